@@ -1,0 +1,38 @@
+#pragma once
+// Small helpers shared by the tests: scratch folders, whole-file reads and writes, artifact paths.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace qortest {
+
+// A fresh, empty folder under the system's temporary folder, removed again when the object ends.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+std::vector<uint8_t> readBytes(const std::string& fileName);
+std::string readText(const std::string& fileName);
+void writeBytes(const std::string& fileName, const std::vector<uint8_t>& bytes);
+void writeText(const std::string& fileName, const std::string& text);
+
+// Folder for pictures and other outputs a test keeps for a person to look at (created on demand).
+std::filesystem::path artifactDir();
+
+// True when a program of that name is on the PATH (tests that compare with an outside tool skip without it).
+bool haveProgram(const std::string& name);
+
+// Runs a shell command and returns its standard output; exitCode receives the command's status.
+std::string runCommand(const std::string& command, int* exitCode = nullptr);
+
+}  // namespace qortest
