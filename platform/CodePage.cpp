@@ -1,0 +1,80 @@
+#include "platform/CodePage.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <algorithm>
+#include <iterator>
+
+namespace qor {
+
+namespace {
+
+const char* const Windows1252 = "Windows-1252";
+const char* const Gbk = "GBK";
+
+struct CharsetCodePage {
+    int charset;
+    const char* codePage;
+};
+
+// Character sets whose code page Qt can convert; the others fall back to Windows-1252.
+constexpr CharsetCodePage CharsetCodePages[] = {
+    {AnsiCharset, Windows1252}, {77, "macintosh"},     {128, "Shift_JIS"},    {129, "windows-949"},
+    {Gb2312Charset, Gbk},       {136, "Big5"},         {161, "windows-1253"}, {162, "windows-1254"},
+    {163, "windows-1258"},      {177, "windows-1255"}, {178, "windows-1256"}, {186, "windows-1257"},
+    {204, "windows-1251"},      {222, "windows-874"},  {238, "windows-1250"},
+};
+
+bool isAscii(std::string_view bytes) {
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+}  // namespace
+
+const char* codePageName(int lang, int charset) {
+    if (lang == 1 || lang == 2) return Gbk;
+    auto found = std::find_if(std::begin(CharsetCodePages), std::end(CharsetCodePages),
+                              [charset](const CharsetCodePage& entry) { return entry.charset == charset; });
+    return found == std::end(CharsetCodePages) ? Windows1252 : found->codePage;
+}
+
+QString toQString(std::string_view bytes, int lang, int charset) {
+    if (isAscii(bytes)) return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    QStringDecoder decoder(codePageName(lang, charset), QStringConverter::Flag::Stateless);
+    QByteArray input(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    if (!decoder.isValid()) return QString::fromLatin1(input);  // a Qt without the code page: keep the bytes
+    // The converter silently holds back a lead byte at the very end, waiting for its second byte; a closing
+    // NUL makes a text cut inside a double-byte character end in U+FFFD instead of losing that byte.
+    input.append('\0');
+    QString text = decoder(input);
+    if (!text.isEmpty() && text.back() == QChar(0)) text.chop(1);
+    return text;
+}
+
+std::string fromQString(const QString& text, int lang, int charset) {
+    bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    QStringEncoder encoder(codePageName(lang, charset), QStringConverter::Flag::Stateless);
+    QByteArray bytes = ascii || !encoder.isValid() ? text.toLatin1() : QByteArray(encoder(text));
+    // The converter marks characters the code page lacks with the control character SUB; a text shows
+    // them as "?" (as Windows does), unless the text really held SUB.
+    if (!ascii && !text.contains(QChar(0x1A))) bytes.replace('\x1A', '?');
+    return bytes.toStdString();
+}
+
+bool isValidGbk(std::string_view bytes) {
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        auto lead = static_cast<unsigned char>(bytes[i]);
+        if (lead <= 0x80) continue;
+        if (lead == 0xFF || i + 1 == bytes.size()) return false;
+        auto trail = static_cast<unsigned char>(bytes[++i]);
+        if (trail < 0x40 || trail == 0x7F || trail == 0xFF) return false;
+    }
+    // The decoder knows which double-byte codes are assigned.
+    QStringDecoder decoder(Gbk, QStringConverter::Flag::Stateless);
+    QString text = decoder(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    return decoder.isValid() && !decoder.hasError() && !text.contains(QChar::ReplacementCharacter);
+}
+
+}  // namespace qor

@@ -1,0 +1,32 @@
+#pragma once
+// Conversion of the 8-bit model texts to Qt strings and back, done only where texts meet the widgets.
+// The Chinese languages (1 Simplified, 2 Traditional) store their texts in GBK. English (0) and the custom
+// language (3) use Windows-1252, unless the client's font character set names another code page: a custom
+// language translated into, say, Russian is shown with the Russian character set, and a plant whose signal
+// names are Chinese may run the English interface with the GB2312 character set.
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+namespace qor {
+
+// Windows font character-set values, as the client's character-set setting holds them.
+constexpr int AnsiCharset = 0;
+constexpr int DefaultCharset = 1;
+constexpr int Gb2312Charset = 134;
+
+// The code page of texts in the language, with the client's character set: languages 1 and 2 are always
+// GBK; otherwise the character set decides, and the default, ANSI, symbol, OEM and unknown character sets
+// give Windows-1252.
+const char* codePageName(int lang, int charset = DefaultCharset);
+
+// Bytes that are not valid in the code page become U+FFFD; characters it cannot hold become "?".
+QString toQString(std::string_view bytes, int lang, int charset = DefaultCharset);
+std::string fromQString(const QString& text, int lang, int charset = DefaultCharset);
+
+// True when the bytes are a sequence of GBK characters (ASCII, the euro sign 0x80, and assigned double-byte
+// characters with lead byte 0x81..0xFE).
+bool isValidGbk(std::string_view bytes);
+
+}  // namespace qor
