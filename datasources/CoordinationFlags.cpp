@@ -1,0 +1,36 @@
+#include "datasources/CoordinationFlags.h"
+
+#include <thread>
+
+namespace qor {
+
+std::atomic<bool> MonitoringOn{false};
+std::atomic<bool> RealtimeDataMode{false};
+std::atomic<bool> RamOnlineActive{false};
+std::atomic<bool> OnlineReadBusy{false};
+std::atomic<bool> CurveLoadBusy{false};
+std::atomic<bool> CurveDrawBusy{false};
+std::atomic<bool> RealtimeDrawBusy{false};
+std::atomic<bool> StatisticsBusy{false};
+std::atomic<bool> View3DBusy{false};
+std::atomic<bool> ViewPaused{true};
+std::atomic<bool> OnlineRefreshPausing{true};
+std::atomic<bool> StopOnlinePoll{false};
+
+namespace {
+
+bool dataSideBusy() {
+    return CurveLoadBusy.load() || CurveDrawBusy.load();
+}
+
+}  // namespace
+
+bool WaitDataIdle(int maxSteps, std::chrono::milliseconds step) {
+    for (int pass = 0; pass < maxSteps; ++pass) {
+        if (!dataSideBusy()) return true;
+        std::this_thread::sleep_for(step);
+    }
+    return !dataSideBusy();
+}
+
+}  // namespace qor

@@ -1,0 +1,33 @@
+#pragma once
+// Process-wide flags by which the GUI thread, the online poll and copy threads and the drawing routines
+// stay out of each other's way around the curve buffers and the connection table. A routine that replaces,
+// appends or draws curve data sets its flag for the duration and clears it at the end; others test the
+// flags and return, or poll them in short bounded sleeps.
+#include <atomic>
+#include <chrono>
+
+namespace qor {
+
+extern std::atomic<bool> MonitoringOn;          // monitoring is active
+extern std::atomic<bool> RealtimeDataMode;      // the shown buffers carry a time stamp per sample
+extern std::atomic<bool> RamOnlineActive;       // the shared-memory copy feeds the online cycle
+extern std::atomic<bool> OnlineReadBusy;        // samples are being appended to the curve buffers
+extern std::atomic<bool> CurveLoadBusy;         // curve data are being loaded or replaced
+extern std::atomic<bool> CurveDrawBusy;         // curves are being drawn from the buffers
+extern std::atomic<bool> RealtimeDrawBusy;      // time-stamped areas are being drawn
+extern std::atomic<bool> StatisticsBusy;        // the statistics between the cursors are being computed
+extern std::atomic<bool> View3DBusy;            // the 3D view is drawing live data
+extern std::atomic<bool> ViewPaused;            // the view stands still (true at start)
+extern std::atomic<bool> OnlineRefreshPausing;  // keep reading while the view is paused (true at start)
+extern std::atomic<bool> StopOnlinePoll;        // the poll thread ends
+
+inline constexpr int WaitDataIdleSteps = 21;
+inline constexpr std::chrono::milliseconds WaitDataIdleStep{15};
+
+// Waits in short sleeps while CurveLoadBusy or CurveDrawBusy is set. Returns true as soon as both are
+// clear, false when they are still set after maxSteps sleeps (about 315 ms by default). It never clears a
+// flag itself: a flag stays set until the routine that set it ends, and a caller that got false must not
+// touch the curve data.
+bool WaitDataIdle(int maxSteps = WaitDataIdleSteps, std::chrono::milliseconds step = WaitDataIdleStep);
+
+}  // namespace qor

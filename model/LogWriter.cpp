@@ -1,0 +1,149 @@
+#include "model/LogWriter.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+
+#include "model/ProgramFolders.h"
+#include "model/SystemSettings.h"
+
+namespace qor {
+
+namespace {
+
+// Guards the log folder and every append, so that lines written at the same instant by several threads
+// land whole and one after the other.
+std::mutex& logFileMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::string& logFolderSetting() {
+    static std::string folder;
+    return folder;
+}
+
+std::tm localTimeOf(std::chrono::system_clock::time_point when) {
+    const std::time_t seconds =
+        std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(when));
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    return local;
+}
+
+// Blanks and control characters at both ends are removed, as for any trimmed text.
+std::string trimmed(const std::string& text) {
+    size_t first = 0;
+    size_t last = text.size();
+    while (first < last && static_cast<unsigned char>(text[first]) <= ' ') ++first;
+    while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') --last;
+    return text.substr(first, last - first);
+}
+
+std::string executableFolder() {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error && program.has_parent_path()) return program.parent_path().string();
+    const std::filesystem::path current = std::filesystem::current_path(error);
+    return error ? std::string(".") : current.string();
+}
+
+// The log folder; the caller holds the log file mutex. ExeDir is set once by the main window before any
+// worker thread starts; before that the executable's own folder stands in, so that early lines are kept.
+std::string logFolderLocked() {
+    if (!logFolderSetting().empty()) return logFolderSetting();
+    if (!ExeDir.empty()) return ExeDir;
+    static const std::string programFolder = executableFolder();
+    return programFolder;
+}
+
+// Appends the bytes in one write where the system allows it; with O_APPEND every write goes to the end,
+// also when another program appends to the same file.
+void appendToFile(const std::string& fileName, const std::string& bytes) {
+    const int file = ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (file < 0) return;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(file, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) break;  // disk full or another failure: the rest of the line is lost
+        done += static_cast<size_t>(written);
+    }
+    ::close(file);  // an error while closing is of no use to anyone here
+}
+
+}  // namespace
+
+std::string FormatLogLine(std::chrono::system_clock::time_point when, const std::string& tag, int32_t code,
+                          const std::string& message) {
+    if (code == 0) return std::string();
+    const std::tm local = localTimeOf(when);
+    const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  when - std::chrono::floor<std::chrono::seconds>(when))
+                                  .count();
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d.%03d", local.tm_year + 1900,
+                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                  static_cast<int>(milliseconds));
+    std::string line(stamp);
+    if (!tag.empty()) line += ", " + tag;
+    line += ", " + std::to_string(code) + ", " + message;
+    return line;
+}
+
+std::string DailyLogFileName(std::chrono::system_clock::time_point when, const std::string& prefix,
+                             const std::string& suffix) {
+    const std::tm local = localTimeOf(when);
+    char date[32];
+    std::snprintf(date, sizeof date, "%04d%02d%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    return trimmed(prefix + " " + date + " " + suffix) + ".log";
+}
+
+void SetLogFolder(const std::string& folder) {
+    std::lock_guard<std::mutex> lock(logFileMutex());
+    logFolderSetting() = folder;
+}
+
+std::string LogFolder() {
+    std::lock_guard<std::mutex> lock(logFileMutex());
+    return logFolderLocked();
+}
+
+void WriteLogLine(bool toFile, const std::string& tag, int32_t code, const std::string& message,
+                  LogMemo* memo) {
+    if (!toFile && memo == nullptr) return;
+    const auto now = std::chrono::system_clock::now();
+    const std::string line = FormatLogLine(now, tag, code, message);
+
+    if (memo != nullptr) {
+        memo->appendLine(line);
+        if (memo->lineCount() > LogMemoMaxLines) {
+            memo->clear();
+            memo->appendLine(line);
+        }
+    }
+    if (!toFile) return;
+
+    std::string prefix;
+    std::string suffix;
+    {
+        std::lock_guard<std::recursive_mutex> lock(SystemSettingsMutex);
+        prefix = DataFilePrefix;
+        suffix = DataFileSuffix;
+    }
+    const std::string fileName = DailyLogFileName(now, prefix, suffix);
+
+    std::lock_guard<std::mutex> lock(logFileMutex());
+    const std::string folder = logFolderLocked();
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) std::filesystem::create_directory(folder, error);
+    appendToFile((std::filesystem::path(folder) / fileName).string(), line + "\r\n");
+}
+
+}  // namespace qor

@@ -1,0 +1,8 @@
+#include "model/ProgramFolders.h"
+
+namespace qor {
+
+std::string ExeDir;
+std::string ServerDir;
+
+}  // namespace qor
