@@ -1,0 +1,64 @@
+#include "datasources/DataFileIo.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace qor {
+
+bool IsOpenDataFileHandle(int32_t handle) {
+    return handle != 0 && handle != -1;
+}
+
+int32_t OpenDataFileForReading(const std::string& fileName) {
+    if (fileName.empty()) return -1;
+    int fd = -1;
+    do {
+        fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    // Descriptor 0 means "no file" in the tables; keep it for the standard input and take another.
+    if (fd == 0) {
+        const int other = ::fcntl(fd, F_DUPFD_CLOEXEC, 1);
+        ::close(fd);
+        fd = other;
+    }
+    return fd;
+}
+
+void CloseDataFileHandle(int32_t handle) {
+    if (IsOpenDataFileHandle(handle)) ::close(handle);
+}
+
+int64_t DataFileSize(int32_t handle) {
+    if (!IsOpenDataFileHandle(handle)) return -1;
+    struct stat info {};
+    if (::fstat(handle, &info) != 0) return -1;
+    return static_cast<int64_t>(info.st_size);
+}
+
+size_t ReadDataFileAt(int32_t handle, int64_t offset, void* out, size_t count) {
+    if (!IsOpenDataFileHandle(handle) || offset < 0) return 0;
+    auto* target = static_cast<uint8_t*>(out);
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t got = ::pread(handle, target + done, count - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += static_cast<size_t>(got);
+    }
+    return done;
+}
+
+bool ReadDataFileBytes(int32_t handle, int64_t offset, size_t count, std::vector<uint8_t>& out) {
+    out.clear();
+    const int64_t size = DataFileSize(handle);
+    if (size < 0 || offset < 0 || offset > size || static_cast<uint64_t>(size - offset) < count) return false;
+    out.resize(count);
+    if (ReadDataFileAt(handle, offset, out.data(), count) == count) return true;
+    out.clear();
+    return false;
+}
+
+}  // namespace qor

@@ -1,0 +1,43 @@
+#pragma once
+// Message boxes raised by the data layer (a data file that cannot be opened, a damaged header, a newer
+// format). The data layer has no windows: it hands each box to a sink that the application installs at
+// start-up and that shows it owned by the given window. Tests install a sink that records the boxes.
+#include <cstdint>
+#include <string>
+
+#include "model/UnitLang.h"
+
+namespace qor {
+
+// The window that owns a box, as the application knows it (for example a QWidget pointer); 0 = no owner.
+// Routines that take an owner report to the user when they get one and only log otherwise.
+using TOwnerWindow = std::uintptr_t;
+
+enum class TMessageIcon : uint8_t { Information, Warning, Error };
+
+class MessageBoxSink {
+public:
+    virtual ~MessageBoxSink() = default;
+    // Shows the box and returns when the user has closed it. May be called from a worker thread (the
+    // report jobs open data files there); the sink brings the box to the GUI thread itself.
+    virtual void showMessageBox(TOwnerWindow owner, const std::string& caption, const std::string& text,
+                                TMessageIcon icon) = 0;
+};
+
+// The sink in use; nullptr (the start value) writes the box to the standard error output instead.
+void SetMessageBoxSink(MessageBoxSink* sink);
+MessageBoxSink* CurrentMessageBoxSink();
+
+void ShowMessageBox(TOwnerWindow owner, const std::string& caption, const std::string& text,
+                    TMessageIcon icon = TMessageIcon::Information);
+
+// The system's default language identifier (2052 Simplified Chinese, 1028 Traditional Chinese, 1033
+// English, ...). The application sets it at start-up from the user's locale; 1033 until then.
+extern int32_t SystemDefaultLanguageId;
+
+// The language of the texts in the data layer's message boxes: the current language when the system's
+// default language is Simplified Chinese, English otherwise.
+int MessageBoxLanguage();
+const std::string& MessageBoxText(LangSection section, int key);
+
+}  // namespace qor
