@@ -97,13 +97,16 @@ TEST_F(OpenedDataFilesTest, FindFileConnectionIndexSearchesOnlyTheOpenedRowsAndI
 }
 
 TEST_F(OpenedDataFilesTest, ClosingOpenedFilesClosesHandlesAndKeepsTheTables) {
-    TOpenedDataFile& first = addOpenedFile({makeConnection(5, {"a"})});
+    addOpenedFile({makeConnection(5, {"a"})});
+    addOpenedFile({});
+    // Take the references only after both rows exist: adding a row may move the table.
+    TOpenedDataFile& first = OpenedDataFiles[0];
+    TOpenedDataFile& second = OpenedDataFiles[1];
     first.Handle = openScratchFile("a.dat");
     first.FileName = "a.dat";
     first.StartTime = 45000;
     first.Format = 80;
     first.GroupCounts[3] = 2;
-    TOpenedDataFile& second = addOpenedFile({});
     second.Handle = -1;
     second.FileName = "b.dat";
     const int fd = first.Handle;
