@@ -1,0 +1,211 @@
+#include "model/ClientSettings.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+#include <utility>
+
+#include "model/CurveModel.h"
+#include "model/FileTypes.h"
+#include "model/LanguageIni.h"
+#include "model/ProgramFolders.h"
+#include "model/Systems.h"
+#include "model/UnitLang.h"
+#include "platform/IniFile.h"
+#include "platform/PlatformPaths.h"
+
+namespace qor {
+
+TClientSettings ClientSettings;
+
+namespace {
+
+TAppGlobalsHooks& appGlobalsHooks() {
+    static TAppGlobalsHooks hooks;
+    return hooks;
+}
+
+// Walks every key of QORClient.ini in the order the file is written, with the default of a missing key.
+// The same list serves reading and writing, so the two cannot drift apart.
+template <typename Io>
+void visitClientSettings(Io& io, TClientSettings& s, int16_t& language) {
+    io.integer("SignalTree", "Width", s.TreePanelWidth, 330);
+    io.integer("Stat", "GridHeight", s.StatGridHeight, 230);
+    for (int column = 1; column <= StatGridColumnCount; ++column) {
+        io.integer("Stat", "GridColWidth" + std::to_string(column), s.StatGridColWidths[column],
+                   DefaultStatGridColWidths[column]);
+    }
+    io.boolean("OnlineDataRefresh", "Pausing", s.OnlineRefreshPausing, true);
+    io.boolean("Indicator", "Indicator", s.BarGraphOn, false);
+    io.boolean("VarWidthFixed", "VarWidthFixed", s.VariableWidthFixed, false);
+    io.real("YAutoScale", "Time", s.YAutoScaleTimeMs, 600000.0);
+    io.integer("TreeView", "fontSize", s.TreeFontSize, 8);
+    io.integer("System", "Charset", s.UiCharset, 1);
+    io.folder("DefaultDir", "dat", s.DataDialogFolder);
+    io.folder("DefaultDir", "datSearch", s.SearchDialogFolder);
+    io.folder("DefaultDir", "qor", s.AnalysisDialogFolder);
+    io.folder("DefaultDir", "dmc", s.MimicDialogFolder);
+    io.folder("DefaultDir", "SignalTree", s.LastConfigFolder);
+    io.folder("DefaultDir", "datExport", s.ExportDialogFolder);
+    io.integer("Crown", "Left", s.CrownBarPos.Left, 600);
+    io.integer("Crown", "Top", s.CrownBarPos.Top, 50);
+    io.integer("Flatness", "Left", s.FlatnessBarPos.Left, 50);
+    io.integer("Flatness", "Top", s.FlatnessBarPos.Top, 600);
+    io.integer("SPC", "Left", s.SpcWindowPos.Left, 300);
+    io.integer("SPC", "Top", s.SpcWindowPos.Top, 300);
+    io.real("System", "StartPercent", s.DataRangeStartPercent, 0.0);
+    io.real("System", "EndPercent", s.DataRangeEndPercent, 100.0);
+    io.integer("System", "Currentlang", language, language);
+}
+
+// Reads each value into its member; a number keeps only the bits of the member's width.
+class SettingsReader {
+public:
+    explicit SettingsReader(const IniFile& ini) : ini_(ini), programFolder_(ProgramFolder()) {}
+
+    template <typename T>
+    void integer(const std::string& section, const std::string& key, T& value, int defaultValue) {
+        value = static_cast<T>(ini_.readInteger(section, key, defaultValue));
+    }
+    void boolean(const std::string& section, const std::string& key, bool& value, bool defaultValue) {
+        value = ini_.readBool(section, key, defaultValue);
+    }
+    template <typename T>
+    void real(const std::string& section, const std::string& key, T& value, double defaultValue) {
+        value = static_cast<T>(ini_.readFloat(section, key, defaultValue));
+    }
+    void folder(const std::string& section, const std::string& key, std::string& value) {
+        value = ini_.readString(section, key, programFolder_);
+    }
+
+private:
+    const IniFile& ini_;
+    std::string programFolder_;
+};
+
+// Writes each value; the first refused value is remembered, the others are still written.
+class SettingsWriter {
+public:
+    explicit SettingsWriter(IniFile& ini) : ini_(ini) {}
+
+    template <typename T>
+    void integer(const std::string& section, const std::string& key, T& value, int) {
+        note(ini_.writeInteger(section, key, static_cast<int>(value)));
+    }
+    void boolean(const std::string& section, const std::string& key, bool& value, bool) {
+        note(ini_.writeBool(section, key, value));
+    }
+    template <typename T>
+    void real(const std::string& section, const std::string& key, T& value, double) {
+        note(ini_.writeFloat(section, key, static_cast<double>(value)));
+    }
+    void folder(const std::string& section, const std::string& key, std::string& value) {
+        note(ini_.writeString(section, key, value));
+    }
+
+    const std::string& firstError() const { return firstError_; }
+
+private:
+    void note(bool written) {
+        if (!written && firstError_.empty()) firstError_ = ini_.errorText();
+    }
+
+    IniFile& ini_;
+    std::string firstError_;
+};
+
+std::string runningProgramFolder() {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : program.parent_path().string();
+}
+
+}  // namespace
+
+std::string ProgramFolder() {
+    return ExeDir.empty() ? runningProgramFolder() : ExeDir;
+}
+
+std::string ClientIniPath() {
+    return (std::filesystem::path(mapWindowsPath(ProgramFolder())) / ClientIniFileName).string();
+}
+
+bool LoadClientIni() {
+    return LoadClientIni(ClientIniPath());
+}
+
+bool LoadClientIni(const std::string& fileName) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(fileName, error)) return false;
+    const IniFile ini(fileName);
+    if (!ini.loaded()) return false;
+
+    TClientSettings settings = ClientSettings;
+    int16_t language = CurrentLang;
+    SettingsReader reader(ini);
+    visitClientSettings(reader, settings, language);
+    for (int column = 1; column <= StatGridColumnCount; ++column) {
+        if (settings.StatGridColWidths[column] == 0)
+            settings.StatGridColWidths[column] = ZeroStatGridColWidth;
+    }
+    ClientSettings = std::move(settings);
+    CurrentLang = language;
+    return true;
+}
+
+bool SaveClientIni(std::string* errorText) {
+    return SaveClientIni(ClientIniPath(), errorText);
+}
+
+bool SaveClientIni(const std::string& fileName, std::string* errorText) {
+    IniFile ini(fileName);
+    TClientSettings settings = ClientSettings;
+    int16_t language = CurrentLang;
+    SettingsWriter writer(ini);
+    visitClientSettings(writer, settings, language);
+    const bool fileWritten = ini.updateFile();
+    std::string error = fileWritten ? writer.firstError() : ini.errorText();
+    if (errorText) *errorText = error;
+    return error.empty();
+}
+
+void ApplyClientLayoutLimits() {
+    ClientSettings.TreePanelWidth =
+        std::clamp(ClientSettings.TreePanelWidth, MinTreePanelWidth, MaxTreePanelWidth);
+    ClientSettings.StatGridHeight = std::min(ClientSettings.StatGridHeight, MaxStatGridHeight);
+}
+
+bool ApplyClientSettingsAtStart() {
+    CurrentLang = 0;
+    const bool loaded = LoadClientIni();
+    if (loaded) {
+        ApplyClientLayoutLimits();
+        ChooseStartupLanguage(CurrentLang);
+    } else {
+        ClientSettings.StatGridHeight = DesignedStatGridHeight;
+        ClientSettings.TreePanelWidth = DesignedTreePanelWidth;
+        ClientSettings.StatGridColWidths = DefaultStatGridColWidths;
+        ChooseStartupLanguage(std::nullopt);
+    }
+    return loaded;
+}
+
+void SetAppGlobalsHooks(TAppGlobalsHooks hooks) {
+    appGlobalsHooks() = std::move(hooks);
+}
+
+void InitAppGlobals(const std::string& exeName) {
+    // Process privileges of the Windows access token have no counterpart here: nothing to enable.
+    ResetTimeSentinels();
+    const TAppGlobalsHooks& hooks = appGlobalsHooks();
+    if (hooks.InitPanelDefaults) hooks.InitPanelDefaults();
+    if (hooks.InitWriterDefaults) hooks.InitWriterDefaults();
+    DataBeginTime = FarFutureTime;
+    DataEndTime = NullTime;
+    ViewBeginTime = DataBeginTime;
+    ViewEndTime = DataEndTime;
+    if (!exeName.empty()) RegisterProgramFileTypes(exeName);
+}
+
+}  // namespace qor
