@@ -2,10 +2,14 @@
 # Installs what is missing, builds and runs every test through CTest.
 #   ./test.sh             Release build in build/release
 #   ./test.sh --sanitize  AddressSanitizer and UndefinedBehaviorSanitizer build in build/sanitize
+#   ./test.sh --fuzz      every fuzz/Fuzz*.cpp built with clang's libFuzzer in build/fuzz and run briefly
+#                         (QOR_FUZZ_SECONDS each, 20 by default); fails when a target finds a crash
 set -euo pipefail
 root="$(cd "$(dirname "$0")" && pwd)"
 mode="${1:-}"
-"$root/scripts/install-deps.sh"
+extra_packages=()
+if [ "$mode" = "--fuzz" ]; then extra_packages=(clang libclang-rt-14-dev); fi
+"$root/scripts/install-deps.sh" "${extra_packages[@]}"
 case "$mode" in
     "")
         dir=build/release
@@ -17,6 +21,38 @@ case "$mode" in
         export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:halt_on_error=1"
         export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
         export LSAN_OPTIONS="suppressions=$root/.ci/lsan.supp:print_suppressions=0"
+        ;;
+    --fuzz)
+        dir="$root/build/fuzz"
+        if [ ! -f "$dir/CMakeCache.txt" ]; then
+            generator=()
+            if command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
+            CC=clang CXX=clang++ cmake -S "$root" -B "$dir" "${generator[@]}" \
+                -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_FUZZ=ON -DQOR_BUILD_BENCH=OFF
+        fi
+        cmake --build "$dir" --target fuzzers --parallel "$(nproc)"
+        export ASAN_OPTIONS="abort_on_error=1"
+        export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+        export LSAN_OPTIONS="suppressions=$root/.ci/lsan.supp:print_suppressions=0"
+        targets=0
+        crashed=0
+        for source in "$root"/fuzz/Fuzz*.cpp; do
+            name="$(basename "$source" .cpp)"
+            corpus="$dir/corpus/$name"
+            rm -rf "$corpus"
+            mkdir -p "$corpus"
+            targets=$((targets + 1))
+            if "$dir/fuzz/$name" -max_total_time="${QOR_FUZZ_SECONDS:-20}" -rss_limit_mb=2048 \
+                -artifact_prefix="$dir/$name-" "$corpus" >"$dir/$name.log" 2>&1; then
+                echo "$name: $(grep -E '^Done [0-9]+ runs' "$dir/$name.log" || echo done), no crash"
+            else
+                crashed=$((crashed + 1))
+                echo "$name: crash (input and log in $dir)" >&2
+                tail -n 60 "$dir/$name.log" >&2
+            fi
+        done
+        echo "fuzz: $targets targets, $crashed crashed"
+        exit $((crashed > 0 ? 1 : 0))
         ;;
     *)
         echo "unknown option: $mode" >&2

@@ -10,8 +10,8 @@ namespace qor {
 
 namespace {
 
-const char* const Windows1252 = "Windows-1252";
-const char* const Gbk = "GBK";
+constexpr const char* Windows1252 = "Windows-1252";
+constexpr const char* Gbk = "GBK";
 
 struct CharsetCodePage {
     int charset;

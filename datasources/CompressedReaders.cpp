@@ -1,0 +1,365 @@
+#include "datasources/CompressedReaders.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "datasources/ChannelLookups.h"
+#include "datasources/CompressedIndex.h"
+#include "datasources/DamagedFile.h"
+#include "datasources/DataFileInfo.h"
+#include "datasources/DataFileIo.h"
+#include "datasources/MessageBoxHook.h"
+#include "datasources/SampleTarget.h"
+#include "datasources/SeriesInflate.h"
+#include "model/LogWriter.h"
+#include "model/TextFields.h"
+#include "platform/ByteLayout.h"
+
+namespace qor {
+
+namespace {
+
+constexpr size_t kRunHeadBytes = 28;  // format 88: three runs and the stream length
+constexpr int kRunCount = 3;
+constexpr double kMsPerDay = 86400000.0;
+constexpr size_t kMaxBufferSamples = INT32_MAX;  // SampleCount is 32 bits wide
+
+// Whether count more samples after the first `first` still fit one buffer.
+bool FitsBuffer(size_t first, uint64_t count) {
+    return first <= kMaxBufferSamples && count <= kMaxBufferSamples - first;
+}
+
+// What reading one index entry led to.
+enum class EntryOutcome {
+    NextEntry,   // nothing placed that ends the search: go on with the next matching entry
+    Placed,      // a stream inflated: its samples are placed and the search ends
+    Unreadable,  // the series could not be read whole: the reader ends (what it placed stays)
+    NotInflated  // the stream did not inflate: the reader ends with false
+};
+
+struct TRun {
+    int32_t Count = 0;
+    float Value = 0;
+};
+
+class CompressedChannelRead {
+public:
+    CompressedChannelRead(const TSampleReadRequest& request, bool runHeads)
+        : request_(request), runHeads_(runHeads) {}
+
+    bool run();
+
+private:
+    bool resolveChannel();
+    EntryOutcome readEntry(const TChannelIndexEntry& entry);
+    EntryOutcome readRunSeries(const TChannelIndexEntry& entry);
+    EntryOutcome readPlainSeries(const TChannelIndexEntry& entry);
+    bool readStream(uint64_t offset, int64_t length, std::vector<uint8_t>& bytes) const;
+    EntryOutcome inflateNumbers(const std::vector<uint8_t>& stream, size_t base, size_t first, size_t before);
+    EntryOutcome inflateTexts(const std::vector<uint8_t>& stream);
+    size_t placementIndex() const;
+    void finishNumbers(size_t first, const TChannelIndexEntry& entry, bool entryRange);
+    void widenByEntry(const TChannelIndexEntry& entry);
+    void startRange();
+    void updateTimeRange() const;
+
+    void markDamaged() const {
+        MarkDataFileBad(file_->FileName, request_.ConnectionNumber, request_.ChannelNumber);
+    }
+    EntryOutcome seriesUnreadable() const;
+    EntryOutcome streamNotInflated(const TInflateOutcome& outcome, int64_t length, size_t readLength) const;
+
+    const TSampleReadRequest& request_;
+    const bool runHeads_;  // format 88
+    TOpenedDataFile* file_ = nullptr;
+    std::shared_ptr<const TCompressedFileIndex> index_;
+    uint8_t kindCode_ = 0;
+    int16_t keyChannel_ = 0;
+    bool text_ = false;
+    bool bit_ = false;
+    bool scaled_ = false;
+    bool rangeStarted_ = false;
+    size_t startIndex_ = 0;
+    TSampleTarget target_;
+};
+
+bool CompressedChannelRead::resolveChannel() {
+    text_ = request_.ValueKind == 7;
+    bit_ = request_.ValueKind == 9;
+    if (!PrepareSampleTarget(request_.BufferIndex, text_, target_)) return false;
+    file_ = OpenedReaderRow(request_.FileRow);
+    if (file_ == nullptr) return false;
+    const int16_t format = file_->Format;
+    if (format != kFormatCompressed70 && format != kFormatCompressed86 && format != kFormatCompressed88)
+        return false;
+    TConnection* connection = nullptr;
+    const int16_t connectionIndex =
+        GetConnectionByNumber(request_.FileRow, request_.ConnectionNumber, &connection);
+    if (!GetChannelRecord(request_.FileRow, connectionIndex, request_.ChannelNumber, nullptr, &connection))
+        return false;
+    if (!CompressedKindCode(format, request_.ValueKind, kindCode_)) return false;
+    keyChannel_ = request_.ChannelNumber;
+    if (format == kFormatCompressed70 && bit_)
+        keyChannel_ = static_cast<int16_t>(request_.ChannelNumber - connection->AnalogChannelCount);
+    scaled_ = !text_ && !bit_ && (request_.Offset != 0.0f || request_.Gain != 1.0f);
+    // Without a text width or a sample period the samples have no size or no place: nothing to read.
+    if (text_ && request_.Len == 0) return false;
+    const double period = request_.PeriodMs;
+    if (!std::isfinite(period) || period <= 0) return false;
+    const double start = std::nearbyint(request_.StartOffsetMs / period);  // halves to even
+    startIndex_ = std::isfinite(start) && start > 0
+                      ? static_cast<size_t>(std::min(start, double(kMaxSeriesSamples)))
+                      : 0;
+    return true;
+}
+
+bool CompressedChannelRead::run() {
+    if (!resolveChannel()) return true;
+    index_ = CompressedIndexOfRow(request_.FileRow);
+    if (!index_) return true;
+    if (index_->State == TCompressedIndexState::Damaged) {
+        markDamaged();
+        return true;
+    }
+    for (const TIndexKeyMatch& match : index_->find(request_.ConnectionNumber, kindCode_, keyChannel_)) {
+        if (!match.Complete) {  // an entry cut off by the index end
+            markDamaged();
+            return true;
+        }
+        const EntryOutcome outcome = readEntry(match.Entry);
+        if (outcome == EntryOutcome::NotInflated) return false;
+        if (outcome == EntryOutcome::Unreadable) return true;
+        if (outcome == EntryOutcome::Placed) break;
+    }
+    updateTimeRange();
+    return true;
+}
+
+EntryOutcome CompressedChannelRead::readEntry(const TChannelIndexEntry& entry) {
+    const EntryOutcome outcome = runHeads_ ? readRunSeries(entry) : readPlainSeries(entry);
+    FinishSampleTarget(target_);
+    return outcome;
+}
+
+// The bytes of a series part; false when they do not lie whole before the index.
+bool CompressedChannelRead::readStream(uint64_t offset, int64_t length, std::vector<uint8_t>& bytes) const {
+    bytes.clear();
+    if (length <= 0 || offset > static_cast<uint64_t>(index_->IndexStart) ||
+        static_cast<uint64_t>(length) > static_cast<uint64_t>(index_->IndexStart) - offset)
+        return false;
+    return ReadDataFileBytes(file_->Handle, static_cast<int64_t>(offset), static_cast<size_t>(length), bytes);
+}
+
+EntryOutcome CompressedChannelRead::seriesUnreadable() const {
+    if (request_.Owner != nullptr)
+        ShowMessageBox(reinterpret_cast<TOwnerWindow>(request_.Owner),
+                       MessageBoxText(LangSection::Message, 0),
+                       MessageBoxText(LangSection::Message, 59) +
+                           FormatChannelId(request_.ConnectionNumber, request_.ChannelNumber) +
+                           MessageBoxText(LangSection::Message, 60),
+                       TMessageIcon::Information);
+    markDamaged();
+    return EntryOutcome::Unreadable;
+}
+
+EntryOutcome CompressedChannelRead::streamNotInflated(const TInflateOutcome& outcome, int64_t length,
+                                                      size_t readLength) const {
+    std::string text = file_->FileName + ", port=" + std::to_string(request_.ConnectionNumber) +
+                       ", No=" + std::to_string(request_.ChannelNumber);
+    if (!runHeads_)
+        text += ", Len=" + std::to_string(length) + ", ReadLen=" + std::to_string(readLength) + "!";
+    if (outcome.Result == TInflateResult::OutOfMemory) {
+        // Not the file's fault: logged, never marked.
+        WriteLogLine(true, "DeCompressBuf.Error", 1000, text + " (out of memory)");
+    } else {
+        MarkDataFileDamaged(file_->FileName, "DeCompressBuf.Error", 1000, text);
+    }
+    return EntryOutcome::NotInflated;
+}
+
+size_t CompressedChannelRead::placementIndex() const {
+    const size_t held = text_ ? target_.Strings->size() : target_.Values->size();
+    return held == 0 ? startIndex_ : held;
+}
+
+EntryOutcome CompressedChannelRead::readPlainSeries(const TChannelIndexEntry& entry) {
+    std::vector<uint8_t> stream;
+    if (!readStream(entry.SeriesOffset, entry.SeriesLength, stream)) return seriesUnreadable();
+    if (text_) return inflateTexts(stream);
+    const size_t before = target_.Values->size();
+    const size_t first = placementIndex();
+    const EntryOutcome outcome = inflateNumbers(stream, first, first, before);
+    if (outcome == EntryOutcome::Placed && target_.Values->size() > first) finishNumbers(first, entry, true);
+    return outcome;
+}
+
+EntryOutcome CompressedChannelRead::readRunSeries(const TChannelIndexEntry& entry) {
+    if (!scaled_) widenByEntry(entry);
+    std::vector<uint8_t> head;
+    if (!readStream(entry.SeriesOffset, kRunHeadBytes, head)) return seriesUnreadable();
+    TRun runs[kRunCount];
+    int64_t runTotal = 0;
+    for (int k = 0; k < kRunCount; ++k) {
+        runs[k].Count = getLE<int32_t>(head.data(), 8 * k);
+        runs[k].Value = getLE<float>(head.data(), 8 * k + 4);
+        runTotal += runs[k].Count;
+    }
+    const int32_t streamLength = getLE<int32_t>(head.data(), 24);
+    // Counts below 0, or a stream longer than the buffer the entry declares for it, do not fit the layout.
+    const bool runsFit = runs[0].Count >= 0 && runs[1].Count >= 0 && runs[2].Count >= 0;
+    if (!runsFit || streamLength > entry.SeriesLength) {
+        markDamaged();
+        return EntryOutcome::NextEntry;
+    }
+    std::vector<uint8_t> stream;
+    if (streamLength > 0 && !readStream(uint64_t{entry.SeriesOffset} + kRunHeadBytes, streamLength, stream))
+        return seriesUnreadable();
+    if (text_) return streamLength > 0 ? inflateTexts(stream) : EntryOutcome::NextEntry;
+
+    const size_t before = target_.Values->size();
+    const size_t first = placementIndex();
+    if (static_cast<uint64_t>(runTotal) > kMaxSeriesSamples ||
+        !FitsBuffer(first, static_cast<uint64_t>(runTotal))) {
+        markDamaged();
+        return EntryOutcome::NextEntry;
+    }
+    if (runTotal > 0) {
+        std::vector<float>& values = *target_.Values;
+        values.resize(first);
+        values.reserve(first + static_cast<size_t>(runTotal));
+        for (const TRun& run : runs) values.insert(values.end(), static_cast<size_t>(run.Count), run.Value);
+    }
+    if (streamLength > 0) {
+        const EntryOutcome outcome =
+            inflateNumbers(stream, first, first + static_cast<size_t>(runTotal), before);
+        if (outcome == EntryOutcome::Placed && target_.Values->size() > first)
+            finishNumbers(first, entry, false);
+        return outcome;
+    }
+    // No stream: the runs stand alone and further entries of the channel follow them.
+    if (runTotal == 0)
+        target_.Values->resize(before);
+    else
+        finishNumbers(first, entry, false);
+    return EntryOutcome::NextEntry;
+}
+
+// Inflates a stream into the samples from `first` on; this entry's samples begin at `base` (before the
+// runs of format 88), and `before` is what the buffer held before the entry.
+EntryOutcome CompressedChannelRead::inflateNumbers(const std::vector<uint8_t>& stream, size_t base,
+                                                   size_t first, size_t before) {
+    std::vector<float>& values = *target_.Values;
+    if (!FitsBuffer(first, kMaxSeriesSamples)) {
+        markDamaged();
+        values.resize(before);
+        return EntryOutcome::Unreadable;
+    }
+    const TInflateOutcome outcome = InflateSeries(stream.data(), stream.size(), values, first);
+    if (outcome.Result != TInflateResult::Inflated) {
+        values.resize(before);
+        return streamNotInflated(outcome, static_cast<int64_t>(stream.size()), stream.size());
+    }
+    if (outcome.Bytes == 0) {  // an empty stream adds nothing, not even the runs before it
+        values.resize(before);
+        return EntryOutcome::NextEntry;
+    }
+    // A stream of fewer bytes than one sample still ends the search, but places nothing.
+    if (values.size() == base) values.resize(before);
+    return EntryOutcome::Placed;
+}
+
+EntryOutcome CompressedChannelRead::inflateTexts(const std::vector<uint8_t>& stream) {
+    std::vector<uint8_t> bytes;
+    const TInflateOutcome outcome = InflateSeries(stream.data(), stream.size(), bytes, 0);
+    if (outcome.Result != TInflateResult::Inflated)
+        return streamNotInflated(outcome, static_cast<int64_t>(stream.size()), stream.size());
+    if (outcome.Bytes == 0) return EntryOutcome::NextEntry;
+    const size_t width = request_.Len;
+    const size_t count = bytes.size() / width;
+    if (count == 0) return EntryOutcome::Placed;
+    std::vector<std::string>& strings = *target_.Strings;
+    const size_t first = placementIndex();
+    if (count > kMaxTextSeriesSamples || !FitsBuffer(first, count)) {
+        markDamaged();
+        return EntryOutcome::Placed;
+    }
+    strings.resize(first);
+    strings.reserve(first + count);
+    for (size_t i = 0; i < count; ++i) strings.push_back(CurveTextSample(bytes.data() + i * width, width));
+    return EntryOutcome::Placed;
+}
+
+void CompressedChannelRead::startRange() {
+    if (rangeStarted_) return;
+    rangeStarted_ = true;
+    StartDataRangeIfEmpty(target_);
+}
+
+void CompressedChannelRead::widenByEntry(const TChannelIndexEntry& entry) {
+    startRange();
+    WidenDataRange(*target_.Info, static_cast<double>(entry.MaxValue));
+    WidenDataRange(*target_.Info, static_cast<double>(entry.MinValue));
+}
+
+// The new samples [first, end) of a number or bit series: NaN samples become 0 and mark the file; numbers
+// are scaled and widen the range, or (unscaled) the entry's own extremes do.
+void CompressedChannelRead::finishNumbers(size_t first, const TChannelIndexEntry& entry, bool entryRange) {
+    float* begin = target_.Values->data() + first;
+    float* end = target_.Values->data() + target_.Values->size();
+    const size_t nanCount = ReplaceNaNSamples(begin, end);
+    if (nanCount > 0) markDamaged();
+    if (bit_) return;
+    TCurveBufferInfo& info = *target_.Info;
+    if (scaled_) {
+        const float offset = request_.Offset;
+        const float gain = request_.Gain;
+        for (float* at = begin; at != end; ++at) *at = (*at - offset) * gain;
+        startRange();
+        WidenDataRange(info, begin, end);
+        return;
+    }
+    if (entryRange) widenByEntry(entry);
+    if (nanCount > 0) WidenDataRange(info, 0.0);
+}
+
+void CompressedChannelRead::updateTimeRange() const {
+    TCurveBufferInfo& info = *target_.Info;
+    if (info.SampleCount <= 0 || OpenedDataFileCount <= 0 || OpenedDataFiles.empty()) return;
+    info.StartTime = OpenedDataFiles[0].StartTime;
+    const double period = request_.PeriodMs;
+    if (info.StartTime + 1.0 / kMsPerDay < DataBeginTime) {
+        DataBeginTime = info.StartTime;
+        ViewBeginTime = DataBeginTime;
+    }
+    const double span = (static_cast<double>(info.SampleCount) - 1.0) * period;
+    if (info.StartTime + (span - 1.0) / kMsPerDay > DataEndTime) {
+        DataEndTime = info.StartTime + span / kMsPerDay;
+        ViewEndTime = DataEndTime;
+    }
+}
+
+}  // namespace
+
+bool ReadCompressedChannelV70(const TSampleReadRequest& request) {
+    return GuardSampleRead("ReadChannelSamplesV70", request.BufferIndex,
+                           [&] { return CompressedChannelRead(request, false).run(); });
+}
+
+bool ReadCompressedChannelV88(const TSampleReadRequest& request) {
+    return GuardSampleRead("ReadChannelSamplesV88", request.BufferIndex,
+                           [&] { return CompressedChannelRead(request, true).run(); });
+}
+
+void ReadChannelSamplesV70(const TSampleReadRequest& request) {
+    (void)ReadCompressedChannelV70(request);
+}
+
+void ReadChannelSamplesV88(const TSampleReadRequest& request) {
+    (void)ReadCompressedChannelV88(request);
+}
+
+}  // namespace qor

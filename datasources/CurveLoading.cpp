@@ -1,0 +1,457 @@
+#include "datasources/CurveLoading.h"
+
+#include <algorithm>
+
+#include "datasources/ChannelLookups.h"
+#include "datasources/CoordinationFlags.h"
+#include "datasources/DataFileInfo.h"
+#include "datasources/DataFileIo.h"
+#include "datasources/FormulaHooks.h"
+#include "datasources/OpenedDataFiles.h"
+#include "datasources/PanelHooks.h"
+#include "datasources/SampleBlocks.h"
+#include "datasources/SampleReader.h"
+#include "model/CurveModel.h"
+#include "model/DateTime.h"
+#include "model/SafeParse.h"
+#include "model/Systems.h"
+#include "model/TextFields.h"
+#include "model/UnitLang.h"
+#include "platform/ByteLayout.h"
+
+namespace qor {
+
+std::vector<TLogicalVar> LogicalVarSources;
+std::vector<bool> TimeStampedConnections;
+
+namespace {
+
+constexpr int kSystemInformationKey = 0;  // Message 0 "System information"
+constexpr size_t kTimeStampBytes = 8;
+constexpr uint32_t kMinTimeStampIndexBytes = 21;  // the time-stamp search needs a longer index
+// Frames of a text-header file whose common times are computed; a larger count is taken for damage.
+constexpr int32_t kMaxComputedFrames = 7000000;
+constexpr size_t kTimeStampGrowth = 50;
+
+// Sets CurveLoadBusy and the wait cursor for the whole load, and clears them however it ends.
+class TLoadScope {
+public:
+    TLoadScope() {
+        CurvePanelHooksInUse().setWaitCursor(true);
+        CurveLoadBusy = true;
+    }
+    ~TLoadScope() {
+        CurveLoadBusy = false;
+        CurvePanelHooksInUse().setWaitCursor(false);
+    }
+    TLoadScope(const TLoadScope&) = delete;
+    TLoadScope& operator=(const TLoadScope&) = delete;
+};
+
+bool SideBySide() {
+    return DataSourceMode == kDataSourceSideBySide;
+}
+
+bool IsOpenedRow(int row) {
+    return row >= 0 && row < OpenedDataFileCount && static_cast<size_t>(row) < OpenedDataFiles.size();
+}
+
+// The value kind of a channel's data-type code: 7 text for 7, 8 and 12, 9 bit for 9, else 5 number.
+uint8_t ValueKindOfTypeCode(uint8_t typeCode) {
+    if (typeCode == 7 || typeCode == 8 || typeCode == 12) return kValueKindText;
+    if (typeCode == 9) return kValueKindBit;
+    return kValueKindNumber;
+}
+
+uint8_t TypeCodeOf(const TConnection& connection) {
+    return static_cast<uint8_t>(std::min<uint16_t>(connection.Kind, 255));
+}
+
+bool IsTimeStampedKind(uint16_t kind) {
+    return kind >= ConnectionTypeEnabled.size() || !ConnectionTypeEnabled[kind];
+}
+
+size_t SampleArrayLength(int32_t buffer, uint8_t valueKind) {
+    if (valueKind == kValueKindText)
+        return static_cast<size_t>(buffer) < CurveStrings.size()
+                   ? CurveStrings[static_cast<size_t>(buffer)].size()
+                   : 0;
+    return static_cast<size_t>(buffer) < CurveValues.size() ? CurveValues[static_cast<size_t>(buffer)].size()
+                                                            : 0;
+}
+
+// A buffer about to be loaded anew holds nothing of an earlier load, whatever its arrays held.
+void ClearBufferSamples(int32_t buffer) {
+    if (!EnsureCurveBufferIndex(buffer)) return;
+    CurveValues[static_cast<size_t>(buffer)].clear();
+    CurveStrings[static_cast<size_t>(buffer)].clear();
+    CurveTimes[static_cast<size_t>(buffer)].clear();
+    CurveBufferInfos[static_cast<size_t>(buffer)].SampleCount = 0;
+}
+
+// Calls the reader of every file's format for one channel: with files side by side only the request's
+// own row, otherwise every opened file in order (their samples follow one another in the buffer).
+void ReadFromFiles(TSampleReadRequest request) {
+    if (!IsValidBufferIndex(request.BufferIndex)) return;
+    int first = 0;
+    int last = OpenedDataFileCount - 1;
+    if (SideBySide()) first = last = request.FileRow;
+    for (int row = first; row <= last; ++row) {
+        if (!IsOpenedRow(row)) continue;
+        const TOpenedDataFile& file = OpenedDataFiles[static_cast<size_t>(row)];
+        if (UseRealtimeClock && !file.RealtimeClock) continue;
+        const SampleReaderFn reader = SampleReaderForFormat(file.Format);
+        if (reader == nullptr) continue;
+        request.FileRow = static_cast<int16_t>(row);
+        reader(request);
+    }
+}
+
+// A buffer without a start time after its load starts at the first opened file.
+void FixStartTime(int32_t buffer) {
+    TCurveBufferInfo* info = CurveBufferAt(buffer);
+    if (info == nullptr || info->StartTime > NullTime) return;
+    if (OpenedDataFileCount > 0 && !OpenedDataFiles.empty()) info->StartTime = OpenedDataFiles[0].StartTime;
+}
+
+// Loads a channel slot; false when its channel is not found (the slot then stays empty).
+bool LoadChannelSlot(TOwnerWindow owner, TCurveSlot& slot) {
+    ClearBufferSamples(slot.BufferIndex);
+    TConnection* connection = nullptr;
+    const int16_t connectionIndex = GetConnectionByNumber(slot.FileRow, slot.ConnectionNumber);
+    if (!GetChannelRecord(slot.FileRow, connectionIndex, slot.ChannelNumber, nullptr, &connection))
+        return false;
+    slot.SamplePeriodMs = connection->PeriodMs;
+
+    TSampleReadRequest request;
+    request.Owner = reinterpret_cast<void*>(owner);
+    request.FileRow = slot.FileRow;
+    request.ConnectionNumber = slot.ConnectionNumber;
+    request.ChannelNumber = slot.ChannelNumber;
+    request.BufferIndex = slot.BufferIndex;
+    request.ValueKind = slot.ValueKind;
+    request.ConnectionIndex = connectionIndex;
+    request.Len = static_cast<uint16_t>(std::max<int16_t>(slot.TextLength, 0));
+    request.Offset = slot.Offset;
+    request.Gain = slot.Gain;
+    request.TypeCode = TypeCodeOf(*connection);
+    request.PeriodMs = slot.SamplePeriodMs;
+    request.StartOffsetMs = slot.StartOffsetMs;
+    ReadFromFiles(request);
+    return true;
+}
+
+// Loads the source channels of a logical slot that are not loaded yet, then lets the formula engine
+// compute the curve into the slot's buffer.
+void LoadLogicalSlot(TOwnerWindow owner, TCurveSlot& slot) {
+    ClearBufferSamples(slot.BufferIndex);
+    FormulaHooks& formula = FormulaHooksInUse();
+    const std::string expression =
+        formula.expandLogicalRefs(RemoveBlanksLower(formula.getLogicalExpr(slot.ChannelNumber)));
+    double periodMs = slot.SamplePeriodMs;  // when no reference resolves
+    for (const std::string& reference : formula.collectExprRefs(expression, 1)) {
+        const int32_t number = GetRefConnectionNumber(reference);
+        const int32_t channel = GetRefChannelNumber(reference);
+        if (channel < 1 || channel > INT16_MAX) continue;
+        const int16_t connectionIndex = GetConnectionByNumber(slot.FileRow, number);
+        TChannelRecord* record = nullptr;
+        TConnection* connection = nullptr;
+        if (!GetChannelRecord(slot.FileRow, connectionIndex, channel, &record, &connection)) continue;
+        const uint8_t kind = ValueKindOfTypeCode(record->TypeCode);
+        const auto channelNumber = static_cast<int16_t>(channel);
+        AddLogicalVarSource(reference, number, channelNumber, kind, slot.FileRow);
+        const int32_t buffer = GetCurveBufferIndex(number, channelNumber, slot.FileRow);
+        slot.SamplePeriodMs = connection->PeriodMs;
+        slot.ConnectionIndex = connectionIndex;
+        periodMs = connection->PeriodMs;
+        if (buffer < 1 || connectionIndex < 1 || SampleArrayLength(buffer, kind) > 0) continue;
+
+        CurveBufferInfos[static_cast<size_t>(buffer)].SampleCount = 0;
+        TSampleReadRequest request;
+        request.Owner = reinterpret_cast<void*>(owner);
+        request.FileRow = slot.FileRow;
+        request.ConnectionNumber = number;
+        request.ChannelNumber = channelNumber;
+        request.BufferIndex = buffer;
+        request.ValueKind = kind;
+        request.ConnectionIndex = connectionIndex;
+        request.Len = 0;
+        request.Offset = 0;
+        request.Gain = 1;
+        request.TypeCode = TypeCodeOf(*connection);
+        request.PeriodMs = connection->PeriodMs;
+        ReadFromFiles(request);
+    }
+    formula.setIntermediateCount(0);
+    formula.evaluateLogicalOffline(expression, slot.BufferIndex, 0, slot.FileRow, periodMs);
+}
+
+// Appends the time-stamp list of a connection in one opened file; false when it cannot be read.
+bool AppendFileTimeStamps(int row, int32_t connectionNumber, std::vector<double>& times) {
+    const std::shared_ptr<const TBlockIndex> index = BlockIndexOfFile(row);
+    if (index->status() != TIndexStatus::Ok || index->length() <= kMinTimeStampIndexBytes) return false;
+    uint32_t listBytes = 0;
+    uint32_t listOffset = 0;
+    if (!index->findTimeStampList(connectionNumber, listBytes, listOffset)) return false;
+    const size_t count = listBytes / kTimeStampBytes;
+    const uint64_t end = static_cast<uint64_t>(listOffset) + count * kTimeStampBytes;
+    if (count == 0 || end > static_cast<uint64_t>(index->start()))
+        return false;  // the lists lie before the index
+
+    static std::vector<uint8_t> bytes;  // reused between files
+    bytes.resize(count * kTimeStampBytes);
+    const int32_t handle = OpenedDataFiles[static_cast<size_t>(row)].Handle;
+    if (ReadDataFileAt(handle, listOffset, bytes.data(), bytes.size()) != bytes.size()) return false;
+    const size_t first = times.size();
+    times.resize(first + count);
+    for (size_t k = 0; k < count; ++k) times[first + k] = getLE<double>(bytes.data(), k * kTimeStampBytes);
+    return true;
+}
+
+bool AppendComputedFrameTimes(const TOpenedDataFile& file, std::vector<double>& times) {
+    if (file.FrameCount < 0 || file.FrameCount > kMaxComputedFrames) return false;
+    const size_t first = times.size();
+    times.resize(first + static_cast<size_t>(file.FrameCount));
+    for (int32_t k = 0; k < file.FrameCount; ++k)
+        times[first + static_cast<size_t>(k)] = file.StartTime + k * file.Clock / kMsPerDay;
+    return true;
+}
+
+void CopyCurveTimes(int32_t connectionIndex, int32_t buffer) {
+    TCurveBufferInfo& info = CurveBufferInfos[static_cast<size_t>(buffer)];
+    const std::vector<double>& source = CommonTimeStamps[static_cast<size_t>(connectionIndex)];
+    if (info.SampleCount <= 0 || source.empty()) return;
+    // A connection with fewer time stamps than samples gives only the stamps it has.
+    const size_t count = std::min<size_t>(static_cast<size_t>(info.SampleCount), source.size());
+    std::vector<double>& times = CurveTimes[static_cast<size_t>(buffer)];
+    times.assign(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(count));
+    info.StartTime = times.front();
+    DataBeginTime = std::min(DataBeginTime, times.front());
+    DataEndTime = std::max(DataEndTime, times.back());
+}
+
+}  // namespace
+
+void UpdateDataTimeRange(int32_t connectionIndex, int32_t bufferIndex, int32_t area, int32_t slot,
+                         bool widenView) {
+    TCurveBufferInfo* info = CurveBufferAt(bufferIndex);
+    if (info != nullptr) {
+        const TCurveSlot* curve = CurveSlotAt(area, slot);
+        const uint8_t valueKind = curve != nullptr ? curve->ValueKind : kValueKindNumber;
+        if (RealtimeDataMode && IsConnectionTypeEnabled(connectionIndex)) {
+            // Samples on the common frame times.
+            const std::vector<double>& common = CommonTimeStamps[0];
+            if (!common.empty() && SampleArrayLength(bufferIndex, valueKind) == common.size()) {
+                info->StartTime = common.front();
+                DataBeginTime = std::min(DataBeginTime, common.front());
+                DataEndTime = std::max(DataEndTime, common.back());
+            }
+        } else if (RealtimeDataMode) {
+            // Samples on their connection's own time stamps.
+            if (connectionIndex >= 0 && connectionIndex < kCurveBufferCount)
+                CopyCurveTimes(connectionIndex, bufferIndex);
+        } else if (curve != nullptr && curve->SamplePeriodMs > 0 && info->SampleCount > 0) {
+            const double periodMs = curve->SamplePeriodMs;
+            if (info->StartTime + 1 / kMsPerDay < DataBeginTime) {
+                DataBeginTime = info->StartTime;
+                ViewBeginTime = DataBeginTime;
+            }
+            // The end is measured from the begin of the data range, not from the buffer's own start.
+            const double spanMs = (info->SampleCount - 1) * periodMs;
+            if (DataBeginTime + (spanMs - 1) / kMsPerDay > DataEndTime) {
+                DataEndTime = DataBeginTime + spanMs / kMsPerDay;
+                ViewEndTime = DataEndTime;
+            }
+        }
+    }
+    if (ViewBeginTime < DataBeginTime || ViewBeginTime > DataEndTime) ViewBeginTime = DataBeginTime;
+    if (ViewEndTime < DataBeginTime || ViewEndTime > DataEndTime) ViewEndTime = DataEndTime;
+    if (widenView) {
+        ViewBeginTime = DataBeginTime;
+        ViewEndTime = DataEndTime;
+    }
+}
+
+void LoadDataFileTimeStamps() {
+    std::fill(TimeStampedConnections.begin(), TimeStampedConnections.end(), false);
+    if (Connections.empty()) return;
+    Connections[0].Number = 0;  // the pseudo-connection of the common frame times
+    Connections[0].Kind = 0;
+    const int rows = std::min<int>(OpenedDataFileCount, static_cast<int>(OpenedDataFiles.size()));
+    for (int row = 0; row < rows; ++row) OpenedDataFiles[static_cast<size_t>(row)].RealtimeClock = true;
+
+    const int32_t last = std::min<int32_t>(
+        {ConnectionCount, static_cast<int32_t>(Connections.size()) - 1, kCurveBufferCount - 1});
+    for (int32_t c = 0; c <= last; ++c) {
+        const TConnection& connection = Connections[static_cast<size_t>(c)];
+        if (!IsTimeStampedKind(connection.Kind)) continue;
+        if (TimeStampedConnections.size() < static_cast<size_t>(c) + 1)
+            TimeStampedConnections.resize(static_cast<size_t>(c) + kTimeStampGrowth, false);
+        TimeStampedConnections[static_cast<size_t>(c)] = true;
+        std::vector<double>& times = CommonTimeStamps[static_cast<size_t>(c)];
+        times.clear();
+        for (int row = 0; row < rows; ++row) {
+            TOpenedDataFile& file = OpenedDataFiles[static_cast<size_t>(row)];
+            const bool computed = c == 0 && (file.Format == kFormatText19 || file.Format == kFormatText20);
+            const bool read = computed ? AppendComputedFrameTimes(file, times)
+                                       : AppendFileTimeStamps(row, connection.Number, times);
+            if (!read) {
+                TimeStampedConnections[static_cast<size_t>(c)] = false;
+                file.RealtimeClock = false;
+            }
+        }
+    }
+}
+
+void LoadAllCurveData(TOwnerWindow owner) {
+    TLoadScope scope;
+    BeginSampleLoadGeneration();
+    DataBeginTime = FarFutureTime;  // so that the first curve sets both ends
+    DataEndTime = NullTime;
+    RealtimeDataMode = UseRealtimeClock.load();
+    EmptyCurveBuffers();
+    if (!SideBySide()) LoadDataFileTimeStamps();
+
+    const int areas = std::clamp<int32_t>(AreaCount, 0, kAreaCount);
+    for (int area = 1; area <= areas; ++area) {
+        for (int n = 1; n <= CountedSlots(area); ++n) {
+            TCurveSlot& slot = CurveSlots[area][n];
+            if (!IsCurveSlotUsed(slot) || !IsValidBufferIndex(slot.BufferIndex)) continue;
+            if (slot.SourceKind == kLogicalSourceKind)
+                LoadLogicalSlot(owner, slot);
+            else if (!LoadChannelSlot(owner, slot))
+                continue;
+            FixStartTime(slot.BufferIndex);
+            UpdateDataTimeRange(slot.ConnectionIndex, slot.BufferIndex, area, n, true);
+        }
+    }
+    ReleaseBlockIndexes();
+}
+
+bool AddCurveToArea(TOwnerWindow owner, const TNewCurve& curve, int32_t area) {
+    const int32_t buffer = AllocateCurveBuffer(curve.ValueKind);
+    if (buffer == 0 || !IsValidArea(area) || AreaCurveCounts[area] >= kSlotsPerArea) {
+        ShowMessageBox(owner, MessageBoxText(LangSection::Message, kSystemInformationKey),
+                       CurveLimitMessage(MessageBoxLanguage()), TMessageIcon::Information);
+        return false;
+    }
+    const int n = std::max(AreaCurveCounts[area], 0) + 1;
+    AreaCurveCounts[area] = n;
+    TCurveBufferInfo& info = CurveBufferInfos[static_cast<size_t>(buffer)];
+    info.Color = CurveColors[n];
+    info.LineWidth = 1;
+
+    TCurveSlot& slot = CurveSlots[area][n];
+    slot.Name.assign(curve.Name);
+    slot.Comment.assign(curve.Comment);
+    slot.Unit.assign(curve.Unit);
+    slot.AlarmText.assign(curve.AlarmText);
+    slot.ConnectionChannelCount = curve.ConnectionChannelCount;
+    slot.ConnectionNumber = curve.ConnectionNumber;
+    slot.ValueKind = curve.ValueKind;
+    slot.ChannelNumber = curve.ChannelNumber;
+    slot.BufferIndex = static_cast<int16_t>(buffer);
+    const bool scaleless = curve.ValueKind == kValueKindBit || curve.ValueKind == kValueKindText;
+    slot.CurveNumber = scaleless ? 0 : curve.CurveNumber;
+    slot.TextLength = curve.Len;
+    slot.Offset = curve.Offset;
+    slot.Gain = curve.Gain;
+    slot.SamplePeriodMs = curve.PeriodMs;
+    slot.StartOffsetMs = curve.StartOffsetMs;
+    slot.TypeCode = curve.TypeCode;
+    slot.SlotAttribute = curve.SlotAttribute;
+    slot.SourceKind = curve.SourceKind;
+    slot.SlotExtraValue = curve.SlotExtraValue;
+    slot.ConnectionIndex = curve.ConnectionIndex;
+    slot.GroupFlags = curve.GFlag;
+    slot.LimitRangeMax = curve.Max;
+    slot.LimitRangeMin = curve.Min;
+    slot.LimitLine1 = curve.HH;
+    slot.LimitLine2 = curve.HI;
+    slot.LimitLine3 = curve.LO;
+    slot.LimitLine4 = curve.LL;
+    slot.FileRow = curve.FileRow;
+    slot.Decimals = curve.Dec;
+    slot.RescaleRequest = 1;
+
+    if (curve.ConnectionIndex > 0 && SampleArrayLength(buffer, curve.ValueKind) <= 1 && !MonitoringOn) {
+        BeginSampleLoadGeneration();
+        ClearBufferSamples(buffer);
+        TSampleReadRequest request;
+        request.Owner = reinterpret_cast<void*>(owner);
+        request.FileRow = curve.FileRow;
+        request.ConnectionNumber = curve.ConnectionNumber;
+        request.ChannelNumber = curve.ChannelNumber;
+        request.BufferIndex = buffer;
+        request.ValueKind = curve.ValueKind;
+        request.ConnectionIndex = curve.ConnectionIndex;
+        request.Len = static_cast<uint16_t>(std::max<int16_t>(curve.Len, 0));
+        request.Offset = curve.Offset;
+        request.Gain = curve.Gain;
+        request.TypeCode = static_cast<uint8_t>(std::clamp<int16_t>(curve.TypeCode, 0, 255));
+        request.PeriodMs = curve.PeriodMs;
+        request.StartOffsetMs = curve.StartOffsetMs;
+        ReadFromFiles(request);
+        ReleaseBlockIndexes();
+        FixStartTime(buffer);
+        UpdateDataTimeRange(curve.ConnectionIndex, buffer, area, n, false);
+    }
+    CurvePanelHooksInUse().selectArea(area);
+    return true;
+}
+
+void AddLogicalVarSource(const std::string& reference, int32_t connectionNumber, int16_t channel,
+                         uint8_t kind, int16_t fileRow) {
+    const bool byRow = SideBySide();
+    for (const TLogicalVar& source : LogicalVarSources) {
+        if (source.ConnectionNumber == connectionNumber && source.ChannelNumber == channel &&
+            (!byRow || source.FileRow == fileRow))
+            return;
+    }
+    const int32_t buffer = std::max<int32_t>(static_cast<int32_t>(CurveValues.size()), 1);
+    if (!EnsureCurveBufferIndex(buffer)) return;  // no buffer index left
+    LogicalVarSources.push_back({reference, connectionNumber, channel, kind, buffer, fileRow});
+}
+
+int32_t GetCurveBufferIndex(int32_t connectionNumber, int16_t channel, int16_t fileRow) {
+    const bool byRow = SideBySide();
+    int32_t largest = 0;
+    for (int area = 1; area <= kAreaCount; ++area) {
+        for (int n = 1; n <= kSlotsPerArea; ++n) {
+            const TCurveSlot& slot = CurveSlots[area][n];
+            if (slot.ConnectionNumber == connectionNumber && slot.ChannelNumber == channel &&
+                (!byRow || slot.FileRow == fileRow))
+                return EnsureCurveBufferIndex(slot.BufferIndex) ? slot.BufferIndex : 0;
+            largest = std::max<int32_t>(largest, slot.BufferIndex);
+        }
+    }
+    for (const TLogicalVar& source : LogicalVarSources) {
+        if (source.ConnectionNumber == connectionNumber && source.ChannelNumber == channel &&
+            (!byRow || source.FileRow == fileRow))
+            return EnsureCurveBufferIndex(source.BufferIndex) ? source.BufferIndex : 0;
+        largest = std::max(largest, source.BufferIndex);
+    }
+    const int32_t fresh = largest + 1;
+    return EnsureCurveBufferIndex(fresh) ? fresh : 0;
+}
+
+int32_t FindChannelBufferIndex(int32_t number, int16_t channel, int16_t fileRow) {
+    const bool byRow = SideBySide();
+    const int areas = std::clamp<int32_t>(AreaCount, 0, kAreaCount);
+    for (int area = 1; area <= areas; ++area) {
+        for (int n = 1; n <= CountedSlots(area); ++n) {
+            const TCurveSlot& slot = CurveSlots[area][n];
+            if (slot.ConnectionNumber == number && slot.ChannelNumber == channel &&
+                (!byRow || slot.FileRow == fileRow))
+                return slot.BufferIndex;
+        }
+    }
+    for (const TLogicalVar& source : LogicalVarSources) {
+        if (source.ConnectionNumber == number && source.ChannelNumber == channel &&
+            (!byRow || source.FileRow == fileRow))
+            return source.BufferIndex;
+    }
+    return 0;
+}
+
+}  // namespace qor

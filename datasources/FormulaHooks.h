@@ -1,0 +1,35 @@
+#pragma once
+// What curve loading asks of the formula engine for logical (formula) curves: the expression of a logical
+// signal, its expansion, its channel references and the offline evaluation into a curve buffer. The
+// formula library installs its implementation at start-up. Until then the stand-in takes the expression
+// from LogicalSignals, finds no references and evaluates nothing, so that a logical curve stays empty.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qor {
+
+class FormulaHooks {
+public:
+    virtual ~FormulaHooks() = default;
+    // The expression of logical signal n (1-based); "0" for a number beyond the list.
+    virtual std::string getLogicalExpr(int32_t logicalNumber) = 0;
+    // Every reference to a logical signal replaced by its expression in brackets, repeated until none is
+    // left; empty when the result grows too long or fails the syntax check.
+    virtual std::string expandLogicalRefs(const std::string& expression) = 0;
+    // The distinct channel references of the expression ("[3:12]", "[3:ai12]"), left to right; they are
+    // also kept in reference list listNumber (1..4) of the engine.
+    virtual std::vector<std::string> collectExprRefs(const std::string& expression, int listNumber) = 0;
+    // IntermediateCount := count (curve loading sets 0 before each evaluation).
+    virtual void setIntermediateCount(int32_t count) = 0;
+    // Computes the logical signal over the loaded source buffers into the target buffer (CurveValues, or
+    // CurveStrings for a text result) with its SampleCount, DataMax and DataMin.
+    virtual void evaluateLogicalOffline(const std::string& expression, int32_t targetBuffer, int32_t mode,
+                                        int16_t fileRow, double periodMs) = 0;
+};
+
+// The hooks in use; nullptr (the start value) selects the stand-in.
+void SetFormulaHooks(FormulaHooks* hooks);
+FormulaHooks& FormulaHooksInUse();
+
+}  // namespace qor

@@ -1,0 +1,96 @@
+#include "datasources/SampleTarget.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "datasources/DataFileIo.h"
+#include "model/LogWriter.h"
+
+namespace qor {
+
+TOpenedDataFile* OpenedReaderRow(int row) {
+    if (row < 0 || row >= OpenedDataFileCount || static_cast<size_t>(row) >= OpenedDataFiles.size())
+        return nullptr;
+    TOpenedDataFile& file = OpenedDataFiles[static_cast<size_t>(row)];
+    return IsOpenDataFileHandle(file.Handle) ? &file : nullptr;
+}
+
+bool PrepareSampleTarget(int32_t index, bool text, TSampleTarget& target) {
+    target = TSampleTarget{};
+    if (!IsValidBufferIndex(index) || !EnsureCurveBufferIndex(index)) return false;
+    target.Info = &CurveBufferInfos[static_cast<size_t>(index)];
+    target.Values = &CurveValues[static_cast<size_t>(index)];
+    if (text) target.Strings = &CurveStrings[static_cast<size_t>(index)];
+    const size_t held = text ? target.Strings->size() : target.Values->size();
+    const int32_t count = target.Info->SampleCount;
+    target.Count = count <= 0 ? 0 : std::min(static_cast<size_t>(count), held);
+    if (text)
+        target.Strings->resize(target.Count);
+    else
+        target.Values->resize(target.Count);
+    target.Info->SampleCount = static_cast<int32_t>(target.Count);
+    return true;
+}
+
+void FinishSampleTarget(TSampleTarget& target) {
+    constexpr size_t kMaxCount = INT32_MAX;  // SampleCount is 32 bits wide
+    if (target.Strings != nullptr) {
+        if (target.Strings->size() > kMaxCount) target.Strings->resize(kMaxCount);
+        target.Info->SampleCount = static_cast<int32_t>(target.Strings->size());
+    } else {
+        if (target.Values->size() > kMaxCount) target.Values->resize(kMaxCount);
+        target.Info->SampleCount = static_cast<int32_t>(target.Values->size());
+    }
+}
+
+void StartDataRangeIfEmpty(TSampleTarget& target) {
+    if (target.Count != 0) return;
+    target.Info->DataMax = kNoDataMax;
+    target.Info->DataMin = kNoDataMin;
+}
+
+void WidenDataRange(TCurveBufferInfo& info, const float* first, const float* last) {
+    if (first == last) return;
+    float high = *first;
+    float low = *first;
+    for (const float* at = first; at != last; ++at) {
+        high = std::max(high, *at);
+        low = std::min(low, *at);
+    }
+    WidenDataRange(info, high);
+    WidenDataRange(info, low);
+}
+
+size_t ReplaceNaNSamples(float* first, float* last) {
+    // One branch-free pass finds out whether anything needs replacing; damaged files are rare.
+    bool anyNaN = false;
+    for (const float* at = first; at != last; ++at) anyNaN |= *at != *at;
+    if (!anyNaN) return 0;
+    size_t count = 0;
+    for (float* at = first; at != last; ++at)
+        if (std::isnan(*at)) {
+            *at = 0.0f;
+            ++count;
+        }
+    return count;
+}
+
+std::string CurveTextSample(const uint8_t* bytes, size_t length) {
+    return std::string(reinterpret_cast<const char*>(bytes),
+                       std::min<size_t>(length, static_cast<size_t>(kMaxCurveTextLength)));
+}
+
+void ReportSampleReadOutOfMemory(const char* reader, int32_t bufferIndex) {
+    WriteLogLine(true, reader, 1000, "out of memory, buffer " + std::to_string(bufferIndex));
+    if (!IsValidBufferIndex(bufferIndex) || static_cast<size_t>(bufferIndex) >= CurveValues.size()) return;
+    TCurveBufferInfo& info = CurveBufferInfos[static_cast<size_t>(bufferIndex)];
+    const size_t held = std::max(CurveValues[static_cast<size_t>(bufferIndex)].size(),
+                                 static_cast<size_t>(bufferIndex) < CurveStrings.size()
+                                     ? CurveStrings[static_cast<size_t>(bufferIndex)].size()
+                                     : size_t{0});
+    if (info.SampleCount < 0 || static_cast<size_t>(info.SampleCount) > held)
+        info.SampleCount = static_cast<int32_t>(std::min<size_t>(held, INT32_MAX));
+}
+
+}  // namespace qor

@@ -1,0 +1,42 @@
+#pragma once
+// Inflation of one zlib series of a compressed data file straight into a curve sample array, bounded so
+// that a damaged or hostile stream cannot take more memory than the file can honestly describe.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qor {
+
+// No series of one file holds more than 64 M samples (256 MiB of singles; a data file holds ten minutes
+// by default, and 64 M samples are 18 hours at 1 ms). The text-header readers keep the same bound.
+inline constexpr size_t kMaxSeriesSamples = size_t{64} << 20;
+inline constexpr size_t kMaxInflatedSeriesBytes = kMaxSeriesSamples * sizeof(float);
+// Text samples each take a string of their own: a text series holds at most 8 M of them.
+inline constexpr size_t kMaxTextSeriesSamples = size_t{8} << 20;
+// Deflate cannot compress better than about 1032 to 1; a stream claiming more is damaged.
+inline constexpr size_t kMaxDeflateRatio = 1032;
+
+enum class TInflateResult : uint8_t {
+    Inflated,     // the stream ended properly
+    Corrupt,      // not a valid zlib stream, or cut off before its end
+    TooLarge,     // it would inflate beyond the bound of its length (or beyond kMaxInflatedSeriesBytes)
+    OutOfMemory,  // the output could not be allocated
+};
+
+struct TInflateOutcome {
+    TInflateResult Result = TInflateResult::Corrupt;
+    size_t Bytes = 0;     // inflated bytes (Inflated only)
+    std::string Problem;  // zlib's own words for a failure, when it has any
+};
+
+// The most bytes a stream of that length may inflate to.
+size_t InflateLimit(size_t streamLength);
+
+// Inflates the stream into `out` from element `first` on: on success `out` ends after the last whole
+// element inflated (bytes that do not fill a whole element are dropped); on failure it is cut back to
+// `first` elements.
+TInflateOutcome InflateSeries(const uint8_t* stream, size_t length, std::vector<float>& out, size_t first);
+TInflateOutcome InflateSeries(const uint8_t* stream, size_t length, std::vector<uint8_t>& out, size_t first);
+
+}  // namespace qor

@@ -1,0 +1,374 @@
+// The readers of the compressed formats 70, 86 and 88 on files written here from the layout: each series
+// is one zlib stream found through the scrambled index, and what was written comes back sample for sample.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "datasources/CompressedFixtures.h"
+#include "datasources/CompressedIndex.h"
+#include "datasources/CompressedReaders.h"
+#include "datasources/DataFileInfo.h"
+#include "datasources/OpenedDataFiles.h"
+#include "datasources/ReaderTestSupport.h"
+#include "datasources/SeriesInflate.h"
+#include "model/CurveModel.h"
+#include "model/Systems.h"
+
+namespace qortest::datafile {
+namespace {
+
+using qor::CurveBufferInfos;
+
+constexpr double kMsPerDay = 86400000.0;
+
+Bytes Head(int16_t format) {
+    FixtureConnection connection;
+    connection.number = 3;
+    connection.analog = {NamedChannel("speed")};
+    const SectionLayout layout =
+        format == qor::kFormatCompressed70 ? SectionLayout::Format68 : SectionLayout::Version2;
+    return BinaryDataFile(format, layout, {connection});
+}
+
+std::vector<float> Ramp(size_t count, float first = 0.5f, float step = 1.25f) {
+    std::vector<float> values(count);
+    for (size_t i = 0; i < count; ++i) values[i] = first + step * static_cast<float>(i);
+    return values;
+}
+
+class CompressedReadersTest : public ReaderTest {
+protected:
+    void SetUp() override {
+        ReaderTest::SetUp();
+        connection_ = addConnection(3, 10);
+        for (int k = 1; k <= 12; ++k) addChannel(connection_, "ch" + std::to_string(k));
+    }
+
+    int openFile(const std::string& name, const Bytes& bytes, int16_t format) {
+        return openRow(writeFile(name, bytes), format);
+    }
+
+    bool read70(int row, int16_t channel, int32_t buffer = 1, uint8_t kind = 5) {
+        return qor::ReadCompressedChannelV70(request(row, 3, channel, buffer, kind));
+    }
+
+    int connection_ = 0;
+};
+
+TEST_F(CompressedReadersTest, Format86ReturnsNumbersBitsAndTextsAsWritten) {
+    const std::vector<float> numbers = {1.5f, -2.0f, 3.25f, 1e6f, -7.5f};
+    const std::vector<float> bits = {0, 1, 1, 0, 1, 1};
+    const std::vector<std::string> words = {"alpha", "beta", "gamma-ray", ""};
+    channel(connection_, 3).Len = 6;
+    CompressedFileBuilder file(qor::kFormatCompressed86, Head(qor::kFormatCompressed86));
+    file.addFloats(3, 5, 1, numbers);
+    file.addFloats(3, 9, 2, bits);
+    file.addSeries(3, 7, 3, ZlibCompress(TextBytes(words, 6)));
+    const int row = openFile("all.dat", file.finish(), qor::kFormatCompressed86);
+
+    EXPECT_TRUE(read70(row, 1, 1, 5));
+    EXPECT_TRUE(read70(row, 2, 2, 9));
+    EXPECT_TRUE(read70(row, 3, 3, 7));
+
+    EXPECT_EQ(values(1), numbers);
+    EXPECT_EQ(sampleCount(1), 5);
+    EXPECT_EQ(CurveBufferInfos[1].DataMax, 1e6);
+    EXPECT_EQ(CurveBufferInfos[1].DataMin, -7.5);
+    EXPECT_EQ(values(2), bits);
+    EXPECT_EQ(texts(3), (std::vector<std::string>{"alpha ", "beta  ", "gamma-", "      "}));
+    EXPECT_EQ(sampleCount(3), 4);
+    EXPECT_FALSE(markerExists(qor::OpenedDataFiles[row].FileName));
+    EXPECT_TRUE(logText().empty());
+}
+
+TEST_F(CompressedReadersTest, BlocksCompressedByPythonsZlibLoadEqualToTheirSource) {
+    if (!haveProgram("python3")) GTEST_SKIP() << "python3 is not installed";
+    const std::vector<float> first = Ramp(4000, -3.0f, 0.01f);
+    std::vector<float> second(2500);
+    for (size_t i = 0; i < second.size(); ++i)
+        second[i] = static_cast<float>(std::sin(0.01 * double(i)) * 100.0);
+    std::vector<Bytes> streams;
+    for (const auto& source : {first, second}) {
+        const std::string plain = scratch_.file("plain.bin");
+        const std::string packed = scratch_.file("packed.bin");
+        writeBytes(plain, FloatBytes(source));
+        int status = -1;
+        runCommand(
+            "python3 -c \"import zlib,sys; open(sys.argv[2],'wb').write(zlib.compress(open(sys.argv[1],"
+            "'rb').read(), 9))\" '" +
+                plain + "' '" + packed + "'",
+            &status);
+        ASSERT_EQ(status, 0);
+        streams.push_back(readBytes(packed));
+        ASSERT_FALSE(streams.back().empty());
+    }
+    CompressedFileBuilder file(qor::kFormatCompressed86, Head(qor::kFormatCompressed86));
+    file.addSeries(3, 5, 1, streams[0], -3.0f, 37.0f);
+    file.addSeries(3, 5, 2, streams[1], -100.0f, 100.0f);
+    const int row = openFile("python.dat", file.finish(), qor::kFormatCompressed86);
+
+    EXPECT_TRUE(read70(row, 1, 1));
+    EXPECT_TRUE(read70(row, 2, 2));
+    EXPECT_EQ(values(1), first);
+    EXPECT_EQ(values(2), second);
+}
+
+TEST_F(CompressedReadersTest, StartOffsetPlacesTheFirstSampleOfAnEmptyBufferOnly) {
+    struct Case {
+        double startOffsetMs;
+        size_t firstIndex;
+    };
+    // Index = offset / period rounded to the nearest, halves to even.
+    const Case cases[] = {{0, 0}, {250, 2}, {350, 4}, {150, 2}, {50, 0}, {-300, 0}};
+    const std::vector<float> samples = {7, 8, 9};
+    CompressedFileBuilder file(qor::kFormatCompressed86, Head(qor::kFormatCompressed86));
+    file.addFloats(3, 5, 1, samples);
+    const std::string path = writeFile("offset.dat", file.finish());
+    const int first = openRow(path, qor::kFormatCompressed86);
+    const int second = openRow(path, qor::kFormatCompressed86);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.startOffsetMs);
+        qor::CurveBufferInfos[1].SampleCount = 0;
+        qor::TSampleReadRequest r = request(first, 3, 1, 1, 5);
+        r.PeriodMs = 100;
+        r.StartOffsetMs = c.startOffsetMs;
+        ASSERT_TRUE(qor::ReadCompressedChannelV70(r));
+        std::vector<float> expected(c.firstIndex, 0.0f);
+        expected.insert(expected.end(), samples.begin(), samples.end());
+        EXPECT_EQ(values(1), expected);
+        EXPECT_EQ(sampleCount(1), static_cast<int32_t>(c.firstIndex + 3));
+
+        // A second file is appended; its start offset is not applied again.
+        r.FileRow = static_cast<int16_t>(second);
+        ASSERT_TRUE(qor::ReadCompressedChannelV70(r));
+        expected.insert(expected.end(), samples.begin(), samples.end());
+        EXPECT_EQ(values(1), expected);
+    }
+}
+
+TEST_F(CompressedReadersTest, ScalingAppliesToNumbersAndGivesTheRangeOfTheScaledValues) {
+    CompressedFileBuilder file(qor::kFormatCompressed86, Head(qor::kFormatCompressed86));
+    file.addFloats(3, 5, 1, {3, 5, -1}).MinValue = -50;  // the entry's extremes are not the samples'
+    file.addFloats(3, 5, 2, {3, 5, -1}).MaxValue = 99;
+    const int row = openFile("scale.dat", file.finish(), qor::kFormatCompressed86);
+
+    qor::TSampleReadRequest scaled = request(row, 3, 1, 1);
+    scaled.Gain = 2;
+    scaled.Offset = 1;
+    ASSERT_TRUE(qor::ReadCompressedChannelV70(scaled));
+    EXPECT_EQ(values(1), (std::vector<float>{4, 8, -4}));
+    EXPECT_EQ(CurveBufferInfos[1].DataMax, 8);
+    EXPECT_EQ(CurveBufferInfos[1].DataMin, -4);
+
+    // Unscaled samples are not inspected: the range is the entry's, whatever the buffer held before.
+    CurveBufferInfos[2].DataMax = 1e9;
+    CurveBufferInfos[2].DataMin = -1e9;
+    ASSERT_TRUE(read70(row, 2, 2));
+    EXPECT_EQ(values(2), (std::vector<float>{3, 5, -1}));
+    EXPECT_EQ(CurveBufferInfos[2].DataMax, 99);
+    EXPECT_EQ(CurveBufferInfos[2].DataMin, -1);
+}
+
+TEST_F(CompressedReadersTest, Format70KeysBitChannelsAfterTheAnalogOnes) {
+    const int module = addConnection(7, 2, 16);
+    for (int k = 1; k <= 20; ++k) addChannel(module, "m" + std::to_string(k), k > 16 ? "BIT" : "REAL");
+    CompressedFileBuilder file(qor::kFormatCompressed70, Head(qor::kFormatCompressed70));
+    file.addFloats(7, 1, 20, {1, 1, 0});  // wrong: the full number is not the key of a bit channel
+    file.addFloats(7, 1, 4, {0, 1, 0, 1});
+    file.addFloats(7, 0, 4, {2.5f, 3.5f});
+    file.addFloats(7, 2, 4, {9, 9});  // text kind: not this channel
+    const int row = openFile("f70.dat", file.finish(), qor::kFormatCompressed70);
+
+    ASSERT_TRUE(qor::ReadCompressedChannelV70(request(row, 7, 20, 1, 9)));
+    EXPECT_EQ(values(1), (std::vector<float>{0, 1, 0, 1}));
+    ASSERT_TRUE(qor::ReadCompressedChannelV70(request(row, 7, 4, 2, 5)));
+    EXPECT_EQ(values(2), (std::vector<float>{2.5f, 3.5f}));
+}
+
+TEST_F(CompressedReadersTest, Format88RunsComeBeforeTheStreamAndEntriesWithoutStreamChain) {
+    CompressedFileBuilder file(qor::kFormatCompressed88, Head(qor::kFormatCompressed88));
+    const std::vector<float> tail = Ramp(50);
+    file.addSeries(3, 5, 1,
+                   RunSeries({ValueRun{100, 0.0f}, ValueRun{}, ValueRun{}}, ZlibCompress(FloatBytes(tail))),
+                   -1, 62);
+    // Channel 2: an entry with runs only, then one with runs and a stream; a third is never reached.
+    file.addSeries(3, 5, 2, RunSeries({ValueRun{2, 1.0f}, ValueRun{1, 2.0f}, ValueRun{0, 9.0f}}, {}), 1, 2);
+    file.addSeries(3, 5, 2,
+                   RunSeries({ValueRun{1, 3.0f}, ValueRun{}, ValueRun{}}, ZlibCompress(FloatBytes({4, 5}))),
+                   3, 5);
+    file.addSeries(
+        3, 5, 2, RunSeries({ValueRun{1, 6.0f}, ValueRun{}, ValueRun{}}, ZlibCompress(FloatBytes({7}))), 6, 7);
+    const int row = openFile("f88.dat", file.finish(), qor::kFormatCompressed88);
+
+    ASSERT_TRUE(qor::ReadCompressedChannelV88(request(row, 3, 1, 1)));
+    ASSERT_EQ(sampleCount(1), 150);
+    std::vector<float> expected(100, 0.0f);
+    expected.insert(expected.end(), tail.begin(), tail.end());
+    EXPECT_EQ(values(1), expected);
+    EXPECT_EQ(CurveBufferInfos[1].DataMax, 62);  // the entry's extremes
+    EXPECT_EQ(CurveBufferInfos[1].DataMin, -1);
+
+    ASSERT_TRUE(qor::ReadCompressedChannelV88(request(row, 3, 2, 2)));
+    EXPECT_EQ(values(2), (std::vector<float>{1, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(CurveBufferInfos[2].DataMax, 5);
+    EXPECT_EQ(CurveBufferInfos[2].DataMin, 1);
+}
+
+TEST_F(CompressedReadersTest, OnlyTheFirstEntryWithSamplesIsUsed) {
+    CompressedFileBuilder file(qor::kFormatCompressed86, Head(qor::kFormatCompressed86));
+    file.addSeries(3, 5, 1, ZlibCompress({}));  // inflates to nothing: the search goes on
+    file.addFloats(3, 5, 1, {1, 2});
+    file.addFloats(3, 5, 1, {3, 4});
+    const int row = openFile("twice.dat", file.finish(), qor::kFormatCompressed86);
+    ASSERT_TRUE(read70(row, 1));
+    EXPECT_EQ(values(1), (std::vector<float>{1, 2}));
+}
+
+TEST_F(CompressedReadersTest, IndexLengthAboveTheLimitGivesNothingAndTrue) {
+    CompressedFileBuilder file(qor::kFormatCompressed86, Head(qor::kFormatCompressed86));
+    file.addFloats(3, 5, 1, {1, 2});
+    const int row = openFile("trailer.dat", file.finish(25000001), qor::kFormatCompressed86);
+    EXPECT_TRUE(read70(row, 1));
+    EXPECT_EQ(sampleCount(1), 0);
+    EXPECT_TRUE(values(1).empty());
+    EXPECT_TRUE(boxes_.boxes.empty());
+}
+
+TEST_F(CompressedReadersTest, SeriesBeyondTheFileShowsTheVariableOnlyToAnOwner) {
+    CompressedFileBuilder file(qor::kFormatCompressed86, Head(qor::kFormatCompressed86));
+    file.addFloats(3, 5, 12, Ramp(100)).SeriesLength = 1000000;
+    const int row = openFile("short.dat", file.finish(), qor::kFormatCompressed86);
+
+    EXPECT_TRUE(read70(row, 12));
+    EXPECT_TRUE(boxes_.boxes.empty());
+
+    qor::TSampleReadRequest owned = request(row, 3, 12, 1);
+    owned.Owner = reinterpret_cast<void*>(kOwner);
+    EXPECT_TRUE(qor::ReadCompressedChannelV70(owned));
+    ASSERT_EQ(boxes_.boxes.size(), 1u);
+    EXPECT_EQ(boxes_.boxes[0].owner, kOwner);
+    EXPECT_EQ(boxes_.boxes[0].caption, "System information");
+    EXPECT_EQ(boxes_.boxes[0].text, "Data file is error! the variable [3:CH12] cannot be loaded.");
+    EXPECT_EQ(sampleCount(1), 0);
+}
+
+TEST_F(CompressedReadersTest, DataRangeEndsAtTheLastSampleAfterTheFirstFilesStart) {
+    CompressedFileBuilder file(qor::kFormatCompressed86, Head(qor::kFormatCompressed86));
+    file.addFloats(3, 5, 1, Ramp(1000));
+    const std::string path = writeFile("range.dat", file.finish());
+    openRow(path, qor::kFormatCompressed86, 1000, 10, kStartTime);
+    const int later = openRow(path, qor::kFormatCompressed86, 1000, 10, kStartTime + 1);
+
+    // Whatever row is read, the buffer starts where the first opened file does.
+    ASSERT_TRUE(read70(later, 1));
+    EXPECT_EQ(CurveBufferInfos[1].StartTime, kStartTime);
+    EXPECT_EQ(qor::DataBeginTime, kStartTime);
+    EXPECT_NEAR((qor::DataEndTime - kStartTime) * kMsPerDay, 9990.0, 1e-3);
+    EXPECT_EQ(qor::ViewEndTime, qor::DataEndTime);
+}
+
+TEST_F(CompressedReadersTest, SamplesLeftFromAnEarlierLoadNeverReappear) {
+    CompressedFileBuilder file(qor::kFormatCompressed86, Head(qor::kFormatCompressed86));
+    file.addFloats(3, 5, 1, {1, 2});
+    const int row = openFile("stale.dat", file.finish(), qor::kFormatCompressed86);
+    qor::EnsureCurveBufferIndex(1);
+    qor::CurveValues[1] = {9, 9, 9, 9, 9, 9};
+    qor::CurveBufferInfos[1].SampleCount = 0;  // a new load
+    ASSERT_TRUE(read70(row, 1));
+    EXPECT_EQ(values(1), (std::vector<float>{1, 2}));
+
+    qor::CurveValues[1] = {5, 6, 9, 9};
+    qor::CurveBufferInfos[1].SampleCount = 2;  // two samples of an earlier file of this load
+    ASSERT_TRUE(read70(row, 1));
+    EXPECT_EQ(values(1), (std::vector<float>{5, 6, 1, 2}));
+    EXPECT_EQ(sampleCount(1), 4);
+}
+
+TEST_F(CompressedReadersTest, EmptyTextWidthOrPeriodReadsNothing) {
+    CompressedFileBuilder file(qor::kFormatCompressed86, Head(qor::kFormatCompressed86));
+    file.addSeries(3, 7, 1, ZlibCompress(TextBytes({"ab", "cd"}, 2)));
+    file.addFloats(3, 5, 2, {1, 2});
+    const int row = openFile("nowidth.dat", file.finish(), qor::kFormatCompressed86);
+    EXPECT_TRUE(read70(row, 1, 1, 7));  // Len 0
+    EXPECT_TRUE(texts(1).empty());
+    qor::TSampleReadRequest r = request(row, 3, 2, 2);
+    r.PeriodMs = 0;
+    EXPECT_TRUE(qor::ReadCompressedChannelV70(r));
+    EXPECT_EQ(sampleCount(2), 0);
+}
+
+TEST_F(CompressedReadersTest, TheIndexOfAFileIsReadOncePerLoad) {
+    CompressedFileBuilder file(qor::kFormatCompressed86, Head(qor::kFormatCompressed86));
+    file.addFloats(3, 5, 1, {1});
+    file.addFloats(3, 5, 2, {2});
+    const int row = openFile("once.dat", file.finish(), qor::kFormatCompressed86);
+    const auto first = qor::CompressedIndexOfRow(row);
+    ASSERT_TRUE(read70(row, 1, 1));
+    ASSERT_TRUE(read70(row, 2, 2));
+    EXPECT_EQ(qor::CompressedIndexOfRow(row), first);
+    EXPECT_EQ(values(2), std::vector<float>{2});
+
+    qor::BeginSampleLoadGeneration();
+    EXPECT_NE(qor::CompressedIndexOfRow(row), first);
+}
+
+TEST(SeriesInflate, KeepsWholeSamplesAndRefusesStreamsCutShort) {
+    std::vector<float> source(100000);
+    for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<float>(i % 977) * 0.5f;
+    Bytes stream = ZlibCompress(FloatBytes(source));
+
+    std::vector<float> out = {7, 7};
+    qor::TInflateOutcome outcome = qor::InflateSeries(stream.data(), stream.size(), out, 3);
+    ASSERT_EQ(outcome.Result, qor::TInflateResult::Inflated);
+    EXPECT_EQ(outcome.Bytes, source.size() * 4);
+    ASSERT_EQ(out.size(), 3 + source.size());
+    EXPECT_EQ(out[2], 0.0f);  // the gap up to the first element
+    EXPECT_TRUE(std::equal(source.begin(), source.end(), out.begin() + 3));
+
+    // Bytes that do not fill a whole sample are dropped; bytes behind the stream's end are not read.
+    const Bytes odd = ZlibCompress(Bytes{1, 0, 0x80, 0x3F, 9, 9});
+    Bytes trailing = odd;
+    trailing.insert(trailing.end(), {0xAA, 0xBB});
+    out.clear();
+    outcome = qor::InflateSeries(trailing.data(), trailing.size(), out, 0);
+    EXPECT_EQ(outcome.Result, qor::TInflateResult::Inflated);
+    EXPECT_EQ(outcome.Bytes, 6u);
+    EXPECT_EQ(out.size(), 1u);
+
+    // A stream cut short, or with a flipped byte, leaves the output as it was before the call.
+    out = {1, 2};
+    outcome = qor::InflateSeries(stream.data(), stream.size() / 2, out, 2);
+    EXPECT_EQ(outcome.Result, qor::TInflateResult::Corrupt);
+    EXPECT_EQ(out, (std::vector<float>{1, 2}));
+    stream[stream.size() - 3] ^= 0x40;
+    outcome = qor::InflateSeries(stream.data(), stream.size(), out, 2);
+    EXPECT_EQ(outcome.Result, qor::TInflateResult::Corrupt);
+    EXPECT_EQ(out.size(), 2u);
+
+    // No stream may claim more than deflate can compress into its length.
+    EXPECT_EQ(qor::InflateLimit(100), 100 * qor::kMaxDeflateRatio + 1024);
+    EXPECT_EQ(qor::InflateLimit(size_t{1} << 30), qor::kMaxInflatedSeriesBytes);
+}
+
+TEST(CompressedIndexEntry, EncodesTheTwentyFiveBytesInOrder) {
+    qor::TChannelIndexEntry entry;
+    entry.ConnectionNumber = 0x01020304;
+    entry.KindCode = 9;
+    entry.ChannelNumber = 0x0506;
+    entry.SeriesOffset = 0x0708090A;
+    entry.SeriesLength = 0x0B0C0D0E;
+    entry.MinValue = -1.0f;
+    entry.MaxValue = 2.0f;
+    uint8_t bytes[qor::kChannelIndexEntryBytes] = {};
+    qor::EncodeChannelIndexEntry(entry, bytes);
+    const uint8_t expected[] = {254,  253,  4,    3,    2, 1, 9,    6,    5, 0x0A, 9, 8,   7,
+                                0x0E, 0x0D, 0x0C, 0x0B, 0, 0, 0x80, 0xBF, 0, 0,    0, 0x40};
+    EXPECT_TRUE(std::equal(std::begin(expected), std::end(expected), bytes));
+    EXPECT_EQ(qor::DecodeChannelIndexEntry(bytes), entry);
+    const auto key = qor::ChannelIndexKey(0x01020304, 9, 0x0506);
+    EXPECT_TRUE(std::equal(key.begin(), key.end(), bytes));
+}
+
+}  // namespace
+}  // namespace qortest::datafile
