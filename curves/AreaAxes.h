@@ -1,0 +1,83 @@
+#pragma once
+// What surrounds the curves of an area: the Y scales left of the plot, the horizontal level lines with
+// their value labels, the vertical grid, the labels of the horizontal axis, the bar column right of the
+// plot. Positions are in area-picture coordinates: x from the left edge of the area column, y from the top
+// of the area; the plot spans x = left + YScaleWidth .. + plot width and y = 0 .. H, and the 13-pixel strip
+// under y = H holds the axis labels.
+//
+// Each drawing routine has a plain companion that computes the positions and texts, so that the layout of
+// the decorations can be checked without painting.
+#include <QColor>
+#include <QPainter>
+#include <QPen>
+
+#include <string>
+#include <vector>
+
+#include "model/CurveModel.h"
+
+namespace qor {
+
+// ---- Curve look ----
+QColor CurveColor(const TCurveBufferInfo& buffer);
+QPen CurvePen(const TCurveBufferInfo& buffer);  // solid, the buffer's line width (1..8)
+
+// ---- Views ----
+bool AreaUsesSpectrumRange(int area);  // FFT amplitude, phase, dB and the FFT filter views
+bool AreaXFromFirstCurve(int area);    // X-Y, length-aligned and X-Y map views: slot 1 is the X axis
+bool AreaIsTimeView(int area);         // the horizontal axis shows the view time
+// The display range a scale or label shows for a slot: the spectrum range in the spectrum views.
+void SlotScaleRange(int area, const TCurveBufferInfo& buffer, double& max, double& min);
+
+// ---- Y scales ----
+struct TScaleTick {
+    int Y = 0;
+    std::string Text;
+};
+struct TScaleGroup {
+    int Slot = 0;  // first slot of the group
+    int X = 0;     // x of the scale line
+    std::vector<TScaleTick> Ticks;
+};
+// The scale groups DrawYAxisScale draws; empty when the area gets no scales.
+std::vector<TScaleGroup> YScaleGroups(int area, int left, int height);
+void DrawYAxisScale(int area, QPainter& dc, int left, int height);
+
+// ---- Horizontal level lines and their labels ----
+struct TLevelLabel {
+    int X = 0;  // start of the text
+    int Y = 0;
+    int Slot = 0;
+    std::string Text;
+};
+std::vector<TLevelLabel> LevelLabels(int area, int left, int height);
+void DrawCurveLevelLabels(int area, QPainter& dc, int left, int height, int plotWidth);
+
+// ---- Vertical grid ----
+// x of the grid lines of a time view (every 50 pixels, moving with GridPhaseMs), strictly inside the plot.
+std::vector<int> TimeGridLineXs(int left, int plotWidth, double spanMs);
+void DrawTimeGridLines(int area, QPainter& dc, int height, int plotWidth, int left, double viewBegin,
+                       double viewEnd, double spanMs);
+void DrawPlainGridLines(int area, QPainter& dc);
+
+// ---- Horizontal axis labels ----
+struct TAxisLabel {
+    int X = 0;
+    std::string Text;
+};
+std::vector<TAxisLabel> TimeLabels(int area, int left, int plotWidth, double viewBegin);
+void DrawTimeLabels(int area, QPainter& dc, QColor background, int height, int plotWidth, int left,
+                    int columnWidth, double viewBegin, double viewEnd);
+// Labels every 100 pixels at the column centres 100 i + 50, for the aligned, X-Y and spectrum views.
+enum class TAxisKind { AlignedTime, Value, Frequency };
+std::vector<TAxisLabel> HundredPixelLabels(int area, TAxisKind kind, double first, double second);
+void DrawAlignedTimeLabels(int area, QPainter& dc, double begin, double end);
+void DrawValueAxisLabels(int area, QPainter& dc, double min, double max);
+void DrawFrequencyLabels(int area, QPainter& dc, double low, double high);
+
+// ---- Bar column ----
+// Stores LastCurveY / CurveTopMargin of the slot and, while BarGraphOn, draws its bar.
+void DrawCurveBar(int y, int area, int height, int plotWidth, int left, QPainter& dc, int topMargin,
+                  int slot);
+
+}  // namespace qor

@@ -1,0 +1,7 @@
+#include "curves/PanelExtensions.h"
+
+namespace qor {
+
+TPanelExtensions PanelExtensions;
+
+}  // namespace qor

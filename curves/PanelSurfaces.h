@@ -1,0 +1,69 @@
+#pragma once
+// The drawing surfaces of the curve panel and the fonts it writes with. Every surface is a QImage of
+// Format_RGB32 sized to what it shows: the back buffer to the panel, each area picture to its column width
+// and height plus the 13-pixel time strip. Copies between surfaces are clipped to both, so no copy ever
+// reads or writes past an image.
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QString>
+
+#include <array>
+#include <string>
+
+#include "model/CurveModel.h"
+
+namespace qor {
+
+extern QImage PanelBackBuffer;                               // the composed panel picture
+extern std::array<QImage, kAreaCount + 1> AreaImages;        // one area with its time strip
+extern std::array<QImage, kAreaCount + 1> AreaOverlays;      // per-area overlay, white = transparent
+extern std::array<QImage, kAreaCount + 1> CursorLineImages;  // vertical cursor line of an area (3 wide)
+extern QImage HorizontalCursorImage;                         // horizontal cursor line (plot wide, 3 high)
+extern QImage ReadoutDC;                                     // value display and readout boxes
+
+inline constexpr QRgb kWhite = 0xFFFFFFFF;
+inline constexpr int kReadoutWidth = 493;
+inline constexpr int kReadoutHeight = 600;
+
+// The panel's fonts. Needs a QGuiApplication; created by InitDrawing or on first use.
+struct TPanelFonts {
+    QFont Scale;              // Arial 12 (GB2312 interface) or 14
+    QFont Label;              // the same
+    QFont Vertical;           // Verdana 12, written at 90 degrees (Y-scale values)
+    QFont Caption;            // Arial 14
+    QFont ReadoutUnderlined;  // Arial 12 or 14, underlined
+    QFont ReadoutPlain;
+};
+const TPanelFonts& PanelFonts();
+void CreatePanelFonts();
+void FreePanelFonts();
+
+// A surface of that size filled with one colour; a null image for a size below 1.
+QImage NewSurface(int width, int height, QColor fill);
+// Makes the target an unshared copy of the source, reusing the target's pixel memory when it already has
+// the source's size and format.
+void CopyImageInto(QImage& target, const QImage& source);
+// Gives the surface the size and fills it, reusing its memory when it has that size already.
+void ResetSurface(QImage& surface, QSize size, QColor fill);
+
+// Size of an area's picture: AreaColumnWidth x (AreaHeight + 13).
+QSize AreaSurfaceSize(int area);
+bool AreaSurfaceReady(int area);  // the area picture exists at its layout size
+// Recreates the area's picture and overlay at AreaSurfaceSize and sets its StandardTimeView flag exactly
+// when no other view flag is set.
+void PrepareAreaSurfaces(int area);
+// Releases every surface.
+void FreeSurfaces();
+
+// Copies `from` of the source to `at` in the target, clipped to both images.
+void CopySurface(QImage& target, QPoint at, const QImage& source, QRect from);
+// The same, leaving out white source pixels (white is the transparent colour of overlays).
+void OverlayWhiteTransparent(QImage& target, QPoint at, const QImage& source, QRect from);
+
+// Writes text with its top left corner at (x, y), as the panel's text positions are given.
+void DrawTextAt(QPainter& painter, int x, int y, const QString& text);
+// A model text (8-bit, in the code page of the current language and character set) for the painter.
+QString PanelText(const std::string& text);
+
+}  // namespace qor
