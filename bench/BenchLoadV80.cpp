@@ -14,23 +14,22 @@
 // removed at the end.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <malloc.h>
 #include <sys/mman.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "datasources/CurveLoading.h"
 #include "datasources/DataFileInfo.h"
 #include "datasources/DataFileOpen.h"
 #include "datasources/OpenedDataFiles.h"
 #include "model/BcdDateTime.h"
-#include "model/ConnectionImage.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
 #include "model/Descramble.h"
@@ -41,6 +40,7 @@
 namespace {
 
 using namespace qor;
+using namespace qor::bench;
 
 int Channels = 200;
 int Frames = 1000000;
@@ -48,11 +48,9 @@ constexpr int kRecordsPerBlock = 3000;  // a full float block of the recorder
 constexpr int kConnectionNumber = 1;
 constexpr double kPeriodMs = 1;
 
-std::filesystem::path Folder() {
-    return std::filesystem::temp_directory_path() / "qor-bench-load";
-}
+const TScratchFolder Scratch("qor-bench-load");
 std::string FilePath() {
-    return (Folder() / "load80.dat").string();
+    return Scratch.file("load80.dat");
 }
 
 int64_t FileBytes = 0;
@@ -63,78 +61,35 @@ double TouchSeconds = 0;
 long RssBeforeLoadKb = 0;
 long PeakAfterLoadKb = 0;
 
-TConnection BenchConnection() {
-    TConnection connection;
-    connection.Number = kConnectionNumber;
-    connection.Kind = 8;  // a kind that keeps the common frame times
-    connection.PeriodMs = kPeriodMs;
-    connection.ChannelCount = static_cast<int16_t>(Channels);
-    connection.Channels.resize(static_cast<size_t>(Channels) + 1);
-    for (int c = 1; c <= Channels; ++c) {
-        connection.Channels[c].Name = "CH" + std::to_string(c);
-        connection.Channels[c].Type = "REAL";
-        connection.Channels[c].Len = 4;
-        connection.Channels[c].Gain = 1;
-    }
-    return connection;
-}
-
-float SampleValue(int channel, int frame) {
-    return static_cast<float>(channel) + static_cast<float>(frame) * 0.001f;
-}
-
 // Writes the file in the layout the recorder leaves: header, connection section, the channels' blocks
 // interleaved as they fill, the common time list, the scrambled block index and its length.
 void WriteBenchFile() {
-    std::filesystem::create_directories(Folder());
-    std::FILE* out = std::fopen(FilePath().c_str(), "wb");
-    if (out == nullptr) throw std::runtime_error("cannot create " + FilePath());
-    std::vector<char> streamBuffer(1 << 20);
-    std::setvbuf(out, streamBuffer.data(), _IOFBF, streamBuffer.size());
-    uint64_t position = 0;
-    auto emit = [&](const void* data, size_t count) {
-        if (std::fwrite(data, 1, count, out) != count) throw std::runtime_error("write failed");
-        position += count;
-    };
-
-    const TConnection connection = BenchConnection();
-    std::vector<uint8_t> header(kBinaryHeaderBytes, 0);
-    const std::string_view signature = DataFileSignature(kFormatBinary80);
-    std::memcpy(header.data(), signature.data(), signature.size());
+    Scratch.create();
+    TBenchFileWriter out(FilePath());
     const double start = EncodeDateTime(2024, 3, 5, 14, 0, 0);
-    putLE<double>(header.data(), kHeaderStartTimeOffset, start);
-    putLE<int16_t>(header.data(), kHeaderConnectionCountOffset, 1);
-    putLE<double>(header.data(), kHeaderClockOffset, kPeriodMs);
-    putLE<int32_t>(header.data(), kHeaderFrameCountOffset, Frames);
-    header[kHeaderLayoutVersionOffset] = 2;
-    emit(header.data(), header.size());
-    const std::vector<uint8_t> connectionImage = ConnectionImage(connection);
-    emit(connectionImage.data(), connectionImage.size());
-    for (int c = 1; c <= Channels; ++c) {
-        const std::vector<uint8_t> image = ChannelImage(connection.Channels[c]);
-        emit(image.data(), image.size());
-    }
+    EmitBinaryFileHead(out, kFormatBinary80, BenchConnection(Channels, kConnectionNumber, kPeriodMs), start,
+                       kPeriodMs, Frames);
 
     std::vector<std::vector<uint32_t>> offsets(static_cast<size_t>(Channels) + 1);
     std::vector<uint8_t> block(2 + kRecordsPerBlock * 5);
     for (int first = 0; first < Frames; first += kRecordsPerBlock) {
         const int records = std::min(kRecordsPerBlock, Frames - first);
         for (int c = 1; c <= Channels; ++c) {
-            offsets[c].push_back(static_cast<uint32_t>(position));
+            offsets[c].push_back(static_cast<uint32_t>(out.position()));
             putLE<uint16_t>(block.data(), 0, static_cast<uint16_t>(records));
             for (int r = 0; r < records; ++r) {
                 block[2 + r * 5] = 1;
                 putLE<float>(block.data(), 3 + r * 5, SampleValue(c, first + r));
             }
             XorDescramble(block.data() + 2, records * 5);
-            emit(block.data(), 2 + static_cast<size_t>(records) * 5);
+            out.emit(block.data(), 2 + static_cast<size_t>(records) * 5);
         }
     }
-    const uint32_t timesAt = static_cast<uint32_t>(position);
+    const uint32_t timesAt = static_cast<uint32_t>(out.position());
     std::vector<uint8_t> times(static_cast<size_t>(Frames) * 8);
     for (int f = 0; f < Frames; ++f)
         putLE<double>(times.data(), static_cast<size_t>(f) * 8, start + f * kPeriodMs / kMsPerDay);
-    emit(times.data(), times.size());
+    out.emit(times);
 
     std::vector<uint8_t> index;
     const TBcdDateTime firstValue = DateTimeToBcd(start);
@@ -160,16 +115,16 @@ void WriteBenchFile() {
     putLE<uint32_t>(list.data(), 19, timesAt);
     index.insert(index.end(), list.begin(), list.end());
     XorDescramble(index.data(), static_cast<int32_t>(index.size()));
-    emit(index.data(), index.size());
+    out.emit(index);
     std::vector<uint8_t> trailer(4);
     putLE<uint32_t>(trailer.data(), 0, static_cast<uint32_t>(index.size()));
-    emit(trailer.data(), trailer.size());
-    std::fclose(out);
-    FileBytes = static_cast<int64_t>(position);
+    out.emit(trailer);
+    out.close();
+    FileBytes = static_cast<int64_t>(out.position());
 }
 
 void OpenAndPlaceCurves() {
-    SetLogFolder(Folder().string());
+    SetLogFolder(Scratch.path().string());
     if (!OpenDataFiles(0, FilePath(), false)) throw std::runtime_error("cannot open " + FilePath());
     for (int c = 1; c <= Channels; ++c) {
         const int area = 1 + (c - 1) / kSlotsPerArea;
@@ -187,12 +142,6 @@ void OpenAndPlaceCurves() {
     }
 }
 
-long PeakRssKb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 void BM_PlainSequentialRead(benchmark::State& state) {
     std::vector<uint8_t> buffer(4 << 20);
     for (auto _ : state) {
@@ -205,22 +154,14 @@ void BM_PlainSequentialRead(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * FileBytes);
 }
 
-bool AllSamplesLoaded() {
-    for (int c = 1; c <= Channels; ++c) {
-        const std::vector<float>& values = CurveValues[c];
-        if (values.size() != static_cast<size_t>(Frames) || values.back() != SampleValue(c, Frames - 1) ||
-            values.front() != SampleValue(c, 0))
-            return false;
-    }
-    return true;
+void LoadAll() {
+    LoadAllCurveData(0);
 }
 
 void BM_LoadAllChannels(benchmark::State& state) {
     RssBeforeLoadKb = PeakRssKb();
-    for (auto _ : state) LoadAllCurveData(0);
+    TimeLoads(state, LoadAll, FileBytes, Channels, Frames);
     PeakAfterLoadKb = PeakRssKb();
-    state.SetBytesProcessed(state.iterations() * FileBytes);
-    if (!AllSamplesLoaded()) state.SkipWithError("the loaded samples differ from the written ones");
 }
 
 // The first touch of as much fresh memory as the curve buffers take: one mapping per buffer, written once.
@@ -243,31 +184,9 @@ void BM_TouchFreshBufferMemory(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes) * Channels);
 }
 
-// Loads whose buffers reuse memory the process touched before (freed memory is kept by the allocator).
 void BM_LoadAllChannelsReusedMemory(benchmark::State& state) {
-    mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    LoadAllCurveData(0);
-    for (auto _ : state) LoadAllCurveData(0);
-    state.SetBytesProcessed(state.iterations() * FileBytes);
-    if (!AllSamplesLoaded()) state.SkipWithError("the loaded samples differ from the written ones");
+    TimeLoadsIntoReusedMemory(state, LoadAll, FileBytes, Channels, Frames);
 }
-
-// Keeps the measured wall time of each benchmark for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
-            const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
-            if (run.benchmark_name().find("BM_PlainSequentialRead") == 0) PlainSeconds = seconds;
-            if (run.benchmark_name().find("BM_LoadAllChannels/") == 0) LoadSeconds = seconds;
-            if (run.benchmark_name().find("BM_LoadAllChannelsReusedMemory") == 0) WarmLoadSeconds = seconds;
-            if (run.benchmark_name().find("BM_TouchFreshBufferMemory") == 0) TouchSeconds = seconds;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 }  // namespace
 
@@ -277,25 +196,17 @@ BENCHMARK(BM_TouchFreshBufferMemory)->Unit(benchmark::kMillisecond)->Iterations(
 BENCHMARK(BM_LoadAllChannelsReusedMemory)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 int main(int argc, char** argv) {
-    std::vector<char*> rest;
-    for (int i = 0; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument.rfind("--channels=", 0) == 0)
-            Channels = std::stoi(argument.substr(11));
-        else if (argument.rfind("--frames=", 0) == 0)
-            Frames = std::stoi(argument.substr(9));
-        else
-            rest.push_back(argv[i]);
-    }
+    InitializeWithSizeFlags(argc, argv, {{"--channels=", &Channels}, {"--frames=", &Frames}});
     Channels = std::clamp(Channels, 1, 2 * kSlotsPerArea);
     Frames = std::clamp(Frames, 1, 65535 * kRecordsPerBlock);
-    int restCount = static_cast<int>(rest.size());
-    benchmark::Initialize(&restCount, rest.data());
 
     WriteBenchFile();
     OpenAndPlaceCurves();
     std::printf("file: %d channels x %d frames, %.1f MB\n", Channels, Frames, FileBytes / 1e6);
-    RatioReporter reporter;
+    TWallTimeReporter reporter({{"BM_PlainSequentialRead", &PlainSeconds},
+                                {"BM_LoadAllChannels/", &LoadSeconds},
+                                {"BM_LoadAllChannelsReusedMemory", &WarmLoadSeconds},
+                                {"BM_TouchFreshBufferMemory", &TouchSeconds}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     const double bufferMb = static_cast<double>(Channels) * Frames * sizeof(float) / (1 << 20);
@@ -313,7 +224,7 @@ int main(int argc, char** argv) {
         "RSS before the first load %.1f MB\n",
         peakMemoryMb, bufferMb, peakMemoryMb - bufferMb, RssBeforeLoadKb / 1024.0);
     CloseOpenedDataFiles();
-    std::filesystem::remove_all(Folder());
+    Scratch.remove();
     benchmark::Shutdown();
     return 0;
 }

@@ -1,10 +1,10 @@
 #include "datasources/CompressedIndex.h"
 
-#include <sys/stat.h>
+#include <utility>
 
 #include "datasources/DataFileInfo.h"
 #include "datasources/DataFileIo.h"
-#include "datasources/SampleReader.h"
+#include "datasources/KeptFileData.h"
 #include "datasources/SampleTarget.h"
 #include "model/Descramble.h"
 #include "platform/ByteLayout.h"
@@ -182,52 +182,23 @@ TCompressedFileIndex ReadCompressedFileIndex(int32_t handle, int16_t format) {
 
 namespace {
 
-struct KeptIndex {
-    uint64_t Generation = 0;
-    int32_t Handle = 0;
-    std::string FileName;
-    int16_t Format = 0;
-    dev_t Device = 0;
-    ino_t Inode = 0;
-    int64_t Size = -1;
-    int64_t ModifiedNs = 0;
-    std::shared_ptr<const TCompressedFileIndex> Index;
-};
-
-std::vector<KeptIndex> KeptIndexes;  // by file row
+TKeptPerRow<TCompressedFileIndex> KeptIndexes;
 
 }  // namespace
 
 std::shared_ptr<const TCompressedFileIndex> CompressedIndexOfRow(int row) {
     const TOpenedDataFile* file = OpenedReaderRow(row);
     if (file == nullptr) return nullptr;
-    struct stat info {};
-    if (::fstat(file->Handle, &info) != 0) return nullptr;
-    const int64_t modified = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-    if (KeptIndexes.size() <= static_cast<size_t>(row)) KeptIndexes.resize(static_cast<size_t>(row) + 1);
-    KeptIndex& kept = KeptIndexes[static_cast<size_t>(row)];
-    const uint64_t generation = CurrentSampleLoadGeneration();
-    if (kept.Index && kept.Generation == generation && kept.Handle == file->Handle &&
-        kept.FileName == file->FileName && kept.Format == file->Format && kept.Device == info.st_dev &&
-        kept.Inode == info.st_ino && kept.Size == static_cast<int64_t>(info.st_size) &&
-        kept.ModifiedNs == modified)
-        return kept.Index;
-    kept = KeptIndex{generation,
-                     file->Handle,
-                     file->FileName,
-                     file->Format,
-                     info.st_dev,
-                     info.st_ino,
-                     static_cast<int64_t>(info.st_size),
-                     modified,
-                     nullptr};
-    kept.Index =
-        std::make_shared<const TCompressedFileIndex>(ReadCompressedFileIndex(file->Handle, file->Format));
-    return kept.Index;
+    TFileIdentity identity = FileIdentityOf(*file);
+    if (!identity.known()) return nullptr;
+    return KeptIndexes.get(static_cast<size_t>(row), std::move(identity), [file] {
+        return std::make_shared<const TCompressedFileIndex>(
+            ReadCompressedFileIndex(file->Handle, file->Format));
+    });
 }
 
 void ClearCompressedIndexCache() {
-    KeptIndexes.clear();
+    KeptIndexes.release();
 }
 
 }  // namespace qor

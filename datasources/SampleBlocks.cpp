@@ -1,15 +1,12 @@
 #include "datasources/SampleBlocks.h"
 
-#include <sys/stat.h>
-
 #include <cmath>
 #include <cstring>
-#include <mutex>
 
 #include "datasources/DataFileInfo.h"
 #include "datasources/DataFileIo.h"
+#include "datasources/KeptFileData.h"
 #include "datasources/OpenedDataFiles.h"
-#include "datasources/SampleReader.h"
 #include "model/BcdDateTime.h"
 #include "model/DateTime.h"
 #include "model/Descramble.h"
@@ -187,54 +184,11 @@ bool TBlockIndex::findTimeStampList(int32_t connectionNumber, uint32_t& listByte
 
 namespace {
 
-// What identifies the file behind a row: a reused row, a replaced or a rewritten file read anew.
-struct TFileIdentity {
-    int32_t Handle = 0;
-    int16_t Format = 0;
-    std::string FileName;
-    uint64_t Device = 0;
-    uint64_t Inode = 0;
-    int64_t Size = -1;
-    int64_t ModifiedNs = 0;
-
-    bool operator==(const TFileIdentity&) const = default;
-};
-
-struct TKeptIndex {
-    uint64_t Generation = 0;
-    TFileIdentity Identity;
-    std::shared_ptr<const TBlockIndex> Index;
-};
-
-std::mutex KeptIndexesLock;
-std::vector<TKeptIndex> KeptIndexes;  // by row
-
 // More than this in all kept indexes and only the one in use is kept.
 constexpr size_t kMaxKeptIndexBytes = 32u << 20;
 
-TFileIdentity IdentityOf(const TOpenedDataFile& file) {
-    TFileIdentity identity;
-    identity.Handle = file.Handle;
-    identity.Format = file.Format;
-    identity.FileName = file.FileName;
-    struct stat info {};
-    if (IsOpenDataFileHandle(file.Handle) && ::fstat(file.Handle, &info) == 0) {
-        identity.Device = static_cast<uint64_t>(info.st_dev);
-        identity.Inode = static_cast<uint64_t>(info.st_ino);
-        identity.Size = static_cast<int64_t>(info.st_size);
-        identity.ModifiedNs = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-    }
-    return identity;
-}
-
-void LimitKeptMemory(size_t keepRow) {
-    size_t total = 0;
-    for (const TKeptIndex& entry : KeptIndexes)
-        if (entry.Index) total += entry.Index->memoryBytes();
-    if (total <= kMaxKeptIndexBytes) return;
-    for (size_t row = 0; row < KeptIndexes.size(); ++row)
-        if (row != keepRow) KeptIndexes[row] = TKeptIndex{};
-}
+TKeptPerRow<TBlockIndex> KeptIndexes(kMaxKeptIndexBytes,
+                                     [](const TBlockIndex& index) { return index.memoryBytes(); });
 
 }  // namespace
 
@@ -243,26 +197,15 @@ std::shared_ptr<const TBlockIndex> BlockIndexOfFile(int row) {
     if (row < 0 || row >= OpenedDataFileCount || static_cast<size_t>(row) >= OpenedDataFiles.size())
         return notRead;
     const TOpenedDataFile& file = OpenedDataFiles[static_cast<size_t>(row)];
-    TFileIdentity identity = IdentityOf(file);
-    const uint64_t generation = CurrentSampleLoadGeneration();
-
-    const std::lock_guard<std::mutex> lock(KeptIndexesLock);
-    if (KeptIndexes.size() <= static_cast<size_t>(row)) KeptIndexes.resize(static_cast<size_t>(row) + 1);
-    TKeptIndex& entry = KeptIndexes[static_cast<size_t>(row)];
-    if (entry.Index && entry.Generation == generation && entry.Identity == identity && identity.Size >= 0)
-        return entry.Index;
-    auto index = std::make_shared<TBlockIndex>();
-    index->read(file.Handle, file.Format);
-    entry.Generation = generation;
-    entry.Identity = std::move(identity);
-    entry.Index = index;
-    LimitKeptMemory(static_cast<size_t>(row));
-    return index;
+    return KeptIndexes.get(static_cast<size_t>(row), FileIdentityOf(file), [&file] {
+        auto index = std::make_shared<TBlockIndex>();
+        index->read(file.Handle, file.Format);
+        return index;
+    });
 }
 
 void ReleaseBlockIndexes() {
-    const std::lock_guard<std::mutex> lock(KeptIndexesLock);
-    std::vector<TKeptIndex>().swap(KeptIndexes);
+    KeptIndexes.release();
 }
 
 // ---- Sample blocks ----

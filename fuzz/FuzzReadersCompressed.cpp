@@ -2,13 +2,8 @@
 // first input byte chooses the format and the kind of channel; the rest is the data file. Every channel of
 // a small connection table is read, so that damaged indexes, entries, run heads and zlib streams are met
 // with the same checks a user's file gets.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "datasources/CompressedReaders.h"
@@ -16,31 +11,17 @@
 #include "datasources/DataFileIo.h"
 #include "datasources/OpenedDataFiles.h"
 #include "datasources/SampleReader.h"
+#include "fuzz/FuzzSupport.h"
 #include "model/CurveModel.h"
-#include "model/LogWriter.h"
 #include "model/Systems.h"
 
 namespace {
 
 using namespace qor;
+using namespace qor::fuzz;
 
 constexpr int32_t kConnection = 3;
 constexpr int kChannels = 4;  // 1, 2 analog; 3 a bit; 4 a text of 6 characters
-
-std::filesystem::path ScratchFolder() {
-    return std::filesystem::temp_directory_path() / ("qor-fuzz-compressed-" + std::to_string(::getpid()));
-}
-
-std::string ScratchFile() {
-    static const std::string path = [] {
-        const std::filesystem::path folder = ScratchFolder();
-        std::filesystem::create_directories(folder);
-        SetLogFolder(folder.string());
-        std::atexit([] { std::filesystem::remove_all(ScratchFolder()); });
-        return (folder / "input.dat").string();
-    }();
-    return path;
-}
 
 void SetUpConnections() {
     TConnection connection;
@@ -49,10 +30,7 @@ void SetUpConnections() {
     connection.AnalogChannelCount = 2;
     connection.ChannelCount = kChannels;
     connection.Channels.resize(kChannels + 1);
-    Connections.assign(1, TConnection{});
-    Connections.push_back(connection);
-    ConnectionCount = 1;
-    DataSourceMode = kDataSourceOnlineCfg;
+    InstallOnlyConnection(connection);
 }
 
 }  // namespace
@@ -63,19 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int16_t format = kFormats[data[0] % 3];
     const bool startOffset = (data[0] & 0x80) != 0;
 
-    const std::string path = ScratchFile();
-    if (FILE* out = std::fopen(path.c_str(), "wb")) {
-        if (size > 1) std::fwrite(data + 1, 1, size - 1, out);
-        std::fclose(out);
-    }
+    const std::string path = ScratchFile("compressed");
+    WriteScratchFile(path, data + 1, size - 1);
     SetUpConnections();
-    if (OpenedDataFiles.empty()) OpenedDataFiles.resize(1);
-    TOpenedDataFile& row = OpenedDataFiles[0];
-    row.Handle = OpenDataFileForReading(path);
-    row.FileName = path;
-    row.Format = format;
+    TOpenedDataFile& row = UseOnlyFileRow(OpenDataFileForReading(path), path, format);
     row.StartTime = 44260.5;
-    OpenedDataFileCount = 1;
     BeginSampleLoadGeneration();
 
     for (int channel = 1; channel <= kChannels; ++channel) {
@@ -98,8 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             ReadChannelSamplesV70(request);
     }
 
-    CloseDataFileHandle(row.Handle);
-    row.Handle = 0;
-    OpenedDataFileCount = 0;
+    CloseOnlyFileRow();
     return 0;
 }

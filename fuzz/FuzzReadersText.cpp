@@ -3,14 +3,9 @@
 // ratio, two bytes giving the header's length, the header text, then the data file. Unless the first
 // byte's top bit is set, an entry of the read channel is put in front of the header (with the next four
 // input bytes as its offset), so that most inputs reach the sample data quickly.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <iterator>
 #include <string>
 
@@ -19,13 +14,14 @@
 #include "datasources/DataFileIo.h"
 #include "datasources/OpenedDataFiles.h"
 #include "datasources/TextHeaderReaders.h"
+#include "fuzz/FuzzSupport.h"
 #include "model/CurveModel.h"
-#include "model/LogWriter.h"
 #include "model/Systems.h"
 
 namespace {
 
 using namespace qor;
+using namespace qor::fuzz;
 
 constexpr int32_t kConnection = 2;
 constexpr int16_t kChannel = 1;
@@ -33,21 +29,6 @@ constexpr uint32_t kChannelId = 77;
 
 const char* const kTypes[] = {"REAL", "SINT",  "BYTE",   "INT", "DINT",
                               "WORD", "DWORD", "DOUBLE", "BIT", "STRING"};
-
-std::filesystem::path ScratchFolder() {
-    return std::filesystem::temp_directory_path() / ("qor-fuzz-text-" + std::to_string(::getpid()));
-}
-
-std::string ScratchFile() {
-    static const std::string path = [] {
-        const std::filesystem::path folder = ScratchFolder();
-        std::filesystem::create_directories(folder);
-        SetLogFolder(folder.string());
-        std::atexit([] { std::filesystem::remove_all(ScratchFolder()); });
-        return (folder / "input.dat").string();
-    }();
-    return path;
-}
 
 std::string Hex(uint64_t value, int digits) {
     static const char kDigits[] = "0123456789ABCDEF";
@@ -89,11 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     header.append(reinterpret_cast<const char*>(data + at), headerLength);
     at += headerLength;
 
-    const std::string path = ScratchFile();
-    if (FILE* out = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(data + at, 1, size - at, out);
-        std::fclose(out);
-    }
+    const std::string path = ScratchFile("text");
+    WriteScratchFile(path, data + at, size - at);
 
     TConnection connection;
     connection.Number = kConnection;
@@ -106,20 +84,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     record.Len = 5;
     SetChannelId(record, kChannelId);
     SetPeriodRatio(record, ratio);
-    Connections.assign(1, TConnection{});
-    Connections.push_back(connection);
-    ConnectionCount = 1;
-    DataSourceMode = kDataSourceOnlineCfg;
+    InstallOnlyConnection(connection);
 
-    if (OpenedDataFiles.empty()) OpenedDataFiles.resize(1);
-    TOpenedDataFile& row = OpenedDataFiles[0];
-    row.Handle = OpenDataFileForReading(path);
-    row.FileName = path;
-    row.Format = format;
+    TOpenedDataFile& row = UseOnlyFileRow(OpenDataFileForReading(path), path, format);
     row.FrameCount = 2000;
     row.Clock = 10;
     row.ListIndex = 0;
-    OpenedDataFileCount = 1;
     if (DataFileHeaderTexts.empty()) DataFileHeaderTexts.resize(1);
     DataFileHeaderTexts[0] = header + std::string(kHeaderBufferPadding, '\0');
 
@@ -140,8 +110,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     else
         ReadChannelSamplesV19(request);
 
-    CloseDataFileHandle(row.Handle);
-    row.Handle = 0;
-    OpenedDataFileCount = 0;
+    CloseOnlyFileRow();
     return 0;
 }

@@ -23,17 +23,18 @@
 #include "datasources/CurveLoading.h"
 #include "datasources/DataFileInfo.h"
 #include "datasources/OpenedDataFiles.h"
+#include "fuzz/FuzzSupport.h"
 #include "model/BcdDateTime.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
 #include "model/Descramble.h"
-#include "model/LogWriter.h"
 #include "model/Systems.h"
 #include "platform/ByteLayout.h"
 
 namespace {
 
 using namespace qor;
+using namespace qor::fuzz;
 using Bytes = std::vector<uint8_t>;
 
 constexpr int32_t kConnection = 1;
@@ -42,6 +43,7 @@ constexpr uint8_t kPlainIndexFlag = 0x80;
 constexpr uint8_t kRealtimeFlag = 0x40;
 constexpr uint8_t kTypeCode3Flag = 0x20;
 
+// The input lives in memory; the name is what the row and the log show.
 struct TScratch {
     std::string FileName;
     int Handle = -1;
@@ -50,11 +52,7 @@ struct TScratch {
 const TScratch& Scratch() {
     static const TScratch scratch = [] {
         TScratch made;
-        const auto folder =
-            std::filesystem::temp_directory_path() / ("qor-fuzz-v32-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-        SetLogFolder(folder.string());
-        made.FileName = (folder / "input.dat").string();
+        made.FileName = ScratchFile("v32");
         made.Handle = ::memfd_create("qor-fuzz-v32", MFD_CLOEXEC);
         return made;
     }();
@@ -75,9 +73,7 @@ void InstallConnection(uint16_t kind) {
         connection.Channels[c].Type = types[c];
         connection.Channels[c].Len = c == 3 ? 10 : 4;
     }
-    Connections.assign(1, TConnection{});
-    Connections.push_back(connection);
-    ConnectionCount = 1;
+    InstallOnlyConnection(connection);
 }
 
 void PlaceCurves() {
@@ -239,17 +235,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const int16_t format = kFormats[control & 0x03];
     InstallConnection((control & kTypeCode3Flag) != 0 ? 3 : 0);
-    DataSourceMode = kDataSourceOnlineCfg;
-    if (OpenedDataFiles.empty()) OpenedDataFiles.resize(1);
-    TOpenedDataFile& row = OpenedDataFiles[0];
-    row.Handle = scratch.Handle;
-    row.FileName = scratch.FileName;
-    row.Format = format;
+    TOpenedDataFile& row = UseOnlyFileRow(scratch.Handle, scratch.FileName, format);
     row.StartTime = EncodeDateTime(2024, 3, 5, 14, 0, 0);
     row.Clock = 10;
     row.FrameCount = 4;
     row.RealtimeClock = true;
-    OpenedDataFileCount = 1;
     UseRealtimeClock = (control & kRealtimeFlag) != 0;
     PlaceCurves();
 

@@ -1,0 +1,208 @@
+#pragma once
+// What the load benchmarks share: their size flags, a scratch folder for the generated file, a file writer
+// and the head of a binary data file, one connection of REAL channels with known sample values, the check of
+// the loaded samples, the loads into fresh and into reused memory, the peak resident memory and a reporter
+// that keeps the wall times for the speed ratios printed at the end.
+//
+// Header only: every bench/*.cpp is a program of its own.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sys/resource.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "datasources/DataFileInfo.h"
+#include "model/ConnectionImage.h"
+#include "model/CurveModel.h"
+#include "model/Systems.h"
+#include "platform/ByteLayout.h"
+
+namespace qor::bench {
+
+// ---- Command line ----
+
+// A flag "--name=value" that sets a whole number.
+struct TSizeFlag {
+    std::string_view Prefix;  // "--name="
+    int* Value;
+};
+
+// Takes the size flags out of the command line and hands the rest to Google Benchmark.
+inline void InitializeWithSizeFlags(int argc, char** argv, std::initializer_list<TSizeFlag> flags) {
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        const std::string argument = argv[i];
+        bool taken = false;
+        for (const TSizeFlag& flag : flags) {
+            if (argument.rfind(flag.Prefix, 0) != 0) continue;
+            *flag.Value = std::stoi(argument.substr(flag.Prefix.size()));
+            taken = true;
+            break;
+        }
+        if (!taken) rest.push_back(argv[i]);
+    }
+    int restCount = static_cast<int>(rest.size());
+    benchmark::Initialize(&restCount, rest.data());
+}
+
+// ---- The generated file ----
+
+// A folder of the benchmark's own in the temporary folder, for the generated file and the log.
+class TScratchFolder {
+public:
+    explicit TScratchFolder(std::string_view name) : folder_(std::filesystem::temp_directory_path() / name) {}
+
+    const std::filesystem::path& path() const { return folder_; }
+    std::string file(std::string_view name) const { return (folder_ / name).string(); }
+    void create() const { std::filesystem::create_directories(folder_); }
+    void remove() const { std::filesystem::remove_all(folder_); }
+
+private:
+    std::filesystem::path folder_;
+};
+
+// Writes a file front to back through a large buffer; every failure throws.
+class TBenchFileWriter {
+public:
+    explicit TBenchFileWriter(const std::string& path) : buffer_(1 << 20) {
+        out_ = std::fopen(path.c_str(), "wb");
+        if (out_ == nullptr) throw std::runtime_error("cannot create " + path);
+        std::setvbuf(out_, buffer_.data(), _IOFBF, buffer_.size());
+    }
+    ~TBenchFileWriter() { close(); }
+    TBenchFileWriter(const TBenchFileWriter&) = delete;
+    TBenchFileWriter& operator=(const TBenchFileWriter&) = delete;
+
+    void emit(const void* data, size_t count) {
+        if (std::fwrite(data, 1, count, out_) != count) throw std::runtime_error("write failed");
+        position_ += count;
+    }
+    void emit(const std::vector<uint8_t>& bytes) { emit(bytes.data(), bytes.size()); }
+    uint64_t position() const { return position_; }
+    void close() {
+        if (out_ != nullptr) std::fclose(out_);
+        out_ = nullptr;
+    }
+
+private:
+    std::vector<char> buffer_;
+    std::FILE* out_ = nullptr;
+    uint64_t position_ = 0;
+};
+
+// One connection of `channels` REAL channels "CH1" .. of a kind that keeps the common frame times.
+inline TConnection BenchConnection(int channels, int32_t number, double periodMs) {
+    TConnection connection;
+    connection.Number = number;
+    connection.Kind = 8;
+    connection.PeriodMs = periodMs;
+    connection.ChannelCount = static_cast<int16_t>(channels);
+    connection.Channels.resize(static_cast<size_t>(channels) + 1);
+    for (int c = 1; c <= channels; ++c) {
+        connection.Channels[c].Name = "CH" + std::to_string(c);
+        connection.Channels[c].Type = "REAL";
+        connection.Channels[c].Len = 4;
+        connection.Channels[c].Gain = 1;
+    }
+    return connection;
+}
+
+// The header of a binary data file of the current layout with one connection, then the connection's and
+// its channels' records.
+inline void EmitBinaryFileHead(TBenchFileWriter& out, TDataFileFormat format, const TConnection& connection,
+                               double startTime, double clockMs, int32_t frameCount) {
+    std::vector<uint8_t> header(kBinaryHeaderBytes, 0);
+    const std::string_view signature = DataFileSignature(format);
+    std::memcpy(header.data(), signature.data(), signature.size());
+    putLE<double>(header.data(), kHeaderStartTimeOffset, startTime);
+    putLE<int16_t>(header.data(), kHeaderConnectionCountOffset, 1);
+    putLE<double>(header.data(), kHeaderClockOffset, clockMs);
+    putLE<int32_t>(header.data(), kHeaderFrameCountOffset, frameCount);
+    header[kHeaderLayoutVersionOffset] = 2;
+    out.emit(header);
+    out.emit(ConnectionImage(connection));
+    for (int c = 1; c <= connection.ChannelCount; ++c) out.emit(ChannelImage(connection.Channels[c]));
+}
+
+// The value written for a channel's sample of a frame.
+inline float SampleValue(int channel, int frame) {
+    return static_cast<float>(channel) + static_cast<float>(frame) * 0.001f;
+}
+
+// ---- Loads ----
+
+// Whether curve buffers 1 .. channels hold every frame's SampleValue (first, middle and last checked).
+inline bool AllSamplesLoaded(int channels, int frames) {
+    for (int c = 1; c <= channels; ++c) {
+        const std::vector<float>& values = CurveValues[c];
+        if (values.size() != static_cast<size_t>(frames) || values.front() != SampleValue(c, 0) ||
+            values.back() != SampleValue(c, frames - 1) ||
+            values[values.size() / 2] != SampleValue(c, frames / 2))
+            return false;
+    }
+    return true;
+}
+
+// Times one load per iteration, then checks the samples of the last.
+template <typename TLoad>
+void TimeLoads(benchmark::State& state, const TLoad& load, int64_t bytesPerLoad, int channels, int frames) {
+    for (auto _ : state) load();
+    state.SetBytesProcessed(state.iterations() * bytesPerLoad);
+    if (!AllSamplesLoaded(channels, frames))
+        state.SkipWithError("the loaded samples differ from the written ones");
+}
+
+// Loads whose buffers reuse memory the process touched before: freed memory is kept by the allocator, and
+// one load before the timing leaves as much of it as the loads take.
+template <typename TLoad>
+void TimeLoadsIntoReusedMemory(benchmark::State& state, const TLoad& load, int64_t bytesPerLoad, int channels,
+                               int frames) {
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    load();
+    TimeLoads(state, load, bytesPerLoad, channels, frames);
+}
+
+// The peak resident memory of the process so far, in KB.
+inline long PeakRssKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// ---- Report ----
+
+// The console report, keeping the mean wall time of an iteration of each watched benchmark.
+class TWallTimeReporter : public benchmark::ConsoleReporter {
+public:
+    struct TWatched {
+        std::string_view NamePrefix;  // the benchmark names that start with it
+        double* Seconds;
+    };
+
+    explicit TWallTimeReporter(std::vector<TWatched> watched) : watched_(std::move(watched)) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
+            const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
+            for (const TWatched& watched : watched_)
+                if (run.benchmark_name().rfind(watched.NamePrefix, 0) == 0) *watched.Seconds = seconds;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+private:
+    std::vector<TWatched> watched_;
+};
+
+}  // namespace qor::bench
