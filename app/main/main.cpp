@@ -1,13 +1,27 @@
-// The program block: one QApplication, the main window, the event loop.
+// The program block: the application object with its title, the message boxes of the lower layers wired
+// to Qt, the main window, the message loop.
 #include <QApplication>
-#include <QMainWindow>
+#include <QScreen>
+
+#include "app/AppStartup.h"
+#include "app/MainWindow.h"
+#include "app/QtMessageBoxSink.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    QApplication application(argc, argv);
     QApplication::setApplicationName("QORClient");
-    QMainWindow mainWindow;
-    mainWindow.setWindowTitle("QORClient");
-    mainWindow.resize(1280, 800);
-    mainWindow.show();
-    return QApplication::exec();
+    qor::TQtMessageBoxSink messageBoxes;
+    qor::SetMessageBoxSink(&messageBoxes);
+    qor::WireApplicationHooks();
+    int result = 0;
+    {
+        qor::TForm1 mainWindow(qor::StartupOptionsFromApplication());
+        // The window starts maximized; without a window manager that does it, it takes the screen's size.
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            mainWindow.resize(screen->availableGeometry().size());
+        mainWindow.showMaximized();
+        result = QApplication::exec();
+    }
+    qor::SetMessageBoxSink(nullptr);
+    return result;
 }

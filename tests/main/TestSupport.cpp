@@ -50,7 +50,8 @@ void writeText(const std::string& fileName, const std::string& text) {
 
 std::filesystem::path artifactDir() {
     const char* env = std::getenv("QOR_TEST_ARTIFACTS");
-    std::filesystem::path dir = env && *env ? env : std::filesystem::temp_directory_path() / "qor-test-artifacts";
+    // QOR_TEST_ARTIFACTS overrides the build folder's test-artifacts.
+    std::filesystem::path dir = env && *env ? std::filesystem::path(env) : std::filesystem::path(QOR_TEST_ARTIFACT_DIR);
     std::filesystem::create_directories(dir);
     return dir;
 }

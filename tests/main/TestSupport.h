@@ -26,7 +26,8 @@ std::string readText(const std::string& fileName);
 void writeBytes(const std::string& fileName, const std::vector<uint8_t>& bytes);
 void writeText(const std::string& fileName, const std::string& text);
 
-// Folder for pictures and other outputs a test keeps for a person to look at (created on demand).
+// Folder for pictures and other outputs a test keeps for a person to look at (created on demand):
+// test-artifacts in the build folder.
 std::filesystem::path artifactDir();
 
 // True when a program of that name is on the PATH (tests that compare with an outside tool skip without it).

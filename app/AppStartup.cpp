@@ -1,0 +1,43 @@
+#include "app/AppStartup.h"
+
+#include "curves/PanelState.h"
+#include "datasources/CoordinationFlags.h"
+#include "datasources/MessageBoxHook.h"
+#include "model/ClientSettings.h"
+#include "model/LanguageIni.h"
+
+namespace qor {
+
+namespace {
+
+constexpr int32_t kStartColorScheme = 2;
+constexpr int16_t kStartBarGraphStyle = 3;
+constexpr int32_t kBarGraphShown = -1;
+
+}  // namespace
+
+void WireApplicationHooks() {
+    TAppGlobalsHooks hooks;
+    hooks.InitPanelDefaults = [] {
+        ColorScheme = kStartColorScheme;
+        BarGraphStyle = kStartBarGraphStyle;
+    };
+    SetAppGlobalsHooks(std::move(hooks));
+    SystemDefaultLanguageId = SystemDefaultLangId();
+}
+
+void ApplyClientSettingsToRuntime() {
+    OnlineRefreshPausing = ClientSettings.OnlineRefreshPausing;
+    BarGraphOn = ClientSettings.BarGraphOn ? kBarGraphShown : 0;
+    UiCharset = ClientSettings.UiCharset;
+    AutoScaleTimeLimit = ClientSettings.YAutoScaleTimeMs;
+}
+
+void CollectRuntimeSettings() {
+    ClientSettings.OnlineRefreshPausing = OnlineRefreshPausing;
+    ClientSettings.BarGraphOn = BarGraphOn != 0;
+    ClientSettings.UiCharset = UiCharset;
+    ClientSettings.YAutoScaleTimeMs = AutoScaleTimeLimit;
+}
+
+}  // namespace qor

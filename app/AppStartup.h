@@ -1,0 +1,16 @@
+#pragma once
+// What the program block wires before the main window exists, and the client settings that run-time layers
+// hold in their own globals while the program runs.
+namespace qor {
+
+// The run-time defaults of the panel for InitAppGlobals and the system's default language for the message
+// boxes of the lower layers.
+void WireApplicationHooks();
+
+// Copies the client settings that the panel and the online layer keep themselves (online refresh while
+// paused, bar graph, character set, auto-scale time) into their globals after LoadClientIni ...
+void ApplyClientSettingsToRuntime();
+// ... and back before SaveClientIni.
+void CollectRuntimeSettings();
+
+}  // namespace qor

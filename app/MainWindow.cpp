@@ -1,0 +1,315 @@
+#include "app/MainWindow.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDockWidget>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+
+#include <algorithm>
+#include <utility>
+
+#include "app/AppStartup.h"
+#include "app/CommandLine.h"
+#include "app/DataFileOpening.h"
+#include "app/MainWindowGlobals.h"
+#include "app/PanelHooksBridge.h"
+#include "app/ProgramFont.h"
+#include "app/ProgramShutdown.h"
+#include "app/SimulationCommand.h"
+#include "curves/PanelA.h"
+#include "curves/PanelState.h"
+#include "datasources/CoordinationFlags.h"
+#include "datasources/PanelHooks.h"
+#include "model/ClientSettings.h"
+#include "model/LogWriter.h"
+#include "model/ProgramFolders.h"
+#include "model/UnitLang.h"
+#include "platform/CodePage.h"
+
+namespace qor {
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+constexpr const char* kLogTag = "TForm1";
+constexpr int kScreenCentreHeight = 410;
+constexpr int kScreenCentreWidth = 993;
+constexpr const char* kDataFileFilter = "(*.dat)";
+
+// Text-table keys of the captions and titles used here.
+constexpr int kFileMenuKey = 0;     // File 0 "&File"
+constexpr int kSimulationKey = 8;   // File 8
+constexpr int kExitKey = 21;        // File 21
+constexpr int kOpenOneKey = 4;      // ShowTip 4 "Open one data file"
+constexpr int kOpenMultiKey = 5;    // ShowTip 5 "Open multi data files"
+constexpr int kOpenAloneKey = 500;  // Label 500 "Open multi data files alone"
+
+QString Caption(LangSection section, int key, const char* suffix = "") {
+    return toQString(LangText(section, key) + suffix, CurrentLang, UiCharset);
+}
+
+std::string FileNameBytes(const QString& name) {
+    return QFile::encodeName(name).toStdString();
+}
+
+QString FileNameText(const std::string& name) {
+    return QFile::decodeName(QByteArray::fromStdString(name));
+}
+
+std::string FolderOf(const QString& file) {
+    return FileNameBytes(QFileInfo(file).absolutePath());
+}
+
+}  // namespace
+
+TStartupOptions StartupOptionsFromApplication() {
+    TStartupOptions options;
+    options.ProgramFolder = FileNameBytes(QCoreApplication::applicationDirPath());
+    options.ProgramFile = FileNameBytes(QCoreApplication::applicationFilePath());
+    options.Arguments = QCoreApplication::arguments().mid(1);
+    return options;
+}
+
+TForm1::TForm1(TStartupOptions options, QWidget* parent) : QMainWindow(parent), options_(std::move(options)) {
+    Form1 = this;
+    BuildLayout();
+    FormCreate();
+}
+
+TForm1::~TForm1() {
+    FormDestroy();
+    if (Form1 == this) Form1 = nullptr;
+}
+
+// ---- Start-up ----
+
+void TForm1::BuildLayout() {
+    frame_ = new QScrollArea(this);
+    frame_->setObjectName("Frame21");
+    frame_->setWidgetResizable(false);
+    frame_->setFrameShape(QFrame::NoFrame);
+    panel_ = new TPanelA();
+    panel_->setObjectName("Panel1");
+    frame_->setWidget(panel_);
+    frame_->installEventFilter(this);
+    setCentralWidget(frame_);
+
+    // Dock sites of the signal tree and the statistics grid; their windows arrive with their own parts.
+    auto makeDock = [this](const char* name, Qt::DockWidgetArea area) {
+        auto* dock = new QDockWidget(this);
+        dock->setObjectName(name);
+        auto* noTitle = new QWidget(dock);
+        noTitle->setFixedHeight(0);  // docked without a title, as the windows sit in their panels
+        dock->setTitleBarWidget(noTitle);
+        dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+        auto* site = new QWidget(dock);
+        site->setMinimumSize(1, 1);
+        dock->setWidget(site);
+        addDockWidget(area, dock);
+        return dock;
+    };
+    treeDock_ = makeDock("Panel2", Qt::LeftDockWidgetArea);
+    gridDock_ = makeDock("Panel5", Qt::BottomDockWidgetArea);
+    setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
+    BuildFileMenu();
+}
+
+void TForm1::BuildFileMenu() {
+    QMenu* file = menuBar()->addMenu(QString());
+    fileMenuAction_ = file->menuAction();
+    openOneAction_ = file->addAction(QString(), this, &TForm1::Openonedatafile1Click);
+    openMultiAction_ = file->addAction(QString(), this, &TForm1::OpenMultiDataFilesClick);
+    compareAction_ = file->addAction(QString(), this, &TForm1::Compare1Click);
+    file->addSeparator();
+    simulationAction_ = file->addAction(QString(), this, &TForm1::Createsimulationdata1Click);
+    file->addSeparator();
+    exitAction_ = file->addAction(QString(), this, &QWidget::close);
+}
+
+void TForm1::ApplyCaptions() {
+    fileMenuAction_->setText(Caption(LangSection::File, kFileMenuKey));
+    openOneAction_->setText(Caption(LangSection::ShowTip, kOpenOneKey, "..."));
+    openMultiAction_->setText(Caption(LangSection::ShowTip, kOpenMultiKey, "..."));
+    compareAction_->setText(Caption(LangSection::Label, kOpenAloneKey, "..."));
+    simulationAction_->setText(Caption(LangSection::File, kSimulationKey));
+    exitAction_->setText(Caption(LangSection::File, kExitKey));
+}
+
+void TForm1::FormCreate() {
+    ProgramClosing = false;
+    StopOnlinePoll = false;
+    MainWindowHandle = OwnerHandle();
+    ExeDir = options_.ProgramFolder;
+    InitLanguageTexts();
+    ExportTimeBase = 10.0;
+    VScrollBarWidth = static_cast<int16_t>(style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    RegisterProgramFont(ProgramFontCandidates(ExeDir));
+    OnlineReadBusy = false;
+    // The deferred start runs after the first showing, before the first paint's work.
+    QMetaObject::invokeMethod(this, &TForm1::WMDeferredStart, Qt::QueuedConnection);
+    OnlineRefreshPausing = true;
+    PlayStep = 150.0;
+    PlayStepBase = 25.0;
+    ApplyClientSettingsAtStart();
+    ApplyClientSettingsToRuntime();
+    if (!options_.Arguments.isEmpty()) {
+        const TCmdLineKind kind =
+            ApplyCommandLineArgument(OwnerHandle(), FileNameBytes(options_.Arguments.front()));
+        cmdLineDataFileGiven_ = kind == kCmdLineDataFile;
+    }
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (formShowDone_) return;
+    FormShow();
+}
+
+void TForm1::FormShow() {
+    InitAppGlobals(options_.ProgramFile);
+    const QString title = Caption(LangSection::SoftName, 0);
+    setWindowTitle(title);
+    ApplyCaptions();
+    ApplyDockSizes();
+    panel_->InitDrawing();
+    panel_->SetParentFrame(frame_);
+    panelHooks_ = std::make_unique<TPanelHooksBridge>(panel_);
+    SetCurvePanelHooks(panelHooks_.get());
+    ExeDir = options_.ProgramFolder;
+    if (const QScreen* screen = this->screen()) {
+        ScreenCentreTop = (screen->geometry().height() - kScreenCentreHeight) / 2;
+        ScreenCentreLeft = (screen->geometry().width() - kScreenCentreWidth) / 2;
+    }
+    formShowDone_ = true;
+    if (ServerDir.empty()) ServerDir = ExeDir + "\\";
+    // The first paint's work follows the deferred start in the queue.
+    QMetaObject::invokeMethod(this, &TForm1::FormPaint, Qt::QueuedConnection);
+}
+
+void TForm1::ApplyDockSizes() {
+    resizeDocks({treeDock_}, {ClientSettings.TreePanelWidth}, Qt::Horizontal);
+    resizeDocks({gridDock_}, {ClientSettings.StatGridHeight}, Qt::Vertical);
+}
+
+void TForm1::WMDeferredStart() {
+    // Unless a data file came on the command line (cmdLineDataFileGiven_), the server folder's configuration
+    // is loaded here once the online layer provides its loader; until then there is nothing to do.
+}
+
+void TForm1::FormPaint() {
+    if (closed_) return;
+    if (CmdLineKind == kCmdLineDataFile) {
+        CmdLineKind = kCmdLineNone;
+        if (OpenDataFileList(OwnerHandle(), CmdLineDataFile, kOpenModeInRow)) {
+            setWindowTitle(toQString(MainWindowCaption(), CurrentLang, UiCharset));
+            firstPaintDone_ = true;
+        }
+    } else if (CmdLineKind == kCmdLineAnalysisFile) {
+        CmdLineKind = kCmdLineNone;
+        CurvePanelHooks& hooks = CurvePanelHooksInUse();
+        if (hooks.checkAnalysisFileVersion(CmdLineAnalysisFile, OwnerHandle(), {}))
+            hooks.loadAnalysisFile(CmdLineAnalysisFile, OwnerHandle(), "TForm1.ToolButton9Click");
+    }
+    if (!firstPaintDone_) panel_->AllRefresh();
+    firstPaintDone_ = true;
+    emit firstPaintFinished();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == frame_ && event->type() == QEvent::Resize) Frame21Resize();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::Frame21Resize() {
+    if (frame_->width() == lastFrameWidth_ && frame_->height() == lastFrameHeight_) return;
+    lastFrameWidth_ = frame_->width();
+    lastFrameHeight_ = frame_->height();
+    if (!formShowDone_ || closed_) return;
+    if (!WaitDataIdle()) return;
+    if (firstPaintDone_) panel_->AllRefresh();
+}
+
+// ---- The File menu ----
+
+void TForm1::Openonedatafile1Click() {
+    ToolButtonClick(MessageBoxText(LangSection::ShowTip, kOpenOneKey), false, kOpenModeInRow);
+}
+
+void TForm1::OpenMultiDataFilesClick() {
+    ToolButtonClick(MessageBoxText(LangSection::ShowTip, kOpenMultiKey), true, kOpenModeInRow);
+}
+
+void TForm1::Compare1Click() {
+    ToolButtonClick(MessageBoxText(LangSection::Label, kOpenAloneKey), true, kOpenModeSideBySide);
+}
+
+void TForm1::ToolButtonClick(const std::string& title, bool multiple, int16_t mode) {
+    if (dataOpenDialog_ == nullptr) dataOpenDialog_ = new QFileDialog(this);
+    QFileDialog& dialog = *dataOpenDialog_;
+    if (!ClientSettings.DataDialogFolder.empty())
+        dialog.setDirectory(FileNameText(ClientSettings.DataDialogFolder));
+    dialog.selectFile(QString());
+    dialog.setOption(QFileDialog::ReadOnly, false);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    dialog.setNameFilter(QString::fromLatin1(kDataFileFilter));
+    dialog.setWindowTitle(toQString(title, CurrentLang, UiCharset));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    ClientSettings.DataDialogFolder = FolderOf(dialog.selectedFiles().front());
+    OpenMemo_OpenDialog(dialog.selectedFiles(), mode);
+}
+
+bool TForm1::OpenMemo_OpenDialog(const QStringList& chosenFiles, int16_t mode) {
+    std::vector<std::string> names;
+    for (const QString& file : chosenFiles) names.push_back(FileNameBytes(file));
+    if (!OpenDataFileList(OwnerHandle(), JoinFileList(names), mode)) return false;
+    setWindowTitle(toQString(MainWindowCaption(), CurrentLang, UiCharset));
+    return true;
+}
+
+void TForm1::Createsimulationdata1Click() {
+    if (CreateAndOpenSimulationDataFile(OwnerHandle()))
+        setWindowTitle(toQString(MainWindowCaption(), CurrentLang, UiCharset));
+}
+
+// ---- Shutdown ----
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (!closed_) FormClose();
+    event->accept();
+}
+
+void TForm1::FormClose() {
+    closed_ = true;
+    BeginProgramClose();
+    ClientSettings.StatGridHeight = static_cast<uint16_t>(std::clamp(gridDock_->height(), 0, 0xFFFF));
+    ClientSettings.TreePanelWidth = static_cast<uint16_t>(std::clamp(treeDock_->width(), 0, 0xFFFF));
+    CollectRuntimeSettings();
+    std::string error;
+    if (!SaveClientIni(&error)) WriteLogLine(true, kLogTag, 3, "SaveClientIni failed: " + error);
+    SaveSelectedServerFolder();
+}
+
+void TForm1::FormDestroy() {
+    if (!closed_) {
+        closed_ = true;
+        BeginProgramClose();  // a window destroyed without closing still stops its workers first
+    }
+    if (panelHooks_ != nullptr) {
+        SetCurvePanelHooks(nullptr);
+        panelHooks_.reset();
+    }
+    panel_->FreeDrawing();
+}
+
+}  // namespace qor

@@ -1,0 +1,106 @@
+#pragma once
+// TForm1, the main window: the curve panel in the scrolling centre frame, the dock sites of the signal tree
+// (left) and the statistics grid (bottom), the File menu's open commands, and the order of the start-up
+// and shutdown steps. The handlers stay thin: classification, the open road, the caption and the
+// simulation data file are plain functions of app/.
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+
+#include <memory>
+#include <string>
+
+#include "datasources/MessageBoxHook.h"
+
+class QAction;
+class QDockWidget;
+class QFileDialog;
+class QScrollArea;
+
+namespace qor {
+
+class TPanelA;
+class TPanelHooksBridge;
+
+struct TStartupOptions {
+    std::string ProgramFolder;  // ExeDir: QORClient.ini, the program's font and the default data folder
+    std::string ProgramFile;    // registered for the file types at the first showing; empty = no registration
+    QStringList Arguments;      // the command line without the program name; the first one counts
+};
+
+// The options of the running program: its folder and file, and the arguments after its name.
+TStartupOptions StartupOptionsFromApplication();
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit TForm1(TStartupOptions options, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    TPanelA* Panel1() const { return panel_; }
+    QScrollArea* Frame21() const { return frame_; }
+    QDockWidget* Panel2() const { return treeDock_; }
+    QDockWidget* Panel5() const { return gridDock_; }
+    TOwnerWindow OwnerHandle() const { return reinterpret_cast<TOwnerWindow>(this); }
+    bool FirstPaintDone() const { return firstPaintDone_; }
+
+    // The File menu's commands.
+    void Openonedatafile1Click();
+    void OpenMultiDataFilesClick();
+    void Compare1Click();
+    void Createsimulationdata1Click();
+    // The open-dialog road: shows the shared dialog with the title and opens what is chosen with the mode.
+    void ToolButtonClick(const std::string& title, bool multiple, int16_t mode);
+    // Opens the files chosen in a dialog (already joined or not) with the mode; sets the caption on success.
+    bool OpenMemo_OpenDialog(const QStringList& chosenFiles, int16_t mode);
+
+signals:
+    // The first paint's work is done: the command-line file opened and the panel refreshed.
+    void firstPaintFinished();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void WMDeferredStart();
+    void FormPaint();
+    void FormClose();
+    void FormDestroy();
+    void Frame21Resize();
+    void BuildLayout();
+    void BuildFileMenu();
+    void ApplyCaptions();
+    void ApplyDockSizes();
+
+    TStartupOptions options_;
+    TPanelA* panel_ = nullptr;
+    QScrollArea* frame_ = nullptr;
+    QDockWidget* treeDock_ = nullptr;
+    QDockWidget* gridDock_ = nullptr;
+    QPointer<QFileDialog> dataOpenDialog_;
+    std::unique_ptr<TPanelHooksBridge> panelHooks_;
+
+    QAction* fileMenuAction_ = nullptr;
+    QAction* openOneAction_ = nullptr;
+    QAction* openMultiAction_ = nullptr;
+    QAction* compareAction_ = nullptr;
+    QAction* simulationAction_ = nullptr;
+    QAction* exitAction_ = nullptr;
+
+    bool formShowDone_ = false;
+    bool firstPaintDone_ = false;
+    bool cmdLineDataFileGiven_ = false;
+    bool closed_ = false;
+    int lastFrameWidth_ = 0;
+    int lastFrameHeight_ = 0;
+};
+
+// The main window while it exists.
+extern TForm1* Form1;
+
+}  // namespace qor

@@ -1,0 +1,45 @@
+// The client settings that run-time layers hold themselves travel there at start and back at close; the
+// panel's run-time defaults come with the first showing.
+#include "app/AppStartup.h"
+#include "app/AppTestSupport.h"
+
+namespace qortest::app {
+namespace {
+
+class AppStartup : public AppTest {};
+
+TEST_F(AppStartup, RuntimeSettingsGoOutAndComeBack) {
+    qor::ClientSettings.OnlineRefreshPausing = false;
+    qor::ClientSettings.BarGraphOn = true;
+    qor::ClientSettings.UiCharset = 134;
+    qor::ClientSettings.YAutoScaleTimeMs = 1234;
+    qor::ApplyClientSettingsToRuntime();
+    EXPECT_FALSE(qor::OnlineRefreshPausing);
+    EXPECT_EQ(qor::BarGraphOn, -1);
+    EXPECT_EQ(qor::UiCharset, 134);
+    EXPECT_EQ(qor::AutoScaleTimeLimit, 1234);
+
+    qor::OnlineRefreshPausing = true;
+    qor::BarGraphOn = 0;
+    qor::UiCharset = 1;
+    qor::AutoScaleTimeLimit = 5000;
+    qor::CollectRuntimeSettings();
+    EXPECT_TRUE(qor::ClientSettings.OnlineRefreshPausing);
+    EXPECT_FALSE(qor::ClientSettings.BarGraphOn);
+    EXPECT_EQ(qor::ClientSettings.UiCharset, 1);
+    EXPECT_EQ(qor::ClientSettings.YAutoScaleTimeMs, 5000);
+}
+
+TEST_F(AppStartup, FirstShowingSetsThePanelDefaults) {
+    qor::WireApplicationHooks();
+    qor::ColorScheme = 4;
+    qor::BarGraphStyle = 1;
+    qor::InitAppGlobals("");
+    EXPECT_EQ(qor::ColorScheme, 2);
+    EXPECT_EQ(qor::BarGraphStyle, 3);
+    EXPECT_EQ(qor::DataBeginTime, qor::FarFutureTime);
+    qor::SetAppGlobalsHooks({});
+}
+
+}  // namespace
+}  // namespace qortest::app

@@ -1,0 +1,155 @@
+// The main window started as a user starts it: with the simulation data file on its command line it opens
+// the file at its first paint and draws curves; an unsupported file gets the warning; the close saves the
+// layout and stops the workers first.
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QImage>
+#include <QTimer>
+
+#include "app/AppStartup.h"
+#include "app/AppTestSupport.h"
+#include "app/MainWindow.h"
+#include "app/StartView.h"
+#include "curves/PanelA.h"
+#include "curves/PanelSurfaces.h"
+#include "model/DateTime.h"
+#include "platform/IniFile.h"
+
+#include <QDockWidget>
+#include <QScrollArea>
+
+namespace qortest::app {
+namespace {
+
+const double kStart = qor::EncodeDateTime(2024, 3, 5, 10, 0, 0);
+
+class MainWindow : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        qor::WireApplicationHooks();
+        qor::SystemDefaultLanguageId = 1033;
+    }
+
+    qor::TStartupOptions options(QStringList arguments = {}) const {
+        qor::TStartupOptions startup;
+        startup.ProgramFolder = scratch_.path().string();
+        startup.Arguments = std::move(arguments);
+        return startup;
+    }
+
+    // Shows the window and waits until its first paint has done its work.
+    static void showAndWait(qor::TForm1& window) {
+        bool painted = false;
+        QObject::connect(&window, &qor::TForm1::firstPaintFinished, [&] { painted = true; });
+        window.resize(1200, 800);
+        window.show();
+        const QDeadlineTimer deadline(60000);
+        while (!painted && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_TRUE(painted);
+        QCoreApplication::processEvents();
+    }
+
+    // Pixels of the colour inside the plot of the area, in the composed panel picture.
+    static int curvePixels(const QImage& picture, int area, QRgb color) {
+        const qor::TPixelRect& plot = qor::AreaPlotRects[area];
+        int count = 0;
+        for (int y = plot.Top; y < plot.Bottom; ++y) {
+            for (int x = plot.Left; x < plot.Right; ++x) {
+                if (picture.valid(x, y) && (picture.pixel(x, y) | 0xFF000000u) == color) ++count;
+            }
+        }
+        return count;
+    }
+};
+
+TEST_F(MainWindow, SimulationFileOnTheCommandLineIsDrawn) {
+    const std::string file = writeSimulation(kStart, qor::kSimulationSampleCount);
+    qor::TForm1 window(options({QString::fromStdString(file)}));
+    showAndWait(window);
+
+    EXPECT_TRUE(window.windowTitle().endsWith("[2024-03-05]")) << window.windowTitle().toStdString();
+    EXPECT_EQ(qor::DataSourceMode, qor::kDataSourceOnlineCfg);
+    ASSERT_EQ(qor::AreaCount, qor::kFirstSignalCount);
+    EXPECT_TRUE(boxes_.boxes.empty());
+
+    const QImage picture = qor::PanelBackBuffer.copy();
+    const QImage shown = window.grab().toImage();
+    ASSERT_TRUE(shown.save(QString::fromStdString((artifactDir() / "main_window_simulation.png").string())));
+    ASSERT_FALSE(picture.isNull());
+    const int plotWidth = qor::PlotWidth;
+    ASSERT_GT(plotWidth, 400);
+    for (int area = 1; area <= qor::AreaCount; ++area) {
+        const qor::TCurveSlot& slot = qor::CurveSlots[area][1];
+        EXPECT_EQ(qor::CurveBufferInfos[slot.BufferIndex].SampleCount, qor::kSimulationSampleCount) << area;
+        const QRgb color = qor::ColorFromColorRef(qor::CurveBufferInfos[slot.BufferIndex].Color).rgb();
+        // A curve over the whole ten minutes: its colour in most columns of the plot.
+        EXPECT_GT(curvePixels(picture, area, color), plotWidth / 2) << area;
+    }
+    // The window shows the composed picture where the panel sits in its frame.
+    const QPoint panelInWindow = window.Panel1()->mapTo(&window, QPoint(0, 0));
+    const qor::TPixelRect& plot = qor::AreaPlotRects[1];
+    int matching = 0, compared = 0;
+    for (int x = plot.Left; x < plot.Right; x += 7) {
+        for (int y = plot.Top; y < plot.Bottom; y += 5) {
+            const QPoint at = panelInWindow + QPoint(x, y);
+            if (!shown.valid(at) || !picture.valid(x, y)) continue;
+            ++compared;
+            if ((shown.pixel(at) | 0xFF000000u) == (picture.pixel(x, y) | 0xFF000000u)) ++matching;
+        }
+    }
+    ASSERT_GT(compared, 100);
+    EXPECT_GT(matching, compared * 9 / 10);
+}
+
+TEST_F(MainWindow, UnsupportedFileIsRefusedAndTheWindowStarts) {
+    qor::TForm1 window(options({"f.txt"}));
+    ASSERT_EQ(boxes_.boxes.size(), 1u);
+    EXPECT_EQ(boxes_.boxes[0].Text, "\"f.txt\" is not a QOR file! is not supported by QORClient.exe. ");
+    EXPECT_EQ(boxes_.boxes[0].Owner, window.OwnerHandle());
+    showAndWait(window);
+    EXPECT_EQ(window.windowTitle(), "QORClient");
+    EXPECT_EQ(qor::AreaCount, 0);
+    EXPECT_TRUE(window.FirstPaintDone());
+}
+
+TEST_F(MainWindow, SimulationCommandWritesOpensAndDrawsTheFile) {
+    qor::DataDir = scratch_.path().string();
+    qor::TForm1 window(options());
+    showAndWait(window);
+    window.Createsimulationdata1Click();
+    EXPECT_EQ(qor::OpenedDataFileCount, 1);
+    EXPECT_EQ(qor::OpenedDataFiles[0].FrameCount, qor::kSimulationSampleCount);
+    EXPECT_EQ(qor::OpenedDataFiles[0].FileName.rfind(scratch_.path().string(), 0), 0u);
+    EXPECT_EQ(qor::AreaCount, qor::kFirstSignalCount);
+    EXPECT_TRUE(window.windowTitle().endsWith(
+        QString::fromStdString(qor::FormatCaptionDate(qor::OpenedDataFiles[0].StartTime))));
+    EXPECT_EQ(qor::DataDir, scratch_.path().string());
+    EXPECT_EQ(qor::DataFileSuffix, "");
+}
+
+TEST_F(MainWindow, LayoutComesFromTheSettingsAndIsSavedAtClose) {
+    writeText(scratch_.file("QORClient.ini"), "[SignalTree]\r\nWidth=50\r\n[Stat]\r\nGridHeight=200\r\n");
+    bool workerStopped = false;
+    {
+        qor::TForm1 window(options());
+        showAndWait(window);
+        EXPECT_EQ(window.Panel2()->width(), 80);  // the tree width is kept within 80..800
+        EXPECT_EQ(window.Panel5()->height(), 200);
+        window.hide();  // a second showing changes nothing
+        window.show();
+        EXPECT_EQ(window.Panel2()->width(), 80);
+        qor::RegisterWorkerStop([&] { workerStopped = true; });
+        window.Panel2()->setFixedWidth(240);
+        window.close();
+        EXPECT_TRUE(workerStopped);
+        EXPECT_TRUE(qor::ProgramClosing);
+    }
+    const std::string ini = scratch_.file("QORClient.ini");
+    EXPECT_EQ(qor::getPrivateProfileString(ini, "SignalTree", "Width", ""), "240");
+    EXPECT_EQ(qor::getPrivateProfileString(ini, "Stat", "GridHeight", ""), "200");
+}
+
+}  // namespace
+}  // namespace qortest::app

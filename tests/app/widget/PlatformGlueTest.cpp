@@ -1,0 +1,77 @@
+// The glue to the desktop: message boxes of a worker thread shown on the GUI thread with their texts in the
+// language's code page, and the program's font registered with the application only.
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <filesystem>
+#include <thread>
+
+#include "app/AppTestSupport.h"
+#include "app/ProgramFont.h"
+#include "app/QtMessageBoxSink.h"
+#include "platform/CodePage.h"
+
+namespace qortest::app {
+namespace {
+
+class PlatformGlue : public AppTest {};
+
+TEST_F(PlatformGlue, WorkerThreadBoxIsShownOnTheGuiThreadInItsCodePage) {
+    qor::CurrentLang = 1;  // Simplified Chinese: GBK texts
+    const std::string caption = qor::LangText(1, qor::LangSection::Message, 0);
+    ASSERT_FALSE(caption.empty());
+    QString shownTitle;
+    QString shownText;
+    QMessageBox::Icon shownIcon = QMessageBox::NoIcon;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shownTitle = box->windowTitle();
+            shownText = box->text();
+            shownIcon = box->icon();
+            box->accept();
+        }
+    });
+    closer.start(10);
+
+    qor::TQtMessageBoxSink sink;
+    bool returned = false;
+    std::thread worker([&] {
+        sink.showMessageBox(0, caption, "\"a.dat\"", qor::TMessageIcon::Warning);
+        returned = true;
+    });
+    const QDeadlineTimer deadline(20000);
+    while (!returned && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    worker.join();
+    ASSERT_TRUE(returned);
+    EXPECT_EQ(shownTitle, qor::toQString(caption, 1));
+    EXPECT_FALSE(shownTitle.contains(QChar(0xFFFD)));
+    EXPECT_EQ(shownText, "\"a.dat\"");
+    EXPECT_EQ(shownIcon, QMessageBox::Warning);
+}
+
+TEST_F(PlatformGlue, FontIsRegisteredWithTheApplicationOnly) {
+    const std::string system = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (!std::filesystem::exists(system)) GTEST_SKIP() << "no font file to register";
+    const std::string own = scratch_.file("arial.ttf");
+    std::filesystem::copy_file(system, own);
+    const std::string family = qor::RegisterProgramFont(qor::ProgramFontCandidates(scratch_.path().string()));
+    ASSERT_FALSE(family.empty());
+    if (family != "Arial") {
+        EXPECT_EQ(family, "DejaVu Sans");
+        EXPECT_EQ(QFontInfo(QFont("Arial")).family().toStdString(), family);
+    }
+    // The font was taken from where it lies: nothing was written beside it.
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch_.path()))
+        files += entry.is_regular_file();
+    EXPECT_EQ(files, 1);
+}
+
+}  // namespace
+}  // namespace qortest::app
