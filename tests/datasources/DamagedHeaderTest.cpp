@@ -61,9 +61,9 @@ std::vector<DamagedCase> damagedCases() {
         cases.push_back({"format 32 channel count", BinaryDataFile(32, SectionLayout::Format32, many),
                          "GetConInfoFromDataFile"});
     }
-    TextHeaderSpec spec;
-    spec.modules = {{1, "A", ""}};
-    const std::string header = TextHeader19(spec);
+    TextHeaderLayout layout;
+    layout.modules = {{1, "A", ""}};
+    const std::string header = TextHeader19(layout);
     cases.push_back({"text offset past the end",
                      TextDataFile(19, header, TextPlacement::Trailing, Bytes(100, 1), 100000),
                      "GetRawDataFileInfo"});

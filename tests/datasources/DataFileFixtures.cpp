@@ -244,14 +244,14 @@ Bytes BinaryDataFile(int16_t format, SectionLayout layout, const std::vector<Fix
     return bytes;
 }
 
-std::string TextHeader18(const TextHeaderSpec& spec) {
+std::string TextHeader18(const TextHeaderLayout& layout) {
     std::string text =
-        "clk:" + spec.clk + "\r\nframes:" + spec.frames + "\r\nstarttime:" + spec.startTime + "\r\n";
-    for (const TextModule& module : spec.modules)
+        "clk:" + layout.clk + "\r\nframes:" + layout.frames + "\r\nstarttime:" + layout.startTime + "\r\n";
+    for (const TextModule& module : layout.modules)
         text +=
             "Module_name_" + std::to_string(module.number) + ":" + module.name + "," + module.period + "\r\n";
     text += "QORKeyInfo:\r\n";
-    for (const TextChannel& channel : spec.channels) {
+    for (const TextChannel& channel : layout.channels) {
         text += "beginchannel:" + std::to_string(channel.id) + "\r\nname:" + channel.name +
                 "\r\nunit:" + channel.unit + "\r\n";
         if (!channel.type.empty()) text += "$QOR_Typ:" + channel.type + "\r\n";
@@ -261,15 +261,15 @@ std::string TextHeader18(const TextHeaderSpec& spec) {
     return text + "endASCII:\r\n";
 }
 
-std::string TextHeader19(const TextHeaderSpec& spec) {
-    std::string text = "beginheader:\r\nstarttime:" + spec.startTime + "\r\nclk:" + spec.clk +
-                       "\r\nframes:" + spec.frames + "\r\n";
-    for (const TextModule& module : spec.modules)
+std::string TextHeader19(const TextHeaderLayout& layout) {
+    std::string text = "beginheader:\r\nstarttime:" + layout.startTime + "\r\nclk:" + layout.clk +
+                       "\r\nframes:" + layout.frames + "\r\n";
+    for (const TextModule& module : layout.modules)
         text += "Module_name_" + std::to_string(module.number) + ":" + module.name + "\r\n";
-    for (const auto& [number, name] : spec.groups)
+    for (const auto& [number, name] : layout.groups)
         text += "Group_name_" + std::to_string(number) + ":" + name + "\r\n";
     text += "QORKeyInfo:\r\nendheader:\r\n";
-    for (const TextChannel& channel : spec.channels) {
+    for (const TextChannel& channel : layout.channels) {
         text += "beginchannel:" + std::to_string(channel.id) + "\r\nname:" + channel.name +
                 "\r\nunit:" + channel.unit + "\r\n";
         if (!channel.type.empty()) text += "$QOR_Typ:" + channel.type + "\r\n";

@@ -131,7 +131,7 @@ struct TextChannel {
     std::string extraLines;     // further lines, each ended by CR LF
 };
 
-struct TextHeaderSpec {
+struct TextHeaderLayout {
     std::string startTime = "05.03.2021 14:07:09.250";
     std::string clk = "0.002";
     std::string frames = "1000";
@@ -141,8 +141,8 @@ struct TextHeaderSpec {
 };
 
 // Header texts as the recorders write them, every line ended by CR LF.
-std::string TextHeader18(const TextHeaderSpec& spec);
-std::string TextHeader19(const TextHeaderSpec& spec);
+std::string TextHeader18(const TextHeaderLayout& layout);
+std::string TextHeader19(const TextHeaderLayout& layout);
 
 enum class TextPlacement { Leading, Trailing };
 

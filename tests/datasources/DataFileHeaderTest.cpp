@@ -52,16 +52,16 @@ TEST(TextHeaderValues, Format18TypeNames) {
 }
 
 TEST(TextHeaderSection, Format19ModulesGroupsAndChannels) {
-    TextHeaderSpec spec;
-    spec.clk = "0.002";
-    spec.modules = {{1, "Stand, one", ""}, {2, "Coiler", ""}};
-    spec.groups = {{0, "Speeds"}, {3, "Forces"}};
+    TextHeaderLayout layout;
+    layout.clk = "0.002";
+    layout.modules = {{1, "Stand, one", ""}, {2, "Coiler", ""}};
+    layout.groups = {{0, "Speeds"}, {3, "Forces"}};
     TextChannel speed{64, "v1", "m/s", "INT", "O0000000000000001", "0.01", "0", ""};
     speed.extraLines = "minscale:0\r\n$QOR_symbol:DB1.DBW0\r\n";
     TextChannel force{65, "F1", "kN", "DINT", "", "0.004", "3.1", "minscale:0.0\r\n"};
     TextChannel bit{128, "on", "", "", "", "", "2", "digchannel:\r\n"};  // connection 2, group 2 undefined
-    spec.channels = {speed, force, bit};
-    const std::string header = TextHeader19(spec);
+    layout.channels = {speed, force, bit};
+    const std::string header = TextHeader19(layout);
     const TFileConfiguration table = readText(19, header);
 
     ASSERT_EQ(table.ConnectionCount, 2);
@@ -95,22 +95,22 @@ TEST(TextHeaderSection, Format19ModulesGroupsAndChannels) {
 }
 
 TEST(TextHeaderSection, Format19WithoutTimeBasesHasPeriodOne) {
-    TextHeaderSpec spec;
-    spec.clk = "0.01";
-    spec.modules = {{1, "A", ""}};
-    spec.channels = {{64, "x", "", "REAL", "", "", "", ""}};
-    const TFileConfiguration table = readText(20, TextHeader19(spec));
+    TextHeaderLayout layout;
+    layout.clk = "0.01";
+    layout.modules = {{1, "A", ""}};
+    layout.channels = {{64, "x", "", "REAL", "", "", "", ""}};
+    const TFileConfiguration table = readText(20, TextHeader19(layout));
     EXPECT_DOUBLE_EQ(table.Connections[1].PeriodMs, 1);
     EXPECT_EQ(qor::GetPeriodRatio(table.Connections[1].Channels[1]), 10);
 }
 
 TEST(TextHeaderSection, SlowChannelKeepsItsWholeRatio) {
-    TextHeaderSpec spec;
-    spec.clk = "0.002";
-    spec.modules = {{1, "A", ""}};
-    spec.channels = {{64, "slow", "", "REAL", "", "1", "", ""},
+    TextHeaderLayout layout;
+    layout.clk = "0.002";
+    layout.modules = {{1, "A", ""}};
+    layout.channels = {{64, "slow", "", "REAL", "", "1", "", ""},
                      {65, "fast", "", "REAL", "", "0.002", "", ""}};
-    const TFileConfiguration table = readText(19, TextHeader19(spec));
+    const TFileConfiguration table = readText(19, TextHeader19(layout));
     EXPECT_EQ(qor::GetPeriodRatio(table.Connections[1].Channels[1]), 500);
     EXPECT_EQ(qor::GetPeriodRatio(table.Connections[1].Channels[2]), 1);
 }
@@ -136,25 +136,25 @@ TEST(TextHeaderSection, Format19KeysThatDoNotCount) {
 }
 
 TEST(TextHeaderSection, ChannelOfAnUndefinedModuleIsPassedOver) {
-    TextHeaderSpec spec;
-    spec.modules = {{1, "A", ""}};
-    spec.channels = {{999 << 6, "lost", "", "", "", "", "", ""}, {64, "kept", "", "", "", "", "", ""}};
-    const TFileConfiguration table = readText(19, TextHeader19(spec));
+    TextHeaderLayout layout;
+    layout.modules = {{1, "A", ""}};
+    layout.channels = {{999 << 6, "lost", "", "", "", "", "", ""}, {64, "kept", "", "", "", "", "", ""}};
+    const TFileConfiguration table = readText(19, TextHeader19(layout));
     EXPECT_TRUE(table.Connections[0].Channels.empty());
     ASSERT_EQ(table.Connections[1].ChannelCount, 1);
     EXPECT_EQ(table.Connections[1].Channels[1].Name, "kept");
 }
 
 TEST(TextHeaderSection, Format18) {
-    TextHeaderSpec spec;
-    spec.clk = "0.005";
-    spec.modules = {{2, "Mill", "10ms"}, {3, "Coil, more", ""}};
-    spec.channels = {
+    TextHeaderLayout layout;
+    layout.clk = "0.005";
+    layout.modules = {{2, "Mill", "10ms"}, {3, "Coil, more", ""}};
+    layout.channels = {
         {(2u << 16) + 1, "text", "", "STRING80", "1024", "", "", "$string_len:80\r\n"},
         {(2u << 16) + 2, "count", "pcs", "DWORD", "", "", "", ""},
         {(3u << 16) + 1, "other", "", "LINT", "", "", "", "x name:inline\r\n"},
     };
-    const TFileConfiguration table = readText(18, TextHeader18(spec));
+    const TFileConfiguration table = readText(18, TextHeader18(layout));
     ASSERT_EQ(table.ConnectionCount, 2);
     EXPECT_EQ(table.Connections[1].Number, 2);
     EXPECT_EQ(table.Connections[1].Note, "Mill");
@@ -174,10 +174,10 @@ TEST(TextHeaderSection, Format18) {
 }
 
 TEST(TextHeaderSection, LongTextsAreCutToTheirFields) {
-    TextHeaderSpec spec;
-    spec.modules = {{1, std::string(100, 'n'), ""}};
-    spec.channels = {{64, std::string(200, 'c'), std::string(20, 'u'), "", std::string(40, 'o'), "", "", ""}};
-    const TFileConfiguration table = readText(19, TextHeader19(spec));
+    TextHeaderLayout layout;
+    layout.modules = {{1, std::string(100, 'n'), ""}};
+    layout.channels = {{64, std::string(200, 'c'), std::string(20, 'u'), "", std::string(40, 'o'), "", "", ""}};
+    const TFileConfiguration table = readText(19, TextHeader19(layout));
     EXPECT_EQ(table.Connections[1].Note.size(), 63u);
     EXPECT_EQ(table.Connections[1].Channels[1].Name.size(), 160u);
     EXPECT_EQ(table.Connections[1].Channels[1].Unit.size(), 12u);

@@ -109,11 +109,11 @@ TEST_F(RawDataFileInfo, FileNameIsKeptToTwoHundredFiftyCharacters) {
 }
 
 TEST_F(RawDataFileInfo, LeadingTextSectionIsReadFromItsOffset) {
-    TextHeaderSpec spec;
-    spec.clk = "0.002";
-    spec.frames = "4711";
-    spec.modules = {{3, "Stand 1", ""}, {4, "Stand 2", ""}};
-    const std::string header = TextHeader19(spec);
+    TextHeaderLayout layout;
+    layout.clk = "0.002";
+    layout.frames = "4711";
+    layout.modules = {{3, "Stand 1", ""}, {4, "Stand 2", ""}};
+    const std::string header = TextHeader19(layout);
     const std::string path = writeFile("lead.dat", TextDataFile(19, header));
     const qor::TOpenedDataFile& file = info(path);
     EXPECT_EQ(file.Format, 19);
@@ -206,10 +206,10 @@ TEST_F(RawDataFileInfo, ClockAndStartTimeTexts) {
         {"junk", "xx.03.2021 14:07:09.250", 0, 0},
     };
     for (const Case& c : cases) {
-        TextHeaderSpec spec;
-        spec.clk = c.clk;
-        spec.startTime = c.startTime;
-        const std::string path = writeFile("clk.dat", TextDataFile(20, TextHeader19(spec)));
+        TextHeaderLayout layout;
+        layout.clk = c.clk;
+        layout.startTime = c.startTime;
+        const std::string path = writeFile("clk.dat", TextDataFile(20, TextHeader19(layout)));
         const qor::TOpenedDataFile& file = info(path);
         EXPECT_DOUBLE_EQ(file.Clock, c.clockMs) << c.clk;
         EXPECT_DOUBLE_EQ(file.StartTime, c.start) << c.startTime;

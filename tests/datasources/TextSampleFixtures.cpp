@@ -143,9 +143,9 @@ std::string EncodeBlockAddress(uint32_t offset) {
 }
 
 std::string ChainHeaderText(const std::vector<ChainChannel>& channels, const std::string& leadingText) {
-    TextHeaderSpec spec;
-    spec.modules = {TextModule{1, "m", ""}};
-    std::string text = TextHeader19(spec);
+    TextHeaderLayout layout;
+    layout.modules = {TextModule{1, "m", ""}};
+    std::string text = TextHeader19(layout);
     text.erase(text.rfind("endASCII:"));
     text += leadingText;
     for (const ChainChannel& c : channels)
