@@ -7,6 +7,7 @@ packages=(
     build-essential cmake ninja-build ccache pkg-config python3
     qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev
     zlib1g-dev libjpeg62-turbo-dev
+    fonts-liberation2  # metric-compatible stand-in for Arial, the font the curve panel asks for
     libgtest-dev libgmock-dev libbenchmark-dev
     "$@"
 )
