@@ -1,14 +1,20 @@
 #include "datasources/CurveLoading.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <system_error>
+#include <thread>
 
 #include "datasources/ChannelLookups.h"
 #include "datasources/CoordinationFlags.h"
+#include "datasources/DamagedFile.h"
 #include "datasources/DataFileInfo.h"
 #include "datasources/DataFileIo.h"
 #include "datasources/FormulaHooks.h"
 #include "datasources/OpenedDataFiles.h"
 #include "datasources/PanelHooks.h"
+#include "datasources/ReadersV32.h"
 #include "datasources/SampleBlocks.h"
 #include "datasources/SampleReader.h"
 #include "model/CurveModel.h"
@@ -32,6 +38,11 @@ constexpr uint32_t kMinTimeStampIndexBytes = 21;  // the time-stamp search needs
 // Frames of a text-header file whose common times are computed; a larger count is taken for damage.
 constexpr int32_t kMaxComputedFrames = 7000000;
 constexpr size_t kTimeStampGrowth = 50;
+
+std::atomic<int> CurveLoadThreads{0};  // 0: by the machine
+// Threads a load takes by itself: every reading thread keeps its own staging buffer of up to some 8 MB of
+// records while it reads, and a load should not hold more than some 64 MB beside the curve buffers.
+constexpr int kChosenLoadThreads = 4;
 
 // Sets CurveLoadBusy and the wait cursor for the whole load, and clears them however it ends.
 class TLoadScope {
@@ -186,6 +197,100 @@ void LoadLogicalSlot(TOwnerWindow owner, TCurveSlot& slot) {
     formula.evaluateLogicalOffline(expression, slot.BufferIndex, 0, slot.FileRow, periodMs);
 }
 
+// One used slot of a load, in slot order. A slot read ahead on a worker keeps what the walk in slot order
+// needs of its read: whether its channel was found, its damage marks and a failure.
+struct TSlotLoad {
+    int Area = 0;
+    int Slot = 0;
+    bool ReadAhead = false;
+    bool Found = false;
+    TDamageMarkList Marks;
+    std::exception_ptr Failure;
+};
+
+std::vector<TSlotLoad> CollectSlotLoads() {
+    std::vector<TSlotLoad> loads;
+    const int areas = std::clamp<int32_t>(AreaCount, 0, kAreaCount);
+    for (int area = 1; area <= areas; ++area) {
+        for (int n = 1; n <= CountedSlots(area); ++n) {
+            const TCurveSlot& slot = CurveSlots[area][n];
+            if (!IsCurveSlotUsed(slot) || !IsValidBufferIndex(slot.BufferIndex)) continue;
+            TSlotLoad& load = loads.emplace_back();
+            load.Area = area;
+            load.Slot = n;
+        }
+    }
+    return loads;
+}
+
+// Whether every file the slot reads is served by the block reader, which touches nothing but the request's
+// own buffer and locked or per-thread state, and reports damage only through MarkDataFileDamaged. The
+// other readers widen the shared data window or show messages while they read.
+bool ReadsBesideOthers(const TCurveSlot& slot) {
+    int first = 0;
+    int last = OpenedDataFileCount - 1;
+    if (SideBySide()) first = last = slot.FileRow;
+    for (int row = first; row <= last; ++row) {
+        if (!IsOpenedRow(row)) continue;
+        const TOpenedDataFile& file = OpenedDataFiles[static_cast<size_t>(row)];
+        if (UseRealtimeClock && !file.RealtimeClock) continue;
+        const SampleReaderFn reader = SampleReaderForFormat(file.Format);
+        if (reader != nullptr && reader != &ReadChannelSamplesV32) return false;
+    }
+    return true;
+}
+
+// Chooses the slots that are read ahead: channel slots before the first logical slot (a logical slot may
+// fill the buffer of a later channel with its raw samples before that channel's own load replaces them)
+// whose buffer no other slot of the load uses. Their buffer arrays are made to exist here, so that no
+// array of buffers grows while workers write into its elements.
+void ChooseReadAhead(std::vector<TSlotLoad>& loads) {
+    std::vector<int> users(kCurveBufferCount, 0);
+    for (const TSlotLoad& load : loads)
+        ++users[static_cast<size_t>(CurveSlots[load.Area][load.Slot].BufferIndex)];
+    for (TSlotLoad& load : loads) {
+        const TCurveSlot& slot = CurveSlots[load.Area][load.Slot];
+        if (slot.SourceKind == kLogicalSourceKind) break;
+        load.ReadAhead = users[static_cast<size_t>(slot.BufferIndex)] == 1 && ReadsBesideOthers(slot) &&
+                         EnsureCurveBufferIndex(slot.BufferIndex);
+    }
+}
+
+int LoadThreadCount() {
+    const int chosen = CurveLoadThreads.load();
+    if (chosen > 0) return chosen;
+    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kChosenLoadThreads);
+}
+
+// Reads the chosen slots on up to `threads` threads (the calling one among them), each slot whole on one.
+void ReadAhead(TOwnerWindow owner, std::vector<TSlotLoad>& loads, int threads) {
+    std::vector<TSlotLoad*> tasks;
+    for (TSlotLoad& load : loads)
+        if (load.ReadAhead) tasks.push_back(&load);
+    std::atomic<size_t> next{0};
+    const auto work = [&] {
+        for (size_t k = next++; k < tasks.size(); k = next++) {
+            TSlotLoad& load = *tasks[k];
+            const TDamageMarkCapture capture(load.Marks);
+            try {
+                load.Found = LoadChannelSlot(owner, CurveSlots[load.Area][load.Slot]);
+            } catch (...) {
+                load.Failure = std::current_exception();
+            }
+        }
+    };
+    std::vector<std::thread> workers;
+    const size_t helpers =
+        std::min(tasks.size(), static_cast<size_t>(threads)) - std::min<size_t>(tasks.size(), 1);
+    try {
+        for (size_t k = 0; k < helpers; ++k) workers.emplace_back(work);
+    } catch (const std::system_error&) {
+        // No further thread to be had: those started and this one share the slots.
+    }
+    work();
+    for (std::thread& worker : workers) worker.join();
+}
+
 // Appends the time-stamp list of a connection in one opened file; false when it cannot be read.
 bool AppendFileTimeStamps(int row, int32_t connectionNumber, std::vector<double>& times) {
     const std::shared_ptr<const TBlockIndex> index = BlockIndexOfFile(row);
@@ -312,20 +417,31 @@ void LoadAllCurveData(TOwnerWindow owner) {
     EmptyCurveBuffers();
     if (!SideBySide()) LoadDataFileTimeStamps();
 
-    const int areas = std::clamp<int32_t>(AreaCount, 0, kAreaCount);
-    for (int area = 1; area <= areas; ++area) {
-        for (int n = 1; n <= CountedSlots(area); ++n) {
-            TCurveSlot& slot = CurveSlots[area][n];
-            if (!IsCurveSlotUsed(slot) || !IsValidBufferIndex(slot.BufferIndex)) continue;
-            if (slot.SourceKind == kLogicalSourceKind)
-                LoadLogicalSlot(owner, slot);
-            else if (!LoadChannelSlot(owner, slot))
-                continue;
-            FixStartTime(slot.BufferIndex);
-            UpdateDataTimeRange(slot.ConnectionIndex, slot.BufferIndex, area, n, true);
+    std::vector<TSlotLoad> loads = CollectSlotLoads();
+    const int threads = LoadThreadCount();
+    if (threads > 1) {
+        ChooseReadAhead(loads);
+        ReadAhead(owner, loads, threads);
+    }
+    for (TSlotLoad& load : loads) {
+        TCurveSlot& slot = CurveSlots[load.Area][load.Slot];
+        if (load.ReadAhead) {
+            ApplyDamageMarks(load.Marks);
+            if (load.Failure) std::rethrow_exception(load.Failure);
+            if (!load.Found) continue;
+        } else if (slot.SourceKind == kLogicalSourceKind) {
+            LoadLogicalSlot(owner, slot);
+        } else if (!LoadChannelSlot(owner, slot)) {
+            continue;
         }
+        FixStartTime(slot.BufferIndex);
+        UpdateDataTimeRange(slot.ConnectionIndex, slot.BufferIndex, load.Area, load.Slot, true);
     }
     ReleaseBlockIndexes();
+}
+
+void SetCurveLoadThreads(int threads) {
+    CurveLoadThreads = std::clamp(threads, 0, kMaxCurveLoadThreads);
 }
 
 bool AddCurveToArea(TOwnerWindow owner, const TNewCurve& curve, int32_t area) {

@@ -7,7 +7,10 @@
 // engine (FormulaHooks.h), per-sample time stamps are read when the files carry a realtime clock, and the
 // data and view window widen to the loaded data.
 //
-// Everything here runs on the GUI thread; LoadAllCurveData holds CurveLoadBusy while it runs.
+// Everything here is called on the GUI thread; LoadAllCurveData holds CurveLoadBusy while it runs. It reads
+// the channel slots whose files a block reader serves on a few worker threads, one buffer per task, and does
+// everything else (time stamps, logical curves, other formats, the data window, the damage log) on the
+// calling thread in slot order, so that the result is that of a load on one thread.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -68,6 +71,12 @@ struct TNewCurve {
 // side by side), loads every used slot of areas 1..AreaCount and ends with the view over the whole data
 // range. The owner window is handed to the readers for their messages.
 void LoadAllCurveData(TOwnerWindow owner);
+
+// Threads LoadAllCurveData reads with: 0 (the default) as many as the machine has, at most 4 (each reading
+// thread keeps about 8 MB of staging memory); 1 reads every slot on the calling thread. Values are limited
+// to 0..kMaxCurveLoadThreads.
+constexpr int kMaxCurveLoadThreads = 8;
+void SetCurveLoadThreads(int threads);
 
 // Appends a curve to area 1..32 and loads its samples (nothing is read while monitoring). False, after
 // the message "The max of area is 32 ! ..." (the curve-limit message), when the area number is outside

@@ -1,0 +1,167 @@
+// A load that reads the channel slots on several threads leaves exactly what a load on one thread leaves:
+// every buffer and its header, the slots, the data and view window, and the damage log with its markers.
+#include <filesystem>
+#include <limits>
+#include <sstream>
+
+#include "datasources/SampleFileTest.h"
+#include "model/DateTime.h"
+
+namespace qortest::datafile {
+namespace {
+
+using qor::CurveSlots;
+
+constexpr double kDay = 44260.5;  // 2021-03-05 12:00
+constexpr int16_t kChannels = 6;
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// A format 80 file of connection 7 (10 ms) with six number channels; channel c holds `frames` samples
+// from `base` + 10 c on, some in runs of two; the channels named in `nanChannels` hold a NaN (damage).
+Bytes File80(double startTime, float base, int frames, const std::vector<int16_t>& nanChannels = {}) {
+    std::vector<FixtureChannel> channels;
+    for (int16_t c = 1; c <= kChannels; ++c) channels.push_back(Channel("ch" + std::to_string(c)));
+    BinaryHeaderFacts facts;
+    facts.startTime = startTime;
+    SampleSectionWriter file(80,
+                             BinaryDataFile(80, SectionLayout::Version2, {Connection80(7, channels)}, facts));
+    for (int16_t c = 1; c <= kChannels; ++c) {
+        std::vector<std::pair<uint8_t, float>> runs;
+        for (int k = 0; k < frames; ++k) runs.emplace_back(k % 3 == 0 ? 2 : 1, base + 10 * c + k);
+        if (std::find(nanChannels.begin(), nanChannels.end(), c) != nanChannels.end())
+            runs.emplace_back(1, kNaN);
+        // Two blocks per channel, so that the samples of one file follow one another too.
+        const size_t half = runs.size() / 2;
+        const std::vector<std::pair<uint8_t, float>> first(runs.begin(), runs.begin() + half);
+        const std::vector<std::pair<uint8_t, float>> second(runs.begin() + half, runs.end());
+        file.entry(7, 5, c, {file.floatBlock(first), file.floatBlock(second)});
+    }
+    return file.finish();
+}
+
+// Everything a load leaves that the comparison looks at.
+struct LoadResult {
+    std::vector<std::vector<float>> values;
+    std::vector<std::vector<std::string>> strings;
+    std::vector<std::vector<double>> times;
+    std::vector<qor::TCurveBufferInfo> infos;
+    std::vector<qor::TCurveSlot> slots;
+    double window[4] = {};
+    std::vector<std::string> damageLines;  // from the tag on: the log's time of day differs between loads
+    std::vector<bool> markers;
+};
+
+class ParallelLoad : public SampleFileTest {
+protected:
+    void TearDown() override {
+        qor::SetCurveLoadThreads(0);
+        SampleFileTest::TearDown();
+    }
+
+    // Area 1: channels 1..6 of connection 7, channel 3 scaled, then channel 99 (not configured) and
+    // channel 2 shown a second time in the same buffer with another gain; area 2: channels 6..1 in buffers
+    // of their own. In side-by-side mode slot n reads row (n - 1) % rows.
+    void putSlots(int rows) {
+        int16_t buffer = 1;
+        auto put = [&](int area, int n, int16_t channel, int16_t bufferIndex, float gain) {
+            qor::TCurveSlot& slot = CurveSlots[area][n];
+            slot.ConnectionNumber = 7;
+            slot.ChannelNumber = channel;
+            slot.BufferIndex = bufferIndex;
+            slot.ValueKind = 5;
+            slot.Gain = gain;
+            slot.Offset = gain == 1 ? 0.0f : 1.5f;
+            slot.FileRow = static_cast<int16_t>((n - 1) % rows);
+            slot.ConnectionIndex = 1;
+            slot.SamplePeriodMs = 0;
+            qor::AreaCurveCounts[area] = std::max(qor::AreaCurveCounts[area], n);
+            qor::AreaCount = std::max(qor::AreaCount, area);
+            qor::EnsureCurveBufferIndex(bufferIndex);
+        };
+        for (int16_t c = 1; c <= kChannels; ++c) put(1, c, c, buffer++, c == 3 ? 2.0f : 1.0f);
+        put(1, kChannels + 1, 99, buffer++, 1);
+        put(1, kChannels + 2, 2, 2, 4.0f);
+        for (int16_t c = kChannels; c >= 1; --c) put(2, kChannels + 1 - c, c, buffer++, 1);
+    }
+
+    LoadResult load(int threads) {
+        for (const std::string& path : paths_) std::filesystem::remove(path + ".bad");
+        std::filesystem::remove_all(scratch_.path() / "log");
+        std::filesystem::create_directories(scratch_.path() / "log");
+        for (auto& area : CurveSlots)
+            for (qor::TCurveSlot& slot : area) slot.SamplePeriodMs = 0;
+        qor::SetCurveLoadThreads(threads);
+        qor::LoadAllCurveData(0);
+
+        LoadResult result;
+        result.values = qor::CurveValues;
+        result.strings = qor::CurveStrings;
+        result.times.assign(qor::CurveTimes.begin(), qor::CurveTimes.end());
+        result.infos.assign(qor::CurveBufferInfos.begin(), qor::CurveBufferInfos.end());
+        for (int area = 1; area <= 2; ++area)
+            result.slots.insert(result.slots.end(), CurveSlots[area].begin(), CurveSlots[area].end());
+        const double window[4] = {qor::DataBeginTime, qor::DataEndTime, qor::ViewBeginTime, qor::ViewEndTime};
+        std::copy(std::begin(window), std::end(window), result.window);
+        std::istringstream lines(logText());
+        for (std::string line; std::getline(lines, line);) {
+            const size_t tag = line.find("sRead");
+            if (tag != std::string::npos) result.damageLines.push_back(line.substr(tag));
+        }
+        for (const std::string& path : paths_) result.markers.push_back(markerExists(path));
+        return result;
+    }
+
+    void expectSameLoads(const LoadResult& serial, const LoadResult& parallel) {
+        ASSERT_EQ(parallel.values.size(), serial.values.size());
+        for (size_t b = 0; b < serial.values.size(); ++b)
+            EXPECT_EQ(parallel.values[b], serial.values[b]) << b;
+        EXPECT_EQ(parallel.strings, serial.strings);
+        EXPECT_EQ(parallel.times, serial.times);
+        for (size_t b = 0; b < serial.infos.size(); ++b) EXPECT_EQ(parallel.infos[b], serial.infos[b]) << b;
+        EXPECT_EQ(parallel.slots, serial.slots);
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(parallel.window[k], serial.window[k]) << k;
+        EXPECT_EQ(parallel.damageLines, serial.damageLines);
+        EXPECT_EQ(parallel.markers, serial.markers);
+    }
+
+    std::vector<std::string> paths_;
+};
+
+TEST_F(ParallelLoad, SeveralThreadsLoadWhatOneThreadLoads) {
+    // File b is damaged in channels 4 and 2, file c in channel 5 only: one thread logs c (met by the slot
+    // of channel 5 on its turn) after b (met by the slot of channel 2), each once.
+    paths_ = {writeFile("a.dat", File80(kDay, 0, 40)),
+              writeFile("b.dat", File80(kDay + 0.25, 1000, 25, {4, 2})),
+              writeFile("c.dat", File80(kDay + 0.5, 2000, 30, {5}))};
+    for (const bool sideBySide : {false, true}) {
+        SCOPED_TRACE(sideBySide ? "side by side" : "in a row");
+        std::string list;
+        for (const std::string& path : paths_) list += (list.empty() ? "" : ",") + path;
+        ASSERT_TRUE(qor::OpenDataFiles(0, list, sideBySide));
+        putSlots(sideBySide ? 3 : 1);
+
+        const LoadResult serial = load(1);
+        const LoadResult parallel = load(4);
+        expectSameLoads(serial, parallel);
+
+        EXPECT_EQ(load(3).values, serial.values) << "a second parallel load gives the same samples again";
+        ASSERT_FALSE(serial.values[2].empty());
+        EXPECT_EQ(serial.values[2][0], ((sideBySide ? 1020 : 20) - 1.5f) * 4)
+            << "the buffer shown twice holds the last slot's load";
+        if (!sideBySide) {
+            const std::string b = "\"" + paths_[1] + "\", 7:2!";
+            const std::string c = "\"" + paths_[2] + "\", 7:5!";
+            ASSERT_EQ(serial.damageLines.size(), 2u);
+            EXPECT_NE(serial.damageLines[0].find(b), std::string::npos) << serial.damageLines[0];
+            EXPECT_NE(serial.damageLines[1].find(c), std::string::npos) << serial.damageLines[1];
+            EXPECT_EQ(serial.markers, (std::vector<bool>{false, true, true}));
+            EXPECT_EQ(serial.values[1].size(), 54 + 34 + 40u) << "the three files follow one another";
+        } else {
+            EXPECT_EQ(serial.damageLines.size(), 1u) << "only channel 2 of file b is read damaged";
+            EXPECT_EQ(serial.markers, (std::vector<bool>{false, true, false}));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qortest::datafile
