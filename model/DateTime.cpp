@@ -29,16 +29,7 @@ int daysInMonth(int year, int month) {
     return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
 }
 
-// Days since 1970-01-01 of a proleptic Gregorian date, and back (H. Hinnant's civil-date algorithms).
-int64_t daysFromCivil(int64_t year, int64_t month, int64_t day) {
-    year -= month <= 2 ? 1 : 0;
-    const int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const int64_t yearOfEra = year - era * 400;
-    const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
-}
-
+// The date of days since 1970-01-01 (the inverse of DaysFromCivil).
 void civilFromDays(int64_t days, TDateTimeParts& parts) {
     days += 719468;
     const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
@@ -82,7 +73,7 @@ bool TryEncodeDateTime(int year, int month, int day, int hour, int minute, int s
         millisecond > 999) {
         return false;
     }
-    const double days = static_cast<double>(daysFromCivil(year, month, day) - kEpochOffsetDays);
+    const double days = static_cast<double>(DaysFromCivil(year, month, day) - kEpochOffsetDays);
     const double time =
         static_cast<double>(((hour * 60 + minute) * 60 + second) * 1000 + millisecond) / kMsPerDay;
     value = days >= 0 ? days + time : days - time;

@@ -12,6 +12,17 @@ namespace qor {
 
 constexpr double kMsPerDay = 86400000.0;
 
+// Days since 1970-01-01 of a date of the proleptic Gregorian calendar (H. Hinnant's civil-date algorithm);
+// constexpr, so that fixed date-times of the model are compile-time constants.
+constexpr int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day) {
+    year -= month <= 2 ? 1 : 0;
+    const int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const int64_t yearOfEra = year - era * 400;
+    const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
 struct TDateTimeParts {
     int year = 0;
     int month = 0;

@@ -4,21 +4,12 @@
 #include <cmath>
 #include <limits>
 
+#include "model/DateTime.h"
 #include "model/SafeParse.h"
 
 namespace qor {
 
 namespace {
-
-// Days since 1970-01-01 of a date of the proleptic Gregorian calendar.
-constexpr int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day) {
-    year -= month <= 2 ? 1 : 0;
-    const int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const int64_t yearOfEra = year - era * 400;
-    const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
-}
 
 // Whole days since 1899-12-30 plus the time of day as a fraction of 86,400,000 ms.
 constexpr double SentinelDateTime(int year, int month, int day, int hour, int minute, int second,
