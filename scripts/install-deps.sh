@@ -8,6 +8,9 @@ packages=(
     qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev
     zlib1g-dev libjpeg62-turbo-dev
     fonts-liberation2  # metric-compatible stand-in for Arial, the font the curve panel asks for
+    fonts-wqy-microhei  # glyphs for the Chinese interface texts
+    python3-numpy python3-scipy  # independent oracles of the numeric tests (run as /usr/bin/python3)
+    libfftw3-dev  # reference of the FFT tests and benchmarks, never linked into the client
     libgtest-dev libgmock-dev libbenchmark-dev
     "$@"
 )
