@@ -2,6 +2,7 @@
 
 #include "curves/PanelState.h"
 #include "datasources/CoordinationFlags.h"
+#include "datasources/DataFileWriter.h"
 #include "datasources/MessageBoxHook.h"
 #include "model/ClientSettings.h"
 #include "model/LanguageIni.h"
@@ -22,6 +23,7 @@ void WireApplicationHooks() {
         ColorScheme = kStartColorScheme;
         BarGraphStyle = kStartBarGraphStyle;
     };
+    hooks.InitWriterDefaults = InitWriterDefaults;
     SetAppGlobalsHooks(std::move(hooks));
     SystemDefaultLanguageId = SystemDefaultLangId();
 }

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTimer>
 
 #include <algorithm>
 #include <utility>
@@ -21,7 +22,6 @@
 #include "app/CommandLine.h"
 #include "app/DataFileOpening.h"
 #include "app/MainWindowGlobals.h"
-#include "app/PanelHooksBridge.h"
 #include "app/ProgramFont.h"
 #include "app/ProgramShutdown.h"
 #include "app/SimulationCommand.h"
@@ -44,6 +44,7 @@ namespace {
 constexpr const char* kLogTag = "TForm1";
 constexpr int kScreenCentreHeight = 410;
 constexpr int kScreenCentreWidth = 993;
+constexpr int kResizeRetryMs = 100;  // a resize met by a busy data side is looked at again after this
 constexpr const char* kDataFileFilter = "(*.dat)";
 
 // Text-table keys of the captions and titles used here.
@@ -183,8 +184,8 @@ void TForm1::FormShow() {
     ApplyDockSizes();
     panel_->InitDrawing();
     panel_->SetParentFrame(frame_);
-    panelHooks_ = std::make_unique<TPanelHooksBridge>(panel_);
-    SetCurvePanelHooks(panelHooks_.get());
+    // The panel installed its own data hooks in InitDrawing; they carry calls from other threads over
+    // to the GUI thread.
     ExeDir = options_.ProgramFolder;
     if (const QScreen* screen = this->screen()) {
         ScreenCentreTop = (screen->geometry().height() - kScreenCentreHeight) / 2;
@@ -232,10 +233,16 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 
 void TForm1::Frame21Resize() {
     if (frame_->width() == lastFrameWidth_ && frame_->height() == lastFrameHeight_) return;
+    const bool shown = formShowDone_ && !closed_;
+    // The new size counts as taken only once the panel could be laid out for it: while curves are
+    // still loaded or drawn, the size is left unstored and looked at again shortly.
+    if (shown && !WaitDataIdle()) {
+        QTimer::singleShot(kResizeRetryMs, this, [this] { Frame21Resize(); });
+        return;
+    }
     lastFrameWidth_ = frame_->width();
     lastFrameHeight_ = frame_->height();
-    if (!formShowDone_ || closed_) return;
-    if (!WaitDataIdle()) return;
+    if (!shown) return;
     if (firstPaintDone_) panel_->AllRefresh();
 }
 
@@ -304,10 +311,6 @@ void TForm1::FormDestroy() {
     if (!closed_) {
         closed_ = true;
         BeginProgramClose();  // a window destroyed without closing still stops its workers first
-    }
-    if (panelHooks_ != nullptr) {
-        SetCurvePanelHooks(nullptr);
-        panelHooks_.reset();
     }
     panel_->FreeDrawing();
 }

@@ -20,7 +20,6 @@ class QScrollArea;
 namespace qor {
 
 class TPanelA;
-class TPanelHooksBridge;
 
 struct TStartupOptions {
     std::string ProgramFolder;  // ExeDir: QORClient.ini, the program's font and the default data folder
@@ -83,7 +82,6 @@ private:
     QDockWidget* treeDock_ = nullptr;
     QDockWidget* gridDock_ = nullptr;
     QPointer<QFileDialog> dataOpenDialog_;
-    std::unique_ptr<TPanelHooksBridge> panelHooks_;
 
     QAction* fileMenuAction_ = nullptr;
     QAction* openOneAction_ = nullptr;

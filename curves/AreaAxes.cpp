@@ -1,5 +1,7 @@
 #include "curves/AreaAxes.h"
 
+#include <QFontMetrics>
+
 #include <algorithm>
 #include <cmath>
 
@@ -208,9 +210,17 @@ void DrawCurveLevelLabels(int area, QPainter& dc, int left, int height, int plot
         const int x0 = left + YScaleWidth;
         for (int i = 1; i <= height / 10; ++i) dc.drawLine(x0, 10 * i, x0 + plotWidth - 1, 10 * i);
     }
+    // A label ends where the plot begins. Its start allows 6 pixels a character, which is about what a
+    // digit takes; a text that is wider in the font at hand starts further left rather than run into
+    // the plot, where the curves would cover its last digit.
+    const QFontMetrics metrics(dc.font());
+    const int plotLeft = left + YScaleWidth;
     for (const TLevelLabel& label : LevelLabels(area, left, height)) {
+        const QString text = latin(label.Text);
+        const int width = std::max(metrics.horizontalAdvance(text), metrics.boundingRect(text).right() + 1);
         dc.setPen(CurveColor(*CurveBufferOf(CurveSlots[area][label.Slot])));
-        DrawTextAt(dc, label.X, label.Y, latin(label.Text));
+        // The lowest label would reach into the strip below the area, which the time labels fill.
+        DrawTextAt(dc, std::min(label.X, plotLeft - width), std::min(label.Y, height - metrics.height()), text);
     }
     dc.restore();
 }
@@ -396,9 +406,11 @@ void DrawCurveBar(int y, int area, int height, int plotWidth, int left, QPainter
     const int style = BarGraphStyle;
     if (style == 1 || style == 3) dc.fillRect(EdgeRect(x0, 0, x0 + 5, height), background);
     if (style == 2 || style == 4) {
-        dc.setPen(CurvePen(*buffer));
-        dc.setBrush(background);
-        dc.drawRect(QRect(QPoint(x0, topMargin - 1), QPoint(x0 + 4, height - topMargin)));
+        // A one-pixel frame in the curve's colour around the background, inside the bar's own 5 pixels:
+        // a stroked rectangle (with the curve's pen, up to 8 pixels wide) would paint the gap and the
+        // neighbouring bar.
+        dc.fillRect(EdgeRect(x0, topMargin - 1, x0 + 5, height - topMargin + 1), color);
+        dc.fillRect(EdgeRect(x0 + 1, topMargin, x0 + 4, height - topMargin), background);
     }
     if (style == 1 || style == 2) dc.fillRect(EdgeRect(x0, yb - 1, x0 + 5, yb + 1), color);
     if (style == 3 || style == 4) dc.fillRect(EdgeRect(x0, yb, x0 + 5, height - topMargin), color);

@@ -294,11 +294,9 @@ std::vector<TTextRun> CollectTextRuns(const std::vector<std::string>& texts, int
     for (int64_t i = first; i <= last; ++i) {
         if (texts[i] == written) continue;
         written = texts[i];
-        const int32_t x = xMap.x(i);
-        if (!runs.empty() && runs.back().X == x)
-            runs.back().Index = i;
-        else
-            runs.push_back({x, i});
+        // Every change is written, also several in one pixel column: each overwrites the one before,
+        // and the texts that reach further right than the last stay visible.
+        runs.push_back({xMap.x(i), i});
     }
     return runs;
 }

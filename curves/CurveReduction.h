@@ -98,8 +98,8 @@ struct TTextRun {
     int32_t X = 0;
     int64_t Index = 0;  // sample whose text is written
 };
-// Where a text curve writes: at the first sample of every run of equal texts; when several runs begin in
-// one pixel column only the last of them is written.
+// Where a text curve writes: at the first sample of every run of equal texts, also when several runs
+// begin in one pixel column (they are written in order, one over the other).
 std::vector<TTextRun> CollectTextRuns(const std::vector<std::string>& texts, int64_t first, int64_t last,
                                       const TSampleXMap& xMap);
 

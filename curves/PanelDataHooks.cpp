@@ -34,7 +34,7 @@ void TPanelDataHooks::drawAreaCaption(int area) {
 }
 
 void TPanelDataHooks::composeView(bool toNavigator) {
-    panel_.ComposeView(toNavigator);
+    onPanelThread([this, toNavigator] { panel_.ComposeView(toNavigator); });
 }
 
 void TPanelDataHooks::clearDragTip() {

@@ -27,9 +27,8 @@ std::unique_ptr<TPanelFonts>& fontStore() {
     return fonts;
 }
 
-QFont panelFont(const char* family, int pixelSize) {
-    QFont font(QString::fromLatin1(family));
-    font.setPixelSize(pixelSize);
+QFont panelFont(const char* family, int cellHeight) {
+    QFont font = CellHeightFont(QString::fromLatin1(family), cellHeight);
     // Text is written without smoothing, like the rest of the picture: a legend written again over a kept
     // picture then looks exactly as before.
     font.setStyleStrategy(QFont::NoAntialias);
@@ -51,6 +50,16 @@ bool clipCopy(const QImage& target, QPoint& at, const QImage& source, QRect& fro
 }
 
 }  // namespace
+
+QFont CellHeightFont(const QString& family, int cellHeight) {
+    QFont font(family);
+    // A pixel size is the em height; the line a text takes (ascent and descent) is some 15 % more. Step
+    // down until the line fits the height the layout gives the text.
+    int size = std::max(1, cellHeight);
+    font.setPixelSize(size);
+    while (size > 1 && QFontMetrics(font).height() > cellHeight) font.setPixelSize(--size);
+    return font;
+}
 
 void CreatePanelFonts() {
     auto fonts = std::make_unique<TPanelFonts>();

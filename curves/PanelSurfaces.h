@@ -35,6 +35,10 @@ struct TPanelFonts {
     QFont ReadoutUnderlined;  // Arial 12 or 14, underlined
     QFont ReadoutPlain;
 };
+// A font of the family whose line height (QFontMetrics::height(), ascent plus descent) does not exceed
+// `cellHeight` pixels: the heights the panel's layout gives its texts are line heights, not em sizes.
+QFont CellHeightFont(const QString& family, int cellHeight);
+
 const TPanelFonts& PanelFonts();
 void CreatePanelFonts();
 void FreePanelFonts();

@@ -9,7 +9,6 @@
 
 #include "datasources/ChannelLookups.h"
 #include "datasources/CompressedIndex.h"
-#include "datasources/DamagedFile.h"
 #include "datasources/DataFileInfo.h"
 #include "datasources/DataFileIo.h"
 #include "datasources/MessageBoxHook.h"
@@ -67,9 +66,7 @@ private:
     void startRange();
     void updateTimeRange() const;
 
-    void markDamaged() const {
-        MarkDataFileBad(file_->FileName, request_.ConnectionNumber, request_.ChannelNumber);
-    }
+    uint64_t declaredSamples() const;
     EntryOutcome seriesUnreadable() const;
     EntryOutcome streamNotInflated(const TInflateOutcome& outcome, int64_t length, size_t readLength) const;
 
@@ -121,15 +118,11 @@ bool CompressedChannelRead::run() {
     if (!resolveChannel()) return true;
     index_ = CompressedIndexOfRow(request_.FileRow);
     if (!index_) return true;
-    if (index_->State == TCompressedIndexState::Damaged) {
-        markDamaged();
-        return true;
-    }
+    // These readers never mark a file damaged: an index that cannot be used, or an entry cut off by
+    // its end, gives no samples from this file.
+    if (index_->State == TCompressedIndexState::Damaged) return true;
     for (const TIndexKeyMatch& match : index_->find(request_.ConnectionNumber, kindCode_, keyChannel_)) {
-        if (!match.Complete) {  // an entry cut off by the index end
-            markDamaged();
-            return true;
-        }
+        if (!match.Complete) return true;
         const EntryOutcome outcome = readEntry(match.Entry);
         if (outcome == EntryOutcome::NotInflated) return false;
         if (outcome == EntryOutcome::Unreadable) return true;
@@ -162,7 +155,6 @@ EntryOutcome CompressedChannelRead::seriesUnreadable() const {
                            FormatChannelId(request_.ConnectionNumber, request_.ChannelNumber) +
                            MessageBoxText(LangSection::Message, 60),
                        TMessageIcon::Information);
-    markDamaged();
     return EntryOutcome::Unreadable;
 }
 
@@ -172,12 +164,8 @@ EntryOutcome CompressedChannelRead::streamNotInflated(const TInflateOutcome& out
                        ", No=" + std::to_string(request_.ChannelNumber);
     if (!runHeads_)
         text += ", Len=" + std::to_string(length) + ", ReadLen=" + std::to_string(readLength) + "!";
-    if (outcome.Result == TInflateResult::OutOfMemory) {
-        // Not the file's fault: logged, never marked.
-        WriteLogLine(true, "DeCompressBuf.Error", 1000, text + " (out of memory)");
-    } else {
-        MarkDataFileDamaged(file_->FileName, "DeCompressBuf.Error", 1000, text);
-    }
+    if (outcome.Result == TInflateResult::OutOfMemory) text += " (out of memory)";
+    WriteLogLine(true, "DeCompressBuf.Error", 1000, text);
     return EntryOutcome::NotInflated;
 }
 
@@ -211,10 +199,7 @@ EntryOutcome CompressedChannelRead::readRunSeries(const TChannelIndexEntry& entr
     const int32_t streamLength = getLE<int32_t>(head.data(), 24);
     // Counts below 0, or a stream longer than the buffer the entry declares for it, do not fit the layout.
     const bool runsFit = runs[0].Count >= 0 && runs[1].Count >= 0 && runs[2].Count >= 0;
-    if (!runsFit || streamLength > entry.SeriesLength) {
-        markDamaged();
-        return EntryOutcome::NextEntry;
-    }
+    if (!runsFit || streamLength > entry.SeriesLength) return EntryOutcome::NextEntry;
     std::vector<uint8_t> stream;
     if (streamLength > 0 && !readStream(uint64_t{entry.SeriesOffset} + kRunHeadBytes, streamLength, stream))
         return seriesUnreadable();
@@ -222,11 +207,11 @@ EntryOutcome CompressedChannelRead::readRunSeries(const TChannelIndexEntry& entr
 
     const size_t before = target_.Values->size();
     const size_t first = placementIndex();
-    if (static_cast<uint64_t>(runTotal) > kMaxSeriesSamples ||
-        !FitsBuffer(first, static_cast<uint64_t>(runTotal))) {
-        markDamaged();
+    // Runs cost a few bytes each yet stand for any number of samples: they may not declare more than
+    // the file's header says a channel holds.
+    if (static_cast<uint64_t>(runTotal) > declaredSamples() ||
+        !FitsBuffer(first, static_cast<uint64_t>(runTotal)))
         return EntryOutcome::NextEntry;
-    }
     if (runTotal > 0) {
         std::vector<float>& values = *target_.Values;
         values.resize(first);
@@ -254,7 +239,6 @@ EntryOutcome CompressedChannelRead::inflateNumbers(const std::vector<uint8_t>& s
                                                    size_t first, size_t before) {
     std::vector<float>& values = *target_.Values;
     if (!FitsBuffer(first, kMaxSeriesSamples)) {
-        markDamaged();
         values.resize(before);
         return EntryOutcome::Unreadable;
     }
@@ -283,10 +267,7 @@ EntryOutcome CompressedChannelRead::inflateTexts(const std::vector<uint8_t>& str
     if (count == 0) return EntryOutcome::Placed;
     std::vector<std::string>& strings = *target_.Strings;
     const size_t first = placementIndex();
-    if (count > kMaxTextSeriesSamples || !FitsBuffer(first, count)) {
-        markDamaged();
-        return EntryOutcome::Placed;
-    }
+    if (count > kMaxTextSeriesSamples || !FitsBuffer(first, count)) return EntryOutcome::Placed;
     strings.resize(first);
     strings.reserve(first + count);
     for (size_t i = 0; i < count; ++i) strings.push_back(CurveTextSample(bytes.data() + i * width, width));
@@ -305,13 +286,12 @@ void CompressedChannelRead::widenByEntry(const TChannelIndexEntry& entry) {
     WidenDataRange(*target_.Info, static_cast<double>(entry.MinValue));
 }
 
-// The new samples [first, end) of a number or bit series: NaN samples become 0 and mark the file; numbers
-// are scaled and widen the range, or (unscaled) the entry's own extremes do.
+// The new samples [first, end) of a number or bit series: numbers are scaled and widen the range, or
+// (unscaled) the entry's own extremes do. The samples are not inspected otherwise: a NaN stays, and the
+// range, the drawing and the statistics pass over it.
 void CompressedChannelRead::finishNumbers(size_t first, const TChannelIndexEntry& entry, bool entryRange) {
     float* begin = target_.Values->data() + first;
     float* end = target_.Values->data() + target_.Values->size();
-    const size_t nanCount = ReplaceNaNSamples(begin, end);
-    if (nanCount > 0) markDamaged();
     if (bit_) return;
     TCurveBufferInfo& info = *target_.Info;
     if (scaled_) {
@@ -323,7 +303,18 @@ void CompressedChannelRead::finishNumbers(size_t first, const TChannelIndexEntry
         return;
     }
     if (entryRange) widenByEntry(entry);
-    if (nanCount > 0) WidenDataRange(info, 0.0);
+}
+
+// The most samples one channel of this file can hold by its header: the declared frames at the channel's
+// period (a connection may sample faster than the frame clock), with room for a last run that reaches
+// past the final frame; never more than the fixed bound of a series.
+uint64_t CompressedChannelRead::declaredSamples() const {
+    const double clock = file_->Clock;
+    const double period = request_.PeriodMs;
+    double perFrame = clock > 0 && period > 0 ? std::ceil(clock / period) : 1.0;
+    perFrame = std::clamp(std::isfinite(perFrame) ? perFrame : 1.0, 1.0, 1000.0);
+    const double frames = std::max(0, file_->FrameCount);
+    return static_cast<uint64_t>(std::min(frames * perFrame + 65536.0, static_cast<double>(kMaxSeriesSamples)));
 }
 
 void CompressedChannelRead::updateTimeRange() const {

@@ -415,7 +415,9 @@ void LoadAllCurveData(TOwnerWindow owner) {
     DataEndTime = NullTime;
     RealtimeDataMode = UseRealtimeClock.load();
     EmptyCurveBuffers();
-    if (!SideBySide()) LoadDataFileTimeStamps();
+    // Side by side too: without the time stamps every file would count as having no clock and, with
+    // the realtime clock option on, every curve would stay empty.
+    LoadDataFileTimeStamps();
 
     std::vector<TSlotLoad> loads = CollectSlotLoads();
     const int threads = LoadThreadCount();

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "datasources/BinaryHeaderSection.h"
-#include "datasources/DamagedFile.h"
+#include "model/LogWriter.h"
 #include "datasources/TextHeaderSection.h"
 #include "model/CurveModel.h"
 
@@ -34,9 +34,13 @@ bool ReadFileConfiguration(const TOpenedDataFile& file, TFileConfiguration& out,
 
 void ReportDamagedConnectionSection(TOwnerWindow owner, const std::string& fileName) {
     const std::string quoted = "\"" + fileName + "\"";
-    if (owner != 0)
+    // A box with an owner window, a log line without one; no ".bad" marker, which stands for damaged
+    // sample blocks only.
+    if (owner != 0) {
         ShowMessageBox(owner, LangText(LangSection::Message, kSystemInformationKey), quoted + " is error!");
-    MarkDataFileDamaged(fileName, "GetConInfoFromDataFile", 1000, "! " + quoted + " is error");
+        return;
+    }
+    WriteLogLine(true, "GetConInfoFromDataFile", 1000, "! " + quoted + " is error");
 }
 
 void ApplyConnectionPeriodsToCurveSlots(const std::vector<TConnection>& table) {

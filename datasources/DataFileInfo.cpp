@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "datasources/DamagedFile.h"
 #include "datasources/DataFileIo.h"
 #include "datasources/OpenedDataFiles.h"
 #include "model/DateTime.h"
@@ -48,14 +47,11 @@ void reportFailure(TOwnerWindow owner, const std::string& fileName, int32_t code
     WriteLogLine(true, std::string(kLogTag), code, fileName + "," + LangText(message.section, message.key));
 }
 
-// A header whose text section cannot be where it says: the box (with an owner), one log line and the
-// ".bad" marker (once).
+// A header whose text section cannot be where it says is reported like a file that is no data file: a
+// box with an owner window, a log line without one. It leaves no ".bad" marker: an unfinished file that
+// the server is still writing may look like this for a moment.
 void reportDamagedHeader(TOwnerWindow owner, const std::string& fileName) {
-    if (owner != 0)
-        ShowMessageBox(owner, MessageBoxText(LangSection::Message, kSystemInformationKey),
-                       fileName + "\r\r" + MessageBoxText(LangSection::Message, kFileIllicitKey));
-    MarkDataFileDamaged(fileName, std::string(kLogTag), kCodeNotADataFile,
-                        fileName + "," + LangText(LangSection::Message, kFileIllicitKey));
+    reportFailure(owner, fileName, kCodeNotADataFile, {LangSection::Message, kFileIllicitKey});
 }
 
 bool startsWith(std::string_view text, std::string_view prefix) {

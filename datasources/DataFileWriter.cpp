@@ -47,6 +47,16 @@ std::string WriterSignature = [] {
     return std::string();
 }();
 FeedMonitorsHandler FeedMonitorsHook = nullptr;
+double NoTimeValue = 0;
+double WriterFrameTime = 0;
+std::array<uint8_t, kWriterHeaderBytes> WriterHeaderBuffer{};
+
+void InitWriterDefaults() {
+    NoTimeValue = NullTime;  // 1991-01-01 01:01:01.111
+    WriterFrameTime = NullTime;
+    WriterHeaderBuffer[0] = 0xFE;
+    WriterHeaderBuffer[1] = 0xFD;
+}
 
 namespace {
 
@@ -269,7 +279,9 @@ bool StartNewFile(int64_t position) {
     TriggerNewFile = false;
     NewDataFileRequest = 0;
     bool ok = true;
-    if (WriterFileHandles[ActiveBufferSet] != nullptr) {
+    // A file of the writer was begun when FileStartTime is set, also one whose creation failed: its set
+    // is switched and completed all the same, so that the frames kept for it never reach the next file.
+    if (FileStartTime != NullTime) {
         Log(1002, "Write address book of the last data file.");
         const int32_t finished = ActiveBufferSet;
         ActiveBufferSet = 1 - ActiveBufferSet;

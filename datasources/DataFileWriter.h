@@ -63,6 +63,15 @@ extern std::vector<std::vector<uint8_t>> LastConnectionFrames;
 // The 20-character signature that CreateDataFile writes; the format-80 signature unless set otherwise.
 extern std::string WriterSignature;
 
+// Start values the program gives the writer when its main window is first shown (InitWriterDefaults):
+// the no-time value that frame and sample times are compared with, the frame time, and the frame-header
+// buffer with its two marker bytes (254, 253).
+inline constexpr size_t kWriterHeaderBytes = 14;
+extern double NoTimeValue;
+extern double WriterFrameTime;
+extern std::array<uint8_t, kWriterHeaderBytes> WriterHeaderBuffer;
+void InitWriterDefaults();
+
 // The monitor feeder, when one is wired: WriteFrame hands it every data frame unless MonitorFeedOff is set.
 using FeedMonitorsHandler = void (*)(int32_t connectionIndex, const uint8_t* frame, int32_t length);
 extern FeedMonitorsHandler FeedMonitorsHook;

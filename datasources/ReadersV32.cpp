@@ -256,7 +256,6 @@ private:
             TIndexEntry entry;
             if (!index.entryAt(position, entry)) break;  // the index is exhausted
             if (entry.NoTime) continue;
-            if (entry.ListedBlocks < entry.DeclaredBlocks) markDamaged();  // its offsets overrun the index
             for (uint32_t k = 0; k < entry.ListedBlocks; ++k)
                 buffers_.SignalOffsets.push_back(index.blockOffset(entry, k));
         }
@@ -289,10 +288,9 @@ private:
         for (size_t i = 0; i < buffers_.SignalOffsets.size(); ++i) {
             const int64_t offset = buffers_.SignalOffsets[i];
             const int64_t room = buffers_.BlockEnds[i] - offset;
-            if (room < static_cast<int64_t>(kBlockCountBytes)) {  // outside the sample area, or listed again
-                markDamaged();
-                continue;
-            }
+            // Outside the sample area, or listed again: skipped without a mark, which stands only for
+            // damaged records (a file still being written may list blocks it has not yet written).
+            if (room < static_cast<int64_t>(kBlockCountBytes)) continue;
             const size_t first =
                 static_cast<size_t>(std::min<int64_t>(room, kBlockCountBytes + kUsualRecordBytes));
             if (buffers_.Chunk.size() < used + first) buffers_.Chunk.resize(used + first);
@@ -300,20 +298,17 @@ private:
             if (got < kBlockCountBytes) break;  // the file cannot be read here: keep what was read
             const uint32_t records = getLE<uint16_t>(buffers_.Chunk.data(), used);
             const size_t recordBytes = static_cast<size_t>(records) * recordBytes_;
-            if (records > MaxBlockRecords(form_) ||
-                static_cast<int64_t>(kBlockCountBytes + recordBytes) > room) {
+            if (records > MaxBlockRecords(form_)) {  // more records than a block can hold
                 markDamaged();
                 continue;
             }
+            if (static_cast<int64_t>(kBlockCountBytes + recordBytes) > room) continue;
             const size_t blockBytes = kBlockCountBytes + recordBytes;
             if (got < blockBytes) {
                 if (buffers_.Chunk.size() < used + blockBytes) buffers_.Chunk.resize(used + blockBytes);
                 const size_t rest = ReadDataFileAt(file_.Handle, offset + static_cast<int64_t>(got),
                                                    buffers_.Chunk.data() + used + got, blockBytes - got);
-                if (got + rest < blockBytes) {  // the file ended under the reader
-                    markDamaged();
-                    break;
-                }
+                if (got + rest < blockBytes) break;  // the file ended under the reader
             }
             XorDescramble(buffers_.Chunk.data() + used + kBlockCountBytes, static_cast<int32_t>(recordBytes));
             buffers_.ChunkBlocks.push_back({used + kBlockCountBytes, records});
@@ -342,8 +337,7 @@ private:
         }
         const uint64_t start = static_cast<uint64_t>(info_.SampleCount);
         if (start + total > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) {
-            markDamaged();  // more samples than a curve can count
-            return false;
+            return false;  // more samples than a curve can count
         }
         const size_t end = static_cast<size_t>(start + total);
         if (form_ == TRecordForm::Text) {
@@ -449,13 +443,9 @@ void ReadChannelSamplesV32(const TSampleReadRequest& request) {
     const TSignalKey key = BuildSignalKey(file.Format, request.ConnectionNumber, kindCode, keyChannel);
 
     const std::shared_ptr<const TBlockIndex> index = BlockIndexOfFile(row);
-    if (index->status() != TIndexStatus::Ok) {
-        if (IsDamagedIndexStatus(index->status())) {
-            const std::lock_guard<std::mutex> lock(DamageMarking);
-            MarkDataFileBad(file.FileName, request.ConnectionNumber, request.ChannelNumber);
-        }
-        return;
-    }
+    // No usable address book (a file the server is still writing has none yet): nothing to read, and
+    // no mark either.
+    if (index->status() != TIndexStatus::Ok) return;
     if (!EnsureCurveBufferIndex(request.BufferIndex)) return;
     TChannelRead(request, file, RecordFormOf(request.ValueKind, kindCode)).run(*index, key);
 }

@@ -67,11 +67,6 @@ TSignalKey BuildSignalKey(int16_t format, int32_t connectionNumber, uint8_t kind
     return key;
 }
 
-bool IsDamagedIndexStatus(TIndexStatus status) {
-    return status == TIndexStatus::TrailerMissing || status == TIndexStatus::LengthOutOfRange ||
-           status == TIndexStatus::IndexOutsideFile;
-}
-
 // ---- The index ----
 
 uint64_t TBlockIndex::packKey(const uint8_t* bytes, size_t length) {

@@ -64,9 +64,6 @@ enum class TIndexStatus : uint8_t {
     ReadFailed,        // the file could not be read
 };
 
-// A failure that shows the file to be damaged (as opposed to one of reading it).
-bool IsDamagedIndexStatus(TIndexStatus status);
-
 // One entry of the index, as far as the index holds it.
 struct TIndexEntry {
     uint32_t Position = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "datasources/DataFileIo.h"
 #include "model/LogWriter.h"
@@ -51,29 +52,18 @@ void StartDataRangeIfEmpty(TSampleTarget& target) {
 }
 
 void WidenDataRange(TCurveBufferInfo& info, const float* first, const float* last) {
-    if (first == last) return;
-    float high = *first;
-    float low = *first;
+    // NaN never wins a comparison, so it is passed over; the range stays that of the real samples.
+    float high = -std::numeric_limits<float>::infinity();
+    float low = std::numeric_limits<float>::infinity();
+    bool any = false;
     for (const float* at = first; at != last; ++at) {
-        high = std::max(high, *at);
-        low = std::min(low, *at);
+        if (*at > high) high = *at;
+        if (*at < low) low = *at;
+        any |= *at == *at;
     }
+    if (!any) return;
     WidenDataRange(info, high);
     WidenDataRange(info, low);
-}
-
-size_t ReplaceNaNSamples(float* first, float* last) {
-    // One branch-free pass finds out whether anything needs replacing; damaged files are rare.
-    bool anyNaN = false;
-    for (const float* at = first; at != last; ++at) anyNaN |= *at != *at;
-    if (!anyNaN) return 0;
-    size_t count = 0;
-    for (float* at = first; at != last; ++at)
-        if (std::isnan(*at)) {
-            *at = 0.0f;
-            ++count;
-        }
-    return count;
 }
 
 std::string CurveTextSample(const uint8_t* bytes, size_t length) {

@@ -50,12 +50,8 @@ inline void WidenDataRange(TCurveBufferInfo& info, double value) {
     if (value < info.DataMin) info.DataMin = value;
 }
 
-// Widens DataMax/DataMin by the values [first, last) of an array.
+// Widens DataMax/DataMin by the values [first, last) of an array; NaN samples are passed over.
 void WidenDataRange(TCurveBufferInfo& info, const float* first, const float* last);
-
-// Replaces every NaN sample in [first, last) by 0; returns how many there were. A NaN is not a
-// measurement: it marks a damaged sample.
-size_t ReplaceNaNSamples(float* first, float* last);
 
 // The text of one stored text sample: at most the 48 characters a curve text holds.
 std::string CurveTextSample(const uint8_t* bytes, size_t length);

@@ -190,7 +190,6 @@ public:
         uint64_t samples = std::min(wanted, present) / width_;
         const size_t most = text ? kMaxTextSeriesSamples : kMaxSamplesPerRead;
         if (samples > most) samples = most;
-        const bool cut = samples < static_cast<uint64_t>(count);
         if (text)
             target_.Strings->reserve(target_.Count + samples);
         else
@@ -199,7 +198,6 @@ public:
         const size_t perChunk = std::max<size_t>(1, kReadChunkBytes / width_);
         std::vector<uint8_t> chunk;
         uint64_t done = 0;
-        bool damaged = cut;
         while (done < samples) {
             const size_t take = static_cast<size_t>(std::min<uint64_t>(perChunk, samples - done));
             chunk.resize(take * width_);
@@ -207,37 +205,28 @@ public:
                 ReadDataFileAt(channel_.file->Handle, offset + static_cast<int64_t>(done * width_),
                                chunk.data(), chunk.size());
             const size_t whole = got / width_;
-            if (!append(chunk.data(), whole)) damaged = true;
+            append(chunk.data(), whole);
             done += whole;
-            if (whole < take) {
-                damaged = true;
-                break;
-            }
+            if (whole < take) break;
         }
+        // A file cut short (the server may still be writing it) is no damage: no marker.
         FinishSampleTarget(target_);
-        if (damaged)
-            MarkDataFileBadBlock(channel_.file->FileName, channel_.connection->Number, channel_.record->Name);
     }
 
 private:
-    // Appends `count` samples; false when a NaN was among them (stored as 0).
-    bool append(const uint8_t* bytes, size_t count) {
+    // Appends `count` samples. Numbers are taken as they are, a NaN too: the range, the drawing and the
+    // statistics pass over samples that are not finite.
+    void append(const uint8_t* bytes, size_t count) {
         if (form_ == SampleForm::Text) {
             for (size_t i = 0; i < count; ++i)
                 target_.Strings->push_back(CurveTextSample(bytes + i * width_, width_));
-            return true;
+            return;
         }
-        bool clean = true;
         for (size_t i = 0; i < count; ++i) {
-            float value = static_cast<float>(Format18Value(form_, bytes + i * width_));
-            if (std::isnan(value)) {
-                value = 0.0f;
-                clean = false;
-            }
+            const float value = static_cast<float>(Format18Value(form_, bytes + i * width_));
             if (form_ != SampleForm::Bit) WidenDataRange(*target_.Info, value);
             target_.Values->push_back(value);
         }
-        return clean;
     }
 
     const TSampleReadRequest& request_;
@@ -256,7 +245,7 @@ public:
     void run(uint32_t firstBlock) {
         if (!PrepareSampleTarget(request_.BufferIndex, false, target_)) return;
         StartDataRangeIfEmpty(target_);
-        limit_ = target_.Count + sampleLimit();
+        limit_ = target_.Count + kMaxSamplesPerRead;
         ratio_ = GetPeriodRatio(*channel_.record);
         std::unordered_set<uint32_t> visited;
         std::vector<uint8_t> records;
@@ -266,7 +255,9 @@ public:
                 break;
             }
             uint8_t head[kChainBlockHeadBytes] = {};
-            if (ReadDataFileAt(channel_.file->Handle, address, head, sizeof head) < sizeof head) {
+            const size_t headBytes = ReadDataFileAt(channel_.file->Handle, address, head, sizeof head);
+            if (headBytes == 0) break;  // not written yet: the chain ends here, silently
+            if (headBytes < sizeof head) {
                 damaged_ = true;
                 break;
             }
@@ -281,32 +272,22 @@ public:
                                               records.data(), records.size());
             // A block cut off by the file end still gives its whole records.
             const bool complete = got == records.size();
-            if (!expand(records.data(), got / recordBytes_) || !complete) {
+            if (!expand(records.data(), got / recordBytes_)) break;  // what one read may add is reached
+            if (!complete) {
                 damaged_ = true;
                 break;
             }
             address = next;
         }
         FinishSampleTarget(target_);
-        if (damaged_ || replaced_)
+        if (damaged_)
             MarkDataFileBadBlock(channel_.file->FileName, channel_.connection->Number, channel_.record->Name);
     }
 
 private:
-    // No channel of a file holds more samples than the file's frames at the channel's period (the common
-    // period of its connection may be shorter than the frame clock); some slack covers a last run that
-    // reaches past the final frame.
-    size_t sampleLimit() const {
-        const double clock = channel_.file->Clock;
-        const double period = channel_.connection->PeriodMs;
-        double perFrame = clock > 0 && period > 0 ? std::ceil(clock / period) : 1.0;
-        perFrame = std::clamp(std::isfinite(perFrame) ? perFrame : 1.0, 1.0, 1000.0);
-        const double frames = std::max(0, channel_.file->FrameCount);
-        return static_cast<size_t>(
-            std::min(frames * perFrame + 65536.0, static_cast<double>(kMaxSamplesPerRead)));
-    }
-
-    // Expands `count` records; false when the samples would pass the limit (what fits is kept).
+    // Expands `count` records; false when the samples would pass what one read may add (what fits is
+    // kept). The bound is not the header's frame count: an unfinished file read through its repeated tail
+    // header may understate its frames, and its samples are all there.
     bool expand(const uint8_t* bytes, size_t count) {
         const bool numeric = type_ != TChainRecordType::Bit19 && type_ != TChainRecordType::Bit20;
         std::vector<float>& values = *target_.Values;
@@ -316,7 +297,6 @@ private:
             if (type_ == TChainRecordType::Real) {
                 if (!std::isfinite(record.Value)) {  // repeats the value before it
                     record.Value = previous_;
-                    replaced_ = true;
                 }
                 previous_ = record.Value;
             }
@@ -340,7 +320,6 @@ private:
     size_t ratio_ = 0;
     double previous_ = 0;
     bool damaged_ = false;
-    bool replaced_ = false;
 };
 
 void LogAddressError(const TSampleReadRequest& request, const TOpenedDataFile& file, int32_t code,

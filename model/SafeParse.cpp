@@ -46,9 +46,11 @@ bool strictInteger(std::string_view s, T& out) {
     if (i == s.size()) return false;
     U value = 0;
     if (hex) {
+        // The digits are counted, not the value's bits: "$0FFFFFFFF" is nine digits and no 32-bit pattern.
+        if (s.size() - i > static_cast<size_t>(kBits / 4)) return false;
         for (; i < s.size(); ++i) {
             int digit = hexDigitValue(s[i]);
-            if (digit < 0 || (value >> (kBits - 4)) != 0) return false;
+            if (digit < 0) return false;
             value = static_cast<U>((value << 4) | static_cast<U>(digit));
         }
     } else {

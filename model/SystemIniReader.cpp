@@ -234,6 +234,7 @@ struct TTriggerCondition {
     int16_t Channel = 0;
     int16_t Mode = kTriggerNone;
     float Value = 0;
+    TTriggerAsRead AsRead;
 };
 
 TTriggerCondition ParseTriggerCondition(const std::string& connectionText, const std::string& conditionText) {
@@ -254,6 +255,7 @@ TTriggerCondition ParseTriggerCondition(const std::string& connectionText, const
     condition.Channel =
         ToI16(std::clamp<int32_t>(SafeStrToInt(GetDelimitedField(text, 1, sign)), INT16_MIN, INT16_MAX));
     condition.Value = SafeStrToFloat(GetDelimitedField(text, 2, sign));
+    condition.AsRead = {condition.Connection, condition.Channel, condition.Mode, condition.Value};
     if (condition.ConnectionIndex <= 0) {
         condition.Mode = kTriggerNone;
     } else if (static_cast<size_t>(condition.ConnectionIndex) < Connections.size()) {
@@ -278,6 +280,7 @@ void ReadTrigger(const KeyLookup& keys) {
     TriggerChannel = first.Channel;
     TriggerMode = first.Mode;
     TriggerValue = first.Value;
+    TriggerAsRead = first.AsRead;
     const std::string connection2 = GetDelimitedField(*value, 3, ",");
     const std::string condition2 = GetDelimitedField(*value, 4, ",");
     TTriggerCondition second;  // connection 0, channel 0, no trigger, value 0
@@ -287,6 +290,7 @@ void ReadTrigger(const KeyLookup& keys) {
     Trigger2Channel = second.Channel;
     Trigger2Mode = second.Mode;
     Trigger2Value = second.Value;
+    Trigger2AsRead = second.AsRead;
 }
 
 void ReadChannelNames(const KeyLookup& keys) {

@@ -138,8 +138,15 @@ void WriteQualityDataSection(IniText& ini) {
 }
 
 // The trigger line. A trigger that is off is written with a connection that no configuration holds, so
-// that it reads back as off; the second condition follows when it is set.
-std::string TriggerCondition(int32_t connection, int16_t channel, int16_t mode, float value) {
+// that it reads back as off; one that was only unresolved when read (its connection or channel not yet
+// configured) is written back as it stood. The second condition follows when it is set.
+std::string TriggerCondition(int32_t connection, int16_t channel, int16_t mode, float value,
+                             const TTriggerAsRead& asRead) {
+    if (mode == kTriggerNone && asRead.Mode != kTriggerNone && asRead.Connection == connection) {
+        channel = asRead.Channel;
+        mode = asRead.Mode;
+        value = asRead.Value;
+    }
     const char* sign = mode > 0 ? ">" : mode == 0 ? "=" : "<";
     if (mode == kTriggerNone) connection = -1;
     return Str(connection) + ",CH" + Str(channel) + sign + FormatFixed(value, 3);
@@ -161,9 +168,11 @@ void WriteDataFileSection(IniText& ini) {
             ",Directory where BigData files are saved");
     ini.key("LTADir", EqualsIgnoringCase(s.LTADir, ExeDir) ? std::string(13, ' ') : s.LTADir,
             ",Directory where data files for LTA(Long Trend Analysis) are saved");
-    std::string trigger = TriggerCondition(TriggerConnection, TriggerChannel, TriggerMode, TriggerValue);
-    if (Trigger2Mode != kTriggerNone) {
-        trigger += "," + TriggerCondition(Trigger2Connection, Trigger2Channel, Trigger2Mode, Trigger2Value);
+    std::string trigger = TriggerCondition(TriggerConnection, TriggerChannel, TriggerMode, TriggerValue, TriggerAsRead);
+    if (Trigger2Mode != kTriggerNone ||
+        (Trigger2AsRead.Mode != kTriggerNone && Trigger2AsRead.Connection == Trigger2Connection)) {
+        trigger += "," + TriggerCondition(Trigger2Connection, Trigger2Channel, Trigger2Mode, Trigger2Value,
+                                          Trigger2AsRead);
     }
     ini.key("Trigger", trigger);
     for (size_t i = 0; i < s.Name.size(); ++i) {

@@ -19,6 +19,8 @@ int16_t Trigger2ConnectionIndex = 0;
 int16_t Trigger2Channel = 0;
 int16_t Trigger2Mode = 0;
 float Trigger2Value = 0;
+TTriggerAsRead TriggerAsRead;
+TTriggerAsRead Trigger2AsRead;
 
 TQDR_JudgeCoilId DOV_Reverse;
 std::array<TQDR_JudgeCoilId, 4> DOV_Begin;
@@ -46,6 +48,8 @@ void ResetSystemSettings() {
     Trigger2Channel = 0;
     Trigger2Mode = 0;
     Trigger2Value = 0;
+    TriggerAsRead = {};
+    Trigger2AsRead = {};
     DOV_Reverse = {};
     DOV_Begin = {};
     DOV_End = {};

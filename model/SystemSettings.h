@@ -43,6 +43,20 @@ extern int16_t Trigger2Channel;
 extern int16_t Trigger2Mode;
 extern float Trigger2Value;
 
+// A trigger condition as the file held it. A condition whose connection or channel is not in the
+// configuration loaded at reading time counts as no trigger, yet it is still the user's setting (the
+// configuration may simply not be loaded yet): the writer puts it back as it stood while the live
+// condition is off and still names the same connection. An editor that turns a trigger off on purpose
+// resets these to their defaults.
+struct TTriggerAsRead {
+    int32_t Connection = 0;
+    int16_t Channel = 0;
+    int16_t Mode = kTriggerNone;
+    float Value = 0;
+};
+extern TTriggerAsRead TriggerAsRead;
+extern TTriggerAsRead Trigger2AsRead;
+
 // One signal reference of the quality data record ("[" connection number ":" name "]").
 struct TQDR_Var {
     int32_t ConnectionNumber = 0;

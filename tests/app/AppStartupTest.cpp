@@ -2,6 +2,7 @@
 // panel's run-time defaults come with the first showing.
 #include "app/AppStartup.h"
 #include "app/AppTestSupport.h"
+#include "datasources/DataFileWriter.h"
 
 namespace qortest::app {
 namespace {
@@ -30,11 +31,18 @@ TEST_F(AppStartup, RuntimeSettingsGoOutAndComeBack) {
     EXPECT_EQ(qor::ClientSettings.YAutoScaleTimeMs, 5000);
 }
 
-TEST_F(AppStartup, FirstShowingSetsThePanelDefaults) {
+TEST_F(AppStartup, FirstShowingSetsThePanelAndWriterDefaults) {
     qor::WireApplicationHooks();
     qor::ColorScheme = 4;
     qor::BarGraphStyle = 1;
+    qor::NoTimeValue = 0;
+    qor::WriterFrameTime = 0;
+    qor::WriterHeaderBuffer = {};
     qor::InitAppGlobals("");
+    EXPECT_EQ(qor::NoTimeValue, qor::NullTime);
+    EXPECT_EQ(qor::WriterFrameTime, qor::NullTime);
+    EXPECT_EQ(qor::WriterHeaderBuffer[0], 0xFE);
+    EXPECT_EQ(qor::WriterHeaderBuffer[1], 0xFD);
     EXPECT_EQ(qor::ColorScheme, 2);
     EXPECT_EQ(qor::BarGraphStyle, 3);
     EXPECT_EQ(qor::DataBeginTime, qor::FarFutureTime);

@@ -131,6 +131,11 @@ TEST_F(DataFileOpening, CleanViewEmptiesEverythingButNotUnderADrawing) {
     ASSERT_TRUE(qor::OpenDataFileList(kOwner, file, qor::kOpenModeInRow));
     ASSERT_EQ(qor::AreaCount, qor::kFirstSignalCount);
     qor::AreaSettings[2].GridHidden = 1;
+    qor::AreaSettings[2].FftAmplitude = 1;
+    qor::AreaSettings[2].EnergyChart = 1;  // not among what the clean view resets
+    qor::AreaSettings[2].SpectrumMode = 3;
+    qor::AreaSettings[2].AreaComment.assign("Stand 2");
+    qor::AreaSettings[2].LimitValues = {4, 3, 2, 1};
 
     qor::CurveDrawBusy = true;
     EXPECT_FALSE(qor::ShowCurveClean());
@@ -144,6 +149,12 @@ TEST_F(DataFileOpening, CleanViewEmptiesEverythingButNotUnderADrawing) {
     EXPECT_TRUE(qor::CurveValues.empty());
     EXPECT_EQ(qor::CurveBufferInfos[1].SampleCount, 0);
     EXPECT_EQ(qor::AreaSettings[2].GridHidden, 0);
+    EXPECT_EQ(qor::AreaSettings[2].FftAmplitude, 0);
+    EXPECT_EQ(qor::AreaSettings[2].StandardTimeView, 1);
+    EXPECT_EQ(qor::AreaSettings[2].EnergyChart, 1);
+    EXPECT_EQ(qor::AreaSettings[2].SpectrumMode, 3);
+    EXPECT_EQ(qor::AreaSettings[2].AreaComment.str(), "Stand 2");
+    EXPECT_EQ(qor::AreaSettings[2].LimitValues, (std::array<float, 4>{4, 3, 2, 1}));
     EXPECT_EQ(panel_.Refreshes, refreshes + 1);
     // The next open fills the empty view again.
     ASSERT_TRUE(qor::OpenDataFileList(kOwner, file, qor::kOpenModeInRow));

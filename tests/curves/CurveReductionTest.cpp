@@ -246,10 +246,15 @@ TEST(TextReduction, ARunOfEqualTextsIsWrittenOnceAtItsStart) {
     EXPECT_EQ(runs[1].Index, 5);
     EXPECT_EQ(runs[2].Index, 6);
 
-    const TSampleXMap crowded(0, 1.0, 100.0, 0);  // all in one column: only the last run is written
-    const std::vector<TTextRun> one = CollectTextRuns(texts, 0, 7, crowded);
-    ASSERT_EQ(one.size(), 1u);
-    EXPECT_EQ(one[0].Index, 6);
+    // All in one column: every change is still written, in order, so a longer text written first is
+    // not lost under a shorter one.
+    const TSampleXMap crowded(0, 1.0, 100.0, 0);
+    const std::vector<TTextRun> crowdedRuns = CollectTextRuns(texts, 0, 7, crowded);
+    ASSERT_EQ(crowdedRuns.size(), 3u);
+    for (size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(crowdedRuns[k].X, 0);
+        EXPECT_EQ(crowdedRuns[k].Index, runs[k].Index);
+    }
 }
 
 }  // namespace

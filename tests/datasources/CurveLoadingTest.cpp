@@ -100,18 +100,26 @@ TEST_F(CurveLoading, FilesInARowFollowOneAnotherInTheBuffer) {
 }
 
 TEST_F(CurveLoading, SideBySideEachSlotReadsItsOwnFile) {
-    const std::string a = writeFile("a.dat", File80(kDay, {1, 2}, {9}));
-    const std::string b = writeFile("b.dat", File80(kDay + 1, {3, 4, 5}, {9}));
-    openList({a, b}, true);
-    PutSlot(1, 1, 7, 1, 1, 0);
-    PutSlot(2, 1, 7, 1, 2, 1);
+    const std::vector<double> timesA{kDay, kDay + 10 * kMs};
+    const std::vector<double> timesB{kDay + 1, kDay + 1 + 10 * kMs, kDay + 1 + 20 * kMs};
+    const std::string a = writeFile("a.dat", File80(kDay, {1, 2}, {9}, timesA));
+    const std::string b = writeFile("b.dat", File80(kDay + 1, {3, 4, 5}, {9}, timesB));
+    // The same samples whether or not the files are opened by their realtime clock.
+    for (const bool realtime : {false, true}) {
+        SCOPED_TRACE(realtime ? "realtime clock" : "sample period");
+        openList({a, b}, true);
+        PutSlot(1, 1, 7, 1, 1, 0);
+        PutSlot(2, 1, 7, 1, 2, 1);
+        qor::UseRealtimeClock = realtime;
 
-    qor::LoadAllCurveData(0);
-    EXPECT_EQ(Values(1), (std::vector<float>{1, 2}));
-    EXPECT_EQ(Values(2), (std::vector<float>{3, 4, 5}));
-    EXPECT_EQ(qor::FindChannelBufferIndex(7, 1, 1), 2);
-    EXPECT_EQ(qor::FindChannelBufferIndex(7, 1, 0), 1);
-    EXPECT_EQ(qor::FindChannelBufferIndex(7, 2, 0), 0);
+        qor::LoadAllCurveData(0);
+        EXPECT_EQ(Values(1), (std::vector<float>{1, 2}));
+        EXPECT_EQ(Values(2), (std::vector<float>{3, 4, 5}));
+        EXPECT_EQ(qor::FindChannelBufferIndex(7, 1, 1), 2);
+        EXPECT_EQ(qor::FindChannelBufferIndex(7, 1, 0), 1);
+        EXPECT_EQ(qor::FindChannelBufferIndex(7, 2, 0), 0);
+    }
+    qor::UseRealtimeClock = false;
 }
 
 TEST_F(CurveLoading, ChannelMissingFromTheConfigurationStaysEmpty) {

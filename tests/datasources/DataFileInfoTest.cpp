@@ -1,6 +1,7 @@
 #include "datasources/DataFileInfo.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -240,8 +241,13 @@ struct FailureCase {
 };
 
 TEST_F(RawDataFileInfo, FailuresAreReportedAndVoidTheList) {
+    // A named pipe would block the opening until some writer came; a folder is no file either.
+    ASSERT_EQ(::mkfifo(scratch_.file("pipe.dat").c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir(scratch_.file("folder.dat").c_str(), 0700), 0);
     const std::vector<FailureCase> cases = {
         {"missing", "absent.dat", {}, 1000, "The data file is not existing!"},
+        {"named pipe", "pipe.dat", {}, 1000, "The data file is not existing!"},
+        {"folder", "folder.dat", {}, 1000, "The data file is not existing!"},
         {"not a data file",
          "",
          {'h', 'e', 'l', 'l', 'o'},

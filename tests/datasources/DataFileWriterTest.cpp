@@ -503,6 +503,71 @@ TEST_F(DataFileWriterTest, TheSizeLimitHoldsWithoutARequest) {
     EXPECT_EQ(b.front(), -3002.0f);
 }
 
+// When a new file is due, by the request with the trigger, its hold and the duration (the trigger channel
+// itself is not evaluated here: channel 0).
+TEST_F(DataFileWriterTest, TheTriggerDecidesWhenTheNextFileStarts) {
+    struct Case {
+        const char* name;
+        int16_t mode;
+        bool fired;
+        bool hold;
+        bool requested;
+        int minutes;  // after the file's start
+        bool newFile;
+    };
+    const Case cases[] = {
+        {"fired, early", kTriggerGreater, true, true, true, 1, true},
+        {"fired, not requested", kTriggerGreater, true, false, false, 20, false},
+        {"held after the duration", kTriggerGreater, false, true, true, 20, false},
+        {"released after the duration", kTriggerLess, false, false, true, 20, true},
+        {"released, early", kTriggerEqual, false, false, true, 9, false},
+        {"no trigger, after the duration", kTriggerNone, false, true, true, 10, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Begin({MakeConnection(7, 1, 10, {{"REAL"}})});
+        DataFileDurationMs = 600000;
+        TriggerChannel = 0;
+        const auto fill = [](int32_t, RingFrame& frame) { frame.number(1, 1); };
+        ASSERT_TRUE(Step(fill));
+        const std::string first = CurrentDataFileName;
+        TriggerMode = c.mode;
+        TriggerNewFile = c.fired;
+        TriggerHold = c.hold;
+        NewDataFileRequest = c.requested ? -1 : 0;
+        Now = FileStartTime + c.minutes * kMinute + 1 / kMsPerDay;
+        ASSERT_TRUE(Step(fill));
+        EXPECT_EQ(CurrentDataFileName != first, c.newFile);
+        if (c.newFile) {
+            EXPECT_FALSE(TriggerNewFile) << "the change takes the trigger's edge";
+        }
+        ASSERT_TRUE(Finish());
+        ResetTriggerState();
+        Now += kMinute;  // the next case's file gets a name of its own
+    }
+}
+
+// A file whose creation failed still counts as begun: at the next change its set is switched and
+// completed, so that the frames kept for it do not end up in the next file.
+TEST_F(DataFileWriterTest, AFailedCreationIsCompletedAtTheNextChange) {
+    DataDir = scratch_.file("missing") + "/deeper";
+    Begin({MakeConnection(7, 1, 10, {{"REAL"}})});
+    EXPECT_FALSE(Step([](int32_t, RingFrame& frame) { frame.number(1, 1); }));
+    ASSERT_EQ(ActiveBufferSet, 0);
+
+    DataDir = scratch_.file("data");
+    NewDataFileRequest = -1;
+    TriggerNewFile = true;
+    EXPECT_FALSE(Step([](int32_t, RingFrame& frame) { frame.number(1, 2); }))
+        << "the frames of the file that could not be created are lost, and that is said";
+    EXPECT_EQ(ActiveBufferSet, 1);
+    ASSERT_NE(WriterFileHandles[1], nullptr);
+    for (const float value : {3.0f, 4.0f})
+        EXPECT_TRUE(Step([value](int32_t, RingFrame& frame) { frame.number(1, value); }));
+    ASSERT_TRUE(Finish());
+    EXPECT_EQ(WrittenFile(CurrentDataFileName).numbers(7, 1), (std::vector<float>{3, 4}));
+}
+
 // The data-file opening reads back what the writer put into the header and the connection section.
 TEST_F(DataFileWriterTest, AWrittenFileOpensThroughTheDataFileOpening) {
     Begin({MakeConnection(21, 1, 2, {{"REAL", 0, "Speed"}, {"BIT"}, {"STRING", 12, "Coil"}}),

@@ -34,6 +34,7 @@ TEST(SafeStrToInt, ReadsEveryTextByTheTolerantRules) {
         {"0x1G", 1},
         {"$FFFFFFFF", -1},
         {"0xFFFFFFFF", -1},
+        {"$0FFFFFFFF", 2147483647},  // nine digits are no 32-bit pattern, whatever their value
         {"-$1", -1},
         {"99999999999", 2147483647},
         {"-99999999999", -2147483647},

@@ -562,6 +562,30 @@ TEST_F(SystemIniTest, WriterKeepsTheFormsTheReaderExpects) {
     EXPECT_FLOAT_EQ(DOV_Begin[1].Judge.SetValue, 1.23f);
 }
 
+// With no configuration loaded yet, a trigger counts as none but saving must not lose it: its
+// connection, channel, sign and value go back to the file as they were read.
+TEST_F(SystemIniTest, AnUnresolvedTriggerIsSavedAsItStood) {
+    Parse(Ini({"Trigger=3000,CH16>2.5,4000,CH3=7"}));
+    ASSERT_EQ(TriggerMode, kTriggerNone);
+    ASSERT_EQ(Trigger2Mode, kTriggerNone);
+    const std::string text = BuildSystemIniText();
+    EXPECT_NE(text.find("\r\nTrigger=3000,CH16>2.500,4000,CH3=7.000\r\n"), std::string::npos);
+
+    // Read again once the connection is configured, the trigger is live.
+    AddConnection(3000, 16);
+    ResetSystemSettings();
+    Parse(text);
+    EXPECT_EQ(TriggerConnection, 3000);
+    EXPECT_EQ(TriggerChannel, 16);
+    EXPECT_EQ(TriggerMode, kTriggerGreater);
+    EXPECT_FLOAT_EQ(TriggerValue, 2.5f);
+
+    // A trigger switched to another connection after reading is written from the live fields.
+    TriggerConnection = 5000;
+    TriggerMode = kTriggerNone;
+    EXPECT_NE(BuildSystemIniText().find("\r\nTrigger=-1,CH16<2.500"), std::string::npos);
+}
+
 // Python's configparser, given the written file, finds every key and sees as its first comma field what
 // the reader takes.
 TEST_F(SystemIniTest, ConfigParserFindsTheFirstFields) {

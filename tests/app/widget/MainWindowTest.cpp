@@ -7,11 +7,14 @@
 #include <QImage>
 #include <QTimer>
 
+#include <thread>
+
 #include "app/AppStartup.h"
 #include "app/AppTestSupport.h"
 #include "app/MainWindow.h"
 #include "app/StartView.h"
 #include "curves/PanelA.h"
+#include "curves/PanelDataHooks.h"
 #include "curves/PanelSurfaces.h"
 #include "model/DateTime.h"
 #include "platform/IniFile.h"
@@ -101,6 +104,41 @@ TEST_F(MainWindow, SimulationFileOnTheCommandLineIsDrawn) {
     }
     ASSERT_GT(compared, 100);
     EXPECT_GT(matching, compared * 9 / 10);
+
+    // The panel hooks the running program has installed take a refresh asked for on another thread
+    // (the online cycle's) over to the GUI thread instead of dropping it.
+    ASSERT_NE(dynamic_cast<qor::TPanelDataHooks*>(&qor::CurvePanelHooksInUse()), nullptr);
+    qor::PanelBackBuffer.fill(Qt::magenta);
+    std::thread([] { qor::CurvePanelHooksInUse().allRefresh(); }).join();
+    EXPECT_EQ(curvePixels(qor::PanelBackBuffer, 1, QColor(Qt::magenta).rgb()),
+              (plot.Right - plot.Left) * (plot.Bottom - plot.Top))
+        << "nothing is drawn on the calling thread";
+    QCoreApplication::processEvents();
+    const qor::TCurveSlot& first = qor::CurveSlots[1][1];
+    EXPECT_GT(curvePixels(qor::PanelBackBuffer, 1,
+                          qor::ColorFromColorRef(qor::CurveBufferInfos[first.BufferIndex].Color).rgb()),
+              plotWidth / 2);
+}
+
+// A resize that meets curves still being loaded is not lost: the panel takes the new size once the data
+// side is idle.
+TEST_F(MainWindow, AResizeWhileCurvesLoadIsTakenWhenTheyAreDone) {
+    qor::TForm1 window(options());
+    showAndWait(window);
+    const int widthBefore = qor::PanelWidth;
+    const int margin = window.Frame21()->width() - widthBefore;
+
+    qor::CurveLoadBusy = true;
+    window.resize(1400, 800);
+    QCoreApplication::processEvents();
+    ASSERT_NE(window.Frame21()->width() - margin, widthBefore);
+    EXPECT_EQ(qor::PanelWidth, widthBefore) << "no layout while curves load";
+
+    qor::CurveLoadBusy = false;
+    const QDeadlineTimer deadline(5000);
+    while (qor::PanelWidth == widthBefore && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(qor::PanelWidth, window.Frame21()->width() - margin);
 }
 
 TEST_F(MainWindow, UnsupportedFileIsRefusedAndTheWindowStarts) {
