@@ -1,7 +1,7 @@
 // Damaged files of the compressed formats: cut off at many points, with counts, lengths and offsets that do
 // not fit, a corrupt zlib stream and NaN samples. Each loads without a crash (the sanitizer build runs the
-// same table), keeps what it can, and is logged and marked with ".bad" exactly once however often it is
-// read.
+// same table) and keeps what it can. These readers never mark a file with ".bad": a file the server is
+// still writing looks like a damaged one, and a NaN sample is left for the drawing to pass over.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -73,8 +73,8 @@ protected:
                                                   : qor::ReadCompressedChannelV70(r);
     }
 
-    // Loads both channels twice (two loads) and checks the damage was logged and marked once.
-    void loadTwiceExpectingOneMark(int16_t format, const std::string& name, const Bytes& bytes) {
+    // Loads both channels twice (two loads): what is loaded is consistent, and the file is not marked.
+    void loadTwiceExpectingNoMark(int16_t format, const std::string& name, const Bytes& bytes) {
         SCOPED_TRACE(name);
         const std::string path = writeFile(name, bytes);
         const int row = openRow(path, format);
@@ -82,36 +82,33 @@ protected:
             qor::BeginSampleLoadGeneration();
             read(format, row, 1, 1);
             read(format, row, 2, 2);
-            for (int32_t buffer : {1, 2}) {
+            for (int32_t buffer : {1, 2})
                 EXPECT_EQ(values(buffer).size(), static_cast<size_t>(sampleCount(buffer)));
-                for (float v : values(buffer)) EXPECT_FALSE(std::isnan(v));
-            }
         }
-        EXPECT_TRUE(markerExists(path));
-        EXPECT_EQ(logLinesWith(path), 1);
+        EXPECT_FALSE(markerExists(path));
     }
 };
 
 class DamagedCompressedTest : public DamagedFileTest, public ::testing::WithParamInterface<int16_t> {
 protected:
     int16_t format() const { return GetParam(); }
-    void loadTwiceExpectingOneMark(const std::string& name, const Bytes& bytes) {
-        DamagedFileTest::loadTwiceExpectingOneMark(format(), name, bytes);
+    void loadTwiceExpectingNoMark(const std::string& name, const Bytes& bytes) {
+        DamagedFileTest::loadTwiceExpectingNoMark(format(), name, bytes);
     }
 };
 
-TEST_P(DamagedCompressedTest, AFileCutOffAnywhereAfterItsHeaderIsMarkedOnce) {
+TEST_P(DamagedCompressedTest, AFileCutOffAnywhereAfterItsHeaderLoadsWhatItCan) {
     const Bytes whole = GoodFile(format());
     // A cut inside the header is the opening's to find; from the first series byte on it is the readers'.
     const size_t first = Head(format()).size() + 1;
     int cuts = 0;
     for (size_t length = first; length < whole.size(); length += 13, ++cuts)
-        loadTwiceExpectingOneMark("cut" + std::to_string(length) + ".dat",
+        loadTwiceExpectingNoMark("cut" + std::to_string(length) + ".dat",
                                   Bytes(whole.begin(), whole.begin() + length));
     EXPECT_GT(cuts, 20);
 }
 
-TEST_P(DamagedCompressedTest, CountsLengthsAndOffsetsThatDoNotFitAreMarkedOnce) {
+TEST_P(DamagedCompressedTest, CountsLengthsAndOffsetsThatDoNotFitAreSkipped) {
     struct Case {
         std::string name;
         bool streamLength;  // damages the length of a format-70/86 stream (format 88 stores a buffer size
@@ -140,20 +137,20 @@ TEST_P(DamagedCompressedTest, CountsLengthsAndOffsetsThatDoNotFitAreMarkedOnce) 
                       RunSeries({ValueRun{1, 1.0f}, ValueRun{}, ValueRun{}}, ZlibCompress(FloatBytes({2}))))
                 : file.addFloats(3, format() == qor::kFormatCompressed70 ? 0 : 5, 1, {1, 2});
         c.damage(bad, static_cast<uint32_t>(file.size()));
-        loadTwiceExpectingOneMark(c.name + ".dat", file.finish());
+        loadTwiceExpectingNoMark(c.name + ".dat", file.finish());
         // The sound channel of the same file still loads.
         EXPECT_GE(values(2).size(), good.size()) << c.name;
     }
 }
 
-TEST_P(DamagedCompressedTest, TrailersThatCannotBeTheIndexAreMarkedOnce) {
+TEST_P(DamagedCompressedTest, TrailersThatCannotBeTheIndexGiveNothing) {
     const Bytes whole = GoodFile(format());
     const std::vector<int64_t> trailers = {static_cast<int64_t>(whole.size()), 25000001, 0xFFFFFFFFll};
     for (int64_t trailer : trailers) {
         Bytes bytes = whole;
         const uint32_t value = static_cast<uint32_t>(trailer);
         std::memcpy(bytes.data() + bytes.size() - 4, &value, 4);
-        loadTwiceExpectingOneMark("trailer" + std::to_string(trailer) + ".dat", bytes);
+        loadTwiceExpectingNoMark("trailer" + std::to_string(trailer) + ".dat", bytes);
         EXPECT_EQ(sampleCount(1), 0);
     }
 }
@@ -175,20 +172,35 @@ TEST_P(DamagedCompressedTest, ACorruptStreamAddsNothingAndIsLoggedOnce) {
     EXPECT_FALSE(result);
     EXPECT_EQ(values(1), (std::vector<float>{1, 2}));
     EXPECT_EQ(logLinesWith("DeCompressBuf.Error"), 1);
-    EXPECT_TRUE(markerExists(path));
-    loadTwiceExpectingOneMark("corrupt-again.dat", bytes);
+    EXPECT_FALSE(markerExists(path));
+    loadTwiceExpectingNoMark("corrupt-again.dat", bytes);
 }
 
-TEST_P(DamagedCompressedTest, NaNSamplesLoadAsZeroAndAreMarkedOnce) {
+TEST_P(DamagedCompressedTest, NaNSamplesStayAndLeaveTheRangeAlone) {
     CompressedFileBuilder file(format(), Head(format()));
     AddChannel(file, format(), 1, {1.0f, kNaN, 3.0f});
     AddChannel(file, format(), 2, {kNaN});
     const Bytes bytes = file.finish();
-    loadTwiceExpectingOneMark("nan.dat", bytes);
+    loadTwiceExpectingNoMark("nan.dat", bytes);
     const std::vector<float> loaded = values(1);
     ASSERT_GE(loaded.size(), 3u);
-    const std::vector<float> tail(loaded.end() - 3, loaded.end());
-    EXPECT_EQ(tail, (std::vector<float>{1.0f, 0.0f, 3.0f}));
+    EXPECT_EQ(loaded[loaded.size() - 3], 1.0f);
+    EXPECT_TRUE(std::isnan(loaded[loaded.size() - 2]));
+    EXPECT_EQ(loaded.back(), 3.0f);
+
+    // Scaled samples are inspected for the range: a NaN does not enter it.
+    const std::string path = writeFile("nan-scaled.dat", bytes);
+    const int row = openRow(path, format());
+    qor::CurveBufferInfos[3].SampleCount = 0;
+    qor::TSampleReadRequest scaled = request(row, 3, 1, 3);
+    scaled.Gain = 2;
+    if (format() == qor::kFormatCompressed88)
+        qor::ReadCompressedChannelV88(scaled);
+    else
+        qor::ReadCompressedChannelV70(scaled);
+    EXPECT_TRUE(std::isfinite(qor::CurveBufferInfos[3].DataMax));
+    EXPECT_TRUE(std::isfinite(qor::CurveBufferInfos[3].DataMin));
+    EXPECT_GE(qor::CurveBufferInfos[3].DataMax, 6.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, DamagedCompressedTest,
@@ -213,6 +225,9 @@ TEST_F(DamagedRunSeriesTest, RunHeadsThatDoNotFitTheLayoutAreRejected) {
                    stream)},
         {"stream-longer-than-buffer", RunSeries({ValueRun{1, 1.0f}, ValueRun{}, ValueRun{}}, stream,
                                                 static_cast<int32_t>(stream.size()) + 40)},
+        // A few bytes that would take 12 MiB: more samples than the header's 1000 frames can hold.
+        {"runs-beyond-the-declared-frames",
+         RunSeries({ValueRun{1 << 20, 1.0f}, ValueRun{1 << 20, 2.0f}, ValueRun{1 << 20, 3.0f}}, stream)},
     };
     for (const Case& c : cases) {
         CompressedFileBuilder file(qor::kFormatCompressed88, Head(qor::kFormatCompressed88));
@@ -228,9 +243,22 @@ TEST_F(DamagedRunSeriesTest, RunHeadsThatDoNotFitTheLayoutAreRejected) {
         qor::CurveBufferInfos[2].SampleCount = 0;
         EXPECT_TRUE(qor::ReadCompressedChannelV88(request(row, 3, 2, 2)));
         EXPECT_EQ(values(2), (std::vector<float>{7, 7})) << c.name;
-        EXPECT_TRUE(markerExists(path)) << c.name;
-        EXPECT_EQ(logLinesWith(path), 1) << c.name;
+        EXPECT_FALSE(markerExists(path)) << c.name;
     }
+
+    // The same runs in a file whose header declares the frames for them are read whole.
+    BinaryHeaderFacts facts;
+    facts.frameCount = 4 << 20;
+    FixtureConnection connection;
+    connection.number = 3;
+    connection.analog = {NamedChannel("a"), NamedChannel("b")};
+    CompressedFileBuilder file(qor::kFormatCompressed88,
+                               BinaryDataFile(qor::kFormatCompressed88, SectionLayout::Version2, {connection}, facts));
+    file.addSeries(3, 5, 1, RunSeries({ValueRun{1 << 20, 1.0f}, ValueRun{1 << 20, 2.0f}, ValueRun{1 << 20, 3.0f}}, stream));
+    const int row = openRow(writeFile("long.dat", file.finish()), qor::kFormatCompressed88, facts.frameCount);
+    qor::CurveBufferInfos[1].SampleCount = 0;
+    EXPECT_TRUE(qor::ReadCompressedChannelV88(request(row, 3, 1, 1)));
+    EXPECT_EQ(sampleCount(1), 3 * (1 << 20) + 2);
 }
 
 }  // namespace

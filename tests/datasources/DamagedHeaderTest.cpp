@@ -1,5 +1,7 @@
 // Damaged headers: every count, length and offset read from a file is checked before use. A damaged file
-// is refused, logged and marked with its ".bad" file once, and nothing is read past its end.
+// is refused (a box with an owner window, a log line without one), nothing is read past its end, and no
+// ".bad" marker is left: that marker stands for damaged sample blocks, and a file the server is still
+// writing may look damaged for a moment.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -81,15 +83,16 @@ std::vector<DamagedCase> damagedCases() {
 
 class DamagedHeader : public DataFileTest {
 protected:
-    // Opens a damaged file twice: it is refused both times, the damage is logged and marked once.
-    void expectRefusedAndMarkedOnce(const std::string& path, const std::string& tag,
+    // Opens a damaged file twice: it is refused both times, with the box for the opening with an owner and
+    // the log line for the one without; the file is not marked.
+    void expectRefusedUnmarked(const std::string& path, const std::string& tag,
                                     const std::string& what) {
         boxes_.boxes.clear();
         EXPECT_FALSE(qor::OpenDataFiles(kOwner, path, false)) << what;
         EXPECT_FALSE(qor::OpenDataFiles(0, path, false)) << what;
-        EXPECT_TRUE(markerExists(path)) << what;
+        EXPECT_FALSE(markerExists(path)) << what;
         EXPECT_EQ(logLinesWith(tag + ", "), 1) << what << "\n" << logText();
-        EXPECT_EQ(boxes_.boxes.size(), 1u) << what;  // the box for the opening with an owner
+        EXPECT_EQ(boxes_.boxes.size(), 1u) << what;
         EXPECT_EQ(qor::OpenedDataFileCount, 0) << what;
         for (const qor::TOpenedDataFile& candidate : qor::CandidateDataFiles)
             EXPECT_EQ(candidate.Handle, 0) << what;
@@ -103,7 +106,7 @@ TEST_F(DamagedHeader, TableOfDamagedHeaders) {
         std::filesystem::remove_all(scratch_.path() / "log");
         std::filesystem::create_directory(scratch_.path() / "log");
         const std::string path = writeFile("case" + std::to_string(n++) + ".dat", c.bytes);
-        expectRefusedAndMarkedOnce(path, c.logTag, c.name);
+        expectRefusedUnmarked(path, c.logTag, c.name);
     }
 }
 
@@ -114,7 +117,7 @@ TEST_F(DamagedHeader, TrailingSectionTooLargeForAHeaderIsNotRead) {
     const int fd = ::open(path.c_str(), O_WRONLY);
     ASSERT_EQ(::ftruncate(fd, 70 * 1024 * 1024), 0);
     ::close(fd);
-    expectRefusedAndMarkedOnce(path, "GetRawDataFileInfo", "huge trailing section");
+    expectRefusedUnmarked(path, "GetRawDataFileInfo", "huge trailing section");
 }
 
 TEST_F(DamagedHeader, FilesCutAnywhereAreRefusedAndNeverReadPastTheirEnd) {
@@ -146,9 +149,7 @@ TEST_F(DamagedHeader, FilesCutAnywhereAreRefusedAndNeverReadPastTheirEnd) {
             const std::string cut = writeFile("cut.dat", Bytes(whole.begin(), whole.begin() + length));
             std::filesystem::remove(cut + ".bad");
             EXPECT_FALSE(qor::OpenDataFiles(0, cut, false)) << family.format << " cut at " << length;
-            // Shorter than a signature, the file is not a data file at all and is not marked.
-            EXPECT_EQ(markerExists(cut), length >= qor::kSignatureLength)
-                << family.format << " cut at " << length;
+            EXPECT_FALSE(markerExists(cut)) << family.format << " cut at " << length;
         }
     }
 }

@@ -1,5 +1,7 @@
-// Damaged files of the binary block formats: every one loads without a crash, what it still holds is
-// read, and the damage is logged once and marked once with ".bad".
+// Damaged files of the binary block formats: every one loads without a crash and what it still holds is
+// read. Damaged sample records (a NaN, a block with more records than a block holds) are logged once and
+// marked once with ".bad"; a layout that only does not fit (offsets, lengths, a missing or cut index, as a
+// file still being written shows them) is passed over without a mark.
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -81,6 +83,7 @@ TEST_F(DamagedSamplesV32, OversizedBlocksAreSkippedAndTheNextBlockIsRead) {
 struct DamageCase {
     std::string name;
     std::function<Bytes()> build;
+    bool marked = false;  // damaged records, not only a layout that does not fit
 };
 
 std::vector<DamageCase> DamageCases() {
@@ -94,7 +97,8 @@ std::vector<DamageCase> DamageCases() {
                          file.entry(1, 5, 1, {file.block(3001, Bytes(5, 1))});
                          good(file);
                          return file.finish();
-                     }});
+                     },
+                     true});
     cases.push_back({"count beyond the bytes of the file", [&] {
                          SampleSectionWriter file(80, Head());
                          file.entry(1, 5, 1, {file.block(2000, FloatRecord(1, 1.0f))});
@@ -122,7 +126,8 @@ std::vector<DamageCase> DamageCases() {
              file.entry(1, 5, 1, {file.floatBlock({{1, std::numeric_limits<float>::quiet_NaN()}})});
              good(file);
              return file.finish();
-         }});
+         },
+         true});
     cases.push_back({"offset beyond the file", [&] {
                          SampleSectionWriter file(80, Head());
                          file.entry(1, 5, 1, {file.floatBlock({{1, 1.0f}}), 0x7FFFFFF0u});
@@ -154,7 +159,8 @@ std::vector<DamageCase> DamageCases() {
                          entry.number<uint32_t>(block).number<uint32_t>(block + 1);
                          file.indexRaw(entry.result());
                          return file.finish();
-                     }});
+                     },
+                     true});  // the block read one byte late announces more records than a block holds
     cases.push_back({"index longer than the file", [&] {
                          SampleSectionWriter file(80, Head());
                          file.entry(1, 5, 1, {file.floatBlock({{1, 1.0f}})});
@@ -168,7 +174,7 @@ std::vector<DamageCase> DamageCases() {
     return cases;
 }
 
-TEST_F(DamagedSamplesV32, DamagedFilesLoadWhatTheyHoldAndAreMarkedOnce) {
+TEST_F(DamagedSamplesV32, DamagedFilesLoadWhatTheyHoldAndOnlyDamagedRecordsMark) {
     int number = 0;
     for (const DamageCase& damage : DamageCases()) {
         SCOPED_TRACE(damage.name);
@@ -177,8 +183,8 @@ TEST_F(DamagedSamplesV32, DamagedFilesLoadWhatTheyHoldAndAreMarkedOnce) {
         const int before = damageLines();
         qor::LoadAllCurveData(0);
         qor::LoadAllCurveData(0);
-        EXPECT_EQ(damageLines() - before, 1);
-        EXPECT_TRUE(markerExists(path));
+        EXPECT_EQ(damageLines() - before, damage.marked ? 1 : 0);
+        EXPECT_EQ(markerExists(path), damage.marked);
         expectConsistentBuffers();
     }
 }
@@ -222,9 +228,8 @@ TEST_F(DamagedSamplesV32, TruncatedFilesYieldNoStaleSamples) {
         qor::LoadAllCurveData(0);
         expectConsistentBuffers();
         EXPECT_EQ(Info(1).SampleCount, 0) << "without its index the file holds no findable samples";
-        EXPECT_TRUE(markerExists(path));
-        EXPECT_EQ(damageLines(), 1);
-        std::filesystem::remove(path + ".bad");
+        EXPECT_FALSE(markerExists(path)) << "a file still being written has no index yet either";
+        EXPECT_EQ(damageLines(), 0);
         std::filesystem::remove_all(scratch_.path() / "log");
         std::filesystem::create_directory(scratch_.path() / "log");
     }

@@ -393,8 +393,12 @@ TEST_F(ConInfo, DamagedSectionLeavesTheConfigurationAsItWas) {
     ASSERT_EQ(boxes_.boxes.size(), 1u);
     EXPECT_EQ(boxes_.boxes[0].caption, "System information");
     EXPECT_EQ(boxes_.boxes[0].text, "\"" + path + "\" is error!");
+    EXPECT_EQ(logLinesWith("GetConInfoFromDataFile, 1000"), 0) << "the box says it";
+    // Without an owner window the log line says it; the file is never marked.
+    EXPECT_FALSE(qor::GetConInfoFromDataFile(0, 0, qor::OpenedDataFiles[0].Handle, path));
+    EXPECT_EQ(boxes_.boxes.size(), 1u);
     EXPECT_EQ(logLinesWith("GetConInfoFromDataFile, 1000, ! \"" + path + "\" is error"), 1);
-    EXPECT_TRUE(markerExists(path));
+    EXPECT_FALSE(markerExists(path));
 }
 
 }  // namespace

@@ -267,7 +267,9 @@ TEST_F(RawDataFileInfo, FailuresAreReportedAndVoidTheList) {
                 owner, writeFile("good.dat", BinaryDataFile(80, SectionLayout::Version2, {})), 0);
             ASSERT_NE(CandidateDataFiles[0].Handle, 0);
             const std::string path = c.path.empty() ? writeFile("bad.dat", c.bytes) : scratch_.file(c.path);
-            const int linesBefore = logLinesWith("GetRawDataFileInfo, " + std::to_string(c.code));
+            const std::string line =
+                "GetRawDataFileInfo, " + std::to_string(c.code) + ", " + path + "," + c.message;
+            const int linesBefore = logLinesWith(line);
             qor::GetRawDataFileInfo(owner, path, 1);
 
             EXPECT_EQ(qor::CandidateDataFileCount, 0) << c.name;
@@ -278,13 +280,10 @@ TEST_F(RawDataFileInfo, FailuresAreReportedAndVoidTheList) {
                 EXPECT_EQ(boxes_.boxes[0].owner, kOwner);
                 EXPECT_EQ(boxes_.boxes[0].caption, "System information");
                 EXPECT_EQ(boxes_.boxes[0].text, path + "\r\r" + c.message);
-                EXPECT_EQ(logLinesWith("GetRawDataFileInfo, " + std::to_string(c.code)), linesBefore);
+                EXPECT_EQ(logLinesWith(line), linesBefore);
             } else {
                 EXPECT_TRUE(boxes_.boxes.empty());
-                EXPECT_EQ(logLinesWith("GetRawDataFileInfo, " + std::to_string(c.code) + ", " + path + "," +
-                                       c.message),
-                          linesBefore + 1)
-                    << c.name;
+                EXPECT_EQ(logLinesWith(line), linesBefore + 1) << c.name;
             }
             EXPECT_FALSE(markerExists(path)) << c.name;  // these files are not damaged data files
         }

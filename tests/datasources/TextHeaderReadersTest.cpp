@@ -141,7 +141,7 @@ TEST_F(TextHeaderReadersTest, Format18EntryWithoutOffsetDoesNotTakeTheNextChanne
     EXPECT_EQ(values(2), (std::vector<float>{8, 9}));
 }
 
-TEST_F(TextHeaderReadersTest, Format18NaNLoadsAsZeroAndMarksTheFileOnce) {
+TEST_F(TextHeaderReadersTest, Format18TakesANaNAsItIsWithoutAMark) {
     defineChannel(1, "REAL");
     std::vector<Format18Channel> channels = {NumberChannel18(Id18(1), "REAL", {1, kNaN, 3})};
     std::string header;
@@ -149,9 +149,14 @@ TEST_F(TextHeaderReadersTest, Format18NaNLoadsAsZeroAndMarksTheFileOnce) {
     read18(row, 1, 1);
     qor::CurveBufferInfos[1].SampleCount = 0;
     read18(row, 1, 1);
-    EXPECT_EQ(values(1), (std::vector<float>{1, 0, 3}));
-    EXPECT_TRUE(markerExists(qor::OpenedDataFiles[row].FileName));
-    EXPECT_EQ(logLinesWith("nan18.dat"), 1);
+    ASSERT_EQ(values(1).size(), 3u);
+    EXPECT_EQ(values(1)[0], 1);
+    EXPECT_TRUE(std::isnan(values(1)[1]));
+    EXPECT_EQ(values(1)[2], 3);
+    EXPECT_EQ(qor::CurveBufferInfos[1].DataMax, 3);
+    EXPECT_EQ(qor::CurveBufferInfos[1].DataMin, 1);
+    EXPECT_FALSE(markerExists(qor::OpenedDataFiles[row].FileName));
+    EXPECT_EQ(logLinesWith("nan18.dat"), 0);
 }
 
 // Each record expands to runs x period ratio samples of its value.
@@ -299,6 +304,7 @@ TEST_F(TextHeaderReadersTest, DamagedBlocksKeepTheSamplesBeforeThemAndMarkOnce) 
         std::string name;
         std::function<uint32_t(BlockChainWriter&)> build;  // returns the first block
         std::vector<float> kept;
+        bool marked = true;
     };
     const std::vector<Case> cases = {
         {"count3073",
@@ -317,9 +323,11 @@ TEST_F(TextHeaderReadersTest, DamagedBlocksKeepTheSamplesBeforeThemAndMarkOnce) 
              return first;
          },
          {1, 2}},
+        // A next block that is not there yet (the file is still being written) ends the chain silently.
         {"next-beyond-file",
          [](BlockChainWriter& w) { return w.addBlock({ChainRecord("INT", 19, 1, 4)}, 0x7FFFFFF0u); },
-         {4}},
+         {4},
+         false},
         {"records-cut-off",
          [](BlockChainWriter& w) {
              const uint32_t first =
@@ -327,14 +335,18 @@ TEST_F(TextHeaderReadersTest, DamagedBlocksKeepTheSamplesBeforeThemAndMarkOnce) 
              return first;
          },
          {6, 7}},
-        {"runs-beyond-frames",  // 100 frames: 255 x 3072 samples cannot be this file's
+        // The header says 100 frames, the blocks hold 255 x 3072 samples: an unfinished file read through
+        // its repeated tail header understates its frames. Every sample is read, and nothing is marked.
+        {"runs-beyond-frames",
          [](BlockChainWriter& w) {
              return w.addBlock(std::vector<Bytes>(3072, ChainRecord("INT", 19, 255, 8)));
          },
-         std::vector<float>(100 + 65536, 8.0f)},
+         std::vector<float>(255 * 3072, 8.0f),
+         false},
     };
     defineChannel(1, "INT", 77);
     int buffer = 1;
+    int marks = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BlockChainWriter chain;
@@ -346,14 +358,17 @@ TEST_F(TextHeaderReadersTest, DamagedBlocksKeepTheSamplesBeforeThemAndMarkOnce) 
             read19(row, 1, buffer);
         }
         EXPECT_EQ(values(buffer), c.kept);
-        EXPECT_TRUE(markerExists(qor::OpenedDataFiles[row].FileName));
-        EXPECT_EQ(logLinesWith(c.name + ".dat"), 1);
-        EXPECT_EQ(logLinesWith(", sReadiba, 1000, "), buffer);
+        EXPECT_EQ(markerExists(qor::OpenedDataFiles[row].FileName), c.marked);
+        EXPECT_EQ(logLinesWith(c.name + ".dat"), c.marked ? 1 : 0);
+        marks += c.marked ? 1 : 0;
+        EXPECT_EQ(logLinesWith(", sReadiba, 1000, "), marks);
         ++buffer;
     }
 }
 
-// A file cut off anywhere in its samples yields the whole samples before the cut, and is marked once.
+// A file cut off anywhere in its samples yields the whole samples before the cut. A format 19 block cut
+// inside is damaged and marked once; a chain whose block is not in the file at all (not yet written) and a
+// format 18 array cut short are not marked.
 TEST_F(TextHeaderReadersTest, FilesCutOffAnywhereInTheirSamples) {
     defineChannel(1, "REAL", 77);
     defineChannel(2, "INT", Id18(2));
@@ -379,8 +394,11 @@ TEST_F(TextHeaderReadersTest, FilesCutOffAnywhereInTheirSamples) {
         CurveBufferInfos[1].SampleCount = 0;
         read19(row, 1, 1);
         EXPECT_LT(sampleCount(1), 7);
-        EXPECT_TRUE(markerExists(qor::OpenedDataFiles[row].FileName));
-        EXPECT_EQ(logLinesWith(name), 1);
+        // The chain starts with the block written last: a cut before it leaves the chain's first block
+        // unwritten (nothing to read, no mark), a cut inside it damages that block.
+        const bool insideBlock = length > first;
+        EXPECT_EQ(markerExists(qor::OpenedDataFiles[row].FileName), insideBlock);
+        EXPECT_EQ(logLinesWith(name), insideBlock ? 1 : 0);
     }
     for (size_t length = samples18; length < file18.size(); ++length, ++cuts) {
         const std::string name = "cut18-" + std::to_string(length) + ".dat";
@@ -390,8 +408,8 @@ TEST_F(TextHeaderReadersTest, FilesCutOffAnywhereInTheirSamples) {
         read18(row, 2, 2);
         const size_t whole = (length - samples18) / 2;
         EXPECT_EQ(values(2), std::vector<float>(written.begin(), written.begin() + static_cast<long>(whole)));
-        EXPECT_TRUE(markerExists(qor::OpenedDataFiles[row].FileName));
-        EXPECT_EQ(logLinesWith(name), 1);
+        EXPECT_FALSE(markerExists(qor::OpenedDataFiles[row].FileName));
+        EXPECT_EQ(logLinesWith(name), 0);
     }
     EXPECT_GT(cuts, 30);
 }

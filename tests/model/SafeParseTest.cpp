@@ -112,8 +112,10 @@ TEST(StrictConversions, AcceptExactlyANumber) {
     EXPECT_EQ(i32, std::numeric_limits<int32_t>::min());
     EXPECT_FALSE(StrictStrToInt32("2147483648", i32));
     EXPECT_FALSE(StrictStrToInt32("$100000000", i32));
-    EXPECT_TRUE(StrictStrToInt32("$000000001", i32));  // leading zeros do not overflow
+    EXPECT_TRUE(StrictStrToInt32("$00000001", i32));
     EXPECT_EQ(i32, 1);
+    EXPECT_FALSE(StrictStrToInt32("$000000001", i32)) << "more than 8 digits, even leading zeros";
+    EXPECT_FALSE(StrictStrToInt64("$00000000000000001", i64));
     EXPECT_FALSE(StrictStrToInt32("0x", i32));
     EXPECT_FALSE(StrictStrToInt32("1 ", i32));
     EXPECT_FALSE(StrictStrToInt32("", i32));
