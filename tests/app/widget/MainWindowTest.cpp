@@ -5,7 +5,12 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QImage>
+#include <QGlyphRun>
+#include <QMenuBar>
+#include <QTextLayout>
 #include <QTimer>
+
+#include <algorithm>
 
 #include <thread>
 
@@ -139,6 +144,46 @@ TEST_F(MainWindow, AResizeWhileCurvesLoadIsTakenWhenTheyAreDone) {
     while (qor::PanelWidth == widthBefore && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(qor::PanelWidth, window.Frame21()->width() - margin);
+}
+
+// Whether the font resolves every character of the text to a real glyph (glyph 0 is the empty box),
+// the fonts the platform falls back to included.
+bool HasGlyphs(const QFont& font, const QString& text) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    int glyphs = 0;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        for (const quint32 glyph : run.glyphIndexes()) {
+            if (glyph == 0) return false;
+            ++glyphs;
+        }
+    }
+    return glyphs > 0;
+}
+
+// With Simplified Chinese chosen the menus are Chinese, and the machine has a font that shows them.
+TEST_F(MainWindow, ChineseMenusHaveGlyphs) {
+    writeText(scratch_.file("QORClient.ini"), "[System]\r\nCurrentlang=1\r\n");
+    qor::TForm1 window(options());
+    showAndWait(window);
+    ASSERT_EQ(qor::CurrentLang, 1);
+    QStringList captions;
+    for (const QAction* menu : window.menuBar()->actions()) {
+        captions << menu->text();
+        if (menu->menu() != nullptr)
+            for (const QAction* item : menu->menu()->actions())
+                if (!item->text().isEmpty()) captions << item->text();
+    }
+    int chinese = 0;
+    for (const QString& caption : captions) {
+        const QString shown = QString(caption).remove(QLatin1Char('&'));
+        if (std::none_of(shown.begin(), shown.end(), [](QChar c) { return c.unicode() >= 0x4E00; })) continue;
+        ++chinese;
+        EXPECT_TRUE(HasGlyphs(window.menuBar()->font(), shown)) << shown.toStdString();
+    }
+    EXPECT_GE(chinese, 2) << captions.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(MainWindow, UnsupportedFileIsRefusedAndTheWindowStarts) {
