@@ -2,8 +2,11 @@
 # Installs what is missing, builds and runs every test through CTest.
 #   ./test.sh             Release build in build/release
 #   ./test.sh --sanitize  AddressSanitizer and UndefinedBehaviorSanitizer build in build/sanitize
+#   ./test.sh --tsan      ThreadSanitizer build in build/tsan of the test programs that run threads, and
+#                         only those tests (the list below); fails on a data race
 #   ./test.sh --fuzz      every fuzz/Fuzz*.cpp built with clang's libFuzzer in build/fuzz and run briefly
-#                         (QOR_FUZZ_SECONDS each, 20 by default); fails when a target finds a crash
+#                         (QOR_FUZZ_SECONDS each, 20 by default), each target starting from the seed files
+#                         that `fuzz_seeds` writes; fails when a target finds a crash
 set -euo pipefail
 root="$(cd "$(dirname "$0")" && pwd)"
 mode="${1:-}"
@@ -22,6 +25,38 @@ case "$mode" in
         export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
         export LSAN_OPTIONS="suppressions=$root/.ci/lsan.supp:print_suppressions=0"
         ;;
+    --tsan)
+        # Test program and gtest filter of every threaded test. Only these programs are built: the
+        # instrumented build is slow, and CI has little time.
+        tsan_tests=(
+            "test_datasources:ParallelLoad.*"
+            "test_app:*"
+            "test_app_widget:*"
+        )
+        dir="$root/build/tsan"
+        if [ ! -f "$dir/CMakeCache.txt" ]; then
+            generator=()
+            if command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
+            cmake -S "$root" -B "$dir" "${generator[@]}" \
+                -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_TSAN=ON -DQOR_BUILD_BENCH=OFF
+        fi
+        targets=()
+        for entry in "${tsan_tests[@]}"; do targets+=("${entry%%:*}"); done
+        cmake --build "$dir" --target "${targets[@]}" --parallel "$(nproc)"
+        export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/.ci/tsan.supp"
+        export QT_QPA_PLATFORM=offscreen
+        failed=0
+        for entry in "${tsan_tests[@]}"; do
+            program="${entry%%:*}"
+            filter="${entry#*:}"
+            if ! (cd "$dir" && "$dir/tests/$program" --gtest_filter="$filter" --gtest_brief=1); then
+                echo "tsan: $program ($filter) failed" >&2
+                failed=$((failed + 1))
+            fi
+        done
+        echo "tsan: ${#tsan_tests[@]} programs, $failed failed"
+        exit $((failed > 0 ? 1 : 0))
+        ;;
     --fuzz)
         dir="$root/build/fuzz"
         if [ ! -f "$dir/CMakeCache.txt" ]; then
@@ -36,10 +71,12 @@ case "$mode" in
         export LSAN_OPTIONS="suppressions=$root/.ci/lsan.supp:print_suppressions=0"
         targets=0
         crashed=0
+        # Every run starts from the seeds alone: small well-formed inputs of the tests' fixture writers.
+        rm -rf "$dir/corpus"
+        "$dir/fuzz/fuzz_seeds" "$dir/corpus"
         for source in "$root"/fuzz/Fuzz*.cpp; do
             name="$(basename "$source" .cpp)"
             corpus="$dir/corpus/$name"
-            rm -rf "$corpus"
             mkdir -p "$corpus"
             targets=$((targets + 1))
             if "$dir/fuzz/$name" -max_total_time="${QOR_FUZZ_SECONDS:-20}" -rss_limit_mb=2048 \
