@@ -220,7 +220,8 @@ void DrawCurveLevelLabels(int area, QPainter& dc, int left, int height, int plot
         const int width = std::max(metrics.horizontalAdvance(text), metrics.boundingRect(text).right() + 1);
         dc.setPen(CurveColor(*CurveBufferOf(CurveSlots[area][label.Slot])));
         // The lowest label would reach into the strip below the area, which the time labels fill.
-        DrawTextAt(dc, std::min(label.X, plotLeft - width), std::min(label.Y, height - metrics.height()), text);
+        DrawTextAt(dc, std::min(label.X, plotLeft - width), std::min(label.Y, height - metrics.height()),
+                   text);
     }
     dc.restore();
 }

@@ -314,7 +314,8 @@ uint64_t CompressedChannelRead::declaredSamples() const {
     double perFrame = clock > 0 && period > 0 ? std::ceil(clock / period) : 1.0;
     perFrame = std::clamp(std::isfinite(perFrame) ? perFrame : 1.0, 1.0, 1000.0);
     const double frames = std::max(0, file_->FrameCount);
-    return static_cast<uint64_t>(std::min(frames * perFrame + 65536.0, static_cast<double>(kMaxSeriesSamples)));
+    return static_cast<uint64_t>(
+        std::min(frames * perFrame + 65536.0, static_cast<double>(kMaxSeriesSamples)));
 }
 
 void CompressedChannelRead::updateTimeRange() const {

@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "datasources/BinaryHeaderSection.h"
-#include "model/LogWriter.h"
 #include "datasources/TextHeaderSection.h"
 #include "model/CurveModel.h"
+#include "model/LogWriter.h"
 
 namespace qor {
 

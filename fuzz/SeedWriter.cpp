@@ -80,14 +80,15 @@ void CompressedSeeds(const fs::path& corpus) {
     for (const uint8_t selector : {0, 1, 2}) {
         const int16_t format = selector == 0 ? 70 : selector == 1 ? 86 : 88;
         FixtureConnection connection = Connection(3, 2, 0);
-        CompressedFileBuilder file(format, BinaryDataFile(format, format == 70 ? SectionLayout::Format68
-                                                                               : SectionLayout::Version2,
-                                                          {connection}));
+        CompressedFileBuilder file(
+            format, BinaryDataFile(format, format == 70 ? SectionLayout::Format68 : SectionLayout::Version2,
+                                   {connection}));
         const uint8_t number = format == 70 ? 0 : 5;
         const uint8_t bit = format == 70 ? 1 : 9;
         if (format == 88) {
             const Bytes stream = ZlibCompress(FloatBytes(values));
-            file.addSeries(3, number, 1, RunSeries({ValueRun{3, 1.0f}, ValueRun{}, ValueRun{}}, stream), -3, 4);
+            file.addSeries(3, number, 1, RunSeries({ValueRun{3, 1.0f}, ValueRun{}, ValueRun{}}, stream), -3,
+                           4);
             file.addSeries(3, number, 2, RunSeries({ValueRun{2, 7.0f}, ValueRun{}, ValueRun{}}, {}), 7, 7);
         } else {
             file.addFloats(3, number, 1, values);
@@ -120,7 +121,8 @@ void TextSeeds(const fs::path& corpus) {
         const uint32_t second = chain.addBlock({ChainRecord("REAL", format, 2, 2.5)});
         const uint32_t first = chain.addBlock({ChainRecord("REAL", format, 3, 1.5)}, second);
         const std::string header = ChainHeader(first, format);
-        add(format == 19 ? 1 : 2, header, TextDataFile(format, header, TextPlacement::Trailing, chain.bytes()));
+        add(format == 19 ? 1 : 2, header,
+            TextDataFile(format, header, TextPlacement::Trailing, chain.bytes()));
     }
 }
 

@@ -168,7 +168,8 @@ void WriteDataFileSection(IniText& ini) {
             ",Directory where BigData files are saved");
     ini.key("LTADir", EqualsIgnoringCase(s.LTADir, ExeDir) ? std::string(13, ' ') : s.LTADir,
             ",Directory where data files for LTA(Long Trend Analysis) are saved");
-    std::string trigger = TriggerCondition(TriggerConnection, TriggerChannel, TriggerMode, TriggerValue, TriggerAsRead);
+    std::string trigger =
+        TriggerCondition(TriggerConnection, TriggerChannel, TriggerMode, TriggerValue, TriggerAsRead);
     if (Trigger2Mode != kTriggerNone ||
         (Trigger2AsRead.Mode != kTriggerNone && Trigger2AsRead.Connection == Trigger2Connection)) {
         trigger += "," + TriggerCondition(Trigger2Connection, Trigger2Channel, Trigger2Mode, Trigger2Value,

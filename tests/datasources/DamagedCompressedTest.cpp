@@ -104,7 +104,7 @@ TEST_P(DamagedCompressedTest, AFileCutOffAnywhereAfterItsHeaderLoadsWhatItCan) {
     int cuts = 0;
     for (size_t length = first; length < whole.size(); length += 13, ++cuts)
         loadTwiceExpectingNoMark("cut" + std::to_string(length) + ".dat",
-                                  Bytes(whole.begin(), whole.begin() + length));
+                                 Bytes(whole.begin(), whole.begin() + length));
     EXPECT_GT(cuts, 20);
 }
 
@@ -252,9 +252,12 @@ TEST_F(DamagedRunSeriesTest, RunHeadsThatDoNotFitTheLayoutAreRejected) {
     FixtureConnection connection;
     connection.number = 3;
     connection.analog = {NamedChannel("a"), NamedChannel("b")};
-    CompressedFileBuilder file(qor::kFormatCompressed88,
-                               BinaryDataFile(qor::kFormatCompressed88, SectionLayout::Version2, {connection}, facts));
-    file.addSeries(3, 5, 1, RunSeries({ValueRun{1 << 20, 1.0f}, ValueRun{1 << 20, 2.0f}, ValueRun{1 << 20, 3.0f}}, stream));
+    CompressedFileBuilder file(
+        qor::kFormatCompressed88,
+        BinaryDataFile(qor::kFormatCompressed88, SectionLayout::Version2, {connection}, facts));
+    file.addSeries(
+        3, 5, 1,
+        RunSeries({ValueRun{1 << 20, 1.0f}, ValueRun{1 << 20, 2.0f}, ValueRun{1 << 20, 3.0f}}, stream));
     const int row = openRow(writeFile("long.dat", file.finish()), qor::kFormatCompressed88, facts.frameCount);
     qor::CurveBufferInfos[1].SampleCount = 0;
     EXPECT_TRUE(qor::ReadCompressedChannelV88(request(row, 3, 1, 1)));

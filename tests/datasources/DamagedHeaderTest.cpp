@@ -85,8 +85,7 @@ class DamagedHeader : public DataFileTest {
 protected:
     // Opens a damaged file twice: it is refused both times, with the box for the opening with an owner and
     // the log line for the one without; the file is not marked.
-    void expectRefusedUnmarked(const std::string& path, const std::string& tag,
-                                    const std::string& what) {
+    void expectRefusedUnmarked(const std::string& path, const std::string& tag, const std::string& what) {
         boxes_.boxes.clear();
         EXPECT_FALSE(qor::OpenDataFiles(kOwner, path, false)) << what;
         EXPECT_FALSE(qor::OpenDataFiles(0, path, false)) << what;

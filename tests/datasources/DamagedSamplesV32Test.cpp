@@ -92,7 +92,8 @@ std::vector<DamageCase> DamageCases() {
         file.entry(1, 7, 3, {file.block(1, TextRecord(2, "AB"))});
     };
     std::vector<DamageCase> cases;
-    cases.push_back({"count beyond the float limit", [&] {
+    cases.push_back({"count beyond the float limit",
+                     [&] {
                          SampleSectionWriter file(80, Head());
                          file.entry(1, 5, 1, {file.block(3001, Bytes(5, 1))});
                          good(file);
@@ -121,7 +122,8 @@ std::vector<DamageCase> DamageCases() {
                          return file.finish();
                      }});
     cases.push_back(
-        {"NaN sample", [&] {
+        {"NaN sample",
+         [&] {
              SampleSectionWriter file(80, Head());
              file.entry(1, 5, 1, {file.floatBlock({{1, std::numeric_limits<float>::quiet_NaN()}})});
              good(file);
@@ -148,7 +150,8 @@ std::vector<DamageCase> DamageCases() {
                          good(file);
                          return file.finish();
                      }});
-    cases.push_back({"offsets overrunning the index", [&] {
+    cases.push_back({"offsets overrunning the index",
+                     [&] {
                          SampleSectionWriter file(80, Head());
                          good(file);
                          const uint32_t block = file.floatBlock({{1, 1.0f}});

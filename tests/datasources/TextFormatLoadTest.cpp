@@ -67,8 +67,8 @@ TEST_P(ChainFormatLoad, SamplesAndComputedFrameTimes) {
     // The channel is sampled at the frame clock: one sample per frame.
     const std::string type = "$QOR_Typ:REAL\r\n";
     header.insert(header.find(type) + type.size(), "$QOR_Tbase:0.002\r\n");
-    const std::string path = writeFile("chain.dat", TextDataFile(format, header, TextPlacement::Trailing,
-                                                                 chain.bytes()));
+    const std::string path =
+        writeFile("chain.dat", TextDataFile(format, header, TextPlacement::Trailing, chain.bytes()));
     for (const bool realtime : {false, true}) {
         SCOPED_TRACE(realtime ? "realtime clock" : "sample period");
         ASSERT_TRUE(qor::OpenDataFiles(0, path, false));

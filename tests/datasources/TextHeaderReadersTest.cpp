@@ -341,8 +341,7 @@ TEST_F(TextHeaderReadersTest, DamagedBlocksKeepTheSamplesBeforeThemAndMarkOnce) 
          [](BlockChainWriter& w) {
              return w.addBlock(std::vector<Bytes>(3072, ChainRecord("INT", 19, 255, 8)));
          },
-         std::vector<float>(255 * 3072, 8.0f),
-         false},
+         std::vector<float>(255 * 3072, 8.0f), false},
     };
     defineChannel(1, "INT", 77);
     int buffer = 1;

@@ -4,8 +4,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
-#include <QImage>
 #include <QGlyphRun>
+#include <QImage>
 #include <QMenuBar>
 #include <QTextLayout>
 #include <QTimer>
