@@ -200,6 +200,17 @@ double ChebyshevBasisDeriv(int32_t i, double x) {
     return familyDeriv(kChebyshev, i, x);
 }
 
+TBasisFunction BasisFunctionOf(uint8_t kind) {
+    static constexpr TBasisFunction kFunctions[] = {PowerBasis, HermiteBasis, LegendreBasis, ChebyshevBasis};
+    return kind < 4 ? kFunctions[kind] : PowerBasis;
+}
+
+TBasisFunction BasisDerivOf(uint8_t kind) {
+    static constexpr TBasisFunction kDerivs[] = {PowerBasisDeriv, HermiteBasisDeriv, LegendreBasisDeriv,
+                                                 ChebyshevBasisDeriv};
+    return kind < 4 ? kDerivs[kind] : PowerBasisDeriv;
+}
+
 // ---- Solver ----
 
 TGaussResult GaussSolve(TMatrx2d& A, TArray1d& b, TArray1d& x) {
@@ -263,24 +274,8 @@ void TDataFit::SetTermCount(int32_t m) {
 
 void TDataFit::SetBasis(uint8_t kind) {
     BasisKind = kind;
-    switch (static_cast<TBasisKind>(kind)) {
-        case TBasisKind::Hermite:
-            BasisFunc = HermiteBasis;
-            BasisDeriv = HermiteBasisDeriv;
-            break;
-        case TBasisKind::Legendre:
-            BasisFunc = LegendreBasis;
-            BasisDeriv = LegendreBasisDeriv;
-            break;
-        case TBasisKind::Chebyshev:
-            BasisFunc = ChebyshevBasis;
-            BasisDeriv = ChebyshevBasisDeriv;
-            break;
-        default:
-            BasisFunc = PowerBasis;
-            BasisDeriv = PowerBasisDeriv;
-            break;
-    }
+    BasisFunc = BasisFunctionOf(kind);
+    BasisDeriv = BasisDerivOf(kind);
 }
 
 void TDataFit::SetX(const TArray1d& values) {

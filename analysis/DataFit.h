@@ -27,6 +27,10 @@ double LegendreBasisDeriv(int32_t i, double x);
 double ChebyshevBasis(int32_t i, double x);
 double ChebyshevBasisDeriv(int32_t i, double x);
 
+// The basis function of a family; kinds outside 0 .. 3 give the power family.
+TBasisFunction BasisFunctionOf(uint8_t kind);
+TBasisFunction BasisDerivOf(uint8_t kind);
+
 // x mapped onto [-1, 1] the way Legendre and Chebyshev fits map their abscissae (xMax to 1, xMin to -1).
 inline double MapToUnit(double x, double xMin, double xMax) {
     return (2 * x - xMax - xMin) / (xMax - xMin);
