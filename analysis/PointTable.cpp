@@ -1,6 +1,9 @@
 #include "analysis/PointTable.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 
 #include "model/SafeParse.h"
 #include "model/TextFields.h"
@@ -117,6 +120,25 @@ bool TPointTable::LoadCsvText(std::string_view text) {
     Rows.clear();
     for (const std::string& line : lines)
         Rows.push_back({GetDelimitedField(line, 1, ","), GetDelimitedField(line, 2, ",")});
+    return true;
+}
+
+TCsvSave SavePointTableCsv(const std::string& fileName, const TPointTable& table) {
+    std::FILE* file = std::fopen(fileName.c_str(), "wb");
+    if (file == nullptr) return TCsvSave::CannotCreate;
+    const std::string text = table.CsvText();
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const bool closed = std::fclose(file) == 0;
+    return written && closed ? TCsvSave::Saved : TCsvSave::CannotWrite;
+}
+
+bool ReadPointTableCsv(const std::string& fileName, std::string& text) {
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream content;
+    content << in.rdbuf();
+    if (in.bad()) return false;
+    text = content.str();
     return true;
 }
 

@@ -3,6 +3,7 @@
 // commands of the window, the clipboard texts, the CSV file form, and the statistics grid's "Add to Fit"
 // all work on this. Rows and columns are numbered as the window shows them: rows from 1, column 1 x and
 // column 2 y.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,12 @@ public:
 private:
     bool validRow(int row) const { return row >= 1 && row <= RowCount(); }
 };
+
+enum class TCsvSave : uint8_t { Saved, CannotCreate, CannotWrite };
+// Creates the file anew (replacing one that exists) and writes the table's CSV text in one piece.
+TCsvSave SavePointTableCsv(const std::string& fileName, const TPointTable& table);
+// Reads the whole file into text; false when it cannot be read.
+bool ReadPointTableCsv(const std::string& fileName, std::string& text);
 
 // The CSV file name for a chosen name: ".csv" appended unless the name ends in it (in any case).
 std::string CsvFileName(const std::string& chosen);
