@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <limits>
+#include <numeric>
 
 #include "datasources/MessageBoxHook.h"
 #include "model/UnitLang.h"
@@ -58,58 +60,171 @@ double familyDeriv(const TFamily& family, int32_t i, double x) {
 
 // ---- Sums over the points ----
 
-// Four points at a time in vector registers: the sums below are the whole cost of a large fit.
+// The sums below are the whole cost of a large fit. They run over blocks of points that stay in the first
+// level cache, one basis degree at a time over the block, four points at a time in vector registers; the
+// processor's widest vector unit is chosen at run time.
 using TDouble4 = double __attribute__((vector_size(32)));
+constexpr size_t kMomentBlock = 512;  // points per block, a multiple of 4
 
-// Sums of the four lanes into out[k]. (Vectors are passed by address: the build has no wider registers
-// than SSE2, and vectors as values would cross function boundaries in a changed calling convention.)
-void addLanes(const std::vector<TDouble4>& acc, TArray1d& out) {
-    for (size_t k = 0; k < acc.size(); ++k) {
-        const TDouble4& v = acc[k];
-        out[k] += (v[0] + v[1]) + (v[2] + v[3]);
+// Adds Σ f_k and Σ f_(k+1) over the block (and, when withY, Σ f_k·y and Σ f_(k+1)·y) to sum[0], sum[1],
+// ySum[0], ySum[1], where cur holds f_k and prev f_(k-1) at every point; then advances cur (and prev) by
+// two degrees. Two degrees a pass halve the loads and stores per degree; the f_(k+1) of each point stays in
+// registers. When only one degree is left, second is false and cur advances by one degree.
+template <bool Chebyshev>
+[[gnu::always_inline]] inline void momentPass(double* cur, double* prev, const double* x, const double* y,
+                                              size_t len, bool withY, bool second, double* sum,
+                                              double* ySum) {
+    const TDouble4 zero = {0, 0, 0, 0};
+    TDouble4 s0 = zero, s1 = zero, u0 = zero, u1 = zero;  // Σ f_k, Σ f_(k+1) of the two vectors
+    TDouble4 t0 = zero, t1 = zero, w0 = zero, w1 = zero;  // the same times y
+    // The next degree from the current and the previous one (vectors by reference: passed by value they would
+    // cross the call in a calling convention that depends on the processor's vector unit).
+    const auto step = [](TDouble4& next, const TDouble4& c, const TDouble4& p, const TDouble4& xv) {
+        if constexpr (Chebyshev)
+            next = 2.0 * xv * c - p;
+        else
+            next = c * xv;
+    };
+    for (size_t i = 0; i < len; i += 8) {
+        TDouble4 c0, c1, x0, x1, p0 = zero, p1 = zero, y0 = zero, y1 = zero;
+        std::memcpy(&c0, cur + i, sizeof c0);
+        std::memcpy(&c1, cur + i + 4, sizeof c1);
+        std::memcpy(&x0, x + i, sizeof x0);
+        std::memcpy(&x1, x + i + 4, sizeof x1);
+        if constexpr (Chebyshev) {
+            std::memcpy(&p0, prev + i, sizeof p0);
+            std::memcpy(&p1, prev + i + 4, sizeof p1);
+        }
+        if (withY) {
+            std::memcpy(&y0, y + i, sizeof y0);
+            std::memcpy(&y1, y + i + 4, sizeof y1);
+        }
+        s0 += c0;
+        s1 += c1;
+        if (withY) {
+            t0 += c0 * y0;
+            t1 += c1 * y1;
+        }
+        TDouble4 d0, d1;  // f_(k+1)
+        step(d0, c0, p0, x0);
+        step(d1, c1, p1, x1);
+        if (!second) {
+            if constexpr (Chebyshev) {
+                std::memcpy(prev + i, &c0, sizeof c0);
+                std::memcpy(prev + i + 4, &c1, sizeof c1);
+            }
+            std::memcpy(cur + i, &d0, sizeof d0);
+            std::memcpy(cur + i + 4, &d1, sizeof d1);
+            continue;
+        }
+        u0 += d0;
+        u1 += d1;
+        if (withY) {
+            w0 += d0 * y0;
+            w1 += d1 * y1;
+        }
+        TDouble4 e0, e1;  // f_(k+2)
+        step(e0, d0, c0, x0);
+        step(e1, d1, c1, x1);
+        if constexpr (Chebyshev) {
+            std::memcpy(prev + i, &d0, sizeof d0);
+            std::memcpy(prev + i + 4, &d1, sizeof d1);
+        }
+        std::memcpy(cur + i, &e0, sizeof e0);
+        std::memcpy(cur + i + 4, &e1, sizeof e1);
+    }
+    const auto lanes = [](const TDouble4& v) { return (v[0] + v[1]) + (v[2] + v[3]); };
+    sum[0] += lanes(s0 + s1);
+    if (withY) ySum[0] += lanes(t0 + t1);
+    if (second) {
+        sum[1] += lanes(u0 + u1);
+        if (withY) ySum[1] += lanes(w0 + w1);
     }
 }
 
 // Sums over the points of f(k, x) for k = 0 .. count-1 and of f(k, x)·y for k = 0 .. yCount-1, where f is
-// the power family (chebyshev false) or the Chebyshev family (true).
+// the power family (chebyshev false) or the Chebyshev family (true). Blocks of whole multiples of 8 points
+// go through momentStep; the last few points are summed one by one.
+template <bool Chebyshev>
+[[gnu::target_clones("avx2", "default")]] void blockMoments(const double* xs, const double* ys, size_t n,
+                                                            int count, int yCount, double* sums,
+                                                            double* ySums) {
+    alignas(64) double cur[kMomentBlock];
+    alignas(64) double prev[kMomentBlock];
+    for (size_t start = 0; start < n; start += kMomentBlock) {
+        const size_t len = std::min(kMomentBlock, n - start);
+        const double* x = xs + start;
+        const double* y = ys + start;
+        const size_t whole = len / 8 * 8;
+        if (whole > 0) {
+            // Degree 0 is 1 everywhere, degree 1 is x in both families.
+            std::fill_n(prev, whole, 1.0);
+            std::copy_n(x, whole, cur);
+            sums[0] += static_cast<double>(whole);
+            if (yCount > 0) ySums[0] += std::accumulate(y, y + whole, 0.0);
+            for (int k = 1; k < count; k += 2) {
+                // ySums has room for a degree beyond yCount: the pair may reach one past it.
+                momentPass<Chebyshev>(cur, prev, x, y, whole, k < yCount, k + 1 < count, &sums[k], &ySums[k]);
+            }
+        }
+        for (size_t p = whole; p < len; ++p) {
+            double previous = 1, current = x[p];
+            sums[0] += 1;
+            if (yCount > 0) ySums[0] += y[p];
+            for (int k = 1; k < count; ++k) {
+                sums[k] += current;
+                if (k < yCount) ySums[k] += current * y[p];
+                const double next = Chebyshev ? 2.0 * x[p] * current - previous : current * x[p];
+                previous = current;
+                current = next;
+            }
+        }
+    }
+}
+
+// Smallest and largest value (NaN values take no part), four lanes at a time.
+[[gnu::target_clones("avx2", "default")]] void valueRange(const double* v, size_t n, double* low,
+                                                          double* high) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    TDouble4 lo = {kInf, kInf, kInf, kInf}, hi = -lo;
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        TDouble4 a;
+        std::memcpy(&a, v + i, sizeof a);
+        lo = a < lo ? a : lo;
+        hi = a > hi ? a : hi;
+    }
+    double l = std::min(std::min(lo[0], lo[1]), std::min(lo[2], lo[3]));
+    double h = std::max(std::max(hi[0], hi[1]), std::max(hi[2], hi[3]));
+    for (; i < n; ++i) {
+        l = v[i] < l ? v[i] : l;
+        h = v[i] > h ? v[i] : h;
+    }
+    *low = l;
+    *high = h;
+}
+
+// v := (2v - high - low) / (high - low), four lanes at a time.
+[[gnu::target_clones("avx2", "default")]] void mapAllToUnit(double* v, size_t n, double low, double high) {
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        TDouble4 a;
+        std::memcpy(&a, v + i, sizeof a);
+        a = (2.0 * a - high - low) / (high - low);
+        std::memcpy(v + i, &a, sizeof a);
+    }
+    for (; i < n; ++i) v[i] = MapToUnit(v[i], low, high);
+}
+
 void basisMoments(const TArray1d& xs, const TArray1d& ys, size_t n, bool chebyshev, int count, int yCount,
                   TArray1d& sums, TArray1d& ySums) {
     sums.assign(count, 0.0);
-    ySums.assign(yCount, 0.0);
-    std::vector<TDouble4> acc(count, TDouble4{0, 0, 0, 0});
-    std::vector<TDouble4> accY(yCount, TDouble4{0, 0, 0, 0});
-    size_t p = 0;
-    for (; p + 4 <= n; p += 4) {
-        TDouble4 x, y;
-        std::memcpy(&x, xs.data() + p, sizeof x);
-        std::memcpy(&y, ys.data() + p, sizeof y);
-        TDouble4 previous = {1, 1, 1, 1};
-        TDouble4 current = x;
-        acc[0] += previous;
-        if (yCount > 0) accY[0] += y;
-        for (int k = 1; k < count; ++k) {
-            acc[k] += current;
-            if (k < yCount) accY[k] += current * y;
-            const TDouble4 next = chebyshev ? 2.0 * x * current - previous : current * x;
-            previous = current;
-            current = next;
-        }
-    }
-    addLanes(acc, sums);
-    addLanes(accY, ySums);
-    for (; p < n; ++p) {
-        const double x = xs[p], y = ys[p];
-        double previous = 1, current = x;
-        sums[0] += 1;
-        if (yCount > 0) ySums[0] += y;
-        for (int k = 1; k < count; ++k) {
-            sums[k] += current;
-            if (k < yCount) ySums[k] += current * y;
-            const double next = chebyshev ? 2.0 * x * current - previous : current * x;
-            previous = current;
-            current = next;
-        }
-    }
+    ySums.assign(count + 1, 0.0);
+    if (chebyshev)
+        blockMoments<true>(xs.data(), ys.data(), n, count, yCount, sums.data(), ySums.data());
+    else
+        blockMoments<false>(xs.data(), ys.data(), n, count, yCount, sums.data(), ySums.data());
+    ySums.resize(yCount);
 }
 
 // Coefficients of the Legendre polynomials P0 .. P(m-1) in the Chebyshev basis: row i holds P_i as a sum
@@ -303,11 +418,7 @@ void TDataFit::SetY(const TArray1d& values) {
 }
 
 void TDataFit::NormalizeX() {
-    if (PointCount > 0) {
-        const auto [low, high] = std::minmax_element(X.begin(), X.begin() + PointCount);
-        XMin = *low;
-        XMax = *high;
-    }
+    if (PointCount > 0) valueRange(X.data(), static_cast<size_t>(PointCount), &XMin, &XMax);
     const bool mapped = BasisKind == static_cast<uint8_t>(TBasisKind::Legendre) ||
                         BasisKind == static_cast<uint8_t>(TBasisKind::Chebyshev);
     if (mapped) {
@@ -317,7 +428,7 @@ void TDataFit::NormalizeX() {
             Ready = false;
             return;
         }
-        for (int32_t k = 0; k < PointCount; ++k) X[k] = MapToUnit(X[k], XMin, XMax);
+        mapAllToUnit(X.data(), static_cast<size_t>(PointCount), XMin, XMax);
     }
     if (YSet) Ready = true;
 }
