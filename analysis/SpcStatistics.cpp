@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 #include "model/CurveModel.h"
 #include "model/FormatNumber.h"
@@ -63,43 +65,188 @@ float clampIndex(float value) {
     return std::isnan(value) || value < 0 ? 0.0f : value;
 }
 
-// Σ (v - mean)² over the samples, in four interleaved sums so that the additions do not wait on each other.
-double sumOfSquares(const float* v, int64_t n, double mean) {
-    double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+// ---- The passes over the samples, four at a time in vector registers (the processor's widest vector unit
+// is chosen at run time) ----
+
+using TFloat4 = float __attribute__((vector_size(16)));
+using TDouble4 = double __attribute__((vector_size(32)));
+using TInt4 = int32_t __attribute__((vector_size(16)));
+
+struct TSubgroupTotals {
+    float Max, Min, RMax, RMin;
+    double SumOfMeans, SumOfRanges;
+};
+
+// Mean (summed in double) and range of each of the k subgroups of n samples, and the totals over them. A
+// value replaces a running extreme only when it is strictly beyond it, so NaN samples take no part there.
+[[gnu::target_clones("avx2", "default")]] void subgroupPass(const float* v, int64_t k, int n, double* means,
+                                                            float* ranges, TSubgroupTotals* totals) {
+    TSubgroupTotals t{-kRangeStart, kRangeStart, -kRangeStart, kRangeStart, 0, 0};
+    for (int64_t i = 0; i < k; ++i) {
+        const float* group = v + i * n;
+        TDouble4 sums = {0, 0, 0, 0};
+        TFloat4 highs = {-kRangeStart, -kRangeStart, -kRangeStart, -kRangeStart};
+        TFloat4 lows = {kRangeStart, kRangeStart, kRangeStart, kRangeStart};
+        int j = 0;
+        for (; j + 4 <= n; j += 4) {
+            TFloat4 f;
+            std::memcpy(&f, group + j, sizeof f);
+            sums += __builtin_convertvector(f, TDouble4);
+            highs = f > highs ? f : highs;
+            lows = f < lows ? f : lows;
+        }
+        double sum = (sums[0] + sums[1]) + (sums[2] + sums[3]);
+        float high = std::max(std::max(highs[0], highs[1]), std::max(highs[2], highs[3]));
+        float low = std::min(std::min(lows[0], lows[1]), std::min(lows[2], lows[3]));
+        for (; j < n; ++j) {
+            const float f = group[j];
+            sum += f;
+            high = f > high ? f : high;
+            low = f < low ? f : low;
+        }
+        const double mean = sum / n;
+        const float range = high - low;
+        means[i] = mean;
+        ranges[i] = range;
+        t.Max = std::max(t.Max, high);
+        t.Min = std::min(t.Min, low);
+        t.RMax = std::max(t.RMax, range);
+        t.RMin = std::min(t.RMin, range);
+        t.SumOfMeans += mean;
+        t.SumOfRanges += range;
+    }
+    *totals = t;
+}
+
+// Σ (v - mean)² over the samples.
+[[gnu::target_clones("avx2", "default")]] double sumOfSquares(const float* v, int64_t n, double mean) {
+    TDouble4 s0 = {0, 0, 0, 0}, s1 = s0;
     int64_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const double d0 = v[i] - mean, d1 = v[i + 1] - mean, d2 = v[i + 2] - mean, d3 = v[i + 3] - mean;
+    for (; i + 8 <= n; i += 8) {
+        TFloat4 a, b;
+        std::memcpy(&a, v + i, sizeof a);
+        std::memcpy(&b, v + i + 4, sizeof b);
+        const TDouble4 d0 = __builtin_convertvector(a, TDouble4) - mean;
+        const TDouble4 d1 = __builtin_convertvector(b, TDouble4) - mean;
         s0 += d0 * d0;
         s1 += d1 * d1;
-        s2 += d2 * d2;
-        s3 += d3 * d3;
     }
+    const TDouble4 s = s0 + s1;
+    double total = (s[0] + s[1]) + (s[2] + s[3]);
     for (; i < n; ++i) {
         const double d = v[i] - mean;
-        s0 += d * d;
+        total += d * d;
     }
-    return (s0 + s1) + (s2 + s3);
+    return total;
+}
+
+// The bin of every sample of a block: j for bin j, count for a sample outside the bins, -1 where the sample
+// lies so close to an edge (or is no number) that the edges themselves must decide.
+[[gnu::target_clones("avx2", "default")]] void guessBins(const float* v, size_t len, double low, double scale,
+                                                         int count, int32_t* bins) {
+    constexpr double kNearEdge = 1e-7;             // bins; far above the rounding of the scaled value
+    constexpr double kRound = 6755399441055744.0;  // 1.5 · 2^52: adding it rounds to a whole number
+    const TDouble4 top = {count - 1.0, count - 1.0, count - 1.0, count - 1.0};
+    size_t i = 0;
+    for (; i + 4 <= len; i += 4) {
+        TFloat4 f;
+        std::memcpy(&f, v + i, sizeof f);
+        const TDouble4 t = (__builtin_convertvector(f, TDouble4) - low) * scale;
+        const TDouble4 nearest = (t + kRound) - kRound;
+        const TDouble4 distance = t > nearest ? t - nearest : nearest - t;
+        // The choices are made on whole numbers held as doubles; one conversion makes them integers.
+        // t is brought into 0 .. count - 1 (a NaN to 0) before it is cut to a whole number.
+        TDouble4 clamped = t > 0.0 ? t : 0.0;
+        clamped = clamped < top ? clamped : top;
+        TDouble4 bin = __builtin_convertvector(__builtin_convertvector(clamped, TInt4), TDouble4);
+        const TDouble4 outside = {static_cast<double>(count), static_cast<double>(count),
+                                  static_cast<double>(count), static_cast<double>(count)};
+        bin = (t >= 0.0) & (t < static_cast<double>(count)) ? bin : outside;
+        bin = distance >= kNearEdge ? bin : TDouble4{-1, -1, -1, -1};
+        const TInt4 binIndex = __builtin_convertvector(bin, TInt4);
+        std::memcpy(bins + i, &binIndex, sizeof binIndex);
+    }
+    for (; i < len; ++i) bins[i] = -1;
+}
+
+using TFloat8 = float __attribute__((vector_size(32)));
+using TInt8 = int32_t __attribute__((vector_size(32)));
+
+// The same in single precision, eight samples at a time: the samples are singles, so a sample lies at or
+// above a double edge exactly when it lies at or above the smallest single at or above that edge
+// (edgeLow, edgeHigh: the first and the last edge so rounded up). The bin is guessed from the scaled value,
+// and a guess whose fraction lies within `tolerance` bins of a whole number is left to the edges.
+[[gnu::target_clones("avx2", "default")]] void guessBinsSingle(const float* v, size_t len, float low,
+                                                               float scale, float tolerance, float edgeLow,
+                                                               float edgeHigh, int count, int32_t* bins) {
+    const float countf = static_cast<float>(count);
+    size_t i = 0;
+    for (; i + 8 <= len; i += 8) {
+        TFloat8 f;
+        std::memcpy(&f, v + i, sizeof f);
+        const TFloat8 t = (f - low) * scale;
+        TFloat8 clamped = t > 0.0f ? t : 0.0f;  // a NaN becomes 0, then counts as next to an edge
+        clamped = clamped < countf ? clamped : 0.0f;
+        const TInt8 whole = __builtin_convertvector(clamped, TInt8);
+        const TFloat8 fraction = clamped - __builtin_convertvector(whole, TFloat8);
+        TInt8 bin = (f >= edgeLow) & (f < edgeHigh) ? whole : TInt8{count, count, count, count,
+                                                                    count, count, count, count};
+        bin = (fraction < tolerance) | (fraction > 1.0f - tolerance) ? TInt8{-1, -1, -1, -1, -1, -1, -1, -1}
+                                                                     : bin;
+        std::memcpy(bins + i, &bin, sizeof bin);
+    }
+    for (; i < len; ++i) bins[i] = -1;
+}
+
+// The smallest single at or above the value.
+float singleAtOrAbove(double value) {
+    float f = static_cast<float>(value);
+    if (static_cast<double>(f) < value) f = std::nextafter(f, std::numeric_limits<float>::infinity());
+    return f;
 }
 
 // Counts of the samples in bins [low + j·w, low + (j+1)·w), j < count; samples outside are not counted.
-void countBins(const float* v, int64_t n, double low, double width, int count,
+void countBins(const float* v, int64_t n, double low, double width, int count, float magnitude,
                std::array<int64_t, kSpcMaxHistBins>& bins) {
     bins.fill(0);
     if (!(width > 0) || !std::isfinite(width) || !std::isfinite(low)) return;
     std::array<double, kSpcMaxHistBins + 1> edges;
     for (int j = 0; j <= count; ++j) edges[j] = low + j * width;
-    const double scale = 1.0 / width;
-    for (int64_t i = 0; i < n; ++i) {
-        const double value = v[i];
-        if (!(value >= edges[0] && value < edges[count])) continue;
-        // The division by multiplication can miss an edge by rounding; the edges themselves decide.
-        int j = std::clamp(static_cast<int>((value - low) * scale), 0, count - 1);
-        if (value < edges[j])
-            --j;
-        else if (value >= edges[j + 1])
-            ++j;
-        if (j >= 0 && j < count) ++bins[j];
+    // The bin by the edges themselves, for the samples next to one.
+    const auto exactBin = [&edges, count](double value) {
+        if (!(value >= edges[0] && value < edges[count])) return count;
+        int j = 0;
+        while (value >= edges[j + 1]) ++j;
+        return j;
+    };
+    // Four sets of counters taken in turn, and one beyond the bins for the samples outside them, so that
+    // the last increment of a counter does not hold up the next sample.
+    std::array<std::array<int64_t, kSpcMaxHistBins + 1>, 4> sets{};
+    // Single precision guesses are close enough while a bin is wide against the spacing of singles near the
+    // samples (magnitude: the largest sample or edge); the bound covers the rounding of the scaled value.
+    const float lowSingle = static_cast<float>(low);
+    const float scaleSingle = static_cast<float>(1.0 / width);
+    const double spacing =
+        std::max<double>(std::fabs(static_cast<double>(std::nextafter(magnitude, INFINITY)) - magnitude),
+                         std::numeric_limits<float>::denorm_min());
+    const double tolerance = 4 * spacing / width + 4 * (count + 1) * std::numeric_limits<float>::epsilon();
+    const bool single = tolerance < 0.1 && std::isfinite(tolerance);
+    const float edgeLow = singleAtOrAbove(edges[0]), edgeHigh = singleAtOrAbove(edges[count]);
+    constexpr size_t kBlock = 1024;
+    int32_t guesses[kBlock];
+    for (int64_t start = 0; start < n; start += kBlock) {
+        const size_t len = static_cast<size_t>(std::min<int64_t>(kBlock, n - start));
+        if (single)
+            guessBinsSingle(v + start, len, lowSingle, scaleSingle, static_cast<float>(tolerance), edgeLow,
+                            edgeHigh, count, guesses);
+        else
+            guessBins(v + start, len, low, 1.0 / width, count, guesses);
+        for (size_t i = 0; i < len; ++i) {
+            const int bin = guesses[i] >= 0 ? guesses[i] : exactBin(v[start + i]);
+            ++sets[i & 3][bin];
+        }
     }
+    for (int j = 0; j < count; ++j) bins[j] = sets[0][j] + sets[1][j] + sets[2][j] + sets[3][j];
 }
 
 void addLine(TSpcReport& report, const char* label, std::string value) {
@@ -205,32 +352,13 @@ bool SpcCalc(const TSpcInputs& in, TSpcResults& r, TSpcReport& report) {
     const int64_t count = k * n;
     r.SubgroupMeans.assign(k, 0.0);
     r.SubgroupRanges.assign(k, 0.0f);
-    r.RMax = -kRangeStart;
-    r.RMin = kRangeStart;
-    r.Max = -kRangeStart;
-    r.Min = kRangeStart;
-    double sumOfMeans = 0, sumOfRanges = 0;
-    for (int64_t i = 0; i < k; ++i) {
-        const float* group = v + i * n;
-        double sum = 0;
-        float high = -kRangeStart, low = kRangeStart;
-        for (int j = 0; j < n; ++j) {
-            const float value = group[j];
-            sum += value;
-            high = value > high ? value : high;
-            low = value < low ? value : low;
-        }
-        const double mean = sum / n;
-        const float range = high - low;
-        r.SubgroupMeans[i] = mean;
-        r.SubgroupRanges[i] = range;
-        r.Max = std::max(r.Max, high);
-        r.Min = std::min(r.Min, low);
-        r.RMax = std::max(r.RMax, range);
-        r.RMin = std::min(r.RMin, range);
-        sumOfMeans += mean;
-        sumOfRanges += range;
-    }
+    TSubgroupTotals totals;
+    subgroupPass(v, k, n, r.SubgroupMeans.data(), r.SubgroupRanges.data(), &totals);
+    r.Max = totals.Max;
+    r.Min = totals.Min;
+    r.RMax = totals.RMax;
+    r.RMin = totals.RMin;
+    const double sumOfMeans = totals.SumOfMeans, sumOfRanges = totals.SumOfRanges;
     r.RBar = sumOfRanges / k;
     r.GrandMean = sumOfMeans / k;
 
@@ -267,7 +395,10 @@ bool SpcCalc(const TSpcInputs& in, TSpcResults& r, TSpcReport& report) {
     r.HistBinCount = k > 300 ? 18 : 12;
     r.HistBinWidth = 6 * r.Sigma / r.HistBinCount;
     std::array<int64_t, kSpcMaxHistBins> counts;
-    countBins(v, count, gm - 3 * r.Sigma, r.HistBinWidth, r.HistBinCount, counts);
+    const float magnitude =
+        static_cast<float>(std::max({std::fabs(static_cast<double>(r.Max)),
+                                     std::fabs(static_cast<double>(r.Min)), std::fabs(gm) + 3 * r.Sigma}));
+    countBins(v, count, gm - 3 * r.Sigma, r.HistBinWidth, r.HistBinCount, magnitude, counts);
     r.HistBins.fill(0);
     const int64_t fullest = *std::max_element(counts.begin(), counts.begin() + r.HistBinCount);
     // An empty histogram (a constant curve, sigma 0) keeps every bar at 0 instead of dividing by 0.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <random>
 #include <string>
@@ -141,6 +142,25 @@ TEST_F(SpcStatisticsTest, MatchesNumpy) {
     EXPECT_NEAR(results.UCLr, 1.637 * o[1], 1e-4);
     EXPECT_EQ(results.XChartTop, results.USL);  // the limits lie outside the control limits here
     EXPECT_EQ(results.XChartBottom, results.LSL);
+}
+
+// Samples that lie exactly on bin edges belong to the bin above the edge, also where the samples sit on a
+// large offset with a spread near the spacing of single-precision values.
+TEST_F(SpcStatisticsTest, SamplesOnBinEdgesCountInTheBinAbove) {
+    struct Case {
+        float centre, step;
+    };
+    for (const Case c : {Case{0.0f, 1.0f}, Case{1e6f, 0.0625f}}) {
+        std::vector<float> values;
+        for (int i = 0; i < 500; ++i) values.push_back(i % 2 ? c.centre + c.step : c.centre - c.step);
+        ASSERT_TRUE(judge(values, 405)) << c.centre;
+        ASSERT_EQ(results.GrandMean, c.centre);
+        ASSERT_EQ(results.Sigma, c.step);
+        // Edges every sigma / 2 from -3 sigma: the samples open bins 4 and 8.
+        std::array<float, kSpcMaxHistBins> expected{};
+        expected[4] = expected[8] = 100;
+        EXPECT_EQ(results.HistBins, expected) << c.centre;
+    }
 }
 
 TEST(SpcRejectRate, TableFollowsTheNormalTail) {
