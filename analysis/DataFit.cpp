@@ -251,18 +251,81 @@ TMatrx2d legendreInChebyshev(int m) {
     return p;
 }
 
-// Σ φi·φj and Σ φi·y with the basis evaluated at every point; the symmetric half is copied.
-void directNormalEquations(const TDataFit& fit, size_t n, int m, TMatrx2d& A, TArray1d& b) {
-    std::vector<double> phi(m);
-    for (size_t p = 0; p < n; ++p) {
-        for (int i = 0; i < m; ++i) phi[i] = fit.BasisFunc(i, fit.X[p]);
-        for (int i = 0; i < m; ++i) {
-            for (int j = i; j < m; ++j) A[i][j] += phi[i] * phi[j];
-            b[i] += phi[i] * fit.Y[p];
+// Σ a[i]·b[i] over the block (a multiple of 4 long).
+[[gnu::always_inline]] inline double blockDot(const double* a, const double* b, size_t len) {
+    TDouble4 s0 = {0, 0, 0, 0}, s1 = s0;
+    size_t i = 0;
+    for (; i + 8 <= len; i += 8) {
+        TDouble4 a0, a1, b0, b1;
+        std::memcpy(&a0, a + i, sizeof a0);
+        std::memcpy(&a1, a + i + 4, sizeof a1);
+        std::memcpy(&b0, b + i, sizeof b0);
+        std::memcpy(&b1, b + i + 4, sizeof b1);
+        s0 += a0 * b0;
+        s1 += a1 * b1;
+    }
+    for (; i < len; i += 4) {
+        TDouble4 a0, b0;
+        std::memcpy(&a0, a + i, sizeof a0);
+        std::memcpy(&b0, b + i, sizeof b0);
+        s0 += a0 * b0;
+    }
+    const TDouble4 t = s0 + s1;
+    return (t[0] + t[1]) + (t[2] + t[3]);
+}
+
+// Σ φi·φj and Σ φi·y of the Hermite family (a flat m × m matrix A): the values of every degree are built
+// for a block of points by the recurrence, then every product sum is a dot product over the block; the
+// symmetric half is copied.
+[[gnu::target_clones("avx2", "default")]] void hermiteNormalEquations(const double* xs, const double* ys,
+                                                                      size_t n, int m, double* A, double* b) {
+    constexpr size_t kBlock = 256;
+    std::vector<double> rows(static_cast<size_t>(m) * kBlock);
+    for (size_t start = 0; start < n; start += kBlock) {
+        const size_t len = std::min(kBlock, n - start);
+        const double* x = xs + start;
+        const double* y = ys + start;
+        const size_t whole = len / 4 * 4;
+        if (whole > 0) {
+            std::fill_n(rows.data(), whole, 1.0);
+            if (m > 1)
+                for (size_t i = 0; i < whole; ++i) rows[kBlock + i] = 2 * x[i];
+            for (int k = 2; k < m; ++k) {
+                double* row = rows.data() + k * kBlock;
+                const double* previous = row - kBlock;
+                const double* before = row - 2 * kBlock;
+                const double drop = 2.0 * (k - 1);
+                for (size_t i = 0; i < whole; ++i) row[i] = 2 * x[i] * previous[i] - drop * before[i];
+            }
+            for (int i = 0; i < m; ++i) {
+                const double* ri = rows.data() + i * kBlock;
+                for (int j = i; j < m; ++j) A[i * m + j] += blockDot(ri, rows.data() + j * kBlock, whole);
+                b[i] += blockDot(ri, y, whole);
+            }
+        }
+        for (size_t p = whole; p < len; ++p) {
+            double phi[64];
+            double* values = m <= 64 ? phi : nullptr;
+            std::vector<double> many;
+            if (values == nullptr) {
+                many.resize(m);
+                values = many.data();
+            }
+            for (int k = 0; k < m; ++k) values[k] = HermiteBasis(k, x[p]);
+            for (int i = 0; i < m; ++i) {
+                for (int j = i; j < m; ++j) A[i * m + j] += values[i] * values[j];
+                b[i] += values[i] * y[p];
+            }
         }
     }
     for (int i = 0; i < m; ++i)
-        for (int j = 0; j < i; ++j) A[i][j] = A[j][i];
+        for (int j = 0; j < i; ++j) A[i * m + j] = A[j * m + i];
+}
+
+void directNormalEquations(const TDataFit& fit, size_t n, int m, TMatrx2d& A, TArray1d& b) {
+    std::vector<double> flat(static_cast<size_t>(m) * m, 0.0);
+    hermiteNormalEquations(fit.X.data(), fit.Y.data(), n, m, flat.data(), b.data());
+    for (int i = 0; i < m; ++i) std::copy_n(flat.data() + i * m, m, A[i].begin());
 }
 
 // Polynomials of degree below m are fixed by their values at m distinct abscissae; with fewer the normal
