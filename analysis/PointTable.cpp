@@ -1,0 +1,151 @@
+#include "analysis/PointTable.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "model/SafeParse.h"
+#include "model/TextFields.h"
+
+namespace qor {
+
+std::vector<std::string> SplitTextLines(std::string_view text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
+            lines.emplace_back(text.substr(start));
+            break;
+        }
+        lines.emplace_back(text.substr(start, end - start));
+        start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+    }
+    return lines;
+}
+
+std::string TPointTable::Cell(int row, int column) const {
+    if (!validRow(row)) return {};
+    if (column == 1) return Rows[row - 1].X;
+    if (column == 2) return Rows[row - 1].Y;
+    return {};
+}
+
+void TPointTable::SetCell(int row, int column, std::string text) {
+    if (!validRow(row)) return;
+    if (column == 1) Rows[row - 1].X = std::move(text);
+    if (column == 2) Rows[row - 1].Y = std::move(text);
+}
+
+void TPointTable::Paste(int row, int column, std::string_view text) {
+    if (row < 1 || (column != 1 && column != 2)) return;
+    std::string commas(text);
+    std::replace(commas.begin(), commas.end(), '\t', ',');
+    const std::vector<std::string> lines = SplitTextLines(commas);
+    if (lines.empty()) return;
+    const size_t needed = static_cast<size_t>(row) + lines.size() - 1;
+    if (Rows.size() < needed) Rows.resize(needed);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        TPointRow& target = Rows[row - 1 + i];
+        if (column == 1) {
+            target.X = GetDelimitedField(lines[i], 1, ",");
+            target.Y = GetDelimitedField(lines[i], 2, ",");
+        } else {
+            target.Y = GetDelimitedField(lines[i], 1, ",");
+        }
+    }
+}
+
+std::string TPointTable::WholeDataText() const {
+    std::string text;
+    for (size_t i = 0; i < Rows.size(); ++i) {
+        if (i > 0) text += "\r\n";
+        text += Rows[i].X + "\t" + Rows[i].Y;
+    }
+    return text;
+}
+
+void TPointTable::AddRow() {
+    Rows.emplace_back();
+}
+
+void TPointTable::InsertRow(int row) {
+    if (!validRow(row)) return;
+    Rows.insert(Rows.begin() + (row - 1), TPointRow{});
+}
+
+void TPointTable::DeleteRow(int row) {
+    if (!validRow(row)) return;
+    if (Rows.size() == 1)
+        Rows[0] = {};
+    else
+        Rows.erase(Rows.begin() + (row - 1));
+}
+
+void TPointTable::DeleteEndRow() {
+    if (Rows.size() == 1)
+        Rows[0] = {};
+    else
+        Rows.pop_back();
+}
+
+void TPointTable::DeleteAllRows() {
+    Rows.assign(1, TPointRow{});
+}
+
+void TPointTable::ClearRow(int row) {
+    if (validRow(row)) Rows[row - 1] = {};
+}
+
+void TPointTable::ClearAll() {
+    for (TPointRow& r : Rows) r = {};
+}
+
+void TPointTable::AppendValue(int column, const std::string& text) {
+    if (column != 1 && column != 2) return;
+    if (!TrimText(Cell(RowCount(), column)).empty()) AddRow();
+    SetCell(RowCount(), column, text);
+}
+
+std::string TPointTable::CsvText() const {
+    std::string text;
+    for (const TPointRow& r : Rows) text += r.X + "," + r.Y + "\r\n";
+    return text;
+}
+
+bool TPointTable::LoadCsvText(std::string_view text) {
+    const std::vector<std::string> lines = SplitTextLines(text);
+    if (lines.empty()) return false;
+    Rows.clear();
+    for (const std::string& line : lines)
+        Rows.push_back({GetDelimitedField(line, 1, ","), GetDelimitedField(line, 2, ",")});
+    return true;
+}
+
+TCsvSave SavePointTableCsv(const std::string& fileName, const TPointTable& table) {
+    std::FILE* file = std::fopen(fileName.c_str(), "wb");
+    if (file == nullptr) return TCsvSave::CannotCreate;
+    const std::string text = table.CsvText();
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const bool closed = std::fclose(file) == 0;
+    return written && closed ? TCsvSave::Saved : TCsvSave::CannotWrite;
+}
+
+bool ReadPointTableCsv(const std::string& fileName, std::string& text) {
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream content;
+    content << in.rdbuf();
+    if (in.bad()) return false;
+    text = content.str();
+    return true;
+}
+
+std::string CsvFileName(const std::string& chosen) {
+    const std::string lower = LowerAscii(chosen);
+    if (lower.size() >= 4 && lower.compare(lower.size() - 4, 4, ".csv") == 0) return chosen;
+    return chosen + ".csv";
+}
+
+}  // namespace qor
