@@ -10,6 +10,7 @@
 #include "curves/PanelExtensions.h"
 #include "curves/PanelRefresh.h"
 #include "curves/PanelSurfaces.h"
+#include "curves/StatisticsExtensions.h"
 #include "datasources/CoordinationFlags.h"
 
 namespace qor {
@@ -67,6 +68,7 @@ TFrameSize TPanelA::FrameSize() const {
 
 void TPanelA::InitDrawing() {
     InitPanelDrawing();
+    InstallStatisticsExtensions();
     dataHooks_ = std::make_unique<TPanelDataHooks>(*this);
     SetCurvePanelHooks(dataHooks_.get());
     // The hourglass while curves are drawn for a paused view; only the window's own thread may set it.
