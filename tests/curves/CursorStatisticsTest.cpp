@@ -91,6 +91,39 @@ TEST(CursorStatistics, LimitBandsTakeTheFirstBandThatHolds) {
     }
 }
 
+TEST(CursorStatistics, BandsOfLongRangesFollowTheFirstBandRuleForAnyLimitOrder) {
+    // Long ranges go four samples at a time; the counts must still follow the rule value by value,
+    // whatever the order of the limits (unset limits are all 0) and whether they are floats or not.
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> pick(-6, 6);
+    std::vector<float> v(4099);
+    for (float& x : v) x = static_cast<float>(pick(random)) * 0.5f;
+    v[17] = NAN;
+    const TBandLimits cases[] = {{2, 1, -1, -2}, {1, 1, -1, -1}, {0, 0, 0, 0},    {-2, -1, 1, 2},
+                                 {2, 3, -3, -2}, {1, -1, 1, -1}, {2.1, 1, -1, -2}};
+    for (const TBandLimits& l : cases) {
+        SCOPED_TRACE(testing::Message() << l.HH << " " << l.HI << " " << l.LO << " " << l.LL);
+        int expected[4] = {0, 0, 0, 0};  // HH, HI, LO, LL
+        for (float x : v) {
+            if (x >= l.HH)
+                ++expected[0];
+            else if (x <= l.LL)
+                ++expected[3];
+            else if (x >= l.HI)
+                ++expected[1];
+            else if (x <= l.LO)
+                ++expected[2];
+        }
+        const TCursorStats s = RangeStatistics(v.data(), 4099, 0, 4098, l);
+        EXPECT_EQ(s.AboveHH, expected[0]);
+        EXPECT_EQ(s.HHtoHI, expected[1]);
+        EXPECT_EQ(s.LOtoLL, expected[2]);
+        EXPECT_EQ(s.BelowLL, expected[3]);
+        EXPECT_EQ(s.Max, 3);
+        EXPECT_EQ(s.Min, -3);
+    }
+}
+
 TEST(CursorStatistics, QuarterValuesAreTakenByPositionNotBySortedValue) {
     std::vector<float> series{90, 80, 70, 60, 50, 40, 30, 20, 10, 0};
     // Positions 1..9: d = 8, so positions 3, 5 and 7.
