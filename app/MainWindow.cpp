@@ -25,6 +25,7 @@
 #include "app/ProgramFont.h"
 #include "app/ProgramShutdown.h"
 #include "app/SimulationCommand.h"
+#include "app/StatisticsWindowDock.h"
 #include "curves/PanelA.h"
 #include "curves/PanelState.h"
 #include "datasources/CoordinationFlags.h"
@@ -182,6 +183,7 @@ void TForm1::FormShow() {
     ApplyCaptions();
     ApplyDockSizes();
     panel_->InitDrawing();
+    DockStatisticsWindow(gridDock_, panel_);
     panel_->SetParentFrame(frame_);
     panelHooks_ = std::make_unique<TPanelHooksBridge>(panel_);
     SetCurvePanelHooks(panelHooks_.get());

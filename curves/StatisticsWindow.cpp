@@ -36,6 +36,8 @@ QString cellText(const std::string& text) {
 
 }  // namespace
 
+QPointer<TfrmSingalGrid> frmSingalGrid;
+
 // ---- TStatGridModel ----
 
 TStatGridModel::TStatGridModel(const TStatGridTable& grid, QObject* parent)

@@ -114,4 +114,7 @@ private:
     int mouseRow_ = 0;
 };
 
+// The one statistics window of the program, created at start by the main window.
+extern QPointer<TfrmSingalGrid> frmSingalGrid;
+
 }  // namespace qor
