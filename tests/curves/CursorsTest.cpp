@@ -9,6 +9,7 @@
 #include "curves/Cursors.h"
 #include "curves/TransformSeriesHook.h"
 #include "curves/ValueReadouts.h"
+#include "datasources/OpenedDataFiles.h"
 
 namespace {
 
@@ -141,6 +142,46 @@ TEST_F(CursorsTest, WhileMonitoringTheStatisticsStandAndOnlyTheTextsFollow) {
     DynamicStatEnabled = 1;
     cursorsAt(100, 400);
     EXPECT_EQ(slot1().StatCount, 300);
+}
+
+TEST_F(CursorsTest, TimeStampedSamplesCountFromOnePeriodBeforeX1ToBeforeX2) {
+    const int slot = oneCurve(600, 100, 600);
+    std::vector<double>& t = CurveTimes[CurveSlots[1][slot].BufferIndex];
+    for (int i = 0; i < 600; ++i) t.push_back(DataBeginTime + i * 100.0 / kMsPerDay);
+    t[300] = t[299];  // a repeated time stamp does not disturb the walk
+    RealtimeDataMode = true;
+    cursorsAt(10, 200);  // 901.5 ms .. 19933.2 ms
+    RealtimeDataMode = false;
+    EXPECT_EQ(slot1().StatCount, 191);  // 900 ms .. 19900 ms
+    EXPECT_EQ(slot1().StatMin, 9);
+    EXPECT_EQ(slot1().StatMax, 199);
+}
+
+TEST_F(CursorsTest, XYStatisticsTakeTheSamplesWhoseXLiesBetweenTheCursors) {
+    oneCurve(100, 10, 100);
+    std::vector<float> doubled(100);
+    for (int i = 0; i < 100; ++i) doubled[i] = 2.0f * i;
+    const int second = addTestCurve(1, numberCurve(doubled).period(10));
+    for (int s : {1, second}) {
+        TCurveBufferInfo& b = bufferOf(1, s);
+        b.FirstDrawnIndex = 0;
+        b.LastDrawnIndex = 99;
+    }
+    AreaSettings[1].StandardTimeView = 0;
+    AreaSettings[1].XYView = 1;
+    bufferOf(1, 1).DisplayMin = 0;
+    bufferOf(1, 1).DisplayMax = 99;  // plot x p shows X = p - 1
+    OpenedDataFileCount = 1;
+    cursorsAt(11, 31);  // X 10 .. 30
+    OpenedDataFileCount = 0;
+    EXPECT_EQ(CursorX1Texts[1], "    10.000 ");
+    EXPECT_EQ(CursorSpanTexts[1], "    20.000 ");
+    // X crosses 10 at sample 10 and lies strictly inside at 11 .. 29.
+    EXPECT_EQ(slot1().StatCount, 20);
+    EXPECT_EQ(slot1().StatMin, 10);
+    EXPECT_EQ(CurveSlots[1][second].StatCount, 20);
+    EXPECT_EQ(CurveSlots[1][second].StatMin, 20);
+    EXPECT_EQ(CurveSlots[1][second].StatMax, 58);
 }
 
 TEST_F(CursorsTest, SpectrumCursorTextsShowFrequenciesOrPeriods) {
