@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "curves/PanelA.h"
 #include "curves/StatisticsWindow.h"
 #include "model/ClientSettings.h"
 
@@ -19,6 +20,12 @@ void DockStatisticsWindow(QDockWidget* dock, TPanelA* panel) {
     dock->setWidget(window);
     window->SetPanel(panel);
     window->InstallPanelHooks();
+    if (panel != nullptr) {
+        panel->StatGridRowCount = [] { return StatGrid.RowCount(); };
+        panel->SelectStatGridRow = [grid = window->StringGrid1()](int row) {
+            if (row >= 1) grid->selectRow(row - 1);
+        };
+    }
     QTableView* grid = window->StringGrid1();
     for (int col = 1; col <= StatGridColumnCount; ++col)
         grid->setColumnWidth(col - 1, ClientSettings.StatGridColWidths[col]);

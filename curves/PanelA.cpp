@@ -11,6 +11,7 @@
 #include "curves/PanelRefresh.h"
 #include "curves/PanelSurfaces.h"
 #include "curves/StatisticsExtensions.h"
+#include "curves/ValueReadouts.h"
 #include "datasources/CoordinationFlags.h"
 
 namespace qor {
@@ -182,6 +183,7 @@ void TPanelA::paintEvent(QPaintEvent* event) {
     if (AreaCount <= 0 || PanelBackBuffer.isNull()) return;
     const QRect drawn(FrameBorder, FrameBorder, PanelDrawWidth, PanelDrawHeight);
     painter.drawImage(drawn.topLeft(), PanelBackBuffer, drawn.intersected(PanelBackBuffer.rect()));
+    RedrawLegendArrow(painter);
 }
 
 void TPanelA::enterEvent(QEnterEvent*) {

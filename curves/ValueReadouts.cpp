@@ -33,6 +33,7 @@ std::array<TSlotTexts, kAreaCount + 1> CursorY2Texts;
 QPoint ReadoutMousePos;
 QPoint Y1CursorPoint;
 QPoint Y2CursorPoint;
+TLegendArrow LegendArrow{};
 
 namespace {
 
@@ -140,6 +141,7 @@ void ResetReadoutState() {
     for (auto& area : CursorY1Texts) area.fill({});
     for (auto& area : CursorY2Texts) area.fill({});
     ReadoutMousePos = Y1CursorPoint = Y2CursorPoint = QPoint();
+    LegendArrow.fill(0);
 }
 
 float CurveValueAtCursor(int area, int slotNumber, uint8_t which, int32_t c) {
@@ -386,6 +388,23 @@ void ComposeReadouts(QImage& back) {
         if (DrawHeightReadout(Y2CursorPoint, Y2ReadoutBox, Y2ReadoutArea))
             layHeightReadout(back, Y2ReadoutBox, Y2ReadoutArea, Y2CursorPoint.y());
     }
+}
+
+void DrawLegendArrow(const TLegendArrow& points) {
+    LegendArrow = points;
+}
+
+void RedrawLegendArrow(QPainter& painter) {
+    if (std::all_of(LegendArrow.begin(), LegendArrow.end(), [](int32_t c) { return c <= 0; })) return;
+    const TLegendArrow& a = LegendArrow;
+    const QPoint triangle[3] = {{a[0], a[1]}, {a[2], a[3]}, {a[4], a[5]}};
+    const QPoint stem[3] = {{a[6], a[7]}, {a[8], a[9]}, {a[10], a[11]}};
+    painter.save();
+    painter.setPen(QColor(255, 0, 0));
+    painter.setBrush(QColor(255, 0, 0));
+    painter.drawPolygon(triangle, 3);
+    painter.drawPolyline(stem, 3);
+    painter.restore();
 }
 
 }  // namespace qor

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QPoint>
 
+class QPainter;
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -63,5 +65,13 @@ bool DrawValueDisplay(QPoint mouse);
 bool DrawHeightReadout(QPoint point, TReadoutBox& box, int16_t& area);
 // Lays the readouts whose switches are on over the composed picture.
 void ComposeReadouts(QImage& backBuffer);
+
+// The arrow beside a legend handle under the mouse: the three corners of its triangle and the three points
+// of its stem line, x and y in turn (panel coordinates). The mouse code stores it and repaints the panel;
+// the panel's paint draws the stored arrow over the picture. All coordinates <= 0: no arrow.
+using TLegendArrow = std::array<int32_t, 12>;
+extern TLegendArrow LegendArrow;
+void DrawLegendArrow(const TLegendArrow& points);
+void RedrawLegendArrow(QPainter& painter);
 
 }  // namespace qor

@@ -1,5 +1,7 @@
 // The value display box and the height readout over one area: where the box goes, how many rows it
 // shows, and the value read at a height.
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 #include "../PanelTestModel.h"
@@ -73,6 +75,22 @@ TEST_F(ValueReadoutsTest, HeightReadoutShowsOneLinePerScale) {
     EXPECT_EQ(box.Height, 2 * 13);
     EXPECT_EQ(box.Y, 305 - 26);
     EXPECT_EQ(ReadoutTextWidth, 6 * 2);  // "25"
+}
+
+TEST_F(ValueReadoutsTest, LegendArrowIsDrawnUntilItsCoordinatesAreCleared) {
+    QImage picture(60, 60, QImage::Format_RGB32);
+    auto paint = [&] {
+        picture.fill(Qt::white);
+        QPainter painter(&picture);
+        RedrawLegendArrow(painter);
+    };
+    DrawLegendArrow({10, 10, 30, 20, 10, 30, 30, 20, 50, 20, 50, 40});
+    paint();
+    EXPECT_EQ(picture.pixel(15, 20), qRgb(255, 0, 0));  // inside the triangle
+    EXPECT_EQ(picture.pixel(50, 30), qRgb(255, 0, 0));  // on the stem
+    DrawLegendArrow({});
+    paint();
+    EXPECT_EQ(picture.pixel(15, 20), qRgb(255, 255, 255));
 }
 
 }  // namespace
