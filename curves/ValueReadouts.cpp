@@ -244,7 +244,118 @@ void clearReadout() {
     if (!ReadoutDC.isNull()) ReadoutDC.fill(kReadoutBackground);
 }
 
+// The value a slot's scale gives the height y of its area.
+double valueAtHeight(int area, const TCurveSlot& slot, int y) {
+    const TAreaSettings& s = AreaSettings[area];
+    const TCurveBufferInfo* info = CurveBufferOf(slot);
+    if (info == nullptr) return 0;
+    const bool transformed = isSpectrumArea(s) || isFilterArea(s);
+    const double max = transformed ? info->SpectrumMax : info->DisplayMax;
+    const double min = transformed ? info->SpectrumMin : info->DisplayMin;
+    const double height = s.AreaHeight;
+    const double factor = AreaYFactors[area];
+    const double fromBottom = AreaBottoms[area] - y;
+    return (max - min) / height / factor *
+               (fromBottom - (1 - factor) / 2 * height - slot.VerticalOffset * height / 10000) +
+           min;
+}
+
+std::string format2(const char* pattern, double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, pattern, value);
+    return buffer;
+}
+
+// "Tx=", "Tx1=" and "Tx2=" on an opaque background; the cursor times only when asked.
+void drawTimeLine(QPainter& dc, int y, bool cursorTimes) {
+    dc.save();
+    dc.setBackgroundMode(Qt::OpaqueMode);
+    dc.setBackground(kReadoutBackground);
+    const std::array<std::tuple<int, QColor, std::string>, 3> times{
+        {{0, QColor(0, 255, 0), "Tx=" + FormatMouseTime(MouseTime)},
+         {180, QColor(255, 255, 0), "Tx1=" + (cursorTimes ? FormatTimeLabel(CursorX1Time) : std::string())},
+         {353, QColor(Qt::white), "Tx2=" + (cursorTimes ? FormatTimeLabel(CursorX2Time) : std::string())}}};
+    for (const auto& [x, color, text] : times) {
+        dc.setPen(color);
+        DrawTextAt(dc, x, y, PanelText(padded(text, 45)));
+    }
+    dc.restore();
+}
+
+void placeValueDisplay(QPoint mouse) {
+    ValueDisplayBox.X = mouse.x() > 492 ? mouse.x() - kValueDisplayWidth : mouse.x();
+    ValueDisplayBox.Y =
+        mouse.y() + ValueDisplayBox.Height > PanelDrawHeight ? mouse.y() - ValueDisplayBox.Height : mouse.y();
+}
+
+// The value display of a flatness or crown map: the map coordinate at the mouse height and the map rows
+// there at the mouse, x1 and x2. Returns the height drawn.
+int drawMapReadout(QPainter& dc, int area, QPoint mouse, int plotX) {
+    const TAreaSettings& s = AreaSettings[area];
+    const bool xyMap = s.XYMapView != 0;
+    const bool crown = s.MapView == 2 || s.XYMapView == 2;
+    const int n = CountedSlots(area);
+    const int first = xyMap ? 2 : 1;
+    const int last = n - (crown ? 3 : 2);
+    const double y = valueAtHeight(area, CurveSlots[area][first], mouse.y());
+    dc.setPen(QColor(255, 0, 0));
+    DrawTextAt(dc, 16, 0, PanelText(format2("Y=  %.2f", y)));
+    dc.setPen(Qt::white);
+    const std::array<std::pair<int, const char*>, 6> header{
+        {{0, "Name"}, {170, "Z"}, {245, "Z1"}, {320, "Z2"}, {395, "Z2-Z1"}, {470, "Unit"}}};
+    for (const auto& [x, text] : header) DrawTextAt(dc, x, kReadoutLineHeight, QString::fromLatin1(text));
+    const bool cursors = ShowX1X2 != 0;
+    const std::array<std::pair<uint8_t, int32_t>, 3> at{
+        {{kAtMouse, plotX}, {kAtCursor1, CursorX1PlotX - 2}, {kAtCursor2, CursorX2PlotX - 2}}};
+    std::array<double, 3> z{};
+    std::array<bool, 3> found{};
+    int line = 2 * kReadoutLineHeight;
+    for (int i = 0; i < 3 && (i == 0 || cursors); ++i) {
+        const int row = MapRowAt(area, y, at[i].first, at[i].second, first, last);
+        if (row == 0) continue;
+        const TCurveSlot& slot = CurveSlots[area][row];
+        z[i] = CurveValueAtCursor(area, row, at[i].first, at[i].second);
+        // The crown maps show the difference to the reference row.
+        if (crown) z[i] -= CurveValueAtCursor(area, n - 2, at[i].first, at[i].second);
+        found[i] = true;
+        const TCurveBufferInfo* info = CurveBufferOf(slot);
+        dc.setPen(ColorFromColorRef(info != nullptr ? info->Color : 0));
+        DrawTextAt(dc, 0, line, PanelText(slot.Name.str()));
+        DrawTextAt(dc, 170 + 75 * i, line, PanelText(format2("%.2f", z[i])));
+        if (i == 2 && found[1]) DrawTextAt(dc, 395, line, PanelText(format2("%.2f", z[2] - z[1])));
+        DrawTextAt(dc, 470, line, PanelText(slot.Unit.str()));
+        line += kReadoutLineHeight;
+    }
+    auto xText = [&](const char* label, uint8_t which, int32_t c, bool shown) {
+        return PanelText(label +
+                         (shown ? format2("  %.2f", CurveValueAtCursor(area, 1, which, c)) : std::string()));
+    };
+    if (xyMap) {
+        dc.setPen(QColor(0, 255, 0));
+        DrawTextAt(dc, 5, line, xText("X=", kAtMouse, plotX, true));
+    }
+    dc.setPen(Qt::black);
+    DrawTextAt(dc, 185, line, xText("X1=", kAtCursor1, CursorX1PlotX - 2, cursors && xyMap));
+    dc.setPen(QColor(255, 0, 0));
+    DrawTextAt(dc, 358, line, xText("X2=", kAtCursor2, CursorX2PlotX - 2, cursors && xyMap));
+    line += kReadoutLineHeight;
+    drawTimeLine(dc, line, cursors);
+    return line + kReadoutLineHeight;
+}
+
 }  // namespace
+
+int MapRowAt(int area, double y, uint8_t which, int32_t c, int first, int last) {
+    const int n = CountedSlots(area);
+    if (n < 2) return 0;
+    const double origin = CurveValueAtCursor(area, n - 1, which, c);
+    const double step = CurveValueAtCursor(area, n, which, c);
+    for (int k = std::max(first, 1); k <= std::min(last, n); ++k) {
+        const double at = origin + (k - first + 1) * step;
+        if (at >= y && at <= y + step) return k;
+    }
+    return 0;
+}
 
 bool DrawValueDisplay(QPoint mouse) {
     if (OnlineReadBusy || ReadoutDC.isNull()) return false;
@@ -260,6 +371,14 @@ bool DrawValueDisplay(QPoint mouse) {
     dc.setPen(Qt::white);
     const int plotX = PanelXToPlotX(mouse.x());
     MouseTime = InterpolateByIndex(plotX, 1, PlotWidth, ViewBeginTime, ViewEndTime);
+    const TAreaSettings& settings = AreaSettings[area];
+    const bool map =
+        settings.MapView == 1 || settings.MapView == 2 || settings.XYMapView == 1 || settings.XYMapView == 2;
+    if (map) {
+        ValueDisplayBox.Height = drawMapReadout(dc, area, mouse, plotX);
+        placeValueDisplay(mouse);
+        return true;
+    }
     const std::array<std::pair<int, const char*>, 6> header{
         {{0, "Name"}, {170, "Y"}, {245, "Y1"}, {320, "Y2"}, {395, "Y2-Y1"}, {470, "Unit"}}};
     for (const auto& [x, text] : header) DrawTextAt(dc, x, 0, QString::fromLatin1(text));
@@ -296,20 +415,9 @@ bool DrawValueDisplay(QPoint mouse) {
     }
     dc.setPen(Qt::white);
     dc.drawLine(0, line + 1, kValueDisplayWidth, line + 1);
-    dc.setBackgroundMode(Qt::OpaqueMode);
-    dc.setBackground(kReadoutBackground);
-    const std::array<std::tuple<int, QColor, std::string>, 3> times{
-        {{0, QColor(0, 255, 0), "Tx=" + FormatMouseTime(MouseTime)},
-         {180, QColor(255, 255, 0), "Tx1=" + FormatTimeLabel(CursorX1Time)},
-         {353, QColor(Qt::white), "Tx2=" + FormatTimeLabel(CursorX2Time)}}};
-    for (const auto& [x, color, text] : times) {
-        dc.setPen(color);
-        DrawTextAt(dc, x, line + 3, PanelText(padded(text, 45)));
-    }
+    drawTimeLine(dc, line + 3, true);
     ValueDisplayBox.Height = kReadoutLineHeight * rows + 30;
-    ValueDisplayBox.X = mouse.x() > 492 ? mouse.x() - kValueDisplayWidth : mouse.x();
-    ValueDisplayBox.Y =
-        mouse.y() + ValueDisplayBox.Height > PanelDrawHeight ? mouse.y() - ValueDisplayBox.Height : mouse.y();
+    placeValueDisplay(mouse);
     return true;
 }
 
@@ -320,11 +428,6 @@ bool DrawHeightReadout(QPoint point, TReadoutBox& box, int16_t& areaOut) {
     clearReadout();
     QPainter dc(&ReadoutDC);
     dc.setFont(PanelFonts().ReadoutPlain);
-    const TAreaSettings& s = AreaSettings[area];
-    const double height = s.AreaHeight;
-    const double factor = AreaYFactors[area];
-    const double fromBottom = AreaBottoms[area] - point.y();
-    const bool transformed = isSpectrumArea(s) || isFilterArea(s);
     int lines = 0;
     size_t longest = 0;
     int16_t previousCurve = 0;
@@ -335,12 +438,7 @@ bool DrawHeightReadout(QPoint point, TReadoutBox& box, int16_t& areaOut) {
         previousCurve = slot.CurveNumber;
         const TCurveBufferInfo* info = CurveBufferOf(slot);
         if (info == nullptr) continue;
-        const double max = transformed ? info->SpectrumMax : info->DisplayMax;
-        const double min = transformed ? info->SpectrumMin : info->DisplayMin;
-        const double value =
-            (max - min) / height / factor *
-                (fromBottom - (1 - factor) / 2 * height - slot.VerticalOffset * height / 10000) +
-            min;
+        const double value = valueAtHeight(area, slot, point.y());
         const std::string text = FormatByMagnitude(static_cast<float>(value), kReadoutLimit, slot.Decimals);
         dc.setPen(ColorFromColorRef(info->Color));
         DrawTextAt(dc, 0, lines * kReadoutLineHeight, PanelText(text));

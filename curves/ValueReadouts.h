@@ -60,6 +60,11 @@ std::string TextValueAtCursor(int area, int slot, uint8_t which, int32_t c);
 // from the last area to the first; 0 when none.
 int AreaAtPoint(int x, int y, bool bottomInclusive);
 
+// The map row (slot) of a flatness or crown map area that holds the map coordinate y at plot x c: the first
+// row k of first..last with origin + (k - first + 1) x step in [y, y + step], origin and step being the
+// values of the last slot but one and the last slot there; 0 when none.
+int MapRowAt(int area, double y, uint8_t which, int32_t c, int first, int last);
+
 // The readouts, drawn into ReadoutDC; each sets its box. False when nothing was drawn.
 bool DrawValueDisplay(QPoint mouse);
 bool DrawHeightReadout(QPoint point, TReadoutBox& box, int16_t& area);

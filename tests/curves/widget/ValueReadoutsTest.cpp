@@ -77,6 +77,32 @@ TEST_F(ValueReadoutsTest, HeightReadoutShowsOneLinePerScale) {
     EXPECT_EQ(ReadoutTextWidth, 6 * 2);  // "25"
 }
 
+TEST_F(ValueReadoutsTest, MapReadoutFindsTheMapRowAtTheMouseHeight) {
+    // Three map rows, then the row origin 0 and the row step 10: row k covers the coordinates up to 10 k.
+    for (float v : {1.0f, 2.0f, 3.0f, 0.0f, 10.0f}) {
+        const int slot = addTestCurve(1, numberCurve(std::vector<float>(10, v)).ranged(30, 0));
+        TCurveBufferInfo& b = qortest::bufferOf(1, slot);
+        b.FirstDrawnIndex = 0;
+        b.LastDrawnIndex = 9;
+        b.DrawnMsPerPixel = 1;
+    }
+    AreaPlotLefts[1] = 1 + 16 + 60;
+    AreaBottoms[1] = 400;
+    AreaSettings[1].AreaHeight = 380;
+    AreaYFactors[1] = 1.0f;
+    AreaSettings[1].MapView = 1;
+    const struct {
+        double Y;
+        int Row;
+    } cases[] = {{5, 1}, {10, 1}, {15, 2}, {25, 3}, {35, 0}};
+    for (const auto& c : cases) EXPECT_EQ(MapRowAt(1, c.Y, kAtMouse, 0, 1, 3), c.Row) << c.Y;
+    ShowX1X2 = 1;
+    ASSERT_TRUE(DrawValueDisplay(QPoint(300, 200)));
+    // "Y=", the header, the rows at the mouse, x1 and x2, the X line and the time line.
+    EXPECT_EQ(ValueDisplayBox.Height, 7 * 13);
+    ShowX1X2 = 0;
+}
+
 TEST_F(ValueReadoutsTest, LegendArrowIsDrawnUntilItsCoordinatesAreCleared) {
     QImage picture(60, 60, QImage::Format_RGB32);
     auto paint = [&] {
