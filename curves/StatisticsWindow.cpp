@@ -14,6 +14,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "curves/PanelA.h"
 #include "curves/PanelExtensions.h"
 #include "curves/PanelState.h"
@@ -89,8 +91,16 @@ QVariant TStatGridModel::headerData(int section, Qt::Orientation orientation, in
 }
 
 void TStatGridModel::Reload() {
-    beginResetModel();
-    endResetModel();
+    // Refills keep the user's cell selection while the rows stay the same; a changed row count resets.
+    const int rows = rowCount();
+    if (rows != shownRows_) {
+        beginResetModel();
+        shownRows_ = rows;
+        endResetModel();
+        return;
+    }
+    if (rows > 0) emit dataChanged(index(0, 0), index(rows - 1, columnCount() - 1));
+    emit headerDataChanged(Qt::Vertical, 0, std::max(rows - 1, 0));
 }
 
 // ---- TNavigatorPanel ----

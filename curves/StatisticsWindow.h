@@ -39,6 +39,7 @@ public:
 
 private:
     const TStatGridTable& grid_;
+    int shownRows_ = -1;  // the row count the view knows
 };
 
 // The navigator bar.

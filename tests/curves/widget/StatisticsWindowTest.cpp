@@ -114,6 +114,9 @@ TEST_F(StatisticsWindowTest, CopiesAndExportsTheGrid) {
     selection->select(window.GridModel()->index(1, 12), QItemSelectionModel::Select);
     window.CopySelectedToClipboard(false);
     EXPECT_EQ(QApplication::clipboard()->text(), "5\t4");
+    FillStatGrid();  // a refill with the same rows keeps the selection
+    window.CopySelectedToClipboard(false);
+    EXPECT_EQ(QApplication::clipboard()->text(), "5\t4");
 
     const qortest::ScratchDir scratch;
     std::string error;
