@@ -11,9 +11,12 @@
 
 #include "curves/Cursors.h"
 #include "curves/PanelState.h"
+#include "curves/PanelSurfaces.h"
 #include "datasources/CoordinationFlags.h"
+#include "datasources/MessageBoxHook.h"
 #include "model/ClientSettings.h"
 #include "model/SafeParse.h"
+#include "model/UnitLang.h"
 
 namespace qor {
 
@@ -93,17 +96,24 @@ TfrmSetStat::TfrmSetStat(QWidget* parent) : QDialog(parent) {
         edits_[i] = new QLineEdit(this);
         edits_[i]->setObjectName(names[i]);
     }
+    auto label = [this](const char* name, const char* text) {
+        auto* l = new QLabel(text, this);
+        l->setObjectName(name);
+        return l;
+    };
     struct TRow {
         const char* Label;
+        const char* LabelName;
         const char* Unit;
+        const char* UnitName;
         const char* LowerBound;  // null: the export step
     };
-    const std::array<TRow, 4> rows{{{"Statistics time(TBase=1ms)", "s[>=600]", "600"},
-                                    {"Yaxis auto scale time max(TBase=1ms)", "s[>=600]", "600"},
-                                    {"Online time", "s[>=60]", "60"},
-                                    {"Export one dot per", "", nullptr}}};
+    const std::array<TRow, 4> rows{{{"Statistics time:", "Label1", "s [60~86400]", "Label2", "600"},
+                                    {"Yaxis auto scale time:", "Label3", "s [60~3600]", "Label4", "600"},
+                                    {"Online time:", "Label5", "s [60~3600]", "Label6", "60"},
+                                    {"Export one dot per:", "Label7", "", "", nullptr}}};
     for (int i = 0; i < 4; ++i) {
-        layout->addWidget(new QLabel(rows[i].Label, this), i, 0);
+        layout->addWidget(label(rows[i].LabelName, rows[i].Label), i, 0);
         layout->addWidget(edits_[i], i, 1);
         auto* up = new QToolButton(this);
         auto* down = new QToolButton(this);
@@ -123,13 +133,13 @@ TfrmSetStat::TfrmSetStat(QWidget* parent) : QDialog(parent) {
         connect(down, &QToolButton::clicked, this, [spin] { spin(-1); });
         layout->addWidget(up, i, 2);
         layout->addWidget(down, i, 3);
-        layout->addWidget(new QLabel(rows[i].Unit, this), i, 4);
+        if (rows[i].UnitName[0] != '\0') layout->addWidget(label(rows[i].UnitName, rows[i].Unit), i, 4);
     }
-    layout->addWidget(new QLabel("Data range", this), 4, 0);
+    layout->addWidget(label("Label10", "Data range:"), 4, 0);
     layout->addWidget(edits_[4], 4, 1);
-    layout->addWidget(new QLabel("% ~", this), 4, 2);
+    layout->addWidget(label("Label8", "% ~"), 4, 2);
     layout->addWidget(edits_[5], 4, 3);
-    layout->addWidget(new QLabel("%", this), 4, 4);
+    layout->addWidget(label("Label9", "%"), 4, 4);
     auto* ok = new QPushButton("Ok", this);
     ok->setObjectName("BitBtn1");
     auto* cancel = new QPushButton("Cancel", this);
@@ -149,7 +159,33 @@ void TfrmSetStat::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
+void TfrmSetStat::ApplyLanguage() {
+    auto text = [](LangSection section, int key, const char* suffix = "") {
+        return PanelText(LangText(section, key) + suffix);
+    };
+    // The caption follows the language only where the system's own language is Simplified Chinese.
+    const int captionLanguage = SystemDefaultLanguageId == 2052 ? CurrentLang : 0;
+    setWindowTitle(PanelText(LangText(captionLanguage, LangSection::Label, 156)));
+    const std::pair<const char*, QString> labels[] = {
+        {"Label1", text(LangSection::Label, 157, "(TBase=1ms)")},
+        {"Label2", text(LangSection::Label, 158)},
+        {"Label3", text(LangSection::Label, 159, "(TBase=1ms)")},
+        {"Label4", text(LangSection::Label, 158)},
+        {"Label5", text(LangSection::Label, 160)},
+        {"Label6", text(LangSection::Label, 676)},
+        {"Label7", text(LangSection::Label, 162)},
+        {"Label10", text(LangSection::Label, 619)},
+        {"BitBtn1", text(LangSection::Confirm, 0)},
+        {"BitBtn2", text(LangSection::Cancel, 0)}};
+    for (const auto& [name, caption] : labels) {
+        if (caption.isEmpty()) continue;
+        if (auto* label = findChild<QLabel*>(name)) label->setText(caption);
+        if (auto* button = findChild<QPushButton*>(name)) button->setText(caption);
+    }
+}
+
 void TfrmSetStat::FormShow() {
+    ApplyLanguage();
     const TSetStatTexts texts = SettingsToTexts();
     for (int i = 0; i < 6; ++i) edits_[i]->setText(QString::fromLatin1(texts[i].c_str()));
     edits_[0]->setFocus();

@@ -37,8 +37,9 @@ class TfrmSetStat : public QDialog {
 public:
     explicit TfrmSetStat(QWidget* parent = nullptr);
 
-    // Fills the edits from the settings (the dialog's show).
+    // Fills the edits from the settings and the texts from the current language (the dialog's show).
     void FormShow();
+    void ApplyLanguage();
     // The OK button: applies the edits, prepares the view anew when monitoring is off, and closes.
     void BitBtn1Click();
 

@@ -24,6 +24,7 @@
 #include "curves/TimeBaseDrawing.h"
 #include "datasources/MessageBoxHook.h"
 #include "model/ClientSettings.h"
+#include "model/UnitLang.h"
 
 namespace qor {
 
@@ -295,7 +296,8 @@ bool TfrmSingalGrid::ExportGridCsv(const std::string& fileName, std::string& err
     const std::string text = GridCsvText(CellsOf(StatGrid));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
-        error = fileName + "\r\r" + "Cannot create file!";
+        const std::string& message = LangText(LangSection::Message, 1);
+        error = fileName + "\r\r" + (message.empty() ? std::string("Cannot create file!") : message);
         return false;
     }
     return true;
@@ -316,6 +318,47 @@ void TfrmSingalGrid::StandardWidth() {
     ClientSettings.StatGridColWidths = DefaultStatGridColWidths;
     for (int col = 1; col <= StatGridColumnCount; ++col)
         grid_->setColumnWidth(col - 1, DefaultStatGridColWidths[col]);
+}
+
+void TfrmSingalGrid::ApplyLanguage() {
+    struct THeader {
+        int Col;
+        LangSection Section;
+        int Key;
+    };
+    // The English texts of these entries are the headers' own.
+    static constexpr THeader kHeaders[] = {
+        {1, LangSection::Label, 0},     {11, LangSection::Label, 553},  {12, LangSection::Label, 554},
+        {13, LangSection::Label, 1},    {14, LangSection::Label, 3},    {15, LangSection::Label, 2},
+        {16, LangSection::Message, 93}, {17, LangSection::Message, 94}, {18, LangSection::Message, 95},
+        {19, LangSection::Message, 96}, {20, LangSection::Message, 97}, {23, LangSection::Label, 507},
+        {26, LangSection::Label, 469},  {27, LangSection::Label, 14},   {30, LangSection::Label, 4}};
+    for (const THeader& h : kHeaders) {
+        const std::string& text = LangText(h.Section, h.Key);
+        if (!text.empty()) StatGrid.SetCell(h.Col, 0, text);
+    }
+    model_->Reload();
+    auto text = [](LangSection section, int key) { return PanelText(LangText(section, key)); };
+    pages_->setTabText(0, text(LangSection::Label, 5));
+    pages_->setTabText(1, text(LangSection::Label, 6));
+    pages_->setTabText(2, text(LangSection::Label, 587));
+    const QString addTo = text(LangSection::Label, 506) + " " + text(LangSection::Label, 59);
+    const std::pair<const char*, QString> items[] = {
+        {"Copyselectedtoclipboard1", text(LangSection::Popu, 60)},
+        {"copyselectedtoclipbordandconverttoms1", text(LangSection::Label, 565)},
+        {"Copygridtoclipboard1", text(LangSection::Label, 484)},
+        {"ExportGrid2Csv", text(LangSection::Popu, 61) + "..."},
+        {"Standardwidth1", text(LangSection::Label, 495)},
+        {"AddtoFitx1", addTo + ".x"},
+        {"AddtoFity1", addTo + ".y"}};
+    for (QAction* action : popup_->actions())
+        for (const auto& [name, caption] : items)
+            if (action->objectName() == name && !caption.trimmed().isEmpty()) action->setText(caption);
+}
+
+void TfrmSingalGrid::showEvent(QShowEvent* event) {
+    ApplyLanguage();
+    QWidget::showEvent(event);
 }
 
 void TfrmSingalGrid::closeEvent(QCloseEvent* event) {

@@ -74,6 +74,8 @@ public:
     void NavigatorRefresh();
     // Installs the window's hooks of the panel (navigator size, page, drag state and refresh).
     void InstallPanelHooks();
+    // The language-dependent header texts, tab captions and popup items in the current language.
+    void ApplyLanguage();
 
     QTableView* StringGrid1() const { return grid_; }
     TStatGridModel* GridModel() const { return model_; }
@@ -101,6 +103,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildPopup();

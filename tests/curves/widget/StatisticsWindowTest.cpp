@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@
 #include "curves/StatisticsWindow.h"
 #include "curves/ValueReadouts.h"
 #include "main/TestSupport.h"
+#include "model/UnitLang.h"
+#include "platform/CodePage.h"
 
 namespace qor {
 namespace {
@@ -127,6 +130,25 @@ TEST_F(StatisticsWindowTest, CopiesAndExportsTheGrid) {
     EXPECT_EQ(csv.substr(csv.size() - 6), "bar,\r\n");
     EXPECT_FALSE(window.ExportGridCsv(scratch.file("missing/grid.csv"), error));
     EXPECT_NE(error.find("Cannot create file!"), std::string::npos);
+}
+
+TEST_F(StatisticsWindowTest, HeadersTabsAndPopupFollowTheLanguage) {
+    InitLanguageTexts();
+    TfrmSingalGrid window;
+    CurrentLang = 1;
+    window.ApplyLanguage();
+    const std::string num = LangText(1, LangSection::Label, 554);
+    ASSERT_FALSE(num.empty());
+    EXPECT_NE(num, "Num");
+    EXPECT_EQ(StatGrid.Cell(12, 0), num);
+    EXPECT_EQ(window.GridModel()->headerData(11, Qt::Horizontal, Qt::DisplayRole).toString(),
+              toQString(num, 1));
+    EXPECT_EQ(window.PageControl1()->tabText(1), toQString(LangText(1, LangSection::Label, 6), 1));
+    CurrentLang = 0;
+    window.ApplyLanguage();
+    EXPECT_EQ(StatGrid.Cell(12, 0), "Num");
+    EXPECT_EQ(StatGrid.Cell(17, 0), "Skewness");  // the header names what the column holds
+    EXPECT_EQ(window.PageControl1()->tabText(2), "Chart");
 }
 
 TEST_F(StatisticsWindowTest, SettingsDialogOkAppliesTheEditsAndReloadsOnlyWithoutMonitoring) {
