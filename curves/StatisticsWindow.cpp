@@ -174,6 +174,12 @@ TfrmSingalGrid::TfrmSingalGrid(QWidget* parent) : QWidget(parent, Qt::Tool | Qt:
     model_ = new TStatGridModel(StatGrid, grid_);
     grid_->setModel(model_);
     grid_->verticalHeader()->setDefaultSectionSize(16);
+    // The fixed row and column in bold.
+    for (QHeaderView* header : {grid_->horizontalHeader(), grid_->verticalHeader()}) {
+        QFont bold = header->font();
+        bold.setBold(true);
+        header->setFont(bold);
+    }
     grid_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grid_->setContextMenuPolicy(Qt::CustomContextMenu);
     pages_->addTab(grid_, "Statistics");
