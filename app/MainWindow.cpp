@@ -25,6 +25,7 @@
 #include "app/ProgramFont.h"
 #include "app/ProgramShutdown.h"
 #include "app/SimulationCommand.h"
+#include "app/StatisticsWindowDock.h"
 #include "curves/PanelA.h"
 #include "curves/PanelState.h"
 #include "datasources/CoordinationFlags.h"
@@ -183,6 +184,7 @@ void TForm1::FormShow() {
     ApplyCaptions();
     ApplyDockSizes();
     panel_->InitDrawing();
+    DockStatisticsWindow(gridDock_, panel_);
     panel_->SetParentFrame(frame_);
     // The panel installed its own data hooks in InitDrawing; they carry calls from other threads over
     // to the GUI thread.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "curves/PanelState.h"
+#include "curves/StatGridRows.h"
 #include "datasources/CoordinationFlags.h"
 #include "model/ClientSettings.h"
 #include "model/ProgramFolders.h"
@@ -34,7 +35,7 @@ std::vector<TWorkerEntry>& workers() {
 }
 
 bool AnyCloseBusyFlag() {
-    return OnlineReadBusy || RealtimeDrawBusy || ComposeBusy;
+    return OnlineReadBusy || RealtimeDrawBusy || ComposeBusy || StatGridFilling;
 }
 
 std::string LowerCase(std::string text) {

@@ -10,6 +10,8 @@
 #include "curves/PanelExtensions.h"
 #include "curves/PanelRefresh.h"
 #include "curves/PanelSurfaces.h"
+#include "curves/StatisticsExtensions.h"
+#include "curves/ValueReadouts.h"
 #include "datasources/CoordinationFlags.h"
 
 namespace qor {
@@ -67,6 +69,7 @@ TFrameSize TPanelA::FrameSize() const {
 
 void TPanelA::InitDrawing() {
     InitPanelDrawing();
+    InstallStatisticsExtensions();
     dataHooks_ = std::make_unique<TPanelDataHooks>(*this);
     SetCurvePanelHooks(dataHooks_.get());
     // The hourglass while curves are drawn for a paused view; only the window's own thread may set it.
@@ -180,6 +183,7 @@ void TPanelA::paintEvent(QPaintEvent* event) {
     if (AreaCount <= 0 || PanelBackBuffer.isNull()) return;
     const QRect drawn(FrameBorder, FrameBorder, PanelDrawWidth, PanelDrawHeight);
     painter.drawImage(drawn.topLeft(), PanelBackBuffer, drawn.intersected(PanelBackBuffer.rect()));
+    RedrawLegendArrow(painter);
 }
 
 void TPanelA::enterEvent(QEnterEvent*) {

@@ -1,0 +1,40 @@
+#include "app/StatisticsWindowDock.h"
+
+#include <QDockWidget>
+#include <QHeaderView>
+#include <QTableView>
+
+#include <algorithm>
+
+#include "curves/PanelA.h"
+#include "curves/StatisticsWindow.h"
+#include "model/ClientSettings.h"
+
+namespace qor {
+
+void DockStatisticsWindow(QDockWidget* dock, TPanelA* panel) {
+    if (dock == nullptr || frmSingalGrid != nullptr) return;
+    auto* window = new TfrmSingalGrid(dock);
+    window->setWindowFlags(Qt::Widget);
+    frmSingalGrid = window;
+    dock->setWidget(window);
+    window->SetPanel(panel);
+    window->InstallPanelHooks();
+    if (panel != nullptr) {
+        panel->StatGridRowCount = [] { return StatGrid.RowCount(); };
+        panel->SelectStatGridRow = [grid = window->StringGrid1()](int row) {
+            if (row >= 1) grid->selectRow(row - 1);
+        };
+    }
+    QTableView* grid = window->StringGrid1();
+    for (int col = 1; col <= StatGridColumnCount; ++col)
+        grid->setColumnWidth(col - 1, ClientSettings.StatGridColWidths[col]);
+    QObject::connect(
+        grid->horizontalHeader(), &QHeaderView::sectionResized, window, [](int section, int, int size) {
+            const int col = section + 1;
+            if (col >= 1 && col <= StatGridColumnCount)
+                ClientSettings.StatGridColWidths[col] = static_cast<uint16_t>(std::clamp(size, 0, 0xFFFF));
+        });
+}
+
+}  // namespace qor
