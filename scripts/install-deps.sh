@@ -11,6 +11,8 @@ packages=(
     fonts-wqy-microhei  # glyphs for the Chinese interface texts
     python3-numpy python3-scipy  # independent oracles of the numeric tests (run as /usr/bin/python3)
     libfftw3-dev  # reference of the FFT tests and benchmarks, never linked into the client
+    libzip-dev libpugixml-dev  # report documents (.docx) are zip archives of XML parts
+    zbar-tools poppler-utils libreoffice-writer-nogui python3-docx  # independent readers of reports and barcodes
     libgtest-dev libgmock-dev libbenchmark-dev
     "$@"
 )
