@@ -4,6 +4,7 @@
 #include "datasources/CoordinationFlags.h"
 #include "datasources/DataFileWriter.h"
 #include "datasources/MessageBoxHook.h"
+#include "formula/EngineFormulaHooks.h"
 #include "model/ClientSettings.h"
 #include "model/LanguageIni.h"
 
@@ -25,6 +26,7 @@ void WireApplicationHooks() {
     };
     hooks.InitWriterDefaults = InitWriterDefaults;
     SetAppGlobalsHooks(std::move(hooks));
+    InstallFormulaHooks();  // logical curves load with their data
     SystemDefaultLanguageId = SystemDefaultLangId();
 }
 

@@ -518,6 +518,13 @@ bool AddCurveToArea(TOwnerWindow owner, const TNewCurve& curve, int32_t area) {
     return true;
 }
 
+void LoadLogicalCurve(TOwnerWindow owner, TCurveSlot& slot) {
+    BeginSampleLoadGeneration();
+    LoadLogicalSlot(owner, slot);
+    ReleaseBlockIndexes();
+    FixStartTime(slot.BufferIndex);
+}
+
 void AddLogicalVarSource(const std::string& reference, int32_t connectionNumber, int16_t channel,
                          uint8_t kind, int16_t fileRow) {
     const bool byRow = SideBySide();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "datasources/MessageBoxHook.h"
+#include "model/CurveModel.h"
 
 namespace qor {
 
@@ -93,6 +94,11 @@ void UpdateDataTimeRange(int32_t connectionIndex, int32_t bufferIndex, int32_t a
 // entry 0 the common frame times) from the opened files into CommonTimeStamps. A file whose time stamps
 // cannot be read gets RealtimeClock false.
 void LoadDataFileTimeStamps();
+
+// Computes a logical curve slot (SourceKind 1000, ChannelNumber the logical signal's number): loads the
+// source channels its expression names that are not loaded yet, then the formula engine fills the slot's
+// buffer. For a logical signal that was just put into an area.
+void LoadLogicalCurve(TOwnerWindow owner, TCurveSlot& slot);
 
 // Records a source channel of a logical curve with a fresh buffer index unless it is recorded already.
 void AddLogicalVarSource(const std::string& reference, int32_t connectionNumber, int16_t channel,

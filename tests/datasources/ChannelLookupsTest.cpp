@@ -95,7 +95,13 @@ TEST_F(ChannelLookupsTest, EmptyNamesAndNumbersBelowMinusOneFindNothing) {
 }
 
 TEST_F(ChannelLookupsTest, NumberMinusOneSearchesTheLogicalSignals) {
-    LogicalSignals = {{}, {"Power", "[1:1]*[1:2]"}, {"Motor:Torque", "[2:1]"}, {"Spare", "0"}};
+    auto logical = [](const char* name, const char* expression) {
+        qor::TLogical signal;
+        signal.Name = name;
+        signal.Expression = expression;
+        return signal;
+    };
+    LogicalSignals = {{}, logical("Power", "[1:1]*[1:2]"), logical("Motor:Torque", "[2:1]"), logical("Spare", "0")};
     LogicalSignalCount = 2;
     EXPECT_EQ(FindChannelByName(0, -1, "motor torque"), 2);
     EXPECT_EQ(FindChannelByName(0, -1, "POWER"), 1);

@@ -1,0 +1,34 @@
+#include "formula/EngineFormulaHooks.h"
+
+#include "datasources/FormulaHooks.h"
+#include "formula/FormulaLanguage.h"
+#include "formula/LogicalsIni.h"
+#include "formula/OfflineEvaluation.h"
+
+namespace qor {
+
+namespace {
+
+class EngineFormulaHooks : public FormulaHooks {
+public:
+    std::string getLogicalExpr(int32_t logicalNumber) override { return GetLogicalExpr(logicalNumber); }
+    std::string expandLogicalRefs(const std::string& expression) override { return ExpandLogicalRefs(expression); }
+    std::vector<std::string> collectExprRefs(const std::string& expression, int listNumber) override {
+        CollectExprRefs(expression, listNumber);
+        return ListExprRefs(expression);
+    }
+    void setIntermediateCount(int32_t count) override { SetOfflineIntermediateCount(count); }
+    void evaluateLogicalOffline(const std::string& expression, int32_t targetBuffer, int32_t, int16_t fileRow,
+                                double periodMs) override {
+        EvaluateLogicalOffline(expression, targetBuffer, fileRow, periodMs);
+    }
+};
+
+}  // namespace
+
+void InstallFormulaHooks() {
+    static EngineFormulaHooks hooks;
+    SetFormulaHooks(&hooks);
+}
+
+}  // namespace qor

@@ -1,0 +1,305 @@
+#include "formula/FormulaEngine.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <unordered_map>
+
+#include "formula/FormulaLanguage.h"
+#include "model/ConversionError.h"
+#include "model/SafeParse.h"
+#include "model/TextFields.h"
+
+namespace qor {
+
+namespace {
+
+// The sign of a signed number operand inside the engine's texts; the language itself has no such
+// character, so a user expression cannot contain it.
+constexpr char kNegativeSign = '~';
+// A divisor of at most this magnitude skips the sample (or gives "0.0" between numbers).
+constexpr float kSmallestDivisor = 1e-4f;
+
+std::unordered_map<std::string, TFormulaFunction>& FunctionTable() {
+    static std::unordered_map<std::string, TFormulaFunction> table;
+    return table;
+}
+
+// One pass over n samples; A and B are either arrays or single values. A sample that cannot be divided
+// keeps the output's value when keep is set (an in-place result), else 0.
+template <char Op, bool ArrayA, bool ArrayB>
+void CombineSamples(const float* a, float av, const float* b, float bv, float* out, size_t n, bool keep) {
+    for (size_t i = 0; i < n; ++i) {
+        const float x = ArrayA ? a[i] : av;
+        const float y = ArrayB ? b[i] : bv;
+        if constexpr (Op == '+') {
+            out[i] = x + y;
+        } else if constexpr (Op == '-') {
+            out[i] = x - y;
+        } else if constexpr (Op == '*') {
+            out[i] = x * y;
+        } else if constexpr (Op == '/') {
+            const bool divisible = std::fabs(y) > kSmallestDivisor;
+            const float skipped = keep ? out[i] : 0.0f;
+            out[i] = divisible ? x / (divisible ? y : 1.0f) : skipped;
+        } else {
+            out[i] = static_cast<float>(std::pow(static_cast<double>(x), static_cast<double>(y)));
+        }
+    }
+}
+
+template <char Op>
+void CombineByShape(const TOperand& left, const TOperand& right, float* out, size_t n, bool keep) {
+    const auto lv = static_cast<float>(left.Value);
+    const auto rv = static_cast<float>(right.Value);
+    if (left.isArray() && right.isArray())
+        CombineSamples<Op, true, true>(left.Data, lv, right.Data, rv, out, n, keep);
+    else if (left.isArray())
+        CombineSamples<Op, true, false>(left.Data, lv, right.Data, rv, out, n, keep);
+    else
+        CombineSamples<Op, false, true>(left.Data, lv, right.Data, rv, out, n, keep);
+}
+
+void CombineArrays(char op, const TOperand& left, const TOperand& right, float* out, size_t n, bool keep) {
+    switch (op) {
+        case '+': CombineByShape<'+'>(left, right, out, n, keep); break;
+        case '-': CombineByShape<'-'>(left, right, out, n, keep); break;
+        case '*': CombineByShape<'*'>(left, right, out, n, keep); break;
+        case '/': CombineByShape<'/'>(left, right, out, n, keep); break;
+        default: CombineByShape<'^'>(left, right, out, n, keep); break;
+    }
+}
+
+std::string CombineNumbers(char op, double left, double right) {
+    const auto x = static_cast<double>(static_cast<float>(left));
+    const auto y = static_cast<double>(static_cast<float>(right));
+    switch (op) {
+        case '+': return FormulaNumberText(x + y);
+        case '-': return FormulaNumberText(x - y);
+        case '*': return FormulaNumberText(x * y);
+        case '/': return std::fabs(y) <= kSmallestDivisor ? std::string("0.0") : FormulaNumberText(x / y);
+        default: return FormulaNumberText(std::pow(x, y));
+    }
+}
+
+// "a2v" has no computation over recorded data: an array argument gives an empty intermediate of its
+// length, a number argument makes the call disappear.
+std::string ArrayToValue(TFunctionCall& call) {
+    const TOperand& arg = call.Args[0];
+    if (!arg.isArray()) return {};
+    return IntermediateText(call.Engine.newIntermediate(arg.Length));
+}
+
+bool RegisterBuiltIns() {
+    RegisterFormulaFunction("a2v", ArrayToValue);
+    return true;
+}
+
+}  // namespace
+
+std::string FormulaNumberText(double value) {
+    if (!std::isfinite(value)) return "0.0";
+    char buffer[400];
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::fixed, 9);
+    if (error != std::errc()) return "0.0";
+    std::string text(buffer, end);
+    return value < 0 ? kNegativeSign + text : text;
+}
+
+std::string PlainFormulaText(std::string text) {
+    std::replace(text.begin(), text.end(), kNegativeSign, '-');
+    return text;
+}
+
+std::string IntermediateText(int32_t row) {
+    return "[ym:" + std::to_string(row) + "]";
+}
+
+void RegisterFormulaFunction(std::string_view name, TFormulaFunction function) {
+    FunctionTable()[LowerAscii(name)] = function;
+}
+
+TFormulaFunction FindFormulaFunction(std::string_view name) {
+    static const bool builtIns = RegisterBuiltIns();
+    (void)builtIns;
+    const auto& table = FunctionTable();
+    const auto found = table.find(std::string(name));
+    return found == table.end() ? nullptr : found->second;
+}
+
+int32_t TFormulaEngine::newIntermediate(size_t length, bool zeroFill) {
+    const int32_t row = ++count_;
+    const auto index = static_cast<size_t>(row);
+    if (rows_.size() <= index) {
+        rows_.resize(index + 10);
+        lengths_.resize(index + 10, 0);
+    }
+    std::vector<float>& samples = rows_[index];
+    if (samples.size() < length) samples.resize(length);
+    // A reused row may hold the samples of an earlier evaluation: none of them may leak into this one.
+    if (zeroFill) std::fill(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(length), 0.0f);
+    lengths_[index] = length;
+    return row;
+}
+
+void TFormulaEngine::setRowLength(int32_t row, size_t length) {
+    lengths_[static_cast<size_t>(row)] = std::min(length, rows_[static_cast<size_t>(row)].size());
+}
+
+void TFormulaEngine::moveRowInto(int32_t row, std::vector<float>& target) {
+    const auto index = static_cast<size_t>(row);
+    rows_[index].resize(lengths_[index]);
+    target.swap(rows_[index]);
+    lengths_[index] = 0;
+}
+
+TOperand TFormulaEngine::resolve(std::string_view text) {
+    TOperand operand;
+    operand.Text = std::string(text);
+    if (IsSignalRef(text)) {
+        operand.Kind = TOperandKind::Signal;
+        if (signals_ == nullptr || !signals_->signalSamples(text, operand.Data, operand.Length))
+            throw FormulaError("channel " + std::string(text) + " is not loaded");
+        return operand;
+    }
+    if (IsIntermediateRef(text)) {
+        int32_t row = 0;
+        try {
+            row = GetYmRefNumber(text);
+        } catch (const ConversionError&) {
+            return operand;
+        }
+        if (row < 1 || row > count_) throw FormulaError("intermediate " + std::string(text) + " is unknown");
+        operand.Kind = TOperandKind::Intermediate;
+        operand.Row = row;
+        operand.Data = rowData(row);
+        operand.Length = rowLength(row);
+        return operand;
+    }
+    const bool negative = !text.empty() && text.front() == kNegativeSign;
+    const std::string_view magnitude = negative ? text.substr(1) : text;
+    if (IsNumberOperand(magnitude)) {
+        operand.Kind = TOperandKind::Number;
+        const double value = SafeStrToFloat(magnitude);
+        operand.Value = negative ? -value : value;
+    }
+    return operand;
+}
+
+std::string TFormulaEngine::combine(char op, const TOperand& left, const TOperand& right) {
+    if (left.Kind == TOperandKind::Other || right.Kind == TOperandKind::Other)
+        throw FormulaError("the operation " + left.Text + op + right.Text + " has an operand of no known kind");
+    if (!left.isArray() && !right.isArray()) return CombineNumbers(op, left.Value, right.Value);
+
+    size_t n = left.isArray() ? left.Length : right.Length;
+    if (left.isArray() && right.isArray()) n = std::min(left.Length, right.Length);
+    // An intermediate operand takes the result in place (the left one first); otherwise a new row.
+    int32_t row = 0;
+    bool inPlace = true;
+    if (left.Kind == TOperandKind::Intermediate)
+        row = left.Row;
+    else if (right.Kind == TOperandKind::Intermediate)
+        row = right.Row;
+    else
+        inPlace = false;
+    if (inPlace)
+        setRowLength(row, n);  // the result covers only the samples that every operand has
+    else
+        row = newIntermediate(n, false);
+    CombineArrays(op, left, right, rowData(row), n, inPlace);
+    return IntermediateText(row);
+}
+
+std::string TFormulaEngine::reduce(std::string text, TLevel level) {
+    for (;;) {
+        if (level == TLevel::AddSub) {
+            for (size_t at = text.find("+-"); at != std::string::npos; at = text.find("+-", at))
+                text.erase(at, 1);
+        }
+        char op = ' ';
+        int left = 1;
+        int right = 1;
+        const int p = level == TLevel::Power    ? FindPowerOperator(text, op, left, right)
+                      : level == TLevel::MulDiv ? FindMulDivOperator(text, op, left, right)
+                                                : FindAddSubOperator(text, op, left, right);
+        if (p == 0) return text;
+        const auto l = static_cast<size_t>(left - 1);
+        const auto at = static_cast<size_t>(p - 1);
+        const auto r = static_cast<size_t>(std::max(right, p));  // one past the right operand
+        std::string leftText = text.substr(l, at - l);
+        const std::string rightText = text.substr(at + 1, r - at - 1);
+        if (level == TLevel::AddSub && op == '-' && leftText.empty()) leftText = "0.0";  // a leading minus
+        const std::string written = combine(op, resolve(leftText), resolve(rightText));
+        text = text.substr(0, l) + written + text.substr(r);
+    }
+}
+
+std::string TFormulaEngine::reducePower(std::string text) {
+    return reduce(std::move(text), TLevel::Power);
+}
+std::string TFormulaEngine::reduceMulDiv(std::string text) {
+    return reduce(std::move(text), TLevel::MulDiv);
+}
+std::string TFormulaEngine::reduceAddSub(std::string text) {
+    return reduce(std::move(text), TLevel::AddSub);
+}
+
+std::string TFormulaEngine::callFunction(const std::string& group) {
+    const size_t open = group.find('(');
+    const size_t close = group.size() - 1;  // the group ends with its ")"
+    const std::string name = group.substr(0, open);
+    const int arity = FunctionArity(name);
+    const TFormulaFunction function = FindFormulaFunction(name);
+    if (arity == 0 || function == nullptr) throw FormulaError("unknown function " + name);
+
+    // At most four arguments; further commas stay inside the fourth.
+    std::array<std::string, 4> args;
+    size_t from = open + 1;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const size_t comma = i + 1 < args.size() ? group.find(',', from) : std::string::npos;
+        const size_t to = comma == std::string::npos || comma > close ? close : comma;
+        if (from <= to) args[i] = group.substr(from, to - from);
+        from = to == close ? close : to + 1;
+    }
+    TFunctionCall call{name, {}, arity, *this, periodMs_};
+    for (int i = 0; i < arity; ++i) {
+        std::string reduced = args[static_cast<size_t>(i)].empty() ? std::string()
+                                                                    : reduceAll(args[static_cast<size_t>(i)]);
+        if (reduced.empty() && (i == 1 || i == 2) && arity > i) reduced = "0.0";
+        call.Args[static_cast<size_t>(i)] = resolve(reduced);
+    }
+    return function(call);
+}
+
+std::string TFormulaEngine::evaluateFunctions(std::string text) {
+    for (;;) {
+        if (text.empty()) return text;
+        std::string group;
+        int start = 0;
+        int finish = 0;
+        bool isCall = false;
+        FindInnermostGroup(text, group, start, finish, isCall);
+        if (finish == 0) {
+            if (text.find_first_of("()") != std::string::npos) throw FormulaError("unbalanced parentheses");
+            return text;
+        }
+        const auto after = static_cast<size_t>(finish);
+        if (isCall) {
+            const std::string written = callFunction(group);
+            text = text.substr(0, static_cast<size_t>(start + 1)) + written + text.substr(after);
+        } else {
+            // A group's result is one operand; a negative number keeps its sign with it.
+            const std::string written = reduceAll(group);
+            text = text.substr(0, static_cast<size_t>(start - 1)) + written + text.substr(after);
+        }
+    }
+}
+
+std::string TFormulaEngine::evaluate(const std::string& expression, TSignalArrays& signals, double periodMs) {
+    bind(signals, periodMs);
+    reset();
+    return reduceAll(evaluateFunctions(expression));
+}
+
+}  // namespace qor

@@ -1,0 +1,135 @@
+#pragma once
+// The whole-array interpreter of the formula language, shared by the evaluation over recorded data and
+// the one over the live window. An expression is rewritten step by step until one operand remains: every
+// innermost call or group is replaced by its result, then the "^", the "*" and "/" and finally the "+"
+// and "-" operations of what is left, each replaced by the text of its result. An array result lives in a
+// numbered intermediate row of the engine and is named "[ym:" k "]" in the text; a number result is
+// written with nine decimals.
+//
+// Where the arrays of channel references come from is the caller's business (TSignalArrays): recorded
+// curve buffers offline, the common window of the live buffers online. Arrays are combined sample by
+// sample by index; a result has as many samples as the shortest array operand.
+//
+// Failures (an unknown function, an operation whose operands are of no known kind, a channel that is not
+// loaded) end the evaluation with FormulaError; the drivers then write nothing.
+//
+// One engine holds one set of intermediate rows. It is not thread-safe: each thread that evaluates uses
+// its own engine, or one engine under one lock (see OfflineEvaluation.h).
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qor {
+
+class FormulaError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class TOperandKind : uint8_t { Signal, Intermediate, Number, Other };
+
+// One operand after reduction, with its samples or value.
+struct TOperand {
+    TOperandKind Kind = TOperandKind::Other;
+    std::string Text;
+    const float* Data = nullptr;  // Signal and Intermediate
+    size_t Length = 0;
+    int32_t Row = 0;    // Intermediate: its number
+    double Value = 0;   // Number (read in single precision)
+    bool isArray() const { return Kind == TOperandKind::Signal || Kind == TOperandKind::Intermediate; }
+};
+
+// The sample arrays of channel references.
+class TSignalArrays {
+public:
+    virtual ~TSignalArrays() = default;
+    // The samples of the channel reference ("[3:12]", "[3:ai12]"); false when the channel is not loaded.
+    virtual bool signalSamples(std::string_view reference, const float*& data, size_t& length) = 0;
+};
+
+class TFormulaEngine;
+
+// What a function of the formula language is given: its arguments, reduced and resolved (empty second
+// and third arguments of functions with more than one argument read as "0.0"), the engine for new
+// intermediates, and the sample period in ms for functions that need time.
+struct TFunctionCall {
+    std::string_view Name;
+    std::array<TOperand, 4> Args;
+    int ArgCount = 0;
+    TFormulaEngine& Engine;
+    double PeriodMs = 0;
+};
+// Returns the text that replaces the call: an intermediate name, a number text (FormulaNumberText) or
+// empty, in which case the call disappears from the expression.
+using TFormulaFunction = std::string (*)(TFunctionCall& call);
+
+// Number results as formula text: nine decimals, "." as separator; a negative value is written as one
+// signed operand ("~" then the magnitude), so that a later operator cannot take its sign for an
+// operation. "0.0" for a value that is not finite.
+std::string FormulaNumberText(double value);
+// A formula text with its signed operands written with "-" again (what callers outside the engine see).
+std::string PlainFormulaText(std::string text);
+
+class TFormulaEngine {
+public:
+    // Starts a new evaluation: intermediate numbers count from 1 again; rows stay allocated.
+    void reset() { count_ = 0; }
+    int32_t intermediateCount() const { return count_; }
+
+    // The whole expression: functions and groups, then the three operator levels. Returns the final text
+    // (one operand when the expression is sound). Throws FormulaError.
+    std::string evaluate(const std::string& expression, TSignalArrays& signals, double periodMs);
+
+    // The steps of evaluate, for the drivers and tests; each needs signals set by bind().
+    void bind(TSignalArrays& signals, double periodMs) {
+        signals_ = &signals;
+        periodMs_ = periodMs;
+    }
+    std::string evaluateFunctions(std::string text);
+    std::string reducePower(std::string text);
+    std::string reduceMulDiv(std::string text);
+    std::string reduceAddSub(std::string text);
+    std::string reduceAll(std::string text) { return reduceAddSub(reduceMulDiv(reducePower(std::move(text)))); }
+
+    // Classifies an operand text and resolves its samples. Other for anything that is not a channel
+    // reference, an intermediate of this evaluation or a number; throws FormulaError for a channel that is
+    // not loaded.
+    TOperand resolve(std::string_view text);
+
+    // Hands out the next intermediate row with `length` samples, all zero unless zeroFill is off (for
+    // writers that set every sample). Returns its number.
+    int32_t newIntermediate(size_t length, bool zeroFill = true);
+    float* rowData(int32_t row) { return rows_[static_cast<size_t>(row)].data(); }
+    size_t rowLength(int32_t row) const { return lengths_[static_cast<size_t>(row)]; }
+    // Shortens the row's length in use (an in-place result over fewer samples).
+    void setRowLength(int32_t row, size_t length);
+    // Moves the row's samples (its length in use) into `target`, leaving the row with the target's old
+    // storage for reuse; no copy.
+    void moveRowInto(int32_t row, std::vector<float>& target);
+
+private:
+    enum class TLevel { Power, MulDiv, AddSub };
+    std::string reduce(std::string text, TLevel level);
+    std::string combine(char op, const TOperand& left, const TOperand& right);
+    std::string callFunction(const std::string& group);
+
+    std::vector<std::vector<float>> rows_{1};
+    std::vector<size_t> lengths_{0};
+    int32_t count_ = 0;
+    TSignalArrays* signals_ = nullptr;
+    double periodMs_ = 0;
+};
+
+// The functions of the formula language by name: one table, looked up once per call. A name of the
+// vocabulary without an entry is an evaluation error. Entries are added at start-up, before evaluations
+// run (the function library registers itself through this).
+void RegisterFormulaFunction(std::string_view name, TFormulaFunction function);
+TFormulaFunction FindFormulaFunction(std::string_view name);
+
+// The intermediate text of row k, "[ym:k]".
+std::string IntermediateText(int32_t row);
+
+}  // namespace qor

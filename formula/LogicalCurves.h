@@ -1,0 +1,20 @@
+#pragma once
+// Putting a logical signal into a curve area as a new curve: the next slot of the area and a new curve
+// buffer, its source channels loaded from the opened data files, the signal computed over them, and the
+// data time range widened. The caller refreshes the panel afterwards.
+#include <cstdint>
+#include <string>
+
+#include "datasources/MessageBoxHook.h"
+
+namespace qor {
+
+// Adds logical signal logicalIndex (any element of LogicalSignals) to area 1..32 with its expression;
+// fileRow names the opened data file whose channels the expression means (files side by side). False,
+// with nothing changed, for an unknown signal or area, an expression that fails the syntax check, while
+// curve data are loading, for a full area (116 curves), when no curve buffer is left, or when the
+// expression cannot be expanded (then, with an owner, the "Expression is error" box).
+bool ApplyLogicalToCurve(TOwnerWindow owner, int32_t area, int32_t logicalIndex, const std::string& expression,
+                         int16_t fileRow);
+
+}  // namespace qor

@@ -1,0 +1,67 @@
+#pragma once
+// Logical signals in Logicals.ini (program folder, one section per signal) and in LogicalSignals:
+// reading the file, normalising expressions (channel names to numbers), fetching and expanding references
+// to other logical signals, writing one signal's section and exporting all of them to a chosen file.
+// Everything here runs on the GUI thread.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "datasources/LogicalSignalList.h"
+#include "datasources/MessageBoxHook.h"
+
+namespace qor {
+
+// The longest expansion of an expression; a longer one (or a reference cycle) fails.
+inline constexpr size_t kMaxExpandedLength = 5000;
+
+// The keys of a section, in the order the writer puts them (so a new section lists them in this order).
+inline constexpr size_t kLogicalValueKeys = 34;  // "Expr" .. "DataFileNo"
+inline constexpr std::array<const char*, 43> kLogicalIniKeys = {
+    "Expr",   "Note",     "Unit",      "Style",   "Len",     "Group",   "GFlag",   "TBase",   "Alarm",
+    "Max",    "HH",       "HI",        "LO",      "LL",      "Min",     "Opr",     "FFS",     "Area",
+    "jPort",  "jCH",      "jOp",       "jValue",  "vPort",   "vCH",     "tPort",   "tCH",     "Reverse",
+    "Syn",    "Head(s)",  "Tail(s)",   "Head(m)", "Tail(m)", "Dec",     "DataFileNo", "TableName",
+    "TableNote", "CodeA", "NameA",     "CodeB",   "NameB",   "CodeC",   "NameC",   "Id"};
+// The texts of keys "Expr" .. "DataFileNo", in the order above.
+using TLogicalIniValues = std::array<std::string, kLogicalValueKeys>;
+
+// Logicals.ini of the program folder.
+std::string LogicalsIniPath();
+
+// Rebuilds LogicalSignals and LogicalSignalCount from Logicals.ini: one record per section, in file
+// order; the array is grown to n + 1000 elements whenever signal n does not fit. A missing file gives an
+// empty list. Both the writer's "Head(s)".."Tail(m)" keys and "shead".."mtail" are read.
+void LoadLogicalsIni();
+// The expression with blanks next to operators removed and channel names replaced by channel numbers
+// (names after "[-1:" are looked up among the logical signals).
+std::string NormalizeLogicalExpr(std::string_view expression);
+bool IsAllDigits(std::string_view text);
+// The expression of logical signal n: "0" beyond the array; loads Logicals.ini first when the list is
+// empty.
+std::string GetLogicalExpr(int32_t n);
+// Every "[-1:" n "]" replaced by "(" + its expression + ")" until none is left; the empty text when the
+// text grows beyond kMaxExpandedLength (a reference cycle), a "[-1:" has no "]", or the result fails the
+// syntax check.
+std::string ExpandLogicalRefs(std::string_view expression);
+
+// Writes one signal's section ("[" and "]" in the name become "(" and ")") with the 43 keys, the last
+// nine empty. An empty name shows "Please input the logic signal name!" and writes nothing. False when
+// nothing was written.
+bool WriteLogicalToIni(TOwnerWindow owner, const std::string& name, const TLogicalIniValues& values);
+// The texts the export writes for a record: numbers with fractions "%.3f", integers in decimal, "jOp" as
+// its comparison text.
+TLogicalIniValues LogicalToIniValues(const TLogical& logical);
+// Writes signals 1..LogicalSignalCount into the file, one section each (the trimmed name, or the number
+// when it is empty), keys "Expr" .. "DataFileNo". False, with the reason, when the file cannot be written.
+bool ExportLogicalsIni(const std::string& fileName, std::string* errorText = nullptr);
+// The export command once a file name was chosen: refused while curve data are loading (CurveLoadBusy,
+// which it holds while it writes); ".ini" is appended unless the name ends in it. Shows a box owned by
+// the owner when the file cannot be written.
+bool ExportLogicalsCommand(TOwnerWindow owner, std::string fileName);
+
+// Numbers as the writers put them: "%.3f" with "." whatever the locale.
+std::string FormatFixed3(double value);
+
+}  // namespace qor
