@@ -1,0 +1,219 @@
+#include <random>
+
+#include "datasources/FormulaHooks.h"
+#include "datasources/SampleFileTest.h"
+#include "formula/EngineFormulaHooks.h"
+#include "formula/LogicalCurves.h"
+#include "formula/LogicalsIni.h"
+#include "formula/NumpyOracle.h"
+#include "formula/TreeNodeLogicals.h"
+#include "model/ProgramFolders.h"
+#include "model/UnitLang.h"
+
+namespace qortest::datafile {
+namespace {
+
+using qor::CurveSlots;
+using qor::CurveValues;
+using qor::LogicalSignals;
+using qortest::formula::HaveNumpy;
+using qortest::formula::NumpyResult;
+
+constexpr double kDay = 44260.5;
+
+// A format 80 file of connection 7 with three number channels.
+Bytes File80(const std::vector<std::vector<float>>& channels) {
+    BinaryHeaderFacts facts;
+    facts.startTime = kDay;
+    SampleSectionWriter file(
+        80, BinaryDataFile(80, SectionLayout::Version2,
+                           {Connection80(7, {Channel("a"), Channel("b"), Channel("Pump")})}, facts));
+    for (size_t k = 0; k < channels.size(); ++k) {
+        std::vector<std::pair<uint8_t, float>> runs;
+        for (const float value : channels[k]) runs.emplace_back(1, value);
+        file.entry(7, 5, static_cast<int16_t>(k + 1), {file.floatBlock(runs)});
+    }
+    return file.finish();
+}
+
+class LogicalCurves : public SampleFileTest {
+protected:
+    void SetUp() override {
+        SampleFileTest::SetUp();
+        qor::ExeDir = scratch_.path().string();
+        qor::InitLanguageTexts();
+        qor::InstallFormulaHooks();
+        LogicalSignals.clear();
+        qor::LogicalSignalCount = 0;
+    }
+    void TearDown() override {
+        qor::SetFormulaHooks(nullptr);
+        LogicalSignals.clear();
+        qor::LogicalSignalCount = 0;
+        qor::ExeDir.clear();
+        SampleFileTest::TearDown();
+    }
+    void writeLogicals(const std::string& text) const { writeText(qor::LogicalsIniPath(), text); }
+    // A logical curve in slot n of an area, as a template holds it.
+    static void PutLogicalSlot(int area, int n, int16_t logical, int16_t buffer) {
+        qor::TCurveSlot& slot = CurveSlots[area][n];
+        slot.ConnectionNumber = -1;
+        slot.ChannelNumber = logical;
+        slot.BufferIndex = buffer;
+        slot.ValueKind = 5;
+        slot.SourceKind = qor::kLogicalSourceKind;
+        qor::AreaCurveCounts[area] = std::max(qor::AreaCurveCounts[area], n);
+        qor::AreaCount = std::max(qor::AreaCount, area);
+        qor::EnsureCurveBufferIndex(buffer);
+    }
+    // Fills the first `count` slots of an area with channel curves.
+    static void FillArea(int area, int count) {
+        for (int n = 1; n <= count; ++n) {
+            qor::TCurveSlot& slot = CurveSlots[area][n];
+            slot.ConnectionNumber = 7;
+            slot.ChannelNumber = 1;
+            slot.BufferIndex = 1;
+        }
+        qor::AreaCount = std::max(qor::AreaCount, area);
+    }
+};
+
+TEST_F(LogicalCurves, LoadWithTheFileAndEqualNumpy) {
+    if (!HaveNumpy()) GTEST_SKIP() << "/usr/bin/python3 with numpy is missing";
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> value(-20, 20);
+    std::vector<std::vector<float>> channels(3);
+    for (size_t k = 0; k < 3; ++k)
+        for (size_t i = 0; i < 600 - 50 * k; ++i) channels[k].push_back(value(random));
+    open("a.dat", File80(channels));
+    writeLogicals("[Mix]\r\nExpr=[7:a] + [7:b]*2 - [7:3]/4\r\n[Twice]\r\nExpr=([-1:1])*(0-2)\r\n");
+    qor::LoadLogicalsIni();
+    PutLogicalSlot(1, 1, 1, 1);
+    PutLogicalSlot(2, 1, 2, 2);
+
+    qor::LoadAllCurveData(0);
+    const std::vector<float> mix = NumpyResult(scratch_, channels, "a+b*f(2)-c/f(4)");
+    EXPECT_EQ(Values(1), mix);
+    EXPECT_EQ(Info(1).SampleCount, 500);
+    EXPECT_FLOAT_EQ(static_cast<float>(Info(1).DataMax), *std::max_element(mix.begin(), mix.end()));
+    EXPECT_FLOAT_EQ(static_cast<float>(Info(1).DataMin), *std::min_element(mix.begin(), mix.end()));
+    EXPECT_EQ(Values(2), NumpyResult(scratch_, channels, "(a+b*f(2)-c/f(4))*f(-2)"));
+    EXPECT_DOUBLE_EQ(CurveSlots[1][1].SamplePeriodMs, 10);
+    EXPECT_FALSE(qor::CurveLoadBusy);
+}
+
+TEST_F(LogicalCurves, FailedEvaluationsWriteNothing) {
+    open("a.dat", File80({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}));
+    // A channel the file lacks, a function without computation yet, a constant and a self-reference.
+    writeLogicals("[Missing]\r\nExpr=[7:1]+[7:9]\r\n[Unknown]\r\nExpr=sqrt([7:1])\r\n[Const]\r\nExpr=2*3\r\n"
+                  "[Self]\r\nExpr=[-1:4]+1\r\n");
+    qor::LoadLogicalsIni();
+    for (int16_t k = 1; k <= 4; ++k) PutLogicalSlot(k, 1, k, k);
+    qor::LoadAllCurveData(0);
+    for (int k = 1; k <= 4; ++k) EXPECT_EQ(Info(k).SampleCount, 0) << k;
+}
+
+TEST_F(LogicalCurves, AnAreaTakesUpTo116Curves) {
+    open("a.dat", File80({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}));
+    writeLogicals("[Sum]\r\nExpr=[7:1]+[7:2]\r\nTBase=10\r\nNote=sum\r\n");
+    qor::LoadLogicalsIni();
+    FillArea(1, 115);
+    qor::EnsureCurveBufferIndex(1);
+    ASSERT_TRUE(qor::ApplyLogicalToCurve(0, 1, 1, LogicalSignals[1].Expression, 0));
+    const qor::TCurveSlot& slot = CurveSlots[1][116];
+    EXPECT_EQ(slot.ConnectionNumber, -1);
+    EXPECT_EQ(slot.ChannelNumber, 1);
+    EXPECT_EQ(slot.SourceKind, qor::kLogicalSourceKind);
+    EXPECT_EQ(slot.Comment.str(), "sum");
+    EXPECT_EQ(Values(slot.BufferIndex), (std::vector<float>{5, 7, 9}));
+    EXPECT_EQ(qor::AreaCurveCounts[1], 116);
+    EXPECT_FALSE(qor::CurveLoadBusy);
+
+    EXPECT_FALSE(qor::ApplyLogicalToCurve(0, 1, 1, LogicalSignals[1].Expression, 0)) << "the area is full";
+    EXPECT_EQ(qor::AreaCurveCounts[1], 116);
+    qor::CurveLoadBusy = true;  // a load elsewhere: refused, and the flag stays that load's
+    EXPECT_FALSE(qor::ApplyLogicalToCurve(0, 2, 1, LogicalSignals[1].Expression, 0));
+    EXPECT_TRUE(qor::CurveLoadBusy);
+    qor::CurveLoadBusy = false;
+
+    // No curve buffer left.
+    CurveValues.resize(qor::kCurveBufferCount);
+    EXPECT_FALSE(qor::ApplyLogicalToCurve(0, 2, 1, LogicalSignals[1].Expression, 0));
+    EXPECT_EQ(qor::AreaCurveCounts[2], 0);
+}
+
+TEST_F(LogicalCurves, ExpansionFailureShowsTheBox) {
+    writeLogicals("[Self]\r\nExpr=[-1:1]*2\r\n");
+    qor::LoadLogicalsIni();
+    EXPECT_FALSE(qor::ApplyLogicalToCurve(0, 1, 1, LogicalSignals[1].Expression, 0));
+    EXPECT_TRUE(boxes_.boxes.empty()) << "silent without an owner";
+    EXPECT_FALSE(qor::ApplyLogicalToCurve(kOwner, 1, 1, LogicalSignals[1].Expression, 0));
+    ASSERT_EQ(boxes_.boxes.size(), 1u);
+    EXPECT_EQ(boxes_.boxes[0].caption, "Expression is error");
+    EXPECT_NE(boxes_.boxes[0].text.find("\r\r[-1:1]*2"), std::string::npos);
+    EXPECT_EQ(qor::AreaCurveCounts[1], 0);
+}
+
+TEST_F(LogicalCurves, TreeNodeLogicals) {
+    open("a.dat", File80({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}));
+    qor::TTreeNodeInfo node;
+    node.Level = 2;
+    node.StateIndex = 3;
+    node.Text = "3:Pump";
+    node.ParentText = "7:Connection 7";
+
+    const int32_t bit = qor::CreateBitLogical(0, node, 3, 1);
+    ASSERT_GT(bit, 0);
+    EXPECT_EQ(LogicalSignals[static_cast<size_t>(bit)].Expression, "Bit([7:3],3)");
+    EXPECT_EQ(LogicalSignals[static_cast<size_t>(bit)].Name, "Pump.Bit3");
+    EXPECT_EQ(LogicalSignals[static_cast<size_t>(bit)].Style, "BIT");
+    EXPECT_EQ(qor::LogicalSignalCount, 0) << "seen by the walks only after a reload";
+    EXPECT_EQ(qor::AreaCurveCounts[1], 1);
+    const std::string ini = readText(qor::LogicalsIniPath());
+    EXPECT_NE(ini.find("[Pump.Bit3]\r\nExpr=Bit([7:3],3)\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Style=Bit\r\nLen=1\r\n"), std::string::npos) << ini;
+
+    // After a reload the stored, lower-cased expression is found again: only another curve is added.
+    qor::LoadLogicalsIni();
+    EXPECT_EQ(qor::CreateBitLogical(0, node, 3, 1), 1);
+    EXPECT_EQ(qor::AreaCurveCounts[1], 2);
+    EXPECT_EQ(readText(qor::LogicalsIniPath()), ini);
+    EXPECT_EQ(LogicalSignals.size(), 1001u);
+
+    const int32_t negated = qor::CreateNegatedLogical(0, node, 2);
+    EXPECT_EQ(negated, 1001) << "appended after the spare elements";
+    EXPECT_EQ(LogicalSignals[1001].Name, "-Pump");
+    EXPECT_EQ(CurveSlots[2][1].ChannelNumber, 1001);
+    EXPECT_EQ(Values(CurveSlots[2][1].BufferIndex), (std::vector<float>{-7, -8, -9}));
+    const int32_t integral = qor::CreateIntegralLogical(0, node, 3);
+    EXPECT_EQ(LogicalSignals[static_cast<size_t>(integral)].Expression, "integral([7:3])");
+    EXPECT_EQ(LogicalSignals[static_cast<size_t>(integral)].Name, "integral_Pump");
+    EXPECT_EQ(qor::CreateIntegralLogical(0, node, 3), integral);
+
+    // The same channel of a second data file gets a signal of its own, under a name of its own.
+    qor::TTreeNodeInfo second = node;
+    second.RootImageIndex = 1;
+    const int32_t other = qor::CreateBitLogical(0, second, 3, 4);
+    EXPECT_NE(other, 1);
+    EXPECT_EQ(LogicalSignals[static_cast<size_t>(other)].Name, "Pump.Bit3(2)");
+    EXPECT_NE(readText(qor::LogicalsIniPath()).find("[Pump.Bit3]\r\nExpr=Bit([7:3],3)"), std::string::npos);
+
+    // Refused: bit 32, bit and text channel nodes, a property level, an unknown connection.
+    const size_t size = LogicalSignals.size();
+    EXPECT_EQ(qor::CreateBitLogical(0, node, 32, 1), 0);
+    for (const int state : {4, 9}) {
+        qor::TTreeNodeInfo refused = node;
+        refused.StateIndex = state;
+        EXPECT_EQ(qor::CreateNegatedLogical(0, refused, 1), 0);
+    }
+    qor::TTreeNodeInfo level3 = node;
+    level3.Level = 3;
+    EXPECT_EQ(qor::CreateIntegralLogical(0, level3, 1), 0);
+    qor::TTreeNodeInfo unknown = node;
+    unknown.ParentText = "99:none";
+    EXPECT_EQ(qor::CreateNegatedLogical(0, unknown, 1), 0);
+    EXPECT_EQ(LogicalSignals.size(), size);
+}
+
+}  // namespace
+}  // namespace qortest::datafile
