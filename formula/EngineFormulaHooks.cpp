@@ -12,7 +12,9 @@ namespace {
 class EngineFormulaHooks : public FormulaHooks {
 public:
     std::string getLogicalExpr(int32_t logicalNumber) override { return GetLogicalExpr(logicalNumber); }
-    std::string expandLogicalRefs(const std::string& expression) override { return ExpandLogicalRefs(expression); }
+    std::string expandLogicalRefs(const std::string& expression) override {
+        return ExpandLogicalRefs(expression);
+    }
     std::vector<std::string> collectExprRefs(const std::string& expression, int listNumber) override {
         CollectExprRefs(expression, listNumber);
         return ListExprRefs(expression);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 #include "formula/FormulaLanguage.h"
@@ -49,36 +50,53 @@ void CombineSamples(const float* a, float av, const float* b, float bv, float* o
 }
 
 template <char Op>
-void CombineByShape(const TOperand& left, const TOperand& right, float* out, size_t n, bool keep) {
-    const auto lv = static_cast<float>(left.Value);
-    const auto rv = static_cast<float>(right.Value);
-    if (left.isArray() && right.isArray())
-        CombineSamples<Op, true, true>(left.Data, lv, right.Data, rv, out, n, keep);
-    else if (left.isArray())
-        CombineSamples<Op, true, false>(left.Data, lv, right.Data, rv, out, n, keep);
+void CombineByShape(const float* a, float av, const float* b, float bv, float* out, size_t n, bool keep) {
+    if (a != nullptr && b != nullptr)
+        CombineSamples<Op, true, true>(a, av, b, bv, out, n, keep);
+    else if (a != nullptr)
+        CombineSamples<Op, true, false>(a, av, b, bv, out, n, keep);
     else
-        CombineSamples<Op, false, true>(left.Data, lv, right.Data, rv, out, n, keep);
+        CombineSamples<Op, false, true>(a, av, b, bv, out, n, keep);
 }
 
-void CombineArrays(char op, const TOperand& left, const TOperand& right, float* out, size_t n, bool keep) {
+void CombineArrays(char op, const float* a, float av, const float* b, float bv, float* out, size_t n,
+                   bool keep) {
     switch (op) {
-        case '+': CombineByShape<'+'>(left, right, out, n, keep); break;
-        case '-': CombineByShape<'-'>(left, right, out, n, keep); break;
-        case '*': CombineByShape<'*'>(left, right, out, n, keep); break;
-        case '/': CombineByShape<'/'>(left, right, out, n, keep); break;
-        default: CombineByShape<'^'>(left, right, out, n, keep); break;
+        case '+':
+            CombineByShape<'+'>(a, av, b, bv, out, n, keep);
+            break;
+        case '-':
+            CombineByShape<'-'>(a, av, b, bv, out, n, keep);
+            break;
+        case '*':
+            CombineByShape<'*'>(a, av, b, bv, out, n, keep);
+            break;
+        case '/':
+            CombineByShape<'/'>(a, av, b, bv, out, n, keep);
+            break;
+        default:
+            CombineByShape<'^'>(a, av, b, bv, out, n, keep);
+            break;
     }
 }
+
+// Samples of one block: small enough that the operands of a chain stay in the first-level caches.
+constexpr size_t kBlockSamples = 2048;
 
 std::string CombineNumbers(char op, double left, double right) {
     const auto x = static_cast<double>(static_cast<float>(left));
     const auto y = static_cast<double>(static_cast<float>(right));
     switch (op) {
-        case '+': return FormulaNumberText(x + y);
-        case '-': return FormulaNumberText(x - y);
-        case '*': return FormulaNumberText(x * y);
-        case '/': return std::fabs(y) <= kSmallestDivisor ? std::string("0.0") : FormulaNumberText(x / y);
-        default: return FormulaNumberText(std::pow(x, y));
+        case '+':
+            return FormulaNumberText(x + y);
+        case '-':
+            return FormulaNumberText(x - y);
+        case '*':
+            return FormulaNumberText(x * y);
+        case '/':
+            return std::fabs(y) <= kSmallestDivisor ? std::string("0.0") : FormulaNumberText(x / y);
+        default:
+            return FormulaNumberText(std::pow(x, y));
     }
 }
 
@@ -148,10 +166,71 @@ void TFormulaEngine::setRowLength(int32_t row, size_t length) {
 }
 
 void TFormulaEngine::moveRowInto(int32_t row, std::vector<float>& target) {
+    finish();
     const auto index = static_cast<size_t>(row);
     rows_[index].resize(lengths_[index]);
     target.swap(rows_[index]);
     lengths_[index] = 0;
+}
+
+void FoldDataRange(const float* samples, size_t n, float& high, float& low) {
+    // Four lanes at a time in two accumulators, each lane with the comparison of one sample at a time.
+    using TLanes = float __attribute__((vector_size(16)));
+    constexpr size_t kLanes = sizeof(TLanes) / sizeof(float);
+    TLanes high0 = {high, high, high, high};
+    TLanes high1 = high0;
+    TLanes low0 = {low, low, low, low};
+    TLanes low1 = low0;
+    size_t i = 0;
+    for (; i + 2 * kLanes <= n; i += 2 * kLanes) {
+        TLanes a;
+        TLanes b;
+        std::memcpy(&a, samples + i, sizeof a);
+        std::memcpy(&b, samples + i + kLanes, sizeof b);
+        high0 = a > high0 ? a : high0;
+        low0 = a < low0 ? a : low0;
+        high1 = b > high1 ? b : high1;
+        low1 = b < low1 ? b : low1;
+    }
+    for (size_t k = 0; k < kLanes; ++k) {
+        for (const float v : {high0[k], high1[k]}) high = v > high ? v : high;
+        for (const float v : {low0[k], low1[k]}) low = v < low ? v : low;
+    }
+    for (; i < n; ++i) {
+        high = samples[i] > high ? samples[i] : high;
+        low = samples[i] < low ? samples[i] : low;
+    }
+}
+
+void TFormulaEngine::finish() {
+    float high = 0;
+    float low = 0;
+    finishWithRange(0, high, low);
+}
+
+bool TFormulaEngine::finishWithRange(int32_t row, float& high, float& low) {
+    size_t longest = 0;
+    for (const TPendingOperation& op : pending_) longest = std::max(longest, op.Length);
+    const float* watched = row > 0 && row <= count_ ? rowData(row) : nullptr;
+    const size_t watchedLength = watched != nullptr ? rowLength(row) : 0;
+    for (size_t from = 0; from < longest; from += kBlockSamples) {
+        for (const TPendingOperation& op : pending_) {
+            if (from >= op.Length) continue;
+            const size_t n = std::min(kBlockSamples, op.Length - from);
+            CombineArrays(op.Op, op.Left ? op.Left + from : nullptr, op.LeftValue,
+                          op.Right ? op.Right + from : nullptr, op.RightValue, op.Out + from, n, op.Keep);
+        }
+        if (from < watchedLength)
+            FoldDataRange(watched + from, std::min(kBlockSamples, watchedLength - from), high, low);
+    }
+    pending_.clear();
+    return watched != nullptr && longest >= watchedLength;
+}
+
+size_t TFormulaEngine::samplesHeld() const {
+    size_t held = 0;
+    for (const std::vector<float>& row : rows_) held += row.capacity();
+    return held;
 }
 
 TOperand TFormulaEngine::resolve(std::string_view text) {
@@ -189,7 +268,8 @@ TOperand TFormulaEngine::resolve(std::string_view text) {
 
 std::string TFormulaEngine::combine(char op, const TOperand& left, const TOperand& right) {
     if (left.Kind == TOperandKind::Other || right.Kind == TOperandKind::Other)
-        throw FormulaError("the operation " + left.Text + op + right.Text + " has an operand of no known kind");
+        throw FormulaError("the operation " + left.Text + op + right.Text +
+                           " has an operand of no known kind");
     if (!left.isArray() && !right.isArray()) return CombineNumbers(op, left.Value, right.Value);
 
     size_t n = left.isArray() ? left.Length : right.Length;
@@ -207,7 +287,16 @@ std::string TFormulaEngine::combine(char op, const TOperand& left, const TOperan
         setRowLength(row, n);  // the result covers only the samples that every operand has
     else
         row = newIntermediate(n, false);
-    CombineArrays(op, left, right, rowData(row), n, inPlace);
+    TPendingOperation pending;
+    pending.Op = op;
+    pending.Left = left.isArray() ? left.Data : nullptr;
+    pending.LeftValue = static_cast<float>(left.Value);
+    pending.Right = right.isArray() ? right.Data : nullptr;
+    pending.RightValue = static_cast<float>(right.Value);
+    pending.Out = rowData(row);
+    pending.Length = n;
+    pending.Keep = inPlace;
+    pending_.push_back(pending);
     return IntermediateText(row);
 }
 
@@ -264,11 +353,12 @@ std::string TFormulaEngine::callFunction(const std::string& group) {
     }
     TFunctionCall call{name, {}, arity, *this, periodMs_};
     for (int i = 0; i < arity; ++i) {
-        std::string reduced = args[static_cast<size_t>(i)].empty() ? std::string()
-                                                                    : reduceAll(args[static_cast<size_t>(i)]);
+        std::string reduced =
+            args[static_cast<size_t>(i)].empty() ? std::string() : reduceAll(args[static_cast<size_t>(i)]);
         if (reduced.empty() && (i == 1 || i == 2) && arity > i) reduced = "0.0";
         call.Args[static_cast<size_t>(i)] = resolve(reduced);
     }
+    finish();  // the function reads its arguments' samples
     return function(call);
 }
 
@@ -296,10 +386,13 @@ std::string TFormulaEngine::evaluateFunctions(std::string text) {
     }
 }
 
-std::string TFormulaEngine::evaluate(const std::string& expression, TSignalArrays& signals, double periodMs) {
+std::string TFormulaEngine::evaluate(const std::string& expression, TSignalArrays& signals, double periodMs,
+                                     bool finishNow) {
     bind(signals, periodMs);
     reset();
-    return reduceAll(evaluateFunctions(expression));
+    std::string result = reduceAll(evaluateFunctions(expression));
+    if (finishNow) finish();
+    return result;
 }
 
 }  // namespace qor

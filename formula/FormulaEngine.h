@@ -37,8 +37,8 @@ struct TOperand {
     std::string Text;
     const float* Data = nullptr;  // Signal and Intermediate
     size_t Length = 0;
-    int32_t Row = 0;    // Intermediate: its number
-    double Value = 0;   // Number (read in single precision)
+    int32_t Row = 0;   // Intermediate: its number
+    double Value = 0;  // Number (read in single precision)
     bool isArray() const { return Kind == TOperandKind::Signal || Kind == TOperandKind::Intermediate; }
 };
 
@@ -76,12 +76,24 @@ std::string PlainFormulaText(std::string text);
 class TFormulaEngine {
 public:
     // Starts a new evaluation: intermediate numbers count from 1 again; rows stay allocated.
-    void reset() { count_ = 0; }
+    void reset() {
+        count_ = 0;
+        pending_.clear();
+    }
+    // Runs the operations that are still pending (see below); evaluate() ends with it, and so must a
+    // caller of the single steps before it reads a row.
+    void finish();
+    // The same, folding the largest and smallest sample of intermediate `row` into high and low while its
+    // blocks are in the cache. False when the pending operations did not write the whole row (the caller
+    // then takes the range in a pass of its own).
+    bool finishWithRange(int32_t row, float& high, float& low);
     int32_t intermediateCount() const { return count_; }
 
     // The whole expression: functions and groups, then the three operator levels. Returns the final text
-    // (one operand when the expression is sound). Throws FormulaError.
-    std::string evaluate(const std::string& expression, TSignalArrays& signals, double periodMs);
+    // (one operand when the expression is sound). Throws FormulaError. Without finishNow the last
+    // operations stay pending for finishWithRange.
+    std::string evaluate(const std::string& expression, TSignalArrays& signals, double periodMs,
+                         bool finishNow = true);
 
     // The steps of evaluate, for the drivers and tests; each needs signals set by bind().
     void bind(TSignalArrays& signals, double periodMs) {
@@ -92,7 +104,9 @@ public:
     std::string reducePower(std::string text);
     std::string reduceMulDiv(std::string text);
     std::string reduceAddSub(std::string text);
-    std::string reduceAll(std::string text) { return reduceAddSub(reduceMulDiv(reducePower(std::move(text)))); }
+    std::string reduceAll(std::string text) {
+        return reduceAddSub(reduceMulDiv(reducePower(std::move(text))));
+    }
 
     // Classifies an operand text and resolves its samples. Other for anything that is not a channel
     // reference, an intermediate of this evaluation or a number; throws FormulaError for a channel that is
@@ -109,13 +123,28 @@ public:
     // Moves the row's samples (its length in use) into `target`, leaving the row with the target's old
     // storage for reuse; no copy.
     void moveRowInto(int32_t row, std::vector<float>& target);
+    // Samples the rows hold allocated (for the memory figures of the benchmark).
+    size_t samplesHeld() const;
 
 private:
+    // An operation between arrays, run later: consecutive operations are run together block by block, so
+    // that a chain such as a+b*2-c reads and writes each sample while it is still in the cache.
+    struct TPendingOperation {
+        char Op = '+';
+        const float* Left = nullptr;  // null: the value
+        float LeftValue = 0;
+        const float* Right = nullptr;
+        float RightValue = 0;
+        float* Out = nullptr;
+        size_t Length = 0;
+        bool Keep = false;
+    };
     enum class TLevel { Power, MulDiv, AddSub };
     std::string reduce(std::string text, TLevel level);
     std::string combine(char op, const TOperand& left, const TOperand& right);
     std::string callFunction(const std::string& group);
 
+    std::vector<TPendingOperation> pending_;
     std::vector<std::vector<float>> rows_{1};
     std::vector<size_t> lengths_{0};
     int32_t count_ = 0;
@@ -128,6 +157,10 @@ private:
 // run (the function library registers itself through this).
 void RegisterFormulaFunction(std::string_view name, TFormulaFunction function);
 TFormulaFunction FindFormulaFunction(std::string_view name);
+
+// Folds the samples into the running maximum and minimum: a sample raises high when it is greater and
+// lowers low when it is smaller (so a NaN changes neither).
+void FoldDataRange(const float* samples, size_t n, float& high, float& low);
 
 // The intermediate text of row k, "[ym:k]".
 std::string IntermediateText(int32_t row);

@@ -11,21 +11,24 @@ namespace qor {
 namespace {
 
 constexpr std::array<std::string_view, 51> kUnaryNames = {
-    "abs",        "sqr",        "sqrt",        "cube",       "cbrt",        "reciprocal",   "random",
-    "exp",        "sign",       "trunc",       "round",      "ln",          "log2",         "log10",
-    "sin",        "cos",        "sec",         "csc",        "tan",         "cot",          "arcsin",
-    "arccos",     "arcsec",     "arccsc",      "arctan",     "arccot",      "dif",          "integral",
-    "radtodeg",   "radtograd",  "radtocycle",  "degtorad",   "degtograd",   "degtocycle",   "gradtorad",
-    "gradtodeg",  "gradtocycle", "cycletorad", "cycletodeg", "cycletograd", "fftamplmax",   "fftampl",
-    "fftphase",   "fftfrequency", "risingedgeinterval", "maxpeak", "thrill", "on",         "delay",
-    "a2v",        "thrillai"};
+    "abs",        "sqr",         "sqrt",       "cube",         "cbrt",
+    "reciprocal", "random",      "exp",        "sign",         "trunc",
+    "round",      "ln",          "log2",       "log10",        "sin",
+    "cos",        "sec",         "csc",        "tan",          "cot",
+    "arcsin",     "arccos",      "arcsec",     "arccsc",       "arctan",
+    "arccot",     "dif",         "integral",   "radtodeg",     "radtograd",
+    "radtocycle", "degtorad",    "degtograd",  "degtocycle",   "gradtorad",
+    "gradtodeg",  "gradtocycle", "cycletorad", "cycletodeg",   "cycletograd",
+    "fftamplmax", "fftampl",     "fftphase",   "fftfrequency", "risingedgeinterval",
+    "maxpeak",    "thrill",      "on",         "delay",        "a2v",
+    "thrillai"};
 constexpr std::array<std::string_view, 27> kBinaryNames = {
-    "intpower", "power", "mod", "logn", "max",  "min", "shl",    "shr",    "span",
-    "fftphasediff", "lt", "le", "gt",   "ge",   "eq",  "ne",     "passnocalc", "difa",
-    "bit",      "and",   "or",  "filter", "lowpass", "highpass", "rsa", "rif", "getdecimaldigit"};
-constexpr std::array<std::string_view, 11> kTernaryNames = {"limit", "hold",  "bandpass", "bandstop",
-                                                            "sn",    "convert", "spana", "timer",
-                                                            "counter", "rsb", "castoncalc"};
+    "intpower",     "power", "mod", "logn",   "max",     "min",      "shl", "shr",        "span",
+    "fftphasediff", "lt",    "le",  "gt",     "ge",      "eq",       "ne",  "passnocalc", "difa",
+    "bit",          "and",   "or",  "filter", "lowpass", "highpass", "rsa", "rif",        "getdecimaldigit"};
+constexpr std::array<std::string_view, 11> kTernaryNames = {"limit",   "hold",    "bandpass",  "bandstop",
+                                                            "sn",      "convert", "spana",     "timer",
+                                                            "counter", "rsb",     "castoncalc"};
 
 template <size_t N>
 bool Listed(const std::array<std::string_view, N>& names, std::string_view name) {

@@ -40,15 +40,17 @@ public:
 };
 
 bool WaitForDrawing() {
-    for (int step = 0; step < kDrawWaitSteps && CurveDrawBusy; ++step) std::this_thread::sleep_for(kDrawWaitStep);
+    for (int step = 0; step < kDrawWaitSteps && CurveDrawBusy; ++step)
+        std::this_thread::sleep_for(kDrawWaitStep);
     return !CurveDrawBusy;
 }
 
 }  // namespace
 
-bool ApplyLogicalToCurve(TOwnerWindow owner, int32_t area, int32_t logicalIndex, const std::string& expression,
-                         int16_t fileRow) {
-    if (logicalIndex < 0 || static_cast<size_t>(logicalIndex) >= LogicalSignals.size() || logicalIndex > INT16_MAX)
+bool ApplyLogicalToCurve(TOwnerWindow owner, int32_t area, int32_t logicalIndex,
+                         const std::string& expression, int16_t fileRow) {
+    if (logicalIndex < 0 || static_cast<size_t>(logicalIndex) >= LogicalSignals.size() ||
+        logicalIndex > INT16_MAX)
         return false;
     if (!IsValidArea(area) || !CheckExpressionSyntax(expression)) return false;
     if (!WaitForDrawing() || CurveLoadBusy) return false;

@@ -14,7 +14,7 @@ namespace qor {
 // with nothing changed, for an unknown signal or area, an expression that fails the syntax check, while
 // curve data are loading, for a full area (116 curves), when no curve buffer is left, or when the
 // expression cannot be expanded (then, with an owner, the "Expression is error" box).
-bool ApplyLogicalToCurve(TOwnerWindow owner, int32_t area, int32_t logicalIndex, const std::string& expression,
-                         int16_t fileRow);
+bool ApplyLogicalToCurve(TOwnerWindow owner, int32_t area, int32_t logicalIndex,
+                         const std::string& expression, int16_t fileRow);
 
 }  // namespace qor

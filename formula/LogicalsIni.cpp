@@ -20,11 +20,11 @@ namespace {
 constexpr size_t kLogicalGrowth = 1000;
 constexpr size_t kStyleLength = 7;
 constexpr size_t kGroupLength = 16;
-constexpr int kSystemInformation = 0;   // Message 0
-constexpr int kInputSignalName = 2;     // Message 2 "Please input the logic signal name!"
-constexpr char kMaskOpen = '\x01';      // "[" inside a channel name
-constexpr char kMaskClose = '\x02';     // "]" inside a channel name
-constexpr char kMaskColon = '\x03';     // ":" inside a channel name
+constexpr int kSystemInformation = 0;  // Message 0
+constexpr int kInputSignalName = 2;    // Message 2 "Please input the logic signal name!"
+constexpr char kMaskOpen = '\x01';     // "[" inside a channel name
+constexpr char kMaskClose = '\x02';    // "]" inside a channel name
+constexpr char kMaskColon = '\x03';    // ":" inside a channel name
 
 std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -94,13 +94,23 @@ const std::unordered_map<std::string, TKeyReader>& KeyReaders() {
         text("namec", &TLogical::NameC);
         text("id", &TLogical::Id);
         r["tbase"] = [](TLogical& l, const std::string& v) { l.TBase = SafeStrToFloat(v); };
-        for (const auto& [key, field] : std::initializer_list<std::pair<const char*, float TLogical::*>>{
-                 {"max", &TLogical::Max},       {"hh", &TLogical::HH},          {"hi", &TLogical::HI},
-                 {"lo", &TLogical::LO},         {"ll", &TLogical::LL},          {"min", &TLogical::Min},
-                 {"jvalue", &TLogical::jValue}, {"target", &TLogical::Target},  {"shead", &TLogical::SHead},
-                 {"stail", &TLogical::STail},   {"mhead", &TLogical::MHead},    {"mtail", &TLogical::MTail},
-                 {"head(s)", &TLogical::SHead}, {"tail(s)", &TLogical::STail}, {"head(m)", &TLogical::MHead},
-                 {"tail(m)", &TLogical::MTail}})
+        for (const auto& [key, field] :
+             std::initializer_list<std::pair<const char*, float TLogical::*>>{{"max", &TLogical::Max},
+                                                                              {"hh", &TLogical::HH},
+                                                                              {"hi", &TLogical::HI},
+                                                                              {"lo", &TLogical::LO},
+                                                                              {"ll", &TLogical::LL},
+                                                                              {"min", &TLogical::Min},
+                                                                              {"jvalue", &TLogical::jValue},
+                                                                              {"target", &TLogical::Target},
+                                                                              {"shead", &TLogical::SHead},
+                                                                              {"stail", &TLogical::STail},
+                                                                              {"mhead", &TLogical::MHead},
+                                                                              {"mtail", &TLogical::MTail},
+                                                                              {"head(s)", &TLogical::SHead},
+                                                                              {"tail(s)", &TLogical::STail},
+                                                                              {"head(m)", &TLogical::MHead},
+                                                                              {"tail(m)", &TLogical::MTail}})
             real(key, field);
         integer("len", &TLogical::Len);
         integer("gflag", &TLogical::GFlag);
@@ -177,7 +187,8 @@ int32_t ConnectionOfName(std::string text) {
 
 std::string FormatFixed3(double value) {
     char buffer[400];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3);
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3);
     return error == std::errc() ? std::string(buffer, end) : std::string("0.000");
 }
 
@@ -195,9 +206,19 @@ bool IsAllDigits(std::string_view text) {
 std::string NormalizeLogicalExpr(std::string_view expression) {
     std::string s = MaskChannelNames(std::string(expression));
     for (int pass = 0; pass < 6; ++pass) {
-        for (const auto& [from, to] : std::initializer_list<std::pair<std::string_view, std::string_view>>{
-                 {", ", ","}, {" ,", ","}, {" )", ")"}, {") ", ")"}, {"] +", "]+"}, {"+ [", "+["},
-                 {"] -", "]-"}, {"- [", "-["}, {"] *", "]*"}, {"* [", "*["}, {"] /", "]/"}, {"/ [", "/["}})
+        for (const auto& [from, to] :
+             std::initializer_list<std::pair<std::string_view, std::string_view>>{{", ", ","},
+                                                                                  {" ,", ","},
+                                                                                  {" )", ")"},
+                                                                                  {") ", ")"},
+                                                                                  {"] +", "]+"},
+                                                                                  {"+ [", "+["},
+                                                                                  {"] -", "]-"},
+                                                                                  {"- [", "-["},
+                                                                                  {"] *", "]*"},
+                                                                                  {"* [", "*["},
+                                                                                  {"] /", "]/"},
+                                                                                  {"/ [", "/["}})
             s = ReplaceAll(std::move(s), from, to);
     }
     size_t colon = std::string::npos;
@@ -248,7 +269,8 @@ std::string ExpandLogicalRefs(std::string_view expression) {
         const std::string ref = FindLogicalRef(work);
         if (ref.empty()) return {};  // "[-1:" without "]": nothing could ever replace it
         const int32_t n = SafeStrToInt(ref.substr(4, ref.size() - 5));
-        work = RemoveBlanksLower(ReplaceAll(std::move(work), ref, "(" + RemoveBlanksLower(GetLogicalExpr(n)) + ")"));
+        work = RemoveBlanksLower(
+            ReplaceAll(std::move(work), ref, "(" + RemoveBlanksLower(GetLogicalExpr(n)) + ")"));
         if (work.size() > kMaxExpandedLength) return {};
     }
     return CheckExpressionSyntax(work) ? work : std::string();
@@ -273,13 +295,40 @@ bool WriteLogicalToIni(TOwnerWindow owner, const std::string& name, const TLogic
 
 TLogicalIniValues LogicalToIniValues(const TLogical& l) {
     auto d = [](auto v) { return std::to_string(v); };
-    return {l.Expression,       l.Note,           l.Unit,           l.Style,           d(unsigned(l.Len)),
-            l.Group,            d(unsigned(l.GFlag)), FormatFixed3(l.TBase), l.Alarm,  FormatFixed3(l.Max),
-            FormatFixed3(l.HH), FormatFixed3(l.HI), FormatFixed3(l.LO), FormatFixed3(l.LL), FormatFixed3(l.Min),
-            l.Opr,              l.FFS,            d(unsigned(l.Area)), d(l.jPort),     d(l.jCH),
-            CompareOpToText(l.jOp), FormatFixed3(l.jValue), d(l.vPort), d(l.vCH),     d(l.tPort),
-            d(l.tCH),           d(l.Reverse),     d(unsigned(l.Syn)), FormatFixed3(l.SHead), FormatFixed3(l.STail),
-            FormatFixed3(l.MHead), FormatFixed3(l.MTail), d(int(l.Dec)), d(l.DataFileNo)};
+    return {l.Expression,
+            l.Note,
+            l.Unit,
+            l.Style,
+            d(unsigned(l.Len)),
+            l.Group,
+            d(unsigned(l.GFlag)),
+            FormatFixed3(l.TBase),
+            l.Alarm,
+            FormatFixed3(l.Max),
+            FormatFixed3(l.HH),
+            FormatFixed3(l.HI),
+            FormatFixed3(l.LO),
+            FormatFixed3(l.LL),
+            FormatFixed3(l.Min),
+            l.Opr,
+            l.FFS,
+            d(unsigned(l.Area)),
+            d(l.jPort),
+            d(l.jCH),
+            CompareOpToText(l.jOp),
+            FormatFixed3(l.jValue),
+            d(l.vPort),
+            d(l.vCH),
+            d(l.tPort),
+            d(l.tCH),
+            d(l.Reverse),
+            d(unsigned(l.Syn)),
+            FormatFixed3(l.SHead),
+            FormatFixed3(l.STail),
+            FormatFixed3(l.MHead),
+            FormatFixed3(l.MTail),
+            d(int(l.Dec)),
+            d(l.DataFileNo)};
 }
 
 bool ExportLogicalsIni(const std::string& fileName, std::string* errorText) {
@@ -304,8 +353,9 @@ bool ExportLogicalsCommand(TOwnerWindow owner, std::string fileName) {
     std::string error;
     const bool written = ExportLogicalsIni(fileName, &error);
     CurveLoadBusy = false;
-    if (!written) ShowMessageBox(owner, MessageBoxText(LangSection::Message, kSystemInformation), error,
-                                 TMessageIcon::Error);
+    if (!written)
+        ShowMessageBox(owner, MessageBoxText(LangSection::Message, kSystemInformation), error,
+                       TMessageIcon::Error);
     return written;
 }
 

@@ -19,11 +19,11 @@ inline constexpr size_t kMaxExpandedLength = 5000;
 // The keys of a section, in the order the writer puts them (so a new section lists them in this order).
 inline constexpr size_t kLogicalValueKeys = 34;  // "Expr" .. "DataFileNo"
 inline constexpr std::array<const char*, 43> kLogicalIniKeys = {
-    "Expr",   "Note",     "Unit",      "Style",   "Len",     "Group",   "GFlag",   "TBase",   "Alarm",
-    "Max",    "HH",       "HI",        "LO",      "LL",      "Min",     "Opr",     "FFS",     "Area",
-    "jPort",  "jCH",      "jOp",       "jValue",  "vPort",   "vCH",     "tPort",   "tCH",     "Reverse",
-    "Syn",    "Head(s)",  "Tail(s)",   "Head(m)", "Tail(m)", "Dec",     "DataFileNo", "TableName",
-    "TableNote", "CodeA", "NameA",     "CodeB",   "NameB",   "CodeC",   "NameC",   "Id"};
+    "Expr",  "Note",    "Unit",    "Style",   "Len",     "Group", "GFlag",      "TBase",     "Alarm",
+    "Max",   "HH",      "HI",      "LO",      "LL",      "Min",   "Opr",        "FFS",       "Area",
+    "jPort", "jCH",     "jOp",     "jValue",  "vPort",   "vCH",   "tPort",      "tCH",       "Reverse",
+    "Syn",   "Head(s)", "Tail(s)", "Head(m)", "Tail(m)", "Dec",   "DataFileNo", "TableName", "TableNote",
+    "CodeA", "NameA",   "CodeB",   "NameB",   "CodeC",   "NameC", "Id"};
 // The texts of keys "Expr" .. "DataFileNo", in the order above.
 using TLogicalIniValues = std::array<std::string, kLogicalValueKeys>;
 

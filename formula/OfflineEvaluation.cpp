@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <mutex>
 
 #include "datasources/ChannelLookups.h"
@@ -27,8 +28,8 @@ public:
     bool signalSamples(std::string_view reference, const float*& data, size_t& length) override {
         const int32_t channel = GetRefChannelNumber(reference);
         if (channel < 1 || channel > INT16_MAX) return false;
-        const int32_t buffer =
-            FindChannelBufferIndex(GetRefConnectionNumber(reference), static_cast<int16_t>(channel), fileRow_);
+        const int32_t buffer = FindChannelBufferIndex(GetRefConnectionNumber(reference),
+                                                      static_cast<int16_t>(channel), fileRow_);
         // Buffer 0 is "not loaded", never a source of samples.
         if (buffer < 1 || static_cast<size_t>(buffer) >= CurveValues.size()) return false;
         const std::vector<float>& samples = CurveValues[static_cast<size_t>(buffer)];
@@ -51,25 +52,19 @@ OfflineState& State() {
     return state;
 }
 
-void SetDataRange(int32_t buffer) {
-    const std::vector<float>& samples = CurveValues[static_cast<size_t>(buffer)];
+void SetDataRange(int32_t buffer, float high, float low) {
     TCurveBufferInfo& info = CurveBufferInfos[static_cast<size_t>(buffer)];
-    float high = static_cast<float>(kNoDataMax);
-    float low = static_cast<float>(kNoDataMin);
-    for (const float value : samples) {
-        high = value > high ? value : high;
-        low = value < low ? value : low;
-    }
     info.DataMax = high;
     info.DataMin = low;
-    info.SampleCount = static_cast<int32_t>(samples.size());
+    info.SampleCount = static_cast<int32_t>(CurveValues[static_cast<size_t>(buffer)].size());
 }
 
 // nsw6string(s, t0, .., t5): per sample, the text of channel t[s] (s = 0..5), else an empty text.
 void RunStringSwitch(const std::string& expression, int32_t target, int16_t fileRow) {
     std::string fields = LowerAscii(expression);
     for (const std::string_view cut : {"nsw6string", "(", ")"}) {
-        for (size_t at = fields.find(cut); at != std::string::npos; at = fields.find(cut)) fields.erase(at, cut.size());
+        for (size_t at = fields.find(cut); at != std::string::npos; at = fields.find(cut))
+            fields.erase(at, cut.size());
     }
     std::array<int32_t, kSwitchFields> buffers{};
     size_t length = 0;
@@ -79,7 +74,8 @@ void RunStringSwitch(const std::string& expression, int32_t target, int16_t file
         for (const char c : field)
             if (c != '[' && c != ']') bare += c;
         for (const std::string_view prefix : {"ai", "di"})
-            for (size_t at = bare.find(prefix); at != std::string::npos; at = bare.find(prefix)) bare.erase(at, 2);
+            for (size_t at = bare.find(prefix); at != std::string::npos; at = bare.find(prefix))
+                bare.erase(at, 2);
         const int32_t number = SafeStrToInt(GetDelimitedField(bare, 1, ":"));
         const int32_t channel = SafeStrToInt(GetDelimitedField(bare, 2, ":"));
         if (channel < 1 || channel > INT16_MAX) return;
@@ -91,7 +87,7 @@ void RunStringSwitch(const std::string& expression, int32_t target, int16_t file
         const bool text = record->IsString != 0;
         if ((i == 0) == text) return;  // a numeric selector, then text channels
         const size_t size = text ? CurveStrings[static_cast<size_t>(buffer)].size()
-                                  : CurveValues[static_cast<size_t>(buffer)].size();
+                                 : CurveValues[static_cast<size_t>(buffer)].size();
         if (i > 0 && size != length) return;
         length = size;
         buffers[static_cast<size_t>(i)] = buffer;
@@ -104,7 +100,8 @@ void RunStringSwitch(const std::string& expression, int32_t target, int16_t file
         const float choice = selector[j];
         for (int k = 0; k < kSwitchChoices; ++k) {
             if (choice != static_cast<float>(k)) continue;
-            const std::string& source = CurveStrings[static_cast<size_t>(buffers[static_cast<size_t>(k + 1)])][j];
+            const std::string& source =
+                CurveStrings[static_cast<size_t>(buffers[static_cast<size_t>(k + 1)])][j];
             out[j] = source.substr(0, kMaxCurveTextLength);
         }
     }
@@ -119,7 +116,9 @@ std::string RunStep(int16_t fileRow, double periodMs, Step step) {
     RecordedSignals signals(fileRow);
     state.engine.bind(signals, periodMs);
     try {
-        return PlainFormulaText(step(state.engine));
+        std::string text = step(state.engine);
+        state.engine.finish();
+        return PlainFormulaText(text);
     } catch (const std::exception&) {
         return {};
     }
@@ -138,8 +137,14 @@ void EvaluateLogicalOffline(const std::string& expression, int32_t targetBuffer,
     std::lock_guard guard(state.lock);
     RecordedSignals signals(fileRow);
     TOperand result;
+    auto high = static_cast<float>(kNoDataMax);
+    auto low = static_cast<float>(kNoDataMin);
+    bool ranged = false;
     try {
-        result = state.engine.resolve(state.engine.evaluate(expression, signals, periodMs));
+        result = state.engine.resolve(state.engine.evaluate(expression, signals, periodMs, false));
+        // The last operations run now, taking the result's range while its samples are in the cache.
+        ranged = state.engine.finishWithRange(result.Kind == TOperandKind::Intermediate ? result.Row : 0,
+                                              high, low);
     } catch (const std::exception&) {
         return;  // the target keeps what it held
     }
@@ -152,7 +157,8 @@ void EvaluateLogicalOffline(const std::string& expression, int32_t targetBuffer,
     } else {
         return;  // a constant gives no curve
     }
-    SetDataRange(targetBuffer);
+    if (!ranged) FoldDataRange(target.data(), target.size(), high, low);
+    SetDataRange(targetBuffer, high, low);
 }
 
 int32_t OfflineIntermediateCount() {
@@ -171,12 +177,20 @@ std::vector<float> OfflineIntermediate(int32_t row) {
     OfflineState& state = State();
     std::lock_guard guard(state.lock);
     if (row < 1 || row > state.engine.intermediateCount()) return {};
+    state.engine.finish();
     const float* data = state.engine.rowData(row);
     return std::vector<float>(data, data + state.engine.rowLength(row));
 }
 
+size_t OfflineIntermediateSamplesHeld() {
+    OfflineState& state = State();
+    std::lock_guard guard(state.lock);
+    return state.engine.samplesHeld();
+}
+
 std::string EvaluateFunctionsOffline(const std::string& expression, int16_t fileRow, double periodMs) {
-    return RunStep(fileRow, periodMs, [&](TFormulaEngine& engine) { return engine.evaluateFunctions(expression); });
+    return RunStep(fileRow, periodMs,
+                   [&](TFormulaEngine& engine) { return engine.evaluateFunctions(expression); });
 }
 std::string ReducePowerOffline(const std::string& text, int16_t fileRow) {
     return RunStep(fileRow, 0, [&](TFormulaEngine& engine) { return engine.reducePower(text); });

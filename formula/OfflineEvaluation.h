@@ -23,6 +23,8 @@ int32_t OfflineIntermediateCount();
 void SetOfflineIntermediateCount(int32_t count);
 // The samples in use of intermediate row k of the last evaluation (empty for an unknown row).
 std::vector<float> OfflineIntermediate(int32_t row);
+// Samples the intermediate rows hold allocated.
+size_t OfflineIntermediateSamplesHeld();
 
 // The steps of the evaluation on their own (for the logical-signal editor and tests). Each returns the
 // rewritten text, or the empty text when the step fails; they continue the current evaluation's

@@ -25,12 +25,13 @@ struct TKindForm {
     uint8_t Len = 0;
 };
 
-TKindForm FormOf(TNodeLogicalKind kind, int32_t connection, int32_t channel, int bit, const std::string& name) {
+TKindForm FormOf(TNodeLogicalKind kind, int32_t connection, int32_t channel, int bit,
+                 const std::string& name) {
     const std::string ref = "[" + std::to_string(connection) + ":" + std::to_string(channel) + "]";
     switch (kind) {
         case TNodeLogicalKind::Bit:
-            return {"Bit(" + ref + "," + std::to_string(bit) + ")", name + ".Bit" + std::to_string(bit), "Bit",
-                    "BIT", 1};
+            return {"Bit(" + ref + "," + std::to_string(bit) + ")", name + ".Bit" + std::to_string(bit),
+                    "Bit", "BIT", 1};
         case TNodeLogicalKind::Negated:
             return {"-" + ref, "-" + name, "REAL", "REAL", 4};
         default:
@@ -120,8 +121,9 @@ int32_t CreateNodeLogical(TOwnerWindow owner, TNodeLogicalKind kind, const TTree
     if (node.StateIndex == kBitState || node.StateIndex == kTextState) return 0;
     if (kind == TNodeLogicalKind::Bit && (bit < 0 || bit > kMaxBit)) return 0;
     const int16_t dataFileNo = node.RootImageIndex;
-    const int32_t connectionNumber =
-        node.FromGroup ? node.GroupSourceConnection : SafeStrToInt(GetDelimitedField(node.ParentText, 1, ":"));
+    const int32_t connectionNumber = node.FromGroup
+                                         ? node.GroupSourceConnection
+                                         : SafeStrToInt(GetDelimitedField(node.ParentText, 1, ":"));
     const int32_t channelNumber =
         node.FromGroup ? node.GroupSourceChannel : SafeStrToInt(GetDelimitedField(node.Text, 1, ":"));
     TConnection* connection = nullptr;
@@ -140,8 +142,8 @@ int32_t CreateNodeLogical(TOwnerWindow owner, TNodeLogicalKind kind, const TTree
         const std::string name = UniqueName(form.Name, dataFileNo);
         TLogical logical = RecordOf(form, name, *channel, connection->PeriodMs, dataFileNo);
         TLogicalIniValues values = LogicalToIniValues(logical);
-        values[3] = form.StyleWritten;                // "Style"
-        values[20] = std::to_string(channel->jOp);    // "jOp" as its code
+        values[3] = form.StyleWritten;              // "Style"
+        values[20] = std::to_string(channel->jOp);  // "jOp" as its code
         WriteLogicalToIni(owner, name, values);
         c = LogicalSignals.empty() ? 1 : static_cast<int32_t>(LogicalSignals.size());
         LogicalSignals.resize(static_cast<size_t>(c) + 1);

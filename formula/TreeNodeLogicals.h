@@ -12,10 +12,10 @@ namespace qor {
 
 // What the tree knows of the node.
 struct TTreeNodeInfo {
-    int Level = 0;            // 2, 4 or 5 for a channel node
-    int StateIndex = 0;       // 4 bit channel, 9 text channel (both refused)
-    std::string Text;         // the node's text: channel number ":" name ...
-    std::string ParentText;   // the parent's text: connection number ":" note
+    int Level = 0;               // 2, 4 or 5 for a channel node
+    int StateIndex = 0;          // 4 bit channel, 9 text channel (both refused)
+    std::string Text;            // the node's text: channel number ":" name ...
+    std::string ParentText;      // the parent's text: connection number ":" note
     int16_t RootImageIndex = 0;  // image index of the level-0 ancestor: the data-file row
     // In a group tree the tree resolves the member's source channel from its group table.
     bool FromGroup = false;

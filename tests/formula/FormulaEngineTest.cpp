@@ -54,19 +54,19 @@ protected:
 TEST_F(FormulaEngineTest, NumberTexts) {
     const std::pair<const char*, const char*> cases[] = {
         {"2^3", "8.000000000"},
-        {"-2^2", "-4.000000000"},      // the sign stands outside the power
-        {"(1-3)^2", "4.000000000"},    // a group's result is one signed operand
+        {"-2^2", "-4.000000000"},    // the sign stands outside the power
+        {"(1-3)^2", "4.000000000"},  // a group's result is one signed operand
         {"6/0", "0.0"},
         {"6/0.0001", "0.0"},
         {"6/0.5", "12.000000000"},
         {"5+2", "7.000000000"},
         {"1-3", "-2.000000000"},
         {"-5", "-5.000000000"},
-        {"2-5+1", "-2.000000000"},     // the chain goes on after a negative step
+        {"2-5+1", "-2.000000000"},  // the chain goes on after a negative step
         {"2*(3+4)", "14.000000000"},
         {"(2-3)*(4-6)", "2.000000000"},
         {"1-(0-2)", "3.000000000"},
-        {"pi*2", "6.283185482"},       // pi read in single precision
+        {"pi*2", "6.283185482"},  // pi read in single precision
         {"0.1+0.2", "0.300000004"},
         {"2*3-4/8+1", "6.500000000"},
     };
@@ -98,7 +98,8 @@ TEST_F(FormulaEngineTest, ArraysCombineByIndexOverTheShortest) {
     EXPECT_EQ(eval("[1:3]*[1:4]"), "[ym:1]");
     const std::vector<float> product = row("[ym:1]");
     ASSERT_EQ(product.size(), 80u);
-    for (size_t i = 0; i < 80; ++i) EXPECT_EQ(product[i], signals.arrays["[1:3]"][i] * signals.arrays["[1:4]"][i]);
+    for (size_t i = 0; i < 80; ++i)
+        EXPECT_EQ(product[i], signals.arrays["[1:3]"][i] * signals.arrays["[1:4]"][i]);
 
     // Two steps, the second in place: one intermediate.
     EXPECT_EQ(eval("[1:3]*2*[1:4]"), "[ym:1]");
@@ -174,7 +175,8 @@ TEST_F(FormulaEngineTest, EqualsNumpyFloat32) {
         {"[1:1]+[1:2]*2-[1:3]", "[ym:1]", "a+b*f(2)-c"},
         {"([1:1]-[1:2])*(0-1)/4", "[ym:1]", "(a-b)*f(-1)/f(4)"},
         {"-[1:2]+3-[1:1]*[1:1]", "[ym:2]", "f(0)-b+f(3)-a*a"},
-        {"[1:1]/[1:3]", "[ym:1]", "np.where(np.abs(c)>f(1e-4), a/np.where(np.abs(c)>f(1e-4), c, f(1)), f(0))"},
+        {"[1:1]/[1:3]", "[ym:1]",
+         "np.where(np.abs(c)>f(1e-4), a/np.where(np.abs(c)>f(1e-4), c, f(1)), f(0))"},
         {"2/[1:3]*[1:2]", "[ym:1]",
          "np.where(np.abs(c)>f(1e-4), f(2)/np.where(np.abs(c)>f(1e-4), c, f(1)), f(0))*b"},
     };

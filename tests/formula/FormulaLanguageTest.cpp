@@ -51,7 +51,8 @@ TEST(FormulaSyntax, OperandTests) {
     EXPECT_FALSE(IsSignalRef("[1:65536]")) << "compared as a 16-bit value";
     EXPECT_TRUE(IsIntermediateRef("[ym:12]"));
     EXPECT_FALSE(IsIntermediateRef("[ym:]"));
-    for (const char* number : {"pi", "e", "12.5", "-3", "1e3"}) EXPECT_TRUE(IsNumberOperand(number)) << number;
+    for (const char* number : {"pi", "e", "12.5", "-3", "1e3"})
+        EXPECT_TRUE(IsNumberOperand(number)) << number;
     for (const char* other : {"", "[1:2]", "abs", "1.2.3"}) EXPECT_FALSE(IsNumberOperand(other)) << other;
     EXPECT_EQ(FunctionArity("ABS"), 1);
     EXPECT_EQ(FunctionArity("bit"), 2);
@@ -111,7 +112,8 @@ TEST(FormulaScanners, CollectsDistinctReferences) {
     ASSERT_GE(refs.size(), 3u);
     EXPECT_EQ(refs[1], "[1:2]");
     EXPECT_EQ(refs[2], "[4:ai7]");
-    EXPECT_EQ(CollectExprRefs("[ym:1]+[1:1]", kRefsCurveLoading), 0) << "the scan stops at the first non-reference";
+    EXPECT_EQ(CollectExprRefs("[ym:1]+[1:1]", kRefsCurveLoading), 0)
+        << "the scan stops at the first non-reference";
     EXPECT_EQ(ListExprRefs("[3:1]*2-[3:2]"), (std::vector<std::string>{"[3:1]", "[3:2]"}));
 }
 

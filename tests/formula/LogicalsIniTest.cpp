@@ -1,6 +1,6 @@
+#include "datasources/CoordinationFlags.h"
 #include "formula/LogicalsTestSupport.h"
 #include "formula/NumpyOracle.h"
-#include "datasources/CoordinationFlags.h"
 #include "model/SafeParse.h"
 
 #include <filesystem>
@@ -31,7 +31,8 @@ protected:
                   "    for k, v in p.items(s):\n"
                   "        print(s + '|' + k + '=' + v)\n");
         int status = 1;
-        const std::string out = runCommand(std::string(kPython) + " " + script + " '" + path + "' 2>&1", &status);
+        const std::string out =
+            runCommand(std::string(kPython) + " " + script + " '" + path + "' 2>&1", &status);
         EXPECT_EQ(status, 0) << out;
         return out;
     }
@@ -47,7 +48,8 @@ TEST_F(LogicalsIni, ReadsEveryKeyAndNormalisesExpressions) {
         "jValue=2.5\r\nvPort=5\r\nvCH=6\r\ntPort=7\r\ntCH=8\r\nGroup=abcdefghijklmnopqrst\r\nGFlag=0x11\r\n"
         "\r\n"
         "[Other]\r\n"
-        "tbase=abc\r\nmhead=2.25\r\njop=4\r\nExpr=[1:Motor[2]]+1\r\nStyle=string\r\nhiexpr=[1:Speed] * 2\r\n");
+        "tbase=abc\r\nmhead=2.25\r\njop=4\r\nExpr=[1:Motor[2]]+1\r\nStyle=string\r\nhiexpr=[1:Speed] * "
+        "2\r\n");
     qor::LoadLogicalsIni();
     ASSERT_EQ(LogicalSignalCount, 2);
     EXPECT_EQ(LogicalSignals.size(), 1001u);
@@ -94,7 +96,8 @@ TEST_F(LogicalsIni, NamesAndExpansion) {
     EXPECT_TRUE(qor::IsAllDigits("0123"));
     EXPECT_FALSE(qor::IsAllDigits(""));
 
-    writeLogicals("[Power]\r\nExpr=[1:1] * 2\r\n[Loop]\r\nExpr=[-1:2]+1\r\n[Uses]\r\nExpr=abs([-1:Power])\r\n");
+    writeLogicals(
+        "[Power]\r\nExpr=[1:1] * 2\r\n[Loop]\r\nExpr=[-1:2]+1\r\n[Uses]\r\nExpr=abs([-1:Power])\r\n");
     EXPECT_EQ(qor::GetLogicalExpr(1), "[1:1]*2") << "loads the file on first use";
     EXPECT_EQ(qor::GetLogicalExpr(0), "");
     EXPECT_EQ(qor::GetLogicalExpr(5000), "0");
@@ -148,7 +151,8 @@ TEST_F(LogicalsIni, WriterKeepsKeyOrderAndReadsBack) {
 TEST_F(LogicalsIni, ExportRoundTripAndRepeat) {
     if (!HaveNumpy()) GTEST_SKIP() << "/usr/bin/python3 is missing";
     writeLogicals(
-        "[First]\r\nExpr=[1:1]*2\r\nNote=n\r\nUnit=u\r\nStyle=REAL\r\nLen=4\r\nGroup=g\r\nGFlag=3\r\nTBase=10\r\n"
+        "[First]\r\nExpr=[1:1]*2\r\nNote=n\r\nUnit=u\r\nStyle=REAL\r\nLen=4\r\nGroup=g\r\nGFlag=3\r\nTBase="
+        "10\r\n"
         "Alarm=1\r\nMax=100\r\nHH=90\r\nHI=80\r\nLO=20\r\nLL=10\r\nMin=-5\r\nOpr=2\r\nFFS=f\r\nArea=4\r\n"
         "jPort=1\r\njCH=2\r\njOp=<=\r\njValue=1.25\r\nvPort=3\r\nvCH=4\r\ntPort=5\r\ntCH=6\r\nReverse=1\r\n"
         "Syn=2\r\nHead(s)=1\r\nTail(s)=2\r\nHead(m)=3\r\nTail(m)=4\r\nDec=2\r\nDataFileNo=1\r\n"

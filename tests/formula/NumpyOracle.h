@@ -25,7 +25,8 @@ inline void WriteFloats(const std::string& path, const std::vector<float>& value
     for (size_t i = 0; i < values.size(); ++i) {
         uint32_t bits = 0;
         std::memcpy(&bits, &values[i], sizeof bits);
-        for (int k = 0; k < 4; ++k) bytes[i * 4 + static_cast<size_t>(k)] = static_cast<uint8_t>(bits >> (8 * k));
+        for (int k = 0; k < 4; ++k)
+            bytes[i * 4 + static_cast<size_t>(k)] = static_cast<uint8_t>(bits >> (8 * k));
     }
     writeBytes(path, bytes);
 }
@@ -35,7 +36,8 @@ inline std::vector<float> ReadFloats(const std::string& path) {
     std::vector<float> values(bytes.size() / 4);
     for (size_t i = 0; i < values.size(); ++i) {
         uint32_t bits = 0;
-        for (int k = 0; k < 4; ++k) bits |= static_cast<uint32_t>(bytes[i * 4 + static_cast<size_t>(k)]) << (8 * k);
+        for (int k = 0; k < 4; ++k)
+            bits |= static_cast<uint32_t>(bytes[i * 4 + static_cast<size_t>(k)]) << (8 * k);
         std::memcpy(&values[i], &bits, sizeof bits);
     }
     return values;
@@ -59,7 +61,8 @@ inline std::vector<float> NumpyResult(const ScratchDir& dir, const std::vector<s
     script += "r.astype('<f4').tofile('" + out + "')\n";
     writeText(dir.file("oracle.py"), script);
     int status = 1;
-    const std::string output = runCommand(std::string(kPython) + " " + dir.file("oracle.py") + " 2>&1", &status);
+    const std::string output =
+        runCommand(std::string(kPython) + " " + dir.file("oracle.py") + " 2>&1", &status);
     EXPECT_EQ(status, 0) << output;
     return ReadFloats(out);
 }

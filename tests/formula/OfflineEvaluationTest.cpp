@@ -18,8 +18,8 @@ protected:
         LogicalsFolderTest::SetUp();
         qor::ResetCurveModel();
         qor::LogicalVarSources.clear();
-        qor::TConnection connection = qor::testing_tables::makeConnection(1, {"s", "t0", "t1", "t2", "t3", "t4",
-                                                                              "t5", "x", "y", "short"});
+        qor::TConnection connection = qor::testing_tables::makeConnection(
+            1, {"s", "t0", "t1", "t2", "t3", "t4", "t5", "x", "y", "short"});
         for (int k = 2; k <= 7; ++k) connection.Channels[static_cast<size_t>(k)].IsString = 1;
         connection.Channels[10].IsString = 1;
         qor::testing_tables::setConnections({connection});
