@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDockWidget>
@@ -30,6 +31,7 @@
 #include "curves/PanelState.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/PanelHooks.h"
+#include "formula/LogicalsIni.h"
 #include "model/ClientSettings.h"
 #include "model/LogWriter.h"
 #include "model/ProgramFolders.h"
@@ -55,6 +57,8 @@ constexpr int kExitKey = 21;        // File 21
 constexpr int kOpenOneKey = 4;      // ShowTip 4 "Open one data file"
 constexpr int kOpenMultiKey = 5;    // ShowTip 5 "Open multi data files"
 constexpr int kOpenAloneKey = 500;  // Label 500 "Open multi data files alone"
+
+constexpr int kSaveLogicalsKey = 578;  // Label 578 "Save Logicals as"
 
 QString Caption(LangSection section, int key, const char* suffix = "") {
     return toQString(LangText(section, key) + suffix, CurrentLang, UiCharset);
@@ -134,6 +138,7 @@ void TForm1::BuildFileMenu() {
     compareAction_ = file->addAction(QString(), this, &TForm1::Compare1Click);
     file->addSeparator();
     simulationAction_ = file->addAction(QString(), this, &TForm1::Createsimulationdata1Click);
+    exportLogicalsAction_ = file->addAction(QString(), this, &TForm1::Exportlogicals1Click);
     file->addSeparator();
     exitAction_ = file->addAction(QString(), this, &QWidget::close);
 }
@@ -144,6 +149,7 @@ void TForm1::ApplyCaptions() {
     openMultiAction_->setText(Caption(LangSection::ShowTip, kOpenMultiKey, "..."));
     compareAction_->setText(Caption(LangSection::Label, kOpenAloneKey, "..."));
     simulationAction_->setText(Caption(LangSection::File, kSimulationKey));
+    exportLogicalsAction_->setText(Caption(LangSection::Label, kSaveLogicalsKey, "..."));
     exitAction_->setText(Caption(LangSection::File, kExitKey));
 }
 
@@ -289,6 +295,25 @@ bool TForm1::OpenMemo_OpenDialog(const QStringList& chosenFiles, int16_t mode) {
 void TForm1::Createsimulationdata1Click() {
     if (CreateAndOpenSimulationDataFile(OwnerHandle()))
         setWindowTitle(toQString(MainWindowCaption(), CurrentLang, UiCharset));
+}
+
+// Writes the logical signals to a file the user chooses (refused while curve data are loading).
+void TForm1::Exportlogicals1Click() {
+    if (CurveLoadBusy) return;
+    QFileDialog dialog(this);
+    if (!ClientSettings.LastConfigFolder.empty())
+        dialog.setDirectory(FileNameText(ClientSettings.LastConfigFolder));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QStringLiteral("(*.ini)"));
+    dialog.selectFile(QStringLiteral("Untitled"));
+    dialog.setWindowTitle(
+        toQString(MessageBoxText(LangSection::Label, kSaveLogicalsKey), CurrentLang, UiCharset));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    const QString chosen = dialog.selectedFiles().front();
+    ClientSettings.LastConfigFolder = FolderOf(chosen);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ExportLogicalsCommand(OwnerHandle(), FileNameBytes(chosen));
+    QApplication::restoreOverrideCursor();
 }
 
 // ---- Shutdown ----

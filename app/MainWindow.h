@@ -49,6 +49,7 @@ public:
     void OpenMultiDataFilesClick();
     void Compare1Click();
     void Createsimulationdata1Click();
+    void Exportlogicals1Click();
     // The open-dialog road: shows the shared dialog with the title and opens what is chosen with the mode.
     void ToolButtonClick(const std::string& title, bool multiple, int16_t mode);
     // Opens the files chosen in a dialog (already joined or not) with the mode; sets the caption on success.
@@ -88,6 +89,7 @@ private:
     QAction* openMultiAction_ = nullptr;
     QAction* compareAction_ = nullptr;
     QAction* simulationAction_ = nullptr;
+    QAction* exportLogicalsAction_ = nullptr;
     QAction* exitAction_ = nullptr;
 
     bool formShowDone_ = false;

@@ -101,7 +101,8 @@ TEST_F(ChannelLookupsTest, NumberMinusOneSearchesTheLogicalSignals) {
         signal.Expression = expression;
         return signal;
     };
-    LogicalSignals = {{}, logical("Power", "[1:1]*[1:2]"), logical("Motor:Torque", "[2:1]"), logical("Spare", "0")};
+    LogicalSignals = {
+        {}, logical("Power", "[1:1]*[1:2]"), logical("Motor:Torque", "[2:1]"), logical("Spare", "0")};
     LogicalSignalCount = 2;
     EXPECT_EQ(FindChannelByName(0, -1, "motor torque"), 2);
     EXPECT_EQ(FindChannelByName(0, -1, "POWER"), 1);
