@@ -3,6 +3,7 @@
 #include "app/AppStartup.h"
 #include "app/AppTestSupport.h"
 #include "datasources/DataFileWriter.h"
+#include "datasources/FormulaHooks.h"
 
 namespace qortest::app {
 namespace {
@@ -46,6 +47,15 @@ TEST_F(AppStartup, FirstShowingSetsThePanelAndWriterDefaults) {
     EXPECT_EQ(qor::ColorScheme, 2);
     EXPECT_EQ(qor::BarGraphStyle, 3);
     EXPECT_EQ(qor::DataBeginTime, qor::FarFutureTime);
+    qor::SetAppGlobalsHooks({});
+}
+
+TEST_F(AppStartup, LogicalCurvesAreComputedByTheFormulaEngine) {
+    qor::WireApplicationHooks();
+    // The engine checks an expansion's syntax; the stand-in would hand the text back unchanged.
+    EXPECT_EQ(qor::FormulaHooksInUse().expandLogicalRefs("[1:1]^"), "");
+    EXPECT_EQ(qor::FormulaHooksInUse().collectExprRefs("[1:1]*[2:ai3]", 1).size(), 2u);
+    qor::SetFormulaHooks(nullptr);
     qor::SetAppGlobalsHooks({});
 }
 
