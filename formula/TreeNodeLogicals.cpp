@@ -1,5 +1,7 @@
 #include "formula/TreeNodeLogicals.h"
 
+#include <algorithm>
+
 #include "datasources/ChannelLookups.h"
 #include "datasources/LogicalSignalList.h"
 #include "datasources/OpenedDataFiles.h"
@@ -145,9 +147,13 @@ int32_t CreateNodeLogical(TOwnerWindow owner, TNodeLogicalKind kind, const TTree
         values[3] = form.StyleWritten;              // "Style"
         values[20] = std::to_string(channel->jOp);  // "jOp" as its code
         WriteLogicalToIni(owner, name, values);
-        c = LogicalSignals.empty() ? 1 : static_cast<int32_t>(LogicalSignals.size());
-        LogicalSignals.resize(static_cast<size_t>(c) + 1);
+        // Right after the counted signals, where the new section stands in the file: a curve slot that
+        // keeps this number names the same signal after Logicals.ini is loaded again.
+        c = std::max(LogicalSignalCount, 0) + 1;
+        if (LogicalSignals.size() <= static_cast<size_t>(c))
+            LogicalSignals.resize(static_cast<size_t>(c) + 1);
         LogicalSignals[static_cast<size_t>(c)] = std::move(logical);
+        LogicalSignalCount = c;
     }
     ApplyLogicalToCurve(owner, area, c, LogicalSignals[static_cast<size_t>(c)].Expression, dataFileNo);
     return c;

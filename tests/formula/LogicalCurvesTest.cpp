@@ -21,17 +21,20 @@ using qortest::formula::NumpyResult;
 
 constexpr double kDay = 44260.5;
 
-// A format 80 file of connection 7 with three number channels.
-Bytes File80(const std::vector<std::vector<float>>& channels) {
+// A format 80 file of one connection (7 unless given) with the named number channels, the first ones
+// holding the given samples.
+Bytes File80(const std::vector<std::vector<float>>& channels, int32_t connection = 7,
+             const std::vector<std::string>& names = {"a", "b", "Pump"}) {
     BinaryHeaderFacts facts;
     facts.startTime = kDay;
+    std::vector<FixtureChannel> fixtureChannels;
+    for (const std::string& name : names) fixtureChannels.push_back(Channel(name));
     SampleSectionWriter file(
-        80, BinaryDataFile(80, SectionLayout::Version2,
-                           {Connection80(7, {Channel("a"), Channel("b"), Channel("Pump")})}, facts));
+        80, BinaryDataFile(80, SectionLayout::Version2, {Connection80(connection, fixtureChannels)}, facts));
     for (size_t k = 0; k < channels.size(); ++k) {
         std::vector<std::pair<uint8_t, float>> runs;
         for (const float value : channels[k]) runs.emplace_back(1, value);
-        file.entry(7, 5, static_cast<int16_t>(k + 1), {file.floatBlock(runs)});
+        file.entry(connection, 5, static_cast<int16_t>(k + 1), {file.floatBlock(runs)});
     }
     return file.finish();
 }
@@ -156,51 +159,60 @@ TEST_F(LogicalCurves, ExpansionFailureShowsTheBox) {
 }
 
 TEST_F(LogicalCurves, TreeNodeLogicals) {
-    open("a.dat", File80({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}));
+    // Connection 2 with channel 7 named Pump.
+    open("a.dat",
+         File80({{}, {}, {}, {}, {}, {}, {1, 2, 3}}, 2, {"c1", "c2", "c3", "c4", "c5", "c6", "Pump"}));
+    writeLogicals("[Kept]\r\nExpr=[2:1]\r\n");
     qor::TTreeNodeInfo node;
     node.Level = 2;
     node.StateIndex = 3;
-    node.Text = "3:Pump";
-    node.ParentText = "7:Connection 7";
+    node.Text = "7:Pump";
+    node.ParentText = "2:Connection 2";
 
     const int32_t bit = qor::CreateBitLogical(0, node, 3, 1);
-    ASSERT_GT(bit, 0);
-    EXPECT_EQ(LogicalSignals[static_cast<size_t>(bit)].Expression, "Bit([7:3],3)");
-    EXPECT_EQ(LogicalSignals[static_cast<size_t>(bit)].Name, "Pump.Bit3");
-    EXPECT_EQ(LogicalSignals[static_cast<size_t>(bit)].Style, "BIT");
-    EXPECT_EQ(qor::LogicalSignalCount, 0) << "seen by the walks only after a reload";
+    ASSERT_EQ(bit, 2) << "after the signals of the file";
+    EXPECT_EQ(qor::LogicalSignalCount, 2);
+    EXPECT_EQ(LogicalSignals[2].Expression, "Bit([2:7],3)");
+    EXPECT_EQ(LogicalSignals[2].Name, "Pump.Bit3");
+    EXPECT_EQ(LogicalSignals[2].Style, "BIT");
     EXPECT_EQ(qor::AreaCurveCounts[1], 1);
+    EXPECT_EQ(CurveSlots[1][1].ChannelNumber, 2);
     const std::string ini = readText(qor::LogicalsIniPath());
-    EXPECT_NE(ini.find("[Pump.Bit3]\r\nExpr=Bit([7:3],3)\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("[Pump.Bit3]\r\nExpr=Bit([2:7],3)\r\n"), std::string::npos) << ini;
     EXPECT_NE(ini.find("Style=Bit\r\nLen=1\r\n"), std::string::npos) << ini;
 
-    // After a reload the stored, lower-cased expression is found again: only another curve is added.
+    // After a reload the stored, lower-cased expression is found again under the same number: only
+    // another curve is added.
     qor::LoadLogicalsIni();
-    EXPECT_EQ(qor::CreateBitLogical(0, node, 3, 1), 1);
+    EXPECT_EQ(LogicalSignals[2].Expression, "bit([2:7],3)");
+    EXPECT_EQ(qor::CreateBitLogical(0, node, 3, 1), 2);
     EXPECT_EQ(qor::AreaCurveCounts[1], 2);
     EXPECT_EQ(readText(qor::LogicalsIniPath()), ini);
-    EXPECT_EQ(LogicalSignals.size(), 1001u);
 
     const int32_t negated = qor::CreateNegatedLogical(0, node, 2);
-    EXPECT_EQ(negated, 1001) << "appended after the spare elements";
-    EXPECT_EQ(LogicalSignals[1001].Name, "-Pump");
-    EXPECT_EQ(CurveSlots[2][1].ChannelNumber, 1001);
-    EXPECT_EQ(Values(CurveSlots[2][1].BufferIndex), (std::vector<float>{-7, -8, -9}));
+    EXPECT_EQ(negated, 3);
+    EXPECT_EQ(LogicalSignals[3].Name, "-Pump");
+    EXPECT_EQ(CurveSlots[2][1].ChannelNumber, 3);
+    EXPECT_EQ(Values(CurveSlots[2][1].BufferIndex), (std::vector<float>{-1, -2, -3}));
     const int32_t integral = qor::CreateIntegralLogical(0, node, 3);
-    EXPECT_EQ(LogicalSignals[static_cast<size_t>(integral)].Expression, "integral([7:3])");
+    EXPECT_EQ(LogicalSignals[static_cast<size_t>(integral)].Expression, "integral([2:7])");
     EXPECT_EQ(LogicalSignals[static_cast<size_t>(integral)].Name, "integral_Pump");
     EXPECT_EQ(qor::CreateIntegralLogical(0, node, 3), integral);
+    qor::LoadLogicalsIni();
+    EXPECT_EQ(LogicalSignals[static_cast<size_t>(integral)].Name, "integral_Pump")
+        << "the same number after a reload";
 
     // The same channel of a second data file gets a signal of its own, under a name of its own.
     qor::TTreeNodeInfo second = node;
     second.RootImageIndex = 1;
     const int32_t other = qor::CreateBitLogical(0, second, 3, 4);
-    EXPECT_NE(other, 1);
+    EXPECT_NE(other, 2);
     EXPECT_EQ(LogicalSignals[static_cast<size_t>(other)].Name, "Pump.Bit3(2)");
-    EXPECT_NE(readText(qor::LogicalsIniPath()).find("[Pump.Bit3]\r\nExpr=Bit([7:3],3)"), std::string::npos);
+    EXPECT_NE(readText(qor::LogicalsIniPath()).find("[Pump.Bit3]\r\nExpr=Bit([2:7],3)"), std::string::npos)
+        << "the first file's signal keeps its section";
 
     // Refused: bit 32, bit and text channel nodes, a property level, an unknown connection.
-    const size_t size = LogicalSignals.size();
+    const int32_t count = qor::LogicalSignalCount;
     EXPECT_EQ(qor::CreateBitLogical(0, node, 32, 1), 0);
     for (const int state : {4, 9}) {
         qor::TTreeNodeInfo refused = node;
@@ -213,7 +225,7 @@ TEST_F(LogicalCurves, TreeNodeLogicals) {
     qor::TTreeNodeInfo unknown = node;
     unknown.ParentText = "99:none";
     EXPECT_EQ(qor::CreateNegatedLogical(0, unknown, 1), 0);
-    EXPECT_EQ(LogicalSignals.size(), size);
+    EXPECT_EQ(qor::LogicalSignalCount, count);
 }
 
 }  // namespace
