@@ -1,0 +1,131 @@
+#include "platform/LocalPipe.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/PlatformPaths.h"
+
+namespace qor {
+
+namespace {
+
+bool FillAddress(const std::string& path, sockaddr_un& address) {
+    if (path.empty() || path.size() >= sizeof(address.sun_path)) return false;
+    std::memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+int ConnectTo(const std::string& path) {
+    sockaddr_un address{};
+    if (!FillAddress(path, address)) return -1;
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+std::string LocalPipePath(const std::string& name, std::string* error) {
+    const std::string folder = runtimeDir(error);
+    if (folder.empty()) return {};
+    const std::string path = folder + "/" + name;
+    if (path.size() >= sizeof(sockaddr_un{}.sun_path)) {
+        if (error) *error = path + ": the path is too long for a socket";
+        return {};
+    }
+    return path;
+}
+
+TLocalPipeServer::~TLocalPipeServer() {
+    close();
+}
+
+bool TLocalPipeServer::create(const std::string& name) {
+    close();
+    path_ = LocalPipePath(name, &error_);
+    sockaddr_un address{};
+    if (!FillAddress(path_, address)) return false;
+    // A socket left by a program that ended answers nobody and is replaced; a live one keeps its name.
+    const int probe = ConnectTo(path_);
+    if (probe >= 0) {
+        ::close(probe);
+        error_ = path_ + ": another program serves this pipe";
+        path_.clear();
+        return false;
+    }
+    ::unlink(path_.c_str());
+    listenFd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listenFd_ < 0 || bind(listenFd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        chmod(path_.c_str(), 0600) != 0 || listen(listenFd_, 1) != 0) {
+        error_ = path_ + ": " + std::strerror(errno);
+        close();
+        return false;
+    }
+    return true;
+}
+
+bool TLocalPipeServer::waitForClient(const std::atomic<bool>& stop) {
+    if (listenFd_ < 0) return false;
+    while (!stop) {
+        pollfd waiting{listenFd_, POLLIN, 0};
+        const int ready = poll(&waiting, 1, 100);
+        if (ready < 0 && errno != EINTR) return false;
+        if (ready <= 0) continue;
+        clientFd_ = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+        return clientFd_ >= 0;
+    }
+    return false;
+}
+
+long TLocalPipeServer::read(char* buffer, size_t capacity, int timeoutMs) {
+    if (clientFd_ < 0) return -1;
+    pollfd waiting{clientFd_, POLLIN, 0};
+    if (poll(&waiting, 1, timeoutMs) <= 0) return -1;
+    const ssize_t got = recv(clientFd_, buffer, capacity, 0);
+    return got > 0 ? static_cast<long>(got) : -1;
+}
+
+bool TLocalPipeServer::disconnect() {
+    if (clientFd_ < 0) return false;
+    const bool ok = ::close(clientFd_) == 0;
+    clientFd_ = -1;
+    return ok;
+}
+
+void TLocalPipeServer::close() {
+    disconnect();
+    if (listenFd_ >= 0) {
+        ::close(listenFd_);
+        listenFd_ = -1;
+        if (!path_.empty()) ::unlink(path_.c_str());
+    }
+    path_.clear();
+}
+
+bool WriteLocalPipe(const std::string& name, const std::string& bytes) {
+    const int fd = ConnectTo(LocalPipePath(name));
+    if (fd < 0) return false;
+    bool ok = true;
+    size_t sent = 0;
+    while (ok && sent < bytes.size()) {
+        const ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        ok = n > 0;
+        if (ok) sent += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    return ok;
+}
+
+}  // namespace qor
