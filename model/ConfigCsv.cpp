@@ -1,0 +1,565 @@
+#include "model/ConfigCsv.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <vector>
+
+#include "model/ConfigTextBuffer.h"
+#include "model/Ipv4Text.h"
+#include "model/LastErrorText.h"
+#include "model/LogWriter.h"
+#include "model/SafeParse.h"
+#include "model/TextFields.h"
+#include "model/UnitLang.h"
+
+namespace qor {
+
+std::string LastErrorText;
+int64_t ReadByteCount = 0;
+
+namespace {
+
+constexpr const char* kLogTag = "LoadConfigCsv";
+constexpr size_t kMaxSections = 160;
+constexpr size_t kMaxFieldChars = 1024;
+constexpr int32_t kMaxConnectionNumber = 2048000000;
+constexpr int32_t kMaxChannelCount = 30000;
+constexpr double kMinPeriodMs = 0.01;
+constexpr int32_t kMaxKind = 1000;
+constexpr uint16_t kKindCan = 41;
+constexpr uint16_t kKindAllReal = 10;
+constexpr char kProtectedComma = '`';
+
+// Positions of the texts in the text table.
+constexpr int kTextSystemInformation = 1243;
+constexpr int kTextBadNumber = 1308;
+constexpr int kTextBadChannelCount = 1309;
+constexpr int kTextBadPeriod = 1311;
+constexpr int kTextBadKind = 1313;
+
+constexpr std::array<std::string_view, 8> kSystemIniSections = {
+    "sample", "filename", "quality data record", "datafile", "remain", "watchdog", "monitor", "database"};
+
+bool IsSystemIniSection(std::string_view name) {
+    const std::string lower = LowerAscii(name);
+    return std::find(kSystemIniSections.begin(), kSystemIniSections.end(), lower) != kSystemIniSections.end();
+}
+
+std::string Field(std::string_view line, int number) {
+    return GetDelimitedField(line, number, ",");
+}
+
+std::string Cut(std::string_view text, size_t capacity) {
+    return std::string(text.substr(0, capacity));
+}
+
+bool HasDigit(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string CommasRestored(std::string text) {
+    std::replace(text.begin(), text.end(), kProtectedComma, ',');
+    return text;
+}
+
+bool IsLineEnd(char c) {
+    return c == '\r' || c == '\n';
+}
+
+void ResetChannel(TChannelRecord& channel) {
+    channel = TChannelRecord{};
+    channel.Gain = 1;
+    channel.Type = "REAL";
+    channel.Rate = 1;
+}
+
+// Column 1..48 of a channel line into its field.
+void StoreChannelColumn(TChannelRecord& ch, int column, const std::string& text) {
+    auto i32 = [&] { return SafeStrToInt(text); };
+    auto u32 = [&] { return SafeStrToUInt(text); };
+    auto f32 = [&] { return SafeStrToFloat(text); };
+    switch (column) {
+        case 1:
+            ch.Name = Cut(CommasRestored(text), 160);
+            break;
+        case 2:
+            ch.AdrNote = Cut(CommasRestored(text), 63);
+            break;
+        case 3:
+            ch.Unit = Cut(text, 12);
+            break;
+        case 4:
+            ch.Len = static_cast<uint16_t>(i32());
+            break;
+        case 5:
+            ch.Offset = f32();
+            break;
+        case 6:
+            ch.Gain = f32();
+            break;
+        case 7:
+            ch.Type = Cut(NormalizeTypeName(text), 7);
+            break;
+        case 8:
+            ch.ALM = static_cast<uint8_t>(i32());
+            break;
+        case 9:
+            ch.HH = f32();
+            break;
+        case 10:
+            ch.HI = f32();
+            break;
+        case 11:
+            ch.LO = f32();
+            break;
+        case 12:
+            ch.LL = f32();
+            break;
+        case 13:
+            ch.Opr = static_cast<uint8_t>(i32());
+            break;
+        case 14:
+            ch.Field = Cut(CommasRestored(text), 45);
+            break;
+        case 15:
+            ch.Area = static_cast<uint8_t>(i32());
+            break;
+        case 16:
+            ch.jPort = u32();
+            break;
+        case 17:
+            ch.jCH = static_cast<int16_t>(i32());
+            break;
+        case 18:
+            ch.jOp = TextToCompareOp(text);
+            break;
+        case 19:
+            ch.jValue = f32();
+            break;
+        case 20:
+            ch.vPort = u32();
+            break;
+        case 21:
+            ch.vCH = static_cast<int16_t>(i32());
+            break;
+        case 22:
+            ch.tPort = u32();
+            break;
+        case 23:
+            ch.tCH = static_cast<int16_t>(i32());
+            break;
+        case 24:
+            ch.Rev = static_cast<uint8_t>(i32());
+            break;
+        case 25:
+            ch.Syn = static_cast<uint8_t>(i32());
+            break;
+        case 26:
+            ch.PLCBit = static_cast<uint8_t>(i32());
+            break;
+        case 27:
+            ch.HeadS = SafeStrToFloatAbs(text);
+            break;
+        case 28:
+            ch.TailS = SafeStrToFloatAbs(text);
+            break;
+        case 29:
+            ch.HeadM = SafeStrToFloatAbs(text);
+            break;
+        case 30:
+            ch.TailM = SafeStrToFloatAbs(text);
+            break;
+        case 31:
+            ch.Dec = static_cast<uint8_t>(u32());
+            break;
+        case 32:
+            ch.I = static_cast<uint8_t>(u32());
+            break;
+        case 33:
+            ch.Rate = u32();
+            break;
+        case 34:
+            ch.ModbusAdr = Cut(TrimText(text), 7);
+            break;
+        case 35:
+            ch.Group = Cut(text, 16);
+            break;
+        case 36:
+            ch.GFlag = static_cast<uint16_t>(u32());
+            break;
+        case 37:
+            ch.Trend = static_cast<uint16_t>(u32());
+            break;
+        case 38:
+            ch.sChk = static_cast<uint8_t>(u32());
+            break;
+        case 39:
+            ch.TableName = Cut(text, 128);
+            break;
+        case 40:
+            ch.TableNote = Cut(text, 120);
+            break;
+        case 41:
+            ch.CodeA = Cut(text, 15);
+            break;
+        case 42:
+            ch.NameA = Cut(text, 50);
+            break;
+        case 43:
+            ch.CodeB = Cut(text, 15);
+            break;
+        case 44:
+            ch.NameB = Cut(text, 50);
+            break;
+        case 45:
+            ch.CodeC = Cut(text, 15);
+            break;
+        case 46:
+            ch.NameC = Cut(text, 80);
+            break;
+        case 47:
+            ch.Id = Cut(text, 10);
+            break;
+        case 48:
+            ch.Expressions = Cut(text, 255);
+            break;
+        default:
+            break;
+    }
+}
+
+// Commas inside a "[" ... "]" pair on one line become backquotes, so that bracketed parts of names and
+// references do not split the fields.
+void ProtectBracketedCommas(std::string& text, size_t begin, size_t end) {
+    constexpr size_t kNone = std::string::npos;
+    size_t open = kNone;
+    end = std::min(end, text.size());
+    for (size_t i = begin; i < end; ++i) {
+        const char c = text[i];
+        if (c == '[') {
+            open = i;
+        } else if (c == '\n' || (c == '\r' && i + 1 < end && text[i + 1] == '\n')) {
+            open = kNone;
+        } else if (c == ']' && open != kNone) {
+            std::replace(text.begin() + static_cast<std::ptrdiff_t>(open) + 1,
+                         text.begin() + static_cast<std::ptrdiff_t>(i), ',', kProtectedComma);
+            open = kNone;
+        }
+    }
+}
+
+struct TSection {
+    size_t LineStart;  // the "["
+    size_t NameEnd;    // the "]"
+    std::string Name;
+};
+
+std::vector<TSection> ScanSections(const std::string& text) {
+    std::vector<TSection> sections;
+    constexpr size_t kNone = std::string::npos;
+    size_t candidate = kNone;
+    bool closed = false;  // the current section line's name has been taken or dropped
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '[' && (i == 0 || text[i - 1] == '\n')) {
+            if (sections.size() >= kMaxSections) break;
+            candidate = i;
+            closed = false;
+        } else if (c == ']' && candidate != kNone && !closed) {
+            std::string name = text.substr(candidate + 1, i - candidate - 1);
+            if (IsSystemIniSection(name) || CountCommas(name) >= 2)
+                sections.push_back({candidate, i, std::move(name)});
+            candidate = kNone;
+            closed = true;
+        }
+    }
+    return sections;
+}
+
+void Report(const TConfigMessageReporter& report, const std::string& text) {
+    WriteLogLine(true, kLogTag, 1, text);
+    if (report) report(LangTextAt(kTextSystemInformation), text);
+}
+
+}  // namespace
+
+int32_t ConnectionNumberField(std::string_view line) {
+    return SafeStrToInt(Field(line, 1));
+}
+
+int32_t ChannelCountField(std::string_view line) {
+    std::string text = LowerAscii(Field(line, 2));
+    for (size_t at = text.find("ch"); at != std::string::npos; at = text.find("ch")) text.erase(at, 2);
+    return SafeStrToInt(text);
+}
+
+double PeriodField(std::string_view line) {
+    std::string text;
+    for (char c : Field(line, 3))
+        if ((c >= '0' && c <= '9') || c == '.') text += c;
+    // Parsed as a double where the text is a plain number, so that a period such as 0.05 ms keeps its
+    // precision; anything else goes the tolerant way.
+    double value = 0;
+    if (StrictStrToDouble(text, value)) return value;
+    return SafeStrToFloat(text);
+}
+
+int32_t KindField(std::string_view line) {
+    std::string digits;
+    for (char c : Field(line, 5))
+        if (c >= '0' && c <= '9') digits += c;
+    return SafeStrToInt(digits);
+}
+
+uint8_t SwapModeField(std::string_view line) {
+    const std::string text = LowerAscii(Field(line, 5));
+    if (text.empty()) return 0;
+    switch (text.back()) {
+        case 's':
+            return 1;
+        case 'w':
+            return 2;
+        case 'a':
+            return 3;
+        case 'p':
+            return 4;
+        default:
+            return 0;
+    }
+}
+
+std::array<uint8_t, 4> Ipv4Field(std::string_view line, int field) {
+    std::array<uint8_t, 4> octets{};
+    const std::string text = Field(line, field);
+    if (!IsValidIPv4(text)) return octets;
+    for (int i = 0; i < 4; ++i)
+        octets[i] = static_cast<uint8_t>(SafeStrToInt(GetDelimitedField(text, i + 1, ".")));
+    return octets;
+}
+
+int ValidateConnectionHeader(std::string_view sectionName) {
+    int code = kHeaderValid;
+    const std::string numberText = Field(sectionName, 1);
+    const int32_t number = SafeStrToInt(numberText);
+    // A first field without a single digit names no connection at all.
+    if (IsSystemIniSection(sectionName) || CountCommas(sectionName) == 0 || !HasDigit(numberText) ||
+        number > kMaxConnectionNumber || number < 0)
+        code = kHeaderBadNumber;
+    const int32_t channels = ChannelCountField(sectionName);
+    if (channels > kMaxChannelCount || channels < 0) code = kHeaderBadChannelCount;
+    if (PeriodField(sectionName) < kMinPeriodMs) code = kHeaderBadPeriod;
+    const int32_t kind = KindField(sectionName);
+    if (kind > kMaxKind || kind < 0) code = kHeaderBadKind;
+    return code;
+}
+
+std::string ConnectionHeaderMessage(int code) {
+    switch (code) {
+        case kHeaderBadNumber:
+            return LangTextAt(kTextBadNumber) + std::to_string(kMaxConnectionNumber) + ".";
+        case kHeaderBadChannelCount:
+            return LangTextAt(kTextBadChannelCount) + std::to_string(kMaxChannelCount) + ".";
+        case kHeaderBadPeriod:
+            return LangTextAt(kTextBadPeriod);
+        case kHeaderBadKind:
+            return LangTextAt(kTextBadKind);
+        default:
+            return {};
+    }
+}
+
+void ParseConnectionHeader(std::string_view line, TConnection& c) {
+    c.Number = ConnectionNumberField(line);
+    c.ChannelCount = static_cast<int16_t>(ChannelCountField(line));
+    c.PeriodMs = PeriodField(line);
+    c.PlcAddress = Cut(Field(line, 4), 23);
+    c.Kind = static_cast<uint16_t>(KindField(line));
+    c.SwapMode = SwapModeField(line);
+    c.Note = Cut(Field(line, 6), 63);
+    c.ServerAddress = Cut(Field(line, 7), 23);
+    c.CpuSlot = static_cast<uint8_t>(SafeStrToInt(Field(line, 8)));
+    c.DbNumber = static_cast<uint16_t>(SafeStrToInt(Field(line, 9)));
+    c.BaudRate = Cut(Field(line, 10), 9);
+    c.ModbusFunction = Cut(Field(line, 11), 3);
+    c.ModbusStart = Cut(Field(line, 12), 9);
+    c.PlcMac = Cut(Field(line, 13), 17);
+    c.AccessPath = Cut(Field(line, 14), 17);
+    c.MpiAddress = static_cast<uint8_t>(SafeStrToInt(Field(line, 15)));
+    c.StationAddress = static_cast<uint8_t>(SafeStrToInt(Field(line, 16)));
+    c.OpcServer = Cut(Field(line, 17), 80);
+    c.RetransmitAddress = Ipv4Field(line, 18);
+    c.GotoAddress = Ipv4Field(line, 19);
+    c.RetransmitInterval = static_cast<uint8_t>(SafeStrToInt(Field(line, 20)));
+
+    const int32_t count = std::max<int32_t>(c.ChannelCount, 0);
+    c.Channels.resize(static_cast<size_t>(count) + 1);
+    for (int32_t n = 1; n <= count; ++n) {
+        TChannelRecord& ch = c.Channels[n];
+        if (c.Kind == kKindCan) {
+            ch.Type = "BYTE";
+            if (ch.Name.empty()) {
+                char name[40];
+                std::snprintf(name, sizeof name, "0x%08X_Byte%d",
+                              static_cast<unsigned>(c.Number + (n - 1) / 8), (n - 1) % 8);
+                ch.Name = name;
+            }
+        }
+        if (ch.Type.empty()) ch.Type = "REAL";
+        if (ch.Gain == 0) ch.Gain = 1;
+    }
+}
+
+int64_t ParseChannelLine(std::string_view text, int64_t start, int64_t end, int32_t connectionIndex,
+                         int32_t channel) {
+    if (connectionIndex < 0 || static_cast<size_t>(connectionIndex) >= Connections.size()) return 0;
+    TConnection& connection = Connections[connectionIndex];
+    if (channel < 1 || static_cast<size_t>(channel) >= connection.Channels.size()) return 0;
+    TChannelRecord& ch = connection.Channels[channel];
+
+    const std::string pattern = "CH" + std::to_string(channel) + "=";
+    const int64_t size = static_cast<int64_t>(text.size());
+    end = std::min(end, size);
+    int64_t found = -1;
+    for (int64_t p = std::max<int64_t>(start, 0); p <= end - static_cast<int64_t>(pattern.size()); ++p) {
+        if (text[p] == '\n' && p + 2 < size &&
+            (text[p + 1] == '[' || (text[p + 1] == ';' && text[p + 2] == '[')))
+            break;
+        if (text.compare(static_cast<size_t>(p), pattern.size(), pattern) == 0) {
+            found = p;
+            break;
+        }
+    }
+    if (found < 0) {
+        ResetChannel(ch);
+        return 0;
+    }
+
+    int64_t pos = found + static_cast<int64_t>(pattern.size()) + 1;
+    for (int column = 1; column <= 48; ++column) {
+        int64_t stop = std::min(pos, size);
+        while (stop < size && !IsLineEnd(text[stop]) && (column == 48 || text[stop] != ',')) ++stop;
+        const std::string_view raw = text.substr(static_cast<size_t>(std::min(pos, size)),
+                                                 static_cast<size_t>(stop - std::min(pos, size)));
+        StoreChannelColumn(ch, column, TrimText(raw.substr(0, kMaxFieldChars)));
+        pos = stop;
+        // A line that ends early leaves the later columns as they were; the last line of a file may end
+        // without a line break and still keeps its last field.
+        if (stop >= size || IsLineEnd(text[stop])) break;
+        ++pos;  // past the comma
+    }
+    if (ch.Gain == 0) ch.Gain = 1;
+    if (connection.Kind == kKindAllReal) ch.Type = "REAL";
+    if (ch.Rate == 0) ch.Rate = 1;
+    return pos;
+}
+
+bool LoadConfigCsv(const std::string& fileName, const TConfigMessageReporter& report) {
+    ResetTimeSentinels();
+    QFile file(QString::fromLocal8Bit(fileName.c_str()));
+    if (!file.exists() || !file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = file.readAll();
+    file.close();
+    ConfigTextBuffer.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
+    ReadByteCount = bytes.size();
+    std::string& text = ConfigTextBuffer;
+
+    const std::vector<TSection> sections = ScanSections(text);
+    LastErrorText.clear();
+    if (sections.empty()) {
+        LastErrorText = fileName + " is error!";
+        ConfigTextBuffer.clear();
+        return false;
+    }
+
+    ConnectionCount = 0;
+    for (size_t s = 0; s < sections.size(); ++s) {
+        const TSection& section = sections[s];
+        const int code = ValidateConnectionHeader(section.Name);
+        if (code != kHeaderValid) {
+            if (!IsSystemIniSection(section.Name) && CountCommas(section.Name) >= 2)
+                Report(report, section.Name + "\r\r" + ConnectionHeaderMessage(code));
+            continue;
+        }
+        if (ConnectionCount >= kMaxConnections) {
+            // Rather than overwrite the hundredth connection with every further one, the load stops here
+            // and says what it left out.
+            Report(report, fileName + ": only the first " + std::to_string(kMaxConnections) +
+                               " connections are loaded; \"" + section.Name +
+                               "\" and the sections after it "
+                               "are left out.");
+            break;
+        }
+        ++ConnectionCount;
+        if (Connections.size() < static_cast<size_t>(ConnectionCount) + 1)
+            Connections.resize(ConnectionCount + 1);
+        TConnection& connection = Connections[ConnectionCount];
+        ParseConnectionHeader(section.Name, connection);
+
+        const size_t lineFeed = text.find('\n', section.NameEnd);
+        const int64_t bodyStart =
+            lineFeed == std::string::npos ? static_cast<int64_t>(text.size()) : lineFeed;
+        const int64_t bodyEnd = s + 1 < sections.size() ? static_cast<int64_t>(sections[s + 1].LineStart) - 1
+                                                        : static_cast<int64_t>(text.size());
+        ProtectBracketedCommas(text, static_cast<size_t>(bodyStart), static_cast<size_t>(bodyEnd));
+
+        if (connection.Channels.size() < static_cast<size_t>(connection.ChannelCount) + 1)
+            connection.Channels.resize(static_cast<size_t>(connection.ChannelCount) + 1);
+        int64_t position = bodyStart;
+        for (int32_t channel = 1; channel <= connection.ChannelCount; ++channel) {
+            const int64_t stopped = ParseChannelLine(text, position, bodyEnd, ConnectionCount, channel);
+            if (stopped > 0) position = stopped;
+        }
+    }
+
+    const TConnectionSetupResult setup = FinishConnectionSetup();
+    for (const TRefusedConnection& refused : setup.Refused) Report(report, refused.Message);
+    ConfigTextBuffer.clear();
+    return true;
+}
+
+std::string FormatConnectionLine(const TConnection& c) {
+    auto numberOrEmpty = [](long value) { return value == 0 ? std::string() : std::to_string(value); };
+    auto address = [](const std::array<uint8_t, 4>& a) {
+        if (a == std::array<uint8_t, 4>{}) return std::string();
+        return std::to_string(a[0]) + "." + std::to_string(a[1]) + "." + std::to_string(a[2]) + "." +
+               std::to_string(a[3]);
+    };
+    static constexpr std::array<const char*, 5> kSwapLetters = {"", "S", "W", "A", "P"};
+    char period[64];
+    std::snprintf(period, sizeof period, "%.3fms", c.PeriodMs);
+    const std::vector<std::string> fields = {
+        std::to_string(c.Number),
+        std::to_string(c.ChannelCount) + "CH",
+        period,
+        c.PlcAddress,
+        std::to_string(c.Kind) + (c.SwapMode < kSwapLetters.size() ? kSwapLetters[c.SwapMode] : ""),
+        c.Note,
+        c.ServerAddress,
+        numberOrEmpty(c.CpuSlot),
+        numberOrEmpty(c.DbNumber),
+        c.BaudRate,
+        c.ModbusFunction,
+        c.ModbusStart,
+        c.PlcMac,
+        c.AccessPath,
+        numberOrEmpty(c.MpiAddress),
+        numberOrEmpty(c.StationAddress),
+        c.OpcServer,
+        address(c.RetransmitAddress),
+        address(c.GotoAddress),
+        numberOrEmpty(c.RetransmitInterval),
+    };
+    std::string line;
+    for (size_t i = 0; i < fields.size(); ++i) line += (i ? "," : "") + fields[i];
+    while (line.size() > 1 && line.back() == ',') line.pop_back();
+    return line;
+}
+
+std::string FormatConnectionRef(const TConnection& connection) {
+    return std::to_string(connection.Number) + ":" + connection.Note;
+}
+
+}  // namespace qor

@@ -1,0 +1,65 @@
+#pragma once
+// Reading Config.csv, the recording server's acquisition configuration in text form: one section per
+// connection, whose name is the connection line, a caption line and one "CHn=" line per channel. The
+// connection-line formatter lives here too, because the configuration writer and the signal trees share it.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "model/Systems.h"
+
+namespace qor {
+
+// Bytes delivered by the last configuration file read.
+extern int64_t ReadByteCount;
+
+// Validation codes of a connection line.
+inline constexpr int kHeaderValid = 0;
+inline constexpr int kHeaderBadNumber = 1;
+inline constexpr int kHeaderBadChannelCount = 2;
+inline constexpr int kHeaderBadPeriod = 4;
+inline constexpr int kHeaderBadKind = 6;
+
+// Most connections one configuration holds.
+inline constexpr int32_t kMaxConnections = 100;
+
+// A message the load has for the user (a connection line that fails its checks, a connection beyond the
+// hundredth, a connection whose frame cannot be laid out). The caller shows it; without a reporter the
+// messages only go to the log.
+using TConfigMessageReporter = std::function<void(const std::string& caption, const std::string& text)>;
+
+// Reads the file into Connections and runs FinishConnectionSetup; true on success. A missing file gives false
+// and changes nothing; a file without any section gives false with LastErrorText = name + " is error!".
+bool LoadConfigCsv(const std::string& fileName, const TConfigMessageReporter& report = {});
+
+// 0 for a valid connection line, else the code of the last failing check (number, channel count, period,
+// kind, in this order).
+int ValidateConnectionHeader(std::string_view sectionName);
+// The message of a non-zero validation code in the current language ("" for 0).
+std::string ConnectionHeaderMessage(int code);
+
+// Fills the connection from the 20 fields of the line, sizes its channel array to ChannelCount + 1 and gives
+// the channels their defaults (CAN names and BYTE type for kind 41, REAL for an empty type, gain 1 for 0).
+void ParseConnectionHeader(std::string_view line, TConnection& connection);
+
+// Looks for "CH<channel>=" in text between start and end and reads the channel's 48 fields into channel
+// `channel` of connection `connectionIndex`. Returns the position where reading stopped (the line end), or 0
+// when the line was not found; the channel is then reset to its defaults.
+int64_t ParseChannelLine(std::string_view text, int64_t start, int64_t end, int32_t connectionIndex,
+                         int32_t channel);
+
+// The connection line as the writer puts it between "[" and "]"; trailing empty fields are dropped.
+std::string FormatConnectionLine(const TConnection& connection);
+// "number:note".
+std::string FormatConnectionRef(const TConnection& connection);
+
+// The one-field readers of the connection line (fields counted from 1; trimmed; missing fields are empty).
+int32_t ConnectionNumberField(std::string_view line);
+int32_t ChannelCountField(std::string_view line);
+double PeriodField(std::string_view line);
+int32_t KindField(std::string_view line);
+uint8_t SwapModeField(std::string_view line);
+std::array<uint8_t, 4> Ipv4Field(std::string_view line, int field);
+
+}  // namespace qor
