@@ -1,0 +1,100 @@
+#pragma once
+// The two ways other programs steer a running client: copy-data window messages that carry a short command
+// text ("code,argument"), and the pipe "QORMonitorCmd" whose first client toggles monitoring.
+#include <QObject>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "datasources/MessageBoxHook.h"
+#include "platform/WindowMessages.h"
+
+namespace qor {
+
+inline constexpr const char* kMainWindowClass = "TForm1";
+inline constexpr const char* kMonitorPipeName = "QORMonitorCmd";
+inline constexpr const char* kRealtimeDataMessage = "Relvex_realtime_data_Message";
+
+// Command codes of the copy-data text.
+inline constexpr int32_t kCommandEnableWindow = 0;
+inline constexpr int32_t kCommandOpenDataFile = 1;
+inline constexpr int32_t kCommandEnableUpa = 2;
+inline constexpr int32_t kCommandMonitoringOff = 3;
+inline constexpr int32_t kCommandPauseView = 4;
+inline constexpr int32_t kCommandApplyTemplate = 5;
+inline constexpr int32_t kCommandAccepted = 100;
+
+struct TCopyDataCommand {
+    int32_t Code = 0;
+    std::string Argument;
+};
+
+// The command of a copy-data block: the text is taken up to its first NUL or the block's end, whichever
+// comes first (the sender's terminator is not relied on); the code is its first comma field as a tolerant
+// integer, the argument its second comma field, trimmed.
+TCopyDataCommand ParseCopyDataCommand(std::string_view block);
+
+// What the commands act on. The default does the data-side work that needs no window; the main window
+// overrides what touches its controls.
+class CommandTarget {
+public:
+    virtual ~CommandTarget() = default;
+    virtual void enableMainWindow() {}
+    // Opens one data file as the command does (no curves loaded, monitoring off, view paused); true on
+    // success. The picked curve is cleared either way (clearPickedCurve).
+    virtual bool openDataFile(const std::string& fileName);
+    virtual void clearPickedCurve() {}
+    virtual void setUpaEnabled(bool /*on*/) {}
+    // The monitoring switch (on becomes off and off on).
+    virtual void toggleMonitoring();
+    virtual void applyAnalysisTemplate(const std::string& fileName);
+    virtual TOwnerWindow owner() const { return 0; }
+};
+
+void ExecuteCopyDataCommand(const TCopyDataCommand& command, CommandTarget& target);
+
+// The monitoring switch that the online cycle installs; until then toggleMonitoring only flips the flags
+// (switch-off waits for a running read and pauses the view).
+void SetMonitoringSwitch(std::function<void()> toggle);
+void ToggleMonitoringSwitch();
+
+// The pipe: created at start-up; its thread serves the first client of the run (reads up to 256 bytes,
+// waits 100 ms, asks for the toggle), then removes the pipe and ends. `toggle` runs on the pipe's thread:
+// it must hand the work to the thread that owns the window.
+class TMonitorPipe {
+public:
+    ~TMonitorPipe();
+    bool Start(std::function<void()> toggle, const std::string& name = kMonitorPipeName);
+    void Stop();
+    bool Served() const { return served_; }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> served_{false};
+    std::thread thread_;
+};
+
+// The main window's message socket: copy-data commands go to the target; the server's realtime message to
+// the handler given.
+class TCommandEndpoints : public QObject {
+    Q_OBJECT
+
+public:
+    TCommandEndpoints(CommandTarget& target, std::function<void(int64_t, int64_t)> realtimeMessage,
+                      QObject* parent = nullptr);
+    bool isOpen() const { return endpoint_->isOpen(); }
+    const std::string& socketPath() const { return endpoint_->path(); }
+
+private:
+    void onMessage(const TWindowMessage& message);
+    CommandTarget& target_;
+    std::function<void(int64_t, int64_t)> realtimeMessage_;
+    TWindowEndpoint* endpoint_;
+};
+
+}  // namespace qor

@@ -1,0 +1,43 @@
+#include "online/OnlineData.h"
+
+#include <mutex>
+#include <utility>
+
+namespace qor {
+
+std::vector<std::vector<uint8_t>> OnlineDataBuffer(1);
+uint32_t OnlineDataLength = 0;
+std::atomic<int32_t> ServerRingIndex{0};
+std::atomic<uint32_t> ServerRingInfo{0};
+std::atomic<uint32_t> RamOnlineBlockCounter{0};
+std::atomic<bool> TransformBusy{false};
+
+namespace {
+std::mutex callsMutex;
+TOnlineCycleCalls installedCalls;
+}  // namespace
+
+void SetOnlineCycleCalls(TOnlineCycleCalls calls) {
+    std::lock_guard lock(callsMutex);
+    installedCalls = std::move(calls);
+}
+
+bool CallReadOnlineData() {
+    std::function<bool()> call;
+    {
+        std::lock_guard lock(callsMutex);
+        call = installedCalls.ReadOnlineData;
+    }
+    return call ? call() : false;
+}
+
+void CallRefreshOnlineView() {
+    std::function<void()> call;
+    {
+        std::lock_guard lock(callsMutex);
+        call = installedCalls.RefreshOnlineView;
+    }
+    if (call) call();
+}
+
+}  // namespace qor

@@ -1,0 +1,37 @@
+#pragma once
+// The state that the online read cycle and the shared-memory copy share: the current online data block
+// (items of a 13-byte head, the values, the time stamps) and the announcement of the newest ring block.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace qor {
+
+// Entry 0: the current online data block; it grows on demand and never shrinks.
+extern std::vector<std::vector<uint8_t>> OnlineDataBuffer;
+extern uint32_t OnlineDataLength;  // valid bytes of entry 0
+
+// The newest announced block of ring frames (from the status map or the server's window message).
+extern std::atomic<int32_t> ServerRingIndex;
+extern std::atomic<uint32_t> ServerRingInfo;
+// Blocks packed by the shared-memory copy; the read cycle takes a block when this changed.
+extern std::atomic<uint32_t> RamOnlineBlockCounter;
+// Area transforms are being computed: the copy waits for the next round.
+extern std::atomic<bool> TransformBusy;
+
+// Size of the head of one item of an online data block: connection number (i32), connection index (i16),
+// value kind (u8), channel number (i16), sample count N (i32).
+inline constexpr uint32_t kOnlineItemHeadBytes = 13;
+
+// The read cycle and the view refresh that the shared-memory copy runs after packing a block. The online
+// cycle installs them; until then the copy only packs.
+struct TOnlineCycleCalls {
+    std::function<bool()> ReadOnlineData;
+    std::function<void()> RefreshOnlineView;
+};
+void SetOnlineCycleCalls(TOnlineCycleCalls calls);
+bool CallReadOnlineData();
+void CallRefreshOnlineView();
+
+}  // namespace qor

@@ -1,0 +1,76 @@
+#pragma once
+// The live copy from the server's shared-memory rings: a watch thread takes the newest block announcement
+// from the status map every 50 ms, and a copy thread packs the new frames of exactly the channels that the
+// curve areas show into the online data block, then runs the read cycle and the view refresh on it.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace qor {
+
+// One needed channel of the copy.
+struct TRamOnlineSignal {
+    int16_t ConnectionIndex = 0;
+    int32_t ConnectionNumber = 0;
+    int16_t Channel = 0;
+    uint8_t Kind = 0;  // 5 number, 7 text, 9 bit
+
+    bool operator==(const TRamOnlineSignal&) const = default;
+};
+
+extern std::vector<TRamOnlineSignal> RamOnlineSignals;  // grows in steps of 100 entries, never shrinks
+extern int16_t RamOnlineSignalCount;                    // valid entries
+extern int32_t LastRingIndex;                           // ServerRingIndex of the last block copied
+extern int32_t LastRingFrame;                           // ring index of the last frame copied
+
+// The frames of one announcement: First .. Last (wrapping after the ring's last frame), Count of them.
+struct TRingSpan {
+    bool Valid = false;
+    int32_t First = 0;
+    int32_t Last = 0;
+    int32_t Count = 0;
+};
+// Frames newer than lastRingFrame up to the announced block's last frame. Invalid (to be skipped) when the
+// ring size, the announced index or count, or the block's last frame lies outside the ring.
+TRingSpan ComputeRingSpan(int32_t lastRingFrame, int32_t announcedIndex, int32_t frameCount,
+                          int32_t samplesPerMap);
+
+// The value kind of a channel in online data blocks: 7 text, 9 bit, 5 number.
+uint8_t ChannelValueKind(uint8_t typeCode, uint8_t typeDetail);
+
+// Rebuilds RamOnlineSignals from the curve areas: every shown channel once, logical curves through their
+// source references.
+void BuildRamOnlineSignalList();
+bool RamOnlineListContains(int32_t connectionNumber, int16_t channel);
+
+// Packs the span's frames of the listed channels into OnlineDataBuffer entry 0 (OnlineDataLength from 0).
+// A channel whose ring is not mapped, or whose value does not lie inside its frame, is left out (logged).
+// Returns the number of items written.
+int PackRamOnlineBlock(const TRingSpan& span);
+
+// One round of the copy thread (without its sleep); true when a block was packed.
+bool RamOnlineCopyRound(const std::atomic<bool>& closing);
+
+// The two threads. Start() starts the watch thread (the status map must be open); the copy thread starts
+// with the first announcement seen (from the map or from NoteRealtimeMessage). Stop() ends and joins both.
+class TRamOnlineCopy {
+public:
+    ~TRamOnlineCopy();
+    void Start();
+    void Stop();
+    // The server's window message: index and second double word of the newest block.
+    void NoteRealtimeMessage(int64_t wParam, int64_t lParam);
+    bool CopyThreadStarted() const { return copyStarted_; }
+
+private:
+    void StartCopyThread();
+    std::atomic<bool> closing_{false};
+    std::atomic<bool> copyStarted_{false};
+    std::thread watchThread_;
+    std::thread copyThread_;
+};
+
+}  // namespace qor

@@ -1,0 +1,157 @@
+#include "online/ServerCommands.h"
+
+#include <QHostAddress>
+#include <QUdpSocket>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "datasources/CoordinationFlags.h"
+#include "datasources/OpenedDataFiles.h"
+#include "model/LastErrorText.h"
+#include "model/LogWriter.h"
+#include "model/SafeParse.h"
+#include "model/ServerFileMaps.h"
+#include "platform/WindowMessages.h"
+
+namespace qor {
+
+std::string OnlineConfigFileName;
+
+namespace {
+
+constexpr const char* kLogTag = "ServerCommands";
+constexpr int kCloseWaitMs = 1000;
+constexpr int kIoServiceCloseTries = 4;
+
+uint8_t SequenceByte(size_t datagramBytes, size_t position) {
+    if (datagramBytes == kEndDataFileBytes)
+        return static_cast<uint8_t>((position * 2 + kCommandCheckConstant) % 256);
+    return static_cast<uint8_t>((position + kCommandCheckConstant) % 256);
+}
+
+std::vector<uint8_t> BuildCommand(std::mt19937& random, size_t bytes) {
+    std::vector<uint8_t> datagram(bytes);
+    const size_t half = bytes / 2;
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (size_t k = 0; k < half; ++k) datagram[k] = static_cast<uint8_t>(byte(random));
+    for (size_t k = 0; k < half; ++k) datagram[half + k] = SequenceByte(bytes, half + k) ^ datagram[k];
+    return datagram;
+}
+
+void Wait(const std::function<void(int)>& wait, int milliseconds) {
+    if (wait)
+        wait(milliseconds);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+int CloseWindows(const std::vector<std::string>& windows) {
+    int sent = 0;
+    for (const std::string& window : windows) {
+        TWindowMessage close;
+        close.kind = TWindowMessage::Close;
+        TWindowMessage command;
+        command.kind = TWindowMessage::SysCommand;
+        command.wParam = kSysCommandClose;
+        sent += SendWindowMessage(window, close) ? 1 : 0;
+        SendWindowMessage(window, command);
+    }
+    return sent;
+}
+
+}  // namespace
+
+std::mt19937& CommandRandom() {
+    static std::mt19937 random{std::random_device{}()};
+    return random;
+}
+
+std::vector<uint8_t> BuildEndDataFileCommand(std::mt19937& random) {
+    return BuildCommand(random, kEndDataFileBytes);
+}
+
+std::vector<uint8_t> BuildCloseServerCommand(std::mt19937& random) {
+    return BuildCommand(random, kCloseServerBytes);
+}
+
+std::vector<uint8_t> CommandCheckSequence(size_t datagramBytes) {
+    std::vector<uint8_t> sequence(datagramBytes / 2);
+    for (size_t k = 0; k < sequence.size(); ++k)
+        sequence[k] = SequenceByte(datagramBytes, sequence.size() + k);
+    return sequence;
+}
+
+bool IsServerCommand(const std::vector<uint8_t>& datagram) {
+    if (datagram.size() != kEndDataFileBytes && datagram.size() != kCloseServerBytes) return false;
+    const size_t half = datagram.size() / 2;
+    for (size_t k = 0; k < half; ++k)
+        if ((datagram[half + k] ^ datagram[k]) != SequenceByte(datagram.size(), half + k)) return false;
+    return true;
+}
+
+std::string ClampOctetText(std::string_view text) {
+    return std::to_string(std::clamp<int32_t>(SafeStrToInt(TrimText(text)), 0, 255));
+}
+
+bool SendServerCommand(const std::string& address, const std::vector<uint8_t>& datagram, uint16_t port,
+                       std::string* error) {
+    QHostAddress host;
+    if (!host.setAddress(QString::fromStdString(address))) {
+        if (error) *error = "not an IPv4 address: " + address;
+        return false;
+    }
+    QUdpSocket socket;
+    const qint64 sent = socket.writeDatagram(reinterpret_cast<const char*>(datagram.data()),
+                                             static_cast<qint64>(datagram.size()), host, port);
+    if (sent != static_cast<qint64>(datagram.size())) {
+        if (error) *error = socket.errorString().toStdString();
+        return false;
+    }
+    return true;
+}
+
+int EndQORServer(const std::function<void(int)>& wait) {
+    int closeRequests = 0;
+    const std::vector<std::string> servers = FindWindows(kServerWindowClass);
+    if (!servers.empty()) {
+        std::string error;
+        if (!SendServerCommand("127.0.0.1", BuildCloseServerCommand(CommandRandom()), kServerCommandPort,
+                               &error))
+            WriteLogLine(true, kLogTag, 1, "close command not sent: " + error);
+        Wait(wait, kCloseWaitMs);
+        closeRequests += CloseWindows(servers);
+    }
+    for (int attempt = 0; attempt < kIoServiceCloseTries; ++attempt) {
+        const std::vector<std::string> services = FindWindows(kIoServiceWindowClass);
+        if (services.empty()) break;
+        closeRequests += CloseWindows(services);
+        Wait(wait, kCloseWaitMs);
+    }
+    return closeRequests;
+}
+
+TConfigSwitchResult SwitchDeviceConfig(const std::string& fileName, const TDeviceConfigSwitchCalls& calls) {
+    std::error_code error;
+    if (!std::filesystem::exists(fileName, error)) return TConfigSwitchResult::FileMissing;
+    if (calls.EndServer)
+        calls.EndServer();
+    else
+        EndQORServer();
+    if (MonitoringOn && calls.MonitoringOff) calls.MonitoringOff();
+    ReleaseConnectionFileMaps();
+    if (!LoadConfigCsv(fileName, calls.Report)) {
+        // The switch has still closed the server programs and released the rings; the user must hear that
+        // the new configuration did not load.
+        if (LastErrorText.empty()) LastErrorText = fileName + " is error!";
+        WriteLogLine(true, kLogTag, 2, "configuration switch failed: " + LastErrorText);
+        return TConfigSwitchResult::LoadFailed;
+    }
+    OnlineConfigFileName = fileName;
+    DataSourceMode = kDataSourceConfigCsv;
+    if (calls.AfterLoad) calls.AfterLoad();
+    return TConfigSwitchResult::Loaded;
+}
+
+}  // namespace qor
