@@ -1,0 +1,282 @@
+// A stand-in for the recording server, for tests and for trying the client by hand. It writes Config.csv,
+// System.ini and online.cfg for a configurable set of connections into a folder, creates the status map and
+// one shared-memory ring per connection, fills the rings at the configured base period with known signals
+// (tools/SimulatorSignals.h) and answers the client's commands: the UDP "end the current data file" and
+// "close the server" datagrams, and close requests to its window "TQORServerForm".
+//
+//   recording_server_simulator --folder DIR [--connection NUMBER:CHANNELS:PERIOD_MS[:KIND]]...
+//       [--shm-prefix PREFIX] [--udp-port PORT] [--seconds S] [--notify]
+//
+// Defaults: one connection 1:8:1 (kind 21), UDP port 168 (without the right to bind it the simulator goes on
+// without UDP and says so), running until closed. --notify also sends "Relvex_realtime_data_Message" to the
+// client's window for every block. Sockets go to the runtime folder ($XDG_RUNTIME_DIR/qorclient); shared
+// memory names get the prefix (or $QOR_SHM_PREFIX), so that test runs never meet.
+#include <QCoreApplication>
+#include <QFile>
+#include <QUdpSocket>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "model/ConfigCsv.h"
+#include "model/ConnectionImage.h"
+#include "model/DateTime.h"
+#include "model/ServerFileMaps.h"
+#include "model/SystemIniWriter.h"
+#include "model/Systems.h"
+#include "online/CommandEndpoints.h"
+#include "online/OnlineCfg.h"
+#include "online/ServerCommands.h"
+#include "platform/ByteLayout.h"
+#include "platform/SharedMemory.h"
+#include "platform/WindowMessages.h"
+#include "tools/SimulatorSignals.h"
+
+namespace {
+
+struct TConnectionSpec {
+    int32_t Number = 1;
+    int Channels = 8;
+    double PeriodMs = 1.0;
+    int Kind = 21;
+};
+
+std::atomic<bool> stopRequested{false};
+
+void OnSignal(int) {
+    stopRequested = true;
+}
+
+bool ParseSpec(const std::string& text, TConnectionSpec& spec) {
+    int number = 0, channels = 0, kind = 21;
+    double period = 0;
+    const int fields = std::sscanf(text.c_str(), "%d:%d:%lf:%d", &number, &channels, &period, &kind);
+    if (fields < 3 || number < 0 || channels < 1 || channels > 30000 || period < 0.01) return false;
+    spec = {number, channels, period, fields == 4 ? kind : 21};
+    return true;
+}
+
+std::string ConfigCsvText(const std::vector<TConnectionSpec>& specs) {
+    std::string text;
+    for (const TConnectionSpec& spec : specs) {
+        qor::TConnection connection;
+        connection.Number = spec.Number;
+        connection.ChannelCount = static_cast<int16_t>(spec.Channels);
+        connection.PeriodMs = spec.PeriodMs;
+        connection.Kind = static_cast<uint16_t>(spec.Kind);
+        connection.Note = "Simulated " + std::to_string(spec.Number);
+        connection.ServerAddress = "127.0.0.1";
+        text += "[" + qor::FormatConnectionLine(connection) + "]\r\n";
+        text += "No,Name,Adr/note,Unit,Len,Offset,Gain,Type,ALM\r\n";
+        for (int k = 1; k <= spec.Channels; ++k) {
+            text += "CH" + std::to_string(k) + "=,sim" + std::to_string(spec.Number) + "_" +
+                    std::to_string(k) + ",DB1.DBD" + std::to_string(4 * k) + ",," +
+                    (qorsim::IsBitChannel(k) ? "1" : "4") + ",0,1," + qorsim::ChannelType(k) + ",0\r\n";
+        }
+    }
+    return text;
+}
+
+bool WriteFile(const std::string& name, const std::string& bytes) {
+    QFile file(QString::fromStdString(name));
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
+}
+
+std::string OnlineCfgBytes(const std::string& remainder) {
+    std::string bytes(qor::kOnlineCfgBlocksOffset, '\0');
+    auto* head = reinterpret_cast<uint8_t*>(bytes.data());
+    qor::putLE<int16_t>(head, qor::kOnlineCfgCountOffset, static_cast<int16_t>(qor::ConnectionCount));
+    qor::putLE<double>(head, qor::kOnlineCfgPeriodOffset, qor::BasePeriodMs);
+    head[qor::kOnlineCfgFormatOffset] = qor::kChannelFormatWhole;
+    for (int32_t i = 1; i <= qor::ConnectionCount; ++i) {
+        const qor::TConnection& connection = qor::Connections[i];
+        const std::vector<uint8_t> image = qor::ConnectionImage(connection);
+        bytes.append(reinterpret_cast<const char*>(image.data()), image.size());
+        for (int c = 1; c <= connection.ChannelCount; ++c) {
+            const std::vector<uint8_t> channel = qor::ChannelImage(connection.Channels[c]);
+            bytes.append(reinterpret_cast<const char*>(channel.data()), channel.size());
+        }
+    }
+    return bytes + remainder;
+}
+
+// Writes frame `sequence` into ring slot `slot` of every connection.
+void WriteFrame(const std::vector<std::unique_ptr<qor::TSharedMemory>>& rings, int32_t slot,
+                uint64_t sequence, double time) {
+    for (int32_t i = 1; i <= qor::ConnectionCount; ++i) {
+        const qor::TConnection& connection = qor::Connections[i];
+        uint8_t* frame = rings[i]->data() + static_cast<size_t>(slot) * connection.RingFrameBytes;
+        std::memset(frame, 0, connection.RingFrameBytes);
+        qor::putLE<double>(frame, 6, time);
+        for (int c = 1; c <= connection.ChannelCount; ++c) {
+            const qor::TChannelRecord& channel = connection.Channels[c];
+            if (qorsim::IsBitChannel(c)) {
+                if (qorsim::BitValue(c, sequence))
+                    frame[channel.FramePosition] |= static_cast<uint8_t>(1u << channel.BitNumber);
+            } else {
+                qor::putLE<float>(frame, static_cast<size_t>(channel.FramePosition),
+                                  qorsim::RealValue(c, sequence));
+            }
+        }
+    }
+}
+
+void Publish(uint8_t* status, int32_t index, uint32_t frames) {
+    std::atomic_ref<uint32_t>(*reinterpret_cast<uint32_t*>(status + 4))
+        .store(frames << 16, std::memory_order_release);
+    std::atomic_ref<int32_t>(*reinterpret_cast<int32_t*>(status)).store(index, std::memory_order_release);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    std::string folder;
+    std::vector<TConnectionSpec> specs;
+    int udpPort = qor::kServerCommandPort;
+    double seconds = 0;
+    bool notify = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (option == "--folder" && hasValue) {
+            folder = argv[++i];
+        } else if (option == "--connection" && hasValue) {
+            TConnectionSpec spec;
+            if (!ParseSpec(argv[++i], spec)) {
+                std::fprintf(stderr, "bad connection %s (NUMBER:CHANNELS:PERIOD_MS[:KIND])\n", argv[i]);
+                return 2;
+            }
+            specs.push_back(spec);
+        } else if (option == "--shm-prefix" && hasValue) {
+            qor::SetSharedMemoryPrefix(argv[++i]);
+        } else if (option == "--udp-port" && hasValue) {
+            udpPort = std::atoi(argv[++i]);
+        } else if (option == "--seconds" && hasValue) {
+            seconds = std::atof(argv[++i]);
+        } else if (option == "--notify") {
+            notify = true;
+        } else {
+            std::fprintf(
+                stderr,
+                "usage: %s --folder DIR [--connection N:CHANNELS:PERIOD_MS[:KIND]]... [--shm-prefix P] "
+                "[--udp-port PORT] [--seconds S] [--notify]\n",
+                argv[0]);
+            return 2;
+        }
+    }
+    if (folder.empty()) {
+        std::fprintf(stderr, "--folder is required\n");
+        return 2;
+    }
+    if (specs.empty()) specs.push_back({});
+    std::signal(SIGTERM, OnSignal);
+    std::signal(SIGINT, OnSignal);
+
+    // The configuration files, read back through the client's own Config.csv reader.
+    std::filesystem::create_directories(folder);
+    const std::string configText = ConfigCsvText(specs);
+    const std::string configFile = folder + "/Config.csv";
+    if (!WriteFile(configFile, configText) || !qor::LoadConfigCsv(configFile)) {
+        std::fprintf(stderr, "cannot write or read %s\n", configFile.c_str());
+        return 1;
+    }
+    qor::ComputeBlockCount();
+    if (!WriteFile(folder + "/System.ini", qor::BuildSystemIniText()) ||
+        !WriteFile(folder + "/online.cfg", OnlineCfgBytes(configText))) {
+        std::fprintf(stderr, "cannot write the configuration files into %s\n", folder.c_str());
+        return 1;
+    }
+
+    std::string error;
+    auto status =
+        qor::TSharedMemory::createOrOpen(qor::kServerStatusMapName, qor::kServerStatusMapBytes, &error);
+    if (!status) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    std::vector<std::unique_ptr<qor::TSharedMemory>> rings(qor::ConnectionCount + 1);
+    for (int32_t i = 1; i <= qor::ConnectionCount; ++i) {
+        const size_t bytes = static_cast<size_t>(qor::Connections[i].RingFrameBytes) * qor::SamplesPerMap;
+        rings[i] = qor::TSharedMemory::createOrOpen(qor::ConnectionMapName(qor::Connections[i].Number), bytes,
+                                                    &error);
+        if (!rings[i]) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+    }
+
+    qor::TWindowEndpoint window(qor::kServerWindowClass, nullptr, false);
+    QUdpSocket udp;
+    const bool udpOpen = udp.bind(QHostAddress::LocalHost, static_cast<quint16>(udpPort));
+    if (!udpOpen)
+        std::printf("no UDP commands: port %d cannot be bound (%s)\n", udpPort,
+                    udp.errorString().toUtf8().constData());
+
+    const int32_t blockFrames = qor::HighRatePacketMode ? 400 : 100;
+    const double basePeriodMs = qor::BasePeriodMs;
+    const double startDays = qor::NowDateTime();
+    std::printf("ready: %d connections, base period %g ms, %d frames per ring, block %d frames, window %s\n",
+                qor::ConnectionCount, basePeriodMs, qor::SamplesPerMap, blockFrames, window.path().c_str());
+    std::fflush(stdout);
+
+    const auto start = std::chrono::steady_clock::now();
+    uint64_t sequence = 0;
+    int32_t slot = 0;
+    while (!stopRequested) {
+        const double elapsedMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (seconds > 0 && elapsedMs >= seconds * 1000) break;
+        // Every whole block that is due: its frames, then the announcement.
+        while (static_cast<double>(sequence + blockFrames) * basePeriodMs <= elapsedMs) {
+            const int32_t first = slot;
+            for (int32_t f = 0; f < blockFrames; ++f) {
+                WriteFrame(rings, slot, sequence, qorsim::FrameTime(startDays, basePeriodMs, sequence));
+                ++sequence;
+                slot = (slot + 1) % qor::SamplesPerMap;
+            }
+            Publish(status->data(), first, static_cast<uint32_t>(blockFrames));
+            if (notify) {
+                qor::TWindowMessage message;
+                message.name = qor::kRealtimeDataMessage;
+                message.wParam = first;
+                message.lParam = static_cast<int64_t>(static_cast<uint32_t>(blockFrames) << 16);
+                for (const std::string& client : qor::FindWindows(qor::kMainWindowClass))
+                    qor::SendWindowMessage(client, message);
+            }
+        }
+        while (udpOpen && udp.hasPendingDatagrams()) {
+            std::vector<uint8_t> datagram(
+                static_cast<size_t>(std::max<qint64>(udp.pendingDatagramSize(), 0)));
+            udp.readDatagram(reinterpret_cast<char*>(datagram.data()), static_cast<qint64>(datagram.size()));
+            if (!qor::IsServerCommand(datagram)) continue;
+            if (datagram.size() == qor::kEndDataFileBytes) {
+                std::printf("command: end the current data file\n");
+                std::fflush(stdout);
+            } else {
+                std::printf("command: close the server\n");
+                stopRequested = true;
+            }
+        }
+        while (auto message = window.receive(0)) {
+            if (message->kind == qor::TWindowMessage::Close ||
+                (message->kind == qor::TWindowMessage::SysCommand &&
+                 message->wParam == qor::kSysCommandClose)) {
+                std::printf("command: window closed\n");
+                stopRequested = true;
+            }
+        }
+        udp.waitForReadyRead(1);
+    }
+    std::printf("stopped after %llu frames\n", static_cast<unsigned long long>(sequence));
+    return 0;
+}
