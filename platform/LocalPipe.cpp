@@ -1,6 +1,8 @@
 #include "platform/LocalPipe.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -57,11 +59,14 @@ bool TLocalPipeServer::create(const std::string& name) {
     path_ = LocalPipePath(name, &error_);
     sockaddr_un address{};
     if (!FillAddress(path_, address)) return false;
-    // A socket left by a program that ended answers nobody and is replaced; a live one keeps its name.
-    const int probe = ConnectTo(path_);
-    if (probe >= 0) {
-        ::close(probe);
-        error_ = path_ + ": another program serves this pipe";
+    // The server holds a lock file beside the socket: a live server keeps its name, a socket left by a
+    // program that ended is replaced. (Probing by connecting would hand the live server an empty client.)
+    lockFd_ = ::open((path_ + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lockFd_ < 0 || flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
+        error_ = path_ + (lockFd_ < 0 ? ": " + std::string(std::strerror(errno))
+                                      : ": another program serves this pipe");
+        if (lockFd_ >= 0) ::close(lockFd_);
+        lockFd_ = -1;
         path_.clear();
         return false;
     }
@@ -110,6 +115,11 @@ void TLocalPipeServer::close() {
         ::close(listenFd_);
         listenFd_ = -1;
         if (!path_.empty()) ::unlink(path_.c_str());
+    }
+    if (lockFd_ >= 0) {
+        ::unlink((path_ + ".lock").c_str());
+        ::close(lockFd_);
+        lockFd_ = -1;
     }
     path_.clear();
 }

@@ -39,6 +39,7 @@ public:
 private:
     int listenFd_ = -1;
     int clientFd_ = -1;
+    int lockFd_ = -1;
     std::string path_;
     std::string error_;
 };

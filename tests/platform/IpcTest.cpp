@@ -1,0 +1,134 @@
+// The stand-ins for named shared memory, window messages and the named pipe.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "main/TestSupport.h"
+#include "platform/LocalPipe.h"
+#include "platform/SharedMemory.h"
+#include "platform/WindowMessages.h"
+
+namespace qor {
+namespace {
+
+mode_t ModeOf(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? (info.st_mode & 0777) : 0;
+}
+
+// Each test runs with its own runtime folder and shared-memory prefix.
+class Ipc : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* old = std::getenv("XDG_RUNTIME_DIR");
+        oldRuntime_ = old ? old : "";
+        hadRuntime_ = old != nullptr;
+        setenv("XDG_RUNTIME_DIR", scratch.path().c_str(), 1);
+        SetSharedMemoryPrefix("qortest" + std::to_string(getpid()) + "_");
+    }
+    void TearDown() override {
+        if (hadRuntime_)
+            setenv("XDG_RUNTIME_DIR", oldRuntime_.c_str(), 1);
+        else
+            unsetenv("XDG_RUNTIME_DIR");
+    }
+    qortest::ScratchDir scratch;
+    std::string oldRuntime_;
+    bool hadRuntime_ = false;
+};
+
+TEST_F(Ipc, SharedMemoryIsSizedByItsCreatorAndRemovedByItsLastUser) {
+    std::string error;
+    auto first = TSharedMemory::createOrOpen("Ring 1", 4096, &error);
+    ASSERT_TRUE(first) << error;
+    EXPECT_TRUE(first->created());
+    const std::string path = "/dev/shm" + SharedMemoryObjectName("Ring 1");
+    EXPECT_EQ(ModeOf(path), 0600u);
+    first->data()[4095] = 42;
+
+    auto second = TSharedMemory::createOrOpen("Ring 1", 4096);
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(second->created());
+    EXPECT_EQ(second->data()[4095], 42);
+    // Never mapped past the object's end.
+    EXPECT_FALSE(TSharedMemory::createOrOpen("Ring 1", 8192, &error));
+    EXPECT_NE(error.find("4096 bytes"), std::string::npos);
+
+    first.reset();
+    EXPECT_TRUE(std::filesystem::exists(path));  // still in use
+    second.reset();
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(TSharedMemory::openExisting("Ring 1"));
+}
+
+TEST_F(Ipc, WindowMessageWireFormIsCheckedWhole) {
+    TWindowMessage message;
+    message.kind = TWindowMessage::CopyData;
+    message.name = "x";
+    message.wParam = -7;
+    message.lParam = 1ll << 40;
+    message.data = std::string("3,\0tail", 7);
+    const std::string bytes = EncodeWindowMessage(message);
+    ASSERT_EQ(DecodeWindowMessage(bytes), message);
+    EXPECT_FALSE(DecodeWindowMessage(bytes.substr(0, bytes.size() - 1)));
+    EXPECT_FALSE(DecodeWindowMessage(bytes + "x"));
+    EXPECT_FALSE(DecodeWindowMessage("QWM1"));
+    std::string badKind = bytes;
+    badKind[4] = 9;
+    EXPECT_FALSE(DecodeWindowMessage(badKind));
+}
+
+TEST_F(Ipc, WindowsAreFoundByClassAndReachedOneByOneOrAll) {
+    TWindowEndpoint server("TQORServerForm", nullptr, false);
+    TWindowEndpoint client("TForm1", nullptr, false);
+    ASSERT_TRUE(server.isOpen()) << server.errorText();
+    EXPECT_EQ(ModeOf(server.path()), 0600u);
+    EXPECT_EQ(ModeOf(WindowSocketFolder()), 0700u);
+    ASSERT_EQ(FindWindows("TQORServerForm"), std::vector<std::string>{server.path()});
+
+    TWindowMessage message;
+    message.name = "Relvex_realtime_data_Message";
+    message.wParam = 1900;
+    message.lParam = 100 << 16;
+    ASSERT_TRUE(SendWindowMessage(server.path(), message));
+    EXPECT_EQ(server.receive(1000), message);
+    EXPECT_FALSE(client.receive(0));
+
+    EXPECT_EQ(BroadcastWindowMessage(message, client.path()), 1);
+    EXPECT_EQ(server.receive(1000), message);
+    EXPECT_FALSE(client.receive(0));
+
+    // A socket left by a program that ended is dropped by the first sender that finds nobody there.
+    const std::string stale = WindowSocketFolder() + "/TForm1.999999999";
+    {
+        TWindowEndpoint gone("Gone", nullptr, false);
+        std::filesystem::rename(gone.path(), stale);
+    }
+    EXPECT_FALSE(SendWindowMessage(stale, message));
+    EXPECT_FALSE(std::filesystem::exists(stale));
+}
+
+TEST_F(Ipc, PipeServesItsClientAndIsGoneWhenClosed) {
+    TLocalPipeServer pipe;
+    ASSERT_TRUE(pipe.create("TestPipe")) << pipe.errorText();
+    EXPECT_EQ(ModeOf(pipe.path()), 0600u);
+    TLocalPipeServer second;
+    EXPECT_FALSE(second.create("TestPipe"));  // a live pipe keeps its name
+
+    ASSERT_TRUE(WriteLocalPipe("TestPipe", "toggle"));
+    std::atomic<bool> stop{false};
+    ASSERT_TRUE(pipe.waitForClient(stop));
+    char buffer[256];
+    EXPECT_EQ(pipe.read(buffer, sizeof buffer, 1000), 6);
+    EXPECT_TRUE(pipe.disconnect());
+    pipe.close();
+    EXPECT_FALSE(WriteLocalPipe("TestPipe", "again"));
+}
+
+}  // namespace
+}  // namespace qor
