@@ -1,0 +1,90 @@
+#pragma once
+// What the online tests share: a runtime folder and a shared-memory prefix of their own per test, so that
+// test runs (and the simulators they start) never meet; the connection table put back afterwards; a core
+// application for the tests whose sockets deliver through Qt's event loop.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "datasources/CoordinationFlags.h"
+#include "main/TestSupport.h"
+#include "model/CurveModel.h"
+#include "model/ServerFileMaps.h"
+#include "model/Systems.h"
+#include "platform/SharedMemory.h"
+
+namespace qortest {
+
+inline void EnsureCoreApplication() {
+    if (QCoreApplication::instance() != nullptr) return;
+    static int argc = 1;
+    static char name[] = "test_online";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication application(argc, argv);
+}
+
+// Processes Qt events until the condition holds or the time is up.
+inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 3000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        if (QCoreApplication::instance() != nullptr) QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+class OnlineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static std::atomic<int> counter{0};
+        const char* old = std::getenv("XDG_RUNTIME_DIR");
+        hadRuntime_ = old != nullptr;
+        oldRuntime_ = old ? old : "";
+        setenv("XDG_RUNTIME_DIR", scratch.path().c_str(), 1);
+        shmPrefix = "qortest" + std::to_string(getpid()) + "_" + std::to_string(counter++) + "_";
+        qor::SetSharedMemoryPrefix(shmPrefix);
+        qor::Connections.assign(1, qor::TConnection{});
+        qor::ConnectionCount = 0;
+        qor::MonitoringOn = false;
+        qor::RealtimeDataMode = false;
+        qor::RamOnlineActive = false;
+        qor::OnlineReadBusy = false;
+        qor::ViewPaused = true;
+    }
+    void TearDown() override {
+        qor::ReleaseConnectionFileMaps();
+        qor::CloseServerFileMap();
+        qor::Connections.assign(1, qor::TConnection{});
+        qor::ConnectionCount = 0;
+        qor::FinishConnectionSetup();
+        qor::AreaCount = 0;
+        qor::AreaCurveCounts.fill(0);
+        qor::MonitoringOn = false;
+        qor::RealtimeDataMode = false;
+        qor::RamOnlineActive = false;
+        qor::ViewPaused = true;
+        if (hadRuntime_)
+            setenv("XDG_RUNTIME_DIR", oldRuntime_.c_str(), 1);
+        else
+            unsetenv("XDG_RUNTIME_DIR");
+    }
+
+    ScratchDir scratch;
+    std::string shmPrefix;
+
+private:
+    std::string oldRuntime_;
+    bool hadRuntime_ = false;
+};
+
+}  // namespace qortest

@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "OnlineTestSupport.h"
+#include "model/SafeParse.h"
+#include "online/OnlineData.h"
+#include "online/RingCopy.h"
+#include "platform/ByteLayout.h"
+
+namespace qor {
+namespace {
+
+TEST(RingSpan, FramesOfAnAnnouncement) {
+    struct Case {
+        int32_t lastFrame, index, count;
+        bool valid;
+        int32_t first, last, n;
+    };
+    const std::vector<Case> cases = {
+        {1899, 1900, 100, true, 1900, 1999, 100},
+        {1999, 0, 100, true, 0, 99, 100},
+        {1949, 1950, 100, false, 0, 0, 0},          // would reach past the ring's end
+        {1900, 1800, 100, true, 1901, 1899, 1999},  // behind the last copy: wraps
+        {5, 6, 1, true, 6, 6, 1},
+        {5, 2000, 1, false, 0, 0, 0},  // index outside the ring
+        {5, -1, 1, false, 0, 0, 0},
+        {5, 6, 2001, false, 0, 0, 0},    // more frames than the ring holds
+        {-7, 0, 100, true, 0, 99, 100},  // a last frame outside the ring starts over at frame 0
+    };
+    for (const Case& c : cases) {
+        const TRingSpan span = ComputeRingSpan(c.lastFrame, c.index, c.count, 2000);
+        EXPECT_EQ(span.Valid, c.valid) << c.lastFrame << " " << c.index << " " << c.count;
+        if (!c.valid) continue;
+        EXPECT_EQ(std::tie(span.First, span.Last, span.Count), std::tie(c.first, c.last, c.n))
+            << c.lastFrame << " " << c.index << " " << c.count;
+    }
+    EXPECT_FALSE(ComputeRingSpan(0, 0, 1, 0).Valid);
+}
+
+// One item of the packed block, found by walking it.
+struct Item {
+    int32_t number;
+    int16_t index;
+    uint8_t kind;
+    int16_t channel;
+    int32_t n;
+    const uint8_t* values;
+    const uint8_t* stamps;
+};
+
+std::vector<Item> Items(const std::vector<uint8_t>& block, uint32_t length,
+                        const std::vector<size_t>& widths) {
+    std::vector<Item> items;
+    size_t p = 0;
+    for (size_t w : widths) {
+        if (p + 13 > length) break;
+        Item item{getLE<int32_t>(block.data(), p),
+                  getLE<int16_t>(block.data(), p + 4),
+                  block[p + 6],
+                  getLE<int16_t>(block.data(), p + 7),
+                  getLE<int32_t>(block.data(), p + 9),
+                  nullptr,
+                  nullptr};
+        item.values = block.data() + p + 13;
+        item.stamps = item.values + w * static_cast<size_t>(item.n);
+        items.push_back(item);
+        p += 13 + (w + 8) * static_cast<size_t>(item.n);
+    }
+    EXPECT_EQ(p, length);
+    return items;
+}
+
+class RingCopy : public qortest::OnlineTest {
+protected:
+    static constexpr int32_t kRingFrames = 200;
+
+    void SetUp() override {
+        OnlineTest::SetUp();
+        ConnectionCount = 2;
+        Connections.resize(3);
+        TConnection& c = Connections[1];
+        c.Number = 12;
+        c.Kind = 21;
+        c.PeriodMs = 1;
+        c.ChannelCount = 4;
+        c.Channels.resize(5);
+        c.Channels[1].Type = "REAL";
+        c.Channels[2].Type = "BIT";
+        c.Channels[3].Type = "STRING";
+        c.Channels[3].Len = 5;
+        c.Channels[4].Type = "REAL";
+        TConnection& packet = Connections[2];
+        packet.Number = 13;
+        packet.Kind = 50;  // frames that do not travel through a ring
+        packet.PeriodMs = 1;
+        packet.ChannelCount = 1;
+        packet.Channels.resize(2);
+        packet.Channels[1].Type = "REAL";
+        ASSERT_TRUE(FinishConnectionSetup().allAccepted());
+        SamplesPerMap = kRingFrames;
+
+        const TConnection& ring = Connections[1];
+        writer = TSharedMemory::createOrOpen(ConnectionMapName(12), ring.RingFrameBytes * kRingFrames);
+        ASSERT_TRUE(writer);
+        for (int32_t j = 0; j < kRingFrames; ++j) {
+            uint8_t* frame = writer->data() + j * ring.RingFrameBytes;
+            putLE<double>(frame, 6, 1000.0 + j);
+            putLE<float>(frame, ring.Channels[1].FramePosition, 1.5f * j);
+            if (j % 2)
+                frame[ring.Channels[2].FramePosition] |=
+                    static_cast<uint8_t>(1u << ring.Channels[2].BitNumber);
+            std::memcpy(frame + ring.Channels[3].FramePosition, ("s" + std::to_string(1000 + j)).data(), 5);
+            putLE<float>(frame, ring.Channels[4].FramePosition, -1.0f * j);
+        }
+
+        Show(1, 1, 1);
+        Show(1, 2, 2);
+        Show(1, 3, 3);
+        Show(2, 1, 1);  // the same channel in a second area: listed once
+        AreaCount = 2;
+
+        MonitoringOn = true;
+        RealtimeDataMode = true;
+        ViewPaused = false;
+        LastRingIndex = -1;
+        SetOnlineCycleCalls({[this] {
+                                 ++reads;
+                                 block.assign(OnlineDataBuffer[0].begin(),
+                                              OnlineDataBuffer[0].begin() + OnlineDataLength);
+                                 return true;
+                             },
+                             [this] { ++refreshes; }});
+    }
+    void TearDown() override {
+        SetOnlineCycleCalls({});
+        writer.reset();
+        OnlineTest::TearDown();
+    }
+
+    void Show(int area, int slot, int channel, int connectionIndex = 1) {
+        TCurveSlot& s = CurveSlots[area][slot];
+        s = TCurveSlot{};
+        s.ConnectionNumber = Connections[connectionIndex].Number;
+        s.ConnectionIndex = static_cast<int16_t>(connectionIndex);
+        s.ChannelNumber = static_cast<int16_t>(channel);
+        AreaCurveCounts[area] = std::max(AreaCurveCounts[area], slot);
+    }
+
+    bool Announce(int32_t index, uint32_t frames) {
+        ServerRingIndex = index;
+        ServerRingInfo = frames << 16;
+        std::atomic<bool> closing{false};
+        return RamOnlineCopyRound(closing);
+    }
+
+    std::unique_ptr<TSharedMemory> writer;
+    std::vector<uint8_t> block;
+    int reads = 0;
+    int refreshes = 0;
+};
+
+TEST_F(RingCopy, PacksTheNewFramesOfEveryShownChannelOnce) {
+    // The first round maps the ring; the channels are listed from the second on.
+    LastRingFrame = 49;
+    ASSERT_TRUE(Announce(50, 100));
+    EXPECT_EQ(OnlineDataLength, 0u);
+    LastRingFrame = 49;
+    const uint32_t counter = RamOnlineBlockCounter;
+    ASSERT_TRUE(Announce(51, 99));
+    EXPECT_EQ(RamOnlineBlockCounter, counter + 1);
+    EXPECT_TRUE(RamOnlineActive);
+    EXPECT_FALSE(OnlineReadBusy);
+    EXPECT_EQ(reads, 2);
+    EXPECT_GE(refreshes, 2);
+    ASSERT_EQ(RamOnlineSignalCount, 3);
+
+    const std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(std::tie(items[0].number, items[0].index, items[0].kind, items[0].channel, items[0].n),
+              std::make_tuple(12, int16_t{1}, uint8_t{5}, int16_t{1}, 100));
+    EXPECT_EQ(items[1].kind, kValueKindBit);
+    EXPECT_EQ(items[2].kind, kValueKindText);
+    for (int i = 0; i < 100; ++i) {
+        const int frame = 50 + i;
+        EXPECT_EQ(getLE<float>(items[0].values, i * 4), 1.5f * frame);
+        EXPECT_EQ(getLE<double>(items[0].stamps, i * 8), 1000.0 + frame);
+        EXPECT_EQ(getLE<float>(items[1].values, i * 4), frame % 2 ? 1.0f : 0.0f);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(items[2].values) + i * 5, 5),
+                  "s" + std::to_string(1000 + frame));
+    }
+    EXPECT_EQ(LastRingFrame, 149);
+    EXPECT_FALSE(Announce(51, 99));  // the same announcement again: nothing
+}
+
+TEST_F(RingCopy, BlocksWrapAtTheRingEnd) {
+    ASSERT_TRUE(OpenConnectionFileMap(1));
+    LastRingFrame = 149;
+    ASSERT_TRUE(Announce(0, 100));  // frames 150..199, then 0..99
+    const std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
+    ASSERT_EQ(items.size(), 3u);
+    ASSERT_EQ(items[0].n, 150);
+    EXPECT_EQ(getLE<float>(items[0].values, 0), 1.5f * 150);
+    EXPECT_EQ(getLE<float>(items[0].values, 49 * 4), 1.5f * 199);
+    EXPECT_EQ(getLE<float>(items[0].values, 50 * 4), 0.0f);
+    EXPECT_EQ(getLE<double>(items[0].stamps, 149 * 8), 1099.0);
+}
+
+TEST_F(RingCopy, BadAnnouncementsAndPositionsAreSkipped) {
+    ASSERT_TRUE(OpenConnectionFileMap(1));
+    LastRingFrame = 149;
+    EXPECT_FALSE(Announce(150, 100));  // would end past frame 199
+    EXPECT_EQ(LastRingFrame, 149);
+    EXPECT_EQ(reads, 0);
+
+    // A channel whose value would lie outside its frame is left out; the others are still copied.
+    Show(1, 4, 4);
+    Connections[1].Channels[4].FramePosition = 10000;
+    ASSERT_TRUE(Announce(151, 49));
+    EXPECT_EQ(RamOnlineSignalCount, 4);
+    EXPECT_EQ(Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5}).size(), 3u);
+}
+
+TEST_F(RingCopy, ANeededPacketConnectionHandsBackToTheMonitorFile) {
+    ASSERT_TRUE(OpenConnectionFileMap(1));
+    ASSERT_TRUE(OpenConnectionFileMap(2));
+    Show(1, 4, 1, 2);
+    RamOnlineActive = true;
+    const uint32_t counter = RamOnlineBlockCounter;
+    EXPECT_FALSE(Announce(50, 100));
+    EXPECT_FALSE(RamOnlineActive);
+    EXPECT_FALSE(OnlineReadBusy);
+    EXPECT_EQ(RamOnlineBlockCounter, counter);
+}
+
+TEST_F(RingCopy, RingMapsAreSizedOnceAndKept) {
+    Connections.resize(2);
+    ConnectionCount = 1;
+    Connections[1].Channels.resize(9);
+    Connections[1].ChannelCount = 8;
+    for (int c = 1; c <= 8; ++c) Connections[1].Channels[c] = TChannelRecord{};
+    for (int c = 1; c <= 8; ++c) Connections[1].Channels[c].Type = "REAL";
+    Connections[1].Number = 77;
+    ASSERT_TRUE(FinishConnectionSetup().allAccepted());
+    EXPECT_EQ(Connections[1].RingFrameBytes, 46);
+    SamplesPerMap = 2000;
+    ASSERT_TRUE(OpenConnectionFileMap(1));
+    struct stat info {};
+    ASSERT_EQ(stat(("/dev/shm" + SharedMemoryObjectName(ConnectionMapName(77))).c_str(), &info), 0);
+    EXPECT_EQ(info.st_size, 92000);
+    const uint8_t* view = ConnectionMapView(1).Data;
+    ASSERT_TRUE(OpenConnectionFileMap(1));
+    EXPECT_EQ(ConnectionMapView(1).Data, view);
+    EXPECT_EQ(ConnectionMapView(1).Bytes, 92000u);
+    ReleaseConnectionFileMaps();
+    EXPECT_EQ(ConnectionMapView(1).Data, nullptr);
+}
+
+}  // namespace
+}  // namespace qor
