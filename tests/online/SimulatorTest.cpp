@@ -1,0 +1,176 @@
+// End to end: the recording-server simulator runs as its own process; the client's configuration reader,
+// shared-memory layer and ring copy read its known signals back.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QUdpSocket>
+
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "OnlineTestSupport.h"
+#include "model/SafeParse.h"
+#include "online/OnlineCfg.h"
+#include "online/OnlineData.h"
+#include "online/RingCopy.h"
+#include "online/ServerCommands.h"
+#include "platform/ByteLayout.h"
+#include "tools/SimulatorSignals.h"
+
+namespace qor {
+namespace {
+
+class Simulator : public qortest::OnlineTest {
+protected:
+    void SetUp() override {
+        OnlineTest::SetUp();
+        QUdpSocket probe;
+        ASSERT_TRUE(probe.bind(QHostAddress::LocalHost, 0));
+        udpPort = probe.localPort();
+        probe.close();
+        folder = scratch.file("server");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(scratch.path().string()));
+        environment.insert("QOR_SHM_PREFIX", QString::fromStdString(shmPrefix));
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QOR_SIMULATOR_PATH,
+                      {"--folder", QString::fromStdString(folder), "--connection", "1:8:1", "--connection",
+                       "5:4:1", "--udp-port", QString::number(udpPort)});
+        ASSERT_TRUE(process.waitForStarted(5000));
+        ASSERT_TRUE(WaitForOutput("ready")) << output;
+    }
+    void TearDown() override {
+        SetOnlineCycleCalls({});
+        if (process.state() != QProcess::NotRunning) {
+            process.terminate();
+            process.waitForFinished(5000);
+        }
+        OnlineTest::TearDown();
+    }
+
+    bool WaitForOutput(const std::string& text, int timeoutMs = 5000) {
+        return qortest::WaitFor(
+            [&] {
+                process.waitForReadyRead(10);
+                output += process.readAll().toStdString();
+                return output.find(text) != std::string::npos;
+            },
+            timeoutMs);
+    }
+
+    QProcess process;
+    std::string output;
+    std::string folder;
+    uint16_t udpPort = 0;
+};
+
+// Checks every item of a block against the simulator's signals: the counter channel gives each frame's
+// sequence number, from which every other value follows.
+void CheckBlock(const std::vector<uint8_t>& block, double& startDays, int& checkedFrames) {
+    size_t p = 0;
+    std::vector<uint64_t> sequences;
+    while (p + 13 <= block.size()) {
+        const int32_t number = getLE<int32_t>(block.data(), p);
+        const uint8_t kind = block[p + 6];
+        const int16_t channel = getLE<int16_t>(block.data(), p + 7);
+        const int32_t n = getLE<int32_t>(block.data(), p + 9);
+        ASSERT_GT(n, 0);
+        ASSERT_LE(p + 13 + 12 * static_cast<size_t>(n), block.size());
+        const uint8_t* values = block.data() + p + 13;
+        const uint8_t* stamps = values + 4 * n;
+        if (number == 1 && channel == 1) {
+            sequences.clear();
+            for (int i = 0; i < n; ++i)
+                sequences.push_back(static_cast<uint64_t>(getLE<float>(values, i * 4)));
+            for (size_t i = 1; i < sequences.size(); ++i) ASSERT_EQ(sequences[i], sequences[i - 1] + 1);
+            if (startDays == 0) startDays = getLE<double>(stamps, 0) - sequences[0] * 1.0 / 86400000.0;
+        }
+        ASSERT_EQ(static_cast<size_t>(n), sequences.size()) << "the counter channel comes first";
+        for (int i = 0; i < n; ++i) {
+            const uint64_t s = sequences[i];
+            if (kind == kValueKindBit) {
+                ASSERT_EQ(getLE<float>(values, i * 4), qorsim::BitValue(channel, s) ? 1.0f : 0.0f);
+            } else {
+                ASSERT_EQ(getLE<float>(values, i * 4), qorsim::RealValue(channel, s)) << channel << " " << s;
+            }
+            ASSERT_NEAR(getLE<double>(stamps, i * 8), qorsim::FrameTime(startDays, 1.0, s), 1e-9);
+            ++checkedFrames;
+        }
+        p += 13 + 12 * static_cast<size_t>(n);
+    }
+    EXPECT_EQ(p, block.size());
+}
+
+TEST_F(Simulator, TheClientReadsTheKnownSignalsBackAndClosesTheServer) {
+    ASSERT_TRUE(LoadOnlineCfg(folder + "/online.cfg"));
+    ComputeBlockCount();
+    ASSERT_EQ(ConnectionCount, 2);
+    EXPECT_EQ(SamplesPerMap, 2000);
+    EXPECT_TRUE(std::filesystem::exists(folder + "/Config.csv"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/System.ini"));
+
+    // Channels 1..4 of the first connection and 1, 4 of the second are shown.
+    const std::vector<std::pair<int, int>> shown = {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {2, 1}, {2, 4}};
+    for (size_t s = 0; s < shown.size(); ++s) {
+        TCurveSlot& slot = CurveSlots[1][s + 1];
+        slot = TCurveSlot{};
+        slot.ConnectionIndex = static_cast<int16_t>(shown[s].first);
+        slot.ConnectionNumber = Connections[shown[s].first].Number;
+        slot.ChannelNumber = static_cast<int16_t>(shown[s].second);
+    }
+    AreaCount = 1;
+    AreaCurveCounts[1] = static_cast<int32_t>(shown.size());
+    MonitoringOn = true;
+    RealtimeDataMode = true;
+    ViewPaused = false;
+    LastRingIndex = -1;
+
+    std::mutex mutex;
+    std::vector<std::vector<uint8_t>> blocks;
+    SetOnlineCycleCalls({[&] {
+                             std::lock_guard lock(mutex);
+                             if (OnlineDataLength > 0)
+                                 blocks.emplace_back(OnlineDataBuffer[0].begin(),
+                                                     OnlineDataBuffer[0].begin() + OnlineDataLength);
+                             return true;
+                         },
+                         {}});
+    ASSERT_TRUE(OpenServerFileMap());
+    {
+        TRamOnlineCopy copy;
+        copy.Start();
+        EXPECT_TRUE(qortest::WaitFor(
+            [&] {
+                std::lock_guard lock(mutex);
+                return blocks.size() >= 4;
+            },
+            10000));
+        copy.Stop();
+    }
+    ASSERT_GE(blocks.size(), 4u);
+    double startDays = 0;
+    int checkedFrames = 0;
+    for (const std::vector<uint8_t>& block : blocks) CheckBlock(block, startDays, checkedFrames);
+    EXPECT_GE(checkedFrames, 4 * 6 * 100);
+
+    // The UDP command to end the data file is recognised; the window close ends the simulator.
+    std::mt19937 random(3);
+    ASSERT_TRUE(SendServerCommand("127.0.0.1", BuildEndDataFileCommand(random), udpPort));
+    EXPECT_TRUE(WaitForOutput("command: end the current data file")) << output;
+    EXPECT_GE(EndQORServer([](int) {}), 1);
+    ASSERT_TRUE(process.waitForFinished(5000)) << output;
+    EXPECT_EQ(process.exitCode(), 0);
+
+    // Once the client lets go too, no shared-memory object of the run is left.
+    ReleaseConnectionFileMaps();
+    CloseServerFileMap();
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/shm"))
+        EXPECT_EQ(entry.path().filename().string().find(shmPrefix), std::string::npos) << entry.path();
+}
+
+}  // namespace
+}  // namespace qor
