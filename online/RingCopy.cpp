@@ -70,65 +70,75 @@ void AddPlainSlot(const TCurveSlot& slot) {
     AppendSignal(static_cast<int16_t>(index), Connections[index].Number, slot.ChannelNumber);
 }
 
-void EnsureCapacity(std::vector<uint8_t>& buffer, size_t needed, size_t growTo) {
-    if (buffer.size() <= needed) buffer.resize(growTo);
-}
+// Where one listed channel is read from and written to.
+struct TPackPlan {
+    const uint8_t* Ring = nullptr;
+    size_t FrameBytes = 0;
+    size_t Position = 0;  // FramePosition of the value
+    size_t Width = 0;     // bytes per value in the block
+    uint8_t Kind = 0;
+    uint8_t Mask = 0;  // the bit of a BIT channel
+    size_t ItemOffset = 0;
+};
 
-// The item of one channel; false when the channel cannot be read from its ring.
-bool PackSignal(const TRamOnlineSignal& signal, const TRingSpan& span, std::vector<uint8_t>& buffer,
-                uint32_t& length) {
+// The plan of one channel; false when the channel cannot be read from its ring.
+bool PlanSignal(const TRamOnlineSignal& signal, TPackPlan& plan) {
     if (!ValidConnectionIndex(signal.ConnectionIndex)) return false;
     const TConnection& connection = Connections[signal.ConnectionIndex];
     if (!ValidChannel(connection, signal.Channel)) return false;
     const TChannelRecord& channel = connection.Channels[signal.Channel];
     const TRingView ring = ConnectionMapView(signal.ConnectionIndex);
     if (ring.Data == nullptr) return false;
-    const size_t frameBytes = connection.RingFrameBytes;
-    const size_t width = signal.Kind == kValueKindText ? channel.Len : 4;
-    const size_t readBytes = signal.Kind == kValueKindBit ? 1 : width;
+    plan.Ring = ring.Data;
+    plan.FrameBytes = connection.RingFrameBytes;
+    plan.Position = static_cast<size_t>(std::max(channel.FramePosition, 0));
+    plan.Kind = signal.Kind;
+    plan.Width = signal.Kind == kValueKindText ? channel.Len : 4;
+    plan.Mask = static_cast<uint8_t>(1u << (channel.BitNumber & 7));
+    const size_t readBytes = signal.Kind == kValueKindBit ? 1 : plan.Width;
     // Everything taken from the configuration or the mapping is checked before a byte is read: the frames
     // must lie inside the view and the value inside its frame.
-    if (frameBytes < kFrameHeaderBytes || SamplesPerMap <= 0 ||
-        frameBytes * static_cast<size_t>(SamplesPerMap) > ring.Bytes ||
-        channel.FramePosition < kFrameHeaderBytes ||
-        static_cast<size_t>(channel.FramePosition) + readBytes > frameBytes) {
+    if (plan.FrameBytes < kFrameHeaderBytes || SamplesPerMap <= 0 ||
+        plan.FrameBytes * static_cast<size_t>(SamplesPerMap) > ring.Bytes ||
+        channel.FramePosition < kFrameHeaderBytes || plan.Position + readBytes > plan.FrameBytes) {
         WriteLogLine(true, kLogTag, 2,
                      "channel " + FormatChannelId(signal.ConnectionNumber, signal.Channel) +
                          " does not lie inside its ring frame; left out");
         return false;
     }
-    const size_t n = static_cast<size_t>(span.Count);
-    const size_t itemBytes = kOnlineItemHeadBytes + (width + 8) * n;
-    EnsureCapacity(buffer, length + kOnlineItemHeadBytes, length + kBlockGrowth);
-    const size_t blockBytes =
-        static_cast<size_t>(RamOnlineSignalCount) * ((width + 8) * n + kOnlineItemHeadBytes);
-    EnsureCapacity(buffer, std::max(blockBytes + kBlockHeadroom, length + itemBytes),
-                   std::max(blockBytes, length + itemBytes) + kBlockGrowth);
-
-    uint8_t* item = buffer.data() + length;
-    putLE<int32_t>(item, 0, signal.ConnectionNumber);
-    putLE<int16_t>(item, 4, signal.ConnectionIndex);
-    item[6] = signal.Kind;
-    putLE<int16_t>(item, 7, signal.Channel);
-    putLE<int32_t>(item, 9, static_cast<int32_t>(n));
-    uint8_t* values = item + kOnlineItemHeadBytes;
-    uint8_t* stamps = values + n * width;
-    const size_t position = static_cast<size_t>(channel.FramePosition);
-    const uint8_t mask = static_cast<uint8_t>(1u << (channel.BitNumber & 7));
-    size_t frame = static_cast<size_t>(span.First);
-    const size_t ringFrames = static_cast<size_t>(SamplesPerMap);
-    for (size_t i = 0; i < n; ++i) {
-        const uint8_t* source = ring.Data + frame * frameBytes;
-        if (signal.Kind == kValueKindBit) {
-            putLE<float>(values, i * 4, (source[position] & mask) != 0 ? 1.0f : 0.0f);
-        } else {
-            std::memcpy(values + i * width, source + position, width);
-        }
-        std::memcpy(stamps + i * 8, source + kTimeStampOffset, 8);
-        if (++frame == ringFrames) frame = 0;
-    }
-    length += static_cast<uint32_t>(itemBytes);
     return true;
+}
+
+// Frames are copied in chunks that stay in the processor's cache while every channel takes its values.
+constexpr size_t kFramesPerChunk = 64;
+
+// Copies the chunk's frames of one ring into a buffer of their own: one stream of sequential reads, after
+// which every channel takes its values from the cache instead of striding through the ring.
+const uint8_t* StageChunk(const TPackPlan& plan, size_t firstFrame, size_t count, size_t ringFrames,
+                          std::vector<uint8_t>& staging) {
+    staging.resize(count * plan.FrameBytes);
+    const size_t head = std::min(count, ringFrames - firstFrame);
+    std::memcpy(staging.data(), plan.Ring + firstFrame * plan.FrameBytes, head * plan.FrameBytes);
+    if (head < count)
+        std::memcpy(staging.data() + head * plan.FrameBytes, plan.Ring, (count - head) * plan.FrameBytes);
+    return staging.data();
+}
+
+void CopyChunk(const TPackPlan& plan, const uint8_t* frames, uint8_t* values, size_t firstSample,
+               size_t count) {
+    const uint8_t* source = frames + plan.Position;
+    if (plan.Kind == kValueKindBit) {
+        for (size_t i = 0; i < count; ++i, source += plan.FrameBytes)
+            putLE<float>(values, (firstSample + i) * 4, (*source & plan.Mask) != 0 ? 1.0f : 0.0f);
+    } else if (plan.Width == 4) {
+        uint8_t* target = values + firstSample * 4;
+        for (size_t i = 0; i < count; ++i, source += plan.FrameBytes, target += 4)
+            std::memcpy(target, source, 4);
+    } else {
+        uint8_t* target = values + firstSample * plan.Width;
+        for (size_t i = 0; i < count; ++i, source += plan.FrameBytes, target += plan.Width)
+            std::memcpy(target, source, plan.Width);
+    }
 }
 
 }  // namespace
@@ -189,15 +199,80 @@ void BuildRamOnlineSignalList() {
 int PackRamOnlineBlock(const TRingSpan& span) {
     if (OnlineDataBuffer.empty()) OnlineDataBuffer.resize(1);
     std::vector<uint8_t>& buffer = OnlineDataBuffer[0];
-    uint32_t length = 0;
-    int items = 0;
-    if (span.Valid && span.Count > 0) {
-        auto lock = LockConnectionMaps();
-        for (int i = 0; i < RamOnlineSignalCount; ++i)
-            if (PackSignal(RamOnlineSignals[i], span, buffer, length)) ++items;
+    OnlineDataLength = 0;
+    if (!span.Valid || span.Count <= 0) return 0;
+    auto lock = LockConnectionMaps();
+
+    // The layout first: which channels can be read, and where their items go.
+    static thread_local std::vector<TPackPlan> plans;
+    static thread_local std::vector<int> planned;
+    plans.clear();
+    planned.clear();
+    const size_t n = static_cast<size_t>(span.Count);
+    size_t length = 0;
+    size_t largestItem = 0;
+    for (int i = 0; i < RamOnlineSignalCount; ++i) {
+        TPackPlan plan;
+        if (!PlanSignal(RamOnlineSignals[i], plan)) continue;
+        plan.ItemOffset = length;
+        const size_t itemBytes = kOnlineItemHeadBytes + (plan.Width + 8) * n;
+        length += itemBytes;
+        largestItem = std::max(largestItem, plan.Width);
+        plans.push_back(plan);
+        planned.push_back(i);
     }
-    OnlineDataLength = length;
-    return items;
+    // The buffer keeps headroom for the whole block and grows in large steps; it never shrinks.
+    const size_t estimate =
+        static_cast<size_t>(RamOnlineSignalCount) * ((largestItem + 8) * n + kOnlineItemHeadBytes);
+    if (buffer.size() <= std::max(length, estimate + kBlockHeadroom))
+        buffer.resize(std::max(length, estimate) + kBlockGrowth);
+
+    const size_t ringFrames = static_cast<size_t>(SamplesPerMap);
+    for (size_t p = 0; p < plans.size(); ++p) {
+        const TRamOnlineSignal& signal = RamOnlineSignals[planned[p]];
+        uint8_t* item = buffer.data() + plans[p].ItemOffset;
+        putLE<int32_t>(item, 0, signal.ConnectionNumber);
+        putLE<int16_t>(item, 4, signal.ConnectionIndex);
+        item[6] = signal.Kind;
+        putLE<int16_t>(item, 7, signal.Channel);
+        putLE<int32_t>(item, 9, static_cast<int32_t>(n));
+    }
+    static thread_local std::vector<uint8_t> staging;
+    for (size_t done = 0; done < n; done += kFramesPerChunk) {
+        const size_t count = std::min(kFramesPerChunk, n - done);
+        const size_t firstFrame = (static_cast<size_t>(span.First) + done) % ringFrames;
+        const uint8_t* stagedRing = nullptr;
+        const uint8_t* frames = nullptr;
+        for (const TPackPlan& plan : plans) {
+            if (plan.Ring != stagedRing) {
+                frames = StageChunk(plan, firstFrame, count, ringFrames, staging);
+                stagedRing = plan.Ring;
+            }
+            uint8_t* values = buffer.data() + plan.ItemOffset + kOnlineItemHeadBytes;
+            CopyChunk(plan, frames, values, done, count);
+        }
+    }
+    // The time stamps of a connection's frames are the same for each of its channels: gathered once, copied
+    // as a whole into every item.
+    static thread_local std::vector<uint8_t> stamps;
+    const uint8_t* stampRing = nullptr;
+    size_t stampFrameBytes = 0;
+    for (const TPackPlan& plan : plans) {
+        if (plan.Ring != stampRing || plan.FrameBytes != stampFrameBytes) {
+            stampRing = plan.Ring;
+            stampFrameBytes = plan.FrameBytes;
+            stamps.resize(n * 8);
+            size_t frame = static_cast<size_t>(span.First);
+            for (size_t i = 0; i < n; ++i) {
+                std::memcpy(stamps.data() + i * 8, plan.Ring + frame * plan.FrameBytes + kTimeStampOffset, 8);
+                if (++frame == ringFrames) frame = 0;
+            }
+        }
+        std::memcpy(buffer.data() + plan.ItemOffset + kOnlineItemHeadBytes + plan.Width * n, stamps.data(),
+                    n * 8);
+    }
+    OnlineDataLength = static_cast<uint32_t>(length);
+    return static_cast<int>(plans.size());
 }
 
 bool RamOnlineCopyRound(const std::atomic<bool>& closing) {

@@ -1,0 +1,155 @@
+// Speed and memory of the shared-memory ring copy: 200 REAL channels at a 0.05 ms base period, one 50 ms
+// round (1000 new frames) per iteration through the copy thread's round (signal list, ring checks, packing),
+// beside a plain memcpy of as many bytes as the round packs. Prints the ratio, the share of one core that
+// the copy takes at one round per 50 ms, and the resident memory before and after ten minutes of rounds.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "datasources/CoordinationFlags.h"
+#include "model/CurveModel.h"
+#include "model/ServerFileMaps.h"
+#include "model/Systems.h"
+#include "online/OnlineData.h"
+#include "online/RingCopy.h"
+#include "platform/ByteLayout.h"
+#include "platform/SharedMemory.h"
+
+namespace {
+
+using namespace qor;
+
+constexpr int kChannels = 200;
+constexpr int32_t kFramesPerRound = 1000;  // 50 ms at 0.05 ms
+constexpr int kRoundsInTenMinutes = 12000;
+
+std::unique_ptr<TSharedMemory> Ring;
+double CopySeconds = 0;
+double MemcpySeconds = 0;
+uint32_t BytesPerRound = 0;
+long RssBeforeKb = 0;
+long RssAfterKb = 0;
+
+long CurrentRssKb() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+void SetUp() {
+    SetSharedMemoryPrefix("qorbench" + std::to_string(getpid()) + "_");
+    TConnection connection;
+    connection.Number = 1;
+    connection.Kind = 55;  // a 20 kHz packet kind, copied through the ring
+    connection.PeriodMs = 0.05;
+    connection.ChannelCount = kChannels;
+    connection.Channels.resize(kChannels + 1);
+    for (int c = 1; c <= kChannels; ++c) connection.Channels[c].Type = "REAL";
+    Connections.assign(1, TConnection{});
+    Connections.push_back(connection);
+    ConnectionCount = 1;
+    FinishConnectionSetup();
+    const TConnection& ring = Connections[1];
+    Ring = TSharedMemory::createOrOpen(ConnectionMapName(1),
+                                       static_cast<size_t>(ring.RingFrameBytes) * SamplesPerMap);
+    for (int32_t f = 0; f < SamplesPerMap; ++f) {
+        uint8_t* frame = Ring->data() + static_cast<size_t>(f) * ring.RingFrameBytes;
+        putLE<double>(frame, 6, 45000.0 + f);
+        for (int c = 1; c <= kChannels; ++c)
+            putLE<float>(frame, ring.Channels[c].FramePosition, f * 0.5f + c);
+    }
+    // The 200 channels shown in two areas.
+    for (int c = 1; c <= kChannels; ++c) {
+        TCurveSlot& slot = CurveSlots[1 + (c - 1) / 100][1 + (c - 1) % 100];
+        slot.ConnectionNumber = 1;
+        slot.ConnectionIndex = 1;
+        slot.ChannelNumber = static_cast<int16_t>(c);
+    }
+    AreaCount = 2;
+    AreaCurveCounts[1] = AreaCurveCounts[2] = 100;
+    MonitoringOn = true;
+    RealtimeDataMode = true;
+    ViewPaused = false;
+    OpenConnectionFileMap(1);
+}
+
+// One announcement of the next 1000 frames and one copy round.
+void Round(int32_t& index) {
+    static const std::atomic<bool> closing{false};
+    index = (index + kFramesPerRound) % SamplesPerMap;
+    ServerRingIndex = index;
+    ServerRingInfo = static_cast<uint32_t>(kFramesPerRound) << 16;
+    RamOnlineCopyRound(closing);
+}
+
+void BM_RingCopyRound(benchmark::State& state) {
+    int32_t index = SamplesPerMap - kFramesPerRound;
+    LastRingFrame = index - 1;
+    LastRingIndex = -1;
+    Round(index);  // lists the channels and sizes the block
+    for (auto _ : state) Round(index);
+    BytesPerRound = OnlineDataLength;
+    state.SetBytesProcessed(state.iterations() * OnlineDataLength);
+    state.counters["bytes_per_round"] = OnlineDataLength;
+    state.counters["items"] = RamOnlineSignalCount;
+}
+BENCHMARK(BM_RingCopyRound)->Unit(benchmark::kMicrosecond);
+
+void BM_MemcpySameBytes(benchmark::State& state) {
+    const size_t bytes = BytesPerRound > 0 ? BytesPerRound : 200u * (13 + 12 * kFramesPerRound);
+    std::vector<uint8_t> source(bytes, 0x5A), target(bytes);
+    for (auto _ : state) {
+        std::memcpy(target.data(), source.data(), bytes);
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes));
+}
+BENCHMARK(BM_MemcpySameBytes)->Unit(benchmark::kMicrosecond);
+
+// Ten minutes of rounds (12000): the block buffer and everything else must stay as they are.
+void BM_TenMinutesOfRounds(benchmark::State& state) {
+    int32_t index = 0;
+    LastRingFrame = SamplesPerMap - 1;
+    LastRingIndex = -1;
+    Round(index);
+    RssBeforeKb = CurrentRssKb();
+    for (auto _ : state)
+        for (int r = 0; r < kRoundsInTenMinutes; ++r) Round(index);
+    RssAfterKb = CurrentRssKb();
+    state.counters["rss_before_MB"] = RssBeforeKb / 1024.0;
+    state.counters["rss_after_MB"] = RssAfterKb / 1024.0;
+}
+BENCHMARK(BM_TenMinutesOfRounds)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    SetUp();
+    qor::bench::TWallTimeReporter reporter(
+        {{"BM_RingCopyRound", &CopySeconds}, {"BM_MemcpySameBytes", &MemcpySeconds}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (CopySeconds > 0 && MemcpySeconds > 0) {
+        std::printf("round of 1000 frames x 200 channels: %u bytes, copy %.1f us, memcpy %.1f us\n",
+                    BytesPerRound, CopySeconds * 1e6, MemcpySeconds * 1e6);
+        std::printf("copy time / memcpy time: %.2f (goal <= 5)\n", CopySeconds / MemcpySeconds);
+        std::printf("share of one core at one round per 50 ms: %.2f %% (goal well under 5 %%)\n",
+                    CopySeconds / 0.050 * 100);
+    }
+    if (RssBeforeKb > 0)
+        std::printf("resident memory over ten minutes of rounds: %.1f MB -> %.1f MB\n", RssBeforeKb / 1024.0,
+                    RssAfterKb / 1024.0);
+    qor::ReleaseConnectionFileMaps();
+    Ring.reset();
+    benchmark::Shutdown();
+    return 0;
+}
