@@ -23,6 +23,7 @@
 #include "app/CommandLine.h"
 #include "app/DataFileOpening.h"
 #include "app/MainWindowGlobals.h"
+#include "app/OnlineEndpoints.h"
 #include "app/ProgramFont.h"
 #include "app/ProgramShutdown.h"
 #include "app/SimulationCommand.h"
@@ -163,6 +164,7 @@ void TForm1::FormCreate() {
     VScrollBarWidth = static_cast<int16_t>(style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     RegisterProgramFont(ProgramFontCandidates(ExeDir));
     OnlineReadBusy = false;
+    onlineEndpoints_ = std::make_unique<TOnlineEndpoints>(this);
     // The deferred start runs after the first showing, before the first paint's work.
     QMetaObject::invokeMethod(this, &TForm1::WMDeferredStart, Qt::QueuedConnection);
     OnlineRefreshPausing = true;
@@ -339,6 +341,7 @@ void TForm1::FormDestroy() {
         closed_ = true;
         BeginProgramClose();  // a window destroyed without closing still stops its workers first
     }
+    onlineEndpoints_.reset();
     panel_->FreeDrawing();
 }
 

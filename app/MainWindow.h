@@ -19,6 +19,7 @@ class QScrollArea;
 
 namespace qor {
 
+class TOnlineEndpoints;
 class TPanelA;
 
 struct TStartupOptions {
@@ -83,6 +84,7 @@ private:
     QDockWidget* treeDock_ = nullptr;
     QDockWidget* gridDock_ = nullptr;
     QPointer<QFileDialog> dataOpenDialog_;
+    std::unique_ptr<TOnlineEndpoints> onlineEndpoints_;
 
     QAction* fileMenuAction_ = nullptr;
     QAction* openOneAction_ = nullptr;

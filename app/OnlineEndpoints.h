@@ -1,0 +1,43 @@
+#pragma once
+// What the main window starts at its creation for the online layer: the server's status map with the ring
+// watch and copy threads, its message socket (copy-data commands, the server's realtime message) and the
+// monitor pipe. Everything is stopped and released when the object ends, and registered with the program's
+// shutdown so that the threads end before anything they use is freed.
+#include <QObject>
+
+#include <memory>
+
+#include "online/CommandEndpoints.h"
+#include "online/RingCopy.h"
+
+class QWidget;
+
+namespace qor {
+
+// The commands' effects on the main window.
+class TMainWindowCommandTarget : public CommandTarget {
+public:
+    explicit TMainWindowCommandTarget(QWidget* window) : window_(window) {}
+    void enableMainWindow() override;
+    void setUpaEnabled(bool on) override;
+    TOwnerWindow owner() const override;
+
+private:
+    QWidget* window_;
+};
+
+class TOnlineEndpoints {
+public:
+    explicit TOnlineEndpoints(QWidget* window);
+    ~TOnlineEndpoints();
+    void Stop();
+
+private:
+    TMainWindowCommandTarget target_;
+    TRamOnlineCopy ringCopy_;
+    TMonitorPipe pipe_;
+    std::unique_ptr<TCommandEndpoints> endpoints_;
+    int workerStopId_ = 0;
+};
+
+}  // namespace qor
