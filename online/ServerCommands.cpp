@@ -9,10 +9,14 @@
 
 #include "datasources/CoordinationFlags.h"
 #include "datasources/OpenedDataFiles.h"
+#include "datasources/PanelHooks.h"
+#include "datasources/SignalGroupHooks.h"
 #include "model/LastErrorText.h"
 #include "model/LogWriter.h"
 #include "model/SafeParse.h"
 #include "model/ServerFileMaps.h"
+#include "model/UnitLang.h"
+#include "online/CommandEndpoints.h"
 #include "platform/WindowMessages.h"
 
 namespace qor {
@@ -135,22 +139,40 @@ int EndQORServer(const std::function<void(int)>& wait) {
 TConfigSwitchResult SwitchDeviceConfig(const std::string& fileName, const TDeviceConfigSwitchCalls& calls) {
     std::error_code error;
     if (!std::filesystem::exists(fileName, error)) return TConfigSwitchResult::FileMissing;
+    const TConfigMessageReporter report =
+        calls.Report ? calls.Report
+                     : [owner = calls.Owner](const std::string& caption, const std::string& text) {
+                           ShowMessageBox(owner, caption, text);
+                       };
     if (calls.EndServer)
         calls.EndServer();
     else
         EndQORServer();
-    if (MonitoringOn && calls.MonitoringOff) calls.MonitoringOff();
+    if (MonitoringOn) {
+        if (calls.MonitoringOff)
+            calls.MonitoringOff();
+        else
+            ToggleMonitoringSwitch();
+    }
     ReleaseConnectionFileMaps();
-    if (!LoadConfigCsv(fileName, calls.Report)) {
+    LastErrorText.clear();
+    if (!LoadConfigCsv(fileName, report)) {
         // The switch has still closed the server programs and released the rings; the user must hear that
         // the new configuration did not load.
         if (LastErrorText.empty()) LastErrorText = fileName + " is error!";
         WriteLogLine(true, kLogTag, 2, "configuration switch failed: " + LastErrorText);
+        report(MessageBoxText(LangSection::Message, 0), LastErrorText);
         return TConfigSwitchResult::LoadFailed;
     }
     OnlineConfigFileName = fileName;
     DataSourceMode = kDataSourceConfigCsv;
-    if (calls.AfterLoad) calls.AfterLoad();
+    if (calls.AfterLoad) {
+        calls.AfterLoad();
+    } else {
+        for (int kind : kOpeningGroupKinds) BuildSignalGroups(kind);
+        RefreshSignalTrees();
+        CurvePanelHooksInUse().clearDragTip();
+    }
     return TConfigSwitchResult::Loaded;
 }
 

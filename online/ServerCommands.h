@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "datasources/MessageBoxHook.h"
 #include "model/ConfigCsv.h"
 
 namespace qor {
@@ -44,17 +45,18 @@ bool SendServerCommand(const std::string& address, const std::vector<uint8_t>& d
 // skip the pauses; returns the number of close requests sent to windows.
 int EndQORServer(const std::function<void(int milliseconds)>& wait = {});
 
-// The steps of a configuration switch that the window around it supplies.
+// The steps of a configuration switch that the window around it may replace; an empty one does the default.
 struct TDeviceConfigSwitchCalls {
+    TOwnerWindow Owner = 0;               // owner of the message boxes
     std::function<void()> EndServer;      // default: EndQORServer
-    std::function<void()> MonitoringOff;  // run only while monitoring is on
-    std::function<void()> AfterLoad;      // state arrays, signal groups, trees, drag tip
-    TConfigMessageReporter Report;        // messages of the load
+    std::function<void()> MonitoringOff;  // run only while monitoring is on; default: the monitoring switch
+    std::function<void()> AfterLoad;      // default: the signal groups of an opening, the trees, the drag tip
+    TConfigMessageReporter Report;        // messages of the load; default: message boxes
 };
 
 // Closes the server programs, switches monitoring off, releases every ring view and loads the file. The
 // result says what happened: a missing file does nothing; a failed load leaves the first three steps done
-// and the reason in LastErrorText (or a generic one), which the caller reports.
+// and the reason in LastErrorText (or a generic one), shown in a message box by the default reporter.
 enum class TConfigSwitchResult { FileMissing, LoadFailed, Loaded };
 TConfigSwitchResult SwitchDeviceConfig(const std::string& fileName, const TDeviceConfigSwitchCalls& calls);
 

@@ -90,6 +90,8 @@ TEST_F(ServerCommands, ConfigurationSwitch) {
         MonitoringOn = false;
     };
     calls.AfterLoad = [&] { ++afterLoad; };
+    std::vector<std::string> reported;
+    calls.Report = [&](const std::string&, const std::string& text) { reported.push_back(text); };
 
     EXPECT_EQ(SwitchDeviceConfig(scratch.file("absent.csv"), calls), TConfigSwitchResult::FileMissing);
     EXPECT_EQ(ended, 0);
@@ -101,6 +103,7 @@ TEST_F(ServerCommands, ConfigurationSwitch) {
     EXPECT_EQ(SwitchDeviceConfig(scratch.file("bad.csv"), calls), TConfigSwitchResult::LoadFailed);
     EXPECT_EQ(std::tie(ended, monitoringOff, afterLoad), std::make_tuple(1, 1, 0));
     EXPECT_EQ(LastErrorText, scratch.file("bad.csv") + " is error!");
+    EXPECT_EQ(reported, std::vector<std::string>{LastErrorText});
 
     qortest::writeText(scratch.file("Config.csv"), "[4,2CH,10ms,,21,Hall]\r\nCH1=,a\r\nCH2=,b\r\n");
     EXPECT_EQ(SwitchDeviceConfig(scratch.file("Config.csv"), calls), TConfigSwitchResult::Loaded);
