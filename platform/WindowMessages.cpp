@@ -11,8 +11,11 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 #include "platform/ByteLayout.h"
 #include "platform/PlatformPaths.h"
@@ -70,6 +73,10 @@ std::vector<std::string> ListSockets(const std::string& prefix) {
     closedir(dir);
     return result;
 }
+
+// The classes whose plain name "<class>.<pid>" a window of this program holds.
+std::mutex plainNamesMutex;
+std::set<std::string> plainNames;
 
 }  // namespace
 
@@ -155,7 +162,16 @@ TWindowEndpoint::TWindowEndpoint(const std::string& windowClass, QObject* parent
     : QObject(parent) {
     const std::string folder = WindowSocketFolder(&error_);
     if (folder.empty()) return;
-    path_ = folder + "/" + windowClass + "." + std::to_string(getpid());
+    // The first window of a class in this program is "<class>.<pid>", the one FindWindows reports; a further
+    // one of the same class gets a name of its own, so that it never takes over the first one's socket.
+    static std::atomic<int> sequence{0};
+    {
+        std::lock_guard lock(plainNamesMutex);
+        plainName_ = plainNames.insert(windowClass).second;
+    }
+    if (plainName_) windowClass_ = windowClass;
+    path_ = folder + "/" + windowClass + (plainName_ ? "" : "-" + std::to_string(++sequence)) + "." +
+            std::to_string(getpid());
     sockaddr_un address{};
     if (!FillAddress(path_, address)) {
         error_ = path_ + ": the path is too long for a socket";
@@ -185,6 +201,10 @@ TWindowEndpoint::~TWindowEndpoint() {
     if (notifier_ != nullptr) notifier_->setEnabled(false);
     if (fd_ >= 0) close(fd_);
     if (!path_.empty()) ::unlink(path_.c_str());
+    if (plainName_) {
+        std::lock_guard lock(plainNamesMutex);
+        plainNames.erase(windowClass_);
+    }
 }
 
 std::optional<TWindowMessage> TWindowEndpoint::receive(int timeoutMs) {

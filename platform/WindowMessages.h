@@ -50,8 +50,9 @@ bool SendWindowMessage(const std::string& socketPath, const TWindowMessage& mess
 // Sends to every window socket but `exceptPath`; returns the number of windows reached.
 int BroadcastWindowMessage(const TWindowMessage& message, const std::string& exceptPath = {});
 
-// The socket of one window. It receives with a notifier on the thread that made it (messageReceived) or, on
-// a thread without an event loop, with receive().
+// The socket of one window ("<class>.<pid>"; a second window of the same class in one program gets a
+// name of its own that FindWindows does not report). It receives with a notifier on the thread that made it
+// (messageReceived) or, on a thread without an event loop, with receive().
 class TWindowEndpoint : public QObject {
     Q_OBJECT
 
@@ -76,6 +77,8 @@ private:
     int fd_ = -1;
     std::string path_;
     std::string error_;
+    std::string windowClass_;  // set while this endpoint holds the class's plain name
+    bool plainName_ = false;
     QSocketNotifier* notifier_ = nullptr;
 };
 
