@@ -90,6 +90,13 @@ TEST_F(Ipc, WindowsAreFoundByClassAndReachedOneByOneOrAll) {
     EXPECT_EQ(ModeOf(server.path()), 0600u);
     EXPECT_EQ(ModeOf(WindowSocketFolder()), 0700u);
     ASSERT_EQ(FindWindows("TQORServerForm"), std::vector<std::string>{server.path()});
+    {
+        // A second window of the class in the same program keeps its own socket and leaves the first alone.
+        TWindowEndpoint second("TQORServerForm", nullptr, false);
+        EXPECT_TRUE(second.isOpen());
+        EXPECT_NE(second.path(), server.path());
+    }
+    ASSERT_EQ(FindWindows("TQORServerForm"), std::vector<std::string>{server.path()});
 
     TWindowMessage message;
     message.name = "Relvex_realtime_data_Message";
