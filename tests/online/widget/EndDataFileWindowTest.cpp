@@ -4,10 +4,10 @@
 #include <functional>
 #include <thread>
 
-#include <QLineEdit>
-#include <QPushButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QUdpSocket>
 
 #include "model/Systems.h"
