@@ -183,6 +183,13 @@ TEST_F(ConfigCsv, ShortLineLeavesLaterColumnsAsTheyWere) {
     EXPECT_EQ(Connections[1].Channels[1].Opr, 1);
 }
 
+TEST_F(ConfigCsv, LinesEndingInLineFeedsAlone) {
+    ASSERT_TRUE(Load("[1,2CH,10ms,,21]\nCH1=,one,a,u,4,0,1,INT,1\nCH2=,two [x,y],b,u,4,0,1,REAL,0\n"));
+    EXPECT_EQ(Connections[1].Channels[1].ALM, 1);
+    EXPECT_EQ(Connections[1].Channels[2].Name, "two [x,y]");
+    EXPECT_EQ(Connections[1].Channels[2].AdrNote, "b");
+}
+
 TEST_F(ConfigCsv, RefusedConnectionsAreReportedAndSkipped) {
     ASSERT_TRUE(
         Load("[1,40000CH,10ms,,21]\r\nCH1=,x\r\n[2,8CH,0.005ms,,21]\r\n[3,1CH,10ms,,21]\r\nCH1=,ok\r\n"));
