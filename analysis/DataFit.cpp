@@ -204,16 +204,17 @@ template <bool Chebyshev>
     *high = h;
 }
 
-// v := (2v - high - low) / (high - low), four lanes at a time.
-[[gnu::target_clones("avx2", "default")]] void mapAllToUnit(double* v, size_t n, double low, double high) {
+// to := (2·from - high - low) / (high - low), four lanes at a time (from and to may be the same array).
+[[gnu::target_clones("avx2", "default")]] void mapAllToUnit(const double* from, double* to, size_t n,
+                                                            double low, double high) {
     size_t i = 0;
     for (; i + 4 <= n; i += 4) {
         TDouble4 a;
-        std::memcpy(&a, v + i, sizeof a);
+        std::memcpy(&a, from + i, sizeof a);
         a = (2.0 * a - high - low) / (high - low);
-        std::memcpy(v + i, &a, sizeof a);
+        std::memcpy(to + i, &a, sizeof a);
     }
-    for (; i < n; ++i) v[i] = MapToUnit(v[i], low, high);
+    for (; i < n; ++i) to[i] = MapToUnit(from[i], low, high);
 }
 
 void basisMoments(const TArray1d& xs, const TArray1d& ys, size_t n, bool chebyshev, int count, int yCount,
@@ -460,9 +461,8 @@ void TDataFit::SetX(const TArray1d& values) {
     try {
         if (static_cast<int32_t>(values.size()) != PointCount)
             SetPointCount(static_cast<int32_t>(values.size()));
-        std::copy_n(values.begin(), PointCount, X.begin());
         XSet = true;
-        NormalizeX();
+        NormalizeX(values.data());
     } catch (const std::exception&) {
         XSet = false;
     }
@@ -480,18 +480,22 @@ void TDataFit::SetY(const TArray1d& values) {
     }
 }
 
-void TDataFit::NormalizeX() {
-    if (PointCount > 0) valueRange(X.data(), static_cast<size_t>(PointCount), &XMin, &XMax);
+// Takes the new abscissae into X: their range first, then X gets them as they are, or mapped onto [-1, 1]
+// for Legendre and Chebyshev (in the same pass as the copy).
+void TDataFit::NormalizeX(const double* values) {
+    const size_t n = static_cast<size_t>(PointCount);
+    if (n > 0) valueRange(values, n, &XMin, &XMax);
     const bool mapped = BasisKind == static_cast<uint8_t>(TBasisKind::Legendre) ||
                         BasisKind == static_cast<uint8_t>(TBasisKind::Chebyshev);
+    if (!mapped || XMax == XMin || n == 0) std::copy_n(values, n, X.begin());
     if (mapped) {
-        if (XMax == XMin || PointCount == 0) {
+        if (XMax == XMin || n == 0) {
             XSet = false;
             YSet = false;
             Ready = false;
             return;
         }
-        mapAllToUnit(X.data(), static_cast<size_t>(PointCount), XMin, XMax);
+        mapAllToUnit(values, X.data(), n, XMin, XMax);
     }
     if (YSet) Ready = true;
 }

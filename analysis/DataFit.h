@@ -87,7 +87,7 @@ public:
     TGaussResult LastResult = TGaussResult::Solved;
 
 private:
-    void NormalizeX();
+    void NormalizeX(const double* values);
 };
 
 }  // namespace qor

@@ -142,10 +142,4 @@ bool ReadPointTableCsv(const std::string& fileName, std::string& text) {
     return true;
 }
 
-std::string CsvFileName(const std::string& chosen) {
-    const std::string lower = LowerAscii(chosen);
-    if (lower.size() >= 4 && lower.compare(lower.size() - 4, 4, ".csv") == 0) return chosen;
-    return chosen + ".csv";
-}
-
 }  // namespace qor

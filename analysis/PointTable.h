@@ -61,7 +61,4 @@ TCsvSave SavePointTableCsv(const std::string& fileName, const TPointTable& table
 // Reads the whole file into text; false when it cannot be read.
 bool ReadPointTableCsv(const std::string& fileName, std::string& text);
 
-// The CSV file name for a chosen name: ".csv" appended unless the name ends in it (in any case).
-std::string CsvFileName(const std::string& chosen);
-
 }  // namespace qor

@@ -21,6 +21,7 @@
 #include "analysis/FitWindowParts.h"
 #include "analysis/ShownCurveValues.h"
 #include "curves/PanelState.h"
+#include "curves/StatGridText.h"
 #include "model/CurveModel.h"
 #include "model/FormatNumber.h"
 #include "model/SafeParse.h"
@@ -110,17 +111,16 @@ TForm12::TForm12(QWidget* parent) : QDialog(parent) {
         row->addStretch();
         return row;
     };
-    auto* familyBox = new QGroupBox(this);
+    familyBox_ = new QGroupBox(this);
+    QGroupBox* familyBox = familyBox_;
     auto* familyLayout = new QHBoxLayout(familyBox);
     RadioGroup1 = new QButtonGroup(this);
     for (int entry = 0; entry < 4; ++entry) {
         auto* button = new QRadioButton(familyBox);
         RadioGroup1->addButton(button, entry);
         familyLayout->addWidget(button);
-        familyButtons_.push_back(button);
     }
     RadioGroup1->button(0)->setChecked(true);
-    familyBox->setObjectName("RadioGroup1");
     Button1 = new QPushButton(this);
     Button2 = new QPushButton(this);
     Plot = new TFitPlotView(this);

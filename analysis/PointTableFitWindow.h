@@ -12,6 +12,7 @@
 #include "analysis/PointTableFit.h"
 
 class QButtonGroup;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -80,9 +81,9 @@ private:
     QLabel* Label2 = nullptr;
     QLabel* Label3 = nullptr;
     QLabel* Label4 = nullptr;
+    QGroupBox* familyBox_ = nullptr;  // the frame and caption of RadioGroup1
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
-    std::vector<QWidget*> familyButtons_;
 };
 
 // The one curve-fit window, created on first use.

@@ -1,6 +1,8 @@
 #include "app/AppStartup.h"
 
+#include "analysis/SpcWindow.h"
 #include "curves/PanelState.h"
+#include "curves/StatGridRows.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/DataFileWriter.h"
 #include "datasources/MessageBoxHook.h"
@@ -28,6 +30,7 @@ void WireApplicationHooks() {
     SetAppGlobalsHooks(std::move(hooks));
     InstallFormulaHooks();  // logical curves load with their data
     SystemDefaultLanguageId = SystemDefaultLangId();
+    StatGridFollowers.RefreshSPC = RefreshSpcWindowFromPanel;
 }
 
 void ApplyClientSettingsToRuntime() {

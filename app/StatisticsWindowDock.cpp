@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "analysis/PointTableFitWindow.h"
 #include "curves/PanelA.h"
 #include "curves/StatisticsWindow.h"
 #include "model/ClientSettings.h"
@@ -20,6 +21,10 @@ void DockStatisticsWindow(QDockWidget* dock, TPanelA* panel) {
     dock->setWidget(window);
     window->SetPanel(panel);
     window->InstallPanelHooks();
+    // "Add to Curve fit.x/.y": the cell's text goes into the last row of the curve-fit window's table.
+    window->AddToFit = [](bool asY, const std::string& text) {
+        CurveFitWindow()->AppendFitValue(asY ? 2 : 1, text);
+    };
     if (panel != nullptr) {
         panel->StatGridRowCount = [] { return StatGrid.RowCount(); };
         panel->SelectStatGridRow = [grid = window->StringGrid1()](int row) {
