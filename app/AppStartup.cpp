@@ -9,6 +9,8 @@
 #include "formula/EngineFormulaHooks.h"
 #include "model/ClientSettings.h"
 #include "model/LanguageIni.h"
+#include "signals/SignalTreeBuild.h"
+#include "signals/SignalTreeInstall.h"
 
 namespace qor {
 
@@ -45,6 +47,15 @@ void CollectRuntimeSettings() {
     ClientSettings.BarGraphOn = BarGraphOn != 0;
     ClientSettings.UiCharset = UiCharset;
     ClientSettings.YAutoScaleTimeMs = AutoScaleTimeLimit;
+}
+
+void WireSignalTree(TForm5& window, TfrmDragTipAI& dragTip, TPanelA& panel) {
+    InstallSignalTree(window, dragTip, panel);
+    RefreshRegisteredTrees();
+}
+
+void UnwireSignalTree() {
+    UninstallSignalTree();
 }
 
 }  // namespace qor

@@ -3,6 +3,10 @@
 // hold in their own globals while the program runs.
 namespace qor {
 
+class TForm5;
+class TfrmDragTipAI;
+class TPanelA;
+
 // The run-time defaults of the panel for InitAppGlobals and the system's default language for the message
 // boxes of the lower layers.
 void WireApplicationHooks();
@@ -12,5 +16,11 @@ void WireApplicationHooks();
 void ApplyClientSettingsToRuntime();
 // ... and back before SaveClientIni.
 void CollectRuntimeSettings();
+
+// The signal tree's hooks for the data layer (signal groups, tree refresh) and for the panel (drop, drag
+// tip); once they are installed a data file opens without the first-signals start view, with its signals
+// in the tree. Unwire before the windows go.
+void WireSignalTree(TForm5& window, TfrmDragTipAI& dragTip, TPanelA& panel);
+void UnwireSignalTree();
 
 }  // namespace qor

@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
 
@@ -38,6 +39,8 @@
 #include "model/ProgramFolders.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
+#include "signals/DragTipWindow.h"
+#include "signals/SignalTreeWindow.h"
 
 namespace qor {
 
@@ -126,6 +129,10 @@ void TForm1::BuildLayout() {
         return dock;
     };
     treeDock_ = makeDock("Panel2", Qt::LeftDockWidgetArea);
+    form5_ = new TForm5(treeDock_);
+    delete treeDock_->widget();
+    treeDock_->setWidget(form5_);
+    dragTip_ = new TfrmDragTipAI(this);
     gridDock_ = makeDock("Panel5", Qt::BottomDockWidgetArea);
     setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
     BuildFileMenu();
@@ -152,6 +159,7 @@ void TForm1::ApplyCaptions() {
     simulationAction_->setText(Caption(LangSection::File, kSimulationKey));
     exportLogicalsAction_->setText(Caption(LangSection::Label, kSaveLogicalsKey, "..."));
     exitAction_->setText(Caption(LangSection::File, kExitKey));
+    form5_->ApplyCaptions();
 }
 
 void TForm1::FormCreate() {
@@ -196,6 +204,9 @@ void TForm1::FormShow() {
     panel_->SetParentFrame(frame_);
     // The panel installed its own data hooks in InitDrawing; they carry calls from other threads over
     // to the GUI thread.
+    WireSignalTree(*form5_, *dragTip_, *panel_);
+    // A double-clicked signal's new area comes into view.
+    form5_->SetAreaAdded([this] { frame_->verticalScrollBar()->setValue(frame_->verticalScrollBar()->maximum()); });
     ExeDir = options_.ProgramFolder;
     if (const QScreen* screen = this->screen()) {
         ScreenCentreTop = (screen->geometry().height() - kScreenCentreHeight) / 2;
@@ -342,6 +353,7 @@ void TForm1::FormDestroy() {
         BeginProgramClose();  // a window destroyed without closing still stops its workers first
     }
     onlineEndpoints_.reset();
+    UnwireSignalTree();
     panel_->FreeDrawing();
 }
 

@@ -21,6 +21,8 @@ namespace qor {
 
 class TOnlineEndpoints;
 class TPanelA;
+class TForm5;
+class TfrmDragTipAI;
 
 struct TStartupOptions {
     std::string ProgramFolder;  // ExeDir: QORClient.ini, the program's font and the default data folder
@@ -42,6 +44,7 @@ public:
     QScrollArea* Frame21() const { return frame_; }
     QDockWidget* Panel2() const { return treeDock_; }
     QDockWidget* Panel5() const { return gridDock_; }
+    TForm5* SignalTreeWindow() const { return form5_; }
     TOwnerWindow OwnerHandle() const { return reinterpret_cast<TOwnerWindow>(this); }
     bool FirstPaintDone() const { return firstPaintDone_; }
 
@@ -83,6 +86,8 @@ private:
     QScrollArea* frame_ = nullptr;
     QDockWidget* treeDock_ = nullptr;
     QDockWidget* gridDock_ = nullptr;
+    TForm5* form5_ = nullptr;          // the signal tree window in the left dock
+    TfrmDragTipAI* dragTip_ = nullptr;  // the drag-tip window that follows a dragged signal
     QPointer<QFileDialog> dataOpenDialog_;
     std::unique_ptr<TOnlineEndpoints> onlineEndpoints_;
 

@@ -44,6 +44,7 @@ TPanelA::TPanelA(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);  // signals dragged from the signal tree
 }
 
 TPanelA::~TPanelA() {

@@ -68,6 +68,10 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     // Size changes come from the layout itself; the frame's resize calls AllRefresh.
     void resizeEvent(QResizeEvent*) override {}
+    // Signals dragged from the signal tree (curves/PanelDrop.cpp).
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void showComposedPicture();

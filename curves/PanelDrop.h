@@ -1,0 +1,111 @@
+#pragma once
+// Signals reaching the curve panel from the signal tree: a drag released over the panel (each marked
+// signal becomes a curve, all in the area under the drop point or in a new one, in their marking order) and
+// a double-click in the tree (the selected signal becomes the first curve of a new area after the last).
+// The panel knows the tree only through TSignalTreeLink, which the tree installs at start-up, and shows
+// the drag-tip window through TDragTipView.
+#include <QPoint>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "datasources/MessageBoxHook.h"
+
+class QMimeData;
+
+namespace qor {
+
+class TPanelA;
+
+// The fields of one picked signal as the panel adds it.
+struct TDropSignal {
+    int32_t ConnectionNumber = 0;
+    int16_t ConnectionIndex = 0;
+    int16_t ChannelCount = 0;
+    double PeriodMs = 0;
+    int16_t ConnectionKind = 0;
+    int16_t ChannelNumber = 0;
+    std::string Name;
+    std::string Comment;
+    std::string Unit;
+    int16_t Len = 0;
+    float Offset = 0;
+    float Gain = 1;
+    uint8_t ValueKind = 5;
+    std::string Alarm;
+    float HH = 0, HI = 0, LO = 0, LL = 0;
+    int16_t FileRow = 0;
+    uint8_t Decimals = 0;
+    uint16_t GroupFlags = 0;
+    float Max = 0;
+    float Min = 0;
+    int16_t TypeCode = 0;
+};
+
+// The drag-tip window: the pressed signal's label and kind icon beside the cursor.
+class TDragTipView {
+public:
+    virtual ~TDragTipView() = default;
+    // image: 1 number, 2 bit, 3 text; topLeft in global coordinates.
+    virtual void showTip(int image, const std::string& label, QPoint topLeft) = 0;
+    virtual void hideTip() = 0;
+};
+
+// What the panel asks of the signal tree window.
+class TSignalTreeLink {
+public:
+    virtual ~TSignalTreeLink() = default;
+    virtual int dragTipRowCount() const = 0;
+    virtual std::vector<TDropSignal> markedSignals() const = 0;
+    // The channel last pressed while a drag from the tree is pending.
+    virtual std::optional<TDropSignal> pressedSignal() const = 0;
+    // Empties the drag-tip list and the marked signals.
+    virtual void emptyDropList() = 0;
+    // Unmarks the tree's marked range and forgets the selection.
+    virtual void clearTreeSelection() = 0;
+    virtual void focusTree() = 0;
+    virtual TDragTipView* dragTip() = 0;
+};
+void SetSignalTreeLink(TSignalTreeLink* link);
+TSignalTreeLink* SignalTreeLinkInUse();
+
+// The MIME type of a drag of tree signals; the data itself stays with the tree.
+inline constexpr const char* kSignalDragMimeType = "application/x-qorclient-tree-signals";
+bool IsSignalDrag(const QMimeData* data);
+
+// A double-click found all 32 areas in use (-1); the next drag-tip tick shows the limit message, owned by
+// MessageOwnerWindow.
+extern int32_t AreaLimitReached;
+extern TOwnerWindow MessageOwnerWindow;
+// The column a double-clicked signal's new area takes (the tree copies the column count into it).
+extern uint8_t NewAreaColumns;
+// The area that received the first signal of the current drop (0 before it), and the curve number that
+// all number curves of the drop share (0xFFFF before the first).
+extern int16_t DropTargetArea;
+extern uint16_t DropCurveNumber;
+
+// The double-click: the selected signal (nullopt when the tree's selected node is no channel) into a new
+// area after the last one. False when nothing was added.
+bool AddSignalsFromTree(TPanelA& panel, const std::optional<TDropSignal>& selected);
+
+// A drop at panel point p: the marked signals of the drag-tip list from the last to the first (or the
+// pressed signal alone when the list is empty), then the list is emptied. Returns how many were added.
+int DropSignalsAt(TPanelA& panel, QPoint p);
+
+// One dropped signal. With beforeRow 0 the drop point decides its area and legend row; otherwise it goes
+// into the drop's area before that row. Returns the row it went to, 0 when it was not added.
+int AddDroppedSignal(TPanelA& panel, const TDropSignal& signal, QPoint p, int beforeRow, bool isLast);
+
+// The drag-tip timer's tick: the deferred area-limit message, then the tip shown beside the cursor while a
+// signal is picked, hidden otherwise.
+void EndSignalDrag(TDragTipView& tip, QPoint cursor);
+
+// Ends a drag: the drag state cleared, the value display and Y mark off, a paused view recomposed.
+void CancelSignalDrag(TPanelA& panel);
+
+// What a press on the panel does first: the pending drag and the tree's selection are cleared.
+void ClearTreeSelectionOnPanelPress();
+
+}  // namespace qor

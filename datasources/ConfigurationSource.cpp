@@ -1,0 +1,7 @@
+#include "datasources/ConfigurationSource.h"
+
+namespace qor {
+
+std::string OnlineConfigFileName;
+
+}  // namespace qor

@@ -1,0 +1,130 @@
+#include "signals/ConnectionEdits.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "datasources/OpenedDataFiles.h"
+#include "model/SafeParse.h"
+#include "model/TextFields.h"
+#include "signals/SignalTreeBuild.h"
+
+namespace qor {
+
+namespace {
+
+TConnectionLineParser& parserInUse() {
+    static TConnectionLineParser parser;
+    return parser;
+}
+
+// The table a node's edit works on and its connection count.
+struct TTableRef {
+    std::vector<TConnection>* Table = nullptr;
+    int16_t* FileCount = nullptr;  // side by side: the file's count
+};
+
+TTableRef tableOfRow(int row) {
+    if (DataSourceMode != kDataSourceSideBySide) return {&Connections, nullptr};
+    if (row < 0 || row >= OpenedDataFileCount || static_cast<size_t>(row) >= OpenedDataFiles.size())
+        return {};
+    TOpenedDataFile& file = OpenedDataFiles[row];
+    return {&file.FileConnections, &file.FileConnectionCount};
+}
+
+int countOf(const TTableRef& ref) {
+    return ref.FileCount != nullptr ? *ref.FileCount : ConnectionCount;
+}
+
+void setCount(const TTableRef& ref, int count) {
+    if (ref.FileCount != nullptr)
+        *ref.FileCount = static_cast<int16_t>(count);
+    else
+        ConnectionCount = count;
+}
+
+bool refusedSize(const std::string& line, int connections, TOwnerWindow owner) {
+    if (connections > kMaxConnections) {
+        ShowMessageBox(owner, MessageBoxText(LangSection::Message, 0),
+                       "At most " + std::to_string(kMaxConnections) + " connections can be configured.");
+        return true;
+    }
+    if (ConnectionLineChannelCount(line) > kMaxConnectionChannels) {
+        ShowMessageBox(owner, MessageBoxText(LangSection::Message, 0),
+                       "A connection holds at most " + std::to_string(kMaxConnectionChannels) + " channels.");
+        return true;
+    }
+    return false;
+}
+
+// The index of the node's connection in its table; 0 when absent.
+int indexOfNode(const TTreeNode* node) {
+    const int number = NodeNumber(node);
+    if (DataSourceMode == kDataSourceSideBySide)
+        return FindFileConnectionIndex(node->Parent != nullptr ? node->Parent->ImageIndex : -1, number);
+    return FindConnectionIndex(number);
+}
+
+}  // namespace
+
+void SetConnectionLineParser(TConnectionLineParser parser) {
+    parserInUse() = std::move(parser);
+}
+
+int ConnectionLineChannelCount(const std::string& line) {
+    std::string field = GetDelimitedField(line, 2, ",");
+    for (size_t p; (p = UpperAscii(field).find("CH")) != std::string::npos;) field.erase(p, 2);
+    return SafeStrToInt(field);
+}
+
+bool AppendConnectionFromText(TTreeNode* node, const std::string& line, TOwnerWindow owner) {
+    if (node == nullptr || !parserInUse()) return false;
+    const int row = DataSourceMode == kDataSourceSideBySide ? node->ImageIndex : 0;
+    const TTableRef ref = tableOfRow(row);
+    if (ref.Table == nullptr) return false;
+    const int count = std::max(countOf(ref), 0) + 1;
+    if (refusedSize(line, count, owner)) return false;
+    if (ref.Table->size() < static_cast<size_t>(count) + 1) ref.Table->resize(static_cast<size_t>(count) + 1);
+    parserInUse()(line, (*ref.Table)[count]);
+    setCount(ref, count);
+    return true;
+}
+
+bool InsertConnectionFromText(TTreeNode* node, const std::string& line, TOwnerWindow owner) {
+    if (node == nullptr || node->Level() != 1 || !parserInUse()) return false;
+    const int channels = ConnectionLineChannelCount(line);
+    if (channels <= 0) return false;
+    const int index = indexOfNode(node);
+    if (index <= 0) return AppendConnectionFromText(node, line, owner);
+    const TTableRef ref = tableOfRow(node->Parent != nullptr ? node->Parent->ImageIndex : -1);
+    if (ref.Table == nullptr) return false;
+    const int count = countOf(ref) + 1;
+    if (refusedSize(line, count, owner)) return false;
+    std::vector<TConnection>& table = *ref.Table;
+    table.resize(static_cast<size_t>(count));  // entries 0..count-1 in use
+    TConnection moved = table[index];
+    table.insert(table.begin() + index, std::move(moved));
+    TConnection& inserted = table[index];
+    parserInUse()(line, inserted);
+    inserted.Channels.resize(static_cast<size_t>(std::max<int>(inserted.ChannelCount, 0)) + 1);
+    for (size_t ch = 1; ch < inserted.Channels.size(); ++ch) {
+        inserted.Channels[ch].ALM = 0;
+        inserted.Channels[ch].Gain = 1;
+        inserted.Channels[ch].Type = "REAL";
+    }
+    setCount(ref, static_cast<int>(table.size()) - 1);
+    return true;
+}
+
+bool DeleteConnectionOfNode(TTreeNode* node) {
+    if (node == nullptr || node->Level() != 1) return false;
+    const int index = indexOfNode(node);
+    if (index <= 0) return false;
+    const TTableRef ref = tableOfRow(node->Parent != nullptr ? node->Parent->ImageIndex : -1);
+    if (ref.Table == nullptr || static_cast<size_t>(index) >= ref.Table->size()) return false;
+    ref.Table->erase(ref.Table->begin() + index);
+    setCount(ref, std::max(countOf(ref) - 1, 0));
+    return true;
+}
+
+}  // namespace qor

@@ -1,0 +1,31 @@
+#pragma once
+// Edits of a connection table addressed through a connection node, for the configuration commands: append,
+// insert before, delete. They change the table only; the caller refreshes the trees. In side-by-side mode
+// they work on the opened file of the node's row, otherwise on Connections.
+#include <functional>
+#include <string>
+
+#include "datasources/MessageBoxHook.h"
+#include "model/Systems.h"
+#include "signals/SignalTreeNode.h"
+
+namespace qor {
+
+inline constexpr int kMaxConnections = 100;
+inline constexpr int kMaxConnectionChannels = 30000;
+
+// Fills a record from a connection line (the text between "[" and "]" of a Config.csv section line) and
+// sizes its channel array to the channel count + 1. Installed at start-up by the configuration reader.
+using TConnectionLineParser = std::function<void(const std::string& line, TConnection& connection)>;
+void SetConnectionLineParser(TConnectionLineParser parser);
+
+// The channel count a connection line names (its second comma field without "CH").
+int ConnectionLineChannelCount(const std::string& line);
+
+// Each returns true when the table was changed. A table that would exceed 100 connections, or a line of
+// more than 30,000 channels, is refused with a message owned by `owner`.
+bool AppendConnectionFromText(TTreeNode* node, const std::string& line, TOwnerWindow owner = 0);
+bool InsertConnectionFromText(TTreeNode* node, const std::string& line, TOwnerWindow owner = 0);
+bool DeleteConnectionOfNode(TTreeNode* node);
+
+}  // namespace qor

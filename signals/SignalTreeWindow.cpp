@@ -1,0 +1,258 @@
+#include "signals/SignalTreeWindow.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFontDialog>
+#include <QMenu>
+#include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "curves/PanelState.h"
+#include "model/ClientSettings.h"
+#include "model/UnitLang.h"
+#include "platform/CodePage.h"
+#include "signals/AmountStatistics.h"
+#include "signals/PickedSignals.h"
+#include "signals/SignalGroups.h"
+#include "signals/SignalTreeBuild.h"
+#include "signals/SignalTreeView.h"
+#include "signals/TreeSelection.h"
+
+namespace qor {
+
+TForm5* Form5 = nullptr;
+
+const std::array<TCharsetItem, 19> CharsetItems = {{
+    {"ANSI_CHARSET", 0},      {"DEFAULT_CHARSET", 1},    {"SYMBOL_CHARSET", 2},
+    {"MAC_CHARSET", 77},      {"SHIFTJIS_CHARSET", 128}, {"HANGEUL_CHARSET", 129},
+    {"JOHAB_CHARSET", 130},   {"GB2312_CHARSET", 134},   {"CHINESEBIG5_CHARSET", 136},
+    {"GREEK_CHARSET", 161},   {"TURKISH_CHARSET", 162},  {"VIETNAMESE_CHARSET", 163},
+    {"HEBREW_CHARSET", 177},  {"ARABIC_CHARSET", 178},   {"BALTIC_CHARSET", 186},
+    {"RUSSIAN_CHARSET", 204}, {"THAI_CHARSET", 222},     {"EASTEUROPE_CHARSET", 238},
+    {"OEM_CHARSET", 255},
+}};
+
+int CharsetItemIndex(int charset) {
+    for (size_t i = 0; i < CharsetItems.size(); ++i)
+        if (CharsetItems[i].Charset == charset) return static_cast<int>(i);
+    return -1;
+}
+
+int CharsetOfItem(int index) {
+    if (index < 0 || static_cast<size_t>(index) >= CharsetItems.size()) return 1;
+    return CharsetItems[index].Charset;
+}
+
+namespace {
+
+// Per page: tree kind, group flag, group kind, channel level, caption (Label entry).
+struct TPageSpec {
+    int TreeKind;
+    bool Group;
+    int Kind;
+    int ChannelLevel;
+    int CaptionKey;
+    int Slot;  // registry slot; -1 for the search tree
+};
+constexpr TPageSpec kPages[kTreePageCount] = {
+    {1, false, 0, 2, 417, kMainTreeSlot},
+    {2, false, 0, 2, 418, -1},
+    {3, true, 0, 2, 502, kFirstGroupTreeSlot + 0},
+    {3, true, 1, 2, 583, kFirstGroupTreeSlot + 1},
+    {3, true, 2, 2, 584, kFirstGroupTreeSlot + 2},
+    {3, true, 3, 2, 585, kFirstGroupTreeSlot + 3},
+    {3, true, 4, 2, 586, kFirstGroupTreeSlot + 4},
+    {3, true, 5, 2, 666, kFirstGroupTreeSlot + 5},
+    {3, true, 6, 2, 735, kFirstGroupTreeSlot + 6},
+    {3, true, kGroupKindPlantSection, 4, 738, kGroup15TreeSlot},
+    {3, true, kGroupKindPlantUnit, 5, 738, kGroup13TreeSlot},
+};
+
+constexpr int kCollapseKey = 42;   // Popu 42 "&Collapse Tree"
+constexpr int kAmountKey = 48;     // Popu 48
+constexpr int kSetFontKey = 53;    // ShowTip 53
+constexpr int kResetFontKey = 54;  // ShowTip 54
+constexpr int kDefaultTreeFontSize = 8;
+
+QString text(LangSection section, int key, const char* suffix = "") {
+    return toQString(LangText(section, key) + suffix, CurrentLang, UiCharset);
+}
+
+}  // namespace
+
+TForm5::TForm5(QWidget* parent) : QWidget(parent) {
+    Form5 = this;
+    setObjectName("Form5");
+    setWindowTitle("Setup");
+    setFont(QFont("Arial", 9));
+    pages_ = new QTabWidget(this);
+    pages_->setTabPosition(QTabWidget::South);
+    // The active tab's caption is bold.
+    pages_->tabBar()->setStyleSheet("QTabBar::tab:selected { font-weight: bold; }");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(pages_);
+    for (int page = 0; page < kTreePageCount; ++page) {
+        const TPageSpec& spec = kPages[page];
+        trees_[page] = std::make_unique<TSignalTree>();
+        TSignalTree& tree = *trees_[page];
+        tree.TreeKind = spec.TreeKind;
+        tree.GroupFlag = spec.Group;
+        tree.GroupKind = spec.Kind;
+        tree.ChannelLevel = spec.ChannelLevel;
+        tree.Root()->Text = "QOR";
+        tree.Root()->StateIndex = kStateConfigRoot;
+        auto* view = new TSignalTreeView(tree, pages_);
+        view->setObjectName(page == 0   ? "TreeView1"
+                            : page == 1 ? "TreeView2"
+                                        : "TreeView_Group" + QString::number(spec.Kind));
+        view->ShowNodeMenu = [this, view](TTreeNode* node, QPoint at) { showNodeMenu(view, node, at); };
+        views_[page] = view;
+        pages_->addTab(view, QString());
+        if (spec.Slot >= 0) SignalTreeViews[spec.Slot] = &tree;
+    }
+    connect(pages_, &QTabWidget::currentChanged, this, [] { ClearTreeSelection(); });
+    buildMenus();
+    ApplyCaptions();
+}
+
+TForm5::~TForm5() {
+    if (Form5 == this) Form5 = nullptr;
+}
+
+int TForm5::ActivePage() const {
+    return pages_->currentIndex();
+}
+
+TSignalTreeView* TForm5::ActiveView() const {
+    const int page = ActivePage();
+    return page >= 0 && page < kTreePageCount ? views_[page] : nullptr;
+}
+
+void TForm5::SetPanel(TPanelA* panel, TOwnerWindow owner) {
+    for (TSignalTreeView* view : views_) {
+        view->SetPanel(panel);
+        view->SetOwner(owner);
+    }
+}
+
+void TForm5::SetAreaAdded(const std::function<void()>& areaAdded) {
+    for (TSignalTreeView* view : views_) view->AreaAdded = areaAdded;
+}
+
+void TForm5::ApplyCaptions() {
+    for (int page = 0; page < kTreePageCount; ++page)
+        pages_->setTabText(page, text(LangSection::Label, kPages[page].CaptionKey));
+    for (QMenu* menu : {rootMenu_, connectionMenu_, channelMenu_, otherMenu_, searchMenu_})
+        for (QAction* action : menu->actions()) {
+            const QString name = action->objectName();
+            if (name.startsWith("Collapse")) action->setText(text(LangSection::Popu, kCollapseKey));
+            if (name.startsWith("AmountStat")) action->setText(text(LangSection::Popu, kAmountKey, "..."));
+            if (name == "Setfont1") action->setText(text(LangSection::ShowTip, kSetFontKey, "..."));
+            if (name == "Resetfont1") action->setText(text(LangSection::ShowTip, kResetFontKey));
+        }
+}
+
+void TForm5::buildMenus() {
+    auto menu = [this](const char* name) {
+        auto* m = new QMenu(this);
+        m->setObjectName(name);
+        return m;
+    };
+    rootMenu_ = menu("PopupMenu1");
+    connectionMenu_ = menu("PopupMenu2");
+    channelMenu_ = menu("PopupMenu3");
+    otherMenu_ = menu("PopupMenu4");
+    searchMenu_ = menu("PopupMenu5");
+    int n = 0;
+    for (QMenu* m : {rootMenu_, connectionMenu_, channelMenu_, otherMenu_}) {
+        ++n;
+        m->addAction(QString(), this, &TForm5::CollapseTree1Click)
+            ->setObjectName("CollapseTree" + QString::number(n));
+        m->addAction(QString(), this, &TForm5::AmountStat1Click)
+            ->setObjectName("AmountStat" + QString::number(n));
+    }
+    rootMenu_->addSeparator();
+    rootMenu_->addAction(QString(), this, &TForm5::Setfont1Click)->setObjectName("Setfont1");
+    rootMenu_->addAction(QString(), this, &TForm5::Resetfont1Click)->setObjectName("Resetfont1");
+    searchMenu_->addAction(QString(), this, [this] { CollapseToConnectionNode(trees_[kSearchPage].get()); })
+        ->setObjectName("CollapseTree3");
+}
+
+void TForm5::showNodeMenu(TSignalTreeView* view, TTreeNode* node, QPoint globalPos) {
+    QMenu* menu = nullptr;
+    if (view == views_[kSearchPage])
+        menu = searchMenu_;
+    else if (node == nullptr)
+        menu = nullptr;
+    else if (node->Level() == 0)
+        menu = rootMenu_;
+    else if (node->Level() == 1 && node->StateIndex == kStateConnection)
+        menu = connectionMenu_;
+    else if (IsChannelNode(node))
+        menu = channelMenu_;
+    else
+        menu = otherMenu_;
+    if (menu != nullptr) menu->popup(globalPos);
+}
+
+void TForm5::CollapseTree1Click() {
+    const int page = ActivePage();
+    if (page >= 0 && page < kTreePageCount) CollapseToConnectionNode(trees_[page].get());
+}
+
+void TForm5::AmountStat1Click() {
+    if (amountStatistics_ == nullptr) {
+        amountStatistics_ = new TForm13(this);
+        // 0.618 of the screen width (halves to even), at least 760; the height 0.618 of that.
+        const int screenWidth = screen() != nullptr ? screen()->geometry().width() : 1280;
+        const int width = std::max(760, static_cast<int>(std::nearbyint(screenWidth * 0.618)));
+        amountStatistics_->resize(width, static_cast<int>(std::nearbyint(width * 0.618)));
+    }
+    amountStatistics_->exec();
+}
+
+void TForm5::ApplyTreeFont(const QFont& font) {
+    for (TSignalTreeView* view : views_) view->setFont(font);
+}
+
+void TForm5::Setfont1Click() {
+    QDialog dialog(this);
+    auto* fonts = new QFontDialog(TreeView1()->font(), &dialog);
+    fonts->setWindowFlags(Qt::Widget);
+    fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
+    auto* charsets = new QComboBox(&dialog);
+    charsets->setObjectName("ComboBox1");
+    for (const TCharsetItem& item : CharsetItems) charsets->addItem(item.Name);
+    charsets->setCurrentIndex(CharsetItemIndex(UiCharset));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(fonts);
+    layout->addWidget(charsets);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted) return;
+    const QFont chosen = fonts->currentFont();
+    ApplyTreeFont(chosen);
+    UiCharset = static_cast<uint8_t>(CharsetOfItem(charsets->currentIndex()));
+    ClientSettings.UiCharset = UiCharset;
+    ClientSettings.TreeFontSize = static_cast<uint8_t>(std::clamp(chosen.pointSize(), 1, 255));
+    ApplyCaptions();
+}
+
+void TForm5::Resetfont1Click() {
+    QFont font("Arial");
+    font.setPointSize(kDefaultTreeFontSize);
+    ApplyTreeFont(font);
+    UiCharset = 1;
+    ClientSettings.UiCharset = UiCharset;
+    ClientSettings.TreeFontSize = kDefaultTreeFontSize;
+}
+
+}  // namespace qor
