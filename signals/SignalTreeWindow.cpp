@@ -92,6 +92,10 @@ TForm5::TForm5(QWidget* parent) : QWidget(parent) {
     setFont(QFont("Arial", 9));
     pages_ = new QTabWidget(this);
     pages_->setTabPosition(QTabWidget::South);
+    pages_->setUsesScrollButtons(true);
+    // The dock decides the width (the user's saved one, however narrow).
+    pages_->setMinimumSize(1, 1);
+    setMinimumSize(1, 1);
     // The active tab's caption is bold.
     pages_->tabBar()->setStyleSheet("QTabBar::tab:selected { font-weight: bold; }");
     auto* layout = new QVBoxLayout(this);
@@ -112,6 +116,7 @@ TForm5::TForm5(QWidget* parent) : QWidget(parent) {
                             : page == 1 ? "TreeView2"
                                         : "TreeView_Group" + QString::number(spec.Kind));
         view->ShowNodeMenu = [this, view](TTreeNode* node, QPoint at) { showNodeMenu(view, node, at); };
+        view->setMinimumSize(1, 1);
         views_[page] = view;
         pages_->addTab(view, QString());
         if (spec.Slot >= 0) SignalTreeViews[spec.Slot] = &tree;

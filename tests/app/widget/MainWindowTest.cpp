@@ -1,5 +1,6 @@
 // The main window started as a user starts it: with the simulation data file on its command line it opens
-// the file at its first paint and draws curves; an unsupported file gets the warning; the close saves the
+// the file at its first paint and lists its signals in the tree, from which marked signals are dropped on the
+// panel and drawn; an unsupported file gets the warning; the close saves the
 // layout and stops the workers first.
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -20,11 +21,21 @@
 #include "app/StartView.h"
 #include "curves/PanelA.h"
 #include "curves/PanelDataHooks.h"
+#include "curves/PanelDrop.h"
 #include "curves/PanelSurfaces.h"
 #include "model/DateTime.h"
 #include "platform/IniFile.h"
+#include "signals/PickedSignals.h"
+#include "signals/SignalTreeBuild.h"
+#include "signals/SignalTreeView.h"
+#include "signals/SignalTreeWindow.h"
+#include "signals/TreeSelection.h"
 
+#include <QApplication>
 #include <QDockWidget>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QScrollArea>
 
 namespace qortest::app {
@@ -72,29 +83,70 @@ protected:
     }
 };
 
-TEST_F(MainWindow, SimulationFileOnTheCommandLineIsDrawn) {
+TEST_F(MainWindow, SimulationFileOnTheCommandLineFillsTheTreeAndDroppedSignalsAreDrawn) {
     const std::string file = writeSimulation(kStart, qor::kSimulationSampleCount);
     qor::TForm1 window(options({QString::fromStdString(file)}));
     showAndWait(window);
 
     EXPECT_TRUE(window.windowTitle().endsWith("[2024-03-05]")) << window.windowTitle().toStdString();
     EXPECT_EQ(qor::DataSourceMode, qor::kDataSourceOnlineCfg);
-    ASSERT_EQ(qor::AreaCount, qor::kFirstSignalCount);
     EXPECT_TRUE(boxes_.boxes.empty());
+    // With the signal tree in place the file opens into an empty view with its signals in the tree.
+    ASSERT_EQ(qor::AreaCount, 0);
+    qor::TSignalTreeView* view = window.SignalTreeWindow()->TreeView1();
+    qor::TSignalTree& tree = view->Tree();
+    ASSERT_EQ(tree.Root()->Children.size(), 2u);  // the file's Info node, then its connection
+    EXPECT_EQ(tree.Root()->Children[0]->Text, "Info");
+    qor::TTreeNode* connection = tree.Root()->Children[1].get();
+    EXPECT_EQ(qor::NodeNumber(connection), qor::kSimulationConnectionNumber);
 
+    // The user opens the connection by its button, clicks channel 2 and Shift-clicks channel 4, and drops
+    // the three signals on the empty panel.
+    view->expand(view->Model().IndexOf(connection));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(connection->Children.size(), static_cast<size_t>(qor::kSimulationChannelCount));
+    auto click = [&](int channel, Qt::KeyboardModifiers modifiers) {
+        const QModelIndex index = view->Model().IndexOf(connection->Children[channel - 1].get());
+        const QPoint at = view->TextRect(index).center();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, modifiers);
+            QApplication::sendEvent(view->viewport(), &event);
+        }
+    };
+    click(2, Qt::NoModifier);
+    click(4, Qt::ShiftModifier);
+    ASSERT_EQ(qor::DragTipRows.size(), 3u);
+    QMimeData drag;
+    drag.setData(qor::kSignalDragMimeType, QByteArray());
+    // Qt hands a drop only to the widget that accepted the drag's entry.
+    QDragEnterEvent enter(QPoint(400, 100), Qt::CopyAction, &drag, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.Panel1(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(400, 100), Qt::CopyAction, &drag, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(window.Panel1(), &drop);
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(qor::AreaCount, 1);
+    ASSERT_EQ(qor::AreaCurveCounts[1], 3);
+    EXPECT_TRUE(qor::DragTipRows.empty());
+    EXPECT_TRUE(qor::SelectedSignals.empty());
     const QImage picture = qor::PanelBackBuffer.copy();
     const QImage shown = window.grab().toImage();
-    ASSERT_TRUE(shown.save(QString::fromStdString((artifactDir() / "main_window_simulation.png").string())));
+    ASSERT_TRUE(shown.save(QString::fromStdString((artifactDir() / "main_window_tree_drop.png").string())));
     ASSERT_FALSE(picture.isNull());
     const int plotWidth = qor::PlotWidth;
     ASSERT_GT(plotWidth, 400);
-    for (int area = 1; area <= qor::AreaCount; ++area) {
-        const qor::TCurveSlot& slot = qor::CurveSlots[area][1];
-        EXPECT_EQ(qor::CurveBufferInfos[slot.BufferIndex].SampleCount, qor::kSimulationSampleCount) << area;
-        const QRgb color = qor::ColorFromColorRef(qor::CurveBufferInfos[slot.BufferIndex].Color).rgb();
-        // A curve over the whole ten minutes: its colour in most columns of the plot.
-        EXPECT_GT(curvePixels(picture, area, color), plotWidth / 2) << area;
+    for (int slot = 1; slot <= 3; ++slot) {
+        const qor::TCurveSlot& curve = qor::CurveSlots[1][slot];
+        EXPECT_EQ(curve.ChannelNumber, slot + 1) << "marking order";
+        EXPECT_EQ(curve.CurveNumber, 1) << "one Y scale for the drop";
+        EXPECT_EQ(qor::CurveBufferInfos[curve.BufferIndex].SampleCount, qor::kSimulationSampleCount) << slot;
     }
+    // The first curve over the whole ten minutes: its colour in most columns of the plot.
+    const qor::TCurveSlot& first = qor::CurveSlots[1][1];
+    const QRgb color = qor::ColorFromColorRef(qor::CurveBufferInfos[first.BufferIndex].Color).rgb();
+    EXPECT_GT(curvePixels(picture, 1, color), plotWidth / 2);
     // The window shows the composed picture where the panel sits in its frame.
     const QPoint panelInWindow = window.Panel1()->mapTo(&window, QPoint(0, 0));
     const qor::TPixelRect& plot = qor::AreaPlotRects[1];
@@ -205,7 +257,8 @@ TEST_F(MainWindow, SimulationCommandWritesOpensAndDrawsTheFile) {
     EXPECT_EQ(qor::OpenedDataFileCount, 1);
     EXPECT_EQ(qor::OpenedDataFiles[0].FrameCount, qor::kSimulationSampleCount);
     EXPECT_EQ(qor::OpenedDataFiles[0].FileName.rfind(scratch_.path().string(), 0), 0u);
-    EXPECT_EQ(qor::AreaCount, qor::kFirstSignalCount);
+    EXPECT_EQ(qor::AreaCount, 0);  // the signals are picked from the tree
+    EXPECT_EQ(window.SignalTreeWindow()->TreeView1()->Tree().Root()->Text, qor::OpenedDataFiles[0].FileName);
     EXPECT_TRUE(window.windowTitle().endsWith(
         QString::fromStdString(qor::FormatCaptionDate(qor::OpenedDataFiles[0].StartTime))));
     EXPECT_EQ(qor::DataDir, scratch_.path().string());
