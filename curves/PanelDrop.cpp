@@ -38,6 +38,12 @@ constexpr auto kBusyStep = std::chrono::milliseconds(15);
 constexpr int kMaxBusySteps = 200;  // 3 s: a drawing that takes longer is not waited for
 constexpr int kDragTipOffsetX = 12;
 
+// A message text of the box language; the English words stand in while the text table is empty.
+std::string messageText(int key, const char* english) {
+    const std::string& text = MessageBoxText(LangSection::Message, key);
+    return text.empty() ? std::string(english) : text;
+}
+
 TSignalTreeLink*& linkSetting() {
     static TSignalTreeLink* link = nullptr;
     return link;
@@ -242,9 +248,10 @@ int AddDroppedSignal(TPanelA& panel, const TDropSignal& signal, QPoint p, int be
         const int c = AreaCurveCounts[target];
         row = c;
         if (beforeRow > 0 && beforeRow < c) {
+            // The later signals of one drop go just before the one placed before them and keep the drop's
+            // curve number: all number curves of a drop share one Y scale.
             moveLastCurveTo(target, c, beforeRow);
             row = beforeRow;
-            joinCurveNumber(target, row, row + 1);
         } else if (beforeRow == 0) {
             for (int r = 1; r < c; ++r) {
                 const TLegendRowRect& rect = LegendRowRects[target][r];
@@ -323,9 +330,8 @@ void EndSignalDrag(TDragTipView& tip, QPoint cursor) {
         AreaLimitReached = 0;
         DragButtonDown = false;
         ClearSignalDragState();
-        ShowMessageBox(
-            MessageOwnerWindow, MessageBoxText(LangSection::Message, kSystemInformationKey),
-            MessageBoxText(LangSection::Message, kAreaLimitKey) + std::to_string(kAreaCount) + " !");
+        ShowMessageBox(MessageOwnerWindow, messageText(kSystemInformationKey, "System information"),
+                       messageText(kAreaLimitKey, "The max of area is ") + std::to_string(kAreaCount) + " !");
     }
     int image = 0;
     switch (SelectedSignalKind) {

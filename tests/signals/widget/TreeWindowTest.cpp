@@ -1,0 +1,213 @@
+// The signal tree window with a curve panel, offscreen: the mouse on the tree views (expand button, marks
+// and their colours, double-click into a new area up to the area limit and its deferred message), the
+// drag-tip window following a pressed signal, and drops on the panel's areas and time strips.
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMimeData>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+#include "../SignalTreeTestSupport.h"
+#include "curves/AreaPictureCache.h"
+#include "curves/PanelA.h"
+#include "curves/PanelDrop.h"
+#include "curves/PanelRefresh.h"
+#include "curves/PanelState.h"
+#include "datasources/CoordinationFlags.h"
+#include "datasources/MessageBoxHook.h"
+#include "main/TestSupport.h"
+#include "model/SafeParse.h"
+#include "signals/DragTipWindow.h"
+#include "signals/SignalTreeInstall.h"
+#include "signals/SignalTreeView.h"
+#include "signals/SignalTreeWindow.h"
+
+namespace qortest::tree {
+namespace {
+
+using qor::TTreeNode;
+
+class RecordingBoxes : public qor::MessageBoxSink {
+public:
+    void showMessageBox(qor::TOwnerWindow, const std::string& caption, const std::string& text,
+                        qor::TMessageIcon) override {
+        boxes.push_back(caption + "|" + text);
+    }
+    std::vector<std::string> boxes;
+};
+
+class TreeWindow : public SignalTreeTest {
+protected:
+    void SetUp() override {
+        SignalTreeTest::SetUp();
+        qor::SetMessageBoxSink(&boxes);
+        qor::ResetCurveModel();
+        qor::ResetPanelState();
+        qor::ClearAllAreaCaches();
+        qor::CurveLoadBusy = false;
+        qor::CurveDrawBusy = false;
+        qor::FrameBorder = 1;
+        qor::InitPanelDrawing();
+        panel.SetFrameSize({900, 700, 700});
+        panel.InitDrawing();
+        window = std::make_unique<qor::TForm5>();
+        window->resize(300, 600);
+        window->show();
+        qor::InstallSignalTree(*window, dragTip, panel);
+        setConfiguration(
+            {makeConnection(12, "main drive", {{"Speed", "", "REAL"}, {"Run", "M1.0", "BIT"}, {"Torque"}}),
+             numberedConnection(13, "aux", 3)});
+        for (int kind : {0, 1, 2, 3, 4, 5, 6, 15, 13}) qor::BuildGroupList(kind);
+        qor::RefreshRegisteredTrees();
+        view = window->TreeView1();
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        qor::UninstallSignalTree();
+        window.reset();
+        panel.FreeDrawing();
+        qor::SetMessageBoxSink(nullptr);
+        SignalTreeTest::TearDown();
+    }
+
+    TTreeNode* connection(int i) { return view->Tree().Root()->Children[i].get(); }
+    // Opens a connection node as its expand button does.
+    TTreeNode* opened(int i) {
+        view->expand(view->Model().IndexOf(connection(i)));
+        QApplication::processEvents();
+        return connection(i);
+    }
+
+    void mouse(QEvent::Type type, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, view->viewport()->mapToGlobal(at), Qt::LeftButton, held, modifiers);
+        QApplication::sendEvent(view->viewport(), &event);
+    }
+    QPoint textOf(const TTreeNode* node) { return view->TextRect(view->Model().IndexOf(node)).center(); }
+    void click(const TTreeNode* node, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        mouse(QEvent::MouseButtonPress, textOf(node), modifiers);
+        mouse(QEvent::MouseButtonRelease, textOf(node), modifiers);
+    }
+    void doubleClick(const TTreeNode* node) {
+        click(node);
+        mouse(QEvent::MouseButtonDblClick, textOf(node));
+        mouse(QEvent::MouseButtonRelease, textOf(node));
+    }
+    // Fills areas 1..n with one curve each.
+    static void useAreas(int n) {
+        for (int area = 1; area <= n; ++area) {
+            qor::CurveSlots[area][1].ConnectionNumber = 13;
+            qor::CurveSlots[area][1].ChannelNumber = 1;
+            qor::CurveSlots[area][1].ValueKind = qor::kValueKindNumber;
+            qor::CurveSlots[area][1].CurveNumber = 1;
+            qor::AreaSettings[area].TimeView = qor::AreaSettings[area].StandardTimeView = 1;
+        }
+        qor::CountAreaCurves();
+        qor::AreaCount = qor::CountUsedAreas();
+    }
+    void drop(QPoint at) {
+        QMimeData data;
+        data.setData(qor::kSignalDragMimeType, QByteArray());
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&panel, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent dropEvent(at, Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&panel, &dropEvent);
+    }
+
+    RecordingBoxes boxes;
+    qor::TPanelA panel;
+    qor::TfrmDragTipAI dragTip;
+    std::unique_ptr<qor::TForm5> window;
+    qor::TSignalTreeView* view = nullptr;
+};
+
+TEST_F(TreeWindow, ExpandButtonFillsTheConnectionAndMarksAreDrawnWhiteOnBlue) {
+    TTreeNode* drive = connection(0);
+    ASSERT_EQ(drive->Children.size(), 1u);
+    const QRect row = view->visualRect(view->Model().IndexOf(drive));
+    mouse(QEvent::MouseButtonPress, QPoint(row.left() - 10, row.center().y()));
+    mouse(QEvent::MouseButtonRelease, QPoint(row.left() - 10, row.center().y()));
+    ASSERT_EQ(drive->Children.size(), 3u);
+    EXPECT_TRUE(view->isExpanded(view->Model().IndexOf(drive)));
+
+    // A double-click on a channel's text adds it and leaves the node closed.
+    click(drive->Children[0].get());
+    click(drive->Children[2].get(), Qt::ControlModifier);
+    EXPECT_EQ(qor::DragTipRows.size(), 2u);
+    EXPECT_EQ(dragTip.ListView1()->count(), 2);
+    const QImage shown = view->grab().toImage();
+    shown.save(QString::fromStdString((artifactDir() / "signal_tree_marks.png").string()));
+    const QRect marked = view->visualRect(view->Model().IndexOf(drive->Children[2].get()));
+    // The selected node (Torque) is marked: blue, not the highlight colour.
+    EXPECT_EQ(view->currentIndex(), view->Model().IndexOf(drive->Children[2].get()));
+    const QColor colour = shown.pixelColor(marked.right() - 3, marked.center().y());
+    EXPECT_GT(colour.blue(), 200);
+    EXPECT_LT(colour.red() + colour.green(), 60);
+}
+
+TEST_F(TreeWindow, PressedSignalShowsTheDragTipBesideTheCursor) {
+    TTreeNode* speed = opened(0)->Children[0].get();
+    mouse(QEvent::MouseButtonPress, textOf(speed));
+    qor::EndSignalDrag(dragTip, QPoint(100, 200));
+    EXPECT_TRUE(dragTip.isVisible());
+    EXPECT_EQ(dragTip.ShownImage(), 1);
+    EXPECT_EQ(dragTip.pos(), QPoint(112, 200));
+    EXPECT_EQ(dragTip.Label1()->text(), "Speed[mm]");
+    mouse(QEvent::MouseButtonRelease, textOf(speed));
+    qor::EndSignalDrag(dragTip, QPoint(100, 200));
+    EXPECT_FALSE(dragTip.isVisible());
+}
+
+TEST_F(TreeWindow, DoubleClickAddsANewAreaUpToTheLimit) {
+    useAreas(31);
+    TTreeNode* speed = opened(0)->Children[0].get();
+    doubleClick(speed);
+    ASSERT_EQ(qor::CountUsedAreas(), 32);
+    EXPECT_EQ(qor::CurveSlots[32][1].Name.str(), "Speed");
+    EXPECT_EQ(qor::CurveSlots[32][1].ConnectionNumber, 12);
+    EXPECT_FALSE(view->isExpanded(view->Model().IndexOf(speed)));
+    EXPECT_TRUE(boxes.boxes.empty());
+
+    doubleClick(speed);
+    EXPECT_EQ(qor::CountUsedAreas(), 32);
+    EXPECT_TRUE(boxes.boxes.empty());  // reported by the next tick of the drag tip
+    qor::EndSignalDrag(dragTip, QPoint());
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0], "System information|The max of area is 32 !");
+    EXPECT_EQ(qor::AreaLimitReached, 0);
+}
+
+TEST_F(TreeWindow, DropsGoIntoTheAreaUnderThePointOrANewAreaAfterATimeStrip) {
+    useAreas(3);
+    panel.AllRefresh();
+    TTreeNode* drive = opened(0);
+    click(drive->Children[0].get());
+    click(drive->Children[2].get(), Qt::ShiftModifier);
+    ASSERT_EQ(qor::DragTipRows.size(), 3u);
+    // On area 2: appended in marking order, the number curves sharing one new curve number.
+    drop(QPoint(qor::AreaPlotLefts[2] + 50, qor::AreaBottoms[2] - 10));
+    ASSERT_EQ(qor::AreaCurveCounts[2], 4);
+    EXPECT_EQ(qor::CurveSlots[2][2].Name.str(), "Speed");
+    EXPECT_EQ(qor::CurveSlots[2][3].Name.str(), "Run");
+    EXPECT_EQ(qor::CurveSlots[2][4].Name.str(), "Torque");
+    EXPECT_EQ(qor::CurveSlots[2][2].CurveNumber, 2);
+    EXPECT_EQ(qor::CurveSlots[2][4].CurveNumber, 2);
+    EXPECT_EQ(qor::CurveSlots[2][3].CurveNumber, 0);  // a bit curve
+    EXPECT_TRUE(qor::DragTipRows.empty());
+
+    // On the time strip below area 1: a new area 2, the old areas 2 and 3 move down.
+    panel.AllRefresh();
+    click(drive->Children[2].get());
+    drop(QPoint(qor::AreaPlotLefts[1] + 50, qor::AreaBottoms[1] + 5));
+    EXPECT_EQ(qor::CountUsedAreas(), 4);
+    EXPECT_EQ(qor::CurveSlots[2][1].Name.str(), "Torque");
+    EXPECT_EQ(qor::AreaCurveCounts[3], 4);
+}
+
+}  // namespace
+}  // namespace qortest::tree
