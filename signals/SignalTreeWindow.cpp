@@ -127,6 +127,10 @@ TForm5::TForm5(QWidget* parent) : QWidget(parent) {
 }
 
 TForm5::~TForm5() {
+    // The views and their models go before the trees they show.
+    delete pages_;
+    pages_ = nullptr;
+    views_.fill(nullptr);
     if (Form5 == this) Form5 = nullptr;
 }
 
