@@ -241,8 +241,9 @@ int AddDroppedSignal(TPanelA& panel, const TDropSignal& signal, QPoint p, int be
     prepareEmptyArea(target);
     if (DropCurveNumber == 0xFFFF) DropCurveNumber = static_cast<uint16_t>(FirstFreeCurveNumber(target));
     int row = 0;
-    if (AddCurveToArea(MessageOwnerWindow,
-                       newCurveOf(signal, connectionIndex, static_cast<int16_t>(DropCurveNumber)), target)) {
+    const auto owner = reinterpret_cast<TOwnerWindow>(panel.window());  // the main window owns the messages
+    if (AddCurveToArea(owner, newCurveOf(signal, connectionIndex, static_cast<int16_t>(DropCurveNumber)),
+                       target)) {
         AreaSettings[target].AreaColumn = static_cast<uint8_t>(std::max(panel.ColumnAtX(p.x()), 1));
         CountAreaCurves();
         const int c = AreaCurveCounts[target];

@@ -1,5 +1,8 @@
 #include "signals/SignalTreeInstall.h"
 
+#include <QEvent>
+#include <QObject>
+
 #include "curves/PanelA.h"
 #include "curves/PanelDrop.h"
 #include "datasources/SignalGroupHooks.h"
@@ -54,6 +57,21 @@ private:
     TfrmDragTipAI& dragTip_;
 };
 
+// A press on the curve panel first ends a pending drag and clears the tree's selection.
+class TPanelPressWatcher : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress) ClearTreeSelectionOnPanelPress();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+std::unique_ptr<TPanelPressWatcher>& pressWatcher() {
+    static std::unique_ptr<TPanelPressWatcher> watcher;
+    return watcher;
+}
+
 std::unique_ptr<TSignalTreeServices>& services() {
     static std::unique_ptr<TSignalTreeServices> installed;
     return installed;
@@ -68,6 +86,8 @@ void InstallSignalTree(TForm5& window, TfrmDragTipAI& dragTip, TPanelA& panel) {
     SetSignalTreeLink(services().get());
     DragTipRowsChanged = [&dragTip] { dragTip.RefreshRows(); };
     panel.ClearDragTipHook = [] { ForgetTreeSelection(); };
+    pressWatcher() = std::make_unique<TPanelPressWatcher>();
+    panel.installEventFilter(pressWatcher().get());
     window.SetPanel(&panel, reinterpret_cast<TOwnerWindow>(panel.window()));
 }
 
@@ -76,6 +96,7 @@ void UninstallSignalTree() {
     SetSignalGroupHooks(nullptr);
     SetSignalTreeLink(nullptr);
     DragTipRowsChanged = nullptr;
+    pressWatcher().reset();  // a deleted filter removes itself from the panel
     services().reset();
 }
 

@@ -148,6 +148,13 @@ TEST_F(TreeWindow, ExpandButtonFillsTheConnectionAndMarksAreDrawnWhiteOnBlue) {
     const QColor colour = shown.pixelColor(marked.right() - 3, marked.center().y());
     EXPECT_GT(colour.blue(), 200);
     EXPECT_LT(colour.red() + colour.green(), 60);
+
+    // A press on the panel clears the tree's selection.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), panel.mapToGlobal(QPoint(10, 10)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&panel, &press);
+    EXPECT_TRUE(qor::DragTipRows.empty());
+    EXPECT_FALSE(qor::IsMarked(drive->Children[2].get()));
 }
 
 TEST_F(TreeWindow, PressedSignalShowsTheDragTipBesideTheCursor) {
