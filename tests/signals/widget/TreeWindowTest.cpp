@@ -17,9 +17,11 @@
 #include "curves/PanelDrop.h"
 #include "curves/PanelRefresh.h"
 #include "curves/PanelState.h"
+#include "curves/PanelSurfaces.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/MessageBoxHook.h"
 #include "main/TestSupport.h"
+#include "model/DateTime.h"
 #include "model/SafeParse.h"
 #include "signals/DragTipWindow.h"
 #include "signals/SignalTreeInstall.h"
@@ -51,6 +53,11 @@ protected:
         qor::CurveLoadBusy = false;
         qor::CurveDrawBusy = false;
         qor::FrameBorder = 1;
+        qor::ViewPaused = true;
+        qor::DataBeginTime = qor::EncodeDateTime(2024, 3, 1, 10, 0, 0);
+        qor::DataEndTime = qor::DataBeginTime + 60000.0 / qor::kMsPerDay;
+        qor::ViewBeginTime = qor::DataBeginTime;
+        qor::ViewEndTime = qor::DataEndTime;
         qor::InitPanelDrawing();
         panel.SetFrameSize({900, 700, 700});
         panel.InitDrawing();
@@ -108,6 +115,36 @@ protected:
         }
         qor::CountAreaCurves();
         qor::AreaCount = qor::CountUsedAreas();
+    }
+    // A minute of samples in the slot's buffer: shape 0 rises from 0 to 1, 1 is a bit that is 0 and 1 in
+    // turn, 2 falls from 1 to 0.
+    static void giveSamples(int area, int slot, int shape) {
+        qor::TCurveSlot& curve = qor::CurveSlots[area][slot];
+        ASSERT_TRUE(qor::EnsureCurveBufferIndex(curve.BufferIndex));
+        curve.SamplePeriodMs = 100;
+        std::vector<float>& values = qor::CurveValues[curve.BufferIndex];
+        values.resize(600);
+        for (int i = 0; i < 600; ++i)
+            values[i] = shape == 1   ? static_cast<float>((i / 50) % 2)
+                        : shape == 0 ? i / 599.0f
+                                     : 1 - i / 599.0f;
+        qor::TCurveBufferInfo& buffer = qor::CurveBufferInfos[curve.BufferIndex];
+        buffer.StartTime = qor::DataBeginTime;
+        buffer.SampleCount = 600;
+        buffer.DisplayMax = buffer.DataMax = 1;
+        buffer.DisplayMin = buffer.DataMin = 0;
+        buffer.LineWidth = 1;
+    }
+    static int pixelsOf(const QImage& picture, int area, QRgb color) {
+        const qor::TPixelRect& plot = qor::AreaPlotRects[area];
+        int count = 0;
+        for (int x = plot.Left; x < plot.Right; ++x)
+            for (int y = plot.Top; y < plot.Bottom; ++y)
+                if (picture.valid(x, y) && (picture.pixel(x, y) | 0xFF000000u) == color) {
+                    ++count;
+                    break;
+                }
+        return count;
     }
     void drop(QPoint at) {
         QMimeData data;
@@ -206,6 +243,18 @@ TEST_F(TreeWindow, DropsGoIntoTheAreaUnderThePointOrANewAreaAfterATimeStrip) {
     EXPECT_EQ(qor::CurveSlots[2][4].CurveNumber, 2);
     EXPECT_EQ(qor::CurveSlots[2][3].CurveNumber, 0);  // a bit curve
     EXPECT_TRUE(qor::DragTipRows.empty());
+
+    // The dropped curves are drawn in area 2 once they have samples (no data file here: the samples are
+    // put into their buffers as a load would).
+    for (int slot = 2; slot <= 4; ++slot) giveSamples(2, slot, slot - 2);
+    panel.AllRefresh();
+    const QImage picture = qor::PanelBackBuffer.copy();
+    picture.save(QString::fromStdString((artifactDir() / "signal_tree_drop.png").string()));
+    for (int slot = 2; slot <= 4; ++slot) {
+        const qor::TCurveBufferInfo& buffer = qor::CurveBufferInfos[qor::CurveSlots[2][slot].BufferIndex];
+        EXPECT_GT(pixelsOf(picture, 2, qor::ColorFromColorRef(buffer.Color).rgb()), qor::PlotWidth / 3)
+            << slot;
+    }
 
     // On the time strip below area 1: a new area 2, the old areas 2 and 3 move down.
     panel.AllRefresh();
