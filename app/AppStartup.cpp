@@ -1,5 +1,7 @@
 #include "app/AppStartup.h"
 
+#include <QFont>
+
 #include "analysis/SpcWindow.h"
 #include "curves/PanelState.h"
 #include "curves/StatGridRows.h"
@@ -11,6 +13,7 @@
 #include "model/LanguageIni.h"
 #include "signals/SignalTreeBuild.h"
 #include "signals/SignalTreeInstall.h"
+#include "signals/SignalTreeWindow.h"
 
 namespace qor {
 
@@ -51,6 +54,7 @@ void CollectRuntimeSettings() {
 
 void WireSignalTree(TForm5& window, TfrmDragTipAI& dragTip, TPanelA& panel) {
     InstallSignalTree(window, dragTip, panel);
+    window.ApplyTreeFont(QFont("Arial", ClientSettings.TreeFontSize));
     RefreshRegisteredTrees();
 }
 
