@@ -46,6 +46,9 @@ TSignalTreeView::TSignalTreeView(TSignalTree& tree, QWidget* parent)
         else
             selectionModel()->clear();
     });
+    // The keyboard moves the tree's selected node too.
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { tree_.Select(model_->NodeOf(current)); });
     // Opening a node by its button or the keyboard fills its children first.
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) {
         TTreeNode* node = model_->NodeOf(index);
