@@ -9,17 +9,17 @@
 
 namespace qor {
 
-// What the change test compares of a connection and its channels.
-struct TSnapshotChannel {
-    std::string Name, AdrNote, Type, Group;
-};
+// What the change test compares of a connection and its channels. The four texts of every channel (name,
+// Adr/note, type, Group) are kept one after the other in one buffer, each as a 4-byte length and its bytes,
+// so that the comparison reads the snapshot as one compact stream.
 struct TSnapshotConnection {
     int32_t Number = 0;
     int16_t ChannelCount = 0;
     double PeriodMs = 0;
     uint16_t Kind = 0;
     std::string PlcAddress, Note, ServerAddress;
-    std::vector<TSnapshotChannel> Channels;  // 1-based
+    int32_t SnapshotChannels = 0;  // channels kept in ChannelTexts
+    std::string ChannelTexts;
 };
 
 // Entry 0 empty; in side-by-side mode the table of opened file 0, otherwise Connections.
