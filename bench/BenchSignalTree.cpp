@@ -1,7 +1,8 @@
 // Speed of the signal trees on the largest configuration: 100 connections x 300 channels (30,000 signals).
 // The first fill of all trees, a refresh of an unchanged configuration (no tree work), the group build,
-// and the expansion of one connection of 30,000 channels (the store alone and with a tree view showing
-// it), each next to one plain pass over the same channel records in the same run.
+// the expansion of one connection of 30,000 channels (the store alone and with a tree view showing it)
+// and a Shift-click range over all of them, each next to one plain pass over the same channel records in the
+// same run.
 #include "BenchSupport.h"  // before Qt, which defines the word "signals"
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include "signals/SignalGroups.h"
 #include "signals/SignalTreeBuild.h"
 #include "signals/SignalTreeView.h"
+#include "signals/TreeSelection.h"
 
 namespace {
 
@@ -99,7 +101,7 @@ void buildGroups() {
 }
 
 double plainSeconds = 0, fillSeconds = 0, unchangedSeconds = 0, groupSeconds = 0;
-double plainLargeSeconds = 0, expandSeconds = 0, expandViewSeconds = 0;
+double plainLargeSeconds = 0, expandSeconds = 0, expandViewSeconds = 0, rangeSeconds = 0;
 
 void BM_PlainPass(benchmark::State& state) {
     setConfiguration(kConnections, kChannels);
@@ -175,6 +177,26 @@ void BM_ExpandLargeConnectionInView(benchmark::State& state) {
 }
 BENCHMARK(BM_ExpandLargeConnectionInView)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// A Shift-click from the first to the last channel of the opened 30,000-channel connection: the marks,
+// the drag-tip rows and the picked signals of the whole range.
+void BM_ShiftRangeOverLargeConnection(benchmark::State& state) {
+    setConfiguration(1, kLargeConnectionChannels);
+    TSignalTree tree;
+    FillConnectionNodes(&tree, false, 0);
+    TTreeNode* connection = tree.Root()->Children[0].get();
+    ExpandConnectionNode(&tree, connection, false, 0);
+    tree.SetExpanded(connection, true);
+    for (auto _ : state) {
+        ClearTreeSelection();
+        MaskTreeVarSelected(&tree, connection->Children.front().get(), kMarkSingle);
+        MaskTreeVarSelected(&tree, connection->Children.back().get(), kMarkRange);
+        RebuildDragTipList(&tree);
+    }
+    state.counters["rows"] = static_cast<double>(DragTipRows.size());
+    ClearTreeSelection();
+}
+BENCHMARK(BM_ShiftRangeOverLargeConnection)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 void printRatio(const char* what, double seconds, double reference, const char* referenceName) {
     std::printf("%-44s %9.3f ms   %-24s %9.3f ms   ratio %8.2f\n", what, seconds * 1e3, referenceName,
                 reference * 1e3, reference > 0 ? seconds / reference : 0.0);
@@ -192,7 +214,8 @@ int main(int argc, char** argv) {
                                        {"BM_GroupBuild", &groupSeconds},
                                        {"BM_PlainPassLarge", &plainLargeSeconds},
                                        {"BM_ExpandLargeConnection/", &expandSeconds},
-                                       {"BM_ExpandLargeConnectionInView", &expandViewSeconds}});
+                                       {"BM_ExpandLargeConnectionInView", &expandViewSeconds},
+                                       {"BM_ShiftRangeOverLargeConnection", &rangeSeconds}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::printf(
@@ -204,6 +227,8 @@ int main(int argc, char** argv) {
     printRatio("expand one connection of 30,000", expandSeconds, plainLargeSeconds,
                "plain pass (1 x 30,000)");
     printRatio("expand 30,000 with the view", expandViewSeconds, plainLargeSeconds,
+               "plain pass (1 x 30,000)");
+    printRatio("Shift range over 30,000 (marks, rows)", rangeSeconds, plainLargeSeconds,
                "plain pass (1 x 30,000)");
     return 0;
 }

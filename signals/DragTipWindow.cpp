@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "curves/PanelState.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
@@ -20,6 +22,7 @@ namespace {
 
 constexpr int kTickMs = 100;
 constexpr int kRowHeight = 18;
+constexpr size_t kMaxShownRows = 40;
 constexpr int kHiddenLeft = -300;
 constexpr double kOpacity = 120.0 / 255.0;
 constexpr int kImageStates[3] = {kStateNumberChannel, kStateBitChannel, kStateTextChannel};
@@ -57,6 +60,7 @@ TfrmDragTipAI::TfrmDragTipAI(QWidget* parent)
     column->addLayout(head);
     list_ = new QListWidget(this);
     list_->setFrameShape(QFrame::NoFrame);
+    list_->setUniformItemSizes(true);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     column->addWidget(list_);
@@ -81,7 +85,8 @@ void TfrmDragTipAI::RefreshRows() {
         if (row.StateImage == 1 || row.StateImage == 2)
             item->setIcon(TSignalTreeModel::StateIcon(kImageStates[row.StateImage - 1]));
     }
-    list_->setFixedHeight(kRowHeight * static_cast<int>(DragTipRows.size()));
+    // 18 pixels a row, but never taller than a screen: a range of thousands of signals shows its first rows.
+    list_->setFixedHeight(kRowHeight * static_cast<int>(std::min<size_t>(DragTipRows.size(), kMaxShownRows)));
     adjustSize();
 }
 

@@ -141,10 +141,7 @@ void TSignalTreeView::mouseMoveEvent(QMouseEvent* event) {
         const QRect band = QRect(rubberBandStart_, p).normalized();
         rubberBand_->setGeometry(band);
         TTreeNode* node = model_->NodeOf(indexAt(QPoint(band.left(), p.y())));
-        if (node != nullptr && node != lastHoverNode_) {
-            RubberBandOver(&tree_, node);
-            RebuildDragTipList(&tree_);
-        }
+        if (node != nullptr && node != lastHoverNode_) RubberBandOver(&tree_, node);
         lastHoverNode_ = node;
         return;
     }
