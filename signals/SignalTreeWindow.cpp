@@ -3,7 +3,11 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
 #include <QTabBar>
@@ -13,6 +17,8 @@
 #include <cmath>
 
 #include "curves/PanelState.h"
+#include "datasources/CoordinationFlags.h"
+#include "datasources/MessageBoxHook.h"
 #include "model/ClientSettings.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
@@ -50,6 +56,19 @@ int CharsetOfItem(int index) {
 
 namespace {
 
+TConfigCsvWriter& configCsvWriter() {
+    static TConfigCsvWriter writer;
+    return writer;
+}
+
+}  // namespace
+
+void SetConfigCsvWriter(TConfigCsvWriter writer) {
+    configCsvWriter() = std::move(writer);
+}
+
+namespace {
+
 // Per page: tree kind, group flag, group kind, channel level, caption (Label entry).
 struct TPageSpec {
     int TreeKind;
@@ -73,10 +92,12 @@ constexpr TPageSpec kPages[kTreePageCount] = {
     {3, true, kGroupKindPlantUnit, 5, 738, kGroup13TreeSlot},
 };
 
-constexpr int kCollapseKey = 42;   // Popu 42 "&Collapse Tree"
-constexpr int kAmountKey = 48;     // Popu 48
-constexpr int kSetFontKey = 53;    // ShowTip 53
-constexpr int kResetFontKey = 54;  // ShowTip 54
+constexpr int kCollapseKey = 42;     // Popu 42 "&Collapse Tree"
+constexpr int kAmountKey = 48;       // Popu 48
+constexpr int kSetFontKey = 53;      // ShowTip 53
+constexpr int kResetFontKey = 54;    // ShowTip 54
+constexpr int kExportKey = 45;       // Popu 45 "Sa&ve config as"
+constexpr int kExportTitleKey = 14;  // File 14 "Save config as"
 constexpr int kDefaultTreeFontSize = 8;
 
 QString text(LangSection section, int key, const char* suffix = "") {
@@ -164,6 +185,10 @@ void TForm5::ApplyCaptions() {
             if (name.startsWith("AmountStat")) action->setText(text(LangSection::Popu, kAmountKey, "..."));
             if (name == "Setfont1") action->setText(text(LangSection::ShowTip, kSetFontKey, "..."));
             if (name == "Resetfont1") action->setText(text(LangSection::ShowTip, kResetFontKey));
+            if (name == "ExportSignalTree1") {
+                action->setText(text(LangSection::Popu, kExportKey, "..."));
+                action->setEnabled(static_cast<bool>(configCsvWriter()));
+            }
         }
 }
 
@@ -186,6 +211,8 @@ void TForm5::buildMenus() {
         m->addAction(QString(), this, &TForm5::AmountStat1Click)
             ->setObjectName("AmountStat" + QString::number(n));
     }
+    rootMenu_->addAction(QString(), this, &TForm5::ExportSignalTree1Click)
+        ->setObjectName("ExportSignalTree1");
     rootMenu_->addSeparator();
     rootMenu_->addAction(QString(), this, &TForm5::Setfont1Click)->setObjectName("Setfont1");
     rootMenu_->addAction(QString(), this, &TForm5::Resetfont1Click)->setObjectName("Resetfont1");
@@ -224,6 +251,31 @@ void TForm5::AmountStat1Click() {
         amountStatistics_->resize(width, static_cast<int>(std::nearbyint(width * 0.618)));
     }
     amountStatistics_->exec();
+}
+
+void TForm5::ExportSignalTree1Click() {
+    if (CurveLoadBusy || !configCsvWriter()) return;
+    CurveLoadBusy = true;
+    QFileDialog dialog(this);
+    if (!ClientSettings.LastConfigFolder.empty())
+        dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(ClientSettings.LastConfigFolder)));
+    // The English title where the GB2312 character set would show the current language's text wrongly.
+    const bool english = UiCharset == Gb2312Charset && SystemDefaultLanguageId != 2052;
+    dialog.setWindowTitle(toQString(LangText(english ? 0 : CurrentLang, LangSection::File, kExportTitleKey),
+                                    english ? 0 : CurrentLang, UiCharset));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter("(*.csv)");
+    dialog.selectFile("Untitled");
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const QString file = dialog.selectedFiles().front();
+        ClientSettings.LastConfigFolder = QFile::encodeName(QFileInfo(file).absolutePath()).toStdString();
+        TTreeNode* selected = trees_[0]->Selected();
+        const int row = selected != nullptr ? selected->TopLevelAncestor()->ImageIndex : 0;
+        configCsvWriter()(QFile::encodeName(file).toStdString(), row);
+        QGuiApplication::restoreOverrideCursor();
+    }
+    CurveLoadBusy = false;
 }
 
 void TForm5::ApplyTreeFont(const QFont& font) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "datasources/MessageBoxHook.h"
 #include "signals/SignalTreeNode.h"
@@ -18,6 +19,12 @@ namespace qor {
 
 class TPanelA;
 class TSignalTreeView;
+
+// Writes the connection table of the configuration (row 0) or, with data files side by side, of the
+// opened file `row` as a Config.csv file; true on success. Installed by the Config.csv writer; until then
+// the tree's export command is disabled.
+using TConfigCsvWriter = std::function<bool(const std::string& fileName, int row)>;
+void SetConfigCsvWriter(TConfigCsvWriter writer);
 class TForm13;
 
 inline constexpr int kTreePageCount = 11;
@@ -61,6 +68,8 @@ public:
     void AmountStat1Click();
     void Setfont1Click();
     void Resetfont1Click();
+    // "Save config as...": the table of the selected file (or the configuration) as a csv file.
+    void ExportSignalTree1Click();
     void ApplyTreeFont(const QFont& font);
 
 private:

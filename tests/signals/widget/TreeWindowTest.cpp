@@ -4,10 +4,12 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +23,7 @@
 #include "datasources/CoordinationFlags.h"
 #include "datasources/MessageBoxHook.h"
 #include "main/TestSupport.h"
+#include "model/ClientSettings.h"
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
 #include "signals/DragTipWindow.h"
@@ -263,6 +266,34 @@ TEST_F(TreeWindow, DropsGoIntoTheAreaUnderThePointOrANewAreaAfterATimeStrip) {
     EXPECT_EQ(qor::CountUsedAreas(), 4);
     EXPECT_EQ(qor::CurveSlots[2][1].Name.str(), "Torque");
     EXPECT_EQ(qor::AreaCurveCounts[3], 4);
+}
+
+TEST_F(TreeWindow, ExportWritesTheTableOfTheSelectedFile) {
+    std::vector<std::pair<std::string, int>> written;
+    qor::SetConfigCsvWriter([&](const std::string& file, int row) {
+        written.emplace_back(file, row);
+        return true;
+    });
+    for (int row = 0; row < 2; ++row)
+        setOpenedFile(row, "f" + std::to_string(row) + ".dat", {numberedConnection(5, "c", 1)});
+    qor::DataSourceMode = qor::kDataSourceSideBySide;
+    qor::RefreshRegisteredTrees();
+    view->Tree().Select(view->Tree().TopNodes()[1].get());
+    const qortest::ScratchDir scratch;
+    const std::string target = scratch.file("second.csv");
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectFile(QString::fromStdString(target));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    window->ExportSignalTree1Click();
+    qor::SetConfigCsvWriter(nullptr);
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].first, target);
+    EXPECT_EQ(written[0].second, 1);
+    EXPECT_EQ(qor::ClientSettings.LastConfigFolder, scratch.path().string());
+    EXPECT_FALSE(qor::CurveLoadBusy);
 }
 
 }  // namespace
