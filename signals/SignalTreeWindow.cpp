@@ -234,6 +234,11 @@ void TForm5::showNodeMenu(TSignalTreeView* view, TTreeNode* node, QPoint globalP
         menu = channelMenu_;
     else
         menu = otherMenu_;
+    // The export works for the main and the search tree, not for the group trees.
+    const int kind = view->Tree().TreeKind;
+    for (QAction* action : rootMenu_->actions())
+        if (action->objectName() == "ExportSignalTree1")
+            action->setEnabled((kind == 1 || kind == 2) && static_cast<bool>(configCsvWriter()));
     if (menu != nullptr) menu->popup(globalPos);
 }
 
