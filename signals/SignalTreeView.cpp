@@ -188,6 +188,10 @@ void TSignalTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
     }
     bool insideText = false;
     TTreeNode* node = NodeAt(p, &insideText);
+    // Nodes other than channels open and close on a double-click on their text, as usual; a channel is
+    // added to the panel instead.
+    if (node != nullptr && insideText && node->Level() != tree_.ChannelLevel)
+        setExpanded(index, !isExpanded(index));
     if (DoubleClickTree(&tree_, node, insideText, panel_, owner_) == TDoubleClickResult::Added && AreaAdded)
         AreaAdded();
     event->accept();

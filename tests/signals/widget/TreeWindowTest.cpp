@@ -212,6 +212,11 @@ TEST_F(TreeWindow, PressedSignalShowsTheDragTipBesideTheCursor) {
 
 TEST_F(TreeWindow, DoubleClickAddsANewAreaUpToTheLimit) {
     useAreas(31);
+    // A double-click on a connection's text opens it with all its channels and adds nothing.
+    doubleClick(connection(1));
+    EXPECT_TRUE(view->isExpanded(view->Model().IndexOf(connection(1))));
+    EXPECT_EQ(connection(1)->Children.size(), 3u);
+    EXPECT_EQ(qor::CountUsedAreas(), 31);
     TTreeNode* speed = opened(0)->Children[0].get();
     doubleClick(speed);
     ASSERT_EQ(qor::CountUsedAreas(), 32);
