@@ -171,7 +171,6 @@ TEST_F(MainWindow, SimulationFileOnTheCommandLineFillsTheTreeAndDroppedSignalsAr
               (plot.Right - plot.Left) * (plot.Bottom - plot.Top))
         << "nothing is drawn on the calling thread";
     QCoreApplication::processEvents();
-    const qor::TCurveSlot& first = qor::CurveSlots[1][1];
     EXPECT_GT(curvePixels(qor::PanelBackBuffer, 1,
                           qor::ColorFromColorRef(qor::CurveBufferInfos[first.BufferIndex].Color).rgb()),
               plotWidth / 2);
