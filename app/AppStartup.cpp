@@ -10,7 +10,9 @@
 #include "datasources/MessageBoxHook.h"
 #include "formula/EngineFormulaHooks.h"
 #include "model/ClientSettings.h"
+#include "model/ConfigCsv.h"
 #include "model/LanguageIni.h"
+#include "signals/ConnectionEdits.h"
 #include "signals/SignalTreeBuild.h"
 #include "signals/SignalTreeInstall.h"
 #include "signals/SignalTreeWindow.h"
@@ -54,6 +56,8 @@ void CollectRuntimeSettings() {
 
 void WireSignalTree(TForm5& window, TfrmDragTipAI& dragTip, TPanelA& panel) {
     InstallSignalTree(window, dragTip, panel);
+    SetConnectionLineParser(
+        [](const std::string& line, TConnection& connection) { ParseConnectionHeader(line, connection); });
     window.ApplyTreeFont(QFont("Arial", ClientSettings.TreeFontSize));
     RefreshRegisteredTrees();
 }

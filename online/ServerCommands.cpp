@@ -21,8 +21,6 @@
 
 namespace qor {
 
-std::string OnlineConfigFileName;
-
 namespace {
 
 constexpr const char* kLogTag = "ServerCommands";

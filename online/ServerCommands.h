@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "datasources/ConfigurationSource.h"
 #include "datasources/MessageBoxHook.h"
 #include "model/ConfigCsv.h"
 
@@ -60,7 +61,7 @@ struct TDeviceConfigSwitchCalls {
 enum class TConfigSwitchResult { FileMissing, LoadFailed, Loaded };
 TConfigSwitchResult SwitchDeviceConfig(const std::string& fileName, const TDeviceConfigSwitchCalls& calls);
 
-// The file the online configuration was loaded from.
-extern std::string OnlineConfigFileName;
+// The file the online configuration was loaded from: OnlineConfigFileName of
+// datasources/ConfigurationSource.h (the signal trees show it too).
 
 }  // namespace qor

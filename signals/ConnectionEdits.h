@@ -6,12 +6,12 @@
 #include <string>
 
 #include "datasources/MessageBoxHook.h"
+#include "model/ConfigCsv.h"  // kMaxConnections
 #include "model/Systems.h"
 #include "signals/SignalTreeNode.h"
 
 namespace qor {
 
-inline constexpr int kMaxConnections = 100;
 inline constexpr int kMaxConnectionChannels = 30000;
 
 // Fills a record from a connection line (the text between "[" and "]" of a Config.csv section line) and

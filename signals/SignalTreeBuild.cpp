@@ -8,6 +8,7 @@
 #include "datasources/ChannelLookups.h"
 #include "datasources/ConfigurationSource.h"
 #include "datasources/OpenedDataFiles.h"
+#include "model/ConfigCsv.h"
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
 #include "model/TextFields.h"
@@ -131,7 +132,7 @@ void fillPlantGroups(TSignalTree* tree, int kind, bool threeLevels) {
 
 std::string ConnectionNodeText(const TConnection* connection) {
     if (connection == nullptr) return {};
-    return std::to_string(connection->Number) + ":" + connection->Note;
+    return FormatConnectionRef(*connection);
 }
 
 std::string ChannelNodeText(int n, const TChannelRecord& channel) {
