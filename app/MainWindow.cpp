@@ -29,6 +29,7 @@
 #include "app/SimulationCommand.h"
 #include "app/StatisticsWindowDock.h"
 #include "curves/PanelA.h"
+#include "curves/PanelPlayback.h"
 #include "curves/PanelState.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/PanelHooks.h"

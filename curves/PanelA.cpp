@@ -2,12 +2,17 @@
 
 #include <QAbstractScrollArea>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QThread>
+#include <QWheelEvent>
 
 #include "curves/PanelDataHooks.h"
 #include "curves/PanelExtensions.h"
+#include "curves/PanelGestureBridge.h"
+#include "curves/PanelMouseGestures.h"
 #include "curves/PanelRefresh.h"
 #include "curves/PanelSurfaces.h"
 #include "curves/StatisticsExtensions.h"
@@ -47,6 +52,7 @@ TPanelA::TPanelA(QWidget* parent) : QWidget(parent) {
 }
 
 TPanelA::~TPanelA() {
+    gestures_.reset();
     if (dataHooks_) SetCurvePanelHooks(nullptr);
     PanelExtensions.SetBusyCursor = nullptr;
 }
@@ -72,6 +78,7 @@ void TPanelA::InitDrawing() {
     InstallStatisticsExtensions();
     dataHooks_ = std::make_unique<TPanelDataHooks>(*this);
     SetCurvePanelHooks(dataHooks_.get());
+    gestures_ = std::make_unique<TPanelGestureBridge>(*this);
     // The hourglass while curves are drawn for a paused view; only the window's own thread may set it.
     PanelExtensions.SetBusyCursor = [this](bool busy) {
         if (QThread::currentThread() != thread()) return;
@@ -83,6 +90,7 @@ void TPanelA::InitDrawing() {
 }
 
 void TPanelA::FreeDrawing() {
+    gestures_.reset();
     if (dataHooks_) {
         SetCurvePanelHooks(nullptr);
         dataHooks_.reset();
@@ -168,6 +176,53 @@ int TPanelA::ColumnAtX(int x) const {
 
 void TPanelA::ClearDragTip() {
     if (ClearDragTipHook) ClearDragTipHook();
+}
+
+void TPanelA::MouseWheel(QPoint screenPoint, int wheelDelta) {
+    const QPoint at = mapFromGlobal(screenPoint);
+    PanelMouseWheel(at.x(), at.y(), wheelDelta);
+}
+
+int TPanelA::FrameScrollY() const {
+    if (const auto* scroll = qobject_cast<const QAbstractScrollArea*>(parentFrame_.data()))
+        return scroll->verticalScrollBar()->value();
+    return 0;
+}
+
+void TPanelA::mousePressEvent(QMouseEvent* event) {
+    if (const auto button = GestureButton(event->button())) {
+        const QPoint at = event->position().toPoint();
+        PanelMouseDown(*button, at.x(), at.y());
+    }
+}
+
+void TPanelA::mouseMoveEvent(QMouseEvent* event) {
+    if (QWidget* frame = parentFrame_.data(); frame != nullptr && !frame->hasFocus() && !hasFocus())
+        frame->setFocus();  // so that wheel events reach the panel
+    const QPoint at = event->position().toPoint();
+    PanelMouseMove(at.x(), at.y());
+}
+
+void TPanelA::mouseReleaseEvent(QMouseEvent* event) {
+    if (const auto button = GestureButton(event->button())) {
+        const QPoint at = event->position().toPoint();
+        PanelMouseUp(*button, at.x(), at.y());
+    }
+}
+
+void TPanelA::mouseDoubleClickEvent(QMouseEvent*) {
+    PanelDblClick();
+}
+
+void TPanelA::wheelEvent(QWheelEvent* event) {
+    const QPoint at = event->position().toPoint();
+    // Outside the panel's wheel places the scrolling frame scrolls as usual.
+    if (!IsWheelZone(at.x(), at.y())) {
+        event->ignore();
+        return;
+    }
+    PanelMouseWheel(at.x(), at.y(), event->angleDelta().y());
+    event->accept();
 }
 
 void TPanelA::showComposedPicture() {

@@ -1,0 +1,111 @@
+// Speed of one view step of the curve panel, from the command to the finished picture, beside the full
+// refresh of the same model in the same run: a zoom step (the wheel on a time strip) and a scroll step (the
+// wheel on a plot, one playback step), on 32 areas of 4 curves with 1,000,000 samples each at 1920 x 1080.
+// The ratios step / full refresh are printed at the end.
+// The shared bench header first: it has a member named like a Qt keyword macro.
+#include "BenchSupport.h"
+
+#include <QGuiApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+#include "PanelBenchModel.h"
+#include "curves/PanelCommandHooks.h"
+#include "curves/PanelMouseGestures.h"
+#include "curves/PanelPlayback.h"
+#include "curves/TimeBaseDrawing.h"
+
+namespace {
+
+using namespace qor;
+using namespace qor::bench;
+
+// The view the steps start from: a quarter of the data, in its middle.
+void startView() {
+    const double span = (DataEndTime - DataBeginTime) / 4;
+    ViewBeginTime = DataBeginTime + 1.5 * span;
+    ViewEndTime = ViewBeginTime + span;
+    TimeBase = span * kMsPerDay / PlotWidth;
+    ViewPaused = true;
+}
+
+void prepare() {
+    buildModel();
+    PanelCommands.AllRefresh = [] { RefreshPanel(kFrame); };
+    RefreshPanel(kFrame);
+    startView();
+    RefreshPanel(kFrame);
+}
+
+QPoint timeStripPoint() {
+    const TPixelRect& r = AreaPlotRects[kAreas];
+    return {(r.Left + r.Right) / 2, r.Bottom + 6};
+}
+
+QPoint plotPoint() {
+    const TPixelRect& r = AreaPlotRects[1];
+    return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+}
+
+void BM_FullAllRefresh(benchmark::State& state) {
+    prepare();
+    for (auto _ : state) {
+        for (int area = 1; area <= kAreas; ++area) AreaDirty[area] = 1;
+        RefreshPanel(kFrame);
+    }
+}
+BENCHMARK(BM_FullAllRefresh)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// One notch away from the user on the last area's time strip: the time base x 0.9 around the mouse.
+void BM_WheelZoomStep(benchmark::State& state) {
+    prepare();
+    const QPoint at = timeStripPoint();
+    const int64_t drawnBefore = AreaDrawCounts.Drawn;
+    for (auto _ : state) {
+        state.PauseTiming();
+        startView();
+        state.ResumeTiming();
+        PanelMouseWheel(at.x(), at.y(), 120);
+    }
+    state.counters["areas drawn/step"] =
+        static_cast<double>(AreaDrawCounts.Drawn - drawnBefore) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_WheelZoomStep)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// One notch towards the user over a plot: one playback step forward.
+void BM_WheelScrollStep(benchmark::State& state) {
+    prepare();
+    const QPoint at = plotPoint();
+    const int64_t drawnBefore = AreaDrawCounts.Drawn;
+    const int64_t reusedBefore = AreaDrawCounts.Reused;
+    for (auto _ : state) {
+        state.PauseTiming();
+        startView();
+        state.ResumeTiming();
+        PanelMouseWheel(at.x(), at.y(), -120);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["areas drawn/step"] = static_cast<double>(AreaDrawCounts.Drawn - drawnBefore) / n;
+    state.counters["areas reused/step"] = static_cast<double>(AreaDrawCounts.Reused - reusedBefore) / n;
+}
+BENCHMARK(BM_WheelScrollStep)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    double full = 0, zoom = 0, scroll = 0;
+    qor::bench::TWallTimeReporter reporter(
+        {{"BM_FullAllRefresh", &full}, {"BM_WheelZoomStep", &zoom}, {"BM_WheelScrollStep", &scroll}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    if (full > 0) {
+        std::printf("zoom step / full refresh:   %.3f (goal <= 1)\n", zoom / full);
+        std::printf("scroll step / full refresh: %.3f (goal <= 1)\n", scroll / full);
+    }
+    return 0;
+}

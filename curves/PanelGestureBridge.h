@@ -1,0 +1,38 @@
+#pragma once
+// The panel window's side of the commands and gestures: while it lives, the command hooks that the window
+// answers (refresh, composition, area controls, frame height) and the pointer hooks (cursor shape, rubber
+// band, pointer grab, focus) point at the panel, and the 100 ms play timer runs the playback ticks.
+#include <QCursor>
+#include <QPointer>
+#include <QRubberBand>
+#include <QTimer>
+
+#include <optional>
+
+#include "curves/PanelMouseGestures.h"
+
+namespace qor {
+
+class TPanelA;
+
+// The gesture button of a Qt mouse button; nothing for the other buttons.
+std::optional<TMouseButton> GestureButton(Qt::MouseButton button);
+// True where a wheel step acts on the panel: a time strip, a Y-scale strip or a plot.
+bool IsWheelZone(int x, int y);
+// The cursor shown for one of the panel's cursor indexes, for the platform's cursor shapes.
+QCursor PanelCursorShape(int cursorIndex);
+
+class TPanelGestureBridge {
+public:
+    explicit TPanelGestureBridge(TPanelA& panel);
+    ~TPanelGestureBridge();
+    TPanelGestureBridge(const TPanelGestureBridge&) = delete;
+    TPanelGestureBridge& operator=(const TPanelGestureBridge&) = delete;
+
+private:
+    TPanelA& panel_;
+    QTimer playTimer_;
+    QPointer<QRubberBand> rubberBand_;
+};
+
+}  // namespace qor
