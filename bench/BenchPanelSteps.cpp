@@ -22,13 +22,15 @@ namespace {
 using namespace qor;
 using namespace qor::bench;
 
-// The view the steps start from: a quarter of the data, in its middle.
+// The view the steps start from, drawn: a quarter of the data, in its middle. Every step then starts
+// from the picture of this view, as a step after the previous one does.
 void startView() {
     const double span = (DataEndTime - DataBeginTime) / 4;
     ViewBeginTime = DataBeginTime + 1.5 * span;
     ViewEndTime = ViewBeginTime + span;
     TimeBase = span * kMsPerDay / PlotWidth;
     ViewPaused = true;
+    RefreshPanel(kFrame);
 }
 
 void prepare() {
@@ -36,7 +38,18 @@ void prepare() {
     PanelCommands.AllRefresh = [] { RefreshPanel(kFrame); };
     RefreshPanel(kFrame);
     startView();
-    RefreshPanel(kFrame);
+}
+
+// How the areas of the timed steps were produced.
+void addCounts(TAreaDrawCounts& sum, const TAreaDrawCounts& before) {
+    sum.Drawn += AreaDrawCounts.Drawn - before.Drawn;
+    sum.Reused += AreaDrawCounts.Reused - before.Reused;
+}
+
+void reportCounts(benchmark::State& state, const TAreaDrawCounts& sum) {
+    const double n = static_cast<double>(state.iterations());
+    state.counters["areas drawn/step"] = static_cast<double>(sum.Drawn) / n;
+    state.counters["areas reused/step"] = static_cast<double>(sum.Reused) / n;
 }
 
 QPoint timeStripPoint() {
@@ -49,8 +62,12 @@ QPoint plotPoint() {
     return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
 }
 
+// The reference, as BenchPanelRefresh measures it: the whole range with every area drawn from its samples.
 void BM_FullAllRefresh(benchmark::State& state) {
     prepare();
+    ViewBeginTime = DataBeginTime;
+    ViewEndTime = DataEndTime;
+    RefreshPanel(kFrame);
     for (auto _ : state) {
         for (int area = 1; area <= kAreas; ++area) AreaDirty[area] = 1;
         RefreshPanel(kFrame);
@@ -62,35 +79,39 @@ BENCHMARK(BM_FullAllRefresh)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 void BM_WheelZoomStep(benchmark::State& state) {
     prepare();
     const QPoint at = timeStripPoint();
-    const int64_t drawnBefore = AreaDrawCounts.Drawn;
+    TAreaDrawCounts step;
     for (auto _ : state) {
         state.PauseTiming();
         startView();
+        const TAreaDrawCounts before = AreaDrawCounts;
         state.ResumeTiming();
         PanelMouseWheel(at.x(), at.y(), 120);
+        state.PauseTiming();
+        addCounts(step, before);
+        state.ResumeTiming();
     }
-    state.counters["areas drawn/step"] =
-        static_cast<double>(AreaDrawCounts.Drawn - drawnBefore) / static_cast<double>(state.iterations());
+    reportCounts(state, step);
 }
-BENCHMARK(BM_WheelZoomStep)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_WheelZoomStep)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // One notch towards the user over a plot: one playback step forward.
 void BM_WheelScrollStep(benchmark::State& state) {
     prepare();
     const QPoint at = plotPoint();
-    const int64_t drawnBefore = AreaDrawCounts.Drawn;
-    const int64_t reusedBefore = AreaDrawCounts.Reused;
+    TAreaDrawCounts step;
     for (auto _ : state) {
         state.PauseTiming();
         startView();
+        const TAreaDrawCounts before = AreaDrawCounts;
         state.ResumeTiming();
         PanelMouseWheel(at.x(), at.y(), -120);
+        state.PauseTiming();
+        addCounts(step, before);
+        state.ResumeTiming();
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["areas drawn/step"] = static_cast<double>(AreaDrawCounts.Drawn - drawnBefore) / n;
-    state.counters["areas reused/step"] = static_cast<double>(AreaDrawCounts.Reused - reusedBefore) / n;
+    reportCounts(state, step);
 }
-BENCHMARK(BM_WheelScrollStep)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_WheelScrollStep)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 
