@@ -6,6 +6,7 @@
 #include "curves/PanelCommandHooks.h"
 #include "curves/PanelPlayback.h"
 #include "curves/PanelState.h"
+#include "curves/PanelSurfaces.h"
 #include "curves/PanelZones.h"
 
 namespace qor {
@@ -13,6 +14,7 @@ namespace qor {
 namespace {
 
 constexpr int kPlayTimerMs = 100;
+const QColor kInsertionMarkColor(255, 0, 0);
 
 }  // namespace
 
@@ -109,6 +111,25 @@ TPanelGestureBridge::TPanelGestureBridge(TPanelA& panel) : panel_(panel) {
             panel_.releaseMouse();
     };
     p.TakeFocus = [this] { panel_.setFocus(); };
+    p.ShowInsertionMark = [this](int area, int row, bool before) { showInsertionMark(area, row, before); };
+}
+
+void TPanelGestureBridge::showInsertionMark(int area, int row, bool before) {
+    // Composing the view again takes the previous mark away.
+    panel_.ComposeView(false);
+    if (IsValidArea(area) && IsValidSlot(row) && !PanelBackBuffer.isNull()) {
+        const TLegendRowRect& r = LegendRowRects[area][row];
+        const int y = before ? r[1] : r[7];
+        const int tip = r[0] - 2;
+        QPainter dc(&PanelBackBuffer);
+        dc.setPen(QPen(kInsertionMarkColor, 1));
+        dc.setBrush(kInsertionMarkColor);
+        // A small filled triangle pointing at the row's edge, and a bent line leading to it.
+        dc.drawPolygon(QPolygon({QPoint(tip, y), QPoint(tip - 5, y - 4), QPoint(tip - 5, y + 4)}));
+        dc.drawPolyline(
+            QPolygon({QPoint(tip - 5, y), QPoint(tip - 9, y), QPoint(tip - 9, y + (before ? 6 : -6))}));
+    }
+    panel_.update();
 }
 
 TPanelGestureBridge::~TPanelGestureBridge() {
@@ -127,6 +148,7 @@ TPanelGestureBridge::~TPanelGestureBridge() {
     p.ShowRubberBand = nullptr;
     p.GrabPointer = nullptr;
     p.TakeFocus = nullptr;
+    p.ShowInsertionMark = nullptr;
     delete rubberBand_.data();
 }
 

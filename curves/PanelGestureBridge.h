@@ -30,6 +30,8 @@ public:
     TPanelGestureBridge& operator=(const TPanelGestureBridge&) = delete;
 
 private:
+    void showInsertionMark(int area, int row, bool before);
+
     TPanelA& panel_;
     QTimer playTimer_;
     QPointer<QRubberBand> rubberBand_;

@@ -43,6 +43,7 @@ int16_t YScaleDragCurve = 0;
 int32_t YScaleDragLastY = 0;
 int32_t AreaMovePending = 0;
 bool InsertionMarkShown = false;
+int32_t InsertionMarkArea = 0;
 QRect PointerClip;
 TPanelPointerHooks PanelPointer;
 
@@ -362,6 +363,19 @@ int HoverCursorAt(int x, int y) {
     return cursor;
 }
 
+TInsertionPlace InsertionPlaceAt(int area, int x, int y) {
+    if (!IsValidArea(area)) return {};
+    for (int row = 1; row <= CountedSlots(area); ++row) {
+        const TLegendRowRect& r = LegendRowRects[area][row];
+        if (r[0] < x && x < r[2] && r[1] < y && y < r[3]) return {row, true};
+    }
+    for (int row = 1; row <= CountedSlots(area); ++row) {
+        const TLegendRowRect& r = LegendRowRects[area][row];
+        if (r[4] < x && x < r[6] && r[5] < y && y < r[7]) return {row, false};
+    }
+    return {};
+}
+
 std::vector<std::pair<std::string, bool>> AreaMenuChecks(int area) {
     if (!IsValidArea(area)) return {};
     const TAreaSettings& s = AreaSettings[area];
@@ -526,6 +540,13 @@ void PanelMouseMove(int rawX, int rawY) {
     }
 
     setCursor(HoverCursorAt(x, y));
+    if (const int area = AreaWithPlotAt(x, y);
+        DragButtonDown && area > 0 && AreaCurveCounts[area] > 0 && !ResizingArea && ShowVariableName != 0) {
+        InsertionMarkArea = area;
+        const TInsertionPlace place = InsertionPlaceAt(area, x, y);
+        if (PanelPointer.ShowInsertionMark) PanelPointer.ShowInsertionMark(area, place.Row, place.Before);
+        InsertionMarkShown = true;
+    }
     LastMousePos = p;
 
     if (RubberBandActive && ViewPaused) {
@@ -568,6 +589,8 @@ void PanelMouseUp(TMouseButton button, int x, int y) {
 }
 
 void PanelMouseUpA(TMouseButton button, int x, int y, bool isLast) {
+    if (InsertionMarkShown && PanelPointer.ShowInsertionMark)
+        PanelPointer.ShowInsertionMark(InsertionMarkArea, 0, false);
     InsertionMarkShown = false;
     RestorePickedHighlight();
     if (removeCurveDraggedOff(button, x, y)) {

@@ -44,6 +44,7 @@ extern int16_t YScaleDragCurve;
 extern int32_t YScaleDragLastY;
 extern int32_t AreaMovePending;  // area whose move bar was pressed (0 none)
 extern bool InsertionMarkShown;
+extern int32_t InsertionMarkArea;  // area whose legend shows the insertion mark
 // The rectangle the pointer is held in while a rubber band is drawn; empty when it moves freely.
 extern QRect PointerClip;
 
@@ -61,6 +62,9 @@ struct TPanelPointerHooks {
     std::function<void(int area, const std::vector<std::pair<std::string, bool>>& checks)> PopupAreaMenu;
     std::function<void(int cursorIndex)> SetPanelCursor;
     std::function<void(const QRect& rect)> ShowRubberBand;  // an empty rectangle hides it
+    // The insertion mark left of a legend row while a curve is dragged: at the row's top edge (before)
+    // or its bottom edge (after); row 0 erases the mark of the area.
+    std::function<void(int area, int row, bool before)> ShowInsertionMark;
     std::function<void(bool grab)> GrabPointer;
     std::function<void()> TakeFocus;
     std::function<void()> ClearDragTipList;
@@ -95,6 +99,13 @@ float WheelYFactor(float factor, int delta);
 void VerticalZoomRange(int area, int y, int downY, double& max, double& min, int32_t verticalOffset);
 // Cursor shape for a hover at the point.
 int HoverCursorAt(int x, int y);
+// The legend row a dragged curve would be inserted at: the first row whose upper half holds the point
+// (before it), else the first whose lower half holds it (after it); row 0 when none.
+struct TInsertionPlace {
+    int Row = 0;
+    bool Before = false;
+};
+TInsertionPlace InsertionPlaceAt(int area, int x, int y);
 // Check marks of the area menu for the area's settings.
 std::vector<std::pair<std::string, bool>> AreaMenuChecks(int area);
 

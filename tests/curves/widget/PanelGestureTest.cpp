@@ -168,6 +168,26 @@ TEST_F(PanelGesture, LegendHandleDraggedOffTheAreasRemovesTheCurve) {
     EXPECT_EQ(CurveSlots[2][1].Name.str(), "curve3");
 }
 
+TEST_F(PanelGesture, LegendDragShowsTheInsertionMarkAndReorders) {
+    addTestCurve(1, numberCurve(wave(600)).named("second").numbered(2));
+    panel->AllRefresh();
+    const TLegendRowRect first = LegendRowRects[1][1];
+    const TLegendRowRect second = LegendRowRects[1][2];
+    QTest::mousePress(panel, Qt::LeftButton, {}, QPoint(first[0] + 3, first[1] + 2));
+    const QPoint afterSecond(second[4] + 3, second[5] + 3);
+    QTest::mouseMove(panel, afterSecond);
+    EXPECT_TRUE(InsertionMarkShown);
+    EXPECT_EQ(InsertionMarkArea, 1);
+    const QRgb red = qRgb(255, 0, 0);
+    EXPECT_EQ(PanelBackBuffer.pixel(second[0] - 2, second[7]) | 0xFF000000u, red);  // the arrow's tip
+    keepPicture("gesture_insertion_mark");
+    QTest::mouseRelease(panel, Qt::LeftButton, {}, afterSecond);
+    EXPECT_FALSE(InsertionMarkShown);
+    EXPECT_EQ(CurveSlots[1][1].Name.str(), "second");
+    EXPECT_EQ(CurveSlots[1][2].Name.str(), "curve1");
+    EXPECT_EQ(CurveSlots[1][2].CurveNumber, 2);  // joins the row above it
+}
+
 TEST_F(PanelGesture, PickedHighlightFollowsTheAreaMode) {
     addTestCurve(1, bitCurve({0, 0, 1, 1, 1, 0, 0, 1, 1, 0}).period(6000));
     panel->AllRefresh();
