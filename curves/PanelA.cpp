@@ -34,6 +34,16 @@ void parkControl(QWidget* control) {
     if (control != nullptr) control->move(0, kParkedControlY);
 }
 
+// The controls of the areas above `count` go out of sight; they are kept for later.
+template <typename Controls>
+void parkControlsAbove(Controls& areaControls, int count) {
+    for (int area = count + 1; area <= kAreaCount; ++area) {
+        parkControl(areaControls[area].CloseButton);
+        parkControl(areaControls[area].MoveBar1);
+        parkControl(areaControls[area].MoveBar2);
+    }
+}
+
 void colourControl(QWidget* control, const QColor& color) {
     if (control == nullptr) return;
     QPalette palette = control->palette();
@@ -151,12 +161,11 @@ void TPanelA::PlaceAreaControls(int count) {
             controls.MoveBar2->setGeometry(placement.MoveBar2.Left, placement.MoveBar2.Top, 3,
                                            placement.MoveBar2.Bottom - placement.MoveBar2.Top);
     }
-    for (int area = count + 1; area <= kAreaCount; ++area) {
-        TAreaControls& controls = areaControls_[area];
-        parkControl(controls.CloseButton);
-        parkControl(controls.MoveBar1);
-        parkControl(controls.MoveBar2);
-    }
+    parkControlsAbove(areaControls_, count);
+}
+
+void TPanelA::HideUnusedAreaControls() {
+    parkControlsAbove(areaControls_, std::clamp(AreaCount, 0, kAreaCount));
 }
 
 void TPanelA::HighlightSelectedArea() {

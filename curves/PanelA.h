@@ -60,6 +60,8 @@ public:
     void ComposeView(bool toNavigator);
     void RecomposeIfIdle();
     void PlaceAreaControls(int count);
+    // Parks the controls of the areas above AreaCount without placing the others (after the splitter moved).
+    void HideUnusedAreaControls();
     void HighlightSelectedArea();
     int ColumnAtX(int x) const;
     void ClearDragTip();
