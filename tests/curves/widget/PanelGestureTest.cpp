@@ -144,6 +144,23 @@ TEST_F(PanelGesture, WheelZoomsOnATimeStripAndStepsOnAPlot) {
     EXPECT_NEAR(AreaYFactors[2], 0.96f * 1.05f, 1e-6);
 }
 
+TEST_F(PanelGesture, PanOnATimeStripFollowsTheMouseInsideTheData) {
+    TimeBase = 40;
+    ViewBeginTime = DataBeginTime + 10000 / kMsPerDay;
+    ViewEndTime = ViewBeginTime + PlotWidth * TimeBase / kMsPerDay;
+    panel->AllRefresh();
+    const QPoint press(AreaPlotRects[3].Left + 700, AreaPlotRects[3].Bottom + 9);
+    QTest::mousePress(panel, Qt::LeftButton, {}, press);
+    QTest::mouseMove(panel, press - QPoint(100, 0));  // dragging left shows later data
+    EXPECT_NEAR(viewBeginMs(), 10000 + 100 * TimeBase, 1e-3);
+    QTest::mouseMove(panel, press - QPoint(690, 0));  // beyond the end: held there, width kept
+    EXPECT_DOUBLE_EQ(ViewEndTime, DataEndTime);
+    EXPECT_NEAR((ViewEndTime - ViewBeginTime) * kMsPerDay, PlotWidth * TimeBase, 1e-3);
+    QTest::mouseRelease(panel, Qt::LeftButton, {}, press - QPoint(690, 0));
+    EXPECT_EQ(TimeDragActive, 0);
+    keepPicture("gesture_pan");
+}
+
 TEST_F(PanelGesture, MiddleButtonShowsEverything) {
     PushZoomStep(DataBeginTime + 1000 / kMsPerDay, DataBeginTime + 2000 / kMsPerDay, 0, 0);
     QTest::mouseClick(panel, Qt::MiddleButton, {}, plotMiddle(1));
