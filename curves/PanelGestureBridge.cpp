@@ -32,14 +32,7 @@ std::optional<TMouseButton> GestureButton(Qt::MouseButton button) {
 }
 
 bool IsWheelZone(int x, int y) {
-    if (AreaWithTimeStripAt(x, y) > 0 || AreaWithPlotAt(x, y) > 0) return true;
-    for (int area = 1; area <= std::clamp<int>(AreaCount, 0, kAreaCount); ++area) {
-        const int left = AreaColumnLefts[area] + LeftStripWidth;
-        if (left < x && x < left + YScaleWidth && AreaTops[area] < y &&
-            y < AreaTops[area] + AreaSettings[area].AreaHeight)
-            return true;
-    }
-    return false;
+    return AreaWithTimeStripAt(x, y) > 0 || AreaWithPlotAt(x, y) > 0 || AreaWithYScaleStripAt(x, y) > 0;
 }
 
 QCursor PanelCursorShape(int cursorIndex) {

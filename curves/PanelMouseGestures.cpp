@@ -259,12 +259,6 @@ void wheelOnPlot(int delta) {
     RequestAllRefresh();
 }
 
-bool inYScaleStrip(int area, int x, int y) {
-    const int left = AreaColumnLefts[area] + LeftStripWidth;
-    return left < x && x < left + YScaleWidth && AreaTops[area] < y &&
-           y < AreaTops[area] + AreaSettings[area].AreaHeight;
-}
-
 }  // namespace
 
 int ResizedAreaHeight(int startHeight, int y, int downY) {
@@ -643,16 +637,9 @@ void PanelDblClick() {
 }
 
 void PanelMouseWheel(int x, int y, int delta) {
-    for (int area = 1; area <= usedAreas(); ++area)
-        if (AreaWithTimeStripAt(x, y) == area) wheelOnTimeStrip(area, x, delta);
-    for (int area = 1; area <= usedAreas(); ++area)
-        if (inYScaleStrip(area, x, y)) wheelOnYScale(area, delta);
-    for (int area = 1; area <= usedAreas(); ++area) {
-        const int top = AreaTops[area];
-        const TPixelRect& r = AreaPlotRects[area];
-        if (r.Left < x && x < r.Right && top < y && y < top + AreaSettings[area].AreaHeight)
-            wheelOnPlot(delta);
-    }
+    if (const int area = AreaWithTimeStripAt(x, y); area > 0) wheelOnTimeStrip(area, x, delta);
+    if (const int area = AreaWithYScaleStripAt(x, y); area > 0) wheelOnYScale(area, delta);
+    if (AreaWithPlotAt(x, y) > 0) wheelOnPlot(delta);
 }
 
 void ResetMouseGestureState() {

@@ -72,6 +72,14 @@ int AreaWithMoveBandAt(int x, int y) {
     });
 }
 
+int AreaWithYScaleStripAt(int x, int y) {
+    return firstArea([&](int a) {
+        const int left = AreaColumnLefts[a] + LeftStripWidth;
+        return left < x && x < left + YScaleWidth && AreaTops[a] < y &&
+               y < AreaTops[a] + AreaSettings[a].AreaHeight;
+    });
+}
+
 bool BelowLastArea(int x, int y) {
     const int last = usedAreas();
     if (last == 0) return false;

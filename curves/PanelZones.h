@@ -10,8 +10,9 @@ namespace qor {
 int AreaWithPlotAt(int x, int y);
 int AreaWithPlotOrStripAt(int x, int y);  // the plot and the time strip under it
 int AreaWithTimeStripAt(int x, int y);
-int AreaWithResizeBandAt(int x, int y);  // the 5 rows under the area, across its whole column
-int AreaWithMoveBandAt(int x, int y);    // the rows under those, where the view is moved
+int AreaWithResizeBandAt(int x, int y);   // the 5 rows under the area, across its whole column
+int AreaWithMoveBandAt(int x, int y);     // the rows under those, where the view is moved
+int AreaWithYScaleStripAt(int x, int y);  // the Y-scale column left of the plot, as high as the area
 // True when the point lies below the last area (inside the last area's plot range, below the drawn picture
 // and below that area).
 bool BelowLastArea(int x, int y);
