@@ -18,6 +18,7 @@
 #include "app/AppTestSupport.h"
 #include "app/MainWindow.h"
 #include "app/StartView.h"
+#include "curves/AreaSlots.h"
 #include "curves/PanelA.h"
 #include "curves/PanelDataHooks.h"
 #include "curves/PanelSurfaces.h"
@@ -25,6 +26,7 @@
 #include "platform/IniFile.h"
 
 #include <QDockWidget>
+#include <QPushButton>
 #include <QScrollArea>
 
 namespace qortest::app {
@@ -232,6 +234,22 @@ TEST_F(MainWindow, LayoutComesFromTheSettingsAndIsSavedAtClose) {
     const std::string ini = scratch_.file("QORClient.ini");
     EXPECT_EQ(qor::getPrivateProfileString(ini, "SignalTree", "Width", ""), "240");
     EXPECT_EQ(qor::getPrivateProfileString(ini, "Stat", "GridHeight", ""), "200");
+}
+
+TEST_F(MainWindow, AreasGetTheirButtonsAndANewAnalysisEmptiesTheView) {
+    qor::DataDir = scratch_.path().string();
+    qor::TForm1 window(options());
+    showAndWait(window);
+    window.Createsimulationdata1Click();
+    ASSERT_GT(qor::AreaCount, 0);
+    int closeButtons = 0;
+    for (const QPushButton* button : window.Panel1()->findChildren<QPushButton*>())
+        if (button->text() == "X" && button->y() >= 0) ++closeButtons;
+    EXPECT_EQ(closeButtons, qor::AreaCount);
+
+    qor::NewAnalysis();
+    EXPECT_EQ(qor::AreaCount, 0);
+    EXPECT_TRUE(window.windowTitle().startsWith("Untitled.qor - QORClient"));
 }
 
 }  // namespace
