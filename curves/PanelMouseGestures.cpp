@@ -343,15 +343,8 @@ int HoverCursorAt(int x, int y) {
         if (std::abs(x - CursorX1Pos) <= kXCursorHoverHalfWidth) cursor = schemeCursor(3, 7);
         if (std::abs(x - CursorX2Pos) <= kXCursorHoverHalfWidth) cursor = schemeCursor(4, 8);
     }
-    if (ShowY1Y2 != 0) {
-        const int savedY1 = Y1Grabbed;
-        const int savedY2 = Y2Grabbed;
-        HitTestYCursors(x, y);
-        if (Y1Grabbed) cursor = schemeCursor(12, 14);
-        if (Y2Grabbed) cursor = schemeCursor(13, 15);
-        Y1Grabbed = static_cast<uint8_t>(savedY1);
-        Y2Grabbed = static_cast<uint8_t>(savedY2);
-    }
+    if (const int handle = YCursorHandleAt(x, y); handle != 0)
+        cursor = handle == 1 ? schemeCursor(12, 14) : schemeCursor(13, 15);
     if (AreaWithResizeBandAt(x, y) > 0) cursor = kCursorHeight;
     if (AreaWithMoveBandAt(x, y) > 0) cursor = kCursorMove;
     return cursor;

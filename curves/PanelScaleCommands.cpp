@@ -258,6 +258,13 @@ void HitTestYCursors(int x, int y) {
     if (yCursorGrabbed(x, y, Y2ReadoutArea, CursorY2Pos)) Y2Grabbed = 1;
 }
 
+int YCursorHandleAt(int x, int y) {
+    if (ShowY1Y2 == 0) return 0;
+    if (yCursorGrabbed(x, y, Y2ReadoutArea, CursorY2Pos)) return 2;
+    if (yCursorGrabbed(x, y, Y1ReadoutArea, CursorY1Pos)) return 1;
+    return 0;
+}
+
 void ResetScaleCommandState() {
     MinTimeBase = 0.03;
     MaxSpectrumFrequency = 0;

@@ -47,6 +47,8 @@ void PushZoomStep(double begin, double end, double xLow, double xHigh);
 
 void HitTestXCursors(int x, int y);
 void HitTestYCursors(int x, int y);
+// Which y cursor's handle lies at the point: 1, 2 or 0 (the hover test; the grab flags stay).
+int YCursorHandleAt(int x, int y);
 
 void ResetScaleCommandState();
 

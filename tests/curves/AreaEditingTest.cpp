@@ -305,6 +305,22 @@ TEST_F(AreaEditing, ACurveBecomesANewAreaBelowAnother) {
     EXPECT_EQ(rowNames(3), std::vector<std::string>{"x2"});
 }
 
+TEST_F(AreaEditing, ACurveDroppedBelowTheLastAreaBecomesTheLastArea) {
+    fill({2, 1});
+    AreaSettings[1].FftPhase = 1;
+    const int x = plotPoint(2).x();
+    MoveCurveByDrag(1, 2, 1, x, PanelDrawHeight + 20);
+    EXPECT_EQ(rowNames(1), std::vector<std::string>{"a1c1"});
+    EXPECT_EQ(rowNames(3), std::vector<std::string>{"a1c2"});
+    EXPECT_EQ(AreaSettings[3].FftPhase, 1);  // a copy of its former area's settings
+    EXPECT_EQ(SelectedArea, 1);
+
+    layout();  // the only curve of its area: the area itself goes to the end
+    MoveCurveByDrag(2, 1, 2, x, PanelDrawHeight + 20);
+    EXPECT_EQ(rowNames(2), std::vector<std::string>{"a1c2"});
+    EXPECT_EQ(rowNames(3), std::vector<std::string>{"a2c1"});
+}
+
 TEST_F(AreaEditing, MergingAreasRespectsTheCurveLimit) {
     fill({2, 1, 1});
     for (int c = 3; c <= 115; ++c) addTestCurve(1, numberCurve(ramp(2)));

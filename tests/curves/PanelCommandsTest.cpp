@@ -194,10 +194,17 @@ TEST_F(ScaleCommands, CursorGrabTests) {
         EXPECT_EQ(X2Grabbed, c.x2) << c.x << "," << c.y;
     }
 
+    // Hovering shows the x cursor's handle only within 5 pixels (scheme 4: cursor 7, "CXA").
+    EXPECT_EQ(HoverCursorAt(305, top + 5), 7);
+    EXPECT_EQ(HoverCursorAt(307, top + 5), kCursorDefault);
+
     ShowY1Y2 = 1;
     Y1ReadoutArea = 1;
     CursorY1Pos = 100;
     const int left = AreaPlotLefts[1];
+    EXPECT_EQ(YCursorHandleAt(left + 12, 103), 1);
+    EXPECT_EQ(HoverCursorAt(left + 12, 103), 14);  // "CYA"
+    EXPECT_EQ(Y1Grabbed, 0);                       // hovering grabs nothing
     HitTestYCursors(left + 12, 103);
     EXPECT_EQ(Y1Grabbed, 1);
     HitTestYCursors(left + 13, 100);  // between the end markers
