@@ -1,12 +1,9 @@
 #include "curves/PanelGestureBridge.h"
 
-#include <QPainter>
-
 #include "curves/PanelA.h"
 #include "curves/PanelCommandHooks.h"
 #include "curves/PanelPlayback.h"
 #include "curves/PanelState.h"
-#include "curves/PanelSurfaces.h"
 #include "curves/PanelZones.h"
 
 namespace qor {
@@ -14,7 +11,6 @@ namespace qor {
 namespace {
 
 constexpr int kPlayTimerMs = 100;
-const QColor kInsertionMarkColor(255, 0, 0);
 
 }  // namespace
 
@@ -63,6 +59,15 @@ QCursor PanelCursorShape(int cursorIndex) {
     }
 }
 
+TLegendArrow InsertionMarkArrow(int area, int row, bool before) {
+    if (!IsValidArea(area) || !IsValidSlot(row)) return {};
+    const TLegendRowRect& r = LegendRowRects[area][row];
+    const int32_t y = before ? r[1] : r[7];
+    const int32_t tip = r[0] - 2;
+    const int32_t bend = y + (before ? 6 : -6);
+    return {tip, y, tip - 5, y - 4, tip - 5, y + 4, tip - 5, y, tip - 9, y, tip - 9, bend};
+}
+
 TPanelGestureBridge::TPanelGestureBridge(TPanelA& panel) : panel_(panel) {
     playTimer_.setInterval(kPlayTimerMs);
     QObject::connect(&playTimer_, &QTimer::timeout, [] { PlayTimerTick(); });
@@ -108,20 +113,8 @@ TPanelGestureBridge::TPanelGestureBridge(TPanelA& panel) : panel_(panel) {
 }
 
 void TPanelGestureBridge::showInsertionMark(int area, int row, bool before) {
-    // Composing the view again takes the previous mark away.
-    panel_.ComposeView(false);
-    if (IsValidArea(area) && IsValidSlot(row) && !PanelBackBuffer.isNull()) {
-        const TLegendRowRect& r = LegendRowRects[area][row];
-        const int y = before ? r[1] : r[7];
-        const int tip = r[0] - 2;
-        QPainter dc(&PanelBackBuffer);
-        dc.setPen(QPen(kInsertionMarkColor, 1));
-        dc.setBrush(kInsertionMarkColor);
-        // A small filled triangle pointing at the row's edge, and a bent line leading to it.
-        dc.drawPolygon(QPolygon({QPoint(tip, y), QPoint(tip - 5, y - 4), QPoint(tip - 5, y + 4)}));
-        dc.drawPolyline(
-            QPolygon({QPoint(tip - 5, y), QPoint(tip - 9, y), QPoint(tip - 9, y + (before ? 6 : -6))}));
-    }
+    // The stored arrow replaces the previous mark; the panel's paint draws it over the picture.
+    DrawLegendArrow(InsertionMarkArrow(area, row, before));
     panel_.update();
 }
 

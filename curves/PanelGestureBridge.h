@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "curves/PanelMouseGestures.h"
+#include "curves/ValueReadouts.h"
 
 namespace qor {
 
@@ -21,6 +22,10 @@ std::optional<TMouseButton> GestureButton(Qt::MouseButton button);
 bool IsWheelZone(int x, int y);
 // The cursor shown for one of the panel's cursor indexes, for the platform's cursor shapes.
 QCursor PanelCursorShape(int cursorIndex);
+// The insertion mark left of a legend row as a legend arrow: a small triangle pointing at the row's top
+// edge (before) or bottom edge (after) and a bent line leading to it. No arrow (all zero) for row 0 or an
+// area or row out of range.
+TLegendArrow InsertionMarkArrow(int area, int row, bool before);
 
 class TPanelGestureBridge {
 public:

@@ -5,7 +5,7 @@
 
 #include "curves/AreaLegends.h"
 #include "curves/AreaSlots.h"
-#include "curves/CursorPositions.h"
+#include "curves/Cursors.h"
 #include "curves/CurveMoves.h"
 #include "curves/PanelCommandHooks.h"
 #include "curves/PanelExtensions.h"
@@ -13,6 +13,7 @@
 #include "curves/PanelScaleCommands.h"
 #include "curves/PanelZones.h"
 #include "curves/PickedHighlight.h"
+#include "curves/ValueReadouts.h"
 #include "datasources/CoordinationFlags.h"
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
@@ -31,7 +32,6 @@ int32_t ResizeStartHeight = 0;
 bool ResizingArea = false;
 QPoint RubberBandStart;
 QRect RubberBandRect;
-QPoint LastMousePos;
 int32_t TimeDragActive = 0;
 int32_t TimeDragLastX = 0;
 int32_t TimeDragPlotWidth = 0;
@@ -160,8 +160,8 @@ void releasePointer() {
 
 void finishRubberBand(int x, int y) {
     const int plotWidth = std::max(PlotWidth, 1);
-    const int a = FoldPanelXToPlotX(MouseDownX);
-    const int b = FoldPanelXToPlotX(x);
+    const int a = PanelXToPlotX(MouseDownX);
+    const int b = PanelXToPlotX(x);
     const int lo = std::min(a, b);
     const int hi = std::max(a, b);
     const double span = ViewEndTime - ViewBeginTime;
@@ -500,17 +500,13 @@ void PanelMouseMove(int rawX, int rawY) {
     const QPoint p = clampToPointerClip(rawX, rawY);
     const int x = p.x();
     const int y = p.y();
+    // The value display and the Y mark follow the mouse wherever it goes, also while a cursor is dragged.
+    ReadoutMousePos = p;
     if (AreaMovePending > 0) MoveAreaByDrag(AreaMovePending, x, y);
     if (YMarkOn && PanelCommands.RecomposeIfIdle) PanelCommands.RecomposeIfIdle();
 
     if (ShowY1Y2 && (Y1Grabbed || Y2Grabbed)) {
-        if (Y1Grabbed) {
-            CursorY1X = x;
-            CursorY1Pos = y;
-        } else {
-            CursorY2X = x;
-            CursorY2Pos = y;
-        }
+        (Y1Grabbed ? Y1CursorPoint : Y2CursorPoint) = p;
         RequestComposeView(true);
         return;
     }
@@ -534,7 +530,6 @@ void PanelMouseMove(int rawX, int rawY) {
         if (PanelPointer.ShowInsertionMark) PanelPointer.ShowInsertionMark(area, place.Row, place.Before);
         InsertionMarkShown = true;
     }
-    LastMousePos = p;
 
     if (RubberBandActive && ViewPaused) {
         RubberBandRect = QRect(RubberBandStart, p).normalized();
@@ -645,7 +640,6 @@ void ResetMouseGestureState() {
     ResizingArea = false;
     RubberBandStart = QPoint();
     RubberBandRect = QRect();
-    LastMousePos = QPoint();
     TimeDragActive = TimeDragLastX = TimeDragPlotWidth = 0;
     TimeDragViewBegin = TimeDragViewEnd = 0;
     YScaleHit = 0;

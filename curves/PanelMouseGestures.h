@@ -32,7 +32,6 @@ extern int32_t ResizeStartHeight;
 extern bool ResizingArea;
 extern QPoint RubberBandStart;
 extern QRect RubberBandRect;
-extern QPoint LastMousePos;
 extern int32_t TimeDragActive;  // -1 while the view is panned on a time strip
 extern int32_t TimeDragLastX;
 extern int32_t TimeDragPlotWidth;

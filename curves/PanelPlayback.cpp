@@ -5,11 +5,12 @@
 
 #include "curves/AreaLegends.h"
 #include "curves/AreaPictureCache.h"
-#include "curves/CursorPositions.h"
+#include "curves/Cursors.h"
 #include "curves/PanelCommandHooks.h"
 #include "curves/PanelExtensions.h"
 #include "curves/PanelState.h"
 #include "curves/TimeBaseDrawing.h"
+#include "curves/ValueReadouts.h"
 #include "datasources/CoordinationFlags.h"
 #include "model/DateTime.h"
 #include "model/Systems.h"
@@ -142,8 +143,8 @@ void ToggleViewOption(int code) {
             if (!WaitDataIdle()) return;
             CursorX1Previous = CursorX1Pos - 1;
             CursorX2Previous = CursorX2Pos - 1;
-            CursorX1PlotX = FoldPanelXToPlotX(CursorX1Pos);
-            CursorX2PlotX = FoldPanelXToPlotX(CursorX2Pos);
+            CursorX1PlotX = PanelXToPlotX(CursorX1Pos);
+            CursorX2PlotX = PanelXToPlotX(CursorX2Pos);
             ShowX1X2 = ShowX1X2 ? 0 : 1;
             if (ShowX1X2 && PanelCommands.ShowStatGridFirstPage) PanelCommands.ShowStatGridFirstPage();
             if (ViewPaused && ShowX1X2) {
@@ -193,9 +194,9 @@ void ToggleViewOption(int code) {
             }
             RequestAllRefresh();
             if (ShowY1Y2) {
-                CursorY1X = CursorY2X = FrameBorder + LeftStripWidth + YScaleWidth;
-                CursorY1Pos = FrameBorder + AreaSettings[1].AreaHeight / 4;
-                CursorY2Pos = FrameBorder + AreaSettings[1].AreaHeight * 3 / 4;
+                const int plotBegin = FrameBorder + LeftStripWidth + YScaleWidth;
+                Y1CursorPoint = QPoint(plotBegin, FrameBorder + AreaSettings[1].AreaHeight / 4);
+                Y2CursorPoint = QPoint(plotBegin, FrameBorder + AreaSettings[1].AreaHeight * 3 / 4);
                 RequestComposeView(true);
             }
             ColumnSwitchBusy = false;
@@ -203,7 +204,8 @@ void ToggleViewOption(int code) {
         }
         case kToggleY1Y2:
             if (!WaitDataIdle()) return;
-            CursorY1X = CursorY2X = FrameBorder + LeftStripWidth + YScaleWidth;
+            Y1CursorPoint.setX(FrameBorder + LeftStripWidth + YScaleWidth);
+            Y2CursorPoint.setX(Y1CursorPoint.x());
             ShowY1Y2 = ShowY1Y2 ? 0 : 1;
             RequestComposeView(true);
             return;
@@ -222,8 +224,8 @@ void ToggleXCursorsFromButton() {
 }
 
 void ToggleYCursorsFromButton(int frameScrollY) {
-    CursorY1Pos = frameScrollY + 100;
-    CursorY2Pos = frameScrollY + 300;
+    Y1CursorPoint.setY(frameScrollY + 100);
+    Y2CursorPoint.setY(frameScrollY + 300);
     ToggleViewOption(kToggleY1Y2);
 }
 

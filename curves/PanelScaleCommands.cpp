@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "curves/CursorPositions.h"
 #include "curves/PanelCommandHooks.h"
 #include "curves/PanelExtensions.h"
 #include "curves/PanelState.h"
+#include "curves/ValueReadouts.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/MessageBoxHook.h"
 #include "model/DateTime.h"
@@ -254,14 +254,14 @@ void HitTestYCursors(int x, int y) {
     Y1Grabbed = 0;
     Y2Grabbed = 0;
     if (ShowY1Y2 == 0) return;
-    if (yCursorGrabbed(x, y, Y1ReadoutArea, CursorY1Pos)) Y1Grabbed = 1;
-    if (yCursorGrabbed(x, y, Y2ReadoutArea, CursorY2Pos)) Y2Grabbed = 1;
+    if (yCursorGrabbed(x, y, Y1ReadoutArea, Y1CursorPoint.y())) Y1Grabbed = 1;
+    if (yCursorGrabbed(x, y, Y2ReadoutArea, Y2CursorPoint.y())) Y2Grabbed = 1;
 }
 
 int YCursorHandleAt(int x, int y) {
     if (ShowY1Y2 == 0) return 0;
-    if (yCursorGrabbed(x, y, Y2ReadoutArea, CursorY2Pos)) return 2;
-    if (yCursorGrabbed(x, y, Y1ReadoutArea, CursorY1Pos)) return 1;
+    if (yCursorGrabbed(x, y, Y2ReadoutArea, Y2CursorPoint.y())) return 2;
+    if (yCursorGrabbed(x, y, Y1ReadoutArea, Y1CursorPoint.y())) return 1;
     return 0;
 }
 

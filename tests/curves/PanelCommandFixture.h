@@ -9,13 +9,15 @@
 #include "PanelTestModel.h"
 #include "curves/AreaLegends.h"
 #include "curves/AreaSlots.h"
-#include "curves/CursorPositions.h"
+#include "curves/Cursors.h"
 #include "curves/PanelCommandHooks.h"
 #include "curves/PanelMouseGestures.h"
 #include "curves/PanelPlayback.h"
 #include "curves/PanelRefresh.h"
 #include "curves/PanelScaleCommands.h"
 #include "curves/PickedHighlight.h"
+#include "curves/StatGridRows.h"
+#include "curves/ValueReadouts.h"
 #include "model/Systems.h"
 #include "model/UnitLang.h"
 
@@ -30,7 +32,9 @@ protected:
         qor::ResetPlaybackState();
         qor::ResetAreaSlotState();
         qor::ResetMouseGestureState();
-        qor::ResetCursorPositions();
+        qor::ResetCursorState();
+        qor::ResetReadoutState();
+        qor::ResetStatGridState();
         qor::HighlightArea = 0;
         qor::PanelCommands = {};
         qor::PanelPointer = {};

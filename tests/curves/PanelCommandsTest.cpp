@@ -200,7 +200,7 @@ TEST_F(ScaleCommands, CursorGrabTests) {
 
     ShowY1Y2 = 1;
     Y1ReadoutArea = 1;
-    CursorY1Pos = 100;
+    Y1CursorPoint.setY(100);
     const int left = AreaPlotLefts[1];
     EXPECT_EQ(YCursorHandleAt(left + 12, 103), 1);
     EXPECT_EQ(HoverCursorAt(left + 12, 103), 14);  // "CYA"
@@ -327,15 +327,6 @@ TEST_F(Playback, ViewToggles) {
     const int before = refreshes;
     ToggleViewOption(12);  // not a code
     EXPECT_EQ(refreshes, before);
-}
-
-TEST_F(Playback, FoldingAPanelXOntoThePlot) {
-    addTestCurve(1, numberCurve(ramp(10)));
-    layout();
-    const int plotBegin = FrameBorder + LeftStripWidth + YScaleWidth;
-    EXPECT_EQ(FoldPanelXToPlotX(plotBegin + 7), 7);
-    EXPECT_EQ(FoldPanelXToPlotX(plotBegin + 7 + AreaColumnWidth), 7);
-    EXPECT_EQ(FoldPanelXToPlotX(plotBegin + 7 + 3 * AreaColumnWidth), 7);
 }
 
 }  // namespace

@@ -10,10 +10,14 @@
 #include <gtest/gtest.h>
 
 #include "../PanelCommandFixture.h"
+#include "curves/Cursors.h"
 #include "curves/CurveScaling.h"
 #include "curves/PanelA.h"
 #include "curves/PanelExtensions.h"
+#include "curves/PanelGestureBridge.h"
 #include "curves/PanelSurfaces.h"
+#include "curves/StatGridRows.h"
+#include "curves/ValueReadouts.h"
 #include "main/TestSupport.h"
 #include "model/DateTime.h"
 
@@ -195,11 +199,14 @@ TEST_F(PanelGesture, LegendDragShowsTheInsertionMarkAndReorders) {
     QTest::mouseMove(panel, afterSecond);
     EXPECT_TRUE(InsertionMarkShown);
     EXPECT_EQ(InsertionMarkArea, 1);
-    const QRgb red = qRgb(255, 0, 0);
-    EXPECT_EQ(PanelBackBuffer.pixel(second[0] - 2, second[7]) | 0xFF000000u, red);  // the arrow's tip
-    keepPicture("gesture_insertion_mark");
+    // The mark is the panel's legend arrow, painted over the composed picture.
+    EXPECT_EQ(LegendArrow, InsertionMarkArrow(1, 2, false));
+    const QImage shown = panel->grab().toImage();
+    shown.save(QString::fromStdString((qortest::artifactDir() / "gesture_insertion_mark.png").string()));
+    EXPECT_EQ(shown.pixel(second[0] - 2, second[7]) | 0xFF000000u, qRgb(255, 0, 0));  // the arrow's tip
     QTest::mouseRelease(panel, Qt::LeftButton, {}, afterSecond);
     EXPECT_FALSE(InsertionMarkShown);
+    EXPECT_EQ(LegendArrow, TLegendArrow{});
     EXPECT_EQ(CurveSlots[1][1].Name.str(), "second");
     EXPECT_EQ(CurveSlots[1][2].Name.str(), "curve1");
     EXPECT_EQ(CurveSlots[1][2].CurveNumber, 2);  // joins the row above it
@@ -275,8 +282,14 @@ TEST_F(PanelGesture, CursorButtonsPlaceTheCursorsAndTheyAreDragged) {
     const QPoint grab(CursorX1Pos + 3, FrameBorder + CursorLineTops[1] + 5);
     QTest::mousePress(panel, Qt::LeftButton, {}, grab);
     EXPECT_EQ(X1Grabbed, -1);
+    const std::string x1Before = StatGrid.Cell(2, 1);
+    ASSERT_FALSE(x1Before.empty());
     QTest::mouseMove(panel, grab + QPoint(40, 0));
     EXPECT_EQ(CursorX1Pos, grab.x() + 40);
+    // The drag ran the cursor statistics and the grid fill the panel installed.
+    EXPECT_EQ(CursorX1PlotX, PanelXToPlotX(CursorX1Pos));
+    EXPECT_EQ(StatGrid.Cell(2, 1), CursorX1Texts[1]);
+    EXPECT_NE(StatGrid.Cell(2, 1), x1Before);
     QTest::mouseRelease(panel, Qt::LeftButton, {}, grab + QPoint(40, 0));
     EXPECT_EQ(X1Grabbed, 0);
     EXPECT_EQ(ZoomHistoryCount, 1);  // a cursor drag is no rubber band
@@ -284,8 +297,20 @@ TEST_F(PanelGesture, CursorButtonsPlaceTheCursorsAndTheyAreDragged) {
 
     ToggleYCursorsFromButton(40);
     EXPECT_EQ(ShowY1Y2, 1);
-    EXPECT_EQ(CursorY1Pos, 140);
-    EXPECT_EQ(CursorY1X, plotBegin);
+    EXPECT_EQ(Y1CursorPoint, QPoint(plotBegin, 140));
+    // The composition drew the y1 readout at that point; its handle at the plot's left end is dragged.
+    ASSERT_EQ(Y1ReadoutArea, 1);
+    const int boxY = Y1ReadoutBox.Y;
+    const QPoint y1Grab(AreaPlotLefts[1] + 5, 141);
+    QTest::mousePress(panel, Qt::LeftButton, {}, y1Grab);
+    EXPECT_EQ(Y1Grabbed, 1);
+    QTest::mouseMove(panel, y1Grab + QPoint(30, 20));
+    EXPECT_EQ(Y1CursorPoint, y1Grab + QPoint(30, 20));
+    EXPECT_EQ(ReadoutMousePos, y1Grab + QPoint(30, 20));
+    EXPECT_EQ(Y1ReadoutBox.Y, boxY + 21);  // the readout followed the cursor
+    QTest::mouseRelease(panel, Qt::LeftButton, {}, y1Grab + QPoint(30, 20));
+    EXPECT_EQ(Y1Grabbed, 0);
+    keepPicture("gesture_y_cursor_drag");
 }
 
 }  // namespace
