@@ -3,6 +3,10 @@
 #include <QFont>
 
 #include "analysis/SpcWindow.h"
+#include "app/DataFileOpening.h"
+#include "app/MainWindow.h"
+#include "app/MainWindowGlobals.h"
+#include "curves/PanelCommandHooks.h"
 #include "curves/PanelState.h"
 #include "curves/StatGridRows.h"
 #include "datasources/CoordinationFlags.h"
@@ -12,6 +16,8 @@
 #include "model/ClientSettings.h"
 #include "model/ConfigCsv.h"
 #include "model/LanguageIni.h"
+#include "model/UnitLang.h"
+#include "platform/CodePage.h"
 #include "signals/ConnectionEdits.h"
 #include "signals/SignalTreeBuild.h"
 #include "signals/SignalTreeInstall.h"
@@ -38,6 +44,15 @@ void WireApplicationHooks() {
     InstallFormulaHooks();  // logical curves load with their data
     SystemDefaultLanguageId = SystemDefaultLangId();
     StatGridFollowers.RefreshSPC = RefreshSpcWindowFromPanel;
+
+    // What the panel's commands ask of the main window.
+    PanelCommands.ShowMessage = [](const std::string& text) {
+        ShowMessageBox(MainWindowHandle, "System information", text, TMessageIcon::Warning);
+    };
+    PanelCommands.SetAnalysisCaptionPrefix = [](const std::string& prefix) {
+        AnalysisCaptionPrefix = prefix;
+        if (Form1 != nullptr) Form1->setWindowTitle(toQString(MainWindowCaption(), CurrentLang, UiCharset));
+    };
 }
 
 void ApplyClientSettingsToRuntime() {

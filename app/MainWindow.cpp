@@ -21,8 +21,10 @@
 #include <utility>
 
 #include "app/AppStartup.h"
+#include "app/AreaButtons.h"
 #include "app/CommandLine.h"
 #include "app/DataFileOpening.h"
+#include "app/Frame2.h"
 #include "app/MainWindowGlobals.h"
 #include "app/OnlineEndpoints.h"
 #include "app/ProgramFont.h"
@@ -30,6 +32,7 @@
 #include "app/SimulationCommand.h"
 #include "app/StatisticsWindowDock.h"
 #include "curves/PanelA.h"
+#include "curves/PanelPlayback.h"
 #include "curves/PanelState.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/PanelHooks.h"
@@ -104,13 +107,15 @@ TForm1::~TForm1() {
 // ---- Start-up ----
 
 void TForm1::BuildLayout() {
-    frame_ = new QScrollArea(this);
+    frame_ = new TFrame2(this);
     frame_->setObjectName("Frame21");
     frame_->setWidgetResizable(false);
     frame_->setFrameShape(QFrame::NoFrame);
     panel_ = new TPanelA();
     panel_->setObjectName("Panel1");
     frame_->setWidget(panel_);
+    auto* areaButtons = new TAreaButtons(panel_, this);
+    panel_->CreateAreaControls = [areaButtons](int area) { return areaButtons->CreateAreaButtons(area); };
     frame_->installEventFilter(this);
     setCentralWidget(frame_);
 

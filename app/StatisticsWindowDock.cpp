@@ -2,12 +2,16 @@
 
 #include <QDockWidget>
 #include <QHeaderView>
+#include <QPointer>
+#include <QTabWidget>
 #include <QTableView>
 
 #include <algorithm>
 
 #include "analysis/PointTableFitWindow.h"
 #include "curves/PanelA.h"
+#include "curves/PanelCommandHooks.h"
+#include "curves/PanelMouseGestures.h"
 #include "curves/StatisticsWindow.h"
 #include "model/ClientSettings.h"
 
@@ -24,6 +28,18 @@ void DockStatisticsWindow(QDockWidget* dock, TPanelA* panel) {
     // "Add to Curve fit.x/.y": the cell's text goes into the last row of the curve-fit window's table.
     window->AddToFit = [](bool asY, const std::string& text) {
         CurveFitWindow()->AppendFitValue(asY ? 2 : 1, text);
+    };
+    // The curve picked on the panel is the grid's yellow row; a press on a legend handle repaints the grid,
+    // and switching the x cursors on brings the statistics page to the front.
+    window->GridModel()->PickedCurve = [] {
+        return TStatRowEntry{static_cast<int16_t>(StatGridArea), static_cast<int16_t>(StatGridRow)};
+    };
+    const QPointer<TfrmSingalGrid> shown = window;
+    PanelPointer.RepaintStatGrid = [shown] {
+        if (shown) shown->StringGrid1()->viewport()->update();
+    };
+    PanelCommands.ShowStatGridFirstPage = [shown] {
+        if (shown) shown->PageControl1()->setCurrentIndex(0);
     };
     if (panel != nullptr) {
         panel->StatGridRowCount = [] { return StatGrid.RowCount(); };

@@ -19,6 +19,8 @@ namespace qor {
 
 int32_t CursorX1PlotX = 0;
 int32_t CursorX2PlotX = 0;
+int32_t CursorX1Previous = 0;
+int32_t CursorX2Previous = 0;
 double CursorX1Time = 0;
 double CursorX2Time = 0;
 std::array<std::string, kAreaCount + 1> CursorX1Texts;
@@ -234,6 +236,7 @@ double signedMagnitude(const std::complex<double>& bin) {
 
 void ResetCursorState() {
     CursorX1PlotX = CursorX2PlotX = 0;
+    CursorX1Previous = CursorX2Previous = 0;
     CursorX1Time = CursorX2Time = 0;
     for (int area = 0; area <= kAreaCount; ++area) {
         CursorX1Texts[area].clear();
@@ -245,8 +248,13 @@ void ResetCursorState() {
 }
 
 int32_t PanelXToPlotX(int32_t x) {
-    if (AreaColumnWidth > 0)
-        while (x > FrameBorder + AreaColumnWidth) x -= AreaColumnWidth;
+    // In one step rather than column by column: a far x with narrow columns would loop for long. A column
+    // width of 0 (before the first layout) folds nothing.
+    if (AreaColumnWidth > 0) {
+        const int64_t first = static_cast<int64_t>(FrameBorder) + AreaColumnWidth;
+        if (x > first)
+            x -= static_cast<int32_t>((x - first + AreaColumnWidth - 1) / AreaColumnWidth) * AreaColumnWidth;
+    }
     return x - FrameBorder - LeftStripWidth - YScaleWidth;
 }
 

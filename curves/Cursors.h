@@ -14,6 +14,8 @@ namespace qor {
 
 extern int32_t CursorX1PlotX;  // the cursor positions in plot coordinates (PanelXToPlotX)
 extern int32_t CursorX2PlotX;
+extern int32_t CursorX1Previous;  // one less than CursorX1Pos / CursorX2Pos at the last toggle of the cursors
+extern int32_t CursorX2Previous;
 extern double CursorX1Time;  // cursor values of the area processed last
 extern double CursorX2Time;
 extern std::array<std::string, kAreaCount + 1> CursorX1Texts;  // per area: "X1", "X2" and "X2-X1"
@@ -27,7 +29,8 @@ inline constexpr int32_t kStatSampleLimit = 600000;  // samples of a range beyon
 // Every global of this file back to its start value.
 void ResetCursorState();
 
-// A panel x folded onto the plot of the first area column.
+// A panel x folded onto the plot of the first area column: whole column widths are taken off while x lies
+// right of the first column, then the frame border and the strips left of the plot.
 int32_t PanelXToPlotX(int32_t x);
 
 // The statistics are computed (rather than kept) in this pass: cursors shown, and monitoring off, the view

@@ -2,12 +2,17 @@
 
 #include <QAbstractScrollArea>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QThread>
+#include <QWheelEvent>
 
 #include "curves/PanelDataHooks.h"
 #include "curves/PanelExtensions.h"
+#include "curves/PanelGestureBridge.h"
+#include "curves/PanelMouseGestures.h"
 #include "curves/PanelRefresh.h"
 #include "curves/PanelSurfaces.h"
 #include "curves/StatisticsExtensions.h"
@@ -29,6 +34,16 @@ void parkControl(QWidget* control) {
     if (control != nullptr) control->move(0, kParkedControlY);
 }
 
+// The controls of the areas above `count` go out of sight; they are kept for later.
+template <typename Controls>
+void parkControlsAbove(Controls& areaControls, int count) {
+    for (int area = count + 1; area <= kAreaCount; ++area) {
+        parkControl(areaControls[area].CloseButton);
+        parkControl(areaControls[area].MoveBar1);
+        parkControl(areaControls[area].MoveBar2);
+    }
+}
+
 void colourControl(QWidget* control, const QColor& color) {
     if (control == nullptr) return;
     QPalette palette = control->palette();
@@ -48,6 +63,7 @@ TPanelA::TPanelA(QWidget* parent) : QWidget(parent) {
 }
 
 TPanelA::~TPanelA() {
+    gestures_.reset();
     if (dataHooks_) SetCurvePanelHooks(nullptr);
     PanelExtensions.SetBusyCursor = nullptr;
 }
@@ -73,6 +89,7 @@ void TPanelA::InitDrawing() {
     InstallStatisticsExtensions();
     dataHooks_ = std::make_unique<TPanelDataHooks>(*this);
     SetCurvePanelHooks(dataHooks_.get());
+    gestures_ = std::make_unique<TPanelGestureBridge>(*this);
     // The hourglass while curves are drawn for a paused view; only the window's own thread may set it.
     PanelExtensions.SetBusyCursor = [this](bool busy) {
         if (QThread::currentThread() != thread()) return;
@@ -84,6 +101,7 @@ void TPanelA::InitDrawing() {
 }
 
 void TPanelA::FreeDrawing() {
+    gestures_.reset();
     if (dataHooks_) {
         SetCurvePanelHooks(nullptr);
         dataHooks_.reset();
@@ -144,12 +162,11 @@ void TPanelA::PlaceAreaControls(int count) {
             controls.MoveBar2->setGeometry(placement.MoveBar2.Left, placement.MoveBar2.Top, 3,
                                            placement.MoveBar2.Bottom - placement.MoveBar2.Top);
     }
-    for (int area = count + 1; area <= kAreaCount; ++area) {
-        TAreaControls& controls = areaControls_[area];
-        parkControl(controls.CloseButton);
-        parkControl(controls.MoveBar1);
-        parkControl(controls.MoveBar2);
-    }
+    parkControlsAbove(areaControls_, count);
+}
+
+void TPanelA::HideUnusedAreaControls() {
+    parkControlsAbove(areaControls_, std::clamp(AreaCount, 0, kAreaCount));
 }
 
 void TPanelA::HighlightSelectedArea() {
@@ -169,6 +186,53 @@ int TPanelA::ColumnAtX(int x) const {
 
 void TPanelA::ClearDragTip() {
     if (ClearDragTipHook) ClearDragTipHook();
+}
+
+void TPanelA::MouseWheel(QPoint screenPoint, int wheelDelta) {
+    const QPoint at = mapFromGlobal(screenPoint);
+    PanelMouseWheel(at.x(), at.y(), wheelDelta);
+}
+
+int TPanelA::FrameScrollY() const {
+    if (const auto* scroll = qobject_cast<const QAbstractScrollArea*>(parentFrame_.data()))
+        return scroll->verticalScrollBar()->value();
+    return 0;
+}
+
+void TPanelA::mousePressEvent(QMouseEvent* event) {
+    if (const auto button = GestureButton(event->button())) {
+        const QPoint at = event->position().toPoint();
+        PanelMouseDown(*button, at.x(), at.y());
+    }
+}
+
+void TPanelA::mouseMoveEvent(QMouseEvent* event) {
+    if (QWidget* frame = parentFrame_.data(); frame != nullptr && !frame->hasFocus() && !hasFocus())
+        frame->setFocus();  // so that wheel events reach the panel
+    const QPoint at = event->position().toPoint();
+    PanelMouseMove(at.x(), at.y());
+}
+
+void TPanelA::mouseReleaseEvent(QMouseEvent* event) {
+    if (const auto button = GestureButton(event->button())) {
+        const QPoint at = event->position().toPoint();
+        PanelMouseUp(*button, at.x(), at.y());
+    }
+}
+
+void TPanelA::mouseDoubleClickEvent(QMouseEvent*) {
+    PanelDblClick();
+}
+
+void TPanelA::wheelEvent(QWheelEvent* event) {
+    const QPoint at = event->position().toPoint();
+    // Outside the panel's wheel places the scrolling frame scrolls as usual.
+    if (!IsWheelZone(at.x(), at.y())) {
+        event->ignore();
+        return;
+    }
+    PanelMouseWheel(at.x(), at.y(), event->angleDelta().y());
+    event->accept();
 }
 
 void TPanelA::showComposedPicture() {

@@ -17,6 +17,7 @@
 namespace qor {
 
 class CurvePanelHooks;
+class TPanelGestureBridge;
 
 class TPanelA : public QWidget {
     Q_OBJECT
@@ -59,9 +60,15 @@ public:
     void ComposeView(bool toNavigator);
     void RecomposeIfIdle();
     void PlaceAreaControls(int count);
+    // Parks the controls of the areas above AreaCount without placing the others (after the splitter moved).
+    void HideUnusedAreaControls();
     void HighlightSelectedArea();
     int ColumnAtX(int x) const;
     void ClearDragTip();
+    // A wheel step at a screen position (the main window forwards its wheel events).
+    void MouseWheel(QPoint screenPoint, int wheelDelta);
+    // The frame's vertical scroll position (0 without a scrolling frame).
+    int FrameScrollY() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -72,6 +79,12 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // The mouse: each event becomes one call of the panel's gesture handlers (curves/PanelMouseGestures.h).
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void showComposedPicture();
@@ -82,6 +95,7 @@ private:
     std::array<TAreaControls, kAreaCount + 1> areaControls_;
     std::array<bool, kAreaCount + 1> controlsCreated_{};
     std::unique_ptr<CurvePanelHooks> dataHooks_;
+    std::unique_ptr<TPanelGestureBridge> gestures_;  // play timer, rubber band and the command hooks
 };
 
 }  // namespace qor

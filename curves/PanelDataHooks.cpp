@@ -5,6 +5,7 @@
 
 #include "curves/AreaLegends.h"
 #include "curves/PanelExtensions.h"
+#include "curves/PanelScaleCommands.h"
 #include "curves/PanelState.h"
 
 namespace qor {
@@ -39,6 +40,10 @@ void TPanelDataHooks::composeView(bool toNavigator) {
 
 void TPanelDataHooks::clearDragTip() {
     onPanelThread([this] { panel_.ClearDragTip(); });
+}
+
+void TPanelDataHooks::showTimeBase() {
+    onPanelThread([] { ShowTimeBase(); });
 }
 
 void TPanelDataHooks::setWaitCursor(bool waiting) {

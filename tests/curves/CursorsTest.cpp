@@ -73,6 +73,12 @@ TEST_F(CursorsTest, PanelXFoldsOntoThePlotOfTheFirstColumn) {
     EXPECT_EQ(PanelXToPlotX(100), 23);
     EXPECT_EQ(PanelXToPlotX(100 + AreaColumnWidth), 23);
     EXPECT_EQ(PanelXToPlotX(100 + 3 * AreaColumnWidth), 23);
+    // The farthest x with narrow columns still lands in the first column (INT32_MAX - 4 is a multiple of
+    // 3, so it folds onto the column's last x, 1 + 3); a width of 0 (no layout yet) folds nothing.
+    AreaColumnWidth = 3;
+    EXPECT_EQ(PanelXToPlotX(INT32_MAX), 4 - kLeft);
+    AreaColumnWidth = 0;
+    EXPECT_EQ(PanelXToPlotX(100 + 5000), 5023);
 }
 
 TEST_F(CursorsTest, BothCursorsOnOneXIncludeTheSampleWhosePeriodHoldsIt) {

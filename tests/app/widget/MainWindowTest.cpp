@@ -19,10 +19,14 @@
 #include "app/AppTestSupport.h"
 #include "app/MainWindow.h"
 #include "app/StartView.h"
+#include "curves/AreaSlots.h"
 #include "curves/PanelA.h"
 #include "curves/PanelDataHooks.h"
 #include "curves/PanelDrop.h"
+#include "curves/PanelMouseGestures.h"
+#include "curves/PanelPlayback.h"
 #include "curves/PanelSurfaces.h"
+#include "curves/StatisticsWindow.h"
 #include "model/DateTime.h"
 #include "platform/IniFile.h"
 #include "signals/PickedSignals.h"
@@ -36,7 +40,10 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScrollArea>
+#include <QTabWidget>
+#include <QTest>
 
 namespace qortest::app {
 namespace {
@@ -284,6 +291,53 @@ TEST_F(MainWindow, LayoutComesFromTheSettingsAndIsSavedAtClose) {
     const std::string ini = scratch_.file("QORClient.ini");
     EXPECT_EQ(qor::getPrivateProfileString(ini, "SignalTree", "Width", ""), "240");
     EXPECT_EQ(qor::getPrivateProfileString(ini, "Stat", "GridHeight", ""), "200");
+}
+
+TEST_F(MainWindow, AreasGetTheirButtonsAndANewAnalysisEmptiesTheView) {
+    qor::DataDir = scratch_.path().string();
+    qor::TForm1 window(options());
+    showAndWait(window);
+    window.Createsimulationdata1Click();
+    ASSERT_GT(qor::AreaCount, 0);
+    int closeButtons = 0;
+    for (const QPushButton* button : window.Panel1()->findChildren<QPushButton*>())
+        if (button->text() == "X" && button->y() >= 0) ++closeButtons;
+    EXPECT_EQ(closeButtons, qor::AreaCount);
+
+    qor::NewAnalysis();
+    EXPECT_EQ(qor::AreaCount, 0);
+    EXPECT_TRUE(window.windowTitle().startsWith("Untitled.qor - QORClient"));
+}
+
+// The statistics window answers the panel: the x cursors switched on bring its statistics page to the front,
+// and the curve picked by a press on the panel is its yellow row.
+TEST_F(MainWindow, StatisticsWindowFollowsTheCursorsAndThePickedCurve) {
+    qor::DataDir = scratch_.path().string();
+    qor::TForm1 window(options());
+    showAndWait(window);
+    window.Createsimulationdata1Click();
+    ASSERT_GE(qor::AreaCount, 2);
+    ASSERT_NE(qor::frmSingalGrid, nullptr);
+    qor::frmSingalGrid->PageControl1()->setCurrentIndex(1);
+    qor::ToggleXCursorsFromButton();
+    EXPECT_EQ(qor::frmSingalGrid->PageControl1()->currentIndex(), 0);
+
+    const qor::TPixelRect& plot = qor::AreaPlotRects[2];
+    const QPoint inPlot((plot.Left + plot.Right) / 2, (plot.Top + plot.Bottom) / 2);
+    QTest::mousePress(window.Panel1(), Qt::LeftButton, {}, inPlot);
+    QTest::mouseRelease(window.Panel1(), Qt::LeftButton, {}, inPlot);
+    EXPECT_EQ(qor::StatGridArea, 2);
+    EXPECT_EQ(qor::StatGridRow, 1);
+    qor::TStatGridModel* model = qor::frmSingalGrid->GridModel();
+    int yellowRows = 0;
+    for (int row = 1; row <= model->rowCount() && row <= qor::kStatRowMapSize; ++row) {
+        const QVariant background = model->data(model->index(row - 1, 0), Qt::BackgroundRole);
+        if (background.value<QColor>() != QColor(255, 255, 0)) continue;
+        ++yellowRows;
+        EXPECT_EQ(qor::StatRowMap[row].Area, 2);
+        EXPECT_EQ(qor::StatRowMap[row].Slot, 1);
+    }
+    EXPECT_EQ(yellowRows, 1);
 }
 
 }  // namespace
