@@ -322,14 +322,37 @@ bool AppendComputedFrameTimes(const TOpenedDataFile& file, std::vector<double>& 
     return true;
 }
 
-void CopyCurveTimes(int32_t connectionIndex, int32_t buffer) {
+// Where each opened file's time stamps begin in CommonTimeStamps[c] (one more entry: where the last file's
+// end), for the connections whose stamps the last load read.
+std::vector<std::vector<size_t>> RowTimeStarts;
+
+struct TTimeSegment {
+    size_t First = 0;
+    size_t End = 0;
+};
+
+// The time stamps of connection c that a curve's samples stand on: side by side only its own file's,
+// otherwise those of all files in a row.
+TTimeSegment CurveTimeSegment(int32_t c, const TCurveSlot* curve) {
+    const size_t total = CommonTimeStamps[static_cast<size_t>(c)].size();
+    if (!SideBySide() || curve == nullptr || c < 0 || static_cast<size_t>(c) >= RowTimeStarts.size())
+        return {0, total};
+    const std::vector<size_t>& starts = RowTimeStarts[static_cast<size_t>(c)];
+    const int row = curve->FileRow;
+    if (row < 0 || static_cast<size_t>(row) + 1 >= starts.size()) return {0, total};
+    return {std::min(starts[static_cast<size_t>(row)], total),
+            std::min(starts[static_cast<size_t>(row) + 1], total)};
+}
+
+void CopyCurveTimes(int32_t connectionIndex, int32_t buffer, TTimeSegment segment) {
     TCurveBufferInfo& info = CurveBufferInfos[static_cast<size_t>(buffer)];
     const std::vector<double>& source = CommonTimeStamps[static_cast<size_t>(connectionIndex)];
-    if (info.SampleCount <= 0 || source.empty()) return;
+    if (info.SampleCount <= 0 || segment.First >= segment.End) return;
     // A connection with fewer time stamps than samples gives only the stamps it has.
-    const size_t count = std::min<size_t>(static_cast<size_t>(info.SampleCount), source.size());
+    const size_t count = std::min<size_t>(static_cast<size_t>(info.SampleCount), segment.End - segment.First);
     std::vector<double>& times = CurveTimes[static_cast<size_t>(buffer)];
-    times.assign(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(count));
+    const auto first = source.begin() + static_cast<std::ptrdiff_t>(segment.First);
+    times.assign(first, first + static_cast<std::ptrdiff_t>(count));
     info.StartTime = times.front();
     DataBeginTime = std::min(DataBeginTime, times.front());
     DataEndTime = std::max(DataEndTime, times.back());
@@ -344,17 +367,19 @@ void UpdateDataTimeRange(int32_t connectionIndex, int32_t bufferIndex, int32_t a
         const TCurveSlot* curve = CurveSlotAt(area, slot);
         const uint8_t valueKind = curve != nullptr ? curve->ValueKind : kValueKindNumber;
         if (RealtimeDataMode && IsConnectionTypeEnabled(connectionIndex)) {
-            // Samples on the common frame times.
+            // Samples on the common frame times (side by side: those of the curve's own file).
             const std::vector<double>& common = CommonTimeStamps[0];
-            if (!common.empty() && SampleArrayLength(bufferIndex, valueKind) == common.size()) {
-                info->StartTime = common.front();
-                DataBeginTime = std::min(DataBeginTime, common.front());
-                DataEndTime = std::max(DataEndTime, common.back());
+            const TTimeSegment segment = CurveTimeSegment(0, curve);
+            if (segment.First < segment.End &&
+                SampleArrayLength(bufferIndex, valueKind) == segment.End - segment.First) {
+                info->StartTime = common[segment.First];
+                DataBeginTime = std::min(DataBeginTime, common[segment.First]);
+                DataEndTime = std::max(DataEndTime, common[segment.End - 1]);
             }
         } else if (RealtimeDataMode) {
             // Samples on their connection's own time stamps.
             if (connectionIndex >= 0 && connectionIndex < kCurveBufferCount)
-                CopyCurveTimes(connectionIndex, bufferIndex);
+                CopyCurveTimes(connectionIndex, bufferIndex, CurveTimeSegment(connectionIndex, curve));
         } else if (curve != nullptr && curve->SamplePeriodMs > 0 && info->SampleCount > 0) {
             const double periodMs = curve->SamplePeriodMs;
             if (info->StartTime + 1 / kMsPerDay < DataBeginTime) {
@@ -387,6 +412,7 @@ void LoadDataFileTimeStamps() {
 
     const int32_t last = std::min<int32_t>(
         {ConnectionCount, static_cast<int32_t>(Connections.size()) - 1, kCurveBufferCount - 1});
+    RowTimeStarts.assign(static_cast<size_t>(std::max(last + 1, 0)), {});
     for (int32_t c = 0; c <= last; ++c) {
         const TConnection& connection = Connections[static_cast<size_t>(c)];
         if (!IsTimeStampedKind(connection.Kind)) continue;
@@ -395,7 +421,10 @@ void LoadDataFileTimeStamps() {
         TimeStampedConnections[static_cast<size_t>(c)] = true;
         std::vector<double>& times = CommonTimeStamps[static_cast<size_t>(c)];
         times.clear();
+        std::vector<size_t>& starts = RowTimeStarts[static_cast<size_t>(c)];
+        starts.assign(static_cast<size_t>(rows) + 1, 0);
         for (int row = 0; row < rows; ++row) {
+            starts[static_cast<size_t>(row)] = times.size();
             TOpenedDataFile& file = OpenedDataFiles[static_cast<size_t>(row)];
             const bool computed = c == 0 && (file.Format == kFormatText19 || file.Format == kFormatText20);
             const bool read = computed ? AppendComputedFrameTimes(file, times)
@@ -405,6 +434,7 @@ void LoadDataFileTimeStamps() {
                 file.RealtimeClock = false;
             }
         }
+        starts[static_cast<size_t>(rows)] = times.size();
     }
 }
 

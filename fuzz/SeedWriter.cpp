@@ -44,8 +44,12 @@ FixtureConnection Connection(int32_t number, int analog, int digital) {
     FixtureConnection c;
     c.number = number;
     c.note = "Stand";
-    for (int k = 0; k < analog; ++k) c.analog.push_back({"a" + std::to_string(k + 1)});
-    for (int k = 0; k < digital; ++k) c.digital.push_back({"d" + std::to_string(k + 1), "", "", "BIT"});
+    for (int k = 0; k < analog + digital; ++k) {
+        FixtureChannel channel;
+        channel.name = (k < analog ? "a" : "d") + std::to_string(k + 1);
+        if (k >= analog) channel.type = "BIT";
+        (k < analog ? c.analog : c.digital).push_back(channel);
+    }
     return c;
 }
 

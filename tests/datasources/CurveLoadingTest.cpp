@@ -118,6 +118,12 @@ TEST_F(CurveLoading, SideBySideEachSlotReadsItsOwnFile) {
         EXPECT_EQ(qor::FindChannelBufferIndex(7, 1, 1), 2);
         EXPECT_EQ(qor::FindChannelBufferIndex(7, 1, 0), 1);
         EXPECT_EQ(qor::FindChannelBufferIndex(7, 2, 0), 0);
+        if (!realtime) continue;
+        // Each curve stands on its own file's times.
+        EXPECT_DOUBLE_EQ(Info(1).StartTime, timesA.front());
+        EXPECT_DOUBLE_EQ(Info(2).StartTime, timesB.front());
+        EXPECT_DOUBLE_EQ(qor::DataBeginTime, timesA.front());
+        EXPECT_DOUBLE_EQ(qor::DataEndTime, timesB.back());
     }
     qor::UseRealtimeClock = false;
 }
