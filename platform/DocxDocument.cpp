@@ -141,9 +141,11 @@ std::string pngBytes(const QImage& image) {
     return std::string(data.constData(), static_cast<size_t>(data.size()));
 }
 
-std::string inlinePicture(const std::string& relId, int id, const std::string& name, int width, int height) {
-    const std::string cx = std::to_string(static_cast<long long>(width) * kEmuPerPixel);
-    const std::string cy = std::to_string(static_cast<long long>(height) * kEmuPerPixel);
+// A picture run of cxEmu x cyEmu (English metric units).
+std::string inlinePicture(const std::string& relId, int id, const std::string& name, long long cxEmu,
+                          long long cyEmu) {
+    const std::string cx = std::to_string(cxEmu);
+    const std::string cy = std::to_string(cyEmu);
     const std::string n = std::to_string(id);
     return "<w:r><w:drawing>"
            "<wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\" "
@@ -362,8 +364,16 @@ bool TDocxDocument::PutPicture(int frame, const QImage& picture, std::string& er
         if (!hasName(child, "w:pPr")) paragraph.remove_child(child);
         child = next;
     }
+    // Shown at 96 dots per inch, but never wider than the frame when the frame has a width.
+    long long cx = static_cast<long long>(picture.width()) * kEmuPerPixel;
+    long long cy = static_cast<long long>(picture.height()) * kEmuPerPixel;
+    const long long frameEmu = paragraph.child("w:pPr").child("w:framePr").attribute("w:w").as_llong() * 635;
+    if (frameEmu > 0 && cx > frameEmu) {
+        cy = cy * frameEmu / cx;
+        cx = frameEmu;
+    }
     pugi::xml_document run;
-    run.load_string(inlinePicture(relId, 1000 + number, media, picture.width(), picture.height()).c_str());
+    run.load_string(inlinePicture(relId, 1000 + number, media, cx, cy).c_str());
     // The XML library does not resolve prefixes: the fragment parses as it stands and, once copied, its w
     // prefix is the one the body declares.
     paragraph.append_copy(run.first_child());

@@ -31,7 +31,8 @@ public:
 
     // Frames are the body's paragraphs with frame properties, numbered from 1 in document order.
     int FrameCount() const;
-    // Replaces the content of frame n with the picture (stored as PNG, shown at 96 dots per inch).
+    // Replaces the content of frame n with the picture (stored as PNG, shown at 96 dots per inch, scaled
+    // down to the frame's width when it has one).
     bool PutPicture(int frame, const QImage& picture, std::string& error);
 
     // The package with the changes, written to path (through a temporary file and a rename).
