@@ -131,8 +131,9 @@ const TCodabarRow kCodabar[20] = {
     {'+', "5060606"}, {'A', "5061515"}, {'B', "5151506"}, {'C', "5051516"}, {'D', "5051615"},
 };
 
+// A non-digit counts as 0: the encoders may be called without the numeric check of EncodeBarcode.
 int digit(char c) {
-    return c - '0';
+    return c >= '0' && c <= '9' ? c - '0' : 0;
 }
 
 // The string-to-integer conversion of the check digits: a text that is not a whole number in the 32-bit
