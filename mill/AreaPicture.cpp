@@ -298,9 +298,13 @@ void drawLegend(QPainter& dc, int area, int H) {
     dc.setFont(PanelFonts().Label);
     const int x = LeftStripWidth + YScaleWidth + 23;
     for (int slot = 1; slot <= CountedSlots(area); ++slot) {
+        // The rows of the panel's legend, but measured against the picture's height, not the area's.
+        const TCurveSlot& curve = CurveSlots[area][slot];
         const int y = (slot - 1) * LegendRowPitch + 5;
-        const TCurveBufferInfo* buffer = CurveBufferOf(CurveSlots[area][slot]);
-        if (buffer == nullptr || !LegendRowApplies(area, slot) || y >= H - LegendRowPitch) continue;
+        const TCurveBufferInfo* buffer = CurveBufferOf(curve);
+        if (buffer == nullptr || !IsCurveSlotUsed(curve) || curve.BufferIndex <= 0 || 12 * slot >= H ||
+            y >= H - LegendRowPitch)
+            continue;
         dc.setPen(CurveColor(*buffer));
         DrawTextAt(dc, x, y, PanelText(ShowX1X2 ? FullCaption(area, slot) : PlainCaption(area, slot)));
     }
