@@ -1,0 +1,129 @@
+#include "mill/WordReport.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "model/ClientSettings.h"
+#include "model/UnitLang.h"
+#include "platform/CodePage.h"
+
+namespace qor {
+
+TOwnerWindow ReportOwnerWindow = 0;
+TWordReportHooks WordReportHooks;
+
+namespace {
+
+std::string systemInformation() {
+    return MessageBoxText(LangSection::Message, 0);
+}
+
+std::string utf8Of(const std::string& modelText) {
+    return toQString(modelText, CurrentLang, ClientSettings.UiCharset).toStdString();
+}
+
+// The save dialog of the installed application, owned by the window that started the report.
+std::string askWithFileDialog(const std::string& title, const std::string& filter,
+                              const std::string& defaultName) {
+    auto* owner = reinterpret_cast<QWidget*>(ReportOwnerWindow);
+    const QString name = QFileDialog::getSaveFileName(
+        owner, QString::fromStdString(title), toQString(defaultName, CurrentLang, ClientSettings.UiCharset),
+        QString::fromStdString(filter));
+    return name.toStdString();
+}
+
+void reportFailure(const std::string& text) {
+    ShowMessageBox(ReportOwnerWindow, systemInformation(), text, TMessageIcon::Warning);
+}
+
+}  // namespace
+
+bool CheckTemplateExists(const std::string& path) {
+    if (QFileInfo(QString::fromStdString(path)).isFile()) return true;
+    ShowMessageBox(ReportOwnerWindow, systemInformation(), path + "\r\r" + "template file is not existing! ",
+                   TMessageIcon::Information);
+    return false;
+}
+
+int WordReplaceAll(TDocxDocument& selection, const std::string& findText, const std::string& replaceText) {
+    return selection.ReplaceAll(utf8Of(findText), utf8Of(replaceText));
+}
+
+std::string WithReportExtension(const std::string& name) {
+    const QString q = QString::fromStdString(name);
+    if (q.endsWith(QString::fromLatin1(ReportExtension), Qt::CaseInsensitive)) return name;
+    return name + ReportExtension;
+}
+
+bool PrintWithLibreOffice(const std::string& path, std::string& error) {
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty()) {
+        error = "LibreOffice (soffice) is not installed: the report is saved but not printed.";
+        return false;
+    }
+    // Detached: printing may take a while and must not hold the window.
+    if (!QProcess::startDetached(
+            soffice, {QStringLiteral("--headless"), QStringLiteral("-p"), QString::fromStdString(path)})) {
+        error = "LibreOffice could not be started to print " + path;
+        return false;
+    }
+    return true;
+}
+
+TReportOutcome RunWordReport(const TWordReport& report, std::string* savedPath) {
+    if (!CheckTemplateExists(report.TemplatePath)) return TReportOutcome::Failed;
+    const std::string filter = std::string("(*") + ReportExtension + ")";
+    const std::string chosen = WordReportHooks.AskSaveName
+                                   ? WordReportHooks.AskSaveName("Save report as", filter, report.DefaultName)
+                                   : askWithFileDialog("Save report as", filter, report.DefaultName);
+    if (chosen.empty()) return TReportOutcome::Cancelled;
+    const std::string target = WithReportExtension(chosen);
+
+    // The template is copied only as part of the final save, so a failure on the way leaves the target
+    // as it was.
+    const bool continueExisting =
+        report.CopyOnlyWhenMissing && QFileInfo(QString::fromStdString(target)).isFile();
+    TDocxDocument document;
+    std::string error;
+    if (!document.Open(continueExisting ? target : report.TemplatePath, error)) {
+        reportFailure(error);
+        return TReportOutcome::Failed;
+    }
+    // A report that is not saved leaves the plain copy of the template under the name and prints the
+    // filled document from a temporary copy.
+    if (!report.Save && !document.SaveAs(target, error)) {
+        reportFailure(error);
+        return TReportOutcome::Failed;
+    }
+    for (const TReportPicture& picture : report.Pictures) {
+        if (!document.PutPicture(picture.Frame, picture.Picture, error)) {
+            reportFailure(error);
+            return TReportOutcome::Failed;
+        }
+    }
+    for (const auto& [find, replace] : report.Replacements) WordReplaceAll(document, find, replace);
+    std::string printed = target;
+    QTemporaryDir printFolder;
+    if (savedPath != nullptr) *savedPath = target;
+    if (!report.Save) {
+        if (!report.Print) return TReportOutcome::Written;
+        // The printer reads the copy after this returns: it stays in the temporary folder.
+        printFolder.setAutoRemove(false);
+        printed = printFolder.filePath(QFileInfo(QString::fromStdString(target)).fileName()).toStdString();
+    }
+    if (!document.SaveAs(printed, error)) {
+        reportFailure(error);
+        return TReportOutcome::Failed;
+    }
+    if (report.Print) {
+        const auto print =
+            WordReportHooks.PrintDocument ? WordReportHooks.PrintDocument : PrintWithLibreOffice;
+        if (!print(printed, error)) reportFailure(error);
+    }
+    return TReportOutcome::Written;
+}
+
+}  // namespace qor

@@ -1,0 +1,69 @@
+#pragma once
+// The common path of every report: check the template in the program folder, ask for the document's name,
+// copy the template to it, put the pictures into the template's frames, replace the placeholders, save
+// and, when asked, print. Documents are Office Open XML (.docx); printing hands the saved document to
+// LibreOffice when it is installed.
+#include <QImage>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "datasources/MessageBoxHook.h"
+#include "platform/DocxDocument.h"
+
+namespace qor {
+
+// The window that started the report owns its message boxes; the report records itself here.
+extern TOwnerWindow ReportOwnerWindow;
+
+// True when the template exists; otherwise an information box (path, two line breaks, "template file is not
+// existing! ") and false.
+bool CheckTemplateExists(const std::string& path);
+
+// Replaces every occurrence of a literal placeholder in the document; the texts are model texts in the
+// code page of the user interface. Returns the number of replacements.
+int WordReplaceAll(TDocxDocument& selection, const std::string& findText, const std::string& replaceText);
+
+struct TReportPicture {
+    int Frame = 1;
+    QImage Picture;
+};
+
+struct TWordReport {
+    std::string TemplatePath;  // full path of the template
+    std::string DefaultName;   // offered by the save dialog
+    std::vector<TReportPicture> Pictures;
+    std::vector<std::pair<std::string, std::string>> Replacements;  // placeholder, text (model texts)
+    bool Save = true;
+    bool Print = false;  // "Print to create pdf report"
+    // The test forms fill one document over several runs: an existing document is continued instead of
+    // being replaced by a fresh copy of the template.
+    bool CopyOnlyWhenMissing = false;
+};
+
+// What the report asks of the desktop; the application installs dialogs, the tests their own answers.
+struct TWordReportHooks {
+    // The document's name (UTF-8), or an empty text when the user cancels; unset: a file dialog.
+    std::function<std::string(const std::string& title, const std::string& filter,
+                              const std::string& defaultName)>
+        AskSaveName;
+    // Prints the saved document; false and the reason when it cannot.
+    std::function<bool(const std::string& path, std::string& error)> PrintDocument;
+};
+extern TWordReportHooks WordReportHooks;
+
+// The report's document extension, and the name with it appended unless it ends in it already.
+inline constexpr const char* ReportExtension = ".docx";
+std::string WithReportExtension(const std::string& name);
+
+enum class TReportOutcome { Written, Cancelled, Failed };
+// Runs the whole path; failures are shown to the user (owned by ReportOwnerWindow). A missing template or
+// a cancelled dialog writes nothing.
+TReportOutcome RunWordReport(const TWordReport& report, std::string* savedPath = nullptr);
+
+// The print path of the installed application: LibreOffice in headless mode on the default printer.
+bool PrintWithLibreOffice(const std::string& path, std::string& error);
+
+}  // namespace qor

@@ -1,0 +1,454 @@
+#include "platform/DocxDocument.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <zip.h>
+
+#include <cstdio>
+#include <pugixml.hpp>
+#include <sstream>
+
+namespace qor {
+
+namespace {
+
+constexpr const char* kBodyPart = "word/document.xml";
+constexpr const char* kBodyRelsPart = "word/_rels/document.xml.rels";
+constexpr const char* kContentTypesPart = "[Content_Types].xml";
+constexpr const char* kImageRelType =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
+// A part larger than this is not a report template; refusing it keeps a damaged size field from asking
+// for an absurd allocation.
+constexpr zip_uint64_t kMaxPartSize = 256u * 1024u * 1024u;
+constexpr int kEmuPerPixel = 9525;  // at 96 dots per inch
+
+bool readPart(zip_t* archive, const char* name, std::string& bytes, std::string& error) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat(archive, name, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
+        error = std::string("the document has no part ") + name;
+        return false;
+    }
+    if (st.size > kMaxPartSize) {
+        error = std::string("the part ") + name + " is too large";
+        return false;
+    }
+    zip_file_t* file = zip_fopen(archive, name, 0);
+    if (file == nullptr) {
+        error = std::string("cannot read ") + name;
+        return false;
+    }
+    bytes.assign(static_cast<size_t>(st.size), '\0');
+    const zip_int64_t got = bytes.empty() ? 0 : zip_fread(file, bytes.data(), st.size);
+    zip_fclose(file);
+    if (got < 0 || static_cast<zip_uint64_t>(got) != st.size) {
+        error = std::string("cannot read ") + name;
+        return false;
+    }
+    return true;
+}
+
+std::string xmlText(const pugi::xml_document& doc) {
+    std::ostringstream out;
+    doc.save(out, "", pugi::format_raw);
+    return out.str();
+}
+
+bool loadXml(pugi::xml_document& doc, const std::string& bytes) {
+    return doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_full);
+}
+
+bool hasName(const pugi::xml_node& node, const char* name) {
+    return std::strcmp(node.name(), name) == 0;
+}
+
+// The text nodes of one paragraph in document order, leaving out paragraphs nested in it (text boxes).
+void collectTexts(pugi::xml_node node, std::vector<pugi::xml_node>& texts) {
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element) continue;
+        if (hasName(child, "w:p")) continue;
+        if (hasName(child, "w:t"))
+            texts.push_back(child);
+        else
+            collectTexts(child, texts);
+    }
+}
+
+void collectParagraphs(pugi::xml_node node, std::vector<pugi::xml_node>& paragraphs) {
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element) continue;
+        if (hasName(child, "w:p")) paragraphs.push_back(child);
+        collectParagraphs(child, paragraphs);
+    }
+}
+
+void setText(pugi::xml_node t, const std::string& text) {
+    if (!t.attribute("xml:space")) t.append_attribute("xml:space") = "preserve";
+    t.text().set(text.c_str());
+}
+
+// Replaces in one paragraph; the replacement goes into the run where the match starts, so it takes that
+// run's formatting, and the matched characters leave the runs after it.
+int replaceInParagraph(pugi::xml_node paragraph, const std::string& find, const std::string& replacement) {
+    std::vector<pugi::xml_node> nodes;
+    collectTexts(paragraph, nodes);
+    if (nodes.empty()) return 0;
+    std::vector<std::string> texts;
+    std::vector<size_t> starts;
+    std::string whole;
+    for (const pugi::xml_node& n : nodes) {
+        starts.push_back(whole.size());
+        texts.emplace_back(n.text().get());
+        whole += texts.back();
+    }
+    std::vector<size_t> matches;
+    for (size_t at = whole.find(find); at != std::string::npos; at = whole.find(find, at + find.size()))
+        matches.push_back(at);
+    if (matches.empty()) return 0;
+    const auto nodeAt = [&](size_t offset) {
+        size_t i = 0;
+        while (i + 1 < nodes.size() && starts[i + 1] <= offset) ++i;
+        return i;
+    };
+    // From the last match back, so that the offsets of the earlier ones stay valid.
+    for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
+        const size_t s = *it;
+        const size_t e = s + find.size();
+        size_t i = nodeAt(s);
+        while (i < nodes.size() && starts[i] + texts[i].size() <= s) ++i;  // skip empty runs at s
+        const size_t j = nodeAt(e - 1);
+        if (i == j) {
+            texts[i] = texts[i].substr(0, s - starts[i]) + replacement + texts[i].substr(e - starts[i]);
+        } else {
+            texts[i] = texts[i].substr(0, s - starts[i]) + replacement;
+            for (size_t k = i + 1; k < j; ++k) texts[k].clear();
+            texts[j] = texts[j].substr(e - starts[j]);
+        }
+    }
+    for (size_t i = 0; i < nodes.size(); ++i)
+        if (texts[i] != nodes[i].text().get()) setText(nodes[i], texts[i]);
+    return static_cast<int>(matches.size());
+}
+
+std::string pngBytes(const QImage& image) {
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return std::string(data.constData(), static_cast<size_t>(data.size()));
+}
+
+// A picture run of cxEmu x cyEmu (English metric units).
+std::string inlinePicture(const std::string& relId, int id, const std::string& name, long long cxEmu,
+                          long long cyEmu) {
+    const std::string cx = std::to_string(cxEmu);
+    const std::string cy = std::to_string(cyEmu);
+    const std::string n = std::to_string(id);
+    return "<w:r><w:drawing>"
+           "<wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\" "
+           "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\">"
+           "<wp:extent cx=\"" +
+           cx + "\" cy=\"" + cy +
+           "\"/>"
+           "<wp:docPr id=\"" +
+           n + "\" name=\"Picture " + n +
+           "\"/>"
+           "<a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
+           "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
+           "<pic:pic xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
+           "<pic:nvPicPr><pic:cNvPr id=\"" +
+           n + "\" name=\"" + name +
+           "\"/><pic:cNvPicPr/></pic:nvPicPr>"
+           "<pic:blipFill><a:blip r:embed=\"" +
+           relId +
+           "\" "
+           "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"/>"
+           "<a:stretch><a:fillRect/></a:stretch></pic:blipFill>"
+           "<pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"" +
+           cx + "\" cy=\"" + cy +
+           "\"/></a:xfrm>"
+           "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr>"
+           "</pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+}
+
+// Adds the parts to a copy of the package at source and renames the copy to target.
+bool writePackage(const std::string& source, const std::string& target,
+                  const std::vector<std::pair<std::string, std::string>>& parts, std::string& error) {
+    const QFileInfo info(QString::fromStdString(target));
+    QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                        QStringLiteral(".XXXXXX"));
+    if (!temp.open()) {
+        error = "cannot write in the folder of " + target;
+        return false;
+    }
+    // A report is a document for others to read, not a private temporary file.
+    temp.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    if (!source.empty()) {
+        QFile in(QString::fromStdString(source));
+        if (!in.open(QIODevice::ReadOnly)) {
+            error = "cannot read " + source;
+            return false;
+        }
+        const QByteArray bytes = in.readAll();
+        if (temp.write(bytes) != bytes.size()) {
+            error = "cannot write " + target;
+            return false;
+        }
+    }
+    temp.close();
+    const std::string tempName = temp.fileName().toStdString();
+    int zipError = 0;
+    zip_t* archive = zip_open(tempName.c_str(), source.empty() ? ZIP_TRUNCATE | ZIP_CREATE : 0, &zipError);
+    if (archive == nullptr) {
+        error = "the document is not a zip package: " + (source.empty() ? target : source);
+        return false;
+    }
+    for (const auto& [name, bytes] : parts) {
+        zip_source_t* data = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
+        if (data == nullptr ||
+            zip_file_add(archive, name.c_str(), data, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+            if (data != nullptr) zip_source_free(data);
+            error = std::string("cannot store ") + name + ": " + zip_strerror(archive);
+            zip_discard(archive);
+            return false;
+        }
+    }
+    if (zip_close(archive) != 0) {
+        error = std::string("cannot write ") + target + ": " + zip_strerror(archive);
+        zip_discard(archive);
+        return false;
+    }
+    if (std::rename(tempName.c_str(), target.c_str()) != 0) {
+        error = "cannot replace " + target;
+        return false;
+    }
+    temp.setAutoRemove(false);
+    return true;
+}
+
+}  // namespace
+
+struct TDocxDocument::TParts {
+    pugi::xml_document Body;
+    pugi::xml_document BodyRels;
+    pugi::xml_document ContentTypes;
+    std::vector<std::pair<std::string, std::string>> Media;  // added pictures: part name, bytes
+    bool RelsChanged = false;
+};
+
+TDocxDocument::TDocxDocument() = default;
+TDocxDocument::~TDocxDocument() = default;
+
+bool TDocxDocument::IsOpen() const {
+    return parts_ != nullptr;
+}
+
+bool TDocxDocument::Open(const std::string& path, std::string& error) {
+    parts_.reset();
+    path_.clear();
+    int zipError = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &zipError);
+    if (archive == nullptr) {
+        error = QFileInfo::exists(QString::fromStdString(path)) ? path + " is not a word-processing document"
+                                                                : path + " does not exist";
+        return false;
+    }
+    auto parts = std::make_unique<TParts>();
+    std::string body, rels, types;
+    const bool read =
+        readPart(archive, kBodyPart, body, error) && readPart(archive, kContentTypesPart, types, error);
+    std::string ignored;
+    const bool haveRels = read && readPart(archive, kBodyRelsPart, rels, ignored);
+    zip_discard(archive);
+    if (!read) return false;
+    if (!loadXml(parts->Body, body) || !parts->Body.child("w:document").child("w:body")) {
+        error = path + ": the document body cannot be read";
+        return false;
+    }
+    if (!loadXml(parts->ContentTypes, types) || !parts->ContentTypes.child("Types")) {
+        error = path + ": the content types cannot be read";
+        return false;
+    }
+    if (!haveRels || !loadXml(parts->BodyRels, rels) || !parts->BodyRels.child("Relationships")) {
+        parts->BodyRels.reset();
+        parts->BodyRels.append_child(pugi::node_declaration).append_attribute("version") = "1.0";
+        parts->BodyRels.append_child("Relationships").append_attribute("xmlns") =
+            "http://schemas.openxmlformats.org/package/2006/relationships";
+        parts->RelsChanged = true;
+    }
+    parts_ = std::move(parts);
+    path_ = path;
+    return true;
+}
+
+int TDocxDocument::ReplaceAll(const std::string& find, const std::string& replacement) {
+    if (!parts_ || find.empty()) return 0;
+    // Control characters other than tab and line ends cannot stand in an XML document at all.
+    std::string clean;
+    for (char c : replacement)
+        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r') clean += c;
+    std::vector<pugi::xml_node> paragraphs;
+    collectParagraphs(parts_->Body.child("w:document").child("w:body"), paragraphs);
+    int count = 0;
+    for (const pugi::xml_node& p : paragraphs) count += replaceInParagraph(p, find, clean);
+    return count;
+}
+
+namespace {
+std::vector<pugi::xml_node> frames(const pugi::xml_document& body) {
+    std::vector<pugi::xml_node> paragraphs;
+    collectParagraphs(body.child("w:document").child("w:body"), paragraphs);
+    std::vector<pugi::xml_node> result;
+    for (const pugi::xml_node& p : paragraphs)
+        if (p.child("w:pPr").child("w:framePr")) result.push_back(p);
+    return result;
+}
+}  // namespace
+
+int TDocxDocument::FrameCount() const {
+    return parts_ ? static_cast<int>(frames(parts_->Body).size()) : 0;
+}
+
+bool TDocxDocument::PutPicture(int frame, const QImage& picture, std::string& error) {
+    if (!parts_) {
+        error = "no document is open";
+        return false;
+    }
+    const std::vector<pugi::xml_node> all = frames(parts_->Body);
+    if (frame < 1 || frame > static_cast<int>(all.size())) {
+        error = "the document has no frame " + std::to_string(frame);
+        return false;
+    }
+    if (picture.isNull()) {
+        error = "the picture is empty";
+        return false;
+    }
+    // A relationship id and a media name that the package does not use yet.
+    pugi::xml_node rels = parts_->BodyRels.child("Relationships");
+    int number = 1;
+    const auto taken = [&](int n) {
+        const std::string id = "rIdQor" + std::to_string(n);
+        for (pugi::xml_node r : rels.children("Relationship"))
+            if (id == r.attribute("Id").value()) return true;
+        return false;
+    };
+    while (taken(number)) ++number;
+    const std::string relId = "rIdQor" + std::to_string(number);
+    const std::string media = "qor-picture" + std::to_string(number) + ".png";
+    pugi::xml_node rel = rels.append_child("Relationship");
+    rel.append_attribute("Id") = relId.c_str();
+    rel.append_attribute("Type") = kImageRelType;
+    rel.append_attribute("Target") = ("media/" + media).c_str();
+    parts_->RelsChanged = true;
+    parts_->Media.emplace_back("word/media/" + media, pngBytes(picture));
+
+    pugi::xml_node types = parts_->ContentTypes.child("Types");
+    bool havePng = false;
+    for (pugi::xml_node d : types.children("Default"))
+        if (QString::fromUtf8(d.attribute("Extension").value())
+                .compare(QStringLiteral("png"), Qt::CaseInsensitive) == 0)
+            havePng = true;
+    if (!havePng) {
+        pugi::xml_node d = types.prepend_child("Default");
+        d.append_attribute("Extension") = "png";
+        d.append_attribute("ContentType") = "image/png";
+    }
+
+    // The frame's content gives way to the picture; its frame properties stay.
+    pugi::xml_node paragraph = all[static_cast<size_t>(frame - 1)];
+    for (pugi::xml_node child = paragraph.first_child(); child;) {
+        pugi::xml_node next = child.next_sibling();
+        if (!hasName(child, "w:pPr")) paragraph.remove_child(child);
+        child = next;
+    }
+    // Shown at 96 dots per inch, but never wider than the frame when the frame has a width.
+    long long cx = static_cast<long long>(picture.width()) * kEmuPerPixel;
+    long long cy = static_cast<long long>(picture.height()) * kEmuPerPixel;
+    const long long frameEmu = paragraph.child("w:pPr").child("w:framePr").attribute("w:w").as_llong() * 635;
+    if (frameEmu > 0 && cx > frameEmu) {
+        cy = cy * frameEmu / cx;
+        cx = frameEmu;
+    }
+    pugi::xml_document run;
+    run.load_string(inlinePicture(relId, 1000 + number, media, cx, cy).c_str());
+    // The XML library does not resolve prefixes: the fragment parses as it stands and, once copied, its w
+    // prefix is the one the body declares.
+    paragraph.append_copy(run.first_child());
+    return true;
+}
+
+bool TDocxDocument::SaveAs(const std::string& path, std::string& error) {
+    if (!parts_) {
+        error = "no document is open";
+        return false;
+    }
+    std::vector<std::pair<std::string, std::string>> parts;
+    parts.emplace_back(kBodyPart, xmlText(parts_->Body));
+    parts.emplace_back(kContentTypesPart, xmlText(parts_->ContentTypes));
+    if (parts_->RelsChanged) parts.emplace_back(kBodyRelsPart, xmlText(parts_->BodyRels));
+    for (const auto& m : parts_->Media) parts.push_back(m);
+    if (!writePackage(path_, path, parts, error)) return false;
+    // The saved package is now the source of later saves.
+    path_ = path;
+    return true;
+}
+
+std::string TDocxDocument::Text() const {
+    if (!parts_) return std::string();
+    std::vector<pugi::xml_node> paragraphs;
+    collectParagraphs(parts_->Body.child("w:document").child("w:body"), paragraphs);
+    std::string text;
+    for (const pugi::xml_node& p : paragraphs) {
+        std::vector<pugi::xml_node> nodes;
+        collectTexts(p, nodes);
+        for (const pugi::xml_node& n : nodes) text += n.text().get();
+        text += '\n';
+    }
+    return text;
+}
+
+bool WriteDocxPackage(const std::string& path, const std::string& bodyParagraphsXml, std::string& error) {
+    const std::string types =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" "
+        "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+        "<Override PartName=\"/word/document.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+        "</Types>";
+    const std::string packageRels =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" "
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+        "Target=\"word/document.xml\"/></Relationships>";
+    const std::string bodyRels =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"/>";
+    const std::string body =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+        "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+        "<w:body>" +
+        bodyParagraphsXml +
+        "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/>"
+        "<w:pgMar w:top=\"1134\" w:right=\"1134\" w:bottom=\"1134\" w:left=\"1134\" w:header=\"567\" "
+        "w:footer=\"567\" w:gutter=\"0\"/></w:sectPr></w:body></w:document>";
+    pugi::xml_document check;
+    if (!check.load_string(body.c_str())) {
+        error = "the body is not well-formed XML";
+        return false;
+    }
+    return writePackage(std::string(), path,
+                        {{kContentTypesPart, types},
+                         {"_rels/.rels", packageRels},
+                         {kBodyRelsPart, bodyRels},
+                         {kBodyPart, body}},
+                        error);
+}
+
+}  // namespace qor

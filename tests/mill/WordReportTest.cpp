@@ -1,0 +1,147 @@
+#include "mill/WordReport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "main/TestSupport.h"
+#include "model/UnitLang.h"
+
+using namespace qor;
+
+namespace {
+
+struct TRecordedBox {
+    std::string Caption;
+    std::string Text;
+};
+
+class RecordingSink : public MessageBoxSink {
+public:
+    std::vector<TRecordedBox> Boxes;
+    void showMessageBox(TOwnerWindow, const std::string& caption, const std::string& text,
+                        TMessageIcon) override {
+        Boxes.push_back({caption, text});
+    }
+};
+
+class WordReportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetMessageBoxSink(&sink);
+        CurrentLang = 0;
+        std::string error;
+        templatePath = dir.file("Cylinder.docx");
+        ASSERT_TRUE(
+            WriteDocxPackage(templatePath,
+                             "<w:p><w:r><w:t xml:space=\"preserve\">Test: &amp;Test, </w:t></w:r>"
+                             "<w:r><w:t>&amp;Tem</w:t></w:r><w:r><w:t>p</w:t></w:r></w:p>"
+                             "<w:p><w:pPr><w:framePr w:w=\"6000\" w:h=\"2000\" w:wrap=\"around\"/></w:pPr>"
+                             "</w:p>",
+                             error))
+            << error;
+        WordReportHooks.AskSaveName = [this](const std::string& title, const std::string& filter,
+                                             const std::string& defaultName) {
+            asked.push_back(title + "|" + filter + "|" + defaultName);
+            return answer;
+        };
+        WordReportHooks.PrintDocument = [this](const std::string& path, std::string&) {
+            printed.push_back(path);
+            return true;
+        };
+    }
+    void TearDown() override {
+        SetMessageBoxSink(nullptr);
+        WordReportHooks = TWordReportHooks();
+    }
+    TWordReport report() const {
+        TWordReport r;
+        r.TemplatePath = templatePath;
+        r.DefaultName = "Cylinder report";
+        QImage picture(40, 20, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        r.Pictures.push_back({1, picture});
+        r.Replacements = {{"&Test", "Step <1> & 2"},
+                          {"&Temp",
+                           "45 \xB0"
+                           "C"}};  // Windows-1252 degree sign
+        return r;
+    }
+    size_t fileCount() const {
+        size_t n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            n += e.is_regular_file() ? 1 : 0;
+        return n;
+    }
+
+    qortest::ScratchDir dir;
+    RecordingSink sink;
+    std::string templatePath;
+    std::string answer;
+    std::vector<std::string> asked;
+    std::vector<std::string> printed;
+};
+
+TEST_F(WordReportTest, FillsACopyOfTheTemplate) {
+    answer = dir.file("report one");
+    TWordReport r = report();
+    r.Print = true;
+    std::string saved;
+    ASSERT_EQ(RunWordReport(r, &saved), TReportOutcome::Written);
+    EXPECT_EQ(saved, dir.file("report one.docx"));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], "Save report as|(*.docx)|Cylinder report");
+    EXPECT_EQ(printed, std::vector<std::string>{saved});
+    TDocxDocument doc;
+    std::string error;
+    ASSERT_TRUE(doc.Open(saved, error)) << error;
+    EXPECT_EQ(doc.Text(), "Test: Step <1> & 2, 45 \u00B0C\n\n");
+    EXPECT_TRUE(sink.Boxes.empty());
+    // The template itself is untouched.
+    ASSERT_TRUE(doc.Open(templatePath, error));
+    EXPECT_EQ(doc.Text(), "Test: &Test, &Temp\n\n");
+}
+
+TEST_F(WordReportTest, MissingTemplateOrCancelWritesNothing) {
+    TWordReport r = report();
+    r.TemplatePath = dir.file("Missing.docx");
+    answer = dir.file("out.docx");
+    EXPECT_EQ(RunWordReport(r), TReportOutcome::Failed);
+    ASSERT_EQ(sink.Boxes.size(), 1u);
+    EXPECT_EQ(sink.Boxes[0].Caption, LangText(0, LangSection::Message, 0));
+    EXPECT_EQ(sink.Boxes[0].Text, dir.file("Missing.docx") + "\r\rtemplate file is not existing! ");
+    EXPECT_TRUE(asked.empty());
+
+    answer.clear();  // the user cancels the save dialog
+    EXPECT_EQ(RunWordReport(report()), TReportOutcome::Cancelled);
+    EXPECT_EQ(fileCount(), 1u);  // the template only
+    EXPECT_TRUE(printed.empty());
+}
+
+TEST_F(WordReportTest, ExtensionAndContinuedForms) {
+    EXPECT_EQ(WithReportExtension("a.DOCX"), "a.DOCX");
+    EXPECT_EQ(WithReportExtension("a.doc"), "a.doc.docx");
+
+    // A test form continues an existing document instead of starting again from the template.
+    answer = dir.file("form.docx");
+    TWordReport r = report();
+    r.CopyOnlyWhenMissing = true;
+    ASSERT_EQ(RunWordReport(r), TReportOutcome::Written);
+    r.Replacements = {{"Step", "Second"}};
+    r.Pictures.clear();
+    ASSERT_EQ(RunWordReport(r), TReportOutcome::Written);
+    TDocxDocument doc;
+    std::string error;
+    ASSERT_TRUE(doc.Open(answer, error));
+    EXPECT_EQ(doc.Text(), "Test: Second <1> & 2, 45 \u00B0C\n\n");
+
+    // A frame the template does not have is reported and the document keeps its last saved state.
+    r.Pictures.push_back({5, QImage(4, 4, QImage::Format_RGB32)});
+    EXPECT_EQ(RunWordReport(r), TReportOutcome::Failed);
+    ASSERT_EQ(sink.Boxes.size(), 1u);
+    EXPECT_EQ(sink.Boxes[0].Text, "the document has no frame 5");
+    ASSERT_TRUE(doc.Open(answer, error));
+    EXPECT_EQ(doc.Text(), "Test: Second <1> & 2, 45 \u00B0C\n\n");
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+#include "platform/DocxDocument.h"
+
+#include <QFile>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "main/TestSupport.h"
+
+using namespace qor;
+
+namespace {
+
+// A template whose placeholder "&Name" is split over three runs of different formatting, a paragraph with
+// two occurrences, a frame between them and a second frame.
+const std::string kTemplateBody =
+    "<w:p><w:r><w:t xml:space=\"preserve\">Strip: "
+    "</w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t>&amp;Na</w:t></w:r>"
+    "<w:r><w:rPr><w:i/></w:rPr><w:t>m</w:t></w:r><w:r><w:t xml:space=\"preserve\">e end</w:t></w:r></w:p>"
+    "<w:p><w:pPr><w:framePr w:w=\"6000\" w:h=\"2000\" w:hSpace=\"180\" w:wrap=\"around\" w:vAnchor=\"text\" "
+    "w:hAnchor=\"margin\" w:y=\"1\"/></w:pPr><w:r><w:t>frame one</w:t></w:r></w:p>"
+    "<w:p><w:r><w:t xml:space=\"preserve\">&amp;Max and &amp;Max and &amp;Keep</w:t></w:r></w:p>"
+    "<w:p><w:pPr><w:framePr w:w=\"6000\" w:h=\"2000\" w:wrap=\"around\" w:vAnchor=\"text\" "
+    "w:hAnchor=\"margin\" w:y=\"3000\"/></w:pPr><w:r><w:t>frame two</w:t></w:r></w:p>";
+
+std::string makeTemplate(const qortest::ScratchDir& dir) {
+    const std::string path = dir.file("template.docx");
+    std::string error;
+    EXPECT_TRUE(WriteDocxPackage(path, kTemplateBody, error)) << error;
+    return path;
+}
+
+std::string pythonDocxText(const std::string& path) {
+    int code = 0;
+    const std::string out = qortest::runCommand(
+        "/usr/bin/python3 -c \"import docx,sys; d=docx.Document(sys.argv[1]); "
+        "print('\\n'.join(p.text for p in d.paragraphs))\" '" +
+            path + "' 2>&1",
+        &code);
+    return code == 0 ? out : "(python-docx failed) " + out;
+}
+
+bool havePythonDocx() {
+    int code = 0;
+    qortest::runCommand("/usr/bin/python3 -c 'import docx' 2>/dev/null", &code);
+    return code == 0;
+}
+
+TEST(DocxDocumentTest, ReplaceAllAlsoAcrossRuns) {
+    qortest::ScratchDir dir;
+    TDocxDocument doc;
+    std::string error;
+    ASSERT_TRUE(doc.Open(makeTemplate(dir), error)) << error;
+    EXPECT_EQ(doc.ReplaceAll("&Name", "F3 <coil> & \"A\""), 1);
+    EXPECT_EQ(doc.ReplaceAll("&Max", "12.5"), 2);
+    EXPECT_EQ(doc.ReplaceAll("&Absent", "x"), 0);
+    EXPECT_EQ(doc.ReplaceAll("", "x"), 0);
+    EXPECT_EQ(doc.ReplaceAll("&Keep", ""), 1);
+    const std::string expected = "Strip: F3 <coil> & \"A\" end\nframe one\n12.5 and 12.5 and \nframe two\n";
+    EXPECT_EQ(doc.Text(), expected);
+    const std::string out = dir.file("report.docx");
+    ASSERT_TRUE(doc.SaveAs(out, error)) << error;
+
+    // Read back by ourselves and by an independent reader.
+    TDocxDocument again;
+    ASSERT_TRUE(again.Open(out, error)) << error;
+    EXPECT_EQ(again.Text(), expected);
+    if (!havePythonDocx()) GTEST_SKIP() << "python3-docx is not installed";
+    EXPECT_EQ(pythonDocxText(out), expected);
+}
+
+TEST(DocxDocumentTest, PictureIntoFrameOpensInLibreOffice) {
+    qortest::ScratchDir dir;
+    TDocxDocument doc;
+    std::string error;
+    ASSERT_TRUE(doc.Open(makeTemplate(dir), error)) << error;
+    EXPECT_EQ(doc.FrameCount(), 2);
+    QImage picture(300, 96, QImage::Format_RGB32);
+    picture.fill(Qt::yellow);
+    for (int x = 0; x < 300; x += 20)
+        for (int y = 0; y < 96; ++y) picture.setPixelColor(x, y, Qt::blue);
+    EXPECT_FALSE(doc.PutPicture(3, picture, error));
+    EXPECT_EQ(error, "the document has no frame 3");
+    ASSERT_TRUE(doc.PutPicture(2, picture, error)) << error;
+    doc.ReplaceAll("&Name", "with picture");
+    const std::string out = dir.file("framed.docx");
+    ASSERT_TRUE(doc.SaveAs(out, error)) << error;
+    TDocxDocument again;
+    ASSERT_TRUE(again.Open(out, error)) << error;
+    EXPECT_EQ(again.Text(), "Strip: with picture end\nframe one\n&Max and &Max and &Keep\n\n");
+
+    if (!qortest::haveProgram("soffice")) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    // A profile of our own, so that parallel runs do not share LibreOffice's lock.
+    const std::string profile = "file://" + dir.file("lo-profile");
+    int code = 0;
+    const std::string log =
+        qortest::runCommand("cd '" + dir.path().string() + "' && soffice -env:UserInstallation=" + profile +
+                                " --headless --convert-to pdf framed.docx 2>&1",
+                            &code);
+    const std::string pdf = dir.file("framed.pdf");
+    ASSERT_TRUE(std::filesystem::exists(pdf)) << log;
+    if (qortest::haveProgram("pdftotext")) {
+        const std::string text = qortest::runCommand("pdftotext '" + pdf + "' - 2>/dev/null");
+        EXPECT_NE(text.find("with picture"), std::string::npos) << text;
+    }
+    if (!qortest::haveProgram("pdftoppm")) return;
+    const std::string page = (qortest::artifactDir() / "docx-framed-page").string();
+    qortest::runCommand("pdftoppm -r 50 -png -singlefile '" + pdf + "' '" + page + "'", &code);
+    QImage rendered(QString::fromStdString(page + ".png"));
+    ASSERT_FALSE(rendered.isNull());
+    // The picture shows on the page: some of its yellow arrives.
+    bool yellow = false;
+    for (int y = 0; y < rendered.height() && !yellow; ++y)
+        for (int x = 0; x < rendered.width() && !yellow; ++x) {
+            const QColor c = rendered.pixelColor(x, y);
+            yellow = c.red() > 200 && c.green() > 200 && c.blue() < 80;
+        }
+    EXPECT_TRUE(yellow);
+}
+
+TEST(DocxDocumentTest, FailuresLeaveNothingBehind) {
+    qortest::ScratchDir dir;
+    TDocxDocument doc;
+    std::string error;
+    EXPECT_FALSE(doc.Open(dir.file("missing.docx"), error));
+    EXPECT_EQ(error, dir.file("missing.docx") + " does not exist");
+    qortest::writeText(dir.file("plain.docx"), "not a zip");
+    EXPECT_FALSE(doc.Open(dir.file("plain.docx"), error));
+    EXPECT_FALSE(doc.IsOpen());
+
+    ASSERT_TRUE(doc.Open(makeTemplate(dir), error)) << error;
+    // Saving into a folder that does not exist fails without a partial file anywhere.
+    EXPECT_FALSE(doc.SaveAs(dir.file("no-such-folder/out.docx"), error));
+    // An existing document is replaced whole when the save succeeds.
+    const std::string out = dir.file("out.docx");
+    qortest::writeText(out, "old");
+    ASSERT_TRUE(doc.SaveAs(out, error)) << error;
+    int entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+        (void)e;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 3);  // template, plain.docx and out.docx: no temporary left
+    EXPECT_NE(qortest::readText(out), "old");
+}
+
+}  // namespace
