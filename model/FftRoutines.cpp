@@ -160,17 +160,11 @@ void fftOther(TComplex* z, int f, const TComplex* roots, TComplex* work) {
     for (int k = 0; k < f; ++k) z[k] = result[k];
 }
 
-// ---- Roots of unity of a length, kept per thread for the lengths used last ----
+// ---- Roots of unity of a length ----
 
-struct TRootTable {
-    int N = 0;
-    std::vector<TComplex> Roots;  // e^(-2 pi i m/N), m = 0..N-1
-};
-
-void fillRoots(TRootTable& table, int n) {
-    table.N = n;
-    table.Roots.resize(static_cast<size_t>(n));
-    TComplex* r = table.Roots.data();
+void fillRoots(std::vector<TComplex>& roots, int n) {
+    roots.resize(static_cast<size_t>(n));
+    TComplex* r = roots.data();
     if (n % 8 == 0) {
         // One eighth computed, the rest by symmetry: exact symmetric values and n/8 sine pairs only.
         const int e = n / 8;
@@ -187,17 +181,6 @@ void fillRoots(TRootTable& table, int n) {
             r[m] = {std::cos(a), -std::sin(a)};
         }
     }
-}
-
-const TComplex* rootsOf(int n) {
-    thread_local std::array<TRootTable, 2> tables;
-    thread_local int next = 0;
-    for (TRootTable& t : tables)
-        if (t.N == n) return t.Roots.data();
-    TRootTable& t = tables[static_cast<size_t>(next)];
-    next = 1 - next;
-    fillRoots(t, n);
-    return t.Roots.data();
 }
 
 // ---- Permutation and passes ----
@@ -225,11 +208,12 @@ TPassPlan planOf(const std::vector<int>& factors, int n) {
 }
 
 // Output position p = sum d_i sofar_i receives input index sum d_i remain_i (digit d_0 runs fastest).
-void permute(const TComplex* in, TComplex* out, int n, const TPassPlan& p) {
+void fillPermutation(std::vector<int>& source, int n, const TPassPlan& p) {
+    source.resize(static_cast<size_t>(n));
     std::array<int, 32> digit{};
     long long j = 0;
     for (int pos = 0; pos < n; ++pos) {
-        out[pos] = in[j];
+        source[static_cast<size_t>(pos)] = static_cast<int>(j);
         for (int i = 0; i < p.Count; ++i) {
             j += p.Remain[i];
             if (++digit[i] < p.Factor[i]) break;
@@ -237,6 +221,36 @@ void permute(const TComplex* in, TComplex* out, int n, const TPassPlan& p) {
             j -= static_cast<long long>(p.Factor[i]) * p.Remain[i];
         }
     }
+}
+
+// Everything a length needs besides the data: its passes, the digit-reversed order and the roots of
+// unity. Kept per thread for the two lengths used last, so that repeated transforms of a length (every
+// recomputation of a spectrum view) compute no sines and allocate nothing.
+struct TLengthPlan {
+    int N = 0;
+    TPassPlan Passes;
+    std::vector<int> Source;
+    std::vector<TComplex> Roots;
+};
+
+// The plan of a length, made when it is not kept; throws TFftLengthError (keeping nothing) for a length
+// with a factor above the limit.
+const TLengthPlan& planFor(int n) {
+    thread_local std::array<TLengthPlan, 2> plans;
+    thread_local int next = 0;
+    for (const TLengthPlan& plan : plans)
+        if (plan.N == n) return plan;
+    const std::vector<int> factors = FftFactors(n);
+    for (int f : factors)
+        if (f > cMaxPrimeFactor) throw TFftLengthError();
+    TLengthPlan& plan = plans[static_cast<size_t>(next)];
+    next = 1 - next;
+    plan.N = 0;
+    plan.Passes = planOf(factors, n);
+    fillPermutation(plan.Source, n, plan.Passes);
+    fillRoots(plan.Roots, n);
+    plan.N = n;
+    return plan;
 }
 
 void butterfly(TComplex* z, int f) {
@@ -286,7 +300,8 @@ void passFixed(TComplex* data, int sofar, int remain, const TComplex* roots) {
 void passOther(TComplex* data, int f, int sofar, int remain, const TComplex* roots, int n) {
     std::vector<TComplex> factorRoots(static_cast<size_t>(f));
     const int stride = n / f;  // e^(-2 pi i k/f) = roots[k n/f]
-    for (int k = 0; k < f; ++k) factorRoots[static_cast<size_t>(k)] = roots[static_cast<ptrdiff_t>(k) * stride];
+    for (int k = 0; k < f; ++k)
+        factorRoots[static_cast<size_t>(k)] = roots[static_cast<ptrdiff_t>(k) * stride];
     std::vector<TComplex> z(static_cast<size_t>(f)), work(3 * static_cast<size_t>(f));
     const int blockSize = sofar * f;
     for (int block = 0; block < remain; ++block) {
@@ -304,8 +319,7 @@ void passOther(TComplex* data, int f, int sofar, int remain, const TComplex* roo
     }
 }
 
-void runPasses(TComplex* data, int n, const TPassPlan& p) {
-    const TComplex* roots = rootsOf(n);
+void runPasses(TComplex* data, int n, const TPassPlan& p, const TComplex* roots) {
     for (int i = 0; i < p.Count; ++i) {
         const int f = p.Factor[i], sofar = p.Sofar[i], remain = p.Remain[i];
         switch (f) {
@@ -374,21 +388,19 @@ std::vector<int> FftFactors(int n) {
 
 void ForwardFFT(const TComplex* input, TComplex* output, int n) {
     if (n < 1 || input == nullptr || output == nullptr) return;
-    const std::vector<int> factors = FftFactors(n);
-    for (int f : factors)
-        if (f > cMaxPrimeFactor) throw TFftLengthError();
     if (n == 1) {
         output[0] = input[0];
         return;
     }
-    const TPassPlan plan = planOf(factors, n);
+    const TLengthPlan* plan = &planFor(n);
+    const int* source = plan->Source.data();
     if (input == output) {
         const std::vector<TComplex> copy(input, input + n);
-        permute(copy.data(), output, n, plan);
+        for (int k = 0; k < n; ++k) output[k] = copy[static_cast<size_t>(source[k])];
     } else {
-        permute(input, output, n, plan);
+        for (int k = 0; k < n; ++k) output[k] = input[source[k]];
     }
-    runPasses(output, n, plan);
+    runPasses(output, n, plan->Passes, plan->Roots.data());
 }
 
 void InverseFFT(const TComplex* input, TComplex* output, int n) {

@@ -42,9 +42,9 @@ inline std::vector<double> runNumpy(const std::string& body, const std::vector<d
                << "print(' '.join(repr(float(v)) for v in y.flatten()))\n";
     }
     int code = -1;
-    const std::string out = runCommand(std::string(kSystemPython) + " '" + scratch.file("oracle.py") + "' '" +
-                                           scratch.file("x.txt") + "'",
-                                       &code);
+    const std::string out = runCommand(
+        std::string(kSystemPython) + " '" + scratch.file("oracle.py") + "' '" + scratch.file("x.txt") + "'",
+        &code);
     std::vector<double> values;
     if (code != 0) return values;
     std::istringstream in(out);

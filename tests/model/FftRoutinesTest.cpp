@@ -20,10 +20,16 @@ std::vector<TComplex> testSignal(int n) {
 }
 
 TEST(FftRoutines, FactorsFollowTheRadixOrder) {
-    const std::vector<std::pair<int, std::vector<int>>> cases = {
-        {1, {1}},          {1000, {10, 10, 10}}, {2048, {4, 8, 8, 8}},      {1026, {19, 2, 3, 3, 3}},
-        {1024, {4, 4, 8, 8}}, {16, {4, 4}},      {1021, {1021}},            {12, {3, 4}},
-        {2 * 1031, {1031, 2}}, {0, {}}};
+    const std::vector<std::pair<int, std::vector<int>>> cases = {{1, {1}},
+                                                                 {1000, {10, 10, 10}},
+                                                                 {2048, {4, 8, 8, 8}},
+                                                                 {1026, {19, 2, 3, 3, 3}},
+                                                                 {1024, {4, 4, 8, 8}},
+                                                                 {16, {4, 4}},
+                                                                 {1021, {1021}},
+                                                                 {12, {3, 4}},
+                                                                 {2 * 1031, {1031, 2}},
+                                                                 {0, {}}};
     for (const auto& [n, expected] : cases) EXPECT_EQ(qor::FftFactors(n), expected) << n;
 }
 
@@ -41,10 +47,11 @@ TEST(FftRoutines, ForwardMatchesNumpy) {
         split += std::to_string(n) + ",";
     }
     // One Python run for all lengths: the answers follow each other in the order of the lengths.
-    const std::vector<double> expected = qortest::runNumpy(
-        "z = x[0::2] + 1j * x[1::2]\nparts = np.split(z, np.cumsum(" + split + "])[:-1])\n"
-        "y = np.concatenate([np.fft.fft(p) for p in parts])",
-        flat);
+    const std::vector<double> expected =
+        qortest::runNumpy("z = x[0::2] + 1j * x[1::2]\nparts = np.split(z, np.cumsum(" + split +
+                              "])[:-1])\n"
+                              "y = np.concatenate([np.fft.fft(p) for p in parts])",
+                          flat);
     ASSERT_EQ(expected.size(), flat.size());
     size_t at = 0;
     for (int n : lengths) {
