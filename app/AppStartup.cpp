@@ -5,6 +5,7 @@
 #include "analysis/SpcWindow.h"
 #include "curves/PanelState.h"
 #include "curves/StatGridRows.h"
+#include "curves/TransformDrawing.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/DataFileWriter.h"
 #include "datasources/MessageBoxHook.h"
@@ -36,6 +37,7 @@ void WireApplicationHooks() {
     hooks.InitWriterDefaults = InitWriterDefaults;
     SetAppGlobalsHooks(std::move(hooks));
     InstallFormulaHooks();  // logical curves load with their data
+    InstallTransformDrawers();
     SystemDefaultLanguageId = SystemDefaultLangId();
     StatGridFollowers.RefreshSPC = RefreshSpcWindowFromPanel;
 }
