@@ -35,7 +35,8 @@ inline std::vector<double> runNumpy(const std::string& body, const std::vector<d
         std::ofstream script(scratch.file("oracle.py"));
         script << "import sys\nimport numpy as np\n"
                << (body.find("signal.") != std::string::npos ? "import scipy.signal as signal\n" : "")
-               << "x = np.atleast_1d(np.loadtxt(sys.argv[1], dtype=np.float64, ndmin=1))\n"
+               << (input.empty() ? "x = np.zeros(0)\n"
+                                 : "x = np.atleast_1d(np.loadtxt(sys.argv[1], dtype=np.float64, ndmin=1))\n")
                << body << "\n"
                << "y = np.asarray(y)\n"
                << "if np.iscomplexobj(y): y = np.stack([y.real, y.imag], axis=-1)\n"
