@@ -25,6 +25,7 @@
 #include "app/DataFileOpening.h"
 #include "app/MainWindowGlobals.h"
 #include "app/OnlineEndpoints.h"
+#include "app/GraphModeMenus.h"
 #include "app/ProgramFont.h"
 #include "app/ProgramShutdown.h"
 #include "app/SimulationCommand.h"
@@ -136,6 +137,8 @@ void TForm1::BuildLayout() {
     gridDock_ = makeDock("Panel5", Qt::BottomDockWidgetArea);
     setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
     BuildFileMenu();
+    graphModeMenus_ = new TGraphModeMenus(this);
+    menuBar()->addMenu(graphModeMenus_->GraphModeMenu());
 }
 
 void TForm1::BuildFileMenu() {
