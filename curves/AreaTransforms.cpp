@@ -194,9 +194,9 @@ void transformSlot(int area, int slotIndex) {
     const size_t n = values.size();
 
     const std::vector<double>* times = nullptr;
-    const TWindow window = RealtimeDataMode ? timeStampedWindow(area, slot, n, times)
-                                            : fixedPeriodWindow(area, slotIndex, periodMs, n);
-    const int32_t length = TransformLength(window.Count);
+    const TWindow windowRange = RealtimeDataMode ? timeStampedWindow(area, slot, n, times)
+                                                 : fixedPeriodWindow(area, slotIndex, periodMs, n);
+    const int32_t length = TransformLength(windowRange.Count);
 
     growTo(SpectrumBins[b], static_cast<size_t>(length));
     growTo(SpectrumFrequencies[b], static_cast<size_t>(length));
@@ -204,21 +204,28 @@ void transformSlot(int area, int slotIndex) {
     TComplex* bins = SpectrumBins[b].data();
     float* freqs = SpectrumFrequencies[b].data();
     double* filterTimes = FilterTimes[b].data();
+    // The window's samples, zero past the curve's end; kept per thread so that a recomputation allocates
+    // nothing once the longest window has been seen.
+    thread_local std::vector<float> window;
+    if (window.size() < static_cast<size_t>(length)) window.resize(static_cast<size_t>(length));
+    const double binStep = 1000.0 / (length * periodMs);
+    const double dayStep = periodMs / kMsPerDay;
+    const int32_t half = length / 2;
     for (int32_t k = 0; k < length; ++k) {
-        const int64_t i = window.First + k;
+        const int64_t i = windowRange.First + k;
         const bool present = i >= 0 && static_cast<size_t>(i) < n;
-        bins[k] = {present ? values[static_cast<size_t>(i)] : 0.0, 0};
-        freqs[k] = static_cast<float>(BinFrequency(k, length, periodMs));
+        window[static_cast<size_t>(k)] = present ? values[static_cast<size_t>(i)] : 0.0f;
+        freqs[k] = static_cast<float>((k < half ? k : length - k) * binStep);
         if (times != nullptr)
             filterTimes[k] =
                 present && static_cast<size_t>(i) < times->size() ? (*times)[static_cast<size_t>(i)] : 0;
         else
-            filterTimes[k] = ViewBeginTime + k * periodMs / kMsPerDay;
+            filterTimes[k] = ViewBeginTime + k * dayStep;
     }
     TCurveBufferInfo& info = CurveBufferInfos[b];
     info.SpectrumLength = length;
     info.SpectrumSpan = (length / 2) * 1000.0 / (length * periodMs);
-    ForwardFFT(bins, bins, length);  // a power of two: never beyond the prime-factor limit
+    ForwardRealFFT(window.data(), bins, length);  // a power of two: never beyond the prime-factor limit
     ++binGenerations[b];
     AreaSettings[area].FftPointsShown = length / 2;
     evaluateSpectrum(area, slotIndex, b, length);

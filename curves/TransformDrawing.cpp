@@ -111,14 +111,18 @@ void scaleSpectrumCurve(int area, int slot, TCurveBufferInfo& info, double low, 
 // Places the bins of one spectrum curve: the polyline (a flat run of equal rows becomes one line to the
 // next differing point unless every point is marked) and the marker centres.
 struct TPlacedCurve {
-    std::vector<QPoint> Line;
+    std::vector<QLine>
+        Strokes;  // the polyline reduced to one stroke per pixel column, as the time views draw
+    std::vector<QPoint> Points;  // the polyline itself, kept only when asked for
     std::vector<QPoint> Markers;
     int32_t LastY = 0;
     bool Any = false;
+    bool KeepPoints = false;
 };
 
-TPlacedCurve placeSpectrumCurve(int area, int slot, TCurveBufferInfo& info, double low, double high) {
-    TPlacedCurve placed;
+void placeSpectrumCurve(int area, int slot, TCurveBufferInfo& info, double low, double high,
+                        TPlacedCurve& placed) {
+    TColumnReducer reducer(placed.Strokes);
     placed.LastY = LastCurveY[area][slot];
     const size_t b = bufferOf(area, slot);
     const double range = spectrumRange(low, high);
@@ -144,12 +148,15 @@ TPlacedCurve placeSpectrumCurve(int area, int slot, TCurveBufferInfo& info, doub
         int32_t y = 0;
         if (!yMap.y(w, y)) continue;
         LastDrawnValue[area][slot] = w;
-        if (!placed.Any || markers || y != placed.LastY) placed.Line.emplace_back(x, y);
+        if (!placed.Any || markers || y != placed.LastY) {
+            reducer.addPoint(x, y);
+            if (placed.KeepPoints) placed.Points.emplace_back(x, y);
+        }
         if (markers) placed.Markers.emplace_back(x, y);
         placed.LastY = y;
         placed.Any = true;
     }
-    return placed;
+    reducer.finish();
 }
 
 void drawMarkers(QPainter& dc, const std::vector<QPoint>& points) {
@@ -159,10 +166,7 @@ void drawMarkers(QPainter& dc, const std::vector<QPoint>& points) {
 
 void drawPlaced(QPainter& dc, const TCurveBufferInfo& info, const TPlacedCurve& placed) {
     dc.setPen(CurvePen(info));
-    if (placed.Line.size() >= 2)
-        dc.drawPolyline(placed.Line.data(), static_cast<int>(placed.Line.size()));
-    else if (placed.Line.size() == 1)
-        dc.drawPoint(placed.Line.front());
+    dc.drawLines(placed.Strokes.data(), static_cast<int>(placed.Strokes.size()));
     if (!placed.Markers.empty()) {
         dc.setBrush(CurveColor(info));
         drawMarkers(dc, placed.Markers);
@@ -187,7 +191,10 @@ void paintBackgrounds(QPainter& dc, int height) {
 std::vector<QPoint> SpectrumCurvePoints(int area, int slot, double low, double high) {
     TCurveBufferInfo* info = nullptr;
     if (!IsValidArea(area) || !IsValidSlot(slot) || !spectrumCurve(area, slot, info)) return {};
-    return placeSpectrumCurve(area, slot, *info, low, high).Line;
+    TPlacedCurve placed;
+    placed.KeepPoints = true;
+    placeSpectrumCurve(area, slot, *info, low, high, placed);
+    return placed.Points;
 }
 
 void UniteSpectrumRanges(int area) {
@@ -237,7 +244,8 @@ void DrawSpectrumCurves(int area, double low, double high) {
     for (int slot = 1; slot <= count; ++slot) {
         TCurveBufferInfo* info = nullptr;
         if (!spectrumCurve(area, slot, info)) continue;
-        const TPlacedCurve placed = placeSpectrumCurve(area, slot, *info, low, high);
+        TPlacedCurve placed;
+        placeSpectrumCurve(area, slot, *info, low, high, placed);
         drawPlaced(dc, *info, placed);
         DrawCurveBar(placed.LastY, area, height, PlotWidth, LeftStripWidth, dc, topMargin, slot);
     }
@@ -310,6 +318,7 @@ void DrawFilterCurves(int area, double begin, double end) {
         info->SampleCount = info->SpectrumLength;
         TPlacedCurve placed;
         placed.LastY = LastCurveY[area][slot];
+        TColumnReducer reducer(placed.Strokes);
         for (int64_t i = 0; i + 1 < n; ++i) {
             if (!(t[i] >= begin && t[i] < end && t[i + 1] < end && t[i + 1] > t[i])) continue;
             if (info->FirstDrawnIndex < 0) info->FirstDrawnIndex = static_cast<int32_t>(i);
@@ -319,10 +328,11 @@ void DrawFilterCurves(int area, double begin, double end) {
             int32_t y = 0;
             if (!yMap.y(m, y)) continue;
             LastDrawnValue[area][slot] = static_cast<float>(m);
-            placed.Line.emplace_back(x, y);
+            reducer.addPoint(x, y);
             if (markers) placed.Markers.emplace_back(x, y);
             placed.LastY = y;
         }
+        reducer.finish();
         drawPlaced(dc, *info, placed);
         DrawCurveBar(placed.LastY, area, height, PlotWidth, LeftStripWidth, dc, topMargin, slot);
     }

@@ -412,4 +412,82 @@ void InverseFFT(const TComplex* input, TComplex* output, int n) {
     for (int k = 0; k < n; ++k) output[k] = {output[k].re * s, -output[k].im * s};
 }
 
+namespace {
+
+// e^(-2 pi i k/N) for k = 0..N/2, the twiddles that split the half-length transform of a real signal;
+// kept per thread for the length used last. A quarter is computed, the rest follows by symmetry.
+const TComplex* halfTurnRoots(int n) {
+    thread_local int length = 0;
+    thread_local std::vector<TComplex> roots;
+    if (length == n) return roots.data();
+    length = 0;
+    const int half = n / 2;
+    roots.resize(static_cast<size_t>(half) + 1);
+    if (n % 4 == 0) {
+        const int quarter = n / 4;
+        for (int k = 0; k <= quarter; ++k) {
+            const double a = kTwoPi * k / n;
+            roots[static_cast<size_t>(k)] = {std::cos(a), -std::sin(a)};
+        }
+        for (int k = quarter + 1; k <= half; ++k) {
+            const TComplex& r = roots[static_cast<size_t>(k - quarter)];
+            roots[static_cast<size_t>(k)] = {r.im, -r.re};
+        }
+    } else {
+        for (int k = 0; k <= half; ++k) {
+            const double a = kTwoPi * k / n;
+            roots[static_cast<size_t>(k)] = {std::cos(a), -std::sin(a)};
+        }
+    }
+    length = n;
+    return roots.data();
+}
+
+template <typename T>
+void forwardReal(const T* input, TComplex* output, int n) {
+    if (n < 1 || input == nullptr || output == nullptr) return;
+    if (n % 2 != 0 || n < 4) {
+        std::vector<TComplex> complex(static_cast<size_t>(n));
+        for (int j = 0; j < n; ++j) complex[static_cast<size_t>(j)] = {static_cast<double>(input[j]), 0};
+        ForwardFFT(complex.data(), output, n);
+        return;
+    }
+    // The even samples as real parts and the odd ones as imaginary parts make one transform of half the
+    // length; the two interleaved spectra are then taken apart and joined.
+    const int m = n / 2;
+    const TLengthPlan& plan = planFor(m);  // throws before anything is written
+    const int* source = plan.Source.data();
+    for (int k = 0; k < m; ++k) {
+        const int j = source[k];
+        output[k] = {static_cast<double>(input[2 * j]), static_cast<double>(input[2 * j + 1])};
+    }
+    runPasses(output, m, plan.Passes, plan.Roots.data());
+    const TComplex* w = halfTurnRoots(n);
+    const TComplex z0 = output[0];
+    output[0] = {z0.re + z0.im, 0};
+    output[m] = {z0.re - z0.im, 0};
+    for (int k = 1; k <= m / 2; ++k) {
+        const int l = m - k;
+        const TComplex zk = output[k], zl = output[l];
+        // Even and odd spectra at k (and at l by symmetry).
+        const TComplex ek{(zk.re + zl.re) * 0.5, (zk.im - zl.im) * 0.5};
+        const TComplex ok{(zk.im + zl.im) * 0.5, -(zk.re - zl.re) * 0.5};
+        const TComplex el{ek.re, -ek.im};
+        const TComplex ol{ok.re, -ok.im};
+        output[k] = add(ek, mul(w[k], ok));
+        output[l] = add(el, mul(w[l], ol));
+    }
+    for (int k = 1; k < m; ++k) output[n - k] = {output[k].re, -output[k].im};
+}
+
+}  // namespace
+
+void ForwardRealFFT(const float* input, TComplex* output, int n) {
+    forwardReal(input, output, n);
+}
+
+void ForwardRealFFT(const double* input, TComplex* output, int n) {
+    forwardReal(input, output, n);
+}
+
 }  // namespace qor

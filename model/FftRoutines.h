@@ -38,6 +38,10 @@ std::vector<int> FftFactors(int n);
 // Output[k] := sum over j of Input[j] e^(-2 pi i jk/n), unscaled. Input may be Output (it is copied
 // first). n < 1 returns at once and writes nothing. Throws TFftLengthError.
 void ForwardFFT(const TComplex* input, TComplex* output, int n);
+// The transform of n real samples: the same Output as ForwardFFT of (Input[j], 0), all n bins (the upper
+// half the conjugates of the lower), in about half the time for an even n. Input must not overlap Output.
+void ForwardRealFFT(const float* input, TComplex* output, int n);
+void ForwardRealFFT(const double* input, TComplex* output, int n);
 // Output[j] := (1/n) sum over k of Input[k] e^(+2 pi i jk/n). Same rules as ForwardFFT.
 void InverseFFT(const TComplex* input, TComplex* output, int n);
 

@@ -93,6 +93,31 @@ TEST(FftRoutines, SmallCasesAndInverse) {
     }
 }
 
+TEST(FftRoutines, RealTransformEqualsTheComplexOne) {
+    for (int n : {1, 2, 3, 4, 6, 7, 12, 1000, 1024, 1026, 4096}) {
+        std::vector<double> real(static_cast<size_t>(n));
+        std::vector<float> single(static_cast<size_t>(n));
+        std::vector<TComplex> complex(static_cast<size_t>(n)), expected(static_cast<size_t>(n));
+        for (int j = 0; j < n; ++j) {
+            real[j] = std::sin(0.3 * j * j) + 0.1 * j;
+            single[j] = static_cast<float>(real[j]);
+            complex[j] = {real[j], 0};
+        }
+        qor::ForwardFFT(complex.data(), expected.data(), n);
+        std::vector<TComplex> out(static_cast<size_t>(n)), outSingle(static_cast<size_t>(n));
+        qor::ForwardRealFFT(real.data(), out.data(), n);
+        qor::ForwardRealFFT(single.data(), outSingle.data(), n);
+        for (int k = 0; k < n; ++k) {
+            EXPECT_NEAR(out[k].re, expected[k].re, 1e-9 * n) << n << " bin " << k;
+            EXPECT_NEAR(out[k].im, expected[k].im, 1e-9 * n) << n << " bin " << k;
+            EXPECT_NEAR(outSingle[k].re, expected[k].re, 1e-4 * n) << n << " bin " << k;
+        }
+    }
+    std::vector<double> x(2 * 1031);
+    std::vector<TComplex> out(x.size());
+    EXPECT_THROW(qor::ForwardRealFFT(x.data(), out.data(), 2 * 1031), qor::TFftLengthError);
+}
+
 TEST(FftRoutines, TooLargeAPrimeIsRefusedWithoutWriting) {
     std::vector<TComplex> x = testSignal(1031), out(1031, TComplex{7, 7});
     try {
