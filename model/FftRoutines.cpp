@@ -319,8 +319,48 @@ void passOther(TComplex* data, int f, int sofar, int remain, const TComplex* roo
     }
 }
 
-void runPasses(TComplex* data, int n, const TPassPlan& p, const TComplex* roots) {
-    for (int i = 0; i < p.Count; ++i) {
+// The first pass (no twiddles) reads its values straight from the input in digit-reversed order, which
+// saves the separate permutation pass over the data.
+template <int F>
+void firstPassFrom(const TComplex* input, TComplex* data, const int* source, int remain) {
+    TComplex z[F];
+    for (int block = 0; block < remain; ++block) {
+        const int* from = source + static_cast<ptrdiff_t>(block) * F;
+        for (int k = 0; k < F; ++k) z[k] = input[from[k]];
+        butterfly(z, F);
+        TComplex* to = data + static_cast<ptrdiff_t>(block) * F;
+        for (int k = 0; k < F; ++k) to[k] = z[k];
+    }
+}
+
+// Returns false when the first factor has no dedicated butterfly (the caller then permutes first).
+bool runFirstPassFrom(const TComplex* input, TComplex* data, const int* source, const TPassPlan& p) {
+    switch (p.Factor[0]) {
+        case 2:
+            firstPassFrom<2>(input, data, source, p.Remain[0]);
+            return true;
+        case 3:
+            firstPassFrom<3>(input, data, source, p.Remain[0]);
+            return true;
+        case 4:
+            firstPassFrom<4>(input, data, source, p.Remain[0]);
+            return true;
+        case 5:
+            firstPassFrom<5>(input, data, source, p.Remain[0]);
+            return true;
+        case 8:
+            firstPassFrom<8>(input, data, source, p.Remain[0]);
+            return true;
+        case 10:
+            firstPassFrom<10>(input, data, source, p.Remain[0]);
+            return true;
+        default:
+            return false;
+    }
+}
+
+void runPasses(TComplex* data, int n, const TPassPlan& p, const TComplex* roots, int firstPass = 0) {
+    for (int i = firstPass; i < p.Count; ++i) {
         const int f = p.Factor[i], sofar = p.Sofar[i], remain = p.Remain[i];
         switch (f) {
             case 2:
@@ -394,13 +434,17 @@ void ForwardFFT(const TComplex* input, TComplex* output, int n) {
     }
     const TLengthPlan* plan = &planFor(n);
     const int* source = plan->Source.data();
+    std::vector<TComplex> copy;
     if (input == output) {
-        const std::vector<TComplex> copy(input, input + n);
-        for (int k = 0; k < n; ++k) output[k] = copy[static_cast<size_t>(source[k])];
+        copy.assign(input, input + n);
+        input = copy.data();
+    }
+    if (runFirstPassFrom(input, output, source, plan->Passes)) {
+        runPasses(output, n, plan->Passes, plan->Roots.data(), 1);
     } else {
         for (int k = 0; k < n; ++k) output[k] = input[source[k]];
+        runPasses(output, n, plan->Passes, plan->Roots.data());
     }
-    runPasses(output, n, plan->Passes, plan->Roots.data());
 }
 
 void InverseFFT(const TComplex* input, TComplex* output, int n) {
