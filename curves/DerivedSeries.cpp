@@ -6,12 +6,11 @@
 
 #include "curves/AreaTransforms.h"
 #include "curves/PanelState.h"
+#include "curves/StatisticsSettingsDialog.h"
 #include "model/CurveModel.h"
 #include "model/SafeParse.h"
 
 namespace qor {
-
-double OnlineTimeSpan = 600000;
 
 namespace {
 

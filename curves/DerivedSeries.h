@@ -9,9 +9,8 @@
 
 namespace qor {
 
-// ms, 600000 at start ("Online time:" of the statistics settings): the filter, acceleration and integral
-// series are sized to hold at least this span, so that they cover the online window without reallocating.
-extern double OnlineTimeSpan;
+// The filter, acceleration and integral series are sized to hold at least OnlineTimeSpan (the statistics
+// settings' online window, curves/StatisticsSettingsDialog.h), so that online refreshes do not reallocate.
 
 void ComputeFilterCurves(int area);  // PT1, DT1 or PDT1 of every curve; nothing unless one flag is set
 void ComputeAcceleration(int area);  // difference quotient per ms of every number curve

@@ -1,4 +1,5 @@
 #include "curves/DerivedSeries.h"
+#include "curves/StatisticsSettingsDialog.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 #include "curves/AreaTransforms.h"
 #include "curves/DerivedSeries.h"
 #include "curves/DerivedSeriesDialogs.h"
+#include "curves/StatisticsSettingsDialog.h"
 #include "datasources/PanelHooks.h"
 #include "model/UnitLang.h"
 
