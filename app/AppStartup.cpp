@@ -2,7 +2,9 @@
 
 #include <QFont>
 
+#include "analysis/ShownCurveValues.h"
 #include "analysis/SpcWindow.h"
+#include "curves/AreaTransforms.h"
 #include "curves/PanelState.h"
 #include "curves/StatGridRows.h"
 #include "curves/TransformDrawing.h"
@@ -38,6 +40,10 @@ void WireApplicationHooks() {
     SetAppGlobalsHooks(std::move(hooks));
     InstallFormulaHooks();  // logical curves load with their data
     InstallTransformDrawers();
+    ShownValueSources.TransformedValue = [](int area, int slot, int index) {
+        return static_cast<double>(GetTransformedValue(area, slot, index));
+    };
+    ShownValueSources.FilteredValue = FilteredSample;
     SystemDefaultLanguageId = SystemDefaultLangId();
     StatGridFollowers.RefreshSPC = RefreshSpcWindowFromPanel;
 }

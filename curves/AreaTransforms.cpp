@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "curves/PanelState.h"
+#include "curves/TransformSeriesHook.h"
 #include "datasources/ChannelLookups.h"
 #include "datasources/CoordinationFlags.h"
 #include "model/DateTime.h"
@@ -358,6 +359,35 @@ float GetTransformedValue(int area, int slot, int index) {
         value = a > 0 ? 20 * std::log10(a / (n / 2.0)) : 0;
     }
     return static_cast<float>(value);
+}
+
+// The bins are pairs of doubles, real part first, as std::complex<double> lays them out.
+static_assert(sizeof(TComplex) == sizeof(std::complex<double>) &&
+              alignof(TComplex) == alignof(std::complex<double>));
+
+TTransformSeries TransformSeriesOf(int buffer) {
+    TTransformSeries series;
+    if (!IsValidBufferIndex(buffer)) return series;
+    const size_t b = static_cast<size_t>(buffer);
+    const size_t n = static_cast<size_t>(std::max(CurveBufferInfos[b].SpectrumLength, 0));
+    series.Frequencies = SpectrumFrequencies[b].data();
+    series.FrequencyCount = std::min(n, SpectrumFrequencies[b].size());
+    series.Bins = reinterpret_cast<const std::complex<double>*>(SpectrumBins[b].data());
+    series.BinCount = std::min(n, SpectrumBins[b].size());
+    series.FilterTimes = FilterTimes[b].data();
+    series.FilterTimeCount = std::min(n, FilterTimes[b].size());
+    return series;
+}
+
+bool FilteredSample(int buffer, int index, double& re, double& im) {
+    if (!IsValidBufferIndex(buffer) || index < 0) return false;
+    const size_t b = static_cast<size_t>(buffer);
+    const size_t n = std::min(static_cast<size_t>(std::max(CurveBufferInfos[b].SpectrumLength, 0)),
+                              SpectrumBins[b].size());
+    if (static_cast<size_t>(index) >= n) return false;
+    re = SpectrumBins[b][static_cast<size_t>(index)].re;
+    im = SpectrumBins[b][static_cast<size_t>(index)].im;
+    return true;
 }
 
 void ResetAreaTransforms() {

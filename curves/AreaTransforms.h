@@ -58,6 +58,13 @@ double PhaseDegrees(double re, double im);
 // Frequency recorded for bin k of an N-point transform at a sample period of periodMs.
 double BinFrequency(int64_t k, int64_t n, double periodMs);
 
+// Pointers into the stores of a buffer for the cursor statistics and value lookups
+// (curves/TransformSeriesHook.h); counts limited to the buffer's last transform length.
+struct TTransformSeries;
+TTransformSeries TransformSeriesOf(int buffer);
+// Whether sample `index` of the buffer's FFT-filtered series exists, and its value.
+bool FilteredSample(int buffer, int index, double& re, double& im);
+
 // Every store and setting back to the start values (tests).
 void ResetAreaTransforms();
 

@@ -13,6 +13,7 @@
 #include "curves/PanelExtensions.h"
 #include "curves/PanelState.h"
 #include "curves/PanelSurfaces.h"
+#include "curves/TransformSeriesHook.h"
 #include "datasources/CoordinationFlags.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
@@ -344,6 +345,10 @@ void DrawFilterCurves(int area, double begin, double end) {
 void InstallTransformDrawers() {
     PanelExtensions.DrawSpectrumCurves = DrawSpectrumCurves;
     PanelExtensions.DrawFilterCurves = DrawFilterCurves;
+    TransformSeriesAccess.Series = TransformSeriesOf;
+    TransformSeriesAccess.TransformedValue = [](int area, int slot, int k) {
+        return static_cast<double>(GetTransformedValue(area, slot, k));
+    };
 }
 
 }  // namespace qor

@@ -21,7 +21,8 @@ void UniteSpectrumRanges(int area);
 // area picture), for a check without painting; empty when the curve is not drawn.
 std::vector<QPoint> SpectrumCurvePoints(int area, int slot, double low, double high);
 
-// Installs the two drawers into the panel's graph-mode hooks.
+// Installs the two drawers into the panel's graph-mode hooks, and the transform stores into the hook the
+// cursor statistics and value readouts read them through.
 void InstallTransformDrawers();
 
 }  // namespace qor

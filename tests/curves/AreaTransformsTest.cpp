@@ -1,4 +1,5 @@
 #include "curves/AreaTransforms.h"
+#include "curves/TransformSeriesHook.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +155,18 @@ TEST_F(AreaTransformsTest, FiltersKeepTheSignalReal) {
     EXPECT_NEAR(std::sqrt(energy / 1024), 0.5 / std::sqrt(2.0), 0.03);  // RMS of the kept sine
     EXPECT_DOUBLE_EQ(FilterTimes[static_cast<size_t>(CurveSlots[1][slot].BufferIndex)][2],
                      ViewBeginTime + 2 / kMsPerDay);
+
+    // The statistics read the same stores through their hook.
+    const int buffer = CurveSlots[1][slot].BufferIndex;
+    const TTransformSeries series = TransformSeriesOf(buffer);
+    EXPECT_EQ(series.BinCount, 1024u);
+    EXPECT_EQ(series.FilterTimeCount, 1024u);
+    EXPECT_EQ(series.Bins[7].real(), y[7].re);
+    double re = 0, im = 0;
+    EXPECT_TRUE(FilteredSample(buffer, 1023, re, im));
+    EXPECT_EQ(re, y[1023].re);
+    EXPECT_FALSE(FilteredSample(buffer, 1024, re, im));
+    EXPECT_FALSE(FilteredSample(buffer, -1, re, im));
 
     // A low pass below the first line keeps only the mean.
     AreaSettings[1].FftBandPass = 0;
