@@ -19,7 +19,6 @@ std::array<std::vector<float>, kCurveBufferCount> SpectrumFrequencies;
 std::array<std::vector<double>, kCurveBufferCount> FilterTimes;
 
 std::atomic<bool> TimeAxisActive{true};
-std::atomic<bool> TransformBusy{false};
 float FftMaxComputingTime = 600;
 float FftMaskFrequency = 0.1f;
 double MaxSpectrumFrequency = 0;

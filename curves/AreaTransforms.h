@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "datasources/CoordinationFlags.h"
 #include "model/CurveModel.h"
 #include "model/FftRoutines.h"
 
@@ -25,10 +26,10 @@ extern std::array<std::vector<double>, kCurveBufferCount> FilterTimes;         /
 
 // ---- Settings and state ----
 extern std::atomic<bool> TimeAxisActive;  // transforms are computed only while set (true at start)
-extern std::atomic<bool> TransformBusy;   // a computation runs
-extern float FftMaxComputingTime;         // s, 600 at start: the longest span transformed (fixed period)
-extern float FftMaskFrequency;            // Hz, 0.1 at start: the low end of the spectrum views' x range
-extern double MaxSpectrumFrequency;       // Hz, the largest SpectrumSpan of the spectrum areas
+// TransformBusy (datasources/CoordinationFlags.h) is set while a computation runs.
+extern float FftMaxComputingTime;    // s, 600 at start: the longest span transformed (fixed period)
+extern float FftMaskFrequency;       // Hz, 0.1 at start: the low end of the spectrum views' x range
+extern double MaxSpectrumFrequency;  // Hz, the largest SpectrumSpan of the spectrum areas
 
 // Spectrum evaluations (TAreaSettings::SpectrumMode).
 enum TSpectrumMode : uint8_t {
