@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "curves/StatGridText.h"  // CsvFileName, shared with the statistics grid export
+
 namespace qor {
 
 struct TPointRow {

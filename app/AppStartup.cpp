@@ -2,13 +2,16 @@
 
 #include <QFont>
 
+#include "analysis/ShownCurveValues.h"
 #include "analysis/SpcWindow.h"
 #include "app/DataFileOpening.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowGlobals.h"
 #include "curves/PanelCommandHooks.h"
+#include "curves/AreaTransforms.h"
 #include "curves/PanelState.h"
 #include "curves/StatGridRows.h"
+#include "curves/TransformDrawing.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/DataFileWriter.h"
 #include "datasources/MessageBoxHook.h"
@@ -42,6 +45,11 @@ void WireApplicationHooks() {
     hooks.InitWriterDefaults = InitWriterDefaults;
     SetAppGlobalsHooks(std::move(hooks));
     InstallFormulaHooks();  // logical curves load with their data
+    InstallTransformDrawers();
+    ShownValueSources.TransformedValue = [](int area, int slot, int index) {
+        return static_cast<double>(GetTransformedValue(area, slot, index));
+    };
+    ShownValueSources.FilteredValue = FilteredSample;
     SystemDefaultLanguageId = SystemDefaultLangId();
     StatGridFollowers.RefreshSPC = RefreshSpcWindowFromPanel;
 

@@ -27,6 +27,7 @@
 #include "app/Frame2.h"
 #include "app/MainWindowGlobals.h"
 #include "app/OnlineEndpoints.h"
+#include "app/GraphModeMenus.h"
 #include "app/ProgramFont.h"
 #include "app/ProgramShutdown.h"
 #include "app/SimulationCommand.h"
@@ -141,6 +142,8 @@ void TForm1::BuildLayout() {
     gridDock_ = makeDock("Panel5", Qt::BottomDockWidgetArea);
     setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
     BuildFileMenu();
+    graphModeMenus_ = new TGraphModeMenus(this);
+    menuBar()->addMenu(graphModeMenus_->GraphModeMenu());
 }
 
 void TForm1::BuildFileMenu() {

@@ -23,6 +23,7 @@ class TOnlineEndpoints;
 class TPanelA;
 class TForm5;
 class TfrmDragTipAI;
+class TGraphModeMenus;
 
 struct TStartupOptions {
     std::string ProgramFolder;  // ExeDir: QORClient.ini, the program's font and the default data folder
@@ -90,6 +91,7 @@ private:
     TfrmDragTipAI* dragTip_ = nullptr;  // the drag-tip window that follows a dragged signal
     QPointer<QFileDialog> dataOpenDialog_;
     std::unique_ptr<TOnlineEndpoints> onlineEndpoints_;
+    TGraphModeMenus* graphModeMenus_ = nullptr;  // the Graph Mode menu and the graph-mode commands
 
     QAction* fileMenuAction_ = nullptr;
     QAction* openOneAction_ = nullptr;

@@ -4,6 +4,7 @@
 #include <QThread>
 
 #include "curves/AreaLegends.h"
+#include "curves/DerivedSeries.h"
 #include "curves/PanelExtensions.h"
 #include "curves/PanelScaleCommands.h"
 #include "curves/PanelState.h"
@@ -63,6 +64,10 @@ void TPanelDataHooks::selectArea(int area) {
         SelectedArea = area;
         panel_.HighlightSelectedArea();
     });
+}
+
+void TPanelDataHooks::computeAreaTransforms(int area) {
+    ComputeDerivedSeriesAndTransforms(area);
 }
 
 }  // namespace qor

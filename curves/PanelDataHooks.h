@@ -1,7 +1,7 @@
 #pragma once
 // The curve panel's side of the data layer's panel hooks (datasources/PanelHooks.h): what loading, the
 // online cycle and the command endpoints ask of the panel, forwarded to TPanelA. Operations that belong to
-// parts built later (online mode, the transforms, the analysis templates) keep the
+// parts built later (online mode, the analysis templates) keep the
 // do-nothing behaviour of the base class until those parts replace this object.
 #include "curves/PanelA.h"
 #include "datasources/PanelHooks.h"
@@ -21,6 +21,7 @@ public:
     void showTimeBase() override;
     void setWaitCursor(bool waiting) override;
     void selectArea(int area) override;
+    void computeAreaTransforms(int area) override;
 
 private:
     // Runs the call at once on the panel's thread, or queues it there from another thread.

@@ -16,6 +16,7 @@ std::atomic<bool> View3DBusy{false};
 std::atomic<bool> ViewPaused{true};
 std::atomic<bool> OnlineRefreshPausing{true};
 std::atomic<bool> StopOnlinePoll{false};
+std::atomic<bool> TransformBusy{false};
 
 namespace {
 

@@ -20,6 +20,7 @@ extern std::atomic<bool> View3DBusy;            // the 3D view is drawing live d
 extern std::atomic<bool> ViewPaused;            // the view stands still (true at start)
 extern std::atomic<bool> OnlineRefreshPausing;  // keep reading while the view is paused (true at start)
 extern std::atomic<bool> StopOnlinePoll;        // the poll thread ends
+extern std::atomic<bool> TransformBusy;         // the area transforms (spectra, FFT filters) are computed
 
 inline constexpr int WaitDataIdleSteps = 21;
 inline constexpr std::chrono::milliseconds WaitDataIdleStep{15};

@@ -10,7 +10,6 @@ uint32_t OnlineDataLength = 0;
 std::atomic<int32_t> ServerRingIndex{0};
 std::atomic<uint32_t> ServerRingInfo{0};
 std::atomic<uint32_t> RamOnlineBlockCounter{0};
-std::atomic<bool> TransformBusy{false};
 
 namespace {
 std::mutex callsMutex;

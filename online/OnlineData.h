@@ -17,8 +17,8 @@ extern std::atomic<int32_t> ServerRingIndex;
 extern std::atomic<uint32_t> ServerRingInfo;
 // Blocks packed by the shared-memory copy; the read cycle takes a block when this changed.
 extern std::atomic<uint32_t> RamOnlineBlockCounter;
-// Area transforms are being computed: the copy waits for the next round.
-extern std::atomic<bool> TransformBusy;
+// Area transforms are being computed (TransformBusy, datasources/CoordinationFlags.h): the copy waits for
+// the next round.
 
 // Size of the head of one item of an online data block: connection number (i32), connection index (i16),
 // value kind (u8), channel number (i16), sample count N (i32).

@@ -1,0 +1,427 @@
+#include "analysis/FftDialogs.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <utility>
+
+#include "curves/AreaTransforms.h"
+#include "curves/DialogTexts.h"
+#include "curves/PanelState.h"
+#include "datasources/PanelHooks.h"
+#include "model/CurveModel.h"
+#include "model/SafeParse.h"
+#include "model/UnitLang.h"
+#include "platform/CodePage.h"
+
+namespace qor {
+
+namespace {
+
+constexpr int kOkText = 1366;
+constexpr int kCancelText = 1371;
+constexpr float kMaxSpanSeconds = 600;
+
+std::string format(const char* pattern, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, pattern, value);
+    return text;
+}
+
+QString q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+bool anyFftFlag(const TAreaSettings& s) {
+    return s.FftAmplitude || s.FftPhase || s.FftDb || s.FftLowPass || s.FftHighPass || s.FftBandPass ||
+           s.FftBandStop;
+}
+
+// Enter in an edit moves on instead of pressing a button.
+void onEnter(QLineEdit* edit, QObject* context, std::function<void()> action) {
+    QObject::connect(edit, &QLineEdit::returnPressed, context, std::move(action));
+}
+
+QPushButton* button(QWidget* parent, const char* name, const char* text) {
+    auto* b = new QPushButton(QString::fromLatin1(text), parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+// A small picture of a filter characteristic: gain over frequency, pass bands raised.
+QPixmap characteristic(int item) {
+    QPixmap picture(120, 60);
+    picture.fill(Qt::white);
+    QPainter p(&picture);
+    p.setPen(QPen(Qt::blue, 2));
+    const int lo = 50, hi = 85, top = 10, floor = 50;
+    QPolygon line;
+    switch (item) {
+        case 0:
+            line << QPoint(5, top) << QPoint(lo, top) << QPoint(lo + 8, floor) << QPoint(115, floor);
+            break;
+        case 1:
+            line << QPoint(5, floor) << QPoint(lo, floor) << QPoint(lo + 8, top) << QPoint(115, top);
+            break;
+        case 2:
+            line << QPoint(5, floor) << QPoint(lo - 8, floor) << QPoint(lo, top) << QPoint(hi, top)
+                 << QPoint(hi + 8, floor) << QPoint(115, floor);
+            break;
+        default:
+            line << QPoint(5, top) << QPoint(lo - 8, top) << QPoint(lo, floor) << QPoint(hi, floor)
+                 << QPoint(hi + 8, top) << QPoint(115, top);
+            break;
+    }
+    p.drawPolyline(line);
+    p.setPen(Qt::black);
+    p.drawLine(5, floor + 5, 115, floor + 5);
+    return picture;
+}
+
+}  // namespace
+
+// ---- FFT settings ----
+
+TFftSetupTexts FftSetupShowTexts() {
+    TFftSetupTexts texts{format("%.0f", FftMaxComputingTime), format("%.2f", FftMaskFrequency)};
+    if (SafeStrToFloat(texts.Edit1) > kMaxSpanSeconds) texts.Edit1 = "600";
+    if (!(SafeStrToFloat(texts.Edit1) >= 1)) texts.Edit1 = "1";
+    return texts;
+}
+
+std::string FftSetupSpinSpan(const std::string& text, bool up) {
+    const float value = SafeStrToFloat(text);
+    if (up && value < kMaxSpanSeconds) return format("%.0f", value + 1);
+    if (!up && value > 1) return format("%.0f", value - 1);
+    return text;
+}
+
+std::string FftSetupSpinMask(const std::string& text, bool up) {
+    const float value = SafeStrToFloat(text);
+    if (up) return format("%.2f", value + 0.05);
+    if (value > 0.05f) return format("%.2f", value - 0.05);
+    return text;
+}
+
+std::string FftMaskCaption() {
+    return LangTextAt(458) + format(" %.2fHz ", FftMaskFrequency) + LangTextAt(459);
+}
+
+std::string FftSetupApply(const std::string& edit1, const std::string& edit2) {
+    FftMaxComputingTime = SafeStrToFloat(edit1);
+    FftMaskFrequency = SafeStrToFloat(edit2);
+    for (int area = 1; area <= std::min<int32_t>(AreaCount, kAreaCount); ++area)
+        if (anyFftFlag(AreaSettings[area])) AreaDirty[area] = 1;
+    CurvePanelHooksInUse().allRefresh();
+    return FftMaskCaption();
+}
+
+// ---- FFT style ----
+
+int FftStylePrefill(int area, std::string& f1Text, std::string& f2Text) {
+    if (!IsValidArea(area)) return 0;
+    const TAreaSettings& s = AreaSettings[area];
+    int item = 0;
+    if (!s.FftAmplitude) return item;
+    const std::pair<uint8_t, int> styles[] = {
+        {s.FftLowPass, 1}, {s.FftHighPass, 2}, {s.FftBandPass, 3}, {s.FftBandStop, 4}};
+    for (const auto& [on, style] : styles) {
+        if (!on) continue;
+        item = style;
+        f1Text = format("%.3f", s.AlignLevel);
+        f2Text = format("%.3f", s.ModeParam2);
+    }
+    return item;
+}
+
+// ---- FFT filter ----
+
+void FftFilterPrefill(int area, int& item, std::string& edit1, std::string& edit2) {
+    if (!IsValidArea(area)) return;
+    const TAreaSettings& s = AreaSettings[area];
+    if (s.FftLowPass) {
+        item = 0;
+        edit2 = format("%.3f", s.AlignLevel);
+    } else if (s.FftHighPass) {
+        item = 1;
+        edit2 = format("%.3f", s.AlignLevel);
+    } else if (s.FftBandPass || s.FftBandStop) {
+        item = s.FftBandPass ? 2 : 3;
+        edit1 = format("%.3f", s.AlignLevel);
+        edit2 = format("%.3f", s.ModeParam2);
+    }
+}
+
+std::string ApplyFftFilter(int area, int item, const std::string& edit1, const std::string& edit2) {
+    if (!IsValidArea(area)) return {};
+    TAreaSettings& s = AreaSettings[area];
+    s.FftAmplitude = s.FftPhase = s.FftDb = 0;
+    if (item == 0 || item == 1) {
+        s.AlignLevel = SafeStrToFloatAbs(edit2);
+        ClearAreaTransforms(area);
+        (item == 0 ? s.FftLowPass : s.FftHighPass) = 1;
+    } else {
+        const float f1 = SafeStrToFloatAbs(edit1), f2 = SafeStrToFloatAbs(edit2);
+        if (f1 > f2) return LangTextAt(1256);
+        s.AlignLevel = f1;
+        s.ModeParam2 = f2;
+        ClearAreaTransforms(area);
+        (item == 2 ? s.FftBandPass : s.FftBandStop) = 1;
+    }
+    s.RescaleOnce = 1;
+    ComputeAreaTransforms(area);
+    AreaDirty[area] = 1;
+    CurvePanelHooksInUse().allRefresh();
+    return {};
+}
+
+// ---- TForm2 ----
+
+TForm2::TForm2(QWidget* owner) : QDialog(owner) {
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
+    Edit1 = new QLineEdit(this);
+    Edit2 = new QLineEdit(this);
+    const char* texts[] = {"Max allowed computing time:", "sec", "Max allowed computing time:", "Hz"};
+    for (int i = 0; i < 4; ++i) labels_[i] = new QLabel(QString::fromLatin1(texts[i]), this);
+    auto spin = [this](QLineEdit* edit, std::string (*step)(const std::string&, bool)) {
+        auto* box = new QVBoxLayout;
+        for (bool up : {true, false}) {
+            auto* b = button(this, up ? "SpinUp" : "SpinDown", "");
+            b->setText(up ? QStringLiteral("\u25B2") : QStringLiteral("\u25BC"));
+            b->setFixedSize(18, 12);
+            connect(b, &QPushButton::clicked, this,
+                    [edit, step, up] { edit->setText(q(step(edit->text().toStdString(), up))); });
+            box->addWidget(b);
+        }
+        return box;
+    };
+    auto* grid = new QGridLayout;
+    grid->addWidget(labels_[0], 0, 0);
+    grid->addWidget(Edit1, 0, 1);
+    grid->addLayout(spin(Edit1, FftSetupSpinSpan), 0, 2);
+    grid->addWidget(labels_[1], 0, 3);
+    grid->addWidget(labels_[2], 1, 0);
+    grid->addWidget(Edit2, 1, 1);
+    grid->addLayout(spin(Edit2, FftSetupSpinMask), 1, 2);
+    grid->addWidget(labels_[3], 1, 3);
+    ok_ = button(this, "BitBtn1", "&Ok");
+    cancel_ = button(this, "BitBtn2", "&Cancel");
+    connect(ok_, &QPushButton::clicked, this, &TForm2::BitBtn1Click);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    onEnter(Edit1, this, [this] {
+        ok_->setFocus();
+        Edit1->setText(q(format("%.0f", SafeStrToFloat(Edit1->text().toStdString()))));
+    });
+    onEnter(Edit2, this, [this] {
+        ok_->setFocus();
+        Edit2->setText(q(format("%.2f", SafeStrToFloat(Edit2->text().toStdString()))));
+    });
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok_);
+    buttons->addWidget(cancel_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+}
+
+void TForm2::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TForm2::FormShow() {
+    ApplyDialogFont(*this);
+    setWindowTitle(DialogTextBySystem(334));
+    ok_->setText(DialogText(kOkText));
+    cancel_->setText(DialogText(kCancelText));
+    labels_[0]->setText(DialogText(335));
+    labels_[1]->setText(DialogText(336));
+    labels_[2]->setText(DialogText(457));
+    const TFftSetupTexts texts = FftSetupShowTexts();
+    Edit1->setText(q(texts.Edit1));
+    Edit2->setText(q(texts.Edit2));
+}
+
+void TForm2::BitBtn1Click() {
+    const std::string caption = FftSetupApply(Edit1->text().toStdString(), Edit2->text().toStdString());
+    if (MaskCaptionChanged) MaskCaptionChanged(toQString(caption, CurrentLang, UiCharset));
+    accept();
+}
+
+// ---- TFormFFTstyle ----
+
+TFormFFTstyle::TFormFFTstyle(QWidget* owner) : QDialog(owner) {
+    setWindowTitle(QStringLiteral("FFT style select"));
+    auto* group = new QGroupBox(QStringLiteral("FFT style"), this);
+    RadioGroup1 = new QButtonGroup(this);
+    auto* items = new QVBoxLayout(group);
+    const char* names[] = {"Normal", "Lowerpass", "Highpass", "Bandpass", "bandstop "};
+    for (int i = 0; i < 5; ++i) {
+        auto* radio = new QRadioButton(QString::fromLatin1(names[i]), group);
+        RadioGroup1->addButton(radio, i);
+        items->addWidget(radio);
+    }
+    Edit1 = new QLineEdit(QStringLiteral("1"), this);
+    Edit2 = new QLineEdit(QStringLiteral("1000"), this);
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel(QStringLiteral("f1:"), this), 0, 0);
+    grid->addWidget(Edit1, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Hz"), this), 0, 2);
+    grid->addWidget(new QLabel(QStringLiteral("f2:"), this), 1, 0);
+    grid->addWidget(Edit2, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Hz"), this), 1, 2);
+    ok_ = button(this, "BitBtn1", "&Ok");
+    cancel_ = button(this, "BitBtn2", "&Cancel");
+    connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    onEnter(Edit1, this, [this] {
+        Edit2->setFocus();
+        Edit1->setText(q(format("%.3f", SafeStrToFloatAbs(Edit1->text().toStdString()))));
+    });
+    onEnter(Edit2, this, [this] {
+        ok_->setFocus();
+        Edit2->setText(q(format("%.3f", SafeStrToFloatAbs(Edit2->text().toStdString()))));
+    });
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok_);
+    buttons->addWidget(cancel_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+}
+
+void TFormFFTstyle::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TFormFFTstyle::FormShow() {
+    ApplyDialogFont(*this);
+    ok_->setText(DialogText(kOkText));
+    cancel_->setText(DialogText(kCancelText));
+    std::string f1 = Edit1->text().toStdString(), f2 = Edit2->text().toStdString();
+    RadioGroup1->button(FftStylePrefill(SelectedArea, f1, f2))->setChecked(true);
+    Edit1->setText(q(f1));
+    Edit2->setText(q(f2));
+}
+
+int TFormFFTstyle::StyleItem() const {
+    return std::max(RadioGroup1->checkedId(), 0);
+}
+
+// ---- TForm14 ----
+
+TForm14::TForm14(QWidget* owner) : QDialog(owner) {
+    group_ = new QGroupBox(QStringLiteral("Selectivity"), this);
+    RadioFilterType = new QButtonGroup(this);
+    auto* items = new QVBoxLayout(group_);
+    const char* names[] = {"Lowpass", "Highpass", "Bandpass", "Bandstop"};
+    for (int i = 0; i < 4; ++i) {
+        auto* radio = new QRadioButton(QString::fromLatin1(names[i]), group_);
+        RadioFilterType->addButton(radio, i);
+        items->addWidget(radio);
+    }
+    RadioFilterType->button(0)->setChecked(true);
+    connect(RadioFilterType, &QButtonGroup::idClicked, this, [this] { RadioFilterRefresh(); });
+    // The four pictures share one place: a fixed area with the edits below them.
+    auto* picture = new QWidget(this);
+    picture->setFixedSize(190, 100);
+    for (int i = 0; i < 4; ++i) {
+        Images[i] = new QLabel(picture);
+        Images[i]->setPixmap(characteristic(i));
+        Images[i]->move(35, 0);
+        Images[i]->hide();
+    }
+    Edit1 = new QLineEdit(QStringLiteral("2.0"), picture);
+    Edit2 = new QLineEdit(QStringLiteral("5.0"), picture);
+    hz_ = new QLabel(QStringLiteral("Hz"), picture);
+    for (QLineEdit* edit : {Edit1, Edit2}) {
+        edit->setFixedWidth(60);
+        edit->move(94, 70);
+    }
+    ok_ = button(this, "BitBtn1", "Confirm");
+    cancel_ = button(this, "BitBtn2", "Cancel");
+    connect(ok_, &QPushButton::clicked, this, &TForm14::BitBtn1Click);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    onEnter(Edit1, this, [this] {
+        Edit1->setText(q(format("%.3f", SafeStrToFloatAbs(Edit1->text().toStdString()))));
+        Edit2->setFocus();
+    });
+    onEnter(Edit2, this, [this] {
+        Edit2->setText(q(format("%.3f", SafeStrToFloatAbs(Edit2->text().toStdString()))));
+        ok_->setFocus();
+    });
+    auto* top = new QHBoxLayout;
+    top->addWidget(group_);
+    top->addWidget(picture);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok_);
+    buttons->addWidget(cancel_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(buttons);
+}
+
+void TForm14::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+int TForm14::FilterItem() const {
+    return std::max(RadioFilterType->checkedId(), 0);
+}
+
+void TForm14::FormShow() {
+    ApplyDialogFont(*this);
+    setWindowTitle(DialogTextBySystem(337));
+    group_->setTitle(DialogText(338));
+    for (int i = 0; i < 4; ++i) RadioFilterType->button(i)->setText(DialogTextBySystem(339 + i));
+    ok_->setText(DialogText(kOkText));
+    cancel_->setText(DialogText(kCancelText));
+    int item = FilterItem();
+    std::string e1 = Edit1->text().toStdString(), e2 = Edit2->text().toStdString();
+    FftFilterPrefill(SelectedArea, item, e1, e2);
+    RadioFilterType->button(item)->setChecked(true);
+    Edit1->setText(q(e1));
+    Edit2->setText(q(e2));
+    RadioFilterRefresh();
+}
+
+void TForm14::RadioFilterRefresh() {
+    const int item = FilterItem();
+    for (QLabel* image : Images) image->hide();
+    Images[item]->show();
+    const bool band = item >= 2;
+    Edit1->setVisible(band);
+    Edit1->move(54, Edit1->y());
+    Edit2->move(band ? 126 : 94, Edit2->y());
+    hz_->move(Edit2->x() + Edit2->width() + 5, Edit2->y() + 3);
+    (band ? Edit1 : Edit2)->setFocus();
+}
+
+void TForm14::BitBtn1Click() {
+    const std::string message =
+        ApplyFftFilter(SelectedArea, FilterItem(), Edit1->text().toStdString(), Edit2->text().toStdString());
+    if (!message.empty()) {
+        ShowSystemInformation(this, toQString(message, CurrentLang, UiCharset));
+        return;
+    }
+    accept();
+}
+
+}  // namespace qor

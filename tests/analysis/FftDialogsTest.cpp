@@ -1,0 +1,95 @@
+#include "analysis/FftDialogs.h"
+
+#include <gtest/gtest.h>
+
+#include "curves/AreaTransforms.h"
+#include "datasources/PanelHooks.h"
+#include "model/CurveModel.h"
+#include "model/UnitLang.h"
+
+namespace {
+
+using namespace qor;
+
+class FftDialogsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetCurveModel();
+        ResetAreaTransforms();
+        InitLanguageTexts();
+        CurrentLang = 0;
+    }
+    void TearDown() override {
+        ResetCurveModel();
+        ResetAreaTransforms();
+    }
+};
+
+TEST_F(FftDialogsTest, SettingsTextsSpinsAndApply) {
+    const struct {
+        float Span;
+        const char* Shown;
+    } shown[] = {{5000, "600"}, {0.4f, "1"}, {37, "37"}};
+    for (const auto& c : shown) {
+        FftMaxComputingTime = c.Span;
+        EXPECT_EQ(FftSetupShowTexts().Edit1, c.Shown) << c.Span;
+    }
+    EXPECT_EQ(FftSetupShowTexts().Edit2, "0.10");
+
+    EXPECT_EQ(FftSetupSpinSpan("600", true), "600");
+    EXPECT_EQ(FftSetupSpinSpan("1", false), "1");
+    EXPECT_EQ(FftSetupSpinSpan("5", true), "6");
+    EXPECT_EQ(FftSetupSpinMask("0.05", false), "0.05");
+    EXPECT_EQ(FftSetupSpinMask("0.10", true), "0.15");
+    EXPECT_EQ(FftSetupSpinMask("0.50", false), "0.45");
+
+    AreaCount = 2;
+    AreaSettings[1].FftBandStop = 1;
+    EXPECT_EQ(FftSetupApply("2000", "0.5"), "Signal frequency less than 0.50Hz is masked");
+    EXPECT_FLOAT_EQ(FftMaxComputingTime, 2000);
+    EXPECT_FLOAT_EQ(FftMaskFrequency, 0.5f);
+    EXPECT_EQ(AreaDirty[1], 1);
+    EXPECT_EQ(AreaDirty[2], 0);
+}
+
+TEST_F(FftDialogsTest, StylePrefillReadsOnlyTheAmplitudeView) {
+    std::string f1 = "1", f2 = "1000";
+    AreaSettings[1].FftPhase = 1;
+    AreaSettings[1].FftBandPass = 1;
+    AreaSettings[1].AlignLevel = 3;
+    EXPECT_EQ(FftStylePrefill(1, f1, f2), 0);
+    EXPECT_EQ(f1, "1");
+    AreaSettings[1].FftPhase = 0;
+    AreaSettings[1].FftAmplitude = 1;
+    EXPECT_EQ(FftStylePrefill(1, f1, f2), 3);
+    EXPECT_EQ(f1, "3.000");
+    EXPECT_EQ(f2, "0.000");
+}
+
+TEST_F(FftDialogsTest, FilterConfirmRefusesAnInvertedBand) {
+    AreaSettings[1].FftAmplitude = 1;
+    EXPECT_EQ(ApplyFftFilter(1, 2, "7", "5"), "The frequency is error !\r\rf2 should be more than f1.");
+    EXPECT_EQ(AreaSettings[1].FftAmplitude, 0) << "the spectrum view is switched off all the same";
+    EXPECT_EQ(AreaSettings[1].FftBandPass, 0);
+
+    EXPECT_EQ(ApplyFftFilter(1, 3, "-2", "5"), "");
+    EXPECT_FLOAT_EQ(AreaSettings[1].AlignLevel, 2);
+    EXPECT_FLOAT_EQ(AreaSettings[1].ModeParam2, 5);
+    EXPECT_EQ(AreaSettings[1].FftBandStop, 1);
+
+    EXPECT_EQ(ApplyFftFilter(1, 0, "", "12.5"), "");
+    EXPECT_FLOAT_EQ(AreaSettings[1].AlignLevel, 12.5f);
+    EXPECT_FLOAT_EQ(AreaSettings[1].ModeParam2, 5) << "a low pass keeps f2";
+    EXPECT_EQ(AreaSettings[1].FftLowPass, 1);
+    EXPECT_EQ(AreaSettings[1].FftBandStop, 0);
+    EXPECT_EQ(AreaSettings[1].RescaleOnce, 1);
+
+    int item = 0;
+    std::string e1 = "x", e2 = "y";
+    FftFilterPrefill(1, item, e1, e2);
+    EXPECT_EQ(item, 0);
+    EXPECT_EQ(e1, "x");
+    EXPECT_EQ(e2, "12.500");
+}
+
+}  // namespace
