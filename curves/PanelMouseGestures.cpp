@@ -170,7 +170,7 @@ void finishRubberBand(int x, int y) {
     ComputeTransformsUpTo(usedAreas());
     double xLow = 0;
     double xHigh = XRangeHigh;
-    if (TimeAxisActive != 1) {
+    if (!TimeAxisActive) {
         xLow = XRangeLow + (XRangeHigh - XRangeLow) * lo / plotWidth;
         xHigh = XRangeLow + (XRangeHigh - XRangeLow) * hi / plotWidth;
     }
@@ -232,7 +232,7 @@ void wheelOnTimeStrip(int area, int x, int delta) {
     const TViewWindow window = WheelZoomWindow(x - AreaPlotRects[area].Left);
     ViewBeginTime = window.Begin;
     ViewEndTime = window.End;
-    TimeAxisActive = 1;
+    TimeAxisActive = true;
     if (!MonitoringOn) ComputeTransformsUpTo(usedAreas());
     RequestAllRefresh();
 }
@@ -254,7 +254,7 @@ void wheelOnPlot(int delta) {
     if (delta > 0) PlayCommand(kPlayStepBack);
     if (delta < 0) PlayCommand(kPlayStepForward);
     if (!WaitDataIdle()) return;
-    TimeAxisActive = 1;
+    TimeAxisActive = true;
     ComputeTransformsUpTo(usedAreas());
     RequestAllRefresh();
 }
@@ -450,7 +450,7 @@ void PanelMouseDown(TMouseButton button, int x, int y) {
             StatGridArea = AreaUnderMouse;
             StatGridRow = 1;
         }
-        TimeAxisActive = areaShowsTransform(AreaUnderMouse) ? 0 : 1;
+        TimeAxisActive = !areaShowsTransform(AreaUnderMouse);
         RequestHighlightSelectedArea();
 
         if (const int row = LegendHandleAt(AreaUnderMouse, x, y, true); row > 0) {
@@ -544,7 +544,7 @@ void PanelMouseMove(int rawX, int rawY) {
         TimeDragLastX = x;
         ViewBeginTime = window.Begin;
         ViewEndTime = window.End;
-        TimeAxisActive = 1;
+        TimeAxisActive = true;
         ComputeTransformsUpTo(kAreaCount);
         RequestAllRefresh();
     }

@@ -16,10 +16,8 @@
 namespace qor {
 
 double MinTimeBase = 0.03;
-double MaxSpectrumFrequency = 0;
 uint8_t Y1Grabbed = 0;
 uint8_t Y2Grabbed = 0;
-uint8_t TimeAxisActive = 1;
 
 namespace {
 
@@ -213,7 +211,7 @@ void Zoom(int code) {
             XRangeHigh = MaxSpectrumFrequency;
             if ((ViewEndTime - ViewBeginTime) * kMsPerDay > AutoScaleTimeLimit) resetDisplayRangesToData();
             ResetZoomHistory();
-            TimeAxisActive = 1;
+            TimeAxisActive = true;
             ComputeTransformsUpTo(kAreaCount);
             RequestAllRefresh();
             if (PanelExtensions.SetBusyCursor) PanelExtensions.SetBusyCursor(false);
@@ -269,7 +267,7 @@ void ResetScaleCommandState() {
     MinTimeBase = 0.03;
     MaxSpectrumFrequency = 0;
     Y1Grabbed = Y2Grabbed = 0;
-    TimeAxisActive = 1;
+    TimeAxisActive = true;
 }
 
 }  // namespace qor

@@ -7,13 +7,13 @@
 #include <cstdint>
 #include <string>
 
+#include "curves/AreaTransforms.h"  // TimeAxisActive, MaxSpectrumFrequency
+
 namespace qor {
 
 extern double MinTimeBase;           // smallest time base the commands allow, ms per pixel (0.03)
-extern double MaxSpectrumFrequency;  // largest half sampling rate over the spectrum areas, Hz
 extern uint8_t Y1Grabbed;            // 1 while cursor y1 is dragged
 extern uint8_t Y2Grabbed;
-extern uint8_t TimeAxisActive;  // the selected area shows a time axis
 
 // Codes of ScaleCommand.
 enum TScaleCode : int {

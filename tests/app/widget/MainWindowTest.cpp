@@ -18,6 +18,7 @@
 #include "app/AppStartup.h"
 #include "app/AppTestSupport.h"
 #include "app/MainWindow.h"
+#include "app/MainWindowGlobals.h"
 #include "app/StartView.h"
 #include "curves/AreaSlots.h"
 #include "curves/PanelA.h"
@@ -298,6 +299,8 @@ TEST_F(MainWindow, AreasGetTheirButtonsAndANewAnalysisEmptiesTheView) {
     qor::TForm1 window(options());
     showAndWait(window);
     window.Createsimulationdata1Click();
+    ASSERT_EQ(qor::ShowFirstSignals(qor::MainWindowHandle), qor::kFirstSignalCount);  // as the tree adds them
+    window.Panel1()->AllRefresh();
     ASSERT_GT(qor::AreaCount, 0);
     int closeButtons = 0;
     for (const QPushButton* button : window.Panel1()->findChildren<QPushButton*>())
@@ -316,6 +319,8 @@ TEST_F(MainWindow, StatisticsWindowFollowsTheCursorsAndThePickedCurve) {
     qor::TForm1 window(options());
     showAndWait(window);
     window.Createsimulationdata1Click();
+    ASSERT_EQ(qor::ShowFirstSignals(qor::MainWindowHandle), qor::kFirstSignalCount);  // as the tree adds them
+    window.Panel1()->AllRefresh();
     ASSERT_GE(qor::AreaCount, 2);
     ASSERT_NE(qor::frmSingalGrid, nullptr);
     qor::frmSingalGrid->PageControl1()->setCurrentIndex(1);
