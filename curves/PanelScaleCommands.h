@@ -11,8 +11,8 @@
 
 namespace qor {
 
-extern double MinTimeBase;           // smallest time base the commands allow, ms per pixel (0.03)
-extern uint8_t Y1Grabbed;            // 1 while cursor y1 is dragged
+extern double MinTimeBase;  // smallest time base the commands allow, ms per pixel (0.03)
+extern uint8_t Y1Grabbed;   // 1 while cursor y1 is dragged
 extern uint8_t Y2Grabbed;
 
 // Codes of ScaleCommand.
