@@ -1,0 +1,152 @@
+#pragma once
+// The element model of a mimic screen: the kinds of element, the channel binding they share, their
+// display and operator fields, and the per-kind slot lists of the open screen.
+//
+// Slot lists never shrink: removing an element empties its slot and adding one takes the first empty
+// slot, so the slot numbers stored as ids in a screen file stay stable.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qor {
+
+// Kind codes, held in an element's ElementKind byte.
+enum class MimicKind : uint8_t {
+    LabelA = 0,
+    BevelA = 1,
+    EditA = 20,
+    RectangleA = 21,
+    RectangleB = 22,
+    RectangleC = 23,
+    ShapeA = 24,
+    ButtonA = 25,
+    CheckBoxA = 26,
+    RadioButtonA = 27,
+    LabeledEditA = 28,
+    LineA = 29,
+    RMTraceShapeA = 50,
+    FMTraceShapeA = 51,
+    DCTraceShapeA = 52,
+    CircleA = 53,
+    LabelTraceIdA = 54,
+    RMTraceA = 55,
+    FMTraceA = 56,
+    DCTraceA = 57,
+    RMTraceShapeB = 60,
+    FMTraceShapeB = 61,
+    DCTraceShapeB = 62,
+    CircleB = 63,
+    LabelTraceIdB = 64,
+    RMTraceB = 65,
+    FMTraceB = 66,
+    DCTraceB = 67,
+};
+
+// Kinds that react to the mouse and can become the selected element.
+bool IsSelectableKind(uint8_t code);
+
+// Colours are 32-bit values in blue-green-red form (0xFF is red, 0xFF00 green, 0xFFFF yellow).
+constexpr uint32_t kLightGrey = 0xE0E0E0;
+constexpr uint32_t kYellow = 0xFFFF;
+constexpr uint32_t kRed = 0xFF;
+constexpr uint32_t kLime = 0xFF00;
+constexpr uint32_t kBlack = 0;
+
+// The fields that bind an element to one channel (also the screen-file keys).
+struct TBoundValue {
+    uint8_t ElementKind = 0;
+    int16_t id = 0;            // slot in the kind's list
+    int32_t Port = 0;          // connection number
+    int16_t ConnectionNo = 0;  // 1-based index in Connections; 0 = not configured
+    int16_t Channel = 0;
+    int32_t Pos = 0;
+    uint8_t VarLen = 0;
+    uint8_t Bit = 0;
+    uint8_t chType = 0;
+    float offset = 0;
+    float factor = 0;
+    uint8_t dec = 0;
+};
+
+struct TFontSpec {
+    std::string Name = "Courier New";
+    int Size = 11;
+    uint8_t Style = 0;  // MimicFontStyle bits
+    uint32_t Color = kBlack;
+};
+
+// One element of the static, display and operator kinds. The fields a kind does not use keep their
+// defaults; the widget that shows an element reads them (and the shown state below) when it paints.
+struct TMimicElement {
+    TBoundValue Bound;
+    int Left = 0, Top = 0, Width = 0, Height = 0;
+    std::string Caption;  // 8-bit text as in the screen file
+    TFontSpec Font;
+    uint8_t Alignment = 2;     // 0 left, 1 right, 2 centre
+    bool Transparent = false;  // caption label transparent
+    uint8_t BevelShape = 0;    // 0 bsBox .. 6 bsSpacer
+    uint8_t BevelStyle = 0;    // 0 lowered, 1 raised
+    uint8_t ShapeType = 0;     // 0 stRectangle .. 5 stCircle
+    int BorderWidth = 1;       // shape pen width; 0 = clear pen
+    uint32_t BorderColor = kBlack;
+    uint32_t Color = kLightGrey, WarningColor = kYellow, AlarmColor = kRed;
+    uint32_t TrueColor = kLime, FalseColor = kLightGrey;
+    std::array<float, 7> Values{};         // compare values of the string switch (RectangleC)
+    std::array<std::string, 8> Strings{};  // texts of the string switch, or radio items source
+    std::vector<std::string> Items;        // radio group items
+    bool ReadOnly = false;                 // operator may not write through the element
+    uint8_t LineStyle = 0;
+    uint8_t LineWidth = 0;
+    bool Pressed = false;
+    bool SavedChecked = false;
+
+    // Shown state, set by the refresh and by operator input.
+    std::string ShownText;
+    uint32_t ShownColor = kLightGrey;
+    bool Checked = false;
+    int ItemIndex = -1;  // -1 = none
+    bool LineValue = false;
+};
+
+// The 29 lists of the open screen, in the order the screen file counts them.
+constexpr int kMimicListCount = 29;
+extern const std::array<const char*, kMimicListCount> kMimicListNames;
+// Kind code of each list (TraceIdCoilId, which is no element kind, has 255).
+extern const std::array<uint8_t, kMimicListCount> kMimicListCodes;
+// Index in kMimicListNames of a kind code; -1 for an unknown code.
+int MimicListIndexOfKind(uint8_t code);
+int MimicListIndexOfName(const std::string& name);
+
+using TElementSlots = std::vector<std::unique_ptr<TMimicElement>>;
+
+struct TMimicScreenModel {
+    std::array<TElementSlots, kMimicListCount> Lists;
+
+    TElementSlots& list(MimicKind kind);
+    const TElementSlots& list(MimicKind kind) const;
+    // The element at (kind code, slot), or null when the slot is absent or empty.
+    TMimicElement* find(uint8_t code, int slot);
+    // Puts the element into the first empty slot (the list grows by one only when none is empty) and
+    // sets its kind and id; returns the slot.
+    int add(MimicKind kind, std::unique_ptr<TMimicElement> element);
+    // Empties the slot; the list keeps its length.
+    void remove(uint8_t code, int slot);
+    // Empties every slot of every list; the lengths stay.
+    void removeAll();
+};
+
+int FindFirstFreeSlot(const TElementSlots& slots);
+
+// A new element of the kind with the defaults an element added in the editor starts with.
+std::unique_ptr<TMimicElement> MakeDefaultElement(MimicKind kind);
+
+// Selection state of the screen: the element pressed last (never reset).
+struct TMimicSelection {
+    uint8_t Kind = 0;
+    int16_t Index = 0;
+    int32_t DragAnchorX = 0, DragAnchorY = 0;
+};
+
+}  // namespace qor

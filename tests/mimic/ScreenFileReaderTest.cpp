@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include "MimicTestSupport.h"
+#include "main/TestSupport.h"
+#include "mimic/MimicConverters.h"
+#include "mimic/ScreenFileReader.h"
+
+namespace qor {
+namespace {
+
+class ScreenFileReader : public ::testing::Test {
+protected:
+    void SetUp() override { mimic_test::ConfigureConnection(7); }
+    TScreenFileInfo read(const std::string& name, const std::string& text) {
+        const std::string path = scratch.file(name);
+        qortest::writeText(path, text);
+        return ReadScreenFile(path, model);
+    }
+    qortest::ScratchDir scratch;
+    TMimicScreenModel model;
+};
+
+TEST_F(ScreenFileReader, CountsMissingSectionsAndEmptySlots) {
+    const TScreenFileInfo info = read("a.dmc",
+                                      "[Number]\r\nLabelA=3\r\nEditA=2\r\nShapeA=-4\r\nHMI_Frame_len=9\r\n"
+                                      "[LabelA0]\r\nid=0\r\nCaption=Line 1\r\nLeft=5\r\nTop=6\r\n"
+                                      "[LabelA2]\r\nid=7\r\nCaption=Line 3\r\n"
+                                      "[EditA0]\r\nid=-1\r\n");
+    const TElementSlots& labels = model.list(MimicKind::LabelA);
+    ASSERT_EQ(labels.size(), 3u);
+    for (const auto& label : labels) ASSERT_TRUE(label);
+    EXPECT_EQ(labels[0]->Caption, "Line 1");
+    EXPECT_EQ(labels[0]->Left, 5);
+    EXPECT_EQ(labels[1]->Height, 21);  // a missing section reads with the defaults
+    EXPECT_EQ(labels[1]->Width, 120);
+    EXPECT_EQ(labels[2]->Bound.id, 2);    // the slot number, whatever the file says
+    EXPECT_EQ(labels[0]->BevelShape, 6);  // no Shape key: no bevel
+    EXPECT_EQ(model.list(MimicKind::EditA).size(), 2u);
+    EXPECT_FALSE(model.list(MimicKind::EditA)[0]);
+    EXPECT_TRUE(model.list(MimicKind::EditA)[1]);
+    EXPECT_TRUE(model.list(MimicKind::ShapeA).empty());  // a negative count is no list
+    EXPECT_FALSE(info.DrawingSurfaceActive);
+    EXPECT_EQ(info.Title, scratch.file("a.dmc") + " - Digital meters");
+}
+
+TEST_F(ScreenFileReader, EditDefaultsAndBinding) {
+    read("b.dmw",
+         "[Number]\nEditA=1\nLabelA=1\n[LabelA0]\nPort=7\n[EditA0]\nPort=7\nChannel=70001\ndec=258\n");
+    const TMimicElement& edit = *model.list(MimicKind::EditA)[0];
+    EXPECT_EQ(edit.Width, 80);
+    EXPECT_EQ(edit.Height, 21);
+    EXPECT_EQ(edit.Caption, "999");
+    EXPECT_EQ(edit.BevelShape, 0);
+    EXPECT_EQ(edit.BevelStyle, 0);
+    EXPECT_EQ(edit.Color, kLightGrey);
+    EXPECT_EQ(edit.WarningColor, kYellow);
+    EXPECT_EQ(edit.AlarmColor, kRed);
+    EXPECT_EQ(edit.Bound.factor, 1.0f);
+    EXPECT_EQ(edit.Bound.ConnectionNo, 1);
+    EXPECT_EQ(edit.Bound.Channel, static_cast<int16_t>(70001 & 0xFFFF));
+    EXPECT_EQ(edit.Bound.dec, 2);  // low 8 bits
+    const TMimicElement& label = *model.list(MimicKind::LabelA)[0];
+    EXPECT_EQ(label.Bound.Port, 7);
+    EXPECT_EQ(label.Bound.ConnectionNo, 0);
+}
+
+TEST_F(ScreenFileReader, FlagsOfTheOperatorAndLabelKinds) {
+    read("c.dmc",
+         "[Number]\nButtonA=3\nLabelA=2\nShapeA=2\nRadioButtonA=1\n"
+         "[ButtonA0]\nReadOnly=1\n[ButtonA1]\nReadOnly=0\n[ButtonA2]\nCaption=x\n"
+         "[LabelA0]\nTransparent=2\n[LabelA1]\nTransparent=1\n"
+         "[ShapeA0]\nBorderWidth=0\n[ShapeA1]\nShape=stCircle\n"
+         "[RadioButtonA0]\nString1=Off\nString3=On\nFont.Style=fsBold\n");
+    const TElementSlots& buttons = model.list(MimicKind::ButtonA);
+    EXPECT_FALSE(buttons[0]->ReadOnly);
+    EXPECT_TRUE(buttons[1]->ReadOnly);
+    EXPECT_TRUE(buttons[2]->ReadOnly);
+    EXPECT_FALSE(model.list(MimicKind::LabelA)[0]->Transparent);
+    EXPECT_TRUE(model.list(MimicKind::LabelA)[1]->Transparent);
+    EXPECT_EQ(model.list(MimicKind::ShapeA)[0]->BorderWidth, 0);
+    EXPECT_EQ(model.list(MimicKind::ShapeA)[1]->BorderWidth, 1);
+    EXPECT_EQ(model.list(MimicKind::ShapeA)[1]->ShapeType, 5);
+    const TMimicElement& radio = *model.list(MimicKind::RadioButtonA)[0];
+    EXPECT_EQ(radio.Items, (std::vector<std::string>{"Off", "", "On"}));
+    EXPECT_EQ(radio.Font.Style, fsBold);
+}
+
+TEST_F(ScreenFileReader, GeneralSections) {
+    struct Case {
+        const char* mpc;
+        std::string ip;
+        int16_t port;
+    };
+    for (const Case& c : {Case{"tgtIP=300.1.1.1\ntgtPort=70000\n", "", 4464}, Case{"tgtIP=10.1.1\n", "", 0},
+                          Case{"tgtIP=192.168.0.9\ntgtPort=502\n", "192.168.0.9", 502}}) {
+        const TScreenFileInfo info = read("d.dmc", std::string("[MPC]\n") + c.mpc);
+        EXPECT_EQ(info.tgtIP, c.ip) << c.mpc;
+        EXPECT_EQ(info.tgtPort, c.port) << c.mpc;
+    }
+    TScreenFileInfo info =
+        read("e.dmc", "[Position]\nTop=0\nLeft=0\nHeight=600\nWidth=0\n[Number]\nCircleB=1\n");
+    EXPECT_TRUE(info.HasPosition);
+    EXPECT_EQ(info.Height, 600);
+    EXPECT_TRUE(info.DrawingSurfaceActive);
+    EXPECT_EQ(info.BackgroundPicture, "");
+    qortest::writeText(scratch.file("e.bmp"), "BM");
+    info = ReadScreenFile(scratch.file("e.dmc"), model);
+    EXPECT_EQ(info.BackgroundPicture, scratch.file("e.bmp"));
+
+    info = ReadScreenFile(scratch.file("missing.dmc"), model);
+    EXPECT_FALSE(info.HasPosition);
+    for (int count : info.Counts) EXPECT_EQ(count, 0);
+}
+
+TEST_F(ScreenFileReader, ASecondFileRemovesEveryElementOfTheFirst) {
+    read("f.dmc", "[Number]\nLineA=2\nCheckBoxA=1\n");
+    EXPECT_TRUE(model.list(MimicKind::LineA)[1]);
+    read("g.dmc", "[Number]\nLabelA=1\n");
+    EXPECT_TRUE(model.list(MimicKind::LineA).empty());
+    EXPECT_TRUE(model.list(MimicKind::CheckBoxA).empty());
+    EXPECT_EQ(model.list(MimicKind::LabelA).size(), 1u);
+}
+
+}  // namespace
+}  // namespace qor
