@@ -1,0 +1,219 @@
+#include "mimic/HmiFrameImage.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "model/ProgramFolders.h"
+#include "model/ServerFileMaps.h"
+#include "model/Systems.h"
+
+namespace qor {
+
+THmiFrameImage HmiFrameImage;
+
+namespace {
+
+size_t AllFrames() {
+    return AllFramesSize > 0 ? static_cast<size_t>(AllFramesSize) : 0;
+}
+
+// A folder text may end in the Windows separator the settings keep; files are joined with "/".
+std::string FolderFile(std::string folder, const char* name) {
+    while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+    return folder + "/" + name;
+}
+
+bool IsConnectionIndex(int64_t index) {
+    return index >= 1 && index <= ConnectionCount && index < static_cast<int64_t>(Connections.size());
+}
+
+// Copies ring record `record` of the connection into its block; false when the record lies outside the
+// mapped ring or the connection is not mapped.
+bool CopyRingRecord(THmiFrameImage& image, int32_t connectionIndex, int64_t record) {
+    const TConnection& connection = Connections[connectionIndex];
+    const size_t frame = connection.RingFrameBytes;
+    if (frame == 0 || record < 0 || record >= SamplesPerMap) return false;
+    auto lock = LockConnectionMaps();
+    const TRingView view = ConnectionMapView(connectionIndex);
+    if (!view.Data || static_cast<size_t>(record + 1) * frame > view.Bytes) return false;
+    const uint8_t* source = view.Data + static_cast<size_t>(record) * frame;
+    return image.copyIn(static_cast<size_t>(connection.FrameOffset), source, frame);
+}
+
+}  // namespace
+
+size_t THmiFrameImage::size() const {
+    std::lock_guard lock(mutex_);
+    return bytes_.size();
+}
+
+void THmiFrameImage::grow() {
+    std::lock_guard lock(mutex_);
+    if (bytes_.size() <= AllFrames()) bytes_.resize(AllFrames() + kImageGrowMargin, 0);
+}
+
+bool THmiFrameImage::copyIn(size_t offset, const uint8_t* data, size_t count) {
+    std::lock_guard lock(mutex_);
+    if (offset > bytes_.size() || count > bytes_.size() - offset) return false;
+    std::memcpy(bytes_.data() + offset, data, count);
+    return true;
+}
+
+void THmiFrameImage::read(const std::function<void(const uint8_t*, size_t)>& fn) const {
+    std::lock_guard lock(mutex_);
+    fn(bytes_.data(), bytes_.size());
+}
+
+void THmiFrameImage::clear() {
+    std::lock_guard lock(mutex_);
+    bytes_.clear();
+}
+
+bool THmiFrameImage::loadSnapshot(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::vector<uint8_t> content;
+    bool ok = false;
+    if (file) {
+        file.seekg(0, std::ios::end);
+        const std::streamoff size = file.tellg();
+        if (size >= static_cast<std::streamoff>(AllFrames())) {
+            content.resize(static_cast<size_t>(size));
+            file.seekg(0);
+            ok = static_cast<bool>(file.read(reinterpret_cast<char*>(content.data()), size));
+        }
+    }
+    std::lock_guard lock(mutex_);
+    if (bytes_.size() < AllFrames()) bytes_.resize(AllFrames() + kSnapshotMargin, 0);
+    if (ok) {
+        bytes_.assign(content.begin(), content.end());
+        bytes_.resize(content.size() + kSnapshotMargin, 0);
+    }
+    return ok;
+}
+
+void HandleRealtimeDataMessage(THmiFrameImage& image, THmiSources& sources, int64_t ringIndex) {
+    image.grow();
+    for (int32_t i = 1; i <= ConnectionCount && i < static_cast<int32_t>(Connections.size()); ++i) {
+        OpenConnectionFileMap(i);
+        if (!ConnectionTypeEnabled[Connections[i].Kind % kConnectionKindTableSize]) continue;
+        CopyRingRecord(image, i, ringIndex);
+    }
+    sources.DataByMessage = true;
+}
+
+bool HandleHmiDataMessage(THmiFrameImage& image, THmiSources& sources, int64_t connectionIndex) {
+    image.grow();
+    if (!IsConnectionIndex(connectionIndex)) return false;
+    const auto index = static_cast<int32_t>(connectionIndex);
+    OpenConnectionFileMap(index);
+    if (!CopyRingRecord(image, index, 0)) return false;
+    sources.DataByMessage = true;
+    return true;
+}
+
+void SharedMemoryCycle(THmiFrameImage& image, THmiSources& sources) {
+    if (sources.DataByMessage) return;
+    image.grow();
+    const int32_t newest = sources.NewestRingIndex;
+    if (sources.RingSeen && newest == sources.LastRingIndex) return;
+    sources.LastRingIndex = newest;
+    for (int32_t i = 1; i <= ConnectionCount && i < static_cast<int32_t>(Connections.size()); ++i) {
+        OpenConnectionFileMap(i);
+        if (ConnectionTypeEnabled[Connections[i].Kind % kConnectionKindTableSize]) {
+            if (!CopyRingRecord(image, i, newest)) continue;
+            sources.RingSeen = true;
+            if (newest > 0) sources.SharedDataPresent = true;
+        } else {
+            if (!CopyRingRecord(image, i, 0)) continue;
+            // The block's time stamp, as copied: a positive finite value marks a written record.
+            double stamp = 0;
+            const size_t at = static_cast<size_t>(Connections[i].FrameOffset) + 6;
+            image.read([&](const uint8_t* bytes, size_t size) {
+                if (at + 8 <= size) std::memcpy(&stamp, bytes + at, 8);
+            });
+            if (std::isfinite(stamp) && stamp > 0.0) sources.SharedDataPresent = true;
+        }
+    }
+}
+
+void SnapshotCycle(THmiFrameImage& image, const THmiSources& sources) {
+    if (sources.DataByMessage || sources.SharedDataPresent) return;
+    const std::string local = FolderFile(ExeDir, kSnapshotFileName);
+    if (ServerDir != ExeDir + "\\") {
+        const std::string server = FolderFile(ServerDir, kSnapshotFileName);
+        std::error_code error;  // a failed copy is not reported: an older local copy is read
+        if (std::filesystem::is_regular_file(server, error))
+            std::filesystem::copy_file(server, local, std::filesystem::copy_options::overwrite_existing,
+                                       error);
+    }
+    image.loadSnapshot(local);
+}
+
+void SleepWithBreak(int milliseconds, const std::atomic<bool>& breakFlag) {
+    if (milliseconds <= 0) return;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!breakFlag) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= end) return;
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(end - now, std::chrono::milliseconds(10)));
+    }
+}
+
+THmiReaders::~THmiReaders() {
+    requestStop();
+    join();
+}
+
+void THmiReaders::start(std::function<void()> refresh) {
+    refresh_ = std::move(refresh);
+    closeRequested_ = false;
+    sharedStop_ = false;
+    if (!shared_.joinable()) {
+        sharedRunning_ = true;
+        shared_ = std::thread([this] { sharedLoop(); });
+    }
+    snapshotStop_ = false;
+    if (!snapshot_.joinable()) {
+        snapshotRunning_ = true;
+        snapshot_ = std::thread([this] { snapshotLoop(); });
+    }
+}
+
+void THmiReaders::requestStop() {
+    closeRequested_ = true;
+    sharedStop_ = true;
+    snapshotStop_ = true;
+}
+
+void THmiReaders::join() {
+    if (shared_.joinable()) shared_.join();
+    if (snapshot_.joinable()) snapshot_.join();
+}
+
+void THmiReaders::sharedLoop() {
+    sources_.RingSeen = false;
+    while (!sharedStop_) {
+        SleepWithBreak(200, closeRequested_);
+        if (sharedStop_) break;
+        SharedMemoryCycle(image_, sources_);
+    }
+    sharedRunning_ = false;
+}
+
+void THmiReaders::snapshotLoop() {
+    while (!snapshotStop_) {
+        const auto start = std::chrono::steady_clock::now();
+        SnapshotCycle(image_, sources_);
+        if (refresh_) refresh_();
+        const auto spent =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        SleepWithBreak(185 - static_cast<int>(spent.count()), closeRequested_);
+    }
+    snapshotRunning_ = false;
+}
+
+}  // namespace qor

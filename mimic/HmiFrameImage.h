@@ -1,0 +1,98 @@
+#pragma once
+// The mimic screen's byte image of the combined frame of all connections, and the three sources that fill
+// it: the server's data messages, the connections' shared-memory rings and the snapshot file. The first
+// source to deliver wins for the rest of the run.
+//
+// The image is written by the GUI thread (messages) and both reader threads, and read by the refresh; its
+// length may change under any of them, so every access goes through the image's lock.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace qor {
+
+inline constexpr const char* kHmiDataMessage = "qorServer_HMI_data_Message";
+inline constexpr const char* kSnapshotFileName = "mqoa.nls";
+// Margins kept beyond the combined frame when the image grows.
+inline constexpr size_t kImageGrowMargin = 100;
+inline constexpr size_t kSnapshotMargin = 500;
+
+class THmiFrameImage {
+public:
+    size_t size() const;
+    // Grows the image to AllFramesSize + 100 bytes while it is not longer than AllFramesSize.
+    void grow();
+    // Copies bytes into the image at the offset; false (nothing copied) when they would not fit.
+    bool copyIn(size_t offset, const uint8_t* data, size_t count);
+    // Runs fn on the image under the lock (fn must not call back into the image).
+    void read(const std::function<void(const uint8_t*, size_t)>& fn) const;
+    // Reads a snapshot file: a file of at least AllFramesSize bytes replaces the image (length: file size +
+    // 500); a shorter or missing file leaves the content alone. An image shorter than AllFramesSize is grown
+    // to AllFramesSize + 500 first.
+    bool loadSnapshot(const std::string& path);
+    void clear();
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<uint8_t> bytes_;
+};
+
+extern THmiFrameImage HmiFrameImage;
+
+// Set-once source flags of the program run.
+struct THmiSources {
+    std::atomic<bool> DataByMessage{false};
+    std::atomic<bool> SharedDataPresent{false};
+    std::atomic<int32_t> NewestRingIndex{0};  // newest ring record announced by the server
+    int32_t LastRingIndex = 0;                // shared-memory reader only
+    bool RingSeen = false;                    // shared-memory reader only
+};
+
+// "Relvex_realtime_data_Message": copies record ringIndex of every enabled connection's ring. A record
+// outside the ring is not copied. Sets DataByMessage.
+void HandleRealtimeDataMessage(THmiFrameImage& image, THmiSources& sources, int64_t ringIndex);
+// "qorServer_HMI_data_Message": copies record 0 of the ring of that connection index; an index that is 0,
+// beyond ConnectionCount or unmapped changes nothing. Returns whether it copied.
+bool HandleHmiDataMessage(THmiFrameImage& image, THmiSources& sources, int64_t connectionIndex);
+// One cycle of the shared-memory reader (without its wait).
+void SharedMemoryCycle(THmiFrameImage& image, THmiSources& sources);
+// One cycle of the snapshot reader's data step: copies the server folder's snapshot file to the program
+// folder when the two differ, then reads the local copy. Does nothing once a faster source delivered.
+void SnapshotCycle(THmiFrameImage& image, const THmiSources& sources);
+
+// Waits in steps of at most 10 ms until the time has passed or the flag is set; 0 or less returns at once.
+void SleepWithBreak(int milliseconds, const std::atomic<bool>& breakFlag);
+
+// The two reader threads of an open screen. The refresh callback runs on the snapshot thread after every
+// cycle; the window carries it to the GUI thread.
+class THmiReaders {
+public:
+    explicit THmiReaders(THmiFrameImage& image, THmiSources& sources) : image_(image), sources_(sources) {}
+    ~THmiReaders();
+    // Starts the readers that do not run yet.
+    void start(std::function<void()> refresh);
+    // Asks both to leave their loops; they do so within one cycle.
+    void requestStop();
+    bool running() const { return sharedRunning_ || snapshotRunning_; }
+    // Joins both threads (after requestStop); the next start() makes new ones.
+    void join();
+    std::atomic<bool>& closeRequested() { return closeRequested_; }
+
+private:
+    void sharedLoop();
+    void snapshotLoop();
+
+    THmiFrameImage& image_;
+    THmiSources& sources_;
+    std::function<void()> refresh_;
+    std::thread shared_, snapshot_;
+    std::atomic<bool> sharedStop_{false}, snapshotStop_{false}, closeRequested_{false};
+    std::atomic<bool> sharedRunning_{false}, snapshotRunning_{false};
+};
+
+}  // namespace qor

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+
+#include "MimicTestSupport.h"
+#include "main/TestSupport.h"
+#include "mimic/HmiFrameImage.h"
+#include "model/ProgramFolders.h"
+#include "model/ServerFileMaps.h"
+#include "online/OnlineTestSupport.h"
+
+namespace qor {
+namespace {
+
+class HmiImage : public qortest::OnlineTest {
+protected:
+    static constexpr int32_t kRingFrames = 50;
+    void SetUp() override {
+        OnlineTest::SetUp();
+        mimic_test::ConfigureConnection(7);
+        SamplesPerMap = kRingFrames;
+        frame = Connections[1].RingFrameBytes;
+        ring = TSharedMemory::createOrOpen(ConnectionMapName(7), frame * kRingFrames);
+        ASSERT_TRUE(ring);
+        for (int r = 0; r < kRingFrames; ++r) std::memset(ring->data() + r * frame, r + 1, frame);
+    }
+    uint8_t blockByte() {
+        uint8_t value = 0;
+        image.read([&](const uint8_t* bytes, size_t size) {
+            if (size > static_cast<size_t>(Connections[1].FrameOffset))
+                value = bytes[Connections[1].FrameOffset + 20];
+        });
+        return value;
+    }
+    THmiFrameImage image;
+    THmiSources sources;
+    size_t frame = 0;
+    std::unique_ptr<TSharedMemory> ring;
+};
+
+TEST_F(HmiImage, SnapshotFileOfAtLeastTheFrameSize) {
+    const std::string path = scratch.file("snap.nls");
+    qortest::writeBytes(path, std::vector<uint8_t>(AllFramesSize - 1, 9));
+    EXPECT_FALSE(image.loadSnapshot(path));
+    EXPECT_EQ(image.size(), static_cast<size_t>(AllFramesSize) + 500);
+    EXPECT_EQ(blockByte(), 0);
+    qortest::writeBytes(path, std::vector<uint8_t>(AllFramesSize, 9));
+    EXPECT_TRUE(image.loadSnapshot(path));
+    EXPECT_EQ(image.size(), static_cast<size_t>(AllFramesSize) + 500);
+    EXPECT_EQ(blockByte(), 9);
+    EXPECT_FALSE(image.loadSnapshot(scratch.file("missing.nls")));
+    EXPECT_EQ(blockByte(), 9);
+}
+
+TEST_F(HmiImage, MessagesCopyRecordsInsideTheRingOnly) {
+    HandleRealtimeDataMessage(image, sources, 3);
+    EXPECT_EQ(blockByte(), 4);
+    EXPECT_TRUE(sources.DataByMessage);
+    EXPECT_EQ(image.size(), static_cast<size_t>(AllFramesSize) + 100);
+    for (int64_t outside : {int64_t{kRingFrames}, int64_t{-1}, int64_t{1} << 40}) {
+        HandleRealtimeDataMessage(image, sources, outside);
+        EXPECT_EQ(blockByte(), 4) << outside;
+    }
+    THmiSources fresh;
+    for (int64_t index : {0, 2, -1}) EXPECT_FALSE(HandleHmiDataMessage(image, fresh, index)) << index;
+    EXPECT_FALSE(fresh.DataByMessage);
+    EXPECT_TRUE(HandleHmiDataMessage(image, fresh, 1));
+    EXPECT_EQ(blockByte(), 1);
+}
+
+TEST_F(HmiImage, SharedMemoryReaderCopiesTheNewestRecordOnce) {
+    sources.NewestRingIndex = 5;
+    SharedMemoryCycle(image, sources);
+    EXPECT_EQ(blockByte(), 6);
+    EXPECT_TRUE(sources.SharedDataPresent);
+    std::memset(ring->data() + 5 * frame, 77, frame);
+    SharedMemoryCycle(image, sources);  // the index did not move: nothing is copied
+    EXPECT_EQ(blockByte(), 6);
+    sources.NewestRingIndex = kRingFrames + 3;  // beyond the ring
+    SharedMemoryCycle(image, sources);
+    EXPECT_EQ(blockByte(), 6);
+    sources.DataByMessage = true;
+    sources.NewestRingIndex = 1;
+    SharedMemoryCycle(image, sources);
+    EXPECT_EQ(blockByte(), 6);
+}
+
+TEST_F(HmiImage, SnapshotCycleCopiesFromTheServerFolder) {
+    const std::string oldExe = ExeDir, oldServer = ServerDir;
+    ExeDir = (scratch.path() / "exe").string();
+    std::filesystem::create_directories(ExeDir);
+    std::filesystem::create_directories(scratch.path() / "server");
+    ServerDir = (scratch.path() / "server").string() + "\\";
+    qortest::writeBytes(scratch.file("server/mqoa.nls"), std::vector<uint8_t>(AllFramesSize + 3, 5));
+    SnapshotCycle(image, sources);
+    EXPECT_EQ(blockByte(), 5);
+    EXPECT_EQ(image.size(), static_cast<size_t>(AllFramesSize) + 503);
+    EXPECT_TRUE(std::filesystem::exists(ExeDir + "/mqoa.nls"));
+    ExeDir = oldExe;
+    ServerDir = oldServer;
+}
+
+TEST(SleepWithBreak, ReturnsAtOnceForNoTimeAndOnTheFlag) {
+    std::atomic<bool> flag{false};
+    for (int ms : {0, -5}) {
+        const auto start = std::chrono::steady_clock::now();
+        SleepWithBreak(ms, flag);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(10)) << ms;
+    }
+    flag = true;
+    const auto start = std::chrono::steady_clock::now();
+    SleepWithBreak(5000, flag);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+}
+
+}  // namespace
+}  // namespace qor
