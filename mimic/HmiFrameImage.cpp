@@ -169,8 +169,9 @@ THmiReaders::~THmiReaders() {
 }
 
 void THmiReaders::start(std::function<void()> refresh) {
+    // A pending close stays pending: an activation in between must not revive the readers.
+    if (closeRequested_) return;
     refresh_ = std::move(refresh);
-    closeRequested_ = false;
     sharedStop_ = false;
     if (!shared_.joinable()) {
         sharedRunning_ = true;
@@ -199,6 +200,8 @@ void THmiReaders::sharedLoop() {
     while (!sharedStop_) {
         SleepWithBreak(200, closeRequested_);
         if (sharedStop_) break;
+        TServerRingStatus status;
+        if (OpenServerFileMap() && ReadServerRingStatus(status)) sources_.NewestRingIndex = status.Index;
         SharedMemoryCycle(image_, sources_);
     }
     sharedRunning_ = false;

@@ -17,6 +17,7 @@
 namespace qor {
 
 inline constexpr const char* kHmiDataMessage = "qorServer_HMI_data_Message";
+inline constexpr const char* kRealtimeDataMessageName = "Relvex_realtime_data_Message";
 inline constexpr const char* kSnapshotFileName = "mqoa.nls";
 // Margins kept beyond the combined frame when the image grows.
 inline constexpr size_t kImageGrowMargin = 100;
@@ -74,7 +75,7 @@ class THmiReaders {
 public:
     explicit THmiReaders(THmiFrameImage& image, THmiSources& sources) : image_(image), sources_(sources) {}
     ~THmiReaders();
-    // Starts the readers that do not run yet.
+    // Starts the readers that do not run yet; nothing while a close is pending.
     void start(std::function<void()> refresh);
     // Asks both to leave their loops; they do so within one cycle.
     void requestStop();

@@ -1,5 +1,6 @@
 // A stand-in for the recording server, for tests and for trying the client by hand. It writes Config.csv,
-// System.ini and online.cfg for a configurable set of connections into a folder, creates the status map and
+// System.ini, online.cfg and a demonstration mimic screen (Config.dmc) for a configurable set of
+// connections into a folder, creates the status map and
 // one shared-memory ring per connection, fills the rings at the configured base period with known signals
 // (tools/SimulatorSignals.h) and answers the client's commands: the UDP "end the current data file" and
 // "close the server" datagrams, and close requests to its window "TQORServerForm".
@@ -38,6 +39,7 @@
 #include "platform/ByteLayout.h"
 #include "platform/SharedMemory.h"
 #include "platform/WindowMessages.h"
+#include "tools/SimulatorScreen.h"
 #include "tools/SimulatorSignals.h"
 
 namespace {
@@ -192,7 +194,8 @@ int main(int argc, char** argv) {
     }
     qor::ComputeBlockCount();
     if (!WriteFile(folder + "/System.ini", qor::BuildSystemIniText()) ||
-        !WriteFile(folder + "/online.cfg", OnlineCfgBytes(configText))) {
+        !WriteFile(folder + "/online.cfg", OnlineCfgBytes(configText)) ||
+        !WriteFile(folder + "/Config.dmc", qorsim::DemonstrationScreenText(specs.front().Number))) {
         std::fprintf(stderr, "cannot write the configuration files into %s\n", folder.c_str());
         return 1;
     }

@@ -1,0 +1,252 @@
+#include "mimic/DigitalMetersForm.h"
+
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFrame>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <filesystem>
+
+#include "mimic/ElementControl.h"
+#include "mimic/ElementRefresh.h"
+#include "mimic/ScreenLayout.h"
+#include "model/ProgramFolders.h"
+#include "model/ServerFileMaps.h"
+#include "model/Systems.h"
+#include "model/UnitLang.h"
+#include "platform/CodePage.h"
+#include "platform/WindowMessages.h"
+
+namespace qor {
+
+THmiSources HmiSources;
+
+namespace {
+
+// A caption of the language table, or its English text while the table holds none.
+QString Caption(int position, const char* english, const char* appended = "") {
+    const std::string& text = LangTextAt(position);
+    return (text.empty() ? QString(english) : toQString(text, CurrentLang)) + appended;
+}
+
+QFrame* RangeMark(QWidget* parent, const QRect& geometry) {
+    auto* mark = new QFrame(parent);
+    mark->setFrameShape(geometry.width() > geometry.height() ? QFrame::HLine : QFrame::VLine);
+    mark->setFrameShadow(QFrame::Sunken);
+    mark->setGeometry(geometry);
+    mark->hide();
+    return mark;
+}
+
+}  // namespace
+
+TDigitalMetersForm::TDigitalMetersForm(QWidget* parent) : QDialog(parent) {
+    setObjectName("DigitalMetersForm");
+    setWindowTitle(Caption(311, "Digital meters"));
+    setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    resize(1184, 667);
+    QFont font("Arial");
+    font.setPixelSize(13);
+    setFont(font);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, ColourFromBgr(kLightGrey));
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    // The outline of a 380 x 727 mobile screen at the top left; a guide only.
+    rangeRight_ = RangeMark(this, QRect(380, 0, 2, 727));
+    rangeBottom_ = RangeMark(this, QRect(0, 727, 380, 2));
+    buildMenu();
+
+    endpoint_ = new TWindowEndpoint(kDigitalMetersWindowClass, this);
+    connect(endpoint_, &TWindowEndpoint::messageReceived, this, &TDigitalMetersForm::handleMessage);
+
+    closeTimer_ = new QTimer(this);
+    closeTimer_->setInterval(100);
+    connect(closeTimer_, &QTimer::timeout, this, [this] {
+        if (readers_.closeRequested() && !readers_.running()) close();
+    });
+    closeTimer_->start();
+
+    candidates_ = DefaultScreenCandidates(ExeDir, std::filesystem::current_path().string());
+    FinishConnectionSetup();
+}
+
+TDigitalMetersForm::~TDigitalMetersForm() {
+    readers_.requestStop();
+    readers_.join();
+}
+
+void TDigitalMetersForm::buildMenu() {
+    popup_ = new QMenu(this);
+    popup_->addAction(Caption(864, "New config"), this, &TDigitalMetersForm::newConfig);
+    popup_->addAction(Caption(177, "Open digital meters config", "..."), this,
+                      &TDigitalMetersForm::openWithDialog);
+    // Saving, the signal tree and the size dialog belong to the screen editor.
+    popup_->addAction(Caption(178, "&Save digital meters config"))->setEnabled(false);
+    popup_->addAction(Caption(179, "Digital meters config save as", "..."))->setEnabled(false);
+    popup_->addSeparator();
+    popup_->addAction(Caption(180, "&Remove all digital meters"), this,
+                      &TDigitalMetersForm::removeAllDigitalMeters);
+    popup_->addAction(Caption(181, "S&how / hide signal tree"))->setEnabled(false);
+    popup_->addAction(Caption(1331, "Set width and height of view", "..."))->setEnabled(false);
+    rangeAction_ = popup_->addAction(Caption(1011, "Show / hide mobile screen range"), this,
+                                     &TDigitalMetersForm::toggleMobileScreenRange);
+    rangeAction_->setCheckable(true);
+    popup_->addSeparator();
+    popup_->addAction(Caption(1, "Shift down 5mil"), this, [this] { moveElements(0, 5); });
+    popup_->addAction(Caption(2, "Shift up 5mil"), this, [this] { moveElements(0, -5); });
+    popup_->addAction(Caption(3, "Shift right 5mil"), this, [this] { moveElements(5, 0); });
+    popup_->addAction(Caption(6, "Shift left 5mil"), this, [this] { moveElements(-5, 0); });
+}
+
+TElementControl* TDigitalMetersForm::controlOf(const TMimicElement* element) const {
+    const auto found = controls_.find(element);
+    return found == controls_.end() ? nullptr : found->second;
+}
+
+bool TDigitalMetersForm::digitalMetersOpen(const std::string& path) {
+    // The refresh runs on this thread, so it never sees the lists half rebuilt.
+    for (auto& [element, control] : controls_) delete control;
+    controls_.clear();
+    info_ = ReadScreenFile(path, model_);
+    background_ = info_.BackgroundPicture.empty() ? QPixmap()
+                                                  : QPixmap(QString::fromStdString(info_.BackgroundPicture));
+    if (info_.HasPosition) {
+        move(info_.Left, info_.Top);
+        // A size of 0 or below cannot be a window's; the current one stays.
+        resize(info_.Width > 0 ? info_.Width : width(), info_.Height > 0 ? info_.Height : height());
+    }
+    rebuildControls();
+    screenFileName_ = path;
+    setWindowTitle(QString::fromLocal8Bit(info_.Title.c_str()));
+    update();
+    return true;
+}
+
+void TDigitalMetersForm::rebuildControls() {
+    for (TElementSlots& list : model_.Lists)
+        for (auto& element : list) {
+            if (!element || !IsSelectableKind(element->Bound.ElementKind) || controls_.count(element.get()))
+                continue;
+            auto* control = new TElementControl(*element, selection_, this);
+            control->show();
+            controls_[element.get()] = control;
+        }
+}
+
+void TDigitalMetersForm::digitalMetersRefresh() {
+    ++refreshCount_;
+    std::vector<TMimicElement*> changed;
+    HmiFrameImage.read(
+        [&](const uint8_t* bytes, size_t size) { changed = RefreshScreen(model_, bytes, size); });
+    for (TMimicElement* element : changed)
+        if (TElementControl* control = controlOf(element)) control->update();
+}
+
+void TDigitalMetersForm::removeAllDigitalMeters() {
+    for (auto& [element, control] : controls_) delete control;
+    controls_.clear();
+    model_.removeAll();
+}
+
+void TDigitalMetersForm::newConfig() {
+    removeAllDigitalMeters();
+    screenFileName_ = UntitledScreenName(screenFileName_, ExeDir);
+    setWindowTitle(QString::fromLocal8Bit((screenFileName_ + " - Digital meters").c_str()));
+}
+
+void TDigitalMetersForm::moveElements(int dx, int dy) {
+    MoveElements(model_, dx, dy);
+    for (auto& [element, control] : controls_) control->syncGeometry();
+}
+
+void TDigitalMetersForm::toggleMobileScreenRange() {
+    const bool show = !rangeRight_->isVisibleTo(this);
+    rangeRight_->setVisible(show);
+    rangeBottom_->setVisible(show);
+    rangeAction_->setChecked(show);
+}
+
+void TDigitalMetersForm::openWithDialog() {
+    QFileDialog dialog(this, Caption(177, "Open digital meters config"));
+    if (!lastDmcFolder_.empty()) dialog.setDirectory(QString::fromLocal8Bit(lastDmcFolder_.c_str()));
+    dialog.selectFile(QString::fromLocal8Bit(screenFileName_.c_str()));
+    dialog.setNameFilter("(*.dmc *.dmw)");
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    const std::string path = dialog.selectedFiles().front().toLocal8Bit().toStdString();
+    lastDmcFolder_ = std::filesystem::path(path).parent_path().string();
+    digitalMetersOpen(path);
+}
+
+void TDigitalMetersForm::startDigitalMetersThread() {
+    readers_.start([this] { queueRefresh(); });
+}
+
+void TDigitalMetersForm::queueRefresh() {
+    // One refresh waits in the queue at most; a slow GUI skips cycles instead of piling them up.
+    if (refreshQueued_.exchange(true)) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            refreshQueued_ = false;
+            digitalMetersRefresh();
+        },
+        Qt::QueuedConnection);
+}
+
+void TDigitalMetersForm::activate() {
+    if (!defaultScreenTried_) {
+        defaultScreenTried_ = true;
+        const std::string found = FindDefaultScreen(candidates_);
+        if (!found.empty()) digitalMetersOpen(found);
+    }
+    startDigitalMetersThread();
+}
+
+void TDigitalMetersForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    activate();
+}
+
+void TDigitalMetersForm::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) activate();
+}
+
+void TDigitalMetersForm::closeEvent(QCloseEvent* event) {
+    readers_.requestStop();
+    if (readers_.running()) {
+        event->ignore();  // the timer closes the window once both readers have ended
+        return;
+    }
+    readers_.join();
+    readers_.closeRequested() = false;
+    QDialog::closeEvent(event);
+}
+
+void TDigitalMetersForm::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) popup_->popup(event->globalPosition().toPoint());
+}
+
+void TDigitalMetersForm::paintEvent(QPaintEvent* event) {
+    if (background_.isNull()) return QDialog::paintEvent(event);
+    QPainter painter(this);
+    painter.drawTiledPixmap(rect(), background_);
+}
+
+void TDigitalMetersForm::handleMessage(const TWindowMessage& message) {
+    if (message.kind != TWindowMessage::Registered) return;
+    if (message.name == kHmiDataMessage)
+        HandleHmiDataMessage(HmiFrameImage, HmiSources, message.lParam & 0xFFFF);
+    else if (message.name == kRealtimeDataMessageName) {
+        HmiSources.NewestRingIndex = static_cast<int32_t>(message.wParam);
+        HandleRealtimeDataMessage(HmiFrameImage, HmiSources, message.wParam);
+    }
+}
+
+}  // namespace qor

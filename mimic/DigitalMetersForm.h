@@ -1,0 +1,98 @@
+#pragma once
+// The mimic screen window: one operator screen of freely placed elements, refreshed from the live frame
+// image while it shows. It is created once and kept; every showing starts the two readers again, and a
+// close waits for both to end (a refused close is retried by a 100 ms timer).
+#include <QDialog>
+#include <QPixmap>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "mimic/HmiFrameImage.h"
+#include "mimic/MimicElements.h"
+#include "mimic/ScreenFileReader.h"
+
+class QMenu;
+class QAction;
+class QFrame;
+class QTimer;
+
+namespace qor {
+
+class TElementControl;
+class TWindowEndpoint;
+struct TWindowMessage;
+
+// The window class under which the screen receives the server's data messages.
+inline constexpr const char* kDigitalMetersWindowClass = "TDigitalMetersForm";
+
+extern THmiSources HmiSources;
+
+class TDigitalMetersForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TDigitalMetersForm(QWidget* parent = nullptr);
+    ~TDigitalMetersForm() override;
+
+    // Replaces the open screen by the file's (a missing file gives an empty screen); always true.
+    bool digitalMetersOpen(const std::string& path);
+    // Reads every bound value from the frame image and repaints the controls whose look changed.
+    void digitalMetersRefresh();
+    void removeAllDigitalMeters();
+    void newConfig();
+    void moveElements(int dx, int dy);
+    void toggleMobileScreenRange();
+    // Starts the readers that do not run (every activation).
+    void startDigitalMetersThread();
+    bool running() const { return readers_.running(); }
+    bool closeRequested() { return readers_.closeRequested(); }
+
+    TMimicScreenModel& model() { return model_; }
+    TMimicSelection& selection() { return selection_; }
+    const std::string& screenFileName() const { return screenFileName_; }
+    const TScreenFileInfo& screenInfo() const { return info_; }
+    TElementControl* controlOf(const TMimicElement* element) const;
+    QMenu* popupMenu() const { return popup_; }
+    // Where the default screen is looked for at the first activation; set before the first showing.
+    void setDefaultScreenCandidates(std::vector<std::string> candidates) {
+        candidates_ = std::move(candidates);
+    }
+    int refreshCount() const { return refreshCount_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void activate();
+    void buildMenu();
+    void rebuildControls();
+    void handleMessage(const TWindowMessage& message);
+    void openWithDialog();
+    void queueRefresh();
+
+    TMimicScreenModel model_;
+    TMimicSelection selection_;
+    TScreenFileInfo info_;
+    std::map<const TMimicElement*, TElementControl*> controls_;
+    THmiReaders readers_{HmiFrameImage, HmiSources};
+    TWindowEndpoint* endpoint_ = nullptr;
+    QTimer* closeTimer_ = nullptr;
+    QMenu* popup_ = nullptr;
+    QFrame* rangeRight_ = nullptr;
+    QFrame* rangeBottom_ = nullptr;
+    QAction* rangeAction_ = nullptr;
+    QPixmap background_;
+    std::string screenFileName_;
+    std::string lastDmcFolder_;
+    std::vector<std::string> candidates_;
+    bool defaultScreenTried_ = false;
+    std::atomic<bool> refreshQueued_{false};
+    int refreshCount_ = 0;
+};
+
+}  // namespace qor

@@ -1,0 +1,159 @@
+// The screen window: its controls follow the frame image, the operator's press writes, and, end to end, the
+// simulator's demonstration screen shows the simulator's live values.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <cmath>
+
+#include "main/TestSupport.h"
+#include "mimic/DigitalMetersForm.h"
+#include "mimic/ElementControl.h"
+#include "mimic/FrameValues.h"
+#include "model/ConfigCsv.h"
+#include "model/ServerFileMaps.h"
+#include "model/Systems.h"
+#include "online/OnlineTestSupport.h"
+
+namespace qor {
+namespace {
+
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 5000) {
+    return qortest::WaitFor(condition, timeoutMs);
+}
+
+void Mouse(QWidget* widget, QEvent::Type type) {
+    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+    QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+void SaveShot(QWidget& window, const std::string& name) {
+    std::filesystem::create_directories(qortest::artifactDir());
+    window.grab().save(QString::fromStdString((qortest::artifactDir() / name).string()));
+}
+
+class ScreenWindow : public qortest::OnlineTest {
+protected:
+    void TearDown() override {
+        if (process.state() != QProcess::NotRunning) {
+            process.terminate();
+            process.waitForFinished(5000);
+        }
+        OnlineTest::TearDown();
+    }
+    QProcess process;
+};
+
+TEST_F(ScreenWindow, PressingAWritableButtonWritesAndTheCloseWaitsForTheReaders) {
+    const std::string file = scratch.file("screen.dmc");
+    qortest::writeText(file,
+                       "[Number]\nButtonA=2\n[ButtonA0]\nPort=9\nChannel=1\nLeft=10\nTop=10\nWidth=80\n"
+                       "Height=25\nReadOnly=1\n[ButtonA1]\nPort=9\nChannel=1\nLeft=100\nTop=10\nWidth=80\n"
+                       "Height=25\n");
+    Connections.assign(2, TConnection{});
+    ConnectionCount = 1;
+    Connections[1].Number = 9;
+    Connections[1].Kind = 21;
+    Connections[1].PeriodMs = 1;
+    Connections[1].ChannelCount = 1;
+    Connections[1].Channels.resize(2);
+    Connections[1].Channels[1].Type = "BIT";
+    ASSERT_TRUE(FinishConnectionSetup().allAccepted());
+    OutputFrames[1].clear();
+
+    TDigitalMetersForm form;
+    form.setDefaultScreenCandidates({file});
+    form.show();
+    ASSERT_EQ(form.model().list(MimicKind::ButtonA).size(), 2u);
+    EXPECT_TRUE(WaitFor([&] { return form.running(); }));
+
+    TMimicElement* writable = form.model().list(MimicKind::ButtonA)[0].get();
+    TElementControl* control = form.controlOf(writable);
+    ASSERT_NE(control, nullptr);
+    const TChannelRecord& bit = Connections[1].Channels[1];
+    Mouse(control, QEvent::MouseButtonPress);
+    ASSERT_FALSE(OutputFrames[1].empty());
+    EXPECT_EQ((OutputFrames[1][bit.RawOffset] >> bit.BitNumber) & 1, 1);
+    Mouse(control, QEvent::MouseButtonRelease);
+    EXPECT_EQ((OutputFrames[1][bit.RawOffset] >> bit.BitNumber) & 1, 0);
+
+    OutputFrames[1].clear();
+    TElementControl* readOnly = form.controlOf(form.model().list(MimicKind::ButtonA)[1].get());
+    Mouse(readOnly, QEvent::MouseButtonPress);
+    Mouse(readOnly, QEvent::MouseButtonRelease);
+    EXPECT_TRUE(OutputFrames[1].empty());
+    EXPECT_EQ(form.selection().Index, 1);
+
+    form.close();  // refused while a reader runs; the timer closes the window once both ended
+    EXPECT_TRUE(WaitFor([&] { return !form.isVisible(); }));
+    EXPECT_FALSE(form.running());
+    EXPECT_FALSE(form.closeRequested());
+    form.show();  // a second showing starts new readers
+    EXPECT_TRUE(WaitFor([&] { return form.running(); }));
+    form.close();
+    EXPECT_TRUE(WaitFor([&] { return !form.isVisible(); }));
+}
+
+TEST_F(ScreenWindow, DemonstrationScreenFollowsTheSimulator) {
+    const std::string folder = scratch.file("server");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(scratch.path().string()));
+    environment.insert("QOR_SHM_PREFIX", QString::fromStdString(shmPrefix));
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QOR_SIMULATOR_PATH,
+                  {"--folder", QString::fromStdString(folder), "--connection", "1:8:1", "--udp-port", "0"});
+    ASSERT_TRUE(process.waitForStarted(5000));
+    std::string output;
+    ASSERT_TRUE(WaitFor([&] {
+        process.waitForReadyRead(10);
+        output += process.readAll().toStdString();
+        return output.find("ready") != std::string::npos;
+    })) << output;
+    ASSERT_TRUE(LoadConfigCsv(folder + "/Config.csv"));
+    ComputeBlockCount();
+
+    TDigitalMetersForm form;
+    form.setDefaultScreenCandidates({folder + "/Config.dmc"});
+    form.show();
+    ASSERT_EQ(form.model().list(MimicKind::EditA).size(), 2u);
+    TMimicElement& counter = *form.model().list(MimicKind::EditA)[0];
+    TMimicElement& sine = *form.model().list(MimicKind::LabeledEditA)[0];
+    // The counter moves on from one refresh to the next, and the sine stays within its amplitude.
+    ASSERT_TRUE(WaitFor([&] { return !counter.ShownText.empty() && counter.ShownText != "0"; }, 8000))
+        << "counter shows '" << counter.ShownText << "'";
+    const double first = std::stod(counter.ShownText);
+    ASSERT_TRUE(WaitFor([&] { return std::stod(counter.ShownText) > first; }, 8000));
+    EXPECT_FALSE(sine.ShownText.empty());
+    EXPECT_LE(std::fabs(std::stod(sine.ShownText)), 3.0);
+    EXPECT_EQ(std::stod(counter.ShownText), std::trunc(std::stod(counter.ShownText)));
+    SaveShot(form, "mimic_demonstration_screen.png");
+
+    form.close();
+    EXPECT_TRUE(WaitFor([&] { return !form.isVisible(); }));
+}
+
+TEST_F(ScreenWindow, MenuCommandsMoveAndRemoveElements) {
+    const std::string file = scratch.file("layout.dmc");
+    qortest::writeText(file, "[Number]\nLabelA=2\nEditA=1\n[LabelA0]\nLeft=20\nTop=30\n[EditA0]\nLeft=50\n");
+    TDigitalMetersForm form;
+    form.digitalMetersOpen(file);
+    EXPECT_EQ(form.windowTitle().toStdString(), file + " - Digital meters");
+    form.moveElements(-5, 0);
+    form.moveElements(-5, 0);
+    EXPECT_EQ(form.model().list(MimicKind::LabelA)[0]->Left, 10);
+    EXPECT_EQ(form.controlOf(form.model().list(MimicKind::LabelA)[0].get())->x(), 10);
+    form.newConfig();
+    EXPECT_EQ(form.screenFileName(), scratch.file("Untitled.dmc"));
+    EXPECT_EQ(form.model().list(MimicKind::LabelA).size(), 2u);
+    EXPECT_FALSE(form.model().list(MimicKind::LabelA)[0]);
+    EXPECT_EQ(form.popupMenu()->actions().size(), 14);
+}
+
+}  // namespace
+}  // namespace qor
