@@ -38,6 +38,7 @@
 #include "datasources/CoordinationFlags.h"
 #include "datasources/PanelHooks.h"
 #include "formula/LogicalsIni.h"
+#include "mimic/DigitalMetersForm.h"
 #include "model/ClientSettings.h"
 #include "model/LogWriter.h"
 #include "model/ProgramFolders.h"
@@ -155,6 +156,7 @@ void TForm1::BuildFileMenu() {
     file->addSeparator();
     simulationAction_ = file->addAction(QString(), this, &TForm1::Createsimulationdata1Click);
     exportLogicalsAction_ = file->addAction(QString(), this, &TForm1::Exportlogicals1Click);
+    digitalMetersAction_ = file->addAction(QString(), this, &TForm1::Digitalmeters1Click);
     file->addSeparator();
     exitAction_ = file->addAction(QString(), this, &QWidget::close);
 }
@@ -166,6 +168,9 @@ void TForm1::ApplyCaptions() {
     compareAction_->setText(Caption(LangSection::Label, kOpenAloneKey, "..."));
     simulationAction_->setText(Caption(LangSection::File, kSimulationKey));
     exportLogicalsAction_->setText(Caption(LangSection::Label, kSaveLogicalsKey, "..."));
+    digitalMetersAction_->setText(LangTextAt(311).empty()
+                                      ? QStringLiteral("Digital meters")
+                                      : toQString(LangTextAt(311), CurrentLang, UiCharset));
     exitAction_->setText(Caption(LangSection::File, kExitKey));
     form5_->ApplyCaptions();
 }
@@ -316,6 +321,12 @@ bool TForm1::OpenMemo_OpenDialog(const QStringList& chosenFiles, int16_t mode) {
 void TForm1::Createsimulationdata1Click() {
     if (CreateAndOpenSimulationDataFile(OwnerHandle()))
         setWindowTitle(toQString(MainWindowCaption(), CurrentLang, UiCharset));
+}
+
+// The mimic screen, shown modally; it keeps its screen and state from one showing to the next.
+void TForm1::Digitalmeters1Click() {
+    if (!digitalMetersForm_) digitalMetersForm_ = new TDigitalMetersForm(this);
+    digitalMetersForm_->exec();
 }
 
 // Writes the logical signals to a file the user chooses (refused while curve data are loading).

@@ -19,6 +19,7 @@ class QScrollArea;
 
 namespace qor {
 
+class TDigitalMetersForm;
 class TOnlineEndpoints;
 class TPanelA;
 class TForm5;
@@ -55,6 +56,7 @@ public:
     void Compare1Click();
     void Createsimulationdata1Click();
     void Exportlogicals1Click();
+    void Digitalmeters1Click();
     // The open-dialog road: shows the shared dialog with the title and opens what is chosen with the mode.
     void ToolButtonClick(const std::string& title, bool multiple, int16_t mode);
     // Opens the files chosen in a dialog (already joined or not) with the mode; sets the caption on success.
@@ -99,6 +101,8 @@ private:
     QAction* compareAction_ = nullptr;
     QAction* simulationAction_ = nullptr;
     QAction* exportLogicalsAction_ = nullptr;
+    QAction* digitalMetersAction_ = nullptr;
+    TDigitalMetersForm* digitalMetersForm_ = nullptr;  // made on first use, kept until the program ends
     QAction* exitAction_ = nullptr;
 
     bool formShowDone_ = false;

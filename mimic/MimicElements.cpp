@@ -99,7 +99,7 @@ std::unique_ptr<TMimicElement> MakeDefaultElement(MimicKind kind) {
             break;
         case MimicKind::LabeledEditA:
             e->Width = 120;
-            e->Height = 21;
+            e->Height = 46;  // the caption label above an edit of an 18-point font
             e->Font = TFontSpec{"Courier New", 18, 1, kRed};
             break;
         case MimicKind::LineA:
