@@ -88,13 +88,14 @@ TElementControl::TElementControl(TMimicElement& element, TMimicSelection& select
 
 void TElementControl::syncGeometry() {
     setGeometry(element_.Left, element_.Top, std::max(element_.Width, 0), std::max(element_.Height, 0));
+    font_ = FontOf(element_.Font);
 }
 
 void TElementControl::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const TMimicElement& e = element_;
     const QRect r = rect();
-    p.setFont(FontOf(e.Font));
+    p.setFont(font_);
     switch (static_cast<MimicKind>(e.Bound.ElementKind)) {
         case MimicKind::LabelA:
         case MimicKind::EditA:
@@ -204,7 +205,7 @@ void TElementControl::paintEvent(QPaintEvent*) {
             const QRect edit(0, labelHeight, r.width(), r.height() - labelHeight);
             p.fillRect(edit, Qt::black);
             PaintBevel(p, edit, 0, 0);
-            p.setFont(FontOf(e.Font));
+            p.setFont(font_);
             p.setPen(ColourFromBgr(e.Font.Color));
             p.drawText(edit.adjusted(3, 0, -3, 0), Qt::AlignLeft | Qt::AlignVCenter, Text(e.ShownText));
             break;

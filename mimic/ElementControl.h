@@ -13,7 +13,7 @@ class TElementControl : public QWidget {
 public:
     TElementControl(TMimicElement& element, TMimicSelection& selection, QWidget* parent);
     TMimicElement& element() { return element_; }
-    // Takes the element's bounds again (after a move or a load).
+    // Takes the element's bounds and font again (after a move, a load or an edit).
     void syncGeometry();
 
 protected:
@@ -27,6 +27,7 @@ private:
 
     TMimicElement& element_;
     TMimicSelection& selection_;
+    QFont font_;  // made once: a font lookup per paint would dominate the refresh
 };
 
 // Colour of a stored blue-green-red value.
