@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "MimicTestSupport.h"
 #include "main/TestSupport.h"
 #include "mimic/MimicConverters.h"
@@ -119,6 +121,50 @@ TEST_F(ScreenFileReader, ASecondFileRemovesEveryElementOfTheFirst) {
     EXPECT_TRUE(model.list(MimicKind::LineA).empty());
     EXPECT_TRUE(model.list(MimicKind::CheckBoxA).empty());
     EXPECT_EQ(model.list(MimicKind::LabelA).size(), 1u);
+}
+
+}  // namespace
+}  // namespace qor
+
+namespace qor {
+namespace {
+
+// The reader against Python's configparser (no interpolation) on a screen file with CR LF lines, blanks
+// around values, mixed-case keys and quoted texts.
+TEST(ScreenFileOracle, ElementsMatchConfigParser) {
+    if (!std::filesystem::exists("/usr/bin/python3")) GTEST_SKIP() << "/usr/bin/python3 is missing";
+    mimic_test::ConfigureConnection(7);
+    qortest::ScratchDir scratch;
+    const std::string path = scratch.file("oracle.dmc");
+    qortest::writeText(
+        path,
+        "[Number]\r\nEditA=3\r\n"
+        "[EditA0]\r\nid=0\r\nleft = 12\r\nTOP=34\r\nWidth=90\r\nHeight=22\r\nPort=7\r\nChannel=3\r\n"
+        "[EditA1]\r\nid=1\r\nLeft=-4\r\nTop=100\r\nWidth=70\r\nHeight=19\r\nPort=8\r\nChannel=2\r\n"
+        "[EditA2]\r\nid=2\r\nLeft=0\r\nTop=0\r\nWidth=1\r\nHeight=1\r\nPort=7\r\nChannel=1\r\n");
+    const std::string script = scratch.file("oracle.py");
+    qortest::writeText(
+        script,
+        "import configparser, sys\n"
+        "c = configparser.ConfigParser(interpolation=None)\n"
+        "c.read(sys.argv[1])\n"
+        "for n in range(int(c['Number']['EditA'])):\n"
+        "    s = c['EditA%d' % n]\n"
+        "    print(' '.join(s[k] for k in ('Left','Top','Width','Height','Port','Channel')))\n");
+    int exitCode = -1;
+    const std::string output = qortest::runCommand("/usr/bin/python3 " + script + " " + path, &exitCode);
+    ASSERT_EQ(exitCode, 0) << output;
+
+    TMimicScreenModel model;
+    ReadScreenFile(path, model);
+    std::string ours;
+    for (const auto& e : model.list(MimicKind::EditA))
+        ours += std::to_string(e->Left) + " " + std::to_string(e->Top) + " " + std::to_string(e->Width) +
+                " " + std::to_string(e->Height) + " " + std::to_string(e->Bound.Port) + " " +
+                std::to_string(e->Bound.Channel) + "\n";
+    EXPECT_EQ(ours, output);
+    EXPECT_EQ(model.list(MimicKind::EditA)[0]->Bound.ConnectionNo, 1);
+    EXPECT_EQ(model.list(MimicKind::EditA)[1]->Bound.ConnectionNo, 0);  // connection 8 is not configured
 }
 
 }  // namespace

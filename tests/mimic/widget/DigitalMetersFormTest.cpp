@@ -153,6 +153,13 @@ TEST_F(ScreenWindow, MenuCommandsMoveAndRemoveElements) {
     EXPECT_EQ(form.model().list(MimicKind::LabelA).size(), 2u);
     EXPECT_FALSE(form.model().list(MimicKind::LabelA)[0]);
     EXPECT_EQ(form.popupMenu()->actions().size(), 14);
+
+    // A window size of 0 or below from the file is ignored; the other values are applied.
+    qortest::writeText(file, "[Position]\nTop=0\nLeft=0\nHeight=600\nWidth=0\n");
+    const int width = form.width();
+    form.digitalMetersOpen(file);
+    EXPECT_EQ(form.height(), 600);
+    EXPECT_EQ(form.width(), width);
 }
 
 }  // namespace
