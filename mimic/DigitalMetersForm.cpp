@@ -12,6 +12,7 @@
 #include "mimic/ElementControl.h"
 #include "mimic/ElementRefresh.h"
 #include "mimic/ScreenLayout.h"
+#include "model/ClientSettings.h"
 #include "model/ProgramFolders.h"
 #include "model/ServerFileMaps.h"
 #include "model/Systems.h"
@@ -173,13 +174,14 @@ void TDigitalMetersForm::toggleMobileScreenRange() {
 
 void TDigitalMetersForm::openWithDialog() {
     QFileDialog dialog(this, Caption(177, "Open digital meters config"));
-    if (!lastDmcFolder_.empty()) dialog.setDirectory(QString::fromLocal8Bit(lastDmcFolder_.c_str()));
+    const std::string& lastFolder = ClientSettings.MimicDialogFolder;
+    if (!lastFolder.empty()) dialog.setDirectory(QString::fromLocal8Bit(lastFolder.c_str()));
     dialog.selectFile(QString::fromLocal8Bit(screenFileName_.c_str()));
     dialog.setNameFilter("(*.dmc *.dmw)");
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     const std::string path = dialog.selectedFiles().front().toLocal8Bit().toStdString();
-    lastDmcFolder_ = std::filesystem::path(path).parent_path().string();
+    ClientSettings.MimicDialogFolder = std::filesystem::path(path).parent_path().string();
     digitalMetersOpen(path);
 }
 

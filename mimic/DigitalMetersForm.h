@@ -88,7 +88,6 @@ private:
     QAction* rangeAction_ = nullptr;
     QPixmap background_;
     std::string screenFileName_;
-    std::string lastDmcFolder_;
     std::vector<std::string> candidates_;
     bool defaultScreenTried_ = false;
     std::atomic<bool> refreshQueued_{false};
