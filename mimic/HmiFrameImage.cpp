@@ -30,6 +30,11 @@ bool IsConnectionIndex(int64_t index) {
     return index >= 1 && index <= ConnectionCount && index < static_cast<int64_t>(Connections.size());
 }
 
+// Kinds beyond the table of kind flags are not enabled.
+bool KindEnabled(uint16_t kind) {
+    return kind < kConnectionKindTableSize && ConnectionTypeEnabled[kind];
+}
+
 // Copies ring record `record` of the connection into its block; false when the record lies outside the
 // mapped ring or the connection is not mapped.
 bool CopyRingRecord(THmiFrameImage& image, int32_t connectionIndex, int64_t record) {
@@ -98,7 +103,7 @@ void HandleRealtimeDataMessage(THmiFrameImage& image, THmiSources& sources, int6
     image.grow();
     for (int32_t i = 1; i <= ConnectionCount && i < static_cast<int32_t>(Connections.size()); ++i) {
         OpenConnectionFileMap(i);
-        if (!ConnectionTypeEnabled[Connections[i].Kind % kConnectionKindTableSize]) continue;
+        if (!KindEnabled(Connections[i].Kind)) continue;
         CopyRingRecord(image, i, ringIndex);
     }
     sources.DataByMessage = true;
@@ -122,7 +127,7 @@ void SharedMemoryCycle(THmiFrameImage& image, THmiSources& sources) {
     sources.LastRingIndex = newest;
     for (int32_t i = 1; i <= ConnectionCount && i < static_cast<int32_t>(Connections.size()); ++i) {
         OpenConnectionFileMap(i);
-        if (ConnectionTypeEnabled[Connections[i].Kind % kConnectionKindTableSize]) {
+        if (KindEnabled(Connections[i].Kind)) {
             if (!CopyRingRecord(image, i, newest)) continue;
             sources.RingSeen = true;
             if (newest > 0) sources.SharedDataPresent = true;

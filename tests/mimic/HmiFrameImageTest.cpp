@@ -10,6 +10,7 @@
 #include "model/ProgramFolders.h"
 #include "model/ServerFileMaps.h"
 #include "online/OnlineTestSupport.h"
+#include "platform/ByteLayout.h"
 
 namespace qor {
 namespace {
@@ -85,6 +86,20 @@ TEST_F(HmiImage, SharedMemoryReaderCopiesTheNewestRecordOnce) {
     sources.NewestRingIndex = 1;
     SharedMemoryCycle(image, sources);
     EXPECT_EQ(blockByte(), 6);
+}
+
+TEST_F(HmiImage, DisabledKindsAreTakenFromRecordZeroAndItsTimeStamp) {
+    Connections[1].Kind = 50;  // a self-timed packet kind: no ring index applies
+    ASSERT_FALSE(ConnectionTypeEnabled[50]);
+    std::memset(ring->data(), 0, frame);
+    sources.NewestRingIndex = 5;
+    SharedMemoryCycle(image, sources);
+    EXPECT_EQ(blockByte(), 0);
+    EXPECT_FALSE(sources.SharedDataPresent);
+    putLE<double>(ring->data(), 6, 45000.5);
+    sources.NewestRingIndex = 6;
+    SharedMemoryCycle(image, sources);
+    EXPECT_TRUE(sources.SharedDataPresent);
 }
 
 TEST_F(HmiImage, SnapshotCycleCopiesFromTheServerFolder) {
