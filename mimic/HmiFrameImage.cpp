@@ -176,7 +176,6 @@ THmiReaders::~THmiReaders() {
 void THmiReaders::start(std::function<void()> refresh) {
     // A pending close stays pending: an activation in between must not revive the readers.
     if (closeRequested_) return;
-    refresh_ = std::move(refresh);
     sharedStop_ = false;
     if (!shared_.joinable()) {
         sharedRunning_ = true;
@@ -184,6 +183,7 @@ void THmiReaders::start(std::function<void()> refresh) {
     }
     snapshotStop_ = false;
     if (!snapshot_.joinable()) {
+        refresh_ = std::move(refresh);  // only the snapshot thread calls it, and it does not run yet
         snapshotRunning_ = true;
         snapshot_ = std::thread([this] { snapshotLoop(); });
     }
