@@ -13,6 +13,7 @@
 #include "mimic/ElementRefresh.h"
 #include "mimic/ScreenLayout.h"
 #include "model/ClientSettings.h"
+#include "model/LanguageIni.h"
 #include "model/ProgramFolders.h"
 #include "model/ServerFileMaps.h"
 #include "model/Systems.h"
@@ -26,10 +27,14 @@ THmiSources HmiSources;
 
 namespace {
 
-// A caption of the language table, or its English text while the table holds none.
+// A caption of the language table, or its English text while the table holds none. A GB2312 interface on
+// a system of another language shows the English texts.
 QString Caption(int position, const char* english, const char* appended = "") {
-    const std::string& text = LangTextAt(position);
-    return (text.empty() ? QString(english) : toQString(text, CurrentLang)) + appended;
+    const bool english0 = ClientSettings.UiCharset == 134 && SystemDefaultLangId() != LangIdSimplifiedChinese;
+    const int language = english0 ? 0 : CurrentLang;
+    const std::string& text =
+        language >= 0 && language < LanguageCount ? LangTexts[language].at(position) : LangTextAt(position);
+    return (text.empty() ? QString(english) : toQString(text, language)) + appended;
 }
 
 QFrame* RangeMark(QWidget* parent, const QRect& geometry) {
@@ -212,6 +217,11 @@ void TDigitalMetersForm::activate() {
 
 void TDigitalMetersForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    QFont shown = font();
+    shown.setPointSize(ClientSettings.UiCharset == 1 ? 9 : 10);
+    setFont(shown);
+    setWindowTitle(screenFileName_.empty() ? Caption(311, "Digital meters")
+                                           : QString::fromLocal8Bit(info_.Title.c_str()));
     activate();
 }
 
