@@ -220,8 +220,7 @@ void TDigitalMetersForm::showEvent(QShowEvent* event) {
     QFont shown = font();
     shown.setPointSize(ClientSettings.UiCharset == 1 ? 9 : 10);
     setFont(shown);
-    setWindowTitle(screenFileName_.empty() ? Caption(311, "Digital meters")
-                                           : QString::fromLocal8Bit(info_.Title.c_str()));
+    if (screenFileName_.empty()) setWindowTitle(Caption(311, "Digital meters"));
     activate();
 }
 
