@@ -2,6 +2,7 @@
 
 #include "datasources/FormulaHooks.h"
 #include "formula/FormulaLanguage.h"
+#include "formula/FunctionSupport.h"
 #include "formula/LogicalsIni.h"
 #include "formula/OfflineEvaluation.h"
 
@@ -29,6 +30,7 @@ public:
 }  // namespace
 
 void InstallFormulaHooks() {
+    RegisterFormulaFunctionLibrary();
     static EngineFormulaHooks hooks;
     SetFormulaHooks(&hooks);
 }

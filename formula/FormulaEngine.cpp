@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "formula/FormulaLanguage.h"
+#include "formula/FunctionSupport.h"
 #include "model/ConversionError.h"
 #include "model/SafeParse.h"
 #include "model/TextFields.h"
@@ -110,6 +111,7 @@ std::string ArrayToValue(TFunctionCall& call) {
 
 bool RegisterBuiltIns() {
     RegisterFormulaFunction("a2v", ArrayToValue);
+    RegisterFormulaFunctionLibrary();
     return true;
 }
 

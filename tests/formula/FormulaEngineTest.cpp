@@ -75,7 +75,7 @@ TEST_F(FormulaEngineTest, NumberTexts) {
 
 TEST_F(FormulaEngineTest, FailuresEndWithAnError) {
     signals.arrays["[1:1]"] = Ramp(10, 1, 1);
-    for (const char* expression : {"foo([1:1])", "abs([1:1])" /* no computation yet */, "2^3^2", "2*-[1:1]",
+    for (const char* expression : {"foo([1:1])", "fooabs([1:1])", "2^3^2", "2*-[1:1]",
                                    "[1:1]*", "[1:9]+1", "(1+2", "nsw6string([1:1])+1", "[ym:3]+1", "1--2"})
         EXPECT_EQ(eval(expression), "error") << expression;
 }
@@ -140,14 +140,7 @@ TEST_F(FormulaEngineTest, FunctionTableDispatch) {
     // a2v has no computation here: an empty intermediate of the argument's length.
     EXPECT_EQ(eval("a2v([1:1]*5)"), "[ym:2]");
     EXPECT_EQ(row("[ym:2]"), (std::vector<float>{0, 0}));
-    EXPECT_EQ(FindFormulaFunction("sqrt"), nullptr);
-    RegisterFormulaFunction("reciprocal", [](TFunctionCall& call) {
-        const TOperand& arg = call.Args[0];
-        if (!arg.isArray()) return FormulaNumberText(1.0 / arg.Value);
-        const int32_t k = call.Engine.newIntermediate(arg.Length);
-        for (size_t i = 0; i < arg.Length; ++i) call.Engine.rowData(k)[i] = 1.0f / arg.Data[i];
-        return IntermediateText(k);
-    });
+    EXPECT_EQ(FindFormulaFunction("nosuchfunction"), nullptr);
     EXPECT_EQ(eval("reciprocal(-4)"), "-0.250000000");
     EXPECT_EQ(eval("2*reciprocal([1:1])+1"), "[ym:1]");
     EXPECT_EQ(row("[ym:1]"), (std::vector<float>{3, 2}));

@@ -107,9 +107,9 @@ TEST_F(LogicalCurves, LoadWithTheFileAndEqualNumpy) {
 
 TEST_F(LogicalCurves, FailedEvaluationsWriteNothing) {
     open("a.dat", File80({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}));
-    // A channel the file lacks, a function without computation yet, a constant and a self-reference.
+    // A channel the file lacks, an operand of no known kind, a constant and a self-reference.
     writeLogicals(
-        "[Missing]\r\nExpr=[7:1]+[7:9]\r\n[Unknown]\r\nExpr=sqrt([7:1])\r\n[Const]\r\nExpr=2*3\r\n"
+        "[Missing]\r\nExpr=[7:1]+[7:9]\r\n[Unknown]\r\nExpr=[7:1]*-[7:2]\r\n[Const]\r\nExpr=2*3\r\n"
         "[Self]\r\nExpr=[-1:4]+1\r\n");
     qor::LoadLogicalsIni();
     for (int16_t k = 1; k <= 4; ++k) PutLogicalSlot(k, 1, k, k);

@@ -80,7 +80,7 @@ TEST_F(OfflineEvaluation, TargetGetsCountAndRangeOrStaysAsItWas) {
     EXPECT_DOUBLE_EQ(qor::CurveBufferInfos[50].DataMax, 7);
     EXPECT_DOUBLE_EQ(qor::CurveBufferInfos[50].DataMin, -1);
     // A constant, a failure and a channel that is not loaded leave the target as it was.
-    for (const char* unchanged : {"2*(3+4)", "[1:8]*-[1:8]", "[1:9]+[1:8]", "sqrt([1:8])"}) {
+    for (const char* unchanged : {"2*(3+4)", "[1:8]*-[1:8]", "[1:9]+[1:8]", "max(,2)"}) {
         qor::EvaluateLogicalOffline(unchanged, 50, 0, 10);
         EXPECT_EQ(CurveValues[50], (std::vector<float>{3, -1, 7})) << unchanged;
     }
