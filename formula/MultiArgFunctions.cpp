@@ -89,9 +89,12 @@ std::string LimitOrHold(TFunctionCall& call) {
         else
             return gv == hv ? xv : 0.0f;
     };
-    if (letters == "NNN")
-        return FormulaNumberText(
-            compute(static_cast<float>(x.Value), static_cast<float>(g.Value), static_cast<float>(h.Value)));
+    if (letters == "NNN") {
+        const auto gv = static_cast<float>(g.Value);
+        const auto hv = static_cast<float>(h.Value);
+        if (!IsLimit && gv != hv) return "0.0";
+        return FormulaNumberText(compute(static_cast<float>(x.Value), gv, hv));
+    }
     std::string written;
     if (Rejected(call, letters, {"SNN", "YNN", "SSN", "SYN", "SSS", "SNS", "NSS", "NSN", "NNS"}, written))
         return written;
