@@ -26,16 +26,6 @@ std::map<int64_t, double> HandSeconds;
 std::map<int64_t, double> FormulaSeconds;
 std::map<int64_t, double> HeldPerSample;
 
-// abs as the function library will provide it, for as long as the table lacks it.
-std::string AbsFunction(TFunctionCall& call) {
-    const TOperand& arg = call.Args[0];
-    if (!arg.isArray()) return FormulaNumberText(std::fabs(arg.Value));
-    const int32_t row = call.Engine.newIntermediate(arg.Length, false);
-    float* out = call.Engine.rowData(row);
-    for (size_t i = 0; i < arg.Length; ++i) out[i] = std::fabs(arg.Data[i]);
-    return IntermediateText(row);
-}
-
 // Three loaded channels of connection 1 with n samples each.
 void PrepareSources(int64_t n) {
     static int64_t prepared = -1;
@@ -138,7 +128,6 @@ BENCHMARK(BM_FormulaEngine)
     ->ReportAggregatesOnly(false);
 
 int main(int argc, char** argv) {
-    if (FindFormulaFunction("abs") == nullptr) RegisterFormulaFunction("abs", AbsFunction);
     benchmark::Initialize(&argc, argv);
     Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

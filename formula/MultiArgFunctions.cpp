@@ -214,50 +214,77 @@ std::string Spana(TFunctionCall& call) {
 }
 
 // Finds, for a trigger at u, the largest i <= u where the integral of g over i..u (g × seconds) reaches
-// the limit. The integral is kept as prefix sums in double precision with a tree of block minimums, so
-// that each search costs O(log n) whatever the distance, instead of a walk back to the start of the
-// signal for every trigger whose limit is never reached.
+// the limit. The integral is kept as prefix sums P in double precision: P at the start of every block of
+// 32 samples, and a tree of the blocks' smallest P, so that each search costs O(log n) whatever the
+// distance, instead of a walk back to the start of the signal for every trigger whose limit is never
+// reached. The sums inside a block are recomputed from its start in the order the build used, so they
+// are the same values.
 class TBackwardIntegral {
 public:
     TBackwardIntegral(const float* g, int64_t last, double periodMs)
-        : prefix_(static_cast<size_t>(last + 2), 0) {
-        for (int64_t i = 0; i <= last; ++i) {
-            const double step = static_cast<double>(g[i]) * periodMs / 1000;
-            finite_ = finite_ && std::isfinite(step);
-            prefix_[static_cast<size_t>(i) + 1] = prefix_[static_cast<size_t>(i)] + step;
-        }
-        blocks_ = (prefix_.size() + kBlock - 1) / kBlock;
+        : g_(g), count_(last + 1), periodMs_(periodMs) {
+        const size_t prefixes = static_cast<size_t>(count_) + 1;  // P[0..count]
+        const size_t blocks = (prefixes + kBlock - 1) / kBlock;
+        blockStart_.resize(blocks);
         leaves_ = 1;
-        while (leaves_ < blocks_) leaves_ *= 2;
+        while (leaves_ < blocks) leaves_ *= 2;
         tree_.assign(2 * leaves_, HUGE_VAL);
-        for (size_t i = 0; i < prefix_.size(); ++i) {
-            double& leaf = tree_[leaves_ + i / kBlock];
-            leaf = std::min(leaf, prefix_[i]);
+        double p = 0;
+        for (size_t block = 0; block < blocks; ++block) {
+            blockStart_[block] = p;
+            double smallest = p;
+            const size_t end = std::min(prefixes, (block + 1) * kBlock);
+            for (size_t i = block * kBlock; i < end; ++i) {
+                smallest = std::min(smallest, p);
+                if (i < static_cast<size_t>(count_)) p += step(static_cast<int64_t>(i));
+            }
+            tree_[leaves_ + block] = smallest;
         }
+        finite_ = std::isfinite(p) && std::all_of(blockStart_.begin(), blockStart_.end(),
+                                                  [](double v) { return std::isfinite(v); });
         for (size_t node = leaves_ - 1; node >= 1; --node)
             tree_[node] = std::min(tree_[2 * node], tree_[2 * node + 1]);
-        g_ = g;
-        periodMs_ = periodMs;
     }
     // The index, or -1 when the limit is not reached down to index 0.
     int64_t find(int64_t u, double limit) const {
         if (!finite_) return walk(u, limit);
-        // prefix[u+1] - prefix[i] >= limit  <=>  prefix[i] <= prefix[u+1] - limit, i <= u
-        const double threshold = prefix_[static_cast<size_t>(u) + 1] - limit;
-        if (std::isnan(threshold)) return -1;
-        const size_t block = static_cast<size_t>(u) / kBlock;
-        for (int64_t i = u; i >= static_cast<int64_t>(block * kBlock); --i)
-            if (prefix_[static_cast<size_t>(i)] <= threshold) return i;
+        // P[u+1] - P[i] >= limit  <=>  P[i] <= P[u+1] - limit, for i <= u
+        const auto block = static_cast<size_t>(u) / kBlock;
+        const auto first = static_cast<int64_t>(block * kBlock);
+        const double* local = prefixes(block);
+        const double threshold = local[u + 1 - first] - limit;
+        // Not reached anywhere (the smallest P is above the threshold), or not in this block.
+        if (std::isnan(threshold) || tree_[1] > threshold) return -1;
+        for (int64_t i = tree_[leaves_ + block] <= threshold ? u : first - 1; i >= first; --i)
+            if (local[i - first] <= threshold) return i;
         if (block == 0) return -1;
         const int64_t found = rightmostBlock(1, 0, leaves_ - 1, block - 1, threshold);
         if (found < 0) return -1;
-        for (int64_t i = (found + 1) * static_cast<int64_t>(kBlock) - 1;; --i)
-            if (prefix_[static_cast<size_t>(i)] <= threshold) return i;
+        const auto foundFirst = found * static_cast<int64_t>(kBlock);
+        local = prefixes(static_cast<size_t>(found));
+        for (int64_t i = foundFirst + static_cast<int64_t>(kBlock) - 1; i >= foundFirst; --i)
+            if (local[i - foundFirst] <= threshold) return i;
+        return -1;
     }
 
 private:
     static constexpr size_t kBlock = 32;
-    // The last block at or before `upTo` whose minimum is at most the threshold.
+    double step(int64_t i) const { return static_cast<double>(g_[i]) * periodMs_ / 1000; }
+    // P[block start + j] for j = 0..kBlock (those beyond the signal repeat its total); the block of the
+    // last call is kept, as the rises of one block ask for it one after the other.
+    const double* prefixes(size_t block) const {
+        if (cachedBlock_ != block) {
+            const auto first = static_cast<int64_t>(block * kBlock);
+            double p = blockStart_[block];
+            for (size_t j = 0; j <= kBlock; ++j) {
+                cached_[j] = p;
+                if (first + static_cast<int64_t>(j) < count_) p += step(first + static_cast<int64_t>(j));
+            }
+            cachedBlock_ = block;
+        }
+        return cached_;
+    }
+    // The last block at or before `upTo` whose smallest P is at most the threshold.
     int64_t rightmostBlock(size_t node, size_t from, size_t to, size_t upTo, double threshold) const {
         if (from > upTo || tree_[node] > threshold) return -1;
         if (from == to) return static_cast<int64_t>(from);
@@ -269,18 +296,20 @@ private:
     int64_t walk(int64_t u, double limit) const {
         double acc = 0;
         for (int64_t i = u; i >= 0; --i) {
-            acc += static_cast<double>(g_[i]) * periodMs_ / 1000;
+            acc += step(i);
             if (acc >= limit) return i;
         }
         return -1;
     }
-    std::vector<double> prefix_;
+    const float* g_;
+    int64_t count_;
+    double periodMs_;
+    std::vector<double> blockStart_;
     std::vector<double> tree_;
-    size_t blocks_ = 0;
     size_t leaves_ = 1;
     bool finite_ = true;
-    const float* g_ = nullptr;
-    double periodMs_ = 0;
+    mutable size_t cachedBlock_ = SIZE_MAX;
+    mutable double cached_[kBlock + 1] = {};
 };
 
 void FillClipped(float* y, int64_t from, int64_t to, int64_t last, float value) {
