@@ -4,7 +4,8 @@
 // same run: a plain C++ loop doing the same work ("abs", "filter", "integral"), one pass reading the
 // inputs and writing the output ("delay", "castoncalc": the least any one-pass method must do), and FFTW
 // (real forward, mask, real inverse over the same power-of-two block) for "lowpass". Prints the ratio of
-// the fastest repetitions (goal: at most 2 for the element-wise "abs").
+// the fastest repetitions (goal: at most 2 for the element-wise "abs"). A function the table lacks
+// (the FFT filters until the FFT routines are in) is skipped with its error.
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
