@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "formula/FftMeasures.h"
 #include "model/SafeParse.h"
 
 namespace qor {
@@ -12,6 +13,7 @@ void RegisterFormulaFunctionLibrary() {
         RegisterBinaryFunctions();
         RegisterSignalFunctions();
         RegisterMultiArgFunctions();
+        RegisterFftFunctions();
         return true;
     }();
     (void)registered;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "formula/FftMeasures.h"
 #include "formula/FunctionSupport.h"
 #include "model/TextFields.h"
 
@@ -148,6 +149,12 @@ void Counter(const float* x, float* y, int64_t last, TWindow w, double) {
     y[0] = 0;
     for (int64_t i = 1; i <= last; ++i)
         y[i] = y[i - 1] + (!w.inside(x[i - 1]) && w.inside(x[i]) ? 1.0f : 0.0f);
+}
+
+// The FFT band filters: "bandpass" clears the bins outside [lo, hi], "bandstop" those inside (lo, hi).
+template <bool Pass>
+void Band(const float* x, float* y, int64_t last, TWindow w, double periodMs) {
+    FftBandFilter(x, y, last + 1, periodMs, w.Lo, w.Hi, Pass);
 }
 
 // A latch whose set state lasts at most lim ms in total since the last reset.
@@ -369,6 +376,8 @@ void RegisterMultiArgFunctions() {
     RegisterFormulaFunction("convert", WindowFunction<Convert>);
     RegisterFormulaFunction("timer", WindowFunction<Timer>);
     RegisterFormulaFunction("counter", WindowFunction<Counter>);
+    RegisterFormulaFunction("bandpass", WindowFunction<Band<true>>);
+    RegisterFormulaFunction("bandstop", WindowFunction<Band<false>>);
     RegisterFormulaFunction("rsb", Rsb);
     RegisterFormulaFunction("sn", Sn);
     RegisterFormulaFunction("spana", Spana);

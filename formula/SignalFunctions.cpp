@@ -1,6 +1,9 @@
 // The two-argument functions with memory along the signal: a time shift, a value held between sign
 // changes of a second signal, a set-reset latch, a central difference and a first-order lag. Each is one
 // pass over the samples.
+#include <cmath>
+
+#include "formula/FftMeasures.h"
 #include "formula/FunctionSupport.h"
 
 namespace qor {
@@ -109,6 +112,24 @@ std::string Filter(TFunctionCall& call) {
     return IntermediateText(row.Row);
 }
 
+// The FFT filters: bins above ("lowpass") or below ("highpass") the number f in Hz are cleared.
+template <bool Low>
+std::string FftPass(TFunctionCall& call) {
+    const TOperand& a = call.Args[0];
+    const TOperand& b = call.Args[1];
+    const TPairKind kind = PairKind(a, b);
+    if (kind == TPairKind::None || kind == TPairKind::Numbers) return {};
+    const TPairRow row = NewPairRow(call, kind);
+    if (kind != TPairKind::ArrayNumber) return IntermediateText(row.Row);
+    if (Low)
+        FftBandFilter(a.Data, row.Out, static_cast<int64_t>(row.Count), call.PeriodMs, -HUGE_VAL, b.Value,
+                      true);
+    else
+        FftBandFilter(a.Data, row.Out, static_cast<int64_t>(row.Count), call.PeriodMs, b.Value, HUGE_VAL,
+                      true);
+    return IntermediateText(row.Row);
+}
+
 }  // namespace
 
 void RegisterSignalFunctions() {
@@ -117,6 +138,8 @@ void RegisterSignalFunctions() {
     RegisterFormulaFunction("rsa", Rsa);
     RegisterFormulaFunction("difa", Difa);
     RegisterFormulaFunction("filter", Filter);
+    RegisterFormulaFunction("lowpass", FftPass<true>);
+    RegisterFormulaFunction("highpass", FftPass<false>);
 }
 
 }  // namespace qor
