@@ -7,6 +7,7 @@
 
 #include "app/StartView.h"
 #include "curves/AreaPictureCache.h"
+#include "curves/AreaSlots.h"
 #include "curves/PanelState.h"
 #include "datasources/ChannelLookups.h"
 #include "datasources/CoordinationFlags.h"
@@ -126,35 +127,6 @@ void ResetViewAfterOpen(TOwnerWindow owner) {
     CurveLoadBusy = false;
 }
 
-namespace {
-
-// An area's view back to the plain time view. What the reset does not list stays as the user set it: the
-// energy chart, the height, the spectrum mode, the column, the filter parameters after the align level,
-// the area's view window, the limit values, the flatness and crown scales, the FFT points and the comment.
-void ResetAreaSettings(TAreaSettings& s) {
-    s.TimeView = 1;
-    s.ReservedView = 0;
-    s.StandardTimeView = 1;
-    s.TimeAlign = s.Acceleration = s.LengthAlign = s.XYView = 0;
-    s.FftAmplitude = s.FftPhase = s.FftDb = 0;
-    s.SmoothingView = s.DerivationView = s.SmoothingDerivationView = 0;
-    s.FftLowPass = s.FftHighPass = s.FftBandPass = s.FftBandStop = 0;
-    s.ReservedViewFlags.fill(0);
-    s.MapView = s.XYMapView = 0;
-    s.MultiPositionWidth = 0;
-    s.RescaleOnce = 0;
-    s.AlignCondition = 0;
-    s.AlignLevel = 0;
-    s.FixedHeight = 0;
-    s.LimitLinesOn = 0;
-    s.GridHidden = 0;
-    s.IntegralFirstCurve = 0;
-    s.CrownByPdi = s.FlatnessByPdi = 0;
-    s.LimitByPdi = s.LimitByValue = s.CrownLimitByValue = 0;
-}
-
-}  // namespace
-
 bool ShowCurveClean() {
     constexpr auto kStep = std::chrono::milliseconds(10);
     constexpr int kMaxSteps = 100;
@@ -168,7 +140,7 @@ bool ShowCurveClean() {
     for (int area = 1; area <= kAreaCount; ++area) {
         // A freed slot keeps nothing of its curve (a later curve there must not inherit its offset).
         for (int n = 1; n <= kSlotsPerArea; ++n) CurveSlots[area][n] = TCurveSlot{};
-        ResetAreaSettings(AreaSettings[area]);
+        ResetAreaSettings(area);
         AreaCurveCounts[area] = 0;
         ResetAreaCache(area);
     }
