@@ -11,6 +11,7 @@
 #include "curves/AreaPictureCache.h"
 #include "curves/CurveReduction.h"
 #include "curves/CurveScaling.h"
+#include "curves/DrawingAreaGuard.h"
 #include "curves/PanelExtensions.h"
 #include "curves/PanelState.h"
 #include "curves/PanelSurfaces.h"
@@ -33,24 +34,6 @@ constexpr double kMinRange = 1e-10;
 constexpr double kMinSpanMs = 1e-5;
 constexpr uint16_t kTargetGroupBit = 1u << 1;  // group kind 1: "Target"
 constexpr float kLimitLabelLimit = 1e12f;
-
-// CurveDrawBusy for the span of one area's drawing, cleared on every way out.
-class TDrawingArea {
-public:
-    TDrawingArea() : busyCursor_(ViewPaused && PanelExtensions.SetBusyCursor) {
-        CurveDrawBusy = true;
-        if (busyCursor_) PanelExtensions.SetBusyCursor(true);
-    }
-    ~TDrawingArea() {
-        CurveDrawBusy = false;
-        if (busyCursor_ && PanelExtensions.SetBusyCursor) PanelExtensions.SetBusyCursor(false);
-    }
-    TDrawingArea(const TDrawingArea&) = delete;
-    TDrawingArea& operator=(const TDrawingArea&) = delete;
-
-private:
-    bool busyCursor_;
-};
 
 // The samples a slot draws from, limited to what the buffer header and the arrays both hold.
 struct TSlotSamples {

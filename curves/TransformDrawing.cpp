@@ -10,6 +10,7 @@
 #include "curves/AreaTransforms.h"
 #include "curves/CurveReduction.h"
 #include "curves/CurveScaling.h"
+#include "curves/DrawingAreaGuard.h"
 #include "curves/PanelExtensions.h"
 #include "curves/PanelState.h"
 #include "curves/PanelSurfaces.h"
@@ -27,24 +28,6 @@ constexpr double kMinRange = 1e-10;
 constexpr double kMinSpan = 1e-5;
 constexpr double kNoMax = -3.4e38;
 constexpr double kNoMin = 3.4e38;
-
-// CurveDrawBusy (and the busy cursor of a paused view) for the span of one area's drawing.
-class TDrawingArea {
-public:
-    TDrawingArea() : busyCursor_(ViewPaused && PanelExtensions.SetBusyCursor) {
-        CurveDrawBusy = true;
-        if (busyCursor_) PanelExtensions.SetBusyCursor(true);
-    }
-    ~TDrawingArea() {
-        CurveDrawBusy = false;
-        if (busyCursor_ && PanelExtensions.SetBusyCursor) PanelExtensions.SetBusyCursor(false);
-    }
-    TDrawingArea(const TDrawingArea&) = delete;
-    TDrawingArea& operator=(const TDrawingArea&) = delete;
-
-private:
-    bool busyCursor_;
-};
 
 // The slot's buffer when it is a used number curve with a transform; null otherwise.
 TCurveBufferInfo* transformedCurve(int area, int slot) {
