@@ -28,10 +28,10 @@ case "$mode" in
     --tsan)
         # Test program and gtest filter of every threaded test. Only these programs are built: the
         # instrumented build is slow, and CI has little time.
-        # (The app's test programs do not start yet under ThreadSanitizer: they end in a segmentation fault
-        # before the first test; they join the list once that is understood.)
         tsan_tests=(
             "test_datasources:ParallelLoad.*"
+            "test_app:*"
+            "test_online:*"
         )
         dir="$root/build/tsan"
         if [ ! -f "$dir/CMakeCache.txt" ]; then
@@ -43,7 +43,9 @@ case "$mode" in
         targets=()
         for entry in "${tsan_tests[@]}"; do targets+=("${entry%%:*}"); done
         cmake --build "$dir" --target "${targets[@]}" --parallel "$(nproc)"
-        export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/.ci/tsan.supp"
+        # The online tests start the recording-server simulator (a fork that execs at once) from a process that
+        # already runs threads.
+        export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=$root/.ci/tsan.supp"
         export QT_QPA_PLATFORM=offscreen
         failed=0
         for entry in "${tsan_tests[@]}"; do

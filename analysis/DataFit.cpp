@@ -7,6 +7,7 @@
 #include <limits>
 #include <numeric>
 
+#include "analysis/SimdClones.h"
 #include "datasources/MessageBoxHook.h"
 #include "model/UnitLang.h"
 
@@ -146,7 +147,7 @@ template <bool Chebyshev>
 // the power family (chebyshev false) or the Chebyshev family (true). Blocks of whole multiples of 8 points
 // go through momentStep; the last few points are summed one by one.
 template <bool Chebyshev>
-[[gnu::target_clones("avx2", "default")]] void blockMoments(const double* xs, const double* ys, size_t n,
+QOR_SIMD_CLONES void blockMoments(const double* xs, const double* ys, size_t n,
                                                             int count, int yCount, double* sums,
                                                             double* ySums) {
     alignas(64) double cur[kMomentBlock];
@@ -183,7 +184,7 @@ template <bool Chebyshev>
 }
 
 // Smallest and largest value (NaN values take no part), four lanes at a time.
-[[gnu::target_clones("avx2", "default")]] void valueRange(const double* v, size_t n, double* low,
+QOR_SIMD_CLONES void valueRange(const double* v, size_t n, double* low,
                                                           double* high) {
     constexpr double kInf = std::numeric_limits<double>::infinity();
     TDouble4 lo = {kInf, kInf, kInf, kInf}, hi = -lo;
@@ -205,7 +206,7 @@ template <bool Chebyshev>
 }
 
 // to := (2·from - high - low) / (high - low), four lanes at a time (from and to may be the same array).
-[[gnu::target_clones("avx2", "default")]] void mapAllToUnit(const double* from, double* to, size_t n,
+QOR_SIMD_CLONES void mapAllToUnit(const double* from, double* to, size_t n,
                                                             double low, double high) {
     size_t i = 0;
     for (; i + 4 <= n; i += 4) {
@@ -278,7 +279,7 @@ TMatrx2d legendreInChebyshev(int m) {
 // Σ φi·φj and Σ φi·y of the Hermite family (a flat m × m matrix A): the values of every degree are built
 // for a block of points by the recurrence, then every product sum is a dot product over the block; the
 // symmetric half is copied.
-[[gnu::target_clones("avx2", "default")]] void hermiteNormalEquations(const double* xs, const double* ys,
+QOR_SIMD_CLONES void hermiteNormalEquations(const double* xs, const double* ys,
                                                                       size_t n, int m, double* A, double* b) {
     constexpr size_t kBlock = 256;
     std::vector<double> rows(static_cast<size_t>(m) * kBlock);
