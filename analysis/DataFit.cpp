@@ -147,9 +147,8 @@ template <bool Chebyshev>
 // the power family (chebyshev false) or the Chebyshev family (true). Blocks of whole multiples of 8 points
 // go through momentStep; the last few points are summed one by one.
 template <bool Chebyshev>
-QOR_SIMD_CLONES void blockMoments(const double* xs, const double* ys, size_t n,
-                                                            int count, int yCount, double* sums,
-                                                            double* ySums) {
+QOR_SIMD_CLONES void blockMoments(const double* xs, const double* ys, size_t n, int count, int yCount,
+                                  double* sums, double* ySums) {
     alignas(64) double cur[kMomentBlock];
     alignas(64) double prev[kMomentBlock];
     for (size_t start = 0; start < n; start += kMomentBlock) {
@@ -184,8 +183,7 @@ QOR_SIMD_CLONES void blockMoments(const double* xs, const double* ys, size_t n,
 }
 
 // Smallest and largest value (NaN values take no part), four lanes at a time.
-QOR_SIMD_CLONES void valueRange(const double* v, size_t n, double* low,
-                                                          double* high) {
+QOR_SIMD_CLONES void valueRange(const double* v, size_t n, double* low, double* high) {
     constexpr double kInf = std::numeric_limits<double>::infinity();
     TDouble4 lo = {kInf, kInf, kInf, kInf}, hi = -lo;
     size_t i = 0;
@@ -206,8 +204,7 @@ QOR_SIMD_CLONES void valueRange(const double* v, size_t n, double* low,
 }
 
 // to := (2·from - high - low) / (high - low), four lanes at a time (from and to may be the same array).
-QOR_SIMD_CLONES void mapAllToUnit(const double* from, double* to, size_t n,
-                                                            double low, double high) {
+QOR_SIMD_CLONES void mapAllToUnit(const double* from, double* to, size_t n, double low, double high) {
     size_t i = 0;
     for (; i + 4 <= n; i += 4) {
         TDouble4 a;
@@ -279,8 +276,8 @@ TMatrx2d legendreInChebyshev(int m) {
 // Σ φi·φj and Σ φi·y of the Hermite family (a flat m × m matrix A): the values of every degree are built
 // for a block of points by the recurrence, then every product sum is a dot product over the block; the
 // symmetric half is copied.
-QOR_SIMD_CLONES void hermiteNormalEquations(const double* xs, const double* ys,
-                                                                      size_t n, int m, double* A, double* b) {
+QOR_SIMD_CLONES void hermiteNormalEquations(const double* xs, const double* ys, size_t n, int m, double* A,
+                                            double* b) {
     constexpr size_t kBlock = 256;
     std::vector<double> rows(static_cast<size_t>(m) * kBlock);
     for (size_t start = 0; start < n; start += kBlock) {

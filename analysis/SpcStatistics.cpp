@@ -80,8 +80,8 @@ struct TSubgroupTotals {
 
 // Mean (summed in double) and range of each of the k subgroups of n samples, and the totals over them. A
 // value replaces a running extreme only when it is strictly beyond it, so NaN samples take no part there.
-QOR_SIMD_CLONES void subgroupPass(const float* v, int64_t k, int n, double* means,
-                                                            float* ranges, TSubgroupTotals* totals) {
+QOR_SIMD_CLONES void subgroupPass(const float* v, int64_t k, int n, double* means, float* ranges,
+                                  TSubgroupTotals* totals) {
     TSubgroupTotals t{-kRangeStart, kRangeStart, -kRangeStart, kRangeStart, 0, 0};
     for (int64_t i = 0; i < k; ++i) {
         const float* group = v + i * n;
@@ -143,8 +143,8 @@ QOR_SIMD_CLONES double sumOfSquares(const float* v, int64_t n, double mean) {
 
 // The bin of every sample of a block: j for bin j, count for a sample outside the bins, -1 where the sample
 // lies so close to an edge (or is no number) that the edges themselves must decide.
-QOR_SIMD_CLONES void guessBins(const float* v, size_t len, double low, double scale,
-                                                         int count, int32_t* bins) {
+QOR_SIMD_CLONES void guessBins(const float* v, size_t len, double low, double scale, int count,
+                               int32_t* bins) {
     constexpr double kNearEdge = 1e-7;             // bins; far above the rounding of the scaled value
     constexpr double kRound = 6755399441055744.0;  // 1.5 · 2^52: adding it rounds to a whole number
     const TDouble4 top = {count - 1.0, count - 1.0, count - 1.0, count - 1.0};
@@ -177,9 +177,8 @@ using TInt8 = int32_t __attribute__((vector_size(32)));
 // above a double edge exactly when it lies at or above the smallest single at or above that edge
 // (edgeLow, edgeHigh: the first and the last edge so rounded up). The bin is guessed from the scaled value,
 // and a guess whose fraction lies within `tolerance` bins of a whole number is left to the edges.
-QOR_SIMD_CLONES void guessBinsSingle(const float* v, size_t len, float low,
-                                                               float scale, float tolerance, float edgeLow,
-                                                               float edgeHigh, int count, int32_t* bins) {
+QOR_SIMD_CLONES void guessBinsSingle(const float* v, size_t len, float low, float scale, float tolerance,
+                                     float edgeLow, float edgeHigh, int count, int32_t* bins) {
     const float countf = static_cast<float>(count);
     size_t i = 0;
     for (; i + 8 <= len; i += 8) {
