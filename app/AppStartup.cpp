@@ -8,6 +8,7 @@
 #include "app/MainWindow.h"
 #include "app/MainWindowGlobals.h"
 #include "curves/AreaTransforms.h"
+#include "curves/CursorBroadcast.h"
 #include "curves/PanelCommandHooks.h"
 #include "curves/PanelState.h"
 #include "curves/StatGridRows.h"
@@ -21,6 +22,7 @@
 #include "model/LanguageIni.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
+#include "platform/WindowMessages.h"
 #include "signals/ConnectionEdits.h"
 #include "signals/SignalTreeBuild.h"
 #include "signals/SignalTreeInstall.h"
@@ -46,6 +48,14 @@ void WireApplicationHooks() {
     SetAppGlobalsHooks(std::move(hooks));
     InstallFormulaHooks();  // logical curves load with their data
     InstallTransformDrawers();
+    SendPlayerSync = [](const std::string& messageName, const TPlayerSyncParams& params) {
+        TWindowMessage message;
+        message.kind = TWindowMessage::Registered;
+        message.name = messageName;
+        message.wParam = params.WParam;
+        message.lParam = params.LParam;
+        BroadcastWindowMessage(message);
+    };
     ShownValueSources.TransformedValue = [](int area, int slot, int index) {
         return static_cast<double>(GetTransformedValue(area, slot, index));
     };

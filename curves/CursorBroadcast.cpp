@@ -8,7 +8,7 @@
 
 namespace qor {
 
-std::function<void(const std::string& messageName, const QByteArray& payload)> BroadcastWindowMessage;
+std::function<void(const std::string& messageName, const TPlayerSyncParams& params)> SendPlayerSync;
 
 bool PackCursorTime(double dateTime, TPlayerSyncParams& params) {
     if (!std::isfinite(dateTime)) return false;
@@ -31,11 +31,11 @@ QByteArray PlayerSyncPayload(const TPlayerSyncParams& params) {
 }
 
 void BroadcastCursorTime() {
-    if (!ShowX1X2 || !BroadcastWindowMessage) return;
+    if (!ShowX1X2 || !SendPlayerSync) return;
     TPlayerSyncParams params;
     if (!PackCursorTime(CursorX1Time, params)) return;
     try {
-        BroadcastWindowMessage(kPlayerSyncMessageName, PlayerSyncPayload(params));
+        SendPlayerSync(kPlayerSyncMessageName, params);
     } catch (...) {
         // Another program that cannot be reached is no concern of the panel.
     }

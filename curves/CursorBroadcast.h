@@ -23,8 +23,9 @@ bool PackCursorTime(double dateTime, TPlayerSyncParams& params);
 // The 8 bytes that travel: wParam then lParam, each little-endian.
 QByteArray PlayerSyncPayload(const TPlayerSyncParams& params);
 
-// Posts a registered message to every top-level window of every program; empty until wired.
-extern std::function<void(const std::string& messageName, const QByteArray& payload)> BroadcastWindowMessage;
+// Posts the registered message with its two parameters to every top-level window of every program; empty
+// until the application wires it to the platform's message layer.
+extern std::function<void(const std::string& messageName, const TPlayerSyncParams& params)> SendPlayerSync;
 
 // Sends CursorX1Time while the cursors are shown; errors are swallowed.
 void BroadcastCursorTime();

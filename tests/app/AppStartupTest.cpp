@@ -2,8 +2,14 @@
 // panel's run-time defaults come with the first showing.
 #include "app/AppStartup.h"
 #include "app/AppTestSupport.h"
+#include "curves/CursorBroadcast.h"
+#include "curves/Cursors.h"
 #include "datasources/DataFileWriter.h"
 #include "datasources/FormulaHooks.h"
+#include "model/DateTime.h"
+#include "platform/WindowMessages.h"
+
+#include <cstdlib>
 
 namespace qortest::app {
 namespace {
@@ -57,6 +63,35 @@ TEST_F(AppStartup, LogicalCurvesAreComputedByTheFormulaEngine) {
     EXPECT_EQ(qor::FormulaHooksInUse().collectExprRefs("[1:1]*[2:ai3]", 1).size(), 2u);
     qor::SetFormulaHooks(nullptr);
     qor::SetAppGlobalsHooks({});
+}
+
+// The cursor time reaches the windows of other programs through the platform's message sockets.
+TEST_F(AppStartup, CursorTimeIsBroadcastToOtherWindows) {
+    const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string keptRuntime = oldRuntime ? oldRuntime : "";
+    qortest::ScratchDir runtime;
+    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    {
+        qor::TWindowEndpoint player("TPlayerForm", nullptr, false);
+        ASSERT_TRUE(player.isOpen());
+        qor::WireApplicationHooks();
+        qor::ShowX1X2 = 1;
+        qor::CursorX1Time = qor::EncodeDateTime(2024, 5, 6, 7, 8, 9, 123);
+        qor::BroadcastCursorTime();
+        const std::optional<qor::TWindowMessage> received = player.receive(1000);
+        ASSERT_TRUE(received.has_value());
+        EXPECT_EQ(received->name, qor::kPlayerSyncMessageName);
+        EXPECT_EQ(received->wParam, 24 | 5 << 8 | 6 << 16 | 7 << 24);
+        EXPECT_EQ(received->lParam, 8 | 9 << 8 | 123 << 16);
+    }
+    qor::ShowX1X2 = 0;
+    qor::SendPlayerSync = nullptr;
+    qor::SetFormulaHooks(nullptr);
+    qor::SetAppGlobalsHooks({});
+    if (oldRuntime != nullptr)
+        setenv("XDG_RUNTIME_DIR", keptRuntime.c_str(), 1);
+    else
+        unsetenv("XDG_RUNTIME_DIR");
 }
 
 }  // namespace

@@ -160,8 +160,8 @@ TEST(CursorBroadcast, DateTimeTravelsInTheMessageBytes) {
     EXPECT_EQ(params.WParam & 0xFF, 0u);  // (2000 + 48) mod 256
 
     std::vector<std::pair<std::string, QByteArray>> sent;
-    BroadcastWindowMessage = [&](const std::string& name, const QByteArray& payload) {
-        sent.emplace_back(name, payload);
+    SendPlayerSync = [&](const std::string& name, const TPlayerSyncParams& sentParams) {
+        sent.emplace_back(name, PlayerSyncPayload(sentParams));
     };
     ShowX1X2 = 1;
     CursorX1Time = EncodeDateTime(2024, 5, 6, 7, 8, 9, 123);
@@ -171,7 +171,7 @@ TEST(CursorBroadcast, DateTimeTravelsInTheMessageBytes) {
     ShowX1X2 = 0;
     CursorX1Time = EncodeDateTime(2024, 5, 6);
     BroadcastCursorTime();
-    BroadcastWindowMessage = nullptr;
+    SendPlayerSync = nullptr;
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].first, "qorPlayer_synchronization_datetime");
     EXPECT_EQ(sent[0].second, bytes);
