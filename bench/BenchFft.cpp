@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/RatioReporter.h"
 #include "model/FftRoutines.h"
 
 namespace {
@@ -64,30 +65,11 @@ void lengths(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_QorForward)->Apply(lengths)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FftwForward)->Apply(lengths)->Unit(benchmark::kMicrosecond);
 
-// Keeps the wall time of every iteration run by name, for the ratios.
-class TRatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, std::vector<double>> Seconds;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                Seconds[run.benchmark_name().substr(0, run.benchmark_name().find("/repeats"))].push_back(
-                    run.real_accumulated_time / static_cast<double>(run.iterations));
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-double median(std::vector<double> v) {
-    if (v.empty()) return NAN;
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    TRatioReporter reporter;
+    qor::bench::TRatioReporter reporter("/repeats");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::printf(
@@ -95,8 +77,8 @@ int main(int argc, char** argv) {
         "<= 5 for mixed radix):\n");
     for (int n : kLengths) {
         const std::string arg = "/" + std::to_string(n);
-        const double ours = median(reporter.Seconds["BM_QorForward" + arg]);
-        const double fftw = median(reporter.Seconds["BM_FftwForward" + arg]);
+        const double ours = qor::bench::Median(reporter.Seconds["BM_QorForward" + arg]);
+        const double fftw = qor::bench::Median(reporter.Seconds["BM_FftwForward" + arg]);
         std::printf("  N = %8d: %10.2f us vs %10.2f us  ratio %.2f\n", n, ours * 1e6, fftw * 1e6,
                     ours / fftw);
     }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/RatioReporter.h"
 #include "curves/AreaPictureCache.h"
 #include "curves/AreaTransforms.h"
 #include "curves/PanelRefresh.h"
@@ -156,37 +157,19 @@ void BM_FftwForwardSameLength(benchmark::State& state) {
 }
 BENCHMARK(BM_FftwForwardSameLength)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
-class TRatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, std::vector<double>> Seconds;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                Seconds[run.benchmark_name().substr(0, run.benchmark_name().find('/'))].push_back(
-                    run.real_accumulated_time / static_cast<double>(run.iterations));
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-double median(std::vector<double> v) {
-    if (v.empty()) return NAN;
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    TRatioReporter reporter;
+    qor::bench::TRatioReporter reporter("/");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const double first = median(reporter.Seconds["BM_SpectrumViewFirstShowing"]);
-    const double fresh = median(reporter.Seconds["BM_FreshMemoryOfTheStores"]);
-    const double view = median(reporter.Seconds["BM_SpectrumViewOf10MSamples"]);
-    const double fftw = median(reporter.Seconds["BM_FftwForwardSameLength"]);
+    const double first = qor::bench::Median(reporter.Seconds["BM_SpectrumViewFirstShowing"]);
+    const double fresh = qor::bench::Median(reporter.Seconds["BM_FreshMemoryOfTheStores"]);
+    const double view = qor::bench::Median(reporter.Seconds["BM_SpectrumViewOf10MSamples"]);
+    const double fftw = qor::bench::Median(reporter.Seconds["BM_FftwForwardSameLength"]);
     std::printf("\nSpectrum view of 10^7 samples (transform + refresh), goal <= 1000 ms, medians:\n");
     std::printf("  later showings %.1f ms; FFTW forward of the same length %.1f ms; ratio %.2f\n", view * 1e3,
                 fftw * 1e3, view / fftw);
