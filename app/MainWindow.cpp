@@ -16,6 +16,8 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
+#include <QToolBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <utility>
@@ -28,6 +30,7 @@
 #include "app/MainWindowGlobals.h"
 #include "app/OnlineEndpoints.h"
 #include "app/GraphModeMenus.h"
+#include "app/MainCommandMenus.h"
 #include "app/ProgramFont.h"
 #include "app/ProgramShutdown.h"
 #include "app/SimulationCommand.h"
@@ -144,7 +147,12 @@ void TForm1::BuildLayout() {
     setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
     BuildFileMenu();
     graphModeMenus_ = new TGraphModeMenus(this);
+    commandMenus_ = new TMainCommandMenus(
+        {this, panel_, frame_, treeDock_, gridDock_, form5_, graphModeMenus_, OwnerHandle()});
+    commandMenus_->AddFileItems(fileMenuAction_->menu(), exitAction_);
+    for (QMenu* menu : commandMenus_->Menus()) menuBar()->addMenu(menu);
     menuBar()->addMenu(graphModeMenus_->GraphModeMenu());
+    addToolBar(Qt::TopToolBarArea, commandMenus_->ToolBar1());
 }
 
 void TForm1::BuildFileMenu() {
@@ -263,6 +271,11 @@ void TForm1::FormPaint() {
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (watched == frame_ && event->type() == QEvent::Resize) Frame21Resize();
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::wheelEvent(QWheelEvent* event) {
+    panel_->MouseWheel(event->globalPosition().toPoint(), event->angleDelta().y());
+    event->accept();
 }
 
 void TForm1::Frame21Resize() {

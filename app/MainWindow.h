@@ -25,6 +25,7 @@ class TPanelA;
 class TForm5;
 class TfrmDragTipAI;
 class TGraphModeMenus;
+class TMainCommandMenus;
 
 struct TStartupOptions {
     std::string ProgramFolder;  // ExeDir: QORClient.ini, the program's font and the default data folder
@@ -47,6 +48,8 @@ public:
     QDockWidget* Panel2() const { return treeDock_; }
     QDockWidget* Panel5() const { return gridDock_; }
     TForm5* SignalTreeWindow() const { return form5_; }
+    // The view commands' menus, tool bar and pop-ups.
+    TMainCommandMenus* CommandMenus() const { return commandMenus_; }
     TOwnerWindow OwnerHandle() const { return reinterpret_cast<TOwnerWindow>(this); }
     bool FirstPaintDone() const { return firstPaintDone_; }
 
@@ -70,6 +73,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A wheel turned anywhere over the window acts on the panel (FormMouseWheel).
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void FormCreate();
@@ -94,6 +99,7 @@ private:
     QPointer<QFileDialog> dataOpenDialog_;
     std::unique_ptr<TOnlineEndpoints> onlineEndpoints_;
     TGraphModeMenus* graphModeMenus_ = nullptr;  // the Graph Mode menu and the graph-mode commands
+    TMainCommandMenus* commandMenus_ = nullptr;  // the view commands' menus, tool bar and pop-ups
 
     QAction* fileMenuAction_ = nullptr;
     QAction* openOneAction_ = nullptr;

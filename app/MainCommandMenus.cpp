@@ -1,0 +1,476 @@
+#include "app/MainCommandMenus.h"
+
+#include <QAction>
+#include <QColorDialog>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDockWidget>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolBar>
+
+#include <memory>
+#include <utility>
+
+#include "analysis/PointTableFitWindow.h"
+#include "analysis/SpcWindow.h"
+#include "analysis/TwoCurveFitWindow.h"
+#include "app/DataFileOpening.h"
+#include "app/GraphModeMenus.h"
+#include "app/ViewPictures.h"
+#include "curves/AreaSlots.h"
+#include "curves/Cursors.h"
+#include "curves/MemoMark.h"
+#include "curves/PanelA.h"
+#include "curves/PanelMouseGestures.h"
+#include "curves/PanelPlayback.h"
+#include "curves/PanelScaleCommands.h"
+#include "curves/PanelState.h"
+#include "curves/PanelSurfaces.h"
+#include "curves/StatGridRows.h"
+#include "curves/ViewCommands.h"
+#include "datasources/ChannelLookups.h"
+#include "datasources/CoordinationFlags.h"
+#include "online/EndDataFileWindow.h"
+#include "signals/SignalTreeBuild.h"
+#include "signals/SignalTreeNode.h"
+#include "signals/SignalTreeView.h"
+#include "signals/SignalTreeWindow.h"
+
+namespace qor {
+
+namespace {
+
+constexpr int kMinGridDockHeight = 80;
+
+QString latin(const char* text) {
+    return QString::fromLatin1(text);
+}
+
+bool dataBusy() {
+    return CurveLoadBusy || CurveDrawBusy;
+}
+
+bool anyAreaGridShown() {
+    for (int area = 1; area <= kAreaCount; ++area)
+        if (AreaSettings[area].GridHidden == 0) return true;
+    return false;
+}
+
+// The printer keeps its setup from one print to the next, as the platform's default printer would.
+QPrinter& sharedPrinter() {
+    static QPrinter printer(QPrinter::HighResolution);
+    return printer;
+}
+
+}  // namespace
+
+// One command: its menu item, its tool button (either may be absent) and what it does.
+struct TMainCommandMenus::TCommand {
+    TCommand(const char* item, const char* caption, const char* button, const char* hint, std::function<void()> run,
+             std::function<bool()> checked = {})
+        : Item(item), Caption(caption), Button(button), Hint(hint), Run(std::move(run)), Checked(std::move(checked)) {}
+    const char* Item = nullptr;
+    const char* Caption = nullptr;
+    const char* Button = nullptr;
+    const char* Hint = nullptr;
+    std::function<void()> Run;
+    std::function<bool()> Checked;  // empty: the command shows no state
+};
+
+TMainCommandMenus::TMainCommandMenus(const TMainCommandContext& context)
+    : QObject(context.Window), context_(context) {
+    toolBar_ = new QToolBar(latin("ToolBar1"), context_.Window);
+    toolBar_->setObjectName("ToolBar1");
+    buildMenus();
+    buildPopups();
+    placeToolButtons();
+    PanelPointer.PopupCurveMenu = [this](int, int) { curvePopup_->popup(QCursor::pos()); };
+    PanelPointer.PopupAreaMenu = [this](int, const std::vector<std::pair<std::string, bool>>& checks) {
+        ApplyAreaChecks(checks);
+        areaPopup_->popup(QCursor::pos());
+    };
+    SyncChecks();
+}
+
+TMainCommandMenus::~TMainCommandMenus() {
+    PanelPointer.PopupCurveMenu = nullptr;
+    PanelPointer.PopupAreaMenu = nullptr;
+}
+
+QAction* TMainCommandMenus::newAction(const char* name, const char* caption, const std::function<void()>& run) {
+    auto* action = new QAction(latin(caption), context_.Window);
+    action->setObjectName(name);
+    connect(action, &QAction::triggered, this, [this, run] {
+        if (run) run();
+        SyncChecks();
+    });
+    return action;
+}
+
+QAction* TMainCommandMenus::addCommand(QMenu* menu, const TCommand& command) {
+    QAction* item = nullptr;
+    if (command.Item != nullptr && menu != nullptr) {
+        item = newAction(command.Item, command.Caption, command.Run);
+        menu->addAction(item);
+    }
+    QAction* button = nullptr;
+    if (command.Button != nullptr) {
+        button = newAction(command.Button, command.Hint ? command.Hint : command.Caption, command.Run);
+        button->setToolTip(latin(command.Hint ? command.Hint : command.Caption));
+        toolButtons_.emplace_back(command.Button, button);
+    }
+    for (QAction* action : {item, button}) {
+        if (action == nullptr || !command.Checked) continue;
+        action->setCheckable(true);
+        checks_.emplace_back(action, command.Checked);
+    }
+    return item ? item : button;
+}
+
+void TMainCommandMenus::buildMenus() {
+    QMainWindow& window = *context_.Window;
+    auto menu = [&](const char* name, const char* caption) {
+        QMenu* m = new QMenu(latin(caption), &window);
+        m->menuAction()->setObjectName(name);
+        menus_.push_back(m);
+        return m;
+    };
+    auto play = [](int code) { return [code] { PlayCommand(code); }; };
+    auto zoom = [](int code) { return [code] { Zoom(code); }; };
+    auto scale = [](int area, int code) { return [area, code] { ScaleCommand(area, code); }; };
+    auto option = [](int code) { return [code] { ToggleViewOption(code); }; };
+
+    QMenu* p = menu("Control1", "&Play");
+    const TCommand playCommands[] = {
+        {"Gobegin1", "Go &begin                      Home", "ToolButton19", "Go begin   Home", play(kPlayToBegin)},
+        {"Acceleratereturn1", "Accelerate return", "ToolButton4", "Accelerate return", play(kPlayBackwardFaster)},
+        {"NormalorDeceleratereturn1", "Normal or Decelerate return   F2", "ToolButton3",
+         "Normal or Decelerate return   F2", play(kPlayBackwardSlower)},
+        {"Stopplay1", "Stop play                     Pause", "ToolButton1", "Stop play   Pause", StopPlayCommand},
+        {"NormalorDecelerateplay1", "Normal or Decelerate play     F1", "ToolButton5",
+         "Normal or Decelerate play   F1", play(kPlayForwardSlower)},
+        {"Accelerateplay1", "Accelerate play", "ToolButton7", "Accelerate play", play(kPlayForwardFaster)},
+        {"Goend1", "Go end                        End", "ToolButton13", "Go end    End", play(kPlayToEnd)},
+        {"Returnstepbystep1", "Return step by step           PgDn", "ToolButton20", "Return step by step   PgDn",
+         play(kPlayStepBack)},
+        {"Playstepbystep1", "Play step by step             PgUp", "ToolButton17", "Play step by step   PgUp",
+         play(kPlayStepForward)},
+    };
+    for (const TCommand& c : playCommands) addCommand(p, c);
+
+    QMenu* v = menu("Search1", "&View");
+    const TCommand viewCommands[] = {
+        {"N8", "x1 x2                F11", "ToolButton6", "x1 x2 On/Off   F11", ToggleXCursorsFromButton,
+         [] { return ShowX1X2 != 0; }},
+        {"YmarkF121", "Y mark               F12", "ToolButton53", "Y mark", [] { ToggleYMark(); },
+         [] { return YMarkOn != 0; }},
+        {"y1y2OnOff1", "y1 y2 On/Off", "ToolButton27", "y1 y2 On/Off",
+         [this] { ToggleYCursorsFromButton(context_.Panel->FrameScrollY()); }, [] { return ShowY1Y2 != 0; }},
+        {"ValueDisplayONOFF1", "Hand Value", "ToolButton36", "Value Display On/Off   F12",
+         [] { ToggleValueDisplayCommand(); }, [] { return ValueDisplayOn != 0; }},
+        {"SelectBargraph1", "Select Bar graph     F10", "ToolButton2", "Select Bar graph   F10", SelectBarGraph},
+        {"SwitchBargraph1", "Bar graph            F8", "ToolButton12", "Bar graph On/Off   F8",
+         option(kToggleBarGraph), [] { return BarGraphOn != 0; }},
+        {"GridONOFF1", "Area Grid", "ToolButton32", "Grid On/Off", option(kToggleGrid), anyAreaGridShown},
+        {"YcoordinatedisplayOnOff1", "Y-coordinate", "ToolButton41", "Y-coordinate display On/Off",
+         option(kToggleYCoordinate), [] { return ShowYCoordinate != 0; }},
+        {"VariablenamedisplayOnOff1", "Variable name", "ToolButton42", "Variable name display On/Off",
+         option(kToggleVariableName), [] { return ShowVariableName != 0; }},
+        {"ShowToolbar1", "Toolbar", nullptr, nullptr, [this] { toolBar_->setVisible(!toolBar_->isVisible()); },
+         [this] { return !toolBar_->isHidden(); }},
+        {"SignalGrid1", "Statistics", "ToolButton37", "Show statistics On/Off", [this] { ToggleStatistics(); },
+         [this] { return context_.GridDock && !context_.GridDock->isHidden(); }},
+        {"ShowSignalTree1", "Signal Tree", "ToolButton11", "Show Signal Tree On/Off", [this] { ToggleSignalTree(); },
+         [this] { return context_.TreeDock && !context_.TreeDock->isHidden(); }},
+    };
+    for (const TCommand& c : viewCommands) addCommand(v, c);
+
+    QMenu* z = menu("Zoom1", "&Zoom");
+    const TCommand zoomCommands[] = {
+        {"Zoomoutback2", "Zoomout back      F5", "ToolButton29", "Zoomout back   F5", zoom(kZoomBack)},
+        {"Zoomoutall2", "Zoomout all       F6", "ToolButton30", "Zoomout all   F6", zoom(kZoomAll)},
+        {"Zoomoutforward2", "Zoomout forward   F7", "ToolButton31", "Zoomout forword   F7", zoom(kZoomForward)},
+    };
+    for (const TCommand& c : zoomCommands) addCommand(z, c);
+
+    QMenu* c = menu("Control2", "&Control");
+    const TCommand controlCommands[] = {
+        {"CompressYrange2", "Compress Y range", "ToolButton34", "Compress Y range", scale(kAllAreas, kScaleYCompress)},
+        {"ExpendYrange2", "Expend Y range", "ToolButton35", "Expend Y range", scale(kAllAreas, kScaleYExpand)},
+        {"SwitchCurveColor2", "Switch Curve Color   F9", "ToolButton10", "Switch Curve Color   F9",
+         option(kNextColorScheme)},
+        {"MultiColumnSwitch1", "Multi Column Switch", "ToolButton39", "Multi Column Switch", option(kNextColumnCount)},
+        {"Curvefit2", "Curve fit...", nullptr, nullptr, [] { TwoCurveFitWindow()->exec(); }},
+        {"RequestQORServerEndthecurrentdatafile1", "Request QORServer End the current data file", nullptr, nullptr,
+         [this] {
+             if (endDataFile_ == nullptr) endDataFile_ = new TFormEndthecurrentdatafile(context_.Window);
+             endDataFile_->exec();
+         }},
+    };
+    for (const TCommand& command : controlCommands) addCommand(c, command);
+
+    QMenu* s = menu("Setup3", "&Setup");
+    const TCommand setupCommands[] = {
+        {"Increasetimebasetomax1", "Increase time base to &Max", "ToolButton14", "Increase time base to Max",
+         scale(0, kScaleTimeBaseMax)},
+        {"Increasetimebase1", "Increase time base ", "ToolButton43", "Increase time base", scale(0, kScaleTimeBaseUp)},
+        {"Decreasetimebase1", "Decrease time base ", "ToolButton44", "Decrease time base",
+         scale(0, kScaleTimeBaseDown)},
+        {"RestominconnTB1", "Restore to minimum of connection time base", "ToolButton45",
+         "Restore to minimum of connection time base", scale(0, kScaleTimeBaseMin)},
+        {"Realtimeclock1", "Use realtime clock for data files", nullptr, nullptr,
+         [this] { ToggleRealtimeClock(context_.Owner); }, [] { return bool(UseRealtimeClock); }},
+        {"Ondatarefwhenpausing1", "Online data refresh when pausing", nullptr, nullptr,
+         [] { ToggleOnlineRefreshPausing(); }, [] { return bool(OnlineRefreshPausing); }},
+        {"EnabledynamicStat1", "Enable dynamic stat", nullptr, nullptr, [] { ToggleDynamicStat(); },
+         [] { return DynamicStatEnabled != 0; }},
+        {"EnabledynamicStatGridRefresh1", "Enable dynamic Stat Grid Refresh", nullptr, nullptr,
+         [] { ToggleDynamicStatGridRefresh(); }, [] { return DynamicStatGridRefresh != 0; }},
+        {"EnableUPA1", "Enable UPA", nullptr, nullptr, [] { ToggleEnableUpa(); }, [] { return EnableUPA != 0; }},
+        {"Showus1", "Show us", nullptr, nullptr, [] { ToggleShowMicroseconds(); },
+         [] { return ShowMicroseconds != 0; }},
+    };
+    for (const TCommand& command : setupCommands) addCommand(s, command);
+    // Set by the three-second state timer only.
+    QAction* autoScaleSelected = s->addAction(latin("AutoScale all selected"));
+    autoScaleSelected->setObjectName("AutoScaleallselected1");
+    autoScaleSelected->setCheckable(true);
+    autoScaleSelected->setEnabled(false);
+    // The time-base buttons show the current time base while the pointer is over them.
+    for (const char* name : {"ToolButton14", "ToolButton43", "ToolButton44", "ToolButton45"})
+        connect(Action(name), &QAction::hovered, this, [] { ShowTimeBase(); });
+
+    // Tool buttons without a menu twin.
+    const TCommand buttonsOnly[] = {
+        {nullptr, nullptr, "ToolButton25", "Hide / show spare variable", [this] { ToggleSpareVariables(); },
+         [] { return ShowSpareVariables; }},
+        {nullptr, nullptr, "ToolButton61", "AutoScale off", AutoScaleOff},
+        {nullptr, nullptr, "ToolButton54", "AutoScale all", AutoScaleAll},
+        {nullptr, nullptr, "ToolButton70", "Colour scheme 2", SelectColorScheme2},
+        {nullptr, nullptr, "ToolButton50", "Line width", CycleLineWidths},
+        {nullptr, nullptr, "ToolButton51", "Bit curve size", SwitchBitCurveSize},
+        {nullptr, nullptr, "ToolButton63", "SPC", [] {
+             TfrmSPC* spc = SpcWindow();
+             spc->show();
+             spc->raise();
+         }},
+        {nullptr, nullptr, "ToolButton47", "Print screen", [this] { Print(); }},
+    };
+    for (const TCommand& command : buttonsOnly) addCommand(nullptr, command);
+}
+
+void TMainCommandMenus::AddFileItems(QMenu* file, QAction* before) {
+    QAction* first = file->actions().isEmpty() ? nullptr : file->actions().front();
+    const TCommand newAnalysis{"Newanalysisfile1", "&New analysis file", "ToolButton24", "New Analysis", [] {
+                                   ShowCurveClean();
+                                   StatGridDirty = 1;
+                                   NewAnalysis();
+                               }};
+    addCommand(nullptr, newAnalysis);  // the tool button
+    file->insertAction(first, newAction(newAnalysis.Item, newAnalysis.Caption, newAnalysis.Run));
+    if (first != nullptr) file->insertSeparator(first);
+
+    QAction* print = newAction("Print1", "&Print...", [this] { Print(); });
+    QAction* preview = newAction("PrintPreview1", "Print Pre&view", nullptr);
+    preview->setEnabled(false);
+    QAction* setup = newAction("PrintSetup1", "P&rint Setup...", [this] {
+        QPageSetupDialog dialog(&sharedPrinter(), context_.Window);
+        dialog.exec();
+    });
+    file->insertActions(before, {print, preview, setup});
+    file->insertSeparator(before);
+    placeToolButtons();
+}
+
+void TMainCommandMenus::buildPopups() {
+    QWidget* window = context_.Window;
+    curvePopup_ = new QMenu(window);
+    curvePopup_->setObjectName("PopupMenu1");
+    const TCommand curveCommands[] = {
+        {"Modifycolor1", "Select color...", nullptr, nullptr, [this] { SelectCurveColor(); }},
+        {"RemoveSingal1", "Remove Signal", nullptr, nullptr, RemoveSelectedCurve},
+        {"N110", "* (-1)", nullptr, nullptr, [] { NegatePopupCurve(); }},
+        {"xReverse1", "x-Reverse", nullptr, nullptr, [] { ReversePopupCurve(); }},
+    };
+    for (const TCommand& c : curveCommands) addCommand(curvePopup_, c);
+
+    areaPopup_ = new QMenu(window);
+    areaPopup_->setObjectName("PopupMenu2");
+    const TCommand areaCommands[] = {
+        {"AutoScale1", "AutoScale", nullptr, nullptr, [] { AutoScaleArea(SelectedArea); }},
+        {"Setaewamaxandmin1", "Set area max and min...", nullptr, nullptr, [this] { SetAreaMaxMin(); }},
+        {"Showorhideareagrid1", "Show or hide area grid", nullptr, nullptr, [] { ToggleAreaGrid(SelectedArea); }},
+        {"Removegrapharea1", "Remove graph ", nullptr, nullptr, [] { RemoveArea(SelectedArea); }},
+        {"Fixedgraphheight1", "Fixed graph height", nullptr, nullptr, [] { ToggleFixedAreaHeight(SelectedArea); }},
+        {"Spacegraphsequally1", "Space graphs equally", nullptr, nullptr,
+         [this] { SpaceGraphsEqually(context_.Panel->FrameSize().ClientHeight); }},
+        {"Fixallgraphstoheightofcurrentgraph1", "Fix all graphs to height of current graph", nullptr, nullptr,
+         [] { FixAllGraphsToHeightOf(SelectedArea); }},
+    };
+    for (const TCommand& c : areaCommands) addCommand(areaPopup_, c);
+    areaPopup_->addSeparator();
+    if (context_.GraphModes != nullptr) context_.GraphModes->AddAreaPopupItems(areaPopup_);
+    addCommand(areaPopup_, {"Curvefit1", "Curve fit", nullptr, nullptr, [] { CurveFitWindow()->exec(); }});
+    areaPopup_->addSeparator();
+    QMenu* marks = areaPopup_->addMenu(latin("Mark"));
+    marks->menuAction()->setObjectName("Mark2");
+    addCommand(marks, {"mark1", "Add mark", nullptr, nullptr, [this] { AddMark(context_.Panel, markPopup_); }});
+    addCommand(marks, {"Hideallmarks1", "Hide all marks", nullptr, nullptr, [] { SetAllMarksVisible(false); }});
+    addCommand(marks, {"Showallmarks1", "Show all marks", nullptr, nullptr, [] { SetAllMarksVisible(true); }});
+    addCommand(areaPopup_, {"Copy1", "Copy view", nullptr, nullptr, [this] { CopyView(); }});
+
+    markPopup_ = new QMenu(window);
+    markPopup_->setObjectName("PopupMenu3");
+    addCommand(markPopup_, {"Hide1", "Hide mark", nullptr, nullptr, HidePopupMark});
+    addCommand(markPopup_, {"Hideallmark1", "Hide all mark", nullptr, nullptr, [] { SetAllMarksVisible(false); }});
+    addCommand(markPopup_, {"Showallmark1", "Show all mark", nullptr, nullptr, [] { SetAllMarksVisible(true); }});
+}
+
+void TMainCommandMenus::placeToolButtons() {
+    // The tool bar's order; buttons whose commands live elsewhere are left out until they arrive.
+    static const char* const order[] = {
+        "ToolButton24", "|",           "ToolButton47", "|",           "ToolButton25", "|",
+        "ToolButton19", "ToolButton4", "ToolButton3",  "ToolButton1", "ToolButton5",  "ToolButton7",
+        "ToolButton13", "ToolButton20", "ToolButton17", "|",          "ToolButton6",  "ToolButton53",
+        "ToolButton27", "ToolButton61", "ToolButton54", "ToolButton70", "ToolButton10", "ToolButton29",
+        "ToolButton30", "ToolButton31", "ToolButton50", "ToolButton51", "|",          "ToolButton11",
+        "ToolButton37", "ToolButton2",  "ToolButton12", "ToolButton32", "ToolButton36", "ToolButton41",
+        "ToolButton42", "|",           "ToolButton34", "ToolButton35", "ToolButton14", "ToolButton43",
+        "ToolButton44", "ToolButton45", "|",          "ToolButton39", "ToolButton63",
+    };
+    toolBar_->clear();
+    bool separatorDue = false;
+    for (const char* name : order) {
+        if (name[0] == '|') {
+            separatorDue = !toolBar_->actions().isEmpty();
+            continue;
+        }
+        QAction* button = Action(name);
+        if (button == nullptr) continue;
+        if (separatorDue) toolBar_->addSeparator();
+        separatorDue = false;
+        toolBar_->addAction(button);
+    }
+}
+
+QAction* TMainCommandMenus::Action(const std::string& componentName) const {
+    for (const auto& [name, action] : toolButtons_)
+        if (name == componentName) return action;
+    return context_.Window->findChild<QAction*>(QString::fromStdString(componentName));
+}
+
+void TMainCommandMenus::SyncChecks() {
+    for (auto& [action, checked] : checks_) action->setChecked(checked());
+}
+
+void TMainCommandMenus::ApplyAreaChecks(const std::vector<std::pair<std::string, bool>>& checks) {
+    // The items of the pop-up and its submenus, found by their captions.
+    std::vector<QAction*> items;
+    std::vector<QMenu*> pending{areaPopup_};
+    while (!pending.empty()) {
+        QMenu* menu = pending.back();
+        pending.pop_back();
+        for (QAction* action : menu->actions()) {
+            if (action->menu() != nullptr)
+                pending.push_back(action->menu());
+            else
+                items.push_back(action);
+        }
+    }
+    for (const auto& [caption, on] : checks) {
+        const QString text = latin(caption.c_str());
+        for (QAction* action : items) {
+            if (action->text() != text) continue;
+            action->setCheckable(true);
+            action->setChecked(on);
+        }
+    }
+}
+
+// ---- Commands that need the window ----
+
+void TMainCommandMenus::Print() {
+    const QImage picture = WindowScreenPicture(*context_.Window);
+    QPrinter& printer = sharedPrinter();
+    PrepareLandscapeA4(printer);
+    if (!printer.isValid()) return;  // no usable printer: nothing to say
+    QPrintDialog dialog(&printer, context_.Window);
+    if (dialog.exec() != QDialog::Accepted) return;
+    PrintPicture(printer, picture);
+}
+
+void TMainCommandMenus::CopyView() {
+    TPanelA& panel = *context_.Panel;
+    PutPictureOnClipboard(CopiedViewPicture(PanelBackBuffer, panel.size()));
+}
+
+void TMainCommandMenus::SelectCurveColor() {
+    const TCurveSlot* slot = CurveSlotAt(PopupCurveArea, PopupCurveSlot);
+    const TCurveBufferInfo* buffer = slot ? CurveBufferOf(*slot) : nullptr;
+    const QColor start = buffer ? ColorFromColorRef(buffer->Color) : QColor(Qt::black);
+    const QColor chosen = QColorDialog::getColor(start, context_.Window);
+    if (!chosen.isValid()) return;
+    SetCurveColor(static_cast<int32_t>(chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16)));
+}
+
+void TMainCommandMenus::SetAreaMaxMin() {
+    const int area = SelectedArea;
+    if (!IsValidArea(area)) return;
+    QDialog dialog(context_.Window);
+    dialog.setObjectName("FormMaxMin");
+    dialog.setWindowTitle(latin("Set area max and min"));
+    auto* layout = new QFormLayout(&dialog);
+    const TAreaRangeTexts texts = AreaRangeTexts(area);
+    auto* maxEdit = new QLineEdit(QString::fromStdString(texts.Max), &dialog);
+    auto* minEdit = new QLineEdit(QString::fromStdString(texts.Min), &dialog);
+    layout->addRow(latin("Max"), maxEdit);
+    layout->addRow(latin("Min"), minEdit);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    layout->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted) return;
+    ApplyAreaRange(area, maxEdit->text().toStdString(), minEdit->text().toStdString());
+}
+
+void TMainCommandMenus::ToggleSignalTree() {
+    if (dataBusy() || context_.TreeDock == nullptr) return;
+    QDockWidget& dock = *context_.TreeDock;
+    if (!dock.isHidden()) {
+        dock.hide();
+        return;
+    }
+    dock.show();
+    if (context_.Tree != nullptr && context_.Tree->TreeView1() != nullptr) context_.Tree->TreeView1()->setFocus();
+}
+
+void TMainCommandMenus::ToggleStatistics() {
+    if (context_.GridDock == nullptr) return;
+    QDockWidget& dock = *context_.GridDock;
+    if (!dock.isHidden()) {
+        dock.hide();
+        return;
+    }
+    dock.show();
+    if (dock.height() < kMinGridDockHeight)
+        context_.Window->resizeDocks({&dock}, {kMinGridDockHeight}, Qt::Vertical);
+}
+
+void TMainCommandMenus::ToggleSpareVariables() {
+    ShowSpareVariables = !ShowSpareVariables;
+    if (context_.Tree == nullptr) return;
+    TSignalTree& tree = context_.Tree->TreeOfPage(0);
+    tree.DeleteChildren(tree.Root());
+    FillConnectionNodes(&tree, false, 0);
+}
+
+}  // namespace qor
