@@ -75,9 +75,14 @@ QPrinter& sharedPrinter() {
 
 // One command: its menu item, its tool button (either may be absent) and what it does.
 struct TMainCommandMenus::TCommand {
-    TCommand(const char* item, const char* caption, const char* button, const char* hint, std::function<void()> run,
-             std::function<bool()> checked = {})
-        : Item(item), Caption(caption), Button(button), Hint(hint), Run(std::move(run)), Checked(std::move(checked)) {}
+    TCommand(const char* item, const char* caption, const char* button, const char* hint,
+             std::function<void()> run, std::function<bool()> checked = {})
+        : Item(item),
+          Caption(caption),
+          Button(button),
+          Hint(hint),
+          Run(std::move(run)),
+          Checked(std::move(checked)) {}
     const char* Item = nullptr;
     const char* Caption = nullptr;
     const char* Button = nullptr;
@@ -106,7 +111,8 @@ TMainCommandMenus::~TMainCommandMenus() {
     PanelPointer.PopupAreaMenu = nullptr;
 }
 
-QAction* TMainCommandMenus::newAction(const char* name, const char* caption, const std::function<void()>& run) {
+QAction* TMainCommandMenus::newAction(const char* name, const char* caption,
+                                      const std::function<void()>& run) {
     auto* action = new QAction(latin(caption), context_.Window);
     action->setObjectName(name);
     connect(action, &QAction::triggered, this, [this, run] {
@@ -151,17 +157,20 @@ void TMainCommandMenus::buildMenus() {
 
     QMenu* p = menu("Control1", "&Play");
     const TCommand playCommands[] = {
-        {"Gobegin1", "Go &begin                      Home", "ToolButton19", "Go begin   Home", play(kPlayToBegin)},
-        {"Acceleratereturn1", "Accelerate return", "ToolButton4", "Accelerate return", play(kPlayBackwardFaster)},
+        {"Gobegin1", "Go &begin                      Home", "ToolButton19", "Go begin   Home",
+         play(kPlayToBegin)},
+        {"Acceleratereturn1", "Accelerate return", "ToolButton4", "Accelerate return",
+         play(kPlayBackwardFaster)},
         {"NormalorDeceleratereturn1", "Normal or Decelerate return   F2", "ToolButton3",
          "Normal or Decelerate return   F2", play(kPlayBackwardSlower)},
-        {"Stopplay1", "Stop play                     Pause", "ToolButton1", "Stop play   Pause", StopPlayCommand},
+        {"Stopplay1", "Stop play                     Pause", "ToolButton1", "Stop play   Pause",
+         StopPlayCommand},
         {"NormalorDecelerateplay1", "Normal or Decelerate play     F1", "ToolButton5",
          "Normal or Decelerate play   F1", play(kPlayForwardSlower)},
         {"Accelerateplay1", "Accelerate play", "ToolButton7", "Accelerate play", play(kPlayForwardFaster)},
         {"Goend1", "Go end                        End", "ToolButton13", "Go end    End", play(kPlayToEnd)},
-        {"Returnstepbystep1", "Return step by step           PgDn", "ToolButton20", "Return step by step   PgDn",
-         play(kPlayStepBack)},
+        {"Returnstepbystep1", "Return step by step           PgDn", "ToolButton20",
+         "Return step by step   PgDn", play(kPlayStepBack)},
         {"Playstepbystep1", "Play step by step             PgUp", "ToolButton17", "Play step by step   PgUp",
          play(kPlayStepForward)},
     };
@@ -177,7 +186,8 @@ void TMainCommandMenus::buildMenus() {
          [this] { ToggleYCursorsFromButton(context_.Panel->FrameScrollY()); }, [] { return ShowY1Y2 != 0; }},
         {"ValueDisplayONOFF1", "Hand Value", "ToolButton36", "Value Display On/Off   F12",
          [] { ToggleValueDisplayCommand(); }, [] { return ValueDisplayOn != 0; }},
-        {"SelectBargraph1", "Select Bar graph     F10", "ToolButton2", "Select Bar graph   F10", SelectBarGraph},
+        {"SelectBargraph1", "Select Bar graph     F10", "ToolButton2", "Select Bar graph   F10",
+         SelectBarGraph},
         {"SwitchBargraph1", "Bar graph            F8", "ToolButton12", "Bar graph On/Off   F8",
          option(kToggleBarGraph), [] { return BarGraphOn != 0; }},
         {"GridONOFF1", "Area Grid", "ToolButton32", "Grid On/Off", option(kToggleGrid), anyAreaGridShown},
@@ -185,11 +195,13 @@ void TMainCommandMenus::buildMenus() {
          option(kToggleYCoordinate), [] { return ShowYCoordinate != 0; }},
         {"VariablenamedisplayOnOff1", "Variable name", "ToolButton42", "Variable name display On/Off",
          option(kToggleVariableName), [] { return ShowVariableName != 0; }},
-        {"ShowToolbar1", "Toolbar", nullptr, nullptr, [this] { toolBar_->setVisible(!toolBar_->isVisible()); },
-         [this] { return !toolBar_->isHidden(); }},
-        {"SignalGrid1", "Statistics", "ToolButton37", "Show statistics On/Off", [this] { ToggleStatistics(); },
+        {"ShowToolbar1", "Toolbar", nullptr, nullptr,
+         [this] { toolBar_->setVisible(!toolBar_->isVisible()); }, [this] { return !toolBar_->isHidden(); }},
+        {"SignalGrid1", "Statistics", "ToolButton37", "Show statistics On/Off",
+         [this] { ToggleStatistics(); },
          [this] { return context_.GridDock && !context_.GridDock->isHidden(); }},
-        {"ShowSignalTree1", "Signal Tree", "ToolButton11", "Show Signal Tree On/Off", [this] { ToggleSignalTree(); },
+        {"ShowSignalTree1", "Signal Tree", "ToolButton11", "Show Signal Tree On/Off",
+         [this] { ToggleSignalTree(); },
          [this] { return context_.TreeDock && !context_.TreeDock->isHidden(); }},
     };
     for (const TCommand& c : viewCommands) addCommand(v, c);
@@ -198,19 +210,24 @@ void TMainCommandMenus::buildMenus() {
     const TCommand zoomCommands[] = {
         {"Zoomoutback2", "Zoomout back      F5", "ToolButton29", "Zoomout back   F5", zoom(kZoomBack)},
         {"Zoomoutall2", "Zoomout all       F6", "ToolButton30", "Zoomout all   F6", zoom(kZoomAll)},
-        {"Zoomoutforward2", "Zoomout forward   F7", "ToolButton31", "Zoomout forword   F7", zoom(kZoomForward)},
+        {"Zoomoutforward2", "Zoomout forward   F7", "ToolButton31", "Zoomout forword   F7",
+         zoom(kZoomForward)},
     };
     for (const TCommand& c : zoomCommands) addCommand(z, c);
 
     QMenu* c = menu("Control2", "&Control");
     const TCommand controlCommands[] = {
-        {"CompressYrange2", "Compress Y range", "ToolButton34", "Compress Y range", scale(kAllAreas, kScaleYCompress)},
-        {"ExpendYrange2", "Expend Y range", "ToolButton35", "Expend Y range", scale(kAllAreas, kScaleYExpand)},
+        {"CompressYrange2", "Compress Y range", "ToolButton34", "Compress Y range",
+         scale(kAllAreas, kScaleYCompress)},
+        {"ExpendYrange2", "Expend Y range", "ToolButton35", "Expend Y range",
+         scale(kAllAreas, kScaleYExpand)},
         {"SwitchCurveColor2", "Switch Curve Color   F9", "ToolButton10", "Switch Curve Color   F9",
          option(kNextColorScheme)},
-        {"MultiColumnSwitch1", "Multi Column Switch", "ToolButton39", "Multi Column Switch", option(kNextColumnCount)},
+        {"MultiColumnSwitch1", "Multi Column Switch", "ToolButton39", "Multi Column Switch",
+         option(kNextColumnCount)},
         {"Curvefit2", "Curve fit...", nullptr, nullptr, [] { TwoCurveFitWindow()->exec(); }},
-        {"RequestQORServerEndthecurrentdatafile1", "Request QORServer End the current data file", nullptr, nullptr,
+        {"RequestQORServerEndthecurrentdatafile1", "Request QORServer End the current data file", nullptr,
+         nullptr,
          [this] {
              if (endDataFile_ == nullptr) endDataFile_ = new TFormEndthecurrentdatafile(context_.Window);
              endDataFile_->exec();
@@ -222,7 +239,8 @@ void TMainCommandMenus::buildMenus() {
     const TCommand setupCommands[] = {
         {"Increasetimebasetomax1", "Increase time base to &Max", "ToolButton14", "Increase time base to Max",
          scale(0, kScaleTimeBaseMax)},
-        {"Increasetimebase1", "Increase time base ", "ToolButton43", "Increase time base", scale(0, kScaleTimeBaseUp)},
+        {"Increasetimebase1", "Increase time base ", "ToolButton43", "Increase time base",
+         scale(0, kScaleTimeBaseUp)},
         {"Decreasetimebase1", "Decrease time base ", "ToolButton44", "Decrease time base",
          scale(0, kScaleTimeBaseDown)},
         {"RestominconnTB1", "Restore to minimum of connection time base", "ToolButton45",
@@ -235,7 +253,8 @@ void TMainCommandMenus::buildMenus() {
          [] { return DynamicStatEnabled != 0; }},
         {"EnabledynamicStatGridRefresh1", "Enable dynamic Stat Grid Refresh", nullptr, nullptr,
          [] { ToggleDynamicStatGridRefresh(); }, [] { return DynamicStatGridRefresh != 0; }},
-        {"EnableUPA1", "Enable UPA", nullptr, nullptr, [] { ToggleEnableUpa(); }, [] { return EnableUPA != 0; }},
+        {"EnableUPA1", "Enable UPA", nullptr, nullptr, [] { ToggleEnableUpa(); },
+         [] { return EnableUPA != 0; }},
         {"Showus1", "Show us", nullptr, nullptr, [] { ToggleShowMicroseconds(); },
          [] { return ShowMicroseconds != 0; }},
     };
@@ -253,12 +272,21 @@ void TMainCommandMenus::buildMenus() {
     const TCommand buttonsOnly[] = {
         {nullptr, nullptr, "ToolButton25", "Hide / show spare variable", [this] { ToggleSpareVariables(); },
          [] { return ShowSpareVariables; }},
-        {nullptr, nullptr, "ToolButton61", "AutoScale off", AutoScaleOff},
-        {nullptr, nullptr, "ToolButton54", "AutoScale all", AutoScaleAll},
+        {nullptr, nullptr, "ToolButton61", "AutoScale off",
+         [this] {
+             AutoScaleOff();
+             if (StateTimerTick) StateTimerTick();
+         }},
+        {nullptr, nullptr, "ToolButton54", "AutoScale all",
+         [this] {
+             AutoScaleAll();
+             if (StateTimerTick) StateTimerTick();
+         }},
         {nullptr, nullptr, "ToolButton70", "Colour scheme 2", SelectColorScheme2},
         {nullptr, nullptr, "ToolButton50", "Line width", CycleLineWidths},
         {nullptr, nullptr, "ToolButton51", "Bit curve size", SwitchBitCurveSize},
-        {nullptr, nullptr, "ToolButton63", "SPC", [] {
+        {nullptr, nullptr, "ToolButton63", "SPC",
+         [] {
              TfrmSPC* spc = SpcWindow();
              spc->show();
              spc->raise();
@@ -308,9 +336,11 @@ void TMainCommandMenus::buildPopups() {
     const TCommand areaCommands[] = {
         {"AutoScale1", "AutoScale", nullptr, nullptr, [] { AutoScaleArea(SelectedArea); }},
         {"Setaewamaxandmin1", "Set area max and min...", nullptr, nullptr, [this] { SetAreaMaxMin(); }},
-        {"Showorhideareagrid1", "Show or hide area grid", nullptr, nullptr, [] { ToggleAreaGrid(SelectedArea); }},
+        {"Showorhideareagrid1", "Show or hide area grid", nullptr, nullptr,
+         [] { ToggleAreaGrid(SelectedArea); }},
         {"Removegrapharea1", "Remove graph ", nullptr, nullptr, [] { RemoveArea(SelectedArea); }},
-        {"Fixedgraphheight1", "Fixed graph height", nullptr, nullptr, [] { ToggleFixedAreaHeight(SelectedArea); }},
+        {"Fixedgraphheight1", "Fixed graph height", nullptr, nullptr,
+         [] { ToggleFixedAreaHeight(SelectedArea); }},
         {"Spacegraphsequally1", "Space graphs equally", nullptr, nullptr,
          [this] { SpaceGraphsEqually(context_.Panel->FrameSize().ClientHeight); }},
         {"Fixallgraphstoheightofcurrentgraph1", "Fix all graphs to height of current graph", nullptr, nullptr,
@@ -323,39 +353,88 @@ void TMainCommandMenus::buildPopups() {
     areaPopup_->addSeparator();
     QMenu* marks = areaPopup_->addMenu(latin("Mark"));
     marks->menuAction()->setObjectName("Mark2");
-    addCommand(marks, {"mark1", "Add mark", nullptr, nullptr, [this] { AddMark(context_.Panel, markPopup_); }});
-    addCommand(marks, {"Hideallmarks1", "Hide all marks", nullptr, nullptr, [] { SetAllMarksVisible(false); }});
-    addCommand(marks, {"Showallmarks1", "Show all marks", nullptr, nullptr, [] { SetAllMarksVisible(true); }});
+    addCommand(marks,
+               {"mark1", "Add mark", nullptr, nullptr, [this] { AddMark(context_.Panel, markPopup_); }});
+    addCommand(marks,
+               {"Hideallmarks1", "Hide all marks", nullptr, nullptr, [] { SetAllMarksVisible(false); }});
+    addCommand(marks,
+               {"Showallmarks1", "Show all marks", nullptr, nullptr, [] { SetAllMarksVisible(true); }});
     addCommand(areaPopup_, {"Copy1", "Copy view", nullptr, nullptr, [this] { CopyView(); }});
 
     markPopup_ = new QMenu(window);
     markPopup_->setObjectName("PopupMenu3");
     addCommand(markPopup_, {"Hide1", "Hide mark", nullptr, nullptr, HidePopupMark});
-    addCommand(markPopup_, {"Hideallmark1", "Hide all mark", nullptr, nullptr, [] { SetAllMarksVisible(false); }});
-    addCommand(markPopup_, {"Showallmark1", "Show all mark", nullptr, nullptr, [] { SetAllMarksVisible(true); }});
+    addCommand(markPopup_,
+               {"Hideallmark1", "Hide all mark", nullptr, nullptr, [] { SetAllMarksVisible(false); }});
+    addCommand(markPopup_,
+               {"Showallmark1", "Show all mark", nullptr, nullptr, [] { SetAllMarksVisible(true); }});
 }
 
 void TMainCommandMenus::placeToolButtons() {
-    // The tool bar's order; buttons whose commands live elsewhere are left out until they arrive.
-    static const char* const order[] = {
-        "ToolButton24", "|",           "ToolButton47", "|",           "ToolButton25", "|",
-        "ToolButton19", "ToolButton4", "ToolButton3",  "ToolButton1", "ToolButton5",  "ToolButton7",
-        "ToolButton13", "ToolButton20", "ToolButton17", "|",          "ToolButton6",  "ToolButton53",
-        "ToolButton27", "ToolButton61", "ToolButton54", "ToolButton70", "ToolButton10", "ToolButton29",
-        "ToolButton30", "ToolButton31", "ToolButton50", "ToolButton51", "|",          "ToolButton11",
-        "ToolButton37", "ToolButton2",  "ToolButton12", "ToolButton32", "ToolButton36", "ToolButton41",
-        "ToolButton42", "|",           "ToolButton34", "ToolButton35", "ToolButton14", "ToolButton43",
-        "ToolButton44", "ToolButton45", "|",          "ToolButton39", "ToolButton63",
+    // The tool bar's order with the short text each button shows (its hint is the tool tip); buttons whose
+    // commands live elsewhere are left out until they arrive.
+    static const struct {
+        const char* Name;
+        const char* Text;
+    } order[] = {
+        {"ToolButton24", "New"},
+        {"|", nullptr},
+        {"ToolButton47", "Print"},
+        {"|", nullptr},
+        {"ToolButton25", "Spare"},
+        {"|", nullptr},
+        {"ToolButton19", "|<"},
+        {"ToolButton4", "<<"},
+        {"ToolButton3", "<"},
+        {"ToolButton1", "||"},
+        {"ToolButton5", ">"},
+        {"ToolButton7", ">>"},
+        {"ToolButton13", ">|"},
+        {"ToolButton20", "<|"},
+        {"ToolButton17", "|>"},
+        {"|", nullptr},
+        {"ToolButton6", "x1x2"},
+        {"ToolButton53", "Ymark"},
+        {"ToolButton27", "y1y2"},
+        {"ToolButton61", "A-"},
+        {"ToolButton54", "A+"},
+        {"ToolButton70", "C2"},
+        {"ToolButton10", "Color"},
+        {"ToolButton29", "Z<"},
+        {"ToolButton30", "Z"},
+        {"ToolButton31", "Z>"},
+        {"ToolButton50", "Width"},
+        {"ToolButton51", "Bit"},
+        {"|", nullptr},
+        {"ToolButton11", "Tree"},
+        {"ToolButton37", "Stat"},
+        {"ToolButton2", "Bar+"},
+        {"ToolButton12", "Bar"},
+        {"ToolButton32", "Grid"},
+        {"ToolButton36", "Value"},
+        {"ToolButton41", "Y"},
+        {"ToolButton42", "Name"},
+        {"|", nullptr},
+        {"ToolButton34", "Y-"},
+        {"ToolButton35", "Y+"},
+        {"ToolButton14", "TBmax"},
+        {"ToolButton43", "TB+"},
+        {"ToolButton44", "TB-"},
+        {"ToolButton45", "TBmin"},
+        {"|", nullptr},
+        {"ToolButton39", "Cols"},
+        {"ToolButton63", "SPC"},
     };
     toolBar_->clear();
     bool separatorDue = false;
-    for (const char* name : order) {
-        if (name[0] == '|') {
+    for (const auto& entry : order) {
+        if (entry.Text == nullptr) {
             separatorDue = !toolBar_->actions().isEmpty();
             continue;
         }
-        QAction* button = Action(name);
+        QAction* button = Action(entry.Name);
         if (button == nullptr) continue;
+        button->setIconText(latin(entry.Text));
         if (separatorDue) toolBar_->addSeparator();
         separatorDue = false;
         toolBar_->addAction(button);
@@ -450,7 +529,8 @@ void TMainCommandMenus::ToggleSignalTree() {
         return;
     }
     dock.show();
-    if (context_.Tree != nullptr && context_.Tree->TreeView1() != nullptr) context_.Tree->TreeView1()->setFocus();
+    if (context_.Tree != nullptr && context_.Tree->TreeView1() != nullptr)
+        context_.Tree->TreeView1()->setFocus();
 }
 
 void TMainCommandMenus::ToggleStatistics() {

@@ -56,6 +56,10 @@ public:
     // The action (menu item or tool button) of that component name; null when there is none.
     QAction* Action(const std::string& componentName) const;
 
+    // The state synchronisation of the three-second timer, run once after the auto-scale buttons; empty
+    // until the timers are wired.
+    std::function<void()> StateTimerTick;
+
     // The pop-ups the panel opens; public so that they can be shown and tested without a mouse.
     QMenu* CurvePopup() const { return curvePopup_; }
     QMenu* AreaPopup() const { return areaPopup_; }

@@ -61,7 +61,8 @@ void CycleLineWidths();
 void SwitchBitCurveSize();
 
 // Setup toggles; each returns the new state for the menu check.
-bool ToggleRealtimeClock(std::uintptr_t owner);  // reloads the curves (messages owned by it) when files are open
+bool ToggleRealtimeClock(
+    std::uintptr_t owner);  // reloads the curves (messages owned by it) when files are open
 bool ToggleOnlineRefreshPausing();
 bool ToggleDynamicStat();
 bool ToggleDynamicStatGridRefresh();

@@ -126,10 +126,10 @@ TEST_F(ViewCommands, EqualAreaHeights) {
     struct Case {
         int client, areas, columns, height;
     } cases[] = {
-        {600, 0, 1, 600 - 2 - 13},          // no area in use: one row
-        {600, 3, 1, (600 - 2 - 39) / 3},    // three rows
-        {600, 3, 2, (600 - 2 - 26) / 2},    // two columns: two rows
-        {200, 8, 1, 60},                    // too small a frame: the least height
+        {600, 0, 1, 600 - 2 - 13},        // no area in use: one row
+        {600, 3, 1, (600 - 2 - 39) / 3},  // three rows
+        {600, 3, 2, (600 - 2 - 26) / 2},  // two columns: two rows
+        {200, 8, 1, 60},                  // too small a frame: the least height
     };
     for (const Case& c : cases)
         EXPECT_EQ(EqualAreaHeight(c.client, c.areas, c.columns), c.height) << c.client << " " << c.areas;

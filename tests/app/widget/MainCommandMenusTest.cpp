@@ -1,0 +1,335 @@
+// The main window's command surface as a user meets it: the view menus keep their checks in step with the
+// view, the panel's right clicks open the curve and area pop-ups with the panel's check marks, marks are
+// added, dragged out of the way and hidden, the view is copied and printed (to a PDF file here), the
+// wheel turned over the window reaches the panel, and the tool windows open from their items.
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDockWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPrinter>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QWheelEvent>
+
+#include "analysis/PointTableFitWindow.h"
+#include "analysis/SpcWindow.h"
+#include "analysis/TwoCurveFitWindow.h"
+#include "app/AppStartup.h"
+#include "app/AppTestSupport.h"
+#include "app/MainCommandMenus.h"
+#include "app/MainWindow.h"
+#include "app/ViewPictures.h"
+#include "curves/AreaSlots.h"
+#include "curves/MemoMark.h"
+#include "curves/PanelA.h"
+#include "curves/PanelState.h"
+#include "curves/PanelSurfaces.h"
+#include "curves/PanelTestModel.h"
+#include "curves/PanelZones.h"
+#include "online/EndDataFileWindow.h"
+
+namespace qortest::app {
+namespace {
+
+class MainCommandMenus : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        qor::WireApplicationHooks();
+        window_ = std::make_unique<qor::TForm1>(options());
+        showAndWait(*window_);
+        menus_ = window_->CommandMenus();
+        ASSERT_NE(menus_, nullptr);
+    }
+    void TearDown() override {
+        window_.reset();
+        qor::Marks.assign(1, nullptr);
+        qor::MarkCount = 0;
+        qor::PopupMarkIndex = 0;
+        AppTest::TearDown();
+    }
+
+    qor::TStartupOptions options() const {
+        qor::TStartupOptions startup;
+        startup.ProgramFolder = scratch_.path().string();
+        return startup;
+    }
+
+    static void showAndWait(qor::TForm1& window) {
+        bool painted = false;
+        QObject::connect(&window, &qor::TForm1::firstPaintFinished, [&] { painted = true; });
+        window.resize(1200, 800);
+        window.show();
+        const QDeadlineTimer deadline(60000);
+        while (!painted && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_TRUE(painted);
+        QCoreApplication::processEvents();
+    }
+
+    // Two areas with a ramp each, drawn.
+    void showTwoAreas() {
+        qor::DataBeginTime = qor::EncodeDateTime(2024, 3, 1, 10, 0, 0);
+        qor::DataEndTime = qor::DataBeginTime + 60000.0 / qor::kMsPerDay;
+        qor::ViewBeginTime = qor::DataBeginTime;
+        qor::ViewEndTime = qor::DataEndTime;
+        qortest::addTestCurve(1, qortest::numberCurve({1, 2, 3, 4, 5, 6}));
+        qortest::addTestCurve(2, qortest::numberCurve({6, 5, 4, 3, 2, 1}));
+        window_->Panel1()->AllRefresh();
+        QCoreApplication::processEvents();
+    }
+
+    QAction* action(const char* name) const {
+        QAction* found = menus_->Action(name);
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    // Closes the modal window that the next command opens and tells which it was.
+    static QWidget* modalOpenedBy(const std::function<void()>& command) {
+        QWidget* opened = nullptr;
+        QTimer::singleShot(0, [&] {
+            opened = QApplication::activeModalWidget();
+            if (opened != nullptr) opened->close();
+        });
+        command();
+        return opened;
+    }
+
+    std::unique_ptr<qor::TForm1> window_;
+    qor::TMainCommandMenus* menus_ = nullptr;
+};
+
+TEST_F(MainCommandMenus, MenusAreInTheBarAndChecksFollowTheView) {
+    QStringList titles;
+    for (QAction* menu : window_->menuBar()->actions()) titles << menu->text();
+    for (const char* title : {"&Play", "&View", "&Zoom", "&Control", "&Setup"})
+        EXPECT_TRUE(titles.contains(title)) << title;
+    EXPECT_NE(menus_->ToolBar1()->actions().size(), 0);
+
+    // The Y mark and the value read-out: switching one on switches the other off, menu and button alike.
+    action("ToolButton36")->trigger();
+    EXPECT_TRUE(action("ValueDisplayONOFF1")->isChecked());
+    action("YmarkF121")->trigger();
+    EXPECT_TRUE(action("ToolButton53")->isChecked());
+    EXPECT_FALSE(action("ValueDisplayONOFF1")->isChecked());
+    EXPECT_FALSE(action("ToolButton36")->isChecked());
+    EXPECT_EQ(qor::ValueDisplayOn, 0);
+
+    // Checked at start: the view shows these.
+    for (const char* name : {"GridONOFF1", "YcoordinatedisplayOnOff1", "VariablenamedisplayOnOff1",
+                             "ShowToolbar1", "SignalGrid1", "ShowSignalTree1", "Ondatarefwhenpausing1"})
+        EXPECT_TRUE(action(name)->isChecked()) << name;
+
+    action("ShowToolbar1")->trigger();
+    EXPECT_TRUE(menus_->ToolBar1()->isHidden());
+    EXPECT_FALSE(action("ShowToolbar1")->isChecked());
+    action("SignalGrid1")->trigger();
+    EXPECT_TRUE(window_->Panel5()->isHidden());
+    action("ToolButton37")->trigger();
+    EXPECT_FALSE(window_->Panel5()->isHidden());
+    EXPECT_GE(window_->Panel5()->height(), 80);
+    qor::CurveLoadBusy = true;  // the tree stays while curves load
+    action("ShowSignalTree1")->trigger();
+    EXPECT_FALSE(window_->Panel2()->isHidden());
+    qor::CurveLoadBusy = false;
+    action("ShowSignalTree1")->trigger();
+    EXPECT_TRUE(window_->Panel2()->isHidden());
+    EXPECT_FALSE(action("ToolButton11")->isChecked());
+
+    EXPECT_FALSE(action("PrintPreview1")->isEnabled());
+    EXPECT_FALSE(action("AutoScaleallselected1")->isEnabled());
+}
+
+TEST_F(MainCommandMenus, RightClicksOpenThePopupsWithThePanelsChecks) {
+    showTwoAreas();
+    qor::AreaSettings[1].FixedHeight = 1;
+    const qor::TPixelRect& plot = qor::AreaPlotRects[1];
+    const QPoint inPlot((plot.Left + plot.Right) / 2, (plot.Top + plot.Bottom) / 2);
+    QTest::mousePress(window_->Panel1(), Qt::RightButton, {}, inPlot);
+    QTest::mouseRelease(window_->Panel1(), Qt::RightButton, {}, inPlot);
+    EXPECT_TRUE(menus_->AreaPopup()->isVisible());
+    EXPECT_EQ(qor::SelectedArea, 1);
+    EXPECT_TRUE(action("Fixedgraphheight1")->isChecked());
+    EXPECT_TRUE(action("Showorhideareagrid1")->isChecked());
+    QStringList captions;
+    for (QAction* item : menus_->AreaPopup()->actions()) captions << item->text();
+    EXPECT_TRUE(captions.contains("Standard time view")) << "the graph-mode items";
+    menus_->AreaPopup()->close();
+
+    // The area commands act on the area under the click.
+    action("Fixedgraphheight1")->trigger();
+    EXPECT_EQ(qor::AreaSettings[1].FixedHeight, 0);
+    action("Showorhideareagrid1")->trigger();
+    EXPECT_EQ(qor::AreaSettings[1].GridHidden, 1);
+    EXPECT_EQ(qor::AreaSettings[2].GridHidden, 0);
+
+    // A right click on a legend row opens the curve pop-up; "* (-1)" twice gives the curve back.
+    const qor::TLegendRowRect& row = qor::LegendRowRects[2][1];
+    const QPoint onLegend((row[0] + row[2]) / 2, (row[1] + row[3]) / 2);
+    QTest::mousePress(window_->Panel1(), Qt::RightButton, {}, onLegend);
+    QTest::mouseRelease(window_->Panel1(), Qt::RightButton, {}, onLegend);
+    ASSERT_TRUE(menus_->CurvePopup()->isVisible());
+    menus_->CurvePopup()->close();
+    ASSERT_EQ(qor::PopupCurveArea, 2);
+    const std::vector<float> before = qor::CurveValues[qor::CurveSlots[2][1].BufferIndex];
+    action("N110")->trigger();
+    EXPECT_EQ(qor::CurveValues[qor::CurveSlots[2][1].BufferIndex].front(), -before.front());
+    action("N110")->trigger();
+    EXPECT_EQ(qor::CurveValues[qor::CurveSlots[2][1].BufferIndex], before);
+
+    // "Select color..." recolours the curve with the colour chosen; a cancelled dialog changes nothing.
+    const int32_t colourBefore = qortest::bufferOf(2, 1).Color;
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget())) dialog->reject();
+    });
+    action("Modifycolor1")->trigger();
+    EXPECT_EQ(qortest::bufferOf(2, 1).Color, colourBefore);
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->setCurrentColor(QColor(0x10, 0x20, 0x30));
+        dialog->accept();
+    });
+    action("Modifycolor1")->trigger();
+    EXPECT_EQ(qortest::bufferOf(2, 1).Color, 0x302010);
+}
+
+TEST_F(MainCommandMenus, MarksAreAddedCentredDraggedAndHidden) {
+    showTwoAreas();
+    qor::TPanelA* panel = window_->Panel1();
+    action("mark1")->trigger();
+    ASSERT_EQ(qor::MarkCount, 1);
+    qor::TMark* mark = qor::Marks[1];
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->parentWidget(), panel);
+    EXPECT_EQ(mark->pos(), QPoint((panel->width() - 160) / 2, (panel->height() - 14) / 2));
+    EXPECT_EQ(mark->height(), 14);
+
+    // Three lines make it 42 pixels high at the next key press.
+    mark->setPlainText("one\ntwo\nthree");
+    QTest::keyClick(mark, Qt::Key_End);
+    EXPECT_EQ(mark->height(), 42);
+
+    // Dragged by the left button; a right click opens the mark pop-up for this mark.
+    const QPoint start = mark->pos();
+    QTest::mousePress(mark->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    QMouseEvent move(QEvent::MouseMove, QPointF(25, 15), mark->mapToGlobal(QPointF(25, 15)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(mark->viewport(), &move);
+    QTest::mouseRelease(mark->viewport(), Qt::LeftButton, {}, QPoint(25, 15));
+    EXPECT_EQ(mark->pos(), start + QPoint(20, 10));
+
+    action("mark1")->trigger();
+    ASSERT_EQ(qor::MarkCount, 2);
+    QTest::mousePress(mark->viewport(), Qt::RightButton, {}, QPoint(5, 5));
+    EXPECT_EQ(qor::PopupMarkIndex, 1);
+    EXPECT_TRUE(menus_->MarkPopup()->isVisible());
+    menus_->MarkPopup()->close();
+    action("Hide1")->trigger();
+    EXPECT_TRUE(mark->isHidden());
+    EXPECT_FALSE(qor::Marks[2]->isHidden());
+    action("Hideallmark1")->trigger();
+    EXPECT_TRUE(qor::Marks[2]->isHidden());
+    action("Showallmarks1")->trigger();
+    EXPECT_FALSE(mark->isHidden());
+    EXPECT_FALSE(qor::Marks[2]->isHidden());
+}
+
+TEST_F(MainCommandMenus, CopyViewPutsTheComposedPictureOnTheClipboard) {
+    showTwoAreas();
+    action("Copy1")->trigger();
+    const QImage copied = QApplication::clipboard()->image();
+    ASSERT_EQ(copied.size(), window_->Panel1()->size());
+    const QImage composed = qor::PanelBackBuffer;
+    int differing = 0;
+    for (int y = 0; y < std::min(copied.height(), composed.height()); y += 3)
+        for (int x = 0; x < std::min(copied.width(), composed.width()); x += 3)
+            if ((copied.pixel(x, y) | 0xFF000000u) != (composed.pixel(x, y) | 0xFF000000u)) ++differing;
+    EXPECT_EQ(differing, 0);
+}
+
+TEST_F(MainCommandMenus, TheWindowPrintsLandscapeOnA4WithinTheMargin) {
+    showTwoAreas();
+    const QImage shot = qor::WindowScreenPicture(*window_);
+    ASSERT_FALSE(shot.isNull());
+    const std::string pdf = (scratch_.path() / "screen.pdf").string();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf));
+    qor::PrepareLandscapeA4(printer);
+    ASSERT_TRUE(qor::PrintPicture(printer, shot));
+    EXPECT_EQ(qor::PrintTargetRect(QRect(0, 0, 1000, 800)), QRect(200, 200, 600, 400));
+    EXPECT_EQ(qor::PrintTargetRect(QRect(0, 0, 300, 300)), QRect(0, 0, 300, 300))
+        << "too small for the margin";
+
+    QFile file(QString::fromStdString(pdf));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5).startsWith("%PDF-"));
+    file.close();
+    if (!haveProgram("pdfinfo")) GTEST_SKIP() << "pdfinfo (poppler-utils) is missing: page size not checked";
+    int exitCode = -1;
+    const std::string info = runCommand("pdfinfo '" + pdf + "'", &exitCode);
+    ASSERT_EQ(exitCode, 0) << info;
+    EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("842 x 595"), std::string::npos) << "A4 landscape: " << info;
+
+    // Rendered at 72 dpi: the picture fills the page but for the margin, which stays white.
+    if (!haveProgram("pdftoppm")) GTEST_SKIP() << "pdftoppm (poppler-utils) is missing: page not rendered";
+    const std::string stem = (scratch_.path() / "page").string();
+    runCommand("pdftoppm -r 72 -png -singlefile '" + pdf + "' '" + stem + "'", &exitCode);
+    ASSERT_EQ(exitCode, 0);
+    const QImage page(QString::fromStdString(stem + ".png"));
+    page.save(QString::fromStdString((artifactDir() / "printed_page.png").string()));
+    ASSERT_EQ(page.size(), QSize(842, 595));
+    EXPECT_EQ(page.pixel(3, 3) | 0xFF000000u, 0xFFFFFFFFu) << "corner inside the margin";
+    // Inside the margin the page shows the window: about as much of it is white as of the window.
+    auto whiteShare = [](const QImage& image, const QRect& area) {
+        int white = 0, compared = 0;
+        for (int y = area.top(); y < area.bottom(); y += 5)
+            for (int x = area.left(); x < area.right(); x += 5) {
+                ++compared;
+                if ((image.pixel(x, y) | 0xFF000000u) == 0xFFFFFFFFu) ++white;
+            }
+        return compared ? double(white) / compared : 0.0;
+    };
+    const int margin = qRound(qor::kPrintInset * 72.0 / printer.resolution());
+    const double printedWhite =
+        whiteShare(page, page.rect().adjusted(margin + 2, margin + 2, -margin - 2, -margin - 2));
+    EXPECT_NEAR(printedWhite, whiteShare(shot.convertToFormat(QImage::Format_RGB32), shot.rect()), 0.1);
+}
+
+TEST_F(MainCommandMenus, TheWheelOverTheWindowReachesThePanel) {
+    showTwoAreas();
+    qor::TPanelA* panel = window_->Panel1();
+    const qor::TPixelRect& plot = qor::AreaPlotRects[1];
+    QPoint onStrip;
+    for (int y = plot.Bottom; y < plot.Bottom + 13 && onStrip.isNull(); ++y)
+        if (qor::AreaWithTimeStripAt((plot.Left + plot.Right) / 2, y) == 1)
+            onStrip = {(plot.Left + plot.Right) / 2, y};
+    ASSERT_FALSE(onStrip.isNull());
+    const double timeBase = qor::TimeBase;
+    const QPointF global = panel->mapToGlobal(QPointF(onStrip));
+    QWheelEvent wheel(window_->mapFromGlobal(global), global, {}, QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(window_.get(), &wheel);
+    EXPECT_NE(qor::TimeBase, timeBase);
+}
+
+TEST_F(MainCommandMenus, ToolWindowsOpenFromTheirItems) {
+    EXPECT_EQ(modalOpenedBy([&] { action("Curvefit2")->trigger(); }), qor::TwoCurveFitWindow());
+    EXPECT_EQ(modalOpenedBy([&] { action("Curvefit1")->trigger(); }), qor::CurveFitWindow());
+    QWidget* endFile = modalOpenedBy([&] { action("RequestQORServerEndthecurrentdatafile1")->trigger(); });
+    EXPECT_NE(qobject_cast<qor::TFormEndthecurrentdatafile*>(endFile), nullptr);
+    action("ToolButton63")->trigger();
+    EXPECT_TRUE(qor::SpcWindow()->isVisible());
+    qor::SpcWindow()->close();
+}
+
+}  // namespace
+}  // namespace qortest::app
