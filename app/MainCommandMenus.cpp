@@ -39,6 +39,8 @@
 #include "curves/ViewCommands.h"
 #include "datasources/ChannelLookups.h"
 #include "datasources/CoordinationFlags.h"
+#include "model/HelpDocuments.h"
+#include "online/CommandEndpoints.h"
 #include "online/EndDataFileWindow.h"
 #include "signals/SignalTreeBuild.h"
 #include "signals/SignalTreeNode.h"
@@ -267,6 +269,28 @@ void TMainCommandMenus::buildMenus() {
     // The time-base buttons show the current time base while the pointer is over them.
     for (const char* name : {"ToolButton14", "ToolButton43", "ToolButton44", "ToolButton45"})
         connect(Action(name), &QAction::hovered, this, [] { ShowTimeBase(); });
+
+    QMenu* r = menu("Record1", "&Record");
+    addCommand(r, {"Monitoringonoff1", "Monitoring on/off", "ToolButton40", "Monitoring on/off",
+                   ToggleMonitoringSwitch, [] { return bool(MonitoringOn); }});
+    r->addSeparator();
+    // States only: the three-second timer keeps their checks.
+    const struct {
+        const char* Name;
+        const char* Caption;
+    } states[] = {{"PacketalonetimeaxialOK1", "Packet alone time axial is OK"},
+                  {"CommontimeaxisisOK1", "Common time axis is OK"},
+                  {"isRealtimeData1", "Realtime data"},
+                  {"Ramonline1", "RAM online"}};
+    for (const auto& state : states) {
+        QAction* item = r->addAction(latin(state.Caption));
+        item->setObjectName(state.Name);
+        item->setCheckable(true);
+        item->setEnabled(false);
+    }
+
+    QMenu* h = menu("Help1", "&Help");
+    addCommand(h, {"Manual1", "Manual", nullptr, nullptr, [] { OpenHelpDocument(ManualDocumentName()); }});
 
     // Tool buttons without a menu twin.
     const TCommand buttonsOnly[] = {

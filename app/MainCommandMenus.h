@@ -49,6 +49,8 @@ public:
     // The menus in menu-bar order, and the tool bar (ToolBar1).
     const std::vector<QMenu*>& Menus() const { return menus_; }
     QToolBar* ToolBar1() const { return toolBar_; }
+    // "&Help" (Help1), the last menu; the language items join it.
+    QMenu* HelpMenu() const { return menus_.back(); }
     // Adds "New analysis file" at the top and the print items before `before` (the exit item).
     void AddFileItems(QMenu* file, QAction* before);
     // Check marks and button states from the view state.

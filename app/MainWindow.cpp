@@ -151,7 +151,7 @@ void TForm1::BuildLayout() {
         {this, panel_, frame_, treeDock_, gridDock_, form5_, graphModeMenus_, OwnerHandle()});
     commandMenus_->AddFileItems(fileMenuAction_->menu(), exitAction_);
     for (QMenu* menu : commandMenus_->Menus()) menuBar()->addMenu(menu);
-    menuBar()->addMenu(graphModeMenus_->GraphModeMenu());
+    menuBar()->insertMenu(commandMenus_->HelpMenu()->menuAction(), graphModeMenus_->GraphModeMenu());
     addToolBar(Qt::TopToolBarArea, commandMenus_->ToolBar1());
 }
 

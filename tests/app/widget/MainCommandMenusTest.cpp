@@ -108,8 +108,9 @@ protected:
 TEST_F(MainCommandMenus, MenusAreInTheBarAndChecksFollowTheView) {
     QStringList titles;
     for (QAction* menu : window_->menuBar()->actions()) titles << menu->text();
-    for (const char* title : {"&Play", "&View", "&Zoom", "&Control", "&Setup"})
+    for (const char* title : {"&Play", "&View", "&Zoom", "&Control", "&Setup", "&Record", "Graph &Mode"})
         EXPECT_TRUE(titles.contains(title)) << title;
+    EXPECT_EQ(titles.back(), "&Help");
     EXPECT_NE(menus_->ToolBar1()->actions().size(), 0);
 
     // The Y mark and the value read-out: switching one on switches the other off, menu and button alike.
