@@ -14,6 +14,7 @@
 #include "curves/PanelZones.h"
 #include "curves/PickedHighlight.h"
 #include "curves/ValueReadouts.h"
+#include "curves/ViewCommands.h"
 #include "datasources/CoordinationFlags.h"
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
@@ -49,7 +50,6 @@ TPanelPointerHooks PanelPointer;
 
 namespace {
 
-constexpr float kDefaultYFactor = 0.96f;
 constexpr float kMinYFactor = 0.01f;
 constexpr float kMaxYFactor = 100.0f;
 constexpr int kXCursorHoverHalfWidth = 5;
@@ -614,13 +614,7 @@ void PanelMouseUpA(TMouseButton button, int x, int y, bool isLast) {
 
 void PanelDblClick() {
     AreaCount = CountUsedAreas();
-    for (int area = 1; area <= usedAreas(); ++area) {
-        AreaRescaleRequests[area] = 1;
-        AreaSettings[area].RescaleOnce = 1;
-        for (int slot = 1; slot <= kSlotsPerArea; ++slot) CurveSlots[area][slot].VerticalOffset = 0;
-        AreaYFactors[area] = kDefaultYFactor;
-        AreaDirty[area] = 1;
-    }
+    for (int area = 1; area <= usedAreas(); ++area) MarkAreaForAutoScale(area);
     RequestAllRefresh();
 }
 

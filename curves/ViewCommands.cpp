@@ -96,13 +96,18 @@ void SelectColorScheme2() {
     ToggleViewOption(kNextColorScheme);
 }
 
-void AutoScaleArea(int area) {
+void MarkAreaForAutoScale(int area) {
     if (!IsValidArea(area)) return;
     AreaRescaleRequests[area] = 1;
     AreaSettings[area].RescaleOnce = 1;
     for (int slot = 1; slot <= kSlotsPerArea; ++slot) CurveSlots[area][slot].VerticalOffset = 0;
     AreaYFactors[area] = kAutoScaleYFactor;
     AreaDirty[area] = 1;
+}
+
+void AutoScaleArea(int area) {
+    if (!IsValidArea(area)) return;
+    MarkAreaForAutoScale(area);
     RequestAllRefresh();
 }
 

@@ -20,6 +20,8 @@ void SelectBarGraph();
 void SelectColorScheme2();
 
 // Auto scaling of one area, of every area in use (the panel's double-click) and off for every area.
+// MarkAreaForAutoScale does the area's part without the refresh.
+void MarkAreaForAutoScale(int area);
 void AutoScaleArea(int area);
 void AutoScaleAll();
 void AutoScaleOff();

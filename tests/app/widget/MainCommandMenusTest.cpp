@@ -25,6 +25,7 @@
 #include "app/MainCommandMenus.h"
 #include "app/MainWindow.h"
 #include "app/ViewPictures.h"
+#include "app/widget/MainWindowShow.h"
 #include "curves/AreaSlots.h"
 #include "curves/MemoMark.h"
 #include "curves/PanelA.h"
@@ -43,7 +44,7 @@ protected:
         AppTest::SetUp();
         qor::WireApplicationHooks();
         window_ = std::make_unique<qor::TForm1>(options());
-        showAndWait(*window_);
+        showMainWindowAndWait(*window_);
         menus_ = window_->CommandMenus();
         ASSERT_NE(menus_, nullptr);
     }
@@ -59,17 +60,6 @@ protected:
         qor::TStartupOptions startup;
         startup.ProgramFolder = scratch_.path().string();
         return startup;
-    }
-
-    static void showAndWait(qor::TForm1& window) {
-        bool painted = false;
-        QObject::connect(&window, &qor::TForm1::firstPaintFinished, [&] { painted = true; });
-        window.resize(1200, 800);
-        window.show();
-        const QDeadlineTimer deadline(60000);
-        while (!painted && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        ASSERT_TRUE(painted);
-        QCoreApplication::processEvents();
     }
 
     // Two areas with a ramp each, drawn.

@@ -20,6 +20,7 @@
 #include "app/MainWindow.h"
 #include "app/MainWindowGlobals.h"
 #include "app/StartView.h"
+#include "app/widget/MainWindowShow.h"
 #include "curves/AreaSlots.h"
 #include "curves/PanelA.h"
 #include "curves/PanelDataHooks.h"
@@ -67,16 +68,7 @@ protected:
     }
 
     // Shows the window and waits until its first paint has done its work.
-    static void showAndWait(qor::TForm1& window) {
-        bool painted = false;
-        QObject::connect(&window, &qor::TForm1::firstPaintFinished, [&] { painted = true; });
-        window.resize(1200, 800);
-        window.show();
-        const QDeadlineTimer deadline(60000);
-        while (!painted && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        ASSERT_TRUE(painted);
-        QCoreApplication::processEvents();
-    }
+    static void showAndWait(qor::TForm1& window) { showMainWindowAndWait(window); }
 
     // Pixels of the colour inside the plot of the area, in the composed panel picture.
     static int curvePixels(const QImage& picture, int area, QRgb color) {
