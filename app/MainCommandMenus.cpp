@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDockWidget>
+#include <QEvent>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -105,12 +106,19 @@ TMainCommandMenus::TMainCommandMenus(const TMainCommandContext& context)
         ApplyAreaChecks(checks);
         areaPopup_->popup(QCursor::pos());
     };
+    if (context_.GridDock != nullptr) context_.GridDock->installEventFilter(this);
     SyncChecks();
 }
 
 TMainCommandMenus::~TMainCommandMenus() {
     PanelPointer.PopupCurveMenu = nullptr;
     PanelPointer.PopupAreaMenu = nullptr;
+}
+
+bool TMainCommandMenus::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == context_.GridDock && event->type() == QEvent::Resize && context_.Panel != nullptr)
+        context_.Panel->HideUnusedAreaControls();
+    return QObject::eventFilter(watched, event);
 }
 
 QAction* TMainCommandMenus::newAction(const char* name, const char* caption,

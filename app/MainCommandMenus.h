@@ -78,6 +78,10 @@ public:
     void ToggleStatistics();
     void ToggleSpareVariables();
 
+protected:
+    // The statistics dock resized (its splitter moved): the panel parks the controls of unused areas.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct TCommand;
     QAction* addCommand(QMenu* menu, const TCommand& command);
