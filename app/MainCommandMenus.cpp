@@ -68,12 +68,6 @@ bool anyAreaGridShown() {
     return false;
 }
 
-// The printer keeps its setup from one print to the next, as the platform's default printer would.
-QPrinter& sharedPrinter() {
-    static QPrinter printer(QPrinter::HighResolution);
-    return printer;
-}
-
 }  // namespace
 
 // One command: its menu item, its tool button (either may be absent) and what it does.
@@ -95,7 +89,7 @@ struct TMainCommandMenus::TCommand {
 };
 
 TMainCommandMenus::TMainCommandMenus(const TMainCommandContext& context)
-    : QObject(context.Window), context_(context) {
+    : QObject(context.Window), context_(context), panelAlive_(context.Panel) {
     toolBar_ = new QToolBar(latin("ToolBar1"), context_.Window);
     toolBar_->setObjectName("ToolBar1");
     buildMenus();
@@ -116,8 +110,8 @@ TMainCommandMenus::~TMainCommandMenus() {
 }
 
 bool TMainCommandMenus::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == context_.GridDock && event->type() == QEvent::Resize && context_.Panel != nullptr)
-        context_.Panel->HideUnusedAreaControls();
+    if (watched == context_.GridDock && event->type() == QEvent::Resize && panelAlive_ != nullptr)
+        panelAlive_->HideUnusedAreaControls();
     return QObject::eventFilter(watched, event);
 }
 
@@ -343,7 +337,7 @@ void TMainCommandMenus::AddFileItems(QMenu* file, QAction* before) {
     QAction* preview = newAction("PrintPreview1", "Print Pre&view", nullptr);
     preview->setEnabled(false);
     QAction* setup = newAction("PrintSetup1", "P&rint Setup...", [this] {
-        QPageSetupDialog dialog(&sharedPrinter(), context_.Window);
+        QPageSetupDialog dialog(&printer(), context_.Window);
         dialog.exec();
     });
     file->insertActions(before, {print, preview, setup});
@@ -511,12 +505,17 @@ void TMainCommandMenus::ApplyAreaChecks(const std::vector<std::pair<std::string,
 
 void TMainCommandMenus::Print() {
     const QImage picture = WindowScreenPicture(*context_.Window);
-    QPrinter& printer = sharedPrinter();
-    PrepareLandscapeA4(printer);
-    if (!printer.isValid()) return;  // no usable printer: nothing to say
-    QPrintDialog dialog(&printer, context_.Window);
+    QPrinter& target = printer();
+    PrepareLandscapeA4(target);
+    if (!target.isValid()) return;  // no usable printer: nothing to say
+    QPrintDialog dialog(&target, context_.Window);
     if (dialog.exec() != QDialog::Accepted) return;
-    PrintPicture(printer, picture);
+    PrintPicture(target, picture);
+}
+
+QPrinter& TMainCommandMenus::printer() {
+    if (printer_ == nullptr) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *printer_;
 }
 
 void TMainCommandMenus::CopyView() {

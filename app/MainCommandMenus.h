@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@ class QAction;
 class QDockWidget;
 class QMainWindow;
 class QMenu;
+class QPrinter;
 class QScrollArea;
 class QToolBar;
 
@@ -90,6 +92,7 @@ private:
     void buildToolBar();
     void buildPopups();
     void placeToolButtons();
+    QPrinter& printer();
 
     TMainCommandContext context_;
     std::vector<QMenu*> menus_;
@@ -100,6 +103,8 @@ private:
     std::vector<std::pair<QAction*, std::function<bool()>>> checks_;
     std::vector<std::pair<std::string, QAction*>> toolButtons_;  // in creation order
     QPointer<TFormEndthecurrentdatafile> endDataFile_;
+    QPointer<TPanelA> panelAlive_;       // the panel, while it exists
+    std::unique_ptr<QPrinter> printer_;  // made on first use; keeps its setup from one print to the next
 };
 
 }  // namespace qor
