@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace qor {
 
@@ -65,6 +66,8 @@ void TMark::keyPressEvent(QKeyEvent* event) {
 }
 
 TMark* AddMark(QWidget* panel, QMenu* popup) {
+    // The mark count is 16 bits wide (the pop-up's index too): no mark past the last number.
+    if (panel == nullptr || MarkCount == UINT16_MAX) return nullptr;
     SetAllMarksVisible(true);
     ++MarkCount;
     Marks.resize(static_cast<size_t>(MarkCount) + 1);

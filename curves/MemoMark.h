@@ -42,7 +42,8 @@ extern std::vector<QPointer<TMark>> Marks;
 extern uint16_t MarkCount;
 extern uint16_t PopupMarkIndex;  // the mark whose pop-up was opened last
 
-// "Add mark": every mark shown, then a new one centred on the panel with the focus.
+// "Add mark": every mark shown, then a new one centred on the panel with the focus. Null (nothing added)
+// once 65535 marks exist.
 TMark* AddMark(QWidget* panel, QMenu* popup);
 void SetAllMarksVisible(bool visible);
 void HidePopupMark();
