@@ -71,4 +71,11 @@ TCmdLineKind ApplyCommandLineArgument(TOwnerWindow owner, const std::string& arg
     return kind;
 }
 
+bool ApplyCommandLineTemplate(const std::string& argument) {
+    if (CmdLineKind != kCmdLineDataFile || ClassifyCommandLineFile(argument) != kCmdLineAnalysisFile) return false;
+    CmdLineAnalysisFile = argument;
+    CmdLineAnalysisFolder = CommandLineFileFolder(argument);
+    return true;
+}
+
 }  // namespace qor

@@ -1,8 +1,8 @@
 #pragma once
 // The program's one optional command-line file: a data file (".dat", ".datx") is opened when the main
 // window first paints, an analysis template (".qor") is applied then, a mimic screen (".dmc") is accepted
-// and not opened, and any other file is refused with a warning box. Only the first argument counts; the
-// extension is compared without regard to letter case.
+// and not opened, and any other file is refused with a warning box. The first argument counts; the
+// extension is compared without regard to letter case. An analysis template may follow a data file.
 #include <cstdint>
 #include <string>
 
@@ -37,5 +37,9 @@ std::string UnsupportedFileMessage(const std::string& argument);
 // Classifies the first argument and stores what the first paint needs; an unsupported file gets the
 // warning box owned by `owner`. An empty argument does nothing. Returns the kind.
 TCmdLineKind ApplyCommandLineArgument(TOwnerWindow owner, const std::string& argument);
+
+// A second argument: an analysis template after a data file is applied once the data file is open, so
+// that the data show in the template's arrangement. Anything else is ignored. True when taken.
+bool ApplyCommandLineTemplate(const std::string& argument);
 
 }  // namespace qor

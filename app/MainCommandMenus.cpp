@@ -404,6 +404,8 @@ void TMainCommandMenus::placeToolButtons() {
         const char* Text;
     } order[] = {
         {"ToolButton24", "New"},
+        {"ToolButton9", "Open"},
+        {"ToolButton22", "Save"},
         {"|", nullptr},
         {"ToolButton47", "Print"},
         {"|", nullptr},

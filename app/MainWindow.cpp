@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/AnalysisMenus.h"
 #include "app/AppStartup.h"
 #include "app/AreaButtons.h"
 #include "app/CommandLine.h"
@@ -39,7 +40,6 @@
 #include "curves/PanelPlayback.h"
 #include "curves/PanelState.h"
 #include "datasources/CoordinationFlags.h"
-#include "datasources/PanelHooks.h"
 #include "formula/LogicalsIni.h"
 #include "mimic/DigitalMetersForm.h"
 #include "model/ClientSettings.h"
@@ -149,9 +149,15 @@ void TForm1::BuildLayout() {
     graphModeMenus_ = new TGraphModeMenus(this);
     commandMenus_ = new TMainCommandMenus(
         {this, panel_, frame_, treeDock_, gridDock_, form5_, graphModeMenus_, OwnerHandle()});
+    // Made before the File items so that the tool bar finds the template buttons.
+    analysisMenus_ = new TAnalysisMenus({this, panel_, treeDock_, gridDock_, commandMenus_, OwnerHandle()});
     commandMenus_->AddFileItems(fileMenuAction_->menu(), exitAction_);
+    analysisMenus_->AddFileItems(fileMenuAction_->menu(), commandMenus_->Action("Newanalysisfile1"));
     for (QMenu* menu : commandMenus_->Menus()) menuBar()->addMenu(menu);
-    menuBar()->insertMenu(commandMenus_->HelpMenu()->menuAction(), graphModeMenus_->GraphModeMenu());
+    QAction* help = commandMenus_->HelpMenu()->menuAction();
+    menuBar()->insertMenu(help, graphModeMenus_->GraphModeMenu());
+    for (QMenu* menu : {analysisMenus_->Analysis1(), analysisMenus_->SelectQORServer1(), analysisMenus_->Plugins1()})
+        menuBar()->insertMenu(help, menu);
     addToolBar(Qt::TopToolBarArea, commandMenus_->ToolBar1());
 }
 
@@ -205,6 +211,7 @@ void TForm1::FormCreate() {
         const TCmdLineKind kind =
             ApplyCommandLineArgument(OwnerHandle(), FileNameBytes(options_.Arguments.front()));
         cmdLineDataFileGiven_ = kind == kCmdLineDataFile;
+        if (options_.Arguments.size() > 1) ApplyCommandLineTemplate(FileNameBytes(options_.Arguments[1]));
     }
 }
 
@@ -233,6 +240,7 @@ void TForm1::FormShow() {
         ScreenCentreTop = (screen->geometry().height() - kScreenCentreHeight) / 2;
         ScreenCentreLeft = (screen->geometry().width() - kScreenCentreWidth) / 2;
     }
+    analysisMenus_->AtFormShow(CmdLineKind == kCmdLineAnalysisFile);
     formShowDone_ = true;
     if (ServerDir.empty()) ServerDir = ExeDir + "\\";
     // The first paint's work follows the deferred start in the queue.
@@ -245,8 +253,9 @@ void TForm1::ApplyDockSizes() {
 }
 
 void TForm1::WMDeferredStart() {
-    // Unless a data file came on the command line (cmdLineDataFileGiven_), the server folder's configuration
-    // is loaded here once the online layer provides its loader; until then there is nothing to do.
+    // Unless a data file came on the command line, the server folder's configuration (once the online layer
+    // provides its loader) and the folder's templates.
+    if (!cmdLineDataFileGiven_) analysisMenus_->AtDeferredStart(ServerDir.empty() ? ExeDir + "\\" : ServerDir);
 }
 
 void TForm1::FormPaint() {
@@ -257,11 +266,11 @@ void TForm1::FormPaint() {
             setWindowTitle(toQString(MainWindowCaption(), CurrentLang, UiCharset));
             firstPaintDone_ = true;
         }
+        // A template given after the data file shows the opened data its way.
+        if (!CmdLineAnalysisFile.empty()) analysisMenus_->qorSwitch(CmdLineAnalysisFile, -1, true);
     } else if (CmdLineKind == kCmdLineAnalysisFile) {
         CmdLineKind = kCmdLineNone;
-        CurvePanelHooks& hooks = CurvePanelHooksInUse();
-        if (hooks.checkAnalysisFileVersion(CmdLineAnalysisFile, OwnerHandle(), {}))
-            hooks.loadAnalysisFile(CmdLineAnalysisFile, OwnerHandle(), "TForm1.ToolButton9Click");
+        analysisMenus_->qorSwitch(CmdLineAnalysisFile, -1, true);
     }
     if (!firstPaintDone_) panel_->AllRefresh();
     firstPaintDone_ = true;

@@ -19,6 +19,7 @@ class QScrollArea;
 
 namespace qor {
 
+class TAnalysisMenus;
 class TDigitalMetersForm;
 class TOnlineEndpoints;
 class TPanelA;
@@ -50,6 +51,8 @@ public:
     TForm5* SignalTreeWindow() const { return form5_; }
     // The view commands' menus, tool bar and pop-ups.
     TMainCommandMenus* CommandMenus() const { return commandMenus_; }
+    // The template, server-folder and plug-in menus and the File menu's template commands.
+    TAnalysisMenus* AnalysisMenus() const { return analysisMenus_; }
     TOwnerWindow OwnerHandle() const { return reinterpret_cast<TOwnerWindow>(this); }
     bool FirstPaintDone() const { return firstPaintDone_; }
 
@@ -100,6 +103,7 @@ private:
     std::unique_ptr<TOnlineEndpoints> onlineEndpoints_;
     TGraphModeMenus* graphModeMenus_ = nullptr;  // the Graph Mode menu and the graph-mode commands
     TMainCommandMenus* commandMenus_ = nullptr;  // the view commands' menus, tool bar and pop-ups
+    TAnalysisMenus* analysisMenus_ = nullptr;
 
     QAction* fileMenuAction_ = nullptr;
     QAction* openOneAction_ = nullptr;

@@ -2,6 +2,7 @@
 // Values the main window sets at its creation and first showing, read by its commands.
 #include <cstdint>
 
+#include "curves/TemplateViewSettings.h"  // ScreenCentreTop, ScreenCentreLeft
 #include "datasources/MessageBoxHook.h"
 
 namespace qor {
@@ -9,7 +10,5 @@ namespace qor {
 extern TOwnerWindow MainWindowHandle;  // owner of the message boxes of the other windows; 0 before creation
 extern double ExportTimeBase;          // ms; 10.0 from the creation on (area-data exports)
 // PlayStep and PlayStepBase belong to the panel's playback (curves/PanelPlayback.h).
-extern int32_t ScreenCentreTop;        // (screen height - 410) div 2, kept in analysis templates
-extern int32_t ScreenCentreLeft;       // (screen width - 993) div 2
 
 }  // namespace qor

@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <QWidget>
 
+#include "app/AnalysisMenus.h"
 #include "app/ProgramShutdown.h"
 #include "curves/PanelState.h"
 #include "model/ServerFileMaps.h"
@@ -16,6 +17,13 @@ void TMainWindowCommandTarget::enableMainWindow() {
 
 void TMainWindowCommandTarget::setUpaEnabled(bool on) {
     EnableUPA = on ? 1 : 0;
+}
+
+void TMainWindowCommandTarget::applyAnalysisTemplate(const std::string& fileName) {
+    if (ApplyTemplateFromOutside)
+        ApplyTemplateFromOutside(fileName);
+    else
+        CommandTarget::applyAnalysisTemplate(fileName);
 }
 
 TOwnerWindow TMainWindowCommandTarget::owner() const {

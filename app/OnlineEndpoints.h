@@ -20,6 +20,7 @@ public:
     explicit TMainWindowCommandTarget(QWidget* window) : window_(window) {}
     void enableMainWindow() override;
     void setUpaEnabled(bool on) override;
+    void applyAnalysisTemplate(const std::string& fileName) override;  // through the template menus
     TOwnerWindow owner() const override;
 
 private:

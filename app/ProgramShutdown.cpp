@@ -44,18 +44,6 @@ std::string LowerCase(std::string text) {
     return text;
 }
 
-// The file of that name in the folder, whatever the letter case of its name; empty when there is none.
-std::string FindFileNoCase(const std::string& folder, const std::string& name) {
-    std::error_code error;
-    const std::string wanted = LowerCase(name);
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
-         it.increment(error)) {
-        if (it->is_regular_file(error) && LowerCase(it->path().filename().string()) == wanted)
-            return it->path().string();
-    }
-    return {};
-}
-
 }  // namespace
 
 int RegisterWorkerStop(TWorkerStop stop) {
@@ -92,6 +80,17 @@ bool BeginProgramClose(std::chrono::milliseconds limit) {
     }
     StopAndJoinWorkers();
     return idle;
+}
+
+std::string FindFileNoCase(const std::string& folder, const std::string& name) {
+    std::error_code error;
+    const std::string wanted = LowerCase(name);
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        if (it->is_regular_file(error) && LowerCase(it->path().filename().string()) == wanted)
+            return it->path().string();
+    }
+    return {};
 }
 
 bool SaveSelectedServerFolder() {

@@ -29,4 +29,7 @@ bool BeginProgramClose(std::chrono::milliseconds limit = kCloseWaitLimit);
 // failed.
 bool SaveSelectedServerFolder();
 
+// The file of that name in the folder, whatever the letter case of its name; empty when there is none.
+std::string FindFileNoCase(const std::string& folder, const std::string& name);
+
 }  // namespace qor

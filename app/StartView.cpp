@@ -46,6 +46,27 @@ TNewCurve CurveOfChannel(const TConnection& connection, const TChannelRecord& ch
 
 }  // namespace
 
+bool AddFirstFileChannel(TOwnerWindow owner, int16_t channelNumber, int area, int16_t curveNumber) {
+    if (OpenedDataFileCount <= 0 || !IsValidArea(area)) return false;
+    TConnection* connection = nullptr;
+    TChannelRecord* channel = nullptr;
+    if (!GetChannelRecord(kFirstFileRow, kFirstConnectionIndex, 1, nullptr, &connection) ||
+        connection == nullptr || !GetChannelRecord(kFirstFileRow, kFirstConnectionIndex, channelNumber, &channel) ||
+        channel == nullptr || channel->Name.empty())
+        return false;
+    if (AreaCurveCounts[area] == 0) {
+        AreaSettings[area].TimeView = 1;
+        AreaSettings[area].StandardTimeView = 1;
+    }
+    CountAreaCurves();
+    TNewCurve curve = CurveOfChannel(*connection, *channel, channelNumber, area);
+    if (curveNumber > 0 && curve.ValueKind == kValueKindNumber) curve.CurveNumber = curveNumber;
+    const bool added = AddCurveToArea(owner, curve, area);
+    CountAreaCurves();
+    AreaCount = CountUsedAreas();
+    return added;
+}
+
 int ShowFirstSignals(TOwnerWindow owner, int count) {
     if (OpenedDataFileCount <= 0 || CountUsedAreas() != 0) return 0;
     TConnection* connection = nullptr;
@@ -58,14 +79,8 @@ int ShowFirstSignals(TOwnerWindow owner, int count) {
         if (!GetChannelRecord(kFirstFileRow, kFirstConnectionIndex, number, &channel) || channel == nullptr ||
             channel->Name.empty())
             continue;
-        const int area = CountUsedAreas() + 1;
-        if (!IsValidArea(area)) break;
-        AreaSettings[area].TimeView = 1;
-        AreaSettings[area].StandardTimeView = 1;
-        CountAreaCurves();
-        if (!AddCurveToArea(owner, CurveOfChannel(*connection, *channel, number, area), area)) break;
+        if (!AddFirstFileChannel(owner, number, CountUsedAreas() + 1)) break;
         ++added;
-        AreaCount = CountUsedAreas();
     }
     CountAreaCurves();
     AreaCount = CountUsedAreas();

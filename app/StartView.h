@@ -16,4 +16,9 @@ inline constexpr int kFirstSignalCount = 4;
 // no file is open or areas are already in use.
 int ShowFirstSignals(TOwnerWindow owner, int count = kFirstSignalCount);
 
+// Puts one named channel of the first connection of the first opened file into the area (1..32) as its
+// next curve and loads it; a number curve takes the given curve number (its Y scale), or a new one for 0.
+// False when no file is open, the channel has no name or the area cannot take it.
+bool AddFirstFileChannel(TOwnerWindow owner, int16_t channelNumber, int area, int16_t curveNumber = 0);
+
 }  // namespace qor

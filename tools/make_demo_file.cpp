@@ -1,14 +1,57 @@
 // Writes the client's simulation data file (ten minutes of a simulated 68-channel connection) to the given
-// path, with the client's own data-file writer: make_demo_file demo/simulation.dat
+// path, with the client's own data-file writer, and beside it a demonstration analysis template (same name,
+// ".qor") that shows its signals in several areas at once: make_demo_file demo/simulation.dat
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
 #include "app/SimulationDataFile.h"
+#include "app/StartView.h"
+#include "curves/AnalysisFile.h"
+#include "curves/PanelState.h"
+#include "curves/TemplateViewSettings.h"
+#include "datasources/DataFileOpen.h"
+#include "model/CurveModel.h"
 #include "model/ProgramFolders.h"
+#include "model/UnitLang.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Area by area: the channels of the simulated connection and the Y scale each number curve takes.
+struct TDemoCurve {
+    int Area;
+    int16_t Channel;
+    int16_t CurveNumber;
+};
+constexpr TDemoCurve kDemoCurves[] = {
+    {1, 2, 1},  {1, 3, 1},  {1, 4, 1},                // three sine-like signals on one scale
+    {2, 1, 1},  {2, 19, 2},                           // sawtooth and triangle, each on its own scale
+    {3, 13, 1}, {3, 65, 2},                           // square wave and a double
+    {4, 20, 0}, {4, 21, 0}, {4, 22, 0}, {4, 23, 0},  // bits
+    {5, 36, 0}, {5, 40, 0},                           // coil number and order texts
+};
+
+bool writeDemoTemplate(const fs::path& dataFile, const fs::path& templateFile) {
+    if (!qor::OpenDataFiles(0, dataFile.string(), false)) return false;
+    for (const TDemoCurve& curve : kDemoCurves)
+        if (!qor::AddFirstFileChannel(0, curve.Channel, curve.Area, curve.CurveNumber)) return false;
+    qor::ColumnCount = 1;
+    qor::SelectedArea = 1;
+    qor::SavedTreeVisible = 1;
+    qor::SavedGridVisible = 1;
+    qor::TimeBase = 1000.0;  // the whole ten minutes fit the plot; the client narrows it to the range
+    std::string error;
+    if (!qor::WriteAnalysisFile(templateFile.string(), 0, &error)) {
+        std::fprintf(stderr, "cannot write %s: %s\n", templateFile.c_str(), error.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -24,6 +67,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     qor::ExeDir = output.parent_path().string();
+    qor::InitLanguageTexts();
 
     qor::TSimulationOptions options;
     options.DataFolder = output.parent_path().string();
@@ -41,5 +85,13 @@ int main(int argc, char** argv) {
     }
     fs::remove(written.parent_path(), error);  // the date folder the writer made, when it is empty now
     std::printf("%s\n", output.c_str());
+
+    fs::path templateFile = output;
+    templateFile.replace_extension(".qor");
+    if (!writeDemoTemplate(output, templateFile)) {
+        std::fprintf(stderr, "the demonstration template could not be made\n");
+        return 1;
+    }
+    std::printf("%s\n", templateFile.c_str());
     return 0;
 }

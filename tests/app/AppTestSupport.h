@@ -14,6 +14,7 @@
 #include "app/DataFileOpening.h"
 #include "app/ProgramShutdown.h"
 #include "app/SimulationDataFile.h"
+#include "curves/AnalysisFile.h"
 #include "curves/AreaPictureCache.h"
 #include "curves/PanelState.h"
 #include "datasources/ChannelLookups.h"
@@ -97,6 +98,7 @@ inline void ResetApplicationState() {
     qor::CmdLineAnalysisFolder.clear();
     qor::CaptionDate.clear();
     qor::AnalysisCaptionPrefix.clear();
+    qor::CloseAnalysisFile();
     qor::SetDataFileOpener({});
     qor::StopAndJoinWorkers();
 }

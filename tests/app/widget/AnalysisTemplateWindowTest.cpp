@@ -1,0 +1,183 @@
+// Analysis templates in the running main window: a view saved as a template comes back the same when the
+// program is started again with the data file and the template on its command line; the Analysis menu
+// lists the templates it finds and applies one when clicked; foreign or damaged templates change nothing.
+#include <QAction>
+#include <QDockWidget>
+#include <QImage>
+#include <QMenu>
+#include <QToolBar>
+
+#include "app/AnalysisMenus.h"
+#include "app/AppStartup.h"
+#include "app/AppTestSupport.h"
+#include "app/MainCommandMenus.h"
+#include "app/MainWindow.h"
+#include "app/MainWindowGlobals.h"
+#include "app/StartView.h"
+#include "app/widget/MainWindowShow.h"
+#include "curves/AnalysisFile.h"
+#include "curves/AnalysisSaveDialog.h"
+#include "curves/PanelA.h"
+#include "curves/PanelState.h"
+#include "curves/PanelSurfaces.h"
+#include "curves/TemplateViewSettings.h"
+#include "model/DateTime.h"
+#include "model/SafeParse.h"
+
+namespace qortest::app {
+namespace {
+
+const double kStart = qor::EncodeDateTime(2024, 3, 5, 10, 0, 0);
+
+class AnalysisTemplateWindow : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        qor::WireApplicationHooks();
+    }
+    void TearDown() override {
+        qor::SetAnalysisSaveFileChooser(nullptr);
+        AppTest::TearDown();
+    }
+
+    qor::TStartupOptions options(QStringList arguments = {}) const {
+        qor::TStartupOptions startup;
+        startup.ProgramFolder = scratch_.path().string();
+        startup.Arguments = std::move(arguments);
+        return startup;
+    }
+
+    // Pixels that differ between two pictures of the same size.
+    static int differingPixels(const QImage& a, const QImage& b) {
+        int count = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                if ((a.pixel(x, y) | 0xFF000000u) != (b.pixel(x, y) | 0xFF000000u)) ++count;
+        return count;
+    }
+
+    static void keep(const QImage& picture, const char* name) {
+        ASSERT_TRUE(picture.save(QString::fromStdString((artifactDir() / name).string())));
+    }
+};
+
+TEST_F(AnalysisTemplateWindow, SavedViewComesBackWhenStartedWithDataFileAndTemplate) {
+    const std::string data = writeSimulation(kStart, qor::kSimulationSampleCount);
+    const std::string saved = scratch_.file("line view.qor");
+    QImage before;
+    {
+        qor::TForm1 window(options({QString::fromStdString(data)}));
+        showMainWindowAndWait(window);
+        // Sine-like signals on one scale, sawtooth and triangle on two, bits and a text in their own areas.
+        const struct {
+            int Area;
+            int16_t Channel;
+            int16_t CurveNumber;
+        } curves[] = {{1, 2, 1}, {1, 3, 1}, {2, 1, 1}, {2, 19, 2}, {3, 20, 0}, {3, 21, 0}, {4, 36, 0}};
+        for (const auto& curve : curves)
+            ASSERT_TRUE(qor::AddFirstFileChannel(qor::MainWindowHandle, curve.Channel, curve.Area,
+                                                 curve.CurveNumber));
+        qor::CurveBufferInfos[qor::CurveSlots[1][2].BufferIndex].Color = 0x00C000C0;
+        qor::CurveBufferInfos[qor::CurveSlots[1][2].BufferIndex].LineWidth = 3;
+        qor::AreaSettings[2].GridHidden = 1;
+        qor::BitCurveHeight = 14;
+        window.Panel1()->AllRefresh();
+        ASSERT_EQ(qor::AreaCount, 4);
+
+        qor::SetAnalysisSaveFileChooser([&](QWidget*, const std::string&) { return saved; });
+        window.AnalysisMenus()->AnalysisfileSaveas1Click();
+        EXPECT_EQ(qor::AnalysisFileName, saved);
+        EXPECT_TRUE(window.windowTitle().startsWith(QString::fromStdString(saved) + " - QORClient"));
+        ASSERT_EQ(window.AnalysisMenus()->AnalysisMenuItems().size(), 1u);
+        EXPECT_TRUE(window.AnalysisMenus()->AnalysisMenuItems()[0]->isChecked());
+        before = qor::PanelBackBuffer.copy();
+        keep(before, "template_view_saved.png");
+        window.close();
+    }
+
+    ResetApplicationState();  // the program ends: nothing of the view is left
+    qor::BitCurveHeight = 6;
+    qor::TForm1 window(options({QString::fromStdString(data), QString::fromStdString(saved)}));
+    showMainWindowAndWait(window);
+    EXPECT_TRUE(boxes_.boxes.empty()) << (boxes_.boxes.empty() ? std::string() : boxes_.boxes.front().Text);
+    EXPECT_EQ(qor::AnalysisFileName, saved);
+    EXPECT_EQ(qor::AreaCount, 4);
+    EXPECT_EQ(qor::BitCurveHeight, 14);
+    EXPECT_EQ(qor::CurveBufferInfos[qor::CurveSlots[2][2].BufferIndex].SampleCount, qor::kSimulationSampleCount);
+    const QImage after = qor::PanelBackBuffer.copy();
+    keep(after, "template_view_restarted.png");
+    keep(window.grab().toImage(), "template_view_restarted_window.png");
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(differingPixels(before, after), 0);
+}
+
+TEST_F(AnalysisTemplateWindow, AnalysisMenuListsTemplatesOnceAndAppliesTheClickedOne) {
+    // A template in the program folder: two areas with one curve each.
+    for (int area = 1; area <= 2; ++area) {
+        qor::TCurveSlot& slot = qor::CurveSlots[area][1];
+        slot.ConnectionNumber = qor::kSimulationConnectionNumber;
+        slot.ValueKind = qor::kValueKindNumber;
+        slot.ChannelNumber = static_cast<int16_t>(area + 1);
+        slot.BufferIndex = static_cast<int16_t>(area);
+        slot.CurveNumber = 1;
+        slot.Name.assign("CH" + std::to_string(area + 1));
+    }
+    qor::AreaCount = 2;
+    qor::SavedGridVisible = 0;
+    const std::string file = scratch_.file("Two areas.QOR");
+    ASSERT_TRUE(qor::WriteAnalysisFile(file, 0));
+    ResetApplicationState();
+    qor::SavedGridVisible = 1;
+
+    qor::TForm1 window(options());
+    showMainWindowAndWait(window);
+    qor::TAnalysisMenus& menus = *window.AnalysisMenus();
+    ASSERT_EQ(menus.AnalysisMenuItems().size(), 1u);  // the program folder is scanned more than once
+    QAction* item = menus.AnalysisMenuItems()[0];
+    EXPECT_EQ(item->text().toStdString(), file);
+    EXPECT_TRUE(menus.Analysis1()->actions().contains(item));
+    item->trigger();
+    EXPECT_EQ(qor::AreaCount, 2);
+    EXPECT_EQ(qor::CurveSlots[2][1].ChannelNumber, 3);
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_FALSE(window.Panel5()->isVisible());  // the template was saved without the statistics grid
+    EXPECT_EQ(qor::AnalysisFileName, file);
+
+    // The File menu's template commands and their tool buttons are in place.
+    for (const char* name : {"Openanalysisfile1", "Saveanalysisfile1", "AnalysisfileSaveas1", "Closeanalysisfile1"})
+        EXPECT_NE(window.CommandMenus()->Action(name), nullptr) << name;
+    for (const char* name : {"ToolButton9", "ToolButton22"})
+        EXPECT_TRUE(window.CommandMenus()->ToolBar1()->actions().contains(window.CommandMenus()->Action(name)))
+            << name;
+    window.CommandMenus()->Action("Closeanalysisfile1")->trigger();
+    EXPECT_TRUE(qor::AnalysisFileName.empty());
+}
+
+TEST_F(AnalysisTemplateWindow, ForeignOrDamagedTemplateLeavesTheViewAsItWas) {
+    qor::DataDir = scratch_.path().string();
+    qor::TForm1 window(options());
+    showMainWindowAndWait(window);
+    window.Createsimulationdata1Click();
+    ASSERT_EQ(qor::ShowFirstSignals(qor::MainWindowHandle), qor::kFirstSignalCount);
+    window.Panel1()->AllRefresh();
+    const int areas = qor::AreaCount;
+    boxes_.boxes.clear();
+
+    const std::string foreign = scratch_.file("old.qor");
+    writeText(foreign, "kDd663dfgfgfgggbw8C!" + std::string(1000, '\0'));
+    window.AnalysisMenus()->qorSwitch(foreign, -1, false);
+    ASSERT_EQ(boxes_.boxes.size(), 1u);
+    EXPECT_EQ(boxes_.boxes[0].Text, foreign + "\n\nPlease use QORClient.exe V7.0 to open this analysis file!");
+
+    const std::string damaged = scratch_.file("damaged.qor");
+    writeText(damaged, "ovmkreoiu58y5ggbw8C!" + std::string(1000, '\0'));
+    window.AnalysisMenus()->qorSwitch(damaged, -1, false);
+    ASSERT_EQ(boxes_.boxes.size(), 2u);
+    EXPECT_EQ(boxes_.boxes[1].Text.rfind(damaged + "\n\n is not a QOR analysis file!", 0), 0u);
+    EXPECT_EQ(qor::AreaCount, areas);
+    EXPECT_EQ(qor::CountUsedAreas(), areas);
+    EXPECT_TRUE(qor::AnalysisFileName.empty());
+}
+
+}  // namespace
+}  // namespace qortest::app
