@@ -113,9 +113,9 @@ TAnalysisMenus::TAnalysisMenus(const TAnalysisMenusContext& context)
     button("ToolButton22", kSaveTitleKey, &TAnalysisMenus::ToolButton22Click);
 
     ApplyTemplateFromOutside = [this](const std::string& file) {
-        QMetaObject::invokeMethod(this, [this, file] { qorSwitch(file, -1, false); },
-                                  QThread::currentThread() == thread() ? Qt::DirectConnection
-                                                                       : Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, file] { qorSwitch(file, -1, false); },
+            QThread::currentThread() == thread() ? Qt::DirectConnection : Qt::QueuedConnection);
     };
     PanelCommands.CloseAnalysisFile = CloseAnalysisFile;
 }
@@ -147,8 +147,9 @@ void TAnalysisMenus::AddFileItems(QMenu* file, QAction* after) {
 void TAnalysisMenus::MenuFileAdd(QMenu* menu, const std::string& folder, const std::string& extension) {
     for (const std::string& file : FilesEndingWith(folder, extension)) {
         const std::string lower = lowerCase(file);
-        const bool listed = std::any_of(analysisItems_.begin(), analysisItems_.end(),
-                                        [&](const QAction* item) { return lowerCase(itemFile(item)) == lower; });
+        const bool listed =
+            std::any_of(analysisItems_.begin(), analysisItems_.end(),
+                        [&](const QAction* item) { return lowerCase(itemFile(item)) == lower; });
         if (listed) continue;
         auto* item = new QAction(fileText(file), context_.Window);
         const int index = static_cast<int>(analysisItems_.size());
@@ -163,8 +164,8 @@ void TAnalysisMenus::MenuFileAdd(QMenu* menu, const std::string& folder, const s
 }
 
 void TAnalysisMenus::MenuFileScan(QMenu* menu, const std::string& folder, const std::string& extension) {
-    for (const std::string& place : {folder, ExeDir + "\\", CmdLineAnalysisFolder, std::string("c:\\"),
-                                     std::string("d:\\")})
+    for (const std::string& place :
+         {folder, ExeDir + "\\", CmdLineAnalysisFolder, std::string("c:\\"), std::string("d:\\")})
         MenuFileAdd(menu, place, extension);
 }
 

@@ -72,7 +72,8 @@ TCmdLineKind ApplyCommandLineArgument(TOwnerWindow owner, const std::string& arg
 }
 
 bool ApplyCommandLineTemplate(const std::string& argument) {
-    if (CmdLineKind != kCmdLineDataFile || ClassifyCommandLineFile(argument) != kCmdLineAnalysisFile) return false;
+    if (CmdLineKind != kCmdLineDataFile || ClassifyCommandLineFile(argument) != kCmdLineAnalysisFile)
+        return false;
     CmdLineAnalysisFile = argument;
     CmdLineAnalysisFolder = CommandLineFileFolder(argument);
     return true;

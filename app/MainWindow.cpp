@@ -156,7 +156,8 @@ void TForm1::BuildLayout() {
     for (QMenu* menu : commandMenus_->Menus()) menuBar()->addMenu(menu);
     QAction* help = commandMenus_->HelpMenu()->menuAction();
     menuBar()->insertMenu(help, graphModeMenus_->GraphModeMenu());
-    for (QMenu* menu : {analysisMenus_->Analysis1(), analysisMenus_->SelectQORServer1(), analysisMenus_->Plugins1()})
+    for (QMenu* menu :
+         {analysisMenus_->Analysis1(), analysisMenus_->SelectQORServer1(), analysisMenus_->Plugins1()})
         menuBar()->insertMenu(help, menu);
     addToolBar(Qt::TopToolBarArea, commandMenus_->ToolBar1());
 }
@@ -255,7 +256,8 @@ void TForm1::ApplyDockSizes() {
 void TForm1::WMDeferredStart() {
     // Unless a data file came on the command line, the server folder's configuration (once the online layer
     // provides its loader) and the folder's templates.
-    if (!cmdLineDataFileGiven_) analysisMenus_->AtDeferredStart(ServerDir.empty() ? ExeDir + "\\" : ServerDir);
+    if (!cmdLineDataFileGiven_)
+        analysisMenus_->AtDeferredStart(ServerDir.empty() ? ExeDir + "\\" : ServerDir);
 }
 
 void TForm1::FormPaint() {

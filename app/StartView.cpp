@@ -51,7 +51,8 @@ bool AddFirstFileChannel(TOwnerWindow owner, int16_t channelNumber, int area, in
     TConnection* connection = nullptr;
     TChannelRecord* channel = nullptr;
     if (!GetChannelRecord(kFirstFileRow, kFirstConnectionIndex, 1, nullptr, &connection) ||
-        connection == nullptr || !GetChannelRecord(kFirstFileRow, kFirstConnectionIndex, channelNumber, &channel) ||
+        connection == nullptr ||
+        !GetChannelRecord(kFirstFileRow, kFirstConnectionIndex, channelNumber, &channel) ||
         channel == nullptr || channel->Name.empty())
         return false;
     if (AreaCurveCounts[area] == 0) {

@@ -22,7 +22,8 @@ std::string upperCase(std::string text) {
 }
 
 bool endsWithNoCase(const std::string& name, const std::string& ending) {
-    return name.size() >= ending.size() && upperCase(name.substr(name.size() - ending.size())) == upperCase(ending);
+    return name.size() >= ending.size() &&
+           upperCase(name.substr(name.size() - ending.size())) == upperCase(ending);
 }
 
 std::string withBackslash(std::string folder) {
@@ -91,7 +92,8 @@ TServerFolders ReadServerFolders(const std::string& exeDir, bool recordingServer
     if (!networkProgramFolder && !recordingServerRuns &&
         std::filesystem::is_directory(mapWindowsPath(kNetworkDrive), error))
         result.Selected = kNetworkDrive;
-    const std::string selected = iniFile.empty() ? std::string() : trimmed(ini.readString("Path", "Selected", ""));
+    const std::string selected =
+        iniFile.empty() ? std::string() : trimmed(ini.readString("Path", "Selected", ""));
     if (!selected.empty()) result.Selected = withBackslash(selected);
     return result;
 }

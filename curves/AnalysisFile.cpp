@@ -18,8 +18,8 @@ std::string AnalysisFileName;
 namespace {
 
 constexpr const char* kLogTag = "AnalysisFile";
-constexpr int kSystemInformationKey = 0;  // Message 0 "System information"
-constexpr int kNotAnAnalysisFileKey = 22;  // Message 22 " is not a QOR analysis file!"
+constexpr int kSystemInformationKey = 0;     // Message 0 "System information"
+constexpr int kNotAnAnalysisFileKey = 22;    // Message 22 " is not a QOR analysis file!"
 constexpr int kAnalysisFileMissingKey = 29;  // Message 29 "The analysis file is not existing!"
 
 // Signatures of other versions, in the order they are compared, with the text that names the version.
@@ -42,7 +42,8 @@ const std::string& messageText(int key) {
 }
 
 void refuse(TOwnerWindow owner, const std::string& fileName, const std::string& text) {
-    ShowMessageBox(owner, messageText(kSystemInformationKey), fileName + "\n\n" + text, TMessageIcon::Information);
+    ShowMessageBox(owner, messageText(kSystemInformationKey), fileName + "\n\n" + text,
+                   TMessageIcon::Information);
 }
 
 // The whole file when it has a template's size and could be read whole; the reason otherwise.
@@ -82,7 +83,8 @@ std::string AnalysisFileVersionMessage(std::span<const uint8_t> firstBytes) {
     return messageText(kNotAnAnalysisFileKey);
 }
 
-bool CheckAnalysisFileVersion(const std::string& fileName, TOwnerWindow owner, const std::string& /*callerTag*/) {
+bool CheckAnalysisFileVersion(const std::string& fileName, TOwnerWindow owner,
+                              const std::string& /*callerTag*/) {
     std::array<uint8_t, kAnalysisSignatureBytes> first{};
     QFile file(qtFileName(fileName));
     if (file.open(QIODevice::ReadOnly)) file.read(reinterpret_cast<char*>(first.data()), first.size());
@@ -123,7 +125,8 @@ bool WriteAnalysisFile(const std::string& fileName, uint8_t templateFlag, std::s
     QSaveFile file(qtFileName(fileName));
     const qint64 size = static_cast<qint64>(image.size());
     const bool written = file.open(QIODevice::WriteOnly) &&
-                         file.write(reinterpret_cast<const char*>(image.data()), size) == size && file.commit();
+                         file.write(reinterpret_cast<const char*>(image.data()), size) == size &&
+                         file.commit();
     if (!written) {
         const std::string reason = file.errorString().toStdString();
         file.cancelWriting();

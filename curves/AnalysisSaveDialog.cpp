@@ -25,7 +25,8 @@ TAnalysisFileChooser& chooserInUse() {
 std::string chooseWithDialog(QWidget* parent, const std::string& title) {
     QFileDialog dialog(parent);
     if (!ClientSettings.AnalysisDialogFolder.empty())
-        dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(ClientSettings.AnalysisDialogFolder)));
+        dialog.setDirectory(
+            QFile::decodeName(QByteArray::fromStdString(ClientSettings.AnalysisDialogFolder)));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(QStringLiteral("(*.qor)"));
     dialog.setDefaultSuffix(QStringLiteral("qor"));
@@ -46,13 +47,15 @@ bool SaveAnalysisFile(QWidget* window, uint8_t templateFlag, const std::string& 
     if (fileName.empty()) {
         fileName = chooserInUse() ? chooserInUse()(window, title) : chooseWithDialog(window, title);
         if (fileName.empty()) return false;
-        const QString folder = QFileInfo(QFile::decodeName(QByteArray::fromStdString(fileName))).absolutePath();
+        const QString folder =
+            QFileInfo(QFile::decodeName(QByteArray::fromStdString(fileName))).absolutePath();
         ClientSettings.AnalysisDialogFolder = QFile::encodeName(folder).toStdString();
     }
     std::string reason;
     if (!WriteAnalysisFile(fileName, templateFlag, &reason)) {
         ShowMessageBox(reinterpret_cast<TOwnerWindow>(window), MessageBoxText(LangSection::Message, 0),
-                       fileName + "\n\nThe analysis file could not be saved: " + reason, TMessageIcon::Warning);
+                       fileName + "\n\nThe analysis file could not be saved: " + reason,
+                       TMessageIcon::Warning);
         return false;
     }
     AnalysisFileName = fileName;

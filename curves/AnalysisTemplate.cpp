@@ -29,17 +29,27 @@ constexpr TTemplateLayoutInfo layoutOf(size_t slotsPerArea, size_t headerCount, 
     const size_t optionsAt = areasAt + kAreaSettingsImageBytes;
     const size_t rescaleAt = optionsAt + kTemplateOptionsBytes;
     const size_t headersAt = rescaleAt + kAreaCount;
-    return {headersAt + headerCount * headerBytes, slotsPerArea, areasAt, optionsAt, rescaleAt, headersAt,
-            headerCount, headerBytes};
+    return {headersAt + headerCount * headerBytes,
+            slotsPerArea,
+            areasAt,
+            optionsAt,
+            rescaleAt,
+            headersAt,
+            headerCount,
+            headerBytes};
 }
 
-constexpr TTemplateLayoutInfo kCurrentLayout = layoutOf(kSlotsPerArea, kCurveBufferCount, kCurveBufferInfoBytes);
-constexpr TTemplateLayoutInfo kNarrowLayout = layoutOf(kSlotsPerArea, kCurveBufferCount, kNarrowBufferInfoBytes);
-constexpr TTemplateLayoutInfo kOldLayout = layoutOf(kOldSlotsPerArea, kOldCurveBufferCount, kNarrowBufferInfoBytes);
+constexpr TTemplateLayoutInfo kCurrentLayout =
+    layoutOf(kSlotsPerArea, kCurveBufferCount, kCurveBufferInfoBytes);
+constexpr TTemplateLayoutInfo kNarrowLayout =
+    layoutOf(kSlotsPerArea, kCurveBufferCount, kNarrowBufferInfoBytes);
+constexpr TTemplateLayoutInfo kOldLayout =
+    layoutOf(kOldSlotsPerArea, kOldCurveBufferCount, kNarrowBufferInfoBytes);
 static_assert(kCurrentLayout.FileBytes == kTemplateBytes);
 static_assert(kCurrentLayout.OptionsAt == 2'672'628 && kCurrentLayout.HeadersAt == 2'672'894);
 static_assert(kNarrowLayout.FileBytes == 3'003'440);
-static_assert(kOldLayout.FileBytes == 844'976 && kOldLayout.OptionsAt == 753'396 && kOldLayout.HeadersAt == 753'662);
+static_assert(kOldLayout.FileBytes == 844'976 && kOldLayout.OptionsAt == 753'396 &&
+              kOldLayout.HeadersAt == 753'662);
 
 // The options block's fields at their offsets within the block; one visit serves the reader and the writer.
 template <typename Options, typename Visit>
@@ -191,9 +201,9 @@ std::vector<uint8_t> AnalysisTemplateImage(uint8_t templateFlag) {
     std::copy(slotImage.begin(), slotImage.end(), image.begin() + static_cast<std::ptrdiff_t>(kSlotsAt));
     const std::vector<uint8_t> areas = AreaSettingsImage();
     std::copy(areas.begin(), areas.end(), image.begin() + static_cast<std::ptrdiff_t>(layout.AreaSettingsAt));
-    WriteTemplateOptions(CurrentTemplateOptions(templateFlag),
-                         std::span<uint8_t, kTemplateOptionsBytes>(image.data() + layout.OptionsAt,
-                                                                   kTemplateOptionsBytes));
+    WriteTemplateOptions(
+        CurrentTemplateOptions(templateFlag),
+        std::span<uint8_t, kTemplateOptionsBytes>(image.data() + layout.OptionsAt, kTemplateOptionsBytes));
     for (int area = 1; area <= kAreaCount; ++area)
         image[layout.RescaleAt + static_cast<size_t>(area - 1)] = AreaRescaleRequests[area];
     const std::vector<uint8_t> headers = CurveBufferInfosImage();
@@ -226,8 +236,8 @@ std::optional<TAnalysisTemplate> ParseAnalysisTemplate(std::span<const uint8_t> 
 
     parsed.BufferInfos.resize(layout.HeaderCount);
     for (size_t b = 0; b < layout.HeaderCount; ++b) {
-        const std::span<const uint8_t> record = bytes.subspan(layout.HeadersAt + b * layout.HeaderBytes,
-                                                              layout.HeaderBytes);
+        const std::span<const uint8_t> record =
+            bytes.subspan(layout.HeadersAt + b * layout.HeaderBytes, layout.HeaderBytes);
         if (layout.HeaderBytes == kCurveBufferInfoBytes)
             ReadCurveBufferInfo(record, parsed.BufferInfos[b]);
         else
@@ -292,7 +302,8 @@ void ApplyAnalysisTemplate(const TAnalysisTemplate& parsed) {
             CurveSlots[area][s] = parsed.Slots[static_cast<size_t>(area - 1) * slotsPerArea + s - 1];
     RepairDuplicateBufferIndexes();
     takeConnectionPeriods();
-    for (int area = 1; area <= kAreaCount; ++area) AreaSettings[area] = parsed.Areas[static_cast<size_t>(area - 1)];
+    for (int area = 1; area <= kAreaCount; ++area)
+        AreaSettings[area] = parsed.Areas[static_cast<size_t>(area - 1)];
     applyOptions(parsed.Options);
     for (int area = 1; area <= kAreaCount; ++area)
         AreaRescaleRequests[area] = parsed.RescaleRequests[static_cast<size_t>(area - 1)];

@@ -13,12 +13,12 @@ extern int32_t ScreenCentreTop;   // (screen height - 410) div 2, set when the m
 extern int32_t ScreenCentreLeft;  // (screen width - 993) div 2
 
 // The 3D view's camera and colour range.
-extern int16_t View3DMode;      // item of the 3D view's mode group
-extern int32_t View3DRotX;      // degrees about x
-extern int32_t View3DRotY;      // degrees about y
-extern int32_t View3DRotZ;      // degrees about z
-extern int32_t View3DRotXYZ;    // degrees about the combined axis
-extern double View3DPanX;       // shifts of the scene
+extern int16_t View3DMode;    // item of the 3D view's mode group
+extern int32_t View3DRotX;    // degrees about x
+extern int32_t View3DRotY;    // degrees about y
+extern int32_t View3DRotZ;    // degrees about z
+extern int32_t View3DRotXYZ;  // degrees about the combined axis
+extern double View3DPanX;     // shifts of the scene
 extern double View3DPanY;
 extern double View3DPanZ;
 extern int32_t View3DAxisMode;  // 1 = turns about the combined axis, 0 = about x, y and z

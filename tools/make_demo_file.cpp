@@ -27,11 +27,11 @@ struct TDemoCurve {
     int16_t CurveNumber;
 };
 constexpr TDemoCurve kDemoCurves[] = {
-    {1, 2, 1},  {1, 3, 1},  {1, 4, 1},                // three sine-like signals on one scale
-    {2, 1, 1},  {2, 19, 2},                           // sawtooth and triangle, each on its own scale
-    {3, 13, 1}, {3, 65, 2},                           // square wave and a double
+    {1, 2, 1},  {1, 3, 1},  {1, 4, 1},               // three sine-like signals on one scale
+    {2, 1, 1},  {2, 19, 2},                          // sawtooth and triangle, each on its own scale
+    {3, 13, 1}, {3, 65, 2},                          // square wave and a double
     {4, 20, 0}, {4, 21, 0}, {4, 22, 0}, {4, 23, 0},  // bits
-    {5, 36, 0}, {5, 40, 0},                           // coil number and order texts
+    {5, 36, 0}, {5, 40, 0},                          // coil number and order texts
 };
 
 bool writeDemoTemplate(const fs::path& dataFile, const fs::path& templateFile) {

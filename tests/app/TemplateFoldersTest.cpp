@@ -28,13 +28,14 @@ protected:
 };
 
 TEST_F(TemplateFoldersTest, TemplatesAndPluginsAreFoundByTheirNames) {
-    for (const char* name : {"b.qor", "A.QOR", "notes.txt", "PlugView.EXE", "plugin2.exe", "Plug.exe.bak",
-                             "viewer.exe"})
+    for (const char* name :
+         {"b.qor", "A.QOR", "notes.txt", "PlugView.EXE", "plugin2.exe", "Plug.exe.bak", "viewer.exe"})
         touch(name);
     std::filesystem::create_directory(program_ / "folder.qor");  // a folder is never a template
-    const std::string folder = program_.string() + "\\";  // as the program writes it
+    const std::string folder = program_.string() + "\\";         // as the program writes it
     const std::string mapped = program_.string() + "/";
-    EXPECT_EQ(FilesEndingWith(folder, ".qor"), (std::vector<std::string>{mapped + "A.QOR", mapped + "b.qor"}));
+    EXPECT_EQ(FilesEndingWith(folder, ".qor"),
+              (std::vector<std::string>{mapped + "A.QOR", mapped + "b.qor"}));
     EXPECT_EQ(GetOneFile(folder, ".qor"), mapped + "A.QOR");
     EXPECT_TRUE(FilesEndingWith("   ", ".qor").empty());
     EXPECT_EQ(GetOneFile(folder, ".dov"), "");
@@ -48,9 +49,9 @@ TEST_F(TemplateFoldersTest, TemplatesAndPluginsAreFoundByTheirNames) {
 
 TEST_F(TemplateFoldersTest, ServerFoldersComeOnceWithTheirBackslashAndTheSelectedOne) {
     const std::string exeDir = program_.string();
-    qortest::writeText((program_ / "qorserver.ini").string(),
-                       "[Path]\n1=" + exeDir + "\\\n2=" + exeDir + "\n3=d:\\server\n4=\n5=e:\\late\\\n"
-                       "Selected= f:\\elsewhere \n");
+    qortest::writeText((program_ / "qorserver.ini").string(), "[Path]\n1=" + exeDir + "\\\n2=" + exeDir +
+                                                                  "\n3=d:\\server\n4=\n5=e:\\late\\\n"
+                                                                  "Selected= f:\\elsewhere \n");
     TServerFolders found = ReadServerFolders(exeDir, false);
     EXPECT_EQ(found.Folders, (std::vector<std::string>{exeDir + "\\", "w:\\", "d:\\server\\"}));
     EXPECT_EQ(found.Selected, "f:\\elsewhere\\");  // taken even though it is not offered

@@ -180,10 +180,11 @@ TEST_F(AnalysisTemplateTest, SavedTemplateLoadsBackToTheSameArrangement) {
 
 TEST_F(AnalysisTemplateTest, NarrowHeadersWidenTheirSinglePrecisionValues) {
     const std::string file = dir_.file("narrow.qor");
-    pythonTemplate(file, 3'003'440,
-                   "used(slot(1, 1), 1, 1, 5)\n"
-                   "narrow(2672894 + 5 * 89, 777, 12.5, -3.25, 0x0000FF, 4)\n"
-                   "pack('<h', b, 2672628, 1); pack('<i', b, 2672628 + 4, 2); pack('<d', b, 2672628 + 8, 20.0)\n");
+    pythonTemplate(
+        file, 3'003'440,
+        "used(slot(1, 1), 1, 1, 5)\n"
+        "narrow(2672894 + 5 * 89, 777, 12.5, -3.25, 0x0000FF, 4)\n"
+        "pack('<h', b, 2672628, 1); pack('<i', b, 2672628 + 4, 2); pack('<d', b, 2672628 + 8, 20.0)\n");
     CurveBufferInfos[3713].Color = 0x0ABCDE;  // all 3714 headers are converted: this one too
     ASSERT_TRUE(LoadAnalysisFile(file, kOwner, "test"));
     const TCurveBufferInfo& info = CurveBufferInfos[5];
@@ -327,7 +328,8 @@ TEST_F(AnalysisTemplateTest, SaveReplacesTheWholeFileAndReportsAFailure) {
 
     // A folder that does not exist: reported, and the open template stays the one it was.
     AnalysisFileName.clear();
-    SetAnalysisSaveFileChooser([&](QWidget*, const std::string&) { return dir_.file("no/such/folder/x.qor"); });
+    SetAnalysisSaveFileChooser(
+        [&](QWidget*, const std::string&) { return dir_.file("no/such/folder/x.qor"); });
     boxes_.texts.clear();
     EXPECT_FALSE(SaveAnalysisFile(nullptr, 0, "Save Analysis"));
     EXPECT_EQ(boxes_.texts.size(), 1u);

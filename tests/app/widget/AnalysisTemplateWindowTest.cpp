@@ -103,7 +103,8 @@ TEST_F(AnalysisTemplateWindow, SavedViewComesBackWhenStartedWithDataFileAndTempl
     EXPECT_EQ(qor::AnalysisFileName, saved);
     EXPECT_EQ(qor::AreaCount, 4);
     EXPECT_EQ(qor::BitCurveHeight, 14);
-    EXPECT_EQ(qor::CurveBufferInfos[qor::CurveSlots[2][2].BufferIndex].SampleCount, qor::kSimulationSampleCount);
+    EXPECT_EQ(qor::CurveBufferInfos[qor::CurveSlots[2][2].BufferIndex].SampleCount,
+              qor::kSimulationSampleCount);
     const QImage after = qor::PanelBackBuffer.copy();
     keep(after, "template_view_restarted.png");
     keep(window.grab().toImage(), "template_view_restarted_window.png");
@@ -144,10 +145,12 @@ TEST_F(AnalysisTemplateWindow, AnalysisMenuListsTemplatesOnceAndAppliesTheClicke
     EXPECT_EQ(qor::AnalysisFileName, file);
 
     // The File menu's template commands and their tool buttons are in place.
-    for (const char* name : {"Openanalysisfile1", "Saveanalysisfile1", "AnalysisfileSaveas1", "Closeanalysisfile1"})
+    for (const char* name :
+         {"Openanalysisfile1", "Saveanalysisfile1", "AnalysisfileSaveas1", "Closeanalysisfile1"})
         EXPECT_NE(window.CommandMenus()->Action(name), nullptr) << name;
     for (const char* name : {"ToolButton9", "ToolButton22"})
-        EXPECT_TRUE(window.CommandMenus()->ToolBar1()->actions().contains(window.CommandMenus()->Action(name)))
+        EXPECT_TRUE(
+            window.CommandMenus()->ToolBar1()->actions().contains(window.CommandMenus()->Action(name)))
             << name;
     window.CommandMenus()->Action("Closeanalysisfile1")->trigger();
     EXPECT_TRUE(qor::AnalysisFileName.empty());
@@ -167,7 +170,8 @@ TEST_F(AnalysisTemplateWindow, ForeignOrDamagedTemplateLeavesTheViewAsItWas) {
     writeText(foreign, "kDd663dfgfgfgggbw8C!" + std::string(1000, '\0'));
     window.AnalysisMenus()->qorSwitch(foreign, -1, false);
     ASSERT_EQ(boxes_.boxes.size(), 1u);
-    EXPECT_EQ(boxes_.boxes[0].Text, foreign + "\n\nPlease use QORClient.exe V7.0 to open this analysis file!");
+    EXPECT_EQ(boxes_.boxes[0].Text,
+              foreign + "\n\nPlease use QORClient.exe V7.0 to open this analysis file!");
 
     const std::string damaged = scratch_.file("damaged.qor");
     writeText(damaged, "ovmkreoiu58y5ggbw8C!" + std::string(1000, '\0'));
