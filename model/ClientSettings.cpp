@@ -48,6 +48,7 @@ void visitClientSettings(Io& io, TClientSettings& s, int16_t& language) {
     io.folder("DefaultDir", "dmc", s.MimicDialogFolder);
     io.folder("DefaultDir", "SignalTree", s.LastConfigFolder);
     io.folder("DefaultDir", "datExport", s.ExportDialogFolder);
+    io.text("OnlineData", "Folder", s.OnlineDataFolder, "c:\\qorOnlineData");
     io.integer("Crown", "Left", s.CrownBarPos.Left, 600);
     io.integer("Crown", "Top", s.CrownBarPos.Top, 50);
     io.integer("Flatness", "Left", s.FlatnessBarPos.Left, 50);
@@ -78,6 +79,10 @@ public:
     void folder(const std::string& section, const std::string& key, std::string& value) {
         value = ini_.readString(section, key, programFolder_);
     }
+    void text(const std::string& section, const std::string& key, std::string& value,
+              const std::string& defaultValue) {
+        value = ini_.readString(section, key, defaultValue);
+    }
 
 private:
     const IniFile& ini_;
@@ -101,6 +106,9 @@ public:
         note(ini_.writeFloat(section, key, static_cast<double>(value)));
     }
     void folder(const std::string& section, const std::string& key, std::string& value) {
+        note(ini_.writeString(section, key, value));
+    }
+    void text(const std::string& section, const std::string& key, std::string& value, const std::string&) {
         note(ini_.writeString(section, key, value));
     }
 

@@ -61,6 +61,8 @@ struct TClientSettings {
     std::string MimicDialogFolder;
     std::string LastConfigFolder;  // configuration-file dialogs
     std::string ExportDialogFolder;
+    // Folder of the per-channel online files for other programs (a Windows text, mapped to a path here).
+    std::string OnlineDataFolder = "c:\\qorOnlineData";
     // Screen positions of three tool windows.
     TWindowPos CrownBarPos;
     TWindowPos FlatnessBarPos;

@@ -1,0 +1,339 @@
+#include "online/MonitorFeeder.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <set>
+
+#include "model/LogWriter.h"
+#include "model/ProgramFolders.h"
+#include "model/SafeParse.h"
+#include "model/Systems.h"
+#include "online/OnlineKeystream.h"
+#include "platform/ByteLayout.h"
+#include "platform/PlatformPaths.h"
+
+namespace qor {
+
+namespace {
+
+constexpr auto kBuildInterval = std::chrono::microseconds(1296000);  // 1.5e-5 days
+constexpr size_t kFrameTimeOffset = 6;
+constexpr size_t kFrameTimeBytes = 8;
+
+std::string JoinFolder(const std::string& folder) {
+    if (folder.empty() || folder.back() == '\\' || folder.back() == '/') return folder;
+    return folder + "\\";
+}
+
+std::string LowerAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// The connection test of every item: its index within the table, its number that connection's, its
+// channel within that connection's channels.
+const TChannelRecord* ServedChannel(const TMonItem& item) {
+    if (item.tag < 1 || item.tag > ConnectionCount || static_cast<size_t>(item.tag) >= Connections.size())
+        return nullptr;
+    const TConnection& connection = Connections[item.tag];
+    if (connection.Number != item.port || item.No < 1 || item.No > connection.ChannelCount ||
+        static_cast<size_t>(item.No) >= connection.Channels.size())
+        return nullptr;
+    return &connection.Channels[item.No];
+}
+
+bool SameEntry(const TMonItem& a, const TMonItem& b) {
+    return a.port == b.port && a.tag == b.tag && a.AI_DI == b.AI_DI && a.No == b.No;
+}
+
+struct TRequest {
+    std::string name;
+    std::vector<TMonItem> items;
+};
+
+bool WriteAt(int fd, const uint8_t* data, size_t size) {
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t put = ::pwrite(fd, data + done, size - done, static_cast<off_t>(done));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        done += static_cast<size_t>(put);
+    }
+    return true;
+}
+
+}  // namespace
+
+TMonitorFeeder::~TMonitorFeeder() {
+    Stop();
+}
+
+void TMonitorFeeder::SetServerFolder(const std::string& folder) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    folder_ = folder;
+    folderSet_ = true;
+}
+
+std::string TMonitorFeeder::Folder() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return folder_;
+}
+
+std::vector<TMon> TMonitorFeeder::Monitors() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return monitors_;
+}
+
+void TMonitorFeeder::FeedMonitors(int32_t connectionIndex, const uint8_t* frame, int32_t length) {
+    try {
+        const bool first = connectionIndex == 1;
+        if (ConnectionCount == 1) previousFromFirst_ = false;
+        const auto now = std::chrono::steady_clock::now();
+        if (first && !previousFromFirst_ && now - lastBuild_ > kBuildInterval) {
+            BuildMonitorData();
+            lastBuild_ = now;
+            StartWorker();
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                requested_ = true;
+            }
+            wake_.notify_one();
+        }
+        previousFromFirst_ = first;
+        CollectMonitorSamples(connectionIndex, frame, length);
+    } catch (const std::exception& error) {
+        WriteLogLine(true, "sData", 2100, error.what());
+    }
+}
+
+void TMonitorFeeder::CollectMonitorSamples(int32_t r, const uint8_t* frame, int32_t length) {
+    if (frame == nullptr || length < static_cast<int32_t>(kFrameTimeOffset + kFrameTimeBytes)) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (r < 1 || static_cast<size_t>(r) >= plans_.size() || static_cast<size_t>(r) >= Connections.size())
+        return;
+    const TConnection& connection = Connections[r];
+    const uint8_t* time = frame + kFrameTimeOffset;
+    for (const TPlanned& planned : plans_[r]) {
+        if (static_cast<size_t>(planned.channel) >= buffers_[r].size() ||
+            static_cast<size_t>(planned.channel) >= connection.Channels.size())
+            continue;
+        const TChannelRecord& channel = connection.Channels[planned.channel];
+        const size_t width = planned.kind == kValueKindText ? channel.Len : 4;
+        const size_t readBytes = planned.kind == kValueKindBit ? 1 : width;
+        // A value is only read where it lies inside the frame.
+        if (channel.FramePosition < 0 ||
+            static_cast<size_t>(channel.FramePosition) + readBytes > static_cast<size_t>(length))
+            continue;
+        TVarBuffer& buffer = buffers_[r][planned.channel];
+        buffer.head = {connection.Number, static_cast<int16_t>(r), planned.kind, planned.channel};
+        const uint8_t* source = frame + channel.FramePosition;
+        if (planned.kind == kValueKindBit) {
+            uint8_t value[4];
+            putLE<float>(value, 0, (*source & (1u << (channel.BitNumber & 7))) != 0 ? 1.0f : 0.0f);
+            buffer.values.insert(buffer.values.end(), value, value + 4);
+        } else {
+            buffer.values.insert(buffer.values.end(), source, source + width);
+        }
+        buffer.times.insert(buffer.times.end(), time, time + kFrameTimeBytes);
+        ++buffer.count;
+    }
+}
+
+void TMonitorFeeder::BuildMonitorData() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (TMon& monitor : monitors_) {
+        if (!monitor.active || monitor.name.empty()) continue;
+        std::vector<uint8_t> payload;
+        for (const TMonItem& item : monitor.items) {
+            if (item.flag == 0 || ServedChannel(item) == nullptr) continue;
+            if (static_cast<size_t>(item.tag) >= buffers_.size() ||
+                static_cast<size_t>(item.No) >= buffers_[item.tag].size())
+                continue;
+            const TVarBuffer& buffer = buffers_[item.tag][item.No];
+            if (buffer.count == 0) {
+                AppendOnlineItem(payload, {item.port, item.tag, item.AI_DI, item.No}, 0, nullptr, 0, nullptr,
+                                 0);
+                continue;
+            }
+            AppendOnlineItem(payload, buffer.head, buffer.count, buffer.values.data(), buffer.values.size(),
+                             buffer.times.data(), buffer.times.size());
+        }
+        // A counter equal to the last one would make the client take the block for the old one.
+        uint32_t counter = NewOnlineKeyCounter();
+        if (counter == monitor.lastCounter) ++counter;
+        monitor.lastCounter = counter;
+        blocks_[monitor.name] = EncodeMonitorData(payload, counter);
+    }
+    for (std::vector<TVarBuffer>& connection : buffers_) {
+        for (TVarBuffer& buffer : connection) {
+            buffer.count = 0;
+            buffer.values.clear();  // the capacity is kept for the next round
+            buffer.times.clear();
+        }
+    }
+}
+
+void TMonitorFeeder::RebuildPlansLocked() {
+    buffers_.resize(static_cast<size_t>(std::max(ConnectionCount, 0)) + 1);
+    plans_.assign(buffers_.size(), {});
+    for (size_t r = 1; r < buffers_.size() && r < Connections.size(); ++r)
+        buffers_[r].resize(Connections[r].Channels.size());
+    for (const TMon& monitor : monitors_) {
+        if (!monitor.active) continue;
+        for (const TMonItem& item : monitor.items) {
+            if (item.flag == 0 || ServedChannel(item) == nullptr) continue;
+            std::vector<TPlanned>& plan = plans_[item.tag];
+            // Each channel is sampled once per frame however many clients ask for it.
+            if (std::none_of(plan.begin(), plan.end(),
+                             [&](const TPlanned& p) { return p.channel == item.No; }))
+                plan.push_back({item.No, item.AI_DI});
+        }
+    }
+}
+
+void TMonitorFeeder::ScanMonitorFiles() {
+    // The request files are read without the lock; only the merge below takes it.
+    const std::filesystem::path folder = mapWindowsPath(JoinFolder(Folder()) + kMonitorRequestFolder);
+    std::vector<TRequest> requests;
+    std::set<std::string> present;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        if (!it->is_regular_file(error) || LowerAscii(it->path().extension().string()) != ".mon") continue;
+        const std::string fileName = it->path().filename().string();
+        const std::string name = LowerAscii(fileName.substr(0, fileName.find('.')));
+        present.insert(name);
+        std::vector<uint8_t> bytes;
+        const int fd = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        uint8_t chunk[4096];
+        ssize_t got = 0;
+        while ((got = ::read(fd, chunk, sizeof chunk)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+        ::close(fd);
+        auto items = DecodeMonitorRequest(bytes.data(), bytes.size());
+        if (!items || items->empty()) continue;  // empty, a count of 0 or less, or shorter than its count
+        requests.push_back({name, std::move(*items)});
+    }
+
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (TMon& monitor : monitors_) monitor.active = false;
+    for (TRequest& request : requests) {
+        auto found = std::find_if(monitors_.begin(), monitors_.end(),
+                                  [&](const TMon& m) { return m.name == request.name; });
+        if (found == monitors_.end()) {
+            found = std::find_if(monitors_.begin(), monitors_.end(),
+                                 [](const TMon& m) { return m.name.empty(); });
+            if (found == monitors_.end()) found = monitors_.insert(monitors_.end(), TMon{});
+            *found = TMon{request.name, false, {}, 0};
+        }
+        TMon& monitor = *found;
+        monitor.active = true;
+        for (TMonItem& item : monitor.items) item.flag = 0;
+        for (TMonItem entry : request.items) {
+            // Entries without a connection index or channel are not served.
+            if (entry.tag <= 0 || entry.No <= 0) continue;
+            auto same = std::find_if(monitor.items.begin(), monitor.items.end(),
+                                     [&](const TMonItem& item) { return SameEntry(item, entry); });
+            if (same != monitor.items.end()) {
+                same->flag = 1;
+            } else {
+                entry.flag = 1;
+                monitor.items.push_back(entry);
+            }
+        }
+    }
+    for (TMon& monitor : monitors_) {
+        if (monitor.name.empty() || present.count(monitor.name) != 0) continue;
+        blocks_.erase(monitor.name);
+        monitor = TMon{};
+    }
+    RebuildPlansLocked();
+}
+
+void TMonitorFeeder::WriteMonitorFiles() {
+    std::lock_guard<std::mutex> writing(writeMutex_);
+    ScanMonitorFiles();
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> work;
+    std::string folder;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        folder = folder_;
+        for (const TMon& monitor : monitors_) {
+            if (monitor.name.empty()) continue;
+            auto block = blocks_.find(monitor.name);
+            work.emplace_back(monitor.name,
+                              block == blocks_.end() ? std::vector<uint8_t>{} : std::move(block->second));
+            if (block != blocks_.end()) blocks_.erase(block);
+        }
+    }
+    // Data files of monitors whose request file vanished are closed.
+    for (auto it = dataFiles_.begin(); it != dataFiles_.end();) {
+        const bool kept =
+            std::any_of(work.begin(), work.end(), [&](const auto& w) { return w.first == it->first; });
+        if (kept) {
+            ++it;
+            continue;
+        }
+        ::close(it->second);
+        it = dataFiles_.erase(it);
+    }
+    for (const auto& [name, block] : work) {
+        int& fd = dataFiles_.try_emplace(name, -1).first->second;
+        if (fd < 0) {
+            // Rewritten in place and never truncated, so that readers that keep it open see each block.
+            const std::string path = mapWindowsPath(JoinFolder(folder) + name + ".dat");
+            fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        }
+        if (!block.empty() && fd >= 0) WriteAt(fd, block.data(), block.size());
+    }
+}
+
+void TMonitorFeeder::StartWorker() {
+    if (worker_.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!folderSet_) folder_ = ServerDir;
+        folderSet_ = true;
+        stopping_ = false;
+    }
+    worker_ = std::thread([this] {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (true) {
+            wake_.wait(lock, [this] { return requested_ || stopping_; });
+            if (stopping_) break;
+            requested_ = false;
+            lock.unlock();
+            WriteMonitorFiles();
+            lock.lock();
+        }
+    });
+}
+
+void TMonitorFeeder::Stop() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    if (worker_.joinable()) worker_.join();
+    std::lock_guard<std::mutex> writing(writeMutex_);
+    for (auto& [name, fd] : dataFiles_)
+        if (fd >= 0) ::close(fd);
+    dataFiles_.clear();
+}
+
+TMonitorFeeder& MonitorFeeder() {
+    static TMonitorFeeder feeder;
+    return feeder;
+}
+
+void FeedMonitors(int32_t connectionIndex, const uint8_t* frame, int32_t length) {
+    MonitorFeeder().FeedMonitors(connectionIndex, frame, length);
+}
+
+}  // namespace qor

@@ -1,0 +1,247 @@
+#include "online/OnlineChannelFiles.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "model/ClientSettings.h"
+#include "model/LogWriter.h"
+#include "model/SafeParse.h"
+#include "model/Systems.h"
+#include "model/TextFields.h"
+#include "platform/ByteLayout.h"
+#include "platform/PlatformPaths.h"
+
+namespace qor {
+
+std::atomic<bool> OnlineChannelFilesOn{false};
+
+namespace {
+
+constexpr const char* kLogTag = "OnlineChannelFiles";
+// Descriptors kept free for everything else the client opens.
+constexpr uint64_t kReservedDescriptors = 256;
+
+struct TChannelFilePair {
+    int ValueFd = -1;
+    int TimeFd = -1;
+    int32_t ConnectionNumber = 0;
+    int16_t Channel = 0;
+    uint8_t Kind = 0;
+    int64_t ValuePosition = 0;
+    int64_t TimePosition = 0;
+};
+
+struct TChannelFiles {
+    std::mutex mutex;
+    std::vector<TChannelFilePair> entries;
+    std::unordered_map<uint64_t, int32_t> index;  // (number, channel, kind) -> entry
+    std::function<void(const std::string&)> notice;
+    bool limitReported = false;
+};
+
+TChannelFiles& Files() {
+    static TChannelFiles files;
+    return files;
+}
+
+uint64_t KeyOf(int32_t number, int16_t channel, uint8_t kind) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(number)) << 24) |
+           (static_cast<uint64_t>(static_cast<uint16_t>(channel)) << 8) | kind;
+}
+
+void CloseAll(TChannelFiles& files) {
+    for (TChannelFilePair& entry : files.entries) {
+        ::close(entry.ValueFd);
+        ::close(entry.TimeFd);
+    }
+    files.entries.clear();
+    files.index.clear();
+}
+
+bool WriteAt(int fd, const uint8_t* data, size_t size, int64_t offset) {
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t put = ::pwrite(fd, data + done, size - done, static_cast<off_t>(offset + done));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        done += static_cast<size_t>(put);
+    }
+    return true;
+}
+
+std::string PairName(int32_t number, int16_t channel, const char* extension) {
+    return (std::filesystem::path(OnlineChannelFolder()) /
+            (std::to_string(number) + "CH" + std::to_string(channel) + extension))
+        .string();
+}
+
+// Created anew (read and write, replacing an older file); when that fails, the existing file.
+int OpenPairFile(const std::string& name) {
+    int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EMFILE && errno != ENFILE) fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
+    return fd;
+}
+
+void PutField(std::vector<uint8_t>& header, size_t offset, size_t size, const std::string& text) {
+    std::memcpy(header.data() + offset, text.data(), std::min(size, text.size()));
+}
+
+std::vector<uint8_t> HeaderOf(int32_t number, int16_t channel, uint8_t kind) {
+    std::vector<uint8_t> header(kOnlineChannelHeaderBytes, 0);
+    header[0] = kind;
+    const int16_t index = FindConnectionIndex(number);
+    if (index >= 1 && static_cast<size_t>(index) < Connections.size() && channel >= 1 &&
+        static_cast<size_t>(channel) < Connections[index].Channels.size()) {
+        const TChannelRecord& record = Connections[index].Channels[channel];
+        PutField(header, 1, 160, record.Name);
+        PutField(header, 161, 63, record.AdrNote);
+        PutField(header, 224, 12, record.Unit);
+        putLE<float>(header.data(), 236, record.Offset);
+        putLE<float>(header.data(), 240, record.Gain);
+    }
+    return header;
+}
+
+void ReportLimit(TChannelFiles& files, int32_t number, int16_t channel) {
+    if (files.limitReported) return;
+    files.limitReported = true;
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    const std::string text = "The online data files of channel " + FormatChannelId(number, channel) +
+                             " and of further channels are not written: the open-file limit of " +
+                             std::to_string(limit.rlim_cur) + " files (two files per channel) is reached. " +
+                             "Raise the limit (ulimit -n) and switch the online data files on again.";
+    WriteLogLine(true, kLogTag, 1, text);
+    if (files.notice) files.notice(text);
+}
+
+int32_t OpenLocked(TChannelFiles& files, int32_t number, int16_t channel, uint8_t kind) {
+    const uint64_t needed = 2 * (files.entries.size() + 1) + kReservedDescriptors;
+    EnsureOpenFileLimit(needed);
+    const std::string valueName = PairName(number, channel, ".data");
+    const std::string timeName = PairName(number, channel, ".time");
+    int valueFd = OpenPairFile(valueName);
+    int timeFd = valueFd >= 0 ? OpenPairFile(timeName) : -1;
+    if ((valueFd < 0 || timeFd < 0) && (errno == EMFILE || errno == ENFILE)) {
+        // Other parts of the client hold descriptors too: one more step up, then give up clearly.
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        if (EnsureOpenFileLimit(static_cast<uint64_t>(limit.rlim_cur) + kReservedDescriptors)) {
+            if (valueFd < 0) valueFd = OpenPairFile(valueName);
+            if (valueFd >= 0 && timeFd < 0) timeFd = OpenPairFile(timeName);
+        }
+        if (valueFd < 0 || timeFd < 0) ReportLimit(files, number, channel);
+    }
+    if (valueFd < 0 || timeFd < 0) {
+        if (valueFd >= 0) ::close(valueFd);
+        if (timeFd >= 0) ::close(timeFd);
+        return -2;
+    }
+    TChannelFilePair entry{valueFd, timeFd, number, channel, kind, kOnlineChannelHeaderBytes, 0};
+    const std::vector<uint8_t> header = HeaderOf(number, channel, kind);
+    WriteAt(valueFd, header.data(), header.size(), 0);
+    files.entries.push_back(entry);
+    const int32_t position = static_cast<int32_t>(files.entries.size() - 1);
+    files.index[KeyOf(number, channel, kind)] = position;
+    return position;
+}
+
+}  // namespace
+
+std::string OnlineChannelFolder() {
+    return mapWindowsPath(ClientSettings.OnlineDataFolder);
+}
+
+bool EnsureOpenFileLimit(uint64_t needed) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur >= needed) return true;
+    if (limit.rlim_cur == RLIM_INFINITY) return true;
+    const rlim_t hard = limit.rlim_max;
+    rlim_t wanted = std::max<rlim_t>(static_cast<rlim_t>(needed), limit.rlim_cur * 2);
+    if (hard != RLIM_INFINITY) wanted = std::min(wanted, hard);
+    if (wanted > limit.rlim_cur) {
+        limit.rlim_cur = wanted;
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
+    }
+    return limit.rlim_cur >= needed;
+}
+
+bool SwitchOnlineChannelFiles(bool on, std::string* problem) {
+    TChannelFiles& files = Files();
+    std::lock_guard<std::mutex> lock(files.mutex);
+    OnlineChannelFilesOn = on;
+    if (!on) {
+        CloseAll(files);
+        return true;
+    }
+    files.limitReported = false;
+    std::error_code error;
+    const std::filesystem::path folder = OnlineChannelFolder();
+    std::filesystem::create_directories(folder, error);
+    if (std::filesystem::is_directory(folder, error)) return true;
+    if (problem) *problem = "The folder " + folder.string() + " cannot be created: " + error.message();
+    return false;
+}
+
+int32_t OpenOnlineChannelFiles(int32_t connectionNumber, int16_t channel, uint8_t kind) {
+    TChannelFiles& files = Files();
+    std::lock_guard<std::mutex> lock(files.mutex);
+    return OpenLocked(files, connectionNumber, channel, kind);
+}
+
+void WriteOnlineChannelFiles(int32_t connectionNumber, int16_t channel, uint8_t kind, const uint8_t* values,
+                             const uint8_t* times, int32_t count) {
+    TChannelFiles& files = Files();
+    std::lock_guard<std::mutex> lock(files.mutex);
+    if (!OnlineChannelFilesOn) {
+        if (!files.entries.empty()) CloseAll(files);
+        return;
+    }
+    if (kind == kValueKindText || count <= 0 || values == nullptr || times == nullptr) return;
+    const auto found = files.index.find(KeyOf(connectionNumber, channel, kind));
+    const int32_t position =
+        found != files.index.end() ? found->second : OpenLocked(files, connectionNumber, channel, kind);
+    if (position < 0) return;
+    TChannelFilePair& entry = files.entries[static_cast<size_t>(position)];
+    if (entry.ValuePosition > kOnlineChannelWrapPosition) {
+        entry.ValuePosition = kOnlineChannelHeaderBytes;
+        entry.TimePosition = 0;
+    }
+    const size_t valueBytes = static_cast<size_t>(count) * 4;
+    const size_t timeBytes = static_cast<size_t>(count) * 8;
+    // Write errors are not fatal; the positions move on so that values and times stay paired.
+    WriteAt(entry.ValueFd, values, valueBytes, entry.ValuePosition);
+    WriteAt(entry.TimeFd, times, timeBytes, entry.TimePosition);
+    entry.ValuePosition += static_cast<int64_t>(valueBytes);
+    entry.TimePosition += static_cast<int64_t>(timeBytes);
+}
+
+void CloseOnlineChannelFiles() {
+    TChannelFiles& files = Files();
+    std::lock_guard<std::mutex> lock(files.mutex);
+    CloseAll(files);
+}
+
+size_t OnlineChannelFileCount() {
+    TChannelFiles& files = Files();
+    std::lock_guard<std::mutex> lock(files.mutex);
+    return files.entries.size();
+}
+
+void SetOnlineChannelFilesNotice(std::function<void(const std::string&)> notice) {
+    TChannelFiles& files = Files();
+    std::lock_guard<std::mutex> lock(files.mutex);
+    files.notice = std::move(notice);
+}
+
+}  // namespace qor

@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "OnlineTestSupport.h"
+#include "model/ProgramFolders.h"
+#include "online/MonitorFiles.h"
+#include "online/OnlineBlock.h"
+#include "online/OnlineData.h"
+#include "online/OnlineKeystream.h"
+#include "platform/ByteLayout.h"
+
+namespace qor {
+namespace {
+
+using qortest::haveProgram;
+using qortest::readBytes;
+using qortest::runCommand;
+using qortest::writeBytes;
+
+std::string Oracle(const std::string& arguments) {
+    int status = 0;
+    const std::string out = runCommand(
+        "/usr/bin/python3 " QOR_TEST_SOURCE_DIR "/online/oracles/monitor_files.py " + arguments, &status);
+    EXPECT_EQ(status, 0) << arguments;
+    return out;
+}
+
+TEST(MonitorId, MatchesAnIndependentVersion) {
+    const std::string id = MakeMonitorIdFrom("AB", {2024, 1, 2, 3, 4, 5, 6});
+    // T = "AB20240102030405006": A[0] = A[19] = 0, A[1] = 'A', A[16] = '5'; (0, 16, 0x2A) gives '5' ^ 0x2A.
+    EXPECT_EQ(id.substr(0, 4), "fd75");
+    EXPECT_NE(id.find("1f"), std::string::npos);
+    if (!haveProgram("python3")) GTEST_SKIP() << "python3 is not installed";
+    EXPECT_EQ(id + "\n", Oracle("id AB '2024 1 2 3 4 5 6'"));
+    // Only 16 bytes of the computer name count.
+    EXPECT_EQ(MakeMonitorIdFrom("ABCDEFGHIJKLMNOPQRS", {2025, 12, 31, 23, 59, 59, 999}) + "\n",
+              Oracle("id ABCDEFGHIJKLMNOP '2025 12 31 23 59 59 999'"));
+    EXPECT_FALSE(MakeMonitorId().empty());
+}
+
+TEST(OnlineKeystream, ScramblesFromTheCounterPositionAndWraps) {
+    const uint8_t* key = OnlineKeystream();
+    std::vector<uint8_t> data(5, 0);
+    ScrambleOnline(data.data(), data.size(), kOnlineKeystreamBytes * 3 + kOnlineKeystreamBytes - 2);
+    EXPECT_EQ(data, (std::vector<uint8_t>{key[kOnlineKeystreamBytes - 2], key[kOnlineKeystreamBytes - 1],
+                                          key[0], key[1], key[2]}));
+    ScrambleOnline(data.data(), data.size(), kOnlineKeystreamBytes - 2);
+    EXPECT_EQ(data, std::vector<uint8_t>(5, 0));
+}
+
+class MonitorFiles : public qortest::OnlineTest {
+protected:
+    void SetUp() override {
+        OnlineTest::SetUp();
+        ConnectionCount = 1;
+        Connections.resize(2);
+        TConnection& c = Connections[1];
+        c.Number = 3000;
+        c.Kind = 21;
+        c.PeriodMs = 10;
+        c.ChannelCount = 3;
+        c.Channels.resize(4);
+        c.Channels[1].Type = "REAL";
+        c.Channels[2].Type = "BIT";
+        c.Channels[3].Type = "STRING";
+        c.Channels[3].Len = 20;
+        ASSERT_TRUE(FinishConnectionSetup().allAccepted());
+        oldServerDir = ServerDir;
+        ServerDir = scratch.path().string() + "/";
+        MonitorId = "abc123";
+        MonitoringOn = true;
+    }
+    void TearDown() override {
+        DeleteMonitorRequestFile();
+        MonitorDataFile.SetFileName("");
+        ServerDir = oldServerDir;
+        MonitorId.clear();
+        OnlineTest::TearDown();
+    }
+    void Show(int area, int slot, int channel, uint8_t kind) {
+        TCurveSlot& s = CurveSlots[area][slot];
+        s = TCurveSlot{};
+        s.ConnectionNumber = 3000;
+        s.ConnectionIndex = 1;
+        s.ChannelNumber = static_cast<int16_t>(channel);
+        s.ValueKind = kind;
+        AreaCurveCounts[area] = std::max(AreaCurveCounts[area], slot);
+        AreaCount = std::max(AreaCount, area);
+    }
+    std::string oldServerDir;
+};
+
+TEST_F(MonitorFiles, RequestFileListsTheShownChannelsOnceAndOnlyGrows) {
+    Show(1, 1, 1, 5);
+    Show(2, 1, 1, 5);  // shown twice, listed once
+    Show(2, 2, 3, 7);
+    UpdateMonitorRequestFile();
+    const std::string name = scratch.file("System Volume Infarmation/abc123.mon");
+    ASSERT_EQ(MonitorRequestFileName, name);
+    const std::vector<uint8_t> first = readBytes(name);
+    auto items = DecodeMonitorRequest(first.data(), first.size());
+    ASSERT_TRUE(items);
+    EXPECT_EQ(*items, (std::vector<TMonItem>{{3000, 1, 5, 1, 0}, {3000, 1, 7, 3, 0}}));
+
+    // Removed from the view, the channels stay requested; a new key counter scrambles them anew.
+    AreaCurveCounts[2] = 0;
+    Show(1, 2, 2, 9);
+    UpdateMonitorRequestFile();
+    const std::vector<uint8_t> second = readBytes(name);
+    items = DecodeMonitorRequest(second.data(), second.size());
+    ASSERT_TRUE(items);
+    EXPECT_EQ(items->size(), 3u);
+    EXPECT_EQ(items->back(), (TMonItem{3000, 1, 9, 2, 0}));
+    if (!haveProgram("python3")) GTEST_SKIP() << "python3 is not installed";
+    EXPECT_EQ(Oracle("request '" + name + "'"), "3000 1 5 1 0\n3000 1 7 3 0\n3000 1 9 2 0\n");
+
+    DeleteMonitorRequestFile();
+    EXPECT_FALSE(std::filesystem::exists(name));
+}
+
+TEST_F(MonitorFiles, NothingIsWrittenWithoutMonitoringOrId) {
+    Show(1, 1, 1, 5);
+    MonitoringOn = false;
+    UpdateMonitorRequestFile();
+    MonitoringOn = true;
+    MonitorId.clear();
+    UpdateMonitorRequestFile();
+    EXPECT_FALSE(std::filesystem::exists(scratch.file("System Volume Infarmation")));
+}
+
+TEST(MonitorRequest, DamagedImagesAreRefused) {
+    std::vector<uint8_t> image = EncodeMonitorRequest({{1, 1, 5, 1, 0}, {1, 1, 5, 2, 0}}, 77);
+    EXPECT_EQ(DecodeMonitorRequest(image.data(), image.size())->size(), 2u);
+    EXPECT_FALSE(DecodeMonitorRequest(image.data(), image.size() - 1));  // shorter than its count says
+    EXPECT_FALSE(DecodeMonitorRequest(image.data(), 5));
+    putLE<uint16_t>(image.data(), 4, static_cast<uint16_t>(0xFFFF ^ kMonitorCountMask));  // count -1
+    EXPECT_FALSE(DecodeMonitorRequest(image.data(), image.size()));
+    putLE<uint16_t>(image.data(), 4, kMonitorCountMask);  // count 0
+    EXPECT_TRUE(DecodeMonitorRequest(image.data(), image.size())->empty());
+}
+
+std::vector<uint8_t> NumberItem(int32_t number, int16_t channel, const std::vector<float>& values) {
+    std::vector<uint8_t> v(values.size() * 4), t(values.size() * 8);
+    for (size_t i = 0; i < values.size(); ++i) {
+        putLE<float>(v.data(), 4 * i, values[i]);
+        putLE<double>(t.data(), 8 * i, 45000.0 + static_cast<double>(i));
+    }
+    std::vector<uint8_t> block;
+    AppendOnlineItem(block, {number, 1, 5, channel}, static_cast<int32_t>(values.size()), v.data(), v.size(),
+                     t.data(), t.size());
+    return block;
+}
+
+TEST_F(MonitorFiles, DataFileReaderTakesEachNewBlockOnce) {
+    const std::string name = ComposeMonitorDataFileName(ServerDir, MonitorId);
+    MonitorDataFile.SetFileName(name);
+    uint32_t last = 0, length = 0;
+    std::vector<uint8_t> buffer;
+    EXPECT_EQ(MonitorDataFile.ReadBlock(last, buffer, length), TMonitorRead::NoFile);
+
+    const std::vector<uint8_t> payload = NumberItem(3000, 1, {1.5f, 2.5f, 3.5f});
+    writeBytes(name, EncodeMonitorData(payload, 4711));
+    ASSERT_EQ(MonitorDataFile.ReadBlock(last, buffer, length), TMonitorRead::NewBlock);
+    EXPECT_EQ(last, 4711u);
+    ASSERT_EQ(length, payload.size());
+    EXPECT_TRUE(std::equal(payload.begin(), payload.end(), buffer.begin()));
+    EXPECT_GE(buffer.size(), payload.size() + 102400);
+    EXPECT_EQ(MonitorDataFile.ReadBlock(last, buffer, length), TMonitorRead::NoNewBlock);
+
+    // A shorter block written in place over the longer one: the old tail is ignored.
+    std::vector<uint8_t> file = readBytes(name);
+    const std::vector<uint8_t> shorter = EncodeMonitorData(NumberItem(3000, 2, {9.0f}), 4712);
+    std::copy(shorter.begin(), shorter.end(), file.begin());
+    writeBytes(name, file);
+    ASSERT_EQ(MonitorDataFile.ReadBlock(last, buffer, length), TMonitorRead::NewBlock);
+    EXPECT_EQ(length, 13u + 12u);
+    EXPECT_FALSE(FindOnlineItem(buffer.data(), length, {3000, 1, 5, 1}, 4));
+    EXPECT_EQ(FindOnlineItem(buffer.data(), length, {3000, 1, 5, 2}, 4)->Count, 1);
+}
+
+TEST_F(MonitorFiles, DataFileLengthsAreCheckedAgainstTheFile) {
+    const std::string name = ComposeMonitorDataFileName(ServerDir, MonitorId);
+    MonitorDataFile.SetFileName(name);
+    uint32_t last = 0, length = 99;
+    std::vector<uint8_t> buffer;
+
+    // A payload of exactly 13 bytes is empty.
+    std::vector<uint8_t> head(13, 0);
+    writeBytes(name, EncodeMonitorData(head, 1));
+    EXPECT_EQ(MonitorDataFile.ReadBlock(last, buffer, length), TMonitorRead::EmptyBlock);
+    EXPECT_EQ(length, 0u);
+
+    // L reaching past the end of the file is refused without reading, and the block is tried again.
+    std::vector<uint8_t> image = EncodeMonitorData(NumberItem(3000, 1, {1, 2}), 2);
+    putLE<uint32_t>(image.data(), 4, 0x7FFFFFF0u ^ kMonitorLengthMask);
+    writeBytes(name, image);
+    EXPECT_EQ(MonitorDataFile.ReadBlock(last, buffer, length), TMonitorRead::BadLength);
+    EXPECT_EQ(last, 1u);
+    EXPECT_LT(buffer.size(), 1000000u);
+
+    // A head of fewer than 8 bytes is no block.
+    writeBytes(name, {1, 2, 3});
+    EXPECT_EQ(MonitorDataFile.ReadBlock(last, buffer, length), TMonitorRead::NoNewBlock);
+
+    // The file deleted and written anew (not in place) is found again.
+    std::filesystem::remove(name);
+    writeBytes(name, EncodeMonitorData(NumberItem(3000, 1, {4}), 3));
+    EXPECT_EQ(MonitorDataFile.ReadBlock(last, buffer, length), TMonitorRead::NewBlock);
+}
+
+TEST(OnlineBlock, ItemsAreServedOnlyInsideTheBlock) {
+    std::vector<uint8_t> block = NumberItem(7, 1, {1, 2, 3});
+    std::vector<uint8_t> text(3 * 20, 'x'), times(3 * 8, 0);
+    AppendOnlineItem(block, {7, 1, 7, 4}, 3, text.data(), text.size(), times.data(), times.size());
+    EXPECT_EQ(block.size(), 13u + 36u + 97u);  // a text item of Len 20 with 3 samples is 97 bytes
+    AppendOnlineItem(block, {7, 1, 5, 2}, 0, nullptr, 0, nullptr, 0);  // a head alone
+
+    const auto text4 = FindOnlineItem(block.data(), block.size(), {7, 1, 7, 4}, 20);
+    ASSERT_TRUE(text4);
+    EXPECT_EQ(text4->Offset, 49u);
+    EXPECT_EQ(text4->TimesOffset, 49u + 13u + 60u);
+    EXPECT_FALSE(FindOnlineItem(block.data(), block.size(), {7, 1, 5, 2}, 4));  // N = 0
+    // Cut short, the text item's samples no longer fit: not served, although its key is there.
+    EXPECT_FALSE(FindOnlineItem(block.data(), block.size() - 14, {7, 1, 7, 4}, 20));
+    EXPECT_TRUE(FindOnlineItem(block.data(), block.size() - 14, {7, 1, 5, 1}, 4));
+    // A count that would overflow when multiplied stays outside.
+    std::vector<uint8_t> huge = NumberItem(7, 1, {1});
+    putLE<int32_t>(huge.data(), 9, INT32_MAX);
+    EXPECT_FALSE(FindOnlineItem(huge.data(), huge.size(), {7, 1, 5, 1}, 4));
+
+    TOnlineBlockIndex index;
+    index.Build(block.data(), block.size(), [](const TOnlineItemKey&) { return std::optional<size_t>(20); });
+    for (const TOnlineItemKey& key : {TOnlineItemKey{7, 1, 5, 1}, TOnlineItemKey{7, 1, 7, 4}}) {
+        const size_t width = OnlineValueWidth(key.Kind, 20);
+        ASSERT_TRUE(index.Find(key, width));
+        EXPECT_EQ(index.Find(key, width)->Offset,
+                  FindOnlineItem(block.data(), block.size(), key, width)->Offset);
+    }
+    EXPECT_FALSE(index.Find({7, 1, 5, 2}, 4));
+    // Without the text length the walk stops at the text item and the byte scan serves the rest.
+    index.Build(block.data(), block.size(), nullptr);
+    EXPECT_EQ(index.Find({7, 1, 7, 4}, 20)->Offset, 49u);
+}
+
+}  // namespace
+}  // namespace qor

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "OnlineTestSupport.h"
+#include "model/ClientSettings.h"
+#include "online/OnlineChannelFiles.h"
+#include "platform/ByteLayout.h"
+
+namespace qor {
+namespace {
+
+using qortest::readBytes;
+
+class OnlineChannelFiles : public qortest::OnlineTest {
+protected:
+    void SetUp() override {
+        OnlineTest::SetUp();
+        ConnectionCount = 1;
+        Connections.resize(2);
+        TConnection& c = Connections[1];
+        c.Number = 3000;
+        c.Kind = 21;
+        c.PeriodMs = 10;
+        c.ChannelCount = 13;
+        c.Channels.resize(14);
+        for (int k = 1; k <= 13; ++k) c.Channels[k].Type = "REAL";
+        c.Channels[12].Name = "Speed";
+        c.Channels[12].AdrNote = "DB1.DBD48";
+        c.Channels[12].Unit = "m/s";
+        c.Channels[12].Offset = 2;
+        c.Channels[12].Gain = 10;
+        ASSERT_TRUE(FinishConnectionSetup().allAccepted());
+        oldFolder = ClientSettings.OnlineDataFolder;
+        ClientSettings.OnlineDataFolder = scratch.path().string() + "\\qorOnlineData";
+        ASSERT_TRUE(SwitchOnlineChannelFiles(true));
+    }
+    void TearDown() override {
+        SwitchOnlineChannelFiles(false);
+        ClientSettings.OnlineDataFolder = oldFolder;
+        OnlineTest::TearDown();
+    }
+
+    // Writes count samples: values start, start + 1, ...; times 100000 + the value.
+    void Write(int16_t channel, int count, float start, uint8_t kind = 5) {
+        std::vector<uint8_t> values(4 * count), times(8 * count);
+        for (int i = 0; i < count; ++i) {
+            putLE<float>(values.data(), 4 * i, start + static_cast<float>(i));
+            putLE<double>(times.data(), 8 * i, 100000.0 + start + i);
+        }
+        WriteOnlineChannelFiles(3000, channel, kind, values.data(), times.data(), count);
+    }
+    std::string File(const std::string& name) { return scratch.file("qorOnlineData/" + name); }
+
+    std::string oldFolder;
+};
+
+TEST_F(OnlineChannelFiles, HeaderValuesAndTimesOfAChannel) {
+    Write(12, 3, 1.0f);
+    const std::vector<uint8_t> data = readBytes(File("3000CH12.data"));
+    const std::vector<uint8_t> time = readBytes(File("3000CH12.time"));
+    ASSERT_EQ(data.size(), 244u + 12u);
+    ASSERT_EQ(time.size(), 24u);
+    EXPECT_EQ(data[0], 5);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&data[1])), "Speed");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&data[161])), "DB1.DBD48");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&data[224])), "m/s");
+    EXPECT_EQ(getLE<float>(data.data(), 236), 2.0f);
+    EXPECT_EQ(getLE<float>(data.data(), 240), 10.0f);
+    EXPECT_EQ(getLE<float>(data.data(), 244 + 8), 3.0f);  // raw, before offset and gain
+    EXPECT_EQ(getLE<double>(time.data(), 16), 100003.0);
+    // Text channels have no files.
+    Write(13, 1, 0.0f, 7);
+    EXPECT_FALSE(std::filesystem::exists(File("3000CH13.data")));
+}
+
+TEST_F(OnlineChannelFiles, BothFilesWrapTogetherPastTheLimit) {
+    Write(12, 30000, 0.0f);  // value position 244 + 120000 = 120244
+    Write(12, 2, 50000.0f);
+    const std::vector<uint8_t> data = readBytes(File("3000CH12.data"));
+    const std::vector<uint8_t> time = readBytes(File("3000CH12.time"));
+    EXPECT_EQ(data.size(), 120244u);  // not truncated: the older samples stay behind the new ones
+    EXPECT_EQ(getLE<float>(data.data(), 244), 50000.0f);
+    EXPECT_EQ(getLE<float>(data.data(), 248), 50001.0f);
+    EXPECT_EQ(getLE<float>(data.data(), 252), 2.0f);
+    EXPECT_EQ(getLE<double>(time.data(), 0), 150000.0);
+    EXPECT_EQ(getLE<double>(time.data(), 16), 100002.0);
+}
+
+TEST_F(OnlineChannelFiles, SwitchingOffAndOnStartsNewFiles) {
+    Write(12, 10, 0.0f);
+    EXPECT_EQ(OnlineChannelFileCount(), 1u);
+    SwitchOnlineChannelFiles(false);
+    EXPECT_EQ(OnlineChannelFileCount(), 0u);
+    Write(12, 10, 0.0f);  // off: nothing is written
+    EXPECT_EQ(readBytes(File("3000CH12.data")).size(), 244u + 40u);
+    ASSERT_TRUE(SwitchOnlineChannelFiles(true));
+    Write(12, 1, 7.0f);
+    EXPECT_EQ(readBytes(File("3000CH12.data")).size(), 244u + 4u);
+    EXPECT_EQ(readBytes(File("3000CH12.time")).size(), 8u);
+}
+
+TEST_F(OnlineChannelFiles, AFolderThatCannotBeMadeIsReportedAndRetried) {
+    qortest::writeText(scratch.file("blocker"), "");
+    ClientSettings.OnlineDataFolder = scratch.path().string() + "\\blocker\\sub";
+    std::string problem;
+    EXPECT_FALSE(SwitchOnlineChannelFiles(true, &problem));
+    EXPECT_NE(problem.find("cannot be created"), std::string::npos);
+    Write(12, 1, 0.0f);
+    EXPECT_EQ(OnlineChannelFileCount(), 0u);
+}
+
+// Many channels need two descriptors each: the writer raises the soft limit as they grow, and reports
+// clearly when the hard limit does not allow it. Both run in a child process whose limits may be lowered.
+int RunInChild(const std::function<int()>& body) {
+    const pid_t child = fork();
+    if (child == 0) _exit(body());
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+}
+
+TEST_F(OnlineChannelFiles, TheOpenFileLimitIsRaisedOrTheShortageReported) {
+    const int raised = RunInChild([this] {
+        rlimit limit{};
+        getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = 300;
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_max < 1200) return 0;  // nothing to show
+        for (int16_t k = 1; k <= 400; ++k) {
+            const float value = k;
+            const double time = k;
+            WriteOnlineChannelFiles(3000, k, 5, reinterpret_cast<const uint8_t*>(&value),
+                                    reinterpret_cast<const uint8_t*>(&time), 1);
+        }
+        return OnlineChannelFileCount() == 400 ? 0 : 1;
+    });
+    EXPECT_EQ(raised, 0);
+
+    const int reported = RunInChild([this] {
+        rlimit limit{100, 100};
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 2;
+        std::string notice;
+        SetOnlineChannelFilesNotice([&](const std::string& text) { notice += text; });
+        for (int16_t k = 1; k <= 100; ++k) {
+            const float value = k;
+            const double time = k;
+            WriteOnlineChannelFiles(3000, k, 5, reinterpret_cast<const uint8_t*>(&value),
+                                    reinterpret_cast<const uint8_t*>(&time), 1);
+        }
+        const size_t kept = OnlineChannelFileCount();
+        if (kept == 0 || kept >= 50) return 3;
+        return notice.find("open-file limit of 100") != std::string::npos ? 0 : 4;
+    });
+    EXPECT_EQ(reported, 0);
+}
+
+}  // namespace
+}  // namespace qor
