@@ -178,6 +178,7 @@ TEST_F(ClientSettingsTest, SavedSettingsLoadBackAndKeepTheOrderOfTheKeys) {
     s.MimicDialogFolder = "/data/\xC6\xC1";  // 8-bit names stay as they are
     s.LastConfigFolder = "/srv/config";
     s.ExportDialogFolder = "";
+    s.OnlineDataFolder = "d:\\live";
     s.CrownBarPos = {-20, 15};
     s.FlatnessBarPos = {1920, 1080};
     s.SpcWindowPos = {5, 6};
@@ -205,10 +206,10 @@ TEST_F(ClientSettingsTest, SavedSettingsLoadBackAndKeepTheOrderOfTheKeys) {
     std::vector<std::string> expected = {"Width", "GridHeight"};
     for (int column = 1; column <= StatGridColumnCount; ++column)
         expected.push_back("GridColWidth" + std::to_string(column));
-    for (const char* key :
-         {"Pausing",    "Indicator",   "VarWidthFixed", "Time",      "fontSize", "Charset", "StartPercent",
-          "EndPercent", "Currentlang", "dat",           "datSearch", "qor",      "dmc",     "SignalTree",
-          "datExport",  "Left",        "Top",           "Left",      "Top",      "Left",    "Top"})
+    for (const char* key : {"Pausing",      "Indicator",  "VarWidthFixed", "Time",   "fontSize",  "Charset",
+                            "StartPercent", "EndPercent", "Currentlang",   "dat",    "datSearch", "qor",
+                            "dmc",          "SignalTree", "datExport",     "Folder", "Left",      "Top",
+                            "Left",         "Top",        "Left",          "Top"})
         expected.push_back(key);
     EXPECT_EQ(keys, expected);  // "System" keys join their section, which comes before "DefaultDir"
 
