@@ -7,6 +7,8 @@
 #include "app/DataFileOpening.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowGlobals.h"
+#include "app/OnlineChannelFilesCommand.h"
+#include "app/ProgramShutdown.h"
 #include "curves/AreaTransforms.h"
 #include "curves/CursorBroadcast.h"
 #include "curves/PanelCommandHooks.h"
@@ -21,6 +23,7 @@
 #include "model/ConfigCsv.h"
 #include "model/LanguageIni.h"
 #include "model/UnitLang.h"
+#include "online/MonitorFeeder.h"
 #include "platform/CodePage.h"
 #include "platform/WindowMessages.h"
 #include "signals/ConnectionEdits.h"
@@ -62,6 +65,10 @@ void WireApplicationHooks() {
     ShownValueSources.FilteredValue = FilteredSample;
     SystemDefaultLanguageId = SystemDefaultLangId();
     StatGridFollowers.RefreshSPC = RefreshSpcWindowFromPanel;
+    // A data-file writer that leaves the monitor feed on serves the clients' request files.
+    FeedMonitorsHook = FeedMonitors;
+    RegisterWorkerStop([] { MonitorFeeder().Stop(); });
+    InstallOnlineChannelFiles();
 
     // What the panel's commands ask of the main window.
     PanelCommands.ShowMessage = [](const std::string& text) {

@@ -26,6 +26,7 @@
 #include "analysis/TwoCurveFitWindow.h"
 #include "app/DataFileOpening.h"
 #include "app/GraphModeMenus.h"
+#include "app/OnlineChannelFilesCommand.h"
 #include "app/ViewPictures.h"
 #include "curves/AreaSlots.h"
 #include "curves/Cursors.h"
@@ -43,6 +44,7 @@
 #include "model/HelpDocuments.h"
 #include "online/CommandEndpoints.h"
 #include "online/EndDataFileWindow.h"
+#include "online/OnlineChannelFiles.h"
 #include "signals/SignalTreeBuild.h"
 #include "signals/SignalTreeNode.h"
 #include "signals/SignalTreeView.h"
@@ -275,6 +277,8 @@ void TMainCommandMenus::buildMenus() {
     QMenu* r = menu("Record1", "&Record");
     addCommand(r, {"Monitoringonoff1", "Monitoring on/off", "ToolButton40", "Monitoring on/off",
                    ToggleMonitoringSwitch, [] { return bool(MonitoringOn); }});
+    addCommand(r, {"Createconlinedata1", "&Create \"c:\\qorOnlineData\\\"", nullptr, nullptr,
+                   ToggleOnlineChannelFiles, [] { return bool(OnlineChannelFilesOn); }});
     r->addSeparator();
     // States only: the three-second timer keeps their checks.
     const struct {

@@ -2,7 +2,8 @@
 // System.ini, online.cfg and a demonstration mimic screen (Config.dmc) for a configurable set of
 // connections into a folder, creates the status map and
 // one shared-memory ring per connection, fills the rings at the configured base period with known signals
-// (tools/SimulatorSignals.h) and answers the client's commands: the UDP "end the current data file" and
+// (tools/SimulatorSignals.h), serves the clients' monitor request files with monitor data files (the
+// client's monitor-file road) and answers the client's commands: the UDP "end the current data file" and
 // "close the server" datagrams, and close requests to its window "TQORServerForm".
 //
 //   recording_server_simulator --folder DIR [--connection NUMBER:CHANNELS:PERIOD_MS[:KIND]]...
@@ -34,6 +35,7 @@
 #include "model/SystemIniWriter.h"
 #include "model/Systems.h"
 #include "online/CommandEndpoints.h"
+#include "online/MonitorFeeder.h"
 #include "online/OnlineCfg.h"
 #include "online/ServerCommands.h"
 #include "platform/ByteLayout.h"
@@ -111,7 +113,7 @@ std::string OnlineCfgBytes(const std::string& remainder) {
     return bytes + remainder;
 }
 
-// Writes frame `sequence` into ring slot `slot` of every connection.
+// Writes frame `sequence` into ring slot `slot` of every connection and hands it to the monitor feeder.
 void WriteFrame(const std::vector<std::unique_ptr<qor::TSharedMemory>>& rings, int32_t slot,
                 uint64_t sequence, double time) {
     for (int32_t i = 1; i <= qor::ConnectionCount; ++i) {
@@ -129,6 +131,7 @@ void WriteFrame(const std::vector<std::unique_ptr<qor::TSharedMemory>>& rings, i
                                   qorsim::RealValue(c, sequence));
             }
         }
+        qor::FeedMonitors(i, frame, connection.RingFrameBytes);
     }
 }
 
@@ -199,6 +202,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot write the configuration files into %s\n", folder.c_str());
         return 1;
     }
+
+    qor::MonitorFeeder().SetServerFolder(folder + "/");
 
     std::string error;
     auto status =
@@ -280,6 +285,7 @@ int main(int argc, char** argv) {
         }
         udp.waitForReadyRead(1);
     }
+    qor::MonitorFeeder().Stop();
     std::printf("stopped after %llu frames\n", static_cast<unsigned long long>(sequence));
     return 0;
 }

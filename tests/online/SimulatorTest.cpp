@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "OnlineTestSupport.h"
+#include "model/ProgramFolders.h"
 #include "model/SafeParse.h"
+#include "online/MonitorFiles.h"
 #include "online/OnlineCfg.h"
 #include "online/OnlineData.h"
 #include "online/RingCopy.h"
@@ -170,6 +172,49 @@ TEST_F(Simulator, TheClientReadsTheKnownSignalsBackAndClosesTheServer) {
     CloseServerFileMap();
     for (const auto& entry : std::filesystem::directory_iterator("/dev/shm"))
         EXPECT_EQ(entry.path().filename().string().find(shmPrefix), std::string::npos) << entry.path();
+}
+
+TEST_F(Simulator, ItServesTheClientsMonitorRequestWithTheKnownSignals) {
+    ASSERT_TRUE(LoadOnlineCfg(folder + "/online.cfg"));
+    ComputeBlockCount();
+    // The counter channel first: CheckBlock takes the sequence numbers from it.
+    const std::vector<std::pair<int, int>> shown = {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {2, 4}};
+    for (size_t s = 0; s < shown.size(); ++s) {
+        TCurveSlot& slot = CurveSlots[1][s + 1];
+        slot = TCurveSlot{};
+        slot.ConnectionIndex = static_cast<int16_t>(shown[s].first);
+        slot.ConnectionNumber = Connections[shown[s].first].Number;
+        slot.ChannelNumber = static_cast<int16_t>(shown[s].second);
+        slot.ValueKind = qorsim::IsBitChannel(shown[s].second) ? kValueKindBit : kValueKindNumber;
+    }
+    AreaCount = 1;
+    AreaCurveCounts[1] = static_cast<int32_t>(shown.size());
+    MonitoringOn = true;
+    const std::string oldServerDir = ServerDir;
+    ServerDir = folder + "/";
+    MonitorId = MakeMonitorId();
+    UpdateMonitorRequestFile();
+    MonitorDataFile.SetFileName(ComposeMonitorDataFileName(ServerDir, MonitorId));
+
+    // A block about every 1.3 s, from the first build after the simulator found the request.
+    std::vector<std::vector<uint8_t>> blocks;
+    uint32_t lastCounter = 0, length = 0;
+    std::vector<uint8_t> buffer;
+    EXPECT_TRUE(qortest::WaitFor(
+        [&] {
+            if (MonitorDataFile.ReadBlock(lastCounter, buffer, length) == TMonitorRead::NewBlock)
+                blocks.emplace_back(buffer.begin(), buffer.begin() + length);
+            return blocks.size() >= 2;
+        },
+        15000));
+    DeleteMonitorRequestFile();
+    MonitorDataFile.Close();
+    ServerDir = oldServerDir;
+    MonitorId.clear();
+    double startDays = 0;
+    int checkedFrames = 0;
+    for (const std::vector<uint8_t>& block : blocks) CheckBlock(block, startDays, checkedFrames);
+    EXPECT_GE(checkedFrames, 5 * 1000);  // well over a second of frames per block
 }
 
 }  // namespace

@@ -1,0 +1,33 @@
+#include "app/OnlineChannelFilesCommand.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <string>
+
+#include "app/MainWindowGlobals.h"
+#include "app/ProgramShutdown.h"
+#include "datasources/MessageBoxHook.h"
+#include "online/OnlineChannelFiles.h"
+
+namespace qor {
+
+void ToggleOnlineChannelFiles() {
+    std::string problem;
+    if (!SwitchOnlineChannelFiles(!OnlineChannelFilesOn, &problem))
+        ShowMessageBox(MainWindowHandle, "System information", problem, TMessageIcon::Warning);
+}
+
+void InstallOnlineChannelFiles() {
+    SetOnlineChannelFilesNotice([](const std::string& text) {
+        QCoreApplication* application = QCoreApplication::instance();
+        if (application == nullptr) return;
+        QMetaObject::invokeMethod(
+            application,
+            [text] { ShowMessageBox(MainWindowHandle, "System information", text, TMessageIcon::Warning); },
+            Qt::QueuedConnection);
+    });
+    RegisterWorkerStop([] { CloseOnlineChannelFiles(); });
+}
+
+}  // namespace qor
