@@ -55,6 +55,7 @@ namespace qor {
 namespace {
 
 constexpr int kMinGridDockHeight = 80;
+constexpr const char* kDesignCaption = "designCaption";
 
 QString latin(const char* text) {
     return QString::fromLatin1(text);
@@ -121,6 +122,8 @@ QAction* TMainCommandMenus::newAction(const char* name, const char* caption,
                                       const std::function<void()>& run) {
     auto* action = new QAction(latin(caption), context_.Window);
     action->setObjectName(name);
+    // The area pop-up's checks find their items by this caption, whatever language the item shows.
+    action->setProperty(kDesignCaption, latin(caption));
     connect(action, &QAction::triggered, this, [this, run] {
         if (run) run();
         SyncChecks();
@@ -500,7 +503,8 @@ void TMainCommandMenus::ApplyAreaChecks(const std::vector<std::pair<std::string,
     for (const auto& [caption, on] : checks) {
         const QString text = latin(caption.c_str());
         for (QAction* action : items) {
-            if (action->text() != text) continue;
+            const QVariant design = action->property(kDesignCaption);
+            if ((design.isValid() ? design.toString() : action->text()) != text) continue;
             action->setCheckable(true);
             action->setChecked(on);
         }

@@ -28,10 +28,14 @@
 #include "app/CommandLine.h"
 #include "app/DataFileOpening.h"
 #include "app/Frame2.h"
-#include "app/MainWindowGlobals.h"
-#include "app/OnlineEndpoints.h"
 #include "app/GraphModeMenus.h"
+#include "app/KeyMap.h"
+#include "app/LanguageSwitch.h"
 #include "app/MainCommandMenus.h"
+#include "app/MainWindowGlobals.h"
+#include "app/MainWindowTimers.h"
+#include "app/OnlineEndpoints.h"
+#include "app/PendingErrorBox.h"
 #include "app/ProgramFont.h"
 #include "app/ProgramShutdown.h"
 #include "app/SimulationCommand.h"
@@ -63,9 +67,6 @@ constexpr int kResizeRetryMs = 100;  // a resize met by a busy data side is look
 constexpr const char* kDataFileFilter = "(*.dat)";
 
 // Text-table keys of the captions and titles used here.
-constexpr int kFileMenuKey = 0;     // File 0 "&File"
-constexpr int kSimulationKey = 8;   // File 8
-constexpr int kExitKey = 21;        // File 21
 constexpr int kOpenOneKey = 4;      // ShowTip 4 "Open one data file"
 constexpr int kOpenMultiKey = 5;    // ShowTip 5 "Open multi data files"
 constexpr int kOpenAloneKey = 500;  // Label 500 "Open multi data files alone"
@@ -160,6 +161,11 @@ void TForm1::BuildLayout() {
          {analysisMenus_->Analysis1(), analysisMenus_->SelectQORServer1(), analysisMenus_->Plugins1()})
         menuBar()->insertMenu(help, menu);
     addToolBar(Qt::TopToolBarArea, commandMenus_->ToolBar1());
+    languages_ = new TLanguageSwitch({this, commandMenus_, form5_, panel_});
+    QAction* setup = commandMenus_->Action("Setup3");
+    languages_->AddMenuItems(commandMenus_->HelpMenu(), setup ? setup->menu() : nullptr);
+    keys_ = new TMainWindowKeys({this, commandMenus_, panel_, languages_});
+    timers_ = new TMainWindowTimers(this, commandMenus_);
 }
 
 void TForm1::BuildFileMenu() {
@@ -174,20 +180,16 @@ void TForm1::BuildFileMenu() {
     digitalMetersAction_ = file->addAction(QString(), this, &TForm1::Digitalmeters1Click);
     file->addSeparator();
     exitAction_ = file->addAction(QString(), this, &QWidget::close);
-}
-
-void TForm1::ApplyCaptions() {
-    fileMenuAction_->setText(Caption(LangSection::File, kFileMenuKey));
-    openOneAction_->setText(Caption(LangSection::ShowTip, kOpenOneKey, "..."));
-    openMultiAction_->setText(Caption(LangSection::ShowTip, kOpenMultiKey, "..."));
-    compareAction_->setText(Caption(LangSection::Label, kOpenAloneKey, "..."));
-    simulationAction_->setText(Caption(LangSection::File, kSimulationKey));
-    exportLogicalsAction_->setText(Caption(LangSection::Label, kSaveLogicalsKey, "..."));
-    digitalMetersAction_->setText(LangTextAt(311).empty()
-                                      ? QStringLiteral("Digital meters")
-                                      : toQString(LangTextAt(311), CurrentLang, UiCharset));
-    exitAction_->setText(Caption(LangSection::File, kExitKey));
-    form5_->ApplyCaptions();
+    // The component names by which the language switch finds the items.
+    const std::pair<QAction*, const char*> names[] = {{fileMenuAction_, "F1"},
+                                                      {openOneAction_, "Openonedatafile1"},
+                                                      {openMultiAction_, "Addnewdatafile1"},
+                                                      {compareAction_, "Compare1"},
+                                                      {simulationAction_, "Createsimulationdata1"},
+                                                      {exportLogicalsAction_, "Exportlogicals1"},
+                                                      {digitalMetersAction_, "Digitalmeters1"},
+                                                      {exitAction_, "Exit1"}};
+    for (const auto& [action, name] : names) action->setObjectName(name);
 }
 
 void TForm1::FormCreate() {
@@ -226,7 +228,9 @@ void TForm1::FormShow() {
     InitAppGlobals(options_.ProgramFile);
     const QString title = Caption(LangSection::SoftName, 0);
     setWindowTitle(title);
-    ApplyCaptions();
+    // The character set first: the texts are converted with it.
+    languages_->CharsetSwitch();
+    languages_->LangSwitch();
     ApplyDockSizes();
     panel_->InitDrawing();
     DockStatisticsWindow(gridDock_, panel_);
@@ -235,7 +239,8 @@ void TForm1::FormShow() {
     // to the GUI thread.
     WireSignalTree(*form5_, *dragTip_, *panel_);
     // A double-clicked signal's new area comes into view.
-    form5_->SetAreaAdded([this] { frame_->verticalScrollBar()->setValue(frame_->verticalScrollBar()->maximum()); });
+    form5_->SetAreaAdded(
+        [this] { frame_->verticalScrollBar()->setValue(frame_->verticalScrollBar()->maximum()); });
     ExeDir = options_.ProgramFolder;
     if (const QScreen* screen = this->screen()) {
         ScreenCentreTop = (screen->geometry().height() - kScreenCentreHeight) / 2;
@@ -274,6 +279,7 @@ void TForm1::FormPaint() {
         CmdLineKind = kCmdLineNone;
         analysisMenus_->qorSwitch(CmdLineAnalysisFile, -1, true);
     }
+    ShowPendingErrorText(OwnerHandle());
     if (!firstPaintDone_) panel_->AllRefresh();
     firstPaintDone_ = true;
     emit firstPaintFinished();

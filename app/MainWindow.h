@@ -26,7 +26,10 @@ class TPanelA;
 class TForm5;
 class TfrmDragTipAI;
 class TGraphModeMenus;
+class TLanguageSwitch;
 class TMainCommandMenus;
+class TMainWindowKeys;
+class TMainWindowTimers;
 
 struct TStartupOptions {
     std::string ProgramFolder;  // ExeDir: QORClient.ini, the program's font and the default data folder
@@ -53,6 +56,10 @@ public:
     TMainCommandMenus* CommandMenus() const { return commandMenus_; }
     // The template, server-folder and plug-in menus and the File menu's template commands.
     TAnalysisMenus* AnalysisMenus() const { return analysisMenus_; }
+    // LangSwitch, CharsetSwitch and the language and font items; the keys; Timer2 and Timer3.
+    TLanguageSwitch* Languages() const { return languages_; }
+    TMainWindowKeys* Keys() const { return keys_; }
+    TMainWindowTimers* Timers() const { return timers_; }
     TOwnerWindow OwnerHandle() const { return reinterpret_cast<TOwnerWindow>(this); }
     bool FirstPaintDone() const { return firstPaintDone_; }
 
@@ -89,7 +96,6 @@ private:
     void Frame21Resize();
     void BuildLayout();
     void BuildFileMenu();
-    void ApplyCaptions();
     void ApplyDockSizes();
 
     TStartupOptions options_;
@@ -97,13 +103,16 @@ private:
     QScrollArea* frame_ = nullptr;
     QDockWidget* treeDock_ = nullptr;
     QDockWidget* gridDock_ = nullptr;
-    TForm5* form5_ = nullptr;          // the signal tree window in the left dock
+    TForm5* form5_ = nullptr;           // the signal tree window in the left dock
     TfrmDragTipAI* dragTip_ = nullptr;  // the drag-tip window that follows a dragged signal
     QPointer<QFileDialog> dataOpenDialog_;
     std::unique_ptr<TOnlineEndpoints> onlineEndpoints_;
     TGraphModeMenus* graphModeMenus_ = nullptr;  // the Graph Mode menu and the graph-mode commands
     TMainCommandMenus* commandMenus_ = nullptr;  // the view commands' menus, tool bar and pop-ups
     TAnalysisMenus* analysisMenus_ = nullptr;
+    TLanguageSwitch* languages_ = nullptr;
+    TMainWindowKeys* keys_ = nullptr;
+    TMainWindowTimers* timers_ = nullptr;
 
     QAction* fileMenuAction_ = nullptr;
     QAction* openOneAction_ = nullptr;

@@ -52,12 +52,6 @@ bool forwardAllowed() {
     return ViewEndTime + 1.0 / kMsPerDay < DataEndTime || viewIsWholeData();
 }
 
-// While the view shows all data, playing it would show nothing new: play a narrower window.
-void applyPlayTimeBaseRule() {
-    if (TimeBase + 0.001 >= (DataEndTime - DataBeginTime) * kMsPerDay / plotWidthAtLeastOne())
-        TimeBase = 5 * BasePeriodMs;
-}
-
 void startPlaying(bool backward) {
     PlayBackward = backward ? 1 : 0;
     ViewPaused = false;
@@ -246,7 +240,7 @@ void PlayCommand(int code) {
             if (!backwardAllowed()) return;
             PlayStep = code == kPlayBackwardFaster ? AcceleratedPlayStep(PlayStep, PlayStepBase)
                                                    : DeceleratedPlayStep(PlayStep, PlayStepBase);
-            applyPlayTimeBaseRule();
+            ApplyPlayTimeBaseRule();
             startPlaying(true);
             return;
         case kPlayStop:
@@ -257,7 +251,7 @@ void PlayCommand(int code) {
         case kPlayForwardFaster:
             PlayStep = code == kPlayForwardFaster ? AcceleratedPlayStep(PlayStep, PlayStepBase)
                                                   : DeceleratedPlayStep(PlayStep, PlayStepBase);
-            applyPlayTimeBaseRule();
+            ApplyPlayTimeBaseRule();
             startPlaying(false);
             return;
         case kPlayToEnd:
@@ -272,7 +266,7 @@ void PlayCommand(int code) {
             if (!backwardAllowed()) return;
             SetPlayTimerEnabled(false);
             ViewPaused = true;
-            applyPlayTimeBaseRule();
+            ApplyPlayTimeBaseRule();
             ViewMsPerPixel = TimeBase;
             // A view closer than one step to the data begin stays where it is.
             if ((ViewBeginTime - DataBeginTime) * kMsPerDay > PlayStep) {
@@ -285,7 +279,7 @@ void PlayCommand(int code) {
         case kPlayStepForward:
             if (!forwardAllowed()) return;
             SetPlayTimerEnabled(false);
-            applyPlayTimeBaseRule();
+            ApplyPlayTimeBaseRule();
             ViewMsPerPixel = TimeBase;
             ViewPaused = true;
             ViewBeginTime += PlayStep / kMsPerDay;
@@ -348,6 +342,11 @@ void PlayTick() {
     ViewStateSnapshot.ViewBeginTime = ViewBeginTime;
     ViewStateSnapshot.ViewEndTime = ViewEndTime;
     if (PanelExtensions.BroadcastCursorTime) PanelExtensions.BroadcastCursorTime();
+}
+
+void ApplyPlayTimeBaseRule() {
+    if (TimeBase + 0.001 >= (DataEndTime - DataBeginTime) * kMsPerDay / plotWidthAtLeastOne())
+        TimeBase = 5 * BasePeriodMs;
 }
 
 void PlayTimerTick() {

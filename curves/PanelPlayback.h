@@ -47,6 +47,9 @@ int RowsForColumns(int areaCount, int columns);
 void ToggleViewOption(int code);
 void PlayCommand(int code);
 void PlayTick();
+// While the view shows all data, playing it would show nothing new: the time base becomes five base
+// periods per pixel.
+void ApplyPlayTimeBaseRule();
 // What the play timer runs every 100 ms: the playback defaults follow a changed base sample period, then
 // one tick.
 void PlayTimerTick();

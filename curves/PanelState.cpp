@@ -58,6 +58,7 @@ uint8_t BitCurveHeight = 6;
 uint8_t BitCurveInterval = 3;
 uint8_t EnableUPA = 0;
 uint8_t LegendRowPitch = 16;
+uint8_t LargeNameFont = 0;
 bool LegendFixedWidth = false;
 uint8_t UiCharset = 1;
 uint8_t DrawAllXCurves = 0;
@@ -160,6 +161,7 @@ void ResetPanelState() {
     BitCurveInterval = 3;
     EnableUPA = 0;
     LegendRowPitch = 16;
+    LargeNameFont = 0;
     LegendFixedWidth = false;
     UiCharset = 1;
     DrawAllXCurves = 0;

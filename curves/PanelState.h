@@ -77,6 +77,7 @@ extern uint8_t BitCurveHeight;       // height of a bit curve's 1 level (6 at st
 extern uint8_t BitCurveInterval;     // gap between two bit or text rows (3 at start)
 extern uint8_t EnableUPA;            // markers at every drawn sample
 extern uint8_t LegendRowPitch;       // 16; 20 with the large variable-name font
+extern uint8_t LargeNameFont;        // the larger curve-name (label) font is chosen
 extern bool LegendFixedWidth;        // legend rectangles keep 50 pixels
 extern uint8_t UiCharset;            // font character set of the windows: 1 default, 134 GB2312
 extern uint8_t DrawAllXCurves;       // X-Y views also draw the first curve

@@ -61,11 +61,20 @@ QFont CellHeightFont(const QString& family, int cellHeight) {
     return font;
 }
 
+int LabelFontHeight(int charset, bool largeNames) {
+    if (charset == 134) return largeNames ? 15 : 12;
+    return largeNames ? 17 : 14;
+}
+
+int ReadoutFontHeight(int charset) {
+    return charset == 134 ? 12 : 14;
+}
+
 void CreatePanelFonts() {
     auto fonts = std::make_unique<TPanelFonts>();
-    const int size = UiCharset == 134 ? 12 : 14;
+    const int size = ReadoutFontHeight(UiCharset);
     fonts->Scale = panelFont("Arial", size);
-    fonts->Label = panelFont("Arial", size);
+    fonts->Label = panelFont("Arial", LabelFontHeight(UiCharset, LargeNameFont != 0));
     fonts->Vertical = panelFont("Verdana", 12);
     fonts->Caption = panelFont("Arial", 14);
     fonts->ReadoutUnderlined = panelFont("Arial", size);

@@ -29,17 +29,22 @@ inline constexpr int kReadoutHeight = 600;
 // The panel's fonts. Needs a QGuiApplication; created by InitDrawing or on first use.
 struct TPanelFonts {
     QFont Scale;              // Arial 12 (GB2312 interface) or 14
-    QFont Label;              // the same
+    QFont Label;              // legends and captions: LabelFontHeight
     QFont Vertical;           // Verdana 12, written at 90 degrees (Y-scale values)
     QFont Caption;            // Arial 14
     QFont ReadoutUnderlined;  // Arial 12 or 14, underlined
     QFont ReadoutPlain;
 };
+// Cell heights of the label font (larger with the large name font) and of the readout fonts: the GB2312
+// interface writes smaller.
+int LabelFontHeight(int charset, bool largeNames);
+int ReadoutFontHeight(int charset);
 // A font of the family whose line height (QFontMetrics::height(), ascent plus descent) does not exceed
 // `cellHeight` pixels: the heights the panel's layout gives its texts are line heights, not em sizes.
 QFont CellHeightFont(const QString& family, int cellHeight);
 
 const TPanelFonts& PanelFonts();
+// Creates the fonts anew for the current UiCharset and LargeNameFont.
 void CreatePanelFonts();
 void FreePanelFonts();
 

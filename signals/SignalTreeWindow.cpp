@@ -310,6 +310,7 @@ void TForm5::Setfont1Click() {
     ClientSettings.UiCharset = UiCharset;
     ClientSettings.TreeFontSize = static_cast<uint8_t>(std::clamp(chosen.pointSize(), 1, 255));
     ApplyCaptions();
+    if (CharsetChosen) CharsetChosen();
 }
 
 void TForm5::Resetfont1Click() {

@@ -71,6 +71,8 @@ public:
     // "Save config as...": the table of the selected file (or the configuration) as a csv file.
     void ExportSignalTree1Click();
     void ApplyTreeFont(const QFont& font);
+    // Called after the font dialog stored a character set: the main window applies it to every window.
+    std::function<void()> CharsetChosen;
 
 private:
     void buildMenus();

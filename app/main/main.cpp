@@ -4,6 +4,7 @@
 #include <QScreen>
 
 #include "app/AppStartup.h"
+#include "app/CrashLog.h"
 #include "app/MainWindow.h"
 #include "app/QtMessageBoxSink.h"
 
@@ -16,6 +17,8 @@ int main(int argc, char** argv) {
     int result = 0;
     {
         qor::TForm1 mainWindow(qor::StartupOptionsFromApplication());
+        // A fatal signal from here on leaves the state in the log (the window has set the log folder).
+        qor::InstallCrashHandler();
         // The window starts maximized; without a window manager that does it, it takes the screen's size.
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             mainWindow.resize(screen->availableGeometry().size());

@@ -1,0 +1,102 @@
+#pragma once
+// The interface language and the font character set of the running program. LangSwitch writes the texts
+// of the current language into the main window's captions and hints (by component name, from one table)
+// and lets the signal tree and the statistics grid windows rewrite theirs; CharsetSwitch applies the
+// character set and the tree font size to the windows and rebuilds the curve panel's fonts. The Help menu's
+// language items switch both together; the Setup menu's font items change fonts.
+//
+// What decides a text, a font size or a character set is a plain function here, so that tests reach it
+// without a window.
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "model/UnitLang.h"
+
+class QMainWindow;
+class QMenu;
+
+namespace qor {
+
+class TForm5;
+class TMainCommandMenus;
+class TPanelA;
+
+// How a component takes its text: a caption, a caption with "..." (the item opens a dialog), or the hint
+// of a tool button.
+enum class TLangTextUse : uint8_t { Caption, CaptionDots, Hint };
+
+struct TLangTextTarget {
+    LangSection Section;
+    int16_t Key;
+    const char* Component;  // object name of the action (menu item, submenu or tool button)
+    TLangTextUse Use;
+};
+
+// Every text of the main window that follows the language, in the order the sections list them.
+std::span<const TLangTextTarget> MainWindowLangTargets();
+
+// T(x): the text in the current language, for a caption. H(x): for a hint, the current language's text
+// only when the system's default language is Simplified Chinese, the English one otherwise. Line breaks
+// of the table become line breaks of the hint.
+QString CaptionText(LangSection section, int key);
+QString HintText(LangSection section, int key);
+
+// The tree font size after a character-set change: at least 10 with the GB2312 character set, 8 for any
+// other character set unless it was above 10.
+uint8_t TreeFontSizeForCharset(uint8_t size, int charset);
+
+// What a language item does: nothing when the language is already current; otherwise the character set
+// the switch sets (English and the custom language the default set 1, the Chinese languages GB2312 unless
+// the system is Simplified Chinese, where the set stays).
+struct TLanguageItemEffect {
+    bool Switches = false;
+    uint8_t Charset = 1;
+};
+TLanguageItemEffect LanguageItemEffect(int16_t current, int16_t chosen, uint8_t charset, int systemLangId);
+
+// The language items, the language.ini items and the font items, in the order the Help and Setup menus
+// show them: component name and language of each language item.
+struct TLanguageItem {
+    const char* Component;
+    int16_t Language;
+};
+inline constexpr TLanguageItem kLanguageItems[] = {
+    {"English1", 0}, {"Chinese1", 1}, {"Chinese2", 2}, {"CustomLang1", 3}};
+
+class TLanguageSwitch : public QObject {
+    Q_OBJECT
+
+public:
+    struct TContext {
+        QMainWindow* Window = nullptr;
+        TMainCommandMenus* Menus = nullptr;
+        TForm5* Tree = nullptr;
+        TPanelA* Panel = nullptr;
+    };
+    explicit TLanguageSwitch(TContext context);
+
+    // Adds the language and language.ini items to the Help menu and the font items to the Setup menu.
+    void AddMenuItems(QMenu* help, QMenu* setup);
+
+    void LangSwitch();
+    void CharsetSwitch();
+
+    // The language items (English1, Chinese1, Chinese2, CustomLang1).
+    void SelectLanguage(int16_t language);
+    // The key map's language keys: the language changes, the character set stays.
+    void SetLanguageKeepingCharset(int16_t language);
+    // "Switch variable name font size".
+    void SwitchVariableNameFontSize();
+
+private:
+    void applyComposedTexts();
+    void applyChecks();
+
+    TContext context_;
+};
+
+}  // namespace qor

@@ -1,0 +1,94 @@
+// The rules of the language and character-set switch without a window: the tree font size that follows a
+// character set, what each language item does on an English and on a Simplified Chinese system, hints that
+// stay English unless the system is Simplified Chinese, and the table of texts the main window takes.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <utility>
+
+#include "app/AppTestSupport.h"
+#include "app/LanguageSwitch.h"
+#include "model/LanguageIni.h"
+#include "platform/CodePage.h"
+
+namespace qortest::app {
+namespace {
+
+TEST(LanguageSwitch, TreeFontSizeFollowsTheCharacterSet) {
+    const struct {
+        uint8_t Size;
+        int Charset;
+        uint8_t Expected;
+    } cases[] = {
+        {8, 134, 10}, {9, 134, 10}, {10, 134, 10}, {12, 134, 12},  // GB2312: at least 10
+        {10, 1, 8},   {9, 1, 8},    {6, 1, 8},     {12, 1, 12},    // others: 10 or less becomes 8
+        {11, 0, 11},  {10, 204, 8},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qor::TreeFontSizeForCharset(c.Size, c.Charset), c.Expected)
+            << int(c.Size) << " with " << c.Charset;
+}
+
+TEST(LanguageSwitch, LanguageItemsSetTheCharacterSet) {
+    constexpr int english = qor::LangIdEnglish;
+    constexpr int simplified = qor::LangIdSimplifiedChinese;
+    const struct {
+        int16_t Current;
+        int16_t Chosen;
+        uint8_t Charset;
+        int System;
+        bool Switches;
+        uint8_t NewCharset;
+    } cases[] = {
+        {0, 1, 1, english, true, 134},   // Chinese on an English system: GB2312
+        {0, 2, 1, english, true, 134},   // Traditional too
+        {1, 0, 134, english, true, 1},   // back to English: the default set
+        {1, 3, 134, english, true, 1},   // the custom language: the default set
+        {0, 1, 1, simplified, true, 1},  // a Simplified Chinese system keeps its set
+        {0, 1, 204, simplified, true, 204}, {1, 1, 134, english, false, 1},  // the current language: nothing
+        {3, 3, 1, english, false, 1},
+    };
+    for (const auto& c : cases) {
+        const qor::TLanguageItemEffect effect =
+            qor::LanguageItemEffect(c.Current, c.Chosen, c.Charset, c.System);
+        EXPECT_EQ(effect.Switches, c.Switches) << c.Current << "->" << c.Chosen;
+        if (c.Switches) {
+            EXPECT_EQ(effect.Charset, c.NewCharset) << c.Current << "->" << c.Chosen;
+        }
+    }
+}
+
+class LanguageTexts : public AppTest {};
+
+TEST_F(LanguageTexts, HintsStayEnglishUnlessTheSystemIsSimplifiedChinese) {
+    using S = qor::LangSection;
+    qor::CurrentLang = 1;
+    qor::UiCharset = 134;
+    const QString englishHint = qor::toQString(qor::LangText(0, S::ShowTip, 31), 0);
+    const QString chineseHint = qor::toQString(qor::LangText(1, S::ShowTip, 31), 1);
+    ASSERT_NE(englishHint, chineseHint);
+    qor::SystemDefaultLanguageId = qor::LangIdEnglish;
+    EXPECT_EQ(qor::HintText(S::ShowTip, 31), englishHint);
+    EXPECT_EQ(qor::CaptionText(S::ShowTip, 31), chineseHint);
+    qor::SystemDefaultLanguageId = qor::LangIdSimplifiedChinese;
+    EXPECT_EQ(qor::HintText(S::ShowTip, 31), chineseHint);
+    qor::UiCharset = 1;
+}
+
+TEST(LanguageSwitch, TheTextTableNamesEveryComponentOnceAndOnlyExistingTexts) {
+    std::set<std::pair<std::string, qor::TLangTextUse>> seen;
+    int hints = 0;
+    for (const qor::TLangTextTarget& target : qor::MainWindowLangTargets()) {
+        EXPECT_GE(qor::langPosition(target.Section, target.Key), 0) << target.Component;
+        EXPECT_TRUE(seen.emplace(target.Component, target.Use).second) << target.Component << " twice";
+        const bool toolButton = std::string(target.Component).rfind("ToolButton", 0) == 0;
+        EXPECT_EQ(toolButton, target.Use == qor::TLangTextUse::Hint) << target.Component;
+        hints += target.Use == qor::TLangTextUse::Hint;
+    }
+    EXPECT_GT(hints, 40);
+    EXPECT_GT(seen.size(), 200u);
+}
+
+}  // namespace
+}  // namespace qortest::app
