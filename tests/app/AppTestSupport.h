@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,18 @@ protected:
     ScratchDir scratch_;
     RecordingMessageBoxes boxes_;
 };
+
+// Every file of the folder (the daily logs) as its name on one line followed by its bytes.
+inline std::string FolderFilesText(const std::filesystem::path& folder) {
+    std::string all;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        all += entry.path().filename().string() + "\n" + text.str();
+    }
+    return all;
+}
 
 inline void ResetApplicationState() {
     qor::CloseOpenedDataFiles();

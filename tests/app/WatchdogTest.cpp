@@ -11,8 +11,6 @@
 #include <csignal>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,16 +35,7 @@ protected:
         AppTest::TearDown();
     }
 
-    std::string logText() const {
-        std::string all;
-        for (const auto& entry : std::filesystem::directory_iterator(scratch_.path() / "log")) {
-            std::ifstream in(entry.path(), std::ios::binary);
-            std::stringstream text;
-            text << in.rdbuf();
-            all += entry.path().filename().string() + "\n" + text.str();
-        }
-        return all;
-    }
+    std::string logText() const { return FolderFilesText(scratch_.path() / "log"); }
 };
 
 TEST_F(Watchdog, MemoryErrorTextNamesTheViewState) {

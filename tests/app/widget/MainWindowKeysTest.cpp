@@ -14,8 +14,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "app/AppStartup.h"
 #include "app/AppTestSupport.h"
@@ -93,16 +91,7 @@ protected:
         QTest::keyClick(focus, Qt::Key_Up);
     }
 
-    std::string logText() const {
-        std::string all;
-        for (const auto& entry : std::filesystem::directory_iterator(scratch_.path() / "log")) {
-            std::ifstream in(entry.path(), std::ios::binary);
-            std::stringstream text;
-            text << in.rdbuf();
-            all += text.str();
-        }
-        return all;
-    }
+    std::string logText() const { return FolderFilesText(scratch_.path() / "log"); }
 
     std::unique_ptr<qor::TForm1> window_;
     Clock::time_point now_ = Clock::time_point{} + std::chrono::hours(1);
