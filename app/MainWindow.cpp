@@ -228,9 +228,6 @@ void TForm1::FormShow() {
     InitAppGlobals(options_.ProgramFile);
     const QString title = Caption(LangSection::SoftName, 0);
     setWindowTitle(title);
-    // The character set first: the texts are converted with it.
-    languages_->CharsetSwitch();
-    languages_->LangSwitch();
     ApplyDockSizes();
     panel_->InitDrawing();
     DockStatisticsWindow(gridDock_, panel_);
@@ -247,6 +244,9 @@ void TForm1::FormShow() {
         ScreenCentreLeft = (screen->geometry().width() - kScreenCentreWidth) / 2;
     }
     analysisMenus_->AtFormShow(CmdLineKind == kCmdLineAnalysisFile);
+    // The character set first: the texts are converted with it. The template submenus exist by now.
+    languages_->CharsetSwitch();
+    languages_->LangSwitch();
     formShowDone_ = true;
     if (ServerDir.empty()) ServerDir = ExeDir + "\\";
     // The first paint's work follows the deferred start in the queue.
