@@ -16,6 +16,7 @@
 #include "app/MainCommandMenus.h"
 #include "curves/PanelCommandHooks.h"
 #include "curves/PanelState.h"
+#include "curves/TemplateViewSettings.h"
 #include "datasources/CoordinationFlags.h"
 #include "model/CurveModel.h"
 #include "model/Systems.h"
@@ -25,7 +26,6 @@
 namespace qor {
 
 TStateTimerSources StateTimerSources;
-uint8_t TemplateIs3D = 0;
 
 namespace {
 

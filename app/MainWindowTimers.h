@@ -49,9 +49,6 @@ struct TStateTimerSources {
 };
 extern TStateTimerSources StateTimerSources;
 
-// Set while a 3D template is shown; Timer2 then switches itself off.
-extern uint8_t TemplateIs3D;
-
 class TMainWindowTimers : public QObject {
     Q_OBJECT
 

@@ -29,6 +29,7 @@
 #include "curves/PanelState.h"
 #include "curves/PanelSurfaces.h"
 #include "curves/PanelTestModel.h"
+#include "curves/TemplateViewSettings.h"
 #include "model/DateTime.h"
 #include "model/LastErrorText.h"
 #include "model/Systems.h"
