@@ -148,7 +148,9 @@ void TMonitorFeeder::BuildMonitorData() {
     std::lock_guard<std::mutex> lock(mutex_);
     for (TMon& monitor : monitors_) {
         if (!monitor.active || monitor.name.empty()) continue;
-        std::vector<uint8_t> payload;
+        // The items are appended behind room for the file's head, and the whole is scrambled in place.
+        std::vector<uint8_t>& image = blocks_[monitor.name].bytes;
+        image.assign(kMonitorDataHeadBytes, 0);
         for (const TMonItem& item : monitor.items) {
             if (item.flag == 0 || ServedChannel(item) == nullptr) continue;
             if (static_cast<size_t>(item.tag) >= buffers_.size() ||
@@ -156,18 +158,21 @@ void TMonitorFeeder::BuildMonitorData() {
                 continue;
             const TVarBuffer& buffer = buffers_[item.tag][item.No];
             if (buffer.count == 0) {
-                AppendOnlineItem(payload, {item.port, item.tag, item.AI_DI, item.No}, 0, nullptr, 0, nullptr,
-                                 0);
+                AppendOnlineItem(image, {item.port, item.tag, item.AI_DI, item.No}, 0, nullptr, 0, nullptr, 0);
                 continue;
             }
-            AppendOnlineItem(payload, buffer.head, buffer.count, buffer.values.data(), buffer.values.size(),
+            AppendOnlineItem(image, buffer.head, buffer.count, buffer.values.data(), buffer.values.size(),
                              buffer.times.data(), buffer.times.size());
         }
         // A counter equal to the last one would make the client take the block for the old one.
         uint32_t counter = NewOnlineKeyCounter();
         if (counter == monitor.lastCounter) ++counter;
         monitor.lastCounter = counter;
-        blocks_[monitor.name] = EncodeMonitorData(payload, counter);
+        const size_t payload = image.size() - kMonitorDataHeadBytes;
+        putLE<uint32_t>(image.data(), 0, counter);
+        putLE<uint32_t>(image.data(), 4, static_cast<uint32_t>(payload) ^ kMonitorLengthMask);
+        ScrambleOnline(image.data() + kMonitorDataHeadBytes, payload, counter);
+        blocks_[monitor.name].fresh = true;
     }
     for (std::vector<TVarBuffer>& connection : buffers_) {
         for (TVarBuffer& buffer : connection) {
@@ -258,7 +263,7 @@ void TMonitorFeeder::ScanMonitorFiles() {
 void TMonitorFeeder::WriteMonitorFiles() {
     std::lock_guard<std::mutex> writing(writeMutex_);
     ScanMonitorFiles();
-    std::vector<std::pair<std::string, std::vector<uint8_t>>> work;
+    std::vector<std::pair<std::string, bool>> work;  // every named monitor; whether a new block came
     std::string folder;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -266,30 +271,36 @@ void TMonitorFeeder::WriteMonitorFiles() {
         for (const TMon& monitor : monitors_) {
             if (monitor.name.empty()) continue;
             auto block = blocks_.find(monitor.name);
-            work.emplace_back(monitor.name,
-                              block == blocks_.end() ? std::vector<uint8_t>{} : std::move(block->second));
-            if (block != blocks_.end()) blocks_.erase(block);
+            const bool fresh = block != blocks_.end() && block->second.fresh;
+            if (fresh) {
+                std::swap(block->second.bytes, written_[monitor.name]);
+                block->second.fresh = false;
+            }
+            work.emplace_back(monitor.name, fresh);
         }
     }
     // Data files of monitors whose request file vanished are closed.
+    const auto listed = [&](const std::string& name) {
+        return std::any_of(work.begin(), work.end(), [&](const auto& w) { return w.first == name; });
+    };
     for (auto it = dataFiles_.begin(); it != dataFiles_.end();) {
-        const bool kept =
-            std::any_of(work.begin(), work.end(), [&](const auto& w) { return w.first == it->first; });
-        if (kept) {
+        if (listed(it->first)) {
             ++it;
             continue;
         }
-        ::close(it->second);
+        if (it->second >= 0) ::close(it->second);
+        written_.erase(it->first);
         it = dataFiles_.erase(it);
     }
-    for (const auto& [name, block] : work) {
+    for (const auto& [name, fresh] : work) {
         int& fd = dataFiles_.try_emplace(name, -1).first->second;
         if (fd < 0) {
             // Rewritten in place and never truncated, so that readers that keep it open see each block.
             const std::string path = mapWindowsPath(JoinFolder(folder) + name + ".dat");
             fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         }
-        if (!block.empty() && fd >= 0) WriteAt(fd, block.data(), block.size());
+        const std::vector<uint8_t>& block = written_[name];
+        if (fresh && !block.empty() && fd >= 0) WriteAt(fd, block.data(), block.size());
     }
 }
 

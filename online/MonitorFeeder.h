@@ -77,7 +77,13 @@ private:
     std::vector<TMon> monitors_;
     std::vector<std::vector<TVarBuffer>> buffers_;        // [connection index][channel]
     std::vector<std::vector<TPlanned>> plans_;            // per connection index: each requested channel once
-    std::map<std::string, std::vector<uint8_t>> blocks_;  // monitor name -> newest output block
+    // Output blocks by monitor name. A block handed to the worker is swapped with the worker's last written
+    // one, so both keep their memory from block to block (large blocks are not allocated anew each time).
+    struct TOutputBlock {
+        std::vector<uint8_t> bytes;
+        bool fresh = false;  // built and not yet handed to the worker
+    };
+    std::map<std::string, TOutputBlock> blocks_;
 
     // Frame timing of the feeding thread.
     bool previousFromFirst_ = false;
@@ -89,7 +95,8 @@ private:
     bool requested_ = false;
     bool stopping_ = false;
     std::mutex writeMutex_;                 // one WriteMonitorFiles at a time
-    std::map<std::string, int> dataFiles_;  // monitor name -> open data file (under writeMutex_)
+    std::map<std::string, int> dataFiles_;                 // monitor name -> open data file (under writeMutex_)
+    std::map<std::string, std::vector<uint8_t>> written_;  // monitor name -> block being written (same)
 };
 
 // The feeder of this process and the function for DataFileWriter's FeedMonitorsHook.

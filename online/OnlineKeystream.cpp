@@ -1,5 +1,6 @@
 #include "online/OnlineKeystream.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <random>
@@ -31,9 +32,14 @@ const uint8_t* OnlineKeystream() {
 void ScrambleOnline(uint8_t* data, size_t length, uint32_t keyCounter) {
     const uint8_t* key = OnlineKeystream();
     size_t position = keyCounter % kOnlineKeystreamBytes;
-    for (size_t i = 0; i < length; ++i) {
-        data[i] ^= key[position];
-        if (++position == kOnlineKeystreamBytes) position = 0;
+    // Runs up to the table's end, each a plain loop over two arrays that the compiler vectorises.
+    while (length > 0) {
+        const size_t run = std::min<size_t>(length, kOnlineKeystreamBytes - position);
+        const uint8_t* source = key + position;
+        for (size_t i = 0; i < run; ++i) data[i] ^= source[i];
+        data += run;
+        length -= run;
+        position = 0;
     }
 }
 
