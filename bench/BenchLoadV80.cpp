@@ -1,14 +1,15 @@
 // Loading speed of the block reader: every channel of a format-80 file (200 channels x 1,000,000 frames,
 // about 1 GB, every sample its own run-length record: the reader's worst case) loaded with
-// LoadAllCurveData, beside one plain sequential read of the same file in the same run. Prints the ratio of
-// the two speeds (goal: at least 0.5) and the peak resident memory beside the curve buffers' own bytes
-// (goal: no more than 64 MB above them).
+// LoadAllCurveData, beside one plain sequential read() of the same file in the same run. Prints, each as a
+// ratio to the plain read's speed:
+//   - a reload of the same channels (the curve buffers keep their memory between loads; goal >= 1.0),
+//   - a first load into buffers whose memory the process has not touched before (goal >= 0.7),
+// and the peak resident memory of the loads beside the curve buffers' own bytes (goal: no more than 64 MB
+// above them).
 //
-// A load writes the curve buffers into memory the process has not touched before (a load frees the
-// buffers of the previous one), and on some machines, virtual ones above all, the first touch of fresh
-// memory costs far more than reading the file from the page cache. So the run also times that first touch
-// alone (the buffers' size, allocated and written once) and a load whose buffers land in memory the
-// process reuses, which shows the reader's own speed.
+// On some machines, virtual ones above all, the first touch of fresh memory costs far more than reading
+// the file from the page cache; the run also times that first touch alone (the buffers' size, allocated
+// and written once), the floor under every first load.
 //
 // Smaller runs: BenchLoadV80 --channels=20 --frames=100000. The file goes to the temporary folder and is
 // removed at the end.
@@ -55,8 +56,8 @@ std::string FilePath() {
 
 int64_t FileBytes = 0;
 double PlainSeconds = 0;
-double LoadSeconds = 0;
-double WarmLoadSeconds = 0;
+double FirstLoadSeconds = 0;
+double ReloadSeconds = 0;
 double TouchSeconds = 0;
 long RssBeforeLoadKb = 0;
 long PeakAfterLoadKb = 0;
@@ -126,20 +127,7 @@ void WriteBenchFile() {
 void OpenAndPlaceCurves() {
     SetLogFolder(Scratch.path().string());
     if (!OpenDataFiles(0, FilePath(), false)) throw std::runtime_error("cannot open " + FilePath());
-    for (int c = 1; c <= Channels; ++c) {
-        const int area = 1 + (c - 1) / kSlotsPerArea;
-        const int slot = 1 + (c - 1) % kSlotsPerArea;
-        TCurveSlot& curve = CurveSlots[area][slot];
-        curve.ConnectionNumber = kConnectionNumber;
-        curve.ChannelNumber = static_cast<int16_t>(c);
-        curve.BufferIndex = static_cast<int16_t>(c);
-        curve.ValueKind = 5;
-        curve.Gain = 1;
-        curve.ConnectionIndex = 1;
-        AreaCurveCounts[area] = slot;
-        AreaCount = area;
-        EnsureCurveBufferIndex(c);
-    }
+    PlaceChannelCurves(Channels, kConnectionNumber);
 }
 
 void BM_PlainSequentialRead(benchmark::State& state) {
@@ -158,10 +146,15 @@ void LoadAll() {
     LoadAllCurveData(0);
 }
 
-void BM_LoadAllChannels(benchmark::State& state) {
+void BM_FirstLoad(benchmark::State& state) {
     RssBeforeLoadKb = PeakRssKb();
-    TimeLoads(state, LoadAll, FileBytes, Channels, Frames);
+    TimeFirstLoads(state, LoadAll, FileBytes, Channels, Frames);
     PeakAfterLoadKb = PeakRssKb();
+}
+
+void BM_Reload(benchmark::State& state) {
+    TimeReloads(state, LoadAll, FileBytes, Channels, Frames);
+    PeakAfterLoadKb = std::max(PeakAfterLoadKb, PeakRssKb());
 }
 
 // The first touch of as much fresh memory as the curve buffers take: one mapping per buffer, written once.
@@ -184,16 +177,12 @@ void BM_TouchFreshBufferMemory(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes) * Channels);
 }
 
-void BM_LoadAllChannelsReusedMemory(benchmark::State& state) {
-    TimeLoadsIntoReusedMemory(state, LoadAll, FileBytes, Channels, Frames);
-}
-
 }  // namespace
 
-BENCHMARK(BM_PlainSequentialRead)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_LoadAllChannels)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_PlainSequentialRead)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_FirstLoad)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Reload)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_TouchFreshBufferMemory)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_LoadAllChannelsReusedMemory)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 int main(int argc, char** argv) {
     InitializeWithSizeFlags(argc, argv, {{"--channels=", &Channels}, {"--frames=", &Frames}});
@@ -204,25 +193,27 @@ int main(int argc, char** argv) {
     OpenAndPlaceCurves();
     std::printf("file: %d channels x %d frames, %.1f MB\n", Channels, Frames, FileBytes / 1e6);
     TWallTimeReporter reporter({{"BM_PlainSequentialRead", &PlainSeconds},
-                                {"BM_LoadAllChannels/", &LoadSeconds},
-                                {"BM_LoadAllChannelsReusedMemory", &WarmLoadSeconds},
+                                {"BM_FirstLoad", &FirstLoadSeconds},
+                                {"BM_Reload", &ReloadSeconds},
                                 {"BM_TouchFreshBufferMemory", &TouchSeconds}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     const double bufferMb = static_cast<double>(Channels) * Frames * sizeof(float) / (1 << 20);
     const double peakMemoryMb = PeakAfterLoadKb / 1024.0;
-    if (PlainSeconds > 0 && LoadSeconds > 0) {
-        std::printf("load speed / plain read speed: %.2f (goal >= 0.50)\n", PlainSeconds / LoadSeconds);
-        std::printf("  first touch of fresh memory of the buffers' size alone: %.0f ms (load: %.0f ms)\n",
-                    TouchSeconds * 1e3, LoadSeconds * 1e3);
+    if (PlainSeconds > 0 && ReloadSeconds > 0)
+        std::printf("reload speed / plain read speed: %.2f (goal >= 1.0)\n", PlainSeconds / ReloadSeconds);
+    if (PlainSeconds > 0 && FirstLoadSeconds > 0) {
+        std::printf("first load speed / plain read speed: %.2f (goal >= 0.7)\n",
+                    PlainSeconds / FirstLoadSeconds);
+        std::printf(
+            "  first touch of fresh memory of the buffers' size alone: %.0f ms (first load: %.0f ms)\n",
+            TouchSeconds * 1e3, FirstLoadSeconds * 1e3);
     }
-    if (PlainSeconds > 0 && WarmLoadSeconds > 0)
-        std::printf("  load into reused memory: %.0f ms, speed / plain read speed: %.2f\n",
-                    WarmLoadSeconds * 1e3, PlainSeconds / WarmLoadSeconds);
-    std::printf(
-        "peak RSS %.1f MB, curve buffers %.1f MB, above them %.1f MB (goal <= 64 MB); "
-        "RSS before the first load %.1f MB\n",
-        peakMemoryMb, bufferMb, peakMemoryMb - bufferMb, RssBeforeLoadKb / 1024.0);
+    if (PeakAfterLoadKb > 0)
+        std::printf(
+            "peak RSS %.1f MB, curve buffers %.1f MB, above them %.1f MB (goal <= 64 MB); "
+            "RSS before the first load %.1f MB\n",
+            peakMemoryMb, bufferMb, peakMemoryMb - bufferMb, RssBeforeLoadKb / 1024.0);
     CloseOpenedDataFiles();
     Scratch.remove();
     benchmark::Shutdown();

@@ -1,12 +1,12 @@
 // Loading speed of the compressed-format reader: every channel of a format-86 file (by default 200
-// channels x 1,000,000 frames, the content of the format-80 benchmark: channel + frame x 0.001) read with
-// ReadChannelSamplesV70 as curve loading calls it, beside inflating the same zlib streams with zlib alone
-// (streams already in memory, one reused output buffer) in the same run. Prints the ratio of the two speeds
-// (goal: at least 0.8) and the peak resident memory beside the curve buffers' own bytes.
-//
-// A load fills curve buffers in memory the process has not touched before (every load frees the buffers of
-// the previous one), which zlib alone, writing one reused buffer, never pays for; the run therefore also
-// times a load whose buffers land in memory the allocator keeps, which shows the reader's own cost.
+// channels x 1,000,000 frames, the content of the format-80 benchmark: channel + frame x 0.001) loaded with
+// LoadAllCurveData, beside inflating the same zlib streams with zlib alone on one thread (streams already in
+// memory, one reused output buffer) in the same run. Prints, each as a ratio to that zlib speed (goal:
+// at least 3):
+//   - a reload of the same channels (the curve buffers keep their memory between loads),
+//   - a first load into buffers whose memory the process has not touched before,
+// and the peak resident memory of the loads beside the curve buffers' own bytes (goal: no more than 64 MB
+// above them). It says which inflater the build uses (libdeflate or zlib).
 //
 // Smaller runs: BenchLoadV86 --channels=20 --frames=100000. Generating the file compresses every series
 // at level 9, as the writers of the format do; --level=1 makes a large file faster to build. The file goes
@@ -16,19 +16,18 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "bench/BenchSupport.h"
 #include "datasources/CompressedIndex.h"
-#include "datasources/CompressedReaders.h"
+#include "datasources/CurveLoading.h"
 #include "datasources/DataFileInfo.h"
 #include "datasources/DataFileIo.h"
 #include "datasources/DataFileOpen.h"
 #include "datasources/OpenedDataFiles.h"
-#include "datasources/SampleReader.h"
+#include "datasources/SeriesInflate.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
 #include "model/Descramble.h"
@@ -55,9 +54,8 @@ std::vector<Stream> Streams;  // by channel - 1
 int64_t FileBytes = 0;
 int64_t SampleBytes = 0;
 double InflateSeconds = 0;
-double FreshInflateSeconds = 0;
-double LoadSeconds = 0;
-double WarmLoadSeconds = 0;
+double FirstLoadSeconds = 0;
+double ReloadSeconds = 0;
 long PeakAfterLoadKb = 0;
 
 const TScratchFolder Scratch("qor-bench-load86");
@@ -108,21 +106,8 @@ void WriteBenchFile() {
     SampleBytes = static_cast<int64_t>(Channels) * Frames * static_cast<int64_t>(sizeof(float));
 }
 
-// One load as curve loading does it: the buffers emptied, a new load generation, every channel read.
-void LoadAllChannels() {
-    EmptyCurveBuffers();
-    BeginSampleLoadGeneration();
-    for (int c = 1; c <= Channels; ++c) {
-        TSampleReadRequest request;
-        request.FileRow = 0;
-        request.ConnectionNumber = kConnectionNumber;
-        request.ChannelNumber = static_cast<int16_t>(c);
-        request.BufferIndex = c;
-        request.ValueKind = 5;
-        request.Gain = 1;
-        request.PeriodMs = kPeriodMs;
-        ReadChannelSamplesV70(request);
-    }
+void LoadAll() {
+    LoadAllCurveData(0);
 }
 
 std::vector<std::vector<uint8_t>> StreamsInMemory() {
@@ -151,73 +136,47 @@ void BM_InflateWithZlibAlone(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * SampleBytes);
 }
 
-// The same into one fresh buffer per channel, all kept until the round ends, as curve buffers are: zlib
-// alone then pays the first touch of fresh memory that a load pays.
-void BM_InflateWithZlibAloneIntoFreshBuffers(benchmark::State& state) {
-    const std::vector<std::vector<uint8_t>> streams = StreamsInMemory();
-    const size_t bytes = static_cast<size_t>(Frames) * sizeof(float);
-    for (auto _ : state) {
-        std::vector<std::unique_ptr<float[]>> buffers;
-        for (const std::vector<uint8_t>& stream : streams) {
-            buffers.emplace_back(new float[static_cast<size_t>(Frames)]);
-            uLongf length = static_cast<uLongf>(bytes);
-            if (uncompress(reinterpret_cast<Bytef*>(buffers.back().get()), &length, stream.data(),
-                           static_cast<uLong>(stream.size())) != Z_OK) {
-                state.SkipWithError("uncompress failed");
-                return;
-            }
-        }
-        benchmark::DoNotOptimize(buffers.data());
-    }
-    state.SetBytesProcessed(state.iterations() * SampleBytes);
-}
-
-void BM_LoadAllChannels(benchmark::State& state) {
-    TimeLoads(state, LoadAllChannels, SampleBytes, Channels, Frames);
+void BM_FirstLoad(benchmark::State& state) {
+    TimeFirstLoads(state, LoadAll, SampleBytes, Channels, Frames);
     PeakAfterLoadKb = PeakRssKb();
 }
 
-void BM_LoadAllChannelsReusedMemory(benchmark::State& state) {
-    TimeLoadsIntoReusedMemory(state, LoadAllChannels, SampleBytes, Channels, Frames);
+void BM_Reload(benchmark::State& state) {
+    TimeReloads(state, LoadAll, SampleBytes, Channels, Frames);
+    PeakAfterLoadKb = std::max(PeakAfterLoadKb, PeakRssKb());
 }
 
 }  // namespace
 
-BENCHMARK(BM_LoadAllChannels)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_InflateWithZlibAlone)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_InflateWithZlibAloneIntoFreshBuffers)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5)
-    ->UseRealTime();
-BENCHMARK(BM_LoadAllChannelsReusedMemory)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_InflateWithZlibAlone)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_FirstLoad)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Reload)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 int main(int argc, char** argv) {
     InitializeWithSizeFlags(argc, argv,
                             {{"--channels=", &Channels}, {"--frames=", &Frames}, {"--level=", &Level}});
-    Channels = std::clamp(Channels, 1, kMaxCurveBufferIndex);
+    Channels = std::clamp(Channels, 1, kAreaCount * kSlotsPerArea);
     Frames = std::clamp(Frames, 1, 100000000);
     Level = std::clamp(Level, 1, 9);
 
     SetLogFolder(Scratch.path().string());
     WriteBenchFile();
     if (!OpenDataFiles(0, FilePath(), false)) throw std::runtime_error("cannot open " + FilePath());
-    for (int c = 1; c <= Channels; ++c) EnsureCurveBufferIndex(c);
-    std::printf("file: %d channels x %d frames, %.1f MB compressed (level %d) from %.1f MB of samples\n",
-                Channels, Frames, FileBytes / 1e6, Level, SampleBytes / 1e6);
-    TWallTimeReporter reporter({{"BM_InflateWithZlibAlone/", &InflateSeconds},
-                                {"BM_InflateWithZlibAloneIntoFreshBuffers", &FreshInflateSeconds},
-                                {"BM_LoadAllChannels/", &LoadSeconds},
-                                {"BM_LoadAllChannelsReusedMemory", &WarmLoadSeconds}});
+    PlaceChannelCurves(Channels, kConnectionNumber);
+    std::printf("file: %d channels x %d frames, %.1f MB compressed (level %d) from %.1f MB of samples; %s\n",
+                Channels, Frames, FileBytes / 1e6, Level, SampleBytes / 1e6,
+                FastInflaterBuiltIn() ? "inflated with libdeflate" : "inflated with zlib");
+    TWallTimeReporter reporter({{"BM_InflateWithZlibAlone", &InflateSeconds},
+                                {"BM_FirstLoad", &FirstLoadSeconds},
+                                {"BM_Reload", &ReloadSeconds}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    if (InflateSeconds > 0 && LoadSeconds > 0)
-        std::printf("load speed / zlib inflate speed: %.2f (goal >= 0.80)\n", InflateSeconds / LoadSeconds);
-    if (FreshInflateSeconds > 0 && LoadSeconds > 0)
-        std::printf("  zlib alone into fresh buffers: %.0f ms, load speed / its speed: %.2f\n",
-                    FreshInflateSeconds * 1e3, FreshInflateSeconds / LoadSeconds);
-    if (InflateSeconds > 0 && WarmLoadSeconds > 0)
-        std::printf("  load into reused memory: %.0f ms, speed / zlib inflate speed: %.2f\n",
-                    WarmLoadSeconds * 1e3, InflateSeconds / WarmLoadSeconds);
+    if (InflateSeconds > 0 && ReloadSeconds > 0)
+        std::printf("reload speed / zlib speed on one thread: %.2f (goal >= 3.0)\n",
+                    InflateSeconds / ReloadSeconds);
+    if (InflateSeconds > 0 && FirstLoadSeconds > 0)
+        std::printf("first load speed / zlib speed on one thread: %.2f (goal >= 3.0)\n",
+                    InflateSeconds / FirstLoadSeconds);
     const double bufferMb = static_cast<double>(SampleBytes) / (1 << 20);
     const double peakMb = PeakAfterLoadKb / 1024.0;
     std::printf(

@@ -161,13 +161,44 @@ void TimeLoads(benchmark::State& state, const TLoad& load, int64_t bytesPerLoad,
         state.SkipWithError("the loaded samples differ from the written ones");
 }
 
-// Loads whose buffers reuse memory the process touched before: freed memory is kept by the allocator, and
-// one load before the timing leaves as much of it as the loads take.
+// Puts channels 1 .. channels of a connection into curve slots, 116 to an area, channel c into buffer c.
+inline void PlaceChannelCurves(int channels, int32_t connectionNumber) {
+    for (int c = 1; c <= channels; ++c) {
+        const int area = 1 + (c - 1) / kSlotsPerArea;
+        const int slot = 1 + (c - 1) % kSlotsPerArea;
+        TCurveSlot& curve = CurveSlots[area][slot];
+        curve.ConnectionNumber = connectionNumber;
+        curve.ChannelNumber = static_cast<int16_t>(c);
+        curve.BufferIndex = static_cast<int16_t>(c);
+        curve.ValueKind = 5;
+        curve.Gain = 1;
+        curve.ConnectionIndex = 1;
+        AreaCurveCounts[area] = slot;
+        AreaCount = area;
+        EnsureCurveBufferIndex(c);
+    }
+}
+
+// Loads into memory the process has not touched before: ahead of each load (untimed) the curve buffers
+// are released and the freed memory is given back to the system.
 template <typename TLoad>
-void TimeLoadsIntoReusedMemory(benchmark::State& state, const TLoad& load, int64_t bytesPerLoad, int channels,
-                               int frames) {
-    mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+void TimeFirstLoads(benchmark::State& state, const TLoad& load, int64_t bytesPerLoad, int channels,
+                    int frames) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        EmptyCurveBuffers();
+        malloc_trim(0);
+        state.ResumeTiming();
+        load();
+    }
+    state.SetBytesProcessed(state.iterations() * bytesPerLoad);
+    if (!AllSamplesLoaded(channels, frames))
+        state.SkipWithError("the loaded samples differ from the written ones");
+}
+
+// Loads of the same channels once more, one after another (the buffers keep their memory between loads).
+template <typename TLoad>
+void TimeReloads(benchmark::State& state, const TLoad& load, int64_t bytesPerLoad, int channels, int frames) {
     load();
     TimeLoads(state, load, bytesPerLoad, channels, frames);
 }

@@ -11,6 +11,7 @@
 #include "datasources/CompressedIndex.h"
 #include "datasources/DataFileInfo.h"
 #include "datasources/DataFileIo.h"
+#include "datasources/LoadEffects.h"
 #include "datasources/MessageBoxHook.h"
 #include "datasources/SampleTarget.h"
 #include "datasources/SeriesInflate.h"
@@ -39,6 +40,22 @@ enum class EntryOutcome {
     Unreadable,  // the series could not be read whole: the reader ends (what it placed stays)
     NotInflated  // the stream did not inflate: the reader ends with false
 };
+
+// The stream bytes of the series being read, kept per thread: a load reads many series one after another.
+// More than kKeptStreamBytes are given back after the read.
+constexpr size_t kKeptStreamBytes = size_t{16} << 20;
+
+std::vector<uint8_t>& SeriesStreamBuffer() {
+    thread_local std::vector<uint8_t> bytes;
+    return bytes;
+}
+
+template <typename Read>
+bool ReadAndTrim(Read&& read) {
+    const bool result = read();
+    if (SeriesStreamBuffer().capacity() > kKeptStreamBytes) std::vector<uint8_t>().swap(SeriesStreamBuffer());
+    return result;
+}
 
 struct TRun {
     int32_t Count = 0;
@@ -149,12 +166,13 @@ bool CompressedChannelRead::readStream(uint64_t offset, int64_t length, std::vec
 
 EntryOutcome CompressedChannelRead::seriesUnreadable() const {
     if (request_.Owner != nullptr)
-        ShowMessageBox(reinterpret_cast<TOwnerWindow>(request_.Owner),
-                       MessageBoxText(LangSection::Message, 0),
-                       MessageBoxText(LangSection::Message, 59) +
-                           FormatChannelId(request_.ConnectionNumber, request_.ChannelNumber) +
-                           MessageBoxText(LangSection::Message, 60),
-                       TMessageIcon::Information);
+        MakeOrDeferLoadEffect([owner = reinterpret_cast<TOwnerWindow>(request_.Owner),
+                               number = request_.ConnectionNumber, channel = request_.ChannelNumber] {
+            ShowMessageBox(owner, MessageBoxText(LangSection::Message, 0),
+                           MessageBoxText(LangSection::Message, 59) + FormatChannelId(number, channel) +
+                               MessageBoxText(LangSection::Message, 60),
+                           TMessageIcon::Information);
+        });
     return EntryOutcome::Unreadable;
 }
 
@@ -165,7 +183,7 @@ EntryOutcome CompressedChannelRead::streamNotInflated(const TInflateOutcome& out
     if (!runHeads_)
         text += ", Len=" + std::to_string(length) + ", ReadLen=" + std::to_string(readLength) + "!";
     if (outcome.Result == TInflateResult::OutOfMemory) text += " (out of memory)";
-    WriteLogLine(true, "DeCompressBuf.Error", 1000, text);
+    MakeOrDeferLoadEffect([text] { WriteLogLine(true, "DeCompressBuf.Error", 1000, text); });
     return EntryOutcome::NotInflated;
 }
 
@@ -175,7 +193,7 @@ size_t CompressedChannelRead::placementIndex() const {
 }
 
 EntryOutcome CompressedChannelRead::readPlainSeries(const TChannelIndexEntry& entry) {
-    std::vector<uint8_t> stream;
+    std::vector<uint8_t>& stream = SeriesStreamBuffer();
     if (!readStream(entry.SeriesOffset, entry.SeriesLength, stream)) return seriesUnreadable();
     if (text_) return inflateTexts(stream);
     const size_t before = target_.Values->size();
@@ -200,7 +218,8 @@ EntryOutcome CompressedChannelRead::readRunSeries(const TChannelIndexEntry& entr
     // Counts below 0, or a stream longer than the buffer the entry declares for it, do not fit the layout.
     const bool runsFit = runs[0].Count >= 0 && runs[1].Count >= 0 && runs[2].Count >= 0;
     if (!runsFit || streamLength > entry.SeriesLength) return EntryOutcome::NextEntry;
-    std::vector<uint8_t> stream;
+    std::vector<uint8_t>& stream = SeriesStreamBuffer();
+    stream.clear();
     if (streamLength > 0 && !readStream(uint64_t{entry.SeriesOffset} + kRunHeadBytes, streamLength, stream))
         return seriesUnreadable();
     if (text_) return streamLength > 0 ? inflateTexts(stream) : EntryOutcome::NextEntry;
@@ -318,32 +337,40 @@ uint64_t CompressedChannelRead::declaredSamples() const {
         std::min(frames * perFrame + 65536.0, static_cast<double>(kMaxSeriesSamples)));
 }
 
+// The data window widened by the buffer's samples as this read leaves them (kept for later, with the
+// count of now, while reads run side by side).
 void CompressedChannelRead::updateTimeRange() const {
-    TCurveBufferInfo& info = *target_.Info;
+    const TCurveBufferInfo& info = *target_.Info;
     if (info.SampleCount <= 0 || OpenedDataFileCount <= 0 || OpenedDataFiles.empty()) return;
-    info.StartTime = OpenedDataFiles[0].StartTime;
-    const double period = request_.PeriodMs;
-    if (info.StartTime + 1.0 / kMsPerDay < DataBeginTime) {
-        DataBeginTime = info.StartTime;
-        ViewBeginTime = DataBeginTime;
-    }
-    const double span = (static_cast<double>(info.SampleCount) - 1.0) * period;
-    if (info.StartTime + (span - 1.0) / kMsPerDay > DataEndTime) {
-        DataEndTime = info.StartTime + span / kMsPerDay;
-        ViewEndTime = DataEndTime;
-    }
+    MakeOrDeferLoadEffect([buffer = target_.Info, count = info.SampleCount, period = request_.PeriodMs] {
+        if (OpenedDataFileCount <= 0 || OpenedDataFiles.empty()) return;
+        buffer->StartTime = OpenedDataFiles[0].StartTime;
+        if (buffer->StartTime + 1.0 / kMsPerDay < DataBeginTime) {
+            DataBeginTime = buffer->StartTime;
+            ViewBeginTime = DataBeginTime;
+        }
+        const double span = (static_cast<double>(count) - 1.0) * period;
+        if (buffer->StartTime + (span - 1.0) / kMsPerDay > DataEndTime) {
+            DataEndTime = buffer->StartTime + span / kMsPerDay;
+            ViewEndTime = DataEndTime;
+        }
+    });
 }
 
 }  // namespace
 
 bool ReadCompressedChannelV70(const TSampleReadRequest& request) {
-    return GuardSampleRead("ReadChannelSamplesV70", request.BufferIndex,
-                           [&] { return CompressedChannelRead(request, false).run(); });
+    return ReadAndTrim([&] {
+        return GuardSampleRead("ReadChannelSamplesV70", request.BufferIndex,
+                               [&] { return CompressedChannelRead(request, false).run(); });
+    });
 }
 
 bool ReadCompressedChannelV88(const TSampleReadRequest& request) {
-    return GuardSampleRead("ReadChannelSamplesV88", request.BufferIndex,
-                           [&] { return CompressedChannelRead(request, true).run(); });
+    return ReadAndTrim([&] {
+        return GuardSampleRead("ReadChannelSamplesV88", request.BufferIndex,
+                               [&] { return CompressedChannelRead(request, true).run(); });
+    });
 }
 
 void ReadChannelSamplesV70(const TSampleReadRequest& request) {

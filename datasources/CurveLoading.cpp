@@ -3,15 +3,19 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
-#include <system_error>
 #include <thread>
+#include <type_traits>
+#include <utility>
 
 #include "datasources/ChannelLookups.h"
+#include "datasources/CompressedReaders.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/DamagedFile.h"
 #include "datasources/DataFileInfo.h"
 #include "datasources/DataFileIo.h"
 #include "datasources/FormulaHooks.h"
+#include "datasources/LoadEffects.h"
+#include "datasources/LoadWorkers.h"
 #include "datasources/OpenedDataFiles.h"
 #include "datasources/PanelHooks.h"
 #include "datasources/ReadersV32.h"
@@ -40,8 +44,7 @@ constexpr int32_t kMaxComputedFrames = 7000000;
 constexpr size_t kTimeStampGrowth = 50;
 
 std::atomic<int> CurveLoadThreads{0};  // 0: by the machine
-// Threads a load takes by itself: every reading thread keeps its own staging buffer of up to some 8 MB of
-// records while it reads, and a load should not hold more than some 64 MB beside the curve buffers.
+// Threads a load takes by itself: more rarely pay, the file's pages being read from memory by then.
 constexpr int kChosenLoadThreads = 4;
 
 // Sets CurveLoadBusy and the wait cursor for the whole load, and clears them however it ends.
@@ -100,6 +103,14 @@ void ClearBufferSamples(int32_t buffer) {
     CurveBufferInfos[static_cast<size_t>(buffer)].SampleCount = 0;
 }
 
+// The reader of an opened row for a load, or null when the row adds nothing to it.
+SampleReaderFn LoadedRowReader(int row) {
+    if (!IsOpenedRow(row)) return nullptr;
+    const TOpenedDataFile& file = OpenedDataFiles[static_cast<size_t>(row)];
+    if (UseRealtimeClock && !file.RealtimeClock) return nullptr;
+    return SampleReaderForFormat(file.Format);
+}
+
 // Calls the reader of every file's format for one channel: with files side by side only the request's
 // own row, otherwise every opened file in order (their samples follow one another in the buffer).
 void ReadFromFiles(TSampleReadRequest request) {
@@ -108,10 +119,7 @@ void ReadFromFiles(TSampleReadRequest request) {
     int last = OpenedDataFileCount - 1;
     if (SideBySide()) first = last = request.FileRow;
     for (int row = first; row <= last; ++row) {
-        if (!IsOpenedRow(row)) continue;
-        const TOpenedDataFile& file = OpenedDataFiles[static_cast<size_t>(row)];
-        if (UseRealtimeClock && !file.RealtimeClock) continue;
-        const SampleReaderFn reader = SampleReaderForFormat(file.Format);
+        const SampleReaderFn reader = LoadedRowReader(row);
         if (reader == nullptr) continue;
         request.FileRow = static_cast<int16_t>(row);
         reader(request);
@@ -125,8 +133,9 @@ void FixStartTime(int32_t buffer) {
     if (OpenedDataFileCount > 0 && !OpenedDataFiles.empty()) info->StartTime = OpenedDataFiles[0].StartTime;
 }
 
-// Loads a channel slot; false when its channel is not found (the slot then stays empty).
-bool LoadChannelSlot(TOwnerWindow owner, TCurveSlot& slot) {
+// Empties a channel slot's buffer and builds the request its readers are given; false when its channel is
+// not found (the slot then stays empty).
+bool PrepareChannelSlot(TOwnerWindow owner, TCurveSlot& slot, TSampleReadRequest& request) {
     ClearBufferSamples(slot.BufferIndex);
     TConnection* connection = nullptr;
     const int16_t connectionIndex = GetConnectionByNumber(slot.FileRow, slot.ConnectionNumber);
@@ -134,7 +143,6 @@ bool LoadChannelSlot(TOwnerWindow owner, TCurveSlot& slot) {
         return false;
     slot.SamplePeriodMs = connection->PeriodMs;
 
-    TSampleReadRequest request;
     request.Owner = reinterpret_cast<void*>(owner);
     request.FileRow = slot.FileRow;
     request.ConnectionNumber = slot.ConnectionNumber;
@@ -148,6 +156,13 @@ bool LoadChannelSlot(TOwnerWindow owner, TCurveSlot& slot) {
     request.TypeCode = TypeCodeOf(*connection);
     request.PeriodMs = slot.SamplePeriodMs;
     request.StartOffsetMs = slot.StartOffsetMs;
+    return true;
+}
+
+// Loads a channel slot; false when its channel is not found (the slot then stays empty).
+bool LoadChannelSlot(TOwnerWindow owner, TCurveSlot& slot) {
+    TSampleReadRequest request;
+    if (!PrepareChannelSlot(owner, slot, request)) return false;
     ReadFromFiles(request);
     return true;
 }
@@ -197,14 +212,15 @@ void LoadLogicalSlot(TOwnerWindow owner, TCurveSlot& slot) {
     formula.evaluateLogicalOffline(expression, slot.BufferIndex, 0, slot.FileRow, periodMs);
 }
 
-// One used slot of a load, in slot order. A slot read ahead on a worker keeps what the walk in slot order
-// needs of its read: whether its channel was found, its damage marks and a failure.
+// One used slot of a load, in slot order. A slot read ahead on the workers keeps what the walk in slot
+// order needs of its read: whether its channel was found, the effects of its reads and a failure.
 struct TSlotLoad {
     int Area = 0;
     int Slot = 0;
     bool ReadAhead = false;
     bool Found = false;
-    TDamageMarkList Marks;
+    TSampleReadRequest Request;
+    TLoadEffects Effects;
     std::exception_ptr Failure;
 };
 
@@ -223,19 +239,26 @@ std::vector<TSlotLoad> CollectSlotLoads() {
     return loads;
 }
 
-// Whether every file the slot reads is served by the block reader, which touches nothing but the request's
-// own buffer and locked or per-thread state, and reports damage only through MarkDataFileDamaged. The
-// other readers widen the shared data window or show messages while they read.
+// The readers that run on the workers: they touch nothing but the request's own buffer and locked or
+// per-thread state, and hand every other effect to LoadEffects.h. The text-header readers stay on the
+// calling thread.
+bool ReadsOnWorkers(SampleReaderFn reader) {
+    return reader == &ReadChannelSamplesV32 || reader == &ReadChannelSamplesV70 ||
+           reader == &ReadChannelSamplesV88;
+}
+
+// The rows a slot reads: with files side by side only its own, otherwise every opened file in order.
+std::pair<int, int> SlotRows(const TCurveSlot& slot) {
+    if (SideBySide()) return {slot.FileRow, slot.FileRow};
+    return {0, OpenedDataFileCount - 1};
+}
+
+// Whether every file the slot reads is served by a reader that runs on the workers.
 bool ReadsBesideOthers(const TCurveSlot& slot) {
-    int first = 0;
-    int last = OpenedDataFileCount - 1;
-    if (SideBySide()) first = last = slot.FileRow;
+    const auto [first, last] = SlotRows(slot);
     for (int row = first; row <= last; ++row) {
-        if (!IsOpenedRow(row)) continue;
-        const TOpenedDataFile& file = OpenedDataFiles[static_cast<size_t>(row)];
-        if (UseRealtimeClock && !file.RealtimeClock) continue;
-        const SampleReaderFn reader = SampleReaderForFormat(file.Format);
-        if (reader != nullptr && reader != &ReadChannelSamplesV32) return false;
+        const SampleReaderFn reader = LoadedRowReader(row);
+        if (reader != nullptr && !ReadsOnWorkers(reader)) return false;
     }
     return true;
 }
@@ -256,39 +279,121 @@ void ChooseReadAhead(std::vector<TSlotLoad>& loads) {
     }
 }
 
-int LoadThreadCount() {
+// Files smaller than this together are read on the calling thread alone: starting threads would cost
+// more than they save.
+constexpr int64_t kSmallLoadBytes = 8 << 20;
+
+int LoadThreadCount(const std::vector<TSlotLoad>& loads) {
     const int chosen = CurveLoadThreads.load();
     if (chosen > 0) return chosen;
+    int64_t bytes = 0;
+    std::vector<bool> counted(static_cast<size_t>(std::max(OpenedDataFileCount, 0)), false);
+    for (const TSlotLoad& load : loads) {
+        if (!load.ReadAhead) continue;
+        const auto [first, last] = SlotRows(CurveSlots[load.Area][load.Slot]);
+        for (int row = first; row <= last; ++row) {
+            if (!IsOpenedRow(row) || counted[static_cast<size_t>(row)]) continue;
+            counted[static_cast<size_t>(row)] = true;
+            bytes += std::max<int64_t>(DataFileSize(OpenedDataFiles[static_cast<size_t>(row)].Handle), 0);
+        }
+    }
+    if (bytes < kSmallLoadBytes) return 1;
     return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kChosenLoadThreads);
 }
 
-// Reads the chosen slots on up to `threads` threads (the calling one among them), each slot whole on one.
+// Reads the slots chosen to be read ahead, one opened file after another (so that the samples of the
+// files follow one another in each buffer): the channels of a block file together (ReadersV32.h), those
+// of a compressed file each as one task.
 void ReadAhead(TOwnerWindow owner, std::vector<TSlotLoad>& loads, int threads) {
-    std::vector<TSlotLoad*> tasks;
-    for (TSlotLoad& load : loads)
-        if (load.ReadAhead) tasks.push_back(&load);
-    std::atomic<size_t> next{0};
-    const auto work = [&] {
-        for (size_t k = next++; k < tasks.size(); k = next++) {
-            TSlotLoad& load = *tasks[k];
-            const TDamageMarkCapture capture(load.Marks);
+    std::vector<TSlotLoad*> found;
+    for (TSlotLoad& load : loads) {
+        if (!load.ReadAhead) continue;
+        load.Found = PrepareChannelSlot(owner, CurveSlots[load.Area][load.Slot], load.Request);
+        if (load.Found) found.push_back(&load);
+    }
+    TLoadWorkers workers(threads);
+    for (int row = 0; row < OpenedDataFileCount; ++row) {
+        const SampleReaderFn reader = LoadedRowReader(row);
+        if (reader == nullptr) continue;
+        std::vector<TSlotLoad*> readers;
+        for (TSlotLoad* load : found) {
+            const auto [first, last] = SlotRows(CurveSlots[load->Area][load->Slot]);
+            if (row >= first && row <= last && !load->Failure) readers.push_back(load);
+        }
+        if (readers.empty()) continue;
+        if (reader == &ReadChannelSamplesV32) {
+            std::vector<TChannelReadV32> reads(readers.size());
+            for (size_t k = 0; k < readers.size(); ++k) {
+                reads[k].Request = readers[k]->Request;
+                reads[k].Request.FileRow = static_cast<int16_t>(row);
+                reads[k].Effects = &readers[k]->Effects;
+            }
+            ReadChannelsV32(reads, workers);
+            for (size_t k = 0; k < readers.size(); ++k) readers[k]->Failure = reads[k].Failure;
+            continue;
+        }
+        workers.run(readers.size(), [&](size_t k) {
+            TSlotLoad& load = *readers[k];
+            TSampleReadRequest request = load.Request;
+            request.FileRow = static_cast<int16_t>(row);
+            const TLoadEffectCapture capture(load.Effects);
             try {
-                load.Found = LoadChannelSlot(owner, CurveSlots[load.Area][load.Slot]);
+                reader(request);
             } catch (...) {
                 load.Failure = std::current_exception();
             }
-        }
-    };
-    std::vector<std::thread> workers;
-    const size_t helpers =
-        std::min(tasks.size(), static_cast<size_t>(threads)) - std::min<size_t>(tasks.size(), 1);
-    try {
-        for (size_t k = 0; k < helpers; ++k) workers.emplace_back(work);
-    } catch (const std::system_error&) {
-        // No further thread to be had: those started and this one share the slots.
+        });
     }
-    work();
-    for (std::thread& worker : workers) worker.join();
+}
+
+// Buffers a load is about to fill keep their memory (emptied, not released), so that a reload writes
+// into memory the process holds already; every other buffer is released. After the load, buffers that
+// hold far less than their memory give the rest back.
+std::vector<bool> BuffersOfLoad() {
+    std::vector<bool> kept(kCurveBufferCount, false);
+    const int areas = std::clamp<int32_t>(AreaCount, 0, kAreaCount);
+    for (int area = 1; area <= areas; ++area)
+        for (int n = 1; n <= CountedSlots(area); ++n) {
+            const TCurveSlot& slot = CurveSlots[area][n];
+            if (IsCurveSlotUsed(slot) && IsValidBufferIndex(slot.BufferIndex))
+                kept[static_cast<size_t>(slot.BufferIndex)] = true;
+        }
+    for (const TLogicalVar& source : LogicalVarSources)
+        if (IsValidBufferIndex(source.BufferIndex)) kept[static_cast<size_t>(source.BufferIndex)] = true;
+    return kept;
+}
+
+template <typename TArrays>
+void EmptyArrays(TArrays& arrays, const std::vector<bool>& kept) {
+    for (size_t b = 0; b < arrays.size(); ++b) {
+        if (b < kept.size() && kept[b])
+            arrays[b].clear();
+        else
+            std::remove_reference_t<decltype(arrays[b])>().swap(arrays[b]);
+    }
+}
+
+// What EmptyCurveBuffers leaves, with the memory of the buffers about to be loaded kept.
+void EmptyCurveBuffersForLoad() {
+    const std::vector<bool> kept = BuffersOfLoad();
+    EmptyArrays(CurveValues, kept);
+    EmptyArrays(CurveStrings, kept);
+    EmptyArrays(CurveTimes, kept);
+    for (std::vector<double>& times : CommonTimeStamps) times.clear();
+    for (TCurveBufferInfo& info : CurveBufferInfos) {
+        info.StartTime = NullTime;
+        info.SampleCount = 0;
+        info.DataMax = kNoDataMax;
+        info.DataMin = kNoDataMin;
+    }
+}
+
+template <typename TArrays>
+void TrimArrays(TArrays& arrays) {
+    constexpr size_t kSlackElements = 1 << 18;
+    for (auto& array : arrays)
+        if (array.capacity() - array.size() > std::max(array.size() / 4, kSlackElements))
+            array.shrink_to_fit();
 }
 
 // Appends the time-stamp list of a connection in one opened file; false when it cannot be read.
@@ -444,21 +549,20 @@ void LoadAllCurveData(TOwnerWindow owner) {
     DataBeginTime = FarFutureTime;  // so that the first curve sets both ends
     DataEndTime = NullTime;
     RealtimeDataMode = UseRealtimeClock.load();
-    EmptyCurveBuffers();
+    EmptyCurveBuffersForLoad();
     // Side by side too: without the time stamps every file would count as having no clock and, with
     // the realtime clock option on, every curve would stay empty.
     LoadDataFileTimeStamps();
 
     std::vector<TSlotLoad> loads = CollectSlotLoads();
-    const int threads = LoadThreadCount();
-    if (threads > 1) {
+    if (CurveLoadThreads.load() != 1) {
         ChooseReadAhead(loads);
-        ReadAhead(owner, loads, threads);
+        ReadAhead(owner, loads, LoadThreadCount(loads));
     }
     for (TSlotLoad& load : loads) {
         TCurveSlot& slot = CurveSlots[load.Area][load.Slot];
         if (load.ReadAhead) {
-            ApplyDamageMarks(load.Marks);
+            MakeLoadEffects(load.Effects);
             if (load.Failure) std::rethrow_exception(load.Failure);
             if (!load.Found) continue;
         } else if (slot.SourceKind == kLogicalSourceKind) {
@@ -470,6 +574,8 @@ void LoadAllCurveData(TOwnerWindow owner) {
         UpdateDataTimeRange(slot.ConnectionIndex, slot.BufferIndex, load.Area, load.Slot, true);
     }
     ReleaseBlockIndexes();
+    TrimArrays(CurveValues);
+    TrimArrays(CurveTimes);
 }
 
 void SetCurveLoadThreads(int threads) {

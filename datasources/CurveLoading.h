@@ -8,9 +8,10 @@
 // data and view window widen to the loaded data.
 //
 // Everything here is called on the GUI thread; LoadAllCurveData holds CurveLoadBusy while it runs. It reads
-// the channel slots whose files a block reader serves on a few worker threads, one buffer per task, and does
-// everything else (time stamps, logical curves, other formats, the data window, the damage log) on the
-// calling thread in slot order, so that the result is that of a load on one thread.
+// the channel slots whose files the block or the compressed readers serve on a few worker threads, one file
+// after another, and does everything else (time stamps, logical curves, other formats, the data window, the
+// damage log and the messages the reads leave) on the calling thread in slot order, so that the result is
+// that of a load on one thread. The buffers a load fills keep their memory from the load before.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -73,9 +74,9 @@ struct TNewCurve {
 // range. The owner window is handed to the readers for their messages.
 void LoadAllCurveData(TOwnerWindow owner);
 
-// Threads LoadAllCurveData reads with: 0 (the default) as many as the machine has, at most 4 (each reading
-// thread keeps about 8 MB of staging memory); 1 reads every slot on the calling thread. Values are limited
-// to 0..kMaxCurveLoadThreads.
+// Threads LoadAllCurveData reads with: 0 (the default) as many as the machine has, at most 4, and only the
+// calling one for files of a few MB; 1 loads every slot in slot order on the calling thread. Values are
+// limited to 0..kMaxCurveLoadThreads.
 constexpr int kMaxCurveLoadThreads = 8;
 void SetCurveLoadThreads(int threads);
 

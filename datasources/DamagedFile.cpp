@@ -5,28 +5,10 @@
 
 #include <sys/stat.h>
 
+#include "datasources/LoadEffects.h"
 #include "model/LogWriter.h"
 
 namespace qor {
-
-namespace {
-
-thread_local TDamageMarkList* CapturedMarks = nullptr;
-
-}  // namespace
-
-TDamageMarkCapture::TDamageMarkCapture(TDamageMarkList& marks) : previous_(CapturedMarks) {
-    CapturedMarks = &marks;
-}
-
-TDamageMarkCapture::~TDamageMarkCapture() {
-    CapturedMarks = previous_;
-}
-
-void ApplyDamageMarks(const TDamageMarkList& marks) {
-    for (const TDamageMark& mark : marks)
-        MarkDataFileDamaged(mark.DataFileName, mark.Tag, mark.Code, mark.Text);
-}
 
 std::string DamageMarkerName(const std::string& dataFileName) {
     return dataFileName + ".bad";
@@ -39,8 +21,8 @@ bool IsDataFileMarkedDamaged(const std::string& dataFileName) {
 
 bool MarkDataFileDamaged(const std::string& dataFileName, const std::string& tag, int32_t code,
                          const std::string& text) {
-    if (CapturedMarks != nullptr) {
-        CapturedMarks->push_back({dataFileName, tag, code, text});
+    if (LoadEffectsCaptured()) {
+        MakeOrDeferLoadEffect([=] { MarkDataFileDamaged(dataFileName, tag, code, text); });
         return true;
     }
     if (IsDataFileMarkedDamaged(dataFileName)) return false;

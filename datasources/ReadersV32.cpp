@@ -3,20 +3,22 @@
 #include <sys/mman.h>
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "datasources/DamagedFile.h"
 #include "datasources/DataFileInfo.h"
 #include "datasources/DataFileIo.h"
+#include "datasources/FloatRecords.h"
+#include "datasources/LoadWorkers.h"
 #include "datasources/OpenedDataFiles.h"
 #include "datasources/SampleBlocks.h"
+#include "datasources/SampleRange.h"
 #include "model/CurveModel.h"
 #include "model/Descramble.h"
 #include "model/SafeParse.h"
@@ -26,73 +28,21 @@ namespace qor {
 
 namespace {
 
-// Raw records of this many bytes are gathered before they are expanded, so that the sample array of a
-// channel is sized once for most files; larger channels are expanded in several steps.
-constexpr size_t kChunkBytes = 8u << 20;
-// One read takes the count and this many record bytes: a full block as the recorder writes it.
+// The blocks are read from the file in runs of at most kRunBytes (one read each; blocks closer than
+// kRunGapBytes share a run with the bytes between them), and the runs in windows of at most kWindowBytes,
+// one window after another: the memory a read keeps beside the curve buffers is one window.
+constexpr size_t kWindowBytes = 8u << 20;
+constexpr size_t kRunBytes = 1u << 20;
+size_t WindowBytes = kWindowBytes;
+size_t RunBytes = kRunBytes;
+constexpr int64_t kRunGapBytes = 64 << 10;
+// The first read of a block takes the count and this many record bytes: a full block as the recorder writes
+// it. Larger blocks (16-bit and text records) are read whole when they are decoded.
 constexpr size_t kUsualRecordBytes = 15000;
-
-struct TBlockSpan {
-    size_t At = 0;  // first record byte in the chunk
-    uint32_t Records = 0;
-    uint32_t Singles = 0;  // records that stand for exactly one sample
-};
-
-// Buffers kept between the reads of one thread; they grow to the largest size needed and are reused.
-struct TReadBuffers {
-    std::vector<uint32_t> SignalOffsets;                       // block offsets of the signal, in index order
-    std::vector<std::pair<uint32_t, uint32_t>> SortedOffsets;  // (offset, position in SignalOffsets)
-    // Per block: where its room ends (the next block of the signal, or the index).
-    std::vector<int64_t> BlockEnds;
-    std::vector<uint8_t> Chunk;  // descrambled records of the blocks being gathered
-    std::vector<TBlockSpan> ChunkBlocks;
-};
-
-TReadBuffers& Buffers() {
-    thread_local TReadBuffers buffers;
-    return buffers;
-}
+constexpr size_t kMaxCurveSamples = static_cast<size_t>(std::numeric_limits<int32_t>::max());
 
 // Damage found by reads running side by side is marked and logged by one of them at a time.
 std::mutex DamageMarking;
-
-// Samples expanded from the records go through a small staging area into the curve buffer, so that the
-// buffer's memory is written once (no zero-filling before it is written).
-class TValueSink {
-public:
-    explicit TValueSink(std::vector<float>& target) : target_(target) {}
-    ~TValueSink() { flush(); }
-    TValueSink(const TValueSink&) = delete;
-    TValueSink& operator=(const TValueSink&) = delete;
-
-    void put(uint8_t count, float value) {
-        if (filled_ + count > kStageSamples) flush();
-        float* out = stage_.data() + filled_;
-        if (count == 1)
-            *out = value;
-        else
-            std::fill(out, out + count, value);
-        filled_ += count;
-    }
-    // Room for `count` samples written by the caller (count at most kStageSamples).
-    float* claim(size_t count) {
-        if (filled_ + count > kStageSamples) flush();
-        float* out = stage_.data() + filled_;
-        filled_ += count;
-        return out;
-    }
-    void flush() {
-        target_.insert(target_.end(), stage_.data(), stage_.data() + filled_);
-        filled_ = 0;
-    }
-
-    static constexpr size_t kStageSamples = 8192;  // more than a full bit or float block
-
-private:
-    std::vector<float>& target_;
-    std::array<float, kStageSamples> stage_;
-    size_t filled_ = 0;
-};
 
 // Large sample arrays are backed by huge pages where the system allows it: far fewer page faults while the
 // fresh memory is written.
@@ -112,16 +62,26 @@ bool IsBinaryBlockFormat(int16_t format) {
 template <typename T>
 void GrowFor(std::vector<T>& samples, size_t needed, bool exact) {
     if (needed <= samples.capacity()) return;
-    // The first read into an empty buffer knows its size; appending to earlier files grows geometrically so
-    // that a curve over many files is not copied once per file.
+    // The first read into an empty buffer knows about its size; appending to earlier files grows
+    // geometrically so that a curve over many files is not copied once per file.
     const size_t geometric = samples.capacity() + samples.capacity() / 2;
     samples.reserve(exact ? needed : std::max(needed, geometric));
     if constexpr (std::is_same_v<T, float>)
         AdviseHugePages(samples.data() + samples.size(), (samples.capacity() - samples.size()) * sizeof(T));
 }
 
+// Copies n scrambled bytes and descrambles the copy (the key restarting at `in`).
+void CopyDescrambled(const uint8_t* in, uint8_t* out, size_t n) {
+    const uint8_t* key = DescrambleKeyTable.data();
+    for (size_t done = 0; done < n; done += DescrambleBlockSize) {
+        const size_t part = std::min<size_t>(n - done, DescrambleBlockSize);
+        for (size_t i = 0; i < part; ++i) out[done + i] = in[done + i] ^ key[i];
+    }
+}
+
 // The value of one record of each numeric form (the count byte comes first in every form).
 struct TFloatRecordValue {
+    static constexpr size_t kBytes = 5;
     float operator()(const uint8_t* record, bool& nanSeen) const {
         float value;
         std::memcpy(&value, record + 1, sizeof(value));
@@ -131,6 +91,7 @@ struct TFloatRecordValue {
     }
 };
 struct TInt16RecordValue {
+    static constexpr size_t kBytes = 3;
     bool HighByteFirst;
     float operator()(const uint8_t* record, bool&) const {
         const uint16_t bits = HighByteFirst ? static_cast<uint16_t>((record[1] << 8) | record[2])
@@ -139,70 +100,83 @@ struct TInt16RecordValue {
     }
 };
 struct TBitRecordValue {
+    static constexpr size_t kBytes = 2;
     float operator()(const uint8_t* record, bool&) const { return record[1] != 0 ? 1.0f : 0.0f; }
 };
 
-struct TValueRange {
-    float High = -std::numeric_limits<float>::infinity();
-    float Low = std::numeric_limits<float>::infinity();
-    bool NanSeen = false;
-};
-
-// Expands the records of one block: c copies of each record's value, scaled as (raw - offset) x gain when
-// Scaled; with Ranged every record's value enters the range, also one that stands for no sample. A block
-// whose records all stand for one sample takes the short way, four records at a time.
+// Decodes the records of one descrambled block onto the end of the array: c copies of each record's value,
+// scaled as (raw - offset) x gain when Scaled; with Ranged every record's value enters the range, also one
+// that stands for no sample. The array is first grown by one sample per record, which the usual block (every
+// record one sample) fills in one pass; at the first record that stands for another count the rest of the
+// block is appended record by record.
 template <bool Scaled, bool Ranged, typename Value>
-void ExpandBlock(const uint8_t* records, const TBlockSpan& block, size_t recordBytes, Value value,
-                 float offset, float gain, TValueRange& range, TValueSink& sink) {
-    constexpr int kLanes = 4;  // independent range accumulators, so that the loop does not wait on one
-    float high[kLanes];
-    float low[kLanes];
-    for (int k = 0; k < kLanes; ++k) {
-        high[k] = range.High;
-        low[k] = range.Low;
-    }
-    bool nanSeen = false;
+void DecodeBlock(const uint8_t* records, uint32_t count, Value value, float offset, float gain,
+                 TSampleRange& range, bool& nanSeen, std::vector<float>& values) {
     const auto take = [offset, gain](float v) { return Scaled ? (v - offset) * gain : v; };
-    const uint32_t count = block.Records;
-    if (block.Singles == count && count <= TValueSink::kStageSamples) {
-        float* out = sink.claim(count);
-        uint32_t r = 0;
-        for (; r + kLanes <= count; r += kLanes) {
-            for (int k = 0; k < kLanes; ++k) {
-                const float v = take(value(records + (r + k) * recordBytes, nanSeen));
-                if constexpr (Ranged) {
-                    high[k] = std::max(high[k], v);
-                    low[k] = std::min(low[k], v);
-                }
-                out[r + k] = v;
-            }
-        }
-        for (; r < count; ++r) {
-            const float v = take(value(records + r * recordBytes, nanSeen));
-            if constexpr (Ranged) {
-                high[0] = std::max(high[0], v);
-                low[0] = std::min(low[0], v);
-            }
-            out[r] = v;
-        }
-    } else {
-        for (uint32_t r = 0; r < count; ++r) {
-            const uint8_t* record = records + r * recordBytes;
-            const float v = take(value(record, nanSeen));
-            if constexpr (Ranged) {
-                high[0] = std::max(high[0], v);
-                low[0] = std::min(low[0], v);
-            }
-            sink.put(record[0], v);
-        }
+    bool nan = false;
+    const size_t at = values.size();
+    values.resize(at + count);
+    float* out = values.data() + at;
+    uint32_t r = 0;
+    for (; r < count; ++r) {
+        const uint8_t* record = records + r * Value::kBytes;
+        if (record[0] != 1) break;
+        out[r] = take(value(record, nan));
     }
-    for (int k = 0; k < kLanes; ++k) {
-        range.High = std::max(range.High, high[k]);
-        range.Low = std::min(range.Low, low[k]);
+    if constexpr (Ranged) range.widen(out, r);
+    nanSeen |= nan;
+    if (r == count) return;
+    values.resize(at + r);
+    for (; r < count; ++r) {
+        const uint8_t* record = records + r * Value::kBytes;
+        const float v = take(value(record, nanSeen));
+        if constexpr (Ranged) range.widen(v);
+        if (record[0] != 0) values.insert(values.end(), record[0], v);
     }
-    range.NanSeen |= nanSeen;
 }
 
+// Per thread: the descrambled records of the block being decoded, and the bytes of a block read alone.
+struct TThreadBuffers {
+    std::vector<uint8_t> Records;
+    std::vector<uint8_t> Block;
+};
+
+TThreadBuffers& ThreadBuffers() {
+    thread_local TThreadBuffers buffers;
+    return buffers;
+}
+
+// One block of a signal, in index order.
+struct TBlockRef {
+    int64_t Offset = 0;
+    int64_t Room = 0;       // bytes up to the next block of the signal (blocks never overlap) or the index
+    uint32_t Window = 0;    // the window whose runs hold its first bytes
+    uint32_t Run = 0;       // the run among them
+    size_t At = 0;          // where its first bytes lie in the window's buffer
+    size_t FirstBytes = 0;  // bytes read with the run: the count and the records of a usual block
+};
+
+// A run of the file read with one call into a window's buffer.
+struct TRun {
+    int64_t Offset = 0;
+    size_t Bytes = 0;
+    size_t At = 0;   // in the window's buffer
+    size_t Got = 0;  // bytes the read gave
+};
+
+struct TWindow {
+    size_t FirstRun = 0;
+    size_t EndRun = 0;
+    size_t Bytes = 0;
+};
+
+// The bytes of one window: its runs read from the file side by side.
+struct TWindowBuffer {
+    std::vector<uint8_t> Bytes;
+    const std::vector<TRun>* Runs = nullptr;
+};
+
+// One channel's read of one file, set up on the calling thread and then decoded window by window.
 class TChannelRead {
 public:
     TChannelRead(const TSampleReadRequest& request, const TOpenedDataFile& file, TRecordForm form)
@@ -212,15 +186,49 @@ public:
           recordBytes_(RecordBytes(form)),
           info_(CurveBufferInfos[static_cast<size_t>(request.BufferIndex)]),
           bigEndian_(request.TypeCode == 0),
-          scaled_(!(request.Offset == 0.0f && request.Gain == 1.0f)),
-          buffers_(Buffers()) {}
+          scaled_(!(request.Offset == 0.0f && request.Gain == 1.0f)) {}
 
-    void run(const TBlockIndex& index, const TSignalKey& key) {
+    // Prepares the buffer and lists the signal's blocks; false when it has none to read.
+    void plan(const TBlockIndex& index, const TSignalKey& key) {
         prepareBuffer();
-        collectOffsets(index, key);
-        limitBlocks(index.start());
-        gatherBlocks();
+        collectBlocks(index, key);
+        reserve();
     }
+
+    std::vector<TBlockRef>& blocks() { return blocks_; }
+
+    // Decodes the blocks, in index order, up to the first whose first bytes lie in a later window than
+    // `window`; those of an earlier window (a signal whose index does not list its blocks in file order)
+    // are read alone.
+    void decodeUpTo(uint32_t window, const TWindowBuffer& buffer) {
+        while (!stopped_ && next_ < blocks_.size() && blocks_[next_].Window <= window) {
+            const TBlockRef& block = blocks_[next_++];
+            if (block.Window == window) {
+                const TRun& run = (*buffer.Runs)[block.Run];
+                const size_t inRun = static_cast<size_t>(block.Offset - run.Offset);
+                const size_t got = run.Got > inRun ? std::min(run.Got - inRun, block.FirstBytes) : 0;
+                decodeBlock(block, buffer.Bytes.data() + block.At, got);
+            } else {
+                std::vector<uint8_t>& bytes = ThreadBuffers().Block;
+                if (bytes.size() < block.FirstBytes) bytes.resize(block.FirstBytes);
+                const size_t got = ReadDataFileAt(file_.Handle, block.Offset, bytes.data(), block.FirstBytes);
+                decodeBlock(block, bytes.data(), got);
+            }
+        }
+    }
+
+    // Ends the read: the range and the count of the buffer, a NaN's mark.
+    void finish() {
+        if (rangeUsed_) {
+            info_.DataMax = std::max(info_.DataMax, static_cast<double>(range_.High));
+            info_.DataMin = std::min(info_.DataMin, static_cast<double>(range_.Low));
+        }
+        const size_t held = form_ == TRecordForm::Text ? texts().size() : values().size();
+        info_.SampleCount = static_cast<int32_t>(std::min(held, kMaxCurveSamples));
+        if (nanSeen_) markDamaged();
+    }
+
+    void stop() { stopped_ = true; }
 
 private:
     std::vector<float>& values() { return CurveValues[static_cast<size_t>(request_.BufferIndex)]; }
@@ -237,8 +245,7 @@ private:
     void prepareBuffer() {
         const size_t held = form_ == TRecordForm::Text ? texts().size() : values().size();
         if (info_.SampleCount < 0 || static_cast<size_t>(info_.SampleCount) > held)
-            info_.SampleCount =
-                static_cast<int32_t>(std::min<size_t>(held, std::numeric_limits<int32_t>::max()));
+            info_.SampleCount = static_cast<int32_t>(std::min(held, kMaxCurveSamples));
         if (form_ == TRecordForm::Text)
             texts().resize(static_cast<size_t>(info_.SampleCount));
         else
@@ -250,161 +257,155 @@ private:
         firstFill_ = info_.SampleCount == 0;
     }
 
-    void collectOffsets(const TBlockIndex& index, const TSignalKey& key) {
-        buffers_.SignalOffsets.clear();
+    // The signal's blocks in index order, each with its room: up to the next block of the signal or up to
+    // the index. An offset listed again gets no room, so that a block is never read twice; blocks without
+    // room for a count (outside the sample area, or listed again) are passed over without a mark, which
+    // stands only for damaged records (a file still being written may list blocks it has not yet written).
+    void collectBlocks(const TBlockIndex& index, const TSignalKey& key) {
+        std::vector<int64_t> offsets;
         for (const uint32_t position : index.positionsOf(key)) {
             TIndexEntry entry;
             if (!index.entryAt(position, entry)) break;  // the index is exhausted
             if (entry.NoTime) continue;
-            for (uint32_t k = 0; k < entry.ListedBlocks; ++k)
-                buffers_.SignalOffsets.push_back(index.blockOffset(entry, k));
+            for (uint32_t k = 0; k < entry.ListedBlocks; ++k) offsets.push_back(index.blockOffset(entry, k));
         }
-    }
-
-    // Each block has room up to the next block of the signal (blocks never overlap) or up to the index;
-    // an offset listed again gets no room, so that a block is never read twice.
-    void limitBlocks(int64_t indexStart) {
-        const size_t count = buffers_.SignalOffsets.size();
-        buffers_.SortedOffsets.resize(count);
-        for (size_t i = 0; i < count; ++i)
-            buffers_.SortedOffsets[i] = {buffers_.SignalOffsets[i], static_cast<uint32_t>(i)};
-        std::sort(buffers_.SortedOffsets.begin(), buffers_.SortedOffsets.end());
-        buffers_.BlockEnds.assign(count, 0);
-        for (size_t s = 0; s < count;) {
+        std::vector<std::pair<int64_t, size_t>> sorted(offsets.size());
+        for (size_t i = 0; i < offsets.size(); ++i) sorted[i] = {offsets[i], i};
+        std::sort(sorted.begin(), sorted.end());
+        std::vector<int64_t> ends(offsets.size(), 0);
+        for (size_t s = 0; s < sorted.size();) {
             size_t next = s + 1;
-            while (next < count && buffers_.SortedOffsets[next].first == buffers_.SortedOffsets[s].first)
-                ++next;
-            const int64_t end =
-                next < count ? static_cast<int64_t>(buffers_.SortedOffsets[next].first) : indexStart;
-            buffers_.BlockEnds[buffers_.SortedOffsets[s].second] =
-                end;  // the first listing in index order is read
+            while (next < sorted.size() && sorted[next].first == sorted[s].first) ++next;
+            ends[sorted[s].second] = next < sorted.size() ? sorted[next].first : index.start();
             s = next;
         }
-    }
-
-    void gatherBlocks() {
-        size_t used = 0;
-        buffers_.ChunkBlocks.clear();
-        for (size_t i = 0; i < buffers_.SignalOffsets.size(); ++i) {
-            const int64_t offset = buffers_.SignalOffsets[i];
-            const int64_t room = buffers_.BlockEnds[i] - offset;
-            // Outside the sample area, or listed again: skipped without a mark, which stands only for
-            // damaged records (a file still being written may list blocks it has not yet written).
+        for (size_t i = 0; i < offsets.size(); ++i) {
+            const int64_t room = ends[i] - offsets[i];
             if (room < static_cast<int64_t>(kBlockCountBytes)) continue;
-            const size_t first =
+            TBlockRef block;
+            block.Offset = offsets[i];
+            block.Room = room;
+            block.FirstBytes =
                 static_cast<size_t>(std::min<int64_t>(room, kBlockCountBytes + kUsualRecordBytes));
-            if (buffers_.Chunk.size() < used + first) buffers_.Chunk.resize(used + first);
-            const size_t got = ReadDataFileAt(file_.Handle, offset, buffers_.Chunk.data() + used, first);
-            if (got < kBlockCountBytes) break;  // the file cannot be read here: keep what was read
-            const uint32_t records = getLE<uint16_t>(buffers_.Chunk.data(), used);
-            const size_t recordBytes = static_cast<size_t>(records) * recordBytes_;
-            if (records > MaxBlockRecords(form_)) {  // more records than a block can hold
-                markDamaged();
-                continue;
-            }
-            if (static_cast<int64_t>(kBlockCountBytes + recordBytes) > room) continue;
-            const size_t blockBytes = kBlockCountBytes + recordBytes;
-            if (got < blockBytes) {
-                if (buffers_.Chunk.size() < used + blockBytes) buffers_.Chunk.resize(used + blockBytes);
-                const size_t rest = ReadDataFileAt(file_.Handle, offset + static_cast<int64_t>(got),
-                                                   buffers_.Chunk.data() + used + got, blockBytes - got);
-                if (got + rest < blockBytes) break;  // the file ended under the reader
-            }
-            XorDescramble(buffers_.Chunk.data() + used + kBlockCountBytes, static_cast<int32_t>(recordBytes));
-            buffers_.ChunkBlocks.push_back({used + kBlockCountBytes, records});
-            used += blockBytes;
-            if (used >= kChunkBytes) {
-                if (!expandChunk()) return;
-                used = 0;
-                buffers_.ChunkBlocks.clear();
-            }
+            blocks_.push_back(block);
         }
-        expandChunk();
     }
 
-    // Expands the gathered blocks into the buffer. False when the buffer cannot take them.
-    bool expandChunk() {
-        if (buffers_.ChunkBlocks.empty()) return true;
-        uint64_t total = 0;
-        for (TBlockSpan& block : buffers_.ChunkBlocks) {
-            const uint8_t* record = buffers_.Chunk.data() + block.At;
-            uint32_t singles = 0;
-            for (uint32_t r = 0; r < block.Records; ++r, record += recordBytes_) {
-                total += record[0];
-                singles += record[0] == 1 ? 1u : 0u;
-            }
-            block.Singles = singles;
+    // Room for the samples of usual blocks (one sample per record), once for the first file of a buffer.
+    void reserve() {
+        if (form_ == TRecordForm::Text) return;
+        size_t records = 0;
+        for (const TBlockRef& block : blocks_)
+            records += (block.FirstBytes - kBlockCountBytes) / recordBytes_;
+        std::vector<float>& samples = values();
+        GrowFor(samples, samples.size() + std::min(records, kMaxCurveSamples), firstFill_);
+    }
+
+    // Decodes one block from its first `got` bytes at `head`.
+    void decodeBlock(const TBlockRef& block, const uint8_t* head, size_t got) {
+        if (got < kBlockCountBytes) {  // the file cannot be read here: keep what was read
+            stopped_ = true;
+            return;
         }
-        const uint64_t start = static_cast<uint64_t>(info_.SampleCount);
-        if (start + total > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) {
-            return false;  // more samples than a curve can count
+        const uint32_t count = getLE<uint16_t>(head, 0);
+        if (count > MaxBlockRecords(form_)) {  // more records than a block can hold
+            markDamaged();
+            return;
         }
-        const size_t end = static_cast<size_t>(start + total);
-        if (form_ == TRecordForm::Text) {
-            GrowFor(texts(), end, firstFill_);
-            texts().resize(end);
-            expandTexts(texts().data() + start);
+        const size_t recordBytes = static_cast<size_t>(count) * recordBytes_;
+        if (static_cast<int64_t>(kBlockCountBytes + recordBytes) > block.Room) return;
+        const bool whole = got >= kBlockCountBytes + recordBytes;
+        if (form_ == TRecordForm::Float && whole) {  // the usual block: descrambled while it is decoded
+            decodeFloats(head + kBlockCountBytes, DescrambleKeyTable.data(), count);
+            return;
+        }
+        std::vector<uint8_t>& plain = ThreadBuffers().Records;
+        if (plain.size() < recordBytes) plain.resize(recordBytes);
+        if (whole) {
+            CopyDescrambled(head + kBlockCountBytes, plain.data(), recordBytes);
         } else {
-            GrowFor(values(), end, firstFill_);
-            TValueSink sink(values());
-            switch (form_) {
-                case TRecordForm::Bit:
-                    expandBits(sink);
-                    break;
-                case TRecordForm::Int16:
-                    expandNumbers(sink, TInt16RecordValue{bigEndian_});
-                    break;
-                default:
-                    expandNumbers(sink, TFloatRecordValue{});
-                    break;
+            // A block larger than its first read: its records are read whole.
+            if (ReadDataFileAt(file_.Handle, block.Offset + static_cast<int64_t>(kBlockCountBytes),
+                               plain.data(), recordBytes) < recordBytes) {
+                stopped_ = true;  // the file ended under the reader
+                return;
             }
+            XorDescramble(plain.data(), static_cast<int32_t>(recordBytes));
         }
-        info_.SampleCount = static_cast<int32_t>(end);
-        firstFill_ = false;
-        if (nanSeen_) markDamaged();
-        return true;
+        if (form_ == TRecordForm::Float)
+            decodeFloats(plain.data(), PlainRecordsKey(), count);
+        else
+            decodeRecords(plain.data(), count);
     }
 
-    template <typename Value>
-    void expandNumbers(TValueSink& sink, Value value) {
-        TValueRange range;
-        const float offset = request_.Offset;
-        const float gain = request_.Gain;
-        for (const TBlockSpan& block : buffers_.ChunkBlocks) {
-            const uint8_t* records = buffers_.Chunk.data() + block.At;
+    // Float records, record r being the bytes records[5r ..] XORed with key[5r ..].
+    void decodeFloats(const uint8_t* records, const uint8_t* key, uint32_t count) {
+        std::vector<float>& samples = values();
+        const size_t at = samples.size();
+        samples.resize(at + count);
+        const TFloatScaling scaling{scaled_, request_.Offset, request_.Gain};
+        uint32_t r = DecodeSingleFloats(records, key, count, scaling, samples.data() + at, range_, nanSeen_);
+        rangeUsed_ = rangeUsed_ || count > 0;
+        if (r < count) {
+            // Records that stand for another count than one: appended one by one.
+            samples.resize(at + r);
+            for (; r < count; ++r) {
+                uint8_t record[kFloatRecordBytes];
+                for (size_t k = 0; k < kFloatRecordBytes; ++k)
+                    record[k] = records[r * kFloatRecordBytes + k] ^ key[r * kFloatRecordBytes + k];
+                const float v = scaling.Scaled
+                                    ? (TFloatRecordValue{}(record, nanSeen_) - scaling.Offset) * scaling.Gain
+                                    : TFloatRecordValue{}(record, nanSeen_);
+                range_.widen(v);
+                if (record[0] != 0) samples.insert(samples.end(), record[0], v);
+            }
+        }
+        if (samples.size() > kMaxCurveSamples) {  // more samples than a curve can count
+            samples.resize(at);
+            stopped_ = true;
+        }
+    }
+
+    // Bit and 16-bit records, descrambled.
+    void decodeRecords(const uint8_t* records, uint32_t count) {
+        if (form_ == TRecordForm::Text) {
+            decodeTexts(records, count);
+            return;
+        }
+        std::vector<float>& samples = values();
+        const size_t before = samples.size();
+        if (form_ == TRecordForm::Bit) {
+            DecodeBlock<false, false>(records, count, TBitRecordValue{}, 0.0f, 1.0f, range_, nanSeen_,
+                                      samples);
+        } else {
+            const TInt16RecordValue value{bigEndian_};
             if (scaled_)
-                ExpandBlock<true, true>(records, block, recordBytes_, value, offset, gain, range, sink);
+                DecodeBlock<true, true>(records, count, value, request_.Offset, request_.Gain, range_,
+                                        nanSeen_, samples);
             else
-                ExpandBlock<false, true>(records, block, recordBytes_, value, offset, gain, range, sink);
+                DecodeBlock<false, true>(records, count, value, 0.0f, 1.0f, range_, nanSeen_, samples);
+            rangeUsed_ = rangeUsed_ || count > 0;
         }
-        nanSeen_ = nanSeen_ || range.NanSeen;
-        bool any = false;
-        for (const TBlockSpan& block : buffers_.ChunkBlocks) any = any || block.Records > 0;
-        if (any) {
-            info_.DataMax = std::max(info_.DataMax, static_cast<double>(range.High));
-            info_.DataMin = std::min(info_.DataMin, static_cast<double>(range.Low));
+        if (samples.size() > kMaxCurveSamples) {  // more samples than a curve can count
+            samples.resize(before);
+            stopped_ = true;
         }
     }
 
-    void expandBits(TValueSink& sink) const {
-        TValueRange unused;
-        for (const TBlockSpan& block : buffers_.ChunkBlocks) {
-            const uint8_t* records = buffers_.Chunk.data() + block.At;
-            ExpandBlock<false, false>(records, block, recordBytes_, TBitRecordValue{}, 0.0f, 1.0f, unused,
-                                      sink);
+    void decodeTexts(const uint8_t* records, uint32_t count) {
+        std::vector<std::string>& strings = texts();
+        const size_t before = strings.size();
+        const uint8_t* record = records;
+        for (uint32_t r = 0; r < count; ++r, record += recordBytes_) {
+            const uint8_t copies = record[0];
+            if (copies == 0) continue;
+            const size_t length = std::min<size_t>(record[1], kMaxTextSampleChars);
+            strings.insert(strings.end(), copies,
+                           std::string(reinterpret_cast<const char*>(record + 2), length));
         }
-    }
-
-    void expandTexts(std::string* out) const {
-        for (const TBlockSpan& block : buffers_.ChunkBlocks) {
-            const uint8_t* record = buffers_.Chunk.data() + block.At;
-            for (uint32_t r = 0; r < block.Records; ++r, record += recordBytes_) {
-                const uint8_t count = record[0];
-                if (count == 0) continue;
-                const size_t length = std::min<size_t>(record[1], kMaxTextSampleChars);
-                const std::string text(reinterpret_cast<const char*>(record + 2), length);
-                for (uint8_t k = 0; k < count; ++k) *out++ = text;
-            }
+        if (strings.size() > kMaxCurveSamples) {
+            strings.resize(before);
+            stopped_ = true;
         }
     }
 
@@ -415,39 +416,175 @@ private:
     TCurveBufferInfo& info_;
     const bool bigEndian_;
     const bool scaled_;
-    TReadBuffers& buffers_;
+    std::vector<TBlockRef> blocks_;
+    size_t next_ = 0;
+    TSampleRange range_;
+    bool rangeUsed_ = false;
     bool marked_ = false;
     bool nanSeen_ = false;
     bool firstFill_ = true;
+    bool stopped_ = false;
 };
 
-}  // namespace
-
-void ReadChannelSamplesV32(const TSampleReadRequest& request) {
-    if (!IsValidBufferIndex(request.BufferIndex)) return;
-    const int row = request.FileRow;
-    if (row < 0 || row >= OpenedDataFileCount || static_cast<size_t>(row) >= OpenedDataFiles.size()) return;
-    const TOpenedDataFile& file = OpenedDataFiles[static_cast<size_t>(row)];
-    if (LowerAscii(file.FileName).find("online.cfg") != std::string::npos) return;  // never a data file
-    if (!IsBinaryBlockFormat(file.Format) || !IsOpenDataFileHandle(file.Handle)) return;
-
+// The signal key and record form of a request, or false when the channel cannot be read from the file.
+bool ResolveRequest(const TSampleReadRequest& request, const TOpenedDataFile& file, TSignalKey& key,
+                    TRecordForm& form) {
     const uint8_t kindCode = SignalKindCode(file.Format, request.ValueKind, request.TypeCode);
     int16_t keyChannel = request.ChannelNumber;
     if (request.ValueKind == kValueKindBit && file.Format != kFormatBinary80) {
         // The older formats number bit channels after the analog ones.
         TConnection* connection = nullptr;
-        if (!GetChannelRecord(row, request.ConnectionIndex, request.ChannelNumber, nullptr, &connection))
-            return;
+        if (!GetChannelRecord(request.FileRow, request.ConnectionIndex, request.ChannelNumber, nullptr,
+                              &connection))
+            return false;
         keyChannel = static_cast<int16_t>(request.ChannelNumber - connection->AnalogChannelCount);
     }
-    const TSignalKey key = BuildSignalKey(file.Format, request.ConnectionNumber, kindCode, keyChannel);
+    key = BuildSignalKey(file.Format, request.ConnectionNumber, kindCode, keyChannel);
+    form = RecordFormOf(request.ValueKind, kindCode);
+    return true;
+}
 
-    const std::shared_ptr<const TBlockIndex> index = BlockIndexOfFile(row);
+// The opened file every request names, when it is a binary block file that can be read.
+const TOpenedDataFile* ReadableFile(int row) {
+    if (row < 0 || row >= OpenedDataFileCount || static_cast<size_t>(row) >= OpenedDataFiles.size())
+        return nullptr;
+    const TOpenedDataFile& file = OpenedDataFiles[static_cast<size_t>(row)];
+    if (LowerAscii(file.FileName).find("online.cfg") != std::string::npos)
+        return nullptr;  // never a data file
+    if (!IsBinaryBlockFormat(file.Format) || !IsOpenDataFileHandle(file.Handle)) return nullptr;
+    return &file;
+}
+
+// Places the first bytes of every block in runs, in file order, and the runs in windows.
+void PlanWindows(std::vector<std::unique_ptr<TChannelRead>>& channels, std::vector<TRun>& runs,
+                 std::vector<TWindow>& windows) {
+    std::vector<TBlockRef*> byOffset;
+    for (const std::unique_ptr<TChannelRead>& channel : channels)
+        for (TBlockRef& block : channel->blocks()) byOffset.push_back(&block);
+    std::sort(byOffset.begin(), byOffset.end(),
+              [](const TBlockRef* a, const TBlockRef* b) { return a->Offset < b->Offset; });
+    for (TBlockRef* block : byOffset) {
+        const int64_t end = block->Offset + static_cast<int64_t>(block->FirstBytes);
+        if (!runs.empty()) {
+            TRun& run = runs.back();
+            const int64_t runEnd = run.Offset + static_cast<int64_t>(run.Bytes);
+            if (block->Offset <= runEnd + kRunGapBytes && static_cast<size_t>(end - run.Offset) <= RunBytes) {
+                run.Bytes = std::max(run.Bytes, static_cast<size_t>(end - run.Offset));
+                block->Run = static_cast<uint32_t>(runs.size() - 1);
+                continue;
+            }
+        }
+        runs.push_back({block->Offset, block->FirstBytes, 0, 0});
+        block->Run = static_cast<uint32_t>(runs.size() - 1);
+    }
+    for (size_t r = 0; r < runs.size(); ++r) {
+        if (windows.empty() || windows.back().Bytes + runs[r].Bytes > WindowBytes)
+            windows.push_back({r, r, 0});
+        TWindow& window = windows.back();
+        runs[r].At = window.Bytes;
+        window.Bytes += runs[r].Bytes;
+        window.EndRun = r + 1;
+    }
+    std::vector<uint32_t> windowOfRun(runs.size());
+    for (size_t w = 0; w < windows.size(); ++w)
+        for (size_t r = windows[w].FirstRun; r < windows[w].EndRun; ++r)
+            windowOfRun[r] = static_cast<uint32_t>(w);
+    for (TBlockRef* block : byOffset) {
+        const TRun& run = runs[block->Run];
+        block->Window = windowOfRun[block->Run];
+        block->At = run.At + static_cast<size_t>(block->Offset - run.Offset);
+    }
+}
+
+// Runs `work` with the damage marks of a read kept in its list (made at once without one).
+template <typename Work>
+void WithEffectsOf(TChannelReadV32& read, Work&& work) {
+    if (read.Effects == nullptr) {
+        work();
+        return;
+    }
+    const TLoadEffectCapture capture(*read.Effects);
+    work();
+}
+
+}  // namespace
+
+void ReadChannelsV32(std::vector<TChannelReadV32>& reads, TLoadWorkers& workers) {
+    if (reads.empty()) return;
+    const TOpenedDataFile* file = ReadableFile(reads.front().Request.FileRow);
+    if (file == nullptr) return;
+    const std::shared_ptr<const TBlockIndex> index = BlockIndexOfFile(reads.front().Request.FileRow);
     // No usable address book (a file the server is still writing has none yet): nothing to read, and
     // no mark either.
     if (index->status() != TIndexStatus::Ok) return;
-    if (!EnsureCurveBufferIndex(request.BufferIndex)) return;
-    TChannelRead(request, file, RecordFormOf(request.ValueKind, kindCode)).run(*index, key);
+
+    // Set up on this thread: the key of each channel, its buffer and its blocks.
+    std::vector<std::unique_ptr<TChannelRead>> channels(reads.size());
+    for (size_t k = 0; k < reads.size(); ++k) {
+        TChannelReadV32& read = reads[k];
+        const TSampleReadRequest& request = read.Request;
+        TSignalKey key;
+        TRecordForm form;
+        if (!IsValidBufferIndex(request.BufferIndex) || !ResolveRequest(request, *file, key, form) ||
+            !EnsureCurveBufferIndex(request.BufferIndex))
+            continue;
+        try {
+            channels[k] = std::make_unique<TChannelRead>(request, *file, form);
+            channels[k]->plan(*index, key);
+        } catch (...) {
+            read.Failure = std::current_exception();
+            channels[k].reset();
+        }
+    }
+    std::vector<std::unique_ptr<TChannelRead>> planned;
+    std::vector<size_t> readOf;
+    for (size_t k = 0; k < channels.size(); ++k)
+        if (channels[k]) {
+            planned.push_back(std::move(channels[k]));
+            readOf.push_back(k);
+        }
+
+    std::vector<TRun> runs;
+    std::vector<TWindow> windows;
+    PlanWindows(planned, runs, windows);
+    TWindowBuffer buffer;
+    buffer.Runs = &runs;
+    const auto decode = [&](size_t k, uint32_t window) {
+        TChannelReadV32& read = reads[readOf[k]];
+        if (read.Failure) return;
+        WithEffectsOf(read, [&] {
+            try {
+                planned[k]->decodeUpTo(window, buffer);
+            } catch (...) {
+                read.Failure = std::current_exception();
+                planned[k]->stop();
+            }
+        });
+    };
+    for (uint32_t w = 0; w < windows.size(); ++w) {
+        const TWindow& window = windows[w];
+        if (buffer.Bytes.size() < window.Bytes) buffer.Bytes.resize(window.Bytes);
+        workers.run(window.EndRun - window.FirstRun, [&](size_t k) {
+            TRun& run = runs[window.FirstRun + k];
+            run.Got = ReadDataFileAt(file->Handle, run.Offset, buffer.Bytes.data() + run.At, run.Bytes);
+        });
+        workers.run(planned.size(), [&](size_t k) { decode(k, w); });
+    }
+    for (size_t k = 0; k < planned.size(); ++k)
+        WithEffectsOf(reads[readOf[k]], [&] { planned[k]->finish(); });
+}
+
+void SetBlockReadSizes(size_t windowBytes, size_t runBytes) {
+    WindowBytes = windowBytes > 0 ? windowBytes : kWindowBytes;
+    RunBytes = runBytes > 0 ? runBytes : kRunBytes;
+}
+
+void ReadChannelSamplesV32(const TSampleReadRequest& request) {
+    std::vector<TChannelReadV32> reads(1);
+    reads[0].Request = request;
+    TLoadWorkers alone(1);
+    ReadChannelsV32(reads, alone);
+    if (reads[0].Failure) std::rethrow_exception(reads[0].Failure);
 }
 
 }  // namespace qor

@@ -8,15 +8,40 @@
 // overlaps the next block of the signal or lies outside the sample area, an offset listed twice, a NaN
 // sample) is logged and the file marked once with ".bad" (DamagedFile.h); a damaged block is skipped and
 // the blocks after it are still read. A NaN sample is stored as 0.
+#include <cstddef>
+#include <exception>
+#include <vector>
+
+#include "datasources/LoadEffects.h"
 #include "datasources/SampleReader.h"
 
 namespace qor {
+
+class TLoadWorkers;
 
 // Appends the samples of one channel (request.ConnectionNumber, request.ChannelNumber) of opened file
 // request.FileRow to buffer request.BufferIndex. request.TypeCode is the connection's type code (it picks
 // the 16-bit records and their byte order in format 32); for bit channels of the formats 32, 33 and 68 the
 // channel's connection is looked up by request.ConnectionIndex. The block index of a file is read once per
-// load generation (SampleBlocks.h); the read buffers are kept per thread and reused.
+// load generation (SampleBlocks.h).
 void ReadChannelSamplesV32(const TSampleReadRequest& request);
+
+// One channel of a read of several channels from one file, and what its read leaves for the caller.
+struct TChannelReadV32 {
+    TSampleReadRequest Request;
+    TLoadEffects* Effects = nullptr;  // where its damage marks are kept (LoadEffects.h); null: made at once
+    std::exception_ptr Failure;       // what ended its read early (out of memory)
+};
+
+// Reads several channels of one opened file (every request names the same row, each its own buffer) as
+// ReadChannelSamplesV32 reads each: the blocks of all of them are read from the file in large runs in file
+// order, a window of some MB at a time, and each channel decodes its blocks of a window in index order;
+// the channels of a window are decoded on the workers side by side. A failure ends only that channel's
+// read and is kept in its Failure.
+void ReadChannelsV32(std::vector<TChannelReadV32>& reads, TLoadWorkers& workers);
+
+// The most bytes of a window and of a run read with one call (0: the usual sizes, 8 MB and 1 MB). Tests
+// make them small, so that a small file is passed in many windows.
+void SetBlockReadSizes(size_t windowBytes, size_t runBytes);
 
 }  // namespace qor

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "datasources/DataFileIo.h"
+#include "datasources/LoadEffects.h"
 #include "model/LogWriter.h"
 
 namespace qor {
@@ -72,7 +73,9 @@ std::string CurveTextSample(const uint8_t* bytes, size_t length) {
 }
 
 void ReportSampleReadOutOfMemory(const char* reader, int32_t bufferIndex) {
-    WriteLogLine(true, reader, 1000, "out of memory, buffer " + std::to_string(bufferIndex));
+    MakeOrDeferLoadEffect([tag = std::string(reader), bufferIndex] {
+        WriteLogLine(true, tag, 1000, "out of memory, buffer " + std::to_string(bufferIndex));
+    });
     if (!IsValidBufferIndex(bufferIndex) || static_cast<size_t>(bufferIndex) >= CurveValues.size()) return;
     TCurveBufferInfo& info = CurveBufferInfos[static_cast<size_t>(bufferIndex)];
     const size_t held = std::max(CurveValues[static_cast<size_t>(bufferIndex)].size(),

@@ -33,10 +33,20 @@ struct TInflateOutcome {
 // The most bytes a stream of that length may inflate to.
 size_t InflateLimit(size_t streamLength);
 
-// Inflates the stream into `out` from element `first` on: on success `out` ends after the last whole
-// element inflated (bytes that do not fill a whole element are dropped); on failure it is cut back to
-// `first` elements.
-TInflateOutcome InflateSeries(const uint8_t* stream, size_t length, std::vector<float>& out, size_t first);
-TInflateOutcome InflateSeries(const uint8_t* stream, size_t length, std::vector<uint8_t>& out, size_t first);
+// The inflater of a series: libdeflate where the build has it (it inflates a stream whole, several times
+// faster than zlib, with the same results), else zlib; or zlib in any case.
+enum class TInflater : uint8_t { Fastest, Zlib };
+
+// Whether the build inflates with libdeflate.
+bool FastInflaterBuiltIn();
+
+// Inflates the stream straight into `out` from element `first` on: on success `out` ends after the last
+// whole element inflated (bytes that do not fill a whole element are dropped); on failure it is cut back to
+// `first` elements. The output is first sized by the ratio of the last series inflated on this thread (the
+// series of one file are alike) or by what `out` can hold already, whichever is more.
+TInflateOutcome InflateSeries(const uint8_t* stream, size_t length, std::vector<float>& out, size_t first,
+                              TInflater inflater = TInflater::Fastest);
+TInflateOutcome InflateSeries(const uint8_t* stream, size_t length, std::vector<uint8_t>& out, size_t first,
+                              TInflater inflater = TInflater::Fastest);
 
 }  // namespace qor

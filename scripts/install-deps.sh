@@ -7,6 +7,7 @@ packages=(
     build-essential cmake ninja-build ccache pkg-config python3
     qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev
     zlib1g-dev libjpeg62-turbo-dev
+    libdeflate-dev  # faster inflation of compressed data files (optional at configure time)
     fonts-liberation2  # metric-compatible stand-in for Arial, the font the curve panel asks for
     fonts-wqy-microhei  # glyphs for the Chinese interface texts
     python3-numpy python3-scipy  # independent oracles of the numeric tests (run as /usr/bin/python3)

@@ -351,6 +351,39 @@ TEST(SeriesInflate, KeepsWholeSamplesAndRefusesStreamsCutShort) {
     EXPECT_EQ(qor::InflateLimit(size_t{1} << 30), qor::kMaxInflatedSeriesBytes);
 }
 
+// libdeflate, where the build has it, gives what zlib gives: the same result, bytes and samples for whole
+// streams, streams with bytes behind their end, streams cut short or damaged anywhere, and streams that
+// claim more than their length allows.
+TEST(SeriesInflate, TheFastInflaterGivesWhatZlibGives) {
+    std::vector<float> source(20000);
+    for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<float>(i % 311) * 0.25f;
+    const Bytes whole = ZlibCompress(FloatBytes(source));
+    std::vector<Bytes> streams = {whole, ZlibCompress(Bytes(4000000, 0)), ZlibCompress(Bytes{1, 2, 3}),
+                                  Bytes{}};
+    Bytes trailing = whole;
+    trailing.insert(trailing.end(), {1, 2, 3});
+    streams.push_back(trailing);
+    for (const size_t cut : {size_t{1}, size_t{2}, whole.size() / 3, whole.size() - 4, whole.size() - 1})
+        streams.emplace_back(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
+    for (size_t at = 0; at < whole.size(); at += whole.size() / 23 + 1) {
+        Bytes damaged = whole;
+        damaged[at] ^= 0x21;
+        streams.push_back(damaged);
+    }
+    for (size_t k = 0; k < streams.size(); ++k) {
+        SCOPED_TRACE("stream " + std::to_string(k));
+        const Bytes& stream = streams[k];
+        std::vector<float> fast = {9, 9};
+        std::vector<float> zlib = {9, 9};
+        const qor::TInflateOutcome a = qor::InflateSeries(stream.data(), stream.size(), fast, 2);
+        const qor::TInflateOutcome b =
+            qor::InflateSeries(stream.data(), stream.size(), zlib, 2, qor::TInflater::Zlib);
+        EXPECT_EQ(a.Result == qor::TInflateResult::Inflated, b.Result == qor::TInflateResult::Inflated);
+        EXPECT_EQ(a.Bytes, b.Bytes);
+        EXPECT_EQ(fast, zlib);
+    }
+}
+
 TEST(CompressedIndexEntry, EncodesTheTwentyFiveBytesInOrder) {
     qor::TChannelIndexEntry entry;
     entry.ConnectionNumber = 0x01020304;

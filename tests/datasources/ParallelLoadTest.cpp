@@ -4,6 +4,7 @@
 #include <limits>
 #include <sstream>
 
+#include "datasources/CompressedFixtures.h"
 #include "datasources/SampleFileTest.h"
 #include "model/DateTime.h"
 
@@ -48,6 +49,7 @@ struct LoadResult {
     std::vector<qor::TCurveSlot> slots;
     double window[4] = {};
     std::vector<std::string> damageLines;  // from the tag on: the log's time of day differs between loads
+                                           // (damaged blocks and streams that do not inflate)
     std::vector<bool> markers;
 };
 
@@ -55,7 +57,24 @@ class ParallelLoad : public SampleFileTest {
 protected:
     void TearDown() override {
         qor::SetCurveLoadThreads(0);
+        qor::SetBlockReadSizes(0, 0);
         SampleFileTest::TearDown();
+    }
+
+    void openAll(bool sideBySide) {
+        std::string list;
+        for (const std::string& path : paths_) list += (list.empty() ? "" : ",") + path;
+        ASSERT_TRUE(qor::OpenDataFiles(0, list, sideBySide));
+        putSlots(sideBySide ? static_cast<int>(paths_.size()) : 1);
+    }
+
+    // One thread against four, and a reload (into the buffers' kept memory) against the first load.
+    void expectSameOnEveryRoad() {
+        const LoadResult serial = load(1);
+        expectSameLoads(serial, load(4));
+        expectSameLoads(serial, load(4));
+        qor::EmptyCurveBuffers();
+        expectSameLoads(serial, load(2));
     }
 
     // Area 1: channels 1..6 of connection 7, channel 3 scaled, then channel 99 (not configured) and
@@ -104,14 +123,15 @@ protected:
         std::copy(std::begin(window), std::end(window), result.window);
         std::istringstream lines(logText());
         for (std::string line; std::getline(lines, line);) {
-            const size_t tag = line.find("sRead");
+            size_t tag = line.find("sRead");
+            if (tag == std::string::npos) tag = line.find("DeCompressBuf");
             if (tag != std::string::npos) result.damageLines.push_back(line.substr(tag));
         }
         for (const std::string& path : paths_) result.markers.push_back(markerExists(path));
         return result;
     }
 
-    void expectSameLoads(const LoadResult& serial, const LoadResult& parallel) {
+    static void expectSameLoads(const LoadResult& serial, const LoadResult& parallel) {
         ASSERT_EQ(parallel.values.size(), serial.values.size());
         for (size_t b = 0; b < serial.values.size(); ++b)
             EXPECT_EQ(parallel.values[b], serial.values[b]) << b;
@@ -160,6 +180,89 @@ TEST_F(ParallelLoad, SeveralThreadsLoadWhatOneThreadLoads) {
             EXPECT_EQ(serial.damageLines.size(), 1u) << "only channel 2 of file b is read damaged";
             EXPECT_EQ(serial.markers, (std::vector<bool>{false, true, false}));
         }
+    }
+}
+
+// A format 80 file of the six channels in which most records stand for one sample: channel c holds 64
+// samples from base + 10 c on, the 20th a run of three, channel 2 a NaN at the 40th; channel 6 lists its
+// two blocks against file order.
+Bytes SingleRuns80(double startTime, float base) {
+    std::vector<FixtureChannel> channels;
+    for (int16_t c = 1; c <= kChannels; ++c) channels.push_back(Channel("ch" + std::to_string(c)));
+    BinaryHeaderFacts facts;
+    facts.startTime = startTime;
+    SampleSectionWriter file(80,
+                             BinaryDataFile(80, SectionLayout::Version2, {Connection80(7, channels)}, facts));
+    for (int16_t c = 1; c <= kChannels; ++c) {
+        std::vector<std::pair<uint8_t, float>> runs;
+        for (int k = 0; k < 64; ++k)
+            runs.emplace_back(k == 20 ? 3 : 1, c == 2 && k == 40 ? kNaN : base + 10 * c + k);
+        const std::vector<std::pair<uint8_t, float>> first(runs.begin(), runs.begin() + 50);
+        const std::vector<std::pair<uint8_t, float>> second(runs.begin() + 50, runs.end());
+        const uint32_t a = file.floatBlock(first);
+        const uint32_t b = file.floatBlock(second);
+        file.entry(7, 5, c, c == kChannels ? std::vector<uint32_t>{b, a} : std::vector<uint32_t>{a, b});
+    }
+    return file.finish();
+}
+
+// A format 86 file of the six channels: channel c holds `frames` samples from base + 10 c on; the stream of
+// channel `damaged` (0: none) has a flipped byte.
+Bytes File86(double startTime, float base, int frames, int16_t damaged = 0) {
+    std::vector<FixtureChannel> channels;
+    for (int16_t c = 1; c <= kChannels; ++c) channels.push_back(Channel("ch" + std::to_string(c)));
+    BinaryHeaderFacts facts;
+    facts.startTime = startTime;
+    CompressedFileBuilder file(
+        86, BinaryDataFile(86, SectionLayout::Version2, {Connection80(7, channels)}, facts));
+    for (int16_t c = 1; c <= kChannels; ++c) {
+        std::vector<float> values(static_cast<size_t>(frames));
+        for (int k = 0; k < frames; ++k)
+            values[static_cast<size_t>(k)] = base + 10 * c + 0.5f * static_cast<float>(k);
+        if (c != damaged) {
+            file.addFloats(7, 5, c, values);
+            continue;
+        }
+        Bytes stream = ZlibCompress(FloatBytes(values));
+        stream[stream.size() / 2] ^= 0x55;
+        file.addSeries(7, 5, c, stream, values.front(), values.back());
+    }
+    return file.finish();
+}
+
+TEST_F(ParallelLoad, BlocksReadInManyWindowsLoadWhatOneThreadLoads) {
+    paths_ = {writeFile("a.dat", SingleRuns80(kDay, 0)), writeFile("b.dat", SingleRuns80(kDay + 0.25, 1000))};
+    for (const size_t window : {size_t{0}, size_t{1}}) {
+        SCOPED_TRACE(window == 0 ? "usual windows" : "one block a window");
+        qor::SetBlockReadSizes(window, window);
+        openAll(false);
+        expectSameOnEveryRoad();
+        EXPECT_EQ(qor::CurveValues[1].size(), 2 * 66u);
+        EXPECT_EQ(qor::CurveValues[1][20], 30.0f);
+        EXPECT_EQ(qor::CurveValues[1][22], 30.0f) << "the run of three";
+        EXPECT_EQ(qor::CurveValues[2][42], (0 - 1.5f) * 4)
+            << "a NaN is stored as 0 (and scaled by the last slot)";
+        EXPECT_EQ(qor::CurveValues[6][0], 1000.0f - 1000 + 60 + 50)
+            << "channel 6 reads its second block first";
+        EXPECT_EQ(qor::CurveBufferInfos[1].DataMax, 1000.0 + 10 + 63);
+        EXPECT_EQ(qor::CurveBufferInfos[1].DataMin, 10.0);
+        EXPECT_EQ(qor::CurveBufferInfos[3].DataMin, (30 - 1.5) * 2.0) << "scaled";
+    }
+}
+
+TEST_F(ParallelLoad, CompressedFilesLoadWhatOneThreadLoads) {
+    // File b's channel 4 does not inflate: its log line comes on the slot of channel 4, in slot order.
+    paths_ = {writeFile("a.dat", File86(kDay, 0, 3000)),
+              writeFile("b.dat", File86(kDay + 0.25, 1000, 2000, 4))};
+    for (const bool sideBySide : {false, true}) {
+        SCOPED_TRACE(sideBySide ? "side by side" : "in a row");
+        openAll(sideBySide);
+        expectSameOnEveryRoad();
+        const LoadResult loaded = load(4);
+        EXPECT_EQ(loaded.damageLines.size(), sideBySide ? 1u : 2u) << "channel 4 is shown twice in a row";
+        EXPECT_EQ(loaded.values[5].size(), sideBySide ? 3000u : 5000u);
+        EXPECT_EQ(loaded.infos[5].DataMax, sideBySide ? 50 + 0.5 * 2999 : 1050 + 0.5 * 1999);
+        EXPECT_EQ(loaded.infos[5].DataMin, 50.0);
     }
 }
 
