@@ -1,18 +1,22 @@
 // Speed of the curve panel's full refresh: 32 areas of 4 curves with 1,000,000 samples each at 1920 x 1080,
-// next to one plain min/max pass over the same visible samples; and the refresh that returns to a view whose
-// pictures were kept.
+// next to one min/max pass over the same visible samples (plain, and vectorised on one thread: the
+// reference, about the cost of reading the samples once); and the refresh that returns to a view whose
+// pictures were kept. The ratios refresh / vectorised pass are printed at the end (goal: <= 1.5).
 #include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
 
 #include "PanelBenchModel.h"
+#include "RatioReporter.h"
+#include "curves/AreaDrawThreads.h"
 #include "curves/AreaPictureCache.h"
 #include "curves/PanelRefresh.h"
 #include "curves/PanelState.h"
@@ -51,10 +55,10 @@ void BM_PlainMinMaxPass(benchmark::State& state) {
     }
     state.counters["samples"] = static_cast<double>(kAreas * kCurvesPerArea * kSamples);
 }
-BENCHMARK(BM_PlainMinMaxPass)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PlainMinMaxPass)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-// The same pass taking four samples at a time in vector registers, as the drawing's column reduction does:
-// about the cost of reading the samples from memory, the lower bound of any pass over them.
+// The reference: the same pass taking four samples at a time in vector registers (two pairs of
+// accumulators), on one thread: about the cost of reading the samples from memory once.
 void BM_VectorMinMaxPass(benchmark::State& state) {
     buildModel();
     using TFloat4 = float __attribute__((vector_size(16)));
@@ -78,22 +82,25 @@ void BM_VectorMinMaxPass(benchmark::State& state) {
         benchmark::DoNotOptimize(sum);
     }
 }
-BENCHMARK(BM_VectorMinMaxPass)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_VectorMinMaxPass)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
 
-// AllRefresh with every area drawn from its samples.
+// AllRefresh with every area drawn from its samples, on the threads the panel chooses (argument 0) or on
+// the calling thread alone (1).
 void BM_FullAllRefresh(benchmark::State& state) {
     buildModel();
+    SetAreaDrawThreads(static_cast<int>(state.range(0)));
     RefreshPanel(kFrame);
     int64_t drawnBefore = AreaDrawCounts.Drawn;
     for (auto _ : state) {
         markAllDirty();
         RefreshPanel(kFrame);
     }
+    SetAreaDrawThreads(0);
     state.counters["areas drawn/refresh"] =
         static_cast<double>(AreaDrawCounts.Drawn - drawnBefore) / static_cast<double>(state.iterations());
     state.counters["plot width"] = PlotWidth;
 }
-BENCHMARK(BM_FullAllRefresh)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FullAllRefresh)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
 
 // Zooming back to the whole range: the kept pictures come back without the curves being drawn again.
 void BM_ZoomBackToCachedView(benchmark::State& state) {
@@ -125,7 +132,21 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    qor::bench::TRatioReporter reporter("/min_time");
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    const std::vector<double>& reference = reporter.Seconds["BM_VectorMinMaxPass"];
+    if (reference.empty()) return 0;
+    std::printf(
+        "\nFull refresh / vectorised one-thread min/max pass over the same samples (goal: <= 1.5):\n");
+    const auto minimum = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+    for (const char* name : {"BM_FullAllRefresh/0", "BM_FullAllRefresh/1"}) {
+        const std::vector<double>& runs = reporter.Seconds[name];
+        if (runs.empty()) continue;
+        std::printf("  %-22s min %7.1f ms / %7.1f ms = %.2f   median %7.1f ms / %7.1f ms = %.2f\n", name,
+                    minimum(runs) * 1e3, minimum(reference) * 1e3, minimum(runs) / minimum(reference),
+                    qor::bench::Median(runs) * 1e3, qor::bench::Median(reference) * 1e3,
+                    qor::bench::Median(runs) / qor::bench::Median(reference));
+    }
     return 0;
 }

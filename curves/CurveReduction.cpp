@@ -114,37 +114,63 @@ void TColumnReducer::finish() {
 
 // ---- Number curves ----
 
+TColumnStarts ComputeColumnStarts(const TSampleXMap& xMap, int64_t first, int64_t last) {
+    TColumnStarts columns;
+    columns.Last = last;
+    if (first > last) return columns;
+    int32_t x = xMap.x(first);
+    for (int64_t i = first; i <= last;) {
+        columns.Starts.push_back(i);
+        columns.Xs.push_back(x);
+        int32_t nextX = x;
+        i = xMap.nextColumnStart(i, x, last, nextX);
+        x = nextX;
+    }
+    return columns;
+}
+
+const TColumnStarts& TColumnStartCache::columns(const TSampleXMap& xMap, int64_t first, int64_t last) {
+    if (!valid_ || !(map_ == xMap) || first_ != first || columns_.Last < last) {
+        columns_ = ComputeColumnStarts(xMap, first, last);
+        map_ = xMap;
+        first_ = first;
+        valid_ = true;
+    }
+    return columns_;
+}
+
 TReducedCurve ReduceNumericCurve(const float* values, int64_t first, int64_t last, const TSampleXMap& xMap,
                                  const TVerticalMap& yMap, std::vector<QLine>& lines) {
+    return ReduceNumericColumns(values, ComputeColumnStarts(xMap, first, last), last, yMap, lines);
+}
+
+TReducedCurve ReduceNumericColumns(const float* values, const TColumnStarts& columns, int64_t last,
+                                   const TVerticalMap& yMap, std::vector<QLine>& lines) {
     TReducedCurve result;
     TColumnReducer reducer(lines);
-    int32_t x = first <= last ? xMap.x(first) : 0;  // the column of sample i
-    for (int64_t i = first; i <= last;) {
-        int32_t nextX = x;
-        const int64_t next = xMap.nextColumnStart(i, x, last, nextX);
-        int64_t from = i;
-        int64_t to = next - 1;
-        while (from <= to && std::isnan(values[from])) ++from;
-        while (to >= from && std::isnan(values[to])) --to;
-        if (from <= to) {
-            const TExtent extent = extentOf(values, from, to + 1);
-            const float low = extent.Low;
-            const float high = extent.High;
-            int32_t firstY = 0, lastY = 0, lowY = 0, highY = 0;
-            if (!yMap.y(values[from], firstY) || !yMap.y(values[to], lastY) || !yMap.y(low, lowY) ||
-                !yMap.y(high, highY)) {
-                i = next;
-                x = nextX;
-                continue;
-            }
-            reducer.addColumn(x, firstY, lowY, highY, lastY);
-            result.Drawn = true;
-            result.LastX = x;
-            result.LastY = lastY;
-            result.LastValue = values[to];
-        }
-        i = next;
-        x = nextX;
+    last = std::min(last, columns.Last);
+    const size_t count = columns.Starts.size();
+    for (size_t k = 0; k < count && columns.Starts[k] <= last; ++k) {
+        const int64_t begin = columns.Starts[k];
+        const int64_t end = k + 1 < count ? std::min(columns.Starts[k + 1], last + 1) : last + 1;
+        // The extent leaves NaN out by itself; a column of NaN alone has none, and only a column with a
+        // number is searched for its first and last one (at its ends, as a rule).
+        const TExtent extent = extentOf(values, begin, end);
+        if (!(extent.Low <= extent.High)) continue;
+        int64_t from = begin;
+        int64_t to = end - 1;
+        while (std::isnan(values[from])) ++from;
+        while (std::isnan(values[to])) --to;
+        int32_t firstY = 0, lastY = 0, lowY = 0, highY = 0;
+        if (!yMap.y(values[from], firstY) || !yMap.y(values[to], lastY) || !yMap.y(extent.Low, lowY) ||
+            !yMap.y(extent.High, highY))
+            continue;
+        const int32_t x = columns.Xs[k];
+        reducer.addColumn(x, firstY, lowY, highY, lastY);
+        result.Drawn = true;
+        result.LastX = x;
+        result.LastY = lastY;
+        result.LastValue = values[to];
     }
     reducer.finish();
     return result;

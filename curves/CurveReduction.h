@@ -26,6 +26,7 @@ public:
     int64_t nextColumnStart(int64_t index, int64_t last) const;
     // The same with x(index) known (`here`); nextX receives the x of the index returned.
     int64_t nextColumnStart(int64_t index, int32_t here, int64_t last, int32_t& nextX) const;
+    bool operator==(const TSampleXMap&) const = default;
 
 private:
     double column(int64_t index) const { return static_cast<double>(index - first_) * period_ / msPerPixel_; }
@@ -65,10 +66,36 @@ struct TReducedCurve {
     float LastValue = 0;  // value of the last drawn sample
 };
 
+// The pixel columns of samples first..last under a sample map: column k holds the samples from Starts[k]
+// up to the next start (the last column up to `last`) and lies at Xs[k]. The columns depend on the map
+// alone, so the curves of an area that share one map share them.
+struct TColumnStarts {
+    std::vector<int64_t> Starts;
+    std::vector<int32_t> Xs;
+    int64_t Last = -1;
+};
+TColumnStarts ComputeColumnStarts(const TSampleXMap& xMap, int64_t first, int64_t last);
+
+// Keeps the columns of the last map asked for, so that the next curve with the same map and first sample
+// (and no more samples) takes them as they are.
+class TColumnStartCache {
+public:
+    const TColumnStarts& columns(const TSampleXMap& xMap, int64_t first, int64_t last);
+
+private:
+    bool valid_ = false;
+    TSampleXMap map_{0, 1, 1, 0};
+    int64_t first_ = 0;
+    TColumnStarts columns_;
+};
+
 // Reduces samples first..last (inclusive, inside the array) of a number curve in a time view. NaN samples
 // are left out; the others are mapped with the maps.
 TReducedCurve ReduceNumericCurve(const float* values, int64_t first, int64_t last, const TSampleXMap& xMap,
                                  const TVerticalMap& yMap, std::vector<QLine>& lines);
+// The same over columns computed before, up to sample `last` (at most columns.Last).
+TReducedCurve ReduceNumericColumns(const float* values, const TColumnStarts& columns, int64_t last,
+                                   const TVerticalMap& yMap, std::vector<QLine>& lines);
 
 // Smallest and largest finite sample of values[first..last]; false when there is none.
 bool FiniteRange(const float* values, int64_t first, int64_t last, double& max, double& min);

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "curves/AreaAxes.h"
+#include "curves/AreaDrawThreads.h"
 #include "curves/AreaLegends.h"
 #include "curves/AreaPictureCache.h"
+#include "curves/ColumnSpans.h"
 #include "curves/CurveReduction.h"
 #include "curves/CurveScaling.h"
 #include "curves/DrawingAreaGuard.h"
@@ -208,6 +210,13 @@ struct TAreaContext {
     double End = 0;
     double TopMargin = 0;
     bool Markers = false;
+    // What the drawing of the scales set and the labels after the curves read again.
+    double GridStepMs = 0;
+    double ViewMsPerPixel = 0;
+    int Target = 0;
+    // Text curves are written on the calling thread: their fonts and code-page conversion stay there.
+    bool HasTexts = false;
+    int64_t Samples = 0;  // visible samples of the number and bit curves
 };
 
 void drawMarkers(QPainter& dc, const std::vector<QPoint>& points) {
@@ -274,6 +283,32 @@ int32_t xFromFirstCurve(const TAreaContext& c, const TCurveBufferInfo& buffer, i
                       static_cast<double>(c.PlotLeft));
 }
 
+// Paints a number curve's strokes in its pen. Those of the one-pixel pen go straight into the picture as
+// one run of pixels per column; the painter takes the rest and every stroke of a wider pen.
+void paintStrokes(QPainter& dc, const TAreaContext& c, const TCurveBufferInfo& buffer,
+                  const std::vector<QLine>& lines, std::vector<QLine>& rest) {
+    const QPen pen = CurvePen(buffer);
+    dc.setPen(pen);
+    if (!pen.isCosmetic() || !ColumnSpanWriting() || !dc.transform().isIdentity() || dc.hasClipping()) {
+        dc.drawLines(lines.data(), static_cast<int>(lines.size()));
+        return;
+    }
+    rest.clear();
+    TColumnSpanWriter writer(AreaImages[c.Area], pen.color().rgb());
+    writer.addAll(lines, rest);
+    writer.finish();
+    dc.drawLines(rest.data(), static_cast<int>(rest.size()));
+}
+
+// What the number curves of one thread reuse from curve to curve and from refresh to refresh: the stroke
+// lists (kept, not released, so that no curve pays for fresh memory) and the pixel columns of the last
+// sample map.
+struct TCurveScratch {
+    std::vector<QLine> Lines;
+    std::vector<QLine> Rest;
+    TColumnStartCache Columns;
+};
+
 void drawNumberCurve(QPainter& dc, const TAreaContext& c, int slot, const TSlotSamples& samples,
                      const TSampleXMap& xMap, int64_t from, int64_t to, int32_t& lastY) {
     const TAreaSettings& settings = AreaSettings[c.Area];
@@ -284,10 +319,14 @@ void drawNumberCurve(QPainter& dc, const TAreaContext& c, int slot, const TSlotS
     const TCurveBufferInfo& buffer = *samples.Buffer;
     const TVerticalMap yMap(c.Height, AreaYFactors[c.Area], buffer.DisplayMax, buffer.DisplayMin,
                             samples.Slot->VerticalOffset);
-    std::vector<QLine> lines;
+    thread_local TCurveScratch scratch;
+    std::vector<QLine>& lines = scratch.Lines;
+    lines.clear();
     const bool xFromFirst = settings.XYView || settings.LengthAlign;
     if (!xFromFirst && !c.Markers) {
-        const TReducedCurve reduced = ReduceNumericCurve(values, from, to, xMap, yMap, lines);
+        // The curves of an area mostly share their sample period and window, and so their columns.
+        const TReducedCurve reduced =
+            ReduceNumericColumns(values, scratch.Columns.columns(xMap, from, to), to, yMap, lines);
         if (reduced.Drawn) {
             lastY = reduced.LastY;
             LastDrawnValue[c.Area][slot] = reduced.LastValue;
@@ -313,8 +352,7 @@ void drawNumberCurve(QPainter& dc, const TAreaContext& c, int slot, const TSlotS
             dc.setBrush(Qt::NoBrush);
         }
     }
-    dc.setPen(CurvePen(buffer));
-    dc.drawLines(lines.data(), static_cast<int>(lines.size()));
+    paintStrokes(dc, c, buffer, lines, scratch.Rest);
 }
 
 void drawCurves(QPainter& dc, const TAreaContext& c) {
@@ -571,28 +609,34 @@ void ComputeLimitLines(int area, int targetSlot) {
     for (int n = 0; n < 4; ++n) *lines[n] = curve->TargetValue + step * limits[n];
 }
 
-void DrawTimeCurves(int area, double begin, double end) {
-    if (!IsValidArea(area)) return;
-    const int height = AreaSettings[area].AreaHeight;
-    double spanMs = (end - begin) * kMsPerDay;
+namespace {
 
+// True when the area keeps its picture: restored from the kept whole-range picture, or unchanged.
+bool keepAreaPicture(int area, double begin, double end) {
     if (RestoreAreaCache(area, begin, end)) {
+        const double spanMs = (end - begin) * kMsPerDay;
         for (int slot = 1; slot <= CountedSlots(area); ++slot)
             if (TCurveBufferInfo* buffer = CurveBufferOf(CurveSlots[area][slot]))
                 buffer->DrawnMsPerPixel = drawnMsPerPixel(*buffer, spanMs);
         ComputeLegendRows(area);
         ++AreaDrawCounts.Restored;
-        return;
+        return true;
     }
     if (AreaViewUnchanged(area)) {
         ComputeLegendRows(area);
         ++AreaDrawCounts.Reused;
-        return;
+        return true;
     }
+    return false;
+}
 
+// What lies under the curves: the backgrounds, the windows and ranges of the curves, the scales and the
+// grid. False when the area has no picture to draw into.
+bool beginTimeCurves(int area, double begin, double end, TAreaContext& c) {
     PrepareAreaSurfaces(area);
-    if (AreaImages[area].isNull()) return;
-    const TDrawingArea drawing;
+    if (AreaImages[area].isNull()) return false;
+    const int height = AreaSettings[area].AreaHeight;
+    double spanMs = (end - begin) * kMsPerDay;
     ++AreaDrawCounts.Drawn;
     if (!(spanMs >= kMinSpanMs)) spanMs = PlotWidth * TimeBase;
     if (!(spanMs > 0) || !std::isfinite(spanMs)) spanMs = PlotWidth;  // one millisecond per pixel
@@ -608,7 +652,6 @@ void DrawTimeCurves(int area, double begin, double end) {
         if (minPeriod == 0 || period < minPeriod) minPeriod = period;
     }
 
-    TAreaContext c;
     c.Area = area;
     c.Height = height;
     c.PlotLeft = LeftStripWidth + YScaleWidth;
@@ -616,6 +659,8 @@ void DrawTimeCurves(int area, double begin, double end) {
     c.End = end;
     c.TopMargin = AreaTopMargin(height, AreaYFactors[area]);
     c.Markers = (minPeriod > 0 && PlotWidth * minPeriod / 5 > spanMs) || EnableUPA != 0;
+    c.GridStepMs = GridStepMs;
+    c.ViewMsPerPixel = ViewMsPerPixel;
 
     QPainter dc(&AreaImages[area]);
     dc.fillRect(EdgeRect(0, 0, c.PlotLeft, height), BackgroundColor());
@@ -623,7 +668,7 @@ void DrawTimeCurves(int area, double begin, double end) {
 
     takeSlotWindows(area, begin, end, spanMs);
 
-    const int target = applyTargetView(area);
+    c.Target = applyTargetView(area);
     ResetAreaCurveRanges(area);
     DrawYAxisScale(area, dc, LeftStripWidth, height);
     DrawCurveLevelLabels(area, dc, LeftStripWidth, height, PlotWidth);
@@ -632,20 +677,110 @@ void DrawTimeCurves(int area, double begin, double end) {
     else
         DrawTimeGridLines(area, dc, height, PlotWidth, LeftStripWidth, begin, end, spanMs);
 
+    for (int slot = 1; slot <= CountedSlots(area); ++slot) {
+        TSlotSamples samples;
+        if (!validSlot(area, slot, samples)) continue;
+        if (samples.Texts != nullptr) c.HasTexts = true;
+        const int64_t from = std::max<int64_t>(samples.Buffer->FirstDrawnIndex, 0);
+        const int64_t to = std::min<int64_t>(samples.Buffer->LastDrawnIndex, samples.Count - 1);
+        if (samples.Values != nullptr && from <= to) c.Samples += to - from + 1;
+    }
+    return true;
+}
+
+void paintCurves(const TAreaContext& c) {
+    QPainter dc(&AreaImages[c.Area]);
     drawCurves(dc, c);
-    GraphModeTitle(area, dc);
+}
+
+// What lies over the curves: the title, the limit lines and the axis labels; then the picture is kept.
+void finishTimeCurves(const TAreaContext& c) {
+    GridStepMs = c.GridStepMs;
+    ViewMsPerPixel = c.ViewMsPerPixel;
+    const TAreaSettings& settings = AreaSettings[c.Area];
+    QPainter dc(&AreaImages[c.Area]);
+    GraphModeTitle(c.Area, dc);
     if (settings.LimitLinesOn && !settings.LimitByPdi && (settings.StandardTimeView || settings.XYView) &&
-        target > 0)
-        drawLimitLines(dc, c, target);
+        c.Target > 0)
+        drawLimitLines(dc, c, c.Target);
     drawAxisLabels(dc, c);
     dc.end();
-    SaveAreaCache(area, 0, begin, end);
+    SaveAreaCache(c.Area, 0, c.Begin, c.End);
+}
+
+// True when no buffer is shown in two areas. Drawing an area sets the window and range of its curves'
+// buffers; with buffers of their own, the areas can have all of that set first and their curves drawn
+// afterwards, side by side, each from what its own drawing set.
+bool buffersOfOneAreaEach(int areaCount) {
+    std::vector<bool> taken;
+    for (int area = 1; area <= areaCount; ++area)
+        for (int slot = 1; slot <= CountedSlots(area); ++slot) {
+            const TCurveSlot& curve = CurveSlots[area][slot];
+            if (!IsCurveSlotUsed(curve) || curve.BufferIndex < 0) continue;
+            const size_t buffer = static_cast<size_t>(curve.BufferIndex);
+            if (buffer >= taken.size()) taken.resize(buffer + 1, false);
+            if (taken[buffer]) return false;
+            taken[buffer] = true;
+        }
+    return true;
+}
+
+// The areas of one refresh whose curves are drawn together once every area's window and scales are set.
+class TTimeCurveBatch {
+public:
+    void add(int area, double begin, double end) {
+        if (!IsValidArea(area) || keepAreaPicture(area, begin, end)) return;
+        const TDrawingArea drawing;
+        TAreaContext c;
+        if (beginTimeCurves(area, begin, end, c)) areas_.push_back(c);
+    }
+
+    // Draws the curves, those of areas with text curves on this thread and the others on as many threads
+    // as their samples are worth, then what lies over them, area by area in order.
+    void draw() {
+        if (areas_.empty()) return;
+        const TDrawingArea drawing;
+        const double gridStepMs = GridStepMs;
+        const double viewMsPerPixel = ViewMsPerPixel;
+        std::vector<const TAreaContext*> sideBySide;
+        int64_t samples = 0;
+        for (const TAreaContext& c : areas_) {
+            if (c.HasTexts) {
+                paintCurves(c);
+            } else {
+                sideBySide.push_back(&c);
+                samples += c.Samples;
+            }
+        }
+        RunAreaTasks(static_cast<int>(sideBySide.size()), AreaDrawThreadCount(samples),
+                     [&](int k) { paintCurves(*sideBySide[static_cast<size_t>(k)]); });
+        for (const TAreaContext& c : areas_) finishTimeCurves(c);
+        GridStepMs = gridStepMs;
+        ViewMsPerPixel = viewMsPerPixel;
+    }
+
+private:
+    std::vector<TAreaContext> areas_;
+};
+
+}  // namespace
+
+void DrawTimeCurves(int area, double begin, double end) {
+    if (!IsValidArea(area) || keepAreaPicture(area, begin, end)) return;
+    const TDrawingArea drawing;
+    TAreaContext c;
+    if (!beginTimeCurves(area, begin, end, c)) return;
+    paintCurves(c);
+    finishTimeCurves(c);
 }
 
 void DrawAreasTimeBase() {
     AreaCount = CountUsedAreas();
     CountAreaCurves();
-    for (int area = 1; area <= std::min<int32_t>(AreaCount, kAreaCount); ++area) {
+    const int areaCount = std::min<int32_t>(AreaCount, kAreaCount);
+    const bool together = ChosenAreaDrawThreads() != 1 && buffersOfOneAreaEach(areaCount);
+    TTimeCurveBatch batch;
+    for (int area = 1; area <= areaCount; ++area) {
         TAreaSettings& settings = AreaSettings[area];
         double begin = ViewBeginTime;
         double end = ViewEndTime;
@@ -684,8 +819,13 @@ void DrawAreasTimeBase() {
         } else if (settings.MultiPositionWidth) {
             drawn = drawWithHook(x.DrawMoldWidthTimeBase, area);
         }
-        if (!drawn) DrawTimeCurves(area, begin, end);
+        if (drawn) continue;
+        if (together)
+            batch.add(area, begin, end);
+        else
+            DrawTimeCurves(area, begin, end);
     }
+    batch.draw();
     updateNavigatorMarks();
     updateNavigatorOverview();
 }

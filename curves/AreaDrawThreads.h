@@ -1,0 +1,24 @@
+#pragma once
+// The threads that draw the curves of several areas at once. Each area draws into its own picture, so
+// the areas of one refresh can be drawn side by side; everything around them (layout, scales, labels,
+// windows) stays on the calling thread.
+#include <cstdint>
+#include <functional>
+
+namespace qor {
+
+// Threads a refresh may take for its areas: 0 lets the panel choose (one per core, at most
+// kMaxAreaDrawThreads, and the calling thread alone for pictures of few samples); 1 draws every area on
+// the calling thread, each area whole before the next (the plain road). Clamped to 0..kMaxAreaDrawThreads.
+inline constexpr int kMaxAreaDrawThreads = 8;
+void SetAreaDrawThreads(int threads);
+int ChosenAreaDrawThreads();
+// The threads to use for areas showing `samples` samples in all.
+int AreaDrawThreadCount(int64_t samples);
+
+// Runs task(0) .. task(count - 1) on up to `threads` threads, the calling one among them, and returns
+// when all have ended. Tasks are handed out in order; the first exception a task throws is thrown again
+// here after the others ended.
+void RunAreaTasks(int count, int threads, const std::function<void(int)>& task);
+
+}  // namespace qor

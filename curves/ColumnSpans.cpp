@@ -1,0 +1,105 @@
+#include "curves/ColumnSpans.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <utility>
+
+namespace qor {
+
+namespace {
+std::atomic<bool> spanWriting{true};
+}
+
+void SetColumnSpanWriting(bool on) {
+    spanWriting = on;
+}
+
+bool ColumnSpanWriting() {
+    return spanWriting.load();
+}
+
+TColumnSpanWriter::TColumnSpanWriter(QImage& image, QRgb color) : color_(color) {
+    if (image.format() != QImage::Format_RGB32 || image.isNull()) return;
+    bits_ = image.bits();
+    bytesPerLine_ = image.bytesPerLine();
+    width_ = image.width();
+    height_ = image.height();
+}
+
+bool TColumnSpanWriter::add(const QLine& line) {
+    if (bits_ == nullptr) return false;
+    int32_t x1 = line.x1(), y1 = line.y1(), x2 = line.x2(), y2 = line.y2();
+    if (x1 == x2) {
+        if (y1 == y2) return false;  // a point: the painter's business
+        addRun(x1, std::min(y1, y2), std::max(y1, y2));
+        return true;
+    }
+    // A join between neighbouring columns. Only one that lies wholly inside the picture is taken: the
+    // painter clips the others first and then steps from a point between pixels.
+    if (std::abs(x2 - x1) != 1 || !inside(x1, y1) || !inside(x2, y2)) return false;
+    if (y1 > y2) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    if (y1 == y2) {
+        addRun(std::min(x1, x2), y1, y1);
+        addRun(std::max(x1, x2), y1, y1);
+        return true;
+    }
+    // The painter steps down the rows in 16.16 fixed point. Running left, the upper end's column keeps
+    // its own row alone.
+    if (x2 < x1) {
+        addRun(x2, y1 + 1, y2);
+        addRun(x1, y1, y1);
+        return true;
+    }
+    // Running right, the upper end's column goes down to the row before the lower end, which alone lies
+    // in the next column - unless x, advancing by a truncated 1/rows, falls short of the next column even
+    // on the last row, which then stays in the upper column too.
+    const int64_t rows = y2 - y1;
+    const int64_t step = 65536 / rows;
+    const bool reaches = step * (rows + 1) - (step >> 1) >= 65536;
+    addRun(x1, y1, reaches ? y2 - 1 : y2);
+    if (reaches) addRun(x2, y2, y2);
+    return true;
+}
+
+void TColumnSpanWriter::addAll(const std::vector<QLine>& lines, std::vector<QLine>& rest) {
+    for (const QLine& line : lines)
+        if (!add(line)) rest.push_back(line);
+}
+
+void TColumnSpanWriter::addRun(int32_t x, int32_t top, int32_t bottom) {
+    // Runs of one column that touch or overlap are written as one.
+    if (open_ && x == x_ && top <= bottom_ + 1 && bottom >= top_ - 1) {
+        top_ = std::min(top_, top);
+        bottom_ = std::max(bottom_, bottom);
+        return;
+    }
+    writeRun();
+    open_ = true;
+    x_ = x;
+    top_ = top;
+    bottom_ = bottom;
+}
+
+void TColumnSpanWriter::writeRun() {
+    if (!open_) return;
+    open_ = false;
+    if (x_ < 0 || x_ >= width_) return;
+    const int32_t top = std::max(top_, 0);
+    const int32_t bottom = std::min(bottom_, height_ - 1);
+    uchar* pixel = bits_ + top * bytesPerLine_ + static_cast<qsizetype>(x_) * 4;
+    for (int32_t y = top; y <= bottom; ++y, pixel += bytesPerLine_) *reinterpret_cast<QRgb*>(pixel) = color_;
+}
+
+bool TColumnSpanWriter::inside(int32_t x, int32_t y) const {
+    return x >= 0 && x < width_ && y >= 0 && y < height_;
+}
+
+void TColumnSpanWriter::finish() {
+    writeRun();
+}
+
+}  // namespace qor

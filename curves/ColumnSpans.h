@@ -1,0 +1,49 @@
+#pragma once
+// Writing of a curve's strokes straight into its area picture. A number curve reduced to pixel columns is
+// a chain of vertical strokes and of joins between neighbouring columns; with the one-pixel curve pen all of
+// them together cover one vertical run of pixels per column. The writer sets those runs in the picture's
+// memory, pixel for pixel as the painter's one-pixel lines would, without going through a general line
+// painter; any other stroke is handed back for the painter.
+#include <QImage>
+#include <QLine>
+
+#include <cstdint>
+#include <vector>
+
+namespace qor {
+
+// On by default; off, the painter draws every stroke (the plain road the tests hold the writer against).
+void SetColumnSpanWriting(bool on);
+bool ColumnSpanWriting();
+
+class TColumnSpanWriter {
+public:
+    // The picture must be of Format_RGB32 (others take no stroke); color is written as it stands.
+    TColumnSpanWriter(QImage& image, QRgb color);
+    ~TColumnSpanWriter() { finish(); }
+    TColumnSpanWriter(const TColumnSpanWriter&) = delete;
+    TColumnSpanWriter& operator=(const TColumnSpanWriter&) = delete;
+
+    // Takes a vertical stroke or one between neighbouring columns; false (nothing written) for any other.
+    bool add(const QLine& line);
+    // Takes what it can of the strokes, in order, and appends the others to `rest`.
+    void addAll(const std::vector<QLine>& lines, std::vector<QLine>& rest);
+    // Writes the run still open.
+    void finish();
+
+private:
+    bool inside(int32_t x, int32_t y) const;
+    void addRun(int32_t x, int32_t top, int32_t bottom);
+    void writeRun();
+    uchar* bits_ = nullptr;
+    qsizetype bytesPerLine_ = 0;
+    int32_t width_ = 0;
+    int32_t height_ = 0;
+    QRgb color_ = 0;
+    bool open_ = false;
+    int32_t x_ = 0;
+    int32_t top_ = 0;
+    int32_t bottom_ = 0;
+};
+
+}  // namespace qor
