@@ -7,6 +7,7 @@
 #include "app/DataFileOpening.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowGlobals.h"
+#include "app/MainWindowTimers.h"
 #include "app/OnlineChannelFilesCommand.h"
 #include "app/ProgramShutdown.h"
 #include "curves/AreaTransforms.h"
@@ -24,6 +25,7 @@
 #include "model/LanguageIni.h"
 #include "model/UnitLang.h"
 #include "online/MonitorFeeder.h"
+#include "online/MonitorFiles.h"
 #include "platform/CodePage.h"
 #include "platform/WindowMessages.h"
 #include "signals/ConnectionEdits.h"
@@ -68,6 +70,10 @@ void WireApplicationHooks() {
     // A data-file writer that leaves the monitor feed on serves the clients' request files.
     FeedMonitorsHook = FeedMonitors;
     RegisterWorkerStop([] { MonitorFeeder().Stop(); });
+    // The server learns the shown channels from the request file; the state timer writes it again when it
+    // vanished while monitoring.
+    PanelCommands.UpdateMonitorRequestFile = UpdateMonitorRequestFile;
+    StateTimerSources.MonitorRequestFileName = [] { return MonitorRequestFileName; };
     InstallOnlineChannelFiles();
 
     // What the panel's commands ask of the main window.
