@@ -14,13 +14,13 @@
 #include "app/CrashLog.h"
 #include "app/KeySender.h"
 #include "app/MainCommandMenus.h"
-#include "curves/PanelCommandHooks.h"
 #include "curves/PanelState.h"
 #include "curves/TemplateViewSettings.h"
 #include "datasources/CoordinationFlags.h"
 #include "model/CurveModel.h"
 #include "model/Systems.h"
 #include "model/UnitLang.h"
+#include "online/MonitorFiles.h"
 #include "platform/CodePage.h"
 
 namespace qor {
@@ -115,13 +115,10 @@ void TMainWindowTimers::SyncStateItems() {
     setChecked("isRealtimeData1", RealtimeDataMode);
     setChecked("Ramonline1", RamOnlineActive);
     setChecked("AutoScaleallselected1", AllAreasAutoScaled());
-    if (MonitoringOn && StateTimerSources.MonitorRequestFileName) {
-        const std::string requestFile = StateTimerSources.MonitorRequestFileName();
-        std::error_code error;
-        if (!requestFile.empty() && !std::filesystem::exists(requestFile, error) &&
-            PanelCommands.UpdateMonitorRequestFile)
-            PanelCommands.UpdateMonitorRequestFile();
-    }
+    // The server takes the request file away when it restarts: while monitoring it is written again.
+    std::error_code error;
+    if (MonitoringOn && !MonitorRequestFileName.empty() && !std::filesystem::exists(MonitorRequestFileName, error))
+        UpdateMonitorRequestFile();
 }
 
 void TMainWindowTimers::WatchErrorBoxes() {

@@ -41,11 +41,9 @@ bool AllAreasAutoScaled();
 enum class TErrorBoxKind : uint8_t { None, MemoryError, InvalidPointer };
 TErrorBoxKind ClassifyErrorBoxText(const QString& text);
 
-// Where the state timer reads what the online layer keeps; empty functions count as "nothing loaded"
-// and "no request file".
+// Where the state timer reads the packet time axes the data layer loaded; empty counts as none.
 struct TStateTimerSources {
     std::function<std::vector<uint8_t>()> PacketTimeAxisLoaded;
-    std::function<std::string()> MonitorRequestFileName;
 };
 extern TStateTimerSources StateTimerSources;
 

@@ -33,6 +33,7 @@
 #include "model/DateTime.h"
 #include "model/LastErrorText.h"
 #include "model/Systems.h"
+#include "online/MonitorFiles.h"
 #include "platform/CodePage.h"
 #include "signals/SignalTreeView.h"
 #include "signals/SignalTreeWindow.h"
@@ -244,6 +245,27 @@ TEST_F(MainWindowKeys, TheStateTimerChecksTheAutoScaleAndRealtimeItems) {
     window_->Timers()->Timer2Timer();
     EXPECT_FALSE(window_->Timers()->Timer2()->isActive());
     qor::TemplateIs3D = 0;
+}
+
+TEST_F(MainWindowKeys, TheStateTimerWritesAVanishedRequestFileAgainWhileMonitoring) {
+    showWindow();
+    qortest::addTestCurve(1, qortest::numberCurve({1, 2, 3}));
+    qor::AreaCount = 1;
+    qor::ConnectionCount = 1;
+    qor::MonitorId = "5eed";
+    qor::MonitoringOn = true;
+    qor::UpdateMonitorRequestFile();
+    const std::string requestFile = qor::MonitorRequestFileName;
+    ASSERT_TRUE(std::filesystem::exists(requestFile));
+    std::filesystem::remove(requestFile);
+    window_->Timers()->Timer3Timer();
+    EXPECT_TRUE(std::filesystem::exists(requestFile));
+    qor::MonitoringOn = false;
+    std::filesystem::remove(requestFile);
+    window_->Timers()->Timer3Timer();
+    EXPECT_FALSE(std::filesystem::exists(requestFile));
+    qor::MonitorId.clear();
+    qor::MonitorRequestFileName.clear();
 }
 
 TEST_F(MainWindowKeys, ALoadErrorKeptFromTheStartIsShownAtTheFirstPaint) {
