@@ -2,10 +2,14 @@
 // program is started again with the data file and the template on its command line; the Analysis menu
 // lists the templates it finds and applies one when clicked; foreign or damaged templates change nothing.
 #include <QAction>
+#include <QDeadlineTimer>
 #include <QDockWidget>
 #include <QImage>
 #include <QMenu>
+#include <QThread>
 #include <QToolBar>
+
+#include <filesystem>
 
 #include "app/AnalysisMenus.h"
 #include "app/AppStartup.h"
@@ -13,6 +17,7 @@
 #include "app/MainCommandMenus.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowGlobals.h"
+#include "app/OnlineEndpoints.h"
 #include "app/StartView.h"
 #include "app/widget/MainWindowShow.h"
 #include "curves/AnalysisFile.h"
@@ -22,7 +27,9 @@
 #include "curves/PanelSurfaces.h"
 #include "curves/TemplateViewSettings.h"
 #include "model/DateTime.h"
+#include "model/ProgramFolders.h"
 #include "model/SafeParse.h"
+#include "online/CommandEndpoints.h"
 
 namespace qortest::app {
 namespace {
@@ -154,6 +161,52 @@ TEST_F(AnalysisTemplateWindow, AnalysisMenuListsTemplatesOnceAndAppliesTheClicke
             << name;
     window.CommandMenus()->Action("Closeanalysisfile1")->trigger();
     EXPECT_TRUE(qor::AnalysisFileName.empty());
+
+    // Another program's copy-data command 5 takes the same road.
+    window.CommandMenus()->Action("Newanalysisfile1")->trigger();
+    ASSERT_EQ(qor::CountUsedAreas(), 0);
+    qor::TMainWindowCommandTarget target(&window);
+    qor::ExecuteCopyDataCommand({qor::kCommandApplyTemplate, file}, target);
+    EXPECT_EQ(qor::CountUsedAreas(), 2);
+    EXPECT_EQ(qor::AnalysisFileName, file);
+}
+
+TEST_F(AnalysisTemplateWindow, ServerFoldersAndPlugInsComeFromTheProgramFolder) {
+    const std::string folder = scratch_.path().string();
+    writeText(scratch_.file("QORServer.ini"),
+              "[Path]\n1=" + folder + "/servers/a\nSelected=" + folder + "/servers/a\\\n");
+    // A plug-in that writes the argument it was given.
+    const std::string plugin = scratch_.file("PLUGecho.exe");
+    writeText(plugin, "#!/bin/sh\necho \"$1\" > \"$(dirname \"$0\")/plugin-argument.txt\"\n");
+    std::filesystem::permissions(plugin, std::filesystem::perms::owner_all);
+    qor::TForm1 window(options());
+    showMainWindowAndWait(window);
+    qor::TAnalysisMenus& menus = *window.AnalysisMenus();
+
+    ASSERT_EQ(menus.ServerFolders().size(), 3u);
+    EXPECT_EQ(menus.ServerFolders()[2], folder + "/servers/a\\");
+    EXPECT_EQ(qor::ServerDir, folder + "/servers/a\\");
+    const QList<QAction*> servers = menus.SelectQORServer1()->actions();
+    ASSERT_EQ(servers.size(), 3);
+    EXPECT_TRUE(servers[2]->isChecked());
+    servers[0]->trigger();
+    EXPECT_EQ(qor::ServerDir, folder + "\\");
+    EXPECT_TRUE(servers[0]->isChecked());
+    EXPECT_FALSE(servers[2]->isChecked());
+
+    ASSERT_EQ(menus.PluginMenuItems().size(), 1u);
+    QAction* item = menus.PluginMenuItems()[0];
+    EXPECT_EQ(item->text(), "PLUGecho");
+    item->trigger();
+    EXPECT_FALSE(window.isEnabled());  // until the plug-in's copy-data command 0
+    const std::string answer = scratch_.file("plugin-argument.txt");
+    const QDeadlineTimer deadline(20000);
+    while (!std::filesystem::exists(answer) && !deadline.hasExpired()) QThread::msleep(20);
+    QThread::msleep(50);
+    EXPECT_EQ(readText(answer), std::to_string(window.winId()) + "\n");
+    qor::TMainWindowCommandTarget target(&window);
+    qor::ExecuteCopyDataCommand({qor::kCommandEnableWindow, {}}, target);
+    EXPECT_TRUE(window.isEnabled());
 }
 
 TEST_F(AnalysisTemplateWindow, ForeignOrDamagedTemplateLeavesTheViewAsItWas) {
