@@ -1,7 +1,7 @@
 // Speed of the analysis template file: a save (image built field by field, written to a temporary file and
 // renamed over the template) beside writing the same number of bytes to a temporary file, flushing it to
-// the disk and renaming it;
-// a load (read whole, every field parsed, applied to the curve model) beside reading the file's bytes.
+// the disk and renaming it; a load (read whole, every field parsed, applied to the curve model) beside
+// reading the file's bytes.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
