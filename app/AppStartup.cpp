@@ -70,10 +70,9 @@ void WireApplicationHooks() {
     // A data-file writer that leaves the monitor feed on serves the clients' request files.
     FeedMonitorsHook = FeedMonitors;
     RegisterWorkerStop([] { MonitorFeeder().Stop(); });
-    // The server learns the shown channels from the request file; the state timer writes it again when it
-    // vanished while monitoring.
+    // The server learns the shown channels from the request file (the state timer writes it again itself
+    // when it vanished while monitoring).
     PanelCommands.UpdateMonitorRequestFile = UpdateMonitorRequestFile;
-    StateTimerSources.MonitorRequestFileName = [] { return MonitorRequestFileName; };
     InstallOnlineChannelFiles();
 
     // What the panel's commands ask of the main window.
