@@ -32,6 +32,7 @@ case "$mode" in
             "test_datasources:ParallelLoad.*"
             "test_app:*"
             "test_online:*"
+            "test_online_widget:Alarm*"
         )
         dir="$root/build/tsan"
         if [ ! -f "$dir/CMakeCache.txt" ]; then

@@ -27,6 +27,7 @@
 #include "app/DataFileOpening.h"
 #include "app/GraphModeMenus.h"
 #include "app/OnlineChannelFilesCommand.h"
+#include "app/ProgramShutdown.h"
 #include "app/ViewPictures.h"
 #include "curves/AreaSlots.h"
 #include "curves/Cursors.h"
@@ -42,6 +43,8 @@
 #include "datasources/ChannelLookups.h"
 #include "datasources/CoordinationFlags.h"
 #include "model/HelpDocuments.h"
+#include "online/AlarmThreads.h"
+#include "online/AlarmWindow.h"
 #include "online/CommandEndpoints.h"
 #include "online/EndDataFileWindow.h"
 #include "online/OnlineChannelFiles.h"
@@ -241,6 +244,7 @@ void TMainCommandMenus::buildMenus() {
              if (endDataFile_ == nullptr) endDataFile_ = new TFormEndthecurrentdatafile(context_.Window);
              endDataFile_->exec();
          }},
+        {"Alarm1", "Alarm Infomation", nullptr, nullptr, [this] { ShowAlarmWindow(); }},
     };
     for (const TCommand& command : controlCommands) addCommand(c, command);
 
@@ -512,6 +516,16 @@ void TMainCommandMenus::ApplyAreaChecks(const std::vector<std::pair<std::string,
 }
 
 // ---- Commands that need the window ----
+
+void TMainCommandMenus::ShowAlarmWindow() {
+    if (alarm_ == nullptr) {
+        alarm_ = new TfrmAlarm(context_.Window);
+        // The sound and log threads it starts run until the program ends; the last queued entries reach
+        // their files then.
+        RegisterWorkerStop(StopAlarmThreads);
+    }
+    alarm_->exec();
+}
 
 void TMainCommandMenus::Print() {
     const QImage picture = WindowScreenPicture(*context_.Window);

@@ -27,6 +27,7 @@ namespace qor {
 
 class TForm5;
 class TFormEndthecurrentdatafile;
+class TfrmAlarm;
 class TGraphModeMenus;
 class TPanelA;
 
@@ -79,6 +80,8 @@ public:
     void ToggleSignalTree();
     void ToggleStatistics();
     void ToggleSpareVariables();
+    // "Alarm Infomation": the alarm window, made on first use and shown modally.
+    void ShowAlarmWindow();
 
 protected:
     // The statistics dock resized (its splitter moved): the panel parks the controls of unused areas.
@@ -103,6 +106,7 @@ private:
     std::vector<std::pair<QAction*, std::function<bool()>>> checks_;
     std::vector<std::pair<std::string, QAction*>> toolButtons_;  // in creation order
     QPointer<TFormEndthecurrentdatafile> endDataFile_;
+    QPointer<TfrmAlarm> alarm_;
     QPointer<TPanelA> panelAlive_;       // the panel, while it exists
     std::unique_ptr<QPrinter> printer_;  // made on first use; keeps its setup from one print to the next
 };

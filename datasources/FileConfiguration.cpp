@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "model/AlarmStartTimes.h"
+
 namespace qor {
 
 namespace {
@@ -40,6 +42,8 @@ void FinishFileConfiguration(TFileConfiguration& configuration) {
 
 void InstallFileConfiguration(TFileConfiguration configuration) {
     swapWithCurrent(configuration);
+    // The file's records carry the alarm start times of the run that wrote it.
+    ClearAlarmStartTimes();
 }
 
 TConnection NewFileConnection() {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "model/AlarmStartTimes.h"
 #include "model/ConfigTextBuffer.h"
 #include "model/Ipv4Text.h"
 #include "model/LastErrorText.h"
@@ -514,6 +515,8 @@ bool LoadConfigCsv(const std::string& fileName, const TConfigMessageReporter& re
         }
     }
 
+    // The records are reused in place: alarms of the previous configuration are no longer active.
+    ClearAlarmStartTimes();
     const TConnectionSetupResult setup = FinishConnectionSetup();
     for (const TRefusedConnection& refused : setup.Refused) Report(report, refused.Message);
     ConfigTextBuffer.clear();

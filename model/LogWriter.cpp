@@ -63,9 +63,9 @@ std::string logFolderLocked() {
     return programFolder;
 }
 
-// Appends the bytes in one write where the system allows it; with O_APPEND every write goes to the end,
-// also when another program appends to the same file.
-void appendToFile(const std::string& fileName, const std::string& bytes) {
+}  // namespace
+
+void AppendToFile(const std::string& fileName, const std::string& bytes) {
     const int file = ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (file < 0) return;
     size_t done = 0;
@@ -77,8 +77,6 @@ void appendToFile(const std::string& fileName, const std::string& bytes) {
     }
     ::close(file);  // an error while closing is of no use to anyone here
 }
-
-}  // namespace
 
 std::string FormatLogLine(std::chrono::system_clock::time_point when, const std::string& tag, int32_t code,
                           const std::string& message) {
@@ -143,7 +141,7 @@ void WriteLogLine(bool toFile, const std::string& tag, int32_t code, const std::
     const std::string folder = logFolderLocked();
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error)) std::filesystem::create_directory(folder, error);
-    appendToFile((std::filesystem::path(folder) / fileName).string(), line + "\r\n");
+    AppendToFile((std::filesystem::path(folder) / fileName).string(), line + "\r\n");
 }
 
 }  // namespace qor

@@ -27,6 +27,11 @@ inline constexpr int LogMemoMaxLines = 500;
 void WriteLogLine(bool toFile, const std::string& tag, int32_t code, const std::string& message,
                   LogMemo* memo = nullptr);
 
+// Appends the bytes to the file (created when missing) in one write where the system allows it; with
+// O_APPEND every write goes to the end, also when another program appends to the same file. Errors lose
+// the bytes silently.
+void AppendToFile(const std::string& fileName, const std::string& bytes);
+
 // The line for the given moment, without the line end; empty when code is 0.
 std::string FormatLogLine(std::chrono::system_clock::time_point when, const std::string& tag, int32_t code,
                           const std::string& message);

@@ -5,6 +5,7 @@
 #include <array>
 #include <vector>
 
+#include "model/AlarmStartTimes.h"
 #include "model/ConfigTextBuffer.h"
 #include "model/ConnectionImage.h"
 #include "model/LogWriter.h"
@@ -112,6 +113,8 @@ bool LoadOnlineCfg(const std::string& fileName) {
         }
     }
 
+    // Start times of alarms that were active when the file was written mean nothing now.
+    ClearAlarmStartTimes();
     const qint64 remainder = fileSize - file.pos();
     if (remainder <= 0) return Fail(fileName, "no remainder after the connection blocks");
     const QByteArray rest = file.read(remainder);

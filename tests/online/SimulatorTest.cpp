@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "OnlineTestSupport.h"
+#include "SimulatorRun.h"
 #include "model/ProgramFolders.h"
 #include "model/SafeParse.h"
 #include "online/MonitorFiles.h"
@@ -29,45 +29,18 @@ class Simulator : public qortest::OnlineTest {
 protected:
     void SetUp() override {
         OnlineTest::SetUp();
-        QUdpSocket probe;
-        ASSERT_TRUE(probe.bind(QHostAddress::LocalHost, 0));
-        udpPort = probe.localPort();
-        probe.close();
         folder = scratch.file("server");
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(scratch.path().string()));
-        environment.insert("QOR_SHM_PREFIX", QString::fromStdString(shmPrefix));
-        process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(QOR_SIMULATOR_PATH,
-                      {"--folder", QString::fromStdString(folder), "--connection", "1:8:1", "--connection",
-                       "5:4:1", "--udp-port", QString::number(udpPort)});
-        ASSERT_TRUE(process.waitForStarted(5000));
-        ASSERT_TRUE(WaitForOutput("ready")) << output;
+        ASSERT_TRUE(simulator.Start(scratch.path().string(), shmPrefix, folder,
+                                    {"--connection", "1:8:1", "--connection", "5:4:1"}))
+            << simulator.Output;
     }
     void TearDown() override {
-        SetOnlineCycleCalls({});
-        if (process.state() != QProcess::NotRunning) {
-            process.terminate();
-            process.waitForFinished(5000);
-        }
+        simulator.Stop();
         OnlineTest::TearDown();
     }
 
-    bool WaitForOutput(const std::string& text, int timeoutMs = 5000) {
-        return qortest::WaitFor(
-            [&] {
-                process.waitForReadyRead(10);
-                output += process.readAll().toStdString();
-                return output.find(text) != std::string::npos;
-            },
-            timeoutMs);
-    }
-
-    QProcess process;
-    std::string output;
+    qortest::SimulatorRun simulator;
     std::string folder;
-    uint16_t udpPort = 0;
 };
 
 // Checks every item of a block against the simulator's signals: the counter channel gives each frame's
@@ -131,28 +104,9 @@ TEST_F(Simulator, TheClientReadsTheKnownSignalsBackAndClosesTheServer) {
     ViewPaused = false;
     LastRingIndex = -1;
 
-    std::mutex mutex;
     std::vector<std::vector<uint8_t>> blocks;
-    SetOnlineCycleCalls({[&] {
-                             std::lock_guard lock(mutex);
-                             if (OnlineDataLength > 0)
-                                 blocks.emplace_back(OnlineDataBuffer[0].begin(),
-                                                     OnlineDataBuffer[0].begin() + OnlineDataLength);
-                             return true;
-                         },
-                         {}});
-    ASSERT_TRUE(OpenServerFileMap());
-    {
-        TRamOnlineCopy copy;
-        copy.Start();
-        EXPECT_TRUE(qortest::WaitFor(
-            [&] {
-                std::lock_guard lock(mutex);
-                return blocks.size() >= 4;
-            },
-            10000));
-        copy.Stop();
-    }
+    EXPECT_TRUE(qortest::CopyOnlineBlocks([&](const std::vector<uint8_t>& block) { blocks.push_back(block); },
+                                          [&] { return blocks.size() >= 4; }));
     ASSERT_GE(blocks.size(), 4u);
     double startDays = 0;
     int checkedFrames = 0;
@@ -161,11 +115,11 @@ TEST_F(Simulator, TheClientReadsTheKnownSignalsBackAndClosesTheServer) {
 
     // The UDP command to end the data file is recognised; the window close ends the simulator.
     std::mt19937 random(3);
-    ASSERT_TRUE(SendServerCommand("127.0.0.1", BuildEndDataFileCommand(random), udpPort));
-    EXPECT_TRUE(WaitForOutput("command: end the current data file")) << output;
+    ASSERT_TRUE(SendServerCommand("127.0.0.1", BuildEndDataFileCommand(random), simulator.UdpPort));
+    EXPECT_TRUE(simulator.WaitForOutput("command: end the current data file")) << simulator.Output;
     EXPECT_GE(EndQORServer([](int) {}), 1);
-    ASSERT_TRUE(process.waitForFinished(5000)) << output;
-    EXPECT_EQ(process.exitCode(), 0);
+    ASSERT_TRUE(simulator.Process.waitForFinished(5000)) << simulator.Output;
+    EXPECT_EQ(simulator.Process.exitCode(), 0);
 
     // Once the client lets go too, no shared-memory object of the run is left.
     ReleaseConnectionFileMaps();

@@ -1,0 +1,206 @@
+#include "online/AlarmDetection.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+
+#include "model/CurveModel.h"
+#include "model/FormatNumber.h"
+#include "model/UnitLang.h"
+#include "online/AlarmLog.h"
+
+namespace qor {
+
+std::atomic<bool> AlarmsEnabled{false};
+std::atomic<bool> AlarmSoundOn{false};
+std::atomic<bool> AlarmAutoScroll{false};
+std::array<std::atomic<bool>, kAlarmKindCount> AlarmSoundPending{};
+std::vector<std::vector<TLastValue>> LastValues;
+
+namespace {
+
+constexpr float kAlarmNumberLimit = 1e12f;
+constexpr int kAlarmLabelKey = 14;
+constexpr int kWarningLabelKey = 469;
+
+// The connection a slot's number resolved to, checked against the table before every use so that the
+// per-sample lookup stays O(1) while the table may change under it.
+struct TSlotTarget {
+    int32_t Number = INT32_MIN;
+    int32_t Index = 0;
+};
+std::array<std::array<TSlotTarget, kSlotsPerArea + 1>, kAreaCount + 1> SlotTargets;
+
+int32_t ResolveConnectionIndex(int area, int slot, int32_t number) {
+    TSlotTarget& target = SlotTargets[static_cast<size_t>(area)][static_cast<size_t>(slot)];
+    const int32_t index = target.Index;
+    if (target.Number == number && index >= 1 && index <= ConnectionCount &&
+        static_cast<size_t>(index) < Connections.size() &&
+        Connections[static_cast<size_t>(index)].Number == number)
+        return index;
+    target.Number = number;
+    target.Index = FindConnectionIndex(number);
+    return target.Index;
+}
+
+TLastValue& LastValueOf(int32_t connectionIndex, int channel) {
+    if (LastValues.size() <= static_cast<size_t>(connectionIndex))
+        LastValues.resize(static_cast<size_t>(connectionIndex) + 1);
+    std::vector<TLastValue>& channels = LastValues[static_cast<size_t>(connectionIndex)];
+    if (channels.size() <= static_cast<size_t>(channel)) {
+        const size_t tableSize = Connections[static_cast<size_t>(connectionIndex)].Channels.size();
+        channels.resize(std::max(tableSize, static_cast<size_t>(channel) + 1));
+    }
+    return channels[static_cast<size_t>(channel)];
+}
+
+bool ChannelExists(int32_t connectionIndex, int channel) {
+    return connectionIndex >= 1 && static_cast<size_t>(connectionIndex) < Connections.size() &&
+           channel >= 1 &&
+           static_cast<size_t>(channel) < Connections[static_cast<size_t>(connectionIndex)].Channels.size();
+}
+
+// In a high band the limit itself counts as inside, likewise in a low band; NaN is in no band.
+bool InHigh(float value, float limit) {
+    return value >= limit;
+}
+bool InLow(float value, float limit) {
+    return value <= limit;
+}
+
+void Detect(int32_t connectionIndex, int channel, TChannelRecord& record, TLastValue& last,
+            const std::string& folder, TAlarmGrid* list, double t, float x) {
+    if (record.IsString != 0 || (record.ALM & 1) == 0) return;
+    const float prev = last.Value;
+    struct TBand {
+        TAlarmKind Kind;
+        bool WasIn;
+        bool IsIn;
+        TAlarmKind Outer;  // the band inside which this one begins no alarm (itself for HH and LL)
+    };
+    const TBand bands[kAlarmKindCount] = {
+        {TAlarmKind::HH, InHigh(prev, record.HH), InHigh(x, record.HH), TAlarmKind::HH},
+        {TAlarmKind::HI, InHigh(prev, record.HI), InHigh(x, record.HI), TAlarmKind::HH},
+        {TAlarmKind::LL, InLow(prev, record.LL), InLow(x, record.LL), TAlarmKind::LL},
+        {TAlarmKind::LO, InLow(prev, record.LO), InLow(x, record.LO), TAlarmKind::LL},
+    };
+    for (const TBand& band : bands) {
+        if (band.WasIn == band.IsIn) continue;
+        if (band.IsIn) {
+            if (band.Outer != band.Kind && AlarmStartTime(record, band.Outer) != 0) continue;
+            SetAlarmStartTime(record, band.Kind, t);
+            RaiseAlarm(connectionIndex, channel, AlarmKindText(band.Kind), list, folder, t, x, band.Kind);
+        } else {
+            ClearAlarm(connectionIndex, channel, band.Kind, list, folder, AlarmStartTime(record, band.Kind),
+                       t);
+            SetAlarmStartTime(record, band.Kind, 0);
+        }
+    }
+}
+
+std::string IdText(const TConnection& connection, int channel) {
+    char id[32];
+    std::snprintf(id, sizeof id, "%d.%d", static_cast<int>(connection.Number), channel);
+    return id;
+}
+
+std::string ValueText(const TChannelRecord& record, float value) {
+    if (record.IsBit != 0) return value > 0 ? "True" : "False";
+    return FormatByMagnitude(value, kAlarmNumberLimit, record.Dec);
+}
+
+}  // namespace
+
+void GrowLastValues() {
+    if (LastValues.size() < static_cast<size_t>(ConnectionCount) + 1)
+        LastValues.resize(static_cast<size_t>(ConnectionCount) + 1);
+    for (int32_t c = 1; c <= ConnectionCount && static_cast<size_t>(c) < Connections.size(); ++c) {
+        const size_t channels = static_cast<size_t>(std::max<int16_t>(Connections[c].ChannelCount, 0)) + 1;
+        if (LastValues[c].size() < channels) LastValues[c].resize(channels);
+    }
+}
+
+const char* AlarmKindName(TAlarmKind kind) {
+    static constexpr const char* kNames[kAlarmKindCount] = {"HH", "HI", "LO", "LL"};
+    return kNames[static_cast<size_t>(kind)];
+}
+
+std::string AlarmKindText(TAlarmKind kind) {
+    const bool alarm = kind == TAlarmKind::HH || kind == TAlarmKind::LL;
+    return LangText(LangSection::Label, alarm ? kAlarmLabelKey : kWarningLabelKey);
+}
+
+void CheckChannelAlarm(int area, int slot, const std::string& folder, TAlarmGrid* list, double time,
+                       float value) {
+    if (!AlarmsEnabled.load(std::memory_order_relaxed)) return;
+    if (!IsValidArea(area) || !IsValidSlot(slot)) return;
+    const TCurveSlot& curve = CurveSlots[static_cast<size_t>(area)][static_cast<size_t>(slot)];
+    const int channel = curve.ChannelNumber;
+    const int32_t connectionIndex = ResolveConnectionIndex(area, slot, curve.ConnectionNumber);
+    if (!ChannelExists(connectionIndex, channel)) return;
+    TLastValue& last = LastValueOf(connectionIndex, channel);
+    if (!(time <= last.SampleTime)) {
+        Detect(connectionIndex, channel, Connections[static_cast<size_t>(connectionIndex)].Channels[channel],
+               last, folder, list, time, value);
+        last.SampleTime = time;
+    }
+    last.Value = value;
+}
+
+void DetectAlarmCrossing(int connectionIndex, int channel, const std::string& folder, TAlarmGrid* list,
+                         double time, float value) {
+    if (!ChannelExists(connectionIndex, channel)) return;
+    Detect(connectionIndex, channel, Connections[static_cast<size_t>(connectionIndex)].Channels[channel],
+           LastValueOf(connectionIndex, channel), folder, list, time, value);
+}
+
+TAlarmRow BuildAlarmRow(const TConnection& connection, int channel, const std::string& alarmText, double time,
+                        float value, TAlarmKind kind) {
+    const TChannelRecord& record = connection.Channels[static_cast<size_t>(channel)];
+    TAlarmRow row;
+    row[kAlarmColId] = IdText(connection, channel);
+    row[kAlarmColDate] = AlarmDateText(time);
+    row[kAlarmColTime] = AlarmClockText(time);
+    row[kAlarmColName] = record.Name;
+    row[kAlarmColComment] = record.AdrNote;
+    row[kAlarmColAlarmType] = alarmText;
+    row[kAlarmColEvent] = AlarmKindName(kind);
+    row[kAlarmColSource] = connection.Note;
+    row[kAlarmColFunction] = record.Field;
+    row[kAlarmColActive] = ValueText(record, value);
+    const float limits[kAlarmKindCount] = {record.HH, record.HI, record.LO, record.LL};
+    for (int k = 0; k < kAlarmKindCount; ++k)
+        row[kAlarmColHH + k] = FormatByMagnitude(limits[k], kAlarmNumberLimit, record.Dec);
+    return row;
+}
+
+void RaiseAlarm(int connectionIndex, int channel, const std::string& alarmText, TAlarmGrid* list,
+                const std::string& folder, double time, float value, TAlarmKind kind) {
+    AlarmSoundPending[static_cast<size_t>(kind)] = true;
+    if (list == nullptr || !ChannelExists(connectionIndex, channel)) return;
+    TAlarmRow row = BuildAlarmRow(Connections[static_cast<size_t>(connectionIndex)], channel, alarmText, time,
+                                  value, kind);
+    if (!AlarmsEnabled) return;
+    list->AppendAlarm(std::move(row),
+                      [&folder](std::span<const TAlarmRow> rows) { BufferAlarmRows(rows, folder); });
+}
+
+void ClearAlarm(int connectionIndex, int channel, TAlarmKind kind, TAlarmGrid* list,
+                const std::string& folder, double startTime, double endTime) {
+    AlarmSoundPending[static_cast<size_t>(kind)] = false;
+    // An end without a start (the value left a band it never entered) changes no row and logs nothing.
+    if (list == nullptr || startTime == 0 || !ChannelExists(connectionIndex, channel)) return;
+    const std::string id = IdText(Connections[static_cast<size_t>(connectionIndex)], channel);
+    const std::string date = AlarmDateText(startTime);
+    const std::string clock = AlarmClockText(startTime);
+    const std::string duration = AlarmDurationText(endTime - startTime);
+    if (list->EndAlarm(id, date, clock, AlarmKindName(kind), duration)) return;
+    RecordAlarmDuration(folder, id + "," + date + "," + clock + "," + AlarmKindName(kind), duration,
+                        startTime);
+}
+
+void ResetAlarmSlotCache() {
+    SlotTargets = {};
+}
+
+}  // namespace qor

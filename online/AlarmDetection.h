@@ -1,0 +1,64 @@
+#pragma once
+// Limit alarms: every sample that the online drawing shows is tested against the four limits of its
+// channel (HH, HI, LO, LL). A crossing into a band raises an alarm (a sound, a row in the live list,
+// eventually an entry in an hourly log), the crossing back ends it with its duration.
+//
+// Detection runs on the thread that draws, one drawing at a time (the drawing holds CurveDrawBusy), and
+// only while AlarmsEnabled is set; the per-sample path takes no lock. The lists and the log queue are
+// shared with the GUI and the alarm threads through their own locks, which only a raised or ended alarm
+// takes.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/AlarmStartTimes.h"
+#include "online/AlarmGrid.h"
+
+namespace qor {
+
+extern std::atomic<bool> AlarmsEnabled;    // detection on; false until the alarm window is created
+extern std::atomic<bool> AlarmSoundOn;     // the sound thread plays the pending sounds
+extern std::atomic<bool> AlarmAutoScroll;  // the live list follows its newest row
+// One flag per kind (HH, HI, LO, LL): a sound waits to be played.
+extern std::array<std::atomic<bool>, kAlarmKindCount> AlarmSoundPending;
+
+// The last sample tested for one channel.
+struct TLastValue {
+    float Value = 0;        // the value of the last sample given for the channel
+    double SampleTime = 0;  // the time of the newest sample tested so far
+};
+// [connection index][channel number]; grows on demand with the connection table, never shrinks.
+extern std::vector<std::vector<TLastValue>> LastValues;
+// Grows LastValues to connections 1..ConnectionCount with their channel counts.
+void GrowLastValues();
+
+inline constexpr const char* kAlarmFolder = "msAlarm";
+
+// "HH", "HI", "LO", "LL".
+const char* AlarmKindName(TAlarmKind kind);
+// "Alarm" for HH and LL, "Warning" for HI and LO, in the current language.
+std::string AlarmKindText(TAlarmKind kind);
+
+// The test of one drawn sample of the curve in that area slot. Samples not later than the newest one
+// already tested for the channel (a redraw) raise nothing but still become the channel's last value.
+void CheckChannelAlarm(int area, int slot, const std::string& folder, TAlarmGrid* list, double time,
+                       float value);
+// The eight edge tests of a channel between its last value and the new one. NaN lies in no band: it ends
+// an active alarm and raises none.
+void DetectAlarmCrossing(int connectionIndex, int channel, const std::string& folder, TAlarmGrid* list,
+                         double time, float value);
+void RaiseAlarm(int connectionIndex, int channel, const std::string& alarmText, TAlarmGrid* list,
+                const std::string& folder, double time, float value, TAlarmKind kind);
+void ClearAlarm(int connectionIndex, int channel, TAlarmKind kind, TAlarmGrid* list,
+                const std::string& folder, double startTime, double endTime);
+
+// The list row of an alarm of that channel (column 0 and 15..17 empty).
+TAlarmRow BuildAlarmRow(const TConnection& connection, int channel, const std::string& alarmText, double time,
+                        float value, TAlarmKind kind);
+
+// Forgets the slots' resolved connections (tests that rebuild the table under the same numbers).
+void ResetAlarmSlotCache();
+
+}  // namespace qor

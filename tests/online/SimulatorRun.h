@@ -1,0 +1,92 @@
+#pragma once
+// The recording-server simulator as the online tests run it: a real process in the test's runtime folder
+// and shared-memory prefix, and the client's ring copy packing the simulator's blocks for the test.
+#include <gtest/gtest.h>
+
+#include <QHostAddress>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QUdpSocket>
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "OnlineTestSupport.h"
+#include "model/ServerFileMaps.h"
+#include "online/OnlineData.h"
+#include "online/RingCopy.h"
+
+namespace qortest {
+
+struct SimulatorRun {
+    // Starts the simulator for the folder with the given arguments (--connection ...) and a free UDP port;
+    // true once it says it is ready.
+    bool Start(const std::string& runtimeFolder, const std::string& shmPrefix,
+               const std::string& serverFolder, QStringList arguments) {
+        QUdpSocket probe;
+        if (!probe.bind(QHostAddress::LocalHost, 0)) return false;
+        UdpPort = probe.localPort();
+        probe.close();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtimeFolder));
+        environment.insert("QOR_SHM_PREFIX", QString::fromStdString(shmPrefix));
+        Process.setProcessEnvironment(environment);
+        Process.setProcessChannelMode(QProcess::MergedChannels);
+        arguments << "--folder" << QString::fromStdString(serverFolder) << "--udp-port"
+                  << QString::number(UdpPort);
+        Process.start(QOR_SIMULATOR_PATH, arguments);
+        return Process.waitForStarted(5000) && WaitForOutput("ready");
+    }
+    bool WaitForOutput(const std::string& text, int timeoutMs = 5000) {
+        return WaitFor(
+            [&] {
+                Process.waitForReadyRead(10);
+                Output += Process.readAll().toStdString();
+                return Output.find(text) != std::string::npos;
+            },
+            timeoutMs);
+    }
+    void Stop() {
+        qor::SetOnlineCycleCalls({});
+        if (Process.state() == QProcess::NotRunning) return;
+        Process.terminate();
+        Process.waitForFinished(5000);
+    }
+
+    QProcess Process;
+    std::string Output;
+    uint16_t UdpPort = 0;
+};
+
+// Runs the client's ring copy over the simulator's shared memory and hands every packed block to `take`
+// until `enough` holds (both called under one lock) or the time is up; false when the server map could
+// not be opened or the time ran out.
+inline bool CopyOnlineBlocks(const std::function<void(const std::vector<uint8_t>&)>& take,
+                             const std::function<bool()>& enough, int timeoutMs = 10000) {
+    std::mutex mutex;
+    qor::SetOnlineCycleCalls(
+        {[&] {
+             std::lock_guard lock(mutex);
+             if (qor::OnlineDataLength > 0)
+                 take(std::vector<uint8_t>(qor::OnlineDataBuffer[0].begin(),
+                                           qor::OnlineDataBuffer[0].begin() + qor::OnlineDataLength));
+             return true;
+         },
+         {}});
+    if (!qor::OpenServerFileMap()) return false;
+    qor::TRamOnlineCopy copy;
+    copy.Start();
+    const bool done = WaitFor(
+        [&] {
+            std::lock_guard lock(mutex);
+            return enough();
+        },
+        timeoutMs);
+    copy.Stop();
+    qor::SetOnlineCycleCalls({});
+    return done;
+}
+
+}  // namespace qortest
