@@ -24,6 +24,7 @@
 #include "model/ConfigCsv.h"
 #include "model/LanguageIni.h"
 #include "model/UnitLang.h"
+#include "online/AlarmCheckHook.h"
 #include "online/MonitorFeeder.h"
 #include "online/MonitorFiles.h"
 #include "platform/CodePage.h"
@@ -53,6 +54,7 @@ void WireApplicationHooks() {
     SetAppGlobalsHooks(std::move(hooks));
     InstallFormulaHooks();  // logical curves load with their data
     InstallTransformDrawers();
+    InstallAlarmCheckHook();  // the live drawing checks every sample against its channel's limits
     SendPlayerSync = [](const std::string& messageName, const TPlayerSyncParams& params) {
         TWindowMessage message;
         message.kind = TWindowMessage::Registered;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 
 #include "model/CurveModel.h"
 #include "model/FormatNumber.h"
@@ -18,6 +20,22 @@ std::array<std::atomic<bool>, kAlarmKindCount> AlarmSoundPending{};
 std::vector<std::vector<TLastValue>> LastValues;
 
 namespace {
+
+// Serialises detection: the drawing may run on the poll thread, the copy thread or the GUI thread. A spin
+// lock, since it is taken once per drawn sample and held for nanoseconds (a raised alarm holds it longer,
+// and a waiting thread then yields).
+class TDetectionLock {
+public:
+    void lock() {
+        while (busy_.exchange(true, std::memory_order_acquire))
+            while (busy_.load(std::memory_order_relaxed)) std::this_thread::yield();
+    }
+    void unlock() { busy_.store(false, std::memory_order_release); }
+
+private:
+    std::atomic<bool> busy_{false};
+};
+TDetectionLock DetectionLock;
 
 constexpr float kAlarmNumberLimit = 1e12f;
 constexpr int kAlarmLabelKey = 14;
@@ -69,7 +87,7 @@ bool InLow(float value, float limit) {
 }
 
 void Detect(int32_t connectionIndex, int channel, TChannelRecord& record, TLastValue& last,
-            const std::string& folder, TAlarmGrid* list, double t, float x) {
+            std::string_view folder, TAlarmGrid* list, double t, float x) {
     if (record.IsString != 0 || (record.ALM & 1) == 0) return;
     const float prev = last.Value;
     struct TBand {
@@ -112,6 +130,7 @@ std::string ValueText(const TChannelRecord& record, float value) {
 }  // namespace
 
 void GrowLastValues() {
+    std::lock_guard lock(DetectionLock);
     if (LastValues.size() < static_cast<size_t>(ConnectionCount) + 1)
         LastValues.resize(static_cast<size_t>(ConnectionCount) + 1);
     for (int32_t c = 1; c <= ConnectionCount && static_cast<size_t>(c) < Connections.size(); ++c) {
@@ -130,10 +149,11 @@ std::string AlarmKindText(TAlarmKind kind) {
     return LangText(LangSection::Label, alarm ? kAlarmLabelKey : kWarningLabelKey);
 }
 
-void CheckChannelAlarm(int area, int slot, const std::string& folder, TAlarmGrid* list, double time,
+void CheckChannelAlarm(int area, int slot, std::string_view folder, TAlarmGrid* list, double time,
                        float value) {
     if (!AlarmsEnabled.load(std::memory_order_relaxed)) return;
     if (!IsValidArea(area) || !IsValidSlot(slot)) return;
+    std::lock_guard lock(DetectionLock);
     const TCurveSlot& curve = CurveSlots[static_cast<size_t>(area)][static_cast<size_t>(slot)];
     const int channel = curve.ChannelNumber;
     const int32_t connectionIndex = ResolveConnectionIndex(area, slot, curve.ConnectionNumber);
@@ -147,8 +167,9 @@ void CheckChannelAlarm(int area, int slot, const std::string& folder, TAlarmGrid
     last.Value = value;
 }
 
-void DetectAlarmCrossing(int connectionIndex, int channel, const std::string& folder, TAlarmGrid* list,
+void DetectAlarmCrossing(int connectionIndex, int channel, std::string_view folder, TAlarmGrid* list,
                          double time, float value) {
+    std::lock_guard lock(DetectionLock);
     if (!ChannelExists(connectionIndex, channel)) return;
     Detect(connectionIndex, channel, Connections[static_cast<size_t>(connectionIndex)].Channels[channel],
            LastValueOf(connectionIndex, channel), folder, list, time, value);
@@ -175,18 +196,19 @@ TAlarmRow BuildAlarmRow(const TConnection& connection, int channel, const std::s
 }
 
 void RaiseAlarm(int connectionIndex, int channel, const std::string& alarmText, TAlarmGrid* list,
-                const std::string& folder, double time, float value, TAlarmKind kind) {
+                std::string_view folder, double time, float value, TAlarmKind kind) {
     AlarmSoundPending[static_cast<size_t>(kind)] = true;
     if (list == nullptr || !ChannelExists(connectionIndex, channel)) return;
     TAlarmRow row = BuildAlarmRow(Connections[static_cast<size_t>(connectionIndex)], channel, alarmText, time,
                                   value, kind);
     if (!AlarmsEnabled) return;
-    list->AppendAlarm(std::move(row),
-                      [&folder](std::span<const TAlarmRow> rows) { BufferAlarmRows(rows, folder); });
+    list->AppendAlarm(std::move(row), [folder](std::span<const TAlarmRow> rows) {
+        BufferAlarmRows(rows, std::string(folder));
+    });
 }
 
-void ClearAlarm(int connectionIndex, int channel, TAlarmKind kind, TAlarmGrid* list,
-                const std::string& folder, double startTime, double endTime) {
+void ClearAlarm(int connectionIndex, int channel, TAlarmKind kind, TAlarmGrid* list, std::string_view folder,
+                double startTime, double endTime) {
     AlarmSoundPending[static_cast<size_t>(kind)] = false;
     // An end without a start (the value left a band it never entered) changes no row and logs nothing.
     if (list == nullptr || startTime == 0 || !ChannelExists(connectionIndex, channel)) return;
@@ -195,8 +217,8 @@ void ClearAlarm(int connectionIndex, int channel, TAlarmKind kind, TAlarmGrid* l
     const std::string clock = AlarmClockText(startTime);
     const std::string duration = AlarmDurationText(endTime - startTime);
     if (list->EndAlarm(id, date, clock, AlarmKindName(kind), duration)) return;
-    RecordAlarmDuration(folder, id + "," + date + "," + clock + "," + AlarmKindName(kind), duration,
-                        startTime);
+    RecordAlarmDuration(std::string(folder), id + "," + date + "," + clock + "," + AlarmKindName(kind),
+                        duration, startTime);
 }
 
 void ResetAlarmSlotCache() {

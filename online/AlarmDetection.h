@@ -3,14 +3,14 @@
 // channel (HH, HI, LO, LL). A crossing into a band raises an alarm (a sound, a row in the live list,
 // eventually an entry in an hourly log), the crossing back ends it with its duration.
 //
-// Detection runs on the thread that draws, one drawing at a time (the drawing holds CurveDrawBusy), and
-// only while AlarmsEnabled is set; the per-sample path takes no lock. The lists and the log queue are
-// shared with the GUI and the alarm threads through their own locks, which only a raised or ended alarm
-// takes.
+// Detection runs on the thread that draws (the poll thread, the copy thread or the GUI thread), only while
+// AlarmsEnabled is set, and holds one uncontended lock per sample. The lists and the log queue are shared
+// with the GUI and the alarm threads through their own locks, which only a raised or ended alarm takes.
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/AlarmStartTimes.h"
@@ -43,16 +43,16 @@ std::string AlarmKindText(TAlarmKind kind);
 
 // The test of one drawn sample of the curve in that area slot. Samples not later than the newest one
 // already tested for the channel (a redraw) raise nothing but still become the channel's last value.
-void CheckChannelAlarm(int area, int slot, const std::string& folder, TAlarmGrid* list, double time,
+void CheckChannelAlarm(int area, int slot, std::string_view folder, TAlarmGrid* list, double time,
                        float value);
 // The eight edge tests of a channel between its last value and the new one. NaN lies in no band: it ends
 // an active alarm and raises none.
-void DetectAlarmCrossing(int connectionIndex, int channel, const std::string& folder, TAlarmGrid* list,
+void DetectAlarmCrossing(int connectionIndex, int channel, std::string_view folder, TAlarmGrid* list,
                          double time, float value);
 void RaiseAlarm(int connectionIndex, int channel, const std::string& alarmText, TAlarmGrid* list,
-                const std::string& folder, double time, float value, TAlarmKind kind);
-void ClearAlarm(int connectionIndex, int channel, TAlarmKind kind, TAlarmGrid* list,
-                const std::string& folder, double startTime, double endTime);
+                std::string_view folder, double time, float value, TAlarmKind kind);
+void ClearAlarm(int connectionIndex, int channel, TAlarmKind kind, TAlarmGrid* list, std::string_view folder,
+                double startTime, double endTime);
 
 // The list row of an alarm of that channel (column 0 and 15..17 empty).
 TAlarmRow BuildAlarmRow(const TConnection& connection, int channel, const std::string& alarmText, double time,
