@@ -50,6 +50,7 @@
 #include "model/LogWriter.h"
 #include "model/ProgramFolders.h"
 #include "model/UnitLang.h"
+#include "online/ServerOnlineConfig.h"
 #include "platform/CodePage.h"
 #include "signals/DragTipWindow.h"
 #include "signals/SignalTreeWindow.h"
@@ -259,10 +260,13 @@ void TForm1::ApplyDockSizes() {
 }
 
 void TForm1::WMDeferredStart() {
-    // Unless a data file came on the command line, the server folder's configuration (once the online layer
-    // provides its loader) and the folder's templates.
-    if (!cmdLineDataFileGiven_)
-        analysisMenus_->AtDeferredStart(ServerDir.empty() ? ExeDir + "\\" : ServerDir);
+    // Unless a data file came on the command line, the server folder's configuration and the folder's
+    // templates.
+    if (!cmdLineDataFileGiven_) {
+        const std::string folder = ServerDir.empty() ? ExeDir + "\\" : ServerDir;
+        LoadServerOnlineConfig(folder);
+        analysisMenus_->AtDeferredStart(folder);
+    }
 }
 
 void TForm1::FormPaint() {

@@ -1,13 +1,22 @@
 #include "app/OnlineEndpoints.h"
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QMetaObject>
 #include <QWidget>
+
+#include <algorithm>
+#include <iterator>
 
 #include "app/AnalysisMenus.h"
 #include "app/ProgramShutdown.h"
 #include "curves/PanelState.h"
 #include "model/ServerFileMaps.h"
+#include "online/MonitoringSwitch.h"
+#include "online/OnlineCycle.h"
+#include "online/OnlineData.h"
 
 namespace qor {
 
@@ -30,7 +39,83 @@ TOwnerWindow TMainWindowCommandTarget::owner() const {
     return reinterpret_cast<TOwnerWindow>(window_);
 }
 
+namespace {
+
+// The items and tool buttons that stay disabled while monitoring runs: they open, create or play data
+// files, or end the program.
+constexpr const char* kOfflineOnlyItems[] = {"OpenExcelcsvfile1",
+                                             "OpenThirdPartyData1",
+                                             "Compare1",
+                                             "Createsimulationdata1",
+                                             "Openonedatafile1",
+                                             "OpenWinCCtag2",
+                                             "Addnewdatafile1",
+                                             "Createthirddatafile1",
+                                             "Openconfigfile1",
+                                             "OpenWinCCtag1",
+                                             "OpenExcelcsvfilewithrealtime1",
+                                             "OpenExcelrowcsv1",
+                                             "OpenExcelcsvfileofexportedbyQOR1",
+                                             "Opencommaseparateddatafiles1",
+                                             "Exportdatafromfile1",
+                                             "Exportdatafromfile2",
+                                             "Exit1",
+                                             "OpenWinCCtagasOPC1",
+                                             "OpenKEPServerEX1",
+                                             "Gobegin1",
+                                             "Acceleratereturn1",
+                                             "NormalorDeceleratereturn1",
+                                             "NormalorDecelerateplay1",
+                                             "Accelerateplay1",
+                                             "Goend1",
+                                             "Returnstepbystep1",
+                                             "Playstepbystep1",
+                                             "Secondsmergeoflongtermdata",
+                                             "Searchdatafiles1",
+                                             "ToolButton26",
+                                             "ToolButton64",
+                                             "ToolButton65",
+                                             "ToolButton19",
+                                             "ToolButton4",
+                                             "ToolButton3",
+                                             "ToolButton5",
+                                             "ToolButton7",
+                                             "ToolButton13",
+                                             "ToolButton20",
+                                             "ToolButton17",
+                                             "ToolButton48",
+                                             "ToolButton49",
+                                             "ToolButton62"};
+constexpr const char* kMonitoringSwitchItems[] = {"Monitoringonoff1", "ToolButton40"};
+
+bool named(const QAction* action, const char* const* first, const char* const* last) {
+    const QString name = action->objectName();
+    return std::any_of(first, last, [&](const char* item) { return name == QLatin1String(item); });
+}
+
+// The main window's controls in the monitoring state (on) or the normal state.
+void ButtonStatus(QWidget* window, bool on) {
+    if (window == nullptr) return;
+    for (QAction* action : window->findChildren<QAction*>()) {
+        if (named(action, std::begin(kOfflineOnlyItems), std::end(kOfflineOnlyItems)))
+            action->setEnabled(!on);
+        if (named(action, std::begin(kMonitoringSwitchItems), std::end(kMonitoringSwitchItems)) &&
+            action->isCheckable())
+            action->setChecked(on);
+    }
+}
+
+}  // namespace
+
 TOnlineEndpoints::TOnlineEndpoints(QWidget* window) : target_(window) {
+    SetOnlineCycleCalls({ReadOnlineData, RefreshOnlineView});
+    InstallMonitoringSwitch({[window](bool on) { ButtonStatus(window, on); },
+                             [] {
+                                 // The shape under the mouse is drawn again at its own position.
+                                 while (QGuiApplication::overrideCursor() != nullptr)
+                                     QGuiApplication::restoreOverrideCursor();
+                                 QCursor::setPos(QCursor::pos());
+                             }});
     // The client works whether it starts before or after the server: the status map is made when missing.
     if (OpenServerFileMap()) ringCopy_.Start();
     endpoints_ = std::make_unique<TCommandEndpoints>(
@@ -51,6 +136,9 @@ TOnlineEndpoints::~TOnlineEndpoints() {
 }
 
 void TOnlineEndpoints::Stop() {
+    StopOnlineMonitoring();
+    UninstallMonitoringSwitch();
+    SetOnlineCycleCalls({});
     pipe_.Stop();
     ringCopy_.Stop();
     ReleaseConnectionFileMaps();

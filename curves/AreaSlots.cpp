@@ -9,6 +9,7 @@
 #include "curves/PanelState.h"
 #include "curves/PanelSurfaces.h"
 #include "datasources/CoordinationFlags.h"
+#include "datasources/OnlineState.h"
 
 namespace qor {
 
@@ -125,6 +126,7 @@ void RemoveArea(int area) {
     if (MonitoringOn) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     if (!WaitDataIdle()) return;
     const TFlagHolder busy(AreaRemoveBusy);
+    const TCurveDataLock lock = LockCurveData();
 
     if (!RealtimeDataMode) {
         // Recorded samples of the removed curves are dropped; time-stamped buffers keep theirs.
@@ -159,6 +161,7 @@ void RemoveArea(int area) {
 void RemoveCurveSlot(int areaToClose, int area, int slot) {
     if (areaToClose < 1 || area < 1 || slot < 1) return;
     if (!IsValidArea(area) || !IsValidArea(areaToClose)) return;
+    const TCurveDataLock lock = LockCurveData();
     if (slot <= kSlotsPerArea) {
         auto& areaSlots = CurveSlots[area];
         std::move(areaSlots.begin() + slot + 1, areaSlots.end(), areaSlots.begin() + slot);
@@ -208,6 +211,7 @@ void SetCurveColor(int32_t colorRef) {
 
 void NewAnalysis() {
     if (CurveLoadBusy || CurveDrawBusy) return;
+    const TCurveDataLock lock = LockCurveData();
     // The next save asks for a name.
     if (PanelCommands.CloseAnalysisFile) PanelCommands.CloseAnalysisFile();
     for (int area = 1; area <= kAreaCount; ++area) {

@@ -11,7 +11,7 @@
 
 namespace qor {
 
-int32_t ForceAlignRedraw = 0;
+std::atomic<int32_t> ForceAlignRedraw{0};
 
 namespace {
 

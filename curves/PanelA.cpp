@@ -15,9 +15,11 @@
 #include "curves/PanelMouseGestures.h"
 #include "curves/PanelRefresh.h"
 #include "curves/PanelSurfaces.h"
+#include "curves/RealtimeDrawing.h"
 #include "curves/StatisticsExtensions.h"
 #include "curves/ValueReadouts.h"
 #include "datasources/CoordinationFlags.h"
+#include "datasources/OnlineState.h"
 
 namespace qor {
 
@@ -87,6 +89,7 @@ TFrameSize TPanelA::FrameSize() const {
 void TPanelA::InitDrawing() {
     InitPanelDrawing();
     InstallStatisticsExtensions();
+    PanelExtensions.DrawAreasRealtime = DrawAreasRealtime;
     dataHooks_ = std::make_unique<TPanelDataHooks>(*this);
     SetCurvePanelHooks(dataHooks_.get());
     gestures_ = std::make_unique<TPanelGestureBridge>(*this);
@@ -123,6 +126,7 @@ void TPanelA::LayoutAreas(const std::string&) {
 }
 
 void TPanelA::AllRefresh() {
+    const TCurveDataLock lock = LockCurveData();
     if (!LayoutPanel(FrameSize())) return;
     resize(PanelWidth, PanelHeight);
     PlaceAreaControls(AreaCount);
@@ -131,6 +135,7 @@ void TPanelA::AllRefresh() {
 }
 
 void TPanelA::ComposeView(bool toNavigator) {
+    const TCurveDataLock lock = LockCurveData();
     if (ComposePanel(toNavigator)) showComposedPicture();
 }
 
@@ -189,6 +194,7 @@ void TPanelA::ClearDragTip() {
 }
 
 void TPanelA::MouseWheel(QPoint screenPoint, int wheelDelta) {
+    const TCurveDataLock lock = LockCurveData();
     const QPoint at = mapFromGlobal(screenPoint);
     PanelMouseWheel(at.x(), at.y(), wheelDelta);
 }
@@ -200,6 +206,7 @@ int TPanelA::FrameScrollY() const {
 }
 
 void TPanelA::mousePressEvent(QMouseEvent* event) {
+    const TCurveDataLock lock = LockCurveData();
     if (const auto button = GestureButton(event->button())) {
         const QPoint at = event->position().toPoint();
         PanelMouseDown(*button, at.x(), at.y());
@@ -207,6 +214,7 @@ void TPanelA::mousePressEvent(QMouseEvent* event) {
 }
 
 void TPanelA::mouseMoveEvent(QMouseEvent* event) {
+    const TCurveDataLock lock = LockCurveData();
     if (QWidget* frame = parentFrame_.data(); frame != nullptr && !frame->hasFocus() && !hasFocus())
         frame->setFocus();  // so that wheel events reach the panel
     const QPoint at = event->position().toPoint();
@@ -214,6 +222,7 @@ void TPanelA::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TPanelA::mouseReleaseEvent(QMouseEvent* event) {
+    const TCurveDataLock lock = LockCurveData();
     if (const auto button = GestureButton(event->button())) {
         const QPoint at = event->position().toPoint();
         PanelMouseUp(*button, at.x(), at.y());
@@ -221,10 +230,12 @@ void TPanelA::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TPanelA::mouseDoubleClickEvent(QMouseEvent*) {
+    const TCurveDataLock lock = LockCurveData();
     PanelDblClick();
 }
 
 void TPanelA::wheelEvent(QWheelEvent* event) {
+    const TCurveDataLock lock = LockCurveData();
     const QPoint at = event->position().toPoint();
     // Outside the panel's wheel places the scrolling frame scrolls as usual.
     if (!IsWheelZone(at.x(), at.y())) {
@@ -243,6 +254,7 @@ void TPanelA::showComposedPicture() {
 }
 
 void TPanelA::paintEvent(QPaintEvent* event) {
+    const TCurveDataLock lock = LockCurveData();
     QPainter painter(this);
     painter.fillRect(event->rect(), BackgroundColor());
     if (AreaCount <= 0 || PanelBackBuffer.isNull()) return;

@@ -3,13 +3,43 @@
 #include <QGuiApplication>
 #include <QThread>
 
+#include <algorithm>
+#include <atomic>
+
 #include "curves/AreaLegends.h"
 #include "curves/DerivedSeries.h"
 #include "curves/PanelExtensions.h"
+#include "curves/PanelOnline.h"
 #include "curves/PanelScaleCommands.h"
 #include "curves/PanelState.h"
+#include "datasources/CoordinationFlags.h"
+#include "datasources/OnlineState.h"
 
 namespace qor {
+
+namespace {
+
+// An online refresh's hand-over to the panel's thread is queued and not yet run.
+std::atomic<bool> onlineFinishPending{false};
+
+// The GUI part of an online refresh: statistics between the cursors, the grid, the captions, the
+// composition and the window's repaint.
+void finishOnlineRefresh(TPanelA& panel) {
+    const TCurveDataLock lock = LockCurveData();
+    if (!MonitoringOn || ProgramClosing) return;
+    const TPanelExtensions& x = PanelExtensions;
+    if (ShowX1X2) {
+        if (x.CursorStatistics) x.CursorStatistics();
+        if (x.FillStatGrid) x.FillStatGrid();
+    } else if (StatGridDirty && x.FillStatGrid) {
+        x.FillStatGrid();
+    }
+    for (int area = 1; area <= std::clamp(AreaCount, 0, kAreaCount); ++area) DrawAreaCaption(area);
+    if (x.NavigatorRefresh) x.NavigatorRefresh();
+    panel.ComposeView(true);
+}
+
+}  // namespace
 
 template <typename F>
 void TPanelDataHooks::onPanelThread(F call) {
@@ -68,6 +98,24 @@ void TPanelDataHooks::selectArea(int area) {
 
 void TPanelDataHooks::computeAreaTransforms(int area) {
     ComputeDerivedSeriesAndTransforms(area);
+}
+
+}  // namespace qor
+
+namespace qor {
+
+void TPanelDataHooks::startOnline() {
+    onPanelThread([] { StartOnline(); });
+}
+
+void TPanelDataHooks::refreshOnline() {
+    if (AreaRemoveBusy || !RefreshOnline()) return;
+    if (onlineFinishPending.exchange(true)) return;
+    TPanelA* panel = &panel_;
+    onPanelThread([panel] {
+        onlineFinishPending = false;
+        finishOnlineRefresh(*panel);
+    });
 }
 
 }  // namespace qor

@@ -16,6 +16,7 @@
 #include "curves/PanelState.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/CurveLoading.h"
+#include "datasources/OnlineState.h"
 #include "datasources/OpenedDataFiles.h"
 #include "datasources/PanelHooks.h"
 #include "model/CurveModel.h"
@@ -390,6 +391,7 @@ void TPanelA::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void TPanelA::dropEvent(QDropEvent* event) {
+    const TCurveDataLock lock = LockCurveData();
     if (!IsSignalDrag(event->mimeData())) {
         event->ignore();
         return;

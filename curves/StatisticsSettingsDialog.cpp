@@ -20,7 +20,6 @@
 
 namespace qor {
 
-double OnlineTimeSpan = 600000.0;
 uint16_t ExportStep = 1;
 
 namespace {

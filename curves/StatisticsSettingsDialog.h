@@ -9,13 +9,15 @@
 #include <functional>
 #include <string>
 
+#include "datasources/OnlineState.h"
+
 class QLineEdit;
 class QLabel;
 
 namespace qor {
 
-extern double OnlineTimeSpan;  // ms; length of the online window the derived series are sized for
-extern uint16_t ExportStep;    // the exports keep every n-th sample (1 at start)
+// OnlineTimeSpan (ms, the online window the derived series are sized for): datasources/OnlineState.h.
+extern uint16_t ExportStep;  // the exports keep every n-th sample (1 at start)
 
 // One spin step on an edit's text: the value plus step, set to the lower bound when it falls below.
 std::string SpinStepText(const std::string& text, int step, const char* lowerBound);

@@ -16,6 +16,7 @@
 #include "datasources/FormulaHooks.h"
 #include "datasources/LoadEffects.h"
 #include "datasources/LoadWorkers.h"
+#include "datasources/OnlineState.h"
 #include "datasources/OpenedDataFiles.h"
 #include "datasources/PanelHooks.h"
 #include "datasources/ReadersV32.h"
@@ -583,6 +584,8 @@ void SetCurveLoadThreads(int threads) {
 }
 
 bool AddCurveToArea(TOwnerWindow owner, const TNewCurve& curve, int32_t area) {
+    // The online cycle reads the slots and buffers on its own thread.
+    const TCurveDataLock lock = LockCurveData();
     const int32_t buffer = AllocateCurveBuffer(curve.ValueKind);
     if (buffer == 0 || !IsValidArea(area) || AreaCurveCounts[area] >= kSlotsPerArea) {
         ShowMessageBox(owner, MessageBoxText(LangSection::Message, kSystemInformationKey),

@@ -26,6 +26,11 @@ public:
     // CurveStrings for a text result) with its SampleCount, DataMax and DataMin.
     virtual void evaluateLogicalOffline(const std::string& expression, int32_t targetBuffer, int32_t mode,
                                         int16_t fileRow, double periodMs) = 0;
+    // Computes the logical signal over the last sampleCount live samples of its source buffers into the
+    // target buffer (the online read cycle, after it appended the sources). Without an online evaluator the
+    // logical curve stays empty while monitoring.
+    virtual void evaluateLogicalOnline(const std::string& /*expression*/, int32_t /*targetBuffer*/,
+                                       int64_t /*sampleCount*/, double /*periodMs*/) {}
 };
 
 // The hooks in use; nullptr (the start value) selects the stand-in.

@@ -7,6 +7,7 @@
 
 #include "datasources/CoordinationFlags.h"
 #include "datasources/FormulaHooks.h"
+#include "datasources/OnlineState.h"
 #include "model/CurveModel.h"
 #include "model/LogWriter.h"
 #include "model/SafeParse.h"
@@ -294,6 +295,9 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     }
     LastRingFrame = span.Last;
 
+    // The slots, the block and the curve buffers are shared with the GUI thread and the poll thread: the
+    // packing and the read cycle hold the curve data lock, and OnlineReadBusy is set only inside it.
+    TCurveDataLock lock = LockCurveData();
     OnlineReadBusy = true;
     BuildRamOnlineSignalList();
     for (int i = 0; i < RamOnlineSignalCount; ++i) {
@@ -312,6 +316,7 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     ++RamOnlineBlockCounter;
     if (MonitoringOn && (!ViewPaused || OnlineRefreshPausing)) CallReadOnlineData();
     OnlineReadBusy = false;
+    lock.unlock();
     CallRefreshOnlineView();
     return true;
 }

@@ -55,7 +55,7 @@ TEST_F(GraphModeCommandsTest, AllAreaModesClearOtherModesAndForceTheAlignConditi
     EXPECT_EQ(AreaSettings[1].AlignCondition, 1);
     EXPECT_EQ(AreaSettings[2].AlignCondition, 2);
     EXPECT_EQ(AreaDirty[2], 1);
-    EXPECT_EQ(ForceAlignRedraw, -1);
+    EXPECT_EQ(ForceAlignRedraw.load(), -1);
     EXPECT_EQ(panel.Refreshes, 2);
 
     // X-Y from the pop-up resets offsets and factor; from the all-area command it does not.

@@ -238,7 +238,7 @@ TEST(StatisticsSettings, SpinBoundsAndOk) {
     ApplySettingsTexts(texts);
     EXPECT_EQ(StatTimeLimit, 30000);  // the lower bound binds only the spin buttons
     EXPECT_EQ(texts[2], "0");
-    EXPECT_EQ(OnlineTimeSpan, 0);
+    EXPECT_EQ(OnlineTimeSpan.load(), 0);
     EXPECT_EQ(ExportStep, 70000 & 0xFFFF);
     EXPECT_FLOAT_EQ(ClientSettings.DataRangeEndPercent, 95.5f);
     StatTimeLimit = 600000;

@@ -1,0 +1,237 @@
+// The online cycle over ten minutes of simulated time: a recording server's ring of 200 REAL channels at
+// 20 kHz (0.05 ms) gets 1000 new frames per 50 ms round, the client copies the 32 channels shown in 32 areas,
+// appends them to the curve buffers and redraws the live view of every area (600 pixels x 10 ms, 6 s of
+// samples per curve) on the same thread, as the shared-memory road does.
+// Prints the cycle time per round (copy and append, without the drawing) beside the 50 ms poll, the client's
+// share of one core (copy, append and drawing) beside the whole core, the resident memory at every simulated
+// minute, and the server side's own write rate beside the 20 kHz it must reach.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "curves/PanelLayout.h"
+#include "curves/PanelOnline.h"
+#include "curves/PanelRefresh.h"
+#include "curves/PanelState.h"
+#include "curves/RealtimeDrawing.h"
+#include "datasources/CoordinationFlags.h"
+#include "datasources/OnlineState.h"
+#include "datasources/PanelHooks.h"
+#include "model/CurveModel.h"
+#include "model/DateTime.h"
+#include "model/ServerFileMaps.h"
+#include "model/Systems.h"
+#include "online/OnlineCycle.h"
+#include "online/OnlineData.h"
+#include "online/RingCopy.h"
+#include "platform/ByteLayout.h"
+#include "platform/SharedMemory.h"
+
+namespace {
+
+using namespace qor;
+
+constexpr int kChannels = 200;
+constexpr int kShownAreas = 32;
+constexpr double kPeriodMs = 0.05;
+constexpr int32_t kFramesPerRound = 1000;  // 50 ms
+constexpr int kRoundsPerMinute = 1200;
+int Minutes = 10;
+
+std::unique_ptr<TSharedMemory> Ring;
+int64_t FramesWritten = 0;
+double WriteSeconds = 0;
+double DrawSeconds = 0;
+std::vector<double> CycleMs;
+std::vector<long> RssKb;  // at the start and after every simulated minute
+double ClientCpuSeconds = 0;
+
+long CurrentRssKb() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+double ThreadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The panel's refresh as the shared-memory road runs it: window, transforms and drawing of every area.
+class DrawingPanel : public CurvePanelHooks {
+public:
+    void refreshOnline() override {
+        const double start = ThreadCpuSeconds();
+        RefreshOnline();
+        DrawSeconds += ThreadCpuSeconds() - start;
+    }
+};
+DrawingPanel Panel;
+
+void SetUp() {
+    SetSharedMemoryPrefix("qorbench" + std::to_string(getpid()) + "_");
+    TConnection connection;
+    connection.Number = 1;
+    connection.Kind = 55;  // a 20 kHz packet kind, copied through the ring
+    connection.PeriodMs = kPeriodMs;
+    connection.ChannelCount = kChannels;
+    connection.Channels.resize(kChannels + 1);
+    for (int c = 1; c <= kChannels; ++c) connection.Channels[c].Type = "REAL";
+    Connections.assign(1, TConnection{});
+    Connections.push_back(connection);
+    ConnectionCount = 1;
+    FinishConnectionSetup();
+    ComputeBlockCount();
+    Ring = TSharedMemory::createOrOpen(ConnectionMapName(1),
+                                       static_cast<size_t>(Connections[1].RingFrameBytes) * SamplesPerMap);
+    OpenConnectionFileMap(1);
+
+    ResetCurveModel();
+    for (int area = 1; area <= kShownAreas; ++area) {
+        TCurveSlot& slot = CurveSlots[area][1];
+        slot.ConnectionNumber = 1;
+        slot.ConnectionIndex = 1;
+        slot.ChannelNumber = static_cast<int16_t>(area * kChannels / kShownAreas);
+        slot.ValueKind = 5;
+        slot.Gain = 1;
+        slot.CurveNumber = 1;
+        slot.SamplePeriodMs = kPeriodMs;
+        slot.BufferIndex = static_cast<int16_t>(AllocateCurveBuffer(5));
+        TCurveBufferInfo& buffer = CurveBufferInfos[slot.BufferIndex];
+        buffer.DisplayMax = 1000;
+        buffer.DisplayMin = -1000;
+        buffer.Color = 0x0000FF;
+        buffer.LineWidth = 1;
+        AreaSettings[area].StandardTimeView = 1;
+        AreaSettings[area].TimeView = 1;
+    }
+    CountAreaCurves();
+    AreaCount = CountUsedAreas();
+    InitPanelDrawing();
+    LayoutPanel({900, kShownAreas * 120, kShownAreas * 120});
+    TimeBase = 6000.0 / PlotWidth;  // a 6 s window, as 600 pixels at 10 ms
+
+    OnlineTimeSpan = 60000;  // what switch-on sets with a high-rate packet connection
+    SetCurvePanelHooks(&Panel);
+    SetOnlineCycleCalls({ReadOnlineData, RefreshOnlineView});
+    MonitoringOn = true;
+    RealtimeDataMode = true;
+    ViewPaused = false;
+}
+
+// The server side: the next frames of every channel (a slow sine per channel) with their time stamps.
+void WriteFrames(int32_t first) {
+    const TConnection& ring = Connections[1];
+    const auto start = std::chrono::steady_clock::now();
+    for (int32_t k = 0; k < kFramesPerRound; ++k) {
+        const int64_t sequence = FramesWritten++;
+        uint8_t* frame = Ring->data() + static_cast<size_t>(first + k) * ring.RingFrameBytes;
+        putLE<double>(frame, 6, 45000.0 + static_cast<double>(sequence) * kPeriodMs / kMsPerDay);
+        for (int c = 1; c <= kChannels; ++c)
+            putLE<float>(frame, ring.Channels[c].FramePosition,
+                         static_cast<float>((sequence % 20000) / 20.0 - 500 + c));
+    }
+    WriteSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// One 50 ms round: new frames announced, then the copy thread's round (copy, append, refresh).
+void Round(int32_t& index) {
+    static const std::atomic<bool> closing{false};
+    WriteFrames(index);
+    ServerRingIndex = index;
+    ServerRingInfo = static_cast<uint32_t>(kFramesPerRound) << 16;
+    const double drawBefore = DrawSeconds;
+    const double cpu = ThreadCpuSeconds();
+    const auto wall = std::chrono::steady_clock::now();
+    RamOnlineCopyRound(closing);
+    const double roundMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall).count();
+    ClientCpuSeconds += ThreadCpuSeconds() - cpu;
+    CycleMs.push_back(roundMs - (DrawSeconds - drawBefore) * 1000);
+    index = (index + kFramesPerRound) % SamplesPerMap;
+}
+
+void BM_OnlineCycleMinutes(benchmark::State& state) {
+    for (auto _ : state) {
+        int32_t index = 0;
+        LastRingFrame = SamplesPerMap - 1;
+        LastRingIndex = -1;
+        RssKb.push_back(CurrentRssKb());
+        for (int minute = 0; minute < Minutes; ++minute) {
+            for (int r = 0; r < kRoundsPerMinute; ++r) Round(index);
+            RssKb.push_back(CurrentRssKb());
+        }
+    }
+    state.counters["rounds"] = static_cast<double>(CycleMs.size());
+}
+BENCHMARK(BM_OnlineCycleMinutes)->Unit(benchmark::kSecond)->Iterations(1);
+
+double Percentile(std::vector<double> values, double share) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[static_cast<size_t>(share * static_cast<double>(values.size() - 1))];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QGuiApplication application(argc, argv);  // fonts for the axis texts
+    // --minutes=N simulates N minutes instead of ten; the rest goes to Google Benchmark.
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument.rfind("--minutes=", 0) == 0)
+            Minutes = std::max(1, std::stoi(argument.substr(10)));
+        else
+            rest.push_back(argv[i]);
+    }
+    int restCount = static_cast<int>(rest.size());
+    benchmark::Initialize(&restCount, rest.data());
+    SetUp();
+    benchmark::RunSpecifiedBenchmarks();
+    const double simulatedSeconds = static_cast<double>(CycleMs.size()) * 0.050;
+    if (!CycleMs.empty()) {
+        std::printf(
+            "%zu rounds of 1000 frames x %d channels, %d of them shown in %d areas (%d minutes simulated)\n",
+            CycleMs.size(), kChannels, kShownAreas, kShownAreas, Minutes);
+        std::printf(
+            "cycle time per round (copy + append): median %.2f ms, 95th %.2f ms, max %.2f ms; "
+            "poll 50 ms; median / poll %.3f (goal: median below 10 ms)\n",
+            Percentile(CycleMs, 0.5), Percentile(CycleMs, 0.95), Percentile(CycleMs, 1.0),
+            Percentile(CycleMs, 0.5) / 50);
+        std::printf(
+            "client share of one core (copy + append + drawing): %.1f %% (drawing %.1f %%); "
+            "reference one core 100 %% (goal below 25 %%)\n",
+            ClientCpuSeconds / simulatedSeconds * 100, DrawSeconds / simulatedSeconds * 100);
+        std::printf("resident memory by simulated minute (MB):");
+        for (long kb : RssKb) std::printf(" %.0f", kb / 1024.0);
+        std::printf(" (goal: flat after the first minute)\n");
+        const double writeRate = static_cast<double>(FramesWritten) / WriteSeconds;
+        std::printf(
+            "server side write rate: %.0f frames/s of %d channels; needed 20000 frames/s; ratio %.1f\n",
+            writeRate, kChannels, writeRate / 20000);
+        std::printf("curves drawn %lld, samples drawn %lld\n",
+                    static_cast<long long>(RealtimeDrawCounts.Curves),
+                    static_cast<long long>(RealtimeDrawCounts.Samples));
+    }
+    SetCurvePanelHooks(nullptr);
+    SetOnlineCycleCalls({});
+    qor::ReleaseConnectionFileMaps();
+    Ring.reset();
+    FreePanelDrawing();
+    benchmark::Shutdown();
+    return 0;
+}

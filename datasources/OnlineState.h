@@ -1,0 +1,31 @@
+#pragma once
+// What the online read cycle (online/) and the curve panel's online mode (curves/) share: the span of live
+// history kept per curve buffer, the server clock offset, this client's monitor data file, and the lock
+// that guards the curve buffers while monitoring runs.
+//
+// The curve data lock: while monitoring runs, the read cycle appends to the curve buffers on a worker
+// thread and the online refresh draws them there too, while the GUI thread may lay out, compose or answer
+// the mouse. Every one of them holds LockCurveData() while it changes or reads the sample arrays, the
+// buffer headers, the view and data range or the area pictures, so that no vector is checked on one
+// thread and changed on another meanwhile. The lock is recursive (a refresh may call another that locks).
+// Worker threads never wait for the GUI thread while they hold it.
+#include <atomic>
+#include <mutex>
+#include <string>
+
+namespace qor {
+
+// Span of live history kept per curve buffer, ms ("Online time" of the statistics settings, 600000 at start;
+// 60000 after switch-on with a high-rate packet connection).
+extern std::atomic<double> OnlineTimeSpan;
+// Server clock minus local clock, days: read from the server's clock file at the online start, steered by
+// the read cycle in steps of 0.5 s.
+extern std::atomic<double> ServerClockOffset;
+// This client's monitor data file (ServerDir + monitor id + ".dat"), set by the panel's online start.
+std::string MonitorDataFileNameNow();
+void SetMonitorDataFileName(const std::string& name);
+
+using TCurveDataLock = std::unique_lock<std::recursive_mutex>;
+TCurveDataLock LockCurveData();
+
+}  // namespace qor

@@ -1,0 +1,109 @@
+#include "online/MonitoringSwitch.h"
+
+#include <mutex>
+#include <utility>
+
+#include "datasources/CoordinationFlags.h"
+#include "datasources/OnlineState.h"
+#include "datasources/OpenedDataFiles.h"
+#include "datasources/PanelHooks.h"
+#include "model/CurveModel.h"
+#include "model/ProgramFolders.h"
+#include "model/Systems.h"
+#include "online/CommandEndpoints.h"
+#include "online/OnlineCycle.h"
+#include "online/OnlinePollThread.h"
+#include "online/ServerOnlineConfig.h"
+
+namespace qor {
+
+namespace {
+
+std::mutex uiMutex;
+TMonitoringSwitchUi installedUi;
+
+TMonitoringSwitchUi ui() {
+    std::lock_guard lock(uiMutex);
+    return installedUi;
+}
+
+// The request side of the monitor files.
+std::string monitorId() {
+    return {};
+}
+void updateMonitorRequestFile() {}
+void deleteMonitorRequestFile() {}
+
+void emptyCurveSamples() {
+    for (std::vector<float>& values : CurveValues) values.clear();
+    for (std::vector<std::string>& texts : CurveStrings) texts.clear();
+    for (std::vector<double>& times : CurveTimes) times.clear();
+    for (std::vector<double>& times : CommonTimeStamps) times.clear();
+}
+
+void switchOn() {
+    {
+        const TCurveDataLock lock = LockCurveData();
+        DataSourceMode = kDataSourceNone;
+        RamOnlineActive = false;
+        if (HasHighRatePacketConnection()) OnlineTimeSpan = 60000.0;
+        if (!RealtimeDataMode) emptyCurveSamples();
+        CloseOpenedDataFiles();
+        RealtimeDataMode = true;
+        MonitoringOn = true;
+    }
+    SetMonitorDataFileName(ServerDir + monitorId() + ".dat");
+    CurvePanelHooksInUse().startOnline();
+    LoadServerOnlineConfig(ServerDir);
+    const TMonitoringSwitchUi window = ui();
+    if (window.ButtonStatus) window.ButtonStatus(true);
+    OnlinePollThread().Release();
+    if (window.RestoreCursor) window.RestoreCursor();
+    CurveLoadBusy = false;
+    updateMonitorRequestFile();
+}
+
+void switchOff() {
+    const TMonitoringSwitchUi window = ui();
+    if (window.ButtonStatus) window.ButtonStatus(false);
+    MonitoringOn = false;
+    // A read cycle and a drawing hold the curve data lock while they run: taking it waits for them.
+    { const TCurveDataLock lock = LockCurveData(); }
+    ViewPaused = true;
+    OnlinePollThread().Hold();
+    { const TCurveDataLock lock = LockCurveData(); }
+    CloseMonitorDataFile();
+    deleteMonitorRequestFile();
+}
+
+}  // namespace
+
+void InstallMonitoringSwitch(TMonitoringSwitchUi switchUi) {
+    {
+        std::lock_guard lock(uiMutex);
+        installedUi = std::move(switchUi);
+    }
+    SetMonitoringSwitch(ToggleMonitoring);
+}
+
+void UninstallMonitoringSwitch() {
+    SetMonitoringSwitch({});
+    std::lock_guard lock(uiMutex);
+    installedUi = {};
+}
+
+void ToggleMonitoring() {
+    OnlinePollThread().Start();
+    if (MonitoringOn)
+        switchOff();
+    else
+        switchOn();
+}
+
+void StopOnlineMonitoring() {
+    OnlinePollThread().Stop();
+    CloseMonitorDataFile();
+    deleteMonitorRequestFile();
+}
+
+}  // namespace qor

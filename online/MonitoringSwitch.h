@@ -1,0 +1,29 @@
+#pragma once
+// The monitoring switch (tool button and menu "Monitoring on/off", the monitor pipe, the copy-data command
+// 3): off becomes on and on becomes off. Runs on the GUI thread.
+//
+// On: the curve buffers emptied (unless they already carry time stamps), opened data files closed, the
+// panel's online start (server configuration, server clock, view un-paused), the main window's controls
+// put into the monitoring state, the poll thread released, the monitor request file written.
+// Off: the controls back, the read cycle and the poll thread's round waited for (no busy flag of another
+// thread is cleared), the view paused, the monitor files closed and the request file deleted.
+#include <functional>
+
+namespace qor {
+
+// What the switch asks of the main window: its controls in the monitoring state (true) or the normal
+// state, and the default cursor back after the online start.
+struct TMonitoringSwitchUi {
+    std::function<void(bool on)> ButtonStatus;
+    std::function<void()> RestoreCursor;
+};
+
+// Installs ToggleMonitoring as the program's monitoring switch (CommandEndpoints' SetMonitoringSwitch).
+void InstallMonitoringSwitch(TMonitoringSwitchUi ui);
+void UninstallMonitoringSwitch();
+void ToggleMonitoring();
+
+// Stops the poll thread for good and closes the monitor files (program close).
+void StopOnlineMonitoring();
+
+}  // namespace qor

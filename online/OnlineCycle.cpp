@@ -1,0 +1,340 @@
+#include "online/OnlineCycle.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+#include "datasources/CoordinationFlags.h"
+#include "datasources/CurveLoading.h"
+#include "datasources/FormulaHooks.h"
+#include "datasources/OnlineState.h"
+#include "datasources/PanelHooks.h"
+#include "model/CurveModel.h"
+#include "model/DateTime.h"
+#include "model/LogWriter.h"
+#include "model/SafeParse.h"
+#include "model/Systems.h"
+#include "model/TextFields.h"
+#include "online/OnlineData.h"
+#include "online/RingCopy.h"
+#include "platform/ByteLayout.h"
+
+namespace qor {
+
+int16_t OnlineReadCycle = 0;
+uint32_t LastOnlineBlockCounter = 0;
+
+namespace {
+
+constexpr const char* kLogTag = "ReadOnlineData";
+constexpr size_t kKeyBytes = 9;
+constexpr int kLogicalRefList = 3;
+constexpr double kOffsetStepDays = 500.0 / kMsPerDay;
+constexpr double kNearestBehindDays = 2000.0 / kMsPerDay;
+constexpr double kFarthestBehindDays = 3000.0 / kMsPerDay;
+constexpr auto kBusyStep = std::chrono::milliseconds(15);
+constexpr int kBusyStepsLimit = 67;  // about 1 s
+constexpr double kTrimFactor = 1.2;
+
+// The block the cycle appends from: taken once per cycle, indexed once.
+TOnlineBlockIndex blockIndex;
+
+// OnlineReadBusy for one read cycle: set by the thread that holds the curve data lock, cleared by it.
+class TReading {
+public:
+    TReading() { OnlineReadBusy = true; }
+    ~TReading() { OnlineReadBusy = false; }
+    TReading(const TReading&) = delete;
+    TReading& operator=(const TReading&) = delete;
+};
+
+bool validChannel(int32_t index, int32_t channel) {
+    return index >= 1 && index <= ConnectionCount && static_cast<size_t>(index) < Connections.size() &&
+           channel >= 1 && static_cast<size_t>(channel) < Connections[index].Channels.size();
+}
+
+void putKey(uint8_t* bytes, const TOnlineItemKey& key) {
+    putLE<int32_t>(bytes, 0, key.ConnectionNumber);
+    putLE<int16_t>(bytes, 4, key.ConnectionIndex);
+    bytes[6] = key.Kind;
+    putLE<int16_t>(bytes, 7, key.Channel);
+}
+
+// The monitor-file road: a new block from this client's monitor data file into OnlineDataBuffer entry 0.
+bool readMonitorBlock() {
+    return false;
+}
+
+// A text sample: the raw characters up to the first NUL, at most 48 of them.
+std::string textSample(const uint8_t* bytes, size_t width) {
+    const size_t shown = std::min<size_t>(width, kMaxCurveTextLength);
+    const auto* begin = reinterpret_cast<const char*>(bytes);
+    const auto* nul = static_cast<const char*>(std::memchr(begin, '\0', shown));
+    return std::string(begin, nul != nullptr ? static_cast<size_t>(nul - begin) : shown);
+}
+
+// Makes buffer `to` a copy of buffer `from` (a channel shown in several slots is taken once per cycle).
+void copyBuffer(int32_t from, int32_t to, bool text) {
+    if (!IsValidBufferIndex(from) || !IsValidBufferIndex(to) || !EnsureCurveBufferIndex(to)) return;
+    CurveTimes[to] = CurveTimes[from];
+    if (text) {
+        if (static_cast<size_t>(from) < CurveStrings.size()) CurveStrings[to] = CurveStrings[from];
+    } else if (static_cast<size_t>(from) < CurveValues.size()) {
+        CurveValues[to] = CurveValues[from];
+    }
+    CurveBufferInfos[to].SampleCount = CurveBufferInfos[from].SampleCount;
+}
+
+// The first slot of the areas in use that shows the channel.
+const TCurveSlot* firstSlotOf(int32_t connectionNumber, int16_t channel) {
+    for (int area = 1; area <= std::clamp(AreaCount, 0, kAreaCount); ++area)
+        for (int slot = 1; slot <= std::clamp(AreaCurveCounts[area], 0, kSlotsPerArea); ++slot) {
+            const TCurveSlot& curve = CurveSlots[area][slot];
+            if (curve.ConnectionNumber == connectionNumber && curve.ChannelNumber == channel) return &curve;
+        }
+    return nullptr;
+}
+
+template <typename T>
+void keepLast(std::vector<T>& samples, size_t keep) {
+    if (samples.size() > keep) samples.erase(samples.begin(), samples.end() - static_cast<ptrdiff_t>(keep));
+}
+
+void appendLogicalSlot(const TCurveSlot& slot) {
+    FormulaHooks& formula = FormulaHooksInUse();
+    formula.setIntermediateCount(0);
+    const std::string expression =
+        formula.expandLogicalRefs(RemoveBlanksLower(formula.getLogicalExpr(slot.ChannelNumber)));
+    double periodMs = 0;
+    for (const std::string& reference : formula.collectExprRefs(expression, kLogicalRefList)) {
+        const int32_t number = GetRefConnectionNumber(reference);
+        const int32_t channel = GetRefChannelNumber(reference);
+        const int16_t index = FindConnectionIndex(number);
+        if (!validChannel(index, channel)) continue;
+        const TChannelRecord& record = Connections[index].Channels[channel];
+        const uint8_t kind = ChannelValueKind(record.TypeCode, record.TypeDetail);
+        AddLogicalVarSource(reference, number, static_cast<int16_t>(channel), kind, slot.FileRow);
+        const int32_t buffer = FindChannelBufferIndex(number, static_cast<int16_t>(channel), slot.FileRow);
+        if (Connections[index].PeriodMs > 0) periodMs = Connections[index].PeriodMs;
+        AppendOnlineSamples(number, static_cast<int16_t>(channel), buffer, kind, index,
+                            static_cast<int16_t>(record.Len), record.Offset, record.Gain);
+    }
+    if (periodMs > 0)
+        formula.evaluateLogicalOnline(expression, slot.BufferIndex, OnlineWindowSamples(periodMs), periodMs);
+}
+
+// Widens the data range by the buffer's time stamps (the first slot of area 1 sets it anew).
+void takeDataRange(const TCurveSlot& slot, bool first) {
+    if (!IsValidBufferIndex(slot.BufferIndex)) return;
+    const std::vector<double>& times = CurveTimes[slot.BufferIndex];
+    if (times.size() < 2) return;
+    if (first) {
+        DataBeginTime = times.front();
+        DataEndTime = times.back();
+    }
+    DataBeginTime = std::min(DataBeginTime, times.front());
+    DataEndTime = std::max(DataEndTime, times.back());
+}
+
+// Waits (bounded) while a time-stamped drawing, the statistics or the 3D view read the buffers without
+// the lock.
+void waitForReaders() {
+    for (int step = 0; step < kBusyStepsLimit && (RealtimeDrawBusy || StatisticsBusy || View3DBusy); ++step)
+        std::this_thread::sleep_for(kBusyStep);
+}
+
+}  // namespace
+
+size_t OnlineValueWidth(int32_t connectionNumber, int16_t channel, uint8_t kind) {
+    if (kind != kValueKindText) return 4;
+    const int16_t index = FindConnectionIndex(connectionNumber);
+    if (!validChannel(index, channel)) return 0;
+    return Connections[index].Channels[channel].Len;
+}
+
+void TOnlineBlockIndex::Build(const uint8_t* block, size_t length) {
+    block_ = block;
+    length_ = length;
+    items_.clear();
+    walkedToEnd_ = false;
+    size_t position = 0;
+    while (position + kOnlineItemHeadBytes <= length) {
+        TOnlineItemKey key;
+        key.ConnectionNumber = getLE<int32_t>(block, position);
+        key.ConnectionIndex = getLE<int16_t>(block, position + 4);
+        key.Kind = block[position + 6];
+        key.Channel = getLE<int16_t>(block, position + 7);
+        const int32_t count = getLE<int32_t>(block, position + 9);
+        const size_t width = OnlineValueWidth(key.ConnectionNumber, key.Channel, key.Kind);
+        if (count < 0 || (width == 0 && count > 0)) return;
+        const size_t bytes = static_cast<size_t>(count) * (width + 8);
+        if (bytes > length - position - kOnlineItemHeadBytes) return;
+        if (std::none_of(items_.begin(), items_.end(), [&](const auto& item) { return item.first == key; }))
+            items_.emplace_back(key, position);
+        position += kOnlineItemHeadBytes + bytes;
+    }
+    walkedToEnd_ = position == length;
+}
+
+std::optional<TOnlineItem> TOnlineBlockIndex::itemAt(size_t position, const TOnlineItemKey& key) const {
+    if (position + kOnlineItemHeadBytes > length_) return std::nullopt;
+    const int32_t count = getLE<int32_t>(block_, position + 9);
+    const size_t width = OnlineValueWidth(key.ConnectionNumber, key.Channel, key.Kind);
+    if (count <= 0 || width == 0) return std::nullopt;
+    const size_t values = position + kOnlineItemHeadBytes;
+    // Every sample must lie inside the block: a count that reaches past it is not used.
+    if (static_cast<size_t>(count) > (length_ - values) / (width + 8)) {
+        WriteLogLine(true, kLogTag, 1,
+                     "item " + FormatChannelId(key.ConnectionNumber, key.Channel) + " with " +
+                         std::to_string(count) + " samples reaches past the block's " +
+                         std::to_string(length_) + " bytes; left out");
+        return std::nullopt;
+    }
+    return TOnlineItem{values, values + static_cast<size_t>(count) * width, count, width};
+}
+
+std::optional<TOnlineItem> TOnlineBlockIndex::Find(const TOnlineItemKey& key) const {
+    for (const auto& [itemKey, position] : items_)
+        if (itemKey == key) return itemAt(position, key);
+    if (walkedToEnd_ || length_ < kKeyBytes) return std::nullopt;
+    uint8_t pattern[kKeyBytes];
+    putKey(pattern, key);
+    const uint8_t* end = block_ + length_;
+    const uint8_t* found = std::search(block_, end, pattern, pattern + kKeyBytes);
+    if (found == end) return std::nullopt;
+    return itemAt(static_cast<size_t>(found - block_), key);
+}
+
+double ClockOffsetCorrection(double dataEnd, double viewEnd) {
+    const double behind = dataEnd - viewEnd;
+    if (behind < kNearestBehindDays) return -kOffsetStepDays;
+    if (behind > kFarthestBehindDays) return kOffsetStepDays;
+    return 0;
+}
+
+int64_t OnlineWindowSamples(double periodMs) {
+    if (!(periodMs > 0)) return 1;
+    return std::max<int64_t>(std::llround(OnlineTimeSpan.load() / periodMs), 1);
+}
+
+void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t bufferIndex, uint8_t kind,
+                         int16_t connectionIndex, int16_t /*len*/, float offset, float gain) {
+    const int16_t index = FindConnectionIndex(connectionNumber);
+    if (!validChannel(index, channel)) return;
+    TChannelRecord& record = Connections[index].Channels[channel];
+    if (record.LastReadCycle == OnlineReadCycle) {
+        const TCurveSlot* first = firstSlotOf(connectionNumber, channel);
+        if (first != nullptr && first->BufferIndex != bufferIndex)
+            copyBuffer(first->BufferIndex, bufferIndex, first->ValueKind == kValueKindText);
+        return;
+    }
+    record.LastReadCycle = OnlineReadCycle;
+    if (OnlineDataLength <= kOnlineItemHeadBytes) return;
+    const std::optional<TOnlineItem> item =
+        blockIndex.Find(TOnlineItemKey{connectionNumber, connectionIndex, kind, channel});
+    if (!item) return;
+    const bool text = kind == kValueKindText;
+    if (!IsValidBufferIndex(bufferIndex)) return;
+    if (text ? static_cast<size_t>(bufferIndex) >= CurveStrings.size()
+             : static_cast<size_t>(bufferIndex) >= CurveValues.size())
+        return;
+
+    const size_t window = static_cast<size_t>(OnlineWindowSamples(Connections[index].PeriodMs));
+    std::vector<double>& times = CurveTimes[bufferIndex];
+    TCurveBufferInfo& info = CurveBufferInfos[bufferIndex];
+    const uint8_t* block = OnlineDataBuffer[0].data();
+    const size_t n = static_cast<size_t>(item->Count);
+    size_t held = 0;
+    if (text) {
+        std::vector<std::string>& texts = CurveStrings[bufferIndex];
+        if (texts.size() > kTrimFactor * static_cast<double>(window) + 1) {
+            keepLast(texts, window);
+            keepLast(times, window);
+        }
+        for (size_t i = 0; i < n; ++i)
+            texts.push_back(textSample(block + item->Values + i * item->Width, item->Width));
+        held = texts.size();
+    } else {
+        std::vector<float>& values = CurveValues[bufferIndex];
+        if (values.size() > kTrimFactor * static_cast<double>(window) + 1) {
+            keepLast(values, window);
+            keepLast(times, window);
+        }
+        const size_t first = values.size();
+        values.resize(first + n);
+        std::memcpy(values.data() + first, block + item->Values, n * 4);
+        if (kind != kValueKindBit) {
+            const bool scaled = offset != 0 || gain != 1;
+            for (size_t i = first; i < first + n; ++i) {
+                float& v = values[i];
+                if (scaled) v = (v - offset) * gain;
+                if (v > info.DataMax) info.DataMax = v;
+                if (v < info.DataMin) info.DataMin = v;
+            }
+        }
+        held = values.size();
+    }
+    if (RealtimeDataMode) {
+        const size_t first = times.size();
+        times.resize(first + n);
+        std::memcpy(times.data() + first, block + item->Times, n * 8);
+    }
+    info.SampleCount = static_cast<int32_t>(std::min<size_t>(held, INT32_MAX));
+}
+
+bool ReadOnlineData() {
+    if (StopOnlinePoll) return false;
+    const TCurveDataLock lock = LockCurveData();
+    bool appended = false;
+    if (RealtimeDataMode) {
+        bool taken = false;
+        if (RamOnlineActive) {
+            const uint32_t counter = RamOnlineBlockCounter.load();
+            taken = counter != LastOnlineBlockCounter;
+            if (taken) LastOnlineBlockCounter = counter;
+        } else {
+            taken = readMonitorBlock();
+        }
+        if (!taken) return false;
+        waitForReaders();
+        const TReading reading;
+        ++OnlineReadCycle;
+        if (OnlineDataBuffer.empty()) OnlineDataBuffer.resize(1);
+        const uint32_t length =
+            std::min<uint32_t>(OnlineDataLength, static_cast<uint32_t>(OnlineDataBuffer[0].size()));
+        blockIndex.Build(OnlineDataBuffer[0].data(), length);
+        bool firstRanged = false;
+        for (int area = 1; area <= std::clamp(AreaCount, 0, kAreaCount); ++area) {
+            for (int s = 1; s <= std::clamp(AreaCurveCounts[area], 0, kSlotsPerArea); ++s) {
+                const TCurveSlot& slot = CurveSlots[area][s];
+                if (slot.ConnectionNumber < -1 || slot.ChannelNumber <= 0) continue;
+                try {
+                    if (slot.SourceKind == kLogicalSourceKind)
+                        appendLogicalSlot(slot);
+                    else
+                        AppendOnlineSamples(slot.ConnectionNumber, slot.ChannelNumber, slot.BufferIndex,
+                                            slot.ValueKind, slot.ConnectionIndex, slot.TextLength,
+                                            slot.Offset, slot.Gain);
+                    takeDataRange(slot, !firstRanged && area == 1);
+                    firstRanged = firstRanged || area == 1;
+                } catch (const std::exception& error) {
+                    WriteLogLine(true, kLogTag, 2, std::string("slot left out: ") + error.what());
+                }
+            }
+        }
+        appended = true;
+    }
+    if (!ViewPaused) ServerClockOffset = ServerClockOffset + ClockOffsetCorrection(DataEndTime, ViewEndTime);
+    return appended;
+}
+
+void RefreshOnlineView() {
+    if (ViewPaused || RealtimeDrawBusy || CurveDrawBusy || OnlineReadBusy) return;
+    CurvePanelHooksInUse().refreshOnline();
+}
+
+void CloseMonitorDataFile() {}
+
+}  // namespace qor

@@ -1,0 +1,78 @@
+#pragma once
+// The online read cycle: one online data block (from the shared-memory copy or the server's monitor data
+// file) turned into samples appended to the curve buffers of every shown signal, the data range moved
+// along, and the server clock offset steered so that the view end stays 2 to 3 s behind the newest sample.
+// Then the view refresh that draws the moved window.
+//
+// Threads: ReadOnlineData runs on the online poll thread (monitor-file source) or on the shared-memory
+// copy thread; it holds the curve data lock (datasources/OnlineState.h) from the taking of the block to
+// the end of the appending, with OnlineReadBusy set inside it. RefreshOnlineView runs on the same threads.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qor {
+
+extern int16_t OnlineReadCycle;          // number of the current read cycle (wraps)
+extern uint32_t LastOnlineBlockCounter;  // counter of the last online data block taken
+
+// The 9 bytes that name an item of an online data block.
+struct TOnlineItemKey {
+    int32_t ConnectionNumber = 0;
+    int16_t ConnectionIndex = 0;
+    uint8_t Kind = 0;
+    int16_t Channel = 0;
+
+    bool operator==(const TOnlineItemKey&) const = default;
+};
+
+// Where one item's samples lie in a block.
+struct TOnlineItem {
+    size_t Values = 0;  // offset of the first value
+    size_t Times = 0;   // offset of the first time stamp
+    int32_t Count = 0;  // N
+    size_t Width = 0;   // bytes per value
+};
+
+// The items of one block, found by their keys. The block is walked once from item to item (the width of a
+// text item is its channel's Len); when the walk cannot reach the block's end, a key it did not meet is
+// searched byte by byte. An item whose samples would reach past the block's length is not used.
+class TOnlineBlockIndex {
+public:
+    void Build(const uint8_t* block, size_t length);
+    std::optional<TOnlineItem> Find(const TOnlineItemKey& key) const;
+
+private:
+    std::optional<TOnlineItem> itemAt(size_t position, const TOnlineItemKey& key) const;
+    const uint8_t* block_ = nullptr;
+    size_t length_ = 0;
+    bool walkedToEnd_ = false;
+    std::vector<std::pair<TOnlineItemKey, size_t>> items_;
+};
+
+// Width of a value of the channel in a block: its Len for texts (kind 7), else 4. 0 when unknown.
+size_t OnlineValueWidth(int32_t connectionNumber, int16_t channel, uint8_t kind);
+
+// One read cycle; true when samples were appended.
+bool ReadOnlineData();
+
+// Appends one channel's samples of the current block to one curve buffer (the rest of the slot's fields
+// are passed along as the read cycle has them).
+void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t bufferIndex, uint8_t kind,
+                         int16_t connectionIndex, int16_t len, float offset, float gain);
+
+// Step of the server clock offset (days) for the newest sample dataEnd and the view end: -0.5 s when the
+// sample lies less than 2 s after the view end, +0.5 s when more than 3 s, else 0.
+double ClockOffsetCorrection(double dataEnd, double viewEnd);
+
+// Samples kept per buffer for a connection period: round(OnlineTimeSpan / period), at least 1.
+int64_t OnlineWindowSamples(double periodMs);
+
+// One redraw of the online view (returns at once while the view is paused or data are being changed).
+void RefreshOnlineView();
+
+// Closes this client's monitor data file (switch off, program close).
+void CloseMonitorDataFile();
+
+}  // namespace qor

@@ -1,0 +1,87 @@
+#include "online/OnlinePollThread.h"
+
+#include "datasources/CoordinationFlags.h"
+#include "online/OnlineCycle.h"
+
+namespace qor {
+
+TOnlinePollThread::~TOnlinePollThread() {
+    Stop();
+}
+
+void TOnlinePollThread::Start() {
+    std::lock_guard lock(mutex_);
+    if (thread_.joinable()) return;
+    thread_ = std::thread([this] { run(); });
+}
+
+void TOnlinePollThread::Release() {
+    {
+        std::lock_guard lock(mutex_);
+        held_ = false;
+    }
+    gate_.notify_all();
+}
+
+void TOnlinePollThread::Hold() {
+    std::unique_lock lock(mutex_);
+    held_ = true;
+    gate_.notify_all();
+    gate_.wait(lock, [this] { return !inRound_; });
+}
+
+void TOnlinePollThread::Stop() {
+    StopOnlinePoll = true;
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    gate_.notify_all();
+    if (!thread_.joinable() || thread_.get_id() == std::this_thread::get_id()) return;
+    thread_.join();
+    // A later Start (a new main window in the same process) begins held again.
+    std::lock_guard lock(mutex_);
+    stop_ = false;
+    held_ = true;
+}
+
+long TOnlinePollThread::Rounds() const {
+    std::lock_guard lock(mutex_);
+    return rounds_;
+}
+
+void TOnlinePollThread::Round(TClock::time_point& lastRead) {
+    if (RamOnlineActive) return;
+    const TClock::time_point now = TClock::now();
+    if (MonitoringOn && (!ViewPaused || OnlineRefreshPausing) && now - lastRead > kReadInterval) {
+        lastRead = now;
+        ReadOnlineData();
+    }
+    RefreshOnlineView();
+}
+
+void TOnlinePollThread::run() {
+    TClock::time_point lastRead{};
+    std::unique_lock lock(mutex_);
+    while (true) {
+        gate_.wait(lock, [this] { return stop_ || !held_; });
+        if (stop_ || StopOnlinePoll) break;
+        inRound_ = true;
+        lock.unlock();
+        Round(lastRead);
+        lock.lock();
+        inRound_ = false;
+        ++rounds_;
+        gate_.notify_all();
+        if (gate_.wait_for(lock, kRound, [this] { return stop_; })) break;
+    }
+    inRound_ = false;
+    gate_.notify_all();
+}
+
+TOnlinePollThread& OnlinePollThread() {
+    static TOnlinePollThread thread;
+    return thread;
+}
+
+}  // namespace qor

@@ -1,0 +1,62 @@
+#include "online/ServerOnlineConfig.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "datasources/ConfigurationSource.h"
+#include "datasources/OnlineState.h"
+#include "datasources/OpenedDataFiles.h"
+#include "datasources/SignalGroupHooks.h"
+#include "model/ConfigCsv.h"
+#include "model/CurveModel.h"
+#include "model/Systems.h"
+#include "online/OnlineCfg.h"
+#include "platform/PlatformPaths.h"
+
+namespace qor {
+
+namespace {
+
+// The group kinds built after a configuration load, in this order.
+constexpr int kGroupKinds[] = {0, 1, 2, 3, 4, 5, 6, 15, 13};
+
+std::string inFolder(const std::string& folder, const char* name) {
+    return mapWindowsPath(folder + name);
+}
+
+}  // namespace
+
+bool LoadServerOnlineConfig(const std::string& folder) {
+    bool loaded = false;
+    {
+        const TCurveDataLock lock = LockCurveData();
+        const std::string onlineCfg = inFolder(folder, "online.cfg");
+        const std::string configCsv = inFolder(folder, "Config.csv");
+        if (LoadOnlineCfg(onlineCfg)) {
+            ComputeBlockCount();
+            OnlineConfigFileName = folder + "online.cfg";
+            DataSourceMode = kDataSourceOnlineCfg;
+            loaded = true;
+        } else if (std::error_code error;
+                   std::filesystem::exists(configCsv, error) && LoadConfigCsv(configCsv)) {
+            OnlineConfigFileName = folder + "Config.csv";
+            DataSourceMode = kDataSourceConfigCsv;
+            loaded = true;
+        }
+    }
+    for (const int kind : kGroupKinds) BuildSignalGroups(kind);
+    RefreshSignalTrees();
+    const TCurveDataLock lock = LockCurveData();
+    AreaCount = CountUsedAreas();
+    CountAreaCurves();
+    for (int area = 1; area <= std::clamp(AreaCount, 0, kAreaCount); ++area)
+        for (int slot = 1; slot <= std::clamp(AreaCurveCounts[area], 0, kSlotsPerArea); ++slot) {
+            TCurveSlot& curve = CurveSlots[area][slot];
+            curve.ConnectionIndex = FindConnectionIndex(curve.ConnectionNumber);
+            if (curve.ConnectionIndex > 0 && static_cast<size_t>(curve.ConnectionIndex) < Connections.size())
+                curve.SamplePeriodMs = Connections[curve.ConnectionIndex].PeriodMs;
+        }
+    return loaded;
+}
+
+}  // namespace qor

@@ -1,0 +1,13 @@
+#pragma once
+// The acquisition configuration of a server folder: online.cfg when the server publishes one, else its
+// Config.csv; then the signal groups and trees, and every shown curve slot bound to its connection and
+// period again. Runs on the GUI thread (the online start, the deferred start, the server selection).
+#include <string>
+
+namespace qor {
+
+// `folder` is a server folder as the settings hold it (with a trailing backslash). True when a
+// configuration was loaded; otherwise the table stays as it was (the slots are bound again either way).
+bool LoadServerOnlineConfig(const std::string& folder);
+
+}  // namespace qor

@@ -1,0 +1,187 @@
+// Time-stamped drawing: the index window found from a linear guess and a short walk, samples whose time
+// does not move forward left out, every drawn sample handed to the alarm check once with its own time,
+// nothing drawn while an online read appends; the picture is kept as a test artifact.
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "../PanelTestModel.h"
+#include "curves/CurveScaling.h"
+#include "curves/PanelA.h"
+#include "curves/PanelSurfaces.h"
+#include "curves/RealtimeDrawing.h"
+#include "datasources/ChannelAlarmHook.h"
+#include "main/TestSupport.h"
+
+namespace qor {
+namespace {
+
+using qortest::addTestCurve;
+using qortest::bitCurve;
+using qortest::numberCurve;
+using qortest::textCurve;
+
+constexpr int32_t kRed = 0x0000FF;  // 0x00BBGGRR
+constexpr int kSamples = 600;
+
+double ms(double milliseconds) {
+    return milliseconds / kMsPerDay;
+}
+
+// Stamps every 100 ms from the view begin.
+std::vector<double> evenStamps(size_t n) {
+    std::vector<double> t(n);
+    for (size_t i = 0; i < n; ++i) t[i] = ViewBeginTime + ms(100.0 * static_cast<double>(i));
+    return t;
+}
+
+class RecordingAlarms : public ChannelAlarmHook {
+public:
+    bool alarmsEnabled() const override { return true; }
+    void checkChannelAlarm(int32_t area, int32_t slot, double time, double value) override {
+        calls.push_back({area, slot, time, value});
+    }
+    struct TCall {
+        int32_t Area, Slot;
+        double Time, Value;
+    };
+    std::vector<TCall> calls;
+};
+
+class RealtimeDrawingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qortest::resetPanelModel();
+        RealtimeDataMode = true;
+        panel.SetFrameSize({800, 600, 600});
+        panel.InitDrawing();
+    }
+    void TearDown() override {
+        SetChannelAlarmHook(nullptr);
+        panel.FreeDrawing();
+        RealtimeDataMode = false;
+        MonitoringOn = false;
+        OnlineReadBusy = false;
+    }
+
+    // A curve of the test model with its own time stamps.
+    int addStamped(int area, const qortest::TTestCurve& curve, std::vector<double> stamps) {
+        const int slot = addTestCurve(area, curve);
+        CurveTimes[CurveSlots[area][slot].BufferIndex] = std::move(stamps);
+        return slot;
+    }
+
+    // Pixels of the colour in the plot's middle third (below the legend rows).
+    int curvePixels(int area, QRgb color) const {
+        const QImage& image = AreaImages[area];
+        const int height = AreaSettings[area].AreaHeight;
+        int count = 0;
+        for (int y = height / 3; y < 2 * height / 3; ++y)
+            for (int x = LeftStripWidth + YScaleWidth; x < LeftStripWidth + YScaleWidth + PlotWidth; ++x)
+                if (image.valid(x, y) && (image.pixel(x, y) | 0xFF000000u) == color) ++count;
+        return count;
+    }
+
+    TPanelA panel;
+};
+
+TEST(RealtimeIndexWindow, TheWalkFindsTheSamplesJustOutsideTheWindow) {
+    std::vector<double> t(1000);
+    for (size_t i = 0; i < t.size(); ++i) t[i] = 45000 + ms(10.0 * static_cast<double>(i));
+    const auto window = FindRealtimeIndexWindow(t.data(), 1000, t[100] + ms(5), t[200] + ms(5));
+    EXPECT_EQ(window.First, 100);
+    EXPECT_EQ(window.Last, 201);
+    // A window beyond the data: no sample after it, so the walk ends at the last one.
+    const auto after = FindRealtimeIndexWindow(t.data(), 1000, t[999] + ms(5), t[999] + ms(50));
+    EXPECT_EQ(after.First, 999);
+    EXPECT_EQ(after.Last, 999);
+
+    // Uneven stamps: the same result as a search of every sample.
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> gap(0.1, 50);
+    double now = 45000;
+    for (double& stamp : t) stamp = now += ms(gap(random));
+    for (int k = 0; k < 50; ++k) {
+        const double begin = t[0] + (t[999] - t[0]) * (k / 60.0);
+        const double end = begin + ms(400);
+        int64_t first = 0, last = 999;
+        for (int64_t i = 999; i >= 1; --i)
+            if (t[i] < begin) {
+                first = i;
+                break;
+            }
+        for (int64_t i = 1; i < 1000; ++i)
+            if (t[i] > end) {
+                last = i;
+                break;
+            }
+        const auto window = FindRealtimeIndexWindow(t.data(), 1000, begin, end);
+        EXPECT_EQ(window.First, first) << k;
+        EXPECT_EQ(window.Last, last) << k;
+    }
+}
+
+TEST_F(RealtimeDrawingTest, DrawsFromTimeStampsAndKeepsThePicture) {
+    std::vector<float> sine(kSamples);
+    for (int i = 0; i < kSamples; ++i) sine[i] = static_cast<float>(std::sin(i / 30.0) * 0.4 + 0.5);
+    addStamped(1, numberCurve(sine).coloured(kRed), evenStamps(kSamples));
+    panel.AllRefresh();
+    const TCurveBufferInfo& buffer = qortest::bufferOf(1, 1);
+    EXPECT_EQ(buffer.FirstDrawnIndex, 0);
+    EXPECT_EQ(buffer.LastDrawnIndex, kSamples - 1);
+    EXPECT_GT(curvePixels(1, qRgb(255, 0, 0)), PlotWidth / 4);
+    AreaImages[1].save(QString::fromStdString((qortest::artifactDir() / "realtime-area.png").string()));
+}
+
+TEST_F(RealtimeDrawingTest, StampsThatDoNotMoveForwardDrawNothing) {
+    // Inside the window every stamp lies at or before its predecessor: no line is drawn back.
+    std::vector<double> backwards(kSamples);
+    for (int i = 0; i < kSamples; ++i) backwards[i] = ViewEndTime - ms(50.0 * i);
+    addStamped(1, numberCurve(std::vector<float>(kSamples, 0.5f)).coloured(kRed), backwards);
+    std::vector<double> standing(kSamples, ViewBeginTime + ms(30000));
+    addStamped(2, numberCurve(std::vector<float>(kSamples, 0.5f)).coloured(kRed), standing);
+    panel.AllRefresh();
+    EXPECT_EQ(curvePixels(1, qRgb(255, 0, 0)), 0);
+    EXPECT_EQ(curvePixels(2, qRgb(255, 0, 0)), 0);
+    EXPECT_EQ(qortest::bufferOf(2, 1).FirstDrawnIndex, qortest::bufferOf(2, 1).LastDrawnIndex);
+}
+
+TEST_F(RealtimeDrawingTest, EveryDrawnSampleReachesTheAlarmCheckOnceWithItsOwnTime) {
+    RecordingAlarms alarms;
+    SetChannelAlarmHook(&alarms);
+    std::vector<float> values(200);
+    for (int i = 0; i < 200; ++i) values[i] = static_cast<float>(i) / 200;
+    const std::vector<double> stamps = evenStamps(200);
+    addStamped(1, numberCurve(values), stamps);
+    std::vector<float> bits(200);
+    for (int i = 0; i < 200; ++i) bits[i] = static_cast<float>(i / 10 % 2);
+    addStamped(1, bitCurve(bits), stamps);
+    addStamped(2, textCurve(std::vector<std::string>(200, "COIL")), stamps);
+    panel.AllRefresh();
+    ASSERT_EQ(alarms.calls.size(), 400u);
+    for (size_t k = 0; k < 200; ++k) {
+        EXPECT_EQ(alarms.calls[k].Area, 1);
+        EXPECT_EQ(alarms.calls[k].Slot, 1);
+        EXPECT_EQ(alarms.calls[k].Time, stamps[k]);
+        EXPECT_FLOAT_EQ(alarms.calls[k].Value, values[k]);
+        EXPECT_EQ(alarms.calls[200 + k].Slot, 2);
+        EXPECT_EQ(alarms.calls[200 + k].Value, bits[k]);
+    }
+}
+
+TEST_F(RealtimeDrawingTest, ARefreshDuringAnOnlineReadDrawsNothing) {
+    addStamped(1, numberCurve(std::vector<float>(kSamples, 0.5f)).coloured(kRed), evenStamps(kSamples));
+    MonitoringOn = true;
+    OnlineReadBusy = true;
+    const TRealtimeDrawCounts before = RealtimeDrawCounts;
+    DrawAreasRealtime();
+    EXPECT_EQ(RealtimeDrawCounts.Curves, before.Curves);
+    EXPECT_FALSE(RealtimeDrawBusy);
+}
+
+}  // namespace
+}  // namespace qor

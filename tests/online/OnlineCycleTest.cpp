@@ -1,0 +1,234 @@
+// The online read cycle on crafted blocks: items found by their keys and appended with offset and gain,
+// empty and stale blocks, the trimming of the kept history, a channel shown twice, items whose samples
+// would reach past the block, and the steering of the server clock offset.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "datasources/CoordinationFlags.h"
+#include "datasources/OnlineState.h"
+#include "model/CurveModel.h"
+#include "model/DateTime.h"
+#include "model/SafeParse.h"
+#include "model/Systems.h"
+#include "online/OnlineCycle.h"
+#include "online/OnlineData.h"
+#include "platform/ByteLayout.h"
+
+namespace qor {
+namespace {
+
+constexpr double kStart = 45000.5;  // a date-time
+constexpr int32_t kConnection = 3000;
+
+// One item of an online data block.
+struct TItem {
+    int32_t Number = kConnection;
+    int16_t Index = 1;
+    uint8_t Kind = kValueKindNumber;
+    int16_t Channel = 1;
+    std::vector<float> Values;
+    std::vector<double> Times;
+    int32_t Count = -1;  // the count written; -1 = the number of values
+};
+
+std::vector<uint8_t> block(const std::vector<TItem>& items) {
+    std::vector<uint8_t> bytes;
+    for (const TItem& item : items) {
+        const size_t at = bytes.size();
+        bytes.resize(at + 13 + item.Values.size() * 12);
+        putLE<int32_t>(bytes.data(), at, item.Number);
+        putLE<int16_t>(bytes.data(), at + 4, item.Index);
+        bytes[at + 6] = item.Kind;
+        putLE<int16_t>(bytes.data(), at + 7, item.Channel);
+        putLE<int32_t>(bytes.data(), at + 9,
+                       item.Count >= 0 ? item.Count : static_cast<int32_t>(item.Values.size()));
+        for (size_t i = 0; i < item.Values.size(); ++i) {
+            putLE<float>(bytes.data(), at + 13 + i * 4, item.Values[i]);
+            putLE<double>(bytes.data(), at + 13 + item.Values.size() * 4 + i * 8, item.Times[i]);
+        }
+    }
+    return bytes;
+}
+
+std::vector<double> times(size_t n, double first = kStart, double periodMs = 10) {
+    std::vector<double> t(n);
+    for (size_t i = 0; i < n; ++i) t[i] = first + static_cast<double>(i) * periodMs / kMsPerDay;
+    return t;
+}
+
+class OnlineCycle : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetCurveModel();
+        Connections.assign(2, TConnection{});
+        ConnectionCount = 1;
+        TConnection& c = Connections[1];
+        c.Number = kConnection;
+        c.ChannelCount = 12;
+        c.PeriodMs = 10;
+        c.Channels.assign(13, TChannelRecord{});
+        for (int ch = 1; ch <= 12; ++ch) c.Channels[ch].Name = "ch" + std::to_string(ch);
+        OnlineTimeSpan = 600000;
+        MonitoringOn = true;
+        RealtimeDataMode = true;
+        RamOnlineActive = true;
+        ViewPaused = true;
+        OnlineReadBusy = false;
+        LastOnlineBlockCounter = RamOnlineBlockCounter.load();
+    }
+    void TearDown() override {
+        MonitoringOn = false;
+        RealtimeDataMode = false;
+        RamOnlineActive = false;
+        OnlineDataLength = 0;
+        Connections.assign(1, TConnection{});
+        ConnectionCount = 0;
+        ResetCurveModel();
+    }
+
+    // Shows the channel in a new slot of the area with a buffer of its own.
+    int show(int area, int16_t channel, float offset = 0, float gain = 1, uint8_t kind = kValueKindNumber) {
+        int slot = 1;
+        while (IsCurveSlotUsed(CurveSlots[area][slot])) ++slot;
+        TCurveSlot& s = CurveSlots[area][slot];
+        s.ConnectionNumber = kConnection;
+        s.ConnectionIndex = 1;
+        s.ChannelNumber = channel;
+        s.ValueKind = kind;
+        s.Offset = offset;
+        s.Gain = gain;
+        s.BufferIndex = static_cast<int16_t>(AllocateCurveBuffer(kind));
+        CountAreaCurves();
+        AreaCount = CountUsedAreas();
+        return s.BufferIndex;
+    }
+
+    // Publishes the block as the shared-memory copy does and runs one read cycle.
+    bool cycle(const std::vector<uint8_t>& bytes) {
+        OnlineDataBuffer.assign(1, bytes);
+        OnlineDataBuffer[0].resize(bytes.size() + 64);  // the buffer keeps headroom past the block
+        OnlineDataLength = static_cast<uint32_t>(bytes.size());
+        ++RamOnlineBlockCounter;
+        return ReadOnlineData();
+    }
+};
+
+TEST_F(OnlineCycle, AppendsEveryShownChannelWithOffsetAndGainAndItsTimeStamps) {
+    const int plain = show(1, 1);
+    const int scaled = show(2, 2, 2.0f, 10.0f);
+    const std::vector<double> t = times(3);
+    ASSERT_TRUE(cycle(block({{.Channel = 1, .Values = {3.5f, 4, 5}, .Times = t},
+                             {.Channel = 2, .Values = {3.5f, 2, 1}, .Times = t}})));
+    EXPECT_EQ(CurveValues[plain], (std::vector<float>{3.5f, 4, 5}));
+    EXPECT_EQ(CurveValues[scaled], (std::vector<float>{15, 0, -10}));
+    EXPECT_EQ(CurveTimes[scaled], t);
+    EXPECT_EQ(CurveBufferInfos[scaled].SampleCount, 3);
+    EXPECT_EQ(CurveBufferInfos[scaled].DataMax, 15);
+    EXPECT_EQ(CurveBufferInfos[scaled].DataMin, -10);
+    EXPECT_EQ(DataBeginTime, t.front());
+    EXPECT_EQ(DataEndTime, t.back());
+    EXPECT_FALSE(OnlineReadBusy);
+
+    // The next block is appended behind the first.
+    ASSERT_TRUE(cycle(block({{.Channel = 1, .Values = {6}, .Times = times(1, t.back() + 1e-7)}})));
+    EXPECT_EQ(CurveValues[plain].size(), 4u);
+    EXPECT_EQ(CurveBufferInfos[plain].SampleCount, 4);
+}
+
+TEST_F(OnlineCycle, EmptyAndStaleBlocksChangeNothing) {
+    const int buffer = show(1, 1);
+    // A payload of 13 bytes or less holds no sample.
+    std::vector<uint8_t> head = block({{.Channel = 1, .Values = {}, .Times = {}}});
+    ASSERT_EQ(head.size(), 13u);
+    cycle(head);
+    EXPECT_TRUE(CurveValues[buffer].empty());
+    // A block whose counter was taken already is not read again.
+    ASSERT_TRUE(cycle(block({{.Channel = 1, .Values = {1}, .Times = times(1)}})));
+    EXPECT_FALSE(ReadOnlineData());
+    EXPECT_EQ(CurveValues[buffer].size(), 1u);
+    EXPECT_FALSE(OnlineReadBusy);
+}
+
+TEST_F(OnlineCycle, KeepsTheOnlineWindowTrimmingOnlyPastOnePointTwoTimesIt) {
+    // 600000 ms at 10 ms: W = 60000 samples, cut back only when the last index exceeds 72000.
+    const int buffer = show(1, 1);
+    struct TCase {
+        size_t held;
+        size_t expected;
+    };
+    for (const TCase c : {TCase{72001, 72001 + 1}, TCase{72002, 60000 + 1}}) {
+        CurveValues[buffer].assign(c.held, 0.0f);
+        CurveTimes[buffer] = times(c.held, kStart - 1);
+        ASSERT_TRUE(cycle(block({{.Channel = 1, .Values = {9}, .Times = times(1)}})));
+        EXPECT_EQ(CurveValues[buffer].size(), c.expected) << c.held;
+        EXPECT_EQ(CurveTimes[buffer].size(), c.expected) << c.held;
+        EXPECT_EQ(CurveValues[buffer].back(), 9);
+    }
+}
+
+TEST_F(OnlineCycle, AChannelShownTwiceIsTakenOnceAndCopied) {
+    const int first = show(1, 5);
+    const int second = show(2, 5);
+    ASSERT_TRUE(cycle(block({{.Channel = 5, .Values = {1, 2}, .Times = times(2)}})));
+    EXPECT_EQ(CurveValues[second], CurveValues[first]);
+    EXPECT_EQ(CurveTimes[second], CurveTimes[first]);
+    EXPECT_EQ(CurveBufferInfos[second].SampleCount, 2);
+}
+
+TEST_F(OnlineCycle, AnItemWhoseSamplesReachPastTheBlockIsLeftOut) {
+    const int broken = show(1, 1);
+    const int whole = show(2, 2);
+    std::vector<uint8_t> bytes = block({{.Channel = 2, .Values = {7}, .Times = times(1)},
+                                        {.Channel = 1, .Values = {1, 2}, .Times = times(2), .Count = 1000}});
+    ASSERT_TRUE(cycle(bytes));
+    EXPECT_TRUE(CurveValues[broken].empty());
+    EXPECT_EQ(CurveValues[whole], std::vector<float>{7});
+}
+
+TEST_F(OnlineCycle, FindsItemsByTheirKeyWhenTheWalkCannotReachTheEnd) {
+    // A text item of a channel unknown to the configuration stops the walk; the item behind it is still
+    // found by its nine bytes.
+    const int buffer = show(1, 3);
+    std::vector<uint8_t> unknown =
+        block({{.Number = 77, .Kind = kValueKindText, .Channel = 1, .Values = {0}, .Times = times(1)}});
+    std::vector<uint8_t> bytes = unknown;
+    const std::vector<uint8_t> known = block({{.Channel = 3, .Values = {4, 5}, .Times = times(2)}});
+    bytes.insert(bytes.end(), known.begin(), known.end());
+    TOnlineBlockIndex index;
+    index.Build(bytes.data(), bytes.size());
+    const auto item = index.Find({kConnection, 1, kValueKindNumber, 3});
+    ASSERT_TRUE(item.has_value());
+    EXPECT_EQ(item->Count, 2);
+    EXPECT_EQ(item->Values, unknown.size() + 13);
+    ASSERT_TRUE(cycle(bytes));
+    EXPECT_EQ(CurveValues[buffer], (std::vector<float>{4, 5}));
+}
+
+TEST_F(OnlineCycle, StepsTheServerClockOffsetToKeepTheViewEndTwoToThreeSecondsBehind) {
+    const double halfSecond = 500.0 / kMsPerDay;
+    struct TCase {
+        double behindMs;
+        double step;
+    };
+    for (const TCase c : {TCase{1900, -halfSecond}, TCase{2500, 0}, TCase{3100, halfSecond}})
+        EXPECT_DOUBLE_EQ(ClockOffsetCorrection(kStart + c.behindMs / kMsPerDay, kStart), c.step)
+            << c.behindMs;
+
+    // Applied by the cycle while the view moves, never while it is paused.
+    show(1, 1);
+    ViewEndTime = kStart;
+    ServerClockOffset = 0;
+    ViewPaused = true;
+    cycle(block({{.Channel = 1, .Values = {1, 2}, .Times = {kStart, kStart + 1900 / kMsPerDay}}}));
+    EXPECT_EQ(ServerClockOffset.load(), 0);
+    ViewPaused = false;
+    ViewEndTime = kStart;
+    cycle(block({{.Channel = 1, .Values = {3}, .Times = {kStart + 1950 / kMsPerDay}}}));
+    EXPECT_DOUBLE_EQ(ServerClockOffset.load(), -halfSecond);
+    ServerClockOffset = 0;
+}
+
+}  // namespace
+}  // namespace qor
