@@ -1,7 +1,7 @@
 #pragma once
 // What the online read cycle (online/) and the curve panel's online mode (curves/) share: the span of live
-// history kept per curve buffer, the server clock offset, this client's monitor data file, and the lock
-// that guards the curve buffers while monitoring runs.
+// history kept per curve buffer, the server clock offset, and the lock that guards the curve buffers while
+// monitoring runs.
 //
 // The curve data lock: while monitoring runs, the read cycle appends to the curve buffers on a worker
 // thread and the online refresh draws them there too, while the GUI thread may lay out, compose or answer
@@ -11,7 +11,6 @@
 // Worker threads never wait for the GUI thread while they hold it.
 #include <atomic>
 #include <mutex>
-#include <string>
 
 namespace qor {
 
@@ -21,9 +20,6 @@ extern std::atomic<double> OnlineTimeSpan;
 // Server clock minus local clock, days: read from the server's clock file at the online start, steered by
 // the read cycle in steps of 0.5 s.
 extern std::atomic<double> ServerClockOffset;
-// This client's monitor data file (ServerDir + monitor id + ".dat"), set by the panel's online start.
-std::string MonitorDataFileNameNow();
-void SetMonitorDataFileName(const std::string& name);
 
 using TCurveDataLock = std::unique_lock<std::recursive_mutex>;
 TCurveDataLock LockCurveData();

@@ -11,7 +11,7 @@
 #include "model/ProgramFolders.h"
 #include "model/Systems.h"
 #include "online/CommandEndpoints.h"
-#include "online/OnlineCycle.h"
+#include "online/MonitorFiles.h"
 #include "online/OnlinePollThread.h"
 #include "online/ServerOnlineConfig.h"
 
@@ -26,13 +26,6 @@ TMonitoringSwitchUi ui() {
     std::lock_guard lock(uiMutex);
     return installedUi;
 }
-
-// The request side of the monitor files.
-std::string monitorId() {
-    return {};
-}
-void updateMonitorRequestFile() {}
-void deleteMonitorRequestFile() {}
 
 void emptyCurveSamples() {
     for (std::vector<float>& values : CurveValues) values.clear();
@@ -52,7 +45,7 @@ void switchOn() {
         RealtimeDataMode = true;
         MonitoringOn = true;
     }
-    SetMonitorDataFileName(ServerDir + monitorId() + ".dat");
+    MonitorDataFile.SetFileName(ComposeMonitorDataFileName(ServerDir, MonitorId));
     CurvePanelHooksInUse().startOnline();
     LoadServerOnlineConfig(ServerDir);
     const TMonitoringSwitchUi window = ui();
@@ -60,7 +53,7 @@ void switchOn() {
     OnlinePollThread().Release();
     if (window.RestoreCursor) window.RestoreCursor();
     CurveLoadBusy = false;
-    updateMonitorRequestFile();
+    UpdateMonitorRequestFile();
 }
 
 void switchOff() {
@@ -72,8 +65,8 @@ void switchOff() {
     ViewPaused = true;
     OnlinePollThread().Hold();
     { const TCurveDataLock lock = LockCurveData(); }
-    CloseMonitorDataFile();
-    deleteMonitorRequestFile();
+    MonitorDataFile.Close();
+    DeleteMonitorRequestFile();
 }
 
 }  // namespace
@@ -93,6 +86,7 @@ void UninstallMonitoringSwitch() {
 }
 
 void ToggleMonitoring() {
+    if (MonitorId.empty()) MonitorId = MakeMonitorId();
     OnlinePollThread().Start();
     if (MonitoringOn)
         switchOff();
@@ -102,8 +96,8 @@ void ToggleMonitoring() {
 
 void StopOnlineMonitoring() {
     OnlinePollThread().Stop();
-    CloseMonitorDataFile();
-    deleteMonitorRequestFile();
+    MonitorDataFile.Close();
+    DeleteMonitorRequestFile();
 }
 
 }  // namespace qor

@@ -17,6 +17,9 @@
 #include "model/SafeParse.h"
 #include "model/Systems.h"
 #include "model/TextFields.h"
+#include "online/MonitorFiles.h"
+#include "online/OnlineBlock.h"
+#include "online/OnlineChannelFiles.h"
 #include "online/OnlineData.h"
 #include "online/RingCopy.h"
 #include "platform/ByteLayout.h"
@@ -29,7 +32,6 @@ uint32_t LastOnlineBlockCounter = 0;
 namespace {
 
 constexpr const char* kLogTag = "ReadOnlineData";
-constexpr size_t kKeyBytes = 9;
 constexpr int kLogicalRefList = 3;
 constexpr double kOffsetStepDays = 500.0 / kMsPerDay;
 constexpr double kNearestBehindDays = 2000.0 / kMsPerDay;
@@ -55,16 +57,18 @@ bool validChannel(int32_t index, int32_t channel) {
            channel >= 1 && static_cast<size_t>(channel) < Connections[index].Channels.size();
 }
 
-void putKey(uint8_t* bytes, const TOnlineItemKey& key) {
-    putLE<int32_t>(bytes, 0, key.ConnectionNumber);
-    putLE<int16_t>(bytes, 4, key.ConnectionIndex);
-    bytes[6] = key.Kind;
-    putLE<int16_t>(bytes, 7, key.Channel);
-}
-
 // The monitor-file road: a new block from this client's monitor data file into OnlineDataBuffer entry 0.
 bool readMonitorBlock() {
-    return false;
+    if (OnlineDataBuffer.empty()) OnlineDataBuffer.resize(1);
+    return MonitorDataFile.ReadBlock(LastOnlineBlockCounter, OnlineDataBuffer[0], OnlineDataLength) ==
+           TMonitorRead::NewBlock;
+}
+
+// The Len of a text item's channel in the configuration, for the walk over the block.
+std::optional<size_t> channelTextLength(const TOnlineItemKey& key) {
+    const int16_t index = FindConnectionIndex(key.ConnectionNumber);
+    if (!validChannel(index, key.Channel)) return std::nullopt;
+    return Connections[index].Channels[key.Channel].Len;
 }
 
 // A text sample: the raw characters up to the first NUL, at most 48 of them.
@@ -147,66 +151,6 @@ void waitForReaders() {
 
 }  // namespace
 
-size_t OnlineValueWidth(int32_t connectionNumber, int16_t channel, uint8_t kind) {
-    if (kind != kValueKindText) return 4;
-    const int16_t index = FindConnectionIndex(connectionNumber);
-    if (!validChannel(index, channel)) return 0;
-    return Connections[index].Channels[channel].Len;
-}
-
-void TOnlineBlockIndex::Build(const uint8_t* block, size_t length) {
-    block_ = block;
-    length_ = length;
-    items_.clear();
-    walkedToEnd_ = false;
-    size_t position = 0;
-    while (position + kOnlineItemHeadBytes <= length) {
-        TOnlineItemKey key;
-        key.ConnectionNumber = getLE<int32_t>(block, position);
-        key.ConnectionIndex = getLE<int16_t>(block, position + 4);
-        key.Kind = block[position + 6];
-        key.Channel = getLE<int16_t>(block, position + 7);
-        const int32_t count = getLE<int32_t>(block, position + 9);
-        const size_t width = OnlineValueWidth(key.ConnectionNumber, key.Channel, key.Kind);
-        if (count < 0 || (width == 0 && count > 0)) return;
-        const size_t bytes = static_cast<size_t>(count) * (width + 8);
-        if (bytes > length - position - kOnlineItemHeadBytes) return;
-        if (std::none_of(items_.begin(), items_.end(), [&](const auto& item) { return item.first == key; }))
-            items_.emplace_back(key, position);
-        position += kOnlineItemHeadBytes + bytes;
-    }
-    walkedToEnd_ = position == length;
-}
-
-std::optional<TOnlineItem> TOnlineBlockIndex::itemAt(size_t position, const TOnlineItemKey& key) const {
-    if (position + kOnlineItemHeadBytes > length_) return std::nullopt;
-    const int32_t count = getLE<int32_t>(block_, position + 9);
-    const size_t width = OnlineValueWidth(key.ConnectionNumber, key.Channel, key.Kind);
-    if (count <= 0 || width == 0) return std::nullopt;
-    const size_t values = position + kOnlineItemHeadBytes;
-    // Every sample must lie inside the block: a count that reaches past it is not used.
-    if (static_cast<size_t>(count) > (length_ - values) / (width + 8)) {
-        WriteLogLine(true, kLogTag, 1,
-                     "item " + FormatChannelId(key.ConnectionNumber, key.Channel) + " with " +
-                         std::to_string(count) + " samples reaches past the block's " +
-                         std::to_string(length_) + " bytes; left out");
-        return std::nullopt;
-    }
-    return TOnlineItem{values, values + static_cast<size_t>(count) * width, count, width};
-}
-
-std::optional<TOnlineItem> TOnlineBlockIndex::Find(const TOnlineItemKey& key) const {
-    for (const auto& [itemKey, position] : items_)
-        if (itemKey == key) return itemAt(position, key);
-    if (walkedToEnd_ || length_ < kKeyBytes) return std::nullopt;
-    uint8_t pattern[kKeyBytes];
-    putKey(pattern, key);
-    const uint8_t* end = block_ + length_;
-    const uint8_t* found = std::search(block_, end, pattern, pattern + kKeyBytes);
-    if (found == end) return std::nullopt;
-    return itemAt(static_cast<size_t>(found - block_), key);
-}
-
 double ClockOffsetCorrection(double dataEnd, double viewEnd) {
     const double behind = dataEnd - viewEnd;
     if (behind < kNearestBehindDays) return -kOffsetStepDays;
@@ -232,10 +176,11 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     }
     record.LastReadCycle = OnlineReadCycle;
     if (OnlineDataLength <= kOnlineItemHeadBytes) return;
-    const std::optional<TOnlineItem> item =
-        blockIndex.Find(TOnlineItemKey{connectionNumber, connectionIndex, kind, channel});
-    if (!item) return;
     const bool text = kind == kValueKindText;
+    const size_t width = OnlineValueWidth(kind, record.Len);
+    const std::optional<TOnlineItem> item =
+        blockIndex.Find(TOnlineItemKey{connectionNumber, connectionIndex, kind, channel}, width);
+    if (!item) return;
     if (!IsValidBufferIndex(bufferIndex)) return;
     if (text ? static_cast<size_t>(bufferIndex) >= CurveStrings.size()
              : static_cast<size_t>(bufferIndex) >= CurveValues.size())
@@ -254,7 +199,7 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
             keepLast(times, window);
         }
         for (size_t i = 0; i < n; ++i)
-            texts.push_back(textSample(block + item->Values + i * item->Width, item->Width));
+            texts.push_back(textSample(block + item->ValuesOffset + i * width, width));
         held = texts.size();
     } else {
         std::vector<float>& values = CurveValues[bufferIndex];
@@ -264,7 +209,7 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
         }
         const size_t first = values.size();
         values.resize(first + n);
-        std::memcpy(values.data() + first, block + item->Values, n * 4);
+        std::memcpy(values.data() + first, block + item->ValuesOffset, n * 4);
         if (kind != kValueKindBit) {
             const bool scaled = offset != 0 || gain != 1;
             for (size_t i = first; i < first + n; ++i) {
@@ -279,9 +224,12 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     if (RealtimeDataMode) {
         const size_t first = times.size();
         times.resize(first + n);
-        std::memcpy(times.data() + first, block + item->Times, n * 8);
+        std::memcpy(times.data() + first, block + item->TimesOffset, n * 8);
     }
     info.SampleCount = static_cast<int32_t>(std::min<size_t>(held, INT32_MAX));
+    if (!text)
+        WriteOnlineChannelFiles(connectionNumber, channel, kind, block + item->ValuesOffset,
+                                block + item->TimesOffset, item->Count);
 }
 
 bool ReadOnlineData() {
@@ -304,7 +252,7 @@ bool ReadOnlineData() {
         if (OnlineDataBuffer.empty()) OnlineDataBuffer.resize(1);
         const uint32_t length =
             std::min<uint32_t>(OnlineDataLength, static_cast<uint32_t>(OnlineDataBuffer[0].size()));
-        blockIndex.Build(OnlineDataBuffer[0].data(), length);
+        blockIndex.Build(OnlineDataBuffer[0].data(), length, channelTextLength);
         bool firstRanged = false;
         for (int area = 1; area <= std::clamp(AreaCount, 0, kAreaCount); ++area) {
             for (int s = 1; s <= std::clamp(AreaCurveCounts[area], 0, kSlotsPerArea); ++s) {
@@ -334,7 +282,5 @@ void RefreshOnlineView() {
     if (ViewPaused || RealtimeDrawBusy || CurveDrawBusy || OnlineReadBusy) return;
     CurvePanelHooksInUse().refreshOnline();
 }
-
-void CloseMonitorDataFile() {}
 
 }  // namespace qor

@@ -8,51 +8,11 @@
 // copy thread; it holds the curve data lock (datasources/OnlineState.h) from the taking of the block to
 // the end of the appending, with OnlineReadBusy set inside it. RefreshOnlineView runs on the same threads.
 #include <cstdint>
-#include <optional>
-#include <string>
-#include <vector>
 
 namespace qor {
 
 extern int16_t OnlineReadCycle;          // number of the current read cycle (wraps)
 extern uint32_t LastOnlineBlockCounter;  // counter of the last online data block taken
-
-// The 9 bytes that name an item of an online data block.
-struct TOnlineItemKey {
-    int32_t ConnectionNumber = 0;
-    int16_t ConnectionIndex = 0;
-    uint8_t Kind = 0;
-    int16_t Channel = 0;
-
-    bool operator==(const TOnlineItemKey&) const = default;
-};
-
-// Where one item's samples lie in a block.
-struct TOnlineItem {
-    size_t Values = 0;  // offset of the first value
-    size_t Times = 0;   // offset of the first time stamp
-    int32_t Count = 0;  // N
-    size_t Width = 0;   // bytes per value
-};
-
-// The items of one block, found by their keys. The block is walked once from item to item (the width of a
-// text item is its channel's Len); when the walk cannot reach the block's end, a key it did not meet is
-// searched byte by byte. An item whose samples would reach past the block's length is not used.
-class TOnlineBlockIndex {
-public:
-    void Build(const uint8_t* block, size_t length);
-    std::optional<TOnlineItem> Find(const TOnlineItemKey& key) const;
-
-private:
-    std::optional<TOnlineItem> itemAt(size_t position, const TOnlineItemKey& key) const;
-    const uint8_t* block_ = nullptr;
-    size_t length_ = 0;
-    bool walkedToEnd_ = false;
-    std::vector<std::pair<TOnlineItemKey, size_t>> items_;
-};
-
-// Width of a value of the channel in a block: its Len for texts (kind 7), else 4. 0 when unknown.
-size_t OnlineValueWidth(int32_t connectionNumber, int16_t channel, uint8_t kind);
 
 // One read cycle; true when samples were appended.
 bool ReadOnlineData();
@@ -71,8 +31,5 @@ int64_t OnlineWindowSamples(double periodMs);
 
 // One redraw of the online view (returns at once while the view is paused or data are being changed).
 void RefreshOnlineView();
-
-// Closes this client's monitor data file (switch off, program close).
-void CloseMonitorDataFile();
 
 }  // namespace qor

@@ -1,5 +1,6 @@
-// The online cycle against the recording-server simulator: the shared-memory copy packs the shown channels,
-// the read cycle appends them to the curve buffers, and a refresh on the copy thread and readers on this
+// The online cycle against the recording-server simulator, on both roads: the shared-memory copy packs the
+// shown channels, or the poll thread reads the monitor data file the simulator writes for this client; the
+// read cycle appends them to the curve buffers, and a refresh on the worker thread and readers on this
 // thread look at the buffers at the same time, every one of them under the curve data lock. The buffers
 // then hold the simulator's known signals with their frame times.
 #include <gtest/gtest.h>
@@ -12,7 +13,9 @@
 #include "datasources/PanelHooks.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
+#include "model/ProgramFolders.h"
 #include "model/SafeParse.h"
+#include "online/MonitorFiles.h"
 #include "online/OnlineCfg.h"
 #include "online/OnlineCycle.h"
 #include "online/OnlineData.h"
@@ -43,90 +46,126 @@ public:
 class OnlineCycleSimulator : public qortest::SimulatorTest {
 protected:
     QStringList connections() const override { return {"1:8:1"}; }
+    void SetUp() override {
+        SimulatorTest::SetUp();
+        ASSERT_TRUE(LoadOnlineCfg(folder + "/online.cfg"));
+        ComputeBlockCount();
+        ResetCurveModel();
+        // Channels 1 (counter), 2 (sawtooth), 3 (sine) and 4 (bit), each in an area of its own.
+        for (int16_t channel = 1; channel <= 4; ++channel) {
+            TCurveSlot& slot = CurveSlots[channel][1];
+            slot.ConnectionNumber = 1;
+            slot.ConnectionIndex = 1;
+            slot.ChannelNumber = channel;
+            slot.ValueKind =
+                static_cast<uint8_t>(qorsim::IsBitChannel(channel) ? kValueKindBit : kValueKindNumber);
+            slot.Gain = 1;
+            slot.SamplePeriodMs = 1;
+            slot.BufferIndex = static_cast<int16_t>(AllocateCurveBuffer(slot.ValueKind));
+        }
+        CountAreaCurves();
+        AreaCount = CountUsedAreas();
+        SetCurvePanelHooks(&panel);
+        SetOnlineCycleCalls({ReadOnlineData, RefreshOnlineView});
+        MonitoringOn = true;
+        RealtimeDataMode = true;
+        ViewPaused = false;
+    }
     void TearDown() override {
+        MonitoringOn = false;
+        OnlinePollThread().Stop();
+        StopOnlinePoll = false;
         SetOnlineCycleCalls({});
         SetCurvePanelHooks(nullptr);
         ResetCurveModel();
         simulator.Stop();
         OnlineTest::TearDown();
     }
+
+    // Waits until the counter's buffer holds `samples` samples and the panel was refreshed a few times,
+    // reading the buffers meanwhile as the GUI thread does.
+    void waitForSamples(size_t samples) {
+        const int counter = CurveSlots[1][1].BufferIndex;
+        size_t held = 0;
+        EXPECT_TRUE(qortest::WaitFor(
+            [&] {
+                const TCurveDataLock lock = LockCurveData();
+                held = CurveValues[counter].size();
+                return held >= samples && panel.refreshes > 2;
+            },
+            15000))
+            << held;
+    }
+
+    // Every buffer holds the simulator's signals, frame by frame, with the frames' time stamps.
+    void checkBuffers(size_t samples) {
+        const TCurveDataLock lock = LockCurveData();
+        const int counter = CurveSlots[1][1].BufferIndex;
+        const std::vector<float>& sequence = CurveValues[counter];
+        const std::vector<double>& times = CurveTimes[counter];
+        ASSERT_EQ(sequence.size(), times.size());
+        ASSERT_GE(sequence.size(), samples);
+        const double start = times[0] - sequence[0] / kMsPerDay;
+        for (size_t i = 0; i < sequence.size(); ++i) {
+            const auto s = static_cast<uint64_t>(sequence[i]);
+            if (i > 0) {
+                ASSERT_EQ(s, static_cast<uint64_t>(sequence[i - 1]) + 1) << i;
+            }
+            ASSERT_NEAR(times[i], qorsim::FrameTime(start, 1.0, s), 1e-9) << i;
+        }
+        for (int16_t channel = 2; channel <= 4; ++channel) {
+            const int buffer = CurveSlots[channel][1].BufferIndex;
+            ASSERT_EQ(CurveTimes[buffer], times) << channel;
+            const std::vector<float>& values = CurveValues[buffer];
+            ASSERT_EQ(values.size(), sequence.size());
+            for (size_t i = 0; i < values.size(); ++i) {
+                const auto s = static_cast<uint64_t>(sequence[i]);
+                const float expected = qorsim::IsBitChannel(channel)
+                                           ? (qorsim::BitValue(channel, s) ? 1.0f : 0.0f)
+                                           : qorsim::RealValue(channel, s);
+                ASSERT_EQ(values[i], expected) << channel << " " << i;
+            }
+            EXPECT_EQ(CurveBufferInfos[buffer].SampleCount, static_cast<int32_t>(values.size()));
+        }
+        EXPECT_GT(panel.samplesSeen.load(), 0u);
+    }
+
+    ReadingPanel panel;
 };
 
 TEST_F(OnlineCycleSimulator, TheCurveBuffersFollowTheServersRings) {
-    ASSERT_TRUE(LoadOnlineCfg(folder + "/online.cfg"));
-    ComputeBlockCount();
-    ResetCurveModel();
-    // Channels 1 (counter), 2 (sawtooth), 3 (sine) and 4 (bit), each in an area of its own.
-    for (int16_t channel = 1; channel <= 4; ++channel) {
-        TCurveSlot& slot = CurveSlots[channel][1];
-        slot.ConnectionNumber = 1;
-        slot.ConnectionIndex = 1;
-        slot.ChannelNumber = channel;
-        slot.ValueKind =
-            static_cast<uint8_t>(qorsim::IsBitChannel(channel) ? kValueKindBit : kValueKindNumber);
-        slot.Gain = 1;
-        slot.SamplePeriodMs = 1;
-        slot.BufferIndex = static_cast<int16_t>(AllocateCurveBuffer(slot.ValueKind));
-    }
-    CountAreaCurves();
-    AreaCount = CountUsedAreas();
-    ReadingPanel panel;
-    SetCurvePanelHooks(&panel);
-    SetOnlineCycleCalls({ReadOnlineData, RefreshOnlineView});
-    MonitoringOn = true;
-    RealtimeDataMode = true;
-    ViewPaused = false;
     LastRingIndex = -1;
     ASSERT_TRUE(OpenServerFileMap());
-
     TRamOnlineCopy copy;
     copy.Start();
     OnlinePollThread().Start();
     OnlinePollThread().Release();
-    const int counter = CurveSlots[1][1].BufferIndex;
-    size_t held = 0;
-    EXPECT_TRUE(qortest::WaitFor(
-        [&] {
-            const TCurveDataLock lock = LockCurveData();
-            held = CurveValues[counter].size();
-            return held >= 3000 && panel.refreshes > 2;
-        },
-        15000))
-        << held;
+    waitForSamples(3000);
     MonitoringOn = false;
     OnlinePollThread().Hold();
     copy.Stop();
-    OnlinePollThread().Stop();
-    StopOnlinePoll = false;
+    EXPECT_TRUE(RamOnlineActive);
+    checkBuffers(3000);
+}
 
-    const TCurveDataLock lock = LockCurveData();
-    const std::vector<float>& sequence = CurveValues[counter];
-    const std::vector<double>& times = CurveTimes[counter];
-    ASSERT_EQ(sequence.size(), times.size());
-    ASSERT_GE(sequence.size(), 3000u);
-    const double start = times[0] - sequence[0] / kMsPerDay;
-    for (size_t i = 0; i < sequence.size(); ++i) {
-        const auto s = static_cast<uint64_t>(sequence[i]);
-        if (i > 0) {
-            ASSERT_EQ(s, static_cast<uint64_t>(sequence[i - 1]) + 1) << i;
-        }
-        ASSERT_NEAR(times[i], qorsim::FrameTime(start, 1.0, s), 1e-9) << i;
-    }
-    for (int16_t channel = 2; channel <= 4; ++channel) {
-        const int buffer = CurveSlots[channel][1].BufferIndex;
-        ASSERT_EQ(CurveTimes[buffer], times) << channel;
-        const std::vector<float>& values = CurveValues[buffer];
-        ASSERT_EQ(values.size(), sequence.size());
-        for (size_t i = 0; i < values.size(); ++i) {
-            const auto s = static_cast<uint64_t>(sequence[i]);
-            const float expected = qorsim::IsBitChannel(channel)
-                                       ? (qorsim::BitValue(channel, s) ? 1.0f : 0.0f)
-                                       : qorsim::RealValue(channel, s);
-            ASSERT_EQ(values[i], expected) << channel << " " << i;
-        }
-        EXPECT_EQ(CurveBufferInfos[buffer].SampleCount, static_cast<int32_t>(values.size()));
-    }
-    EXPECT_GT(panel.samplesSeen.load(), 0u);
+TEST_F(OnlineCycleSimulator, TheCurveBuffersFollowTheMonitorDataFile) {
+    // No shared memory is watched: the poll thread reads the blocks the simulator writes for this client.
+    const std::string oldServerDir = ServerDir;
+    ServerDir = folder + "/";
+    MonitorId = MakeMonitorId();
+    UpdateMonitorRequestFile();
+    MonitorDataFile.SetFileName(ComposeMonitorDataFileName(ServerDir, MonitorId));
+    OnlinePollThread().Start();
+    OnlinePollThread().Release();
+    waitForSamples(2000);
+    MonitoringOn = false;
+    OnlinePollThread().Hold();
+    EXPECT_FALSE(RamOnlineActive);
+    checkBuffers(2000);
+    DeleteMonitorRequestFile();
+    MonitorDataFile.Close();
+    ServerDir = oldServerDir;
+    MonitorId.clear();
 }
 
 }  // namespace

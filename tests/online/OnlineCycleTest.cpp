@@ -196,12 +196,6 @@ TEST_F(OnlineCycle, FindsItemsByTheirKeyWhenTheWalkCannotReachTheEnd) {
     std::vector<uint8_t> bytes = unknown;
     const std::vector<uint8_t> known = block({{.Channel = 3, .Values = {4, 5}, .Times = times(2)}});
     bytes.insert(bytes.end(), known.begin(), known.end());
-    TOnlineBlockIndex index;
-    index.Build(bytes.data(), bytes.size());
-    const auto item = index.Find({kConnection, 1, kValueKindNumber, 3});
-    ASSERT_TRUE(item.has_value());
-    EXPECT_EQ(item->Count, 2);
-    EXPECT_EQ(item->Values, unknown.size() + 13);
     ASSERT_TRUE(cycle(bytes));
     EXPECT_EQ(CurveValues[buffer], (std::vector<float>{4, 5}));
 }
