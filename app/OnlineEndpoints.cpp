@@ -12,10 +12,8 @@
 
 #include "app/AnalysisMenus.h"
 #include "app/ProgramShutdown.h"
-#include "curves/PanelCommandHooks.h"
 #include "curves/PanelState.h"
 #include "model/ServerFileMaps.h"
-#include "online/MonitorFiles.h"
 #include "online/MonitoringSwitch.h"
 #include "online/OnlineCycle.h"
 #include "online/OnlineData.h"
@@ -111,7 +109,6 @@ void ButtonStatus(QWidget* window, bool on) {
 
 TOnlineEndpoints::TOnlineEndpoints(QWidget* window) : target_(window) {
     SetOnlineCycleCalls({ReadOnlineData, RefreshOnlineView});
-    PanelCommands.UpdateMonitorRequestFile = UpdateMonitorRequestFile;
     InstallMonitoringSwitch({[window](bool on) { ButtonStatus(window, on); },
                              [] {
                                  // The shape under the mouse is drawn again at its own position.
@@ -142,7 +139,6 @@ void TOnlineEndpoints::Stop() {
     StopOnlineMonitoring();
     UninstallMonitoringSwitch();
     SetOnlineCycleCalls({});
-    PanelCommands.UpdateMonitorRequestFile = nullptr;
     pipe_.Stop();
     ringCopy_.Stop();
     ReleaseConnectionFileMaps();
