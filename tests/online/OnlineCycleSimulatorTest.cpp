@@ -43,11 +43,13 @@ public:
     std::atomic<int> refreshes{0};
 };
 
-class OnlineCycleSimulator : public qortest::SimulatorTest {
+class OnlineCycleSimulator : public qortest::OnlineTest {
 protected:
-    QStringList connections() const override { return {"1:8:1"}; }
     void SetUp() override {
-        SimulatorTest::SetUp();
+        OnlineTest::SetUp();
+        folder = scratch.file("server");
+        ASSERT_TRUE(simulator.Start(scratch.path().string(), shmPrefix, folder, {"--connection", "1:8:1"}))
+            << simulator.Output;
         ASSERT_TRUE(LoadOnlineCfg(folder + "/online.cfg"));
         ComputeBlockCount();
         ResetCurveModel();
@@ -130,6 +132,8 @@ protected:
         EXPECT_GT(panel.samplesSeen.load(), 0u);
     }
 
+    qortest::SimulatorRun simulator;
+    std::string folder;
     ReadingPanel panel;
 };
 
