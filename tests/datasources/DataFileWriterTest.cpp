@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <QCryptographicHash>
 
 #include <filesystem>
 #include <map>
@@ -744,6 +745,88 @@ TEST_F(DataFileWriterTest, WriteErrorsAreReportedNotHidden) {
     EXPECT_FALSE(allStored);
     EXPECT_FALSE(completed);
     EXPECT_NE(LogText().find(", sData, 3000, Write data file failed! "), std::string::npos);
+}
+
+// The bytes of two whole files of a fixed recording stay what they were: every record form, runs that end
+// at 255 and beyond, full blocks (one that ends in a prepared run of no values), a frame cut after its
+// first value, a signal whose first value comes late, a connection with its own time list and a change of
+// file. A change of the writer that alters any byte of the output shows here.
+TEST_F(DataFileWriterTest, AFixedRecordingGivesTheSameBytes) {
+    Begin({MakeConnection(21, 1, 10,
+                          {{"REAL"},
+                           {"REAL"},
+                           {"INT"},
+                           {"BIT"},
+                           {"BIT"},
+                           {"BIT"},
+                           {"CHAR", 8},
+                           {"REAL"},
+                           {"REAL"},
+                           {"REAL"}}),
+           MakeConnection(22, 6, 10, {{"REAL"}, {"REAL"}, {"BIT"}})});
+    DataFileDurationMs = 60000;
+    uint32_t seed = 12345;
+    const auto random = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    int step = 0;
+    int runLeft = 0;
+    float runValue = 0;
+    const auto fill = [&](int32_t row, RingFrame& frame) {
+        if (row == 1) {
+            if (runLeft-- <= 0) {
+                const uint32_t lengths[] = {1, 1, 2, 254, 255, 256, 300, 7};
+                runLeft = static_cast<int>(lengths[random() % 8]) - 1;
+                runValue = static_cast<float>(random() % 1000);
+            }
+            frame.number(1, static_cast<float>(step) * 0.25f)
+                .number(2, 42.5f)
+                .number(3, static_cast<float>(step / 255))
+                .bit(4, step % 2 == 0)
+                .bit(5, (step / 300) % 2 == 1)
+                .bit(6, random() % 4 == 0)
+                .text(7, "T" + std::to_string(step / 7 % 1000))
+                .number(8, runValue)
+                .number(9, step < 2998 ? static_cast<float>(step) : -1.0f)
+                .number(10, static_cast<float>(random() % 3));
+            return;
+        }
+        frame.number(1, static_cast<float>(step % 17))
+            .number(2, static_cast<float>(step / 3))
+            .bit(3, step % 5 == 0);
+        if (step == 0 || step % 97 == 50) frame.bytes().resize(kFrameHeaderBytes + 4);  // only channel 1
+    };
+    std::string first;
+    for (; step < 9000; ++step) {
+        if (step == 6000) {
+            Now += kMinute;
+            NewDataFileRequest = -1;
+        }
+        ASSERT_TRUE(Step(fill)) << step;
+        if (step == 0) first = CurrentDataFileName;
+    }
+    ASSERT_TRUE(Finish());
+    const std::string second = CurrentDataFileName;
+    ASSERT_NE(first, second);
+    const WrittenFile firstFile(first);
+    const std::optional<IndexEntry> prepared = firstFile.find(21, kSignalKindNumber, 9);
+    ASSERT_TRUE(prepared && !prepared->Offsets.empty());
+    const std::vector<Record> full = firstFile.block(prepared->Offsets[0], kSignalKindNumber);
+    ASSERT_EQ(full.size(), 3000u);
+    EXPECT_EQ(full[2998].Count, 255);
+    EXPECT_EQ(full[2999].Count, 0) << "the run prepared after 255 equal values ends the full block";
+    const auto sha256 = [](const std::string& path) {
+        const std::vector<uint8_t> bytes = qortest::readBytes(path);
+        return QCryptographicHash::hash(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())),
+                                        QCryptographicHash::Sha256)
+            .toHex()
+            .toStdString();
+    };
+    EXPECT_EQ(fs::file_size(first), 284613u);
+    EXPECT_EQ(sha256(first), "7b087bf56df6de8fa5834bb101d40af28aa97a98cb6f06891bfaa7008590a36a");
+    EXPECT_EQ(fs::file_size(second), 144055u);
+    EXPECT_EQ(sha256(second), "dd4a4fba9298ff766a6f6e2d861cac114ab4a0a462384dca75f5f1ab00aa3de5");
 }
 
 }  // namespace
