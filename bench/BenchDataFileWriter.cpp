@@ -1,18 +1,22 @@
 // Speed of the data-file writer: WriteFrame for a connection of 200 channels whose values all change at
-// every frame (the writer's worst case: one run-length entry per value), beside a plain fwrite of the same
-// frame bytes to the same kind of file; and the block scrambler beside memcpy. The writer also reports
-// how many heap allocations it made per frame (it should make none).
+// every frame (the writer's worst case: one run-length entry per value), beside a plain fwrite of the bytes
+// it wrote (the same file, in block-sized pieces through a buffer of the writer's size) and beside an
+// fwrite of the frames themselves; and the block scrambler beside memcpy. The writer also reports how many
+// heap allocations it made per frame (it should make none). The end prints the speed ratios of the medians.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "RatioReporter.h"
 #include "datasources/DataFileWriter.h"
 #include "datasources/OpenedDataFiles.h"
 #include "datasources/RecordingTrigger.h"
@@ -73,6 +77,17 @@ void SetUpConnection() {
     FinishConnectionSetup();
 }
 
+// The bytes of the data file of the first timed run: the reference writes them again with fwrite.
+std::vector<uint8_t> WrittenFileBytes;
+
+std::vector<uint8_t> ReadWholeFile(const std::string& path) {
+    std::vector<uint8_t> bytes(std::filesystem::file_size(path));
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr || std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) bytes.clear();
+    if (file != nullptr) std::fclose(file);
+    return bytes;
+}
+
 // The frames of one run, built beforehand so that the timed loop only writes.
 std::vector<std::vector<uint8_t>> BuildFrames(int count) {
     const TConnection& connection = Connections[1];
@@ -127,6 +142,7 @@ void BM_WriteFrame(benchmark::State& state) {
         MonitorFeedOff = false;
         FlushDataFile(ActiveBufferSet);
         written += static_cast<int64_t>(std::filesystem::file_size(CurrentDataFileName));
+        if (WrittenFileBytes.empty()) WrittenFileBytes = ReadWholeFile(CurrentDataFileName);
         std::filesystem::remove(CurrentDataFileName);
         state.ResumeTiming();
     }
@@ -136,7 +152,32 @@ void BM_WriteFrame(benchmark::State& state) {
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frameCount;
     state.counters["file_MB"] = static_cast<double>(written) / state.iterations() / 1e6;
 }
-BENCHMARK(BM_WriteFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_WriteFrame)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(7);
+
+// The bytes the writer wrote, written again as they are with fwrite: in pieces of one full block (count and
+// entries) through a buffer of the writer's size.
+void BM_FwriteSameBytes(benchmark::State& state) {
+    if (WrittenFileBytes.empty()) {
+        state.SkipWithError("run BM_WriteFrame first: it provides the bytes");
+        return;
+    }
+    const std::string path = (BenchFolder() / "same.bin").string();
+    std::vector<char> buffer(1 << 16);
+    constexpr size_t kPiece = 2 + kSampleBlockBytes;
+    for (auto _ : state) {
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
+        for (size_t at = 0; at < WrittenFileBytes.size(); at += kPiece)
+            std::fwrite(WrittenFileBytes.data() + at, 1, std::min(kPiece, WrittenFileBytes.size() - at),
+                        file);
+        std::fclose(file);
+        state.PauseTiming();
+        std::filesystem::remove(path);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * WrittenFileBytes.size()));
+}
+BENCHMARK(BM_FwriteSameBytes)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(7);
 
 // The same frames, written as they are with fwrite through a buffer of the writer's size.
 void BM_FwriteSameFrames(benchmark::State& state) {
@@ -150,13 +191,15 @@ void BM_FwriteSameFrames(benchmark::State& state) {
         std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
         for (int f = 1; f < kFramesPerRun; ++f) std::fwrite(frames[f].data(), 1, frameBytes, file);
         std::fclose(file);
+        state.PauseTiming();
+        std::filesystem::remove(path);
+        state.ResumeTiming();
     }
-    std::filesystem::remove(path);
     const double frameCount = static_cast<double>(state.iterations()) * (kFramesPerRun - 1);
     state.SetItemsProcessed(static_cast<int64_t>(frameCount));
     state.SetBytesProcessed(static_cast<int64_t>(frameCount * frameBytes));
 }
-BENCHMARK(BM_FwriteSameFrames)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FwriteSameFrames)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(7);
 
 void BM_XorDescramble(benchmark::State& state) {
     std::vector<uint8_t> buffer(static_cast<size_t>(state.range(0)), 0x5A);
@@ -181,6 +224,27 @@ void BM_Memcpy(benchmark::State& state) {
 }
 BENCHMARK(BM_Memcpy)->Arg(15000)->Arg(1 << 20);
 
+void PrintFigures(const std::string& name, const std::vector<double>& seconds) {
+    if (seconds.empty()) return;
+    std::printf("  %-22s min %7.1f ms  median %7.1f ms\n", name.c_str(),
+                *std::min_element(seconds.begin(), seconds.end()) * 1e3, qor::bench::Median(seconds) * 1e3);
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    qor::bench::TRatioReporter reporter("/");
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    std::map<std::string, std::vector<double>>& seconds = reporter.Seconds;
+    std::printf("\nData-file writer, 200 changing channels x %d frames (one run each):\n", kFramesPerRun - 1);
+    for (const char* name : {"BM_WriteFrame", "BM_FwriteSameBytes", "BM_FwriteSameFrames"})
+        PrintFigures(name, seconds[name]);
+    const double writer = qor::bench::Median(seconds["BM_WriteFrame"]);
+    std::printf("  speed of the writer / fwrite of the bytes it wrote: %.2f (goal >= 0.8)\n",
+                qor::bench::Median(seconds["BM_FwriteSameBytes"]) / writer);
+    std::printf("  speed of the writer / fwrite of the frames it took: %.2f\n",
+                qor::bench::Median(seconds["BM_FwriteSameFrames"]) / writer);
+    return 0;
+}

@@ -76,8 +76,7 @@ constexpr int kMaxNameAttempts = 1000;
 struct TSignalLayout {
     int32_t FrameOffset = 0;  // of the value in the frame
     int32_t Width = 0;        // bytes taken from the frame
-    int32_t ValueBytes = 0;   // bytes of the value in an entry: 4 number, 1 bit, 49 text
-    int32_t EntryBytes = 0;   // repeat count and value
+    int32_t EntryBytes = 0;   // repeat count and value: 5 number, 2 bit, 50 text
     int32_t Capacity = 0;     // entries of a full block
     int16_t Channel = 0;
     uint8_t Kind = kSignalKindNumber;
@@ -88,23 +87,49 @@ struct TRowLayout {
     int32_t FirstSignal = 0;
     int32_t SignalCount = 0;
     int32_t Number = 0;
-    bool OwnTimeList = false;  // the connection's kind is not enabled: its frames carry their own times
-    bool Refused = false;      // the connection has no frame layout: no value can be addressed
+    bool OwnTimeList = false;    // the connection's kind is not enabled: its frames carry their own times
+    bool Refused = false;        // the connection has no frame layout: no value can be addressed
+    int32_t FullFrameBytes = 0;  // a frame at least this long holds a value of every signal
+    // The row's signals of each kind, in channel order, so that a whole frame is stored kind by kind.
+    std::vector<int32_t> Numbers;
+    std::vector<int32_t> Bits;
+    std::vector<int32_t> Texts;
 };
 
-// One signal in one buffer set.
+// Each signal's block lies in its buffer set's one block area: `kBlockLead` bytes whose last two take the
+// entry count when the block is written, then the entries, then room for the widest value.
+constexpr size_t kBlockLead = 64;
+constexpr size_t kBlockStride = kBlockLead + kSampleBlockBytes + 64;
+// The newest value of a signal whose block holds no entry yet: no 32-bit value equals it.
+constexpr uint64_t kNoValue = uint64_t{1} << 32;
+
+// The run that one signal is counting in one buffer set. The open entry (the newest value and its repeat
+// count) is kept here and goes into the block only when the entry closes, so that an unchanged value
+// touches nothing but this record, and a changed number or bit is one store.
+struct TRun {
+    uint64_t Last = kNoValue;      // the newest value of a number or bit; kNoValue while the block is empty
+    uint8_t* Entry = nullptr;      // the open entry; one before the first while the block is empty
+    uint8_t* LastEntry = nullptr;  // the block's last entry: once it is open, the block is due
+    int32_t FrameOffset = 0;
+    uint8_t BitMask = 0;
+    uint8_t Count = 0;  // of the open entry
+};
+
+// What a signal's index entry needs, in one buffer set.
 struct TSignalState {
     std::array<uint8_t, kIndexEntryHeadBytes> Head{};  // head of its index entry
     bool HasValue = false;                             // a value went into the file being written
     std::vector<uint32_t> BlockOffsets;
-    std::vector<uint8_t> Block;  // kSampleBlockBytes, reused
-    int32_t EntryIndex = 0;      // the entry that the newest value went to
-    uint16_t BlocksWritten = 0;  // full blocks already in the file
-    std::array<uint8_t, kTextValueBytes> LastValue{};
 };
 
 struct TBufferSet {
     std::vector<TSignalState> Signals;
+    std::vector<TRun> Runs;       // index = signal
+    std::vector<uint8_t> Blocks;  // every signal's block, kBlockStride bytes apart
+    // Per connection row: the signals whose block is full, written when the row's next frame brings
+    // their next value; and how many of its signals have no value in the file yet.
+    std::vector<std::vector<int32_t>> DueBlocks;
+    std::vector<int32_t> SignalsWithoutValue;
     uint64_t Position = 0;  // bytes written to the set's file
     bool Failed = false;    // a write to the set's file failed, or it could not be created
     std::string FileName;
@@ -158,106 +183,195 @@ uint32_t CurrentOffset(int32_t set) {
     return static_cast<uint32_t>(Sets[set].Position);
 }
 
-// Writes the signal's block with `count` entries (count, then the scrambled entries), records where it
-// went and clears it. A block that cannot go to a file is dropped unrecorded (the failure is reported), so
-// that no index entry of a later file points at it; false then.
-bool WriteBlock(int32_t set, const TSignalLayout& layout, TSignalState& signal, int32_t count) {
-    const bool writable = WriterFileHandles[set] != nullptr && !Sets[set].Failed;
-    if (writable) {
-        signal.BlockOffsets.push_back(CurrentOffset(set));
-        std::array<uint8_t, 2> countBytes{};
-        putLE<uint16_t>(countBytes.data(), 0, static_cast<uint16_t>(count));
-        const int32_t dataBytes = count * layout.EntryBytes;
-        XorDescramble(signal.Block.data(), dataBytes);
-        Emit(set, countBytes.data(), countBytes.size());
-        Emit(set, signal.Block.data(), static_cast<size_t>(dataBytes));
+uint8_t* BlockData(TBufferSet& set, int32_t signal) {
+    return set.Blocks.data() + static_cast<size_t>(signal) * kBlockStride + kBlockLead;
+}
+
+// An empty block: the next value opens its first entry.
+void EmptyBlock(TBufferSet& set, int32_t signal) {
+    TRun& run = set.Runs[signal];
+    run.Last = kNoValue;
+    run.Entry = BlockData(set, signal) - SignalLayouts[signal].EntryBytes;
+    run.Count = 0;
+}
+
+// A number's or bit's entry, count and value, in one store; the bytes it writes beyond the entry belong
+// to entries not yet closed (or to the room around the block).
+inline void PutEntry(uint8_t* entry, uint8_t count, uint64_t value) {
+    putLE<uint64_t>(entry, 0, count | value << 8);
+}
+
+// Puts the open entry into the block and says how many entries it holds; an empty block is written as one
+// entry of zeros.
+int32_t SealBlock(TBufferSet& set, int32_t signal) {
+    const TSignalLayout& layout = SignalLayouts[signal];
+    uint8_t* data = BlockData(set, signal);
+    TRun& run = set.Runs[signal];
+    if (run.Entry < data) {
+        std::memset(data, 0, static_cast<size_t>(layout.EntryBytes));
+        return 1;
+    }
+    if (layout.Kind == kSignalKindText) {
+        run.Entry[0] = run.Count;  // its value went in when it opened
+    } else {
+        PutEntry(run.Entry, run.Count, run.Last);
+    }
+    return static_cast<int32_t>((run.Entry - data) / layout.EntryBytes) + 1;
+}
+
+// Writes the signal's block with `count` entries in one piece (count, then the scrambled entries), records
+// where it went and empties it. A block that cannot go to a file is dropped unrecorded (the failure is
+// reported), so that no index entry of a later file points at it.
+void WriteBlock(int32_t set, int32_t signal, int32_t count) {
+    TBufferSet& buffers = Sets[set];
+    if (WriterFileHandles[set] != nullptr && !buffers.Failed) {
+        buffers.Signals[signal].BlockOffsets.push_back(CurrentOffset(set));
+        uint8_t* block = BlockData(buffers, signal) - 2;
+        putLE<uint16_t>(block, 0, static_cast<uint16_t>(count));
+        const int32_t dataBytes = count * SignalLayouts[signal].EntryBytes;
+        XorDescramble(block + 2, dataBytes);
+        Emit(set, block, static_cast<size_t>(dataBytes) + 2);
     } else {
         MarkFailed(set, "no data file is open for the samples");
     }
-    std::memset(signal.Block.data(), 0, signal.Block.size());
-    signal.EntryIndex = 0;
-    return writable;
+    EmptyBlock(buffers, signal);
 }
 
-// Run-length coding of one value (the signal's LastValue) into its block. The value size is a constant
-// of each signal kind, so that the compare and the copy compile to a few instructions.
-template <size_t ValueBytes>
-void StoreValueOfSize(int32_t set, const TSignalLayout& layout, TSignalState& signal) {
-    constexpr size_t kEntryBytes = ValueBytes + 1;
-    if (signal.EntryIndex == layout.Capacity - 1) {
-        if (WriteBlock(set, layout, signal, layout.Capacity)) ++signal.BlocksWritten;
-    }
-    const uint8_t* last = signal.LastValue.data();
-    uint8_t* block = signal.Block.data();
-    if (signal.EntryIndex == 0 && block[0] == 0) std::memcpy(block + 1, last, ValueBytes);
-    uint8_t* entry = block + static_cast<size_t>(signal.EntryIndex) * kEntryBytes;
-    if (std::memcmp(entry + 1, last, ValueBytes) == 0) {
-        if (entry[0] < kMaxRunLength) ++entry[0];
-        if (entry[0] == kMaxRunLength) {
-            ++signal.EntryIndex;
-            std::memcpy(entry + kEntryBytes + 1, last, ValueBytes);
+// Run-length coding of a number or bit: a value equal to the newest one adds to its run (a run of 255
+// closes, and the next entry opens with none counted yet), another value closes the entry and opens the
+// next. Opening the block's last entry makes the block due.
+template <int32_t EntryBytes>
+inline void CountValue(int32_t signal, TRun& run, uint32_t value, std::vector<int32_t>& due) {
+    uint64_t last = run.Last;
+    uint32_t count = run.Count;
+    if (value == last) {
+        if (++count < kMaxRunLength) {
+            run.Count = static_cast<uint8_t>(count);
+            return;
         }
+        count = 0;
+        PutEntry(run.Entry, kMaxRunLength, last);
     } else {
-        ++signal.EntryIndex;
-        uint8_t* next = entry + kEntryBytes;
-        ++next[0];
-        std::memcpy(next + 1, last, ValueBytes);
+        PutEntry(run.Entry, static_cast<uint8_t>(count), last);
+        count = 1;
+        last = value;
     }
+    uint8_t* entry = run.Entry + EntryBytes;
+    run.Entry = entry;
+    run.Count = static_cast<uint8_t>(count);
+    run.Last = last;
+    if (entry == run.LastEntry) due.push_back(signal);
 }
 
-void StoreValue(int32_t set, const TSignalLayout& layout, TSignalState& signal) {
-    switch (layout.Kind) {
+inline void StoreNumber(int32_t signal, TRun& run, const uint8_t* frame, std::vector<int32_t>& due) {
+    CountValue<5>(signal, run, getLE<uint32_t>(frame, static_cast<size_t>(run.FrameOffset)), due);
+}
+
+inline void StoreBit(int32_t signal, TRun& run, const uint8_t* frame, std::vector<int32_t>& due) {
+    CountValue<2>(signal, run, frame[run.FrameOffset] & run.BitMask, due);
+}
+
+// A text is kept as 48 characters: the length byte 48, the frame's characters, blanks after them. Its
+// value goes into the block when the entry opens, its count when it closes.
+void StoreText(int32_t signal, TRun& run, const uint8_t* frame, std::vector<int32_t>& due) {
+    std::array<uint8_t, kTextValueBytes> value;
+    value[0] = static_cast<uint8_t>(kFrameTextLength);
+    std::memset(value.data() + 1, ' ', kFrameTextLength);
+    std::memcpy(value.data() + 1, frame + run.FrameOffset, static_cast<size_t>(SignalLayouts[signal].Width));
+    const bool empty = run.Last == kNoValue;
+    if (!empty && std::memcmp(run.Entry + 1, value.data(), kTextValueBytes) == 0) {
+        if (++run.Count < kMaxRunLength) return;
+        run.Entry[0] = static_cast<uint8_t>(kMaxRunLength);
+        run.Count = 0;
+    } else {
+        if (!empty) run.Entry[0] = run.Count;
+        run.Count = 1;
+    }
+    run.Last = 0;
+    run.Entry += kTextValueBytes + 1;
+    std::memcpy(run.Entry + 1, value.data(), kTextValueBytes);
+    if (run.Entry == run.LastEntry) due.push_back(signal);
+}
+
+void StoreSignal(int32_t signal, TRun& run, const uint8_t* frame, std::vector<int32_t>& due) {
+    switch (SignalLayouts[signal].Kind) {
         case kSignalKindText:
-            StoreValueOfSize<kTextValueBytes>(set, layout, signal);
+            StoreText(signal, run, frame, due);
             break;
         case kSignalKindBit:
-            StoreValueOfSize<1>(set, layout, signal);
+            StoreBit(signal, run, frame, due);
             break;
         default:
-            StoreValueOfSize<4>(set, layout, signal);
+            StoreNumber(signal, run, frame, due);
             break;
     }
 }
 
-void TakeLastValue(const TSignalLayout& layout, TSignalState& signal, const uint8_t* value) {
-    switch (layout.Kind) {
-        case kSignalKindText:
-            signal.LastValue[0] = static_cast<uint8_t>(kFrameTextLength);
-            std::memset(signal.LastValue.data() + 1, ' ', kFrameTextLength);
-            std::memcpy(signal.LastValue.data() + 1, value, static_cast<size_t>(layout.Width));
-            break;
-        case kSignalKindBit:
-            signal.LastValue[0] = static_cast<uint8_t>(*value & layout.BitMask);
-            break;
-        default:
-            std::memcpy(signal.LastValue.data(), value, 4);
-            break;
+// The first signal of the row whose value lies beyond the frame: a value beyond it ends the frame's
+// channels, as any error in this loop does.
+int32_t SignalsEnd(const TRowLayout& row, int32_t length) {
+    const int32_t end = row.FirstSignal + row.SignalCount;
+    if (length >= row.FullFrameBytes) return end;
+    for (int32_t k = row.FirstSignal; k < end; ++k) {
+        if (SignalLayouts[k].FrameOffset + SignalLayouts[k].Width > length) return k;
     }
+    return end;
 }
 
-void StoreChannelValues(int32_t set, const TRowLayout& row, const uint8_t* frame, int32_t length) {
-    if (row.Refused) return;
+// Writes the full blocks of the signals that get their next value now (those before `end`), in channel
+// order, as they would be written value by value.
+void WriteDueBlocks(int32_t set, std::vector<int32_t>& due, int32_t end) {
+    std::sort(due.begin(), due.end());
+    size_t kept = 0;
+    for (int32_t signal : due) {
+        if (signal >= end) {
+            due[kept++] = signal;
+            continue;
+        }
+        SealBlock(Sets[set], signal);
+        WriteBlock(set, signal, SignalLayouts[signal].Capacity);
+    }
+    due.resize(kept);
+}
+
+// The head of the index entry of every signal that gets its first value in the file now.
+void EnterFirstValues(int32_t set, int32_t rowIndex, int32_t end, const uint8_t* frame) {
+    const TRowLayout& row = Rows[rowIndex];
     TBcdDateTime firstValueTime{};
     bool haveTime = false;
-    for (int32_t k = row.FirstSignal; k < row.FirstSignal + row.SignalCount; ++k) {
-        const TSignalLayout& layout = SignalLayouts[k];
-        // A value beyond the frame ends the frame's channels, as any error in this loop does.
-        if (layout.FrameOffset + layout.Width > length) break;
+    for (int32_t k = row.FirstSignal; k < end; ++k) {
         TSignalState& signal = Sets[set].Signals[k];
-        TakeLastValue(layout, signal, frame + layout.FrameOffset);
-        if (!signal.HasValue) {
-            if (!haveTime) {
-                firstValueTime = DateTimeToBcd(RecordingClock());
-                haveTime = true;
-            }
-            signal.HasValue = true;
-            std::memcpy(signal.Head.data(), frame, 6);
-            signal.Head[6] = layout.Kind;
-            putLE<int16_t>(signal.Head.data(), 7, layout.Channel);
-            std::memcpy(signal.Head.data() + 9, firstValueTime.data(), firstValueTime.size());
+        if (signal.HasValue) continue;
+        if (!haveTime) {
+            firstValueTime = DateTimeToBcd(RecordingClock());
+            haveTime = true;
         }
-        StoreValue(set, layout, signal);
+        signal.HasValue = true;
+        --Sets[set].SignalsWithoutValue[rowIndex];
+        std::memcpy(signal.Head.data(), frame, 6);
+        signal.Head[6] = SignalLayouts[k].Kind;
+        putLE<int16_t>(signal.Head.data(), 7, SignalLayouts[k].Channel);
+        std::memcpy(signal.Head.data() + 9, firstValueTime.data(), firstValueTime.size());
     }
+}
+
+void StoreChannelValues(int32_t set, int32_t rowIndex, const uint8_t* frame, int32_t length) {
+    const TRowLayout& row = Rows[rowIndex];
+    if (row.Refused) return;
+    TBufferSet& buffers = Sets[set];
+    const int32_t end = SignalsEnd(row, length);
+    std::vector<int32_t>& due = buffers.DueBlocks[rowIndex];
+    if (!due.empty()) WriteDueBlocks(set, due, end);
+    if (buffers.SignalsWithoutValue[rowIndex] > 0 && end > row.FirstSignal)
+        EnterFirstValues(set, rowIndex, end, frame);
+    TRun* runs = buffers.Runs.data();
+    if (end < row.FirstSignal + row.SignalCount) {
+        for (int32_t k = row.FirstSignal; k < end; ++k) StoreSignal(k, runs[k], frame, due);
+        return;
+    }
+    for (int32_t k : row.Numbers) StoreNumber(k, runs[k], frame, due);
+    for (int32_t k : row.Bits) StoreBit(k, runs[k], frame, due);
+    for (int32_t k : row.Texts) StoreText(k, runs[k], frame, due);
 }
 
 bool NewFileDue(int64_t position) {
@@ -369,10 +483,16 @@ std::FILE* CreateExclusive(const std::string& path, std::string& created, int& e
 void ClearSignalForNextFile(TSignalState& signal) {
     signal.HasValue = false;
     signal.Head[0] = 0;
-    signal.EntryIndex = 0;
-    signal.BlocksWritten = 0;
-    signal.LastValue.fill(0);
     signal.BlockOffsets.clear();
+}
+
+// Every signal without a value and with an empty block, for the set's next file.
+void ClearSetForNextFile(TBufferSet& set) {
+    for (TSignalState& signal : set.Signals) ClearSignalForNextFile(signal);
+    for (int32_t k = 0; k < static_cast<int32_t>(set.Runs.size()); ++k) EmptyBlock(set, k);
+    set.DueBlocks.assign(Rows.size(), {});
+    set.SignalsWithoutValue.assign(Rows.size(), 0);
+    for (size_t r = 1; r < Rows.size(); ++r) set.SignalsWithoutValue[r] = Rows[r].SignalCount;
 }
 
 void AppendTimeListEntry(std::vector<uint8_t>& book, int32_t number, uint64_t listBytes, uint32_t offset) {
@@ -412,32 +532,44 @@ void ResetWriteBuffers() {
             if (record.IsString) {
                 layout.Kind = kSignalKindText;
                 layout.Width = std::min<int32_t>(record.Len, kFrameTextLength);  // longer texts are cut
-                layout.ValueBytes = static_cast<int32_t>(kTextValueBytes);
+                layout.EntryBytes = 1 + static_cast<int32_t>(kTextValueBytes);
+                row.Texts.push_back(static_cast<int32_t>(SignalLayouts.size()));
             } else if (record.IsBit) {
                 layout.Kind = kSignalKindBit;
                 layout.Width = 1;
-                layout.ValueBytes = 1;
+                layout.EntryBytes = 2;
                 layout.BitMask = static_cast<uint8_t>(1u << (record.BitNumber & 7));
+                row.Bits.push_back(static_cast<int32_t>(SignalLayouts.size()));
             } else {
                 layout.Kind = kSignalKindNumber;
                 layout.Width = 4;
-                layout.ValueBytes = 4;
+                layout.EntryBytes = 5;
+                row.Numbers.push_back(static_cast<int32_t>(SignalLayouts.size()));
             }
-            layout.EntryBytes = 1 + layout.ValueBytes;
             layout.Capacity = kSampleBlockBytes / layout.EntryBytes;
+            row.FullFrameBytes = std::max(row.FullFrameBytes, layout.FrameOffset + layout.Width);
             SignalLayouts.push_back(layout);
         }
         row.SignalCount = channels;
-        Rows.push_back(row);
+        Rows.push_back(std::move(row));
     }
+    const int32_t signalCount = static_cast<int32_t>(SignalLayouts.size());
     for (TBufferSet& set : Sets) {
         set.Position = 0;
         set.Failed = false;
         set.Signals.assign(SignalLayouts.size(), TSignalState{});
-        for (TSignalState& signal : set.Signals) {
-            signal.Block.assign(kSampleBlockBytes, 0);
-            signal.BlockOffsets.reserve(64);
+        for (TSignalState& signal : set.Signals) signal.BlockOffsets.reserve(64);
+        set.Blocks.assign(static_cast<size_t>(signalCount) * kBlockStride, 0);
+        set.Runs.assign(SignalLayouts.size(), TRun{});
+        for (int32_t k = 0; k < signalCount; ++k) {
+            const TSignalLayout& layout = SignalLayouts[k];
+            TRun& run = set.Runs[k];
+            run.FrameOffset = layout.FrameOffset;
+            run.BitMask = layout.BitMask;
+            run.LastEntry =
+                BlockData(set, k) + static_cast<ptrdiff_t>(layout.Capacity - 1) * layout.EntryBytes;
         }
+        ClearSetForNextFile(set);
     }
     if (WriterConnectionTimes.size() < Rows.size()) WriterConnectionTimes.resize(Rows.size());
     DataFileCreating = 0;
@@ -472,7 +604,7 @@ bool StoreFrameValues(int32_t connectionIndex, int32_t frameKind, const uint8_t*
         std::vector<uint8_t>& times = WriterConnectionTimes[connectionIndex][set];
         times.insert(times.end(), frame + kFrameTimeOffset, frame + kFrameTimeOffset + kFrameTimeBytes);
     }
-    StoreChannelValues(set, row, frame, length);
+    StoreChannelValues(set, connectionIndex, frame, length);
     bool ok = !Sets[set].Failed;
     const int64_t position = WriterFileHandles[set] != nullptr ? static_cast<int64_t>(Sets[set].Position) : 0;
     if (NewFileDue(position)) ok = StartNewFile(position) && ok;
@@ -484,11 +616,9 @@ bool FlushDataFile(int32_t bufferSet) {
     TBufferSet& set = Sets[bufferSet];
     if (WriterFileHandles[bufferSet] == nullptr) MarkFailed(bufferSet, "no data file is open to complete");
 
-    for (size_t k = 0; k < SignalLayouts.size(); ++k) {
-        const TSignalLayout& layout = SignalLayouts[k];
-        TSignalState& signal = set.Signals[k];
-        signal.Head[0] = kIndexEntryMarker;
-        WriteBlock(bufferSet, layout, signal, signal.EntryIndex + 1);
+    for (int32_t k = 0; k < static_cast<int32_t>(SignalLayouts.size()); ++k) {
+        set.Signals[k].Head[0] = kIndexEntryMarker;
+        WriteBlock(bufferSet, k, SealBlock(set, k));
     }
     std::vector<std::pair<size_t, uint32_t>> ownListOffsets;  // row, offset
     std::vector<uint64_t> ownListBytes;
@@ -519,8 +649,8 @@ bool FlushDataFile(int32_t bufferSet) {
             putLE<uint32_t>(bytes.data(), 0, offset);
             book.insert(book.end(), bytes.begin(), bytes.end());
         }
-        ClearSignalForNextFile(signal);
     }
+    ClearSetForNextFile(set);
     for (size_t i = 0; i < ownListOffsets.size(); ++i) {
         AppendTimeListEntry(book, Rows[ownListOffsets[i].first].Number, ownListBytes[i],
                             ownListOffsets[i].second);
