@@ -1,10 +1,11 @@
 // The program block: the application object with its title, the message boxes of the lower layers wired
-// to Qt, the main window, the message loop.
+// to Qt, the main window, the message loop (which ends after the first paint when start-up is timed).
 #include <QApplication>
 #include <QScreen>
 
 #include "app/AppStartup.h"
 #include "app/CrashLog.h"
+#include "app/FirstPaintExit.h"
 #include "app/MainWindow.h"
 #include "app/QtMessageBoxSink.h"
 
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
         qor::TForm1 mainWindow(qor::StartupOptionsFromApplication());
         // A fatal signal from here on leaves the state in the log (the window has set the log folder).
         qor::InstallCrashHandler();
+        qor::QuitAfterFirstPaintWhenAsked(mainWindow);
         // The window starts maximized; without a window manager that does it, it takes the screen's size.
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             mainWindow.resize(screen->availableGeometry().size());
