@@ -78,10 +78,10 @@ bool parseKey(std::string_view field, int& key) {
 
 // Encodes without loss, or fails.
 bool encodeExactly(const QString& text, const char* codePage, QByteArray& out) {
-    QStringEncoder encoder(codePage, QStringConverter::Flag::Stateless);
+    QStringEncoder& encoder = cachedEncoder(codePage);
     out = encoder.encode(text);
     if (encoder.hasError()) return false;
-    QStringDecoder decoder(codePage, QStringConverter::Flag::Stateless);
+    QStringDecoder& decoder = cachedDecoder(codePage);
     QString back = decoder.decode(out);
     return !decoder.hasError() && back == text;
 }

@@ -1,10 +1,10 @@
 #include "platform/CodePage.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
-
 #include <algorithm>
 #include <iterator>
+#include <map>
+#include <string>
+#include <string_view>
 
 namespace qor {
 
@@ -26,12 +26,30 @@ constexpr CharsetCodePage CharsetCodePages[] = {
     {204, "windows-1251"},      {222, "windows-874"},  {238, "windows-1250"},
 };
 
+template <typename Converter>
+Converter& cachedConverter(const char* codePage) {
+    thread_local std::map<std::string, Converter, std::less<>> converters;
+    auto found = converters.find(std::string_view(codePage));
+    if (found == converters.end())
+        found = converters.emplace(codePage, Converter(codePage, QStringConverter::Flag::Stateless)).first;
+    found->second.resetState();
+    return found->second;
+}
+
 bool isAscii(std::string_view bytes) {
     return std::all_of(bytes.begin(), bytes.end(),
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 }  // namespace
+
+QStringDecoder& cachedDecoder(const char* codePage) {
+    return cachedConverter<QStringDecoder>(codePage);
+}
+
+QStringEncoder& cachedEncoder(const char* codePage) {
+    return cachedConverter<QStringEncoder>(codePage);
+}
 
 const char* codePageName(int lang, int charset) {
     if (lang == 1 || lang == 2) return Gbk;
@@ -42,7 +60,7 @@ const char* codePageName(int lang, int charset) {
 
 QString toQString(std::string_view bytes, int lang, int charset) {
     if (isAscii(bytes)) return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    QStringDecoder decoder(codePageName(lang, charset), QStringConverter::Flag::Stateless);
+    QStringDecoder& decoder = cachedDecoder(codePageName(lang, charset));
     QByteArray input(bytes.data(), static_cast<qsizetype>(bytes.size()));
     if (!decoder.isValid()) return QString::fromLatin1(input);  // a Qt without the code page: keep the bytes
     // The converter silently holds back a lead byte at the very end, waiting for its second byte; a closing
@@ -54,12 +72,13 @@ QString toQString(std::string_view bytes, int lang, int charset) {
 }
 
 std::string fromQString(const QString& text, int lang, int charset) {
-    bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
-    QStringEncoder encoder(codePageName(lang, charset), QStringConverter::Flag::Stateless);
-    QByteArray bytes = ascii || !encoder.isValid() ? text.toLatin1() : QByteArray(encoder(text));
+    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii) return text.toLatin1().toStdString();
+    QStringEncoder& encoder = cachedEncoder(codePageName(lang, charset));
+    QByteArray bytes = !encoder.isValid() ? text.toLatin1() : QByteArray(encoder(text));
     // The converter marks characters the code page lacks with the control character SUB; a text shows
     // them as "?" (as Windows does), unless the text really held SUB.
-    if (!ascii && !text.contains(QChar(0x1A))) bytes.replace('\x1A', '?');
+    if (!text.contains(QChar(0x1A))) bytes.replace('\x1A', '?');
     return bytes.toStdString();
 }
 
@@ -72,7 +91,7 @@ bool isValidGbk(std::string_view bytes) {
         if (trail < 0x40 || trail == 0x7F || trail == 0xFF) return false;
     }
     // The decoder knows which double-byte codes are assigned.
-    QStringDecoder decoder(Gbk, QStringConverter::Flag::Stateless);
+    QStringDecoder& decoder = cachedDecoder(Gbk);
     QString text = decoder(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
     return decoder.isValid() && !decoder.hasError() && !text.contains(QChar::ReplacementCharacter);
 }

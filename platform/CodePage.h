@@ -5,6 +5,8 @@
 // language translated into, say, Russian is shown with the Russian character set, and a plant whose signal
 // names are Chinese may run the English interface with the GB2312 character set.
 #include <QString>
+#include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <string>
 #include <string_view>
@@ -24,6 +26,12 @@ const char* codePageName(int lang, int charset = DefaultCharset);
 // Bytes that are not valid in the code page become U+FFFD; characters it cannot hold become "?".
 QString toQString(std::string_view bytes, int lang, int charset = DefaultCharset);
 std::string fromQString(const QString& text, int lang, int charset = DefaultCharset);
+
+// The converters of a code page (stateless), made once per thread and kept: making one looks the code page
+// up in the conversion library, which costs far more than converting a short text. Each call hands the
+// converter back with its state and errors cleared; use it before the next call for the same code page.
+QStringDecoder& cachedDecoder(const char* codePage);
+QStringEncoder& cachedEncoder(const char* codePage);
 
 // True when the bytes are a sequence of GBK characters (ASCII, the euro sign 0x80, and assigned double-byte
 // characters with lead byte 0x81..0xFE).
