@@ -5,6 +5,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "app/MainWindow.h"
 #include "curves/PanelA.h"
 
@@ -15,7 +18,14 @@ namespace {
 constexpr int kFirstPaintTimeoutMs = 60000;
 constexpr int kNoPaintExitCode = 3;
 
-// Sees the widget's next paint event; the quit is queued, so that the paint and its flush finish first.
+// Ends the process at once: what a normal end does (stopping the workers, saving the settings) is not
+// part of the start-up, and a timing run must leave the user's settings as they were.
+void EndProcess(int exitCode) {
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+}
+
+// Sees the widget's next paint event; the end is queued, so that the paint and its flush finish first.
 class TNextPaintWatch : public QObject {
 public:
     explicit TNextPaintWatch(QWidget* widget) : QObject(widget) { widget->installEventFilter(this); }
@@ -24,8 +34,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint) {
             watched->removeEventFilter(this);
-            QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [] { EndProcess(0); }, Qt::QueuedConnection);
         }
         return false;
     }
@@ -33,16 +43,15 @@ protected:
 
 }  // namespace
 
-void QuitAfterNextPaint(QWidget* widget, int timeoutMs) {
+void EndAfterNextPaint(QWidget* widget, int timeoutMs) {
     new TNextPaintWatch(widget);
-    QTimer::singleShot(timeoutMs, QCoreApplication::instance(),
-                       [] { QCoreApplication::exit(kNoPaintExitCode); });
+    QTimer::singleShot(timeoutMs, QCoreApplication::instance(), [] { EndProcess(kNoPaintExitCode); });
 }
 
-void QuitAfterFirstPaintWhenAsked(TForm1& mainWindow) {
+void EndAfterFirstPaintWhenAsked(TForm1& mainWindow) {
     if (!qEnvironmentVariableIsSet(kExitAfterFirstPaintVariable)) return;
     QObject::connect(&mainWindow, &TForm1::firstPaintFinished, &mainWindow,
-                     [&mainWindow] { QuitAfterNextPaint(mainWindow.Panel1(), kFirstPaintTimeoutMs); });
+                     [&mainWindow] { EndAfterNextPaint(mainWindow.Panel1(), kFirstPaintTimeoutMs); });
 }
 
 }  // namespace qor

@@ -1,7 +1,8 @@
 #pragma once
 // For timing the start-up from outside: with the environment variable QOR_EXIT_AFTER_FIRST_PAINT set, the
-// program ends (exit code 0) as soon as the main window has painted its panel after the first paint's work
-// (the command line's data file opened and shown).
+// process ends (exit code 0) as soon as the main window has painted its panel after the first paint's work
+// (the command line's data file opened and shown), without the normal end's work and without saving the
+// settings.
 class QWidget;
 
 namespace qor {
@@ -10,11 +11,11 @@ class TForm1;
 
 inline constexpr const char* kExitAfterFirstPaintVariable = "QOR_EXIT_AFTER_FIRST_PAINT";
 
-// Quits the application once `widget` has painted next (the paint on the screen included). When no paint
-// comes within `timeoutMs`, the application ends with exit code 3 instead.
-void QuitAfterNextPaint(QWidget* widget, int timeoutMs);
+// Ends the process once `widget` has painted next (the paint on the screen included). When no paint comes
+// within `timeoutMs`, the process ends with exit code 3 instead.
+void EndAfterNextPaint(QWidget* widget, int timeoutMs);
 
 // Does the above for the main window's panel once its first paint's work is done, when the variable is set.
-void QuitAfterFirstPaintWhenAsked(TForm1& mainWindow);
+void EndAfterFirstPaintWhenAsked(TForm1& mainWindow);
 
 }  // namespace qor

@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
         qor::TForm1 mainWindow(qor::StartupOptionsFromApplication());
         // A fatal signal from here on leaves the state in the log (the window has set the log folder).
         qor::InstallCrashHandler();
-        qor::QuitAfterFirstPaintWhenAsked(mainWindow);
+        qor::EndAfterFirstPaintWhenAsked(mainWindow);
         // The window starts maximized; without a window manager that does it, it takes the screen's size.
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             mainWindow.resize(screen->availableGeometry().size());

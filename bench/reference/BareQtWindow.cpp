@@ -1,9 +1,11 @@
 // The yardstick of the start-up benchmark: a bare Qt window, shown maximized as the client's main window
-// is, that ends the program right after its first paint.
+// is, that ends the process right after its first paint, as the timed client does.
 #include <QApplication>
 #include <QEvent>
 #include <QScreen>
 #include <QWidget>
+
+#include <cstdlib>
 
 namespace {
 
@@ -12,8 +14,8 @@ protected:
     bool event(QEvent* event) override {
         const bool handled = QWidget::event(event);
         if (event->type() == QEvent::Paint)
-            QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [] { std::_Exit(0); }, Qt::QueuedConnection);
         return handled;
     }
 };
