@@ -15,39 +15,80 @@ struct TExtent {
     float High;
 };
 
-// Smallest and largest sample of values[from, to); NaN samples never win a comparison. The samples are
-// taken four at a time in two independent pairs of vector accumulators: this pass over every visible
-// sample is the bulk of a refresh, and a single scalar chain of comparisons would be several times slower.
-using TFloat4 = float __attribute__((vector_size(16)));
-
-TExtent extentOf(const float* values, int64_t from, int64_t to) {
+// Smallest and largest sample of every column of a curve: Low > High for a column of NaN alone, as NaN
+// never wins a comparison. This pass over every visible sample is the bulk of a refresh. The samples are
+// taken in vectors, in two independent pairs of accumulators; a column's last samples that do not fill a
+// pair of vectors are taken again as the pair that ends the column (the smallest and the largest do not
+// change when samples are seen twice), so that only columns shorter than a pair go sample by sample.
+template <typename TVector, int kLanes>
+inline __attribute__((always_inline)) void columnExtentsOf(const float* values, const int64_t* starts,
+                                                           size_t count, int64_t end, TExtent* extents) {
     constexpr float kInf = std::numeric_limits<float>::infinity();
-    TFloat4 low0 = {kInf, kInf, kInf, kInf};
-    TFloat4 low1 = low0;
-    TFloat4 high0 = -low0;
-    TFloat4 high1 = high0;
-    int64_t i = from;
-    for (; i + 8 <= to; i += 8) {
-        TFloat4 a;
-        TFloat4 b;
-        std::memcpy(&a, values + i, sizeof a);
-        std::memcpy(&b, values + i + 4, sizeof b);
-        low0 = a < low0 ? a : low0;
-        high0 = a > high0 ? a : high0;
-        low1 = b < low1 ? b : low1;
-        high1 = b > high1 ? b : high1;
+    constexpr int64_t kPair = 2 * kLanes;
+    for (size_t k = 0; k < count; ++k) {
+        const int64_t from = starts[k];
+        const int64_t to = k + 1 < count ? std::min(starts[k + 1], end) : end;
+        TExtent extent{kInf, -kInf};
+        int64_t i = from;
+        if (to - from >= kPair) {
+            TVector low0;
+            TVector high0;
+            for (int lane = 0; lane < kLanes; ++lane) {
+                low0[lane] = kInf;
+                high0[lane] = -kInf;
+            }
+            TVector low1 = low0;
+            TVector high1 = high0;
+            const auto take = [&](int64_t at) {
+                TVector a;
+                TVector b;
+                std::memcpy(&a, values + at, sizeof a);
+                std::memcpy(&b, values + at + kLanes, sizeof b);
+                low0 = a < low0 ? a : low0;
+                high0 = a > high0 ? a : high0;
+                low1 = b < low1 ? b : low1;
+                high1 = b > high1 ? b : high1;
+            };
+            for (; i + kPair <= to; i += kPair) take(i);
+            if (i < to) take(to - kPair);
+            i = to;
+            low0 = low1 < low0 ? low1 : low0;
+            high0 = high1 > high0 ? high1 : high0;
+            for (int lane = 0; lane < kLanes; ++lane) {
+                extent.Low = low0[lane] < extent.Low ? low0[lane] : extent.Low;
+                extent.High = high0[lane] > extent.High ? high0[lane] : extent.High;
+            }
+        }
+        for (; i < to; ++i) {
+            const float v = values[i];
+            extent.Low = v < extent.Low ? v : extent.Low;
+            extent.High = v > extent.High ? v : extent.High;
+        }
+        extents[k] = extent;
     }
-    TExtent extent{kInf, -kInf};
-    for (int k = 0; k < 4; ++k) {
-        extent.Low = std::min({extent.Low, low0[k], low1[k]});
-        extent.High = std::max({extent.High, high0[k], high1[k]});
-    }
-    for (; i < to; ++i) {
-        const float v = values[i];
-        extent.Low = v < extent.Low ? v : extent.Low;
-        extent.High = v > extent.High ? v : extent.High;
-    }
-    return extent;
+}
+
+using TFloat4 = float __attribute__((vector_size(16)));
+using TFloat8 = float __attribute__((vector_size(32)));
+
+__attribute__((target("avx2"))) void columnExtentsAvx2(const float* values, const int64_t* starts,
+                                                       size_t count, int64_t end, TExtent* extents) {
+    columnExtentsOf<TFloat8, 8>(values, starts, count, end, extents);
+}
+
+void columnExtentsSse(const float* values, const int64_t* starts, size_t count, int64_t end,
+                      TExtent* extents) {
+    columnExtentsOf<TFloat4, 4>(values, starts, count, end, extents);
+}
+
+// Eight samples at a time where the processor has AVX2 (asked once), four otherwise.
+void columnExtents(const float* values, const int64_t* starts, size_t count, int64_t end, TExtent* extents) {
+    using TPass = void (*)(const float*, const int64_t*, size_t, int64_t, TExtent*);
+    static const TPass pass = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") ? TPass(columnExtentsAvx2) : TPass(columnExtentsSse);
+    }();
+    pass(values, starts, count, end, extents);
 }
 
 }  // namespace
@@ -149,16 +190,17 @@ TReducedCurve ReduceNumericColumns(const float* values, const TColumnStarts& col
     TReducedCurve result;
     TColumnReducer reducer(lines);
     last = std::min(last, columns.Last);
-    const size_t count = columns.Starts.size();
-    for (size_t k = 0; k < count && columns.Starts[k] <= last; ++k) {
-        const int64_t begin = columns.Starts[k];
-        const int64_t end = k + 1 < count ? std::min(columns.Starts[k + 1], last + 1) : last + 1;
-        // The extent leaves NaN out by itself; a column of NaN alone has none, and only a column with a
-        // number is searched for its first and last one (at its ends, as a rule).
-        const TExtent extent = extentOf(values, begin, end);
-        if (!(extent.Low <= extent.High)) continue;
-        int64_t from = begin;
-        int64_t to = end - 1;
+    const auto used = std::upper_bound(columns.Starts.begin(), columns.Starts.end(), last);
+    const size_t count = static_cast<size_t>(used - columns.Starts.begin());
+    thread_local std::vector<TExtent> extents;  // kept from curve to curve
+    extents.resize(count);
+    columnExtents(values, columns.Starts.data(), count, last + 1, extents.data());
+    for (size_t k = 0; k < count; ++k) {
+        const TExtent extent = extents[k];
+        if (!(extent.Low <= extent.High)) continue;  // NaN alone
+        // The first and the last number of the column, as a rule its first and last sample.
+        int64_t from = columns.Starts[k];
+        int64_t to = (k + 1 < count ? columns.Starts[k + 1] : last + 1) - 1;
         while (std::isnan(values[from])) ++from;
         while (std::isnan(values[to])) --to;
         int32_t firstY = 0, lastY = 0, lowY = 0, highY = 0;

@@ -166,6 +166,49 @@ TEST(NumericReduction, NotANumberNeverBecomesAPoint) {
     EXPECT_TRUE(lines.empty());
 }
 
+TEST(NumericReduction, ColumnsOfEveryLengthWithNaNTakeTheirNumbersOnly) {
+    // Columns of 1 to 70 samples, NaN alone, NaN at their ends and inside: every column strokes from the
+    // smallest to the largest of its numbers, joined from its last number to the next column's first.
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> dice(0, 99);
+    std::normal_distribution<float> noise(0, 30);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (double samplesPerColumn : {1.0, 3.0, 7.5, 16.0, 17.0, 33.3, 70.0}) {
+        std::vector<float> values(3000);
+        for (float& v : values) v = dice(random) < 15 ? nan : noise(random);
+        for (size_t i = 500; i < 700; ++i) values[i] = nan;  // whole columns of NaN
+        const TSampleXMap xMap(0, 1.0, samplesPerColumn, 5);
+        const TVerticalMap yMap(400, 1.0, 100, -100, 0);
+        std::vector<QLine> lines;
+        ReduceNumericCurve(values.data(), 0, 2999, xMap, yMap, lines);
+
+        std::vector<QLine> expected;
+        TColumnReducer reducer(expected);
+        for (int64_t i = 0; i < 3000;) {
+            const int64_t next = xMap.nextColumnStart(i, 2999);
+            float low = INFINITY, high = -INFINITY, first = nan, last = nan;
+            for (int64_t j = i; j < next; ++j) {
+                if (std::isnan(values[j])) continue;
+                if (std::isnan(first)) first = values[j];
+                last = values[j];
+                low = std::min(low, values[j]);
+                high = std::max(high, values[j]);
+            }
+            if (!std::isnan(first)) {
+                int32_t firstY = 0, lastY = 0, lowY = 0, highY = 0;
+                yMap.y(first, firstY);
+                yMap.y(last, lastY);
+                yMap.y(low, lowY);
+                yMap.y(high, highY);
+                reducer.addColumn(xMap.x(i), firstY, lowY, highY, lastY);
+            }
+            i = next;
+        }
+        reducer.finish();
+        EXPECT_EQ(lines, expected) << samplesPerColumn;
+    }
+}
+
 TEST(NumericReduction, InfiniteSamplesAreClamped) {
     const float inf = std::numeric_limits<float>::infinity();
     const std::vector<float> values = {0.5f, inf, -inf, 0.5f};
