@@ -203,7 +203,7 @@ void UpdateMonitorRequestFile() {
     MonitorRequestFileName = ComposeMonitorRequestFileName(ServerDir, MonitorId);
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::path(MonitorRequestFileName).parent_path();
-    std::filesystem::create_directories(folder, error);
+    std::filesystem::create_directory(folder, error);  // in the server folder, which must exist
     if (!std::filesystem::is_directory(folder, error)) return;
     int fd = ::open(MonitorRequestFileName.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) fd = ::open(MonitorRequestFileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

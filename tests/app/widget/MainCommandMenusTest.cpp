@@ -33,7 +33,9 @@
 #include "curves/PanelSurfaces.h"
 #include "curves/PanelTestModel.h"
 #include "curves/PanelZones.h"
+#include "model/ClientSettings.h"
 #include "online/EndDataFileWindow.h"
+#include "online/OnlineChannelFiles.h"
 
 namespace qortest::app {
 namespace {
@@ -135,6 +137,19 @@ TEST_F(MainCommandMenus, MenusAreInTheBarAndChecksFollowTheView) {
 
     EXPECT_FALSE(action("PrintPreview1")->isEnabled());
     EXPECT_FALSE(action("AutoScaleallselected1")->isEnabled());
+}
+
+TEST_F(MainCommandMenus, TheRecordMenuSwitchesThePerChannelOnlineFiles) {
+    const std::string oldFolder = qor::ClientSettings.OnlineDataFolder;
+    qor::ClientSettings.OnlineDataFolder = (scratch_.path() / "online" / "files").string();
+    action("Createconlinedata1")->trigger();
+    EXPECT_TRUE(qor::OnlineChannelFilesOn);
+    EXPECT_TRUE(action("Createconlinedata1")->isChecked());
+    EXPECT_TRUE(std::filesystem::is_directory(scratch_.path() / "online" / "files"));
+    action("Createconlinedata1")->trigger();
+    EXPECT_FALSE(qor::OnlineChannelFilesOn);
+    EXPECT_FALSE(action("Createconlinedata1")->isChecked());
+    qor::ClientSettings.OnlineDataFolder = oldFolder;
 }
 
 TEST_F(MainCommandMenus, RightClicksOpenThePopupsWithThePanelsChecks) {
