@@ -69,6 +69,9 @@ constexpr size_t kFrameTimeOffset = 6;
 constexpr size_t kFrameTimeBytes = 8;
 constexpr size_t kTextValueBytes = 1 + kFrameTextLength;  // length byte and 48 characters
 constexpr size_t kStreamBufferBytes = 1 << 16;
+// Whole frames of a row are staged up to this many bytes (and frames) before they are taken apart.
+constexpr size_t kStagedBytes = 1 << 16;
+constexpr size_t kMaxStagedFrames = 64;
 constexpr int kMaxNameAttempts = 1000;
 
 // Where a signal's value lies in the frame and how its block is laid out; fixed for the life of the
@@ -113,6 +116,7 @@ struct TRun {
     int32_t FrameOffset = 0;
     uint8_t BitMask = 0;
     uint8_t Count = 0;  // of the open entry
+    bool Due = false;   // the block is full and waits for the signal's next value to be written
 };
 
 // What a signal's index entry needs, in one buffer set.
@@ -122,16 +126,25 @@ struct TSignalState {
     std::vector<uint32_t> BlockOffsets;
 };
 
+// The frames of a connection row not yet taken apart into its signals' blocks, and what decides when
+// they must be. A signal opens at most one entry per frame, so no block can fill before FramesToCheck
+// more frames have come; until then whole frames are only copied here, and then taken apart signal by
+// signal, which keeps each signal's run in registers and its entries in a row.
+struct TRowState {
+    std::vector<int32_t> DueBlocks;   // signals whose full block is written at their next value
+    int32_t SignalsWithoutValue = 0;  // in the file being written
+    std::vector<uint8_t> StagedFrames;
+    int32_t StagedCount = 0;
+    int32_t FramesToCheck = 0;  // frames until a block may be full; then the row's blocks are looked at
+};
+
 struct TBufferSet {
     std::vector<TSignalState> Signals;
-    std::vector<TRun> Runs;       // index = signal
-    std::vector<uint8_t> Blocks;  // every signal's block, kBlockStride bytes apart
-    // Per connection row: the signals whose block is full, written when the row's next frame brings
-    // their next value; and how many of its signals have no value in the file yet.
-    std::vector<std::vector<int32_t>> DueBlocks;
-    std::vector<int32_t> SignalsWithoutValue;
-    uint64_t Position = 0;  // bytes written to the set's file
-    bool Failed = false;    // a write to the set's file failed, or it could not be created
+    std::vector<TRun> Runs;            // index = signal
+    std::vector<uint8_t> Blocks;       // every signal's block, kBlockStride bytes apart
+    std::vector<TRowState> RowStates;  // index = connection row
+    uint64_t Position = 0;             // bytes written to the set's file
+    bool Failed = false;               // a write to the set's file failed, or it could not be created
     std::string FileName;
     std::vector<char> StreamBuffer;
 };
@@ -193,6 +206,7 @@ void EmptyBlock(TBufferSet& set, int32_t signal) {
     run.Last = kNoValue;
     run.Entry = BlockData(set, signal) - SignalLayouts[signal].EntryBytes;
     run.Count = 0;
+    run.Due = false;
 }
 
 // A number's or bit's entry, count and value, in one store; the bytes it writes beyond the entry belong
@@ -237,72 +251,78 @@ void WriteBlock(int32_t set, int32_t signal, int32_t count) {
     EmptyBlock(buffers, signal);
 }
 
-// Run-length coding of a number or bit: a value equal to the newest one adds to its run (a run of 255
-// closes, and the next entry opens with none counted yet), another value closes the entry and opens the
-// next. Opening the block's last entry makes the block due.
-template <int32_t EntryBytes>
-inline void CountValue(int32_t signal, TRun& run, uint32_t value, std::vector<int32_t>& due) {
+// Run-length coding of a number or bit, value after value of `count` frames `stride` bytes apart: a value
+// equal to the newest one adds to its run (a run of 255 closes, and the next entry opens with none counted
+// yet), another value closes the entry and opens the next.
+template <int32_t EntryBytes, typename Load>
+inline void CountValues(TRun& run, const uint8_t* frames, size_t stride, int32_t count, Load load) {
     uint64_t last = run.Last;
-    uint32_t count = run.Count;
-    if (value == last) {
-        if (++count < kMaxRunLength) {
-            run.Count = static_cast<uint8_t>(count);
-            return;
+    uint32_t repeats = run.Count;
+    uint8_t* entry = run.Entry;
+    const uint8_t* value = frames + run.FrameOffset;
+    for (int32_t f = 0; f < count; ++f, value += stride) {
+        const uint32_t current = load(value);
+        if (current == last) {
+            if (++repeats < kMaxRunLength) continue;
+            PutEntry(entry, kMaxRunLength, last);
+            repeats = 0;
+        } else {
+            PutEntry(entry, static_cast<uint8_t>(repeats), last);
+            repeats = 1;
+            last = current;
         }
-        count = 0;
-        PutEntry(run.Entry, kMaxRunLength, last);
-    } else {
-        PutEntry(run.Entry, static_cast<uint8_t>(count), last);
-        count = 1;
-        last = value;
+        entry += EntryBytes;
     }
-    uint8_t* entry = run.Entry + EntryBytes;
-    run.Entry = entry;
-    run.Count = static_cast<uint8_t>(count);
     run.Last = last;
-    if (entry == run.LastEntry) due.push_back(signal);
+    run.Count = static_cast<uint8_t>(repeats);
+    run.Entry = entry;
 }
 
-inline void StoreNumber(int32_t signal, TRun& run, const uint8_t* frame, std::vector<int32_t>& due) {
-    CountValue<5>(signal, run, getLE<uint32_t>(frame, static_cast<size_t>(run.FrameOffset)), due);
+void CountNumbers(TRun& run, const uint8_t* frames, size_t stride, int32_t count) {
+    CountValues<5>(run, frames, stride, count,
+                   [](const uint8_t* value) { return getLE<uint32_t>(value, 0); });
 }
 
-inline void StoreBit(int32_t signal, TRun& run, const uint8_t* frame, std::vector<int32_t>& due) {
-    CountValue<2>(signal, run, frame[run.FrameOffset] & run.BitMask, due);
+void CountBits(TRun& run, const uint8_t* frames, size_t stride, int32_t count) {
+    const uint8_t mask = run.BitMask;
+    CountValues<2>(run, frames, stride, count,
+                   [mask](const uint8_t* value) { return static_cast<uint32_t>(*value & mask); });
 }
 
 // A text is kept as 48 characters: the length byte 48, the frame's characters, blanks after them. Its
 // value goes into the block when the entry opens, its count when it closes.
-void StoreText(int32_t signal, TRun& run, const uint8_t* frame, std::vector<int32_t>& due) {
+void CountTexts(int32_t signal, TRun& run, const uint8_t* frames, size_t stride, int32_t count) {
+    const size_t width = static_cast<size_t>(SignalLayouts[signal].Width);
     std::array<uint8_t, kTextValueBytes> value;
     value[0] = static_cast<uint8_t>(kFrameTextLength);
     std::memset(value.data() + 1, ' ', kFrameTextLength);
-    std::memcpy(value.data() + 1, frame + run.FrameOffset, static_cast<size_t>(SignalLayouts[signal].Width));
-    const bool empty = run.Last == kNoValue;
-    if (!empty && std::memcmp(run.Entry + 1, value.data(), kTextValueBytes) == 0) {
-        if (++run.Count < kMaxRunLength) return;
-        run.Entry[0] = static_cast<uint8_t>(kMaxRunLength);
-        run.Count = 0;
-    } else {
-        if (!empty) run.Entry[0] = run.Count;
-        run.Count = 1;
+    for (int32_t f = 0; f < count; ++f) {
+        std::memcpy(value.data() + 1, frames + f * stride + run.FrameOffset, width);
+        const bool empty = run.Last == kNoValue;
+        if (!empty && std::memcmp(run.Entry + 1, value.data(), kTextValueBytes) == 0) {
+            if (++run.Count < kMaxRunLength) continue;
+            run.Entry[0] = static_cast<uint8_t>(kMaxRunLength);
+            run.Count = 0;
+        } else {
+            if (!empty) run.Entry[0] = run.Count;
+            run.Count = 1;
+        }
+        run.Last = 0;
+        run.Entry += kTextValueBytes + 1;
+        std::memcpy(run.Entry + 1, value.data(), kTextValueBytes);
     }
-    run.Last = 0;
-    run.Entry += kTextValueBytes + 1;
-    std::memcpy(run.Entry + 1, value.data(), kTextValueBytes);
-    if (run.Entry == run.LastEntry) due.push_back(signal);
 }
 
-void StoreSignal(int32_t signal, TRun& run, const uint8_t* frame, std::vector<int32_t>& due) {
+void CountSignal(int32_t signal, TRun& run, const uint8_t* frames, size_t stride, int32_t count) {
     switch (SignalLayouts[signal].Kind) {
         case kSignalKindText:
-            StoreText(signal, run, frame, due);
+            CountTexts(signal, run, frames, stride, count);
             break;
         case kSignalKindBit:
-            StoreBit(signal, run, frame, due);
+            CountBits(run, frames, stride, count);
             break;
         default:
-            StoreNumber(signal, run, frame, due);
+            CountNumbers(run, frames, stride, count);
             break;
     }
 }
@@ -316,6 +336,44 @@ int32_t SignalsEnd(const TRowLayout& row, int32_t length) {
         if (SignalLayouts[k].FrameOffset + SignalLayouts[k].Width > length) return k;
     }
     return end;
+}
+
+// Takes the staged frames of the row apart, kind by kind and signal by signal.
+void TakeStagedFrames(TBufferSet& set, int32_t rowIndex) {
+    TRowState& state = set.RowStates[rowIndex];
+    if (state.StagedCount == 0) return;
+    const TRowLayout& row = Rows[rowIndex];
+    const uint8_t* frames = state.StagedFrames.data();
+    const size_t stride = static_cast<size_t>(row.FullFrameBytes);
+    TRun* runs = set.Runs.data();
+    for (int32_t k : row.Numbers) CountNumbers(runs[k], frames, stride, state.StagedCount);
+    for (int32_t k : row.Bits) CountBits(runs[k], frames, stride, state.StagedCount);
+    for (int32_t k : row.Texts) CountTexts(k, runs[k], frames, stride, state.StagedCount);
+    state.StagedCount = 0;
+}
+
+// The frames a signal needs at least to open its block's last entry: an empty or full block first
+// takes one value for its first entry.
+int32_t FramesToFill(int32_t signal, const TRun& run) {
+    const TSignalLayout& layout = SignalLayouts[signal];
+    if (run.Due || run.Last == kNoValue) return layout.Capacity;
+    return static_cast<int32_t>((run.LastEntry - run.Entry) / layout.EntryBytes);
+}
+
+// Marks the blocks that are full now and counts the frames until the next one may be.
+void CheckBlocks(TBufferSet& set, int32_t rowIndex) {
+    const TRowLayout& row = Rows[rowIndex];
+    TRowState& state = set.RowStates[rowIndex];
+    int32_t frames = std::numeric_limits<int32_t>::max();
+    for (int32_t k = row.FirstSignal; k < row.FirstSignal + row.SignalCount; ++k) {
+        TRun& run = set.Runs[k];
+        if (!run.Due && run.Entry == run.LastEntry) {
+            run.Due = true;
+            state.DueBlocks.push_back(k);
+        }
+        frames = std::min(frames, FramesToFill(k, run));
+    }
+    state.FramesToCheck = frames;
 }
 
 // Writes the full blocks of the signals that get their next value now (those before `end`), in channel
@@ -347,7 +405,7 @@ void EnterFirstValues(int32_t set, int32_t rowIndex, int32_t end, const uint8_t*
             haveTime = true;
         }
         signal.HasValue = true;
-        --Sets[set].SignalsWithoutValue[rowIndex];
+        --Sets[set].RowStates[rowIndex].SignalsWithoutValue;
         std::memcpy(signal.Head.data(), frame, 6);
         signal.Head[6] = SignalLayouts[k].Kind;
         putLE<int16_t>(signal.Head.data(), 7, SignalLayouts[k].Channel);
@@ -355,23 +413,32 @@ void EnterFirstValues(int32_t set, int32_t rowIndex, int32_t end, const uint8_t*
     }
 }
 
+// A frame that holds every signal's value is staged; a shorter one is stored at once, after the staged.
 void StoreChannelValues(int32_t set, int32_t rowIndex, const uint8_t* frame, int32_t length) {
     const TRowLayout& row = Rows[rowIndex];
-    if (row.Refused) return;
+    if (row.Refused || row.SignalCount == 0) return;
     TBufferSet& buffers = Sets[set];
+    TRowState& state = buffers.RowStates[rowIndex];
     const int32_t end = SignalsEnd(row, length);
-    std::vector<int32_t>& due = buffers.DueBlocks[rowIndex];
-    if (!due.empty()) WriteDueBlocks(set, due, end);
-    if (buffers.SignalsWithoutValue[rowIndex] > 0 && end > row.FirstSignal)
-        EnterFirstValues(set, rowIndex, end, frame);
-    TRun* runs = buffers.Runs.data();
-    if (end < row.FirstSignal + row.SignalCount) {
-        for (int32_t k = row.FirstSignal; k < end; ++k) StoreSignal(k, runs[k], frame, due);
-        return;
+    if (!state.DueBlocks.empty()) WriteDueBlocks(set, state.DueBlocks, end);
+    if (state.SignalsWithoutValue > 0 && end > row.FirstSignal) EnterFirstValues(set, rowIndex, end, frame);
+    if (end == row.FirstSignal + row.SignalCount) {
+        std::memcpy(state.StagedFrames.data() + static_cast<size_t>(state.StagedCount) * row.FullFrameBytes,
+                    frame, static_cast<size_t>(row.FullFrameBytes));
+        ++state.StagedCount;
+    } else {
+        TakeStagedFrames(buffers, rowIndex);
+        for (int32_t k = row.FirstSignal; k < end; ++k) CountSignal(k, buffers.Runs[k], frame, 0, 1);
     }
-    for (int32_t k : row.Numbers) StoreNumber(k, runs[k], frame, due);
-    for (int32_t k : row.Bits) StoreBit(k, runs[k], frame, due);
-    for (int32_t k : row.Texts) StoreText(k, runs[k], frame, due);
+    const bool check = --state.FramesToCheck == 0;
+    if (check || state.StagedCount * static_cast<size_t>(row.FullFrameBytes) == state.StagedFrames.size())
+        TakeStagedFrames(buffers, rowIndex);
+    if (check) CheckBlocks(buffers, rowIndex);
+}
+
+// Takes apart every staged frame of the set, before its blocks are written.
+void TakeAllStagedFrames(TBufferSet& set) {
+    for (int32_t r = 1; r < static_cast<int32_t>(set.RowStates.size()); ++r) TakeStagedFrames(set, r);
 }
 
 bool NewFileDue(int64_t position) {
@@ -490,9 +557,13 @@ void ClearSignalForNextFile(TSignalState& signal) {
 void ClearSetForNextFile(TBufferSet& set) {
     for (TSignalState& signal : set.Signals) ClearSignalForNextFile(signal);
     for (int32_t k = 0; k < static_cast<int32_t>(set.Runs.size()); ++k) EmptyBlock(set, k);
-    set.DueBlocks.assign(Rows.size(), {});
-    set.SignalsWithoutValue.assign(Rows.size(), 0);
-    for (size_t r = 1; r < Rows.size(); ++r) set.SignalsWithoutValue[r] = Rows[r].SignalCount;
+    for (int32_t r = 1; r < static_cast<int32_t>(Rows.size()); ++r) {
+        TRowState& state = set.RowStates[r];
+        state.DueBlocks.clear();
+        state.SignalsWithoutValue = Rows[r].SignalCount;
+        state.StagedCount = 0;
+        CheckBlocks(set, r);
+    }
 }
 
 void AppendTimeListEntry(std::vector<uint8_t>& book, int32_t number, uint64_t listBytes, uint32_t offset) {
@@ -569,6 +640,14 @@ void ResetWriteBuffers() {
             run.LastEntry =
                 BlockData(set, k) + static_cast<ptrdiff_t>(layout.Capacity - 1) * layout.EntryBytes;
         }
+        set.RowStates.assign(Rows.size(), TRowState{});
+        for (size_t r = 1; r < Rows.size(); ++r) {
+            const size_t frameBytes = static_cast<size_t>(Rows[r].FullFrameBytes);
+            const size_t frames =
+                frameBytes == 0 ? 0 : std::clamp<size_t>(kStagedBytes / frameBytes, 1, kMaxStagedFrames);
+            set.RowStates[r].StagedFrames.resize(frames * frameBytes);
+            set.RowStates[r].DueBlocks.reserve(static_cast<size_t>(Rows[r].SignalCount));
+        }
         ClearSetForNextFile(set);
     }
     if (WriterConnectionTimes.size() < Rows.size()) WriterConnectionTimes.resize(Rows.size());
@@ -615,6 +694,7 @@ bool FlushDataFile(int32_t bufferSet) {
     if (!ValidSet(bufferSet)) return false;
     TBufferSet& set = Sets[bufferSet];
     if (WriterFileHandles[bufferSet] == nullptr) MarkFailed(bufferSet, "no data file is open to complete");
+    TakeAllStagedFrames(set);
 
     for (int32_t k = 0; k < static_cast<int32_t>(SignalLayouts.size()); ++k) {
         set.Signals[k].Head[0] = kIndexEntryMarker;
