@@ -33,6 +33,7 @@ case "$mode" in
             "test_app:*"
             "test_online:*"
             "test_online_widget:Alarm*"
+            "test_curves_widget:AreaDrawThreads*"
         )
         dir="$root/build/tsan"
         if [ ! -f "$dir/CMakeCache.txt" ]; then
