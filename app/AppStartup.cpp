@@ -7,7 +7,6 @@
 #include "app/DataFileOpening.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowGlobals.h"
-#include "app/MainWindowTimers.h"
 #include "app/OnlineChannelFilesCommand.h"
 #include "app/ProgramShutdown.h"
 #include "curves/AreaTransforms.h"
