@@ -130,7 +130,11 @@ void OpenAndPlaceCurves() {
     PlaceChannelCurves(Channels, kConnectionNumber);
 }
 
+double PlainCpuSeconds = 0;
+double ReloadCpuSeconds = 0;
+
 void BM_PlainSequentialRead(benchmark::State& state) {
+    const TCpuMeter cpu(state, PlainCpuSeconds);
     std::vector<uint8_t> buffer(4 << 20);
     for (auto _ : state) {
         const int fd = ::open(FilePath().c_str(), O_RDONLY | O_CLOEXEC);
@@ -152,8 +156,11 @@ void BM_FirstLoad(benchmark::State& state) {
     PeakAfterLoadKb = PeakRssKb();
 }
 
+// Loads of the same channels once more, one after another (the buffers keep their memory between loads).
 void BM_Reload(benchmark::State& state) {
-    TimeReloads(state, LoadAll, FileBytes, Channels, Frames);
+    LoadAll();
+    const TCpuMeter cpu(state, ReloadCpuSeconds);
+    TimeLoads(state, LoadAll, FileBytes, Channels, Frames);
     PeakAfterLoadKb = std::max(PeakAfterLoadKb, PeakRssKb());
 }
 
@@ -200,8 +207,11 @@ int main(int argc, char** argv) {
 
     const double bufferMb = static_cast<double>(Channels) * Frames * sizeof(float) / (1 << 20);
     const double peakMemoryMb = PeakAfterLoadKb / 1024.0;
-    if (PlainSeconds > 0 && ReloadSeconds > 0)
+    if (PlainSeconds > 0 && ReloadSeconds > 0) {
         std::printf("reload speed / plain read speed: %.2f (goal >= 1.0)\n", PlainSeconds / ReloadSeconds);
+        std::printf("  CPU of all threads: %.0f ms a reload, %.0f ms a plain read\n", ReloadCpuSeconds * 1e3,
+                    PlainCpuSeconds * 1e3);
+    }
     if (PlainSeconds > 0 && FirstLoadSeconds > 0) {
         std::printf("first load speed / plain read speed: %.2f (goal >= 0.7)\n",
                     PlainSeconds / FirstLoadSeconds);

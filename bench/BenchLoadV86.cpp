@@ -119,9 +119,13 @@ std::vector<std::vector<uint8_t>> StreamsInMemory() {
     return streams;
 }
 
+double InflateCpuSeconds = 0;
+double ReloadCpuSeconds = 0;
+
 void BM_InflateWithZlibAlone(benchmark::State& state) {
     const std::vector<std::vector<uint8_t>> streams = StreamsInMemory();
     std::vector<uint8_t> output(static_cast<size_t>(Frames) * sizeof(float));
+    const TCpuMeter cpu(state, InflateCpuSeconds);
     for (auto _ : state) {
         for (const std::vector<uint8_t>& stream : streams) {
             uLongf length = static_cast<uLongf>(output.size());
@@ -141,8 +145,11 @@ void BM_FirstLoad(benchmark::State& state) {
     PeakAfterLoadKb = PeakRssKb();
 }
 
+// Loads of the same channels once more, one after another (the buffers keep their memory between loads).
 void BM_Reload(benchmark::State& state) {
-    TimeReloads(state, LoadAll, SampleBytes, Channels, Frames);
+    LoadAll();
+    const TCpuMeter cpu(state, ReloadCpuSeconds);
+    TimeLoads(state, LoadAll, SampleBytes, Channels, Frames);
     PeakAfterLoadKb = std::max(PeakAfterLoadKb, PeakRssKb());
 }
 
@@ -171,9 +178,12 @@ int main(int argc, char** argv) {
                                 {"BM_Reload", &ReloadSeconds}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    if (InflateSeconds > 0 && ReloadSeconds > 0)
+    if (InflateSeconds > 0 && ReloadSeconds > 0) {
         std::printf("reload speed / zlib speed on one thread: %.2f (goal >= 3.0)\n",
                     InflateSeconds / ReloadSeconds);
+        std::printf("  CPU of all threads: %.0f ms a reload, %.0f ms zlib alone\n", ReloadCpuSeconds * 1e3,
+                    InflateCpuSeconds * 1e3);
+    }
     if (InflateSeconds > 0 && FirstLoadSeconds > 0)
         std::printf("first load speed / zlib speed on one thread: %.2f (goal >= 3.0)\n",
                     InflateSeconds / FirstLoadSeconds);

@@ -196,19 +196,39 @@ void TimeFirstLoads(benchmark::State& state, const TLoad& load, int64_t bytesPer
         state.SkipWithError("the loaded samples differ from the written ones");
 }
 
-// Loads of the same channels once more, one after another (the buffers keep their memory between loads).
-template <typename TLoad>
-void TimeReloads(benchmark::State& state, const TLoad& load, int64_t bytesPerLoad, int channels, int frames) {
-    load();
-    TimeLoads(state, load, bytesPerLoad, channels, frames);
-}
-
 // The peak resident memory of the process so far, in KB.
 inline long PeakRssKb() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
+
+// The CPU time the process has taken so far, all threads together, in seconds.
+inline double ProcessCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Keeps the CPU time of all threads per iteration of a benchmark loop: on a machine shared with other work
+// the wall times of several threads stretch far more than the work they do.
+class TCpuMeter {
+public:
+    TCpuMeter(const benchmark::State& state, double& secondsPerIteration)
+        : state_(state), seconds_(secondsPerIteration), start_(ProcessCpuSeconds()) {}
+    ~TCpuMeter() {
+        if (state_.iterations() > 0)
+            seconds_ = (ProcessCpuSeconds() - start_) / static_cast<double>(state_.iterations());
+    }
+    TCpuMeter(const TCpuMeter&) = delete;
+    TCpuMeter& operator=(const TCpuMeter&) = delete;
+
+private:
+    const benchmark::State& state_;
+    double& seconds_;
+    double start_;
+};
 
 // ---- Report ----
 

@@ -30,7 +30,8 @@ namespace {
 
 // The blocks are read from the file in runs of at most kRunBytes (one read each; blocks closer than
 // kRunGapBytes share a run with the bytes between them), and the runs in windows of at most kWindowBytes,
-// one window after another: the memory a read keeps beside the curve buffers is one window.
+// one window after another, the next one read while the last one is decoded: the memory a read keeps
+// beside the curve buffers is two windows.
 constexpr size_t kWindowBytes = 8u << 20;
 constexpr size_t kRunBytes = 1u << 20;
 size_t WindowBytes = kWindowBytes;
@@ -81,7 +82,6 @@ void CopyDescrambled(const uint8_t* in, uint8_t* out, size_t n) {
 
 // The value of one record of each numeric form (the count byte comes first in every form).
 struct TFloatRecordValue {
-    static constexpr size_t kBytes = 5;
     float operator()(const uint8_t* record, bool& nanSeen) const {
         float value;
         std::memcpy(&value, record + 1, sizeof(value));
@@ -188,7 +188,7 @@ public:
           bigEndian_(request.TypeCode == 0),
           scaled_(!(request.Offset == 0.0f && request.Gain == 1.0f)) {}
 
-    // Prepares the buffer and lists the signal's blocks; false when it has none to read.
+    // Prepares the buffer, lists the signal's blocks and makes room for their samples.
     void plan(const TBlockIndex& index, const TSignalKey& key) {
         prepareBuffer();
         collectBlocks(index, key);
@@ -547,28 +547,36 @@ void ReadChannelsV32(std::vector<TChannelReadV32>& reads, TLoadWorkers& workers)
     std::vector<TRun> runs;
     std::vector<TWindow> windows;
     PlanWindows(planned, runs, windows);
-    TWindowBuffer buffer;
-    buffer.Runs = &runs;
+    // Two windows: while the channels decode one, the next one is read.
+    TWindowBuffer buffers[2];
+    buffers[0].Runs = buffers[1].Runs = &runs;
     const auto decode = [&](size_t k, uint32_t window) {
         TChannelReadV32& read = reads[readOf[k]];
         if (read.Failure) return;
         WithEffectsOf(read, [&] {
             try {
-                planned[k]->decodeUpTo(window, buffer);
+                planned[k]->decodeUpTo(window, buffers[window % 2]);
             } catch (...) {
                 read.Failure = std::current_exception();
                 planned[k]->stop();
             }
         });
     };
-    for (uint32_t w = 0; w < windows.size(); ++w) {
-        const TWindow& window = windows[w];
-        if (buffer.Bytes.size() < window.Bytes) buffer.Bytes.resize(window.Bytes);
-        workers.run(window.EndRun - window.FirstRun, [&](size_t k) {
-            TRun& run = runs[window.FirstRun + k];
-            run.Got = ReadDataFileAt(file->Handle, run.Offset, buffer.Bytes.data() + run.At, run.Bytes);
+    for (uint32_t w = 0; w <= windows.size(); ++w) {
+        const bool reading = w < windows.size();
+        const size_t firstRun = reading ? windows[w].FirstRun : 0;
+        const size_t readTasks = reading ? windows[w].EndRun - firstRun : 0;
+        const size_t decodeTasks = w > 0 ? planned.size() : 0;
+        TWindowBuffer& buffer = buffers[w % 2];
+        if (reading && buffer.Bytes.size() < windows[w].Bytes) buffer.Bytes.resize(windows[w].Bytes);
+        workers.run(readTasks + decodeTasks, [&](size_t k) {
+            if (k < readTasks) {
+                TRun& run = runs[firstRun + k];
+                run.Got = ReadDataFileAt(file->Handle, run.Offset, buffer.Bytes.data() + run.At, run.Bytes);
+            } else {
+                decode(k - readTasks, w - 1);
+            }
         });
-        workers.run(planned.size(), [&](size_t k) { decode(k, w); });
     }
     for (size_t k = 0; k < planned.size(); ++k)
         WithEffectsOf(reads[readOf[k]], [&] { planned[k]->finish(); });
