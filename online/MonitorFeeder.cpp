@@ -13,6 +13,7 @@
 #include "model/SafeParse.h"
 #include "model/Systems.h"
 #include "online/OnlineKeystream.h"
+#include "online/PositionalIo.h"
 #include "platform/ByteLayout.h"
 #include "platform/PlatformPaths.h"
 
@@ -55,17 +56,6 @@ struct TRequest {
     std::string name;
     std::vector<TMonItem> items;
 };
-
-bool WriteAt(int fd, const uint8_t* data, size_t size) {
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t put = ::pwrite(fd, data + done, size - done, static_cast<off_t>(done));
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        done += static_cast<size_t>(put);
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -158,7 +148,8 @@ void TMonitorFeeder::BuildMonitorData() {
                 continue;
             const TVarBuffer& buffer = buffers_[item.tag][item.No];
             if (buffer.count == 0) {
-                AppendOnlineItem(image, {item.port, item.tag, item.AI_DI, item.No}, 0, nullptr, 0, nullptr, 0);
+                AppendOnlineItem(image, {item.port, item.tag, item.AI_DI, item.No}, 0, nullptr, 0, nullptr,
+                                 0);
                 continue;
             }
             AppendOnlineItem(image, buffer.head, buffer.count, buffer.values.data(), buffer.values.size(),
@@ -300,7 +291,7 @@ void TMonitorFeeder::WriteMonitorFiles() {
             fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         }
         const std::vector<uint8_t>& block = written_[name];
-        if (fresh && !block.empty() && fd >= 0) WriteAt(fd, block.data(), block.size());
+        if (fresh && !block.empty() && fd >= 0) WriteAllAt(fd, block.data(), block.size(), 0);
     }
 }
 

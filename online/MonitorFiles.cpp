@@ -19,6 +19,7 @@
 #include "model/TextFields.h"
 #include "online/OnlineData.h"
 #include "online/OnlineKeystream.h"
+#include "online/PositionalIo.h"
 #include "online/RingCopy.h"
 #include "platform/ByteLayout.h"
 #include "platform/PlatformPaths.h"
@@ -38,30 +39,6 @@ constexpr int kRequestRefList = 2;  // the formula engine's reference list of th
 std::string JoinFolder(const std::string& folder) {
     if (folder.empty() || folder.back() == '\\' || folder.back() == '/') return folder;
     return folder + "\\";
-}
-
-// Reads up to size bytes at offset; the count read (short at the end of the file), or -1.
-ssize_t ReadAt(int fd, uint8_t* target, size_t size, off_t offset) {
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t got = ::pread(fd, target + done, size - done, offset + static_cast<off_t>(done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return -1;
-        if (got == 0) break;
-        done += static_cast<size_t>(got);
-    }
-    return static_cast<ssize_t>(done);
-}
-
-bool WriteAt(int fd, const uint8_t* source, size_t size, off_t offset) {
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t put = ::pwrite(fd, source + done, size - done, offset + static_cast<off_t>(done));
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        done += static_cast<size_t>(put);
-    }
-    return true;
 }
 
 void PutItem(uint8_t* target, const TMonItem& item) {
@@ -214,7 +191,7 @@ void UpdateMonitorRequestFile() {
     struct stat info {};
     if (::fstat(fd, &info) == 0 && info.st_size > 0) {
         std::vector<uint8_t> image(static_cast<size_t>(info.st_size));
-        const ssize_t got = ReadAt(fd, image.data(), image.size(), 0);
+        const ssize_t got = ReadAllAt(fd, image.data(), image.size(), 0);
         if (got > 0) {
             if (auto old = DecodeMonitorRequest(image.data(), static_cast<size_t>(got)))
                 items = std::move(*old);
@@ -222,7 +199,7 @@ void UpdateMonitorRequestFile() {
     }
     if (Connections.size() > 1) AddShownChannels(items);
     const std::vector<uint8_t> image = EncodeMonitorRequest(items, NewOnlineKeyCounter());
-    WriteAt(fd, image.data(), image.size(), 0);
+    WriteAllAt(fd, image.data(), image.size(), 0);
     ::close(fd);
 }
 
@@ -286,7 +263,7 @@ TMonitorRead TMonitorDataReader::ReadBlock(uint32_t& lastCounter, std::vector<ui
         if (fd_ < 0) return TMonitorRead::NoFile;
     }
     uint8_t head[kMonitorDataHeadBytes];
-    const ssize_t got = ReadAt(fd_, head, sizeof head, 0);
+    const ssize_t got = ReadAllAt(fd_, head, sizeof head, 0);
     if (got < 0) {
         ::close(fd_);
         fd_ = -1;
@@ -305,7 +282,7 @@ TMonitorRead TMonitorDataReader::ReadBlock(uint32_t& lastCounter, std::vector<ui
         return TMonitorRead::BadLength;
     if (buffer.size() <= static_cast<size_t>(payload) + kBufferHeadroom)
         buffer.resize(static_cast<size_t>(payload) + kBufferGrowth);
-    const ssize_t read = ReadAt(fd_, buffer.data(), payload, kMonitorDataHeadBytes);
+    const ssize_t read = ReadAllAt(fd_, buffer.data(), payload, kMonitorDataHeadBytes);
     if (read != static_cast<ssize_t>(payload)) return TMonitorRead::ShortBlock;
     ScrambleOnline(buffer.data(), payload, counter);
     lastCounter = counter;

@@ -17,6 +17,7 @@
 #include "model/SafeParse.h"
 #include "model/Systems.h"
 #include "model/TextFields.h"
+#include "online/PositionalIo.h"
 #include "platform/ByteLayout.h"
 #include "platform/PlatformPaths.h"
 
@@ -65,17 +66,6 @@ void CloseAll(TChannelFiles& files) {
     }
     files.entries.clear();
     files.index.clear();
-}
-
-bool WriteAt(int fd, const uint8_t* data, size_t size, int64_t offset) {
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t put = ::pwrite(fd, data + done, size - done, static_cast<off_t>(offset + done));
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        done += static_cast<size_t>(put);
-    }
-    return true;
 }
 
 std::string PairName(int32_t number, int16_t channel, const char* extension) {
@@ -148,7 +138,7 @@ int32_t OpenLocked(TChannelFiles& files, int32_t number, int16_t channel, uint8_
     }
     TChannelFilePair entry{valueFd, timeFd, number, channel, kind, kOnlineChannelHeaderBytes, 0};
     const std::vector<uint8_t> header = HeaderOf(number, channel, kind);
-    WriteAt(valueFd, header.data(), header.size(), 0);
+    WriteAllAt(valueFd, header.data(), header.size(), 0);
     files.entries.push_back(entry);
     const int32_t position = static_cast<int32_t>(files.entries.size() - 1);
     files.index[KeyOf(number, channel, kind)] = position;
@@ -220,8 +210,8 @@ void WriteOnlineChannelFiles(int32_t connectionNumber, int16_t channel, uint8_t 
     const size_t valueBytes = static_cast<size_t>(count) * 4;
     const size_t timeBytes = static_cast<size_t>(count) * 8;
     // Write errors are not fatal; the positions move on so that values and times stay paired.
-    WriteAt(entry.ValueFd, values, valueBytes, entry.ValuePosition);
-    WriteAt(entry.TimeFd, times, timeBytes, entry.TimePosition);
+    WriteAllAt(entry.ValueFd, values, valueBytes, entry.ValuePosition);
+    WriteAllAt(entry.TimeFd, times, timeBytes, entry.TimePosition);
     entry.ValuePosition += static_cast<int64_t>(valueBytes);
     entry.TimePosition += static_cast<int64_t>(timeBytes);
 }

@@ -23,17 +23,7 @@ class MonitorFeederTest : public qortest::OnlineTest {
 protected:
     void SetUp() override {
         OnlineTest::SetUp();
-        ConnectionCount = 1;
-        Connections.resize(2);
-        TConnection& c = Connections[1];
-        c.Number = 3000;
-        c.Kind = 21;
-        c.PeriodMs = 10;
-        c.ChannelCount = 3;
-        c.Channels.resize(4);
-        c.Channels[1].Type = "REAL";
-        c.Channels[2].Type = "BIT";
-        c.Channels[3].Type = "REAL";
+        qortest::UseConnection3000({"REAL", "BIT", "REAL"});
         ASSERT_TRUE(FinishConnectionSetup().allAccepted());
         folder = scratch.path().string() + "/";
         feeder.SetServerFolder(folder);

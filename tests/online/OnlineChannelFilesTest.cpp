@@ -22,15 +22,7 @@ class OnlineChannelFiles : public qortest::OnlineTest {
 protected:
     void SetUp() override {
         OnlineTest::SetUp();
-        ConnectionCount = 1;
-        Connections.resize(2);
-        TConnection& c = Connections[1];
-        c.Number = 3000;
-        c.Kind = 21;
-        c.PeriodMs = 10;
-        c.ChannelCount = 13;
-        c.Channels.resize(14);
-        for (int k = 1; k <= 13; ++k) c.Channels[k].Type = "REAL";
+        TConnection& c = qortest::UseConnection3000(std::vector<std::string>(13, "REAL"));
         c.Channels[12].Name = "Speed";
         c.Channels[12].AdrNote = "DB1.DBD48";
         c.Channels[12].Unit = "m/s";

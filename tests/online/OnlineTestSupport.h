@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "datasources/CoordinationFlags.h"
 #include "main/TestSupport.h"
@@ -41,6 +42,22 @@ inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 3000
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
+}
+
+// Makes connection 3000 (kind 21, 10 ms) the only connection, with channels of the given types; the
+// caller finishes the setup after any further changes of its channels.
+inline qor::TConnection& UseConnection3000(const std::vector<std::string>& types) {
+    qor::ConnectionCount = 1;
+    qor::Connections.resize(2);
+    qor::TConnection& c = qor::Connections[1];
+    c = qor::TConnection{};
+    c.Number = 3000;
+    c.Kind = 21;
+    c.PeriodMs = 10;
+    c.ChannelCount = static_cast<int16_t>(types.size());
+    c.Channels.resize(types.size() + 1);
+    for (size_t k = 0; k < types.size(); ++k) c.Channels[k + 1].Type = types[k];
+    return c;
 }
 
 class OnlineTest : public ::testing::Test {
