@@ -131,7 +131,7 @@ struct TRealtimeContext {
 };
 
 int32_t sampleX(const TRealtimeContext& c, double t) {
-    return RealtimeSampleX(t, c.Begin, c.SpanMs) + c.PlotLeft;
+    return RealtimeSampleX(t, c.Begin, c.SpanMs, PlotWidth) + c.PlotLeft;
 }
 
 void checkAlarm(const TRealtimeContext& c, int slot, const TRealtimeSlot& s, int64_t i, float value) {
@@ -161,6 +161,71 @@ bool xFromFirstCurve(const TRealtimeContext& c, const TRealtimeSlot& s, int64_t 
     return true;
 }
 
+// The samples of the window inside [begin, end] when their times rise strictly over the whole index window
+// (the normal case): then every one of them passes the sample filter, and a pixel column is a run of
+// consecutive samples. False when a time stands still or goes back somewhere in the window.
+bool risingSamples(const TRealtimeSlot& s, double begin, double end, int64_t valueCount, int64_t& first,
+                   int64_t& last) {
+    const double* times = s.Times->data();
+    const int64_t from = std::max<int64_t>(s.Window.First, 0);
+    const int64_t to =
+        std::min({s.Window.Last, s.Count - 1, static_cast<int64_t>(s.Times->size()) - 1, valueCount - 1});
+    if (from > to) return false;
+    for (int64_t i = from + 1; i <= to; ++i)
+        if (!(times[i] > times[i - 1])) return false;
+    first = std::lower_bound(times + from, times + to + 1, begin) - times;
+    last = (std::upper_bound(times + from, times + to + 1, end) - times) - 1;
+    if (first > 0 && first == from && !(times[first] > times[first - 1])) return false;
+    return first <= last && times[first] > 0;
+}
+
+// The column reduction of a numeric curve over rising samples: per pixel column only the first, the
+// smallest, the largest and the last value are mapped, which gives the same strokes as mapping every sample.
+bool reduceRisingCurve(const TRealtimeContext& c, const TRealtimeSlot& s, const std::vector<float>& source,
+                       const TVerticalMap& yMap, TColumnReducer& reducer, int slot, int32_t& lastY) {
+    int64_t first = 0, last = 0;
+    if (!risingSamples(s, c.Begin, c.End, static_cast<int64_t>(source.size()), first, last)) return false;
+    const double* times = s.Times->data();
+    const float* values = source.data();
+    int64_t a = first;
+    while (a <= last) {
+        const int32_t x = sampleX(c, times[a]);
+        // The run of samples in this column ends before the first sample of a column further right.
+        const int64_t b =
+            std::partition_point(times + a, times + last + 1, [&](double t) { return sampleX(c, t) <= x; }) -
+            times - 1;
+        int64_t firstDrawn = -1, lastDrawn = -1;
+        float low = 0, high = 0;
+        for (int64_t i = a; i <= b; ++i) {
+            const float v = values[i];
+            if (v != v) continue;
+            if (firstDrawn < 0) {
+                firstDrawn = i;
+                low = high = v;
+            } else {
+                low = std::min(low, v);
+                high = std::max(high, v);
+            }
+            lastDrawn = i;
+            ++RealtimeDrawCounts.Samples;
+        }
+        if (firstDrawn >= 0) {
+            int32_t firstY = 0, lowY = 0, highY = 0, y = 0;
+            yMap.y(values[firstDrawn], firstY);
+            yMap.y(low, lowY);
+            yMap.y(high, highY);
+            yMap.y(values[lastDrawn], y);
+            reducer.addColumn(x, firstY, lowY, highY, y);
+            if (s.Buffer->FirstDrawnIndex < 0) s.Buffer->FirstDrawnIndex = static_cast<int32_t>(firstDrawn);
+            s.Buffer->LastDrawnIndex = static_cast<int32_t>(lastDrawn);
+            LastDrawnValue[c.Area][slot] = values[lastDrawn];
+            lastY = y;
+        }
+        a = b + 1;
+    }
+    return true;
+}
+
 int32_t drawNumberCurve(QPainter& dc, const TRealtimeContext& c, int slot, const TRealtimeSlot& s) {
     const TAreaSettings& settings = AreaSettings[c.Area];
     const std::vector<float>& source =
@@ -172,26 +237,31 @@ int32_t drawNumberCurve(QPainter& dc, const TRealtimeContext& c, int slot, const
     TColumnReducer reducer(lines);
     int32_t lastY = LastCurveY[c.Area][slot];
     const int64_t sourceCount = static_cast<int64_t>(source.size());
-    forDrawnSamples(s, c.Begin, c.End, [&](int64_t i, double t) {
-        if (i >= sourceCount) return;
-        const float v = source[static_cast<size_t>(i)];
-        int32_t y = 0;
-        if (!yMap.y(v, y)) return;
-        int32_t x = 0;
-        if (c.XFromFirst) {
-            if (!xFromFirstCurve(c, s, i, x)) return;
-        } else {
-            x = sampleX(c, t);
-        }
-        if (s.Buffer->FirstDrawnIndex < 0) s.Buffer->FirstDrawnIndex = static_cast<int32_t>(i);
-        s.Buffer->LastDrawnIndex = static_cast<int32_t>(i);
-        LastDrawnValue[c.Area][slot] = v;
-        reducer.addPoint(x, y);
-        lastY = y;
-        if (c.Markers) markers.emplace_back(x, y);
-        checkAlarm(c, slot, s, i, v);
-        ++RealtimeDrawCounts.Samples;
-    });
+    // Samples are mapped one by one only where each one matters: alarms, markers, the X-Y views, times
+    // that do not rise.
+    const bool reduced = !c.Alarms && !c.Markers && !c.XFromFirst &&
+                         reduceRisingCurve(c, s, source, yMap, reducer, slot, lastY);
+    if (!reduced)
+        forDrawnSamples(s, c.Begin, c.End, [&](int64_t i, double t) {
+            if (i >= sourceCount) return;
+            const float v = source[static_cast<size_t>(i)];
+            int32_t y = 0;
+            if (!yMap.y(v, y)) return;
+            int32_t x = 0;
+            if (c.XFromFirst) {
+                if (!xFromFirstCurve(c, s, i, x)) return;
+            } else {
+                x = sampleX(c, t);
+            }
+            if (s.Buffer->FirstDrawnIndex < 0) s.Buffer->FirstDrawnIndex = static_cast<int32_t>(i);
+            s.Buffer->LastDrawnIndex = static_cast<int32_t>(i);
+            LastDrawnValue[c.Area][slot] = v;
+            reducer.addPoint(x, y);
+            lastY = y;
+            if (c.Markers) markers.emplace_back(x, y);
+            checkAlarm(c, slot, s, i, v);
+            ++RealtimeDrawCounts.Samples;
+        });
     reducer.finish();
     // A single sample only moves the pen: a curve draws no stroke before its second sample.
     if (s.Buffer->FirstDrawnIndex == s.Buffer->LastDrawnIndex) lines.clear();
@@ -372,7 +442,7 @@ TRealtimeIndexWindow FindRealtimeAlignWindow(const float* values, const double* 
 }
 
 int32_t RealtimeSampleX(double t, double begin, double spanMs) {
-    return RoundPixel((t - begin) * kMsPerDay * PlotWidth / spanMs);
+    return RealtimeSampleX(t, begin, spanMs, PlotWidth);
 }
 
 void DrawRealtimeCurves(int area, double begin, double end) {

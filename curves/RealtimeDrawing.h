@@ -10,6 +10,9 @@
 // a widget.
 #include <cstdint>
 
+#include "curves/CurveScaling.h"
+#include "model/DateTime.h"
+
 namespace qor {
 
 // First and last sample index of a curve's drawing (both 0 when the curve is not usable).
@@ -31,6 +34,9 @@ TRealtimeIndexWindow FindRealtimeAlignWindow(const float* values, const double* 
 
 // x of a sample at time t in a window begin..end (days) that spans spanMs over the plot.
 int32_t RealtimeSampleX(double t, double begin, double spanMs);
+inline int32_t RealtimeSampleX(double t, double begin, double spanMs, int32_t plotWidth) {
+    return RoundPixel((t - begin) * kMsPerDay * plotWidth / spanMs);
+}
 
 // Draws every area in use from time-stamped samples. Returns at once while an online read appends during
 // monitoring.

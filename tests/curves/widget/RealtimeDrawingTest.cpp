@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -135,6 +136,27 @@ TEST_F(RealtimeDrawingTest, DrawsFromTimeStampsAndKeepsThePicture) {
     EXPECT_EQ(buffer.LastDrawnIndex, kSamples - 1);
     EXPECT_GT(curvePixels(1, qRgb(255, 0, 0)), PlotWidth / 4);
     AreaImages[1].save(QString::fromStdString((qortest::artifactDir() / "realtime-area.png").string()));
+}
+
+TEST_F(RealtimeDrawingTest, TheColumnReductionDrawsWhatTheSamplesOneByOneDraw) {
+    // Many samples a column, with gaps: the reduced drawing (no alarms) and the sample-by-sample drawing
+    // (alarms on) give the same picture.
+    std::vector<float> noise(20000);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> value(0, 1);
+    for (float& v : noise) v = value(random);
+    noise[5000] = std::numeric_limits<float>::quiet_NaN();
+    std::vector<double> stamps(noise.size());
+    for (size_t i = 0; i < stamps.size(); ++i) stamps[i] = ViewBeginTime + ms(3.0 * static_cast<double>(i));
+    addStamped(1, numberCurve(noise).coloured(kRed), stamps);
+    panel.AllRefresh();
+    const QImage reduced = AreaImages[1].copy();
+    RecordingAlarms alarms;
+    SetChannelAlarmHook(&alarms);
+    ClearAllAreaCaches();
+    panel.AllRefresh();
+    EXPECT_EQ(alarms.calls.size(), noise.size() - 1);
+    EXPECT_TRUE(AreaImages[1] == reduced);
 }
 
 TEST_F(RealtimeDrawingTest, StampsThatDoNotMoveForwardDrawNothing) {
