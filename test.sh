@@ -34,6 +34,7 @@ case "$mode" in
             "test_online:*"
             "test_online_widget:Alarm*"
             "test_curves_widget:AreaDrawThreads*"
+            "test_app_widget:OnlineMonitoring.*"
         )
         dir="$root/build/tsan"
         if [ ! -f "$dir/CMakeCache.txt" ]; then
