@@ -153,6 +153,7 @@ void TForm1::BuildLayout() {
         {this, panel_, frame_, treeDock_, gridDock_, form5_, graphModeMenus_, OwnerHandle()});
     // Made before the File items so that the tool bar finds the template buttons.
     analysisMenus_ = new TAnalysisMenus({this, panel_, treeDock_, gridDock_, commandMenus_, OwnerHandle()});
+    analysisMenus_->LoadServerOnlineConfig = [](const std::string& folder) { LoadServerOnlineConfig(folder); };
     commandMenus_->AddFileItems(fileMenuAction_->menu(), exitAction_);
     analysisMenus_->AddFileItems(fileMenuAction_->menu(), commandMenus_->Action("Newanalysisfile1"));
     for (QMenu* menu : commandMenus_->Menus()) menuBar()->addMenu(menu);
@@ -264,7 +265,6 @@ void TForm1::WMDeferredStart() {
     // templates.
     if (!cmdLineDataFileGiven_) {
         const std::string folder = ServerDir.empty() ? ExeDir + "\\" : ServerDir;
-        LoadServerOnlineConfig(folder);
         analysisMenus_->AtDeferredStart(folder);
     }
 }
