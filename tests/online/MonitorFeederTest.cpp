@@ -139,6 +139,8 @@ TEST_F(MonitorFeederTest, TheWorkerWritesAfterABuildFromTheFrameStream) {
     // The first frame builds (nothing yet) and wakes the worker, whose scan finds the request.
     feeder.FeedMonitors(1, frame.data(), static_cast<int32_t>(frame.size()));
     ASSERT_TRUE(qortest::WaitFor([&] { return !feeder.Monitors().empty(); }));
+    // The worker's scan may end before or after that frame is collected: a build takes whatever it got.
+    feeder.BuildMonitorData();
     feeder.FeedMonitors(1, frame.data(), static_cast<int32_t>(frame.size()));
     feeder.BuildMonitorData();
     feeder.WriteMonitorFiles();
