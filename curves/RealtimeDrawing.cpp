@@ -410,18 +410,7 @@ TRealtimeIndexWindow FindRealtimeIndexWindow(const double* times, int64_t count,
 
 TRealtimeIndexWindow FindRealtimeAlignWindow(const float* values, const double* times, int64_t count,
                                              double viewBegin, double viewEnd, int condition, float level) {
-    auto meets = [&](float v) {
-        switch (condition) {
-            case 1:
-                return v > level;
-            case 2:
-                return v < level;
-            case 3:
-                return v == level;
-            default:
-                return false;
-        }
-    };
+    auto meets = [&](float v) { return MeetsAlignCondition(v, condition, level); };
     TRealtimeIndexWindow window;
     if (values == nullptr || times == nullptr || count <= 0) return window;
     for (int64_t i = count - 1; i >= 0; --i) {

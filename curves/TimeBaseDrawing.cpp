@@ -549,23 +549,25 @@ bool drawWithHook(const std::function<void(int)>& hook, int area) {
 
 }  // namespace
 
+bool MeetsAlignCondition(float value, int condition, float level) {
+    switch (condition) {
+        case 1:
+            return value > level;
+        case 2:
+            return value < level;
+        case 3:
+            return value == level;
+        default:
+            return false;
+    }
+}
+
 TSampleWindow FindAlignWindow(const float* values, int64_t count, int32_t first, int32_t last, int condition,
                               float level) {
     TSampleWindow window{first, last};
     if (values == nullptr || count <= 0) return window;
     window.Last = static_cast<int32_t>(std::min<int64_t>(last, count - 1));
-    auto meets = [&](float v) {
-        switch (condition) {
-            case 1:
-                return v > level;
-            case 2:
-                return v < level;
-            case 3:
-                return v == level;
-            default:
-                return false;
-        }
-    };
+    auto meets = [&](float v) { return MeetsAlignCondition(v, condition, level); };
     for (int64_t i = window.Last; i >= std::max<int32_t>(first, 0); --i) {
         if (meets(values[i])) {
             window.Last = static_cast<int32_t>(i);

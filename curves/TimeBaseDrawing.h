@@ -16,6 +16,9 @@ void DrawTimeCurves(int area, double begin, double end);
 // target value (2, 1, -1, -2 when all four are 0).
 void ComputeLimitLines(int area, int targetSlot);
 
+// Whether a sample meets an alignment condition: 1 above, 2 below, 3 equal to the level.
+bool MeetsAlignCondition(float value, int condition, float level);
+
 // Trigger search of the aligned views over samples 0..count-1: the window last..first is narrowed to end
 // at the last sample that meets the condition (1 ">", 2 "<", 3 "=" against level) and to begin at the last
 // edge into that condition before it (searched back to the buffer's start).

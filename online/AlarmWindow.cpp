@@ -141,15 +141,15 @@ void TfrmAlarm::BuildToolBar() {
     toolBar_->setFixedHeight(34);
     toolBar_->setIconSize(QSize(23, 23));
     toolBar_->setStyleSheet(QStringLiteral("QToolButton { min-width: 26px; min-height: 25px; }"));
-    for (const TButtonSpec& spec : kButtons) {
-        if (spec.Number == 0) {
+    for (const TButtonSpec& button : kButtons) {
+        if (button.Number == 0) {
             toolBar_->addSeparator();
             continue;
         }
-        QAction* action = toolBar_->addAction(style()->standardIcon(spec.Icon), QString());
-        action->setObjectName(QStringLiteral("ToolButton%1").arg(spec.Number));
-        action->setCheckable(spec.Toggle);
-        connect(action, &QAction::triggered, this, [this, number = spec.Number] {
+        QAction* action = toolBar_->addAction(style()->standardIcon(button.Icon), QString());
+        action->setObjectName(QStringLiteral("ToolButton%1").arg(button.Number));
+        action->setCheckable(button.Toggle);
+        connect(action, &QAction::triggered, this, [this, number = button.Number] {
             switch (number) {
                 case 1:
                     ToolButton1Click();
@@ -216,11 +216,11 @@ void TfrmAlarm::ApplyTexts() {
     const bool chineseSystem = SystemDefaultLangId() == LangIdSimplifiedChinese;
     setWindowTitle(chineseSystem ? Text(kCaptionKey)
                                  : QString::fromLatin1(LangText(0, LangSection::Label, kCaptionKey).c_str()));
-    for (const TButtonSpec& spec : kButtons) {
-        if (spec.Number == 0) continue;
-        QString hint = Text(spec.HintKey);
-        if (spec.Number == 3) hint += QStringLiteral("...");
-        ToolButton(spec.Number)->setToolTip(hint);
+    for (const TButtonSpec& button : kButtons) {
+        if (button.Number == 0) continue;
+        QString hint = Text(button.HintKey);
+        if (button.Number == 3) hint += QStringLiteral("...");
+        ToolButton(button.Number)->setToolTip(hint);
     }
     AlarmGrid().SetHeader(AlarmHeaderTexts());
     AlarmHistoryGrid().SetHeader(AlarmHeaderTexts());
