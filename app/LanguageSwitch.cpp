@@ -1,6 +1,7 @@
 #include "app/LanguageSwitch.h"
 
 #include <QAction>
+#include <QHash>
 #include <QMainWindow>
 #include <QMenu>
 
@@ -46,21 +47,62 @@ QString oneLine(QString text) {
     return text;
 }
 
-// Every action of that component name, and the menu actions of submenus of that name.
-QList<QAction*> componentActions(QMainWindow& window, const char* component) {
-    const QString name = latin(component);
-    QList<QAction*> actions = window.findChildren<QAction*>(name);
-    for (QMenu* menu : window.findChildren<QMenu*>(name))
-        if (!actions.contains(menu->menuAction())) actions.append(menu->menuAction());
-    return actions;
+// The window's actions and submenus by component name, gathered in one walk over its children: a language
+// switch names a few hundred components, and a search of the whole window for each of them cost more than
+// setting the texts.
+class TComponentActions {
+public:
+    explicit TComponentActions(QMainWindow& window) {
+        for (QAction* action : window.findChildren<QAction*>()) actions_[action->objectName()].append(action);
+        for (QMenu* menu : window.findChildren<QMenu*>()) menus_[menu->objectName()].append(menu);
+    }
+
+    // Every action of that component name, and the menu actions of submenus of that name.
+    QList<QAction*> operator()(const char* component) const {
+        const QString name = latin(component);
+        QList<QAction*> actions = actions_.value(name);
+        for (QMenu* menu : menus_.value(name))
+            if (!actions.contains(menu->menuAction())) actions.append(menu->menuAction());
+        return actions;
+    }
+
+private:
+    QHash<QString, QList<QAction*>> actions_;
+    QHash<QString, QList<QMenu*>> menus_;
+};
+
+void setCaption(const TComponentActions& components, const char* component, const QString& text) {
+    for (QAction* action : components(component)) action->setText(oneLine(text));
 }
 
-void setCaption(QMainWindow& window, const char* component, const QString& text) {
-    for (QAction* action : componentActions(window, component)) action->setText(oneLine(text));
+void setHint(const TComponentActions& components, const char* component, const QString& text) {
+    for (QAction* action : components(component)) action->setToolTip(text);
 }
 
-void setHint(QMainWindow& window, const char* component, const QString& text) {
-    for (QAction* action : componentActions(window, component)) action->setToolTip(text);
+// The texts composed of several entries and of the current state.
+void applyComposedTexts(const TComponentActions& components) {
+    using S = LangSection;
+    const bool monitoring = MonitoringOn;
+    setCaption(components, "Stopplay1", monitoring ? CaptionText(S::Play, 4) : CaptionText(S::ShowTip, 10));
+    setHint(components, "ToolButton1", monitoring ? HintText(S::ShowTip, 15) : HintText(S::ShowTip, 9));
+    setCaption(components, "RestominconnTB1",
+               CaptionText(S::Setup, 6) + QString::asprintf("%.3fms", MinTimeBase));
+    setCaption(components, "Fastfouriorsetup1",
+               CaptionText(S::Label, 216) +
+                   QString::asprintf(" %.2fHz ", static_cast<double>(FftMaskFrequency)) +
+                   CaptionText(S::Label, 217));
+    setCaption(components, "AboutQORClient1",
+               CaptionText(S::About, 0) + latin(" ") + CaptionText(S::SoftName, 0) + latin("..."));
+    setHint(components, "ToolButton64", HintText(S::Label, 771) + latin(" - ") + HintText(S::Label, 770));
+    setCaption(components, "TimeTemplateMenu", CaptionText(S::Message, 89));
+    setCaption(components, "LenTemplateMenu", CaptionText(S::Message, 90));
+}
+
+// The check marks of the language items and of the variable-name font size.
+void applyChecks(const TComponentActions& components) {
+    for (const TLanguageItem& item : kLanguageItems)
+        for (QAction* action : components(item.Component)) action->setChecked(item.Language == CurrentLang);
+    for (QAction* action : components("Switchvariablenamefontsize1")) action->setChecked(LargeNameFont != 0);
 }
 
 bool languageHasTexts(int language) {
@@ -153,52 +195,24 @@ void TLanguageSwitch::AddMenuItems(QMenu* help, QMenu* setup) {
     }
     // The tree window's font dialog applies the chosen character set to every window.
     if (context_.Tree != nullptr) context_.Tree->CharsetChosen = [this] { CharsetSwitch(); };
-    applyChecks();
+    applyChecks(TComponentActions(*window));
 }
 
 void TLanguageSwitch::LangSwitch() {
-    QMainWindow& window = *context_.Window;
+    const TComponentActions components(*context_.Window);
     for (const TLangTextTarget& target : MainWindowLangTargets()) {
         if (target.Use == TLangTextUse::Hint) {
-            setHint(window, target.Component, HintText(target.Section, target.Key));
+            setHint(components, target.Component, HintText(target.Section, target.Key));
             continue;
         }
         QString text = CaptionText(target.Section, target.Key);
         if (target.Use == TLangTextUse::CaptionDots) text += latin("...");
-        setCaption(window, target.Component, text);
+        setCaption(components, target.Component, text);
     }
-    applyComposedTexts();
-    applyChecks();
+    applyComposedTexts(components);
+    applyChecks(components);
     if (context_.Tree != nullptr) context_.Tree->ApplyCaptions();
     if (frmSingalGrid != nullptr) frmSingalGrid->ApplyLanguage();
-}
-
-void TLanguageSwitch::applyComposedTexts() {
-    QMainWindow& window = *context_.Window;
-    using S = LangSection;
-    const bool monitoring = MonitoringOn;
-    setCaption(window, "Stopplay1", monitoring ? CaptionText(S::Play, 4) : CaptionText(S::ShowTip, 10));
-    setHint(window, "ToolButton1", monitoring ? HintText(S::ShowTip, 15) : HintText(S::ShowTip, 9));
-    setCaption(window, "RestominconnTB1",
-               CaptionText(S::Setup, 6) + QString::asprintf("%.3fms", MinTimeBase));
-    setCaption(window, "Fastfouriorsetup1",
-               CaptionText(S::Label, 216) +
-                   QString::asprintf(" %.2fHz ", static_cast<double>(FftMaskFrequency)) +
-                   CaptionText(S::Label, 217));
-    setCaption(window, "AboutQORClient1",
-               CaptionText(S::About, 0) + latin(" ") + CaptionText(S::SoftName, 0) + latin("..."));
-    setHint(window, "ToolButton64", HintText(S::Label, 771) + latin(" - ") + HintText(S::Label, 770));
-    setCaption(window, "TimeTemplateMenu", CaptionText(S::Message, 89));
-    setCaption(window, "LenTemplateMenu", CaptionText(S::Message, 90));
-}
-
-void TLanguageSwitch::applyChecks() {
-    QMainWindow& window = *context_.Window;
-    for (const TLanguageItem& item : kLanguageItems)
-        for (QAction* action : componentActions(window, item.Component))
-            action->setChecked(item.Language == CurrentLang);
-    for (QAction* action : componentActions(window, "Switchvariablenamefontsize1"))
-        action->setChecked(LargeNameFont != 0);
 }
 
 void TLanguageSwitch::CharsetSwitch() {
@@ -238,7 +252,7 @@ void TLanguageSwitch::SwitchVariableNameFontSize() {
     CharsetSwitch();
     LegendRowPitch = LargeNameFont ? kLargeLegendRowPitch : kLegendRowPitch;
     AreaDirty.fill(1);
-    applyChecks();
+    applyChecks(TComponentActions(*context_.Window));
     if (context_.Panel != nullptr) context_.Panel->AllRefresh();
 }
 

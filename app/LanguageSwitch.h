@@ -93,9 +93,6 @@ public:
     void SwitchVariableNameFontSize();
 
 private:
-    void applyComposedTexts();
-    void applyChecks();
-
     TContext context_;
 };
 
