@@ -10,6 +10,7 @@
 #include <QStringEncoder>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <bitset>
 #include <charconv>
 
@@ -90,6 +91,10 @@ bool isFullWidthForm(char16_t c) {
     return c >= 0xFF01 && c <= 0xFF5E;
 }
 
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 bool isValidUtf8(std::string_view text) {
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     const QString decoded = decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
@@ -111,6 +116,12 @@ int LangOfDataFileName(std::string_view fileName) {
 bool EncodeLangText(std::string_view utf8, int language, std::string& out) {
     out.clear();
     if (language < 0 || language >= BuiltInLanguageCount) return false;
+    // Plain ASCII is the same bytes in UTF-8, Windows-1252 and GBK; most texts are, and the converters
+    // cost more at start-up than all the rest of the reading.
+    if (isAscii(utf8)) {
+        out.assign(utf8);
+        return true;
+    }
     if (!isValidUtf8(utf8)) return false;
     const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
     QByteArray bytes;
