@@ -1,8 +1,10 @@
 // Start-up of the client: whole processes, from their start to the first painted main window with the
 // demonstration data file open (the client ends itself right after that paint when the environment variable
-// QOR_EXIT_AFTER_FIRST_PAINT is set), beside the same for a bare Qt window (bare_qt_window), the two started
+// QOR_EXIT_AFTER_FIRST_PAINT is set), beside the same for a bare Qt window (bare_qt_window) and for that
+// window made to load every shared library the client needs (bare_qt_window_client_libraries), all started
 // in turn. They run on Qt's offscreen platform unless a display is there. The end prints the min and median
-// of each and the ratio of the medians (goal: at most 2).
+// of each and the ratio of the medians of the client to the bare window (goal: at most 2); the one of the
+// window with the client's libraries shows how much of that the libraries alone take.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -75,9 +77,10 @@ const std::string& DemoFile() {
 
 std::vector<double> ClientSeconds;
 std::vector<double> BareWindowSeconds;
+std::vector<double> LibrariesWindowSeconds;
 
-// One bare window, then one client, per iteration: taking them in turn keeps their ratio fair while the
-// machine's speed drifts.
+// One bare window, one with the client's libraries, then one client, per iteration: taking them in turn
+// keeps their ratios fair while the machine's speed drifts.
 void BM_StartToFirstPaint(benchmark::State& state) {
     const std::string& demo = DemoFile();
     if (!fs::exists(demo)) {
@@ -87,12 +90,14 @@ void BM_StartToFirstPaint(benchmark::State& state) {
     const std::vector<std::string> environment = PlatformEnvironment();
     for (auto _ : state) {
         const double bare = RunSeconds({QOR_BARE_WINDOW_PATH}, environment);
+        const double libraries = RunSeconds({QOR_BARE_WINDOW_CLIENT_LIBRARIES_PATH}, environment);
         const double client = RunSeconds({QOR_CLIENT_PATH, demo}, environment);
-        if (bare < 0 || client < 0) {
+        if (bare < 0 || libraries < 0 || client < 0) {
             state.SkipWithError("a program did not start, or did not end after its first paint");
             return;
         }
         BareWindowSeconds.push_back(bare);
+        LibrariesWindowSeconds.push_back(libraries);
         ClientSeconds.push_back(client);
         state.SetIterationTime(client);
     }
@@ -115,7 +120,11 @@ int main(int argc, char** argv) {
                 ClientSeconds.size());
     PrintFigures("client with the demonstration file", ClientSeconds);
     PrintFigures("bare Qt window", BareWindowSeconds);
+    PrintFigures("bare Qt window, the client's libraries", LibrariesWindowSeconds);
+    const double bareMedian = qor::bench::Median(BareWindowSeconds);
     std::printf("  client / bare window (medians): %.2f (goal <= 2)\n",
-                qor::bench::Median(ClientSeconds) / qor::bench::Median(BareWindowSeconds));
+                qor::bench::Median(ClientSeconds) / bareMedian);
+    std::printf("  bare window with the client's libraries / bare window (medians): %.2f\n",
+                qor::bench::Median(LibrariesWindowSeconds) / bareMedian);
     return 0;
 }
