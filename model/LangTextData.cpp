@@ -10,7 +10,6 @@
 #include <QStringEncoder>
 #include <QtGlobal>
 
-#include <algorithm>
 #include <bitset>
 #include <charconv>
 
@@ -91,14 +90,33 @@ bool isFullWidthForm(char16_t c) {
     return c >= 0xFF01 && c <= 0xFF5E;
 }
 
-bool isAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 bool isValidUtf8(std::string_view text) {
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     const QString decoded = decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
     return !decoder.hasError();
+}
+
+// The texts of all entries converted there and back in one go, which costs about what one text alone
+// does. False when a text must be looked at alone: not valid UTF-8, a character the code page lacks, or a
+// NUL, which would blur the borders between the texts (no other character becomes a 0 byte in these code
+// pages, not even inside a double-byte character).
+bool encodeAll(const std::vector<LangTextEntry>& entries, int language, std::vector<std::string>& out) {
+    std::string joined;
+    for (const LangTextEntry& entry : entries) {
+        if (entry.text.find('\0') != std::string::npos) return false;
+        joined += entry.text;
+        joined += '\0';
+    }
+    if (!isValidUtf8(joined)) return false;
+    QByteArray bytes;
+    if (!encodeExactly(QString::fromUtf8(joined.data(), static_cast<qsizetype>(joined.size())),
+                       codePageName(language), bytes))
+        return false;
+    out.clear();
+    qsizetype start = 0;
+    for (qsizetype end = bytes.indexOf('\0'); end >= 0; start = end + 1, end = bytes.indexOf('\0', start))
+        out.emplace_back(bytes.constData() + start, static_cast<size_t>(end - start));
+    return out.size() == entries.size();
 }
 
 }  // namespace
@@ -212,7 +230,10 @@ BuiltInTexts LoadBuiltInTexts(const std::string& folder) {
             std::string_view(content.constData(), static_cast<size_t>(content.size())), fileName);
         texts.problems.insert(texts.problems.end(), parsed.problems.begin(), parsed.problems.end());
         TLangStr& target = texts.languages[language];
-        for (const LangTextEntry& entry : parsed.entries) {
+        std::vector<std::string> encodedTogether;
+        const bool together = encodeAll(parsed.entries, language, encodedTogether);
+        for (size_t k = 0; k < parsed.entries.size(); ++k) {
+            const LangTextEntry& entry = parsed.entries[k];
             const std::string entryName =
                 std::string(langSectionInfo(entry.section).name) + " " + std::to_string(entry.key);
             const int position = langPosition(entry.section, entry.key);
@@ -222,7 +243,9 @@ BuiltInTexts LoadBuiltInTexts(const std::string& folder) {
                 continue;
             }
             seen[language].set(position);
-            if (!EncodeLangText(entry.text, language, target.at(position))) {
+            if (together) {
+                target.at(position) = std::move(encodedTogether[k]);
+            } else if (!EncodeLangText(entry.text, language, target.at(position))) {
                 const std::string why = isValidUtf8(entry.text) ? std::string(" holds a character that ") +
                                                                       codePageName(language) + " cannot store"
                                                                 : " is not valid UTF-8";

@@ -36,12 +36,12 @@ Converter& cachedConverter(const char* codePage) {
     return found->second;
 }
 
+}  // namespace
+
 bool isAscii(std::string_view bytes) {
     return std::all_of(bytes.begin(), bytes.end(),
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
-
-}  // namespace
 
 QStringDecoder& cachedDecoder(const char* codePage) {
     return cachedConverter<QStringDecoder>(codePage);

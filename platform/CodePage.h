@@ -33,6 +33,9 @@ std::string fromQString(const QString& text, int lang, int charset = DefaultChar
 QStringDecoder& cachedDecoder(const char* codePage);
 QStringEncoder& cachedEncoder(const char* codePage);
 
+// True when every byte is below 0x80 (plain ASCII).
+bool isAscii(std::string_view bytes);
+
 // True when the bytes are a sequence of GBK characters (ASCII, the euro sign 0x80, and assigned double-byte
 // characters with lead byte 0x81..0xFE).
 bool isValidGbk(std::string_view bytes);
