@@ -45,8 +45,6 @@ constexpr int32_t kMaxComputedFrames = 7000000;
 constexpr size_t kTimeStampGrowth = 50;
 
 std::atomic<int> CurveLoadThreads{0};  // 0: by the machine
-// Threads a load takes by itself: more rarely pay, the file's pages being read from memory by then.
-constexpr int kChosenLoadThreads = 4;
 
 // Sets CurveLoadBusy and the wait cursor for the whole load, and clears them however it ends.
 class TLoadScope {
@@ -299,7 +297,8 @@ int LoadThreadCount(const std::vector<TSlotLoad>& loads) {
         }
     }
     if (bytes < kSmallLoadBytes) return 1;
-    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kChosenLoadThreads);
+    // Every core: a large load is bound by decoding and by memory, and both gain from each core added.
+    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMaxCurveLoadThreads);
 }
 
 // Reads the slots chosen to be read ahead, one opened file after another (so that the samples of the
