@@ -153,6 +153,14 @@ std::vector<uint8_t> Bytes(float value) {
     return bytes;
 }
 
+std::string Sha256Of(const std::string& path) {
+    const std::vector<uint8_t> bytes = qortest::readBytes(path);
+    return QCryptographicHash::hash(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())),
+                                    QCryptographicHash::Sha256)
+        .toHex()
+        .toStdString();
+}
+
 double Now = 0;
 double FakeClock() {
     return Now;
@@ -816,17 +824,85 @@ TEST_F(DataFileWriterTest, AFixedRecordingGivesTheSameBytes) {
     ASSERT_EQ(full.size(), 3000u);
     EXPECT_EQ(full[2998].Count, 255);
     EXPECT_EQ(full[2999].Count, 0) << "the run prepared after 255 equal values ends the full block";
-    const auto sha256 = [](const std::string& path) {
-        const std::vector<uint8_t> bytes = qortest::readBytes(path);
-        return QCryptographicHash::hash(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())),
-                                        QCryptographicHash::Sha256)
-            .toHex()
-            .toStdString();
-    };
     EXPECT_EQ(fs::file_size(first), 284613u);
-    EXPECT_EQ(sha256(first), "7b087bf56df6de8fa5834bb101d40af28aa97a98cb6f06891bfaa7008590a36a");
+    EXPECT_EQ(Sha256Of(first), "7b087bf56df6de8fa5834bb101d40af28aa97a98cb6f06891bfaa7008590a36a");
     EXPECT_EQ(fs::file_size(second), 144055u);
-    EXPECT_EQ(sha256(second), "dd4a4fba9298ff766a6f6e2d861cac114ab4a0a462384dca75f5f1ab00aa3de5");
+    EXPECT_EQ(Sha256Of(second), "dd4a4fba9298ff766a6f6e2d861cac114ab4a0a462384dca75f5f1ab00aa3de5");
+}
+
+// A wide connection, whose numbers are counted eight signals at a time where eight lie side by side in the
+// frame: every value pattern (changing at every frame, constant, runs around 255, mostly changing, slow
+// steps) in every position of such a group and outside one, frames cut after the fifth value (so that
+// most signals get their first value late, and later ones miss values) and a change of file. The samples
+// read back are the values given, and the bytes of both files stay what they were.
+TEST_F(DataFileWriterTest, AWideRecordingGivesTheSameBytes) {
+    std::vector<ChannelSpec> specs(17, ChannelSpec{"REAL"});
+    specs.push_back({"BIT"});
+    specs.insert(specs.end(), 11, ChannelSpec{"INT"});
+    Begin({MakeConnection(31, 1, 10, specs)});
+    constexpr int kChannels = 29;
+    constexpr int kBitChannel = 18;
+    constexpr int kCutChannels = 5;
+    DataFileDurationMs = 60000;
+    uint32_t seed = 777;
+    const auto random = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    std::array<float, kChannels + 1> value{};
+    std::array<int, kChannels + 1> runLeft{};
+    std::array<std::vector<float>, kChannels + 1> given;
+    int step = 0;
+    const auto next = [&](int c) {
+        switch (c % 5) {
+            case 0:
+                return static_cast<float>(step) * 0.5f + static_cast<float>(c);
+            case 1:
+                return static_cast<float>(c);
+            case 2:
+                if (runLeft[c]-- > 0) return value[c];
+                runLeft[c] = static_cast<int>(std::array{1, 2, 3, 254, 255, 256, 511, 600}[random() % 8]) - 1;
+                return static_cast<float>(random() % 1000);
+            case 3:
+                return random() % 8 == 0 ? value[c] : static_cast<float>(step + c);
+            default:
+                return static_cast<float>(step / 40);
+        }
+    };
+    const auto fill = [&](int32_t, RingFrame& frame) {
+        const bool cut = step < 100 || step % 97 == 50;
+        for (int c = 1; c <= kChannels; ++c) {
+            if (c == kBitChannel) {
+                frame.bit(c, step % 3 == 0);
+                continue;
+            }
+            value[c] = next(c);
+            frame.number(c, value[c]);
+            if (!cut || c <= kCutChannels) given[c].push_back(value[c]);
+        }
+        if (cut) frame.bytes().resize(kFrameHeaderBytes + 4 * kCutChannels);
+    };
+    std::string first;
+    for (; step < 9000; ++step) {
+        if (step == 6000) {
+            Now += kMinute;
+            NewDataFileRequest = -1;
+        }
+        ASSERT_TRUE(Step(fill)) << step;
+        if (step == 0) first = CurrentDataFileName;
+    }
+    ASSERT_TRUE(Finish());
+    const std::string second = CurrentDataFileName;
+    ASSERT_NE(first, second);
+    for (int c = 1; c <= kChannels; ++c) {
+        if (c == kBitChannel) continue;
+        std::vector<float> read = WrittenFile(first).numbers(31, static_cast<int16_t>(c));
+        const std::vector<float> more = WrittenFile(second).numbers(31, static_cast<int16_t>(c));
+        read.insert(read.end(), more.begin(), more.end());
+        EXPECT_EQ(read, given[c]) << "channel " << c;
+    }
+    EXPECT_EQ(Sha256Of(first), "525c1e3eda5d2d6d6423a7e472cdd873848c093ad74d6d29abc1c2823a9d6a12");
+    EXPECT_EQ(Sha256Of(second), "c9af07391e8230399cf73aaf2966291429b987b927bb9c8bd4c5c2421a52a45d");
 }
 
 }  // namespace
