@@ -13,6 +13,8 @@
 #include "datasources/DataFileInfo.h"
 #include "datasources/OpenedDataFiles.h"
 #include "datasources/RecordingTrigger.h"
+#include "datasources/WriterNumberGroups.h"
+#include "datasources/WriterRuns.h"
 #include "model/BcdDateTime.h"
 #include "model/ConnectionImage.h"
 #include "model/DateTime.h"
@@ -64,7 +66,6 @@ constexpr const char* kLogTag = "sData";
 constexpr size_t kHeaderBytes = 66;
 constexpr uint8_t kHeaderLayoutVersion = 2;
 constexpr uint8_t kFrameTagByte = 253;
-constexpr int32_t kMaxRunLength = 255;
 constexpr size_t kFrameTimeOffset = 6;
 constexpr size_t kFrameTimeBytes = 8;
 constexpr size_t kTextValueBytes = 1 + kFrameTextLength;  // length byte and 48 characters
@@ -72,6 +73,7 @@ constexpr size_t kStreamBufferBytes = 1 << 16;
 // Whole frames of a row are staged up to this many bytes (and frames) before they are taken apart.
 constexpr size_t kStagedBytes = 1 << 16;
 constexpr size_t kMaxStagedFrames = 64;
+static_assert(kMaxStagedFrames <= kNumberGroupMaxFrames);
 constexpr int kMaxNameAttempts = 1000;
 
 // Where a signal's value lies in the frame and how its block is laid out; fixed for the life of the
@@ -93,32 +95,19 @@ struct TRowLayout {
     bool OwnTimeList = false;    // the connection's kind is not enabled: its frames carry their own times
     bool Refused = false;        // the connection has no frame layout: no value can be addressed
     int32_t FullFrameBytes = 0;  // a frame at least this long holds a value of every signal
-    // The row's signals of each kind, in channel order, so that a whole frame is stored kind by kind.
-    std::vector<int32_t> Numbers;
+    // The row's signals of each kind, in channel order, so that a whole frame is stored kind by kind;
+    // numbers whose values lie side by side in the frame are taken eight at a time.
+    std::vector<int32_t> GroupedNumbers;  // eight signals a group
+    std::vector<int32_t> Numbers;         // the others
     std::vector<int32_t> Bits;
     std::vector<int32_t> Texts;
 };
 
 // Each signal's block lies in its buffer set's one block area: `kBlockLead` bytes whose last two take the
-// entry count when the block is written, then the entries, then room for the widest value.
+// entry count when the block is written, then the entries, then room for the widest value and for the
+// wide stores of the numbers counted eight at a time.
 constexpr size_t kBlockLead = 64;
 constexpr size_t kBlockStride = kBlockLead + kSampleBlockBytes + 64;
-// The newest value of a signal whose block holds no entry yet: no 32-bit value equals it.
-constexpr uint64_t kNoValue = uint64_t{1} << 32;
-
-// The run that one signal is counting in one buffer set. The open entry (the newest value and its repeat
-// count) is kept here and goes into the block only when the entry closes, so that an unchanged value
-// touches nothing but this record, and a changed number or bit is one store.
-struct TRun {
-    uint64_t Last = kNoValue;      // the newest value of a number or bit; kNoValue while the block is empty
-    uint8_t* Entry = nullptr;      // the open entry; one before the first while the block is empty
-    uint8_t* LastEntry = nullptr;  // the block's last entry: once it is open, the block is due
-    int32_t FrameOffset = 0;
-    uint8_t BitMask = 0;
-    uint8_t Count = 0;  // of the open entry
-    bool Due = false;   // the block is full and waits for the signal's next value to be written
-};
-
 // What a signal's index entry needs, in one buffer set.
 struct TSignalState {
     std::array<uint8_t, kIndexEntryHeadBytes> Head{};  // head of its index entry
@@ -131,9 +120,10 @@ struct TSignalState {
 // more frames have come; until then whole frames are only copied here, and then taken apart signal by
 // signal, which keeps each signal's run in registers and its entries in a row.
 struct TRowState {
-    std::vector<int32_t> DueBlocks;   // signals whose full block is written at their next value
-    int32_t SignalsWithoutValue = 0;  // in the file being written
-    std::vector<uint8_t> StagedFrames;
+    std::vector<int32_t> DueBlocks;     // signals whose full block is written at their next value
+    int32_t SignalsWithoutValue = 0;    // in the file being written
+    std::vector<uint8_t> StagedFrames;  // room for StagedCapacity frames, and for the reads beyond them
+    int32_t StagedCapacity = 0;
     int32_t StagedCount = 0;
     int32_t FramesToCheck = 0;  // frames until a block may be full; then the row's blocks are looked at
 };
@@ -209,12 +199,6 @@ void EmptyBlock(TBufferSet& set, int32_t signal) {
     run.Due = false;
 }
 
-// A number's or bit's entry, count and value, in one store; the bytes it writes beyond the entry belong
-// to entries not yet closed (or to the room around the block).
-inline void PutEntry(uint8_t* entry, uint8_t count, uint64_t value) {
-    putLE<uint64_t>(entry, 0, count | value << 8);
-}
-
 // Puts the open entry into the block and says how many entries it holds; an empty block is written as one
 // entry of zeros.
 int32_t SealBlock(TBufferSet& set, int32_t signal) {
@@ -249,44 +233,6 @@ void WriteBlock(int32_t set, int32_t signal, int32_t count) {
         MarkFailed(set, "no data file is open for the samples");
     }
     EmptyBlock(buffers, signal);
-}
-
-// Run-length coding of a number or bit, value after value of `count` frames `stride` bytes apart: a value
-// equal to the newest one adds to its run (a run of 255 closes, and the next entry opens with none counted
-// yet), another value closes the entry and opens the next.
-template <int32_t EntryBytes, typename Load>
-inline void CountValues(TRun& run, const uint8_t* frames, size_t stride, int32_t count, Load load) {
-    uint64_t last = run.Last;
-    uint32_t repeats = run.Count;
-    uint8_t* entry = run.Entry;
-    const uint8_t* value = frames + run.FrameOffset;
-    for (int32_t f = 0; f < count; ++f, value += stride) {
-        const uint32_t current = load(value);
-        if (current == last) {
-            if (++repeats < kMaxRunLength) continue;
-            PutEntry(entry, kMaxRunLength, last);
-            repeats = 0;
-        } else {
-            PutEntry(entry, static_cast<uint8_t>(repeats), last);
-            repeats = 1;
-            last = current;
-        }
-        entry += EntryBytes;
-    }
-    run.Last = last;
-    run.Count = static_cast<uint8_t>(repeats);
-    run.Entry = entry;
-}
-
-void CountNumbers(TRun& run, const uint8_t* frames, size_t stride, int32_t count) {
-    CountValues<5>(run, frames, stride, count,
-                   [](const uint8_t* value) { return getLE<uint32_t>(value, 0); });
-}
-
-void CountBits(TRun& run, const uint8_t* frames, size_t stride, int32_t count) {
-    const uint8_t mask = run.BitMask;
-    CountValues<2>(run, frames, stride, count,
-                   [mask](const uint8_t* value) { return static_cast<uint32_t>(*value & mask); });
 }
 
 // A text is kept as 48 characters: the length byte 48, the frame's characters, blanks after them. Its
@@ -346,6 +292,8 @@ void TakeStagedFrames(TBufferSet& set, int32_t rowIndex) {
     const uint8_t* frames = state.StagedFrames.data();
     const size_t stride = static_cast<size_t>(row.FullFrameBytes);
     TRun* runs = set.Runs.data();
+    for (size_t g = 0; g < row.GroupedNumbers.size(); g += kNumberGroupSignals)
+        CountNumberGroup(runs, row.GroupedNumbers.data() + g, frames, stride, state.StagedCount);
     for (int32_t k : row.Numbers) CountNumbers(runs[k], frames, stride, state.StagedCount);
     for (int32_t k : row.Bits) CountBits(runs[k], frames, stride, state.StagedCount);
     for (int32_t k : row.Texts) CountTexts(k, runs[k], frames, stride, state.StagedCount);
@@ -431,8 +379,7 @@ void StoreChannelValues(int32_t set, int32_t rowIndex, const uint8_t* frame, int
         for (int32_t k = row.FirstSignal; k < end; ++k) CountSignal(k, buffers.Runs[k], frame, 0, 1);
     }
     const bool check = --state.FramesToCheck == 0;
-    if (check || state.StagedCount * static_cast<size_t>(row.FullFrameBytes) == state.StagedFrames.size())
-        TakeStagedFrames(buffers, rowIndex);
+    if (check || state.StagedCount == state.StagedCapacity) TakeStagedFrames(buffers, rowIndex);
     if (check) CheckBlocks(buffers, rowIndex);
 }
 
@@ -578,6 +525,28 @@ void AppendTimeListEntry(std::vector<uint8_t>& book, int32_t number, uint64_t li
     book.insert(book.end(), entry.begin(), entry.end());
 }
 
+// Moves every eight numbers in a row whose values lie side by side in the frame to the grouped ones.
+void GroupSideBySideNumbers(TRowLayout& row) {
+    std::vector<int32_t> lone;
+    const std::vector<int32_t>& numbers = row.Numbers;
+    size_t n = 0;
+    while (n < numbers.size()) {
+        size_t side = 1;
+        while (side < kNumberGroupSignals && n + side < numbers.size() &&
+               SignalLayouts[numbers[n + side]].FrameOffset ==
+                   SignalLayouts[numbers[n]].FrameOffset + static_cast<int32_t>(side) * kNumberValueBytes)
+            ++side;
+        if (side == kNumberGroupSignals) {
+            row.GroupedNumbers.insert(row.GroupedNumbers.end(), numbers.begin() + n,
+                                      numbers.begin() + n + side);
+            n += side;
+        } else {
+            lone.push_back(numbers[n++]);
+        }
+    }
+    row.Numbers = std::move(lone);
+}
+
 }  // namespace
 
 void ResetWriteBuffers() {
@@ -613,7 +582,7 @@ void ResetWriteBuffers() {
                 row.Bits.push_back(static_cast<int32_t>(SignalLayouts.size()));
             } else {
                 layout.Kind = kSignalKindNumber;
-                layout.Width = 4;
+                layout.Width = kNumberValueBytes;
                 layout.EntryBytes = 5;
                 row.Numbers.push_back(static_cast<int32_t>(SignalLayouts.size()));
             }
@@ -622,6 +591,7 @@ void ResetWriteBuffers() {
             SignalLayouts.push_back(layout);
         }
         row.SignalCount = channels;
+        GroupSideBySideNumbers(row);
         Rows.push_back(std::move(row));
     }
     const int32_t signalCount = static_cast<int32_t>(SignalLayouts.size());
@@ -645,7 +615,8 @@ void ResetWriteBuffers() {
             const size_t frameBytes = static_cast<size_t>(Rows[r].FullFrameBytes);
             const size_t frames =
                 frameBytes == 0 ? 0 : std::clamp<size_t>(kStagedBytes / frameBytes, 1, kMaxStagedFrames);
-            set.RowStates[r].StagedFrames.resize(frames * frameBytes);
+            set.RowStates[r].StagedFrames.resize((frames + kNumberGroupFramesBeyond) * frameBytes);
+            set.RowStates[r].StagedCapacity = static_cast<int32_t>(frames);
             set.RowStates[r].DueBlocks.reserve(static_cast<size_t>(Rows[r].SignalCount));
         }
         ClearSetForNextFile(set);
