@@ -1,6 +1,7 @@
-// Speed of the data-file writer: WriteFrame for a connection of 200 channels whose values all change at
-// every frame (the writer's worst case: one run-length entry per value), beside a plain fwrite of the bytes
-// it wrote (the same file, in block-sized pieces through a buffer of the writer's size) and beside an
+// Speed of the data-file writer: a whole file from its first frame to its completion (WriteFrame for a
+// connection of 200 channels whose values all change at every frame, the writer's worst case: one
+// run-length entry per value; then FlushDataFile), beside a plain fwrite of the bytes it wrote (the same
+// file, in block-sized pieces through a buffer of the writer's size, from fopen to fclose) and beside an
 // fwrite of the frames themselves; and the block scrambler beside memcpy. The writer also reports how many
 // heap allocations it made per frame (it should make none). The end prints the speed ratios of the medians.
 #include <benchmark/benchmark.h>
@@ -130,26 +131,27 @@ void BM_WriteFrame(benchmark::State& state) {
         DataFileCreating = 0;
         NewDataFileRequest = -1;
         MonitorFeedOff = true;
+        state.ResumeTiming();
+        WriterCommonTimes[ActiveBufferSet].push_back(0);
         WriteFrame(1, kDataFrameKind, frames[0].data(), frameBytes);  // creates the file
         const size_t before = HeapAllocations.load();
-        state.ResumeTiming();
         for (int f = 1; f < kFramesPerRun; ++f) {
             WriterCommonTimes[ActiveBufferSet].push_back(f);
             WriteFrame(1, kDataFrameKind, frames[f].data(), frameBytes);
         }
-        state.PauseTiming();
         allocations += HeapAllocations.load() - before;
         MonitorFeedOff = false;
         FlushDataFile(ActiveBufferSet);
+        state.PauseTiming();
         written += static_cast<int64_t>(std::filesystem::file_size(CurrentDataFileName));
         if (WrittenFileBytes.empty()) WrittenFileBytes = ReadWholeFile(CurrentDataFileName);
         std::filesystem::remove(CurrentDataFileName);
         state.ResumeTiming();
     }
-    const double frameCount = static_cast<double>(state.iterations()) * (kFramesPerRun - 1);
+    const double frameCount = static_cast<double>(state.iterations()) * kFramesPerRun;
     state.SetItemsProcessed(static_cast<int64_t>(frameCount));
     state.SetBytesProcessed(static_cast<int64_t>(frameCount) * frameBytes);
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frameCount;
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / (frameCount - state.iterations());
     state.counters["file_MB"] = static_cast<double>(written) / state.iterations() / 1e6;
 }
 BENCHMARK(BM_WriteFrame)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(7);
@@ -189,13 +191,13 @@ void BM_FwriteSameFrames(benchmark::State& state) {
     for (auto _ : state) {
         std::FILE* file = std::fopen(path.c_str(), "wb");
         std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
-        for (int f = 1; f < kFramesPerRun; ++f) std::fwrite(frames[f].data(), 1, frameBytes, file);
+        for (const std::vector<uint8_t>& frame : frames) std::fwrite(frame.data(), 1, frameBytes, file);
         std::fclose(file);
         state.PauseTiming();
         std::filesystem::remove(path);
         state.ResumeTiming();
     }
-    const double frameCount = static_cast<double>(state.iterations()) * (kFramesPerRun - 1);
+    const double frameCount = static_cast<double>(state.iterations()) * kFramesPerRun;
     state.SetItemsProcessed(static_cast<int64_t>(frameCount));
     state.SetBytesProcessed(static_cast<int64_t>(frameCount * frameBytes));
 }
@@ -238,7 +240,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::map<std::string, std::vector<double>>& seconds = reporter.Seconds;
-    std::printf("\nData-file writer, 200 changing channels x %d frames (one run each):\n", kFramesPerRun - 1);
+    std::printf("\nData-file writer, 200 changing channels x %d frames, a whole file (one run each):\n",
+                kFramesPerRun);
     for (const char* name : {"BM_WriteFrame", "BM_FwriteSameBytes", "BM_FwriteSameFrames"})
         PrintFigures(name, seconds[name]);
     const double writer = qor::bench::Median(seconds["BM_WriteFrame"]);
