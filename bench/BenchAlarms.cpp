@@ -1,7 +1,8 @@
-// Speed of the limit alarms: CheckChannelAlarm over 10^7 drawn samples of one watched channel beside a
-// plain loop that does the same work inline (time test, the four band tests against the previous value,
-// storing value and time), and loading a 25,000-entry alarm log into the history list beside reading the
-// file's bytes. Prints the ratios (goal: detection within 2 x the plain loop; the history in under 1 s).
+// Speed of the limit alarms: 10^7 drawn samples of one watched channel through the road of the drawing
+// (a TCurveAlarmSamples per curve of 10,000 samples, checked by the installed alarm check) beside a plain
+// loop that does the same work inline (time test, the four band tests against the previous value, storing
+// value and time), and loading a 25,000-entry alarm log into the history list beside reading the file's
+// bytes. Prints the ratios (goal: detection within 2 x the plain loop; the history in under 1 s).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -13,9 +14,11 @@
 #include <vector>
 
 #include "RatioReporter.h"
+#include "datasources/ChannelAlarmHook.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
 #include "model/Systems.h"
+#include "online/AlarmCheckHook.h"
 #include "online/AlarmDetection.h"
 #include "online/AlarmHistory.h"
 #include "online/AlarmLog.h"
@@ -25,6 +28,7 @@ namespace {
 using namespace qor;
 
 constexpr int kSamples = 10'000'000;
+constexpr int kCurveSamples = 10'000;  // the drawn samples of one curve
 constexpr float kHH = 200, kHI = 100, kLO = -100, kLL = -200;
 
 std::vector<float> Values;
@@ -48,6 +52,7 @@ void SetUpDetection() {
     CurveSlots[1][1].ConnectionNumber = 3;
     CurveSlots[1][1].ChannelNumber = 1;
     AlarmsEnabled = true;
+    InstallAlarmCheckHook();
     // A sine that stays inside the limits: the common case of a drawing, no alarm raised.
     Values.resize(kSamples);
     Times.resize(kSamples);
@@ -70,8 +75,11 @@ void Detection(benchmark::State& state) {
     double shift = 0;  // every pass draws newer samples, so that every sample is tested
     for (auto _ : state) {
         shift += 1;
-        for (int i = 0; i < kSamples; ++i)
-            CheckChannelAlarm(1, 1, kAlarmFolder, &AlarmGrid(), Times[i] + shift, Values[i]);
+        for (int first = 0; first < kSamples; first += kCurveSamples) {
+            TCurveAlarmSamples alarms(1, 1, ChannelAlarmHookInUse().alarmsEnabled());
+            for (int i = first; i < first + kCurveSamples; ++i) alarms.add(Times[i] + shift, Values[i]);
+            alarms.check();
+        }
     }
     benchmark::DoNotOptimize(LastValues[1][1]);
 }
@@ -128,7 +136,7 @@ int main(int argc, char** argv) {
     if (!s["Detection"].empty() && !s["PlainLoop"].empty()) {
         const double detection = qor::bench::Median(s["Detection"]);
         const double plain = qor::bench::Median(s["PlainLoop"]);
-        std::printf("10^7 samples: CheckChannelAlarm %.1f ms, plain loop %.1f ms, ratio %.2f (goal <= 2)\n",
+        std::printf("10^7 samples: alarm check %.1f ms, plain loop %.1f ms, ratio %.2f (goal <= 2)\n",
                     detection * 1e3, plain * 1e3, detection / plain);
     }
     if (!s["HistoryLoad"].empty() && !s["HistoryRead"].empty()) {

@@ -134,10 +134,9 @@ int32_t sampleX(const TRealtimeContext& c, double t) {
     return RealtimeSampleX(t, c.Begin, c.SpanMs, PlotWidth) + c.PlotLeft;
 }
 
-void checkAlarm(const TRealtimeContext& c, int slot, const TRealtimeSlot& s, int64_t i, float value) {
+void checkAlarm(TCurveAlarmSamples& alarms, const TRealtimeSlot& s, int64_t i, float value) {
     const std::vector<double>& own = CurveTimes[static_cast<size_t>(s.Slot->BufferIndex)];
-    if (c.Alarms && i < static_cast<int64_t>(own.size()))
-        CheckChannelAlarm(c.Area, slot, own[static_cast<size_t>(i)], value);
+    if (i < static_cast<int64_t>(own.size())) alarms.add(own[static_cast<size_t>(i)], value);
 }
 
 void drawMarkers(QPainter& dc, const std::vector<QPoint>& points, QColor color) {
@@ -241,6 +240,7 @@ int32_t drawNumberCurve(QPainter& dc, const TRealtimeContext& c, int slot, const
     // that do not rise.
     const bool reduced = !c.Alarms && !c.Markers && !c.XFromFirst &&
                          reduceRisingCurve(c, s, source, yMap, reducer, slot, lastY);
+    TCurveAlarmSamples alarms(c.Area, slot, c.Alarms);
     if (!reduced)
         forDrawnSamples(s, c.Begin, c.End, [&](int64_t i, double t) {
             if (i >= sourceCount) return;
@@ -259,9 +259,10 @@ int32_t drawNumberCurve(QPainter& dc, const TRealtimeContext& c, int slot, const
             reducer.addPoint(x, y);
             lastY = y;
             if (c.Markers) markers.emplace_back(x, y);
-            checkAlarm(c, slot, s, i, v);
+            checkAlarm(alarms, s, i, v);
             ++RealtimeDrawCounts.Samples;
         });
+    alarms.check();
     reducer.finish();
     // A single sample only moves the pen: a curve draws no stroke before its second sample.
     if (s.Buffer->FirstDrawnIndex == s.Buffer->LastDrawnIndex) lines.clear();
@@ -278,6 +279,7 @@ int32_t drawBitCurve(QPainter& dc, const TRealtimeContext& c, int slot, const TR
     TBitEvent lastEvent;
     int64_t lastIndex = -1;
     int64_t lastPushed = -1;
+    TCurveAlarmSamples alarms(c.Area, slot, c.Alarms);
     forDrawnSamples(s, c.Begin, c.End, [&](int64_t i, double t) {
         const float v = (*s.Values)[static_cast<size_t>(i)];
         if (std::isnan(v)) return;
@@ -294,9 +296,10 @@ int32_t drawBitCurve(QPainter& dc, const TRealtimeContext& c, int slot, const TR
         s.Buffer->LastDrawnIndex = static_cast<int32_t>(i);
         LastDrawnValue[c.Area][slot] = v;
         if (c.Markers) markers.emplace_back(event.X, event.Y);
-        checkAlarm(c, slot, s, i, v);
+        checkAlarm(alarms, s, i, v);
         ++RealtimeDrawCounts.Samples;
     });
+    alarms.check();
     if (lastIndex >= 0 && lastIndex != lastPushed) events.push_back(lastEvent);
     if (events.empty()) return LastCurveY[c.Area][slot];
     const TBitStrokes strokes = BuildBitStrokes(events, BitCurveHeight);

@@ -23,4 +23,11 @@ ChannelAlarmHook& ChannelAlarmHookInUse() {
     return hook != nullptr ? *hook : none;
 }
 
+void TCurveAlarmSamples::check() {
+    if (count_ == 0) return;
+    const size_t count = count_;
+    count_ = 0;
+    ChannelAlarmHookInUse().checkChannelAlarms(area_, slot_, std::span(samples_.data(), count));
+}
+
 }  // namespace qor

@@ -10,8 +10,8 @@ namespace {
 class TAlarmCheckHook : public ChannelAlarmHook {
 public:
     bool alarmsEnabled() const override { return AlarmsEnabled; }
-    void checkChannelAlarm(int32_t area, int32_t slot, double sampleTime, double value) override {
-        CheckChannelAlarm(area, slot, kAlarmFolder, &AlarmGrid(), sampleTime, static_cast<float>(value));
+    void checkChannelAlarms(int32_t area, int32_t slot, std::span<const TAlarmSample> samples) override {
+        CheckChannelAlarms(area, slot, kAlarmFolder, &AlarmGrid(), samples);
     }
 };
 

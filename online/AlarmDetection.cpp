@@ -21,9 +21,9 @@ std::vector<std::vector<TLastValue>> LastValues;
 
 namespace {
 
-// Serialises detection: the drawing may run on the poll thread, the copy thread or the GUI thread. A spin
-// lock, since it is taken once per drawn sample and held for nanoseconds (a raised alarm holds it longer,
-// and a waiting thread then yields).
+// Serialises detection: the drawing may run on the poll thread, the copy thread or the GUI thread, and
+// areas are drawn side by side. A spin lock, since it is held only while one run of samples is tested (a
+// few microseconds; a raised alarm holds it longer, and a waiting thread then yields).
 class TDetectionLock {
 public:
     void lock() {
@@ -86,10 +86,29 @@ bool InLow(float value, float limit) {
     return value <= limit;
 }
 
-void Detect(int32_t connectionIndex, int channel, TChannelRecord& record, TLastValue& last,
-            std::string_view folder, TAlarmGrid* list, double t, float x) {
-    if (record.IsString != 0 || (record.ALM & 1) == 0) return;
-    const float prev = last.Value;
+bool IsWatched(const TChannelRecord& record) {
+    return record.IsString == 0 && (record.ALM & 1) != 0;
+}
+
+// The bands a value lies in, one bit each: two values give an edge test something to do exactly when their
+// bands differ.
+class TBandMask {
+public:
+    explicit TBandMask(const TChannelRecord& record)
+        : hh_(record.HH), hi_(record.HI), lo_(record.LO), ll_(record.LL) {}
+    unsigned operator()(float x) const {
+        return unsigned{InHigh(x, hh_)} | unsigned{InHigh(x, hi_)} << 1 | unsigned{InLow(x, lo_)} << 2 |
+               unsigned{InLow(x, ll_)} << 3;
+    }
+
+private:
+    float hh_, hi_, lo_, ll_;
+};
+
+// The edge tests between the previous value and x at time t.
+void Detect(int32_t connectionIndex, int channel, TChannelRecord& record, float prev, std::string_view folder,
+            TAlarmGrid* list, double t, float x) {
+    if (!IsWatched(record)) return;
     struct TBand {
         TAlarmKind Kind;
         bool WasIn;
@@ -149,22 +168,41 @@ std::string AlarmKindText(TAlarmKind kind) {
     return LangText(LangSection::Label, alarm ? kAlarmLabelKey : kWarningLabelKey);
 }
 
-void CheckChannelAlarm(int area, int slot, std::string_view folder, TAlarmGrid* list, double time,
-                       float value) {
-    if (!AlarmsEnabled.load(std::memory_order_relaxed)) return;
+void CheckChannelAlarms(int area, int slot, std::string_view folder, TAlarmGrid* list,
+                        std::span<const TAlarmSample> samples) {
+    if (samples.empty() || !AlarmsEnabled.load(std::memory_order_relaxed)) return;
     if (!IsValidArea(area) || !IsValidSlot(slot)) return;
     std::lock_guard lock(DetectionLock);
     const TCurveSlot& curve = CurveSlots[static_cast<size_t>(area)][static_cast<size_t>(slot)];
     const int channel = curve.ChannelNumber;
     const int32_t connectionIndex = ResolveConnectionIndex(area, slot, curve.ConnectionNumber);
     if (!ChannelExists(connectionIndex, channel)) return;
+    TChannelRecord& record = Connections[static_cast<size_t>(connectionIndex)].Channels[channel];
     TLastValue& last = LastValueOf(connectionIndex, channel);
-    if (!(time <= last.SampleTime)) {
-        Detect(connectionIndex, channel, Connections[static_cast<size_t>(connectionIndex)].Channels[channel],
-               last, folder, list, time, value);
-        last.SampleTime = time;
+    // Most samples lie in the same bands as the one before: only a change of bands goes to the edge tests.
+    const bool watched = IsWatched(record);
+    const TBandMask bandsOf(record);
+    double newest = last.SampleTime;
+    float prev = last.Value;
+    unsigned prevBands = bandsOf(prev);
+    for (const TAlarmSample& sample : samples) {
+        const unsigned bands = bandsOf(sample.Value);
+        if (!(sample.Time <= newest)) {
+            if (watched && bands != prevBands)
+                Detect(connectionIndex, channel, record, prev, folder, list, sample.Time, sample.Value);
+            newest = sample.Time;
+        }
+        prev = sample.Value;
+        prevBands = bands;
     }
-    last.Value = value;
+    last.SampleTime = newest;
+    last.Value = prev;
+}
+
+void CheckChannelAlarm(int area, int slot, std::string_view folder, TAlarmGrid* list, double time,
+                       float value) {
+    const TAlarmSample sample{time, value};
+    CheckChannelAlarms(area, slot, folder, list, std::span(&sample, 1));
 }
 
 void DetectAlarmCrossing(int connectionIndex, int channel, std::string_view folder, TAlarmGrid* list,
@@ -172,7 +210,7 @@ void DetectAlarmCrossing(int connectionIndex, int channel, std::string_view fold
     std::lock_guard lock(DetectionLock);
     if (!ChannelExists(connectionIndex, channel)) return;
     Detect(connectionIndex, channel, Connections[static_cast<size_t>(connectionIndex)].Channels[channel],
-           LastValueOf(connectionIndex, channel), folder, list, time, value);
+           LastValueOf(connectionIndex, channel).Value, folder, list, time, value);
 }
 
 TAlarmRow BuildAlarmRow(const TConnection& connection, int channel, const std::string& alarmText, double time,

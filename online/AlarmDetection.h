@@ -3,16 +3,19 @@
 // channel (HH, HI, LO, LL). A crossing into a band raises an alarm (a sound, a row in the live list,
 // eventually an entry in an hourly log), the crossing back ends it with its duration.
 //
-// Detection runs on the thread that draws (the poll thread, the copy thread or the GUI thread), only while
-// AlarmsEnabled is set, and holds one uncontended lock per sample. The lists and the log queue are shared
-// with the GUI and the alarm threads through their own locks, which only a raised or ended alarm takes.
+// Detection runs on the thread that draws (the poll thread, the copy thread or the GUI thread, areas side
+// by side), only while AlarmsEnabled is set, and holds one lock per run of drawn samples. The lists and the
+// log queue are shared with the GUI and the alarm threads through their own locks, which only a raised or
+// ended alarm takes.
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "datasources/ChannelAlarmHook.h"
 #include "model/AlarmStartTimes.h"
 #include "online/AlarmGrid.h"
 
@@ -41,8 +44,13 @@ const char* AlarmKindName(TAlarmKind kind);
 // "Alarm" for HH and LL, "Warning" for HI and LO, in the current language.
 std::string AlarmKindText(TAlarmKind kind);
 
-// The test of one drawn sample of the curve in that area slot. Samples not later than the newest one
-// already tested for the channel (a redraw) raise nothing but still become the channel's last value.
+// The test of consecutive drawn samples of the curve in that area slot, oldest first, each against the
+// one before (the first against the channel's last value). Samples not later than the newest one already
+// tested for the channel (a redraw) raise nothing but still become the channel's last value. The slot's
+// channel and its limits are looked up once for the run.
+void CheckChannelAlarms(int area, int slot, std::string_view folder, TAlarmGrid* list,
+                        std::span<const TAlarmSample> samples);
+// The same for a single sample.
 void CheckChannelAlarm(int area, int slot, std::string_view folder, TAlarmGrid* list, double time,
                        float value);
 // The eight edge tests of a channel between its last value and the new one. NaN lies in no band: it ends

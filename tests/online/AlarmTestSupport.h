@@ -77,11 +77,12 @@ protected:
         channel.LO = lo;
         channel.LL = ll;
     }
-    // Draws the values one second apart (from `first` on) through the check of area 1, slot 1.
+    // Draws the values one second apart (from `first` on) through the check of area 1, slot 1, as one run
+    // of samples the way the drawing hands them over.
     static void Draw(const std::vector<float>& values, int first = 0) {
-        for (size_t i = 0; i < values.size(); ++i)
-            qor::CheckChannelAlarm(1, 1, qor::kAlarmFolder, &qor::AlarmGrid(), SampleTime(first + int(i)),
-                                   values[i]);
+        std::vector<qor::TAlarmSample> samples;
+        for (size_t i = 0; i < values.size(); ++i) samples.push_back({SampleTime(first + int(i)), values[i]});
+        qor::CheckChannelAlarms(1, 1, qor::kAlarmFolder, &qor::AlarmGrid(), samples);
     }
     // The alarm rows of the live list (without the header and the empty last row).
     static std::vector<qor::TAlarmRow> AlarmRows() {

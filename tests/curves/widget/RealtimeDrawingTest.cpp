@@ -43,8 +43,8 @@ std::vector<double> evenStamps(size_t n) {
 class RecordingAlarms : public ChannelAlarmHook {
 public:
     bool alarmsEnabled() const override { return true; }
-    void checkChannelAlarm(int32_t area, int32_t slot, double time, double value) override {
-        calls.push_back({area, slot, time, value});
+    void checkChannelAlarms(int32_t area, int32_t slot, std::span<const TAlarmSample> samples) override {
+        for (const TAlarmSample& sample : samples) calls.push_back({area, slot, sample.Time, sample.Value});
     }
     struct TCall {
         int32_t Area, Slot;
