@@ -27,6 +27,15 @@ struct TFloatScaling {
 uint32_t DecodeSingleFloats(const uint8_t* scrambled, const uint8_t* key, uint32_t count,
                             const TFloatScaling& scaling, float* out, TSampleRange& range, bool& nanSeen);
 
+// The instruction sets the records can be decoded with: 16 records a step (AVX-512 with byte permutes),
+// 6 (AVX2) or one. DecodeSingleFloats takes the widest the processor has; all give the same results.
+enum class TFloatDecodeWidth : uint8_t { Avx512, Avx2, Scalar };
+bool CanDecodeFloatsWith(TFloatDecodeWidth width);
+// DecodeSingleFloats with the given width, which the processor must have.
+uint32_t DecodeSingleFloatsWith(TFloatDecodeWidth width, const uint8_t* scrambled, const uint8_t* key,
+                                uint32_t count, const TFloatScaling& scaling, float* out, TSampleRange& range,
+                                bool& nanSeen);
+
 // A key of zero bytes, for records that were descrambled before (5 x 3000 + 32 bytes, a full float block).
 const uint8_t* PlainRecordsKey();
 inline constexpr uint32_t kPlainKeyRecords = 3000;

@@ -154,46 +154,53 @@ TEST_F(ReadersV32, ChannelWithoutEntryAndOnlineConfigurationYieldNothing) {
     EXPECT_EQ(logText(), "");
 }
 
-// Float records decoded several at a time give what decoding them one by one gives: the same values, the
-// same stop at the first record that stands for another count, the same range and NaN report.
+// Float records decoded several at a time, with every instruction set the processor has, give what
+// decoding them one by one gives: the same values, the same stop at the first record that stands for
+// another count, the same range and NaN report.
 TEST(FloatRecords, ManyAtATimeAsOneByOne) {
+    using qor::TFloatDecodeWidth;
     std::mt19937 random(7);
-    for (const uint32_t count : {0u, 1u, 7u, 8u, 9u, 14u, 100u, 3000u}) {
-        for (const uint32_t stop : {count, count / 2, 0u}) {
-            for (const bool scaled : {false, true}) {
-                SCOPED_TRACE(std::to_string(count) + " records, stop " + std::to_string(stop));
-                std::vector<uint8_t> records(count * 5);
-                std::vector<float> plain(count);
-                for (uint32_t r = 0; r < count; ++r) {
-                    plain[r] = std::uniform_real_distribution<float>(-1e4f, 1e4f)(random);
-                    if (r % 37 == 11) plain[r] = std::numeric_limits<float>::quiet_NaN();
-                    records[r * 5] = r == stop ? 2 : 1;
-                    std::memcpy(&records[r * 5 + 1], &plain[r], 4);
-                }
-                qor::XorDescramble(records.data(), static_cast<int32_t>(records.size()));
-                const qor::TFloatScaling scaling{scaled, 1.5f, -0.25f};
+    for (const TFloatDecodeWidth width :
+         {TFloatDecodeWidth::Avx512, TFloatDecodeWidth::Avx2, TFloatDecodeWidth::Scalar}) {
+        if (!qor::CanDecodeFloatsWith(width)) continue;
+        for (const uint32_t count : {0u, 1u, 7u, 8u, 9u, 14u, 15u, 16u, 17u, 31u, 33u, 100u, 3000u}) {
+            for (const uint32_t stop : {count, count / 2, 0u, 13u, 15u}) {
+                for (const bool scaled : {false, true}) {
+                    SCOPED_TRACE(std::to_string(static_cast<int>(width)) + ": " + std::to_string(count) +
+                                 " records, stop " + std::to_string(stop));
+                    std::vector<uint8_t> records(count * 5);
+                    std::vector<float> plain(count);
+                    for (uint32_t r = 0; r < count; ++r) {
+                        plain[r] = std::uniform_real_distribution<float>(-1e4f, 1e4f)(random);
+                        if (r % 37 == 11) plain[r] = std::numeric_limits<float>::quiet_NaN();
+                        records[r * 5] = r == stop ? 2 : 1;
+                        std::memcpy(&records[r * 5 + 1], &plain[r], 4);
+                    }
+                    qor::XorDescramble(records.data(), static_cast<int32_t>(records.size()));
+                    const qor::TFloatScaling scaling{scaled, 1.5f, -0.25f};
 
-                std::vector<float> out(count, -7.0f);
-                qor::TSampleRange range;
-                bool nanSeen = false;
-                const uint32_t decoded =
-                    qor::DecodeSingleFloats(records.data(), qor::DescrambleKeyTable.data(), count, scaling,
-                                            out.data(), range, nanSeen);
-                qor::TSampleRange expectedRange;
-                bool expectedNan = false;
-                const uint32_t expectedDecoded = std::min(stop, count);
-                ASSERT_EQ(decoded, expectedDecoded);
-                for (uint32_t r = 0; r < expectedDecoded; ++r) {
-                    float v = plain[r];
-                    expectedNan |= v != v;
-                    if (v != v) v = 0;
-                    if (scaled) v = (v - 1.5f) * -0.25f;
-                    expectedRange.widen(v);
-                    ASSERT_EQ(out[r], v) << r;
+                    std::vector<float> out(count, -7.0f);
+                    qor::TSampleRange range;
+                    bool nanSeen = false;
+                    const uint32_t decoded =
+                        qor::DecodeSingleFloatsWith(width, records.data(), qor::DescrambleKeyTable.data(),
+                                                    count, scaling, out.data(), range, nanSeen);
+                    qor::TSampleRange expectedRange;
+                    bool expectedNan = false;
+                    const uint32_t expectedDecoded = std::min(stop, count);
+                    ASSERT_EQ(decoded, expectedDecoded);
+                    for (uint32_t r = 0; r < expectedDecoded; ++r) {
+                        float v = plain[r];
+                        expectedNan |= v != v;
+                        if (v != v) v = 0;
+                        if (scaled) v = (v - 1.5f) * -0.25f;
+                        expectedRange.widen(v);
+                        ASSERT_EQ(out[r], v) << r;
+                    }
+                    EXPECT_EQ(range.High, expectedRange.High);
+                    EXPECT_EQ(range.Low, expectedRange.Low);
+                    EXPECT_EQ(nanSeen, expectedNan);
                 }
-                EXPECT_EQ(range.High, expectedRange.High);
-                EXPECT_EQ(range.Low, expectedRange.Low);
-                EXPECT_EQ(nanSeen, expectedNan);
             }
         }
     }
