@@ -170,9 +170,28 @@ struct TWindow {
     size_t Bytes = 0;
 };
 
-// The bytes of one window: its runs read from the file side by side.
+// Room for the bytes of a window, kept on the thread from one load to the next: a reload reads into memory
+// the process holds already, and nothing is zeroed before the reads overwrite it.
+class TWindowRoom {
+public:
+    uint8_t* data() { return bytes_.get(); }
+    void ensure(size_t bytes) {
+        if (bytes <= capacity_) return;
+        bytes_.reset();
+        bytes_ = std::make_unique_for_overwrite<uint8_t[]>(bytes);
+        capacity_ = bytes;
+        AdviseHugePages(bytes_.get(), bytes);
+    }
+
+private:
+    std::unique_ptr<uint8_t[]> bytes_;
+    size_t capacity_ = 0;
+};
+
+// The bytes of one window: its runs read from the file side by side. Only the bytes a run's read gave
+// are ever looked at.
 struct TWindowBuffer {
-    std::vector<uint8_t> Bytes;
+    uint8_t* Bytes = nullptr;
     const std::vector<TRun>* Runs = nullptr;
 };
 
@@ -207,7 +226,7 @@ public:
                 const TRun& run = (*buffer.Runs)[block.Run];
                 const size_t inRun = static_cast<size_t>(block.Offset - run.Offset);
                 const size_t got = run.Got > inRun ? std::min(run.Got - inRun, block.FirstBytes) : 0;
-                decodeBlock(block, buffer.Bytes.data() + block.At, got);
+                decodeBlock(block, buffer.Bytes + block.At, got);
             } else {
                 std::vector<uint8_t>& bytes = ThreadBuffers().Block;
                 if (bytes.size() < block.FirstBytes) bytes.resize(block.FirstBytes);
@@ -548,6 +567,7 @@ void ReadChannelsV32(std::vector<TChannelReadV32>& reads, TLoadWorkers& workers)
     std::vector<TWindow> windows;
     PlanWindows(planned, runs, windows);
     // Two windows: while the channels decode one, the next one is read.
+    thread_local TWindowRoom rooms[2];
     TWindowBuffer buffers[2];
     buffers[0].Runs = buffers[1].Runs = &runs;
     const auto decode = [&](size_t k, uint32_t window) {
@@ -568,11 +588,14 @@ void ReadChannelsV32(std::vector<TChannelReadV32>& reads, TLoadWorkers& workers)
         const size_t readTasks = reading ? windows[w].EndRun - firstRun : 0;
         const size_t decodeTasks = w > 0 ? planned.size() : 0;
         TWindowBuffer& buffer = buffers[w % 2];
-        if (reading && buffer.Bytes.size() < windows[w].Bytes) buffer.Bytes.resize(windows[w].Bytes);
+        if (reading) {
+            rooms[w % 2].ensure(windows[w].Bytes);
+            buffer.Bytes = rooms[w % 2].data();
+        }
         workers.run(readTasks + decodeTasks, [&](size_t k) {
             if (k < readTasks) {
                 TRun& run = runs[firstRun + k];
-                run.Got = ReadDataFileAt(file->Handle, run.Offset, buffer.Bytes.data() + run.At, run.Bytes);
+                run.Got = ReadDataFileAt(file->Handle, run.Offset, buffer.Bytes + run.At, run.Bytes);
             } else {
                 decode(k - readTasks, w - 1);
             }
