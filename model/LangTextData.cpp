@@ -35,6 +35,7 @@ bool decodeQuotedText(std::string_view field, std::string& text, std::string& wh
         return false;
     }
     text.clear();
+    text.reserve(field.size() - 2);
     for (size_t i = 1; i + 1 < field.size(); ++i) {
         char c = field[i];
         if (c == '"') {
@@ -234,12 +235,14 @@ BuiltInTexts LoadBuiltInTexts(const std::string& folder) {
         const bool together = encodeAll(parsed.entries, language, encodedTogether);
         for (size_t k = 0; k < parsed.entries.size(); ++k) {
             const LangTextEntry& entry = parsed.entries[k];
-            const std::string entryName =
-                std::string(langSectionInfo(entry.section).name) + " " + std::to_string(entry.key);
+            // Named only for a problem: thousands of entries pass.
+            const auto entryName = [&entry] {
+                return std::string(langSectionInfo(entry.section).name) + " " + std::to_string(entry.key);
+            };
             const int position = langPosition(entry.section, entry.key);
             if (seen[language].test(position)) {
                 texts.problems.push_back(
-                    problemAt(fileName, entry.line, entryName + " is given twice for this language"));
+                    problemAt(fileName, entry.line, entryName() + " is given twice for this language"));
                 continue;
             }
             seen[language].set(position);
@@ -249,7 +252,7 @@ BuiltInTexts LoadBuiltInTexts(const std::string& folder) {
                 const std::string why = isValidUtf8(entry.text) ? std::string(" holds a character that ") +
                                                                       codePageName(language) + " cannot store"
                                                                 : " is not valid UTF-8";
-                texts.problems.push_back(problemAt(fileName, entry.line, entryName + why));
+                texts.problems.push_back(problemAt(fileName, entry.line, entryName() + why));
             }
         }
     }
