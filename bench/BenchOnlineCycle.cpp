@@ -2,9 +2,11 @@
 // 20 kHz (0.05 ms) gets 1000 new frames per 50 ms round, the client copies the 32 channels shown in 32 areas,
 // appends them to the curve buffers and redraws the live view of every area (600 pixels x 10 ms, 6 s of
 // samples per curve) on the same thread, as the shared-memory road does.
-// Prints the cycle time per round (copy and append, without the drawing) beside the 50 ms poll, the client's
-// share of one core (copy, append and drawing) beside the whole core, the resident memory at every simulated
-// minute, and the server side's own write rate beside the 20 kHz it must reach.
+// Prints the cycle time per round (copy and append, without the drawing) and the whole round (with the
+// drawing) beside the 50 ms poll, the client's share of one core (copy, append and drawing) beside the whole
+// core, the resident memory at every simulated minute, and the server side's own write rate beside the
+// 20 kHz it must reach. Times per round are wall-clock times: on a busy machine they include the time the
+// thread waited for a core, which the share of one core does not.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -51,8 +53,10 @@ int Minutes = 10;
 std::unique_ptr<TSharedMemory> Ring;
 int64_t FramesWritten = 0;
 double WriteSeconds = 0;
-double DrawSeconds = 0;
+double DrawSeconds = 0;      // thread CPU time of the drawing
+double DrawWallSeconds = 0;  // wall-clock time of the drawing
 std::vector<double> CycleMs;
+std::vector<double> RoundMs;
 std::vector<long> RssKb;  // at the start and after every simulated minute
 double ClientCpuSeconds = 0;
 
@@ -74,7 +78,9 @@ class DrawingPanel : public CurvePanelHooks {
 public:
     void refreshOnline() override {
         const double start = ThreadCpuSeconds();
+        const auto wall = std::chrono::steady_clock::now();
         RefreshOnline();
+        DrawWallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
         DrawSeconds += ThreadCpuSeconds() - start;
     }
 };
@@ -152,14 +158,15 @@ void Round(int32_t& index) {
     WriteFrames(index);
     ServerRingIndex = index;
     ServerRingInfo = static_cast<uint32_t>(kFramesPerRound) << 16;
-    const double drawBefore = DrawSeconds;
+    const double drawBefore = DrawWallSeconds;
     const double cpu = ThreadCpuSeconds();
     const auto wall = std::chrono::steady_clock::now();
     RamOnlineCopyRound(closing);
     const double roundMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall).count();
     ClientCpuSeconds += ThreadCpuSeconds() - cpu;
-    CycleMs.push_back(roundMs - (DrawSeconds - drawBefore) * 1000);
+    RoundMs.push_back(roundMs);
+    CycleMs.push_back(roundMs - (DrawWallSeconds - drawBefore) * 1000);
     index = (index + kFramesPerRound) % SamplesPerMap;
 }
 
@@ -212,6 +219,9 @@ int main(int argc, char** argv) {
             "poll 50 ms; median / poll %.3f (goal: median below 10 ms)\n",
             Percentile(CycleMs, 0.5), Percentile(CycleMs, 0.95), Percentile(CycleMs, 1.0),
             Percentile(CycleMs, 0.5) / 50);
+        std::printf(
+            "whole round (copy + append + drawing): median %.2f ms, 95th %.2f ms, max %.2f ms; poll 50 ms\n",
+            Percentile(RoundMs, 0.5), Percentile(RoundMs, 0.95), Percentile(RoundMs, 1.0));
         std::printf(
             "client share of one core (copy + append + drawing): %.1f %% (drawing %.1f %%); "
             "reference one core 100 %% (goal below 25 %%)\n",
