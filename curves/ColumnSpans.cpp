@@ -1,5 +1,7 @@
 #include "curves/ColumnSpans.h"
 
+#include <QPainter>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -100,6 +102,20 @@ bool TColumnSpanWriter::inside(int32_t x, int32_t y) const {
 
 void TColumnSpanWriter::finish() {
     writeRun();
+}
+
+void PaintCurveStrokes(QPainter& dc, QImage& picture, const QPen& pen, const std::vector<QLine>& lines,
+                       std::vector<QLine>& rest) {
+    dc.setPen(pen);
+    if (!pen.isCosmetic() || !ColumnSpanWriting() || !dc.transform().isIdentity() || dc.hasClipping()) {
+        dc.drawLines(lines.data(), static_cast<int>(lines.size()));
+        return;
+    }
+    rest.clear();
+    TColumnSpanWriter writer(picture, pen.color().rgb());
+    writer.addAll(lines, rest);
+    writer.finish();
+    dc.drawLines(rest.data(), static_cast<int>(rest.size()));
 }
 
 }  // namespace qor

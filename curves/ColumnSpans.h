@@ -6,9 +6,12 @@
 // painter; any other stroke is handed back for the painter.
 #include <QImage>
 #include <QLine>
+#include <QPen>
 
 #include <cstdint>
 #include <vector>
+
+class QPainter;
 
 namespace qor {
 
@@ -45,5 +48,12 @@ private:
     int32_t top_ = 0;
     int32_t bottom_ = 0;
 };
+
+// Paints a curve's strokes in its pen, into the picture the painter paints on. Those of the one-pixel pen
+// go straight into the picture as one run of pixels per column; the painter takes the rest, and every
+// stroke of a wider pen, of a painter with a transform or clip, or while the writing is off. `rest` is
+// the caller's scratch list, kept from curve to curve.
+void PaintCurveStrokes(QPainter& dc, QImage& picture, const QPen& pen, const std::vector<QLine>& lines,
+                       std::vector<QLine>& rest);
 
 }  // namespace qor

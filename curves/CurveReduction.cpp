@@ -10,25 +10,20 @@ namespace qor {
 
 namespace {
 
-struct TExtent {
-    float Low;
-    float High;
-};
-
-// Smallest and largest sample of every column of a curve: Low > High for a column of NaN alone, as NaN
-// never wins a comparison. This pass over every visible sample is the bulk of a refresh. The samples are
-// taken in vectors, in two independent pairs of accumulators; a column's last samples that do not fill a
-// pair of vectors are taken again as the pair that ends the column (the smallest and the largest do not
-// change when samples are seen twice), so that only columns shorter than a pair go sample by sample.
+// This pass over every visible sample is the bulk of a refresh. The samples are taken in vectors, in two
+// independent pairs of accumulators; a column's last samples that do not fill a pair of vectors are taken
+// again as the pair that ends the column (the smallest and the largest do not change when samples are seen
+// twice), so that only columns shorter than a pair go sample by sample.
 template <typename TVector, int kLanes>
 inline __attribute__((always_inline)) void columnExtentsOf(const float* values, const int64_t* starts,
-                                                           size_t count, int64_t end, TExtent* extents) {
+                                                           size_t count, int64_t end,
+                                                           TColumnExtent* extents) {
     constexpr float kInf = std::numeric_limits<float>::infinity();
     constexpr int64_t kPair = 2 * kLanes;
     for (size_t k = 0; k < count; ++k) {
         const int64_t from = starts[k];
         const int64_t to = k + 1 < count ? std::min(starts[k + 1], end) : end;
-        TExtent extent{kInf, -kInf};
+        TColumnExtent extent{kInf, -kInf};
         int64_t i = from;
         if (to - from >= kPair) {
             TVector low0;
@@ -72,26 +67,27 @@ using TFloat4 = float __attribute__((vector_size(16)));
 using TFloat8 = float __attribute__((vector_size(32)));
 
 __attribute__((target("avx2"))) void columnExtentsAvx2(const float* values, const int64_t* starts,
-                                                       size_t count, int64_t end, TExtent* extents) {
+                                                       size_t count, int64_t end, TColumnExtent* extents) {
     columnExtentsOf<TFloat8, 8>(values, starts, count, end, extents);
 }
 
 void columnExtentsSse(const float* values, const int64_t* starts, size_t count, int64_t end,
-                      TExtent* extents) {
+                      TColumnExtent* extents) {
     columnExtentsOf<TFloat4, 4>(values, starts, count, end, extents);
 }
 
+}  // namespace
+
 // Eight samples at a time where the processor has AVX2 (asked once), four otherwise.
-void columnExtents(const float* values, const int64_t* starts, size_t count, int64_t end, TExtent* extents) {
-    using TPass = void (*)(const float*, const int64_t*, size_t, int64_t, TExtent*);
+void ColumnExtents(const float* values, const int64_t* starts, size_t count, int64_t end,
+                   TColumnExtent* extents) {
+    using TPass = void (*)(const float*, const int64_t*, size_t, int64_t, TColumnExtent*);
     static const TPass pass = [] {
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx2") ? TPass(columnExtentsAvx2) : TPass(columnExtentsSse);
     }();
     pass(values, starts, count, end, extents);
 }
-
-}  // namespace
 
 // ---- TSampleXMap ----
 
@@ -192,11 +188,11 @@ TReducedCurve ReduceNumericColumns(const float* values, const TColumnStarts& col
     last = std::min(last, columns.Last);
     const auto used = std::upper_bound(columns.Starts.begin(), columns.Starts.end(), last);
     const size_t count = static_cast<size_t>(used - columns.Starts.begin());
-    thread_local std::vector<TExtent> extents;  // kept from curve to curve
+    thread_local std::vector<TColumnExtent> extents;  // kept from curve to curve
     extents.resize(count);
-    columnExtents(values, columns.Starts.data(), count, last + 1, extents.data());
+    ColumnExtents(values, columns.Starts.data(), count, last + 1, extents.data());
     for (size_t k = 0; k < count; ++k) {
-        const TExtent extent = extents[k];
+        const TColumnExtent extent = extents[k];
         if (!(extent.Low <= extent.High)) continue;  // NaN alone
         // The first and the last number of the column, as a rule its first and last sample.
         int64_t from = columns.Starts[k];

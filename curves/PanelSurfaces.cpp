@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 
@@ -21,6 +22,9 @@ QImage HorizontalCursorImage;
 QImage ReadoutDC;
 
 namespace {
+
+// Cache keys of the overlays when they were last made white.
+std::array<qint64, kAreaCount + 1> whiteOverlayKeys{};
 
 std::unique_ptr<TPanelFonts>& fontStore() {
     static std::unique_ptr<TPanelFonts> fonts;
@@ -112,10 +116,19 @@ void CopyImageInto(QImage& target, const QImage& source) {
     target = source.copy();
 }
 
-void ResetSurface(QImage& surface, QSize size, QColor fill) {
+void ResetSurface(QImage& surface, QSize size, QColor fill, int firstRow) {
     if (!surface.isNull() && surface.size() == size && surface.isDetached() &&
         surface.format() == QImage::Format_RGB32) {
-        surface.fill(fill);
+        if (firstRow <= 0) {
+            surface.fill(fill);
+            return;
+        }
+        // The pixel a whole fill would write, taken from a fill of one pixel.
+        QImage pixel(1, 1, QImage::Format_RGB32);
+        pixel.fill(fill);
+        const QRgb value = reinterpret_cast<const QRgb*>(pixel.constBits())[0];
+        for (int row = firstRow; row < size.height(); ++row)
+            std::fill_n(reinterpret_cast<QRgb*>(surface.scanLine(row)), size.width(), value);
         return;
     }
     surface = NewSurface(size.width(), size.height(), fill);
@@ -131,11 +144,17 @@ bool AreaSurfaceReady(int area) {
            AreaImages[area].size() == AreaSurfaceSize(area);
 }
 
-void PrepareAreaSurfaces(int area) {
+void PrepareAreaSurfaces(int area, int paintedRows) {
     if (!IsValidArea(area)) return;
     const QSize size = AreaSurfaceSize(area);
-    ResetSurface(AreaImages[area], size, BackgroundColor());
-    ResetSurface(AreaOverlays[area], size, QColor(Qt::white));
+    ResetSurface(AreaImages[area], size, BackgroundColor(), paintedRows);
+    // A QImage's cache key changes with every access that may write to it: an overlay that still has the
+    // key of its last fill is still white.
+    QImage& overlay = AreaOverlays[area];
+    if (overlay.isNull() || overlay.size() != size || overlay.cacheKey() != whiteOverlayKeys[area]) {
+        ResetSurface(overlay, size, QColor(Qt::white));
+        whiteOverlayKeys[area] = overlay.cacheKey();
+    }
     AreaSettings[area].StandardTimeView = AreaHasNonStandardView(area) ? 0 : 1;
 }
 

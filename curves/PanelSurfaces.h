@@ -53,15 +53,18 @@ QImage NewSurface(int width, int height, QColor fill);
 // Makes the target an unshared copy of the source, reusing the target's pixel memory when it already has
 // the source's size and format.
 void CopyImageInto(QImage& target, const QImage& source);
-// Gives the surface the size and fills it, reusing its memory when it has that size already.
-void ResetSurface(QImage& surface, QSize size, QColor fill);
+// Gives the surface the size and fills it, reusing its memory when it has that size already. Rows before
+// `firstRow` of a reused surface are left as they are (the caller paints them over); a new surface is filled
+// whole.
+void ResetSurface(QImage& surface, QSize size, QColor fill, int firstRow = 0);
 
 // Size of an area's picture: AreaColumnWidth x (AreaHeight + 13).
 QSize AreaSurfaceSize(int area);
 bool AreaSurfaceReady(int area);  // the area picture exists at its layout size
 // Recreates the area's picture and overlay at AreaSurfaceSize and sets its StandardTimeView flag exactly
-// when no other view flag is set.
-void PrepareAreaSurfaces(int area);
+// when no other view flag is set. `paintedRows`: the caller paints the picture's first rows whole itself, so
+// they are not filled first. An overlay nothing touched since it was made white is kept as it is.
+void PrepareAreaSurfaces(int area, int paintedRows = 0);
 // Releases every surface.
 void FreeSurfaces();
 

@@ -9,6 +9,7 @@
 #include "curves/AreaAxes.h"
 #include "curves/AreaLegends.h"
 #include "curves/AreaPictureCache.h"
+#include "curves/ColumnSpans.h"
 #include "curves/CurveReduction.h"
 #include "curves/CurveScaling.h"
 #include "curves/DrawingAreaGuard.h"
@@ -16,6 +17,7 @@
 #include "curves/PanelExtensions.h"
 #include "curves/PanelState.h"
 #include "curves/PanelSurfaces.h"
+#include "curves/RealtimeColumns.h"
 #include "curves/TimeBaseDrawing.h"
 #include "datasources/ChannelAlarmHook.h"
 #include "datasources/ChannelLookups.h"
@@ -128,10 +130,12 @@ struct TRealtimeContext {
     bool XFromFirst = false;
     TRealtimeSlot First;  // slot 1, for the X-Y and length-aligned views
     bool FirstValid = false;
+
+    TRealtimeXMap xMap() const { return {Begin, SpanMs, PlotWidth, PlotLeft}; }
 };
 
 int32_t sampleX(const TRealtimeContext& c, double t) {
-    return RealtimeSampleX(t, c.Begin, c.SpanMs, PlotWidth) + c.PlotLeft;
+    return c.xMap().x(t);
 }
 
 void checkAlarm(TCurveAlarmSamples& alarms, const TRealtimeSlot& s, int64_t i, float value) {
@@ -169,59 +173,62 @@ bool risingSamples(const TRealtimeSlot& s, double begin, double end, int64_t val
     const int64_t from = std::max<int64_t>(s.Window.First, 0);
     const int64_t to =
         std::min({s.Window.Last, s.Count - 1, static_cast<int64_t>(s.Times->size()) - 1, valueCount - 1});
-    if (from > to) return false;
-    for (int64_t i = from + 1; i <= to; ++i)
-        if (!(times[i] > times[i - 1])) return false;
+    if (from > to || !TimesRise(times, from, to)) return false;
     first = std::lower_bound(times + from, times + to + 1, begin) - times;
     last = (std::upper_bound(times + from, times + to + 1, end) - times) - 1;
     if (first > 0 && first == from && !(times[first] > times[first - 1])) return false;
     return first <= last && times[first] > 0;
 }
 
+// Number of samples of values[first..last] that are not NaN.
+int64_t countNumbers(const float* values, int64_t first, int64_t last) {
+    int64_t numbers = 0;
+    for (int64_t i = first; i <= last; ++i) numbers += values[i] == values[i];
+    return numbers;
+}
+
+// What the number curves of the drawing thread reuse from curve to curve and from refresh to refresh.
+struct TRealtimeScratch {
+    std::vector<QLine> Lines;
+    std::vector<QLine> Rest;
+    std::vector<QPoint> Markers;
+    TColumnStarts Columns;
+    std::vector<TColumnExtent> Extents;
+};
+
 // The column reduction of a numeric curve over rising samples: per pixel column only the first, the
-// smallest, the largest and the last value are mapped, which gives the same strokes as mapping every sample.
+// smallest, the largest and the last number are mapped, which gives the same strokes as mapping every
+// sample.
 bool reduceRisingCurve(const TRealtimeContext& c, const TRealtimeSlot& s, const std::vector<float>& source,
-                       const TVerticalMap& yMap, TColumnReducer& reducer, int slot, int32_t& lastY) {
+                       const TVerticalMap& yMap, TColumnReducer& reducer, TRealtimeScratch& scratch, int slot,
+                       int32_t& lastY) {
     int64_t first = 0, last = 0;
     if (!risingSamples(s, c.Begin, c.End, static_cast<int64_t>(source.size()), first, last)) return false;
-    const double* times = s.Times->data();
     const float* values = source.data();
-    int64_t a = first;
-    while (a <= last) {
-        const int32_t x = sampleX(c, times[a]);
-        // The run of samples in this column ends before the first sample of a column further right.
-        const int64_t b =
-            std::partition_point(times + a, times + last + 1, [&](double t) { return sampleX(c, t) <= x; }) -
-            times - 1;
-        int64_t firstDrawn = -1, lastDrawn = -1;
-        float low = 0, high = 0;
-        for (int64_t i = a; i <= b; ++i) {
-            const float v = values[i];
-            if (v != v) continue;
-            if (firstDrawn < 0) {
-                firstDrawn = i;
-                low = high = v;
-            } else {
-                low = std::min(low, v);
-                high = std::max(high, v);
-            }
-            lastDrawn = i;
-            ++RealtimeDrawCounts.Samples;
-        }
-        if (firstDrawn >= 0) {
-            int32_t firstY = 0, lowY = 0, highY = 0, y = 0;
-            yMap.y(values[firstDrawn], firstY);
-            yMap.y(low, lowY);
-            yMap.y(high, highY);
-            yMap.y(values[lastDrawn], y);
-            reducer.addColumn(x, firstY, lowY, highY, y);
-            if (s.Buffer->FirstDrawnIndex < 0) s.Buffer->FirstDrawnIndex = static_cast<int32_t>(firstDrawn);
-            s.Buffer->LastDrawnIndex = static_cast<int32_t>(lastDrawn);
-            LastDrawnValue[c.Area][slot] = values[lastDrawn];
-            lastY = y;
-        }
-        a = b + 1;
+    TColumnStarts& columns = scratch.Columns;
+    ComputeRealtimeColumns(c.xMap(), s.Times->data(), first, last, columns);
+    const size_t count = columns.Starts.size();
+    scratch.Extents.resize(count);
+    ColumnExtents(values, columns.Starts.data(), count, last + 1, scratch.Extents.data());
+    for (size_t k = 0; k < count; ++k) {
+        const TColumnExtent extent = scratch.Extents[k];
+        if (!(extent.Low <= extent.High)) continue;  // NaN alone
+        int64_t firstDrawn = columns.Starts[k];
+        int64_t lastDrawn = (k + 1 < count ? columns.Starts[k + 1] : last + 1) - 1;
+        while (std::isnan(values[firstDrawn])) ++firstDrawn;
+        while (std::isnan(values[lastDrawn])) --lastDrawn;
+        int32_t firstY = 0, lowY = 0, highY = 0, y = 0;
+        yMap.y(values[firstDrawn], firstY);
+        yMap.y(extent.Low, lowY);
+        yMap.y(extent.High, highY);
+        yMap.y(values[lastDrawn], y);
+        reducer.addColumn(columns.Xs[k], firstY, lowY, highY, y);
+        if (s.Buffer->FirstDrawnIndex < 0) s.Buffer->FirstDrawnIndex = static_cast<int32_t>(firstDrawn);
+        s.Buffer->LastDrawnIndex = static_cast<int32_t>(lastDrawn);
+        LastDrawnValue[c.Area][slot] = values[lastDrawn];
+        lastY = y;
     }
+    RealtimeDrawCounts.Samples += countNumbers(values, first, last);
     return true;
 }
 
@@ -231,15 +238,18 @@ int32_t drawNumberCurve(QPainter& dc, const TRealtimeContext& c, int slot, const
         isDerivedView(settings) ? DerivedCurveValues[static_cast<size_t>(s.Slot->BufferIndex)] : *s.Values;
     const TVerticalMap yMap(c.Height, AreaYFactors[c.Area], s.Buffer->DisplayMax, s.Buffer->DisplayMin,
                             s.Slot->VerticalOffset);
-    std::vector<QLine> lines;
-    std::vector<QPoint> markers;
+    thread_local TRealtimeScratch scratch;
+    std::vector<QLine>& lines = scratch.Lines;
+    std::vector<QPoint>& markers = scratch.Markers;
+    lines.clear();
+    markers.clear();
     TColumnReducer reducer(lines);
     int32_t lastY = LastCurveY[c.Area][slot];
     const int64_t sourceCount = static_cast<int64_t>(source.size());
     // Samples are mapped one by one only where each one matters: alarms, markers, the X-Y views, times
     // that do not rise.
     const bool reduced = !c.Alarms && !c.Markers && !c.XFromFirst &&
-                         reduceRisingCurve(c, s, source, yMap, reducer, slot, lastY);
+                         reduceRisingCurve(c, s, source, yMap, reducer, scratch, slot, lastY);
     TCurveAlarmSamples alarms(c.Area, slot, c.Alarms);
     if (!reduced)
         forDrawnSamples(s, c.Begin, c.End, [&](int64_t i, double t) {
@@ -266,8 +276,7 @@ int32_t drawNumberCurve(QPainter& dc, const TRealtimeContext& c, int slot, const
     reducer.finish();
     // A single sample only moves the pen: a curve draws no stroke before its second sample.
     if (s.Buffer->FirstDrawnIndex == s.Buffer->LastDrawnIndex) lines.clear();
-    dc.setPen(CurvePen(*s.Buffer));
-    dc.drawLines(lines.data(), static_cast<int>(lines.size()));
+    PaintCurveStrokes(dc, AreaImages[c.Area], CurvePen(*s.Buffer), lines, scratch.Rest);
     drawMarkers(dc, markers, CurveColor(*s.Buffer));
     return lastY;
 }
@@ -443,10 +452,11 @@ void DrawRealtimeCurves(int area, double begin, double end) {
         ComputeLegendRows(area);
         return;
     }
-    PrepareAreaSurfaces(area);
+    const int height = AreaSettings[area].AreaHeight;
+    // The backgrounds below fill the area's rows whole.
+    PrepareAreaSurfaces(area, height);
     if (AreaImages[area].isNull()) return;
     const TDrawingArea drawing;
-    const int height = AreaSettings[area].AreaHeight;
     double spanMs = (end - begin) * kMsPerDay;
     if (spanMs < kMinSpanMs) spanMs = 1.0;
     GridStepMs = spanMs * 100 / PlotWidth;

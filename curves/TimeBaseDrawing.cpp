@@ -283,23 +283,6 @@ int32_t xFromFirstCurve(const TAreaContext& c, const TCurveBufferInfo& buffer, i
                       static_cast<double>(c.PlotLeft));
 }
 
-// Paints a number curve's strokes in its pen. Those of the one-pixel pen go straight into the picture as
-// one run of pixels per column; the painter takes the rest and every stroke of a wider pen.
-void paintStrokes(QPainter& dc, const TAreaContext& c, const TCurveBufferInfo& buffer,
-                  const std::vector<QLine>& lines, std::vector<QLine>& rest) {
-    const QPen pen = CurvePen(buffer);
-    dc.setPen(pen);
-    if (!pen.isCosmetic() || !ColumnSpanWriting() || !dc.transform().isIdentity() || dc.hasClipping()) {
-        dc.drawLines(lines.data(), static_cast<int>(lines.size()));
-        return;
-    }
-    rest.clear();
-    TColumnSpanWriter writer(AreaImages[c.Area], pen.color().rgb());
-    writer.addAll(lines, rest);
-    writer.finish();
-    dc.drawLines(rest.data(), static_cast<int>(rest.size()));
-}
-
 // What the number curves of one thread reuse from curve to curve and from refresh to refresh: the stroke
 // lists (kept, not released, so that no curve pays for fresh memory) and the pixel columns of the last
 // sample map.
@@ -352,7 +335,7 @@ void drawNumberCurve(QPainter& dc, const TAreaContext& c, int slot, const TSlotS
             dc.setBrush(Qt::NoBrush);
         }
     }
-    paintStrokes(dc, c, buffer, lines, scratch.Rest);
+    PaintCurveStrokes(dc, AreaImages[c.Area], CurvePen(buffer), lines, scratch.Rest);
 }
 
 void drawCurves(QPainter& dc, const TAreaContext& c) {

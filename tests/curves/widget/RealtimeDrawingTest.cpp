@@ -2,15 +2,19 @@
 // does not move forward left out, every drawn sample handed to the alarm check once with its own time,
 // nothing drawn while an online read appends; the picture is kept as a test artifact.
 #include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 #include <vector>
 
 #include "../PanelTestModel.h"
+#include "curves/ColumnSpans.h"
 #include "curves/CurveScaling.h"
 #include "curves/PanelA.h"
 #include "curves/PanelSurfaces.h"
@@ -63,6 +67,7 @@ protected:
     }
     void TearDown() override {
         SetChannelAlarmHook(nullptr);
+        SetColumnSpanWriting(true);
         panel.FreeDrawing();
         RealtimeDataMode = false;
         MonitoringOn = false;
@@ -138,25 +143,77 @@ TEST_F(RealtimeDrawingTest, DrawsFromTimeStampsAndKeepsThePicture) {
     AreaImages[1].save(QString::fromStdString((qortest::artifactDir() / "realtime-area.png").string()));
 }
 
-TEST_F(RealtimeDrawingTest, TheColumnReductionDrawsWhatTheSamplesOneByOneDraw) {
-    // Many samples a column, with gaps: the reduced drawing (no alarms) and the sample-by-sample drawing
-    // (alarms on) give the same picture.
+TEST_F(RealtimeDrawingTest, TheColumnReductionWrittenAsSpansDrawsWhatThePainterDrawsSampleBySample) {
+    // Many samples a column, steep joins both ways, a single NaN and a NaN run over several columns: the
+    // reduced drawing written as column spans (no alarms) and the sample-by-sample drawing through the
+    // painter alone (alarms on, span writing off) give the same picture and the same drawn samples.
     std::vector<float> noise(20000);
     std::mt19937 random(7);
     std::uniform_real_distribution<float> value(0, 1);
     for (float& v : noise) v = value(random);
     noise[5000] = std::numeric_limits<float>::quiet_NaN();
+    std::fill(noise.begin() + 9000, noise.begin() + 9400, std::numeric_limits<float>::quiet_NaN());
     std::vector<double> stamps(noise.size());
     for (size_t i = 0; i < stamps.size(); ++i) stamps[i] = ViewBeginTime + ms(3.0 * static_cast<double>(i));
     addStamped(1, numberCurve(noise).coloured(kRed), stamps);
+    int64_t samplesBefore = RealtimeDrawCounts.Samples;
     panel.AllRefresh();
+    const int64_t reducedSamples = RealtimeDrawCounts.Samples - samplesBefore;
     const QImage reduced = AreaImages[1].copy();
+    const TCurveBufferInfo reducedBuffer = qortest::bufferOf(1, 1);
+    const float reducedLast = LastDrawnValue[1][1];
+
     RecordingAlarms alarms;
     SetChannelAlarmHook(&alarms);
+    SetColumnSpanWriting(false);
     ClearAllAreaCaches();
+    samplesBefore = RealtimeDrawCounts.Samples;
     panel.AllRefresh();
-    EXPECT_EQ(alarms.calls.size(), noise.size() - 1);
+    EXPECT_EQ(alarms.calls.size(), noise.size() - 401);
+    EXPECT_EQ(RealtimeDrawCounts.Samples - samplesBefore, reducedSamples);
     EXPECT_TRUE(AreaImages[1] == reduced);
+    EXPECT_EQ(qortest::bufferOf(1, 1).FirstDrawnIndex, reducedBuffer.FirstDrawnIndex);
+    EXPECT_EQ(qortest::bufferOf(1, 1).LastDrawnIndex, reducedBuffer.LastDrawnIndex);
+    EXPECT_EQ(LastDrawnValue[1][1], reducedLast);
+}
+
+TEST_F(RealtimeDrawingTest, APictureDrawnOverTheRoundsBeforeEqualsOneDrawnAfresh) {
+    // Every round paints over the area's picture of the round before and keeps an overlay nothing touched:
+    // after rounds with a moving window, and with the overlay written in between in every way a picture can
+    // be written, picture and overlay are those of a first drawing.
+    std::vector<float> noise(20000);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> value(0, 1);
+    for (float& v : noise) v = value(random);
+    std::vector<double> stamps(noise.size());
+    for (size_t i = 0; i < stamps.size(); ++i) stamps[i] = ViewBeginTime + ms(3.0 * static_cast<double>(i));
+    addStamped(1, numberCurve(noise).coloured(kRed), stamps);
+    std::vector<float> bits(600);
+    for (size_t i = 0; i < bits.size(); ++i) bits[i] = static_cast<float>(i / 25 % 2);
+    addStamped(1, bitCurve(bits), evenStamps(bits.size()));
+    panel.AllRefresh();
+
+    const std::vector<std::function<void(QImage&)>> overlayWrites = {
+        [](QImage& overlay) { QPainter(&overlay).fillRect(10, 10, 30, 5, Qt::red); },
+        [](QImage& overlay) { overlay.bits()[40] = 0; },
+        [](QImage& overlay) { overlay.setPixel(3, 4, 0); },
+        [](QImage& overlay) { overlay.scanLine(5)[0] = 0; },
+        [](QImage&) {},
+    };
+    for (const auto& write : overlayWrites) {
+        ViewBeginTime += ms(37);
+        ViewEndTime += ms(37);
+        write(AreaOverlays[1]);
+        DrawAreasRealtime();
+    }
+    const QImage picture = AreaImages[1].copy();
+    const QImage overlay = AreaOverlays[1].copy();
+    AreaImages[1] = QImage();
+    AreaOverlays[1] = QImage();
+    DrawAreasRealtime();
+    EXPECT_TRUE(AreaImages[1] == picture);
+    EXPECT_TRUE(AreaOverlays[1] == overlay);
+    EXPECT_EQ(overlay.pixel(3, 4), qRgb(255, 255, 255));
 }
 
 TEST_F(RealtimeDrawingTest, StampsThatDoNotMoveForwardDrawNothing) {
