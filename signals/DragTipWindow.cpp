@@ -47,8 +47,7 @@ TfrmDragTipAI::TfrmDragTipAI(QWidget* parent)
     column->setSpacing(1);
     auto* head = new QHBoxLayout;
     for (int i = 0; i < 3; ++i) {
-        images_[i] = new QLabel(this);
-        images_[i]->setPixmap(TSignalTreeModel::StateIcon(kImageStates[i]).pixmap(16, 16));
+        images_[i] = new QLabel(this);  // its mark is drawn when first shown (showTip)
         images_[i]->hide();
         head->addWidget(images_[i]);
     }
@@ -91,7 +90,12 @@ void TfrmDragTipAI::RefreshRows() {
 }
 
 void TfrmDragTipAI::showTip(int image, const std::string& label, QPoint topLeft) {
-    for (int i = 0; i < 3; ++i) images_[i]->setVisible(i + 1 == image);
+    for (int i = 0; i < 3; ++i) {
+        // The tip is never shown at start, where drawing the three marks cost as much as the rest of it.
+        if (i + 1 == image && images_[i]->pixmap().isNull())
+            images_[i]->setPixmap(TSignalTreeModel::StateIcon(kImageStates[i]).pixmap(16, 16));
+        images_[i]->setVisible(i + 1 == image);
+    }
     shownImage_ = image;
     label_->setText(toQString(label, CurrentLang, UiCharset));
     label_->show();

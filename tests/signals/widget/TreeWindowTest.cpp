@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@
 #include "model/SafeParse.h"
 #include "signals/DragTipWindow.h"
 #include "signals/SignalTreeInstall.h"
+#include "signals/SignalTreeModel.h"
 #include "signals/SignalTreeView.h"
 #include "signals/SignalTreeWindow.h"
 
@@ -205,6 +207,13 @@ TEST_F(TreeWindow, PressedSignalShowsTheDragTipBesideTheCursor) {
     EXPECT_EQ(dragTip.ShownImage(), 1);
     EXPECT_EQ(dragTip.pos(), QPoint(112, 200));
     EXPECT_EQ(dragTip.Label1()->text(), "Speed[mm]");
+    // Beside the label, the number channel's mark (drawn when the tip first shows it).
+    QList<QLabel*> shownMarks;
+    for (QLabel* label : dragTip.findChildren<QLabel*>())
+        if (label != dragTip.Label1() && label->isVisible()) shownMarks.append(label);
+    ASSERT_EQ(shownMarks.size(), 1);
+    EXPECT_EQ(shownMarks[0]->pixmap().toImage(),
+              qor::TSignalTreeModel::StateIcon(qor::kStateNumberChannel).pixmap(16, 16).toImage());
     mouse(QEvent::MouseButtonRelease, textOf(speed));
     qor::EndSignalDrag(dragTip, QPoint(100, 200));
     EXPECT_FALSE(dragTip.isVisible());
