@@ -73,7 +73,6 @@ constexpr size_t kStreamBufferBytes = 1 << 16;
 // Whole frames of a row are staged up to this many bytes (and frames) before they are taken apart.
 constexpr size_t kStagedBytes = 1 << 16;
 constexpr size_t kMaxStagedFrames = 64;
-static_assert(kMaxStagedFrames <= kNumberGroupMaxFrames);
 constexpr int kMaxNameAttempts = 1000;
 
 // Where a signal's value lies in the frame and how its block is laid out; fixed for the life of the
@@ -107,7 +106,9 @@ struct TRowLayout {
 // entry count when the block is written, then the entries, then room for the widest value and for the
 // wide stores of the numbers counted eight at a time.
 constexpr size_t kBlockLead = 64;
-constexpr size_t kBlockStride = kBlockLead + kSampleBlockBytes + 64;
+constexpr size_t kBlockRoomBeyond = 64;
+static_assert(kBlockRoomBeyond >= kNumberGroupBytesBeyond && kBlockRoomBeyond >= kTextValueBytes);
+constexpr size_t kBlockStride = kBlockLead + kSampleBlockBytes + kBlockRoomBeyond;
 // What a signal's index entry needs, in one buffer set.
 struct TSignalState {
     std::array<uint8_t, kIndexEntryHeadBytes> Head{};  // head of its index entry

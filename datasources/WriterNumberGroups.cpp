@@ -16,13 +16,25 @@ void CountNumberGroupScalar(TRun* runs, const int32_t* signals, const uint8_t* f
 }
 
 #if defined(__x86_64__)
-// A column: the value before the first (slot 0), the values of the frames (from slot 1), and room for the
-// transposed frames beyond the counted ones and for the reads of the last wide step.
-constexpr int32_t kColumnSlots = 1 + kNumberGroupMaxFrames + 2 * kNumberGroupSignals;
+// Entries of count 1 for eight values, the first at `entries`: 30 bytes from the low three values of each
+// 128-bit half, then 10 from the last two. The stores reach 6 bytes beyond the eighth entry.
+__attribute__((target("avx2"))) void PutEightChanged(uint8_t* entries, __m256i values) {
+    const __m256i halves = _mm256_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0);
+    const __m256i spread = _mm256_setr_epi8(-1, 0, 1, 2, 3, -1, 4, 5, 6, 7, -1, 8, 9, 10, 11, -1,  //
+                                            0, 1, 2, 3, -1, 4, 5, 6, 7, -1, 8, 9, 10, 11, -1, -1);
+    const __m256i ones = _mm256_setr_epi8(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1,  //
+                                          0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0);
+    const __m128i lastTwo = _mm_setr_epi8(-1, 8, 9, 10, 11, -1, 12, 13, 14, 15, -1, -1, -1, -1, -1, -1);
+    const __m128i lastOnes = _mm_setr_epi8(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m256i six = _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(values, halves), spread);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(entries), _mm256_or_si256(six, ones));
+    const __m128i two = _mm_shuffle_epi8(_mm256_extracti128_si256(values, 1), lastTwo);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(entries + 6 * kEntryBytes), _mm_or_si128(two, lastOnes));
+}
 
 // The values of eight frames of the group, one register per signal.
 __attribute__((target("avx2"))) void TransposeEightFrames(const uint8_t* first, size_t stride,
-                                                          uint32_t (*columns)[kColumnSlots], int32_t slot) {
+                                                          __m256i* signals) {
     __m256i rows[8];
     for (int i = 0; i < 8; ++i)
         rows[i] =
@@ -42,74 +54,84 @@ __attribute__((target("avx2"))) void TransposeEightFrames(const uint8_t* first, 
     }
     // quads[0..3] hold frames 0..3 of signals 0..3 (low half) and 4..7 (high half); quads[4..7] frames 4..7.
     for (int j = 0; j < 4; ++j) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(columns[j] + slot),
-                            _mm256_permute2x128_si256(quads[j], quads[j + 4], 0x20));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(columns[j + 4] + slot),
-                            _mm256_permute2x128_si256(quads[j], quads[j + 4], 0x31));
+        signals[j] = _mm256_permute2x128_si256(quads[j], quads[j + 4], 0x20);
+        signals[j + 4] = _mm256_permute2x128_si256(quads[j], quads[j + 4], 0x31);
     }
 }
 
-// Entries of count 1 for `count` values: six entries (30 bytes) a step, each 128-bit half making three.
-// The stores reach 32 bytes beyond the last entry, the loads eight values beyond the last value.
-__attribute__((target("avx2"))) void PutChangedValues(uint8_t* entries, const uint32_t* values,
-                                                      int32_t count) {
-    const __m256i halves = _mm256_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0);
-    const __m256i spread = _mm256_setr_epi8(-1, 0, 1, 2, 3, -1, 4, 5, 6, 7, -1, 8, 9, 10, 11, -1,  //
-                                            0, 1, 2, 3, -1, 4, 5, 6, 7, -1, 8, 9, 10, 11, -1, -1);
-    const __m256i ones = _mm256_setr_epi8(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1,  //
-                                          0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0);
-    for (int32_t i = 0; i < count; i += 6) {
-        const __m256i loaded = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + i));
-        const __m256i placed = _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(loaded, halves), spread);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(entries + static_cast<size_t>(i) * kEntryBytes),
-                            _mm256_or_si256(placed, ones));
+// The signals (bit j for signals[j]) whose values all differ from the one before, and those whose values
+// all equal the one before, the first compared with the run's newest value. An empty block has no value
+// before: one that differs from the first value stands in for it.
+__attribute__((target("avx2"))) void CompareNeighbours(const TRun* runs, const int32_t* signals,
+                                                       const uint8_t* first, size_t stride, int32_t count,
+                                                       uint32_t& changing, uint32_t& steady) {
+    alignas(32) uint32_t newest[kNumberGroupSignals];
+    for (int32_t j = 0; j < kNumberGroupSignals; ++j) {
+        const uint64_t last = runs[signals[j]].Last;
+        newest[j] =
+            last == kNoValue ? ~getLE<uint32_t>(first, j * kNumberValueBytes) : static_cast<uint32_t>(last);
     }
+    __m256i before = _mm256_load_si256(reinterpret_cast<const __m256i*>(newest));
+    __m256i anyEqual = _mm256_setzero_si256();
+    __m256i allEqual = _mm256_set1_epi32(-1);
+    for (int32_t f = 0; f < count; ++f) {
+        const __m256i values =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + static_cast<size_t>(f) * stride));
+        const __m256i equal = _mm256_cmpeq_epi32(values, before);
+        anyEqual = _mm256_or_si256(anyEqual, equal);
+        allEqual = _mm256_and_si256(allEqual, equal);
+        before = values;
+    }
+    changing = ~static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(anyEqual))) & 0xFF;
+    steady = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(allEqual)));
 }
 
-// One bit for each of the `count` values that equals the one before it.
-__attribute__((target("avx2"))) uint64_t EqualNeighbours(const uint32_t* column, int32_t count) {
-    uint64_t equal = 0;
-    for (int32_t i = 0; i < count; i += 8) {
-        const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(column + i));
-        const __m256i values = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(column + i + 1));
-        const int bits = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(values, before)));
-        equal |= static_cast<uint64_t>(static_cast<uint32_t>(bits)) << i;
-    }
-    return count == 64 ? equal : equal & ((uint64_t{1} << count) - 1);
-}
-
-// The values of one signal, column[1..count]; column[0] is overwritten with the value before them.
-__attribute__((target("avx2"))) void CountColumn(TRun& run, uint32_t* column, int32_t count) {
-    // An empty block has no value before: one that differs from the first value stands in for it.
-    column[0] = run.Last == kNoValue ? ~column[1] : static_cast<uint32_t>(run.Last);
-    const uint64_t equal = EqualNeighbours(column, count);
-    const uint64_t all = count == 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
-    if (equal == 0) {
+// The signals of `changing`: the open entry closes, every value but the last becomes an entry of count
+// 1, and the last one opens the next entry. The entries go in eight frames at a time, the last step's
+// beyond the values of the frames counted (the open entry is written again when it closes).
+__attribute__((target("avx2"))) void PutChangingSignals(TRun* runs, const int32_t* signals,
+                                                        const uint8_t* first, size_t stride, int32_t count,
+                                                        uint32_t changing) {
+    for (int32_t j = 0; j < kNumberGroupSignals; ++j) {
+        if ((changing >> j & 1) == 0) continue;
+        TRun& run = runs[signals[j]];
         PutEntry(run.Entry, run.Count, run.Last);
-        PutChangedValues(run.Entry + kEntryBytes, column + 1, count - 1);
+    }
+    for (int32_t f = 0; f < count; f += 8) {
+        __m256i values[kNumberGroupSignals];
+        TransposeEightFrames(first + static_cast<size_t>(f) * stride, stride, values);
+        for (int32_t j = 0; j < kNumberGroupSignals; ++j) {
+            if ((changing >> j & 1) == 0) continue;
+            PutEightChanged(runs[signals[j]].Entry + static_cast<ptrdiff_t>(1 + f) * kEntryBytes, values[j]);
+        }
+    }
+    const uint8_t* last = first + static_cast<size_t>(count - 1) * stride;
+    for (int32_t j = 0; j < kNumberGroupSignals; ++j) {
+        if ((changing >> j & 1) == 0) continue;
+        TRun& run = runs[signals[j]];
         run.Entry += static_cast<ptrdiff_t>(count) * kEntryBytes;
-        run.Last = column[count];
+        run.Last = getLE<uint32_t>(last, j * kNumberValueBytes);
         run.Count = 1;
-    } else if (equal == all && run.Count + count < kMaxRunLength) {
-        run.Count = static_cast<uint8_t>(run.Count + count);
-    } else {
-        CountValues<kEntryBytes>(run, reinterpret_cast<const uint8_t*>(column + 1), sizeof(uint32_t), count,
-                                 [](const uint8_t* value) { return getLE<uint32_t>(value, 0); });
     }
 }
 
 __attribute__((target("avx2"))) void CountNumberGroupAvx2(TRun* runs, const int32_t* signals,
                                                           const uint8_t* frames, size_t stride,
                                                           int32_t count) {
-    alignas(32) uint32_t columns[kNumberGroupSignals][kColumnSlots];
     const uint8_t* first = frames + runs[signals[0]].FrameOffset;
-    int32_t f = 0;
-    for (; f < count; f += 8)
-        TransposeEightFrames(first + static_cast<size_t>(f) * stride, stride, columns, 1 + f);
-    // The wide steps read up to seven values beyond the last transposed ones.
-    for (auto& column : columns)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(column + 1 + f), _mm256_setzero_si256());
-    for (int32_t j = 0; j < kNumberGroupSignals; ++j) CountColumn(runs[signals[j]], columns[j], count);
+    uint32_t changing = 0;
+    uint32_t steady = 0;
+    CompareNeighbours(runs, signals, first, stride, count, changing, steady);
+    if (changing != 0) PutChangingSignals(runs, signals, first, stride, count, changing);
+    for (int32_t j = 0; j < kNumberGroupSignals; ++j) {
+        if ((changing >> j & 1) != 0) continue;
+        TRun& run = runs[signals[j]];
+        if ((steady >> j & 1) != 0 && run.Count + count < kMaxRunLength) {
+            run.Count = static_cast<uint8_t>(run.Count + count);
+        } else {
+            CountNumbers(run, frames, stride, count);
+        }
+    }
 }
 
 bool HasAvx2() {
