@@ -108,6 +108,7 @@ struct TRowLayout {
 constexpr size_t kBlockLead = 64;
 constexpr size_t kBlockRoomBeyond = 64;
 static_assert(kBlockRoomBeyond >= kNumberGroupBytesBeyond && kBlockRoomBeyond >= kTextValueBytes);
+static_assert(kBlockLead <= kEntryKeyRoom && kBlockRoomBeyond <= kEntryKeyRoom);
 constexpr size_t kBlockStride = kBlockLead + kSampleBlockBytes + kBlockRoomBeyond;
 // What a signal's index entry needs, in one buffer set.
 struct TSignalState {
@@ -196,31 +197,38 @@ void EmptyBlock(TBufferSet& set, int32_t signal) {
     TRun& run = set.Runs[signal];
     run.Last = kNoValue;
     run.Entry = BlockData(set, signal) - SignalLayouts[signal].EntryBytes;
+    run.Key = BlockKeyAt(-SignalLayouts[signal].EntryBytes);
     run.Count = 0;
     run.Due = false;
 }
 
 // Puts the open entry into the block and says how many entries it holds; an empty block is written as one
-// entry of zeros.
+// entry of zeros (scrambled but for texts).
 int32_t SealBlock(TBufferSet& set, int32_t signal) {
     const TSignalLayout& layout = SignalLayouts[signal];
     uint8_t* data = BlockData(set, signal);
     TRun& run = set.Runs[signal];
+    const bool text = layout.Kind == kSignalKindText;
     if (run.Entry < data) {
-        std::memset(data, 0, static_cast<size_t>(layout.EntryBytes));
+        if (text) {
+            std::memset(data, 0, static_cast<size_t>(layout.EntryBytes));
+        } else {
+            std::memcpy(data, BlockKeyAt(0), static_cast<size_t>(layout.EntryBytes));
+        }
         return 1;
     }
-    if (layout.Kind == kSignalKindText) {
+    if (text) {
         run.Entry[0] = run.Count;  // its value went in when it opened
     } else {
-        PutEntry(run.Entry, run.Count, run.Last);
+        PutEntry(run.Entry, run.Key, run.Count, run.Last);
     }
     return static_cast<int32_t>((run.Entry - data) / layout.EntryBytes) + 1;
 }
 
-// Writes the signal's block with `count` entries in one piece (count, then the scrambled entries), records
-// where it went and empties it. A block that cannot go to a file is dropped unrecorded (the failure is
-// reported), so that no index entry of a later file points at it.
+// Writes the signal's block with `count` entries in one piece (count, then the scrambled entries: a text's
+// are scrambled now, the others' were as they went in), records where it went and empties it. A block that
+// cannot go to a file is dropped unrecorded (the failure is reported), so that no index entry of a later file
+// points at it.
 void WriteBlock(int32_t set, int32_t signal, int32_t count) {
     TBufferSet& buffers = Sets[set];
     if (WriterFileHandles[set] != nullptr && !buffers.Failed) {
@@ -228,7 +236,7 @@ void WriteBlock(int32_t set, int32_t signal, int32_t count) {
         uint8_t* block = BlockData(buffers, signal) - 2;
         putLE<uint16_t>(block, 0, static_cast<uint16_t>(count));
         const int32_t dataBytes = count * SignalLayouts[signal].EntryBytes;
-        XorDescramble(block + 2, dataBytes);
+        if (SignalLayouts[signal].Kind == kSignalKindText) XorDescramble(block + 2, dataBytes);
         Emit(set, block, static_cast<size_t>(dataBytes) + 2);
     } else {
         MarkFailed(set, "no data file is open for the samples");

@@ -16,9 +16,10 @@ void CountNumberGroupScalar(TRun* runs, const int32_t* signals, const uint8_t* f
 }
 
 #if defined(__x86_64__)
-// Entries of count 1 for eight values, the first at `entries`: 30 bytes from the low three values of each
-// 128-bit half, then 10 from the last two. The stores reach 6 bytes beyond the eighth entry.
-__attribute__((target("avx2"))) void PutEightChanged(uint8_t* entries, __m256i values) {
+// Entries of count 1 for eight values, the first at `entries`, scrambled with `key`: 30 bytes from the
+// low three values of each 128-bit half, then 10 from the last two. The stores reach 6 bytes beyond the
+// eighth entry.
+__attribute__((target("avx2"))) void PutEightChanged(uint8_t* entries, const uint8_t* key, __m256i values) {
     const __m256i halves = _mm256_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0);
     const __m256i spread = _mm256_setr_epi8(-1, 0, 1, 2, 3, -1, 4, 5, 6, 7, -1, 8, 9, 10, 11, -1,  //
                                             0, 1, 2, 3, -1, 4, 5, 6, 7, -1, 8, 9, 10, 11, -1, -1);
@@ -26,10 +27,15 @@ __attribute__((target("avx2"))) void PutEightChanged(uint8_t* entries, __m256i v
                                           0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0);
     const __m128i lastTwo = _mm_setr_epi8(-1, 8, 9, 10, 11, -1, 12, 13, 14, 15, -1, -1, -1, -1, -1, -1);
     const __m128i lastOnes = _mm_setr_epi8(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-    const __m256i six = _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(values, halves), spread);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(entries), _mm256_or_si256(six, ones));
-    const __m128i two = _mm_shuffle_epi8(_mm256_extracti128_si256(values, 1), lastTwo);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(entries + 6 * kEntryBytes), _mm_or_si128(two, lastOnes));
+    constexpr size_t kSixBytes = 6 * kEntryBytes;
+    const __m256i six =
+        _mm256_or_si256(_mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(values, halves), spread), ones);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(entries),
+                        _mm256_xor_si256(six, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(key))));
+    const __m128i two =
+        _mm_or_si128(_mm_shuffle_epi8(_mm256_extracti128_si256(values, 1), lastTwo), lastOnes);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(entries + kSixBytes),
+                     _mm_xor_si128(two, _mm_loadu_si128(reinterpret_cast<const __m128i*>(key + kSixBytes))));
 }
 
 // The values of eight frames of the group, one register per signal.
@@ -95,14 +101,16 @@ __attribute__((target("avx2"))) void PutChangingSignals(TRun* runs, const int32_
     for (int32_t j = 0; j < kNumberGroupSignals; ++j) {
         if ((changing >> j & 1) == 0) continue;
         TRun& run = runs[signals[j]];
-        PutEntry(run.Entry, run.Count, run.Last);
+        PutEntry(run.Entry, run.Key, run.Count, run.Last);
     }
     for (int32_t f = 0; f < count; f += 8) {
         __m256i values[kNumberGroupSignals];
         TransposeEightFrames(first + static_cast<size_t>(f) * stride, stride, values);
         for (int32_t j = 0; j < kNumberGroupSignals; ++j) {
             if ((changing >> j & 1) == 0) continue;
-            PutEightChanged(runs[signals[j]].Entry + static_cast<ptrdiff_t>(1 + f) * kEntryBytes, values[j]);
+            const TRun& run = runs[signals[j]];
+            const ptrdiff_t at = static_cast<ptrdiff_t>(1 + f) * kEntryBytes;
+            PutEightChanged(run.Entry + at, run.Key + at, values[j]);
         }
     }
     const uint8_t* last = first + static_cast<size_t>(count - 1) * stride;
@@ -110,6 +118,7 @@ __attribute__((target("avx2"))) void PutChangingSignals(TRun* runs, const int32_
         if ((changing >> j & 1) == 0) continue;
         TRun& run = runs[signals[j]];
         run.Entry += static_cast<ptrdiff_t>(count) * kEntryBytes;
+        run.Key += static_cast<ptrdiff_t>(count) * kEntryBytes;
         run.Last = getLE<uint32_t>(last, j * kNumberValueBytes);
         run.Count = 1;
     }

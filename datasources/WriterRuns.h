@@ -1,6 +1,7 @@
 #pragma once
 // The run that the data-file writer counts for one signal in one buffer set, and the run-length coding of
-// numbers and bits value after value.
+// numbers and bits value after value. Entries of numbers and bits are scrambled as they are stored, so
+// that their blocks go to the file as they are.
 #include <cstddef>
 #include <cstdint>
 
@@ -12,6 +13,13 @@ namespace qor {
 inline constexpr uint64_t kNoValue = uint64_t{1} << 32;
 // A run closes at this many equal values; the next entry opens with none counted yet.
 inline constexpr int32_t kMaxRunLength = 255;
+// Entries are stored (and have a key) from this many bytes before a block's first byte to this many
+// beyond its last: the closing of "no value" before the first entry, and the wide stores.
+inline constexpr int32_t kEntryKeyRoom = 64;
+
+// The scrambling key of the block byte at `offset` (-kEntryKeyRoom .. kSampleBlockBytes + kEntryKeyRoom - 1);
+// 0 before the block, as nothing stored there goes to the file.
+const uint8_t* BlockKeyAt(ptrdiff_t offset);
 
 // The open entry (the newest value and its repeat count) is kept here and goes into the block only when
 // the entry closes, so that an unchanged value touches nothing but this record, and a changed number or
@@ -19,6 +27,7 @@ inline constexpr int32_t kMaxRunLength = 255;
 struct TRun {
     uint64_t Last = kNoValue;      // the newest value of a number or bit; kNoValue while the block is empty
     uint8_t* Entry = nullptr;      // the open entry; one before the first while the block is empty
+    const uint8_t* Key = nullptr;  // the key of the open entry's bytes (not used for texts)
     uint8_t* LastEntry = nullptr;  // the block's last entry: once it is open, the block is due
     int32_t FrameOffset = 0;
     uint8_t BitMask = 0;
@@ -26,10 +35,10 @@ struct TRun {
     bool Due = false;   // the block is full and waits for the signal's next value to be written
 };
 
-// A number's or bit's entry, count and value, in one store; the bytes it writes beyond the entry belong
-// to entries not yet closed (or to the room around the block).
-inline void PutEntry(uint8_t* entry, uint8_t count, uint64_t value) {
-    putLE<uint64_t>(entry, 0, count | value << 8);
+// A number's or bit's entry, count and value, scrambled with `key` in one store; the bytes it writes beyond
+// the entry belong to entries not yet closed (or to the room around the block).
+inline void PutEntry(uint8_t* entry, const uint8_t* key, uint8_t count, uint64_t value) {
+    putLE<uint64_t>(entry, 0, (count | value << 8) ^ getLE<uint64_t>(key, 0));
 }
 
 // Run-length coding of `count` values `stride` bytes apart, the first at `value`: a value equal to the
@@ -40,22 +49,25 @@ inline void CountValues(TRun& run, const uint8_t* value, size_t stride, int32_t 
     uint64_t last = run.Last;
     uint32_t repeats = run.Count;
     uint8_t* entry = run.Entry;
+    const uint8_t* key = run.Key;
     for (int32_t f = 0; f < count; ++f, value += stride) {
         const uint32_t current = load(value);
         if (current == last) {
             if (++repeats < kMaxRunLength) continue;
-            PutEntry(entry, kMaxRunLength, last);
+            PutEntry(entry, key, kMaxRunLength, last);
             repeats = 0;
         } else {
-            PutEntry(entry, static_cast<uint8_t>(repeats), last);
+            PutEntry(entry, key, static_cast<uint8_t>(repeats), last);
             repeats = 1;
             last = current;
         }
         entry += EntryBytes;
+        key += EntryBytes;
     }
     run.Last = last;
     run.Count = static_cast<uint8_t>(repeats);
     run.Entry = entry;
+    run.Key = key;
 }
 
 // The numbers (5-byte entries) of `count` frames `stride` bytes apart.
