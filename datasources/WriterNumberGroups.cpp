@@ -16,53 +16,48 @@ void CountNumberGroupScalar(TRun* runs, const int32_t* signals, const uint8_t* f
 }
 
 #if defined(__x86_64__)
-// Entries of count 1 for eight values, the first at `entries`, scrambled with `key`: 30 bytes from the
-// low three values of each 128-bit half, then 10 from the last two. The stores reach 6 bytes beyond the
-// eighth entry.
-__attribute__((target("avx2"))) void PutEightChanged(uint8_t* entries, const uint8_t* key, __m256i values) {
-    const __m256i halves = _mm256_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0);
+// Entries of count 1 for six values, three in each 128-bit half, the first at `entries`, scrambled with
+// `key`: 30 bytes. The store reaches 2 bytes beyond the sixth entry.
+__attribute__((target("avx2"))) void PutSixChanged(uint8_t* entries, const uint8_t* key, __m256i values) {
     const __m256i spread = _mm256_setr_epi8(-1, 0, 1, 2, 3, -1, 4, 5, 6, 7, -1, 8, 9, 10, 11, -1,  //
                                             0, 1, 2, 3, -1, 4, 5, 6, 7, -1, 8, 9, 10, 11, -1, -1);
     const __m256i ones = _mm256_setr_epi8(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1,  //
                                           0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0);
-    const __m128i lastTwo = _mm_setr_epi8(-1, 8, 9, 10, 11, -1, 12, 13, 14, 15, -1, -1, -1, -1, -1, -1);
-    const __m128i lastOnes = _mm_setr_epi8(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-    constexpr size_t kSixBytes = 6 * kEntryBytes;
-    const __m256i six =
-        _mm256_or_si256(_mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(values, halves), spread), ones);
+    const __m256i six = _mm256_or_si256(_mm256_shuffle_epi8(values, spread), ones);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(entries),
                         _mm256_xor_si256(six, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(key))));
-    const __m128i two =
-        _mm_or_si128(_mm_shuffle_epi8(_mm256_extracti128_si256(values, 1), lastTwo), lastOnes);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(entries + kSixBytes),
-                     _mm_xor_si128(two, _mm_loadu_si128(reinterpret_cast<const __m128i*>(key + kSixBytes))));
 }
 
-// The values of eight frames of the group, one register per signal.
-__attribute__((target("avx2"))) void TransposeEightFrames(const uint8_t* first, size_t stride,
-                                                          __m256i* signals) {
-    __m256i rows[8];
-    for (int i = 0; i < 8; ++i)
-        rows[i] =
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + static_cast<size_t>(i) * stride));
-    // Pairs of frames, then quadruples: each 128-bit half then holds four frames of one signal.
-    __m256i pairs[8];
-    for (int i = 0; i < 8; i += 2) {
-        pairs[i] = _mm256_unpacklo_epi32(rows[i], rows[i + 1]);
-        pairs[i + 1] = _mm256_unpackhi_epi32(rows[i], rows[i + 1]);
+// Frames 0..2 of four signals in the low halves of `frames[0..2]` and frames 3..5 in the high halves,
+// turned into one register per signal: its frames 0..2 in the low half, 3..5 in the high one.
+__attribute__((target("avx2"))) void TransposeFourSignals(const __m256i* frames, __m256i* signals) {
+    const __m256i low01 = _mm256_unpacklo_epi32(frames[0], frames[1]);
+    const __m256i high01 = _mm256_unpackhi_epi32(frames[0], frames[1]);
+    const __m256i low2 = _mm256_unpacklo_epi32(frames[2], frames[2]);
+    const __m256i high2 = _mm256_unpackhi_epi32(frames[2], frames[2]);
+    signals[0] = _mm256_unpacklo_epi64(low01, low2);
+    signals[1] = _mm256_unpackhi_epi64(low01, low2);
+    signals[2] = _mm256_unpacklo_epi64(high01, high2);
+    signals[3] = _mm256_unpackhi_epi64(high01, high2);
+}
+
+// The values of six frames of the group, one register per signal: frames 0..2 in the low half, 3..5 in the
+// high one, as PutSixChanged takes them.
+__attribute__((target("avx2"))) void TransposeSixFrames(const uint8_t* first, size_t stride,
+                                                        __m256i* signals) {
+    constexpr size_t kHalfBytes = 4 * kNumberValueBytes;
+    __m256i low[3];
+    __m256i high[3];
+    for (int i = 0; i < 3; ++i) {
+        const uint8_t* frame = first + static_cast<size_t>(i) * stride;
+        const uint8_t* later = frame + 3 * stride;
+        low[i] = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(later),
+                                     reinterpret_cast<const __m128i*>(frame));
+        high[i] = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(later + kHalfBytes),
+                                      reinterpret_cast<const __m128i*>(frame + kHalfBytes));
     }
-    __m256i quads[8];
-    for (int i = 0; i < 8; i += 4) {
-        quads[i] = _mm256_unpacklo_epi64(pairs[i], pairs[i + 2]);
-        quads[i + 1] = _mm256_unpackhi_epi64(pairs[i], pairs[i + 2]);
-        quads[i + 2] = _mm256_unpacklo_epi64(pairs[i + 1], pairs[i + 3]);
-        quads[i + 3] = _mm256_unpackhi_epi64(pairs[i + 1], pairs[i + 3]);
-    }
-    // quads[0..3] hold frames 0..3 of signals 0..3 (low half) and 4..7 (high half); quads[4..7] frames 4..7.
-    for (int j = 0; j < 4; ++j) {
-        signals[j] = _mm256_permute2x128_si256(quads[j], quads[j + 4], 0x20);
-        signals[j + 4] = _mm256_permute2x128_si256(quads[j], quads[j + 4], 0x31);
-    }
+    TransposeFourSignals(low, signals);
+    TransposeFourSignals(high, signals + 4);
 }
 
 // The signals (bit j for signals[j]) whose values all differ from the one before, and those whose values
@@ -93,7 +88,7 @@ __attribute__((target("avx2"))) void CompareNeighbours(const TRun* runs, const i
 }
 
 // The signals of `changing`: the open entry closes, every value but the last becomes an entry of count
-// 1, and the last one opens the next entry. The entries go in eight frames at a time, the last step's
+// 1, and the last one opens the next entry. The entries go in six frames at a time, the last step's
 // beyond the values of the frames counted (the open entry is written again when it closes).
 __attribute__((target("avx2"))) void PutChangingSignals(TRun* runs, const int32_t* signals,
                                                         const uint8_t* first, size_t stride, int32_t count,
@@ -103,14 +98,14 @@ __attribute__((target("avx2"))) void PutChangingSignals(TRun* runs, const int32_
         TRun& run = runs[signals[j]];
         PutEntry(run.Entry, run.Key, run.Count, run.Last);
     }
-    for (int32_t f = 0; f < count; f += 8) {
+    for (int32_t f = 0; f < count; f += 6) {
         __m256i values[kNumberGroupSignals];
-        TransposeEightFrames(first + static_cast<size_t>(f) * stride, stride, values);
+        TransposeSixFrames(first + static_cast<size_t>(f) * stride, stride, values);
         for (int32_t j = 0; j < kNumberGroupSignals; ++j) {
             if ((changing >> j & 1) == 0) continue;
             const TRun& run = runs[signals[j]];
             const ptrdiff_t at = static_cast<ptrdiff_t>(1 + f) * kEntryBytes;
-            PutEightChanged(run.Entry + at, run.Key + at, values[j]);
+            PutSixChanged(run.Entry + at, run.Key + at, values[j]);
         }
     }
     const uint8_t* last = first + static_cast<size_t>(count - 1) * stride;

@@ -16,10 +16,10 @@ inline constexpr int32_t kNumberGroupSignals = 8;
 inline constexpr int32_t kNumberValueBytes = 4;
 // The staged frames are read this many frames beyond the last one counted (the values read there are not
 // used): the staging keeps that room.
-inline constexpr int32_t kNumberGroupFramesBeyond = 7;
+inline constexpr int32_t kNumberGroupFramesBeyond = 5;
 
 // The wide stores reach this many bytes beyond the entry that opens last.
-inline constexpr int32_t kNumberGroupBytesBeyond = 48;
+inline constexpr int32_t kNumberGroupBytesBeyond = 32;
 
 // Counts `count` (at least 1) frames `stride` bytes apart for the signals `signals[0..7]`, whose values
 // lie at runs[signals[0]].FrameOffset + kNumberValueBytes * j. Every run's block has room for `count` more
