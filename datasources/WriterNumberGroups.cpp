@@ -16,6 +16,12 @@ void CountNumberGroupScalar(TRun* runs, const int32_t* signals, const uint8_t* f
 }
 
 #if defined(__x86_64__)
+// Changing signals are put six frames at a time: three values in each 128-bit half make 15 bytes of it.
+constexpr int32_t kFramesPerStep = 6;
+static_assert(kNumberGroupFramesBeyond >= kFramesPerStep - 1);
+static_assert(kNumberGroupBytesBeyond >= static_cast<int32_t>(sizeof(__m256i)));
+constexpr uint32_t kWholeGroup = (1u << kNumberGroupSignals) - 1;
+
 // Entries of count 1 for six values, three in each 128-bit half, the first at `entries`, scrambled with
 // `key`: 30 bytes. The store reaches 2 bytes beyond the sixth entry.
 __attribute__((target("avx2"))) void PutSixChanged(uint8_t* entries, const uint8_t* key, __m256i values) {
@@ -45,12 +51,12 @@ __attribute__((target("avx2"))) void TransposeFourSignals(const __m256i* frames,
 // high one, as PutSixChanged takes them.
 __attribute__((target("avx2"))) void TransposeSixFrames(const uint8_t* first, size_t stride,
                                                         __m256i* signals) {
-    constexpr size_t kHalfBytes = 4 * kNumberValueBytes;
+    constexpr size_t kHalfBytes = sizeof(__m128i);
     __m256i low[3];
     __m256i high[3];
     for (int i = 0; i < 3; ++i) {
         const uint8_t* frame = first + static_cast<size_t>(i) * stride;
-        const uint8_t* later = frame + 3 * stride;
+        const uint8_t* later = frame + kFramesPerStep / 2 * stride;
         low[i] = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(later),
                                      reinterpret_cast<const __m128i*>(frame));
         high[i] = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(later + kHalfBytes),
@@ -83,7 +89,7 @@ __attribute__((target("avx2"))) void CompareNeighbours(const TRun* runs, const i
         allEqual = _mm256_and_si256(allEqual, equal);
         before = values;
     }
-    changing = ~static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(anyEqual))) & 0xFF;
+    changing = ~static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(anyEqual))) & kWholeGroup;
     steady = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(allEqual)));
 }
 
@@ -98,7 +104,7 @@ __attribute__((target("avx2"))) void PutChangingSignals(TRun* runs, const int32_
         TRun& run = runs[signals[j]];
         PutEntry(run.Entry, run.Key, run.Count, run.Last);
     }
-    for (int32_t f = 0; f < count; f += 6) {
+    for (int32_t f = 0; f < count; f += kFramesPerStep) {
         __m256i values[kNumberGroupSignals];
         TransposeSixFrames(first + static_cast<size_t>(f) * stride, stride, values);
         for (int32_t j = 0; j < kNumberGroupSignals; ++j) {
