@@ -9,7 +9,9 @@
 //
 // On some machines, virtual ones above all, the first touch of fresh memory costs far more than reading
 // the file from the page cache; the run also times that first touch alone (the buffers' size, allocated
-// and written once), the floor under every first load.
+// and written once), the floor under every first load. It also times a copy of the file's bytes between
+// two buffers already in memory, on as many threads as a load takes: what memory allows for the pass a
+// reload makes beyond the plain read (the read bytes once more read, and four fifths as many written).
 //
 // Smaller runs: BenchLoadV80 --channels=20 --frames=100000. The file goes to the temporary folder and is
 // removed at the end.
@@ -23,6 +25,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/BenchSupport.h"
@@ -59,6 +62,7 @@ double PlainSeconds = 0;
 double FirstLoadSeconds = 0;
 double ReloadSeconds = 0;
 double TouchSeconds = 0;
+double CopySeconds = 0;
 long RssBeforeLoadKb = 0;
 long PeakAfterLoadKb = 0;
 
@@ -184,12 +188,38 @@ void BM_TouchFreshBufferMemory(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes) * Channels);
 }
 
+// The threads a large load takes.
+int LoadThreads() {
+    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMaxCurveLoadThreads);
+}
+
+// The file's bytes copied between two buffers that are in memory already, each thread its share.
+void BM_CopyFileBytesInMemory(benchmark::State& state) {
+    const auto bytes = static_cast<size_t>(FileBytes);
+    const std::vector<uint8_t> from(bytes, 1);
+    std::vector<uint8_t> to(bytes, 2);
+    const int threads = LoadThreads();
+    const size_t share = (bytes + static_cast<size_t>(threads) - 1) / static_cast<size_t>(threads);
+    for (auto _ : state) {
+        std::vector<std::thread> copies;
+        for (int t = 0; t < threads; ++t)
+            copies.emplace_back([&, t] {
+                const size_t first = std::min(bytes, static_cast<size_t>(t) * share);
+                std::memcpy(to.data() + first, from.data() + first, std::min(share, bytes - first));
+            });
+        for (std::thread& copy : copies) copy.join();
+        benchmark::DoNotOptimize(to.data());
+    }
+    state.SetBytesProcessed(state.iterations() * FileBytes);
+}
+
 }  // namespace
 
 BENCHMARK(BM_PlainSequentialRead)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_FirstLoad)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_Reload)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_TouchFreshBufferMemory)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_CopyFileBytesInMemory)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 int main(int argc, char** argv) {
     InitializeWithSizeFlags(argc, argv, {{"--channels=", &Channels}, {"--frames=", &Frames}});
@@ -202,7 +232,8 @@ int main(int argc, char** argv) {
     TWallTimeReporter reporter({{"BM_PlainSequentialRead", &PlainSeconds},
                                 {"BM_FirstLoad", &FirstLoadSeconds},
                                 {"BM_Reload", &ReloadSeconds},
-                                {"BM_TouchFreshBufferMemory", &TouchSeconds}});
+                                {"BM_TouchFreshBufferMemory", &TouchSeconds},
+                                {"BM_CopyFileBytesInMemory", &CopySeconds}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     const double bufferMb = static_cast<double>(Channels) * Frames * sizeof(float) / (1 << 20);
@@ -212,6 +243,9 @@ int main(int argc, char** argv) {
         std::printf("  CPU of all threads: %.0f ms a reload, %.0f ms a plain read\n", ReloadCpuSeconds * 1e3,
                     PlainCpuSeconds * 1e3);
     }
+    if (PlainSeconds > 0 && CopySeconds > 0)
+        std::printf("  copy of the file's bytes in memory on %d threads / plain read: %.2f (%.0f ms)\n",
+                    LoadThreads(), PlainSeconds / CopySeconds, CopySeconds * 1e3);
     if (PlainSeconds > 0 && FirstLoadSeconds > 0) {
         std::printf("first load speed / plain read speed: %.2f (goal >= 0.7)\n",
                     PlainSeconds / FirstLoadSeconds);
