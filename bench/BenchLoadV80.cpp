@@ -9,9 +9,10 @@
 //
 // On some machines, virtual ones above all, the first touch of fresh memory costs far more than reading
 // the file from the page cache; the run also times that first touch alone (the buffers' size, allocated
-// and written once), the floor under every first load. It also times a copy of the file's bytes between
-// two buffers already in memory, on as many threads as a load takes: what memory allows for the pass a
-// reload makes beyond the plain read (the read bytes once more read, and four fifths as many written).
+// and written once, on one thread and on as many as a load takes), the floor under every first load. It also
+// times a copy of the file's bytes between two buffers already in memory, on as many threads as a load takes:
+// what memory allows for the pass a reload makes beyond the plain read (the read bytes once more read, and
+// four fifths as many written).
 //
 // Smaller runs: BenchLoadV80 --channels=20 --frames=100000. The file goes to the temporary folder and is
 // removed at the end.
@@ -62,6 +63,7 @@ double PlainSeconds = 0;
 double FirstLoadSeconds = 0;
 double ReloadSeconds = 0;
 double TouchSeconds = 0;
+double ThreadedTouchSeconds = 0;
 double CopySeconds = 0;
 long RssBeforeLoadKb = 0;
 long PeakAfterLoadKb = 0;
@@ -168,10 +170,20 @@ void BM_Reload(benchmark::State& state) {
     PeakAfterLoadKb = std::max(PeakAfterLoadKb, PeakRssKb());
 }
 
-// The first touch of as much fresh memory as the curve buffers take: one mapping per buffer, written once.
-void BM_TouchFreshBufferMemory(benchmark::State& state) {
+// The threads a large load takes.
+int LoadThreads() {
+    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMaxCurveLoadThreads);
+}
+
+// The first touch of as much fresh memory as the curve buffers take: one mapping per buffer, written once,
+// the mappings shared out among `threads` threads.
+void TouchFreshBufferMemory(benchmark::State& state, int threads) {
     const size_t bytes = static_cast<size_t>(Frames) * sizeof(float);
     std::vector<void*> mappings(static_cast<size_t>(Channels));
+    const auto touchShare = [&](size_t first) {
+        for (size_t m = first; m < mappings.size(); m += static_cast<size_t>(threads))
+            std::memset(mappings[m], 1, bytes);
+    };
     for (auto _ : state) {
         for (void*& mapping : mappings) {
             mapping = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -179,8 +191,11 @@ void BM_TouchFreshBufferMemory(benchmark::State& state) {
                 state.SkipWithError("no memory");
                 return;
             }
-            std::memset(mapping, 1, bytes);
         }
+        std::vector<std::thread> touches;
+        for (int t = 1; t < threads; ++t) touches.emplace_back(touchShare, static_cast<size_t>(t));
+        touchShare(0);
+        for (std::thread& touch : touches) touch.join();
         state.PauseTiming();
         for (void* mapping : mappings) ::munmap(mapping, bytes);
         state.ResumeTiming();
@@ -188,9 +203,12 @@ void BM_TouchFreshBufferMemory(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes) * Channels);
 }
 
-// The threads a large load takes.
-int LoadThreads() {
-    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMaxCurveLoadThreads);
+void BM_TouchFreshBufferMemory(benchmark::State& state) {
+    TouchFreshBufferMemory(state, 1);
+}
+
+void BM_TouchOnLoadThreads(benchmark::State& state) {
+    TouchFreshBufferMemory(state, LoadThreads());
 }
 
 // The file's bytes copied between two buffers that are in memory already, each thread its share.
@@ -219,6 +237,7 @@ BENCHMARK(BM_PlainSequentialRead)->Unit(benchmark::kMillisecond)->Iterations(5)-
 BENCHMARK(BM_FirstLoad)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_Reload)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_TouchFreshBufferMemory)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_TouchOnLoadThreads)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_CopyFileBytesInMemory)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 int main(int argc, char** argv) {
@@ -233,6 +252,7 @@ int main(int argc, char** argv) {
                                 {"BM_FirstLoad", &FirstLoadSeconds},
                                 {"BM_Reload", &ReloadSeconds},
                                 {"BM_TouchFreshBufferMemory", &TouchSeconds},
+                                {"BM_TouchOnLoadThreads", &ThreadedTouchSeconds},
                                 {"BM_CopyFileBytesInMemory", &CopySeconds}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
@@ -250,8 +270,9 @@ int main(int argc, char** argv) {
         std::printf("first load speed / plain read speed: %.2f (goal >= 0.7)\n",
                     PlainSeconds / FirstLoadSeconds);
         std::printf(
-            "  first touch of fresh memory of the buffers' size alone: %.0f ms (first load: %.0f ms)\n",
-            TouchSeconds * 1e3, FirstLoadSeconds * 1e3);
+            "  first touch of fresh memory of the buffers' size alone: %.0f ms on one thread, %.0f ms on %d "
+            "(first load: %.0f ms)\n",
+            TouchSeconds * 1e3, ThreadedTouchSeconds * 1e3, LoadThreads(), FirstLoadSeconds * 1e3);
     }
     if (PeakAfterLoadKb > 0)
         std::printf(
