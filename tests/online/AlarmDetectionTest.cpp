@@ -4,10 +4,14 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
+#include <thread>
 
 #include "AlarmTestSupport.h"
+#include "datasources/ChannelAlarmHook.h"
 #include "datasources/FileConfiguration.h"
 #include "model/AlarmStartTimes.h"
+#include "online/AlarmCheckHook.h"
 
 namespace qor {
 namespace {
@@ -182,6 +186,37 @@ TEST_F(AlarmDetection, LastValuesGrowWithTheConnectionTable) {
     ASSERT_EQ(AlarmRows().size(), 1u);
     EXPECT_EQ(AlarmRows()[0][kAlarmColId], "7.40");
     CurveSlots[2][7] = TCurveSlot{};
+}
+
+TEST_F(AlarmDetection, CurvesDrawnOnSeveralThreadsAtOnceGiveEveryAlarm) {
+    // Four curves of four channels, each drawn on its own thread through the drawing's collector: every
+    // second the value steps into HI or out of it (150 alarms), also across the collector's runs.
+    constexpr int kCurves = 4, kSamples = 3010;
+    for (int k = 1; k <= kCurves; ++k) {
+        Connections[1].Channels[kWatchedChannel - k + 1] = Watched();
+        CurveSlots[1][k] = CurveSlots[1][1];
+        CurveSlots[1][k].ChannelNumber = kWatchedChannel - k + 1;
+    }
+    LastValues.clear();  // the first runs of the threads grow it side by side
+    InstallAlarmCheckHook();
+    std::vector<std::thread> drawings;
+    for (int k = 1; k <= kCurves; ++k)
+        drawings.emplace_back([k] {
+            TCurveAlarmSamples alarms(1, k, ChannelAlarmHookInUse().alarmsEnabled());
+            for (int i = 0; i < kSamples; ++i) alarms.add(SampleTime(i, 100), i / 10 % 2 != 0 ? 150 : 0);
+            alarms.check();
+        });
+    for (std::thread& drawing : drawings) drawing.join();
+    SetChannelAlarmHook(nullptr);
+    std::map<std::string, int> alarmsOfChannel;
+    for (const TAlarmRow& row : AlarmRows()) {
+        EXPECT_EQ(row[kAlarmColEvent], "HI");
+        EXPECT_EQ(row[kAlarmColDuration], "00:00:01.000");
+        ++alarmsOfChannel[row[kAlarmColId]];
+    }
+    const std::map<std::string, int> expected = {{"3.9", 150}, {"3.10", 150}, {"3.11", 150}, {"3.12", 150}};
+    EXPECT_EQ(alarmsOfChannel, expected);
+    for (int k = 2; k <= kCurves; ++k) CurveSlots[1][k] = TCurveSlot{};
 }
 
 TEST_F(AlarmDetection, ANewConfigurationForgetsActiveAlarms) {
