@@ -100,7 +100,6 @@ TMainCommandMenus::TMainCommandMenus(const TMainCommandContext& context)
     toolBar_->setObjectName("ToolBar1");
     buildMenus();
     buildPopups();
-    placeToolButtons();
     PanelPointer.PopupCurveMenu = [this](int, int) { curvePopup_->popup(QCursor::pos()); };
     PanelPointer.PopupAreaMenu = [this](int, const std::vector<std::pair<std::string, bool>>& checks) {
         ApplyAreaChecks(checks);

@@ -54,7 +54,8 @@ public:
     QToolBar* ToolBar1() const { return toolBar_; }
     // "&Help" (Help1), the last menu; the language items join it.
     QMenu* HelpMenu() const { return menus_.back(); }
-    // Adds "New analysis file" at the top and the print items before `before` (the exit item).
+    // Adds "New analysis file" at the top and the print items before `before` (the exit item), then lays the
+    // tool bar out: by then every command with a button exists, the template buttons included.
     void AddFileItems(QMenu* file, QAction* before);
     // Check marks and button states from the view state.
     void SyncChecks();
