@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "curves/ColumnSpans.h"
 #include "curves/CurveReduction.h"
 #include "curves/CurveScaling.h"
 #include "curves/PanelState.h"
@@ -50,6 +51,21 @@ int gridSteps(int plotWidth) {
 
 QPen gridPen() {
     return QPen(SchemeGridColor(ColorScheme), 0);
+}
+
+// The grid lines of a drawing thread, kept from area to area.
+struct TGridScratch {
+    std::vector<QLine> Lines;
+    std::vector<QLine> Rest;
+};
+TGridScratch& gridScratch() {
+    thread_local TGridScratch scratch;
+    return scratch;
+}
+
+// Grid lines are one pixel wide and level or upright: written straight into the picture where it can be.
+void paintGridLines(QPainter& dc, const std::vector<QLine>& lines) {
+    PaintStrokes(dc, gridPen(), lines, gridScratch().Rest);
 }
 
 void fillStrip(QPainter& dc, int height, int width, QColor color) {
@@ -206,9 +222,11 @@ void DrawCurveLevelLabels(int area, QPainter& dc, int left, int height, int plot
     dc.save();
     dc.setFont(PanelFonts().Caption);
     if (AreaSettings[area].GridHidden == 0) {
-        dc.setPen(gridPen());
         const int x0 = left + YScaleWidth;
-        for (int i = 1; i <= height / 10; ++i) dc.drawLine(x0, 10 * i, x0 + plotWidth - 1, 10 * i);
+        std::vector<QLine>& lines = gridScratch().Lines;
+        lines.clear();
+        for (int i = 1; i <= height / 10; ++i) lines.emplace_back(x0, 10 * i, x0 + plotWidth - 1, 10 * i);
+        paintGridLines(dc, lines);
     }
     // A label ends where the plot begins. Its start allows 6 pixels a character, which is about what a
     // digit takes; a text that is wider in the font at hand starts further left rather than run into
@@ -249,9 +267,11 @@ std::vector<int> TimeGridLineXs(int left, int plotWidth, double spanMs) {
 void DrawTimeGridLines(int area, QPainter& dc, int height, int plotWidth, int left, double, double,
                        double spanMs) {
     if (!IsValidArea(area) || AreaSettings[area].GridHidden != 0) return;
+    std::vector<QLine>& lines = gridScratch().Lines;
+    lines.clear();
+    for (int x : TimeGridLineXs(left, plotWidth, spanMs)) lines.emplace_back(x, height, x, 0);
     dc.save();
-    dc.setPen(gridPen());
-    for (int x : TimeGridLineXs(left, plotWidth, spanMs)) dc.drawLine(x, height, x, 0);
+    paintGridLines(dc, lines);
     dc.restore();
 }
 

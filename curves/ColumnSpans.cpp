@@ -37,17 +37,17 @@ bool TColumnSpanWriter::add(const QLine& line) {
         addRun(x1, std::min(y1, y2), std::max(y1, y2));
         return true;
     }
-    // A join between neighbouring columns. Only one that lies wholly inside the picture is taken: the
-    // painter clips the others first and then steps from a point between pixels.
-    if (std::abs(x2 - x1) != 1 || !inside(x1, y1) || !inside(x2, y2)) return false;
+    // A level stroke or a join between neighbouring columns. Only one that lies wholly inside the picture is
+    // taken: the painter clips the others first and then steps from a point between pixels.
+    if (!inside(x1, y1) || !inside(x2, y2)) return false;
+    if (y1 == y2) {
+        for (int32_t x = std::min(x1, x2); x <= std::max(x1, x2); ++x) addRun(x, y1, y1);
+        return true;
+    }
+    if (std::abs(x2 - x1) != 1) return false;
     if (y1 > y2) {
         std::swap(x1, x2);
         std::swap(y1, y2);
-    }
-    if (y1 == y2) {
-        addRun(std::min(x1, x2), y1, y1);
-        addRun(std::max(x1, x2), y1, y1);
-        return true;
     }
     // The painter steps down the rows in 16.16 fixed point. Running left, the upper end's column keeps
     // its own row alone.
@@ -104,15 +104,20 @@ void TColumnSpanWriter::finish() {
     writeRun();
 }
 
-void PaintCurveStrokes(QPainter& dc, QImage& picture, const QPen& pen, const std::vector<QLine>& lines,
-                       std::vector<QLine>& rest) {
+void PaintStrokes(QPainter& dc, const QPen& pen, const std::vector<QLine>& lines, std::vector<QLine>& rest) {
     dc.setPen(pen);
-    if (!pen.isCosmetic() || !ColumnSpanWriting() || !dc.transform().isIdentity() || dc.hasClipping()) {
+    QPaintDevice* device = dc.device();
+    const bool straight = pen.isCosmetic() && pen.style() == Qt::SolidLine && pen.color().alpha() == 255 &&
+                          ColumnSpanWriting() && device != nullptr && device->devType() == QInternal::Image &&
+                          dc.transform().isIdentity() && !dc.hasClipping() &&
+                          dc.compositionMode() == QPainter::CompositionMode_SourceOver &&
+                          !dc.testRenderHint(QPainter::Antialiasing);
+    if (!straight) {
         dc.drawLines(lines.data(), static_cast<int>(lines.size()));
         return;
     }
     rest.clear();
-    TColumnSpanWriter writer(picture, pen.color().rgb());
+    TColumnSpanWriter writer(*static_cast<QImage*>(device), pen.color().rgb());
     writer.addAll(lines, rest);
     writer.finish();
     dc.drawLines(rest.data(), static_cast<int>(rest.size()));

@@ -3,7 +3,8 @@
 // a chain of vertical strokes and of joins between neighbouring columns; with the one-pixel curve pen all of
 // them together cover one vertical run of pixels per column. The writer sets those runs in the picture's
 // memory, pixel for pixel as the painter's one-pixel lines would, without going through a general line
-// painter; any other stroke is handed back for the painter.
+// painter; any other stroke is handed back for the painter. The level and upright grid lines of the areas
+// go the same way.
 #include <QImage>
 #include <QLine>
 #include <QPen>
@@ -27,7 +28,8 @@ public:
     TColumnSpanWriter(const TColumnSpanWriter&) = delete;
     TColumnSpanWriter& operator=(const TColumnSpanWriter&) = delete;
 
-    // Takes a vertical stroke or one between neighbouring columns; false (nothing written) for any other.
+    // Takes a vertical stroke, one between neighbouring columns or a level one inside the picture; false
+    // (nothing written) for any other.
     bool add(const QLine& line);
     // Takes what it can of the strokes, in order, and appends the others to `rest`.
     void addAll(const std::vector<QLine>& lines, std::vector<QLine>& rest);
@@ -49,11 +51,10 @@ private:
     int32_t bottom_ = 0;
 };
 
-// Paints a curve's strokes in its pen, into the picture the painter paints on. Those of the one-pixel pen
-// go straight into the picture as one run of pixels per column; the painter takes the rest, and every
-// stroke of a wider pen, of a painter with a transform or clip, or while the writing is off. `rest` is
-// the caller's scratch list, kept from curve to curve.
-void PaintCurveStrokes(QPainter& dc, QImage& picture, const QPen& pen, const std::vector<QLine>& lines,
-                       std::vector<QLine>& rest);
+// Paints strokes in the pen. Those of a solid one-pixel pen in an opaque colour go straight into the
+// painter's RGB32 picture as runs of pixels; the painter takes the rest, and every stroke of any other pen,
+// of a painter that transforms, clips, blends other than over or smooths, or while the writing is off.
+// `rest` is the caller's scratch list, kept from call to call.
+void PaintStrokes(QPainter& dc, const QPen& pen, const std::vector<QLine>& lines, std::vector<QLine>& rest);
 
 }  // namespace qor

@@ -276,7 +276,7 @@ int32_t drawNumberCurve(QPainter& dc, const TRealtimeContext& c, int slot, const
     reducer.finish();
     // A single sample only moves the pen: a curve draws no stroke before its second sample.
     if (s.Buffer->FirstDrawnIndex == s.Buffer->LastDrawnIndex) lines.clear();
-    PaintCurveStrokes(dc, AreaImages[c.Area], CurvePen(*s.Buffer), lines, scratch.Rest);
+    PaintStrokes(dc, CurvePen(*s.Buffer), lines, scratch.Rest);
     drawMarkers(dc, markers, CurveColor(*s.Buffer));
     return lastY;
 }

@@ -335,7 +335,7 @@ void drawNumberCurve(QPainter& dc, const TAreaContext& c, int slot, const TSlotS
             dc.setBrush(Qt::NoBrush);
         }
     }
-    PaintCurveStrokes(dc, AreaImages[c.Area], CurvePen(buffer), lines, scratch.Rest);
+    PaintStrokes(dc, CurvePen(buffer), lines, scratch.Rest);
 }
 
 void drawCurves(QPainter& dc, const TAreaContext& c) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <random>
 #include <vector>
@@ -113,8 +114,8 @@ TEST(ColumnSpans, ReducedCurvesLeaveThePixelsOfThePaintersLines) {
 }
 
 TEST(ColumnSpans, AnyStrokeLeavesThePixelsOfThePaintersLine) {
-    // Steep (some so steep that the painter's steps never reach the next column), flat, reversed, single
-    // points, beyond every edge of the picture.
+    // Steep (some so steep that the painter's steps never reach the next column), flat over many columns
+    // (grid lines), reversed, single points, beyond every edge of the picture.
     std::mt19937 random(5);
     std::uniform_int_distribution<int> x(-3, 42);
     std::uniform_int_distribution<int> step(-2, 2);
@@ -125,9 +126,50 @@ TEST(ColumnSpans, AnyStrokeLeavesThePixelsOfThePaintersLine) {
             const int x1 = x(random);
             lines.emplace_back(x1, y(random), x1 + step(random), round % 7 == 0 ? 2000000 : y(random));
         }
+        const int level = y(random);
+        lines.emplace_back(x(random), level, x(random), level);
         size_t rest = 0;
         const QImage w = written(lines, rest), p = painted(lines);
         ASSERT_EQ(w, p) << "round " << round << difference(w, p, lines);
+    }
+}
+
+TEST(ColumnSpans, StrokesThatTheWriterCannotCopyGoToThePainter) {
+    // Pens and painter states the straight writing does not reproduce: the picture is the painter's own.
+    const std::vector<QLine> lines = {{3, 10, 3, 300}, {4, 50, 30, 50}, {5, 60, 6, 200}};
+    const QColor ink = QColor::fromRgb(kInk);
+    struct TCase {
+        const char* name;
+        QPen pen;
+        std::function<void(QPainter&)> setUp;
+    };
+    const TCase cases[] = {
+        {"one pixel", QPen(ink, 0), [](QPainter&) {}},
+        {"dashed", QPen(ink, 0, Qt::DashLine), [](QPainter&) {}},
+        {"translucent", QPen(QColor(32, 64, 192, 100), 0), [](QPainter&) {}},
+        {"wide", QPen(ink, 3), [](QPainter&) {}},
+        {"raster op", QPen(ink, 0),
+         [](QPainter& dc) { dc.setCompositionMode(QPainter::RasterOp_SourceXorDestination); }},
+        {"smoothed", QPen(ink, 0), [](QPainter& dc) { dc.setRenderHint(QPainter::Antialiasing); }},
+        {"clipped", QPen(ink, 0), [](QPainter& dc) { dc.setClipRect(0, 0, 20, 100); }},
+        {"moved", QPen(ink, 0), [](QPainter& dc) { dc.translate(2, 3); }},
+    };
+    for (const TCase& c : cases) {
+        QImage byPainter = blank();
+        {
+            QPainter dc(&byPainter);
+            c.setUp(dc);
+            dc.setPen(c.pen);
+            dc.drawLines(lines.data(), static_cast<int>(lines.size()));
+        }
+        QImage byStrokes = blank();
+        {
+            QPainter dc(&byStrokes);
+            c.setUp(dc);
+            std::vector<QLine> rest;
+            PaintStrokes(dc, c.pen, lines, rest);
+        }
+        EXPECT_EQ(byStrokes, byPainter) << c.name;
     }
 }
 
