@@ -55,6 +55,14 @@ void AdviseHugePages(const void* data, size_t bytes) {
     if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
+// Faults in the whole pages of a range at once (no-op on kernels without MADV_POPULATE_WRITE).
+void PopulatePages(const void* data, size_t bytes) {
+    constexpr uintptr_t kPage = 4096;
+    const auto begin = (reinterpret_cast<uintptr_t>(data) + kPage - 1) & ~(kPage - 1);
+    const auto end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(kPage - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+}
+
 bool IsBinaryBlockFormat(int16_t format) {
     return format == kFormatBinary32 || format == kFormatBinary33 || format == kFormatBinary68 ||
            format == kFormatBinary80;
@@ -214,6 +222,15 @@ public:
         reserve();
     }
 
+    // Faults in the fresh memory the buffer took for the samples of this read in one call instead of a
+    // fault per page while they are decoded: far cheaper where page faults are dear (virtual machines).
+    void populate() {
+        if (!grown_) return;
+        std::vector<float>& samples = values();
+        const size_t room = std::min(reserved_, samples.capacity() - samples.size());
+        PopulatePages(samples.data() + samples.size(), room * sizeof(float));
+    }
+
     std::vector<TBlockRef>& blocks() { return blocks_; }
 
     // Decodes the blocks, in index order, up to the first whose first bytes lie in a later window than
@@ -317,7 +334,10 @@ private:
         for (const TBlockRef& block : blocks_)
             records += (block.FirstBytes - kBlockCountBytes) / recordBytes_;
         std::vector<float>& samples = values();
-        GrowFor(samples, samples.size() + std::min(records, kMaxCurveSamples), firstFill_);
+        const float* before = samples.data();
+        reserved_ = std::min(records, kMaxCurveSamples);
+        GrowFor(samples, samples.size() + reserved_, firstFill_);
+        grown_ = samples.data() != before;
     }
 
     // Decodes one block from its first `got` bytes at `head`.
@@ -443,6 +463,8 @@ private:
     bool nanSeen_ = false;
     bool firstFill_ = true;
     bool stopped_ = false;
+    bool grown_ = false;   // the buffer took fresh memory for this read
+    size_t reserved_ = 0;  // samples of usual blocks: what the read expects to append
 };
 
 // The signal key and record form of a request, or false when the channel cannot be read from the file.
@@ -566,6 +588,7 @@ void ReadChannelsV32(std::vector<TChannelReadV32>& reads, TLoadWorkers& workers)
     std::vector<TRun> runs;
     std::vector<TWindow> windows;
     PlanWindows(planned, runs, windows);
+    workers.run(planned.size(), [&](size_t k) { planned[k]->populate(); });
     // Two windows: while the channels decode one, the next one is read.
     thread_local TWindowRoom rooms[2];
     TWindowBuffer buffers[2];
