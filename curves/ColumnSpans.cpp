@@ -107,9 +107,10 @@ void TColumnSpanWriter::finish() {
 void PaintStrokes(QPainter& dc, const QPen& pen, const std::vector<QLine>& lines, std::vector<QLine>& rest) {
     dc.setPen(pen);
     QPaintDevice* device = dc.device();
-    const bool straight = pen.isCosmetic() && pen.style() == Qt::SolidLine && pen.color().alpha() == 255 &&
+    const bool straight = pen.isCosmetic() && pen.style() == Qt::SolidLine &&
+                          pen.brush().style() == Qt::SolidPattern && pen.color().alpha() == 255 &&
                           ColumnSpanWriting() && device != nullptr && device->devType() == QInternal::Image &&
-                          dc.transform().isIdentity() && !dc.hasClipping() &&
+                          dc.transform().isIdentity() && !dc.hasClipping() && dc.opacity() == 1.0 &&
                           dc.compositionMode() == QPainter::CompositionMode_SourceOver &&
                           !dc.testRenderHint(QPainter::Antialiasing);
     if (!straight) {

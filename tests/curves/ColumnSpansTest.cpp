@@ -153,6 +153,8 @@ TEST(ColumnSpans, StrokesThatTheWriterCannotCopyGoToThePainter) {
         {"smoothed", QPen(ink, 0), [](QPainter& dc) { dc.setRenderHint(QPainter::Antialiasing); }},
         {"clipped", QPen(ink, 0), [](QPainter& dc) { dc.setClipRect(0, 0, 20, 100); }},
         {"moved", QPen(ink, 0), [](QPainter& dc) { dc.translate(2, 3); }},
+        {"half opaque", QPen(ink, 0), [](QPainter& dc) { dc.setOpacity(0.5); }},
+        {"patterned", QPen(QBrush(ink, Qt::Dense4Pattern), 0), [](QPainter&) {}},
     };
     for (const TCase& c : cases) {
         QImage byPainter = blank();
