@@ -207,6 +207,11 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
             keepLast(values, window);
             keepLast(times, window);
         }
+        // The history never holds more than 1.2 windows and a block: taking that memory at once spares the
+        // rounds in which every shown buffer would move to larger memory while the window fills.
+        const size_t largest = static_cast<size_t>(kTrimFactor * static_cast<double>(window) + 1) + n;
+        if (values.capacity() < largest) values.reserve(largest);
+        if (RealtimeDataMode && times.capacity() < largest) times.reserve(largest);
         const size_t first = values.size();
         values.resize(first + n);
         std::memcpy(values.data() + first, block + item->ValuesOffset, n * 4);
