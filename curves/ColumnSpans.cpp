@@ -41,7 +41,9 @@ bool TColumnSpanWriter::add(const QLine& line) {
     // taken: the painter clips the others first and then steps from a point between pixels.
     if (!inside(x1, y1) || !inside(x2, y2)) return false;
     if (y1 == y2) {
-        for (int32_t x = std::min(x1, x2); x <= std::max(x1, x2); ++x) addRun(x, y1, y1);
+        // All strokes are of one colour: the row is written at once, beside the column run still open.
+        auto* row = reinterpret_cast<QRgb*>(bits_ + y1 * bytesPerLine_);
+        std::fill(row + std::min(x1, x2), row + std::max(x1, x2) + 1, color_);
         return true;
     }
     if (std::abs(x2 - x1) != 1) return false;

@@ -16,16 +16,16 @@ inline __attribute__((always_inline)) bool timesRiseOf(const double* times, int6
     int64_t k = from + 1;
     while (k + kLanes <= to + 1) {
         const int64_t blockEnd = std::min(k + kBlock, to + 1);
-        TMask falls{};
+        TMask rising = ~TMask{};
         for (; k + kLanes <= blockEnd; k += kLanes) {
             TVector later;
             TVector earlier;
             std::memcpy(&later, times + k, sizeof later);
             std::memcpy(&earlier, times + k - 1, sizeof earlier);
-            falls |= ~(later > earlier);
+            rising &= later > earlier;
         }
         for (int lane = 0; lane < kLanes; ++lane)
-            if (falls[lane] != 0) return false;
+            if (rising[lane] == 0) return false;
     }
     for (; k <= to; ++k)
         if (!(times[k] > times[k - 1])) return false;
