@@ -45,6 +45,8 @@ constexpr int32_t kMaxComputedFrames = 7000000;
 constexpr size_t kTimeStampGrowth = 50;
 
 std::atomic<int> CurveLoadThreads{0};  // 0: by the machine
+// Threads a load with a compressed file takes by itself (four inflate several times as fast as one).
+constexpr int kCompressedLoadThreads = 4;
 
 // Sets CurveLoadBusy and the wait cursor for the whole load, and clears them however it ends.
 class TLoadScope {
@@ -286,6 +288,7 @@ int LoadThreadCount(const std::vector<TSlotLoad>& loads) {
     const int chosen = CurveLoadThreads.load();
     if (chosen > 0) return chosen;
     int64_t bytes = 0;
+    bool compressed = false;
     std::vector<bool> counted(static_cast<size_t>(std::max(OpenedDataFileCount, 0)), false);
     for (const TSlotLoad& load : loads) {
         if (!load.ReadAhead) continue;
@@ -294,11 +297,15 @@ int LoadThreadCount(const std::vector<TSlotLoad>& loads) {
             if (!IsOpenedRow(row) || counted[static_cast<size_t>(row)]) continue;
             counted[static_cast<size_t>(row)] = true;
             bytes += std::max<int64_t>(DataFileSize(OpenedDataFiles[static_cast<size_t>(row)].Handle), 0);
+            compressed = compressed || LoadedRowReader(row) != &ReadChannelSamplesV32;
         }
     }
     if (bytes < kSmallLoadBytes) return 1;
-    // Every core: a large load is bound by decoding and by memory, and both gain from each core added.
-    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMaxCurveLoadThreads);
+    // Every core: a large load is bound by decoding and by memory, and both gain from each core added. A
+    // compressed series holds its stream and an inflation room on its thread while it is read: more than
+    // four at once take the load past its memory budget beside the curve buffers.
+    const int most = compressed ? kCompressedLoadThreads : kMaxCurveLoadThreads;
+    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, most);
 }
 
 // Reads the slots chosen to be read ahead, one opened file after another (so that the samples of the

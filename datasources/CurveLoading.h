@@ -74,9 +74,9 @@ struct TNewCurve {
 // range. The owner window is handed to the readers for their messages.
 void LoadAllCurveData(TOwnerWindow owner);
 
-// Threads LoadAllCurveData reads with: 0 (the default) as many as the machine has, at most 8, and only the
-// calling one for files of a few MB; 1 loads every slot in slot order on the calling thread. Values are
-// limited to 0..kMaxCurveLoadThreads.
+// Threads LoadAllCurveData reads with: 0 (the default) as many as the machine has, at most 8 (4 when a
+// compressed file is read), and only the calling one for files of a few MB; 1 loads every slot in slot
+// order on the calling thread. Values are limited to 0..kMaxCurveLoadThreads.
 constexpr int kMaxCurveLoadThreads = 8;
 void SetCurveLoadThreads(int threads);
 
