@@ -89,14 +89,14 @@ void WriteBenchFile() {
                 putLE<float>(block.data(), 3 + r * 5, SampleValue(c, first + r));
             }
             XorDescramble(block.data() + 2, records * 5);
-            out.emit(block.data(), 2 + static_cast<size_t>(records) * 5);
+            out.write(block.data(), 2 + static_cast<size_t>(records) * 5);
         }
     }
     const uint32_t timesAt = static_cast<uint32_t>(out.position());
     std::vector<uint8_t> times(static_cast<size_t>(Frames) * 8);
     for (int f = 0; f < Frames; ++f)
         putLE<double>(times.data(), static_cast<size_t>(f) * 8, start + f * kPeriodMs / kMsPerDay);
-    out.emit(times);
+    out.write(times);
 
     std::vector<uint8_t> index;
     const TBcdDateTime firstValue = DateTimeToBcd(start);
@@ -122,10 +122,10 @@ void WriteBenchFile() {
     putLE<uint32_t>(list.data(), 19, timesAt);
     index.insert(index.end(), list.begin(), list.end());
     XorDescramble(index.data(), static_cast<int32_t>(index.size()));
-    out.emit(index);
+    out.write(index);
     std::vector<uint8_t> trailer(4);
     putLE<uint32_t>(trailer.data(), 0, static_cast<uint32_t>(index.size()));
-    out.emit(trailer);
+    out.write(trailer);
     out.close();
     FileBytes = static_cast<int64_t>(out.position());
 }

@@ -91,16 +91,16 @@ void WriteBenchFile() {
         entry.MinValue = samples.front();
         entry.MaxValue = samples.back();
         Streams.push_back({entry.SeriesOffset, static_cast<uint32_t>(length)});
-        out.emit(packed.data(), length);
+        out.write(packed.data(), length);
         uint8_t bytes[kChannelIndexEntryBytes];
         EncodeChannelIndexEntry(entry, bytes);
         index.insert(index.end(), bytes, bytes + sizeof bytes);
     }
     XorDescramble(index.data(), static_cast<int32_t>(index.size()));
-    out.emit(index);
+    out.write(index);
     uint8_t trailer[4];
     putLE<uint32_t>(trailer, 0, static_cast<uint32_t>(index.size()));
-    out.emit(trailer, sizeof trailer);
+    out.write(trailer, sizeof trailer);
     out.close();
     FileBytes = static_cast<int64_t>(out.position());
     SampleBytes = static_cast<int64_t>(Channels) * Frames * static_cast<int64_t>(sizeof(float));

@@ -39,17 +39,7 @@ void SetUp() {
     Scratch.remove();
     Scratch.create();
     std::filesystem::create_directories(Scratch.path() / "System Volume Infarmation");
-    TConnection connection;
-    connection.Number = 1;
-    connection.Kind = 55;
-    connection.PeriodMs = 0.05;
-    connection.ChannelCount = kChannels;
-    connection.Channels.resize(kChannels + 1);
-    for (int c = 1; c <= kChannels; ++c) connection.Channels[c].Type = "REAL";
-    Connections.assign(1, TConnection{});
-    Connections.push_back(connection);
-    ConnectionCount = 1;
-    FinishConnectionSetup();
+    bench::InstallRealConnection(kChannels, 55, 0.05);
     const TConnection& c = Connections[1];
     Frames.assign(kFramesPerRound, std::vector<uint8_t>(c.RingFrameBytes, 0));
     for (int f = 0; f < kFramesPerRound; ++f) {

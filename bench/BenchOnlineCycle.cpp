@@ -16,11 +16,11 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "curves/PanelLayout.h"
 #include "curves/PanelOnline.h"
 #include "curves/PanelRefresh.h"
@@ -60,13 +60,6 @@ std::vector<double> RoundMs;
 std::vector<long> RssKb;  // at the start and after every simulated minute
 double ClientCpuSeconds = 0;
 
-long CurrentRssKb() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
 double ThreadCpuSeconds() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
@@ -88,17 +81,7 @@ DrawingPanel Panel;
 
 void SetUp() {
     SetSharedMemoryPrefix("qorbench" + std::to_string(getpid()) + "_");
-    TConnection connection;
-    connection.Number = 1;
-    connection.Kind = 55;  // a 20 kHz packet kind, copied through the ring
-    connection.PeriodMs = kPeriodMs;
-    connection.ChannelCount = kChannels;
-    connection.Channels.resize(kChannels + 1);
-    for (int c = 1; c <= kChannels; ++c) connection.Channels[c].Type = "REAL";
-    Connections.assign(1, TConnection{});
-    Connections.push_back(connection);
-    ConnectionCount = 1;
-    FinishConnectionSetup();
+    bench::InstallRealConnection(kChannels, 55, kPeriodMs);  // a 20 kHz packet kind, copied through the ring
     ComputeBlockCount();
     Ring = TSharedMemory::createOrOpen(ConnectionMapName(1),
                                        static_cast<size_t>(Connections[1].RingFrameBytes) * SamplesPerMap);
@@ -175,10 +158,10 @@ void BM_OnlineCycleMinutes(benchmark::State& state) {
         int32_t index = 0;
         LastRingFrame = SamplesPerMap - 1;
         LastRingIndex = -1;
-        RssKb.push_back(CurrentRssKb());
+        RssKb.push_back(bench::CurrentRssKb());
         for (int minute = 0; minute < Minutes; ++minute) {
             for (int r = 0; r < kRoundsPerMinute; ++r) Round(index);
-            RssKb.push_back(CurrentRssKb());
+            RssKb.push_back(bench::CurrentRssKb());
         }
     }
     state.counters["rounds"] = static_cast<double>(CycleMs.size());

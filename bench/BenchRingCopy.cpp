@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,26 +36,9 @@ uint32_t BytesPerRound = 0;
 long RssBeforeKb = 0;
 long RssAfterKb = 0;
 
-long CurrentRssKb() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
 void SetUp() {
     SetSharedMemoryPrefix("qorbench" + std::to_string(getpid()) + "_");
-    TConnection connection;
-    connection.Number = 1;
-    connection.Kind = 55;  // a 20 kHz packet kind, copied through the ring
-    connection.PeriodMs = 0.05;
-    connection.ChannelCount = kChannels;
-    connection.Channels.resize(kChannels + 1);
-    for (int c = 1; c <= kChannels; ++c) connection.Channels[c].Type = "REAL";
-    Connections.assign(1, TConnection{});
-    Connections.push_back(connection);
-    ConnectionCount = 1;
-    FinishConnectionSetup();
+    bench::InstallRealConnection(kChannels, 55, 0.05);  // a 20 kHz packet kind, copied through the ring
     const TConnection& ring = Connections[1];
     Ring = TSharedMemory::createOrOpen(ConnectionMapName(1),
                                        static_cast<size_t>(ring.RingFrameBytes) * SamplesPerMap);
@@ -121,10 +103,10 @@ void BM_TenMinutesOfRounds(benchmark::State& state) {
     LastRingFrame = SamplesPerMap - 1;
     LastRingIndex = -1;
     Round(index);
-    RssBeforeKb = CurrentRssKb();
+    RssBeforeKb = bench::CurrentRssKb();
     for (auto _ : state)
         for (int r = 0; r < kRoundsInTenMinutes; ++r) Round(index);
-    RssAfterKb = CurrentRssKb();
+    RssAfterKb = bench::CurrentRssKb();
     state.counters["rss_before_MB"] = RssBeforeKb / 1024.0;
     state.counters["rss_after_MB"] = RssAfterKb / 1024.0;
 }

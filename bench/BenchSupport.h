@@ -1,18 +1,21 @@
 #pragma once
-// What the load benchmarks share: their size flags, a scratch folder for the generated file, a file writer
-// and the head of a binary data file, one connection of REAL channels with known sample values, the check of
-// the loaded samples, the loads into fresh and into reused memory, the peak resident memory and a reporter
-// that keeps the wall times for the speed ratios printed at the end.
+// What the benchmarks share: their size flags, a scratch folder for the generated file, a file writer and
+// the head of a binary data file, one connection of REAL channels with known sample values, the check of
+// the loaded samples, the loads into fresh and into reused memory, the online benchmarks' connection, the
+// current and peak resident memory and a reporter that keeps the wall times for the speed ratios printed at
+// the end.
 //
 // Header only: every bench/*.cpp is a program of its own.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
@@ -82,11 +85,11 @@ public:
     TBenchFileWriter(const TBenchFileWriter&) = delete;
     TBenchFileWriter& operator=(const TBenchFileWriter&) = delete;
 
-    void emit(const void* data, size_t count) {
+    void write(const void* data, size_t count) {
         if (std::fwrite(data, 1, count, out_) != count) throw std::runtime_error("write failed");
         position_ += count;
     }
-    void emit(const std::vector<uint8_t>& bytes) { emit(bytes.data(), bytes.size()); }
+    void write(const std::vector<uint8_t>& bytes) { write(bytes.data(), bytes.size()); }
     uint64_t position() const { return position_; }
     void close() {
         if (out_ != nullptr) std::fclose(out_);
@@ -116,6 +119,22 @@ inline TConnection BenchConnection(int channels, int32_t number, double periodMs
     return connection;
 }
 
+// Makes connection 1 of `channels` REAL channels of that packet kind the only one of the configuration (the
+// online benchmarks' 200-channel connection at 20 kHz).
+inline void InstallRealConnection(int channels, uint16_t kind, double periodMs) {
+    TConnection connection;
+    connection.Number = 1;
+    connection.Kind = kind;
+    connection.PeriodMs = periodMs;
+    connection.ChannelCount = static_cast<int16_t>(channels);
+    connection.Channels.resize(static_cast<size_t>(channels) + 1);
+    for (int c = 1; c <= channels; ++c) connection.Channels[c].Type = "REAL";
+    Connections.assign(1, TConnection{});
+    Connections.push_back(connection);
+    ConnectionCount = 1;
+    FinishConnectionSetup();
+}
+
 // The header of a binary data file of the current layout with one connection, then the connection's and
 // its channels' records.
 inline void EmitBinaryFileHead(TBenchFileWriter& out, TDataFileFormat format, const TConnection& connection,
@@ -128,9 +147,9 @@ inline void EmitBinaryFileHead(TBenchFileWriter& out, TDataFileFormat format, co
     putLE<double>(header.data(), kHeaderClockOffset, clockMs);
     putLE<int32_t>(header.data(), kHeaderFrameCountOffset, frameCount);
     header[kHeaderLayoutVersionOffset] = 2;
-    out.emit(header);
-    out.emit(ConnectionImage(connection));
-    for (int c = 1; c <= connection.ChannelCount; ++c) out.emit(ChannelImage(connection.Channels[c]));
+    out.write(header);
+    out.write(ConnectionImage(connection));
+    for (int c = 1; c <= connection.ChannelCount; ++c) out.write(ChannelImage(connection.Channels[c]));
 }
 
 // The value written for a channel's sample of a frame.
@@ -201,6 +220,14 @@ inline long PeakRssKb() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+// The resident memory of the process now, in KB.
+inline long CurrentRssKb() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 // The CPU time the process has taken so far, all threads together, in seconds.
