@@ -248,6 +248,22 @@ protected:
         UseGivenStartTime = false;
         return ok;
     }
+    // 9000 time steps (`step` counts them) with a change of file at step 6000, then the end of the file:
+    // the names of the two files written.
+    template <typename Fill>
+    void RecordTwoFiles(int& step, Fill fill, std::string& first, std::string& second) {
+        for (; step < 9000; ++step) {
+            if (step == 6000) {
+                Now += kMinute;
+                NewDataFileRequest = -1;
+            }
+            ASSERT_TRUE(Step(fill)) << step;
+            if (step == 0) first = CurrentDataFileName;
+        }
+        ASSERT_TRUE(Finish());
+        second = CurrentDataFileName;
+        ASSERT_NE(first, second);
+    }
     std::string LogText() {
         std::string all;
         for (const auto& entry : fs::directory_iterator(scratch_.file("logs")))
@@ -805,18 +821,8 @@ TEST_F(DataFileWriterTest, AFixedRecordingGivesTheSameBytes) {
             .bit(3, step % 5 == 0);
         if (step == 0 || step % 97 == 50) frame.bytes().resize(kFrameHeaderBytes + 4);  // only channel 1
     };
-    std::string first;
-    for (; step < 9000; ++step) {
-        if (step == 6000) {
-            Now += kMinute;
-            NewDataFileRequest = -1;
-        }
-        ASSERT_TRUE(Step(fill)) << step;
-        if (step == 0) first = CurrentDataFileName;
-    }
-    ASSERT_TRUE(Finish());
-    const std::string second = CurrentDataFileName;
-    ASSERT_NE(first, second);
+    std::string first, second;
+    ASSERT_NO_FATAL_FAILURE(RecordTwoFiles(step, fill, first, second));
     const WrittenFile firstFile(first);
     const std::optional<IndexEntry> prepared = firstFile.find(21, kSignalKindNumber, 9);
     ASSERT_TRUE(prepared && !prepared->Offsets.empty());
@@ -882,18 +888,8 @@ TEST_F(DataFileWriterTest, AWideRecordingGivesTheSameBytes) {
         }
         if (cut) frame.bytes().resize(kFrameHeaderBytes + 4 * kCutChannels);
     };
-    std::string first;
-    for (; step < 9000; ++step) {
-        if (step == 6000) {
-            Now += kMinute;
-            NewDataFileRequest = -1;
-        }
-        ASSERT_TRUE(Step(fill)) << step;
-        if (step == 0) first = CurrentDataFileName;
-    }
-    ASSERT_TRUE(Finish());
-    const std::string second = CurrentDataFileName;
-    ASSERT_NE(first, second);
+    std::string first, second;
+    ASSERT_NO_FATAL_FAILURE(RecordTwoFiles(step, fill, first, second));
     for (int c = 1; c <= kChannels; ++c) {
         if (c == kBitChannel) continue;
         std::vector<float> read = WrittenFile(first).numbers(31, static_cast<int16_t>(c));
