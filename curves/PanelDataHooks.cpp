@@ -27,15 +27,9 @@ std::atomic<bool> onlineFinishPending{false};
 void finishOnlineRefresh(TPanelA& panel) {
     const TCurveDataLock lock = LockCurveData();
     if (!MonitoringOn || ProgramClosing) return;
-    const TPanelExtensions& x = PanelExtensions;
-    if (ShowX1X2) {
-        if (x.CursorStatistics) x.CursorStatistics();
-        if (x.FillStatGrid) x.FillStatGrid();
-    } else if (StatGridDirty && x.FillStatGrid) {
-        x.FillStatGrid();
-    }
+    RefreshCursorStatistics();
     for (int area = 1; area <= std::clamp(AreaCount, 0, kAreaCount); ++area) DrawAreaCaption(area);
-    if (x.NavigatorRefresh) x.NavigatorRefresh();
+    if (PanelExtensions.NavigatorRefresh) PanelExtensions.NavigatorRefresh();
     panel.ComposeView(true);
 }
 

@@ -41,4 +41,8 @@ struct TPanelExtensions {
 
 extern TPanelExtensions PanelExtensions;
 
+// The statistics between the cursors and the statistics grid after the curves changed: both while the
+// cursors x1 and x2 are shown, otherwise the grid alone when it was marked for a refill.
+void RefreshCursorStatistics();
+
 }  // namespace qor

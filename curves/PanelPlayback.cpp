@@ -73,16 +73,6 @@ void drawAllCaptions() {
     for (int area = 1; area <= usedAreas(); ++area) DrawAreaCaption(area);
 }
 
-void refreshStatistics() {
-    const TPanelExtensions& x = PanelExtensions;
-    if (ShowX1X2) {
-        if (x.CursorStatistics) x.CursorStatistics();
-        if (x.FillStatGrid) x.FillStatGrid();
-    } else if (StatGridDirty && x.FillStatGrid) {
-        x.FillStatGrid();
-    }
-}
-
 void recolourBuffer(int area, int slot, int colorIndex) {
     TCurveBufferInfo* info = CurveBufferOf(CurveSlots[area][slot]);
     if (info != nullptr) info->Color = CurveColors[colorIndex];
@@ -335,7 +325,7 @@ void PlayTick() {
             DrawAreasTimeBase();
         }
     }
-    refreshStatistics();
+    RefreshCursorStatistics();
     drawAllCaptions();
     RequestComposeView(true);
     // The next refresh need not redraw the areas for this move alone.

@@ -93,12 +93,7 @@ void DrawPanel() {
         else if (x.DrawAreasRealtime)
             x.DrawAreasRealtime();
     }
-    if (ShowX1X2) {
-        if (x.CursorStatistics) x.CursorStatistics();
-        if (x.FillStatGrid) x.FillStatGrid();
-    } else if (StatGridDirty && x.FillStatGrid) {
-        x.FillStatGrid();
-    }
+    RefreshCursorStatistics();
     for (int area = 1; area <= usedAreas(); ++area) DrawAreaCaption(area);
     if (x.BroadcastCursorTime) x.BroadcastCursorTime();
     DrawCursorLineImages();
