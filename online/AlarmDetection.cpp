@@ -199,12 +199,6 @@ void CheckChannelAlarms(int area, int slot, std::string_view folder, TAlarmGrid*
     last.Value = prev;
 }
 
-void CheckChannelAlarm(int area, int slot, std::string_view folder, TAlarmGrid* list, double time,
-                       float value) {
-    const TAlarmSample sample{time, value};
-    CheckChannelAlarms(area, slot, folder, list, std::span(&sample, 1));
-}
-
 void DetectAlarmCrossing(int connectionIndex, int channel, std::string_view folder, TAlarmGrid* list,
                          double time, float value) {
     std::lock_guard lock(DetectionLock);

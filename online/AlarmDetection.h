@@ -50,9 +50,6 @@ std::string AlarmKindText(TAlarmKind kind);
 // channel and its limits are looked up once for the run.
 void CheckChannelAlarms(int area, int slot, std::string_view folder, TAlarmGrid* list,
                         std::span<const TAlarmSample> samples);
-// The same for a single sample.
-void CheckChannelAlarm(int area, int slot, std::string_view folder, TAlarmGrid* list, double time,
-                       float value);
 // The eight edge tests of a channel between its last value and the new one. NaN lies in no band: it ends
 // an active alarm and raises none.
 void DetectAlarmCrossing(int connectionIndex, int channel, std::string_view folder, TAlarmGrid* list,

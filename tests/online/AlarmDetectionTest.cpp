@@ -159,7 +159,7 @@ TEST_F(AlarmDetection, DurationsOfADayAndMoreKeepTheirHours) {
     EXPECT_EQ(AlarmDurationText(std::nan("")), "00:00:00.000");
 
     Draw({0, 150});
-    CheckChannelAlarm(1, 1, kAlarmFolder, &AlarmGrid(), SampleTime(1) + 25.0 / 24, 0);
+    qortest::CheckOneSample(1, 1, SampleTime(1) + 25.0 / 24, 0);
     EXPECT_EQ(AlarmRows()[0][kAlarmColDuration], "25:00:00.000");
 }
 
@@ -179,8 +179,7 @@ TEST_F(AlarmDetection, LastValuesGrowWithTheConnectionTable) {
     CurveSlots[2][7] = TCurveSlot{};
     CurveSlots[2][7].ConnectionNumber = 7;
     CurveSlots[2][7].ChannelNumber = 40;
-    for (int i = 0; i < 3; ++i)
-        CheckChannelAlarm(2, 7, kAlarmFolder, &AlarmGrid(), SampleTime(i), i == 1 ? 20.0f : 0.0f);
+    for (int i = 0; i < 3; ++i) qortest::CheckOneSample(2, 7, SampleTime(i), i == 1 ? 20.0f : 0.0f);
     ASSERT_GE(LastValues.size(), 3u);
     ASSERT_GE(LastValues[2].size(), 41u);
     ASSERT_EQ(AlarmRows().size(), 1u);

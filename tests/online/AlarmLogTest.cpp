@@ -41,13 +41,13 @@ protected:
     // Row 1 is a long HH alarm (started at sample 0); then HI alarms of the watched channel, one every two
     // samples, until the list has seen `alarms` alarms in all.
     void RaiseAlarms(int alarms) {
-        CheckChannelAlarm(1, 2, kAlarmFolder, &AlarmGrid(), SampleTime(0), 20);
+        qortest::CheckOneSample(1, 2, SampleTime(0), 20);
         for (int a = 1; a < alarms; ++a) {
             Draw({150}, 2 * a - 1);
             Draw({0}, 2 * a);
         }
     }
-    void EndLongAlarm() { CheckChannelAlarm(1, 2, kAlarmFolder, &AlarmGrid(), SampleTime(5000), 0); }
+    void EndLongAlarm() { qortest::CheckOneSample(1, 2, SampleTime(5000), 0); }
 
     // configparser's view of the log: "<sections> <duration of the long alarm> <info field count>".
     std::string ReadWithConfigparser() {

@@ -3,6 +3,7 @@
 // program folder in a scratch folder (the logs go below it), the alarm switches and lists reset.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,13 @@ namespace qortest {
 
 inline constexpr int kWatchedConnection = 3;  // connection number
 inline constexpr int kWatchedChannel = 12;
+
+// One drawn sample of the curve in that area slot through the check, with the real-time grid and the
+// "msAlarm" folder, as the drawing hands its samples over.
+inline void CheckOneSample(int area, int slot, double time, float value) {
+    const qor::TAlarmSample sample{time, value};
+    qor::CheckChannelAlarms(area, slot, qor::kAlarmFolder, &qor::AlarmGrid(), std::span(&sample, 1));
+}
 
 // A value every `step` milliseconds from 2024-03-05 14:23:11.123 on.
 inline double SampleTime(int index, double stepMs = 1000) {

@@ -218,8 +218,7 @@ TEST_F(AlarmWithSimulator, ASignalCrossingHHRaisesOneRowAndOneLogEntry) {
     TfrmAlarm window;
     window.show();
     // The drawing checks every sample it draws; the first one compares with 0 and lies below HH.
-    for (const auto& [value, time] : samples)
-        CheckChannelAlarm(1, 1, kAlarmFolder, &AlarmGrid(), time, value);
+    for (const auto& [value, time] : samples) qortest::CheckOneSample(1, 1, time, value);
     window.SyncLists();
     ASSERT_EQ(window.AlarmModel()->rowCount(), 2) << "one alarm row and the empty row";
     EXPECT_EQ(window.AlarmModel()->index(0, kAlarmColEvent).data().toString(), "HH");
