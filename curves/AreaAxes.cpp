@@ -54,18 +54,14 @@ QPen gridPen() {
 }
 
 // The grid lines of a drawing thread, kept from area to area.
-struct TGridScratch {
-    std::vector<QLine> Lines;
-    std::vector<QLine> Rest;
-};
-TGridScratch& gridScratch() {
-    thread_local TGridScratch scratch;
-    return scratch;
+std::vector<QLine>& gridLines() {
+    thread_local std::vector<QLine> lines;
+    return lines;
 }
 
 // Grid lines are one pixel wide and level or upright: written straight into the picture where it can be.
 void paintGridLines(QPainter& dc, const std::vector<QLine>& lines) {
-    PaintStrokes(dc, gridPen(), lines, gridScratch().Rest);
+    PaintStrokes(dc, gridPen(), lines);
 }
 
 void fillStrip(QPainter& dc, int height, int width, QColor color) {
@@ -223,7 +219,7 @@ void DrawCurveLevelLabels(int area, QPainter& dc, int left, int height, int plot
     dc.setFont(PanelFonts().Caption);
     if (AreaSettings[area].GridHidden == 0) {
         const int x0 = left + YScaleWidth;
-        std::vector<QLine>& lines = gridScratch().Lines;
+        std::vector<QLine>& lines = gridLines();
         lines.clear();
         for (int i = 1; i <= height / 10; ++i) lines.emplace_back(x0, 10 * i, x0 + plotWidth - 1, 10 * i);
         paintGridLines(dc, lines);
@@ -267,7 +263,7 @@ std::vector<int> TimeGridLineXs(int left, int plotWidth, double spanMs) {
 void DrawTimeGridLines(int area, QPainter& dc, int height, int plotWidth, int left, double, double,
                        double spanMs) {
     if (!IsValidArea(area) || AreaSettings[area].GridHidden != 0) return;
-    std::vector<QLine>& lines = gridScratch().Lines;
+    std::vector<QLine>& lines = gridLines();
     lines.clear();
     for (int x : TimeGridLineXs(left, plotWidth, spanMs)) lines.emplace_back(x, height, x, 0);
     dc.save();

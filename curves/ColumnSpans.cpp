@@ -106,7 +106,7 @@ void TColumnSpanWriter::finish() {
     writeRun();
 }
 
-void PaintStrokes(QPainter& dc, const QPen& pen, const std::vector<QLine>& lines, std::vector<QLine>& rest) {
+void PaintStrokes(QPainter& dc, const QPen& pen, const std::vector<QLine>& lines) {
     dc.setPen(pen);
     QPaintDevice* device = dc.device();
     const bool straight = pen.isCosmetic() && pen.style() == Qt::SolidLine &&
@@ -119,6 +119,7 @@ void PaintStrokes(QPainter& dc, const QPen& pen, const std::vector<QLine>& lines
         dc.drawLines(lines.data(), static_cast<int>(lines.size()));
         return;
     }
+    thread_local std::vector<QLine> rest;  // kept from call to call: no stroke list pays for fresh memory
     rest.clear();
     TColumnSpanWriter writer(*static_cast<QImage*>(device), pen.color().rgb());
     writer.addAll(lines, rest);

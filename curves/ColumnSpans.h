@@ -55,7 +55,6 @@ private:
 // painter's RGB32 picture as runs of pixels; the painter takes the rest, and every stroke of any other pen,
 // of a painter that transforms, clips, blends other than over, is translucent or smooths, or while the
 // writing is off.
-// `rest` is the caller's scratch list, kept from call to call.
-void PaintStrokes(QPainter& dc, const QPen& pen, const std::vector<QLine>& lines, std::vector<QLine>& rest);
+void PaintStrokes(QPainter& dc, const QPen& pen, const std::vector<QLine>& lines);
 
 }  // namespace qor

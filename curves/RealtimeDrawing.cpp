@@ -190,7 +190,6 @@ int64_t countNumbers(const float* values, int64_t first, int64_t last) {
 // What the number curves of the drawing thread reuse from curve to curve and from refresh to refresh.
 struct TRealtimeScratch {
     std::vector<QLine> Lines;
-    std::vector<QLine> Rest;
     std::vector<QPoint> Markers;
     TColumnStarts Columns;
     std::vector<TColumnExtent> Extents;
@@ -276,7 +275,7 @@ int32_t drawNumberCurve(QPainter& dc, const TRealtimeContext& c, int slot, const
     reducer.finish();
     // A single sample only moves the pen: a curve draws no stroke before its second sample.
     if (s.Buffer->FirstDrawnIndex == s.Buffer->LastDrawnIndex) lines.clear();
-    PaintStrokes(dc, CurvePen(*s.Buffer), lines, scratch.Rest);
+    PaintStrokes(dc, CurvePen(*s.Buffer), lines);
     drawMarkers(dc, markers, CurveColor(*s.Buffer));
     return lastY;
 }

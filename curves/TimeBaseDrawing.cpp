@@ -288,7 +288,6 @@ int32_t xFromFirstCurve(const TAreaContext& c, const TCurveBufferInfo& buffer, i
 // sample map.
 struct TCurveScratch {
     std::vector<QLine> Lines;
-    std::vector<QLine> Rest;
     TColumnStartCache Columns;
 };
 
@@ -335,7 +334,7 @@ void drawNumberCurve(QPainter& dc, const TAreaContext& c, int slot, const TSlotS
             dc.setBrush(Qt::NoBrush);
         }
     }
-    PaintStrokes(dc, CurvePen(buffer), lines, scratch.Rest);
+    PaintStrokes(dc, CurvePen(buffer), lines);
 }
 
 void drawCurves(QPainter& dc, const TAreaContext& c) {

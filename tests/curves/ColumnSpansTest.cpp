@@ -168,8 +168,7 @@ TEST(ColumnSpans, StrokesThatTheWriterCannotCopyGoToThePainter) {
         {
             QPainter dc(&byStrokes);
             c.setUp(dc);
-            std::vector<QLine> rest;
-            PaintStrokes(dc, c.pen, lines, rest);
+            PaintStrokes(dc, c.pen, lines);
         }
         EXPECT_EQ(byStrokes, byPainter) << c.name;
     }
