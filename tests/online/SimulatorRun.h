@@ -22,9 +22,9 @@ namespace qortest {
 
 struct SimulatorRun {
     // Starts the simulator for the folder with the given arguments (--connection ...) and a free UDP port;
-    // true once it says it is ready.
+    // true once it says it is ready (within `readyTimeoutMs`).
     bool Start(const std::string& runtimeFolder, const std::string& shmPrefix,
-               const std::string& serverFolder, QStringList arguments) {
+               const std::string& serverFolder, QStringList arguments, int readyTimeoutMs = 5000) {
         QUdpSocket probe;
         if (!probe.bind(QHostAddress::LocalHost, 0)) return false;
         UdpPort = probe.localPort();
@@ -37,7 +37,7 @@ struct SimulatorRun {
         arguments << "--folder" << QString::fromStdString(serverFolder) << "--udp-port"
                   << QString::number(UdpPort);
         Process.start(QOR_SIMULATOR_PATH, arguments);
-        return Process.waitForStarted(5000) && WaitForOutput("ready");
+        return Process.waitForStarted(5000) && WaitForOutput("ready", readyTimeoutMs);
     }
     bool WaitForOutput(const std::string& text, int timeoutMs = 5000) {
         return WaitFor(

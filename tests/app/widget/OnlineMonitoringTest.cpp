@@ -6,9 +6,6 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QImage>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QUdpSocket>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +29,7 @@
 #include "main/TestSupport.h"
 #include "model/DateTime.h"
 #include "online/CommandEndpoints.h"
+#include "online/SimulatorRun.h"
 #include "platform/SharedMemory.h"
 #include "tools/SimulatorSignals.h"
 
@@ -66,29 +64,12 @@ protected:
         setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
         const std::string prefix = "qortestapp" + std::to_string(getpid()) + "_";
         qor::SetSharedMemoryPrefix(prefix);
-        QUdpSocket probe;
-        ASSERT_TRUE(probe.bind(QHostAddress::LocalHost, 0));
-        const quint16 udpPort = probe.localPort();
-        probe.close();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime_));
-        environment.insert("QOR_SHM_PREFIX", QString::fromStdString(prefix));
-        simulator_.setProcessEnvironment(environment);
-        simulator_.setProcessChannelMode(QProcess::MergedChannels);
-        simulator_.start(QOR_SIMULATOR_PATH,
-                         {"--folder", QString::fromStdString(scratch_.path().string()), "--connection",
-                          "1:8:1", "--udp-port", QString::number(udpPort)});
-        ASSERT_TRUE(simulator_.waitForStarted(5000));
-        const QDeadlineTimer ready(10000);
-        while (output_.find("ready") == std::string::npos && !ready.hasExpired()) {
-            simulator_.waitForReadyRead(20);
-            output_ += simulator_.readAll().toStdString();
-        }
-        ASSERT_NE(output_.find("ready"), std::string::npos) << output_;
+        ASSERT_TRUE(
+            simulator_.Start(runtime_, prefix, scratch_.path().string(), {"--connection", "1:8:1"}, 10000))
+            << simulator_.Output;
     }
     void TearDown() override {
-        simulator_.terminate();
-        simulator_.waitForFinished(5000);
+        simulator_.Stop();
         if (hadRuntime_)
             setenv("XDG_RUNTIME_DIR", oldRuntime_.c_str(), 1);
         else
@@ -126,8 +107,7 @@ protected:
     std::string runtime_;
     std::string oldRuntime_;
     bool hadRuntime_ = false;
-    QProcess simulator_;
-    std::string output_;
+    SimulatorRun simulator_;
 };
 
 TEST_F(OnlineMonitoring, TheCurvesFollowTheSimulatorAndTheSwitchEndsIt) {
@@ -180,7 +160,8 @@ TEST_F(OnlineMonitoring, TheCurvesFollowTheSimulatorAndTheSwitchEndsIt) {
         EXPECT_GT(drawn.LastDrawnIndex, drawn.FirstDrawnIndex);
         ASSERT_FALSE(qor::PanelBackBuffer.isNull());
         for (int area = 1; area <= 4; ++area) {
-            const QRgb color = qor::CurveColor(qor::CurveBufferInfos[qor::CurveSlots[area][1].BufferIndex]).rgb();
+            const QRgb color =
+                qor::CurveColor(qor::CurveBufferInfos[qor::CurveSlots[area][1].BufferIndex]).rgb();
             EXPECT_GT(curvePixels(qor::PanelBackBuffer, area, color), qor::PlotWidth / 4) << area;
         }
         qor::PanelBackBuffer.save(
