@@ -18,6 +18,7 @@
 #include "datasources/SignalGroupHooks.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
+#include "model/TimeStampRevisions.h"
 #include "model/UnitLang.h"
 
 namespace qor {
@@ -137,6 +138,7 @@ bool ShowCurveClean() {
         CurveBufferInfos[index].SampleCount = 0;
         std::vector<double>().swap(CurveTimes[index]);
     }
+    MarkAllTimeStampsRewritten();
     for (int area = 1; area <= kAreaCount; ++area) {
         // A freed slot keeps nothing of its curve (a later curve there must not inherit its offset).
         for (int n = 1; n <= kSlotsPerArea; ++n) CurveSlots[area][n] = TCurveSlot{};

@@ -13,13 +13,16 @@ namespace {
 // This pass over every visible sample is the bulk of a refresh. The samples are taken in vectors, in two
 // independent pairs of accumulators; a column's last samples that do not fill a pair of vectors are taken
 // again as the pair that ends the column (the smallest and the largest do not change when samples are seen
-// twice), so that only columns shorter than a pair go sample by sample.
-template <typename TVector, int kLanes>
+// twice), so that only columns shorter than a pair go sample by sample. With kCount, the numbers (samples
+// that are not NaN) are counted on the way, each sample once.
+template <typename TVector, int kLanes, bool kCount>
 inline __attribute__((always_inline)) void columnExtentsOf(const float* values, const int64_t* starts,
-                                                           size_t count, int64_t end,
-                                                           TColumnExtent* extents) {
+                                                           size_t count, int64_t end, TColumnExtent* extents,
+                                                           int64_t* numbers) {
+    using TMask = decltype(TVector{} < TVector{});
     constexpr float kInf = std::numeric_limits<float>::infinity();
     constexpr int64_t kPair = 2 * kLanes;
+    int64_t counted = 0;
     for (size_t k = 0; k < count; ++k) {
         const int64_t from = starts[k];
         const int64_t to = k + 1 < count ? std::min(starts[k + 1], end) : end;
@@ -34,7 +37,8 @@ inline __attribute__((always_inline)) void columnExtentsOf(const float* values, 
             }
             TVector low1 = low0;
             TVector high1 = high0;
-            const auto take = [&](int64_t at) {
+            TMask numbers0{};  // lanes count down by one for each number (a true comparison is -1)
+            const auto take = [&](int64_t at, bool counting) {
                 TVector a;
                 TVector b;
                 std::memcpy(&a, values + at, sizeof a);
@@ -43,9 +47,14 @@ inline __attribute__((always_inline)) void columnExtentsOf(const float* values, 
                 high0 = a > high0 ? a : high0;
                 low1 = b < low1 ? b : low1;
                 high1 = b > high1 ? b : high1;
+                if (kCount && counting) numbers0 += (a == a) + (b == b);
             };
-            for (; i + kPair <= to; i += kPair) take(i);
-            if (i < to) take(to - kPair);
+            for (; i + kPair <= to; i += kPair) take(i, true);
+            if (kCount) {
+                for (int lane = 0; lane < kLanes; ++lane) counted -= numbers0[lane];
+                for (int64_t j = i; j < to; ++j) counted += values[j] == values[j];
+            }
+            if (i < to) take(to - kPair, false);
             i = to;
             low0 = low1 < low0 ? low1 : low0;
             high0 = high1 > high0 ? high1 : high0;
@@ -58,35 +67,44 @@ inline __attribute__((always_inline)) void columnExtentsOf(const float* values, 
             const float v = values[i];
             extent.Low = v < extent.Low ? v : extent.Low;
             extent.High = v > extent.High ? v : extent.High;
+            if (kCount) counted += v == v;
         }
         extents[k] = extent;
     }
+    if (kCount) *numbers = counted;
 }
 
 using TFloat4 = float __attribute__((vector_size(16)));
 using TFloat8 = float __attribute__((vector_size(32)));
 
 __attribute__((target("avx2"))) void columnExtentsAvx2(const float* values, const int64_t* starts,
-                                                       size_t count, int64_t end, TColumnExtent* extents) {
-    columnExtentsOf<TFloat8, 8>(values, starts, count, end, extents);
+                                                       size_t count, int64_t end, TColumnExtent* extents,
+                                                       int64_t* numbers) {
+    if (numbers != nullptr)
+        columnExtentsOf<TFloat8, 8, true>(values, starts, count, end, extents, numbers);
+    else
+        columnExtentsOf<TFloat8, 8, false>(values, starts, count, end, extents, numbers);
 }
 
 void columnExtentsSse(const float* values, const int64_t* starts, size_t count, int64_t end,
-                      TColumnExtent* extents) {
-    columnExtentsOf<TFloat4, 4>(values, starts, count, end, extents);
+                      TColumnExtent* extents, int64_t* numbers) {
+    if (numbers != nullptr)
+        columnExtentsOf<TFloat4, 4, true>(values, starts, count, end, extents, numbers);
+    else
+        columnExtentsOf<TFloat4, 4, false>(values, starts, count, end, extents, numbers);
 }
 
 }  // namespace
 
 // Eight samples at a time where the processor has AVX2 (asked once), four otherwise.
 void ColumnExtents(const float* values, const int64_t* starts, size_t count, int64_t end,
-                   TColumnExtent* extents) {
-    using TPass = void (*)(const float*, const int64_t*, size_t, int64_t, TColumnExtent*);
+                   TColumnExtent* extents, int64_t* numbers) {
+    using TPass = void (*)(const float*, const int64_t*, size_t, int64_t, TColumnExtent*, int64_t*);
     static const TPass pass = [] {
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx2") ? TPass(columnExtentsAvx2) : TPass(columnExtentsSse);
     }();
-    pass(values, starts, count, end, extents);
+    pass(values, starts, count, end, extents, numbers);
 }
 
 // ---- TSampleXMap ----

@@ -91,12 +91,13 @@ private:
 
 // Smallest and largest sample of every column: column k holds values[starts[k]] up to the next start (the
 // last column up to `end`, excluded). Low > High for a column of NaN alone, as NaN never wins a comparison.
+// `numbers`, where given, receives how many of the samples are not NaN.
 struct TColumnExtent {
     float Low;
     float High;
 };
 void ColumnExtents(const float* values, const int64_t* starts, size_t count, int64_t end,
-                   TColumnExtent* extents);
+                   TColumnExtent* extents, int64_t* numbers = nullptr);
 
 // Reduces samples first..last (inclusive, inside the array) of a number curve in a time view. NaN samples
 // are left out; the others are mapped with the maps.

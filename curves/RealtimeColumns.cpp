@@ -7,6 +7,8 @@ namespace qor {
 
 namespace {
 
+constexpr int64_t kColumnsAhead = 32;
+
 // The stamps are compared a vector at a time, in blocks without an early end inside them; the block ends
 // early only where a stamp stands still or goes back (then the curve is drawn sample by sample anyway).
 template <typename TVector, int kLanes>
@@ -55,6 +57,23 @@ bool TimesRise(const double* times, int64_t from, int64_t to) {
     return pass(times, from, to);
 }
 
+bool TimesRiseKnown(const double* times, int64_t size, int64_t from, int64_t to, uint64_t revision,
+                    TKnownRise& known) {
+    if (from < 0 || to >= size || from > to) return false;
+    const bool stillKnown = known.Revision == revision && known.From >= 0 && known.To < size &&
+                            times[known.From] == known.FromStamp && times[known.To] == known.ToStamp;
+    if (stillKnown && from >= known.From && from <= known.To) {
+        if (to <= known.To) return true;
+        if (!TimesRise(times, known.To, to)) return false;
+        known.To = to;
+        known.ToStamp = times[to];
+        return true;
+    }
+    if (!TimesRise(times, from, to)) return false;
+    known = {revision, from, to, times[from], times[to]};
+    return true;
+}
+
 void ComputeRealtimeColumns(const TRealtimeXMap& xMap, const double* times, int64_t first, int64_t last,
                             TColumnStarts& columns) {
     columns.Starts.clear();
@@ -85,6 +104,10 @@ void ComputeRealtimeColumns(const TRealtimeXMap& xMap, const double* times, int6
             times;
         width = next - a;
         a = next;
+        // The stamps of a long window lie beyond the nearer caches, and each column waits for the looks of
+        // the one before: asking for the stamps some columns ahead keeps that wait off the chain.
+        const int64_t ahead = a + kColumnsAhead * width;
+        if (ahead <= last) __builtin_prefetch(times + ahead);
     }
 }
 

@@ -22,6 +22,23 @@ struct TRealtimeXMap {
 // True when times[from..to] rise strictly (a NaN stamp does not rise).
 bool TimesRise(const double* times, int64_t from, int64_t to);
 
+// What is known of one time array from the rounds before: times[From..To] rise strictly, as seen at
+// Revision (model/TimeStampRevisions.h). The stamps at both ends are kept as well, so that a change the
+// revision missed still shows where it matters most (a trim moves both).
+struct TKnownRise {
+    uint64_t Revision = 0;
+    int64_t From = -1;
+    int64_t To = -1;
+    double FromStamp = 0;
+    double ToStamp = 0;
+};
+
+// TimesRise over times[from..to] of an array of `size` stamps at `revision`: while the array has only grown
+// since `known` was learnt, only the stamps after known.To are checked (online, the samples of the last
+// round). `known` then covers what rose.
+bool TimesRiseKnown(const double* times, int64_t size, int64_t from, int64_t to, uint64_t revision,
+                    TKnownRise& known);
+
 // The columns of the samples first..last, whose stamps rise: column k holds the samples from Starts[k] up
 // to the next start and lies at Xs[k]; Last = last.
 void ComputeRealtimeColumns(const TRealtimeXMap& xMap, const double* times, int64_t first, int64_t last,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "curves/AreaAxes.h"
@@ -25,6 +26,7 @@
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
+#include "model/TimeStampRevisions.h"
 
 namespace qor {
 
@@ -170,21 +172,20 @@ bool xFromFirstCurve(const TRealtimeContext& c, const TRealtimeSlot& s, int64_t 
 bool risingSamples(const TRealtimeSlot& s, double begin, double end, int64_t valueCount, int64_t& first,
                    int64_t& last) {
     const double* times = s.Times->data();
+    const int64_t size = static_cast<int64_t>(s.Times->size());
     const int64_t from = std::max<int64_t>(s.Window.First, 0);
-    const int64_t to =
-        std::min({s.Window.Last, s.Count - 1, static_cast<int64_t>(s.Times->size()) - 1, valueCount - 1});
-    if (from > to || !TimesRise(times, from, to)) return false;
+    const int64_t to = std::min({s.Window.Last, s.Count - 1, size - 1, valueCount - 1});
+    // What the rounds before learnt of each time array, by its id; kept per thread, as more than one
+    // thread may draw.
+    thread_local std::unordered_map<int, TKnownRise> knownRises;
+    const int id = TimeStampsId(*s.Times);
+    const bool rise = id >= 0 ? TimesRiseKnown(times, size, from, to, TimeStampsRevision(id), knownRises[id])
+                              : from <= to && TimesRise(times, from, to);
+    if (!rise) return false;
     first = std::lower_bound(times + from, times + to + 1, begin) - times;
     last = (std::upper_bound(times + from, times + to + 1, end) - times) - 1;
     if (first > 0 && first == from && !(times[first] > times[first - 1])) return false;
     return first <= last && times[first] > 0;
-}
-
-// Number of samples of values[first..last] that are not NaN.
-int64_t countNumbers(const float* values, int64_t first, int64_t last) {
-    int64_t numbers = 0;
-    for (int64_t i = first; i <= last; ++i) numbers += values[i] == values[i];
-    return numbers;
 }
 
 // What the number curves of the drawing thread reuse from curve to curve and from refresh to refresh.
@@ -208,7 +209,8 @@ bool reduceRisingCurve(const TRealtimeContext& c, const TRealtimeSlot& s, const 
     ComputeRealtimeColumns(c.xMap(), s.Times->data(), first, last, columns);
     const size_t count = columns.Starts.size();
     scratch.Extents.resize(count);
-    ColumnExtents(values, columns.Starts.data(), count, last + 1, scratch.Extents.data());
+    int64_t numbers = 0;
+    ColumnExtents(values, columns.Starts.data(), count, last + 1, scratch.Extents.data(), &numbers);
     for (size_t k = 0; k < count; ++k) {
         const TColumnExtent extent = scratch.Extents[k];
         if (!(extent.Low <= extent.High)) continue;  // NaN alone
@@ -227,7 +229,7 @@ bool reduceRisingCurve(const TRealtimeContext& c, const TRealtimeSlot& s, const 
         LastDrawnValue[c.Area][slot] = values[lastDrawn];
         lastY = y;
     }
-    RealtimeDrawCounts.Samples += countNumbers(values, first, last);
+    RealtimeDrawCounts.Samples += numbers;
     return true;
 }
 

@@ -27,6 +27,7 @@
 #include "model/SafeParse.h"
 #include "model/Systems.h"
 #include "model/TextFields.h"
+#include "model/TimeStampRevisions.h"
 #include "model/UnitLang.h"
 #include "platform/ByteLayout.h"
 
@@ -101,6 +102,7 @@ void ClearBufferSamples(int32_t buffer) {
     CurveValues[static_cast<size_t>(buffer)].clear();
     CurveStrings[static_cast<size_t>(buffer)].clear();
     CurveTimes[static_cast<size_t>(buffer)].clear();
+    MarkTimeStampsRewritten(CurveTimes[static_cast<size_t>(buffer)]);
     CurveBufferInfos[static_cast<size_t>(buffer)].SampleCount = 0;
 }
 
@@ -387,6 +389,7 @@ void EmptyCurveBuffersForLoad() {
     EmptyArrays(CurveStrings, kept);
     EmptyArrays(CurveTimes, kept);
     for (std::vector<double>& times : CommonTimeStamps) times.clear();
+    MarkAllTimeStampsRewritten();
     for (TCurveBufferInfo& info : CurveBufferInfos) {
         info.StartTime = NullTime;
         info.SampleCount = 0;
@@ -465,6 +468,7 @@ void CopyCurveTimes(int32_t connectionIndex, int32_t buffer, TTimeSegment segmen
     std::vector<double>& times = CurveTimes[static_cast<size_t>(buffer)];
     const auto first = source.begin() + static_cast<std::ptrdiff_t>(segment.First);
     times.assign(first, first + static_cast<std::ptrdiff_t>(count));
+    MarkTimeStampsRewritten(times);
     info.StartTime = times.front();
     DataBeginTime = std::min(DataBeginTime, times.front());
     DataEndTime = std::max(DataEndTime, times.back());
@@ -547,6 +551,7 @@ void LoadDataFileTimeStamps() {
             }
         }
         starts[static_cast<size_t>(rows)] = times.size();
+        MarkTimeStampsRewritten(times);
     }
 }
 

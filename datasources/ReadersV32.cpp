@@ -1,7 +1,5 @@
 #include "datasources/ReadersV32.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -17,6 +15,7 @@
 #include "datasources/FloatRecords.h"
 #include "datasources/LoadWorkers.h"
 #include "datasources/OpenedDataFiles.h"
+#include "datasources/PageAdvice.h"
 #include "datasources/SampleBlocks.h"
 #include "datasources/SampleRange.h"
 #include "model/CurveModel.h"
@@ -44,25 +43,6 @@ constexpr size_t kMaxCurveSamples = static_cast<size_t>(std::numeric_limits<int3
 
 // Damage found by reads running side by side is marked and logged by one of them at a time.
 std::mutex DamageMarking;
-
-// Gives `advice` for the whole pages of `pageBytes` that lie inside the range.
-void AdviseWholePages(const void* data, size_t bytes, uintptr_t pageBytes, int advice) {
-    const auto begin = (reinterpret_cast<uintptr_t>(data) + pageBytes - 1) & ~(pageBytes - 1);
-    const auto end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(pageBytes - 1);
-    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, advice);
-}
-
-// Large sample arrays are backed by huge pages where the system allows it: far fewer page faults while the
-// fresh memory is written.
-void AdviseHugePages(const void* data, size_t bytes) {
-    constexpr uintptr_t kHugePage = 2u << 20;
-    if (bytes >= 2 * kHugePage) AdviseWholePages(data, bytes, kHugePage, MADV_HUGEPAGE);
-}
-
-// Faults in the whole pages of a range at once (no-op on kernels without MADV_POPULATE_WRITE).
-void PopulatePages(const void* data, size_t bytes) {
-    AdviseWholePages(data, bytes, 4096, MADV_POPULATE_WRITE);
-}
 
 bool IsBinaryBlockFormat(int16_t format) {
     return format == kFormatBinary32 || format == kFormatBinary33 || format == kFormatBinary68 ||

@@ -7,6 +7,7 @@
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
 #include "model/Systems.h"
+#include "model/TimeStampRevisions.h"
 #include "model/UnitLang.h"
 
 namespace qor {
@@ -256,6 +257,7 @@ void EmptyCurveBuffers() {
     releaseAll(CurveStrings);
     releaseAll(CurveTimes);
     releaseAll(CommonTimeStamps);
+    MarkAllTimeStampsRewritten();
     for (TCurveBufferInfo& info : CurveBufferInfos) {
         info.StartTime = NullTime;
         info.SampleCount = 0;
@@ -282,6 +284,7 @@ void ResetCurveModel() {
     std::vector<std::vector<std::string>>().swap(CurveStrings);
     releaseAll(CurveTimes);
     releaseAll(CommonTimeStamps);
+    MarkAllTimeStampsRewritten();
     releaseAll(DerivedCurveValues);
     AreaCount = 0;
     AreaCurveCounts.fill(0);

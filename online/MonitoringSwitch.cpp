@@ -10,6 +10,7 @@
 #include "model/CurveModel.h"
 #include "model/ProgramFolders.h"
 #include "model/Systems.h"
+#include "model/TimeStampRevisions.h"
 #include "online/CommandEndpoints.h"
 #include "online/MonitorFiles.h"
 #include "online/OnlinePollThread.h"
@@ -32,6 +33,7 @@ void emptyCurveSamples() {
     for (std::vector<std::string>& texts : CurveStrings) texts.clear();
     for (std::vector<double>& times : CurveTimes) times.clear();
     for (std::vector<double>& times : CommonTimeStamps) times.clear();
+    MarkAllTimeStampsRewritten();
 }
 
 void switchOn() {

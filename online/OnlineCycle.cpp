@@ -10,6 +10,7 @@
 #include "datasources/CurveLoading.h"
 #include "datasources/FormulaHooks.h"
 #include "datasources/OnlineState.h"
+#include "datasources/PageAdvice.h"
 #include "datasources/PanelHooks.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
@@ -17,6 +18,7 @@
 #include "model/SafeParse.h"
 #include "model/Systems.h"
 #include "model/TextFields.h"
+#include "model/TimeStampRevisions.h"
 #include "online/MonitorFiles.h"
 #include "online/OnlineBlock.h"
 #include "online/OnlineChannelFiles.h"
@@ -83,6 +85,7 @@ std::string textSample(const uint8_t* bytes, size_t width) {
 void copyBuffer(int32_t from, int32_t to, bool text) {
     if (!IsValidBufferIndex(from) || !IsValidBufferIndex(to) || !EnsureCurveBufferIndex(to)) return;
     CurveTimes[to] = CurveTimes[from];
+    MarkTimeStampsRewritten(CurveTimes[to]);
     if (text) {
         if (static_cast<size_t>(from) < CurveStrings.size()) CurveStrings[to] = CurveStrings[from];
     } else if (static_cast<size_t>(from) < CurveValues.size()) {
@@ -197,6 +200,7 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
         if (texts.size() > kTrimFactor * static_cast<double>(window) + 1) {
             keepLast(texts, window);
             keepLast(times, window);
+            MarkTimeStampsRewritten(times);
         }
         for (size_t i = 0; i < n; ++i)
             texts.push_back(textSample(block + item->ValuesOffset + i * width, width));
@@ -206,12 +210,20 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
         if (values.size() > kTrimFactor * static_cast<double>(window) + 1) {
             keepLast(values, window);
             keepLast(times, window);
+            MarkTimeStampsRewritten(times);
         }
         // The history never holds more than 1.2 windows and a block: taking that memory at once spares the
-        // rounds in which every shown buffer would move to larger memory while the window fills.
+        // rounds in which every shown buffer would move to larger memory while the window fills. Huge pages
+        // spare the live view most of its address translations when it reads a long window's stamps.
         const size_t largest = static_cast<size_t>(kTrimFactor * static_cast<double>(window) + 1) + n;
-        if (values.capacity() < largest) values.reserve(largest);
-        if (RealtimeDataMode && times.capacity() < largest) times.reserve(largest);
+        if (values.capacity() < largest) {
+            values.reserve(largest);
+            AdviseHugePages(values.data(), largest * sizeof(float));
+        }
+        if (RealtimeDataMode && times.capacity() < largest) {
+            times.reserve(largest);
+            AdviseHugePages(times.data(), largest * sizeof(double));
+        }
         const size_t first = values.size();
         values.resize(first + n);
         std::memcpy(values.data() + first, block + item->ValuesOffset, n * 4);

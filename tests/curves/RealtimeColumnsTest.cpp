@@ -36,6 +36,43 @@ TEST(RealtimeColumns, StampsRiseUnlessOneStandsStillGoesBackOrIsNaN) {
     }
 }
 
+TEST(RealtimeColumns, WhatIsKnownToRiseIsCheckedAgainOnlyWhenTheArrayWasRewritten) {
+    std::vector<double> times = risingStamps(1000);
+    TKnownRise known;
+    ASSERT_TRUE(TimesRiseKnown(times.data(), 1000, 10, 500, 1, known));
+    EXPECT_EQ(known.From, 10);
+    EXPECT_EQ(known.To, 500);
+
+    // Appended: only the new stamps are looked at, so a stamp spoiled among the known ones unseen by the
+    // revision goes unnoticed, while the same spoiling with the revision moved is found.
+    std::vector<double> more = risingStamps(1200);
+    times = more;
+    times[300] = times[299];
+    EXPECT_TRUE(TimesRiseKnown(times.data(), 1200, 20, 1100, 1, known));
+    EXPECT_EQ(known.From, 10);
+    EXPECT_EQ(known.To, 1100);
+    TKnownRise rewritten = known;
+    EXPECT_FALSE(TimesRiseKnown(times.data(), 1200, 20, 1100, 2, rewritten));
+    // A window reaching a new stamp that stands still does not rise, and what was known stays known.
+    times = more;
+    times[1150] = times[1149];
+    EXPECT_FALSE(TimesRiseKnown(times.data(), 1200, 20, 1199, 1, known));
+    EXPECT_EQ(known.To, 1100);
+    // A window starting before the known stamps is checked whole.
+    times = more;
+    times[5] = times[4];
+    EXPECT_FALSE(TimesRiseKnown(times.data(), 1200, 0, 1100, 1, known));
+
+    // A trim the revision missed moves the stamps at the known ends, and so is checked whole.
+    times = more;
+    times[700] = times[699];
+    times.erase(times.begin(), times.begin() + 50);
+    EXPECT_FALSE(TimesRiseKnown(times.data(), 1150, 20, 1100, 1, known));
+    // Windows outside the array never rise.
+    EXPECT_FALSE(TimesRiseKnown(times.data(), 1150, 20, 1150, 1, known));
+    EXPECT_FALSE(TimesRiseKnown(times.data(), 1150, -1, 10, 1, known));
+}
+
 TEST(RealtimeColumns, ColumnsStartWhereTheSamplesMoveToAColumnFurtherRight) {
     // Uneven stamps with gaps of many columns: every column starts at the first sample whose x lies right
     // of the sample before, and lies at that x.

@@ -6,6 +6,7 @@
 
 #include "model/DateTime.h"
 #include "model/Systems.h"
+#include "model/TimeStampRevisions.h"
 #include "model/UnitLang.h"
 
 namespace qor {
@@ -265,6 +266,23 @@ TEST_F(CurveModelTest, EmptyCurveBuffersResetsSamplesAndHeadersForAReload) {
     EXPECT_EQ(info.DisplayMax, 9);
     EXPECT_EQ(info.Color, 0x123456);
     EXPECT_EQ(info.LineWidth, 2);
+}
+
+TEST_F(CurveModelTest, ARewriteMovesTheRevisionOfItsTimeArrayAndEmptyingMovesAll) {
+    const int own = TimeStampsId(CurveTimes[7]);
+    const int common = TimeStampsId(CommonTimeStamps[0]);
+    EXPECT_EQ(own, 7);
+    EXPECT_EQ(common, kCurveBufferCount);
+    EXPECT_EQ(TimeStampsId(std::vector<double>{}), -1);
+    const uint64_t ownBefore = TimeStampsRevision(own);
+    const uint64_t commonBefore = TimeStampsRevision(common);
+    MarkTimeStampsRewritten(CurveTimes[7]);
+    EXPECT_GT(TimeStampsRevision(own), ownBefore);
+    EXPECT_EQ(TimeStampsRevision(common), commonBefore);
+    const uint64_t ownMarked = TimeStampsRevision(own);
+    EmptyCurveBuffers();
+    EXPECT_GT(TimeStampsRevision(own), ownMarked);
+    EXPECT_GT(TimeStampsRevision(common), commonBefore);
 }
 
 TEST_F(CurveModelTest, CurveColorsRepeatACycleOfThirtyTwo) {

@@ -12,6 +12,7 @@
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
 #include "model/Systems.h"
+#include "model/TimeStampRevisions.h"
 #include "online/OnlineCycle.h"
 #include "online/OnlineData.h"
 #include "platform/ByteLayout.h"
@@ -161,17 +162,23 @@ TEST_F(OnlineCycle, KeepsTheOnlineWindowTrimmingOnlyPastOnePointTwoTimesIt) {
     for (const TCase c : {TCase{72001, 72001 + 1}, TCase{72002, 60000 + 1}}) {
         CurveValues[buffer].assign(c.held, 0.0f);
         CurveTimes[buffer] = times(c.held, kStart - 1);
+        const uint64_t revision = TimeStampsRevision(TimeStampsId(CurveTimes[buffer]));
         ASSERT_TRUE(cycle(block({{.Channel = 1, .Values = {9}, .Times = times(1)}})));
         EXPECT_EQ(CurveValues[buffer].size(), c.expected) << c.held;
         EXPECT_EQ(CurveTimes[buffer].size(), c.expected) << c.held;
         EXPECT_EQ(CurveValues[buffer].back(), 9);
+        // The live view may keep what it learnt of stamps that were only appended to, not of trimmed ones.
+        const bool trimmed = c.expected < c.held;
+        EXPECT_EQ(TimeStampsRevision(TimeStampsId(CurveTimes[buffer])) > revision, trimmed) << c.held;
     }
 }
 
 TEST_F(OnlineCycle, AChannelShownTwiceIsTakenOnceAndCopied) {
     const int first = show(1, 5);
     const int second = show(2, 5);
+    const uint64_t revision = TimeStampsRevision(TimeStampsId(CurveTimes[second]));
     ASSERT_TRUE(cycle(block({{.Channel = 5, .Values = {1, 2}, .Times = times(2)}})));
+    EXPECT_GT(TimeStampsRevision(TimeStampsId(CurveTimes[second])), revision);
     EXPECT_EQ(CurveValues[second], CurveValues[first]);
     EXPECT_EQ(CurveTimes[second], CurveTimes[first]);
     EXPECT_EQ(CurveBufferInfos[second].SampleCount, 2);

@@ -21,6 +21,7 @@
 #include "curves/RealtimeDrawing.h"
 #include "datasources/ChannelAlarmHook.h"
 #include "main/TestSupport.h"
+#include "model/TimeStampRevisions.h"
 
 namespace qor {
 namespace {
@@ -37,11 +38,20 @@ double ms(double milliseconds) {
     return milliseconds / kMsPerDay;
 }
 
-// Stamps every 100 ms from the view begin.
-std::vector<double> evenStamps(size_t n) {
+// Stamps every `stepMs` from the view begin.
+std::vector<double> evenStamps(size_t n, double stepMs = 100.0) {
     std::vector<double> t(n);
-    for (size_t i = 0; i < n; ++i) t[i] = ViewBeginTime + ms(100.0 * static_cast<double>(i));
+    for (size_t i = 0; i < n; ++i) t[i] = ViewBeginTime + ms(stepMs * static_cast<double>(i));
     return t;
+}
+
+// 20000 random values in 0..1, many to a pixel column at 3 ms a sample.
+std::vector<float> noiseValues(unsigned seed) {
+    std::vector<float> noise(20000);
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> value(0, 1);
+    for (float& v : noise) v = value(random);
+    return noise;
 }
 
 class RecordingAlarms : public ChannelAlarmHook {
@@ -147,14 +157,10 @@ TEST_F(RealtimeDrawingTest, TheColumnReductionWrittenAsSpansDrawsWhatThePainterD
     // Many samples a column, steep joins both ways, a single NaN and a NaN run over several columns: the
     // reduced drawing written as column spans (no alarms) and the sample-by-sample drawing through the
     // painter alone (alarms on, span writing off) give the same picture and the same drawn samples.
-    std::vector<float> noise(20000);
-    std::mt19937 random(7);
-    std::uniform_real_distribution<float> value(0, 1);
-    for (float& v : noise) v = value(random);
+    std::vector<float> noise = noiseValues(7);
     noise[5000] = std::numeric_limits<float>::quiet_NaN();
     std::fill(noise.begin() + 9000, noise.begin() + 9400, std::numeric_limits<float>::quiet_NaN());
-    std::vector<double> stamps(noise.size());
-    for (size_t i = 0; i < stamps.size(); ++i) stamps[i] = ViewBeginTime + ms(3.0 * static_cast<double>(i));
+    const std::vector<double> stamps = evenStamps(noise.size(), 3.0);
     addStamped(1, numberCurve(noise).coloured(kRed), stamps);
     int64_t samplesBefore = RealtimeDrawCounts.Samples;
     panel.AllRefresh();
@@ -181,12 +187,8 @@ TEST_F(RealtimeDrawingTest, APictureDrawnOverTheRoundsBeforeEqualsOneDrawnAfresh
     // Every round paints over the area's picture of the round before and keeps an overlay nothing touched:
     // after rounds with a moving window, and with the overlay written in between in every way a picture can
     // be written, picture and overlay are those of a first drawing.
-    std::vector<float> noise(20000);
-    std::mt19937 random(11);
-    std::uniform_real_distribution<float> value(0, 1);
-    for (float& v : noise) v = value(random);
-    std::vector<double> stamps(noise.size());
-    for (size_t i = 0; i < stamps.size(); ++i) stamps[i] = ViewBeginTime + ms(3.0 * static_cast<double>(i));
+    std::vector<float> noise = noiseValues(11);
+    const std::vector<double> stamps = evenStamps(noise.size(), 3.0);
     addStamped(1, numberCurve(noise).coloured(kRed), stamps);
     std::vector<float> bits(600);
     for (size_t i = 0; i < bits.size(); ++i) bits[i] = static_cast<float>(i / 25 % 2);
@@ -214,6 +216,39 @@ TEST_F(RealtimeDrawingTest, APictureDrawnOverTheRoundsBeforeEqualsOneDrawnAfresh
     EXPECT_TRUE(AreaImages[1] == picture);
     EXPECT_TRUE(AreaOverlays[1] == overlay);
     EXPECT_EQ(overlay.pixel(3, 4), qRgb(255, 255, 255));
+}
+
+TEST_F(RealtimeDrawingTest, AStampRewrittenAfterARoundIsSeenWhenItsArrayIsMarked) {
+    // The drawing checks again only the stamps appended since the round before, unless the array was
+    // rewritten: then a stamp that now stands still is left out again, as in a first drawing.
+    std::vector<float> noise = noiseValues(5);
+    const std::vector<double> stamps = evenStamps(noise.size(), 3.0);
+    const int slot = addStamped(1, numberCurve(noise).coloured(kRed), stamps);
+    int64_t samplesBefore = RealtimeDrawCounts.Samples;
+    panel.AllRefresh();
+    const int64_t rising = RealtimeDrawCounts.Samples - samplesBefore;
+
+    std::vector<double>& times = CurveTimes[CurveSlots[1][slot].BufferIndex];
+    times[9000] = times[8999];
+    MarkTimeStampsRewritten(times);
+    ViewBeginTime += ms(1);
+    ViewEndTime += ms(1);
+    samplesBefore = RealtimeDrawCounts.Samples;
+    DrawAreasRealtime();
+    const int64_t redrawn = RealtimeDrawCounts.Samples - samplesBefore;
+    const QImage picture = AreaImages[1].copy();
+
+    ClearAllAreaCaches();
+    AreaImages[1] = QImage();
+    std::vector<double>().swap(times);  // a fresh array: nothing known of it
+    times = stamps;
+    times[9000] = times[8999];
+    MarkTimeStampsRewritten(times);
+    samplesBefore = RealtimeDrawCounts.Samples;
+    DrawAreasRealtime();
+    EXPECT_EQ(redrawn, RealtimeDrawCounts.Samples - samplesBefore);
+    EXPECT_LT(redrawn, rising);
+    EXPECT_TRUE(AreaImages[1] == picture);
 }
 
 TEST_F(RealtimeDrawingTest, StampsThatDoNotMoveForwardDrawNothing) {
