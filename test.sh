@@ -33,7 +33,7 @@ case "$mode" in
             "test_app:*"
             "test_online:*"
             "test_online_widget:Alarm*"
-            "test_curves_widget:AreaDrawThreads*"
+            "test_curves_widget:AreaDrawThreads*:KeptTexts*"
             "test_app_widget:OnlineMonitoring.*"
         )
         dir="$root/build/tsan"

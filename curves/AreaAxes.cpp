@@ -8,6 +8,7 @@
 #include "curves/ColumnSpans.h"
 #include "curves/CurveReduction.h"
 #include "curves/CurveScaling.h"
+#include "curves/LabelTextCache.h"
 #include "curves/PanelState.h"
 #include "curves/PanelSurfaces.h"
 #include "curves/TimeTexts.h"
@@ -231,7 +232,8 @@ void DrawCurveLevelLabels(int area, QPainter& dc, int left, int height, int plot
     const int plotLeft = left + YScaleWidth;
     for (const TLevelLabel& label : LevelLabels(area, left, height)) {
         const QString text = latin(label.Text);
-        const int width = std::max(metrics.horizontalAdvance(text), metrics.boundingRect(text).right() + 1);
+        const TTextExtent extent = KeptTextExtent(dc.font(), text);
+        const int width = std::max(extent.Advance, extent.Bounds.right() + 1);
         dc.setPen(CurveColor(*CurveBufferOf(CurveSlots[area][label.Slot])));
         // The lowest label would reach into the strip below the area, which the time labels fill.
         DrawTextAt(dc, std::min(label.X, plotLeft - width), std::min(label.Y, height - metrics.height()),

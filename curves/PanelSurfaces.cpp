@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "curves/LabelTextCache.h"
 #include "curves/PanelLayout.h"
 #include "curves/PanelState.h"
 #include "model/UnitLang.h"
@@ -186,7 +187,7 @@ void OverlayWhiteTransparent(QImage& target, QPoint at, const QImage& source, QR
 }
 
 void DrawTextAt(QPainter& painter, int x, int y, const QString& text) {
-    if (text.isEmpty()) return;
+    if (text.isEmpty() || WriteKeptText(painter, x, y, text)) return;
     const QFontMetrics metrics(painter.font());
     painter.drawText(x, y + metrics.ascent(), text);
 }
