@@ -10,6 +10,10 @@ namespace qor {
 
 namespace {
 
+// Samples ahead of the pass that it asks the memory for: the processor's own prefetch stops at every small
+// page, and the live view's windows are mostly not in the nearer caches.
+constexpr int64_t kPrefetchAhead = 512;
+
 // This pass over every visible sample is the bulk of a refresh. The samples are taken in vectors, in two
 // independent pairs of accumulators; a column's last samples that do not fill a pair of vectors are taken
 // again as the pair that ends the column (the smallest and the largest do not change when samples are seen
@@ -49,7 +53,10 @@ inline __attribute__((always_inline)) void columnExtentsOf(const float* values, 
                 high1 = b > high1 ? b : high1;
                 if (kCount && counting) numbers0 += (a == a) + (b == b);
             };
-            for (; i + kPair <= to; i += kPair) take(i, true);
+            for (; i + kPair <= to; i += kPair) {
+                __builtin_prefetch(values + std::min(i + kPrefetchAhead, end - 1));
+                take(i, true);
+            }
             if (kCount) {
                 for (int lane = 0; lane < kLanes; ++lane) counted -= numbers0[lane];
                 for (int64_t j = i; j < to; ++j) counted += values[j] == values[j];
