@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -26,6 +27,9 @@ constexpr size_t kFontLimit = 16;
 // Texts whose sample would be wider or larger than this are not kept.
 constexpr int kWidestSample = 4096;
 constexpr int kLargestSample = 1 << 18;
+
+// Moved by ForgetKeptTexts; a thread whose texts were kept at another value lets them go.
+std::atomic<uint64_t> forgetting{0};
 
 // The colour the sample is drawn in: opaque black on a transparent ground.
 constexpr QRgb kSampleInk = 0xFF000000;
@@ -122,28 +126,39 @@ public:
 
     size_t count() const { return static_cast<size_t>(recent_.size() + older_.size()); }
 
+    void forgetIfAsked() {
+        const uint64_t asked = forgetting.load(std::memory_order_acquire);
+        if (asked == forgotten_) return;
+        forgotten_ = asked;
+        forget();
+    }
+
 private:
     size_t fontIndex(const QFont& font) {
         const auto at = std::find(fonts_.begin(), fonts_.end(), font);
         if (at != fonts_.end()) return static_cast<size_t>(at - fonts_.begin());
-        if (fonts_.size() >= kFontLimit) {
-            fonts_.clear();
-            recent_.clear();
-            older_.clear();
-            recentRuns_ = 0;
-        }
+        if (fonts_.size() >= kFontLimit) forget();
         fonts_.push_back(font);
         return fonts_.size() - 1;
+    }
+
+    void forget() {
+        fonts_.clear();
+        recent_.clear();
+        older_.clear();
+        recentRuns_ = 0;
     }
 
     std::vector<QFont> fonts_;
     QHash<TTextKey, TKeptText> recent_;
     QHash<TTextKey, TKeptText> older_;
-    size_t recentRuns_ = 0;  // pixel runs of the texts in recent_
+    size_t recentRuns_ = 0;   // pixel runs of the texts in recent_
+    uint64_t forgotten_ = 0;  // the value of `forgetting` when the texts were last let go
 };
 
 TKeptTexts& keptTexts() {
     thread_local TKeptTexts texts;
+    texts.forgetIfAsked();
     return texts;
 }
 
@@ -197,6 +212,10 @@ TTextExtent KeptTextExtent(const QFont& font, const QString& text) {
         return {metrics.horizontalAdvance(text), metrics.boundingRect(text)};
     }
     return keptTexts().find(font, text).Extent;
+}
+
+void ForgetKeptTexts() {
+    forgetting.fetch_add(1, std::memory_order_release);
 }
 
 std::size_t KeptTextCount() {

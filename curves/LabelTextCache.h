@@ -31,6 +31,10 @@ struct TTextExtent {
 };
 TTextExtent KeptTextExtent(const QFont& font, const QString& text);
 
+// Lets every thread's kept texts go (at its next writing): the same font may write other pixels once fonts
+// were registered or substituted. The panel's fonts call it when they are made anew.
+void ForgetKeptTexts();
+
 // Texts the calling thread keeps, and the most it ever keeps.
 std::size_t KeptTextCount();
 std::size_t KeptTextLimit();

@@ -86,10 +86,12 @@ void CreatePanelFonts() {
     fonts->ReadoutUnderlined.setUnderline(true);
     fonts->ReadoutPlain = panelFont("Arial", size);
     fontStore() = std::move(fonts);
+    ForgetKeptTexts();
 }
 
 void FreePanelFonts() {
     fontStore().reset();
+    ForgetKeptTexts();
 }
 
 const TPanelFonts& PanelFonts() {

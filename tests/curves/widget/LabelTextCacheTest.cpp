@@ -141,6 +141,9 @@ TEST(KeptTexts, AThreadKeepsNoMoreThanItsLimit) {
         ASSERT_LE(KeptTextCount(), KeptTextLimit());
     }
     EXPECT_GE(KeptTextCount(), KeptTextLimit() / 2);
+    // Fonts made anew let the kept texts go.
+    ForgetKeptTexts();
+    EXPECT_EQ(KeptTextCount(), 0u);
 }
 
 }  // namespace
