@@ -85,7 +85,8 @@ const TElementEntry kElementFunctions[] = {
         y = NextFormulaRandom(n);
         return true; }>},
     {"exp", Elementwise<+[](double x, double& y) { y = std::exp(x); return true; }>},
-    {"trunc", Elementwise<+[](double x, double& y) { y = std::trunc(x); return true; }>},
+    {"trunc", Elementwise<+[](double x, double& y) {
+        y = static_cast<double>(formula_support::IntegerValue(x)); return true; }>},
     {"round", Elementwise<+[](double x, double& y) { y = std::nearbyint(x); return true; }>},
     {"ln", Elementwise<+[](double x, double& y) { y = std::log(x); return true; }>},
     {"log2", Elementwise<+[](double x, double& y) { y = std::log2(x); return true; }>},

@@ -203,9 +203,13 @@ TEST_F(FunctionLibrary, SampleToSampleFunctions) {
     set(5, {0.0001f, 0.00011f, -2});
     EXPECT_EQ(values("reciprocal([1:5])"),
               (Floats{0, static_cast<float>(1 / static_cast<double>(0.00011f)), -0.5f}));
-    // Beyond the 64-bit range a value is already whole: trunc keeps it (no integer indefinite).
+    // trunc goes through a 64-bit integer, as every conversion to one: beyond its range, an infinity or
+    // NaN gives -2^63.
     set(6, {1e30f, -2.5f, 2.5f});
-    EXPECT_EQ(values("trunc([1:6])"), (Floats{1e30f, -2, 2}));
+    constexpr float kIndefinite = -9223372036854775808.0f;
+    EXPECT_EQ(values("trunc([1:6])"), (Floats{kIndefinite, -2, 2}));
+    set(9, {-1e19f, INFINITY, std::nanf(""), 9.2e18f});
+    EXPECT_EQ(values("trunc([1:9])"), (Floats{kIndefinite, kIndefinite, kIndefinite, 9.2e18f}));
     EXPECT_EQ(values("sin([1:6]*[1:6])")[0], 0.0f);  // 1e60 overflows float: sine of infinity
     // No samples: the intermediate and nothing else; one sample.
     set(7, {});
