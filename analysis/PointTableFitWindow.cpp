@@ -202,8 +202,7 @@ void TForm12::applyCaptions() {
     windowFont.setPointSize(UiCharset == 1 ? 9 : 10);
     setFont(windowFont);
     setWindowTitle(LanguageText(language, kCurveFitCaption));
-    if (auto* box = findChild<QGroupBox*>("RadioGroup1"))
-        box->setTitle(LanguageText(CurrentLang, kFamilyCaption));
+    familyBox_->setTitle(LanguageText(CurrentLang, kFamilyCaption));
     for (int entry = 0; entry < 4; ++entry)
         RadioGroup1->button(entry)->setText(LanguageText(language, kFirstFamilyName + entry));
     Label1->setText(LanguageText(CurrentLang, kDataQuantityLabel));

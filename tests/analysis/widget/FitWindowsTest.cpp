@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QClipboard>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -79,6 +80,23 @@ TEST_F(FitWindowsTest, PointTableFitWritesTheFormulaAndDrawsBothCurves) {
     // A second fit appends a second line.
     window.Button2Click();
     EXPECT_EQ(window.Memo1->toPlainText(), "y = 1 + 2x\n\ny = 1 + 2x\n");
+}
+
+TEST_F(FitWindowsTest, PointTableCaptionsComeFromTheTextTable) {
+    for (const int language : {0, 1}) {
+        CurrentLang = static_cast<int16_t>(language);
+        TForm12 window;
+        window.show();
+        const QAbstractButton* first = window.RadioGroup1->button(0);
+        const auto* family = qobject_cast<const QGroupBox*>(first->parentWidget());
+        ASSERT_NE(family, nullptr);
+        EXPECT_EQ(family->title().toStdString(), LanguageText(language, 302).toStdString());
+        if (language == 0) {
+            EXPECT_EQ(family->title().toStdString(), "Select polynomial type");
+        }
+        EXPECT_EQ(window.Label1->text().toStdString(), LanguageText(language, 307).toStdString());
+        window.hide();
+    }
 }
 
 TEST_F(FitWindowsTest, PointTableRefusesNonNumbersAndWantsTwoNumericCurves) {
