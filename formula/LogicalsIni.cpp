@@ -1,6 +1,7 @@
 #include "formula/LogicalsIni.h"
 
 #include <charconv>
+#include <fstream>
 #include <functional>
 #include <unordered_map>
 
@@ -238,22 +239,33 @@ std::string NormalizeLogicalExpr(std::string_view expression) {
     return s;
 }
 
+// The file is read line by line rather than through the profile reader: expressions may be far longer
+// than a profile value, a section name may hold brackets itself ("[a[1]]" names "a[1]"), every section
+// line opens a signal of its own and a key given twice takes its later value.
 void LoadLogicalsIni() {
     LogicalSignals.clear();
     LogicalSignalCount = 0;
-    const IniFile ini(LogicalsIniPath());
-    if (!ini.loaded()) return;
+    std::ifstream file(LogicalsIniPath(), std::ios::binary);
+    if (!file) return;
     const auto& readers = KeyReaders();
-    for (const std::string& section : ini.readSections()) {
-        const auto n = static_cast<size_t>(++LogicalSignalCount);
-        if (LogicalSignals.size() <= n) LogicalSignals.resize(n + kLogicalGrowth);
-        TLogical& logical = LogicalSignals[n];
-        logical = TLogical{};
-        logical.Name = section;
-        for (const std::string& key : ini.readSection(section)) {
-            const auto reader = readers.find(LowerAscii(TrimText(key)));
-            if (reader != readers.end()) reader->second(logical, ini.readString(section, key, ""));
+    TLogical* logical = nullptr;
+    for (std::string raw; std::getline(file, raw);) {
+        const std::string line = TrimText(raw);
+        if (line.size() < 2) continue;
+        if (line.front() == '[') {
+            const auto n = static_cast<size_t>(++LogicalSignalCount);
+            if (LogicalSignals.size() <= n) LogicalSignals.resize(n + kLogicalGrowth);
+            logical = &LogicalSignals[n];
+            *logical = TLogical{};
+            logical->Name = line.substr(1, line.size() - 2);
+            continue;
         }
+        if (logical == nullptr) continue;  // keys before the first section belong to no signal
+        const size_t equals = line.find('=');
+        const auto reader = readers.find(LowerAscii(TrimText(line.substr(0, equals))));
+        if (reader == readers.end()) continue;
+        reader->second(*logical,
+                       equals == std::string::npos ? std::string() : TrimText(line.substr(equals + 1)));
     }
 }
 
@@ -332,16 +344,22 @@ TLogicalIniValues LogicalToIniValues(const TLogical& l) {
 }
 
 bool ExportLogicalsIni(const std::string& fileName, std::string* errorText) {
+    // Nothing may have asked for a logical signal yet this run: the list is then still to be read.
+    if (LogicalSignals.empty()) LoadLogicalsIni();
     IniFile ini(fileName);
+    std::string refused;
     for (int32_t n = 1; n <= LogicalSignalCount && static_cast<size_t>(n) < LogicalSignals.size(); ++n) {
         const TLogical& logical = LogicalSignals[static_cast<size_t>(n)];
         std::string section = TrimText(logical.Name);
         if (section.empty()) section = std::to_string(n);
         const TLogicalIniValues values = LogicalToIniValues(logical);
-        for (size_t k = 0; k < values.size(); ++k) ini.writeString(section, kLogicalIniKeys[k], values[k]);
+        for (size_t k = 0; k < values.size(); ++k)
+            if (!ini.writeString(section, kLogicalIniKeys[k], values[k]) && refused.empty())
+                refused = ini.errorText();
     }
-    const bool written = ini.updateFile();
-    if (!written && errorText != nullptr) *errorText = ini.errorText();
+    // Written even when it holds no signal, so that the chosen file is there afterwards.
+    const bool written = ini.writeFile() && refused.empty();
+    if (!written && errorText != nullptr) *errorText = refused.empty() ? ini.errorText() : refused;
     return written;
 }
 

@@ -30,9 +30,11 @@ using TLogicalIniValues = std::array<std::string, kLogicalValueKeys>;
 // Logicals.ini of the program folder.
 std::string LogicalsIniPath();
 
-// Rebuilds LogicalSignals and LogicalSignalCount from Logicals.ini: one record per section, in file
-// order; the array is grown to n + 1000 elements whenever signal n does not fit. A missing file gives an
-// empty list. Both the writer's "Head(s)".."Tail(m)" keys and "shead".."mtail" are read.
+// Rebuilds LogicalSignals and LogicalSignalCount from Logicals.ini: one record per section line, in file
+// order, named by the trimmed line without its first and last character; values are read whole and a key
+// given twice takes its later value. The array is grown to n + 1000 elements whenever signal n does not
+// fit. A missing file gives an empty list. Both the writer's "Head(s)".."Tail(m)" keys and
+// "shead".."mtail" are read.
 void LoadLogicalsIni();
 // The expression with blanks next to operators removed and channel names replaced by channel numbers
 // (names after "[-1:" are looked up among the logical signals).
@@ -54,7 +56,9 @@ bool WriteLogicalToIni(TOwnerWindow owner, const std::string& name, const TLogic
 // its comparison text.
 TLogicalIniValues LogicalToIniValues(const TLogical& logical);
 // Writes signals 1..LogicalSignalCount into the file, one section each (the trimmed name, or the number
-// when it is empty), keys "Expr" .. "DataFileNo". False, with the reason, when the file cannot be written.
+// when it is empty), keys "Expr" .. "DataFileNo"; Logicals.ini is loaded first when the list is empty.
+// The file is written also when there is no signal. False, with the reason, when the file cannot be
+// written or a value cannot be stored in it (the others are written all the same).
 bool ExportLogicalsIni(const std::string& fileName, std::string* errorText = nullptr);
 // The export command once a file name was chosen: refused while curve data are loading (CurveLoadBusy,
 // which it holds while it writes); ".ini" is appended unless the name ends in it. Shows a box owned by

@@ -31,10 +31,11 @@ std::string lowerAscii(std::string_view text) {
     return result;
 }
 
+// The name ends at the line's last "]", so that a name may hold brackets itself: "[a[1]]" names "a[1]".
 bool parseHeader(std::string_view line, std::string_view& name) {
     line = trim(line);
     if (line.empty() || line.front() != '[') return false;
-    size_t close = line.find(']');
+    size_t close = line.rfind(']');
     if (close == std::string_view::npos) return false;
     name = trim(line.substr(1, close - 1));
     return true;
@@ -214,7 +215,7 @@ bool IniFile::readBool(const std::string& section, const std::string& key, bool 
 bool IniFile::writeString(const std::string& section, const std::string& key, const std::string& value) {
     std::string_view sectionName = trim(section);
     std::string_view keyName = trim(key);
-    if (sectionName.empty() || hasLineBreak(sectionName) || sectionName.find(']') != std::string_view::npos)
+    if (sectionName.empty() || hasLineBreak(sectionName))
         return fail("Invalid section name \"" + section + "\" for " + fileName_);
     if (keyName.empty() || hasLineBreak(keyName) || keyName.find('=') != std::string_view::npos ||
         keyName.front() == '[' || keyName.front() == ';' || keyName.front() == '#')
@@ -331,7 +332,11 @@ void IniFile::deleteKey(const std::string& section, const std::string& key) {
 
 bool IniFile::updateFile() {
     if (!loaded_) return fail(fileName_ + " could not be read and is not overwritten");
-    if (!modified_) return true;
+    return !modified_ || writeFile();
+}
+
+bool IniFile::writeFile() {
+    if (!loaded_) return fail(fileName_ + " could not be read and is not overwritten");
 
     std::string bytes;
     auto append = [&bytes](const std::string& line) {

@@ -41,8 +41,8 @@ public:
     bool readBool(const std::string& section, const std::string& key, bool defaultValue) const;
 
     // Each returns false (and sets errorText) when the name or value cannot be stored in a profile file:
-    // an empty name, a line break anywhere, "=" in a key, "]" in a section, or a key starting with "[", ";"
-    // or "#".
+    // an empty name, a line break anywhere, "=" in a key, or a key starting with "[", ";" or "#". A section
+    // name may hold brackets: a section line's name ends at its last "]".
     bool writeString(const std::string& section, const std::string& key, const std::string& value);
     bool writeInteger(const std::string& section, const std::string& key, int value);
     bool writeFloat(const std::string& section, const std::string& key, double value);
@@ -65,6 +65,8 @@ public:
     // Writes the changes to disk when there are any. False, with errorText, when the file cannot be written
     // or was not readable when loaded; the file on disk is then unchanged.
     bool updateFile();
+    // Writes the profile whether it changed or not; an empty profile gives an empty file.
+    bool writeFile();
 
 private:
     struct Line {

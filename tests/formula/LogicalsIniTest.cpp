@@ -90,6 +90,31 @@ TEST_F(LogicalsIni, ReadsEveryKeyAndNormalisesExpressions) {
     EXPECT_EQ(LogicalSignalCount, 0);
 }
 
+TEST_F(LogicalsIni, LoadsLongValuesAndBracketedNamesWhole) {
+    std::string longExpression;
+    while (longExpression.size() < 3600) longExpression += "[1:1]+";
+    longExpression += "[1:2]";
+    ASSERT_EQ(longExpression.size(), 3605u);
+    writeLogicals("[a[1]] \r\nExpr=" + longExpression + "\r\nNote=first\r\nnote= second \r\n[Plain]\r\n" +
+                  "Expr=[1:3]\r\n[Plain]\r\nExpr=[1:4]\r\n");
+    qor::LoadLogicalsIni();
+    ASSERT_EQ(LogicalSignalCount, 3) << "every section line opens a signal";
+    EXPECT_EQ(LogicalSignals[1].Name, "a[1]");
+    EXPECT_EQ(LogicalSignals[1].Expression, longExpression);
+    EXPECT_EQ(LogicalSignals[1].Note, "second") << "a key given twice takes its later value";
+    EXPECT_EQ(LogicalSignals[3].Expression, "[1:4]");
+
+    // The export keeps the name and the whole expression, for configparser and for the next load.
+    if (!HaveNumpy()) GTEST_SKIP() << "/usr/bin/python3 is missing";
+    const std::string exported = dir_.file("long.ini");
+    ASSERT_TRUE(qor::ExportLogicalsIni(exported));
+    EXPECT_NE(configParser(exported).find("a[1]|Expr=" + longExpression + "\n"), std::string::npos);
+    writeText(qor::LogicalsIniPath(), readText(exported));
+    qor::LoadLogicalsIni();
+    EXPECT_EQ(LogicalSignals[1].Name, "a[1]");
+    EXPECT_EQ(LogicalSignals[1].Expression, longExpression);
+}
+
 TEST_F(LogicalsIni, NamesAndExpansion) {
     EXPECT_EQ(qor::NormalizeLogicalExpr("[1:speed]^2"), "[1:speed]^2") << "a ] before ^ ends no reference";
     EXPECT_EQ(qor::NormalizeLogicalExpr("[1:nothing]+1"), "[1:0]+1");
@@ -195,6 +220,24 @@ TEST_F(LogicalsIni, ExportCommand) {
     EXPECT_FALSE(qor::ExportLogicalsCommand(0, dir_.file("missing/folder/x.ini")));
     EXPECT_FALSE(qor::CurveLoadBusy) << "a failed export does not keep the flag";
     EXPECT_EQ(boxes_.boxes.size(), 1u);
+}
+
+TEST_F(LogicalsIni, ExportReadsTheFileWhenNothingLoadedItYet) {
+    writeLogicals("[A]\r\nExpr=[1:1]\r\n[B]\r\nExpr=[1:2]\r\n");
+    LogicalSignals.clear();
+    LogicalSignalCount = 0;
+    ASSERT_TRUE(qor::ExportLogicalsCommand(0, dir_.file("first")));
+    const std::string text = readText(dir_.file("first.ini"));
+    EXPECT_NE(text.find("[A]\r\nExpr=[1:1]\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[B]\r\nExpr=[1:2]\r\n"), std::string::npos) << text;
+
+    // No signal at all: the chosen file is still made, and holds no section.
+    std::filesystem::remove(qor::LogicalsIniPath());
+    LogicalSignals.clear();
+    LogicalSignalCount = 0;
+    ASSERT_TRUE(qor::ExportLogicalsCommand(0, dir_.file("none")));
+    EXPECT_EQ(readText(dir_.file("none.ini")), "");
+    EXPECT_TRUE(boxes_.boxes.empty());
 }
 
 }  // namespace

@@ -219,8 +219,8 @@ TEST_F(IniFileTest, RefusesWhatAProfileFileCannotHold) {
         const char* key;
         const char* value;
     } cases[] = {
-        {"", "k", "v"},   {"a]b", "k", "v"}, {"S\n", "k", "v"}, {"S", "", "v"},           {"S", "a=b", "v"},
-        {"S", "[k", "v"}, {"S", ";k", "v"},  {"S", "k\r", "v"}, {"S", "k", "two\nlines"}, {"S", "k", "cr\r"},
+        {"", "k", "v"},   {"S\n", "k", "v"}, {"S", "", "v"},           {"S", "a=b", "v"},  {"S", "[k", "v"},
+        {"S", ";k", "v"}, {"S", "k\r", "v"}, {"S", "k", "two\nlines"}, {"S", "k", "cr\r"},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(ini.writeString(c.section, c.key, c.value)) << c.section << " / " << c.key;
@@ -229,6 +229,31 @@ TEST_F(IniFileTest, RefusesWhatAProfileFileCannotHold) {
     EXPECT_FALSE(ini.modified());
     EXPECT_TRUE(ini.updateFile());
     EXPECT_EQ(readText(fileName), original);
+}
+
+TEST_F(IniFileTest, SectionNamesEndAtTheLastBracket) {
+    const std::string fileName = fileWith("[a[1]] \n k=1\n[Plain] ; note\nk=2\n[b]c]\nk=3\n");
+    IniFile ini(fileName);
+    EXPECT_EQ(ini.readSections(), (std::vector<std::string>{"a[1]", "Plain", "b]c"}));
+    EXPECT_EQ(ini.readString("A[1]", "k", ""), "1");
+    EXPECT_EQ(ini.readString("plain", "k", ""), "2");
+    // Written names with brackets come back as they were, and a second write finds the section.
+    ASSERT_TRUE(ini.writeString("a[1]", "k", "4"));
+    ASSERT_TRUE(ini.writeString("x]y[", "k", "5"));
+    ASSERT_TRUE(ini.updateFile()) << ini.errorText();
+    IniFile back(fileName);
+    EXPECT_EQ(back.readSections(), (std::vector<std::string>{"a[1]", "Plain", "b]c", "x]y["}));
+    EXPECT_EQ(back.readString("a[1]", "k", ""), "4");
+    EXPECT_EQ(back.readString("x]y[", "k", ""), "5");
+}
+
+TEST_F(IniFileTest, WriteFileCreatesAnEmptyProfile) {
+    const std::string fileName = dir.file("empty.ini");
+    IniFile ini(fileName);
+    EXPECT_TRUE(ini.updateFile());
+    EXPECT_FALSE(std::filesystem::exists(fileName)) << "nothing changed: nothing written";
+    EXPECT_TRUE(ini.writeFile()) << ini.errorText();
+    EXPECT_EQ(readText(fileName), "");
 }
 
 TEST_F(IniFileTest, RewriteLeavesNoTemporaryFileAndKeepsPermissions) {
