@@ -19,13 +19,6 @@ namespace {
 constexpr std::chrono::milliseconds kSoundPeriod{100};
 constexpr std::chrono::milliseconds kFlushPeriod{3000};
 
-void PlayAlarmWave(const std::string& fileName) {
-    static std::atomic<bool> reportedSilence{false};
-    if (PlayWave(fileName) == TPlayWaveResult::NoPlayer && !reportedSilence.exchange(true))
-        WriteLogLine(true, "Alarm", 1001,
-                     "No sound player (paplay, pw-play or aplay) found: alarms stay silent");
-}
-
 struct TAlarmThreads {
     std::mutex Mutex;
     std::unique_ptr<TAlarmPeriodicThread> Sound;
@@ -71,6 +64,26 @@ void TAlarmPeriodicThread::Execute() {
         step_();
         lock.lock();
         wake_.wait_for(lock, period_, [this] { return stopping_; });
+    }
+}
+
+void PlayAlarmWave(const std::string& fileName) {
+    static std::atomic<bool> reportedSilence{false};
+    static std::atomic<bool> reportedFailure{false};
+    switch (PlayWave(fileName)) {
+        case TPlayWaveResult::NoPlayer:
+            if (!reportedSilence.exchange(true))
+                WriteLogLine(true, "Alarm", 1001,
+                             "No sound player (paplay, pw-play or aplay) found: alarms stay silent");
+            break;
+        case TPlayWaveResult::Failed:
+            if (!reportedFailure.exchange(true))
+                WriteLogLine(true, "Alarm", 1002,
+                             "The sound player " + WavePlayerProgram() + " could not play " + fileName +
+                                 ": alarms may stay silent");
+            break;
+        default:
+            break;
     }
 }
 

@@ -40,6 +40,9 @@ private:
 
 // The sound file of a kind ("alarmHH.wav" ...), looked up in the program folder, then the current folder.
 std::string AlarmSoundFile(int kind);
+// Plays one alarm sound to its end. A machine without a sound player, and a player that fails, are each
+// written to the log once per run.
+void PlayAlarmWave(const std::string& fileName);
 // One round of the sound thread: while AlarmSoundOn, each pending kind in the order HH, HI, LO, LL plays
 // its sound through `play` and is cleared.
 void PlayPendingAlarmSounds(const std::function<void(const std::string&)>& play);

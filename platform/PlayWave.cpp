@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <vector>
 
 extern char** environ;
 
@@ -22,17 +23,22 @@ void RingBell() {
         QCoreApplication::instance(), [] { QApplication::beep(); }, Qt::QueuedConnection);
 }
 
+// The player's command line for a wave file, the program first.
+std::vector<std::string> WavePlayerArguments(const std::string& program, const std::string& fileName) {
+    // Only aplay knows "-q" for quiet; paplay refuses it, and pw-play reads it as its resampler quality.
+    const std::string name = std::filesystem::path(program).filename().string();
+    if (name == "aplay") return {program, "-q", fileName};
+    return {program, fileName};
+}
+
 }  // namespace
 
 std::string WavePlayerProgram() {
-    static const std::string program = [] {
-        for (const char* candidate : {"paplay", "pw-play", "aplay"}) {
-            const QString path = QStandardPaths::findExecutable(QString::fromLatin1(candidate));
-            if (!path.isEmpty()) return path.toStdString();
-        }
-        return std::string();
-    }();
-    return program;
+    for (const char* candidate : {"paplay", "pw-play", "aplay"}) {
+        const QString path = QStandardPaths::findExecutable(QString::fromLatin1(candidate));
+        if (!path.isEmpty()) return path.toStdString();
+    }
+    return std::string();
 }
 
 TPlayWaveResult PlayWave(const std::string& fileName) {
@@ -43,15 +49,12 @@ TPlayWaveResult PlayWave(const std::string& fileName) {
     }
     const std::string program = WavePlayerProgram();
     if (program.empty()) return TPlayWaveResult::NoPlayer;
-    std::string quiet = "-q";
-    std::string file = fileName;
-    std::string name = program;
-    // aplay and paplay are told to keep quiet; pw-play has no such option.
-    const bool hasQuiet = program.find("pw-play") == std::string::npos;
-    char* argv[] = {name.data(), hasQuiet ? quiet.data() : file.data(), hasQuiet ? file.data() : nullptr,
-                    nullptr};
+    std::vector<std::string> arguments = WavePlayerArguments(program, fileName);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
     pid_t child = 0;
-    if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ) != 0)
+    if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
         return TPlayWaveResult::Failed;
     int status = 0;
     while (waitpid(child, &status, 0) < 0)

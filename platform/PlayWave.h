@@ -15,7 +15,8 @@ enum class TPlayWaveResult {
 // Blocks until the sound has ended. Safe on any thread.
 TPlayWaveResult PlayWave(const std::string& fileName);
 
-// The player program in use (found once on the PATH); empty when there is none.
+// The player program that plays the next sound: the first of paplay, pw-play and aplay on the PATH; empty
+// when there is none.
 std::string WavePlayerProgram();
 
 }  // namespace qor
