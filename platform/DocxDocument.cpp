@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <QTemporaryFile>
 
 #include <zip.h>
@@ -65,15 +66,16 @@ bool hasName(const pugi::xml_node& node, const char* name) {
     return std::strcmp(node.name(), name) == 0;
 }
 
-// The text nodes of one paragraph in document order, leaving out paragraphs nested in it (text boxes).
-void collectTexts(pugi::xml_node node, std::vector<pugi::xml_node>& texts) {
+// The text nodes of one paragraph in document order (with its line breaks when asked), leaving out
+// paragraphs nested in it (text boxes).
+void collectTexts(pugi::xml_node node, std::vector<pugi::xml_node>& texts, bool withBreaks = false) {
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element) continue;
         if (hasName(child, "w:p")) continue;
-        if (hasName(child, "w:t"))
+        if (hasName(child, "w:t") || (withBreaks && hasName(child, "w:br")))
             texts.push_back(child);
         else
-            collectTexts(child, texts);
+            collectTexts(child, texts, withBreaks);
     }
 }
 
@@ -85,51 +87,71 @@ void collectParagraphs(pugi::xml_node node, std::vector<pugi::xml_node>& paragra
     }
 }
 
-void setText(pugi::xml_node t, const std::string& text) {
+void setText(pugi::xml_node t, const QString& text) {
     if (!t.attribute("xml:space")) t.append_attribute("xml:space") = "preserve";
-    t.text().set(text.c_str());
+    t.text().set(text.toStdString().c_str());
 }
 
-// Replaces in one paragraph; the replacement goes into the run where the match starts, so it takes that
-// run's formatting, and the matched characters leave the runs after it.
-int replaceInParagraph(pugi::xml_node paragraph, const std::string& find, const std::string& replacement) {
+// Sets the text of a text node; each line feed in it becomes a line break of the run, followed by a text
+// node of its own for the rest.
+void setTextWithBreaks(pugi::xml_node t, const QString& text) {
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    setText(t, lines.front());
+    pugi::xml_node last = t;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        pugi::xml_node lineBreak = t.parent().insert_child_after("w:br", last);
+        last = t.parent().insert_child_after("w:t", lineBreak);
+        setText(last, lines[i]);
+    }
+}
+
+// Replaces in one paragraph, without regard to case; the replacement goes into the run where the match
+// starts, so it takes that run's formatting, and the matched characters leave the runs after it.
+int replaceInParagraph(pugi::xml_node paragraph, const QString& find, const QString& replacement) {
     std::vector<pugi::xml_node> nodes;
     collectTexts(paragraph, nodes);
     if (nodes.empty()) return 0;
-    std::vector<std::string> texts;
-    std::vector<size_t> starts;
-    std::string whole;
+    std::vector<QString> texts;
+    std::vector<qsizetype> starts;
+    QString whole;
     for (const pugi::xml_node& n : nodes) {
         starts.push_back(whole.size());
-        texts.emplace_back(n.text().get());
+        texts.push_back(QString::fromUtf8(n.text().get()));
         whole += texts.back();
     }
-    std::vector<size_t> matches;
-    for (size_t at = whole.find(find); at != std::string::npos; at = whole.find(find, at + find.size()))
+    std::vector<qsizetype> matches;
+    for (qsizetype at = whole.indexOf(find, 0, Qt::CaseInsensitive); at >= 0;
+         at = whole.indexOf(find, at + find.size(), Qt::CaseInsensitive))
         matches.push_back(at);
     if (matches.empty()) return 0;
-    const auto nodeAt = [&](size_t offset) {
+    const auto nodeAt = [&](qsizetype offset) {
         size_t i = 0;
         while (i + 1 < nodes.size() && starts[i + 1] <= offset) ++i;
         return i;
     };
+    std::vector<bool> changed(nodes.size(), false);
     // From the last match back, so that the offsets of the earlier ones stay valid.
     for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
-        const size_t s = *it;
-        const size_t e = s + find.size();
+        const qsizetype s = *it;
+        const qsizetype e = s + find.size();
         size_t i = nodeAt(s);
         while (i < nodes.size() && starts[i] + texts[i].size() <= s) ++i;  // skip empty runs at s
         const size_t j = nodeAt(e - 1);
         if (i == j) {
-            texts[i] = texts[i].substr(0, s - starts[i]) + replacement + texts[i].substr(e - starts[i]);
+            texts[i] = texts[i].left(s - starts[i]) + replacement + texts[i].mid(e - starts[i]);
         } else {
-            texts[i] = texts[i].substr(0, s - starts[i]) + replacement;
-            for (size_t k = i + 1; k < j; ++k) texts[k].clear();
-            texts[j] = texts[j].substr(e - starts[j]);
+            texts[i] = texts[i].left(s - starts[i]) + replacement;
+            for (size_t k = i + 1; k < j; ++k) {
+                texts[k].clear();
+                changed[k] = true;
+            }
+            texts[j] = texts[j].mid(e - starts[j]);
+            changed[j] = true;
         }
+        changed[i] = true;
     }
     for (size_t i = 0; i < nodes.size(); ++i)
-        if (texts[i] != nodes[i].text().get()) setText(nodes[i], texts[i]);
+        if (changed[i]) setTextWithBreaks(nodes[i], texts[i]);
     return static_cast<int>(matches.size());
 }
 
@@ -286,14 +308,19 @@ bool TDocxDocument::Open(const std::string& path, std::string& error) {
 
 int TDocxDocument::ReplaceAll(const std::string& find, const std::string& replacement) {
     if (!parts_ || find.empty()) return 0;
-    // Control characters other than tab and line ends cannot stand in an XML document at all.
-    std::string clean;
-    for (char c : replacement)
-        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r') clean += c;
+    // Line ends of any kind become line feeds (line breaks in the document). Other control characters
+    // than tab cannot stand in an XML document at all.
+    QString clean;
+    const QString text = QString::fromStdString(replacement)
+                             .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                             .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    for (const QChar c : text)
+        if (c.unicode() >= 0x20 || c == QLatin1Char('\t') || c == QLatin1Char('\n')) clean += c;
     std::vector<pugi::xml_node> paragraphs;
     collectParagraphs(parts_->Body.child("w:document").child("w:body"), paragraphs);
     int count = 0;
-    for (const pugi::xml_node& p : paragraphs) count += replaceInParagraph(p, find, clean);
+    for (const pugi::xml_node& p : paragraphs)
+        count += replaceInParagraph(p, QString::fromStdString(find), clean);
     return count;
 }
 
@@ -403,8 +430,8 @@ std::string TDocxDocument::Text() const {
     std::string text;
     for (const pugi::xml_node& p : paragraphs) {
         std::vector<pugi::xml_node> nodes;
-        collectTexts(p, nodes);
-        for (const pugi::xml_node& n : nodes) text += n.text().get();
+        collectTexts(p, nodes, true);
+        for (const pugi::xml_node& n : nodes) text += hasName(n, "w:br") ? "\n" : n.text().get();
         text += '\n';
     }
     return text;

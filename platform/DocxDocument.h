@@ -25,8 +25,10 @@ public:
     bool IsOpen() const;
     const std::string& Path() const { return path_; }
 
-    // Replaces every occurrence of find in the body's paragraphs; an empty replacement deletes. Returns the
-    // number of replacements (0 for an empty or absent text, and nothing changes then).
+    // Replaces every occurrence of find in the body's paragraphs, without regard to case (as a word
+    // processor's find with "match case" off); an empty replacement deletes, and a line end in the
+    // replacement (CR LF, CR or LF) becomes a line break. Returns the number of replacements (0 for an
+    // empty or absent text, and nothing changes then).
     int ReplaceAll(const std::string& find, const std::string& replacement);
 
     // Frames are the body's paragraphs with frame properties, numbered from 1 in document order.
@@ -39,7 +41,7 @@ public:
     bool SaveAs(const std::string& path, std::string& error);
     bool Save(std::string& error) { return SaveAs(path_, error); }
 
-    // The body's paragraph texts, one line each.
+    // The body's paragraph texts, one line each; a line break within a paragraph gives a line feed.
     std::string Text() const;
 
 private:

@@ -71,6 +71,40 @@ TEST(DocxDocumentTest, ReplaceAllAlsoAcrossRuns) {
     EXPECT_EQ(pythonDocxText(out), expected);
 }
 
+TEST(DocxDocumentTest, ReplaceIgnoresCaseAndBreaksLines) {
+    qortest::ScratchDir dir;
+    const std::string path = dir.file("case.docx");
+    std::string error;
+    ASSERT_TRUE(WriteDocxPackage(path,
+                                 "<w:p><w:r><w:t xml:space=\"preserve\">Coil: &amp;COIL, &amp;coil, "
+                                 "\xC3\x96l &amp;\xC3\x96LSTAND</w:t></w:r></w:p>"
+                                 "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">Note: "
+                                 "&amp;Note.</w:t></w:r></w:p>",
+                                 error))
+        << error;
+    TDocxDocument doc;
+    ASSERT_TRUE(doc.Open(path, error)) << error;
+    EXPECT_EQ(doc.ReplaceAll("&Coil", "A7"), 2);
+    EXPECT_EQ(doc.ReplaceAll("&\xC3\xB6lstand", "3 m"), 1);  // "&\u00F6lstand" finds "&\u00D6LSTAND"
+    EXPECT_EQ(doc.ReplaceAll("&note", "first\r\nsecond\rthird\nfourth"), 1);
+    const std::string expected = "Coil: A7, A7, \xC3\x96l 3 m\nNote: first\nsecond\nthird\nfourth.\n";
+    EXPECT_EQ(doc.Text(), expected);
+    const std::string out = dir.file("filled.docx");
+    ASSERT_TRUE(doc.SaveAs(out, error)) << error;
+
+    // An independent reader sees three line breaks (not line feeds inside a text), all in the bold run.
+    if (!havePythonDocx()) GTEST_SKIP() << "python3-docx is not installed";
+    EXPECT_EQ(pythonDocxText(out), expected);
+    int code = 0;
+    const std::string breaks = qortest::runCommand(
+        "/usr/bin/python3 -c \"import docx,sys; p=docx.Document(sys.argv[1]).paragraphs[1]; "
+        "print(len(p._p.xpath('.//w:br')), all('\\\\n' not in t.text for t in p._p.xpath('.//w:t')), "
+        "[r.bold for r in p.runs])\" '" +
+            out + "' 2>&1",
+        &code);
+    EXPECT_EQ(breaks, "3 True [True]\n");
+}
+
 TEST(DocxDocumentTest, PictureIntoFrameOpensInLibreOffice) {
     qortest::ScratchDir dir;
     TDocxDocument doc;
