@@ -1,10 +1,14 @@
 #include "mill/WordReport.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
+
+#include <memory>
 
 #include "model/ClientSettings.h"
 #include "model/UnitLang.h"
@@ -58,16 +62,25 @@ std::string WithReportExtension(const std::string& name) {
     return name + ReportExtension;
 }
 
-bool PrintWithLibreOffice(const std::string& path, std::string& error) {
+bool PrintWithLibreOffice(const std::string& path, std::string& error, std::function<void()> done) {
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     if (soffice.isEmpty()) {
         error = "LibreOffice (soffice) is not installed: the report is saved but not printed.";
         return false;
     }
-    // Detached: printing may take a while and must not hold the window.
-    if (!QProcess::startDetached(
-            soffice, {QStringLiteral("--headless"), QStringLiteral("-p"), QString::fromStdString(path)})) {
+    auto profile = std::make_shared<QTemporaryDir>();
+    auto* process = new QProcess(QCoreApplication::instance());
+    QObject::connect(process, &QProcess::finished, process, [process, profile, done = std::move(done)] {
+        profile->remove();
+        if (done) done();
+        process->deleteLater();
+    });
+    process->start(
+        soffice, {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile->path()).toString(),
+                  QStringLiteral("--headless"), QStringLiteral("-p"), QString::fromStdString(path)});
+    if (!process->waitForStarted()) {
         error = "LibreOffice could not be started to print " + path;
+        delete process;
         return false;
     }
     return true;
@@ -106,13 +119,16 @@ TReportOutcome RunWordReport(const TWordReport& report, std::string* savedPath) 
     }
     for (const auto& [find, replace] : report.Replacements) WordReplaceAll(document, find, replace);
     std::string printed = target;
-    QTemporaryDir printFolder;
+    std::shared_ptr<QTemporaryDir> printFolder;
     if (savedPath != nullptr) *savedPath = target;
     if (!report.Save) {
         if (!report.Print) return TReportOutcome::Written;
-        // The printer reads the copy after this returns: it stays in the temporary folder.
-        printFolder.setAutoRemove(false);
-        printed = printFolder.filePath(QFileInfo(QString::fromStdString(target)).fileName()).toStdString();
+        printFolder = std::make_shared<QTemporaryDir>();
+        if (!printFolder->isValid()) {
+            reportFailure("No temporary folder for printing: " + printFolder->errorString().toStdString());
+            return TReportOutcome::Failed;
+        }
+        printed = printFolder->filePath(QFileInfo(QString::fromStdString(target)).fileName()).toStdString();
     }
     if (!document.SaveAs(printed, error)) {
         reportFailure(error);
@@ -121,7 +137,11 @@ TReportOutcome RunWordReport(const TWordReport& report, std::string* savedPath) 
     if (report.Print) {
         const auto print =
             WordReportHooks.PrintDocument ? WordReportHooks.PrintDocument : PrintWithLibreOffice;
-        if (!print(printed, error)) reportFailure(error);
+        // The filled copy of a print-only report lives as long as the printer may read it.
+        std::function<void()> done = [printFolder] {
+            if (printFolder) printFolder->remove();
+        };
+        if (!print(printed, error, std::move(done))) reportFailure(error);
     }
     return TReportOutcome::Written;
 }

@@ -49,8 +49,11 @@ struct TWordReportHooks {
     std::function<std::string(const std::string& title, const std::string& filter,
                               const std::string& defaultName)>
         AskSaveName;
-    // Prints the saved document; false and the reason when it cannot.
-    std::function<bool(const std::string& path, std::string& error)> PrintDocument;
+    // Prints the saved document; false and the reason when printing cannot start. The printer may read the
+    // file after this returns: it calls done once it has (and a print-only report's temporary copy is
+    // removed then, or as soon as the printer lets go of done without calling it).
+    std::function<bool(const std::string& path, std::string& error, std::function<void()> done)>
+        PrintDocument;
 };
 extern TWordReportHooks WordReportHooks;
 
@@ -63,7 +66,10 @@ enum class TReportOutcome { Written, Cancelled, Failed };
 // a cancelled dialog writes nothing.
 TReportOutcome RunWordReport(const TWordReport& report, std::string* savedPath = nullptr);
 
-// The print path of the installed application: LibreOffice in headless mode on the default printer.
-bool PrintWithLibreOffice(const std::string& path, std::string& error);
+// The print path of the installed application: LibreOffice in headless mode on the default printer, with
+// a profile of its own in a temporary folder (a LibreOffice the user has open would otherwise take the job
+// over and the started one would end before the document was read). Runs without holding the window; done
+// is called when LibreOffice has ended. Needs the application's event loop.
+bool PrintWithLibreOffice(const std::string& path, std::string& error, std::function<void()> done);
 
 }  // namespace qor

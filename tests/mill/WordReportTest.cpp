@@ -45,8 +45,15 @@ protected:
             asked.push_back(title + "|" + filter + "|" + defaultName);
             return answer;
         };
-        WordReportHooks.PrintDocument = [this](const std::string& path, std::string&) {
+        WordReportHooks.PrintDocument = [this](const std::string& path, std::string& error,
+                                               std::function<void()> done) {
             printed.push_back(path);
+            readableWhenPrinted.push_back(std::filesystem::exists(path));
+            if (!printerStarts) {
+                error = "no printer";
+                return false;
+            }
+            printerDone = std::move(done);
             return true;
         };
     }
@@ -80,6 +87,9 @@ protected:
     std::string answer;
     std::vector<std::string> asked;
     std::vector<std::string> printed;
+    std::vector<bool> readableWhenPrinted;
+    bool printerStarts = true;
+    std::function<void()> printerDone;
 };
 
 TEST_F(WordReportTest, FillsACopyOfTheTemplate) {
@@ -116,6 +126,36 @@ TEST_F(WordReportTest, MissingTemplateOrCancelWritesNothing) {
     EXPECT_EQ(RunWordReport(report()), TReportOutcome::Cancelled);
     EXPECT_EQ(fileCount(), 1u);  // the template only
     EXPECT_TRUE(printed.empty());
+}
+
+TEST_F(WordReportTest, PrintOnlyCopyLivesUntilThePrinterHasReadIt) {
+    answer = dir.file("print only");
+    TWordReport r = report();
+    r.Save = false;
+    r.Print = true;
+    ASSERT_EQ(RunWordReport(r), TReportOutcome::Written);
+    ASSERT_EQ(printed.size(), 1u);
+    const std::filesystem::path copy = printed[0];
+    EXPECT_NE(copy.parent_path(), dir.path()) << "the filled copy is a temporary one";
+    EXPECT_TRUE(readableWhenPrinted[0]);
+    TDocxDocument doc;
+    std::string error;
+    ASSERT_TRUE(doc.Open(copy.string(), error)) << error;
+    EXPECT_EQ(doc.Text(), "Test: Step <1> & 2, 45 \u00B0C\n\n");
+    ASSERT_TRUE(doc.Open(dir.file("print only.docx"), error)) << "the chosen name holds the template";
+    EXPECT_EQ(doc.Text(), "Test: &Test, &Temp\n\n");
+    EXPECT_TRUE(std::filesystem::exists(copy)) << "the printer has not read it yet";
+    printerDone();
+    EXPECT_FALSE(std::filesystem::exists(copy.parent_path()));
+
+    // A printer that cannot start lets go of the copy at once, and the user is told.
+    printerStarts = false;
+    printerDone = nullptr;
+    ASSERT_EQ(RunWordReport(r), TReportOutcome::Written);
+    ASSERT_EQ(printed.size(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(printed[1]).parent_path()));
+    ASSERT_EQ(sink.Boxes.size(), 1u);
+    EXPECT_EQ(sink.Boxes[0].Text, "no printer");
 }
 
 TEST_F(WordReportTest, ExtensionAndContinuedForms) {
