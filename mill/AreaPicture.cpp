@@ -15,6 +15,7 @@
 #include "curves/PanelExtensions.h"
 #include "curves/PanelState.h"
 #include "curves/PanelSurfaces.h"
+#include "datasources/ChannelAlarmHook.h"
 #include "datasources/CoordinationFlags.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
@@ -206,6 +207,8 @@ int32_t drawNumber(QPainter& dc, const TPictureContext& c, int slot, const TSlot
     std::vector<QLine> lines;
     TColumnReducer reducer(lines);
     std::vector<QPoint> dots;
+    // Time-stamped samples are checked against the channel's limits as the panel's own drawing checks them.
+    TCurveAlarmSamples alarms(c.Area, slot, c.Stamped && ChannelAlarmHookInUse().alarmsEnabled());
     int32_t lastY = LastCurveY[c.Area][slot];
     const int64_t last = std::min<int64_t>(d.Last, static_cast<int64_t>(values.size()) - 1);
     for (int64_t i = std::max<int64_t>(d.First, 0); i <= last; ++i) {
@@ -219,7 +222,9 @@ int32_t drawNumber(QPainter& dc, const TPictureContext& c, int slot, const TSlot
         if (c.Dots) dots.emplace_back(x, y);
         lastY = y;
         LastDrawnValue[c.Area][slot] = v;
+        if (c.Stamped) alarms.add((*d.Times)[static_cast<size_t>(i)], v);
     }
+    alarms.check();
     reducer.finish();
     dc.setPen(CurvePen(*d.Buffer));
     dc.drawLines(lines.data(), static_cast<int>(lines.size()));

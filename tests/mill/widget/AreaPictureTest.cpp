@@ -7,6 +7,7 @@
 #include "curves/Cursors.h"
 #include "curves/PanelSurfaces.h"
 #include "curves/PanelTestModel.h"
+#include "datasources/ChannelAlarmHook.h"
 #include "main/TestSupport.h"
 
 using namespace qor;
@@ -96,6 +97,52 @@ TEST_F(AreaPictureTest, EmptyWindowUsesTheFixedSpan) {
     const QImage stamped = AreaPicture(1, kWidth, kHeight, DataBeginTime, DataBeginTime, false);
     EXPECT_FALSE(stamped.isNull());
     EXPECT_DOUBLE_EQ(ViewMsPerPixel, 1.0 / plotWidth());
+}
+
+class RecordingAlarms : public ChannelAlarmHook {
+public:
+    bool alarmsEnabled() const override { return enabled; }
+    void checkChannelAlarms(int32_t area, int32_t slot, std::span<const TAlarmSample> samples) override {
+        for (const TAlarmSample& sample : samples) checked.push_back({area, slot, sample.Time, sample.Value});
+    }
+    struct TChecked {
+        int32_t Area, Slot;
+        double Time;
+        float Value;
+    };
+    bool enabled = true;
+    std::vector<TChecked> checked;
+};
+
+TEST_F(AreaPictureTest, StampedPictureChecksTheDrawnSamplesForAlarms) {
+    RecordingAlarms alarms;
+    SetChannelAlarmHook(&alarms);
+    qortest::addTestCurve(2, qortest::numberCurve({1, 2, 3, 4}));
+    const int slot = qortest::addTestCurve(2, qortest::numberCurve({5, 6, 7, 8, 9}));
+    qortest::addTestCurve(2, qortest::textCurve({"a", "b", "c", "d"}));
+    const auto stamp = [](int ms) { return DataBeginTime + ms / kMsPerDay; };
+    for (int s = 1; s <= 3; ++s)
+        CurveTimes[static_cast<size_t>(CurveSlots[2][s].BufferIndex)] = {stamp(0), stamp(10), stamp(20),
+                                                                         stamp(30), stamp(40)};
+    // Fixed-period pictures check nothing; a stamped one checks each drawn number sample (t0 <= stamp < t1).
+    AreaPicture(2, kWidth, kHeight, stamp(10), stamp(40), false);
+    EXPECT_TRUE(alarms.checked.empty());
+    RealtimeDataMode = true;
+    AreaPicture(2, kWidth, kHeight, stamp(10), stamp(40), false);
+    ASSERT_EQ(alarms.checked.size(), 6u);
+    EXPECT_EQ(alarms.checked[0].Area, 2);
+    EXPECT_EQ(alarms.checked[0].Slot, 1);
+    EXPECT_DOUBLE_EQ(alarms.checked[0].Time, stamp(10));
+    EXPECT_EQ(alarms.checked[0].Value, 2.0f);
+    EXPECT_EQ(alarms.checked[5].Slot, slot);
+    EXPECT_DOUBLE_EQ(alarms.checked[5].Time, stamp(30));
+    EXPECT_EQ(alarms.checked[5].Value, 8.0f);
+
+    alarms.enabled = false;
+    alarms.checked.clear();
+    AreaPicture(2, kWidth, kHeight, stamp(10), stamp(40), false);
+    EXPECT_TRUE(alarms.checked.empty());
+    SetChannelAlarmHook(nullptr);
 }
 
 TEST_F(AreaPictureTest, FlatCurveIsWidenedAndDrawnAsALine) {
