@@ -8,6 +8,7 @@
 #include "app/StartView.h"
 #include "curves/AreaPictureCache.h"
 #include "curves/AreaSlots.h"
+#include "curves/PanelCommandHooks.h"
 #include "curves/PanelState.h"
 #include "datasources/ChannelLookups.h"
 #include "datasources/CoordinationFlags.h"
@@ -94,6 +95,7 @@ void SetDataFileOpener(TDataFileOpener newOpener) {
 
 bool OpenDataFileList(TOwnerWindow owner, const std::string& fileList, int16_t mode) {
     if (fileList.empty()) return false;
+    SetPlayTimerEnabled(false);  // playback stops before the view changes under it
     const TWaitCursor waitCursor;
     if (!OpenWithDataLayer(owner, fileList, mode == kOpenModeSideBySide)) return false;
 
