@@ -16,7 +16,7 @@
 #include "app/MainCommandMenus.h"
 #include "app/MainWindow.h"
 #include "app/widget/MainWindowShow.h"
-#include "app/widget/TreeDoubleClick.h"
+#include "app/widget/TreeSignals.h"
 #include "curves/AnalysisFile.h"
 #include "curves/AreaTransforms.h"
 #include "curves/GraphModeCommands.h"
