@@ -5,7 +5,6 @@
 #include <thread>
 #include <utility>
 
-#include "app/StartView.h"
 #include "curves/AreaPictureCache.h"
 #include "curves/AreaSlots.h"
 #include "curves/PanelCommandHooks.h"
@@ -108,7 +107,6 @@ bool OpenDataFileList(TOwnerWindow owner, const std::string& fileList, int16_t m
     CurveLoadBusy = true;
     MonitoringOn = false;
     ViewPaused = true;
-    if (CountUsedAreas() == 0 && !SignalTreeInstalled()) ShowFirstSignals(owner);
     CurvePanelHooksInUse().showTimeBase();
     ResetViewAfterOpen(owner);
     CurvePanelHooksInUse().clearDragTip();

@@ -7,13 +7,14 @@
 #include <system_error>
 
 #include "app/SimulationDataFile.h"
-#include "app/StartView.h"
 #include "curves/AnalysisFile.h"
 #include "curves/PanelState.h"
 #include "curves/TemplateViewSettings.h"
+#include "datasources/CurveLoading.h"
 #include "datasources/DataFileOpen.h"
 #include "model/CurveModel.h"
 #include "model/ProgramFolders.h"
+#include "model/SafeParse.h"
 #include "model/UnitLang.h"
 
 namespace fs = std::filesystem;
@@ -34,10 +35,40 @@ constexpr TDemoCurve kDemoCurves[] = {
     {5, 36, 0}, {5, 40, 0},                          // coil number and order texts
 };
 
+// The channel of the simulated connection (the opened file's first) as the next curve of its area.
+bool addDemoCurve(const TDemoCurve& demo) {
+    const qor::TConnection& connection = qor::Connections.at(1);
+    const qor::TChannelRecord& channel = connection.Channels.at(static_cast<size_t>(demo.Channel));
+    qor::TNewCurve curve;
+    curve.Name = channel.Name;
+    curve.Comment = channel.AdrNote;
+    curve.Unit = channel.Unit;
+    curve.ConnectionChannelCount = connection.ChannelCount;
+    curve.ConnectionNumber = connection.Number;
+    curve.ValueKind = channel.IsString ? qor::kValueKindText
+                      : channel.IsBit  ? qor::kValueKindBit
+                                       : qor::kValueKindNumber;
+    curve.ChannelNumber = demo.Channel;
+    curve.ConnectionIndex = 1;
+    curve.Len = static_cast<int16_t>(channel.Len);
+    curve.Offset = channel.Offset;
+    curve.Gain = channel.Gain;
+    curve.PeriodMs = connection.PeriodMs;
+    curve.TypeCode = channel.TypeCode;
+    curve.CurveNumber = demo.CurveNumber;
+    curve.Dec = channel.Dec;
+    qor::AreaSettings[demo.Area].TimeView = 1;
+    qor::AreaSettings[demo.Area].StandardTimeView = 1;
+    const bool added = qor::AddCurveToArea(0, curve, demo.Area);
+    qor::CountAreaCurves();
+    qor::AreaCount = qor::CountUsedAreas();
+    return added;
+}
+
 bool writeDemoTemplate(const fs::path& dataFile, const fs::path& templateFile) {
     if (!qor::OpenDataFiles(0, dataFile.string(), false)) return false;
     for (const TDemoCurve& curve : kDemoCurves)
-        if (!qor::AddFirstFileChannel(0, curve.Channel, curve.Area, curve.CurveNumber)) return false;
+        if (!addDemoCurve(curve)) return false;
     qor::ColumnCount = 1;
     qor::SelectedArea = 1;
     qor::SavedTreeVisible = 1;
