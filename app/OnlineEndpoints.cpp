@@ -12,6 +12,7 @@
 
 #include "app/AnalysisMenus.h"
 #include "app/ProgramShutdown.h"
+#include "curves/PanelMouseGestures.h"
 #include "curves/PanelState.h"
 #include "model/ServerFileMaps.h"
 #include "online/MonitoringSwitch.h"
@@ -22,6 +23,11 @@ namespace qor {
 
 void TMainWindowCommandTarget::enableMainWindow() {
     if (window_ != nullptr) window_->setEnabled(true);
+}
+
+void TMainWindowCommandTarget::clearPickedCurve() {
+    LegendHitArea = 0;
+    LegendHitSlot = 0;
 }
 
 void TMainWindowCommandTarget::setUpaEnabled(bool on) {

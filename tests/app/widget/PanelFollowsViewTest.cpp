@@ -1,7 +1,7 @@
 // The running program keeps what the panel shows in step with the view: a spectrum area is transformed
 // anew for every window the user zooms, steps or plays to, the time-base buttons tell the time base, a
-// move bar released beside the panel arms nothing, opening data stops playback, and the start template
-// "config.qor" fills the statistics grid.
+// move bar released beside the panel arms nothing, opening data stops playback and forgets the picked
+// curve, and the start template "config.qor" fills the statistics grid.
 #include <QAction>
 #include <QDockWidget>
 #include <QFrame>
@@ -15,6 +15,7 @@
 #include "app/AppTestSupport.h"
 #include "app/MainCommandMenus.h"
 #include "app/MainWindow.h"
+#include "app/OnlineEndpoints.h"
 #include "app/widget/MainWindowShow.h"
 #include "app/widget/TreeSignals.h"
 #include "curves/AnalysisFile.h"
@@ -27,6 +28,7 @@
 #include "curves/StatGridRows.h"
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
+#include "online/CommandEndpoints.h"
 
 namespace qortest::app {
 namespace {
@@ -198,6 +200,23 @@ TEST_F(PanelFollowsView, OpeningDataStopsPlayback) {
     ASSERT_TRUE(window.OpenMemo_OpenDialog({QString::fromStdString(file)}, qor::kOpenModeInRow));
     EXPECT_FALSE(qor::PlayTimerEnabled);
     EXPECT_TRUE(qor::ViewPaused);
+}
+
+// The copy-data command that opens a data file forgets the curve picked on the panel, whether the file
+// opens or not.
+TEST_F(PanelFollowsView, CopyDataOpenForgetsThePickedCurve) {
+    const std::string file = writeSimulation(kStart, 2000);
+    qor::TForm1 window(options());
+    showMainWindowAndWait(window);
+    qor::TMainWindowCommandTarget target(&window);
+    for (const std::string& name : {file, scratch_.file("missing.dat")}) {
+        qor::LegendHitArea = 2;
+        qor::LegendHitSlot = 3;
+        qor::ExecuteCopyDataCommand({qor::kCommandOpenDataFile, name}, target);
+        EXPECT_EQ(qor::LegendHitArea, 0) << name;
+        EXPECT_EQ(qor::LegendHitSlot, 0) << name;
+    }
+    EXPECT_EQ(qor::OpenedDataFileCount, 1);
 }
 
 // "config.qor" in the program folder is applied at the first showing, and the statistics grid lists its
