@@ -8,6 +8,7 @@
 #include "analysis/ShownCurveValues.h"
 #include "analysis/SpcWindow.h"
 #include "app/DataFileOpening.h"
+#include "app/LoadProgressView.h"
 #include "app/MainCommandMenus.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowGlobals.h"
@@ -81,6 +82,8 @@ void WireApplicationHooks() {
     InstallOnlineChannelFiles();
     // Spectra and FFT filters follow every change of the view window.
     PanelCommands.ComputeAreaTransforms = ComputeAreaTransforms;
+    // A long load shows how far it is and lets the window answer meanwhile.
+    InstallLoadProgressView();
 
     // What the panel's commands ask of the main window.
     PanelCommands.ShowMessage = [](const std::string& text) {

@@ -13,6 +13,7 @@
 #include "datasources/CoordinationFlags.h"
 #include "datasources/CurveLoading.h"
 #include "datasources/DataFileOpen.h"
+#include "datasources/LoadProgress.h"
 #include "datasources/OpenedDataFiles.h"
 #include "datasources/PanelHooks.h"
 #include "datasources/SignalGroupHooks.h"
@@ -117,9 +118,15 @@ void ResetViewAfterOpen(TOwnerWindow owner) {
     ViewResetBusy = true;
     {
         const TWaitCursor waitCursor;
+        // The samples are most of the work; the progress stands at the loaded share while the rest runs.
+        constexpr double kLoadShare = 0.9;
+        const TLoadStretch reset;
         DataBeginTime = EncodeDateTime(2099, 1, 1, 1, 1, 1, 1);
         DataEndTime = EncodeDateTime(1900, 1, 1, 1, 1, 1, 1);
-        LoadAllCurveData(owner);
+        {
+            const TLoadStretch loading(0, kLoadShare);
+            LoadAllCurveData(owner);
+        }
         for (int area = 1; area <= kAreaCount; ++area) CurvePanelHooksInUse().computeAreaTransforms(area);
         for (int area = 1; area <= std::min(AreaCount, kAreaCount); ++area) AreaCacheInvalid[area] = 1;
         CurvePanelHooksInUse().allRefresh();

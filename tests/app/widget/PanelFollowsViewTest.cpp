@@ -1,18 +1,25 @@
 // The running program keeps what the panel shows in step with the view: a spectrum area is transformed
 // anew for every window the user zooms, steps or plays to, the time-base buttons tell the time base, a
 // move bar released beside the panel arms nothing, opening data stops playback and forgets the picked
-// curve, and the start template "config.qor" fills the statistics grid.
+// curve, a long load shows its progress while the window answers, and the start template "config.qor"
+// fills the statistics grid.
 #include <QAction>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDockWidget>
 #include <QFrame>
+#include <QProgressBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
 #include "app/AppStartup.h"
 #include "app/AppTestSupport.h"
+#include "app/LoadProgressView.h"
 #include "app/MainCommandMenus.h"
 #include "app/MainWindow.h"
 #include "app/OnlineEndpoints.h"
@@ -217,6 +224,49 @@ TEST_F(PanelFollowsView, CopyDataOpenForgetsThePickedCurve) {
         EXPECT_EQ(qor::LegendHitSlot, 0) << name;
     }
     EXPECT_EQ(qor::OpenedDataFileCount, 1);
+}
+
+// A load that takes more than a moment shows its progress over the panel's frame and lets the window's
+// events run meanwhile (here every report counts as a moment).
+TEST_F(PanelFollowsView, ALongLoadShowsProgressAndTheWindowAnswers) {
+    const std::string file = writeSimulation(kStart, qor::kSimulationSampleCount);
+    qor::TForm1 window(options({QString::fromStdString(file)}));
+    showMainWindowAndWait(window);
+    DoubleClickChannels(window, {1, 2, 3, 4, 5, 6});
+    qor::InstallLoadProgressView({0, 0});
+    struct TSeen {
+        int TicksWhileLoading = 0;
+        std::vector<int> Bar;
+        int Deferred = 0;  // a call that changes the curves, asked for during the load: 1 asked, 2 run
+        bool DeferredRanDuringLoad = false;
+    } seen;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (!qor::CurveLoadBusy) return;
+        ++seen.TicksWhileLoading;
+        if (const QProgressBar* bar = qor::LoadProgressBar()) seen.Bar.push_back(bar->value());
+        if (seen.Deferred != 0) return;
+        seen.Deferred = 1;
+        qor::RunWhenNoLoad(&window, [&] {
+            seen.Deferred = 2;
+            seen.DeferredRanDuringLoad = qor::CurveLoadBusy || qor::ViewResetBusy;
+        });
+    });
+    tick.start(0);
+    ASSERT_TRUE(window.OpenMemo_OpenDialog({QString::fromStdString(file)}, qor::kOpenModeInRow));
+    tick.stop();
+    EXPECT_GE(seen.TicksWhileLoading, 2);
+    ASSERT_GE(seen.Bar.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(seen.Bar.begin(), seen.Bar.end()));
+    EXPECT_LT(seen.Bar.front(), seen.Bar.back());
+    EXPECT_EQ(qor::LoadProgressBar(), nullptr) << "the bar goes with the load";
+    const QDeadlineTimer deadline(5000);
+    while (seen.Deferred != 2 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(seen.Deferred, 2);
+    EXPECT_FALSE(seen.DeferredRanDuringLoad);
+    EXPECT_EQ(qor::CurveBufferInfos[qor::CurveSlots[6][1].BufferIndex].SampleCount,
+              qor::kSimulationSampleCount);
 }
 
 // "config.qor" in the program folder is applied at the first showing, and the statistics grid lists its
