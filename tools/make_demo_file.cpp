@@ -14,7 +14,6 @@
 #include "datasources/DataFileOpen.h"
 #include "model/CurveModel.h"
 #include "model/ProgramFolders.h"
-#include "model/SafeParse.h"
 #include "model/UnitLang.h"
 
 namespace fs = std::filesystem;
@@ -35,31 +34,12 @@ constexpr TDemoCurve kDemoCurves[] = {
     {5, 36, 0}, {5, 40, 0},                          // coil number and order texts
 };
 
-// The channel of the simulated connection (the opened file's first) as the next curve of its area.
+// The channel of the simulated connection as the next curve of its area.
 bool addDemoCurve(const TDemoCurve& demo) {
-    const qor::TConnection& connection = qor::Connections.at(1);
-    const qor::TChannelRecord& channel = connection.Channels.at(static_cast<size_t>(demo.Channel));
-    qor::TNewCurve curve;
-    curve.Name = channel.Name;
-    curve.Comment = channel.AdrNote;
-    curve.Unit = channel.Unit;
-    curve.ConnectionChannelCount = connection.ChannelCount;
-    curve.ConnectionNumber = connection.Number;
-    curve.ValueKind = channel.IsString ? qor::kValueKindText
-                      : channel.IsBit  ? qor::kValueKindBit
-                                       : qor::kValueKindNumber;
-    curve.ChannelNumber = demo.Channel;
-    curve.ConnectionIndex = 1;
-    curve.Len = static_cast<int16_t>(channel.Len);
-    curve.Offset = channel.Offset;
-    curve.Gain = channel.Gain;
-    curve.PeriodMs = connection.PeriodMs;
-    curve.TypeCode = channel.TypeCode;
-    curve.CurveNumber = demo.CurveNumber;
-    curve.Dec = channel.Dec;
     qor::AreaSettings[demo.Area].TimeView = 1;
     qor::AreaSettings[demo.Area].StandardTimeView = 1;
-    const bool added = qor::AddCurveToArea(0, curve, demo.Area);
+    const bool added =
+        qor::AddCurveToArea(0, qor::SimulationChannelCurve(demo.Channel, demo.CurveNumber), demo.Area);
     qor::CountAreaCurves();
     qor::AreaCount = qor::CountUsedAreas();
     return added;

@@ -1,12 +1,9 @@
 // The open road: what the data layer is handed, the caption date, the view after an open (the shown
 // curves loaded, an empty view left empty), and nothing changed when an open fails.
 #include <algorithm>
-#include <initializer_list>
 
 #include "app/AppTestSupport.h"
-#include "curves/AreaSlots.h"
 #include "model/DateTime.h"
-#include "model/SafeParse.h"
 
 namespace qortest::app {
 namespace {
@@ -37,22 +34,6 @@ protected:
         AppTest::TearDown();
     }
 
-    // Number channels of the simulated connection shown one area each, as a template shows them before
-    // their data file is open.
-    static void showChannels(std::initializer_list<int16_t> channels) {
-        int area = 0;
-        for (const int16_t channel : channels) {
-            qor::TCurveSlot& slot = qor::CurveSlots[++area][1];
-            slot.ConnectionNumber = qor::kSimulationConnectionNumber;
-            slot.ValueKind = qor::kValueKindNumber;
-            slot.ChannelNumber = channel;
-            slot.BufferIndex = static_cast<int16_t>(area);
-            slot.CurveNumber = 1;
-        }
-        qor::CountAreaCurves();
-        qor::AreaCount = qor::CountUsedAreas();
-    }
-
     RecordingPanel panel_;
     std::vector<std::string> lists_;
     std::vector<bool> compares_;
@@ -76,7 +57,7 @@ TEST_F(DataFileOpening, SideBySideOpenPassesOneListAndModeThree) {
         writeSimulation(qor::EncodeDateTime(2024, 3, 4, 10, 0, 0), 200),
         writeSimulation(qor::EncodeDateTime(2024, 3, 6, 10, 0, 0), 200),
     };
-    showChannels({1});
+    ShowSimulationChannels({1});
     ASSERT_TRUE(qor::OpenDataFileList(kOwner, qor::JoinFileList(files), qor::kOpenModeSideBySide));
 
     ASSERT_EQ(lists_.size(), 1u);
@@ -109,7 +90,7 @@ TEST_F(DataFileOpening, SideBySideOpenPassesOneListAndModeThree) {
 TEST_F(DataFileOpening, DataRangeNarrowsToTheLoadedSamples) {
     const double start = qor::EncodeDateTime(2024, 3, 5, 10, 0, 0);
     const std::string file = writeSimulation(start, 1000);
-    showChannels({1});
+    ShowSimulationChannels({1});
     ASSERT_TRUE(qor::OpenDataFileList(kOwner, file, qor::kOpenModeInRow));
     EXPECT_EQ(qor::DataSourceMode, qor::kDataSourceOnlineCfg);
     const double firstFrame = start + 4.0 / qor::kMsPerDay;
@@ -119,7 +100,7 @@ TEST_F(DataFileOpening, DataRangeNarrowsToTheLoadedSamples) {
 
 TEST_F(DataFileOpening, ShownSlotsTakeThePeriodOfTheirConnection) {
     const std::string file = writeSimulation(qor::EncodeDateTime(2024, 3, 5, 10, 0, 0), 100);
-    showChannels({1, 2, 3, 4});
+    ShowSimulationChannels({1, 2, 3, 4});
     ASSERT_TRUE(qor::OpenDataFileList(kOwner, file, qor::kOpenModeInRow));
     qor::CurveSlots[1][1].SamplePeriodMs = 99;
     ASSERT_TRUE(qor::OpenDataFileList(kOwner, file, qor::kOpenModeInRow));
@@ -149,7 +130,7 @@ TEST_F(DataFileOpening, FailedOpenChangesNothing) {
 
 TEST_F(DataFileOpening, CleanViewEmptiesEverythingButNotUnderADrawing) {
     const std::string file = writeSimulation(qor::EncodeDateTime(2024, 3, 5, 10, 0, 0), 100);
-    showChannels({1, 2, 3, 4});
+    ShowSimulationChannels({1, 2, 3, 4});
     ASSERT_TRUE(qor::OpenDataFileList(kOwner, file, qor::kOpenModeInRow));
     ASSERT_EQ(qor::AreaCount, 4);
     qor::AreaSettings[2].GridHidden = 1;

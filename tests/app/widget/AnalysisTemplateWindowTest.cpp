@@ -139,16 +139,7 @@ TEST_F(AnalysisTemplateWindow, SavedViewComesBackWhenStartedWithDataFileAndTempl
 
 TEST_F(AnalysisTemplateWindow, AnalysisMenuListsTemplatesOnceAndAppliesTheClickedOne) {
     // A template in the program folder: two areas with one curve each.
-    for (int area = 1; area <= 2; ++area) {
-        qor::TCurveSlot& slot = qor::CurveSlots[area][1];
-        slot.ConnectionNumber = qor::kSimulationConnectionNumber;
-        slot.ValueKind = qor::kValueKindNumber;
-        slot.ChannelNumber = static_cast<int16_t>(area + 1);
-        slot.BufferIndex = static_cast<int16_t>(area);
-        slot.CurveNumber = 1;
-        slot.Name.assign("CH" + std::to_string(area + 1));
-    }
-    qor::AreaCount = 2;
+    ShowSimulationChannels({2, 3});
     qor::SavedGridVisible = 0;
     const std::string file = scratch_.file("Two areas.QOR");
     ASSERT_TRUE(qor::WriteAnalysisFile(file, 0));

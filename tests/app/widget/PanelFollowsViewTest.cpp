@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <memory>
 
 #include "app/AppStartup.h"
 #include "app/AppTestSupport.h"
@@ -34,7 +35,6 @@
 #include "curves/PanelState.h"
 #include "curves/StatGridRows.h"
 #include "model/DateTime.h"
-#include "model/SafeParse.h"
 #include "online/CommandEndpoints.h"
 
 namespace qortest::app {
@@ -47,6 +47,18 @@ protected:
     void SetUp() override {
         AppTest::SetUp();
         qor::WireApplicationHooks();
+    }
+    void TearDown() override {
+        window_.reset();
+        AppTest::TearDown();
+    }
+
+    // The main window started with the simulation data file on its command line, shown.
+    qor::TForm1& startWithSimulation() {
+        file_ = writeSimulation(kStart, qor::kSimulationSampleCount);
+        window_ = std::make_unique<qor::TForm1>(options({QString::fromStdString(file_)}));
+        showMainWindowAndWait(*window_);
+        return *window_;
     }
 
     qor::TStartupOptions options(QStringList arguments = {}) const {
@@ -61,6 +73,9 @@ protected:
         ASSERT_NE(action, nullptr) << button;
         action->trigger();
     }
+
+    std::string file_;
+    std::unique_ptr<qor::TForm1> window_;
 };
 
 // The spectrum of curve 1 of area 1 is the one of the window shown: as many bins as the transform of the
@@ -83,9 +98,7 @@ void ExpectSpectrumOfTheView() {
 }
 
 TEST_F(PanelFollowsView, SpectrumAreaIsTransformedForEveryNewWindow) {
-    const std::string file = writeSimulation(kStart, qor::kSimulationSampleCount);
-    qor::TForm1 window(options({QString::fromStdString(file)}));
-    showMainWindowAndWait(window);
+    qor::TForm1& window = startWithSimulation();
     DoubleClickChannels(window, {2, 3});
     ASSERT_EQ(qor::AreaCount, 2);
     qor::ApplyFftView(1, qor::TFftView::Amplitude, 0, "0", "0");
@@ -146,9 +159,7 @@ TEST_F(PanelFollowsView, SpectrumAreaIsTransformedForEveryNewWindow) {
 }
 
 TEST_F(PanelFollowsView, TimeBaseButtonsTellTheTimeBase) {
-    const std::string file = writeSimulation(kStart, qor::kSimulationSampleCount);
-    qor::TForm1 window(options({QString::fromStdString(file)}));
-    showMainWindowAndWait(window);
+    qor::TForm1& window = startWithSimulation();
     auto hint = [&](const char* button) { return window.CommandMenus()->Action(button)->toolTip(); };
     char expected[64];
     std::snprintf(expected, sizeof expected, "(%.3fms)", qor::TimeBase);
@@ -168,9 +179,7 @@ TEST_F(PanelFollowsView, TimeBaseButtonsTellTheTimeBase) {
 // A move bar pressed and released over the tool bar, the signal tree or the statistics grid: the pointer
 // brought back over the panel moves no area.
 TEST_F(PanelFollowsView, MoveBarReleasedBesideThePanelArmsNothing) {
-    const std::string file = writeSimulation(kStart, qor::kSimulationSampleCount);
-    qor::TForm1 window(options({QString::fromStdString(file)}));
-    showMainWindowAndWait(window);
+    qor::TForm1& window = startWithSimulation();
     DoubleClickChannels(window, {2, 3});
     ASSERT_EQ(qor::AreaCount, 2);
     qor::TPanelA* panel = window.Panel1();
@@ -197,14 +206,12 @@ TEST_F(PanelFollowsView, MoveBarReleasedBesideThePanelArmsNothing) {
 }
 
 TEST_F(PanelFollowsView, OpeningDataStopsPlayback) {
-    const std::string file = writeSimulation(kStart, qor::kSimulationSampleCount);
-    qor::TForm1 window(options({QString::fromStdString(file)}));
-    showMainWindowAndWait(window);
+    qor::TForm1& window = startWithSimulation();
     DoubleClickChannels(window, {2});
     trigger(window, "ToolButton29");
     trigger(window, "ToolButton5");  // play
     ASSERT_TRUE(qor::PlayTimerEnabled);
-    ASSERT_TRUE(window.OpenMemo_OpenDialog({QString::fromStdString(file)}, qor::kOpenModeInRow));
+    ASSERT_TRUE(window.OpenMemo_OpenDialog({QString::fromStdString(file_)}, qor::kOpenModeInRow));
     EXPECT_FALSE(qor::PlayTimerEnabled);
     EXPECT_TRUE(qor::ViewPaused);
 }
@@ -212,11 +219,9 @@ TEST_F(PanelFollowsView, OpeningDataStopsPlayback) {
 // The copy-data command that opens a data file forgets the curve picked on the panel, whether the file
 // opens or not.
 TEST_F(PanelFollowsView, CopyDataOpenForgetsThePickedCurve) {
-    const std::string file = writeSimulation(kStart, 2000);
-    qor::TForm1 window(options());
-    showMainWindowAndWait(window);
+    qor::TForm1& window = startWithSimulation();
     qor::TMainWindowCommandTarget target(&window);
-    for (const std::string& name : {file, scratch_.file("missing.dat")}) {
+    for (const std::string& name : {file_, scratch_.file("missing.dat")}) {
         qor::LegendHitArea = 2;
         qor::LegendHitSlot = 3;
         qor::ExecuteCopyDataCommand({qor::kCommandOpenDataFile, name}, target);
@@ -229,9 +234,7 @@ TEST_F(PanelFollowsView, CopyDataOpenForgetsThePickedCurve) {
 // A load that takes more than a moment shows its progress over the panel's frame and lets the window's
 // events run meanwhile (here every report counts as a moment).
 TEST_F(PanelFollowsView, ALongLoadShowsProgressAndTheWindowAnswers) {
-    const std::string file = writeSimulation(kStart, qor::kSimulationSampleCount);
-    qor::TForm1 window(options({QString::fromStdString(file)}));
-    showMainWindowAndWait(window);
+    qor::TForm1& window = startWithSimulation();
     DoubleClickChannels(window, {1, 2, 3, 4, 5, 6});
     qor::InstallLoadProgressView({0, 0});
     struct TSeen {
@@ -253,7 +256,7 @@ TEST_F(PanelFollowsView, ALongLoadShowsProgressAndTheWindowAnswers) {
         });
     });
     tick.start(0);
-    ASSERT_TRUE(window.OpenMemo_OpenDialog({QString::fromStdString(file)}, qor::kOpenModeInRow));
+    ASSERT_TRUE(window.OpenMemo_OpenDialog({QString::fromStdString(file_)}, qor::kOpenModeInRow));
     tick.stop();
     EXPECT_GE(seen.TicksWhileLoading, 2);
     ASSERT_GE(seen.Bar.size(), 2u);
@@ -272,16 +275,7 @@ TEST_F(PanelFollowsView, ALongLoadShowsProgressAndTheWindowAnswers) {
 // "config.qor" in the program folder is applied at the first showing, and the statistics grid lists its
 // curves at once (before the first paint).
 TEST_F(PanelFollowsView, StartTemplateFillsTheStatisticsGrid) {
-    for (int area = 1; area <= 2; ++area) {
-        qor::TCurveSlot& slot = qor::CurveSlots[area][1];
-        slot.ConnectionNumber = qor::kSimulationConnectionNumber;
-        slot.ValueKind = qor::kValueKindNumber;
-        slot.ChannelNumber = static_cast<int16_t>(area + 1);
-        slot.BufferIndex = static_cast<int16_t>(area);
-        slot.CurveNumber = 1;
-        slot.Name.assign("CH" + std::to_string(area + 1));
-    }
-    qor::AreaCount = 2;
+    ShowSimulationChannels({2, 3});
     ASSERT_TRUE(qor::WriteAnalysisFile(scratch_.file("config.qor"), 0));
     ResetApplicationState();
     qor::StatGrid.SetRowCount(2);
