@@ -20,10 +20,12 @@
 #include "app/TemplateFolders.h"
 #include "curves/AnalysisFile.h"
 #include "curves/AnalysisSaveDialog.h"
+#include "curves/Cursors.h"
 #include "curves/PanelA.h"
 #include "curves/PanelCommandHooks.h"
 #include "curves/PanelMouseGestures.h"
 #include "curves/PanelState.h"
+#include "curves/StatGridRows.h"
 #include "curves/StatisticsSettingsDialog.h"
 #include "curves/TemplateViewSettings.h"
 #include "datasources/CoordinationFlags.h"
@@ -319,6 +321,10 @@ void TAnalysisMenus::AtFormShow(bool templateOnCommandLine) {
         checkItemsNamed(startTemplate);
         if (context_.Commands != nullptr) context_.Commands->SyncChecks();
         if (panelAlive_ != nullptr) panelAlive_->PlaceAreaControls(AreaCount);
+        // The template brought a new set of curves: the grid lists them at once.
+        StatGridDirty = 1;
+        CursorStatistics();
+        FillStatGrid();
         applyDockStates();
     }
     QORServerPathGet();

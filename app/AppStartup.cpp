@@ -1,10 +1,15 @@
 #include "app/AppStartup.h"
 
+#include <QAction>
 #include <QFont>
+
+#include <utility>
 
 #include "analysis/ShownCurveValues.h"
 #include "analysis/SpcWindow.h"
 #include "app/DataFileOpening.h"
+#include "app/LoadProgressView.h"
+#include "app/MainCommandMenus.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowGlobals.h"
 #include "app/OnlineChannelFilesCommand.h"
@@ -75,6 +80,10 @@ void WireApplicationHooks() {
     // when it vanished while monitoring).
     PanelCommands.UpdateMonitorRequestFile = UpdateMonitorRequestFile;
     InstallOnlineChannelFiles();
+    // Spectra and FFT filters follow every change of the view window.
+    PanelCommands.ComputeAreaTransforms = ComputeAreaTransforms;
+    // A long load shows how far it is and lets the window answer meanwhile.
+    InstallLoadProgressView();
 
     // What the panel's commands ask of the main window.
     PanelCommands.ShowMessage = [](const std::string& text) {
@@ -83,6 +92,21 @@ void WireApplicationHooks() {
     PanelCommands.SetAnalysisCaptionPrefix = [](const std::string& prefix) {
         AnalysisCaptionPrefix = prefix;
         if (Form1 != nullptr) Form1->setWindowTitle(toQString(MainWindowCaption(), CurrentLang, UiCharset));
+    };
+    PanelCommands.ShowTimeBaseHints = [](const std::string& increase, const std::string& decrease,
+                                         const std::string& toMinimum, const std::string& toMaximum) {
+        if (Form1 == nullptr || Form1->CommandMenus() == nullptr) return;
+        const std::pair<const char*, const std::string*> buttons[] = {{"ToolButton43", &increase},
+                                                                      {"ToolButton44", &decrease},
+                                                                      {"ToolButton45", &toMinimum},
+                                                                      {"ToolButton14", &toMaximum}};
+        for (const auto& [name, hint] : buttons) {
+            QAction* button = Form1->CommandMenus()->Action(name);
+            // The hints break their lines with a carriage return.
+            if (button != nullptr)
+                button->setToolTip(
+                    toQString(*hint, CurrentLang, UiCharset).replace(QChar('\r'), QChar('\n')));
+        }
     };
 }
 

@@ -18,8 +18,7 @@ void ApplyClientSettingsToRuntime();
 void CollectRuntimeSettings();
 
 // The signal tree's hooks for the data layer (signal groups, tree refresh) and for the panel (drop, drag
-// tip); once they are installed a data file opens without the first-signals start view, with its signals
-// in the tree. Unwire before the windows go.
+// tip): a data file opens with its signals in the tree. Unwire before the windows go.
 void WireSignalTree(TForm5& window, TfrmDragTipAI& dragTip, TPanelA& panel);
 void UnwireSignalTree();
 

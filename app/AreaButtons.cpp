@@ -46,6 +46,31 @@ void DisarmAreaMove() {
     AreaMovePending = 0;
 }
 
+namespace {
+
+class TAreaMoveDisarmer : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::Enter:
+            case QEvent::MouseMove:
+            case QEvent::HoverMove:
+                DisarmAreaMove();
+                break;
+            default:
+                break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
+
+void DisarmAreaMoveOver(QWidget* widget) {
+    static TAreaMoveDisarmer disarmer;
+    if (widget != nullptr) widget->installEventFilter(&disarmer);
+}
+
 TAreaButtons::TAreaButtons(TPanelA* panel, QObject* parent) : QObject(parent), panel_(panel) {}
 
 TPanelA::TAreaControls TAreaButtons::CreateAreaButtons(int area) {

@@ -16,8 +16,11 @@ namespace qor {
 // target) or its time strip (the place below it); empty elsewhere. The tests are strict, so a pointer on
 // a plot's border marks nothing.
 QPolygon AreaMoveMarker(int x, int y);
-// Moving over the tool bar, the signal tree or the statistics grid disarms a pending area move.
+// Moving over the tool bar, the signal tree or the statistics grid disarms a pending area move: a move bar
+// released there and the pointer brought back over the panel moves nothing.
 void DisarmAreaMove();
+// Disarms a pending area move whenever the pointer enters or moves over the widget or its children.
+void DisarmAreaMoveOver(QWidget* widget);
 
 class TAreaButtons : public QObject {
     Q_OBJECT

@@ -5,14 +5,15 @@
 #include <thread>
 #include <utility>
 
-#include "app/StartView.h"
 #include "curves/AreaPictureCache.h"
 #include "curves/AreaSlots.h"
+#include "curves/PanelCommandHooks.h"
 #include "curves/PanelState.h"
 #include "datasources/ChannelLookups.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/CurveLoading.h"
 #include "datasources/DataFileOpen.h"
+#include "datasources/LoadProgress.h"
 #include "datasources/OpenedDataFiles.h"
 #include "datasources/PanelHooks.h"
 #include "datasources/SignalGroupHooks.h"
@@ -94,6 +95,7 @@ void SetDataFileOpener(TDataFileOpener newOpener) {
 
 bool OpenDataFileList(TOwnerWindow owner, const std::string& fileList, int16_t mode) {
     if (fileList.empty()) return false;
+    SetPlayTimerEnabled(false);  // playback stops before the view changes under it
     const TWaitCursor waitCursor;
     if (!OpenWithDataLayer(owner, fileList, mode == kOpenModeSideBySide)) return false;
 
@@ -106,7 +108,6 @@ bool OpenDataFileList(TOwnerWindow owner, const std::string& fileList, int16_t m
     CurveLoadBusy = true;
     MonitoringOn = false;
     ViewPaused = true;
-    if (CountUsedAreas() == 0 && !SignalTreeInstalled()) ShowFirstSignals(owner);
     CurvePanelHooksInUse().showTimeBase();
     ResetViewAfterOpen(owner);
     CurvePanelHooksInUse().clearDragTip();
@@ -117,9 +118,15 @@ void ResetViewAfterOpen(TOwnerWindow owner) {
     ViewResetBusy = true;
     {
         const TWaitCursor waitCursor;
+        // The samples are most of the work; the progress stands at the loaded share while the rest runs.
+        constexpr double kLoadShare = 0.9;
+        const TLoadStretch reset;
         DataBeginTime = EncodeDateTime(2099, 1, 1, 1, 1, 1, 1);
         DataEndTime = EncodeDateTime(1900, 1, 1, 1, 1, 1, 1);
-        LoadAllCurveData(owner);
+        {
+            const TLoadStretch loading(0, kLoadShare);
+            LoadAllCurveData(owner);
+        }
         for (int area = 1; area <= kAreaCount; ++area) CurvePanelHooksInUse().computeAreaTransforms(area);
         for (int area = 1; area <= std::min(AreaCount, kAreaCount); ++area) AreaCacheInvalid[area] = 1;
         CurvePanelHooksInUse().allRefresh();

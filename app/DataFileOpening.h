@@ -35,11 +35,11 @@ std::string MainWindowCaption();
 using TDataFileOpener = std::function<bool(TOwnerWindow owner, const std::string& fileList, bool compare)>;
 void SetDataFileOpener(TDataFileOpener opener);
 
-// Opens the comma list with the mode (2 or 3). On success: the realtime clock option off, CaptionDate from
-// the first file, every shown curve slot given its connection's sample period, the signal trees refreshed,
-// monitoring off and the view paused; an empty view gets the first signals of the first file
-// (ShowFirstSignals); then ResetViewAfterOpen. When the opening fails nothing of this happens and the data
-// source stays as it was (the data layer reports the reason). False for an empty list or a failed open.
+// Opens the comma list with the mode (2 or 3). Playback stops first. On success: the realtime clock option
+// off, CaptionDate from the first file, every shown curve slot given its connection's sample period, the
+// signal trees refreshed (the user picks the signals to show there), monitoring off and the view paused;
+// then ResetViewAfterOpen. When the opening fails nothing of this happens and the data source stays as it
+// was (the data layer reports the reason). False for an empty list or a failed open.
 bool OpenDataFileList(TOwnerWindow owner, const std::string& fileList, int16_t mode);
 
 // Reloads every shown curve and redraws: the data range is set to sentinels that the loaders narrow, all

@@ -600,11 +600,7 @@ void TMainCommandMenus::ToggleStatistics() {
 }
 
 void TMainCommandMenus::ToggleSpareVariables() {
-    ShowSpareVariables = !ShowSpareVariables;
-    if (context_.Tree == nullptr) return;
-    TSignalTree& tree = context_.Tree->TreeOfPage(0);
-    tree.DeleteChildren(tree.Root());
-    FillConnectionNodes(&tree, false, 0);
+    qor::ToggleSpareVariables(context_.Tree != nullptr ? &context_.Tree->TreeOfPage(0) : nullptr);
 }
 
 }  // namespace qor

@@ -42,6 +42,7 @@
 #include "app/StatisticsWindowDock.h"
 #include "curves/PanelA.h"
 #include "curves/PanelPlayback.h"
+#include "curves/PanelScaleCommands.h"
 #include "curves/PanelState.h"
 #include "datasources/CoordinationFlags.h"
 #include "formula/LogicalsIni.h"
@@ -163,6 +164,8 @@ void TForm1::BuildLayout() {
          {analysisMenus_->Analysis1(), analysisMenus_->SelectQORServer1(), analysisMenus_->Plugins1()})
         menuBar()->insertMenu(help, menu);
     addToolBar(Qt::TopToolBarArea, commandMenus_->ToolBar1());
+    for (QWidget* beside : std::initializer_list<QWidget*>{commandMenus_->ToolBar1(), treeDock_, gridDock_})
+        DisarmAreaMoveOver(beside);
     languages_ = new TLanguageSwitch({this, commandMenus_, form5_, panel_});
     QAction* setup = commandMenus_->Action("Setup3");
     languages_->AddMenuItems(commandMenus_->HelpMenu(), setup ? setup->menu() : nullptr);
@@ -250,6 +253,7 @@ void TForm1::FormShow() {
     languages_->CharsetSwitch();
     languages_->LangSwitch();
     formShowDone_ = true;
+    ShowTimeBase();  // the time-base buttons' hints with the current time base
     if (ServerDir.empty()) ServerDir = ExeDir + "\\";
     // The first paint's work follows the deferred start in the queue.
     QMetaObject::invokeMethod(this, &TForm1::FormPaint, Qt::QueuedConnection);

@@ -11,7 +11,9 @@
 #include <iterator>
 
 #include "app/AnalysisMenus.h"
+#include "app/LoadProgressView.h"
 #include "app/ProgramShutdown.h"
+#include "curves/PanelMouseGestures.h"
 #include "curves/PanelState.h"
 #include "model/ServerFileMaps.h"
 #include "online/MonitoringSwitch.h"
@@ -22,6 +24,11 @@ namespace qor {
 
 void TMainWindowCommandTarget::enableMainWindow() {
     if (window_ != nullptr) window_->setEnabled(true);
+}
+
+void TMainWindowCommandTarget::clearPickedCurve() {
+    LegendHitArea = 0;
+    LegendHitSlot = 0;
 }
 
 void TMainWindowCommandTarget::setUpaEnabled(bool on) {
@@ -120,11 +127,12 @@ TOnlineEndpoints::TOnlineEndpoints(QWidget* window) : target_(window) {
     if (OpenServerFileMap()) ringCopy_.Start();
     endpoints_ = std::make_unique<TCommandEndpoints>(
         target_, [this](int64_t index, int64_t info) { ringCopy_.NoteRealtimeMessage(index, info); });
-    // The pipe's thread only asks: the switch runs on the GUI thread, which owns the window's controls.
+    // The pipe's thread only asks: the switch runs on the GUI thread, which owns the window's controls,
+    // and not in the middle of a load (whose buffers it would empty).
     pipe_.Start([window] {
+        QObject* context = window != nullptr ? static_cast<QObject*>(window) : QCoreApplication::instance();
         QMetaObject::invokeMethod(
-            window != nullptr ? static_cast<QObject*>(window) : QCoreApplication::instance(),
-            [] { ToggleMonitoringSwitch(); }, Qt::QueuedConnection);
+            context, [context] { RunWhenNoLoad(context, ToggleMonitoringSwitch); }, Qt::QueuedConnection);
     });
     workerStopId_ = RegisterWorkerStop([this] { Stop(); });
 }

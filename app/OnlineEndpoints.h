@@ -19,6 +19,7 @@ class TMainWindowCommandTarget : public CommandTarget {
 public:
     explicit TMainWindowCommandTarget(QWidget* window) : window_(window) {}
     void enableMainWindow() override;
+    void clearPickedCurve() override;
     void setUpaEnabled(bool on) override;
     void applyAnalysisTemplate(const std::string& fileName) override;  // through the template menus
     TOwnerWindow owner() const override;

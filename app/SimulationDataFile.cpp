@@ -16,6 +16,7 @@
 #include "model/BcdDateTime.h"
 #include "model/DateTime.h"
 #include "model/ProgramFolders.h"
+#include "model/SafeParse.h"
 #include "model/SystemSettings.h"
 #include "platform/ByteLayout.h"
 #include "platform/PlatformPaths.h"
@@ -603,6 +604,28 @@ TSimulationResult WriteSimulationDataFile(const TSimulationOptions& options) {
                            "\" could not be written (the reason is in the daily log).";
     }
     return result;
+}
+
+TNewCurve SimulationChannelCurve(int16_t number, int16_t curveNumber) {
+    const TConnection& connection = Connections.at(1);
+    const TChannelRecord& channel = connection.Channels.at(static_cast<size_t>(number));
+    TNewCurve curve;
+    curve.Name = channel.Name;
+    curve.Comment = channel.AdrNote;
+    curve.Unit = channel.Unit;
+    curve.ConnectionChannelCount = connection.ChannelCount;
+    curve.ConnectionNumber = connection.Number;
+    curve.ValueKind = channel.IsString ? kValueKindText : channel.IsBit ? kValueKindBit : kValueKindNumber;
+    curve.ChannelNumber = number;
+    curve.ConnectionIndex = 1;
+    curve.Len = static_cast<int16_t>(channel.Len);
+    curve.Offset = channel.Offset;
+    curve.Gain = channel.Gain;
+    curve.PeriodMs = connection.PeriodMs;
+    curve.TypeCode = channel.TypeCode;
+    curve.CurveNumber = curveNumber;
+    curve.Dec = channel.Dec;
+    return curve;
 }
 
 }  // namespace qor

@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "datasources/CurveLoading.h"
 #include "model/Systems.h"
 
 namespace qor {
@@ -96,5 +97,10 @@ struct TSimulationResult {
 // name prefix and suffix, file duration, trigger, file-name signals) and ServerDir are replaced for the
 // generation and restored afterwards, so that nothing of the server's settings is changed by it.
 TSimulationResult WriteSimulationDataFile(const TSimulationOptions& options = {});
+
+// Channel `number` of an opened simulation data file (its connection is entry 1 of Connections) as
+// AddCurveToArea takes it: a number, bit or text curve by the channel's type, a number curve on Y scale
+// `curveNumber`. The tool that writes the demonstration template places its curves so.
+TNewCurve SimulationChannelCurve(int16_t number, int16_t curveNumber);
 
 }  // namespace qor

@@ -2,6 +2,7 @@
 // Mapping of values and times to pixel positions, and the texts of the value scales. Everything here is
 // plain arithmetic: every conversion from a floating-point value to a pixel is guarded, so that an empty
 // range, a not-a-number or an infinite value never becomes a pixel coordinate.
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -34,6 +35,14 @@ inline int32_t RoundPixel(double value) {
 }
 inline bool IsPixelValue(double value) {
     return value == value;
+}
+
+// A display range that shows nothing yet: maximum and minimum meet (as a configuration without a range
+// leaves them) or lie no further apart than the narrowest range the drawings keep (1e-10). The drawings
+// scale such a curve to the samples they show, so that its first drawing with data has a usable scale.
+inline bool IsEmptyDisplayRange(double max, double min) {
+    constexpr double kNarrowestKept = 1e-10;
+    return !(std::fabs(max - min) > 2 * kNarrowestKept);  // NaN counts as empty
 }
 
 // Linear map of value from [min, max] onto [low, high]: 0 when max equals min; low for a value at or below

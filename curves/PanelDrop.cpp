@@ -13,6 +13,7 @@
 #include "curves/AreaLegends.h"
 #include "curves/AreaPictureCache.h"
 #include "curves/PanelA.h"
+#include "curves/PanelCommandHooks.h"
 #include "curves/PanelState.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/CurveLoading.h"
@@ -96,6 +97,11 @@ TNewCurve newCurveOf(const TDropSignal& s, int16_t connectionIndex, int16_t curv
     curve.FileRow = s.FileRow;
     curve.Dec = s.Decimals;
     return curve;
+}
+
+// The server learns the shown channels from the request file.
+void requestMonitorRequestFile() {
+    if (PanelCommands.UpdateMonitorRequestFile) PanelCommands.UpdateMonitorRequestFile();
 }
 
 // An area that takes its first curve draws plain curves over time.
@@ -211,6 +217,7 @@ bool AddSignalsFromTree(TPanelA& panel, const std::optional<TDropSignal>& select
         AreaCount = CountUsedAreas();
         panel.HighlightSelectedArea();
         panel.AllRefresh();
+        requestMonitorRequestFile();
     }
     if (TSignalTreeLink* link = linkSetting()) link->focusTree();
     return added;
@@ -270,11 +277,18 @@ int AddDroppedSignal(TPanelA& panel, const TDropSignal& signal, QPoint p, int be
                     break;
                 }
             }
+            // The number curves the drop places after this one share the scale this one took.
+            const TCurveSlot& placed = CurveSlots[target][row];
+            if (placed.ValueKind == kValueKindNumber)
+                DropCurveNumber = static_cast<uint16_t>(placed.CurveNumber);
         }
         AreaDirty[target] = 1;
         SelectedArea = target;
         panel.HighlightSelectedArea();
-        if (isLast) CurvePanelHooksInUse().computeAreaTransforms(target);
+        if (isLast) {
+            CurvePanelHooksInUse().computeAreaTransforms(target);
+            requestMonitorRequestFile();
+        }
     }
     ClearSignalDragState();
     StatGridDirty = 1;

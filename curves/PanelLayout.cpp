@@ -95,8 +95,10 @@ void layoutOneColumn(const TFrameSize& frame) {
         if (AreaSettings[area].FixedHeight == 0)
             AreaSettings[area].AreaHeight = static_cast<int16_t>(flexibleHeight);
 
-    const int64_t panelHeight =
+    int64_t panelHeight =
         (count - fixedCount) * flexibleHeight + fixedSum + kTimeStripHeight * count + 2 * FrameBorder;
+    // An empty panel fills the frame, so that signals dropped anywhere on its face land on it.
+    if (count == 0) panelHeight = std::max<int64_t>(panelHeight, frame.ClientHeight);
     setPanelSize(panelWidth, panelHeight);
     finishWidths(PanelDrawWidth -
                  (LeftStripWidth + YScaleWidth + (BarGraphOn != 0 ? 6 * MaxAreaCurveCount : 0)));

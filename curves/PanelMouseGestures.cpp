@@ -5,6 +5,7 @@
 
 #include "curves/AreaLegends.h"
 #include "curves/AreaSlots.h"
+#include "curves/AreaTransforms.h"
 #include "curves/Cursors.h"
 #include "curves/CurveMoves.h"
 #include "curves/PanelCommandHooks.h"
@@ -167,15 +168,22 @@ void finishRubberBand(int x, int y) {
     const double span = ViewEndTime - ViewBeginTime;
     const double tLo = ViewBeginTime + span * lo / plotWidth;
     const double tHi = ViewBeginTime + span * hi / plotWidth;
-    ComputeTransformsUpTo(usedAreas());
+    // Over time the spectra keep their whole frequency range (which follows the sample periods alone, not
+    // the window); over frequency the band chosen is the new range.
     double xLow = 0;
-    double xHigh = XRangeHigh;
+    double xHigh = MaxSpectrumFrequency;
     if (!TimeAxisActive) {
         xLow = XRangeLow + (XRangeHigh - XRangeLow) * lo / plotWidth;
         xHigh = XRangeLow + (XRangeHigh - XRangeLow) * hi / plotWidth;
     }
-    if ((tHi - tLo) * kMsPerDay > 2e-8 * MinTimeBase) {
-        PushZoomStep(tLo, tHi, xLow, xHigh);
+    const bool zooms = (tHi - tLo) * kMsPerDay > 2e-8 * MinTimeBase;
+    if (zooms) PushZoomStep(tLo, tHi, xLow, xHigh);
+    // The spectra and filters of the window now shown (computed before the window changes they would
+    // show the window left behind).
+    ComputeTransformsUpTo(usedAreas());
+    if (zooms) {
+        XRangeLow = xLow;
+        XRangeHigh = xHigh;
         const int area = AreaUnderMouse;
         if (IsValidArea(area) && AreaRescaleRequests[area] == 0) {
             for (int slot = 1; slot <= CountedSlots(area); ++slot) {

@@ -348,7 +348,7 @@ void autoScale(int area, const TRealtimeContext& c, std::vector<TRealtimeSlot>& 
         if (s.Slot == nullptr || s.Slot->ValueKind != kValueKindNumber) continue;
         const int slot = static_cast<int>(k);
         if (AreaRescaleRequests[area] || settings.RescaleOnce || s.Slot->RescaleRequest ||
-            (c.XFromFirst && slot == 1)) {
+            IsEmptyDisplayRange(s.Buffer->DisplayMax, s.Buffer->DisplayMin) || (c.XFromFirst && slot == 1)) {
             const std::vector<float>& source =
                 isDerivedView(settings) ? DerivedCurveValues[static_cast<size_t>(s.Slot->BufferIndex)]
                                         : *s.Values;

@@ -114,8 +114,9 @@ void takeSlotWindows(int area, double begin, double end, double spanMs) {
         if (samples.Slot->ValueKind != kValueKindNumber) continue;
 
         TCurveSlot& curve = *samples.Slot;
+        const bool unscaled = IsEmptyDisplayRange(buffer.DisplayMax, buffer.DisplayMin);
         const bool considered = AreaRescaleRequests[area] || settings.RescaleOnce || curve.RescaleRequest ||
-                                (xFromFirst && slot == 1);
+                                unscaled || (xFromFirst && slot == 1);
         if (considered) {
             double max = 0, min = 0;
             bool found = false;
@@ -124,7 +125,7 @@ void takeSlotWindows(int area, double begin, double end, double spanMs) {
                     DerivedCurveValues[static_cast<size_t>(curve.BufferIndex)];
                 found = SampleWindowRange(derived.data(), static_cast<int64_t>(derived.size()),
                                           buffer.FirstDrawnIndex, buffer.LastDrawnIndex, max, min);
-            } else if (settings.RescaleOnce || curve.RescaleRequest ||
+            } else if (settings.RescaleOnce || curve.RescaleRequest || unscaled ||
                        ((AreaRescaleRequests[area] || settings.LimitLinesOn) &&
                         spanMs < AutoScaleTimeLimit)) {
                 found =

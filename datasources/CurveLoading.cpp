@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <functional>
+#include <optional>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -15,6 +17,7 @@
 #include "datasources/DataFileIo.h"
 #include "datasources/FormulaHooks.h"
 #include "datasources/LoadEffects.h"
+#include "datasources/LoadProgress.h"
 #include "datasources/LoadWorkers.h"
 #include "datasources/OnlineState.h"
 #include "datasources/OpenedDataFiles.h"
@@ -321,7 +324,9 @@ void ReadAhead(TOwnerWindow owner, std::vector<TSlotLoad>& loads, int threads) {
         if (load.Found) found.push_back(&load);
     }
     TLoadWorkers workers(threads);
+    const double rows = std::max(OpenedDataFileCount, 1);
     for (int row = 0; row < OpenedDataFileCount; ++row) {
+        const TLoadStretch file(row / rows, (row + 1) / rows);
         const SampleReaderFn reader = LoadedRowReader(row);
         if (reader == nullptr) continue;
         std::vector<TSlotLoad*> readers;
@@ -341,17 +346,25 @@ void ReadAhead(TOwnerWindow owner, std::vector<TSlotLoad>& loads, int threads) {
             for (size_t k = 0; k < readers.size(); ++k) readers[k]->Failure = reads[k].Failure;
             continue;
         }
-        workers.run(readers.size(), [&](size_t k) {
-            TSlotLoad& load = *readers[k];
-            TSampleReadRequest request = load.Request;
-            request.FileRow = static_cast<int16_t>(row);
-            const TLoadEffectCapture capture(load.Effects);
-            try {
-                reader(request);
-            } catch (...) {
-                load.Failure = std::current_exception();
-            }
-        });
+        std::function<void(size_t)> waiting;
+        if (LoadProgressWanted())
+            waiting = [&readers](size_t ended) {
+                ReportLoadProgress(static_cast<double>(ended) / static_cast<double>(readers.size()));
+            };
+        workers.run(
+            readers.size(),
+            [&](size_t k) {
+                TSlotLoad& load = *readers[k];
+                TSampleReadRequest request = load.Request;
+                request.FileRow = static_cast<int16_t>(row);
+                const TLoadEffectCapture capture(load.Effects);
+                try {
+                    reader(request);
+                } catch (...) {
+                    load.Failure = std::current_exception();
+                }
+            },
+            waiting);
     }
 }
 
@@ -557,6 +570,7 @@ void LoadDataFileTimeStamps() {
 
 void LoadAllCurveData(TOwnerWindow owner) {
     TLoadScope scope;
+    const TLoadStretch whole;
     BeginSampleLoadGeneration();
     DataBeginTime = FarFutureTime;  // so that the first curve sets both ends
     DataEndTime = NullTime;
@@ -567,11 +581,24 @@ void LoadAllCurveData(TOwnerWindow owner) {
     LoadDataFileTimeStamps();
 
     std::vector<TSlotLoad> loads = CollectSlotLoads();
+    // The progress: the slots read ahead, then those read one by one, each part by their count.
+    size_t ahead = 0;
     if (CurveLoadThreads.load() != 1) {
         ChooseReadAhead(loads);
+        ahead = static_cast<size_t>(
+            std::count_if(loads.begin(), loads.end(), [](const TSlotLoad& load) { return load.ReadAhead; }));
+        const TLoadStretch reading(0, loads.empty() ? 0 : static_cast<double>(ahead) / loads.size());
         ReadAhead(owner, loads, LoadThreadCount(loads));
     }
+    const TLoadStretch walk(loads.empty() ? 0 : static_cast<double>(ahead) / loads.size(), 1);
+    const double oneByOne = static_cast<double>(loads.size() - ahead);
+    double walked = 0;
     for (TSlotLoad& load : loads) {
+        std::optional<TLoadStretch> slotLoad;
+        if (!load.ReadAhead) {
+            slotLoad.emplace(walked / oneByOne, (walked + 1) / oneByOne);
+            ++walked;
+        }
         TCurveSlot& slot = CurveSlots[load.Area][load.Slot];
         if (load.ReadAhead) {
             MakeLoadEffects(load.Effects);

@@ -17,10 +17,16 @@ namespace {
 constexpr size_t kMaxGroupMembers = 30000;
 constexpr int16_t kMaxGroups = INT16_MAX;
 
-// The group of that name in the kind's list (1-based), created at the end when it is not there yet; null
-// when the list is full.
+// A group's note (and key) holds at most this many characters of its group text.
+constexpr size_t kNoteLength = 63;
+
+// The group of that group text in the kind's list (1-based), created at the end when it is not there yet;
+// null for an empty text and when the list is full. The text is compared as the note keeps it, so that
+// every channel of a long group text finds the one group.
 TConnection* findOrCreateGroup(std::vector<TConnection>& groups, int16_t& groupCount,
-                               const std::string& name) {
+                               const std::string& text) {
+    if (text.empty()) return nullptr;
+    const std::string name = text.substr(0, kNoteLength);
     for (int16_t g = 1; g <= groupCount; ++g)
         if (groups[g].Note == name) return &groups[g];
     if (groupCount == kMaxGroups) return nullptr;

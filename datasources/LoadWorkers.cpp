@@ -1,6 +1,7 @@
 #include "datasources/LoadWorkers.h"
 
 #include <algorithm>
+#include <chrono>
 #include <system_error>
 
 namespace qor {
@@ -16,30 +17,49 @@ TLoadWorkers::~TLoadWorkers() {
     for (std::thread& worker : workers_) worker.join();
 }
 
-void TLoadWorkers::start() {
-    if (!workers_.empty()) return;
+void TLoadWorkers::start(int count) {
     try {
-        for (int k = 1; k < threads_; ++k) workers_.emplace_back([this] { serve(); });
+        while (static_cast<int>(workers_.size()) < count) workers_.emplace_back([this] { serve(); });
     } catch (const std::system_error&) {
-        // No further thread to be had: those started and the calling thread share the tasks.
+        // No further thread to be had: those started (and the calling thread) share the tasks.
     }
 }
 
 void TLoadWorkers::run(size_t count, const std::function<void(size_t)>& task) {
+    run(count, task, {});
+}
+
+void TLoadWorkers::run(size_t count, const std::function<void(size_t)>& task,
+                       const std::function<void(size_t)>& waiting) {
     if (count == 0) return;
-    if (threads_ == 1 || count == 1) {
-        for (size_t k = 0; k < count; ++k) task(k);
+    if (threads_ == 1 || (count == 1 && !waiting)) {
+        for (size_t k = 0; k < count; ++k) {
+            task(k);
+            if (waiting) waiting(k + 1);
+        }
         return;
     }
-    start();
+    start(waiting ? threads_ : threads_ - 1);
     std::unique_lock<std::mutex> lock(lock_);
     task_ = &task;
     count_ = count;
     next_ = 0;
+    ended_ = 0;
     ++round_;
     roundReady_.notify_all();
-    takeTasks(lock);
-    roundDone_.wait(lock, [this] { return next_ >= count_ && running_ == 0; });
+    const auto done = [this] { return next_ >= count_ && running_ == 0; };
+    if (waiting && !workers_.empty()) {
+        constexpr auto kWaitingSlice = std::chrono::milliseconds(20);
+        while (!roundDone_.wait_for(lock, kWaitingSlice, done)) {
+            const size_t ended = ended_;
+            lock.unlock();
+            waiting(ended);
+            lock.lock();
+        }
+    } else {
+        takeTasks(lock);
+        roundDone_.wait(lock, done);
+    }
     task_ = nullptr;
     count_ = 0;
 }
@@ -53,6 +73,7 @@ void TLoadWorkers::takeTasks(std::unique_lock<std::mutex>& lock) {
         task(k);
         lock.lock();
         --running_;
+        ++ended_;
     }
     if (running_ == 0) roundDone_.notify_all();
 }

@@ -13,6 +13,7 @@
 #include "datasources/DataFileInfo.h"
 #include "datasources/DataFileIo.h"
 #include "datasources/FloatRecords.h"
+#include "datasources/LoadProgress.h"
 #include "datasources/LoadWorkers.h"
 #include "datasources/OpenedDataFiles.h"
 #include "datasources/PageAdvice.h"
@@ -569,7 +570,20 @@ void ReadChannelsV32(std::vector<TChannelReadV32>& reads, TLoadWorkers& workers)
     std::vector<TRun> runs;
     std::vector<TWindow> windows;
     PlanWindows(planned, runs, windows);
-    workers.run(planned.size(), [&](size_t k) { planned[k]->populate(); });
+    // A load that shows its progress lets the window answer while the workers fault in the buffers' fresh
+    // memory (about as much work as the reading on a first load, next to none on a reload) and then read
+    // and decode the windows.
+    constexpr double kPopulateShare = 0.4;
+    std::function<void(size_t)> populating, waiting;
+    if (LoadProgressWanted()) {
+        populating = [&](size_t ended) {
+            ReportLoadProgress(kPopulateShare * static_cast<double>(ended) /
+                               static_cast<double>(planned.size()));
+        };
+        waiting = [](size_t) { KeepLoadResponsive(); };
+    }
+    workers.run(
+        planned.size(), [&](size_t k) { planned[k]->populate(); }, populating);
     // Two windows: while the channels decode one, the next one is read.
     thread_local TWindowRoom rooms[2];
     TWindowBuffer buffers[2];
@@ -596,14 +610,19 @@ void ReadChannelsV32(std::vector<TChannelReadV32>& reads, TLoadWorkers& workers)
             rooms[w % 2].ensure(windows[w].Bytes);
             buffer.Bytes = rooms[w % 2].data();
         }
-        workers.run(readTasks + decodeTasks, [&](size_t k) {
-            if (k < readTasks) {
-                TRun& run = runs[firstRun + k];
-                run.Got = ReadDataFileAt(file->Handle, run.Offset, buffer.Bytes + run.At, run.Bytes);
-            } else {
-                decode(k - readTasks, w - 1);
-            }
-        });
+        workers.run(
+            readTasks + decodeTasks,
+            [&](size_t k) {
+                if (k < readTasks) {
+                    TRun& run = runs[firstRun + k];
+                    run.Got = ReadDataFileAt(file->Handle, run.Offset, buffer.Bytes + run.At, run.Bytes);
+                } else {
+                    decode(k - readTasks, w - 1);
+                }
+            },
+            waiting);
+        ReportLoadProgress(kPopulateShare + (1 - kPopulateShare) * static_cast<double>(w + 1) /
+                                                static_cast<double>(windows.size() + 1));
     }
     for (size_t k = 0; k < planned.size(); ++k)
         WithEffectsOf(reads[readOf[k]], [&] { planned[k]->finish(); });

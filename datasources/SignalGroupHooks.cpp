@@ -15,10 +15,6 @@ void SetSignalGroupHooks(SignalGroupHooks* hooks) {
     hooksSetting().store(hooks);
 }
 
-bool SignalTreeInstalled() {
-    return hooksSetting().load() != nullptr;
-}
-
 void ResetSignalGroups() {
     if (SignalGroupHooks* hooks = hooksSetting().load()) hooks->resetSignalGroups();
 }

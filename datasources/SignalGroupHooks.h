@@ -19,8 +19,6 @@ public:
 
 // The hooks in use; nullptr (the start value) makes the calls below do nothing.
 void SetSignalGroupHooks(SignalGroupHooks* hooks);
-// True once a signal tree has installed itself (users can then pick the signals to show).
-bool SignalTreeInstalled();
 
 void ResetSignalGroups();
 void BuildSignalGroups(int kind);

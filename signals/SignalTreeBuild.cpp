@@ -251,6 +251,15 @@ void FillConnectionNodes(TSignalTree* tree, bool group, int kind) {
     tree->SetExpanded(root, true);
 }
 
+void ToggleSpareVariables(TSignalTree* tree) {
+    ShowSpareVariables = !ShowSpareVariables;
+    if (tree == nullptr) return;
+    TTreeUpdate update(tree);
+    // Side by side every file has a root of its own, which the fill makes anew.
+    ClearSignalTree(tree, true);
+    FillConnectionNodes(tree, false, 0);
+}
+
 void FillGroup15Nodes(TSignalTree* tree, bool, int kind) {
     if (tree != nullptr) fillPlantGroups(tree, kind, false);
 }

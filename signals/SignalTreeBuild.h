@@ -37,6 +37,9 @@ extern std::array<TSignalTree*, kTreeSlotCount> SignalTreeViews;
 
 // Unnamed channels 2 and up are listed while set (the main window's "Hide / show spare variable").
 extern bool ShowSpareVariables;
+// The spare-variable switch: ShowSpareVariables inverted and the tree's connection nodes filled anew
+// (with data files side by side, each file's root once).
+void ToggleSpareVariables(TSignalTree* tree);
 
 void RefreshRegisteredTrees();
 bool RefreshConfigTree(TSignalTree* tree);

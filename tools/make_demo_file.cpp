@@ -7,10 +7,10 @@
 #include <system_error>
 
 #include "app/SimulationDataFile.h"
-#include "app/StartView.h"
 #include "curves/AnalysisFile.h"
 #include "curves/PanelState.h"
 #include "curves/TemplateViewSettings.h"
+#include "datasources/CurveLoading.h"
 #include "datasources/DataFileOpen.h"
 #include "model/CurveModel.h"
 #include "model/ProgramFolders.h"
@@ -34,10 +34,21 @@ constexpr TDemoCurve kDemoCurves[] = {
     {5, 36, 0}, {5, 40, 0},                          // coil number and order texts
 };
 
+// The channel of the simulated connection as the next curve of its area.
+bool addDemoCurve(const TDemoCurve& demo) {
+    qor::AreaSettings[demo.Area].TimeView = 1;
+    qor::AreaSettings[demo.Area].StandardTimeView = 1;
+    const bool added =
+        qor::AddCurveToArea(0, qor::SimulationChannelCurve(demo.Channel, demo.CurveNumber), demo.Area);
+    qor::CountAreaCurves();
+    qor::AreaCount = qor::CountUsedAreas();
+    return added;
+}
+
 bool writeDemoTemplate(const fs::path& dataFile, const fs::path& templateFile) {
     if (!qor::OpenDataFiles(0, dataFile.string(), false)) return false;
     for (const TDemoCurve& curve : kDemoCurves)
-        if (!qor::AddFirstFileChannel(0, curve.Channel, curve.Area, curve.CurveNumber)) return false;
+        if (!addDemoCurve(curve)) return false;
     qor::ColumnCount = 1;
     qor::SelectedArea = 1;
     qor::SavedTreeVisible = 1;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -33,6 +34,7 @@
 #include "model/CurveModel.h"
 #include "model/LogWriter.h"
 #include "model/ProgramFolders.h"
+#include "model/SafeParse.h"
 #include "model/SystemSettings.h"
 #include "model/Systems.h"
 #include "model/UnitLang.h"
@@ -79,6 +81,23 @@ inline std::string FolderFilesText(const std::filesystem::path& folder) {
         all += entry.path().filename().string() + "\n" + text.str();
     }
     return all;
+}
+
+// Number channels of the simulated connection shown one area each (buffer = area, curve number 1, named
+// "CH" and the number), as a template shows them before its data file is open.
+inline void ShowSimulationChannels(std::initializer_list<int16_t> channels) {
+    int area = 0;
+    for (const int16_t channel : channels) {
+        qor::TCurveSlot& slot = qor::CurveSlots[++area][1];
+        slot.ConnectionNumber = qor::kSimulationConnectionNumber;
+        slot.ValueKind = qor::kValueKindNumber;
+        slot.ChannelNumber = channel;
+        slot.BufferIndex = static_cast<int16_t>(area);
+        slot.CurveNumber = 1;
+        slot.Name.assign("CH" + std::to_string(channel));
+    }
+    qor::CountAreaCurves();
+    qor::AreaCount = qor::CountUsedAreas();
 }
 
 inline void ResetApplicationState() {

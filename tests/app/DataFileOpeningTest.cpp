@@ -1,9 +1,8 @@
-// The open road: what the data layer is handed, the caption date, the view after an open, and nothing
-// changed when an open fails.
+// The open road: what the data layer is handed, the caption date, the view after an open (the shown
+// curves loaded, an empty view left empty), and nothing changed when an open fails.
 #include <algorithm>
 
 #include "app/AppTestSupport.h"
-#include "app/StartView.h"
 #include "model/DateTime.h"
 
 namespace qortest::app {
@@ -58,6 +57,7 @@ TEST_F(DataFileOpening, SideBySideOpenPassesOneListAndModeThree) {
         writeSimulation(qor::EncodeDateTime(2024, 3, 4, 10, 0, 0), 200),
         writeSimulation(qor::EncodeDateTime(2024, 3, 6, 10, 0, 0), 200),
     };
+    ShowSimulationChannels({1});
     ASSERT_TRUE(qor::OpenDataFileList(kOwner, qor::JoinFileList(files), qor::kOpenModeSideBySide));
 
     ASSERT_EQ(lists_.size(), 1u);
@@ -71,8 +71,8 @@ TEST_F(DataFileOpening, SideBySideOpenPassesOneListAndModeThree) {
     qor::AnalysisCaptionPrefix = "line1.qor - ";
     EXPECT_EQ(qor::MainWindowCaption(), "line1.qor - QORClient[2024-03-04]");
 
-    // The empty view got the first signals of the first file, loaded, and the panel was refreshed.
-    EXPECT_EQ(qor::AreaCount, qor::kFirstSignalCount);
+    // The shown curve was loaded from the first file, and the panel was refreshed.
+    EXPECT_EQ(qor::AreaCount, 1);
     const qor::TCurveSlot& first = qor::CurveSlots[1][1];
     EXPECT_EQ(first.ConnectionNumber, qor::kSimulationConnectionNumber);
     EXPECT_EQ(first.ChannelNumber, 1);
@@ -90,6 +90,7 @@ TEST_F(DataFileOpening, SideBySideOpenPassesOneListAndModeThree) {
 TEST_F(DataFileOpening, DataRangeNarrowsToTheLoadedSamples) {
     const double start = qor::EncodeDateTime(2024, 3, 5, 10, 0, 0);
     const std::string file = writeSimulation(start, 1000);
+    ShowSimulationChannels({1});
     ASSERT_TRUE(qor::OpenDataFileList(kOwner, file, qor::kOpenModeInRow));
     EXPECT_EQ(qor::DataSourceMode, qor::kDataSourceOnlineCfg);
     const double firstFrame = start + 4.0 / qor::kMsPerDay;
@@ -99,11 +100,12 @@ TEST_F(DataFileOpening, DataRangeNarrowsToTheLoadedSamples) {
 
 TEST_F(DataFileOpening, ShownSlotsTakeThePeriodOfTheirConnection) {
     const std::string file = writeSimulation(qor::EncodeDateTime(2024, 3, 5, 10, 0, 0), 100);
+    ShowSimulationChannels({1, 2, 3, 4});
     ASSERT_TRUE(qor::OpenDataFileList(kOwner, file, qor::kOpenModeInRow));
     qor::CurveSlots[1][1].SamplePeriodMs = 99;
     ASSERT_TRUE(qor::OpenDataFileList(kOwner, file, qor::kOpenModeInRow));
     EXPECT_EQ(qor::CurveSlots[1][1].SamplePeriodMs, qor::kSimulationPeriodMs);
-    EXPECT_EQ(qor::AreaCount, qor::kFirstSignalCount);  // a view in use gets nothing added
+    EXPECT_EQ(qor::AreaCount, 4);  // the view keeps its curves
 }
 
 TEST_F(DataFileOpening, FailedOpenChangesNothing) {
@@ -128,8 +130,9 @@ TEST_F(DataFileOpening, FailedOpenChangesNothing) {
 
 TEST_F(DataFileOpening, CleanViewEmptiesEverythingButNotUnderADrawing) {
     const std::string file = writeSimulation(qor::EncodeDateTime(2024, 3, 5, 10, 0, 0), 100);
+    ShowSimulationChannels({1, 2, 3, 4});
     ASSERT_TRUE(qor::OpenDataFileList(kOwner, file, qor::kOpenModeInRow));
-    ASSERT_EQ(qor::AreaCount, qor::kFirstSignalCount);
+    ASSERT_EQ(qor::AreaCount, 4);
     qor::AreaSettings[2].GridHidden = 1;
     qor::AreaSettings[2].FftAmplitude = 1;
     qor::AreaSettings[2].EnergyChart = 1;  // not among what the clean view resets
@@ -139,7 +142,7 @@ TEST_F(DataFileOpening, CleanViewEmptiesEverythingButNotUnderADrawing) {
 
     qor::CurveDrawBusy = true;
     EXPECT_FALSE(qor::ShowCurveClean());
-    EXPECT_EQ(qor::CountUsedAreas(), qor::kFirstSignalCount);
+    EXPECT_EQ(qor::CountUsedAreas(), 4);
     qor::CurveDrawBusy = false;
 
     const int refreshes = panel_.Refreshes;
@@ -156,9 +159,10 @@ TEST_F(DataFileOpening, CleanViewEmptiesEverythingButNotUnderADrawing) {
     EXPECT_EQ(qor::AreaSettings[2].AreaComment.str(), "Stand 2");
     EXPECT_EQ(qor::AreaSettings[2].LimitValues, (std::array<float, 4>{4, 3, 2, 1}));
     EXPECT_EQ(panel_.Refreshes, refreshes + 1);
-    // The next open fills the empty view again.
+    // The next open leaves the empty view empty: the signals are picked in the tree.
     ASSERT_TRUE(qor::OpenDataFileList(kOwner, file, qor::kOpenModeInRow));
-    EXPECT_EQ(qor::AreaCount, qor::kFirstSignalCount);
+    EXPECT_EQ(qor::AreaCount, 0);
+    EXPECT_EQ(qor::CountUsedAreas(), 0);
 }
 
 }  // namespace

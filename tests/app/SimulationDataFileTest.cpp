@@ -19,23 +19,8 @@ protected:
 
     // Loads one channel of connection row 1 into a new area and returns its buffer index.
     int load(int16_t number) {
-        const qor::TConnection& connection = qor::Connections[1];
-        const qor::TChannelRecord& channel = connection.Channels[number];
-        qor::TNewCurve curve;
-        curve.Name = channel.Name;
-        curve.ConnectionChannelCount = connection.ChannelCount;
-        curve.ConnectionNumber = connection.Number;
-        curve.ValueKind = channel.IsString ? 7 : channel.IsBit ? 9 : 5;
-        curve.ChannelNumber = number;
-        curve.ConnectionIndex = 1;
-        curve.Len = static_cast<int16_t>(channel.Len);
-        curve.Offset = channel.Offset;
-        curve.Gain = channel.Gain;
-        curve.PeriodMs = connection.PeriodMs;
-        curve.TypeCode = channel.TypeCode;
-        curve.CurveNumber = 1;
         const int area = qor::CountUsedAreas() + 1;
-        EXPECT_TRUE(qor::AddCurveToArea(kOwner, curve, area));
+        EXPECT_TRUE(qor::AddCurveToArea(kOwner, qor::SimulationChannelCurve(number, 1), area));
         return qor::CurveSlots[area][1].BufferIndex;
     }
     std::vector<float> numbers(int16_t channel) { return qor::CurveValues[load(channel)]; }

@@ -60,6 +60,16 @@ TEST_F(PanelLayoutTest, FlexibleAreasShareTheFrameButGetAtLeastSixtyPixels) {
     EXPECT_EQ(PanelWidth, 800 - VScrollBarWidth);
 }
 
+// Signals dropped on an empty panel must land on it: it fills the frame's client height.
+TEST_F(PanelLayoutTest, EmptyPanelFillsTheFrame) {
+    LayoutAreas({800, 600, 590});
+    EXPECT_EQ(PanelHeight, 590);
+    EXPECT_EQ(PanelWidth, 800);
+    fillAreas(1);
+    LayoutAreas({800, 600, 590});
+    EXPECT_EQ(PanelHeight, 600);
+}
+
 TEST_F(PanelLayoutTest, AreaBelowMinimumHeightIsRaisedAndLosesItsFixedFlag) {
     fillAreas(2);
     fixHeight(1, 30);

@@ -1,10 +1,16 @@
 // A load that reads the channel slots on several threads leaves exactly what a load on one thread leaves:
 // every buffer and its header, the slots, the data and view window, and the damage log with its markers.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <limits>
 #include <sstream>
+#include <thread>
 
 #include "datasources/CompressedFixtures.h"
+#include "datasources/LoadProgress.h"
+#include "datasources/LoadWorkers.h"
 #include "datasources/SampleFileTest.h"
 #include "model/DateTime.h"
 
@@ -56,6 +62,7 @@ struct LoadResult {
 class ParallelLoad : public SampleFileTest {
 protected:
     void TearDown() override {
+        qor::SetLoadProgressHook({});
         qor::SetCurveLoadThreads(0);
         qor::SetBlockReadSizes(0, 0);
         SampleFileTest::TearDown();
@@ -263,6 +270,86 @@ TEST_F(ParallelLoad, CompressedFilesLoadWhatOneThreadLoads) {
         EXPECT_EQ(loaded.values[5].size(), sideBySide ? 3000u : 5000u);
         EXPECT_EQ(loaded.infos[5].DataMax, sideBySide ? 50 + 0.5 * 2999 : 1050 + 0.5 * 1999);
         EXPECT_EQ(loaded.infos[5].DataMin, 50.0);
+    }
+}
+
+// A load that shows its progress: the caller waits for the workers (reporting meanwhile) and the load
+// leaves what a load without progress leaves; the progress starts at 0, only grows, ends at 1, and is
+// reported on the loading thread alone.
+TEST_F(ParallelLoad, AShownProgressLoadsTheSameAndOnlyGrows) {
+    struct TSeen {
+        int Started = 0, Finished = 0;
+        std::vector<double> Done;
+        bool OtherThread = false;
+    } seen;
+    const std::thread::id loader = std::this_thread::get_id();
+    const auto install = [&] {
+        qor::SetLoadProgressHook({[&] { ++seen.Started; },
+                                  [&](double done) {
+                                      seen.Done.push_back(done);
+                                      seen.OtherThread |= std::this_thread::get_id() != loader;
+                                  },
+                                  [&] { ++seen.Finished; }});
+    };
+    const struct {
+        const char* Name;
+        std::vector<std::string> Paths;
+        size_t Window;
+    } files[] = {
+        {"block files, one block a window",
+         {writeFile("a.dat", SingleRuns80(kDay, 0)), writeFile("b.dat", SingleRuns80(kDay + 0.25, 1000))},
+         1},
+        {"compressed files",
+         {writeFile("c.dat", File86(kDay, 0, 3000)), writeFile("d.dat", File86(kDay + 0.25, 1000, 2000, 4))},
+         0},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.Name);
+        paths_ = file.Paths;
+        qor::SetBlockReadSizes(file.Window, file.Window);
+        openAll(false);
+        const LoadResult quiet = load(4);
+        seen = {};
+        install();
+        const LoadResult shown = load(4);
+        qor::SetLoadProgressHook({});
+        expectSameLoads(quiet, shown);
+        EXPECT_EQ(seen.Started, 1);
+        EXPECT_EQ(seen.Finished, 1);
+        EXPECT_FALSE(seen.OtherThread);
+        ASSERT_GE(seen.Done.size(), 3u);
+        EXPECT_EQ(seen.Done.front(), 0.0);
+        EXPECT_EQ(seen.Done.back(), 1.0);
+        EXPECT_TRUE(std::is_sorted(seen.Done.begin(), seen.Done.end()));
+    }
+}
+
+// A round with a waiting caller: the workers take every task, the caller's call runs meanwhile on its own
+// thread with the count of tasks ended, and the round ends when every task has.
+TEST_F(ParallelLoad, AWaitingCallerLeavesTheTasksToTheWorkers) {
+    for (const int threads : {1, 3}) {
+        SCOPED_TRACE(threads);
+        qor::TLoadWorkers workers(threads);
+        const std::thread::id caller = std::this_thread::get_id();
+        std::vector<std::atomic<int>> runs(6);
+        std::atomic<bool> onCaller{false};
+        std::vector<size_t> ended;
+        workers.run(
+            runs.size(),
+            [&](size_t k) {
+                if (threads > 1 && std::this_thread::get_id() == caller) onCaller = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(15));
+                ++runs[k];
+            },
+            [&](size_t count) {
+                EXPECT_EQ(std::this_thread::get_id(), caller);
+                ended.push_back(count);
+            });
+        for (const std::atomic<int>& count : runs) EXPECT_EQ(count, 1);
+        EXPECT_FALSE(onCaller);
+        ASSERT_FALSE(ended.empty());
+        EXPECT_TRUE(std::is_sorted(ended.begin(), ended.end()));
+        EXPECT_LE(ended.back(), runs.size());
     }
 }
 

@@ -127,6 +127,16 @@ TEST_F(TreeBuild, SideBySideFilesGetOneRootEachAndConfigurationModeOneAgain) {
     qor::ExpandConnectionNode(&main, secondFile, false, 0);
     EXPECT_EQ(secondFile->Children.size(), 2u);
 
+    // The spare-variable switch fills the roots anew, each file's once.
+    for (int toggle = 0; toggle < 2; ++toggle) {
+        qor::ToggleSpareVariables(&main);
+        ASSERT_EQ(main.TopNodes().size(), 3u);
+        for (int row = 0; row < 3; ++row)
+            EXPECT_EQ(texts(main.TopNodes()[row].get()),
+                      (std::vector<std::string>{std::to_string(10 + row) + ":f"}));
+    }
+    EXPECT_TRUE(qor::ShowSpareVariables);
+
     qor::DataSourceMode = qor::kDataSourceConfigCsv;
     qor::OpenedDataFileCount = 0;
     qor::RefreshConfigTree(&main);

@@ -18,8 +18,8 @@
 #include "app/MainWindow.h"
 #include "app/MainWindowGlobals.h"
 #include "app/OnlineEndpoints.h"
-#include "app/StartView.h"
 #include "app/widget/MainWindowShow.h"
+#include "app/widget/TreeSignals.h"
 #include "curves/AnalysisFile.h"
 #include "curves/AnalysisSaveDialog.h"
 #include "curves/PanelA.h"
@@ -75,15 +75,33 @@ TEST_F(AnalysisTemplateWindow, SavedViewComesBackWhenStartedWithDataFileAndTempl
     {
         qor::TForm1 window(options({QString::fromStdString(data)}));
         showMainWindowAndWait(window);
-        // Sine-like signals on one scale, sawtooth and triangle on two, bits and a text in their own areas.
+        // Sine-like signals on one scale, sawtooth and triangle on two, bits and a text in their own areas:
+        // four areas by double-clicks, then a signal dropped after area 1's first legend row (its scale),
+        // one on the empty face of area 2 (a scale of its own) and a bit on area 3.
+        DoubleClickChannels(window, {2, 1, 20, 36});
+        ASSERT_EQ(qor::AreaCount, 4);
+        auto dropOn = [&](int channel, QPoint inPanel) {
+            MarkChannels(window, channel, channel);
+            ASSERT_TRUE(DropMarkedAt(window, window.Panel1()->mapTo(&window, inPanel)));
+        };
+        const qor::TLegendRowRect& row = qor::LegendRowRects[1][1];
+        dropOn(3, QPoint((row[4] + row[6]) / 2, (row[5] + row[7]) / 2));
+        for (const auto& [channel, area] : {std::pair{19, 2}, std::pair{21, 3}}) {
+            const qor::TPixelRect& plot = qor::AreaPlotRects[area];
+            dropOn(channel, QPoint((plot.Left + plot.Right) / 2, plot.Bottom - 5));
+        }
         const struct {
             int Area;
+            int Slot;
             int16_t Channel;
             int16_t CurveNumber;
-        } curves[] = {{1, 2, 1}, {1, 3, 1}, {2, 1, 1}, {2, 19, 2}, {3, 20, 0}, {3, 21, 0}, {4, 36, 0}};
-        for (const auto& curve : curves)
-            ASSERT_TRUE(qor::AddFirstFileChannel(qor::MainWindowHandle, curve.Channel, curve.Area,
-                                                 curve.CurveNumber));
+        } curves[] = {{1, 1, 2, 1},  {1, 2, 3, 1},  {2, 1, 1, 1}, {2, 2, 19, 2},
+                      {3, 1, 20, 0}, {3, 2, 21, 0}, {4, 1, 36, 0}};
+        for (const auto& curve : curves) {
+            const qor::TCurveSlot& slot = qor::CurveSlots[curve.Area][curve.Slot];
+            ASSERT_EQ(slot.ChannelNumber, curve.Channel) << curve.Area << ":" << curve.Slot;
+            ASSERT_EQ(slot.CurveNumber, curve.CurveNumber) << curve.Area << ":" << curve.Slot;
+        }
         qor::CurveBufferInfos[qor::CurveSlots[1][2].BufferIndex].Color = 0x00C000C0;
         qor::CurveBufferInfos[qor::CurveSlots[1][2].BufferIndex].LineWidth = 3;
         qor::AreaSettings[2].GridHidden = 1;
@@ -121,16 +139,7 @@ TEST_F(AnalysisTemplateWindow, SavedViewComesBackWhenStartedWithDataFileAndTempl
 
 TEST_F(AnalysisTemplateWindow, AnalysisMenuListsTemplatesOnceAndAppliesTheClickedOne) {
     // A template in the program folder: two areas with one curve each.
-    for (int area = 1; area <= 2; ++area) {
-        qor::TCurveSlot& slot = qor::CurveSlots[area][1];
-        slot.ConnectionNumber = qor::kSimulationConnectionNumber;
-        slot.ValueKind = qor::kValueKindNumber;
-        slot.ChannelNumber = static_cast<int16_t>(area + 1);
-        slot.BufferIndex = static_cast<int16_t>(area);
-        slot.CurveNumber = 1;
-        slot.Name.assign("CH" + std::to_string(area + 1));
-    }
-    qor::AreaCount = 2;
+    ShowSimulationChannels({2, 3});
     qor::SavedGridVisible = 0;
     const std::string file = scratch_.file("Two areas.QOR");
     ASSERT_TRUE(qor::WriteAnalysisFile(file, 0));
@@ -214,8 +223,8 @@ TEST_F(AnalysisTemplateWindow, ForeignOrDamagedTemplateLeavesTheViewAsItWas) {
     qor::TForm1 window(options());
     showMainWindowAndWait(window);
     window.Createsimulationdata1Click();
-    ASSERT_EQ(qor::ShowFirstSignals(qor::MainWindowHandle), qor::kFirstSignalCount);
-    window.Panel1()->AllRefresh();
+    DoubleClickChannels(window, {1, 2, 3, 4});
+    ASSERT_EQ(qor::AreaCount, 4);
     const int areas = qor::AreaCount;
     boxes_.boxes.clear();
 

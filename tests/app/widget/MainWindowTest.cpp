@@ -19,8 +19,8 @@
 #include "app/AppTestSupport.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowGlobals.h"
-#include "app/StartView.h"
 #include "app/widget/MainWindowShow.h"
+#include "app/widget/TreeSignals.h"
 #include "curves/AreaSlots.h"
 #include "curves/PanelA.h"
 #include "curves/PanelDataHooks.h"
@@ -291,9 +291,8 @@ TEST_F(MainWindow, AreasGetTheirButtonsAndANewAnalysisEmptiesTheView) {
     qor::TForm1 window(options());
     showAndWait(window);
     window.Createsimulationdata1Click();
-    ASSERT_EQ(qor::ShowFirstSignals(qor::MainWindowHandle), qor::kFirstSignalCount);  // as the tree adds them
-    window.Panel1()->AllRefresh();
-    ASSERT_GT(qor::AreaCount, 0);
+    DoubleClickChannels(window, {1, 2, 3, 4});
+    ASSERT_EQ(qor::AreaCount, 4);
     int closeButtons = 0;
     for (const QPushButton* button : window.Panel1()->findChildren<QPushButton*>())
         if (button->text() == "X" && button->y() >= 0) ++closeButtons;
@@ -311,9 +310,8 @@ TEST_F(MainWindow, StatisticsWindowFollowsTheCursorsAndThePickedCurve) {
     qor::TForm1 window(options());
     showAndWait(window);
     window.Createsimulationdata1Click();
-    ASSERT_EQ(qor::ShowFirstSignals(qor::MainWindowHandle), qor::kFirstSignalCount);  // as the tree adds them
-    window.Panel1()->AllRefresh();
-    ASSERT_GE(qor::AreaCount, 2);
+    DoubleClickChannels(window, {1, 2, 3, 4});
+    ASSERT_EQ(qor::AreaCount, 4);
     ASSERT_NE(qor::frmSingalGrid, nullptr);
     qor::frmSingalGrid->PageControl1()->setCurrentIndex(1);
     qor::ToggleXCursorsFromButton();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -188,6 +189,26 @@ TEST_F(PanelPictureTest, ConstantCurveIsAFlatLineAtTheBottomOfItsRange) {
     const double margin = AreaTopMargin(AreaSettings[1].AreaHeight, AreaYFactors[1]);
     EXPECT_EQ(bottom.y(), AreaTops[1] + RoundPixel(AreaSettings[1].AreaHeight - margin));
     EXPECT_EQ(pixel(PanelBackBuffer, bottom), rgb(255, 0, 0));
+}
+
+// A curve whose display range is empty (a configuration without a range) is scaled to its data on its first
+// drawing; a range of its own is kept.
+TEST_F(PanelPictureTest, EmptyDisplayRangeIsScaledToTheDataOnTheFirstDrawing) {
+    const std::vector<float> values = sine();
+    addTestCurve(1, numberCurve(values).ranged(0, 0).coloured(kCyan));
+    addTestCurve(2, numberCurve(values).ranged(7, 7).coloured(kCyan));
+    addTestCurve(3, numberCurve(values).ranged(200, -100).coloured(kCyan));
+    panel.AllRefresh();
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    for (const int area : {1, 2}) {
+        EXPECT_FLOAT_EQ(bufferOf(area, 1).DisplayMax, *high) << area;
+        EXPECT_FLOAT_EQ(bufferOf(area, 1).DisplayMin, *low) << area;
+    }
+    EXPECT_EQ(bufferOf(3, 1).DisplayMax, 200);
+    EXPECT_EQ(bufferOf(3, 1).DisplayMin, -100);
+    // The curve spans its area: its highest sample is drawn at the top of the range, not clipped.
+    EXPECT_EQ(pixel(PanelBackBuffer, samplePoint(1, 1, static_cast<int>(high - values.begin()), *high)),
+              rgb(0, 255, 255));
 }
 
 TEST_F(PanelPictureTest, NotANumberLeavesAGapButDrawsTheRest) {

@@ -153,6 +153,28 @@ TEST_F(RealtimeDrawingTest, DrawsFromTimeStampsAndKeepsThePicture) {
     AreaImages[1].save(QString::fromStdString((qortest::artifactDir() / "realtime-area.png").string()));
 }
 
+// A live curve whose configuration gives no display range: drawn before any sample arrived it keeps its
+// empty range, and the first drawing with samples scales it to them.
+TEST_F(RealtimeDrawingTest, EmptyDisplayRangeIsScaledOnceSamplesArrive) {
+    const int slot = addStamped(1, numberCurve({}).ranged(0, 0).coloured(kRed), {});
+    TCurveSlot& curve = CurveSlots[1][slot];
+    curve.RescaleRequest = 1;  // as a curve newly added
+    panel.AllRefresh();
+    const TCurveBufferInfo& buffer = qortest::bufferOf(1, slot);
+    EXPECT_TRUE(IsEmptyDisplayRange(buffer.DisplayMax, buffer.DisplayMin));
+
+    std::vector<float> values(kSamples);
+    for (int i = 0; i < kSamples; ++i) values[i] = 20 + 10 * static_cast<float>(i % 7);
+    CurveValues[curve.BufferIndex] = values;
+    CurveTimes[curve.BufferIndex] = evenStamps(kSamples);
+    qortest::bufferOf(1, slot).SampleCount = kSamples;
+    AreaDirty[1] = 1;
+    panel.AllRefresh();
+    EXPECT_FLOAT_EQ(buffer.DisplayMax, 80);
+    EXPECT_FLOAT_EQ(buffer.DisplayMin, 20);
+    EXPECT_GT(curvePixels(1, qRgb(255, 0, 0)), PlotWidth / 4);
+}
+
 TEST_F(RealtimeDrawingTest, TheColumnReductionWrittenAsSpansDrawsWhatThePainterDrawsSampleBySample) {
     // Many samples a column, steep joins both ways, a single NaN and a NaN run over several columns: the
     // reduced drawing written as column spans (no alarms) and the sample-by-sample drawing through the

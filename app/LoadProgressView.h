@@ -1,0 +1,27 @@
+#pragma once
+// The sign of work a long curve load gives in the main window: once the load has run a moment, a progress
+// bar over the foot of the curve panel's frame, and the window's own events (painting, timers, the window
+// system) let through every few milliseconds while the load runs on the window's thread. The user's input
+// and the program's sockets wait until the load is over, so that nothing starts another load or changes
+// the curves under it.
+#include <functional>
+
+class QObject;
+class QProgressBar;
+
+namespace qor {
+
+struct TLoadProgressTimes {
+    int ShowAfterMs = 300;   // a load shorter than this shows nothing
+    int AnswerEveryMs = 40;  // the window's events run at most this often
+};
+
+// Installs the progress hook (datasources/LoadProgress.h) for the main window Form1.
+void InstallLoadProgressView(TLoadProgressTimes times = {});
+// The bar while a load shows it; null otherwise.
+QProgressBar* LoadProgressBar();
+// Runs the call now, or, while curves are being loaded, once the load is over: for calls that other
+// threads post to the window and that change the curves (the events of the window run during a load).
+void RunWhenNoLoad(QObject* context, std::function<void()> call);
+
+}  // namespace qor

@@ -1,0 +1,81 @@
+#include "datasources/LoadProgress.h"
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+namespace qor {
+
+namespace {
+
+std::mutex hookLock;
+std::shared_ptr<const TLoadProgressHook> installedHook;
+
+std::shared_ptr<const TLoadProgressHook> hook() {
+    const std::lock_guard<std::mutex> guard(hookLock);
+    return installedHook;
+}
+
+// The load of this thread: its innermost stretch, the hook it started with and the progress told last.
+thread_local const TLoadStretch* innermost = nullptr;
+thread_local std::shared_ptr<const TLoadProgressHook> loadHook;
+thread_local double lastDone = 0;
+
+void tell(double done) {
+    lastDone = done;
+    if (loadHook && loadHook->Progressed) loadHook->Progressed(done);
+}
+
+}  // namespace
+
+void SetLoadProgressHook(TLoadProgressHook newHook) {
+    auto shared = std::make_shared<const TLoadProgressHook>(std::move(newHook));
+    const std::lock_guard<std::mutex> guard(hookLock);
+    installedHook = std::move(shared);
+}
+
+TLoadStretch::TLoadStretch(double from, double to) : outer_(innermost) {
+    from = std::clamp(from, 0.0, 1.0);
+    to = std::clamp(to, from, 1.0);
+    if (outer_ == nullptr) {
+        from_ = from;
+        to_ = to;
+        loadHook = hook();
+        lastDone = 0;
+        if (loadHook && loadHook->Started) loadHook->Started();
+    } else {
+        const double span = outer_->to_ - outer_->from_;
+        from_ = outer_->from_ + span * from;
+        to_ = outer_->from_ + span * to;
+    }
+    innermost = this;
+    Report(0);
+}
+
+TLoadStretch::~TLoadStretch() {
+    Report(1);
+    innermost = outer_;
+    if (outer_ != nullptr) return;
+    if (loadHook && loadHook->Finished) loadHook->Finished();
+    loadHook.reset();
+}
+
+void TLoadStretch::Report(double fraction) const {
+    // Progress only grows: a stretch that starts below what an earlier one reached does not set it back.
+    tell(std::max(lastDone, from_ + (to_ - from_) * std::clamp(fraction, 0.0, 1.0)));
+}
+
+void ReportLoadProgress(double fraction) {
+    if (innermost != nullptr) innermost->Report(fraction);
+}
+
+bool LoadProgressWanted() {
+    return innermost != nullptr && loadHook && loadHook->Progressed;
+}
+
+void KeepLoadResponsive() {
+    if (innermost != nullptr) tell(lastDone);
+}
+
+}  // namespace qor

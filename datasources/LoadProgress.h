@@ -1,0 +1,48 @@
+#pragma once
+// How far a long curve load is, for the sign of work the window gives meanwhile. A load reports on its own
+// thread only: between the files and slots it reads and while it waits for its worker threads. The program
+// installs the hook that shows the progress (and, on the window's thread, lets the window answer); without
+// a hook a report costs a test of a thread-local pointer.
+//
+// A load is made of stretches. The outermost stretch of a thread is the whole load: it starts the progress
+// and finishes it. An inner stretch stands for a part of the stretch around it; its reports, fractions of
+// itself, are mapped into the whole, so that a reader reports the share of its file without knowing how
+// many files or slots the load holds.
+#include <functional>
+
+namespace qor {
+
+struct TLoadProgressHook {
+    std::function<void()> Started;                // a load begins
+    std::function<void(double done)> Progressed;  // 0..1 of the whole load; repeated while the load waits
+    std::function<void()> Finished;               // the load is over
+};
+// Installed by the program at start-up; an empty hook shows nothing.
+void SetLoadProgressHook(TLoadProgressHook hook);
+
+class TLoadStretch {
+public:
+    // The part [from, to] (fractions 0..1) of the stretch around it; the whole load when none is.
+    explicit TLoadStretch(double from = 0, double to = 1);
+    ~TLoadStretch();
+    TLoadStretch(const TLoadStretch&) = delete;
+    TLoadStretch& operator=(const TLoadStretch&) = delete;
+
+    // This stretch is `fraction` (0..1) done.
+    void Report(double fraction) const;
+
+private:
+    const TLoadStretch* outer_;
+    double from_;  // the stretch's part of the whole load
+    double to_;
+};
+
+// The innermost stretch of this thread's load is `fraction` done; nothing outside a load.
+void ReportLoadProgress(double fraction);
+// Whether a load with a progress hook runs on this thread: only then is waiting worth reporting.
+bool LoadProgressWanted();
+// The load on this thread waits (for its workers): the progress reported last, once more, so that the
+// window can answer meanwhile.
+void KeepLoadResponsive();
+
+}  // namespace qor

@@ -1,0 +1,293 @@
+// The running program keeps what the panel shows in step with the view: a spectrum area is transformed
+// anew for every window the user zooms, steps or plays to, the time-base buttons tell the time base, a
+// move bar released beside the panel arms nothing, opening data stops playback and forgets the picked
+// curve, a long load shows its progress while the window answers, and the start template "config.qor"
+// fills the statistics grid.
+#include <QAction>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDockWidget>
+#include <QFrame>
+#include <QProgressBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <memory>
+
+#include "app/AppStartup.h"
+#include "app/AppTestSupport.h"
+#include "app/LoadProgressView.h"
+#include "app/MainCommandMenus.h"
+#include "app/MainWindow.h"
+#include "app/OnlineEndpoints.h"
+#include "app/widget/MainWindowShow.h"
+#include "app/widget/TreeSignals.h"
+#include "curves/AnalysisFile.h"
+#include "curves/AreaTransforms.h"
+#include "curves/GraphModeCommands.h"
+#include "curves/PanelA.h"
+#include "curves/PanelCommandHooks.h"
+#include "curves/PanelMouseGestures.h"
+#include "curves/PanelState.h"
+#include "curves/StatGridRows.h"
+#include "model/DateTime.h"
+#include "online/CommandEndpoints.h"
+
+namespace qortest::app {
+namespace {
+
+const double kStart = qor::EncodeDateTime(2024, 3, 5, 10, 0, 0);
+
+class PanelFollowsView : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        qor::WireApplicationHooks();
+    }
+    void TearDown() override {
+        window_.reset();
+        AppTest::TearDown();
+    }
+
+    // The main window started with the simulation data file on its command line, shown.
+    qor::TForm1& startWithSimulation() {
+        file_ = writeSimulation(kStart, qor::kSimulationSampleCount);
+        window_ = std::make_unique<qor::TForm1>(options({QString::fromStdString(file_)}));
+        showMainWindowAndWait(*window_);
+        return *window_;
+    }
+
+    qor::TStartupOptions options(QStringList arguments = {}) const {
+        qor::TStartupOptions startup;
+        startup.ProgramFolder = scratch_.path().string();
+        startup.Arguments = std::move(arguments);
+        return startup;
+    }
+
+    static void trigger(qor::TForm1& window, const char* button) {
+        QAction* action = window.CommandMenus()->Action(button);
+        ASSERT_NE(action, nullptr) << button;
+        action->trigger();
+    }
+
+    std::string file_;
+    std::unique_ptr<qor::TForm1> window_;
+};
+
+// The spectrum of curve 1 of area 1 is the one of the window shown: as many bins as the transform of the
+// view's samples takes (twice the view's span, up to the data end, to the power of two below), and bin 0
+// is the sum of the samples of that window.
+void ExpectSpectrumOfTheView() {
+    const qor::TCurveSlot& slot = qor::CurveSlots[1][1];
+    const size_t b = static_cast<size_t>(slot.BufferIndex);
+    const std::vector<float>& values = qor::CurveValues[b];
+    const int64_t first = qor::TimeToSampleIndex(1, 1, qor::ViewBeginTime);
+    const int64_t viewSamples =
+        std::llround((qor::ViewEndTime - qor::ViewBeginTime) * qor::kMsPerDay / qor::kSimulationPeriodMs);
+    const int64_t count = std::min<int64_t>(2 * viewSamples, static_cast<int64_t>(values.size()) - first);
+    const int32_t length = qor::CurveBufferInfos[b].SpectrumLength;
+    ASSERT_EQ(length, static_cast<int32_t>(std::bit_floor(static_cast<uint64_t>(count) + 1)));
+    double sum = 0;
+    for (int64_t i = first; i < first + length && i < static_cast<int64_t>(values.size()); ++i)
+        sum += values[static_cast<size_t>(i)];
+    EXPECT_NEAR(qor::SpectrumBins[b][0].re, sum, 1e-3 * std::max(1.0, std::fabs(sum)));
+}
+
+TEST_F(PanelFollowsView, SpectrumAreaIsTransformedForEveryNewWindow) {
+    qor::TForm1& window = startWithSimulation();
+    DoubleClickChannels(window, {2, 3});
+    ASSERT_EQ(qor::AreaCount, 2);
+    qor::ApplyFftView(1, qor::TFftView::Amplitude, 0, "0", "0");
+    const size_t b = static_cast<size_t>(qor::CurveSlots[1][1].BufferIndex);
+    EXPECT_EQ(qor::CurveBufferInfos[b].SpectrumLength, 131072);  // the whole ten minutes
+    ExpectSpectrumOfTheView();
+
+    // A rubber band over a fifth of the time view of area 2.
+    qor::TPanelA* panel = window.Panel1();
+    auto rubberBand = [&](int area) {
+        const qor::TPixelRect& plot = qor::AreaPlotRects[area];
+        const int y = (plot.Top + plot.Bottom) / 2;
+        const QPoint from(plot.Left + 100, y - 20);
+        const QPoint to(plot.Left + 100 + (plot.Right - plot.Left) / 5, y + 20);
+        QTest::mousePress(panel, Qt::LeftButton, {}, from);
+        QTest::mouseMove(panel, to);
+        QTest::mouseRelease(panel, Qt::LeftButton, {}, to);
+    };
+    rubberBand(2);
+    ASSERT_EQ(qor::ZoomHistoryCount, 2);
+    EXPECT_LT(qor::CurveBufferInfos[b].SpectrumLength, 131072);
+    ExpectSpectrumOfTheView();
+
+    // Every other way of moving the window: zoom back and forward, the time base, a play step, the
+    // wheel on the time strip, panning on it.
+    const qor::TPixelRect& plot = qor::AreaPlotRects[2];
+    const QPoint strip(plot.Left + 200, plot.Bottom + 6);
+    const struct {
+        const char* Name;
+        std::function<void()> Move;
+    } moves[] = {
+        {"zoom back", [&] { trigger(window, "ToolButton29"); }},
+        {"zoom forward", [&] { trigger(window, "ToolButton31"); }},
+        {"time base down", [&] { trigger(window, "ToolButton44"); }},
+        {"step forward", [&] { trigger(window, "ToolButton17"); }},
+        {"wheel", [&] { panel->MouseWheel(panel->mapToGlobal(strip), 120); }},
+        {"pan",
+         [&] {
+             QTest::mousePress(panel, Qt::LeftButton, {}, strip);
+             QTest::mouseMove(panel, strip - QPoint(60, 0));
+             QTest::mouseRelease(panel, Qt::LeftButton, {}, strip - QPoint(60, 0));
+         }},
+    };
+    for (const auto& move : moves) {
+        SCOPED_TRACE(move.Name);
+        const double begin = qor::ViewBeginTime, end = qor::ViewEndTime;
+        move.Move();
+        ASSERT_TRUE(qor::ViewBeginTime != begin || qor::ViewEndTime != end);
+        ExpectSpectrumOfTheView();
+    }
+
+    // A rubber band inside the spectrum zooms its frequencies and keeps its bins.
+    const int32_t length = qor::CurveBufferInfos[b].SpectrumLength;
+    const double highest = qor::XRangeHigh;
+    rubberBand(1);
+    EXPECT_LT(qor::XRangeHigh, highest);
+    EXPECT_EQ(qor::CurveBufferInfos[b].SpectrumLength, length);
+}
+
+TEST_F(PanelFollowsView, TimeBaseButtonsTellTheTimeBase) {
+    qor::TForm1& window = startWithSimulation();
+    auto hint = [&](const char* button) { return window.CommandMenus()->Action(button)->toolTip(); };
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "(%.3fms)", qor::TimeBase);
+    EXPECT_TRUE(hint("ToolButton43").startsWith("Increase time interval" + QString(expected)))
+        << hint("ToolButton43").toStdString();
+
+    trigger(window, "ToolButton44");
+    std::snprintf(expected, sizeof expected, "(%.3fms)", qor::TimeBase);
+    EXPECT_EQ(hint("ToolButton43"),
+              "Increase time interval" + QString(expected) + "\nIncrease time interval");
+    EXPECT_EQ(hint("ToolButton44"),
+              "Decrease time interval" + QString(expected) + "\nIncrease time interval");
+    EXPECT_TRUE(hint("ToolButton45").startsWith("Set time interval to0.030ms" + QString(expected)));
+    EXPECT_TRUE(hint("ToolButton14").startsWith("Increase time interval to max"));
+}
+
+// A move bar pressed and released over the tool bar, the signal tree or the statistics grid: the pointer
+// brought back over the panel moves no area.
+TEST_F(PanelFollowsView, MoveBarReleasedBesideThePanelArmsNothing) {
+    qor::TForm1& window = startWithSimulation();
+    DoubleClickChannels(window, {2, 3});
+    ASSERT_EQ(qor::AreaCount, 2);
+    qor::TPanelA* panel = window.Panel1();
+    QWidget* bar = nullptr;
+    for (QFrame* frame : panel->findChildren<QFrame*>())
+        if (frame->property("qorArea").toInt() == 1 && frame->width() == 3) bar = frame;
+    ASSERT_NE(bar, nullptr);
+    const QPoint overArea2((qor::AreaPlotRects[2].Left + qor::AreaPlotRects[2].Right) / 2,
+                           (qor::AreaPlotRects[2].Top + qor::AreaPlotRects[2].Bottom) / 2);
+
+    QWidget* beside[] = {window.CommandMenus()->ToolBar1(), window.findChild<QDockWidget*>("Panel2"),
+                         window.findChild<QDockWidget*>("Panel5")};
+    for (QWidget* place : beside) {
+        SCOPED_TRACE(place->objectName().toStdString());
+        QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(1, 5));
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(1, 5));
+        ASSERT_EQ(qor::AreaMovePending, 1);
+        QTest::mouseMove(place, QPoint(place->width() / 2, place->height() / 2));
+        QTest::mouseMove(panel, overArea2);
+        EXPECT_EQ(qor::AreaCount, 2);
+        EXPECT_EQ(qor::CurveSlots[1][1].ChannelNumber, 2);
+        EXPECT_EQ(qor::AreaMovePending, 0);
+    }
+}
+
+TEST_F(PanelFollowsView, OpeningDataStopsPlayback) {
+    qor::TForm1& window = startWithSimulation();
+    DoubleClickChannels(window, {2});
+    trigger(window, "ToolButton29");
+    trigger(window, "ToolButton5");  // play
+    ASSERT_TRUE(qor::PlayTimerEnabled);
+    ASSERT_TRUE(window.OpenMemo_OpenDialog({QString::fromStdString(file_)}, qor::kOpenModeInRow));
+    EXPECT_FALSE(qor::PlayTimerEnabled);
+    EXPECT_TRUE(qor::ViewPaused);
+}
+
+// The copy-data command that opens a data file forgets the curve picked on the panel, whether the file
+// opens or not.
+TEST_F(PanelFollowsView, CopyDataOpenForgetsThePickedCurve) {
+    qor::TForm1& window = startWithSimulation();
+    qor::TMainWindowCommandTarget target(&window);
+    for (const std::string& name : {file_, scratch_.file("missing.dat")}) {
+        qor::LegendHitArea = 2;
+        qor::LegendHitSlot = 3;
+        qor::ExecuteCopyDataCommand({qor::kCommandOpenDataFile, name}, target);
+        EXPECT_EQ(qor::LegendHitArea, 0) << name;
+        EXPECT_EQ(qor::LegendHitSlot, 0) << name;
+    }
+    EXPECT_EQ(qor::OpenedDataFileCount, 1);
+}
+
+// A load that takes more than a moment shows its progress over the panel's frame and lets the window's
+// events run meanwhile (here every report counts as a moment).
+TEST_F(PanelFollowsView, ALongLoadShowsProgressAndTheWindowAnswers) {
+    qor::TForm1& window = startWithSimulation();
+    DoubleClickChannels(window, {1, 2, 3, 4, 5, 6});
+    qor::InstallLoadProgressView({0, 0});
+    struct TSeen {
+        int TicksWhileLoading = 0;
+        std::vector<int> Bar;
+        int Deferred = 0;  // a call that changes the curves, asked for during the load: 1 asked, 2 run
+        bool DeferredRanDuringLoad = false;
+    } seen;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (!qor::CurveLoadBusy) return;
+        ++seen.TicksWhileLoading;
+        if (const QProgressBar* bar = qor::LoadProgressBar()) seen.Bar.push_back(bar->value());
+        if (seen.Deferred != 0) return;
+        seen.Deferred = 1;
+        qor::RunWhenNoLoad(&window, [&] {
+            seen.Deferred = 2;
+            seen.DeferredRanDuringLoad = qor::CurveLoadBusy || qor::ViewResetBusy;
+        });
+    });
+    tick.start(0);
+    ASSERT_TRUE(window.OpenMemo_OpenDialog({QString::fromStdString(file_)}, qor::kOpenModeInRow));
+    tick.stop();
+    EXPECT_GE(seen.TicksWhileLoading, 2);
+    ASSERT_GE(seen.Bar.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(seen.Bar.begin(), seen.Bar.end()));
+    EXPECT_LT(seen.Bar.front(), seen.Bar.back());
+    EXPECT_EQ(qor::LoadProgressBar(), nullptr) << "the bar goes with the load";
+    const QDeadlineTimer deadline(5000);
+    while (seen.Deferred != 2 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(seen.Deferred, 2);
+    EXPECT_FALSE(seen.DeferredRanDuringLoad);
+    EXPECT_EQ(qor::CurveBufferInfos[qor::CurveSlots[6][1].BufferIndex].SampleCount,
+              qor::kSimulationSampleCount);
+}
+
+// "config.qor" in the program folder is applied at the first showing, and the statistics grid lists its
+// curves at once (before the first paint).
+TEST_F(PanelFollowsView, StartTemplateFillsTheStatisticsGrid) {
+    ShowSimulationChannels({2, 3});
+    ASSERT_TRUE(qor::WriteAnalysisFile(scratch_.file("config.qor"), 0));
+    ResetApplicationState();
+    qor::StatGrid.SetRowCount(2);
+    qor::StatGrid.ClearCells(1, 0, qor::kStatGridColumns - 1);
+
+    qor::TForm1 window(options());
+    window.show();  // the first showing applies the template; the first paint is still queued
+    ASSERT_EQ(qor::AreaCount, 2);
+    ASSERT_GE(qor::StatGrid.RowCount(), 3);
+    EXPECT_NE(qor::StatGrid.Cell(1, 1).find("CH2"), std::string::npos) << qor::StatGrid.Cell(1, 1);
+    EXPECT_NE(qor::StatGrid.Cell(1, 2).find("CH3"), std::string::npos) << qor::StatGrid.Cell(1, 2);
+}
+
+}  // namespace
+}  // namespace qortest::app
