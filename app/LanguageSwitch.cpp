@@ -136,6 +136,13 @@ QString HintText(LangSection section, int key) {
     return text;
 }
 
+QString ShownLangText(const TLangTextTarget& target) {
+    if (target.Use == TLangTextUse::Hint) return HintText(target.Section, target.Key);
+    QString text = CaptionText(target.Section, target.Key);
+    if (target.Use == TLangTextUse::CaptionDots) text += latin("...");
+    return oneLine(text);
+}
+
 uint8_t TreeFontSizeForCharset(uint8_t size, int charset) {
     if (charset == Gb2312Charset) return size < kChineseTreeFont ? kChineseTreeFont : size;
     return size <= kChineseTreeFont ? kSmallTreeFont : size;
@@ -201,16 +208,16 @@ void TLanguageSwitch::AddMenuItems(QMenu* help, QMenu* setup) {
 void TLanguageSwitch::LangSwitch() {
     const TComponentActions components(*context_.Window);
     for (const TLangTextTarget& target : MainWindowLangTargets()) {
-        if (target.Use == TLangTextUse::Hint) {
-            setHint(components, target.Component, HintText(target.Section, target.Key));
-            continue;
+        for (QAction* action : components(target.Component)) {
+            if (target.Use == TLangTextUse::Hint)
+                action->setToolTip(ShownLangText(target));
+            else
+                action->setText(ShownLangText(target));
         }
-        QString text = CaptionText(target.Section, target.Key);
-        if (target.Use == TLangTextUse::CaptionDots) text += latin("...");
-        setCaption(components, target.Component, text);
     }
     applyComposedTexts(components);
     applyChecks(components);
+    ShowTimeBase();  // the time-base buttons' hints
     if (context_.Tree != nullptr) context_.Tree->ApplyCaptions();
     if (frmSingalGrid != nullptr) frmSingalGrid->ApplyLanguage();
 }

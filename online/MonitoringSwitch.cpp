@@ -81,6 +81,11 @@ void InstallMonitoringSwitch(TMonitoringSwitchUi switchUi) {
     SetMonitoringSwitch(ToggleMonitoring);
 }
 
+bool MonitoringSwitchInstalled() {
+    const TMonitoringSwitchUi window = ui();
+    return window.ButtonStatus && window.RestoreCursor;
+}
+
 void UninstallMonitoringSwitch() {
     SetMonitoringSwitch({});
     std::lock_guard lock(uiMutex);

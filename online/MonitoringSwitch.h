@@ -21,6 +21,8 @@ struct TMonitoringSwitchUi {
 // Installs ToggleMonitoring as the program's monitoring switch (CommandEndpoints' SetMonitoringSwitch).
 void InstallMonitoringSwitch(TMonitoringSwitchUi ui);
 void UninstallMonitoringSwitch();
+// True while an installed switch has the main window's calls.
+bool MonitoringSwitchInstalled();
 void ToggleMonitoring();
 
 // Stops the poll thread for good and closes the monitor files (program close).
