@@ -75,8 +75,8 @@ private:
     std::string folder_;
     bool folderSet_ = false;
     std::vector<TMon> monitors_;
-    std::vector<std::vector<TVarBuffer>> buffers_;  // [connection index][channel]
-    std::vector<std::vector<TPlanned>> plans_;      // per connection index: each requested channel once
+    std::vector<std::vector<TVarBuffer>> buffers_;        // [connection index][channel]
+    std::vector<std::vector<TPlanned>> plans_;            // per connection index: each requested channel once
     // Output blocks by monitor name. A block handed to the worker is swapped with the worker's last written
     // one, so both keep their memory from block to block (large blocks are not allocated anew each time).
     struct TOutputBlock {
@@ -95,7 +95,7 @@ private:
     bool requested_ = false;
     bool stopping_ = false;
     std::mutex writeMutex_;                 // one WriteMonitorFiles at a time
-    std::map<std::string, int> dataFiles_;  // monitor name -> open data file (under writeMutex_)
+    std::map<std::string, int> dataFiles_;                 // monitor name -> open data file (under writeMutex_)
     std::map<std::string, std::vector<uint8_t>> written_;  // monitor name -> block being written (same)
 };
 
