@@ -18,7 +18,9 @@
 #include <QScrollBar>
 #include <QToolBar>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <utility>
 
@@ -46,6 +48,7 @@
 #include "curves/ViewCommands.h"
 #include "datasources/ChannelLookups.h"
 #include "datasources/CoordinationFlags.h"
+#include "datasources/MessageBoxHook.h"
 #include "model/HelpDocuments.h"
 #include "online/AlarmThreads.h"
 #include "online/AlarmWindow.h"
@@ -63,6 +66,8 @@ namespace {
 
 constexpr int kMinGridDockHeight = 80;
 constexpr int kToolButtonIconSize = 16;
+constexpr int kSystemInformationKey = 0;     // Message 0 "System information"
+constexpr int kNotExistingOrOpenedKey = 76;  // Message 76 " is not existing or is opened!\r\rPlease check!"
 
 QString latin(const char* text) {
     return QString::fromLatin1(text);
@@ -312,7 +317,7 @@ void TMainCommandMenus::buildMenus() {
     }
 
     QMenu* h = menu("Help1", "&Help");
-    addCommand(h, {"Manual1", "Manual", nullptr, nullptr, [] { OpenHelpDocument(ManualDocumentName()); }});
+    addCommand(h, {"Manual1", "Manual", nullptr, nullptr, [this] { OpenManual(); }});
 
     // Tool buttons without a menu twin.
     const TCommand buttonsOnly[] = {
@@ -566,6 +571,23 @@ void TMainCommandMenus::ShowStatisticsTimeSetup() {
         setStat_->ResetView = [owner = context_.Owner] { ResetViewAfterOpen(owner); };
     }
     setStat_->exec();
+}
+
+void TMainCommandMenus::OpenManual() {
+    const std::string name = ManualDocumentName();
+    if (!OpenHelpDocument(name).empty()) return;
+    // Missing, or no viewer took it: the message names the file found, else the first place looked at.
+    const std::vector<std::string> candidates = HelpDocumentCandidates(name);
+    std::error_code error;
+    const auto found = std::find_if(candidates.begin(), candidates.end(), [&](const std::string& file) {
+        return std::filesystem::exists(file, error);
+    });
+    const std::string file = found != candidates.end() ? *found
+                             : candidates.empty()      ? name
+                                                       : candidates.front();
+    ShowMessageBox(context_.Owner, MessageBoxText(LangSection::Message, kSystemInformationKey),
+                   file + MessageBoxText(LangSection::Message, kNotExistingOrOpenedKey),
+                   TMessageIcon::Warning);
 }
 
 void TMainCommandMenus::Print() {

@@ -88,6 +88,8 @@ public:
     void ToggleSpareVariables();
     // "Alarm Infomation": the alarm window, made on first use and shown modally.
     void ShowAlarmWindow();
+    // Help › "Manual": the manual of the current language, or a message naming where it was looked for.
+    void OpenManual();
     // "Statistics time setup ...": TfrmSetStat, made on first use and shown modally.
     void ShowStatisticsTimeSetup();
 

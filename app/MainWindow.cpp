@@ -168,6 +168,7 @@ void TForm1::BuildLayout() {
     languages_ = new TLanguageSwitch({this, commandMenus_, form5_, panel_});
     QAction* setup = commandMenus_->Action("Setup3");
     languages_->AddMenuItems(commandMenus_->HelpMenu(), setup ? setup->menu() : nullptr);
+    if (setup != nullptr) analysisMenus_->AddSetupItems(setup->menu());
     keys_ = new TMainWindowKeys({this, commandMenus_, panel_, languages_});
     timers_ = new TMainWindowTimers(this, commandMenus_);
 }
