@@ -79,12 +79,18 @@ void setHint(const TComponentActions& components, const char* component, const Q
     for (QAction* action : components(component)) action->setToolTip(text);
 }
 
+// The pause item and button say "Stop/Play" and "Pause / play" while monitoring runs (the view then only
+// stands still or follows the server), "Stop" and "Pause" otherwise.
+void applyMonitoringTexts(const TComponentActions& components, bool monitoring) {
+    using S = LangSection;
+    setCaption(components, "Stopplay1", monitoring ? CaptionText(S::Play, 4) : CaptionText(S::ShowTip, 10));
+    setHint(components, "ToolButton1", monitoring ? HintText(S::ShowTip, 15) : HintText(S::ShowTip, 9));
+}
+
 // The texts composed of several entries and of the current state.
 void applyComposedTexts(const TComponentActions& components) {
     using S = LangSection;
-    const bool monitoring = MonitoringOn;
-    setCaption(components, "Stopplay1", monitoring ? CaptionText(S::Play, 4) : CaptionText(S::ShowTip, 10));
-    setHint(components, "ToolButton1", monitoring ? HintText(S::ShowTip, 15) : HintText(S::ShowTip, 9));
+    applyMonitoringTexts(components, MonitoringOn);
     setCaption(components, "RestominconnTB1",
                CaptionText(S::Setup, 6) + QString::asprintf("%.3fms", MinTimeBase));
     setCaption(components, "Fastfouriorsetup1",
@@ -123,6 +129,10 @@ void prepareCustomLanguage() {
 }
 
 }  // namespace
+
+void ApplyMonitoringTexts(QMainWindow& window, bool monitoring) {
+    applyMonitoringTexts(TComponentActions(window), monitoring);
+}
 
 QString CaptionText(LangSection section, int key) {
     return toQString(LangText(section, key), CurrentLang, UiCharset);

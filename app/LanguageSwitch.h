@@ -56,6 +56,10 @@ QString HintText(LangSection section, int key);
 // for the items that open a dialog), or the hint.
 QString ShownLangText(const TLangTextTarget& target);
 
+// The texts of the pause item and button for the monitoring state (the switch calls it when monitoring
+// goes on or off; LangSwitch writes them with the rest).
+void ApplyMonitoringTexts(QMainWindow& window, bool monitoring);
+
 // The tree font size after a character-set change: at least 10 with the GB2312 character set, 8 for any
 // other character set unless it was above 10.
 uint8_t TreeFontSizeForCharset(uint8_t size, int charset);

@@ -153,8 +153,8 @@ void TForm1::BuildLayout() {
         {this, panel_, frame_, treeDock_, gridDock_, form5_, graphModeMenus_, OwnerHandle()});
     // Made before the File items so that the tool bar finds the template buttons.
     analysisMenus_ = new TAnalysisMenus({this, panel_, treeDock_, gridDock_, commandMenus_, OwnerHandle()});
-    analysisMenus_->LoadServerOnlineConfig = [](const std::string& folder) {
-        LoadServerOnlineConfig(folder);
+    analysisMenus_->LoadServerOnlineConfig = [owner = OwnerHandle()](const std::string& folder) {
+        LoadServerOnlineConfig(folder, owner);
     };
     commandMenus_->AddFileItems(fileMenuAction_->menu(), exitAction_);
     analysisMenus_->AddFileItems(fileMenuAction_->menu(), commandMenus_->Action("Newanalysisfile1"));
