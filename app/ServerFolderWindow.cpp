@@ -29,6 +29,7 @@ constexpr int kTitleKey = 491;     // Label 491 "Set paths of QORServer"
 constexpr int kSaveKey = 781;      // Label 781 "Save as" and "QORServer.ini" on two lines
 constexpr int kSmallFontSize = 9;  // with the default character set
 constexpr int kLargeFontSize = 10;
+constexpr int kRowPadding = 6;
 
 QString fileText(const std::string& name) {
     return QFile::decodeName(QByteArray::fromStdString(name));
@@ -78,6 +79,7 @@ TFrmSetQORServerPath::TFrmSetQORServerPath(QWidget* owner) : QDialog(owner) {
     grid_->setColumnWidth(0, kNumberColumnWidth);
     grid_->setColumnWidth(1, kFolderColumnWidth);
     grid_->horizontalHeader()->setStretchLastSection(true);
+    grid_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + kRowPadding);
     for (int row = 0; row < kServerFolderRows; ++row) {
         auto* number = new QTableWidgetItem(QString::number(row + 1));
         number->setFlags(Qt::ItemIsEnabled);

@@ -138,6 +138,7 @@ using TDrawing = void (*)(TSketch& s, bool active);
 struct TIconEntry {
     const char* Name;
     TDrawing Draw;
+    bool Indicator = false;  // shows a state only: keeps its colours although it takes no command
 };
 
 // clang-format off
@@ -375,7 +376,7 @@ constexpr TIconEntry kIcons[] = {
     {"ToolButton8", [](TSketch& s, bool realtime) {
         s.box(0.5, 3, 15, 10, realtime ? kGreen : QColor(210, 210, 210), kInk, 0.8);
         s.text(0.5, 3, 15, 10, "RT", realtime ? kPaper : kGrey, 7);
-    }},
+    }, true},
     {"ToolButton63", [](TSketch& s, bool) {
         s.line(1, 3, 15, 3, kRed, 1, Qt::DashLine);
         s.line(1, 13, 15, 13, kRed, 1, Qt::DashLine);
@@ -405,8 +406,7 @@ QIcon ToolButtonIcon(const char* componentName, bool active) {
         entry->Draw(sketch, active);
     }
     QIcon icon(picture);
-    // An indicator without a command keeps its colours.
-    icon.addPixmap(picture, QIcon::Disabled);
+    if (entry->Indicator) icon.addPixmap(picture, QIcon::Disabled);
     return icon;
 }
 

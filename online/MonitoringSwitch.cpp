@@ -74,8 +74,8 @@ void switchOn() {
     CurvePanelHooksInUse().startOnline();
     const TMonitoringSwitchUi window = ui();
     if (!LoadServerOnlineConfig(ServerDir, window.Owner)) {
-        reportMissingConfiguration(window.Owner);
         switchOff();
+        reportMissingConfiguration(window.Owner);
         return;
     }
     if (window.ButtonStatus) window.ButtonStatus(true);
