@@ -358,6 +358,37 @@ TEST_F(MainCommandMenus, ToolWindowsOpenFromTheirItems) {
     qor::SpcWindow()->close();
 }
 
+// Every tool button shows a picture with its hint as tool tip; the pause and monitoring buttons show the
+// picture of the state.
+TEST_F(MainCommandMenus, ToolButtonsShowPicturesAndTheStateButtonsTheirState) {
+    QToolBar* bar = menus_->ToolBar1();
+    EXPECT_EQ(bar->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    for (QAction* button : bar->actions()) {
+        if (button->isSeparator()) continue;
+        EXPECT_FALSE(button->icon().isNull()) << button->objectName().toStdString();
+        EXPECT_FALSE(button->toolTip().isEmpty()) << button->objectName().toStdString();
+    }
+    EXPECT_EQ(action("ToolButton47")->toolTip(), "Print screen");
+    for (const char* name : {"ToolButton40", "ToolButton56", "ToolButton26", "ToolButton48", "ToolButton8"})
+        EXPECT_TRUE(bar->actions().contains(action(name))) << name;
+
+    auto picture = [&](const char* name) { return action(name)->icon().pixmap(16, 16).toImage(); };
+    ASSERT_TRUE(qor::ViewPaused);
+    const QImage paused = picture("ToolButton1");
+    const QImage off = picture("ToolButton40");
+    qor::ViewPaused = false;
+    qor::MonitoringOn = true;
+    menus_->SyncChecks();
+    EXPECT_NE(picture("ToolButton1"), paused);
+    EXPECT_NE(picture("ToolButton40"), off);
+    EXPECT_TRUE(action("ToolButton40")->isChecked());
+    qor::ViewPaused = true;
+    qor::MonitoringOn = false;
+    menus_->SyncChecks();
+    EXPECT_EQ(picture("ToolButton1"), paused);
+    EXPECT_EQ(picture("ToolButton40"), off);
+}
+
 // Help › Manual shows the manual of the language when it is there, and names the file when it is not.
 TEST_F(MainCommandMenus, TheManualOpensOrTheUserLearnsItIsMissing) {
     std::vector<std::string> opened;
