@@ -14,7 +14,6 @@
 #include "app/TemplateFolders.h"
 #include "curves/PanelState.h"
 #include "datasources/MessageBoxHook.h"
-#include "model/ClientSettings.h"
 #include "model/ProgramFolders.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"

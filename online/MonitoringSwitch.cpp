@@ -44,9 +44,9 @@ void switchOff();
 
 // With an owner a box, else a log line; once for every press that finds no configuration.
 void reportMissingConfiguration(TOwnerWindow owner) {
-    constexpr int kNeedsConfigurationKey =
-        998;                               // Label 998 "Monitoring needs the acquisition configuration ..."
-    constexpr int kChooseFolderKey = 999;  // Label 999 "Add the recording server's folder ..."
+    // Label 998 "Monitoring needs the acquisition configuration ...", Label 999 "Add the recording ...".
+    constexpr int kNeedsConfigurationKey = 998;
+    constexpr int kChooseFolderKey = 999;
     const std::string folder = mapWindowsPath(ServerDir);
     if (owner == 0) {
         WriteLogLine(true, kLogTag, 1,
