@@ -17,6 +17,7 @@
 #include "app/CommandLine.h"
 #include "app/DataFileOpening.h"
 #include "app/MainCommandMenus.h"
+#include "app/ServerFolderWindow.h"
 #include "app/TemplateFolders.h"
 #include "curves/AnalysisFile.h"
 #include "curves/AnalysisSaveDialog.h"
@@ -268,6 +269,23 @@ void TAnalysisMenus::addServerItem(const std::string& folder) {
     });
     serverItems_.push_back(item);
     serverMenu_->addAction(item);
+}
+
+void TAnalysisMenus::AddSetupItems(QMenu* setup) {
+    setup->addSeparator();
+    auto* item = new QAction(QStringLiteral("Set paths of QORServer..."), context_.Window);
+    item->setObjectName("SetpathsofQORServer1");
+    connect(item, &QAction::triggered, this, &TAnalysisMenus::SetpathsofQORServer1Click);
+    setup->addAction(item);
+}
+
+void TAnalysisMenus::SetpathsofQORServer1Click() {
+    if (serverFolderWindow_ == nullptr) {
+        serverFolderWindow_ = new TFrmSetQORServerPath(context_.Window);
+        serverFolderWindow_->KnownFolders = [this] { return serverFolders_; };
+        serverFolderWindow_->Saved = [this] { QORServerPathGet(); };
+    }
+    serverFolderWindow_->exec();
 }
 
 // ---- Plug-ins ----

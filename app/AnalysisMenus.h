@@ -20,6 +20,7 @@ class QMenu;
 
 namespace qor {
 
+class TFrmSetQORServerPath;
 class TMainCommandMenus;
 class TPanelA;
 
@@ -49,6 +50,11 @@ public:
 
     // Puts "Open / Save / Save as / Close analysis file" after `after` in the File menu.
     void AddFileItems(QMenu* file, QAction* after);
+    // Puts "Set paths of QORServer..." at the end of the Setup menu.
+    void AddSetupItems(QMenu* setup);
+    // "Set paths of QORServer...": the server folder window, made on first use and shown modally; a save
+    // builds the "Select QORServer" menu anew.
+    void SetpathsofQORServer1Click();
 
     // Adds the folder's templates not yet listed (compared without regard to letter case) to the menu.
     void MenuFileAdd(QMenu* menu, const std::string& folder, const std::string& extension);
@@ -95,6 +101,7 @@ private:
     std::vector<QAction*> serverItems_;
     std::vector<QAction*> pluginItems_;
     QPointer<TPanelA> panelAlive_;
+    QPointer<TFrmSetQORServerPath> serverFolderWindow_;
 };
 
 // The template road of other threads and programs (the copy-data command): applies a template on the GUI

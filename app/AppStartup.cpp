@@ -12,17 +12,22 @@
 #include "app/MainCommandMenus.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowGlobals.h"
+#include "app/MainWindowTimers.h"
 #include "app/OnlineChannelFilesCommand.h"
 #include "app/ProgramShutdown.h"
 #include "curves/AreaTransforms.h"
 #include "curves/CursorBroadcast.h"
 #include "curves/PanelCommandHooks.h"
+#include "curves/PanelDrop.h"
+#include "curves/PanelMouseGestures.h"
 #include "curves/PanelState.h"
 #include "curves/StatGridRows.h"
 #include "curves/TransformDrawing.h"
 #include "datasources/CoordinationFlags.h"
+#include "datasources/CurveLoading.h"
 #include "datasources/DataFileWriter.h"
 #include "datasources/MessageBoxHook.h"
+#include "datasources/OnlineState.h"
 #include "formula/EngineFormulaHooks.h"
 #include "model/ClientSettings.h"
 #include "model/ConfigCsv.h"
@@ -34,9 +39,11 @@
 #include "platform/CodePage.h"
 #include "platform/WindowMessages.h"
 #include "signals/ConnectionEdits.h"
+#include "signals/PickedSignals.h"
 #include "signals/SignalTreeBuild.h"
 #include "signals/SignalTreeInstall.h"
 #include "signals/SignalTreeWindow.h"
+#include "signals/TreeSelection.h"
 
 namespace qor {
 
@@ -89,6 +96,12 @@ void WireApplicationHooks() {
     PanelCommands.ShowMessage = [](const std::string& text) {
         ShowMessageBox(MainWindowHandle, "System information", text, TMessageIcon::Warning);
     };
+    // The state timer shows which connections' own time stamps the last load read (entry 0: the common
+    // time axis).
+    StateTimerSources.PacketTimeAxisLoaded = [] {
+        const TCurveDataLock lock = LockCurveData();
+        return std::vector<uint8_t>(TimeStampedConnections.begin(), TimeStampedConnections.end());
+    };
     PanelCommands.SetAnalysisCaptionPrefix = [](const std::string& prefix) {
         AnalysisCaptionPrefix = prefix;
         if (Form1 != nullptr) Form1->setWindowTitle(toQString(MainWindowCaption(), CurrentLang, UiCharset));
@@ -126,6 +139,22 @@ void CollectRuntimeSettings() {
 
 void WireSignalTree(TForm5& window, TfrmDragTipAI& dragTip, TPanelA& panel) {
     InstallSignalTree(window, dragTip, panel);
+    // A press on the panel ends the tree's marking; a curve dragged from a legend row shows its name in
+    // the drag tip's list; a release over the panel during a tree drag drops the marked signals there.
+    PanelCommands.ClearTreeSelection = ClearTreeSelection;
+    PanelPointer.ClearDragTipList = [] {
+        DragTipRows.clear();
+        if (DragTipRowsChanged) DragTipRowsChanged();
+    };
+    PanelPointer.AddDragTipItem = [](const std::string& item) {
+        DragTipRows.push_back({item, 0});
+        if (DragTipRowsChanged) DragTipRowsChanged();
+    };
+    PanelPointer.DropFromTree = [&panel](TMouseButton button, int x, int y) {
+        if (button != TMouseButton::Left || !SignalDragPending()) return false;
+        DropSignalsAt(panel, QPoint(x, y));
+        return true;
+    };
     SetConnectionLineParser(
         [](const std::string& line, TConnection& connection) { ParseConnectionHeader(line, connection); });
     window.ApplyTreeFont(QFont("Arial", ClientSettings.TreeFontSize));
@@ -133,6 +162,10 @@ void WireSignalTree(TForm5& window, TfrmDragTipAI& dragTip, TPanelA& panel) {
 }
 
 void UnwireSignalTree() {
+    PanelCommands.ClearTreeSelection = nullptr;
+    PanelPointer.ClearDragTipList = nullptr;
+    PanelPointer.AddDragTipItem = nullptr;
+    PanelPointer.DropFromTree = nullptr;
     UninstallSignalTree();
 }
 

@@ -5,14 +5,15 @@
 #include <QMenu>
 #include <QWidget>
 
+#include <utility>
+
 #include "analysis/FftDialogs.h"
 #include "analysis/FirDesignWindow.h"
+#include "app/MainCommandMenus.h"
 #include "curves/AreaTransforms.h"
 #include "curves/DerivedSeriesDialogs.h"
 #include "curves/GraphModeCommands.h"
 #include "curves/PanelState.h"
-#include "model/UnitLang.h"
-#include "platform/CodePage.h"
 
 namespace qor {
 
@@ -24,28 +25,50 @@ QString latin(const char* text) {
 
 }  // namespace
 
+QAction* TGraphModeMenus::newItem(QMenu* menu, const char* name, const char* caption,
+                                  std::function<void()> run) {
+    auto* action = new QAction(latin(caption), mainWindow_);
+    action->setObjectName(name);
+    // The language switch finds the item by its name; the area pop-up's checks by this caption.
+    action->setProperty(kDesignCaptionProperty, latin(caption));
+    if (run) connect(action, &QAction::triggered, this, std::move(run));
+    if (menu != nullptr) menu->addAction(action);
+    return action;
+}
+
+QMenu* TGraphModeMenus::newSubmenu(QMenu* parent, const char* name, const char* caption) {
+    QMenu* submenu = parent->addMenu(latin(caption));
+    submenu->menuAction()->setObjectName(name);
+    return submenu;
+}
+
 TGraphModeMenus::TGraphModeMenus(QWidget* mainWindow) : QObject(mainWindow), mainWindow_(mainWindow) {
     graphMode_ = new QMenu(latin("Graph &Mode"), mainWindow);
+    graphMode_->menuAction()->setObjectName("GraphMode1");
+    // Each mode is a menu item and a tool button; the tool buttons take their hints from the text table.
     const struct {
+        const char* Item;
+        const char* Button;
         const char* Text;
         TAllAreaMode Mode;
-    } modes[] = {{"Time based", TAllAreaMode::TimeBased},
-                 {"Time based aligh", TAllAreaMode::TimeAlign},
-                 {"X - Y", TAllAreaMode::XY},
-                 {"X -Y aligh", TAllAreaMode::XYAlign}};
+    } modes[] = {{"imebased1", "ToolButton56", "Time based", TAllAreaMode::TimeBased},
+                 {"imebasedaligh1", "ToolButton57", "Time based aligh", TAllAreaMode::TimeAlign},
+                 {"XY2", "ToolButton58", "X - Y", TAllAreaMode::XY},
+                 {"XYaligh1", "ToolButton59", "X -Y aligh", TAllAreaMode::XYAlign}};
     for (const auto& m : modes) {
         const TAllAreaMode mode = m.Mode;
-        graphMode_->addAction(latin(m.Text), this, [mode] { SetAllAreasMode(mode); });
+        newItem(graphMode_, m.Item, m.Text, [mode] { SetAllAreasMode(mode); });
+        newItem(nullptr, m.Button, m.Text, [mode] { SetAllAreasMode(mode); })->setToolTip(latin(m.Text));
     }
-    fastFourierSetup_ = new QAction(latin("Fast fourier setup ..."), this);
-    connect(fastFourierSetup_, &QAction::triggered, this, [this] {
+    fastFourierSetup_ = newItem(nullptr, "FastFouriersetup1", "Fast fourier setup ...", [this] {
         if (fftSetup_ == nullptr) {
             fftSetup_ = new TForm2(mainWindow_);
             fftSetup_->MaskCaptionChanged = [this](const QString& caption) { maskStatus_->setText(caption); };
         }
         fftSetup_->exec();
     });
-    maskStatus_ = new QAction(toQString(FftMaskCaption(), CurrentLang, UiCharset), this);
+    // Shows the mask frequency; its caption is composed from the text table by the language switch.
+    maskStatus_ = newItem(nullptr, "Fastfouriorsetup1", "Fast fourior setup...", nullptr);
     maskStatus_->setCheckable(true);
     maskStatus_->setChecked(true);
     maskStatus_->setEnabled(false);
@@ -71,63 +94,63 @@ void TGraphModeMenus::showDerivedSeriesDialog(int kind) {
 }
 
 void TGraphModeMenus::AddAreaPopupItems(QMenu* popup) {
-    popup->addAction(latin("Standard time view"), this, [] { SetStandardTimeView(SelectedArea); });
-    popup->addAction(latin("Acceleration"), this, [] { SetAcceleration(SelectedArea); });
-    popup->addAction(latin("Integral the first curve..."), this,
-                     [this] { showDerivedSeriesDialog(static_cast<int>(TDerivedSeriesKind::Integral)); });
-    popup->addAction(latin("Multi position width adjust"), this, [] { SetMultiPositionWidth(SelectedArea); });
-    popup->addAction(latin("X - Y"), this, [] { SetXYView(SelectedArea); });
-    drawAllX_ = popup->addAction(latin("Draw all X curve"), this,
-                                 [this] { drawAllX_->setChecked(ToggleDrawAllXCurves()); });
+    auto series = [this](TDerivedSeriesKind kind) {
+        return [this, kind] { showDerivedSeriesDialog(static_cast<int>(kind)); };
+    };
+    auto fftView = [this](TFftView view) { return [this, view] { showFftView(static_cast<int>(view)); }; };
+    auto evaluation = [](uint8_t mode) { return [mode] { ApplySpectrumEvaluation(SelectedArea, mode); }; };
+
+    newItem(popup, "timebased1", "Standard time view", [] { SetStandardTimeView(SelectedArea); });
+    newItem(popup, "Acceleration1", "Acceleration", [] { SetAcceleration(SelectedArea); });
+    newItem(popup, "Integralthefirstcurve1", "Integral the first curve...",
+            series(TDerivedSeriesKind::Integral));
+    newItem(popup, "Moldwidthadjust1", "Multi position width adjust",
+            [] { SetMultiPositionWidth(SelectedArea); });
+    newItem(popup, "XY1", "X - Y", [] { SetXYView(SelectedArea); });
+    drawAllX_ = newItem(popup, "Drawxcurve1", "Draw all X curve",
+                        [this] { drawAllX_->setChecked(ToggleDrawAllXCurves()); });
     drawAllX_->setCheckable(true);
 
-    QMenu* filter = popup->addMenu(latin("Digital filter"));
-    filter->addAction(latin("Smoothing ..."), this,
-                      [this] { showDerivedSeriesDialog(static_cast<int>(TDerivedSeriesKind::Smoothing)); });
-    filter->addAction(latin("Derivation ..."), this,
-                      [this] { showDerivedSeriesDialog(static_cast<int>(TDerivedSeriesKind::Derivation)); });
-    filter->addAction(latin("Smoothing and derivation ..."), this, [this] {
-        showDerivedSeriesDialog(static_cast<int>(TDerivedSeriesKind::SmoothingDerivation));
-    });
+    QMenu* filter = newSubmenu(popup, "Filter1", "Digital filter");
+    newItem(filter, "PT1", "Smoothing ...", series(TDerivedSeriesKind::Smoothing));
+    newItem(filter, "DT1", "Derivation ...", series(TDerivedSeriesKind::Derivation));
+    newItem(filter, "PDT1", "Smoothing and derivation ...", series(TDerivedSeriesKind::SmoothingDerivation));
     filter->addSeparator();
-    filter->addAction(latin("Base on FIR IIR..."), this, [this] {
+    newItem(filter, "baseonFIRIIR1", "Base on FIR IIR...", [this] {
         if (firDesign_ == nullptr) firDesign_ = new TFormFilter(mainWindow_);
         firDesign_->exec();
     });
-    filter->addAction(latin("Base on FFT..."), this, [this] {
+    newItem(filter, "BaseonFFT1", "Base on FFT...", [this] {
         if (fftFilter_ == nullptr) fftFilter_ = new TForm14(nullptr);
         fftFilter_->exec();
     });
 
-    QMenu* chart = popup->addMenu(latin("Frequency chart"));
-    chart->addAction(latin("Amplitude"), this,
-                     [this] { showFftView(static_cast<int>(TFftView::Amplitude)); });
-    chart->addAction(latin("Phase"), this, [this] { showFftView(static_cast<int>(TFftView::Phase)); });
-    chart->addAction(latin("db"), this, [this] { showFftView(static_cast<int>(TFftView::Db)); });
-    reciprocal_ = chart->addAction(latin("Reciprocal frequency"), this,
-                                   [this] { reciprocal_->setChecked(ToggleReciprocalFrequency()); });
+    QMenu* chart = newSubmenu(popup, "N14", "Frequency chart");
+    newItem(chart, "FastFourierTransform1", "Amplitude", fftView(TFftView::Amplitude));
+    newItem(chart, "Phase1", "Phase", fftView(TFftView::Phase));
+    newItem(chart, "db1", "db", fftView(TFftView::Db));
+    reciprocal_ = newItem(chart, "Reciprocalfrequency1", "Reciprocal frequency",
+                          [this] { reciprocal_->setChecked(ToggleReciprocalFrequency()); });
     reciprocal_->setCheckable(true);
     chart->addSeparator();
     const struct {
+        const char* Name;
         const char* Text;
         uint8_t Mode;
-    } evaluations[] = {{"Fundamental amplitude", kSpectrumFundamentalAmplitude},
-                       {"half of Peak to Peak", kSpectrumHalfPeakToPeak},
-                       {"Fundamental frequency", kSpectrumFundamentalFrequency},
-                       {"Fundamental phase difference(Area curve number>=2)", kSpectrumPhaseDifference}};
-    for (const auto& e : evaluations) {
-        const uint8_t mode = e.Mode;
-        chart->addAction(latin(e.Text), this, [mode] { ApplySpectrumEvaluation(SelectedArea, mode); });
-    }
+    } evaluations[] = {{"Fundamentalamplitude", "Fundamental amplitude", kSpectrumFundamentalAmplitude},
+                       {"halfofPeaktoPeak", "half of Peak to Peak", kSpectrumHalfPeakToPeak},
+                       {"Fundamentalfrequency", "Fundamental frequency", kSpectrumFundamentalFrequency},
+                       {"Fundamentalphasedifference", "Fundamental phase difference(Area curve number>=2)",
+                        kSpectrumPhaseDifference}};
+    for (const auto& e : evaluations) newItem(chart, e.Name, e.Text, evaluation(e.Mode));
     chart->addSeparator();
     chart->addAction(maskStatus_);
 
-    QMenu* power = popup->addMenu(latin("Power spectral"));
-    power->addAction(latin("Power spectral density(PSD)"), this,
-                     [] { ApplySpectrumEvaluation(SelectedArea, kSpectrumPsd); });
-    power->addAction(latin("Average fluctuation frequencies"), this,
-                     [] { ApplySpectrumEvaluation(SelectedArea, kSpectrumMeanFrequency); });
-    power->addAction(latin("Energy chart"), this, [] { SetEnergyChart(SelectedArea); });
+    QMenu* power = newSubmenu(popup, "Powerspectral1", "Power spectral");
+    newItem(power, "Powerspectraldensity1", "Power spectral density(PSD)", evaluation(kSpectrumPsd));
+    newItem(power, "Averagefluctuationfrequencies1", "Average fluctuation frequencies",
+            evaluation(kSpectrumMeanFrequency));
+    newItem(power, "Energychart1", "Energy chart", [] { SetEnergyChart(SelectedArea); });
 }
 
 }  // namespace qor

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class QAction;
 class QMenu;
 class QWidget;
@@ -25,7 +27,8 @@ public:
     explicit TGraphModeMenus(QWidget* mainWindow);
     ~TGraphModeMenus() override;
 
-    // "Graph &Mode" with "Time based", "Time based aligh", "X - Y" and "X -Y aligh".
+    // "Graph &Mode" with "Time based", "Time based aligh", "X - Y" and "X -Y aligh", and their tool buttons
+    // (ToolButton56 to ToolButton59, placed by the command menus).
     QMenu* GraphModeMenu() const { return graphMode_; }
     // Adds the graph-mode items of the area pop-up (standard time view, acceleration, X - Y, digital filters,
     // frequency chart, power spectral) to the pop-up the panel shows over an area.
@@ -35,6 +38,9 @@ public:
     QAction* MaskStatusAction() const { return maskStatus_; }
 
 private:
+    // An item (or, without a menu, a tool button) of that component name and design caption.
+    QAction* newItem(QMenu* menu, const char* name, const char* caption, std::function<void()> run);
+    QMenu* newSubmenu(QMenu* parent, const char* name, const char* caption);
     void showFftView(int view);
     void showDerivedSeriesDialog(int kind);
 

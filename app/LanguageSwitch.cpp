@@ -79,12 +79,18 @@ void setHint(const TComponentActions& components, const char* component, const Q
     for (QAction* action : components(component)) action->setToolTip(text);
 }
 
+// The pause item and button say "Stop/Play" and "Pause / play" while monitoring runs (the view then only
+// stands still or follows the server), "Stop" and "Pause" otherwise.
+void applyMonitoringTexts(const TComponentActions& components, bool monitoring) {
+    using S = LangSection;
+    setCaption(components, "Stopplay1", monitoring ? CaptionText(S::Play, 4) : CaptionText(S::ShowTip, 10));
+    setHint(components, "ToolButton1", monitoring ? HintText(S::ShowTip, 15) : HintText(S::ShowTip, 9));
+}
+
 // The texts composed of several entries and of the current state.
 void applyComposedTexts(const TComponentActions& components) {
     using S = LangSection;
-    const bool monitoring = MonitoringOn;
-    setCaption(components, "Stopplay1", monitoring ? CaptionText(S::Play, 4) : CaptionText(S::ShowTip, 10));
-    setHint(components, "ToolButton1", monitoring ? HintText(S::ShowTip, 15) : HintText(S::ShowTip, 9));
+    applyMonitoringTexts(components, MonitoringOn);
     setCaption(components, "RestominconnTB1",
                CaptionText(S::Setup, 6) + QString::asprintf("%.3fms", MinTimeBase));
     setCaption(components, "Fastfouriorsetup1",
@@ -124,6 +130,10 @@ void prepareCustomLanguage() {
 
 }  // namespace
 
+void ApplyMonitoringTexts(QMainWindow& window, bool monitoring) {
+    applyMonitoringTexts(TComponentActions(window), monitoring);
+}
+
 QString CaptionText(LangSection section, int key) {
     return toQString(LangText(section, key), CurrentLang, UiCharset);
 }
@@ -134,6 +144,13 @@ QString HintText(LangSection section, int key) {
     text.replace(latin("\r\n"), latin("\n"));
     text.replace(QChar('\r'), QChar('\n'));
     return text;
+}
+
+QString ShownLangText(const TLangTextTarget& target) {
+    if (target.Use == TLangTextUse::Hint) return HintText(target.Section, target.Key);
+    QString text = CaptionText(target.Section, target.Key);
+    if (target.Use == TLangTextUse::CaptionDots) text += latin("...");
+    return oneLine(text);
 }
 
 uint8_t TreeFontSizeForCharset(uint8_t size, int charset) {
@@ -201,16 +218,16 @@ void TLanguageSwitch::AddMenuItems(QMenu* help, QMenu* setup) {
 void TLanguageSwitch::LangSwitch() {
     const TComponentActions components(*context_.Window);
     for (const TLangTextTarget& target : MainWindowLangTargets()) {
-        if (target.Use == TLangTextUse::Hint) {
-            setHint(components, target.Component, HintText(target.Section, target.Key));
-            continue;
+        for (QAction* action : components(target.Component)) {
+            if (target.Use == TLangTextUse::Hint)
+                action->setToolTip(ShownLangText(target));
+            else
+                action->setText(ShownLangText(target));
         }
-        QString text = CaptionText(target.Section, target.Key);
-        if (target.Use == TLangTextUse::CaptionDots) text += latin("...");
-        setCaption(components, target.Component, text);
     }
     applyComposedTexts(components);
     applyChecks(components);
+    ShowTimeBase();  // the time-base buttons' hints
     if (context_.Tree != nullptr) context_.Tree->ApplyCaptions();
     if (frmSingalGrid != nullptr) frmSingalGrid->ApplyLanguage();
 }

@@ -39,11 +39,26 @@ struct TLangTextTarget {
 // Every text of the main window that follows the language, in the order the sections list them.
 std::span<const TLangTextTarget> MainWindowLangTargets();
 
+// The components whose texts are composed of several entries or of the current state (the pause item and
+// button follow monitoring, the time-base buttons the time base) rather than taken from one entry.
+inline constexpr const char* kComposedTextComponents[] = {
+    "Stopplay1",       "ToolButton1",  "RestominconnTB1",  "Fastfouriorsetup1",
+    "AboutQORClient1", "ToolButton64", "TimeTemplateMenu", "LenTemplateMenu",
+    "ToolButton14",    "ToolButton43", "ToolButton44",     "ToolButton45"};
+
 // T(x): the text in the current language, for a caption. H(x): for a hint, the current language's text
 // only when the system's default language is Simplified Chinese, the English one otherwise. Line breaks
 // of the table become line breaks of the hint.
 QString CaptionText(LangSection section, int key);
 QString HintText(LangSection section, int key);
+
+// The text a component shows for a target in the current language: the caption on one line (with "..."
+// for the items that open a dialog), or the hint.
+QString ShownLangText(const TLangTextTarget& target);
+
+// The texts of the pause item and button for the monitoring state (the switch calls it when monitoring
+// goes on or off; LangSwitch writes them with the rest).
+void ApplyMonitoringTexts(QMainWindow& window, bool monitoring);
 
 // The tree font size after a character-set change: at least 10 with the GB2312 character set, 8 for any
 // other character set unless it was above 10.

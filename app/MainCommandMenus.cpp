@@ -18,6 +18,9 @@
 #include <QScrollBar>
 #include <QToolBar>
 
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <utility>
 
@@ -26,8 +29,10 @@
 #include "analysis/TwoCurveFitWindow.h"
 #include "app/DataFileOpening.h"
 #include "app/GraphModeMenus.h"
+#include "app/MainWindowTimers.h"
 #include "app/OnlineChannelFilesCommand.h"
 #include "app/ProgramShutdown.h"
+#include "app/ToolButtonIcons.h"
 #include "app/ViewPictures.h"
 #include "curves/AreaSlots.h"
 #include "curves/Cursors.h"
@@ -39,9 +44,11 @@
 #include "curves/PanelState.h"
 #include "curves/PanelSurfaces.h"
 #include "curves/StatGridRows.h"
+#include "curves/StatisticsSettingsDialog.h"
 #include "curves/ViewCommands.h"
 #include "datasources/ChannelLookups.h"
 #include "datasources/CoordinationFlags.h"
+#include "datasources/MessageBoxHook.h"
 #include "model/HelpDocuments.h"
 #include "online/AlarmThreads.h"
 #include "online/AlarmWindow.h"
@@ -58,7 +65,9 @@ namespace qor {
 namespace {
 
 constexpr int kMinGridDockHeight = 80;
-constexpr const char* kDesignCaption = "designCaption";
+constexpr int kToolButtonIconSize = 16;
+constexpr int kSystemInformationKey = 0;     // Message 0 "System information"
+constexpr int kNotExistingOrOpenedKey = 76;  // Message 76 " is not existing or is opened!\r\rPlease check!"
 
 QString latin(const char* text) {
     return QString::fromLatin1(text);
@@ -125,7 +134,7 @@ QAction* TMainCommandMenus::newAction(const char* name, const char* caption,
     auto* action = new QAction(latin(caption), context_.Window);
     action->setObjectName(name);
     // The area pop-up's checks find their items by this caption, whatever language the item shows.
-    action->setProperty(kDesignCaption, latin(caption));
+    action->setProperty(kDesignCaptionProperty, latin(caption));
     connect(action, &QAction::triggered, this, [this, run] {
         if (run) run();
         SyncChecks();
@@ -257,6 +266,12 @@ void TMainCommandMenus::buildMenus() {
          scale(0, kScaleTimeBaseDown)},
         {"RestominconnTB1", "Restore to minimum of connection time base", "ToolButton45",
          "Restore to minimum of connection time base", scale(0, kScaleTimeBaseMin)},
+        {"Set1", "Statistics time setup ...", nullptr, nullptr, [this] { ShowStatisticsTimeSetup(); }},
+    };
+    for (const TCommand& command : setupCommands) addCommand(s, command);
+    if (context_.GraphModes != nullptr) s->addAction(context_.GraphModes->FastFourierSetupAction());
+    s->addSeparator();
+    const TCommand setupOptions[] = {
         {"Realtimeclock1", "Use realtime clock for data files", nullptr, nullptr,
          [this] { ToggleRealtimeClock(context_.Owner); }, [] { return bool(UseRealtimeClock); }},
         {"Ondatarefwhenpausing1", "Online data refresh when pausing", nullptr, nullptr,
@@ -270,7 +285,7 @@ void TMainCommandMenus::buildMenus() {
         {"Showus1", "Show us", nullptr, nullptr, [] { ToggleShowMicroseconds(); },
          [] { return ShowMicroseconds != 0; }},
     };
-    for (const TCommand& command : setupCommands) addCommand(s, command);
+    for (const TCommand& command : setupOptions) addCommand(s, command);
     // Set by the three-second state timer only.
     QAction* autoScaleSelected = s->addAction(latin("AutoScale all selected"));
     autoScaleSelected->setObjectName("AutoScaleallselected1");
@@ -302,7 +317,7 @@ void TMainCommandMenus::buildMenus() {
     }
 
     QMenu* h = menu("Help1", "&Help");
-    addCommand(h, {"Manual1", "Manual", nullptr, nullptr, [] { OpenHelpDocument(ManualDocumentName()); }});
+    addCommand(h, {"Manual1", "Manual", nullptr, nullptr, [this] { OpenManual(); }});
 
     // Tool buttons without a menu twin.
     const TCommand buttonsOnly[] = {
@@ -330,6 +345,11 @@ void TMainCommandMenus::buildMenus() {
         {nullptr, nullptr, "ToolButton47", "Print screen", [this] { Print(); }},
     };
     for (const TCommand& command : buttonsOnly) addCommand(nullptr, command);
+    // "RT" only shows whether the shown data carry time stamps: no command, its picture says it.
+    auto* realtime = new QAction(latin("RT"), context_.Window);
+    realtime->setObjectName("ToolButton8");
+    realtime->setEnabled(false);
+    toolButtons_.emplace_back("ToolButton8", realtime);
 }
 
 void TMainCommandMenus::AddFileItems(QMenu* file, QAction* before) {
@@ -407,76 +427,50 @@ void TMainCommandMenus::buildPopups() {
 }
 
 void TMainCommandMenus::placeToolButtons() {
-    // The tool bar's order with the short text each button shows (its hint is the tool tip); buttons whose
-    // commands live elsewhere are left out until they arrive.
-    static const struct {
-        const char* Name;
-        const char* Text;
-    } order[] = {
-        {"ToolButton24", "New"},
-        {"ToolButton9", "Open"},
-        {"ToolButton22", "Save"},
-        {"|", nullptr},
-        {"ToolButton47", "Print"},
-        {"|", nullptr},
-        {"ToolButton25", "Spare"},
-        {"|", nullptr},
-        {"ToolButton19", "|<"},
-        {"ToolButton4", "<<"},
-        {"ToolButton3", "<"},
-        {"ToolButton1", "||"},
-        {"ToolButton5", ">"},
-        {"ToolButton7", ">>"},
-        {"ToolButton13", ">|"},
-        {"ToolButton20", "<|"},
-        {"ToolButton17", "|>"},
-        {"|", nullptr},
-        {"ToolButton6", "x1x2"},
-        {"ToolButton53", "Ymark"},
-        {"ToolButton27", "y1y2"},
-        {"ToolButton61", "A-"},
-        {"ToolButton54", "A+"},
-        {"ToolButton70", "C2"},
-        {"ToolButton10", "Color"},
-        {"ToolButton29", "Z<"},
-        {"ToolButton30", "Z"},
-        {"ToolButton31", "Z>"},
-        {"ToolButton50", "Width"},
-        {"ToolButton51", "Bit"},
-        {"|", nullptr},
-        {"ToolButton11", "Tree"},
-        {"ToolButton37", "Stat"},
-        {"ToolButton2", "Bar+"},
-        {"ToolButton12", "Bar"},
-        {"ToolButton32", "Grid"},
-        {"ToolButton36", "Value"},
-        {"ToolButton41", "Y"},
-        {"ToolButton42", "Name"},
-        {"|", nullptr},
-        {"ToolButton34", "Y-"},
-        {"ToolButton35", "Y+"},
-        {"ToolButton14", "TBmax"},
-        {"ToolButton43", "TB+"},
-        {"ToolButton44", "TB-"},
-        {"ToolButton45", "TBmin"},
-        {"|", nullptr},
-        {"ToolButton39", "Cols"},
-        {"ToolButton63", "SPC"},
-    };
+    // The tool bar's order ("|" a separator); buttons whose commands are not part of this program are left
+    // out. Each button shows its picture, with its hint as the tool tip.
+    // clang-format off
+    static const char* const order[] = {
+        "ToolButton24", "ToolButton9", "ToolButton22", "|",
+        "ToolButton48", "ToolButton47", "ToolButton26", "|",
+        "ToolButton25", "ToolButton40", "|",
+        "ToolButton19", "ToolButton4", "ToolButton3", "ToolButton1", "ToolButton5", "ToolButton7",
+        "ToolButton13", "ToolButton20", "ToolButton17", "|",
+        "ToolButton6", "ToolButton53", "ToolButton27", "ToolButton61", "ToolButton54", "ToolButton70",
+        "ToolButton10", "ToolButton29", "ToolButton30", "ToolButton31", "ToolButton50", "ToolButton51", "|",
+        "ToolButton11", "ToolButton37", "ToolButton2", "ToolButton12", "ToolButton32", "ToolButton36",
+        "ToolButton41", "ToolButton42", "|",
+        "ToolButton34", "ToolButton35", "ToolButton14", "ToolButton43", "ToolButton44", "ToolButton45", "|",
+        "ToolButton56", "ToolButton57", "ToolButton58", "ToolButton59", "|",
+        "ToolButton39", "ToolButton8", "ToolButton63"};
+    // clang-format on
     toolBar_->clear();
+    toolBar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    toolBar_->setIconSize(QSize(kToolButtonIconSize, kToolButtonIconSize));
     bool separatorDue = false;
-    for (const auto& entry : order) {
-        if (entry.Text == nullptr) {
+    for (const char* name : order) {
+        if (std::strcmp(name, "|") == 0) {
             separatorDue = !toolBar_->actions().isEmpty();
             continue;
         }
-        QAction* button = Action(entry.Name);
+        QAction* button = Action(name);
         if (button == nullptr) continue;
-        button->setIconText(latin(entry.Text));
+        button->setIcon(ToolButtonIcon(name));
+        button->setProperty(kStatePictureProperty, QVariant());
         if (separatorDue) toolBar_->addSeparator();
         separatorDue = false;
         toolBar_->addAction(button);
     }
+    applyStatePictures();
+}
+
+void TMainCommandMenus::applyStatePictures() {
+    TToolButtonStates states;
+    states.Paused = ViewPaused;
+    states.Monitoring = MonitoringOn;
+    states.RealtimeData = RealtimeDataMode;
+    states.AllAutoScaled = AllAreasAutoScaled();
+    ApplyStatePictures([this](const char* name) { return Action(name); }, states);
 }
 
 QAction* TMainCommandMenus::Action(const std::string& componentName) const {
@@ -487,6 +481,7 @@ QAction* TMainCommandMenus::Action(const std::string& componentName) const {
 
 void TMainCommandMenus::SyncChecks() {
     for (auto& [action, checked] : checks_) action->setChecked(checked());
+    applyStatePictures();
 }
 
 void TMainCommandMenus::ApplyAreaChecks(const std::vector<std::pair<std::string, bool>>& checks) {
@@ -506,7 +501,7 @@ void TMainCommandMenus::ApplyAreaChecks(const std::vector<std::pair<std::string,
     for (const auto& [caption, on] : checks) {
         const QString text = latin(caption.c_str());
         for (QAction* action : items) {
-            const QVariant design = action->property(kDesignCaption);
+            const QVariant design = action->property(kDesignCaptionProperty);
             if ((design.isValid() ? design.toString() : action->text()) != text) continue;
             action->setCheckable(true);
             action->setChecked(on);
@@ -524,6 +519,32 @@ void TMainCommandMenus::ShowAlarmWindow() {
         RegisterWorkerStop(StopAlarmThreads);
     }
     alarm_->exec();
+}
+
+// "Statistics time setup ...": the time lengths and the data range; an accepted change reloads the view.
+void TMainCommandMenus::ShowStatisticsTimeSetup() {
+    if (setStat_ == nullptr) {
+        setStat_ = new TfrmSetStat(context_.Window);
+        setStat_->ResetView = [owner = context_.Owner] { ResetViewAfterOpen(owner); };
+    }
+    setStat_->exec();
+}
+
+void TMainCommandMenus::OpenManual() {
+    const std::string name = ManualDocumentName();
+    if (!OpenHelpDocument(name).empty()) return;
+    // Missing, or no viewer took it: the message names the file found, else the first place looked at.
+    const std::vector<std::string> candidates = HelpDocumentCandidates(name);
+    std::error_code error;
+    const auto found = std::find_if(candidates.begin(), candidates.end(), [&](const std::string& file) {
+        return std::filesystem::exists(file, error);
+    });
+    const std::string file = found != candidates.end() ? *found
+                             : candidates.empty()      ? name
+                                                       : candidates.front();
+    ShowMessageBox(context_.Owner, MessageBoxText(LangSection::Message, kSystemInformationKey),
+                   file + MessageBoxText(LangSection::Message, kNotExistingOrOpenedKey),
+                   TMessageIcon::Warning);
 }
 
 void TMainCommandMenus::Print() {

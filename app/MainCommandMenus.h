@@ -25,9 +25,14 @@ class QToolBar;
 
 namespace qor {
 
+// The property that keeps an item's design caption: the area pop-up's check marks find their items by it,
+// whatever language the items show.
+inline constexpr const char* kDesignCaptionProperty = "designCaption";
+
 class TForm5;
 class TFormEndthecurrentdatafile;
 class TfrmAlarm;
+class TfrmSetStat;
 class TGraphModeMenus;
 class TPanelA;
 
@@ -83,6 +88,10 @@ public:
     void ToggleSpareVariables();
     // "Alarm Infomation": the alarm window, made on first use and shown modally.
     void ShowAlarmWindow();
+    // Help › "Manual": the manual of the current language, or a message naming where it was looked for.
+    void OpenManual();
+    // "Statistics time setup ...": TfrmSetStat, made on first use and shown modally.
+    void ShowStatisticsTimeSetup();
 
 protected:
     // The statistics dock resized (its splitter moved): the panel parks the controls of unused areas.
@@ -96,6 +105,8 @@ private:
     void buildToolBar();
     void buildPopups();
     void placeToolButtons();
+    // The pictures of the buttons that show a state (pause, monitoring, realtime data, auto scale).
+    void applyStatePictures();
     QPrinter& printer();
 
     TMainCommandContext context_;
@@ -108,6 +119,7 @@ private:
     std::vector<std::pair<std::string, QAction*>> toolButtons_;  // in creation order
     QPointer<TFormEndthecurrentdatafile> endDataFile_;
     QPointer<TfrmAlarm> alarm_;
+    QPointer<TfrmSetStat> setStat_;
     QPointer<TPanelA> panelAlive_;       // the panel, while it exists
     std::unique_ptr<QPrinter> printer_;  // made on first use; keeps its setup from one print to the next
 };

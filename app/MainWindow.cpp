@@ -154,7 +154,9 @@ void TForm1::BuildLayout() {
         {this, panel_, frame_, treeDock_, gridDock_, form5_, graphModeMenus_, OwnerHandle()});
     // Made before the File items so that the tool bar finds the template buttons.
     analysisMenus_ = new TAnalysisMenus({this, panel_, treeDock_, gridDock_, commandMenus_, OwnerHandle()});
-    analysisMenus_->LoadServerOnlineConfig = [](const std::string& folder) { LoadServerOnlineConfig(folder); };
+    analysisMenus_->LoadServerOnlineConfig = [owner = OwnerHandle()](const std::string& folder) {
+        LoadServerOnlineConfig(folder, owner);
+    };
     commandMenus_->AddFileItems(fileMenuAction_->menu(), exitAction_);
     analysisMenus_->AddFileItems(fileMenuAction_->menu(), commandMenus_->Action("Newanalysisfile1"));
     for (QMenu* menu : commandMenus_->Menus()) menuBar()->addMenu(menu);
@@ -169,6 +171,7 @@ void TForm1::BuildLayout() {
     languages_ = new TLanguageSwitch({this, commandMenus_, form5_, panel_});
     QAction* setup = commandMenus_->Action("Setup3");
     languages_->AddMenuItems(commandMenus_->HelpMenu(), setup ? setup->menu() : nullptr);
+    if (setup != nullptr) analysisMenus_->AddSetupItems(setup->menu());
     keys_ = new TMainWindowKeys({this, commandMenus_, panel_, languages_});
     timers_ = new TMainWindowTimers(this, commandMenus_);
 }
@@ -195,6 +198,17 @@ void TForm1::BuildFileMenu() {
                                                       {digitalMetersAction_, "Digitalmeters1"},
                                                       {exitAction_, "Exit1"}};
     for (const auto& [action, name] : names) action->setObjectName(name);
+    // The tool buttons of two open commands; the command menus place them on the tool bar by name.
+    const struct {
+        const char* Name;
+        void (TForm1::*Run)();
+    } buttons[] = {{"ToolButton26", &TForm1::OpenMultiDataFilesClick},
+                   {"ToolButton48", &TForm1::Compare1Click}};
+    for (const auto& button : buttons) {
+        auto* action = new QAction(this);
+        action->setObjectName(button.Name);
+        connect(action, &QAction::triggered, this, button.Run);
+    }
 }
 
 void TForm1::FormCreate() {

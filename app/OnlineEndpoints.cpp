@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QMetaObject>
 #include <QWidget>
 
@@ -11,7 +12,9 @@
 #include <iterator>
 
 #include "app/AnalysisMenus.h"
+#include "app/LanguageSwitch.h"
 #include "app/LoadProgressView.h"
+#include "app/MainCommandMenus.h"
 #include "app/ProgramShutdown.h"
 #include "curves/PanelMouseGestures.h"
 #include "curves/PanelState.h"
@@ -100,9 +103,14 @@ bool named(const QAction* action, const char* const* first, const char* const* l
     return std::any_of(first, last, [&](const char* item) { return name == QLatin1String(item); });
 }
 
-// The main window's controls in the monitoring state (on) or the normal state.
+// The main window's controls in the monitoring state (on) or the normal state: the items that open or
+// play data files, the switch's own check, the pause item's texts, and the state pictures once the
+// switch has run its course.
 void ButtonStatus(QWidget* window, bool on) {
     if (window == nullptr) return;
+    if (auto* mainWindow = qobject_cast<QMainWindow*>(window)) ApplyMonitoringTexts(*mainWindow, on);
+    if (auto* menus = window->findChild<TMainCommandMenus*>())
+        QMetaObject::invokeMethod(menus, &TMainCommandMenus::SyncChecks, Qt::QueuedConnection);
     for (QAction* action : window->findChildren<QAction*>()) {
         if (named(action, std::begin(kOfflineOnlyItems), std::end(kOfflineOnlyItems)))
             action->setEnabled(!on);
@@ -122,7 +130,8 @@ TOnlineEndpoints::TOnlineEndpoints(QWidget* window) : target_(window) {
                                  while (QGuiApplication::overrideCursor() != nullptr)
                                      QGuiApplication::restoreOverrideCursor();
                                  QCursor::setPos(QCursor::pos());
-                             }});
+                             },
+                             target_.owner()});
     // The client works whether it starts before or after the server: the status map is made when missing.
     if (OpenServerFileMap()) ringCopy_.Start();
     endpoints_ = std::make_unique<TCommandEndpoints>(

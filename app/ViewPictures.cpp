@@ -53,6 +53,8 @@ bool PrintPicture(QPrinter& printer, const QImage& picture) {
     QPainter painter;
     if (!painter.begin(&printer)) return false;
     const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    // A screen picture keeps its thin lines and plain colours: no lossy compression when it goes to a file.
+    painter.setRenderHint(QPainter::LosslessImageRendering);
     painter.drawImage(PrintTargetRect(QRect(QPoint(0, 0), page.size())), picture);
     return painter.end();
 }

@@ -1,5 +1,6 @@
 #include "mimic/HmiFrameImage.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -83,7 +84,8 @@ bool THmiFrameImage::loadSnapshot(const std::string& path) {
     bool ok = false;
     if (file) {
         file.seekg(0, std::ios::end);
-        const std::streamoff size = file.tellg();
+        const std::streamoff size =
+            std::min<std::streamoff>(file.tellg(), static_cast<std::streamoff>(kMaxSnapshotBytes));
         if (size >= static_cast<std::streamoff>(AllFrames())) {
             content.resize(static_cast<size_t>(size));
             file.seekg(0);

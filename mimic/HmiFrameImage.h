@@ -22,6 +22,9 @@ inline constexpr const char* kSnapshotFileName = "mqoa.nls";
 // Margins kept beyond the combined frame when the image grows.
 inline constexpr size_t kImageGrowMargin = 100;
 inline constexpr size_t kSnapshotMargin = 500;
+// The most a snapshot holds: the frames of the largest configuration (100 connections of at most 65535
+// bytes each). A longer file is read only that far.
+inline constexpr size_t kMaxSnapshotBytes = 100 * size_t{65535};
 
 class THmiFrameImage {
 public:

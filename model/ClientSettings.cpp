@@ -203,6 +203,10 @@ void SetAppGlobalsHooks(TAppGlobalsHooks hooks) {
     appGlobalsHooks() = std::move(hooks);
 }
 
+bool AppGlobalsHooksInstalled() {
+    return appGlobalsHooks().InitPanelDefaults && appGlobalsHooks().InitWriterDefaults;
+}
+
 void InitAppGlobals(const std::string& exeName) {
     // Process privileges of the Windows access token have no counterpart here: nothing to enable.
     ResetTimeSentinels();

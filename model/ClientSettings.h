@@ -115,6 +115,7 @@ struct TAppGlobalsHooks {
     std::function<void()> InitWriterDefaults;
 };
 void SetAppGlobalsHooks(TAppGlobalsHooks hooks);
+bool AppGlobalsHooksInstalled();
 
 // Sets the run-time defaults: the time sentinels, the hooks above, an empty data and view window (begin at
 // FarFutureTime, end at NullTime), and registers the program's file types for the program file exeName

@@ -209,7 +209,9 @@ void TMonitorFeeder::ScanMonitorFiles() {
         if (fd < 0) continue;
         uint8_t chunk[4096];
         ssize_t got = 0;
-        while ((got = ::read(fd, chunk, sizeof chunk)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+        while (bytes.size() < kMaxMonitorRequestBytes &&
+               (got = ::read(fd, chunk, std::min(sizeof chunk, kMaxMonitorRequestBytes - bytes.size()))) > 0)
+            bytes.insert(bytes.end(), chunk, chunk + got);
         ::close(fd);
         auto items = DecodeMonitorRequest(bytes.data(), bytes.size());
         if (!items || items->empty()) continue;  // empty, a count of 0 or less, or shorter than its count

@@ -190,7 +190,7 @@ void UpdateMonitorRequestFile() {
     std::vector<TMonItem> items;
     struct stat info {};
     if (::fstat(fd, &info) == 0 && info.st_size > 0) {
-        std::vector<uint8_t> image(static_cast<size_t>(info.st_size));
+        std::vector<uint8_t> image(std::min(static_cast<size_t>(info.st_size), kMaxMonitorRequestBytes));
         const ssize_t got = ReadAllAt(fd, image.data(), image.size(), 0);
         if (got > 0) {
             if (auto old = DecodeMonitorRequest(image.data(), static_cast<size_t>(got)))

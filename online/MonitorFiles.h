@@ -34,6 +34,9 @@ inline constexpr size_t kMonitorRequestHeadBytes = 6;
 inline constexpr size_t kMonitorDataHeadBytes = 8;
 inline constexpr size_t kMonItemBytes = 10;
 inline constexpr const char* kMonitorRequestFolder = "System Volume Infarmation";
+// The most a request file can hold: its head and 32767 entries (the count is a signed 16-bit number).
+// Readers take no more of a file than this, whatever its size.
+inline constexpr size_t kMaxMonitorRequestBytes = kMonitorRequestHeadBytes + 32767 * kMonItemBytes;
 
 // One requested channel, as stored in a request file (10 bytes, packed).
 struct TMonItem {

@@ -8,6 +8,7 @@
 #include "datasources/OpenedDataFiles.h"
 #include "datasources/PanelHooks.h"
 #include "model/CurveModel.h"
+#include "model/LogWriter.h"
 #include "model/ProgramFolders.h"
 #include "model/Systems.h"
 #include "model/TimeStampRevisions.h"
@@ -15,10 +16,13 @@
 #include "online/MonitorFiles.h"
 #include "online/OnlinePollThread.h"
 #include "online/ServerOnlineConfig.h"
+#include "platform/PlatformPaths.h"
 
 namespace qor {
 
 namespace {
+
+constexpr const char* kLogTag = "Monitoring";
 
 std::mutex uiMutex;
 TMonitoringSwitchUi installedUi;
@@ -36,6 +40,25 @@ void emptyCurveSamples() {
     MarkAllTimeStampsRewritten();
 }
 
+void switchOff();
+
+// With an owner a box, else a log line; once for every press that finds no configuration.
+void reportMissingConfiguration(TOwnerWindow owner) {
+    // Label 998 "Monitoring needs the acquisition configuration ...", Label 999 "Add the recording ...".
+    constexpr int kNeedsConfigurationKey = 998;
+    constexpr int kChooseFolderKey = 999;
+    const std::string folder = mapWindowsPath(ServerDir);
+    if (owner == 0) {
+        WriteLogLine(true, kLogTag, 1,
+                     LangText(0, LangSection::Label, kNeedsConfigurationKey) + " " + folder);
+        return;
+    }
+    ShowMessageBox(owner, MessageBoxText(LangSection::Message, 0),
+                   MessageBoxText(LangSection::Label, kNeedsConfigurationKey) + "\r" + folder + "\r\r" +
+                       MessageBoxText(LangSection::Label, kChooseFolderKey),
+                   TMessageIcon::Warning);
+}
+
 void switchOn() {
     {
         const TCurveDataLock lock = LockCurveData();
@@ -49,8 +72,12 @@ void switchOn() {
     }
     MonitorDataFile.SetFileName(ComposeMonitorDataFileName(ServerDir, MonitorId));
     CurvePanelHooksInUse().startOnline();
-    LoadServerOnlineConfig(ServerDir);
     const TMonitoringSwitchUi window = ui();
+    if (!LoadServerOnlineConfig(ServerDir, window.Owner)) {
+        switchOff();
+        reportMissingConfiguration(window.Owner);
+        return;
+    }
     if (window.ButtonStatus) window.ButtonStatus(true);
     OnlinePollThread().Release();
     if (window.RestoreCursor) window.RestoreCursor();
@@ -79,6 +106,11 @@ void InstallMonitoringSwitch(TMonitoringSwitchUi switchUi) {
         installedUi = std::move(switchUi);
     }
     SetMonitoringSwitch(ToggleMonitoring);
+}
+
+bool MonitoringSwitchInstalled() {
+    const TMonitoringSwitchUi window = ui();
+    return window.ButtonStatus && window.RestoreCursor;
 }
 
 void UninstallMonitoringSwitch() {

@@ -234,4 +234,10 @@ void SetOnlineChannelFilesNotice(std::function<void(const std::string&)> notice)
     files.notice = std::move(notice);
 }
 
+bool OnlineChannelFilesNoticeInstalled() {
+    TChannelFiles& files = Files();
+    std::lock_guard<std::mutex> lock(files.mutex);
+    return static_cast<bool>(files.notice);
+}
+
 }  // namespace qor

@@ -51,6 +51,7 @@ size_t OnlineChannelFileCount();
 // Where problems go that the user must learn of (the open-file limit); called on the writer's thread. The
 // application installs a sink that shows the text without blocking; until then only the log has it.
 void SetOnlineChannelFilesNotice(std::function<void(const std::string&)> notice);
+bool OnlineChannelFilesNoticeInstalled();
 
 // Makes sure the soft open-file limit allows at least `needed` descriptors, raising it up to the hard
 // limit. False when the hard limit is lower.

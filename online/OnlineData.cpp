@@ -21,6 +21,11 @@ void SetOnlineCycleCalls(TOnlineCycleCalls calls) {
     installedCalls = std::move(calls);
 }
 
+bool OnlineCycleCallsInstalled() {
+    std::lock_guard lock(callsMutex);
+    return installedCalls.ReadOnlineData && installedCalls.RefreshOnlineView;
+}
+
 bool CallReadOnlineData() {
     std::function<bool()> call;
     {

@@ -31,6 +31,7 @@ struct TOnlineCycleCalls {
     std::function<void()> RefreshOnlineView;
 };
 void SetOnlineCycleCalls(TOnlineCycleCalls calls);
+bool OnlineCycleCallsInstalled();
 bool CallReadOnlineData();
 void CallRefreshOnlineView();
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "datasources/ConfigurationSource.h"
 #include "datasources/OnlineState.h"
@@ -26,8 +28,15 @@ std::string inFolder(const std::string& folder, const char* name) {
 
 }  // namespace
 
-bool LoadServerOnlineConfig(const std::string& folder) {
+bool LoadServerOnlineConfig(const std::string& folder, TOwnerWindow owner) {
     bool loaded = false;
+    // The boxes wait until the load has let the curve data go: the online threads take that lock.
+    std::vector<std::pair<std::string, std::string>> messages;
+    TConfigMessageReporter report;
+    if (owner != 0)
+        report = [&messages](const std::string& caption, const std::string& text) {
+            messages.emplace_back(caption, text);
+        };
     {
         const TCurveDataLock lock = LockCurveData();
         const std::string onlineCfg = inFolder(folder, "online.cfg");
@@ -38,12 +47,13 @@ bool LoadServerOnlineConfig(const std::string& folder) {
             DataSourceMode = kDataSourceOnlineCfg;
             loaded = true;
         } else if (std::error_code error;
-                   std::filesystem::exists(configCsv, error) && LoadConfigCsv(configCsv)) {
+                   std::filesystem::exists(configCsv, error) && LoadConfigCsv(configCsv, report)) {
             OnlineConfigFileName = folder + "Config.csv";
             DataSourceMode = kDataSourceConfigCsv;
             loaded = true;
         }
     }
+    for (const auto& [caption, text] : messages) ShowMessageBox(owner, caption, text);
     for (const int kind : kGroupKinds) BuildSignalGroups(kind);
     RefreshSignalTrees();
     const TCurveDataLock lock = LockCurveData();

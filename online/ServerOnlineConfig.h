@@ -4,10 +4,14 @@
 // period again. Runs on the GUI thread (the online start, the deferred start, the server selection).
 #include <string>
 
+#include "datasources/MessageBoxHook.h"
+
 namespace qor {
 
 // `folder` is a server folder as the settings hold it (with a trailing backslash). True when a
 // configuration was loaded; otherwise the table stays as it was (the slots are bound again either way).
-bool LoadServerOnlineConfig(const std::string& folder);
+// With an owner window the Config.csv reader's messages (a connection line that fails its checks, ...)
+// are shown in boxes it owns, after the load; without one they only go to the log.
+bool LoadServerOnlineConfig(const std::string& folder, TOwnerWindow owner = 0);
 
 }  // namespace qor

@@ -71,6 +71,10 @@ void SetConnectionLineParser(TConnectionLineParser parser) {
     parserInUse() = std::move(parser);
 }
 
+bool ConnectionLineParserInstalled() {
+    return static_cast<bool>(parserInUse());
+}
+
 int ConnectionLineChannelCount(const std::string& line) {
     std::string field = GetDelimitedField(line, 2, ",");
     for (size_t p; (p = UpperAscii(field).find("CH")) != std::string::npos;) field.erase(p, 2);

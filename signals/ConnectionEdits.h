@@ -18,6 +18,7 @@ inline constexpr int kMaxConnectionChannels = 30000;
 // sizes its channel array to the channel count + 1. Installed at start-up by the configuration reader.
 using TConnectionLineParser = std::function<void(const std::string& line, TConnection& connection)>;
 void SetConnectionLineParser(TConnectionLineParser parser);
+bool ConnectionLineParserInstalled();
 
 // The channel count a connection line names (its second comma field without "CH").
 int ConnectionLineChannelCount(const std::string& line);

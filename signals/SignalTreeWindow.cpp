@@ -67,6 +67,10 @@ void SetConfigCsvWriter(TConfigCsvWriter writer) {
     configCsvWriter() = std::move(writer);
 }
 
+bool ConfigCsvWriterInstalled() {
+    return static_cast<bool>(configCsvWriter());
+}
+
 namespace {
 
 // Per page: tree kind, group flag, group kind, channel level, caption (Label entry).

@@ -25,6 +25,7 @@ class TSignalTreeView;
 // the tree's export command is disabled.
 using TConfigCsvWriter = std::function<bool(const std::string& fileName, int row)>;
 void SetConfigCsvWriter(TConfigCsvWriter writer);
+bool ConfigCsvWriterInstalled();
 class TForm13;
 
 inline constexpr int kTreePageCount = 11;

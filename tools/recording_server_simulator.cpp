@@ -1,5 +1,6 @@
 // A stand-in for the recording server, for tests and for trying the client by hand. It writes Config.csv,
-// System.ini, online.cfg and a demonstration mimic screen (Config.dmc) for a configurable set of
+// System.ini, online.cfg, a demonstration mimic screen (Config.dmc) and a demonstration analysis template
+// (Simulator.qor) for a configurable set of
 // connections into a folder, creates the status map and
 // one shared-memory ring per connection, fills the rings at the configured base period with known signals
 // (tools/SimulatorSignals.h), serves the clients' monitor request files with monitor data files (the
@@ -43,6 +44,7 @@
 #include "platform/WindowMessages.h"
 #include "tools/SimulatorScreen.h"
 #include "tools/SimulatorSignals.h"
+#include "tools/SimulatorTemplate.h"
 
 namespace {
 
@@ -198,7 +200,8 @@ int main(int argc, char** argv) {
     qor::ComputeBlockCount();
     if (!WriteFile(folder + "/System.ini", qor::BuildSystemIniText()) ||
         !WriteFile(folder + "/online.cfg", OnlineCfgBytes(configText)) ||
-        !WriteFile(folder + "/Config.dmc", qorsim::DemonstrationScreenText(specs.front().Number))) {
+        !WriteFile(folder + "/Config.dmc", qorsim::DemonstrationScreenText(specs.front().Number)) ||
+        !qorsim::WriteDemonstrationTemplate(folder + "/" + qorsim::kDemonstrationTemplateName)) {
         std::fprintf(stderr, "cannot write the configuration files into %s\n", folder.c_str());
         return 1;
     }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 
 #include "MimicTestSupport.h"
 #include "main/TestSupport.h"
@@ -52,6 +53,17 @@ TEST_F(HmiImage, SnapshotFileOfAtLeastTheFrameSize) {
     EXPECT_EQ(image.size(), static_cast<size_t>(AllFramesSize) + 500);
     EXPECT_EQ(blockByte(), 9);
     EXPECT_FALSE(image.loadSnapshot(scratch.file("missing.nls")));
+    EXPECT_EQ(blockByte(), 9);
+}
+
+// A snapshot file that another program made huge (a sparse terabyte) is read only as far as the frames of
+// any configuration reach.
+TEST_F(HmiImage, ASnapshotIsReadNoFurtherThanItsFormatReaches) {
+    const std::string path = scratch.file("snap.nls");
+    qortest::writeBytes(path, std::vector<uint8_t>(AllFramesSize, 9));
+    std::filesystem::resize_file(path, uint64_t{1} << 40);
+    EXPECT_TRUE(image.loadSnapshot(path));
+    EXPECT_EQ(image.size(), kMaxSnapshotBytes + kSnapshotMargin);
     EXPECT_EQ(blockByte(), 9);
 }
 

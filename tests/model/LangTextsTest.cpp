@@ -273,7 +273,9 @@ TEST_F(LangTextsTest, EnglishTextsAreStoredAsGiven) {
 
 TEST_F(LangTextsTest, UnlistedEntriesAndTheCustomLanguageStayEmpty) {
     for (int language = 0; language < BuiltInLanguageCount; ++language) {
-        for (int key = 823; key <= 1000; ++key) EXPECT_EQ(LangTexts[language].Label[key], "") << key;
+        // Keys 993 to 999 hold the texts the project chose for the main window's own commands and messages.
+        for (int key = 823; key <= 992; ++key) EXPECT_EQ(LangTexts[language].Label[key], "") << key;
+        EXPECT_EQ(LangTexts[language].Label[1000], "");
         EXPECT_EQ(LangTexts[language].Label[900], "");
         EXPECT_EQ(LangTexts[language].Label[806], "");
         EXPECT_EQ(LangTexts[language].Message[30], "");
@@ -292,6 +294,8 @@ TEST_F(LangTextsTest, OwnTextsAreFilledInEveryBuiltInLanguage) {
              {&texts.Corporation, &texts.Contact, &texts.Copyright, &texts.Comment, &texts.File[23]}) {
             EXPECT_FALSE(text->empty()) << language;
         }
+        for (int key = 993; key <= 999; ++key)
+            EXPECT_FALSE(texts.Label[key].empty()) << language << " " << key;
     }
 }
 

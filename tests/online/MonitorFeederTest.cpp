@@ -132,6 +132,16 @@ TEST_F(MonitorFeederTest, EmptyVanishedAndUnservableRequests) {
     EXPECT_EQ(monitors[0].name, "next");
 }
 
+// A client's request file that grew huge (a sparse terabyte) is read only as far as a request can reach.
+TEST_F(MonitorFeederTest, ARequestFileIsReadNoFurtherThanItsFormatReaches) {
+    Request("big.mon", {{3000, 1, 5, 1, 0}});
+    std::filesystem::resize_file(scratch.file("System Volume Infarmation/big.mon"), uint64_t{1} << 40);
+    feeder.ScanMonitorFiles();
+    const std::vector<TMon> monitors = feeder.Monitors();
+    ASSERT_EQ(monitors.size(), 1u);
+    EXPECT_EQ(monitors[0].name, "big");
+}
+
 TEST_F(MonitorFeederTest, TheWorkerWritesAfterABuildFromTheFrameStream) {
     Request("live.mon", {{3000, 1, 5, 1, 0}});
     const TConnection& c = Connections[1];

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -109,6 +110,25 @@ TEST_F(MonitorFiles, RequestFileListsTheShownChannelsOnceAndOnlyGrows) {
 
     DeleteMonitorRequestFile();
     EXPECT_FALSE(std::filesystem::exists(name));
+}
+
+// A request file that another program made huge (here a sparse terabyte) is read only as far as a request
+// file can reach: its entries are kept and the client goes on.
+TEST_F(MonitorFiles, ARequestFileIsReadNoFurtherThanItsFormatReaches) {
+    Show(1, 1, 1, 5);
+    const std::string name = scratch.file("System Volume Infarmation/abc123.mon");
+    std::filesystem::create_directories(scratch.file("System Volume Infarmation"));
+    writeBytes(name, EncodeMonitorRequest({{3000, 1, 9, 2, 0}}, 7));
+    std::filesystem::resize_file(name, uint64_t{1} << 40);
+    UpdateMonitorRequestFile();
+    std::vector<uint8_t> head(kMaxMonitorRequestBytes);
+    {
+        std::ifstream in(name, std::ios::binary);
+        in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+    }
+    const auto items = DecodeMonitorRequest(head.data(), head.size());
+    ASSERT_TRUE(items);
+    EXPECT_EQ(*items, (std::vector<TMonItem>{{3000, 1, 9, 2, 0}, {3000, 1, 5, 1, 0}}));
 }
 
 TEST_F(MonitorFiles, NothingIsWrittenWithoutMonitoringOrId) {

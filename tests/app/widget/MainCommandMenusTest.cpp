@@ -17,6 +17,8 @@
 #include <QToolBar>
 #include <QWheelEvent>
 
+#include <fstream>
+
 #include "analysis/PointTableFitWindow.h"
 #include "analysis/SpcWindow.h"
 #include "analysis/TwoCurveFitWindow.h"
@@ -34,6 +36,7 @@
 #include "curves/PanelTestModel.h"
 #include "curves/PanelZones.h"
 #include "model/ClientSettings.h"
+#include "model/HelpDocuments.h"
 #include "online/EndDataFileWindow.h"
 #include "online/OnlineChannelFiles.h"
 
@@ -332,9 +335,80 @@ TEST_F(MainCommandMenus, ToolWindowsOpenFromTheirItems) {
     EXPECT_EQ(modalOpenedBy([&] { action("Curvefit1")->trigger(); }), qor::CurveFitWindow());
     QWidget* endFile = modalOpenedBy([&] { action("RequestQORServerEndthecurrentdatafile1")->trigger(); });
     EXPECT_NE(qobject_cast<qor::TFormEndthecurrentdatafile*>(endFile), nullptr);
+    // The Setup menu's windows, each made once and shown again.
+    const struct {
+        const char* Item;
+        const char* Window;
+    } setupWindows[] = {{"Set1", "qor::TfrmSetStat"},
+                        {"FastFouriersetup1", "qor::TForm2"},
+                        {"SetpathsofQORServer1", "qor::TFrmSetQORServerPath"}};
+    QMenu* setup = action("Setup3")->menu();
+    ASSERT_NE(setup, nullptr);
+    for (const auto& entry : setupWindows) {
+        QAction* item = action(entry.Item);
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(setup->actions().contains(item)) << entry.Item;
+        QWidget* first = modalOpenedBy([&] { item->trigger(); });
+        ASSERT_NE(first, nullptr) << entry.Item;
+        EXPECT_STREQ(first->metaObject()->className(), entry.Window);
+        EXPECT_EQ(modalOpenedBy([&] { item->trigger(); }), first) << entry.Item;
+    }
     action("ToolButton63")->trigger();
     EXPECT_TRUE(qor::SpcWindow()->isVisible());
     qor::SpcWindow()->close();
+}
+
+// Every tool button shows a picture with its hint as tool tip; the pause and monitoring buttons show the
+// picture of the state.
+TEST_F(MainCommandMenus, ToolButtonsShowPicturesAndTheStateButtonsTheirState) {
+    QToolBar* bar = menus_->ToolBar1();
+    EXPECT_EQ(bar->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    for (QAction* button : bar->actions()) {
+        if (button->isSeparator()) continue;
+        EXPECT_FALSE(button->icon().isNull()) << button->objectName().toStdString();
+        EXPECT_FALSE(button->toolTip().isEmpty()) << button->objectName().toStdString();
+    }
+    EXPECT_EQ(action("ToolButton47")->toolTip(), "Print screen");
+    for (const char* name : {"ToolButton40", "ToolButton56", "ToolButton26", "ToolButton48", "ToolButton8"})
+        EXPECT_TRUE(bar->actions().contains(action(name))) << name;
+
+    auto picture = [&](const char* name) { return action(name)->icon().pixmap(16, 16).toImage(); };
+    ASSERT_TRUE(qor::ViewPaused);
+    const QImage paused = picture("ToolButton1");
+    const QImage off = picture("ToolButton40");
+    qor::ViewPaused = false;
+    qor::MonitoringOn = true;
+    menus_->SyncChecks();
+    EXPECT_NE(picture("ToolButton1"), paused);
+    EXPECT_NE(picture("ToolButton40"), off);
+    EXPECT_TRUE(action("ToolButton40")->isChecked());
+    qor::ViewPaused = true;
+    qor::MonitoringOn = false;
+    menus_->SyncChecks();
+    EXPECT_EQ(picture("ToolButton1"), paused);
+    EXPECT_EQ(picture("ToolButton40"), off);
+}
+
+// Help › Manual shows the manual of the language when it is there, and names the file when it is not.
+TEST_F(MainCommandMenus, TheManualOpensOrTheUserLearnsItIsMissing) {
+    std::vector<std::string> opened;
+    qor::SetHelpDocumentOpener([&](const std::string& file) {
+        opened.push_back(file);
+        return true;
+    });
+    const std::string manual = (scratch_.path() / "qor_manual_English.pdf").string();
+    action("Manual1")->trigger();
+    EXPECT_TRUE(opened.empty());
+    ASSERT_EQ(boxes_.boxes.size(), 1u);
+    EXPECT_EQ(boxes_.boxes[0].Caption, "System information");
+    EXPECT_EQ(boxes_.boxes[0].Text, manual + " is not existing or is opened!\r\rPlease check!");
+    EXPECT_EQ(boxes_.boxes[0].Owner, window_->OwnerHandle());
+
+    std::ofstream(manual) << "%PDF-1.4";
+    action("Manual1")->trigger();
+    EXPECT_EQ(opened, std::vector<std::string>{manual});
+    EXPECT_EQ(boxes_.boxes.size(), 1u);
+    qor::SetHelpDocumentOpener({});
 }
 
 }  // namespace

@@ -15,9 +15,23 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolBar>
+
+#include <functional>
+
+#include "app/AnalysisMenus.h"
 #include "app/AppStartup.h"
 #include "app/AppTestSupport.h"
+#include "app/MainCommandMenus.h"
 #include "app/MainWindow.h"
+#include "app/ServerFolderWindow.h"
+#include "app/ToolButtonIcons.h"
 #include "app/widget/MainWindowShow.h"
 #include "curves/AreaAxes.h"
 #include "curves/PanelA.h"
@@ -28,6 +42,7 @@
 #include "datasources/OnlineState.h"
 #include "main/TestSupport.h"
 #include "model/DateTime.h"
+#include "model/SafeParse.h"
 #include "online/CommandEndpoints.h"
 #include "online/SimulatorRun.h"
 #include "platform/SharedMemory.h"
@@ -64,8 +79,7 @@ protected:
         setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
         const std::string prefix = "qortestapp" + std::to_string(getpid()) + "_";
         qor::SetSharedMemoryPrefix(prefix);
-        ASSERT_TRUE(
-            simulator_.Start(runtime_, prefix, scratch_.path().string(), {"--connection", "1:8:1"}, 10000))
+        ASSERT_TRUE(simulator_.Start(runtime_, prefix, simulatorFolder(), {"--connection", "1:8:1"}, 10000))
             << simulator_.Output;
     }
     void TearDown() override {
@@ -77,6 +91,9 @@ protected:
         qor::SetSharedMemoryPrefix("");
         AppTest::TearDown();
     }
+
+    // Where the simulator writes its configuration: the program folder, unless a test puts it elsewhere.
+    virtual std::string simulatorFolder() const { return scratch_.path().string(); }
 
     qor::TStartupOptions options() const {
         qor::TStartupOptions startup;
@@ -175,6 +192,95 @@ TEST_F(OnlineMonitoring, TheCurvesFollowTheSimulatorAndTheSwitchEndsIt) {
     EXPECT_FALSE(qor::MonitoringOn);
     EXPECT_TRUE(qor::ViewPaused);
     EXPECT_FALSE(qor::OnlineReadBusy);
+    window.close();
+}
+
+// The README's road for a newcomer: the simulator runs in a folder of its own; the client, started from
+// its program folder, learns that folder in the server folder window, selects it, applies the template
+// the simulator wrote there and switches monitoring on with its tool button. The areas then show the
+// simulator's signals on scales of their data, and the pause button shows whether the live view runs.
+class OnlineRoad : public OnlineMonitoring {
+protected:
+    std::string simulatorFolder() const override { return (scratch_.path() / "qorserver").string(); }
+
+    static QAction* itemNamed(QMenu* menu, const std::function<bool(const QString&)>& fits) {
+        for (QAction* action : menu->actions())
+            if (fits(action->text())) return action;
+        return nullptr;
+    }
+};
+
+TEST_F(OnlineRoad, FromTheServerFolderWindowToLiveCurves) {
+    qor::TForm1 window(options());
+    showMainWindowAndWait(window);
+    qor::TMainCommandMenus& commands = *window.CommandMenus();
+    ASSERT_EQ(qor::ConnectionCount, 0) << "the program folder holds no configuration";
+
+    // Setup › "Set paths of QORServer...": the simulator's folder into the third row, saved.
+    const std::string server = simulatorFolder();
+    QTimer::singleShot(0, [&] {
+        auto* paths = qobject_cast<qor::TFrmSetQORServerPath*>(QApplication::activeModalWidget());
+        if (paths == nullptr) return;
+        paths->StringGrid1()->item(2, 1)->setText(QString::fromStdString(server));
+        paths->BitBtn1()->click();
+    });
+    commands.Action("SetpathsofQORServer1")->trigger();
+
+    // "Select QORServer" › the folder: its configuration and templates arrive.
+    qor::TAnalysisMenus& menus = *window.AnalysisMenus();
+    QAction* folderItem = itemNamed(menus.SelectQORServer1(),
+                                    [&](const QString& text) { return text.toStdString() == server + "\\"; });
+    ASSERT_NE(folderItem, nullptr);
+    folderItem->trigger();
+    ASSERT_GE(qor::ConnectionCount, 1);
+    QAction* templateItem =
+        itemNamed(menus.Analysis1(), [](const QString& text) { return text.endsWith("Simulator.qor"); });
+    ASSERT_NE(templateItem, nullptr);
+    templateItem->trigger();
+    ASSERT_EQ(qor::AreaCount, 4);
+
+    // The monitoring button of the tool bar.
+    QAction* monitoring = commands.Action("ToolButton40");
+    ASSERT_TRUE(commands.ToolBar1()->actions().contains(monitoring));
+    monitoring->trigger();
+    runEvents(3000);
+    ASSERT_TRUE(qor::MonitoringOn);
+    EXPECT_TRUE(monitoring->isChecked());
+    QAction* pause = commands.Action("ToolButton1");
+    EXPECT_EQ(commands.Action("Stopplay1")->text().simplified(), "Stop/Play Pause");
+    EXPECT_EQ(pause->toolTip(), "Pause / play");
+    EXPECT_EQ(pause->property(qor::kStatePictureProperty), QVariant(false))
+        << "the picture of a running view";
+
+    QImage panel;
+    {
+        const qor::TCurveDataLock lock = qor::LockCurveData();
+        EXPECT_TRUE(qor::RamOnlineActive);
+        for (int area = 1; area <= 4; ++area) {
+            const qor::TCurveBufferInfo& curve = qor::CurveBufferInfos[qor::CurveSlots[area][1].BufferIndex];
+            EXPECT_GT(curve.SampleCount, 1000) << area;
+            if (qor::CurveSlots[area][1].ValueKind == qor::kValueKindNumber) {  // bits are drawn as steps
+                EXPECT_GT(curve.DisplayMax, curve.DisplayMin) << "a scale of its data, area " << area;
+            }
+            EXPECT_GT(curvePixels(qor::PanelBackBuffer, area, qor::CurveColor(curve).rgb()),
+                      qor::PlotWidth / 4)
+                << area;
+        }
+        panel = qor::PanelBackBuffer.copy();
+    }
+    panel.save(QString::fromStdString((qortest::artifactDir() / "online-road-panel.png").string()));
+    window.grab().save(QString::fromStdString((qortest::artifactDir() / "online-road-window.png").string()));
+
+    // Paused, the live view says so on its button; the switch brings the offline texts back.
+    pause->trigger();
+    EXPECT_TRUE(qor::ViewPaused);
+    EXPECT_EQ(pause->property(qor::kStatePictureProperty), QVariant(true));
+    monitoring->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(qor::MonitoringOn);
+    EXPECT_FALSE(monitoring->isChecked());
+    EXPECT_EQ(commands.Action("Stopplay1")->text().simplified(), "Stop Pause");
+    EXPECT_EQ(pause->toolTip(), "Pause");
     window.close();
 }
 

@@ -1,0 +1,145 @@
+// The server folder list as a user edits it: Setup › "Set paths of QORServer..." shows the known folders,
+// saves them as QORServer.ini in the program folder and builds the "Select QORServer" menu anew; the file
+// has the form the recording server's tools read, and a list with a gap loses what follows the gap.
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/AnalysisMenus.h"
+#include "app/AppStartup.h"
+#include "app/AppTestSupport.h"
+#include "app/LanguageSwitch.h"
+#include "app/MainCommandMenus.h"
+#include "app/MainWindow.h"
+#include "app/ServerFolderWindow.h"
+#include "app/widget/MainWindowShow.h"
+
+namespace qortest::app {
+namespace {
+
+class ServerFolderWindow : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        qor::WireApplicationHooks();
+        qor::TStartupOptions startup;
+        startup.ProgramFolder = scratch_.path().string();
+        window_ = std::make_unique<qor::TForm1>(startup);
+        showMainWindowAndWait(*window_);
+    }
+    void TearDown() override {
+        window_.reset();
+        AppTest::TearDown();
+    }
+
+    // Opens the window from its menu item, lets `act` work on it while it is shown, and closes it unless
+    // `act` did.
+    void withWindow(const std::function<void(qor::TFrmSetQORServerPath&)>& act) {
+        QAction* item = window_->CommandMenus()->Action("SetpathsofQORServer1");
+        ASSERT_NE(item, nullptr);
+        bool acted = false;
+        QTimer::singleShot(0, [&] {
+            auto* shown = qobject_cast<qor::TFrmSetQORServerPath*>(QApplication::activeModalWidget());
+            if (shown == nullptr) return;
+            acted = true;
+            act(*shown);
+            if (shown->isVisible()) shown->reject();
+        });
+        item->trigger();
+        EXPECT_TRUE(acted) << "the item shows the window modally";
+    }
+
+    std::string iniText() const {
+        std::ifstream in(scratch_.path() / "QORServer.ini", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    QStringList serverMenuItems() const {
+        QStringList items;
+        for (QAction* action : window_->AnalysisMenus()->SelectQORServer1()->actions())
+            items << action->text();
+        return items;
+    }
+
+    std::unique_ptr<qor::TForm1> window_;
+};
+
+TEST_F(ServerFolderWindow, WithoutAFileTheProgramFolderAndDriveWAreSavedAsTheFirstTwoOfTwentyKeys) {
+    const std::string programFolder = scratch_.path().string() + "\\";
+    withWindow([&](qor::TFrmSetQORServerPath& shown) {
+        EXPECT_EQ(shown.windowTitle(), "Set paths of QORServer");
+        EXPECT_EQ(shown.BitBtn1()->text(), "Save as\nQORServer.ini");
+        EXPECT_EQ(shown.BitBtn2()->text(), "&Close");
+        QTableWidget& grid = *shown.StringGrid1();
+        ASSERT_EQ(grid.rowCount(), 20);
+        EXPECT_EQ(grid.item(0, 0)->text(), "1");
+        EXPECT_EQ(grid.item(19, 0)->text(), "20");
+        EXPECT_EQ(grid.item(0, 1)->text().toStdString(), programFolder);
+        EXPECT_EQ(grid.item(1, 1)->text(), "w:\\");
+        EXPECT_TRUE(grid.item(2, 1)->text().isEmpty());
+        shown.BitBtn1()->click();
+        EXPECT_FALSE(shown.isVisible()) << "a save closes the window";
+    });
+    std::string expected = "[Path]\r\n1=" + programFolder + "\r\n2=w:\\\r\n";
+    for (int key = 3; key <= 20; ++key) expected += std::to_string(key) + "=" + (key < 20 ? "\r\n" : "");
+    EXPECT_EQ(iniText(), expected) << "no \"Selected\" line while the program folder is the server";
+}
+
+TEST_F(ServerFolderWindow, ASavedFolderJoinsTheServerMenuAndAGapEndsTheList) {
+    const std::string server = (scratch_.path() / "server").string();
+    const std::string lost = (scratch_.path() / "lost").string();
+    withWindow([&](qor::TFrmSetQORServerPath& shown) {
+        shown.StringGrid1()->item(2, 1)->setText(QString::fromStdString(server));
+        shown.StringGrid1()->item(4, 1)->setText(QString::fromStdString(lost));  // after an empty row 4
+        shown.BitBtn1()->click();
+    });
+    EXPECT_NE(iniText().find("\r\n3=" + server + "\r\n4=\r\n5=" + lost + "\r\n"), std::string::npos);
+    const QStringList items = serverMenuItems();
+    ASSERT_EQ(items.size(), 3) << items.join(" | ").toStdString();
+    EXPECT_EQ(items[2].toStdString(), server + "\\");
+
+    // Chosen from the menu, the folder becomes the server folder and is written as the selected one.
+    window_->AnalysisMenus()->SelectQORServer1()->actions()[2]->trigger();
+    EXPECT_EQ(qor::ServerDir, server + "\\");
+    withWindow([&](qor::TFrmSetQORServerPath& shown) {
+        EXPECT_EQ(shown.StringGrid1()->item(2, 1)->text().toStdString(), server + "\\");
+        EXPECT_EQ(shown.StringGrid1()->item(4, 1)->text().toStdString(), lost) << "rows beyond the list stay";
+        shown.BitBtn1()->click();
+    });
+    EXPECT_TRUE(iniText().ends_with("\r\n20=\r\nSelected=" + server + "\\")) << iniText();
+}
+
+TEST_F(ServerFolderWindow, AFileThatCannotBeWrittenKeepsTheWindowOpen) {
+    std::filesystem::create_directory(scratch_.path() / "QORServer.ini");
+    bool savedClosed = true;
+    withWindow([&](qor::TFrmSetQORServerPath& shown) {
+        shown.BitBtn1()->click();
+        savedClosed = !shown.isVisible();
+    });
+    EXPECT_FALSE(savedClosed);
+    EXPECT_EQ(serverMenuItems().size(), 2);
+}
+
+TEST_F(ServerFolderWindow, TheWindowSpeaksChineseOnAChineseSystem) {
+    qor::SystemDefaultLanguageId = 2052;
+    window_->Languages()->SelectLanguage(1);
+    withWindow([&](qor::TFrmSetQORServerPath& shown) {
+        EXPECT_EQ(shown.windowTitle(), QString::fromUtf8("设置QORServer路径"));
+        EXPECT_EQ(shown.BitBtn1()->text(), QString::fromUtf8("另存为\nQORServer.ini"));
+        EXPECT_EQ(shown.BitBtn2()->text(), QString::fromUtf8("关闭(&C)"));
+    });
+    QAction* item = window_->CommandMenus()->Action("SetpathsofQORServer1");
+    EXPECT_EQ(item->text(), QString::fromUtf8("设置QORServer路径..."));
+}
+
+}  // namespace
+}  // namespace qortest::app

@@ -1,0 +1,310 @@
+// The program as it starts: the main window made and shown as the program block does. After that every
+// upward hook of the lower layers is installed, every command of the menus, the tool bar and the pop-ups
+// has a handler, and every one of them shows its text from the text table in English and in Simplified
+// Chinese. A hook left empty, a command without a handler or a caption that stays in the design language
+// is how a window or a command silently fails to reach the user.
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMetaMethod>
+#include <QToolBar>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "analysis/ShownCurveValues.h"
+#include "app/AnalysisMenus.h"
+#include "app/AppStartup.h"
+#include "app/AppTestSupport.h"
+#include "app/LanguageSwitch.h"
+#include "app/MainCommandMenus.h"
+#include "app/MainWindow.h"
+#include "app/MainWindowTimers.h"
+#include "app/widget/MainWindowShow.h"
+#include "curves/CursorBroadcast.h"
+#include "curves/PanelA.h"
+#include "curves/PanelCommandHooks.h"
+#include "curves/PanelExtensions.h"
+#include "curves/PanelMouseGestures.h"
+#include "curves/StatGridRows.h"
+#include "curves/StatisticsWindow.h"
+#include "curves/TransformSeriesHook.h"
+#include "datasources/ChannelAlarmHook.h"
+#include "datasources/DataFileWriter.h"
+#include "datasources/FormulaHooks.h"
+#include "datasources/MessageBoxHook.h"
+#include "datasources/PanelHooks.h"
+#include "datasources/SignalGroupHooks.h"
+#include "model/ClientSettings.h"
+#include "online/MonitoringSwitch.h"
+#include "online/OnlineChannelFiles.h"
+#include "online/OnlineData.h"
+#include "signals/ConnectionEdits.h"
+#include "signals/SignalTreeWindow.h"
+#include "signals/TreeSelection.h"
+
+namespace qortest::app {
+namespace {
+
+// QObject keeps the question whether a signal has receivers to itself and its subclasses; a pointer to
+// the member taken through a subclass asks it of any object.
+struct SignalReceivers : QObject {
+    static bool Connected(const QObject* object, const QMetaMethod& signal) {
+        const auto ask = &SignalReceivers::isSignalConnected;
+        return (object->*ask)(signal);
+    }
+};
+
+struct HookCheck {
+    const char* Name;
+    std::function<bool()> Installed;
+};
+
+std::vector<HookCheck> hookChecks() {
+    using namespace qor;
+    const TPanelCommandHooks& c = PanelCommands;
+    const TPanelPointerHooks& p = PanelPointer;
+    const TPanelExtensions& e = PanelExtensions;
+    return {
+        {"PanelCommands.AllRefresh", [&] { return bool(c.AllRefresh); }},
+        {"PanelCommands.ComposeView", [&] { return bool(c.ComposeView); }},
+        {"PanelCommands.RecomposeIfIdle", [&] { return bool(c.RecomposeIfIdle); }},
+        {"PanelCommands.HighlightSelectedArea", [&] { return bool(c.HighlightSelectedArea); }},
+        {"PanelCommands.PlaceAreaControls", [&] { return bool(c.PlaceAreaControls); }},
+        {"PanelCommands.SetPlayTimer", [&] { return bool(c.SetPlayTimer); }},
+        {"PanelCommands.FrameClientHeight", [&] { return bool(c.FrameClientHeight); }},
+        {"PanelCommands.ClearPanelWindow", [&] { return bool(c.ClearPanelWindow); }},
+        {"PanelCommands.ComputeAreaTransforms", [&] { return bool(c.ComputeAreaTransforms); }},
+        {"PanelCommands.ShowStatGridFirstPage", [&] { return bool(c.ShowStatGridFirstPage); }},
+        {"PanelCommands.CloseAnalysisFile", [&] { return bool(c.CloseAnalysisFile); }},
+        {"PanelCommands.UpdateMonitorRequestFile", [&] { return bool(c.UpdateMonitorRequestFile); }},
+        {"PanelCommands.ClearTreeSelection", [&] { return bool(c.ClearTreeSelection); }},
+        {"PanelCommands.ShowTimeBaseHints", [&] { return bool(c.ShowTimeBaseHints); }},
+        {"PanelCommands.SetAnalysisCaptionPrefix", [&] { return bool(c.SetAnalysisCaptionPrefix); }},
+        {"PanelCommands.ShowMessage", [&] { return bool(c.ShowMessage); }},
+        {"PanelPointer.PopupCurveMenu", [&] { return bool(p.PopupCurveMenu); }},
+        {"PanelPointer.PopupAreaMenu", [&] { return bool(p.PopupAreaMenu); }},
+        {"PanelPointer.SetPanelCursor", [&] { return bool(p.SetPanelCursor); }},
+        {"PanelPointer.ShowRubberBand", [&] { return bool(p.ShowRubberBand); }},
+        {"PanelPointer.ShowInsertionMark", [&] { return bool(p.ShowInsertionMark); }},
+        {"PanelPointer.GrabPointer", [&] { return bool(p.GrabPointer); }},
+        {"PanelPointer.TakeFocus", [&] { return bool(p.TakeFocus); }},
+        {"PanelPointer.ClearDragTipList", [&] { return bool(p.ClearDragTipList); }},
+        {"PanelPointer.AddDragTipItem", [&] { return bool(p.AddDragTipItem); }},
+        {"PanelPointer.RepaintStatGrid", [&] { return bool(p.RepaintStatGrid); }},
+        {"PanelPointer.DropFromTree", [&] { return bool(p.DropFromTree); }},
+        {"PanelExtensions.DrawAreasRealtime", [&] { return bool(e.DrawAreasRealtime); }},
+        {"PanelExtensions.DrawSpectrumCurves", [&] { return bool(e.DrawSpectrumCurves); }},
+        {"PanelExtensions.DrawFilterCurves", [&] { return bool(e.DrawFilterCurves); }},
+        {"PanelExtensions.DrawXYMapTimeBase", [&] { return bool(e.DrawXYMapTimeBase); }},
+        {"PanelExtensions.DrawMapTimeBase", [&] { return bool(e.DrawMapTimeBase); }},
+        {"PanelExtensions.DrawMoldWidthTimeBase", [&] { return bool(e.DrawMoldWidthTimeBase); }},
+        {"PanelExtensions.NavigatorPanelSize", [&] { return bool(e.NavigatorPanelSize); }},
+        {"PanelExtensions.NavigatorPageShown", [&] { return bool(e.NavigatorPageShown); }},
+        {"PanelExtensions.NavigatorDragging", [&] { return bool(e.NavigatorDragging); }},
+        {"PanelExtensions.NavigatorRefresh", [&] { return bool(e.NavigatorRefresh); }},
+        {"PanelExtensions.DrawNavigatorTimeBase", [&] { return bool(e.DrawNavigatorTimeBase); }},
+        {"PanelExtensions.ComposeNavigator", [&] { return bool(e.ComposeNavigator); }},
+        {"PanelExtensions.CursorStatistics", [&] { return bool(e.CursorStatistics); }},
+        {"PanelExtensions.FillStatGrid", [&] { return bool(e.FillStatGrid); }},
+        {"PanelExtensions.BroadcastCursorTime", [&] { return bool(e.BroadcastCursorTime); }},
+        {"PanelExtensions.ComposeReadouts", [&] { return bool(e.ComposeReadouts); }},
+        {"PanelExtensions.SetBusyCursor", [&] { return bool(e.SetBusyCursor); }},
+        {"TransformSeriesAccess.Series", [] { return bool(TransformSeriesAccess.Series); }},
+        {"TransformSeriesAccess.TransformedValue",
+         [] { return bool(TransformSeriesAccess.TransformedValue); }},
+        {"StatGridFollowers.RefreshCrownBar", [] { return bool(StatGridFollowers.RefreshCrownBar); }},
+        {"StatGridFollowers.RefreshFlatnessBar", [] { return bool(StatGridFollowers.RefreshFlatnessBar); }},
+        {"StatGridFollowers.RefreshSPC", [] { return bool(StatGridFollowers.RefreshSPC); }},
+        {"StatGrid.Changed", [] { return bool(StatGrid.Changed); }},
+        {"ShownValueSources.TransformedValue", [] { return bool(ShownValueSources.TransformedValue); }},
+        {"ShownValueSources.FilteredValue", [] { return bool(ShownValueSources.FilteredValue); }},
+        {"SendPlayerSync", [] { return bool(SendPlayerSync); }},
+        {"ApplyTemplateFromOutside", [] { return bool(ApplyTemplateFromOutside); }},
+        {"FeedMonitorsHook", [] { return bool(FeedMonitorsHook); }},
+        {"DragTipRowsChanged", [] { return bool(DragTipRowsChanged); }},
+        {"StateTimerSources.PacketTimeAxisLoaded",
+         [] { return bool(StateTimerSources.PacketTimeAxisLoaded); }},
+        {"CurvePanelHooks", [] { return typeid(CurvePanelHooksInUse()) != typeid(CurvePanelHooks); }},
+        {"SignalGroupHooks", [] { return SignalTreeInstalled(); }},
+        {"FormulaHooks", [] { return typeid(FormulaHooksInUse()) != typeid(FormulaHooks); }},
+        {"ChannelAlarmHook", [] { return typeid(ChannelAlarmHookInUse()) != typeid(ChannelAlarmHook); }},
+        {"MessageBoxSink", [] { return CurrentMessageBoxSink() != nullptr; }},
+        {"AppGlobalsHooks", [] { return AppGlobalsHooksInstalled(); }},
+        {"ConnectionLineParser", [] { return ConnectionLineParserInstalled(); }},
+        {"ConfigCsvWriter", [] { return ConfigCsvWriterInstalled(); }},
+        {"MonitoringSwitch", [] { return MonitoringSwitchInstalled(); }},
+        {"OnlineCycleCalls", [] { return OnlineCycleCallsInstalled(); }},
+        {"OnlineChannelFilesNotice", [] { return OnlineChannelFilesNoticeInstalled(); }},
+    };
+}
+
+// The calls the windows made at start-up hand to each other.
+std::vector<HookCheck> windowHookChecks(qor::TForm1& window) {
+    qor::TPanelA& panel = *window.Panel1();
+    qor::TfrmSingalGrid& grid = *qor::frmSingalGrid;
+    qor::TForm5& tree = *window.SignalTreeWindow();
+    qor::TAnalysisMenus& menus = *window.AnalysisMenus();
+    return {
+        {"TPanelA.CreateAreaControls", [&] { return bool(panel.CreateAreaControls); }},
+        {"TPanelA.StatGridRowCount", [&] { return bool(panel.StatGridRowCount); }},
+        {"TPanelA.SelectStatGridRow", [&] { return bool(panel.SelectStatGridRow); }},
+        {"TPanelA.ClearDragTipHook", [&] { return bool(panel.ClearDragTipHook); }},
+        {"TfrmSingalGrid.AddToFit", [&] { return bool(grid.AddToFit); }},
+        {"TfrmSingalGrid.PickedCurve", [&] { return bool(grid.GridModel()->PickedCurve); }},
+        {"TForm5.CharsetChosen", [&] { return bool(tree.CharsetChosen); }},
+        {"TAnalysisMenus.LoadServerOnlineConfig", [&] { return bool(menus.LoadServerOnlineConfig); }},
+        {"TMainCommandMenus.StateTimerTick", [&] { return bool(window.CommandMenus()->StateTimerTick); }},
+    };
+}
+
+// The hooks of views and windows this program does not have yet (the flatness, crown and mold-width
+// views, the navigator's overview picture, the configuration editors). They are empty until those land;
+// whoever builds one installs its hook and takes it off this list.
+const std::set<std::string> kAwaitingTheirViews = {
+    "PanelExtensions.DrawXYMapTimeBase",     "PanelExtensions.DrawMapTimeBase",
+    "PanelExtensions.DrawMoldWidthTimeBase", "PanelExtensions.DrawNavigatorTimeBase",
+    "PanelExtensions.ComposeNavigator",      "StatGridFollowers.RefreshCrownBar",
+    "StatGridFollowers.RefreshFlatnessBar",  "ConfigCsvWriter"};
+
+class StartupCheck : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        // The program block's order: the message boxes, the application's hooks, the main window.
+        qor::WireApplicationHooks();
+        qor::TStartupOptions startup;
+        startup.ProgramFolder = scratch_.path().string();
+        window_ = std::make_unique<qor::TForm1>(startup);
+        showMainWindowAndWait(*window_);
+    }
+    void TearDown() override {
+        window_.reset();
+        AppTest::TearDown();
+    }
+
+    std::unique_ptr<qor::TForm1> window_;
+};
+
+TEST_F(StartupCheck, EveryHookIsInstalled) {
+    std::vector<HookCheck> checks = hookChecks();
+    for (HookCheck& check : windowHookChecks(*window_)) checks.push_back(std::move(check));
+    std::string empty, installedAhead;
+    for (const HookCheck& hook : checks) {
+        const bool awaited = kAwaitingTheirViews.count(hook.Name) != 0;
+        if (!awaited && !hook.Installed()) empty += std::string(hook.Name) + "\n";
+        if (awaited && hook.Installed()) installedAhead += std::string(hook.Name) + "\n";
+    }
+    EXPECT_TRUE(empty.empty()) << "empty after start-up:\n" << empty;
+    EXPECT_TRUE(installedAhead.empty()) << "installed now, take off the awaited list:\n" << installedAhead;
+}
+
+// Every command the user can reach: the menu bar's menus and submenus, the tool bar and the pop-ups the
+// panel opens, without separators.
+std::vector<QAction*> reachableActions(qor::TForm1& window) {
+    std::vector<QAction*> actions;
+    std::vector<QMenu*> menus;
+    for (QAction* action : window.menuBar()->actions())
+        if (action->menu() != nullptr) menus.push_back(action->menu());
+    qor::TMainCommandMenus& commands = *window.CommandMenus();
+    menus.insert(menus.end(), {commands.CurvePopup(), commands.AreaPopup(), commands.MarkPopup()});
+    std::set<QAction*> seen;
+    auto take = [&](QAction* action) {
+        if (action->isSeparator() || !seen.insert(action).second) return;
+        actions.push_back(action);
+        if (action->menu() != nullptr) menus.push_back(action->menu());
+    };
+    for (QAction* action : window.menuBar()->actions()) take(action);
+    for (QAction* action : commands.ToolBar1()->actions()) take(action);
+    while (!menus.empty()) {
+        QMenu* menu = menus.back();
+        menus.pop_back();
+        for (QAction* action : menu->actions()) take(action);
+    }
+    return actions;
+}
+
+// The items the menus list from the disk (templates, server folders, plug-ins) show file names.
+bool listsFiles(QAction* action, qor::TForm1& window) {
+    const qor::TAnalysisMenus& menus = *window.AnalysisMenus();
+    for (const QMenu* menu : {menus.Analysis1(), menus.SelectQORServer1(), menus.Plugins1()})
+        if (menu->actions().contains(action) && action->menu() == nullptr) return true;
+    return false;
+}
+
+TEST_F(StartupCheck, EveryCommandHasAHandler) {
+    const QMetaMethod triggered = QMetaMethod::fromSignal(&QAction::triggered);
+    std::string missing;
+    for (QAction* action : reachableActions(*window_)) {
+        if (action->menu() != nullptr || !action->isEnabled()) continue;
+        if (!SignalReceivers::Connected(action, triggered))
+            missing += action->objectName().toStdString() + " \"" + action->text().toStdString() + "\"\n";
+    }
+    EXPECT_TRUE(missing.empty()) << missing;
+}
+
+// What a language shows of every command (caption and tool tip), and what the text table says it should
+// show: the entries of the component's table targets, by use.
+struct ShownTexts {
+    QString Caption;
+    QString Hint;
+    std::optional<QString> TableCaption;
+    std::optional<QString> TableHint;
+};
+std::map<QAction*, ShownTexts> textsIn(qor::TForm1& window, int16_t language) {
+    qor::SystemDefaultLanguageId = language == 1 ? 2052 : 1033;  // tool tips follow the system's language
+    window.Languages()->SelectLanguage(language);
+    std::map<QAction*, ShownTexts> texts;
+    for (QAction* action : reachableActions(window)) {
+        ShownTexts& shown = texts[action];
+        shown.Caption = action->text();
+        shown.Hint = action->toolTip();
+        for (const qor::TLangTextTarget& target : qor::MainWindowLangTargets()) {
+            if (action->objectName() != QLatin1String(target.Component)) continue;
+            (target.Use == qor::TLangTextUse::Hint ? shown.TableHint : shown.TableCaption) =
+                qor::ShownLangText(target);
+        }
+    }
+    return texts;
+}
+
+TEST_F(StartupCheck, EveryCommandShowsItsTextFromTheTableInEnglishAndChinese) {
+    const std::map<QAction*, ShownTexts> english = textsIn(*window_, 0);
+    const std::map<QAction*, ShownTexts> chinese = textsIn(*window_, 1);
+    const std::set<std::string> composed(std::begin(qor::kComposedTextComponents),
+                                         std::end(qor::kComposedTextComponents));
+    QToolBar* toolBar = window_->CommandMenus()->ToolBar1();
+    std::string faults;
+    for (const auto& [action, en] : english) {
+        if (listsFiles(action, *window_)) continue;
+        const std::string name = action->objectName().toStdString();
+        const ShownTexts& zh = chinese.at(action);
+        // A tool button shows its hint; every other command its caption.
+        const bool button = toolBar->actions().contains(action);
+        const QString& enText = button ? en.Hint : en.Caption;
+        const QString& zhText = button ? zh.Hint : zh.Caption;
+        const std::optional<QString>& enTable = button ? en.TableHint : en.TableCaption;
+        const std::optional<QString>& zhTable = button ? zh.TableHint : zh.TableCaption;
+        const std::string shown =
+            name + " \"" + enText.toStdString() + "\" / \"" + zhText.toStdString() + "\"";
+        if (name.empty()) {
+            faults += "no component name: " + shown + "\n";
+        } else if (composed.count(name)) {
+            // Composed of entries and the state: it changes with the language.
+            if (enText.isEmpty() || enText == zhText)
+                faults += "composed text not translated: " + shown + "\n";
+        } else if (!enTable || !zhTable) {
+            faults += "not in the text table: " + shown + "\n";
+        } else if (enText != *enTable || zhText != *zhTable || enText.isEmpty() || zhText.isEmpty()) {
+            faults += "not the table's text: " + shown + "\n";
+        }
+    }
+    EXPECT_TRUE(faults.empty()) << faults;
+}
+
+}  // namespace
+}  // namespace qortest::app

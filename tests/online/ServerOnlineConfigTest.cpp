@@ -1,0 +1,126 @@
+// The server folder's configuration as the online start meets it: the Config.csv reader's messages reach
+// the user when there is a window to own them (and only the log otherwise), and monitoring switched on
+// for a folder without a configuration says so once and goes off again instead of running on nothing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "OnlineTestSupport.h"
+#include "datasources/MessageBoxHook.h"
+#include "model/LogWriter.h"
+#include "model/ProgramFolders.h"
+#include "model/UnitLang.h"
+#include "online/CommandEndpoints.h"
+#include "online/MonitoringSwitch.h"
+#include "online/OnlinePollThread.h"
+#include "online/ServerOnlineConfig.h"
+
+namespace qor {
+namespace {
+
+constexpr TOwnerWindow kOwner = 0x5E12;
+
+class RecordedBoxes : public MessageBoxSink {
+public:
+    void showMessageBox(TOwnerWindow owner, const std::string& caption, const std::string& text,
+                        TMessageIcon) override {
+        boxes.push_back({owner, caption, text});
+    }
+    struct TBox {
+        TOwnerWindow Owner;
+        std::string Caption;
+        std::string Text;
+    };
+    std::vector<TBox> boxes;
+};
+
+class ServerOnlineConfig : public qortest::OnlineTest {
+protected:
+    void SetUp() override {
+        OnlineTest::SetUp();
+        InitLanguageTexts();
+        SetMessageBoxSink(&boxes);
+        std::filesystem::create_directory(scratch.path() / "log");
+        SetLogFolder((scratch.path() / "log").string());
+        folder = scratch.file("server");
+        std::filesystem::create_directory(folder);
+        ServerDir = folder + "\\";
+    }
+    void TearDown() override {
+        UninstallMonitoringSwitch();
+        OnlinePollThread().Stop();
+        StopOnlinePoll = false;
+        SetMessageBoxSink(nullptr);
+        SetLogFolder("");
+        ServerDir.clear();
+        OnlineTest::TearDown();
+    }
+
+    std::string logText() const {
+        std::string all;
+        for (const auto& entry : std::filesystem::directory_iterator(scratch.path() / "log")) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::stringstream text;
+            text << in.rdbuf();
+            all += text.str();
+        }
+        return all;
+    }
+
+    RecordedBoxes boxes;
+    std::string folder;
+};
+
+TEST_F(ServerOnlineConfig, TheReadersMessagesReachTheOwnerWindowAndOnlyTheLogWithoutOne) {
+    qortest::writeText(folder + "/Config.csv", "[1,8CH,0.005ms,,21]\r\n[3,1CH,10ms,,21]\r\nCH1=,ok\r\n");
+    ASSERT_TRUE(LoadServerOnlineConfig(ServerDir));
+    EXPECT_TRUE(boxes.boxes.empty());
+
+    ASSERT_TRUE(LoadServerOnlineConfig(ServerDir, kOwner));
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].Owner, kOwner);
+    EXPECT_NE(boxes.boxes[0].Text.find("The sample period is error!"), std::string::npos)
+        << boxes.boxes[0].Text;
+    EXPECT_EQ(ConnectionCount, 1);
+    EXPECT_EQ(Connections[1].Number, 3);
+}
+
+TEST_F(ServerOnlineConfig, MonitoringWithoutAConfigurationSaysSoOnceAndStaysOff) {
+    std::vector<bool> states;
+    InstallMonitoringSwitch({[&](bool on) { states.push_back(on); }, [] {}, kOwner});
+    ToggleMonitoringSwitch();
+    EXPECT_FALSE(MonitoringOn);
+    EXPECT_TRUE(ViewPaused);
+    EXPECT_EQ(states, std::vector<bool>{false}) << "the controls never showed monitoring";
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].Owner, kOwner);
+    EXPECT_EQ(boxes.boxes[0].Caption, "System information");
+    EXPECT_NE(boxes.boxes[0].Text.find("online.cfg or Config.csv"), std::string::npos);
+    EXPECT_NE(boxes.boxes[0].Text.find("\r" + folder + "/\r\r"), std::string::npos) << boxes.boxes[0].Text;
+    EXPECT_NE(boxes.boxes[0].Text.find("Set paths of QORServer"), std::string::npos);
+
+    // Without a window: one log line for the press, no box.
+    InstallMonitoringSwitch({[&](bool on) { states.push_back(on); }, [] {}, 0});
+    ToggleMonitoringSwitch();
+    EXPECT_FALSE(MonitoringOn);
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+    const std::string log = logText();
+    const std::string line = "needs the acquisition configuration";
+    ASSERT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << log;
+
+    // With a configuration in the folder the same press switches monitoring on.
+    qortest::writeText(folder + "/Config.csv", "[3,1CH,10ms,,21]\r\nCH1=,ok\r\n");
+    ToggleMonitoringSwitch();
+    EXPECT_TRUE(MonitoringOn);
+    EXPECT_EQ(states.back(), true);
+    ToggleMonitoringSwitch();
+    EXPECT_FALSE(MonitoringOn);
+}
+
+}  // namespace
+}  // namespace qor
