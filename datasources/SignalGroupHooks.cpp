@@ -15,6 +15,10 @@ void SetSignalGroupHooks(SignalGroupHooks* hooks) {
     hooksSetting().store(hooks);
 }
 
+bool SignalGroupHooksInstalled() {
+    return hooksSetting().load() != nullptr;
+}
+
 void ResetSignalGroups() {
     if (SignalGroupHooks* hooks = hooksSetting().load()) hooks->resetSignalGroups();
 }

@@ -19,6 +19,8 @@ public:
 
 // The hooks in use; nullptr (the start value) makes the calls below do nothing.
 void SetSignalGroupHooks(SignalGroupHooks* hooks);
+// True once the signal tree has installed its hooks (the start-up check asks).
+bool SignalGroupHooksInstalled();
 
 void ResetSignalGroups();
 void BuildSignalGroups(int kind);

@@ -130,7 +130,7 @@ std::vector<HookCheck> hookChecks() {
         {"StateTimerSources.PacketTimeAxisLoaded",
          [] { return bool(StateTimerSources.PacketTimeAxisLoaded); }},
         {"CurvePanelHooks", [] { return typeid(CurvePanelHooksInUse()) != typeid(CurvePanelHooks); }},
-        {"SignalGroupHooks", [] { return SignalTreeInstalled(); }},
+        {"SignalGroupHooks", [] { return SignalGroupHooksInstalled(); }},
         {"FormulaHooks", [] { return typeid(FormulaHooksInUse()) != typeid(FormulaHooks); }},
         {"ChannelAlarmHook", [] { return typeid(ChannelAlarmHookInUse()) != typeid(ChannelAlarmHook); }},
         {"MessageBoxSink", [] { return CurrentMessageBoxSink() != nullptr; }},
