@@ -52,7 +52,8 @@ struct TCsvImportItem {
 
 constexpr TCsvImportItem kCsvImportItems[] = {
     {"OpenExcelcsvfile1", TCsvImportKind::Plain, LangSection::Label, kOpenCsvKey, kCsvFilter, false},
-    {"OpenExcelcsvfileofexportedbyQOR1", TCsvImportKind::Exported, LangSection::Control, 11, kCsvFilter, false},
+    {"OpenExcelcsvfileofexportedbyQOR1", TCsvImportKind::Exported, LangSection::Control, 11, kCsvFilter,
+     false},
     {"Opencommaseparateddatafiles1", TCsvImportKind::TextFiles, LangSection::Help, 6, kTextFilter, true},
     {"OpenExcelcsvfilewithrealtime1", TCsvImportKind::Realtime, LangSection::Label, 437, kCsvFilter, false},
     {"OpenExcelrowcsv1", TCsvImportKind::RowWise, LangSection::Label, 741, kCsvFilter, false},
@@ -98,8 +99,8 @@ struct TImportCommands::TImportJob {
     std::string OutputName;
     QString Title;
     bool AskBeforeReplacing = true;
-    std::function<TImportRead(TWorkProgress&)> Read;    // on the worker thread
-    std::function<void()> AfterRead;                    // on the GUI thread, once the input was read
+    std::function<TImportRead(TWorkProgress&)> Read;     // on the worker thread
+    std::function<void()> AfterRead;                     // on the GUI thread, once the input was read
     std::function<std::vector<std::string>()> Messages;  // boxes to show once the work is done
 };
 
@@ -107,10 +108,11 @@ TImportCommands::TImportCommands(TContext context) : QObject(context.Window), co
     ConfirmOverwrite = [this](const std::string& outputName) {
         const QString text = QFile::decodeName(QByteArray::fromStdString(outputName)) + "\n\n" +
                              BoxText(LangSection::Label, kOverwriteKey);
-        return QMessageBox::question(context_.Window, BoxText(LangSection::Message, kSystemInformationKey), text,
-                                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        return QMessageBox::question(context_.Window, BoxText(LangSection::Message, kSystemInformationKey),
+                                     text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     };
-    RunInBackground = [this](const QString& title, TWorkProgress& progress, const std::function<void()>& work) {
+    RunInBackground = [this](const QString& title, TWorkProgress& progress,
+                             const std::function<void()>& work) {
         return RunWithProgressDialog(context_.Window, title, progress, work);
     };
 }
@@ -125,27 +127,32 @@ void TImportCommands::AddMenuItems(QMenu* file, QAction* before, QMenu* control)
         menu->insertAction(at, action);
     };
     for (const TCsvImportItem& import : kCsvImportItems) {
-        item(file, before, import.Component, DesignCaption(import.TitleSection, import.TitleKey), [this, import] {
-            const std::vector<std::string> files =
-                ChooseFiles(BoxText(import.TitleSection, import.TitleKey), import.Filter, import.Multiple);
-            if (!files.empty()) ImportCsv(import.Kind, files);
-        });
+        item(file, before, import.Component, DesignCaption(import.TitleSection, import.TitleKey),
+             [this, import] {
+                 const std::vector<std::string> files = ChooseFiles(
+                     BoxText(import.TitleSection, import.TitleKey), import.Filter, import.Multiple);
+                 if (!files.empty()) ImportCsv(import.Kind, files);
+             });
     }
     item(file, before, "Secondsmergeoflongtermdata", DesignCaption(LangSection::Label, kLongTermKey),
          [this] { SecondsmergeoflongtermdataClick(); });
     if (file != nullptr) file->insertSeparator(before);
     item(control, nullptr, "fermentationmotherliquorinformation1",
          DesignCaption(LangSection::Label, kMotherLiquorKey), [this] {
-             const std::vector<std::string> files = ChooseFiles(FermentationTitle(kMotherLiquorKey), kCsvFilter, false);
+             const std::vector<std::string> files =
+                 ChooseFiles(FermentationTitle(kMotherLiquorKey), kCsvFilter, false);
              if (!files.empty()) ImportMotherLiquor(files.front());
          });
-    item(control, nullptr, "Dataofmainfermentationtank1", DesignCaption(LangSection::Label, kMainTankKey), [this] {
-        const std::vector<std::string> files = ChooseFiles(FermentationTitle(kMainTankKey), kCsvFilter, false);
-        if (!files.empty()) ImportMainTank(files.front());
-    });
+    item(control, nullptr, "Dataofmainfermentationtank1", DesignCaption(LangSection::Label, kMainTankKey),
+         [this] {
+             const std::vector<std::string> files =
+                 ChooseFiles(FermentationTitle(kMainTankKey), kCsvFilter, false);
+             if (!files.empty()) ImportMainTank(files.front());
+         });
 }
 
-std::vector<std::string> TImportCommands::ChooseFiles(const QString& title, const char* filter, bool multiple) {
+std::vector<std::string> TImportCommands::ChooseFiles(const QString& title, const char* filter,
+                                                      bool multiple) {
     QFileDialog dialog(context_.Window);
     if (!ClientSettings.DataDialogFolder.empty())
         dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(ClientSettings.DataDialogFolder)));
@@ -161,7 +168,8 @@ std::vector<std::string> TImportCommands::ChooseFiles(const QString& title, cons
         files.push_back(QFile::encodeName(chosen).toStdString());
     }
     if (!files.empty())
-        ClientSettings.DataDialogFolder = QFile::encodeName(QFileInfo(dialog.selectedFiles().front()).absolutePath()).toStdString();
+        ClientSettings.DataDialogFolder =
+            QFile::encodeName(QFileInfo(dialog.selectedFiles().front()).absolutePath()).toStdString();
     return files;
 }
 
@@ -203,7 +211,8 @@ bool TImportCommands::Run(const TImportJob& job) {
     if (job.AfterRead) job.AfterRead();
     if (!written.Ok) {
         if (!written.Error.empty())
-            ShowBox(output + "\r\r" + MessageBoxText(LangSection::Message, kCannotCreateKey) + " " + written.Error);
+            ShowBox(output + "\r\r" + MessageBoxText(LangSection::Message, kCannotCreateKey) + " " +
+                    written.Error);
         return false;
     }
     ApplyImportSettingChanges(read.Settings);
@@ -271,7 +280,8 @@ TfrmLongTerm* TImportCommands::LongTermWindow() const {
 void TImportCommands::SecondsmergeoflongtermdataClick() {
     if (longTerm_ == nullptr) longTerm_ = new TfrmLongTerm(context_.Window);
     const std::string& folder = ClientSettings.LastConfigFolder;
-    const char separator = folder.find('\\') != std::string::npos && folder.find('/') == std::string::npos ? '\\' : '/';
+    const char separator =
+        folder.find('\\') != std::string::npos && folder.find('/') == std::string::npos ? '\\' : '/';
     longTerm_->SetFolder(folder + separator + "BigData" + separator);
     longTerm_->exec();
 }

@@ -52,7 +52,8 @@ public:
 
     // How the commands ask before replacing a file and how they wait for the work; tests replace them.
     std::function<bool(const std::string& outputName)> ConfirmOverwrite;
-    std::function<std::string(const QString& title, TWorkProgress& progress, const std::function<void()>& work)>
+    std::function<std::string(const QString& title, TWorkProgress& progress,
+                              const std::function<void()>& work)>
         RunInBackground;
 
 private:

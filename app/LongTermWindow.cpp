@@ -25,14 +25,14 @@ namespace qor {
 namespace {
 
 constexpr int kLongTermDaysBack = 31;
-constexpr int kLongTermTitleKey = 529;   // "Seconds merge of long-term data"
-constexpr int kTimeBaseKey = 530;        // "Please select time base"
-constexpr int kSelectDatesKey = 531;     // "Please select the start and end date"
-constexpr int kMaxDaysKey = 532;         // "Maxiumum number of days"
-constexpr int kMonthsKey = 533;          // "or months"
-constexpr int kYearsKey = 534;           // "or years"
-constexpr int kSpanTooLongKey = 535;     // "The selected start and end dates span is too much"
-constexpr int kSecondsKey = 94;          // "Sec"
+constexpr int kLongTermTitleKey = 529;  // "Seconds merge of long-term data"
+constexpr int kTimeBaseKey = 530;       // "Please select time base"
+constexpr int kSelectDatesKey = 531;    // "Please select the start and end date"
+constexpr int kMaxDaysKey = 532;        // "Maxiumum number of days"
+constexpr int kMonthsKey = 533;         // "or months"
+constexpr int kYearsKey = 534;          // "or years"
+constexpr int kSpanTooLongKey = 535;    // "The selected start and end dates span is too much"
+constexpr int kSecondsKey = 94;         // "Sec"
 constexpr const char* kSelectFolderTitle = "Select QOR BigData directory";
 
 QString CurrentText(LangSection section, int key, const char* suffix = "") {
@@ -108,7 +108,8 @@ TfrmLongTerm::TfrmLongTerm(QWidget* parent) : QDialog(parent) {
     connect(selectFolder_, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(ok_, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    RunInBackground = [this](const QString& title, TWorkProgress& progress, const std::function<void()>& work) {
+    RunInBackground = [this](const QString& title, TWorkProgress& progress,
+                             const std::function<void()>& work) {
         return RunWithProgressDialog(this, title, progress, work);
     };
 }
@@ -172,10 +173,9 @@ void TfrmLongTerm::BitBtn1Click() {
     TWorkProgress progress;
     const QString title = CurrentText(LangSection::Label, kLongTermTitleKey);
     std::string failure;
-    lastResult_ = RunLongTermBuild({Folder(), first, last, seconds}, progress,
-                                   [&](const std::function<void()>& work) {
-                                       failure = RunInBackground(title, progress, work);
-                                   });
+    lastResult_ = RunLongTermBuild(
+        {Folder(), first, last, seconds}, progress,
+        [&](const std::function<void()>& work) { failure = RunInBackground(title, progress, work); });
     if (!failure.empty()) lastResult_.Error = failure;
     if (lastResult_.Ok) {
         accept();

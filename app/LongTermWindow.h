@@ -37,7 +37,8 @@ public:
     QLineEdit* Edit(int number) const;
 
     // How the build waits for its frames (a progress dialog); tests replace it.
-    std::function<std::string(const QString& title, TWorkProgress& progress, const std::function<void()>& work)>
+    std::function<std::string(const QString& title, TWorkProgress& progress,
+                              const std::function<void()>& work)>
         RunInBackground;
     // The result of the last build.
     const TLongTermResult& LastResult() const { return lastResult_; }

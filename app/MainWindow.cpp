@@ -157,12 +157,14 @@ void TForm1::BuildLayout() {
     analysisMenus_->LoadServerOnlineConfig = [](const std::string& folder) { LoadServerOnlineConfig(folder); };
     commandMenus_->AddFileItems(fileMenuAction_->menu(), exitAction_);
     analysisMenus_->AddFileItems(fileMenuAction_->menu(), commandMenus_->Action("Newanalysisfile1"));
-    importCommands_ = new TImportCommands({this, OwnerHandle(), [this] {
-                                               setWindowTitle(toQString(MainWindowCaption(), CurrentLang, UiCharset));
-                                               commandMenus_->SyncChecks();
-                                           }});
+    importCommands_ =
+        new TImportCommands({this, OwnerHandle(), [this] {
+                                 setWindowTitle(toQString(MainWindowCaption(), CurrentLang, UiCharset));
+                                 commandMenus_->SyncChecks();
+                             }});
     QAction* control = commandMenus_->Action("Control2");
-    importCommands_->AddMenuItems(fileMenuAction_->menu(), simulationAction_, control ? control->menu() : nullptr);
+    importCommands_->AddMenuItems(fileMenuAction_->menu(), simulationAction_,
+                                  control ? control->menu() : nullptr);
     for (QMenu* menu : commandMenus_->Menus()) menuBar()->addMenu(menu);
     QAction* help = commandMenus_->HelpMenu()->menuAction();
     menuBar()->insertMenu(help, graphModeMenus_->GraphModeMenu());

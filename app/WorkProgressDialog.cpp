@@ -23,7 +23,8 @@ constexpr int kProgressShowAfterMs = 400;
 
 std::string RunWithProgressDialog(QWidget* parent, const QString& title, TWorkProgress& progress,
                                   const std::function<void()>& work) {
-    QProgressDialog dialog(title, toQString(LangText(LangSection::Cancel), CurrentLang, UiCharset), 0, 100, parent);
+    QProgressDialog dialog(title, toQString(LangText(LangSection::Cancel), CurrentLang, UiCharset), 0, 100,
+                           parent);
     dialog.setObjectName("WorkProgressDialog");
     dialog.setWindowTitle(title);
     dialog.setWindowModality(Qt::WindowModal);

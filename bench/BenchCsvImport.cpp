@@ -153,7 +153,8 @@ int main(int argc, char** argv) {
         PrintFigures(name, seconds[name]);
     const double read = Median(seconds["BM_ImportRead"]);
     const double reference = Median(seconds["BM_FromCharsReference"]);
-    std::printf("  import read and parse / from_chars of the same file: %.2f (goal <= 2)\n", read / reference);
+    std::printf("  import read and parse / from_chars of the same file: %.2f (goal <= 2)\n",
+                read / reference);
     std::printf("  level-9 compression and writing, all cores / one thread: %.2f\n",
                 Median(seconds["BM_CompressAndWrite"]) / Median(seconds["BM_CompressAndWriteOnOneThread"]));
     std::printf("  whole import (read, compress, write) / from_chars: %.2f\n",

@@ -36,7 +36,9 @@ const TScratchFolder Scratch("qor-bench-longterm");
 const double kDay = EncodeDateTime(2024, 3, 1);
 
 std::string SnapshotFolder() {
-    return Scratch.file("BigData-" + std::to_string(ConnectionCountFlag) + "x" + std::to_string(ChannelsFlag)) + "/";
+    return Scratch.file("BigData-" + std::to_string(ConnectionCountFlag) + "x" +
+                        std::to_string(ChannelsFlag)) +
+           "/";
 }
 
 void SetUpConfiguration() {
@@ -82,8 +84,8 @@ void WriteSnapshots(const std::vector<std::string>& names) {
                                  static_cast<size_t>(Connections[i].Channels[c].RingOffset),
                              static_cast<float>((s / (10 + c)) % 100) + static_cast<float>(i));
         std::filesystem::create_directories(std::filesystem::path(names[s]).parent_path());
-        std::ofstream(names[s], std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                        static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(names[s], std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     std::ofstream(done) << "ok";
 }
@@ -92,8 +94,8 @@ void BM_LongTermBuild(benchmark::State& state) {
     int64_t steps = 0;
     for (auto _ : state) {
         TWorkProgress progress;
-        const TLongTermResult result =
-            RunLongTermBuild({SnapshotFolder(), kDay, kDay, 1}, progress, [](const std::function<void()>& work) { work(); });
+        const TLongTermResult result = RunLongTermBuild({SnapshotFolder(), kDay, kDay, 1}, progress,
+                                                        [](const std::function<void()>& work) { work(); });
         if (!result.Ok) state.SkipWithError(result.Error.c_str());
         steps = result.Steps;
         state.PauseTiming();
@@ -134,21 +136,23 @@ void PrintFigures(const std::string& name, const std::vector<double>& seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    InitializeWithSizeFlags(argc, argv, {{"--connections=", &ConnectionCountFlag}, {"--channels=", &ChannelsFlag}});
+    InitializeWithSizeFlags(argc, argv,
+                            {{"--connections=", &ConnectionCountFlag}, {"--channels=", &ChannelsFlag}});
     ConnectionCountFlag = std::clamp(ConnectionCountFlag, 1, 100);
     ChannelsFlag = std::clamp(ChannelsFlag, 1, 2000);
     Scratch.create();
     SetLogFolder(Scratch.path().string());
     SetUpConfiguration();
     WriteSnapshots(SnapshotNames());
-    std::printf("snapshots: one day at 1 s, %d connections x %d channels, %d bytes each\n", ConnectionCountFlag,
-                ChannelsFlag, AllFramesSize);
+    std::printf("snapshots: one day at 1 s, %d connections x %d channels, %d bytes each\n",
+                ConnectionCountFlag, ChannelsFlag, AllFramesSize);
     TRatioReporter reporter("/");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::map<std::string, std::vector<double>>& seconds = reporter.Seconds;
     std::printf("\nLong-term build of one day at 1 s:\n");
-    for (const char* name : {"BM_LongTermBuild", "BM_ReadSnapshotsReference"}) PrintFigures(name, seconds[name]);
+    for (const char* name : {"BM_LongTermBuild", "BM_ReadSnapshotsReference"})
+        PrintFigures(name, seconds[name]);
     std::printf("  build / reading the same snapshots: %.2f (goal <= 2)\n",
                 Median(seconds["BM_LongTermBuild"]) / Median(seconds["BM_ReadSnapshotsReference"]));
     return 0;

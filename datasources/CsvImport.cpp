@@ -101,8 +101,8 @@ TImportRead ReadPlainCsv(const TImportSource& source, TWorkProgress* progress) {
     const size_t columns = CountCommas(lines[0]) + 1;
     const size_t rows = lines.size() - 1;
     if (!CheckImportShape(file, 1, columns, rows, read.Error)) return read;
-    TImportConnection connection = NewImportConnectionWithSeries(kImportConnectionNumber, source.CsvTimeBase,
-                                                                 ImportFileTitle(file), static_cast<int32_t>(columns));
+    TImportConnection connection = NewImportConnectionWithSeries(
+        kImportConnectionNumber, source.CsvTimeBase, ImportFileTitle(file), static_cast<int32_t>(columns));
     TImportFields names(lines[0]);
     for (size_t k = 1; k <= columns; ++k)
         connection.Connection.Channels[k].Name = CutText(std::string(names.next()), kImportNameCapacity);
@@ -141,8 +141,8 @@ TImportRead ReadExportedCsv(const TImportSource& source, TWorkProgress* progress
         return read;
     }
     const std::string note = ImportFileTitle(file) + "_realtime";
-    TImportConnection connection = NewImportConnectionWithSeries(kImportConnectionNumber, period, note,
-                                                                 static_cast<int32_t>(columns));
+    TImportConnection connection =
+        NewImportConnectionWithSeries(kImportConnectionNumber, period, note, static_cast<int32_t>(columns));
     TImportFields names(LineAt(lines, kExportedNamesLine));
     TImportFields notes(LineAt(lines, kExportedNotesLine));
     TImportFields units(LineAt(lines, kExportedUnitsLine));
@@ -195,7 +195,8 @@ TImportRead ReadExportedCsv(const TImportSource& source, TWorkProgress* progress
                 switch (kinds[j]) {
                     case TExportedColumn::Text: {
                         const size_t width = connection.Connection.Channels[j + 1].Len;
-                        std::memcpy(series.Records.data() + r * width, field.data(), std::min(width, field.size()));
+                        std::memcpy(series.Records.data() + r * width, field.data(),
+                                    std::min(width, field.size()));
                         break;
                     }
                     case TExportedColumn::Bit:
@@ -243,9 +244,8 @@ TImportRead ReadTextFiles(const TImportSource& source, TWorkProgress* progress) 
     const std::string output = TextFilesOutputName(source.Files);
     const std::string& firstFile = source.Files.front();
     if (!CheckImportShape(firstFile, 1, source.Files.size(), 0, read.Error)) return read;
-    TImportConnection connection =
-        NewImportConnectionWithSeries(kImportConnectionNumber, source.CsvTimeBase, output,
-                                      static_cast<int32_t>(source.Files.size()));
+    TImportConnection connection = NewImportConnectionWithSeries(
+        kImportConnectionNumber, source.CsvTimeBase, output, static_cast<int32_t>(source.Files.size()));
     if (progress != nullptr) progress->setTotal(source.Files.size());
     uint64_t samples = 0;
     for (size_t k = 1; k <= source.Files.size(); ++k) {
@@ -260,12 +260,14 @@ TImportRead ReadTextFiles(const TImportSource& source, TWorkProgress* progress) 
             size_t start = 0;
             for (size_t i = 0; i < bytes.size(); ++i) {
                 if (!IsTextFileSeparator(bytes[i])) continue;
-                values.push_back(ParseImportFloat(TrimImportField(std::string_view(bytes).substr(start, i - start))));
+                values.push_back(
+                    ParseImportFloat(TrimImportField(std::string_view(bytes).substr(start, i - start))));
                 start = i + 1;
             }
             samples += values.size();
             if (samples > kImportMaxSamples) {
-                read.Error = ImportFileError(file, "the files hold more samples than can be imported at once.");
+                read.Error =
+                    ImportFileError(file, "the files hold more samples than can be imported at once.");
                 return read;
             }
         }
@@ -301,8 +303,9 @@ TImportRead ReadRealtimeCsv(const TImportSource& source, TWorkProgress* progress
     }
     double timeBase = kRealtimeDefaultTimeBase;
     if (lines.size() >= kRealtimeSecondTimeLine) {
-        timeBase = (LineDateTime(lines, kRealtimeSecondTimeLine) - LineDateTime(lines, kRealtimeFirstTimeLine)) *
-                   kMsPerDay;
+        timeBase =
+            (LineDateTime(lines, kRealtimeSecondTimeLine) - LineDateTime(lines, kRealtimeFirstTimeLine)) *
+            kMsPerDay;
         if (!(timeBase > 0)) {
             read.Error = ImportLineError(file, kRealtimeSecondTimeLine,
                                          "its time must be later than the time of line 8.");
@@ -313,8 +316,9 @@ TImportRead ReadRealtimeCsv(const TImportSource& source, TWorkProgress* progress
     const size_t rows = std::min(lines.size() - std::min(lines.size(), kRealtimeFirstDataLine - 1),
                                  kRealtimeImportMaxSamples);
     if (!CheckImportShape(file, 1, columns, rows, read.Error)) return read;
-    TImportConnection connection = NewImportConnectionWithSeries(
-        kImportConnectionNumber, timeBase, ImportFileTitle(file) + "_realtime", static_cast<int32_t>(columns));
+    TImportConnection connection =
+        NewImportConnectionWithSeries(kImportConnectionNumber, timeBase, ImportFileTitle(file) + "_realtime",
+                                      static_cast<int32_t>(columns));
     TImportFields names(LineAt(lines, 1));
     TImportFields notes(LineAt(lines, 2));
     TImportFields fieldTexts(LineAt(lines, 3));
@@ -322,7 +326,8 @@ TImportRead ReadRealtimeCsv(const TImportSource& source, TWorkProgress* progress
     TImportFields types(LineAt(lines, 5));
     TImportFields lengths(LineAt(lines, 6));
     TImportFields groups(LineAt(lines, 7));
-    for (TImportFields* fields : {&names, &notes, &fieldTexts, &units, &types, &lengths, &groups}) fields->skip(1);
+    for (TImportFields* fields : {&names, &notes, &fieldTexts, &units, &types, &lengths, &groups})
+        fields->skip(1);
     for (size_t k = 1; k <= columns; ++k) {
         TChannelRecord& channel = connection.Connection.Channels[k];
         channel.Name = CutText(std::string(names.next()), kImportNameCapacity);
@@ -336,10 +341,12 @@ TImportRead ReadRealtimeCsv(const TImportSource& source, TWorkProgress* progress
         channel.Type = number ? type : "REAL";
         channel.TypeCode = kSignalKindNumber;
         const int32_t length = SafeStrToInt(lengths.next());
-        channel.Len = static_cast<uint16_t>(length > kImportMaxTextLen || length < 0 ? kImportMaxTextLen : length);
+        channel.Len =
+            static_cast<uint16_t>(length > kImportMaxTextLen || length < 0 ? kImportMaxTextLen : length);
         channel.Group = CutText(std::string(groups.next()), kGroupCapacity);
     }
-    if (!ParseNumberRows(lines, kRealtimeFirstDataLine, 1, connection.Series, rows, progress)) return Cancelled();
+    if (!ParseNumberRows(lines, kRealtimeFirstDataLine, 1, connection.Series, rows, progress))
+        return Cancelled();
 
     const double start = rows > 0 ? LineDateTime(lines, kRealtimeFirstDataLine) : source.Now;
     read.Data.SampleTimes.resize(rows);
@@ -395,7 +402,8 @@ TImportRead ReadRowWiseCsv(const TImportSource& source, TWorkProgress* progress)
         const size_t lineNumber = k + 1;
         const std::vector<std::string_view> fields = RowFields(lines[k]);
         auto field = [&fields](int n) {
-            return n >= 1 && static_cast<size_t>(n) <= fields.size() ? std::string(fields[n - 1]) : std::string();
+            return n >= 1 && static_cast<size_t>(n) <= fields.size() ? std::string(fields[n - 1])
+                                                                     : std::string();
         };
         TChannelRecord& channel = connection.Connection.Channels[k];
         channel.Name = CutText(field(1), kImportNameCapacity);
@@ -412,7 +420,8 @@ TImportRead ReadRowWiseCsv(const TImportSource& source, TWorkProgress* progress)
         timeBase = static_cast<double>(SafeStrToFloat(field(12))) * 1000.0;
         const int32_t count = SafeStrToInt(field(13));
         if (count < 0) {
-            read.Error = ImportLineError(file, lineNumber, "the sample count " + std::to_string(count) + " is negative.");
+            read.Error = ImportLineError(file, lineNumber,
+                                         "the sample count " + std::to_string(count) + " is negative.");
             return read;
         }
         samples += static_cast<uint64_t>(count);
@@ -424,7 +433,8 @@ TImportRead ReadRowWiseCsv(const TImportSource& source, TWorkProgress* progress)
         }
         std::vector<float>& values = connection.Series[k - 1].Values;
         values.assign(static_cast<size_t>(count), 0.0f);
-        const size_t listed = fields.size() >= kRowFirstSampleField ? fields.size() - (kRowFirstSampleField - 1) : 0;
+        const size_t listed =
+            fields.size() >= kRowFirstSampleField ? fields.size() - (kRowFirstSampleField - 1) : 0;
         for (size_t i = 0; i < std::min(listed, values.size()); ++i)
             values[i] = ParseImportFloat(fields[kRowFirstSampleField - 1 + i]);
         if (progress != nullptr) progress->advance();
@@ -450,8 +460,8 @@ struct TCsvImporter {
 };
 
 constexpr TCsvImporter kCsvImporters[] = {
-    {TCsvImportKind::Plain, ReadPlainCsv},         {TCsvImportKind::Exported, ReadExportedCsv},
-    {TCsvImportKind::TextFiles, ReadTextFiles},    {TCsvImportKind::Realtime, ReadRealtimeCsv},
+    {TCsvImportKind::Plain, ReadPlainCsv},      {TCsvImportKind::Exported, ReadExportedCsv},
+    {TCsvImportKind::TextFiles, ReadTextFiles}, {TCsvImportKind::Realtime, ReadRealtimeCsv},
     {TCsvImportKind::RowWise, ReadRowWiseCsv},
 };
 

@@ -39,6 +39,7 @@ struct TImportSource {
 // The data file an import writes: beside the input, named after it.
 std::string CsvImportOutputName(TCsvImportKind kind, const std::vector<std::string>& files);
 
-TImportRead ReadCsvImport(TCsvImportKind kind, const TImportSource& source, TWorkProgress* progress = nullptr);
+TImportRead ReadCsvImport(TCsvImportKind kind, const TImportSource& source,
+                          TWorkProgress* progress = nullptr);
 
 }  // namespace qor

@@ -56,9 +56,10 @@ size_t ProfileLength(const TFermentation& recipe) {
 
 // The statistics behind the amount channel's name.
 std::string RecoveryStatistics(const TFermentation& recipe, float lastAmount) {
-    return Gbk("(理论回收率=") + Printf("%.2f", recipe.R) + "kg/HL" + Gbk(" 计算值1=") + Printf("%.2f", recipe.S) +
-           Gbk(" 计算值2=") + Printf("%.2f", recipe.C) + Gbk(" 计算值3=") + Printf("%.0f", recipe.K) +
-           Gbk(" 预测回收率=") + Printf("%.2f)", lastAmount / kRecoveryVolumeDivisor / 10.0);
+    return Gbk("(理论回收率=") + Printf("%.2f", recipe.R) + "kg/HL" + Gbk(" 计算值1=") +
+           Printf("%.2f", recipe.S) + Gbk(" 计算值2=") + Printf("%.2f", recipe.C) + Gbk(" 计算值3=") +
+           Printf("%.0f", recipe.K) + Gbk(" 预测回收率=") +
+           Printf("%.2f)", lastAmount / kRecoveryVolumeDivisor / 10.0);
 }
 
 int32_t MinuteIndex(double days) {
@@ -72,10 +73,14 @@ struct TTankConnectionText {
 };
 
 constexpr TTankConnectionText kTankConnections[kFermentationConnections] = {
-    {"理论值.完全回收流量", "理论值.总完全回收流量", "Kg/Hr"}, {"理论值.实际回收流量", "理论值.总实际回收流量", "Kg/Hr"},
-    {"理论值.完全回收量", "理论值.总完全回收量", "Kg"},       {"理论值.实际回收量", "理论值.总实际回收量", "Kg"},
-    {"理论值.日完全回收量", "理论值.总日完全回收量", "Kg"},   {"理论值.日实际回收量", "理论值.总日实际回收量", "Kg"},
-    {"实际值.流量", "实际值.总流量", "Kg/Hr"},               {"实际值.回收量", "实际值.总回收量", "Kg"},
+    {"理论值.完全回收流量", "理论值.总完全回收流量", "Kg/Hr"},
+    {"理论值.实际回收流量", "理论值.总实际回收流量", "Kg/Hr"},
+    {"理论值.完全回收量", "理论值.总完全回收量", "Kg"},
+    {"理论值.实际回收量", "理论值.总实际回收量", "Kg"},
+    {"理论值.日完全回收量", "理论值.总日完全回收量", "Kg"},
+    {"理论值.日实际回收量", "理论值.总日实际回收量", "Kg"},
+    {"实际值.流量", "实际值.总流量", "Kg/Hr"},
+    {"实际值.回收量", "实际值.总回收量", "Kg"},
 };
 
 // Connection c (0-based) of the tank file: c = 0 full flow, 1 actual flow, 2 and 3 their amounts, 4 and 5
@@ -102,14 +107,15 @@ void DailyAmounts(const std::vector<float>& amount, double first, std::vector<fl
         const double day = std::floor(first + static_cast<double>(j) / kMinutesPerDay);
         if (day == currentDay) continue;
         const float gained = amount[j] - amount[dayStart];
-        std::fill(daily.begin() + static_cast<std::ptrdiff_t>(dayStart), daily.begin() + static_cast<std::ptrdiff_t>(j),
-                  gained);
+        std::fill(daily.begin() + static_cast<std::ptrdiff_t>(dayStart),
+                  daily.begin() + static_cast<std::ptrdiff_t>(j), gained);
         dayStart = j;
         currentDay = day;
     }
 }
 
-bool ReadLines(const std::string& file, std::string& text, std::vector<std::string_view>& lines, std::string& error) {
+bool ReadLines(const std::string& file, std::string& text, std::vector<std::string_view>& lines,
+               std::string& error) {
     std::string reason;
     if (!ReadImportFile(file, text, reason)) {
         error = ImportFileError(file, "cannot be read (" + reason + ").");
@@ -133,9 +139,11 @@ TFermentation ParseFermentationRow(std::string_view line) {
     recipe.Fmax = SafeStrToFloat(Field(line, 9));
     recipe.RE = SafeStrToFloat(Field(line, 10));
     const double fmax = recipe.Fmax;
-    recipe.R = static_cast<float>((static_cast<double>(recipe.WortExtract) - recipe.RE) / 100 * 1.0526 * 0.98 *
-                                  0.9565 / 2.0665 * 1000 / 10);
-    recipe.S = recipe.T2 == recipe.T1 ? 0.0f : static_cast<float>(fmax / (static_cast<double>(recipe.T2) - recipe.T1));
+    recipe.R = static_cast<float>((static_cast<double>(recipe.WortExtract) - recipe.RE) / 100 * 1.0526 *
+                                  0.98 * 0.9565 / 2.0665 * 1000 / 10);
+    recipe.S = recipe.T2 == recipe.T1
+                   ? 0.0f
+                   : static_cast<float>(fmax / (static_cast<double>(recipe.T2) - recipe.T1));
     const double fall = static_cast<double>(recipe.T4) - recipe.T3;
     recipe.C = recipe.T4 == recipe.T3 ? 0.0f : static_cast<float>(-fmax / (fall * fall));
     recipe.K = static_cast<float>(recipe.T2 * static_cast<double>(recipe.S) - fmax);
@@ -177,9 +185,10 @@ std::vector<float> RunningRecovery(const std::vector<float>& flow, TAmountStep s
 
 std::string FormatRecoveryLabel(std::string_view line) {
     if (Field(line, 2).empty()) return {};
-    return Gbk("回收流量_") + Field(line, 2) + "_" + Field(line, 3) + Gbk("(麦汁原浓=") + Field(line, 4) + Gbk("°P") +
-           Gbk(" 时间节点=") + Field(line, 5) + " " + Field(line, 6) + " " + Field(line, 7) + " " + Field(line, 8) +
-           Gbk(" 最大回收量=") + Field(line, 9) + "kg/Hr" + Gbk(" 下酒真浓=") + Field(line, 10) + Gbk("°P)");
+    return Gbk("回收流量_") + Field(line, 2) + "_" + Field(line, 3) + Gbk("(麦汁原浓=") + Field(line, 4) +
+           Gbk("°P") + Gbk(" 时间节点=") + Field(line, 5) + " " + Field(line, 6) + " " + Field(line, 7) +
+           " " + Field(line, 8) + Gbk(" 最大回收量=") + Field(line, 9) + "kg/Hr" + Gbk(" 下酒真浓=") +
+           Field(line, 10) + Gbk("°P)");
 }
 
 TFermentationRead ReadMotherLiquorImport(const TImportSource& source, TWorkProgress* progress) {
@@ -191,12 +200,13 @@ TFermentationRead ReadMotherLiquorImport(const TImportSource& source, TWorkProgr
     if (!ReadLines(file, text, lines, read.Error)) return result;
     const size_t recipes = lines.size() >= kRecipeFirstLine - 1 ? lines.size() - (kRecipeFirstLine - 1) : 0;
     if (recipes * 2 > static_cast<size_t>(kImportMaxChannels)) {
-        read.Error = ImportFileError(file, std::to_string(recipes) + " recipes are more than can be imported.");
+        read.Error =
+            ImportFileError(file, std::to_string(recipes) + " recipes are more than can be imported.");
         return result;
     }
     const auto m = static_cast<int32_t>(recipes);
-    TImportConnection connection =
-        NewImportConnectionWithSeries(kImportConnectionNumber, kFermentationPeriodMs, ImportFileTitle(file), 2 * m);
+    TImportConnection connection = NewImportConnectionWithSeries(
+        kImportConnectionNumber, kFermentationPeriodMs, ImportFileTitle(file), 2 * m);
     result.Recipes.assign(recipes + 1, TFermentation{});
     if (progress != nullptr) progress->setTotal(recipes);
     uint64_t samples = 0;
@@ -209,14 +219,15 @@ TFermentationRead ReadMotherLiquorImport(const TImportSource& source, TWorkProgr
         const std::string_view line = lines[lineNumber - 1];
         const TFermentation recipe = ParseFermentationRow(line);
         if (!NodesBounded(recipe)) {
-            read.Error = ImportLineError(file, lineNumber,
-                                         "the time nodes must lie between 0 and " +
-                                             std::to_string(kMaxFermentationHours) + " hours.");
+            read.Error = ImportLineError(
+                file, lineNumber,
+                "the time nodes must lie between 0 and " + std::to_string(kMaxFermentationHours) + " hours.");
             return result;
         }
         samples += 2 * ProfileLength(recipe);
         if (samples > kImportMaxSamples) {
-            read.Error = ImportLineError(file, lineNumber, "the recipes hold more minutes than can be imported at once.");
+            read.Error = ImportLineError(file, lineNumber,
+                                         "the recipes hold more minutes than can be imported at once.");
             return result;
         }
         result.Recipes[static_cast<size_t>(j)] = recipe;
@@ -320,8 +331,9 @@ TFermentationRead ReadMainTankImport(const TImportSource& source, const std::vec
         }
         const TTank& tank = result.Tanks[u];
         if (tank.TankNumber < 1) continue;
-        const auto recipe = std::find_if(recipes.begin() + std::min<size_t>(1, recipes.size()), recipes.end(),
-                                         [&](const TFermentation& r) { return r.Name == tank.FermentationName; });
+        const auto recipe =
+            std::find_if(recipes.begin() + std::min<size_t>(1, recipes.size()), recipes.end(),
+                         [&](const TFermentation& r) { return r.Name == tank.FermentationName; });
         if (recipe == recipes.end()) {
             result.Messages.push_back(tank.FermentationName + " is not found!");
             continue;
@@ -331,7 +343,8 @@ TFermentationRead ReadMainTankImport(const TImportSource& source, const std::vec
         for (size_t b = 0; b < profile.size(); ++b) {
             const int64_t minute = int64_t{start} + static_cast<int64_t>(b);
             if (minute < 0 || minute >= minutes) continue;
-            const auto value = static_cast<float>(static_cast<double>(profile[b]) * tank.Volume / kRecoveryVolumeDivisor);
+            const auto value =
+                static_cast<float>(static_cast<double>(profile[b]) * tank.Volume / kRecoveryVolumeDivisor);
             TankSeries(data, 0, tank.TankNumber)[static_cast<size_t>(minute)] = value;
             TankSeries(data, 1, tank.TankNumber)[static_cast<size_t>(minute)] = value;
         }
@@ -351,7 +364,8 @@ TFermentationRead ReadMainTankImport(const TImportSource& source, const std::vec
     SumIntoTotal(data, 1, channels);
     for (int c = 0; c < 2; ++c) {
         for (int32_t k = 1; k <= channels; ++k) {
-            TankSeries(data, c + 2, k) = RunningRecovery(TankSeries(data, c, k), TAmountStep::FlowOfPreviousMinute);
+            TankSeries(data, c + 2, k) =
+                RunningRecovery(TankSeries(data, c, k), TAmountStep::FlowOfPreviousMinute);
             DailyAmounts(TankSeries(data, c + 2, k), first, TankSeries(data, c + 4, k));
         }
     }

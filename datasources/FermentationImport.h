@@ -26,16 +26,16 @@ inline constexpr const char* kTankLogTag = "QORClient.beer";
 
 // One recipe row: texts and nodes from the row, R, S, C and K derived.
 struct TFermentation {
-    std::string Name;        // field 2, the key the tank rows refer to
-    std::string SecondName;  // field 3
-    float WortExtract = 0;   // field 4, °P
+    std::string Name;                        // field 2, the key the tank rows refer to
+    std::string SecondName;                  // field 3
+    float WortExtract = 0;                   // field 4, °P
     int32_t T1 = 0, T2 = 0, T3 = 0, T4 = 0;  // fields 5..8, hours
-    float Fmax = 0;  // field 9, kg/Hr
-    float RE = 0;    // field 10, °P
-    float R = 0;     // theoretical recovery, kg/HL
-    float S = 0;     // slope of the rise
-    float C = 0;     // curvature of the fall
-    float K = 0;     // offset of the rise
+    float Fmax = 0;                          // field 9, kg/Hr
+    float RE = 0;                            // field 10, °P
+    float R = 0;                             // theoretical recovery, kg/HL
+    float S = 0;                             // slope of the rise
+    float C = 0;                             // curvature of the fall
+    float K = 0;                             // offset of the rise
 };
 
 // One tank fill.

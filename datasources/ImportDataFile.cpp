@@ -163,7 +163,8 @@ TChannelRecord NewImportChannel(const std::string& name) {
     return channel;
 }
 
-TConnection NewImportConnection(int32_t number, double periodMs, const std::string& note, int32_t channelCount) {
+TConnection NewImportConnection(int32_t number, double periodMs, const std::string& note,
+                                int32_t channelCount) {
     TConnection connection;
     connection.Number = number;
     connection.ChannelCount = static_cast<int16_t>(std::clamp(channelCount, 0, kImportMaxChannels));
@@ -220,8 +221,10 @@ TImportWriteResult WriteImportDataFile(const std::string& fileName, const TImpor
     TImportWriteResult result;
     std::vector<TSeriesRef> refs;
     for (const TImportConnection& connection : data.Connections) {
-        if (connection.Series.size() < static_cast<size_t>(std::max<int16_t>(connection.Connection.ChannelCount, 0)) ||
-            connection.Connection.Channels.size() <= static_cast<size_t>(connection.Connection.ChannelCount)) {
+        if (connection.Series.size() <
+                static_cast<size_t>(std::max<int16_t>(connection.Connection.ChannelCount, 0)) ||
+            connection.Connection.Channels.size() <=
+                static_cast<size_t>(connection.Connection.ChannelCount)) {
             result.Error = "The import's channels and samples do not match.";
             return result;
         }

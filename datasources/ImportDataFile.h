@@ -73,7 +73,8 @@ struct TImportData {
 
 // A pseudo-connection with the import's defaults (every field not given is zero) and channelCount default
 // channels without names.
-TConnection NewImportConnection(int32_t number, double periodMs, const std::string& note, int32_t channelCount);
+TConnection NewImportConnection(int32_t number, double periodMs, const std::string& note,
+                                int32_t channelCount);
 // The default channel record: the name (cut to 160 characters), Gain 1, Type "REAL", type code 5.
 TChannelRecord NewImportChannel(const std::string& name);
 // The connection with its channels and as many empty series.

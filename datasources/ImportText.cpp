@@ -73,7 +73,8 @@ std::vector<std::string_view> SplitImportLines(std::string_view text) {
             lfKnown = true;
         }
         const void* carriageReturn = std::memchr(data + start, '\r', lf - start);
-        size_t end = carriageReturn ? static_cast<size_t>(static_cast<const char*>(carriageReturn) - data) : lf;
+        size_t end =
+            carriageReturn ? static_cast<size_t>(static_cast<const char*>(carriageReturn) - data) : lf;
         lines.push_back(text.substr(start, end - start));
         if (end < size && data[end] == '\r' && end + 1 < size && data[end + 1] == '\n') ++end;
         start = end + 1;
@@ -93,7 +94,8 @@ float ParseImportFloat(std::string_view field) {
     if (!field.empty()) {
         const char first = field[0];
         const char second = field.size() > 1 ? field[1] : '\0';
-        if (IsImportDigit(first) || ((first == '-' || first == '.') && (IsImportDigit(second) || second == '.'))) {
+        if (IsImportDigit(first) ||
+            ((first == '-' || first == '.') && (IsImportDigit(second) || second == '.'))) {
             double value = 0;
             const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
             if (error == std::errc() && end == field.data() + field.size() &&

@@ -161,7 +161,8 @@ TLongTermResult WriteLongTermFile(const TLongTermRequest& request, const TLongTe
                                   const std::string& folder, const std::string& workFolder,
                                   const std::string& target, TWorkProgress& progress) {
     TLongTermResult result;
-    progress.setTotal(static_cast<uint64_t>(ForEachLongTermStep(range, request.StepSeconds, [](double) { return true; })));
+    progress.setTotal(
+        static_cast<uint64_t>(ForEachLongTermStep(range, request.StepSeconds, [](double) { return true; })));
     PrepareLongTermWriter(range.Start);
     std::vector<std::vector<uint8_t>> frames(static_cast<size_t>(ConnectionCount) + 1);
     for (int32_t i = 1; i <= ConnectionCount; ++i)
@@ -201,7 +202,8 @@ TLongTermResult WriteLongTermFile(const TLongTermRequest& request, const TLongTe
     UseGivenStartTime = false;
     if (progress.cancelled() || !written || !flushed) {
         result.Cancelled = progress.cancelled();
-        if (!result.Cancelled) result.Error = "The data file could not be written (the reason is in the daily log).";
+        if (!result.Cancelled)
+            result.Error = "The data file could not be written (the reason is in the daily log).";
         RemoveWorkFiles(result.FileNames, workFolder);
         result.FileNames.clear();
         return result;
@@ -258,9 +260,11 @@ TLongTermRange LongTermRange(double day1, double day2) {
     return range;
 }
 
-int64_t ForEachLongTermStep(const TLongTermRange& range, int stepSeconds, const std::function<bool(double)>& step) {
+int64_t ForEachLongTermStep(const TLongTermRange& range, int stepSeconds,
+                            const std::function<bool(double)>& step) {
     // The end and its margin are compared at a precision above that of the date-time itself.
-    const long double limit = static_cast<long double>(range.End) + static_cast<long double>(kLongTermMarginDays);
+    const long double limit =
+        static_cast<long double>(range.End) + static_cast<long double>(kLongTermMarginDays);
     const double increment = static_cast<double>(stepSeconds) / kSecondsPerDay;
     int64_t steps = 0;
     for (double t = range.Start; static_cast<long double>(t) <= limit; t = t + increment) {
@@ -279,8 +283,8 @@ std::string LongTermSnapshotName(const std::string& folder, double t) {
 
 std::string LongTermFileName(const std::string& folder, const std::string& prefix, const std::string& suffix,
                              const TLongTermRange& range) {
-    const std::string name = TrimText(TrimText(prefix) + " " + DateDigits(DecodeDateTime(range.Start), "") + "~" +
-                                      DateDigits(DecodeDateTime(range.End), "") + " " + suffix);
+    const std::string name = TrimText(TrimText(prefix) + " " + DateDigits(DecodeDateTime(range.Start), "") +
+                                      "~" + DateDigits(DecodeDateTime(range.End), "") + " " + suffix);
     return FolderPath(folder) + name + ".dat";
 }
 
@@ -313,7 +317,8 @@ TLongTermResult RunLongTermBuild(const TLongTermRequest& request, TWorkProgress&
         return result;
     }
     const TLongTermSettingsScope scope(request.StepSeconds, workFolder);
-    runInBackground([&] { result = WriteLongTermFile(request, range, folder, workFolder, target, progress); });
+    runInBackground(
+        [&] { result = WriteLongTermFile(request, range, folder, workFolder, target, progress); });
     return result;
 }
 

@@ -48,7 +48,8 @@ TLongTermRange LongTermRange(double day1, double day2);
 // Calls step(t) for every step of the range: t starts at Start and grows by stepSeconds / 86400 from step
 // to step (accumulated, never recomputed from the step number) while it is not later than End + 3 ms.
 // Returns the number of steps.
-int64_t ForEachLongTermStep(const TLongTermRange& range, int stepSeconds, const std::function<bool(double)>& step);
+int64_t ForEachLongTermStep(const TLongTermRange& range, int stepSeconds,
+                            const std::function<bool(double)>& step);
 
 // The snapshot of second t: folder + "yyyy-mm-dd/hh/hhmmss.dat" (t taken to the nearest millisecond), as
 // a path of this machine.
@@ -68,7 +69,8 @@ struct TLongTermResult {
     bool Ok = false;
     bool Cancelled = false;
     std::string Error;
-    std::vector<std::string> FileNames;  // the finished files (more than one only beyond the writer's size limit)
+    std::vector<std::string>
+        FileNames;  // the finished files (more than one only beyond the writer's size limit)
     int64_t Steps = 0;
     int64_t SnapshotsUsed = 0;
 };

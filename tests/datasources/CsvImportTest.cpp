@@ -57,8 +57,9 @@ TEST_F(CsvImportTest, PlainCsvTakesColumnsFromTheFirstLineAndTolerantValues) {
     // parser reads them.
     for (const char* end : {"\n", "\r\n", "\r"}) {
         const std::string e = end;
-        const qor::TImportRead read = import(TCsvImportKind::Plain, "m.csv",
-                                             "a, b ,c," + e + "1,2.5,-3" + e + " 4 ,x7,pi,9" + e + "+5" + e + e);
+        const qor::TImportRead read =
+            import(TCsvImportKind::Plain, "m.csv",
+                   "a, b ,c," + e + "1,2.5,-3" + e + " 4 ,x7,pi,9" + e + "+5" + e + e);
         ASSERT_TRUE(read.Ok) << read.Error;
         const qor::TConnection& connection = connectionOf(read);
         ASSERT_EQ(connection.ChannelCount, 4);
@@ -150,7 +151,8 @@ TEST_F(CsvImportTest, ExportedCsvKeepsNamesNotesUnitsTypesAndLengths) {
     }
     ASSERT_TRUE(index.HasTimeEntry);
     EXPECT_EQ(index.TimeBytes, 24u);
-    EXPECT_EQ(index.TimeOffset, index.Entries[2].SeriesOffset + static_cast<uint32_t>(index.Entries[2].SeriesLength));
+    EXPECT_EQ(index.TimeOffset,
+              index.Entries[2].SeriesOffset + static_cast<uint32_t>(index.Entries[2].SeriesLength));
     EXPECT_EQ(qor::getLE<double>(file.data(), index.TimeOffset + 8), read.Data.SampleTimes[1]);
 }
 
@@ -198,7 +200,8 @@ TEST_F(CsvImportTest, RealtimeCsvSpacesItsSamplesEvenlyAndStoresSinglesAsNumbers
     const double start = qor::EncodeDateTime(2024, 3, 5, 11, 0, 0);
     EXPECT_EQ(read.Data.StartTime, start);
     ASSERT_EQ(read.Data.SampleTimes.size(), 3u);
-    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(read.Data.SampleTimes[i], start + double(i) * period / qor::kMsPerDay);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(read.Data.SampleTimes[i], start + double(i) * period / qor::kMsPerDay);
 }
 
 TEST_F(CsvImportTest, RealtimeCsvTakesAtMost1080000Samples) {
@@ -268,20 +271,25 @@ TEST_F(CsvImportTest, InputsThatWouldSizeTheImportAreRefusedWithTheirLine) {
     const std::string exportedHead = "1\n2\n3\n4\n,a,\n,\n,\n,10ms,\n,CHAR,\n";
     const Case cases[] = {
         {TCsvImportKind::Plain, "", "the file is empty."},
-        {TCsvImportKind::Plain, std::string(40000, ',') + "\n1\n", "line 1: 40001 columns; at most 32767 can be imported."},
+        {TCsvImportKind::Plain, std::string(40000, ',') + "\n1\n",
+         "line 1: 40001 columns; at most 32767 can be imported."},
         {TCsvImportKind::Plain, std::string(30000, ',') + "\n" + std::string(20000, '\n'),
          "30001 columns of 20000 samples are more than can be imported at once."},
         {TCsvImportKind::Exported, "1\n2\n3\n", "the file has 3 lines; an exported CSV has at least 11."},
-        {TCsvImportKind::Exported, exportedHead + ",-4,\n\n", "line 10: the text column 1 has the length -4."},
+        {TCsvImportKind::Exported, exportedHead + ",-4,\n\n",
+         "line 10: the text column 1 has the length -4."},
         {TCsvImportKind::Exported, "1\n2\n3\n4\n,a,\n,\n,\n,0,\n,REAL,\n,4,\n\n",
          "line 8: the sample period must be above 0 ms."},
-        {TCsvImportKind::Realtime, "a\nb\n", "the file has 2 lines; a CSV with realtime clock has at least 3."},
+        {TCsvImportKind::Realtime, "a\nb\n",
+         "the file has 2 lines; a CSV with realtime clock has at least 3."},
         {TCsvImportKind::Realtime, "t,v\n\n\n\n\n\n\n2024-01-01 10:00:00\n2024-01-01 09:00:00\n",
          "line 9: its time must be later than the time of line 8."},
-        {TCsvImportKind::RowWise, "h\np,,,,,,,,,,2024-01-01,1,-3,\n", "line 2: the sample count -3 is negative."},
+        {TCsvImportKind::RowWise, "h\np,,,,,,,,,,2024-01-01,1,-3,\n",
+         "line 2: the sample count -3 is negative."},
         {TCsvImportKind::RowWise, "h\np,,,,,,,,,,2024-01-01,1,2000000000,1,\n",
          "line 2: the sample count 2000000000 takes the import beyond what can be held at once."},
-        {TCsvImportKind::RowWise, "h\np,,,,,,,,,,2024-01-01,0,1,1,\n", "line 2: the sample period must be above 0 s."},
+        {TCsvImportKind::RowWise, "h\np,,,,,,,,,,2024-01-01,0,1,1,\n",
+         "line 2: the sample period must be above 0 s."},
         {TCsvImportKind::RowWise, "", "the file is empty."},
     };
     for (const Case& c : cases) {

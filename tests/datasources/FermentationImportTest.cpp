@@ -79,7 +79,8 @@ TEST_F(FermentationImportTest, NodesOutsideTheirBoundGiveNoProfile) {
 
 TEST_F(FermentationImportTest, MotherLiquorGivesAFlowAndAnAmountChannelPerRecipe) {
     EXPECT_EQ(Shown(qor::FormatRecoveryLabel("1,IPA,Hop,12,2,4,10,12,100,2.5")),
-              QString::fromUtf8("回收流量_IPA_Hop(麦汁原浓=12°P 时间节点=2 4 10 12 最大回收量=100kg/Hr 下酒真浓=2.5°P)"));
+              QString::fromUtf8(
+                  "回收流量_IPA_Hop(麦汁原浓=12°P 时间节点=2 4 10 12 最大回收量=100kg/Hr 下酒真浓=2.5°P)"));
     EXPECT_EQ(qor::FormatRecoveryLabel("2,,empty,10"), "");
 
     const qor::TFermentationRead read = qor::ReadMotherLiquorImport(source("mother.csv", kRecipes));
@@ -98,8 +99,9 @@ TEST_F(FermentationImportTest, MotherLiquorGivesAFlowAndAnAmountChannelPerRecipe
     EXPECT_EQ(connection.Series[3].Values,
               qor::RunningRecovery(connection.Series[0].Values, qor::TAmountStep::FlowOfSameMinute));
     const QString amountName = Shown(connection.Connection.Channels[4].Name);
-    EXPECT_TRUE(amountName.startsWith(QString::fromUtf8("回收量_IPA_Hop(理论回收率=4.54kg/HL 计算值1=50.00 "
-                                                        "计算值2=-25.00 计算值3=100 预测回收率=")))
+    EXPECT_TRUE(
+        amountName.startsWith(QString::fromUtf8("回收量_IPA_Hop(理论回收率=4.54kg/HL 计算值1=50.00 "
+                                                "计算值2=-25.00 计算值3=100 预测回收率=")))
         << amountName.toStdString();
     EXPECT_LE(connection.Connection.Channels[4].Name.size(), 160u);
     // A recipe without a name gives two channels without names.
@@ -131,7 +133,8 @@ TEST_F(FermentationImportTest, TankFillsSpreadTheirRecoveryOverTheMinutesOfEvery
                                 table);
     ASSERT_TRUE(read.Import.Ok) << read.Import.Error;
     ASSERT_EQ(read.Messages.size(), 2u);
-    EXPECT_EQ(read.Messages[0], "4,2024-03-02 00:00:00,2024-03-02 02:00:00,0,IPA,914,0\r\rThe tank number is wrong!");
+    EXPECT_EQ(read.Messages[0],
+              "4,2024-03-02 00:00:00,2024-03-02 02:00:00,0,IPA,914,0\r\rThe tank number is wrong!");
     EXPECT_EQ(read.Messages[1], "Lager is not found!");
     EXPECT_EQ(logLinesWith("QORClient.beer, 4, \"4,2024-03-02"), 1) << logText();
 
@@ -144,7 +147,8 @@ TEST_F(FermentationImportTest, TankFillsSpreadTheirRecoveryOverTheMinutesOfEvery
     for (int c = 0; c < 8; ++c) {
         EXPECT_EQ(data.Connections[c].Connection.Number, (c + 1) * 1000);
         ASSERT_EQ(data.Connections[c].Connection.ChannelCount, 4);  // tanks 1..3 and the total
-        for (const qor::TImportSeries& series : data.Connections[c].Series) ASSERT_EQ(series.Values.size(), minutes);
+        for (const qor::TImportSeries& series : data.Connections[c].Series)
+            ASSERT_EQ(series.Values.size(), minutes);
     }
     const qor::TConnection& full = data.Connections[0].Connection;
     EXPECT_EQ(Shown(full.Note), QString::fromUtf8("理论值.完全回收流量"));
@@ -191,7 +195,8 @@ TEST_F(FermentationImportTest, TankFilesWithoutFillsOrSpanningTooMuchAreRefused)
     EXPECT_TRUE(empty.Import.Error.ends_with("the file holds no tank fills.")) << empty.Import.Error;
 
     const qor::TFermentationRead wide = qor::ReadMainTankImport(
-        source("wide.csv", "h\n1,2000-01-01,2000-01-02,900,IPA,1,0\n2,2030-01-01,2030-01-02,1,IPA,1,0\n"), table);
+        source("wide.csv", "h\n1,2000-01-01,2000-01-02,900,IPA,1,0\n2,2030-01-01,2030-01-02,1,IPA,1,0\n"),
+        table);
     EXPECT_FALSE(wide.Import.Ok);
     EXPECT_NE(wide.Import.Error.find("more minutes than can be imported at once"), std::string::npos)
         << wide.Import.Error;

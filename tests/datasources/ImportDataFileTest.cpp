@@ -95,7 +95,8 @@ TEST_F(ImportDataFileTest, HeaderOnlyCsvGivesTheLayoutAndTheEmptyRangePatterns) 
         EXPECT_EQ(entry.SeriesOffset, expectedOffset);
         EXPECT_EQ(Bits(entry.MinValue), 0x7F7FC99Eu);
         EXPECT_EQ(Bits(entry.MaxValue), 0xFF7FC99Eu);
-        const Bytes block(file.begin() + entry.SeriesOffset, file.begin() + entry.SeriesOffset + entry.SeriesLength);
+        const Bytes block(file.begin() + entry.SeriesOffset,
+                          file.begin() + entry.SeriesOffset + entry.SeriesLength);
         EXPECT_EQ(block, ZlibCompress({}));  // an empty buffer, compressed at level 9
         expectedOffset += static_cast<uint32_t>(entry.SeriesLength);
     }
@@ -124,7 +125,8 @@ TEST_F(ImportDataFileTest, ImportedCsvReadsBackSampleForSampleAsNumpyReadsIt) {
     for (int k = 0; k < kColumns; ++k) {
         const qor::TChannelIndexEntry& entry = index.Entries[k];
         const std::string name = scratch_.file("block" + std::to_string(k) + ".z");
-        writeBytes(name, Bytes(file.begin() + entry.SeriesOffset, file.begin() + entry.SeriesOffset + entry.SeriesLength));
+        writeBytes(name, Bytes(file.begin() + entry.SeriesOffset,
+                               file.begin() + entry.SeriesOffset + entry.SeriesLength));
         blocks += " '" + name + "'";
     }
     const std::string script = scratch_.file("check.py");
@@ -133,7 +135,8 @@ TEST_F(ImportDataFileTest, ImportedCsvReadsBackSampleForSampleAsNumpyReadsIt) {
               "x = np.loadtxt(sys.argv[1], delimiter=',', skiprows=1, ndmin=2).astype(np.float32)\n"
               "x.T.astype('<f4').tofile(sys.argv[2])\n"
               "bad = [j for j, b in enumerate(sys.argv[3:])\n"
-              "       if not np.array_equal(np.frombuffer(zlib.decompress(open(b, 'rb').read()), '<f4'), x[:, j])]\n"
+              "       if not np.array_equal(np.frombuffer(zlib.decompress(open(b, 'rb').read()), '<f4'), "
+              "x[:, j])]\n"
               "print(len(bad), x.shape[0], x.shape[1])\n");
     int status = -1;
     const std::string oracle = scratch_.file("numpy.f32");
@@ -188,7 +191,8 @@ TEST_F(ImportDataFileTest, FailedOrCancelledWritesLeaveNoFileAndKeepAnOldOne) {
     const qor::TImportWriteResult done = qor::WriteImportDataFile(old, data);
     ASSERT_TRUE(done.Ok) << done.Error;
     int files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(scratch_.path())) files += entry.is_regular_file();
+    for (const auto& entry : std::filesystem::directory_iterator(scratch_.path()))
+        files += entry.is_regular_file();
     EXPECT_EQ(files, 1);
     EXPECT_EQ(ReadImportIndex(readBytes(old)).Entries.size(), 2u);
 }

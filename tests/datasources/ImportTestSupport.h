@@ -44,8 +44,9 @@ inline ImportFileIndex ReadImportIndex(const Bytes& file) {
     return result;
 }
 
-inline qor::TImportRead ReadImport(qor::TCsvImportKind kind, std::vector<std::string> files, double now = 45000.25,
-                                   double csvTimeBase = 10.0, uint32_t frameCounter = 0) {
+inline qor::TImportRead ReadImport(qor::TCsvImportKind kind, std::vector<std::string> files,
+                                   double now = 45000.25, double csvTimeBase = 10.0,
+                                   uint32_t frameCounter = 0) {
     qor::TImportSource source;
     source.Files = std::move(files);
     source.Now = now;

@@ -151,7 +151,8 @@ TEST_F(LongTermBuilderTest, StepsAccumulateAsPythonsFloatsDo) {
     for (const Case& c : cases) {
         const qor::TLongTermRange range = qor::LongTermRange(kMarch1, kMarch1 + c.days - 1);
         char line[160];
-        std::snprintf(line, sizeof line, "print(steps(%.17g, %.17g, %d))\n", range.Start, range.End, c.seconds);
+        std::snprintf(line, sizeof line, "print(steps(%.17g, %.17g, %d))\n", range.Start, range.End,
+                      c.seconds);
         script << line;
     }
     const std::string path = scratch_.file("steps.py");
@@ -217,8 +218,8 @@ TEST_F(LongTermBuilderTest, CancelledAndFailedBuildsLeaveNoFileAndPutTheSettings
     writeSnapshot(kMarch1, 1.0f);
     qor::TWorkProgress progress;
     // The user cancels once a tenth of the frames is written.
-    const qor::TLongTermResult cancelled =
-        qor::RunLongTermBuild({folder_, kMarch1, kMarch1, 1}, progress, [&](const std::function<void()>& work) {
+    const qor::TLongTermResult cancelled = qor::RunLongTermBuild(
+        {folder_, kMarch1, kMarch1, 1}, progress, [&](const std::function<void()>& work) {
             std::thread user([&] {
                 while (progress.percent() < 10) std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 progress.cancel();

@@ -72,7 +72,8 @@ protected:
             if (asked != nullptr) ++*asked;
             return answer;
         };
-        commands.RunInBackground = [](const QString&, qor::TWorkProgress&, const std::function<void()>& work) {
+        commands.RunInBackground = [](const QString&, qor::TWorkProgress&,
+                                      const std::function<void()>& work) {
             work();
             return std::string();
         };
@@ -165,7 +166,8 @@ TEST_F(ImportCommands, CsvChosenThroughTheFileMenuIsDrawnColumnByColumn) {
     ASSERT_EQ(qor::AreaCount, 1);
     ASSERT_EQ(qor::AreaCurveCounts[1], 3);
     const QImage picture = qor::PanelBackBuffer.copy();
-    ASSERT_TRUE(window.grab().toImage().save(QString::fromStdString((artifactDir() / "import_csv_curves.png").string())));
+    ASSERT_TRUE(window.grab().toImage().save(
+        QString::fromStdString((artifactDir() / "import_csv_curves.png").string())));
     for (int slot = 1; slot <= 3; ++slot) {
         const qor::TCurveSlot& curve = qor::CurveSlots[1][slot];
         EXPECT_EQ(curve.ConnectionNumber, qor::kImportConnectionNumber);
@@ -210,7 +212,8 @@ TEST_F(ImportCommands, ARefusedInputIsReportedWithItsLineAndLeavesNoFile) {
     EXPECT_FALSE(commands.ImportCsv(qor::TCsvImportKind::RowWise, {input}));
     ASSERT_EQ(boxes_.boxes.size(), 1u);
     EXPECT_EQ(boxes_.boxes[0].Caption, "System information");
-    EXPECT_TRUE(boxes_.boxes[0].Text.ends_with("line 2: the sample count -3 is negative.")) << boxes_.boxes[0].Text;
+    EXPECT_TRUE(boxes_.boxes[0].Text.ends_with("line 2: the sample count -3 is negative."))
+        << boxes_.boxes[0].Text;
     EXPECT_FALSE(std::filesystem::exists(scratch_.file("rows.dat")));
     EXPECT_EQ(qor::DataSourceMode, qor::kDataSourceNone);
 }
@@ -223,8 +226,9 @@ TEST_F(ImportCommands, TankImportNeedsTheRecipesAndOpensEightConnections) {
     const std::string recipes = scratch_.file("mother.csv");
     writeText(recipes, "h\nh\n1,IPA,Hop,12,2,4,10,12,100,2.5\n");
     const std::string tanks = scratch_.file("tanks.csv");
-    writeText(tanks, "h\n1,2024-03-01 00:00:00,2024-03-01 06:00:00,1,IPA,914,0\n"
-                     "2,2024-03-01 00:00:00,2024-03-01 06:00:00,2,Ale,914,0\n");
+    writeText(tanks,
+              "h\n1,2024-03-01 00:00:00,2024-03-01 06:00:00,1,IPA,914,0\n"
+              "2,2024-03-01 00:00:00,2024-03-01 06:00:00,2,Ale,914,0\n");
 
     EXPECT_FALSE(commands.ImportMainTank(tanks));
     ASSERT_EQ(boxes_.boxes.size(), 1u);
@@ -276,7 +280,8 @@ TEST_F(ImportCommands, LongTermWindowShowsItsLimitsRefusesLongSpansAndBuilds) {
         qor::TfrmLongTerm* form = window.ImportCommands()->LongTermWindow();
         ASSERT_NE(form, nullptr);
         EXPECT_EQ(form->Folder(), folder);
-        EXPECT_TRUE(form->windowTitle().startsWith("Seconds merge of long-term data - ")) << form->windowTitle().toStdString();
+        EXPECT_TRUE(form->windowTitle().startsWith("Seconds merge of long-term data - "))
+            << form->windowTitle().toStdString();
         struct Limits {
             int index;
             const char* days;
@@ -338,7 +343,8 @@ TEST_F(ImportCommands, ItemsTakeTheirCaptionsFromTheTextTable) {
             ASSERT_NE(action, nullptr) << item.component;
             const std::string text = qor::LangText(language, item.section, item.key);
             ASSERT_FALSE(text.empty()) << item.component;
-            EXPECT_EQ(action->text(), qor::toQString(text + "...", language, qor::UiCharset)) << item.component;
+            EXPECT_EQ(action->text(), qor::toQString(text + "...", language, qor::UiCharset))
+                << item.component;
         }
     }
 }
