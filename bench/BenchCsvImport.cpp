@@ -127,12 +127,6 @@ void BM_CompressAndWriteOnOneThread(benchmark::State& state) {
 }
 BENCHMARK(BM_CompressAndWriteOnOneThread)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
-void PrintFigures(const std::string& name, const std::vector<double>& seconds) {
-    if (seconds.empty()) return;
-    std::printf("  %-32s min %8.1f ms  median %8.1f ms\n", name.c_str(),
-                *std::min_element(seconds.begin(), seconds.end()) * 1e3, Median(seconds) * 1e3);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -150,7 +144,7 @@ int main(int argc, char** argv) {
     std::printf("\nPlain CSV import, %d lines x %d columns:\n", Rows, Columns);
     for (const char* name :
          {"BM_ImportRead", "BM_FromCharsReference", "BM_CompressAndWrite", "BM_CompressAndWriteOnOneThread"})
-        PrintFigures(name, seconds[name]);
+        PrintMinMedian(name, seconds[name]);
     const double read = Median(seconds["BM_ImportRead"]);
     const double reference = Median(seconds["BM_FromCharsReference"]);
     std::printf("  import read and parse / from_chars of the same file: %.2f (goal <= 2)\n",

@@ -127,12 +127,6 @@ void BM_ReadSnapshotsReference(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadSnapshotsReference)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
-void PrintFigures(const std::string& name, const std::vector<double>& seconds) {
-    if (seconds.empty()) return;
-    std::printf("  %-28s min %8.1f ms  median %8.1f ms\n", name.c_str(),
-                *std::min_element(seconds.begin(), seconds.end()) * 1e3, Median(seconds) * 1e3);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -152,7 +146,7 @@ int main(int argc, char** argv) {
     std::map<std::string, std::vector<double>>& seconds = reporter.Seconds;
     std::printf("\nLong-term build of one day at 1 s:\n");
     for (const char* name : {"BM_LongTermBuild", "BM_ReadSnapshotsReference"})
-        PrintFigures(name, seconds[name]);
+        PrintMinMedian(name, seconds[name]);
     std::printf("  build / reading the same snapshots: %.2f (goal <= 2)\n",
                 Median(seconds["BM_LongTermBuild"]) / Median(seconds["BM_ReadSnapshotsReference"]));
     return 0;

@@ -80,19 +80,11 @@ TImportRead Cancelled() {
     return read;
 }
 
-// Reads the input, or says why it cannot.
-bool ReadInput(const std::string& file, std::string& text, std::string& error) {
-    std::string reason;
-    if (ReadImportFile(file, text, reason)) return true;
-    error = ImportFileError(file, "cannot be read (" + reason + ").");
-    return false;
-}
-
 TImportRead ReadPlainCsv(const TImportSource& source, TWorkProgress* progress) {
     TImportRead read;
     const std::string& file = source.Files.front();
     std::string text;
-    if (!ReadInput(file, text, read.Error)) return read;
+    if (!ReadImportInput(file, text, read.Error)) return read;
     const std::vector<std::string_view> lines = SplitImportLines(text);
     if (lines.empty()) {
         read.Error = ImportFileError(file, "the file is empty.");
@@ -123,7 +115,7 @@ TImportRead ReadExportedCsv(const TImportSource& source, TWorkProgress* progress
     TImportRead read;
     const std::string& file = source.Files.front();
     std::string text;
-    if (!ReadInput(file, text, read.Error)) return read;
+    if (!ReadImportInput(file, text, read.Error)) return read;
     const std::vector<std::string_view> lines = SplitImportLines(text);
     if (lines.size() < kExportedFirstDataLine - 1) {
         read.Error = ImportFileError(file, "the file has " + std::to_string(lines.size()) +
@@ -377,7 +369,7 @@ TImportRead ReadRowWiseCsv(const TImportSource& source, TWorkProgress* progress)
     TImportRead read;
     const std::string& file = source.Files.front();
     std::string text;
-    if (!ReadInput(file, text, read.Error)) return read;
+    if (!ReadImportInput(file, text, read.Error)) return read;
     if (text.empty()) {
         read.Error = ImportFileError(file, "the file is empty.");
         return read;

@@ -114,17 +114,6 @@ void DailyAmounts(const std::vector<float>& amount, double first, std::vector<fl
     }
 }
 
-bool ReadLines(const std::string& file, std::string& text, std::vector<std::string_view>& lines,
-               std::string& error) {
-    std::string reason;
-    if (!ReadImportFile(file, text, reason)) {
-        error = ImportFileError(file, "cannot be read (" + reason + ").");
-        return false;
-    }
-    lines = SplitImportLines(text);
-    return true;
-}
-
 }  // namespace
 
 TFermentation ParseFermentationRow(std::string_view line) {
@@ -196,8 +185,8 @@ TFermentationRead ReadMotherLiquorImport(const TImportSource& source, TWorkProgr
     TImportRead& read = result.Import;
     const std::string& file = source.Files.front();
     std::string text;
-    std::vector<std::string_view> lines;
-    if (!ReadLines(file, text, lines, read.Error)) return result;
+    if (!ReadImportInput(file, text, read.Error)) return result;
+    const std::vector<std::string_view> lines = SplitImportLines(text);
     const size_t recipes = lines.size() >= kRecipeFirstLine - 1 ? lines.size() - (kRecipeFirstLine - 1) : 0;
     if (recipes * 2 > static_cast<size_t>(kImportMaxChannels)) {
         read.Error =
@@ -263,8 +252,8 @@ TFermentationRead ReadMainTankImport(const TImportSource& source, const std::vec
     TImportRead& read = result.Import;
     const std::string& file = source.Files.front();
     std::string text;
-    std::vector<std::string_view> lines;
-    if (!ReadLines(file, text, lines, read.Error)) return result;
+    if (!ReadImportInput(file, text, read.Error)) return result;
+    const std::vector<std::string_view> lines = SplitImportLines(text);
 
     const size_t rows = lines.size() >= kTankFirstLine ? lines.size() - (kTankFirstLine - 1) : 0;
     result.Tanks.assign(rows + 1, TTank{});

@@ -12,6 +12,7 @@
 #include <limits>
 #include <thread>
 
+#include "datasources/ImportDataFile.h"
 #include "datasources/LoadWorkers.h"
 #include "model/SafeParse.h"
 #include "model/TextFields.h"
@@ -55,6 +56,13 @@ bool ReadImportFile(const std::string& fileName, std::string& bytes, std::string
     if (!ok) error = std::strerror(errno);
     ::close(handle);
     return ok;
+}
+
+bool ReadImportInput(const std::string& fileName, std::string& bytes, std::string& error) {
+    std::string reason;
+    if (ReadImportFile(fileName, bytes, reason)) return true;
+    error = ImportFileError(fileName, "cannot be read (" + reason + ").");
+    return false;
 }
 
 std::vector<std::string_view> SplitImportLines(std::string_view text) {

@@ -15,6 +15,8 @@ namespace qor {
 
 // The whole file. False (with the reason) when it cannot be read.
 bool ReadImportFile(const std::string& fileName, std::string& bytes, std::string& error);
+// The same for an import's input: the error is the text to show, naming the file.
+bool ReadImportInput(const std::string& fileName, std::string& bytes, std::string& error);
 
 // The lines of a text as a text list splits them: each ends at CR LF, LF or CR; a last line without an end
 // counts, a text that ends with a line end has no empty line after it.
