@@ -29,7 +29,7 @@ namespace qor {
 
 namespace {
 
-constexpr int kSystemInformationKey = 0;  // Message 0 "System information"
+constexpr int kImportCaptionKey = 0;  // Message 0 "System information"
 constexpr int kCannotCreateKey = 1;       // Message 1 "Cannot create file!"
 constexpr int kOverwriteKey = 566;        // Label 566 "The file already exists, Do you want to overwrite it?"
 constexpr int kOpenCsvKey = 427;          // Label 427 "Open Excel(csv) file"
@@ -108,7 +108,7 @@ TImportCommands::TImportCommands(TContext context) : QObject(context.Window), co
     ConfirmOverwrite = [this](const std::string& outputName) {
         const QString text = QFile::decodeName(QByteArray::fromStdString(outputName)) + "\n\n" +
                              BoxText(LangSection::Label, kOverwriteKey);
-        return QMessageBox::question(context_.Window, BoxText(LangSection::Message, kSystemInformationKey),
+        return QMessageBox::question(context_.Window, BoxText(LangSection::Message, kImportCaptionKey),
                                      text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     };
     RunInBackground = [this](const QString& title, TWorkProgress& progress,
@@ -174,7 +174,7 @@ std::vector<std::string> TImportCommands::ChooseFiles(const QString& title, cons
 }
 
 void TImportCommands::ShowBox(const std::string& text) const {
-    ShowMessageBox(context_.Owner, MessageBoxText(LangSection::Message, kSystemInformationKey), text);
+    ShowMessageBox(context_.Owner, MessageBoxText(LangSection::Message, kImportCaptionKey), text);
 }
 
 bool TImportCommands::Run(const TImportJob& job) {

@@ -31,10 +31,10 @@ constexpr double kRealtimeDefaultTimeBase = 10.0;
 // Row-wise CSV: the fields of a channel line.
 constexpr int kRowFirstSampleField = 14;
 
-constexpr size_t kTypeCapacity = 7;
-constexpr size_t kUnitCapacity = 12;
-constexpr size_t kFieldCapacity = 45;
-constexpr size_t kGroupCapacity = 16;
+constexpr size_t kCsvTypeCapacity = 7;
+constexpr size_t kCsvUnitCapacity = 12;
+constexpr size_t kCsvFieldCapacity = 45;
+constexpr size_t kCsvGroupCapacity = 16;
 
 const char* const kImportDataExtension = ".dat";
 
@@ -147,8 +147,8 @@ TImportRead ReadExportedCsv(const TImportSource& source, TWorkProgress* progress
         TImportSeries& series = connection.Series[k - 1];
         channel.Name = CutText(std::string(names.next()), kImportNameCapacity);
         channel.AdrNote = CutText(std::string(notes.next()), kImportNoteCapacity);
-        channel.Unit = CutText(std::string(units.next()), kUnitCapacity);
-        const std::string type = CutText(std::string(types.next()), kTypeCapacity);
+        channel.Unit = CutText(std::string(units.next()), kCsvUnitCapacity);
+        const std::string type = CutText(std::string(types.next()), kCsvTypeCapacity);
         const int32_t length = SafeStrToInt(lengths.next());
         const std::string lowerType = LowerAscii(type);
         channel.Len = static_cast<uint16_t>(std::clamp<int32_t>(length, 0, kImportMaxTextLen));
@@ -324,18 +324,18 @@ TImportRead ReadRealtimeCsv(const TImportSource& source, TWorkProgress* progress
         TChannelRecord& channel = connection.Connection.Channels[k];
         channel.Name = CutText(std::string(names.next()), kImportNameCapacity);
         channel.AdrNote = CutText(std::string(notes.next()), kImportNoteCapacity);
-        channel.Field = CutText(std::string(fieldTexts.next()), kFieldCapacity);
-        channel.Unit = CutText(std::string(units.next()), kUnitCapacity);
+        channel.Field = CutText(std::string(fieldTexts.next()), kCsvFieldCapacity);
+        channel.Unit = CutText(std::string(units.next()), kCsvUnitCapacity);
         // Every column carries singles: a text or bit type would make the samples unreadable, so such a
         // column is stored as a number.
-        const std::string type = CutText(NormalizeTypeName(types.next()), kTypeCapacity);
+        const std::string type = CutText(NormalizeTypeName(types.next()), kCsvTypeCapacity);
         const bool number = TypeNameToKind(type) == kValueKindNumber;
         channel.Type = number ? type : "REAL";
         channel.TypeCode = kSignalKindNumber;
         const int32_t length = SafeStrToInt(lengths.next());
         channel.Len =
             static_cast<uint16_t>(length > kImportMaxTextLen || length < 0 ? kImportMaxTextLen : length);
-        channel.Group = CutText(std::string(groups.next()), kGroupCapacity);
+        channel.Group = CutText(std::string(groups.next()), kCsvGroupCapacity);
     }
     if (!ParseNumberRows(lines, kRealtimeFirstDataLine, 1, connection.Series, rows, progress))
         return Cancelled();
@@ -400,7 +400,7 @@ TImportRead ReadRowWiseCsv(const TImportSource& source, TWorkProgress* progress)
         TChannelRecord& channel = connection.Connection.Channels[k];
         channel.Name = CutText(field(1), kImportNameCapacity);
         channel.AdrNote = CutText(field(2), kImportNoteCapacity);
-        channel.Unit = CutText(field(3), kUnitCapacity);
+        channel.Unit = CutText(field(3), kCsvUnitCapacity);
         channel.CodeA = CutText(field(4), 15);
         channel.NameA = CutText(field(5), 50);
         channel.CodeB = CutText(field(6), 15);
