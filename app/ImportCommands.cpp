@@ -216,6 +216,7 @@ bool TImportCommands::Run(const TImportJob& job) {
         return false;
     }
     ApplyImportSettingChanges(read.Settings);
+    read.Data = TImportData{};  // the samples are on disk now; the opening reads them again
     return OpenOutput(output);
 }
 

@@ -47,12 +47,12 @@ bool CheckImportShape(const std::string& file, size_t line, uint64_t channels, u
                       std::string& error) {
     if (channels > static_cast<uint64_t>(kImportMaxChannels)) {
         error = ImportLineError(file, line,
-                                std::to_string(channels) + " columns; at most " +
+                                std::to_string(channels) + " channels; at most " +
                                     std::to_string(kImportMaxChannels) + " can be imported.");
         return false;
     }
     if (channels * samplesPerChannel > kImportMaxSamples) {
-        error = ImportFileError(file, std::to_string(channels) + " columns of " +
+        error = ImportFileError(file, std::to_string(channels) + " channels of " +
                                           std::to_string(samplesPerChannel) +
                                           " samples are more than can be imported at once.");
         return false;

@@ -272,9 +272,9 @@ TEST_F(CsvImportTest, InputsThatWouldSizeTheImportAreRefusedWithTheirLine) {
     const Case cases[] = {
         {TCsvImportKind::Plain, "", "the file is empty."},
         {TCsvImportKind::Plain, std::string(40000, ',') + "\n1\n",
-         "line 1: 40001 columns; at most 32767 can be imported."},
+         "line 1: 40001 channels; at most 32767 can be imported."},
         {TCsvImportKind::Plain, std::string(30000, ',') + "\n" + std::string(20000, '\n'),
-         "30001 columns of 20000 samples are more than can be imported at once."},
+         "30001 channels of 20000 samples are more than can be imported at once."},
         {TCsvImportKind::Exported, "1\n2\n3\n", "the file has 3 lines; an exported CSV has at least 11."},
         {TCsvImportKind::Exported, exportedHead + ",-4,\n\n",
          "line 10: the text column 1 has the length -4."},
