@@ -29,6 +29,7 @@
 #include "app/DataFileOpening.h"
 #include "app/Frame2.h"
 #include "app/GraphModeMenus.h"
+#include "app/ImportCommands.h"
 #include "app/KeyMap.h"
 #include "app/LanguageSwitch.h"
 #include "app/MainCommandMenus.h"
@@ -159,6 +160,14 @@ void TForm1::BuildLayout() {
     };
     commandMenus_->AddFileItems(fileMenuAction_->menu(), exitAction_);
     analysisMenus_->AddFileItems(fileMenuAction_->menu(), commandMenus_->Action("Newanalysisfile1"));
+    importCommands_ =
+        new TImportCommands({this, OwnerHandle(), [this] {
+                                 setWindowTitle(toQString(MainWindowCaption(), CurrentLang, UiCharset));
+                                 commandMenus_->SyncChecks();
+                             }});
+    QAction* control = commandMenus_->Action("Control2");
+    importCommands_->AddMenuItems(fileMenuAction_->menu(), simulationAction_,
+                                  control ? control->menu() : nullptr);
     for (QMenu* menu : commandMenus_->Menus()) menuBar()->addMenu(menu);
     QAction* help = commandMenus_->HelpMenu()->menuAction();
     menuBar()->insertMenu(help, graphModeMenus_->GraphModeMenu());

@@ -26,6 +26,7 @@ class TPanelA;
 class TForm5;
 class TfrmDragTipAI;
 class TGraphModeMenus;
+class TImportCommands;
 class TLanguageSwitch;
 class TMainCommandMenus;
 class TMainWindowKeys;
@@ -56,6 +57,8 @@ public:
     TMainCommandMenus* CommandMenus() const { return commandMenus_; }
     // The template, server-folder and plug-in menus and the File menu's template commands.
     TAnalysisMenus* AnalysisMenus() const { return analysisMenus_; }
+    // The CSV, text and fermentation imports and the long-term builder's item.
+    TImportCommands* ImportCommands() const { return importCommands_; }
     // LangSwitch, CharsetSwitch and the language and font items; the keys; Timer2 and Timer3.
     TLanguageSwitch* Languages() const { return languages_; }
     TMainWindowKeys* Keys() const { return keys_; }
@@ -110,6 +113,7 @@ private:
     TGraphModeMenus* graphModeMenus_ = nullptr;  // the Graph Mode menu and the graph-mode commands
     TMainCommandMenus* commandMenus_ = nullptr;  // the view commands' menus, tool bar and pop-ups
     TAnalysisMenus* analysisMenus_ = nullptr;
+    TImportCommands* importCommands_ = nullptr;
     TLanguageSwitch* languages_ = nullptr;
     TMainWindowKeys* keys_ = nullptr;
     TMainWindowTimers* timers_ = nullptr;

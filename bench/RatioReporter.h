@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -34,6 +35,13 @@ inline double Median(std::vector<double> v) {
     if (v.empty()) return NAN;
     std::sort(v.begin(), v.end());
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// "  <name>  min <ms>  median <ms>" of the wall times of a benchmark's runs; nothing without runs.
+inline void PrintMinMedian(const std::string& name, const std::vector<double>& seconds) {
+    if (seconds.empty()) return;
+    std::printf("  %-32s min %8.1f ms  median %8.1f ms\n", name.c_str(),
+                *std::min_element(seconds.begin(), seconds.end()) * 1e3, Median(seconds) * 1e3);
 }
 
 }  // namespace qor::bench

@@ -1,0 +1,486 @@
+#include "datasources/CsvImport.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+#include "datasources/DataFileWriter.h"
+#include "datasources/ImportText.h"
+#include "model/DateTime.h"
+#include "model/SafeParse.h"
+#include "model/TextFields.h"
+
+namespace qor {
+
+namespace {
+
+// Exported CSV: the lines that describe the columns and the first data line (numbered from 1).
+constexpr size_t kExportedNamesLine = 5;
+constexpr size_t kExportedNotesLine = 6;
+constexpr size_t kExportedUnitsLine = 7;
+constexpr size_t kExportedPeriodLine = 8;
+constexpr size_t kExportedTypesLine = 9;
+constexpr size_t kExportedLengthsLine = 10;
+constexpr size_t kExportedFirstDataLine = 12;
+// Realtime CSV.
+constexpr size_t kRealtimeMinLines = 3;
+constexpr size_t kRealtimeFirstTimeLine = 8;
+constexpr size_t kRealtimeSecondTimeLine = 9;
+constexpr size_t kRealtimeFirstDataLine = 10;
+constexpr double kRealtimeDefaultTimeBase = 10.0;
+// Row-wise CSV: the fields of a channel line.
+constexpr int kRowFirstSampleField = 14;
+
+constexpr size_t kCsvTypeCapacity = 7;
+constexpr size_t kCsvUnitCapacity = 12;
+constexpr size_t kCsvFieldCapacity = 45;
+constexpr size_t kCsvGroupCapacity = 16;
+
+const char* const kImportDataExtension = ".dat";
+
+std::string_view LineAt(const std::vector<std::string_view>& lines, size_t lineNumber) {
+    return lineNumber >= 1 && lineNumber <= lines.size() ? lines[lineNumber - 1] : std::string_view();
+}
+
+// Refuses more channels than a connection can number, or more samples than an import holds.
+bool CheckImportShape(const std::string& file, size_t line, uint64_t channels, uint64_t samplesPerChannel,
+                      std::string& error) {
+    if (channels > static_cast<uint64_t>(kImportMaxChannels)) {
+        error = ImportLineError(file, line,
+                                std::to_string(channels) + " channels; at most " +
+                                    std::to_string(kImportMaxChannels) + " can be imported.");
+        return false;
+    }
+    if (channels * samplesPerChannel > kImportMaxSamples) {
+        error = ImportFileError(file, std::to_string(channels) + " channels of " +
+                                          std::to_string(samplesPerChannel) +
+                                          " samples are more than can be imported at once.");
+        return false;
+    }
+    return true;
+}
+
+// Number samples of rows 0 .. rowCount - 1, row r from line firstLine + r: after `skipFields` fields, field
+// j of the line is the sample of series j.
+bool ParseNumberRows(const std::vector<std::string_view>& lines, size_t firstLine, int skipFields,
+                     std::vector<TImportSeries>& series, size_t rowCount, TWorkProgress* progress) {
+    for (TImportSeries& s : series) s.Values.assign(rowCount, 0.0f);
+    return ForEachImportRowPiece(rowCount, progress, [&](size_t first, size_t end) {
+        for (size_t r = first; r < end; ++r) {
+            TImportFields fields(LineAt(lines, firstLine + r));
+            fields.skip(skipFields);
+            for (TImportSeries& s : series) s.Values[r] = ParseImportFloat(fields.next());
+        }
+    });
+}
+
+TImportRead Cancelled() {
+    TImportRead read;
+    read.Cancelled = true;
+    return read;
+}
+
+TImportRead ReadPlainCsv(const TImportSource& source, TWorkProgress* progress) {
+    TImportRead read;
+    const std::string& file = source.Files.front();
+    std::string text;
+    if (!ReadImportInput(file, text, read.Error)) return read;
+    const std::vector<std::string_view> lines = SplitImportLines(text);
+    if (lines.empty()) {
+        read.Error = ImportFileError(file, "the file is empty.");
+        return read;
+    }
+    const size_t columns = CountCommas(lines[0]) + 1;
+    const size_t rows = lines.size() - 1;
+    if (!CheckImportShape(file, 1, columns, rows, read.Error)) return read;
+    TImportConnection connection = NewImportConnectionWithSeries(
+        kImportConnectionNumber, source.CsvTimeBase, ImportFileTitle(file), static_cast<int32_t>(columns));
+    TImportFields names(lines[0]);
+    for (size_t k = 1; k <= columns; ++k)
+        connection.Connection.Channels[k].Name = CutText(std::string(names.next()), kImportNameCapacity);
+    if (!ParseNumberRows(lines, 2, 0, connection.Series, rows, progress)) return Cancelled();
+
+    read.Data.StartTime = source.Now;
+    read.Data.TimeBaseMs = source.CsvTimeBase;
+    read.Data.FrameCount = source.FrameCounter;
+    read.Data.Connections.push_back(std::move(connection));
+    read.Settings.ClearFileNameParts = true;
+    read.Ok = true;
+    return read;
+}
+
+enum class TExportedColumn : uint8_t { Number, Bit, Text };
+
+TImportRead ReadExportedCsv(const TImportSource& source, TWorkProgress* progress) {
+    TImportRead read;
+    const std::string& file = source.Files.front();
+    std::string text;
+    if (!ReadImportInput(file, text, read.Error)) return read;
+    const std::vector<std::string_view> lines = SplitImportLines(text);
+    if (lines.size() < kExportedFirstDataLine - 1) {
+        read.Error = ImportFileError(file, "the file has " + std::to_string(lines.size()) +
+                                               " lines; an exported CSV has at least " +
+                                               std::to_string(kExportedFirstDataLine - 1) + ".");
+        return read;
+    }
+    const size_t commas = CountCommas(LineAt(lines, kExportedNamesLine));
+    const size_t columns = commas > 0 ? commas - 1 : 0;
+    const size_t rows = lines.size() - (kExportedFirstDataLine - 1);
+    if (!CheckImportShape(file, kExportedNamesLine, columns, rows, read.Error)) return read;
+    const double period = SafeStrToFloat(GetDelimitedField(LineAt(lines, kExportedPeriodLine), 2, ","));
+    if (!(period > 0)) {
+        read.Error = ImportLineError(file, kExportedPeriodLine, "the sample period must be above 0 ms.");
+        return read;
+    }
+    const std::string note = ImportFileTitle(file) + "_realtime";
+    TImportConnection connection =
+        NewImportConnectionWithSeries(kImportConnectionNumber, period, note, static_cast<int32_t>(columns));
+    TImportFields names(LineAt(lines, kExportedNamesLine));
+    TImportFields notes(LineAt(lines, kExportedNotesLine));
+    TImportFields units(LineAt(lines, kExportedUnitsLine));
+    TImportFields types(LineAt(lines, kExportedTypesLine));
+    TImportFields lengths(LineAt(lines, kExportedLengthsLine));
+    for (TImportFields* fields : {&names, &notes, &units, &types, &lengths}) fields->skip(1);
+    std::vector<TExportedColumn> kinds(columns, TExportedColumn::Number);
+    for (size_t k = 1; k <= columns; ++k) {
+        TChannelRecord& channel = connection.Connection.Channels[k];
+        TImportSeries& series = connection.Series[k - 1];
+        channel.Name = CutText(std::string(names.next()), kImportNameCapacity);
+        channel.AdrNote = CutText(std::string(notes.next()), kImportNoteCapacity);
+        channel.Unit = CutText(std::string(units.next()), kCsvUnitCapacity);
+        const std::string type = CutText(std::string(types.next()), kCsvTypeCapacity);
+        const int32_t length = SafeStrToInt(lengths.next());
+        const std::string lowerType = LowerAscii(type);
+        channel.Len = static_cast<uint16_t>(std::clamp<int32_t>(length, 0, kImportMaxTextLen));
+        if (lowerType == "bit") {
+            kinds[k - 1] = TExportedColumn::Bit;
+            channel.Type = type;
+            channel.IsBit = 1;
+            channel.TypeCode = kSignalKindBit;
+            series.HasRange = false;
+        } else if (lowerType == "char") {
+            if (length < 0) {
+                read.Error = ImportLineError(file, kExportedLengthsLine,
+                                             "the text column " + std::to_string(k) + " has the length " +
+                                                 std::to_string(length) + ".");
+                return read;
+            }
+            kinds[k - 1] = TExportedColumn::Text;
+            channel.Type = type;
+            channel.IsString = 1;
+            channel.TypeCode = kSignalKindText;
+            series.HasRange = false;
+        }
+        if (kinds[k - 1] == TExportedColumn::Text)
+            series.Records.assign(rows * channel.Len, ' ');
+        else
+            series.Values.assign(rows, 0.0f);
+    }
+    std::vector<double> times(rows, 0.0);
+    const bool done = ForEachImportRowPiece(rows, progress, [&](size_t first, size_t end) {
+        for (size_t r = first; r < end; ++r) {
+            TImportFields fields(LineAt(lines, kExportedFirstDataLine + r));
+            times[r] = ParseDateTimeText(fields.next());
+            for (size_t j = 0; j < columns; ++j) {
+                const std::string_view field = fields.next();
+                TImportSeries& series = connection.Series[j];
+                switch (kinds[j]) {
+                    case TExportedColumn::Text: {
+                        const size_t width = connection.Connection.Channels[j + 1].Len;
+                        std::memcpy(series.Records.data() + r * width, field.data(),
+                                    std::min(width, field.size()));
+                        break;
+                    }
+                    case TExportedColumn::Bit:
+                        series.Values[r] = SafeStrToInt(field) >= 1 ? 1.0f : 0.0f;
+                        break;
+                    case TExportedColumn::Number:
+                        series.Values[r] = ParseImportFloat(field);
+                        break;
+                }
+            }
+        }
+    });
+    if (!done) return Cancelled();
+
+    read.Data.StartTime = rows > 0 ? times.front() : source.Now;
+    read.Data.TimeBaseMs = period;
+    read.Data.FrameCount = static_cast<uint32_t>(rows);
+    read.Data.HasTimeBlock = true;
+    read.Data.SampleTimes = std::move(times);
+    read.Data.Connections.push_back(std::move(connection));
+    read.Settings.ClearFileNameParts = true;
+    read.Settings.DataFileSuffix = note;
+    read.Ok = true;
+    return read;
+}
+
+// The output of the text-file import: the folder of the first file, named as a file; a drive ("C:")
+// loses its colon.
+std::string TextFilesOutputName(const std::vector<std::string>& files) {
+    if (files.empty()) return {};
+    const std::string& first = files.front();
+    const size_t separator = first.find_last_of("\\/");
+    std::string name = separator == std::string::npos ? std::string() : first.substr(0, separator);
+    if (name.size() <= 2) std::erase(name, ':');
+    if (LowerAscii(name).ends_with(kImportDataExtension)) return name;
+    return name + kImportDataExtension;
+}
+
+bool IsTextFileSeparator(char c) {
+    return c == ',' || c == '\t' || c == '\n';
+}
+
+TImportRead ReadTextFiles(const TImportSource& source, TWorkProgress* progress) {
+    TImportRead read;
+    const std::string output = TextFilesOutputName(source.Files);
+    const std::string& firstFile = source.Files.front();
+    if (!CheckImportShape(firstFile, 1, source.Files.size(), 0, read.Error)) return read;
+    TImportConnection connection = NewImportConnectionWithSeries(
+        kImportConnectionNumber, source.CsvTimeBase, output, static_cast<int32_t>(source.Files.size()));
+    if (progress != nullptr) progress->setTotal(source.Files.size());
+    uint64_t samples = 0;
+    for (size_t k = 1; k <= source.Files.size(); ++k) {
+        if (progress != nullptr && progress->cancelled()) return Cancelled();
+        const std::string& file = source.Files[k - 1];
+        connection.Connection.Channels[k].Name = CutText(ImportFileTitle(file), kImportNameCapacity);
+        std::string bytes;
+        std::string ignored;
+        // A file that cannot be read gives a channel without samples.
+        if (ReadImportFile(file, bytes, ignored)) {
+            std::vector<float>& values = connection.Series[k - 1].Values;
+            size_t start = 0;
+            for (size_t i = 0; i < bytes.size(); ++i) {
+                if (!IsTextFileSeparator(bytes[i])) continue;
+                values.push_back(
+                    ParseImportFloat(TrimImportField(std::string_view(bytes).substr(start, i - start))));
+                start = i + 1;
+            }
+            samples += values.size();
+            if (samples > kImportMaxSamples) {
+                read.Error =
+                    ImportFileError(file, "the files hold more samples than can be imported at once.");
+                return read;
+            }
+        }
+        if (progress != nullptr) progress->advance();
+    }
+    read.Data.StartTime = source.Now;
+    read.Data.TimeBaseMs = source.CsvTimeBase;
+    read.Data.FrameCount = source.FrameCounter;
+    read.Data.Connections.push_back(std::move(connection));
+    read.Settings.ClearFileNameParts = true;
+    read.Ok = true;
+    return read;
+}
+
+double LineDateTime(const std::vector<std::string_view>& lines, size_t lineNumber) {
+    return ParseDateTimeText(TImportFields(LineAt(lines, lineNumber)).next());
+}
+
+TImportRead ReadRealtimeCsv(const TImportSource& source, TWorkProgress* progress) {
+    TImportRead read;
+    const std::string& file = source.Files.front();
+    if (!std::filesystem::is_regular_file(file)) {
+        read.Error = ImportFileError(file, "cannot be read.");
+        return read;
+    }
+    const std::string text = LoadTextFile(file);
+    const std::vector<std::string_view> lines = SplitImportLines(text);
+    if (lines.size() < kRealtimeMinLines) {
+        read.Error = ImportFileError(file, "the file has " + std::to_string(lines.size()) +
+                                               " lines; a CSV with realtime clock has at least " +
+                                               std::to_string(kRealtimeMinLines) + ".");
+        return read;
+    }
+    double timeBase = kRealtimeDefaultTimeBase;
+    if (lines.size() >= kRealtimeSecondTimeLine) {
+        timeBase =
+            (LineDateTime(lines, kRealtimeSecondTimeLine) - LineDateTime(lines, kRealtimeFirstTimeLine)) *
+            kMsPerDay;
+        if (!(timeBase > 0)) {
+            read.Error = ImportLineError(file, kRealtimeSecondTimeLine,
+                                         "its time must be later than the time of line 8.");
+            return read;
+        }
+    }
+    const size_t columns = CountCommas(lines[0]);
+    const size_t rows = std::min(lines.size() - std::min(lines.size(), kRealtimeFirstDataLine - 1),
+                                 kRealtimeImportMaxSamples);
+    if (!CheckImportShape(file, 1, columns, rows, read.Error)) return read;
+    TImportConnection connection =
+        NewImportConnectionWithSeries(kImportConnectionNumber, timeBase, ImportFileTitle(file) + "_realtime",
+                                      static_cast<int32_t>(columns));
+    TImportFields names(LineAt(lines, 1));
+    TImportFields notes(LineAt(lines, 2));
+    TImportFields fieldTexts(LineAt(lines, 3));
+    TImportFields units(LineAt(lines, 4));
+    TImportFields types(LineAt(lines, 5));
+    TImportFields lengths(LineAt(lines, 6));
+    TImportFields groups(LineAt(lines, 7));
+    for (TImportFields* fields : {&names, &notes, &fieldTexts, &units, &types, &lengths, &groups})
+        fields->skip(1);
+    for (size_t k = 1; k <= columns; ++k) {
+        TChannelRecord& channel = connection.Connection.Channels[k];
+        channel.Name = CutText(std::string(names.next()), kImportNameCapacity);
+        channel.AdrNote = CutText(std::string(notes.next()), kImportNoteCapacity);
+        channel.Field = CutText(std::string(fieldTexts.next()), kCsvFieldCapacity);
+        channel.Unit = CutText(std::string(units.next()), kCsvUnitCapacity);
+        // Every column carries singles: a text or bit type would make the samples unreadable, so such a
+        // column is stored as a number.
+        const std::string type = CutText(NormalizeTypeName(types.next()), kCsvTypeCapacity);
+        const bool number = TypeNameToKind(type) == kValueKindNumber;
+        channel.Type = number ? type : "REAL";
+        channel.TypeCode = kSignalKindNumber;
+        const int32_t length = SafeStrToInt(lengths.next());
+        channel.Len =
+            static_cast<uint16_t>(length > kImportMaxTextLen || length < 0 ? kImportMaxTextLen : length);
+        channel.Group = CutText(std::string(groups.next()), kCsvGroupCapacity);
+    }
+    if (!ParseNumberRows(lines, kRealtimeFirstDataLine, 1, connection.Series, rows, progress))
+        return Cancelled();
+
+    const double start = rows > 0 ? LineDateTime(lines, kRealtimeFirstDataLine) : source.Now;
+    read.Data.SampleTimes.resize(rows);
+    for (size_t i = 0; i < rows; ++i)
+        read.Data.SampleTimes[i] = start + static_cast<double>(i) * timeBase / kMsPerDay;
+    read.Data.StartTime = start;
+    read.Data.TimeBaseMs = timeBase;
+    read.Data.FrameCount = static_cast<uint32_t>(rows);
+    read.Data.HasTimeBlock = true;
+    read.Data.Connections.push_back(std::move(connection));
+    read.Settings.CsvTimeBase = timeBase;
+    read.Ok = true;
+    return read;
+}
+
+// The fields of a row-wise line: each text that a "," ends; what follows the last "," is no field.
+std::vector<std::string_view> RowFields(std::string_view line) {
+    std::vector<std::string_view> fields;
+    size_t start = 0;
+    for (size_t comma = line.find(','); comma != std::string_view::npos; comma = line.find(',', start)) {
+        fields.push_back(TrimImportField(line.substr(start, comma - start)));
+        start = comma + 1;
+    }
+    return fields;
+}
+
+TImportRead ReadRowWiseCsv(const TImportSource& source, TWorkProgress* progress) {
+    TImportRead read;
+    const std::string& file = source.Files.front();
+    std::string text;
+    if (!ReadImportInput(file, text, read.Error)) return read;
+    if (text.empty()) {
+        read.Error = ImportFileError(file, "the file is empty.");
+        return read;
+    }
+    // Only lines that a line feed ends count; the first is a header.
+    std::vector<std::string_view> lines;
+    for (size_t start = 0, end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+        lines.push_back(std::string_view(text).substr(start, end - start));
+        start = end + 1;
+    }
+    const size_t channels = lines.empty() ? 0 : lines.size() - 1;
+    if (!CheckImportShape(file, 2, channels, 0, read.Error)) return read;
+    TImportConnection connection = NewImportConnectionWithSeries(
+        kRowImportConnectionNumber, source.CsvTimeBase, std::filesystem::path(file).stem().string(),
+        static_cast<int32_t>(channels));
+    if (progress != nullptr) progress->setTotal(channels);
+    double start = source.Now;
+    double timeBase = source.CsvTimeBase;
+    uint64_t samples = 0;
+    for (size_t k = 1; k <= channels; ++k) {
+        if (progress != nullptr && progress->cancelled()) return Cancelled();
+        const size_t lineNumber = k + 1;
+        const std::vector<std::string_view> fields = RowFields(lines[k]);
+        auto field = [&fields](int n) {
+            return n >= 1 && static_cast<size_t>(n) <= fields.size() ? std::string(fields[n - 1])
+                                                                     : std::string();
+        };
+        TChannelRecord& channel = connection.Connection.Channels[k];
+        channel.Name = CutText(field(1), kImportNameCapacity);
+        channel.AdrNote = CutText(field(2), kImportNoteCapacity);
+        channel.Unit = CutText(field(3), kCsvUnitCapacity);
+        channel.CodeA = CutText(field(4), 15);
+        channel.NameA = CutText(field(5), 50);
+        channel.CodeB = CutText(field(6), 15);
+        channel.NameB = CutText(field(7), 50);
+        channel.CodeC = CutText(field(8), 15);
+        channel.NameC = CutText(field(9), 80);
+        channel.Id = CutText(field(10), 10);
+        start = ParseDateTimeText(field(11));
+        timeBase = static_cast<double>(SafeStrToFloat(field(12))) * 1000.0;
+        const int32_t count = SafeStrToInt(field(13));
+        if (count < 0) {
+            read.Error = ImportLineError(file, lineNumber,
+                                         "the sample count " + std::to_string(count) + " is negative.");
+            return read;
+        }
+        samples += static_cast<uint64_t>(count);
+        if (samples > kImportMaxSamples) {
+            read.Error = ImportLineError(file, lineNumber,
+                                         "the sample count " + std::to_string(count) +
+                                             " takes the import beyond what can be held at once.");
+            return read;
+        }
+        std::vector<float>& values = connection.Series[k - 1].Values;
+        values.assign(static_cast<size_t>(count), 0.0f);
+        const size_t listed =
+            fields.size() >= kRowFirstSampleField ? fields.size() - (kRowFirstSampleField - 1) : 0;
+        for (size_t i = 0; i < std::min(listed, values.size()); ++i)
+            values[i] = ParseImportFloat(fields[kRowFirstSampleField - 1 + i]);
+        if (progress != nullptr) progress->advance();
+    }
+    if (!(timeBase > 0)) {
+        read.Error = ImportLineError(file, channels + 1, "the sample period must be above 0 s.");
+        return read;
+    }
+    connection.Connection.PeriodMs = timeBase;
+    read.Data.StartTime = start;
+    read.Data.TimeBaseMs = timeBase;
+    read.Data.FrameCount = source.FrameCounter;
+    read.Data.Connections.push_back(std::move(connection));
+    read.Settings.CsvTimeBase = timeBase;
+    read.Settings.ClearFileNameParts = true;
+    read.Ok = true;
+    return read;
+}
+
+struct TCsvImporter {
+    TCsvImportKind Kind;
+    TImportRead (*Read)(const TImportSource&, TWorkProgress*);
+};
+
+constexpr TCsvImporter kCsvImporters[] = {
+    {TCsvImportKind::Plain, ReadPlainCsv},      {TCsvImportKind::Exported, ReadExportedCsv},
+    {TCsvImportKind::TextFiles, ReadTextFiles}, {TCsvImportKind::Realtime, ReadRealtimeCsv},
+    {TCsvImportKind::RowWise, ReadRowWiseCsv},
+};
+
+}  // namespace
+
+std::string CsvImportOutputName(TCsvImportKind kind, const std::vector<std::string>& files) {
+    if (files.empty()) return {};
+    const std::string& input = files.front();
+    switch (kind) {
+        case TCsvImportKind::Plain:
+            return WithoutLastFour(input) + kImportDataExtension;
+        case TCsvImportKind::Exported:
+        case TCsvImportKind::Realtime:
+            return WithoutLastFour(input) + "_realtime" + kImportDataExtension;
+        case TCsvImportKind::TextFiles:
+            return TextFilesOutputName(files);
+        case TCsvImportKind::RowWise:
+            return std::filesystem::path(input).replace_extension(kImportDataExtension).string();
+    }
+    return {};
+}
+
+TImportRead ReadCsvImport(TCsvImportKind kind, const TImportSource& source, TWorkProgress* progress) {
+    if (source.Files.empty()) return {};
+    for (const TCsvImporter& importer : kCsvImporters)
+        if (importer.Kind == kind) return importer.Read(source, progress);
+    return {};
+}
+
+}  // namespace qor

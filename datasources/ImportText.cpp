@@ -1,0 +1,142 @@
+#include "datasources/ImportText.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <thread>
+
+#include "datasources/ImportDataFile.h"
+#include "datasources/LoadWorkers.h"
+#include "model/SafeParse.h"
+#include "model/TextFields.h"
+
+namespace qor {
+
+namespace {
+
+constexpr size_t kImportRowPieces = 256;
+
+bool IsImportDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+}  // namespace
+
+bool ReadImportFile(const std::string& fileName, std::string& bytes, std::string& error) {
+    bytes.clear();
+    const int handle = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (handle < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    struct stat status {};
+    bool ok = ::fstat(handle, &status) == 0;
+    if (ok) {
+        bytes.resize(static_cast<size_t>(std::max<off_t>(status.st_size, 0)));
+        size_t done = 0;
+        while (ok) {
+            if (done == bytes.size()) bytes.resize(std::max<size_t>(bytes.size() * 2, 4096));
+            const ssize_t got = ::read(handle, bytes.data() + done, bytes.size() - done);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) {
+                ok = got == 0;
+                break;
+            }
+            done += static_cast<size_t>(got);
+        }
+        bytes.resize(done);
+    }
+    if (!ok) error = std::strerror(errno);
+    ::close(handle);
+    return ok;
+}
+
+bool ReadImportInput(const std::string& fileName, std::string& bytes, std::string& error) {
+    std::string reason;
+    if (ReadImportFile(fileName, bytes, reason)) return true;
+    error = ImportFileError(fileName, "cannot be read (" + reason + ").");
+    return false;
+}
+
+std::vector<std::string_view> SplitImportLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    const char* data = text.data();
+    const size_t size = text.size();
+    // The next line feed is looked for once and kept, so that a text whose lines end with CR alone is not
+    // searched to its end for every line.
+    size_t lf = 0;
+    bool lfKnown = false;
+    while (start < size) {
+        if (!lfKnown || lf < start) {
+            const void* lineFeed = std::memchr(data + start, '\n', size - start);
+            lf = lineFeed ? static_cast<size_t>(static_cast<const char*>(lineFeed) - data) : size;
+            lfKnown = true;
+        }
+        const void* carriageReturn = std::memchr(data + start, '\r', lf - start);
+        size_t end =
+            carriageReturn ? static_cast<size_t>(static_cast<const char*>(carriageReturn) - data) : lf;
+        lines.push_back(text.substr(start, end - start));
+        if (end < size && data[end] == '\r' && end + 1 < size && data[end + 1] == '\n') ++end;
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string_view TrimImportField(std::string_view field) {
+    while (!field.empty() && static_cast<unsigned char>(field.front()) <= 32) field.remove_prefix(1);
+    while (!field.empty() && static_cast<unsigned char>(field.back()) <= 32) field.remove_suffix(1);
+    return field;
+}
+
+float ParseImportFloat(std::string_view field) {
+    // A plain decimal number converts as the tolerant parser converts it (a double rounded to a single);
+    // everything else, signs, blanks, junk and magnitudes beyond a single included, goes the long way.
+    if (!field.empty()) {
+        const char first = field[0];
+        const char second = field.size() > 1 ? field[1] : '\0';
+        if (IsImportDigit(first) ||
+            ((first == '-' || first == '.') && (IsImportDigit(second) || second == '.'))) {
+            double value = 0;
+            const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+            if (error == std::errc() && end == field.data() + field.size() &&
+                std::abs(value) <= std::numeric_limits<float>::max())
+                return static_cast<float>(value);
+        }
+    }
+    return SafeStrToFloat(field);
+}
+
+std::string WithoutLastFour(const std::string& fileName) {
+    return fileName.size() <= 4 ? std::string() : fileName.substr(0, fileName.size() - 4);
+}
+
+std::string ImportFileTitle(const std::string& fileName) {
+    return WithoutLastFour(GetFileNamePart(fileName));
+}
+
+bool ForEachImportRowPiece(size_t rowCount, TWorkProgress* progress,
+                           const std::function<void(size_t first, size_t end)>& rows) {
+    if (progress != nullptr) progress->setTotal(rowCount);
+    const size_t pieces = std::min(kImportRowPieces, std::max<size_t>(rowCount, 1));
+    const size_t perPiece = (rowCount + pieces - 1) / pieces;
+    const int threads = static_cast<int>(std::clamp<size_t>(std::thread::hardware_concurrency(), 1, pieces));
+    TLoadWorkers workers(threads);
+    workers.run(pieces, [&](size_t piece) {
+        if (progress != nullptr && progress->cancelled()) return;
+        const size_t first = std::min(rowCount, piece * perPiece);
+        const size_t end = std::min(rowCount, first + perPiece);
+        rows(first, end);
+        if (progress != nullptr) progress->advance(end - first);
+    });
+    return progress == nullptr || !progress->cancelled();
+}
+
+}  // namespace qor

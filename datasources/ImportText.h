@@ -1,0 +1,67 @@
+#pragma once
+// Reading the text inputs of the imports: whole files, lines, comma fields and numbers, fast enough for
+// inputs of millions of lines, with the results of the tolerant routines of the model (GetDelimitedField,
+// SafeStrToFloat) for every field.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "datasources/WorkProgress.h"
+
+namespace qor {
+
+// The whole file. False (with the reason) when it cannot be read.
+bool ReadImportFile(const std::string& fileName, std::string& bytes, std::string& error);
+// The same for an import's input: the error is the text to show, naming the file.
+bool ReadImportInput(const std::string& fileName, std::string& bytes, std::string& error);
+
+// The lines of a text as a text list splits them: each ends at CR LF, LF or CR; a last line without an end
+// counts, a text that ends with a line end has no empty line after it.
+std::vector<std::string_view> SplitImportLines(std::string_view text);
+
+// The text without characters of code 32 and below at either end.
+std::string_view TrimImportField(std::string_view field);
+
+// The fields of one line split at ",", each trimmed, one after the other as GetDelimitedField gives them
+// for n = 1, 2, ...: after the last field every further one is empty.
+class TImportFields {
+public:
+    explicit TImportFields(std::string_view line) : rest_(line) {}
+    std::string_view next() {
+        if (done_) return {};
+        const size_t comma = rest_.find(',');
+        std::string_view field = rest_;
+        if (comma == std::string_view::npos) {
+            done_ = true;
+        } else {
+            field = rest_.substr(0, comma);
+            rest_.remove_prefix(comma + 1);
+        }
+        return TrimImportField(field);
+    }
+    void skip(int count) {
+        for (int i = 0; i < count; ++i) next();
+    }
+
+private:
+    std::string_view rest_;
+    bool done_ = false;
+};
+
+// SafeStrToFloat of a trimmed field; plain decimal numbers take a short road with the same result.
+float ParseImportFloat(std::string_view field);
+
+// The file's name without its folder and without its last four characters ("D:\x\abc.csv" -> "abc").
+std::string ImportFileTitle(const std::string& fileName);
+// The name without its last four characters.
+std::string WithoutLastFour(const std::string& fileName);
+
+// Runs rows(first, end) over the rows 0 .. rowCount - 1 in pieces on several threads and counts them in
+// the progress. False when the progress was cancelled (some pieces are then left out).
+bool ForEachImportRowPiece(size_t rowCount, TWorkProgress* progress,
+                           const std::function<void(size_t first, size_t end)>& rows);
+
+}  // namespace qor
