@@ -6,12 +6,9 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDropEvent>
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
-#include <QMimeData>
-#include <QMouseEvent>
 #include <QTimer>
 
 #include <cmath>
@@ -25,9 +22,9 @@
 #include "app/LongTermWindow.h"
 #include "app/MainWindow.h"
 #include "app/widget/MainWindowShow.h"
+#include "app/widget/TreeSignals.h"
 #include "curves/AreaSlots.h"
 #include "curves/PanelA.h"
-#include "curves/PanelDrop.h"
 #include "curves/PanelState.h"
 #include "curves/PanelSurfaces.h"
 #include "datasources/FermentationImport.h"
@@ -143,25 +140,9 @@ TEST_F(ImportCommands, CsvChosenThroughTheFileMenuIsDrawnColumnByColumn) {
     view->expand(view->Model().IndexOf(connection));
     QCoreApplication::processEvents();
     ASSERT_EQ(connection->Children.size(), 3u);
-    auto click = [&](int channel, Qt::KeyboardModifiers modifiers) {
-        const QModelIndex index = view->Model().IndexOf(connection->Children[channel - 1].get());
-        const QPoint at = view->TextRect(index).center();
-        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent event(type, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
-                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, modifiers);
-            QApplication::sendEvent(view->viewport(), &event);
-        }
-    };
-    click(1, Qt::NoModifier);
-    click(3, Qt::ShiftModifier);
-    QMimeData drag;
-    drag.setData(qor::kSignalDragMimeType, QByteArray());
-    QDragEnterEvent enter(QPoint(400, 100), Qt::CopyAction, &drag, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window.Panel1(), &enter);
-    ASSERT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(400, 100), Qt::CopyAction, &drag, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(window.Panel1(), &drop);
-    QCoreApplication::processEvents();
+    ASSERT_EQ(OpenFirstConnection(window), connection);
+    MarkChannels(window, 1, 3);
+    ASSERT_TRUE(DropMarkedAt(window, window.Panel1()->mapTo(&window, QPoint(400, 100))));
 
     ASSERT_EQ(qor::AreaCount, 1);
     ASSERT_EQ(qor::AreaCurveCounts[1], 3);
