@@ -15,9 +15,9 @@
 #include <cstdio>
 #include <utility>
 
-#include "curves/AreaTransforms.h"
 #include "curves/DialogTexts.h"
 #include "curves/PanelState.h"
+#include "curves/transforms/AreaTransforms.h"
 #include "datasources/PanelHooks.h"
 #include "model/CurveModel.h"
 #include "model/SafeParse.h"

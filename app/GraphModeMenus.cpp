@@ -7,10 +7,10 @@
 
 #include "analysis/FftDialogs.h"
 #include "analysis/FirDesignWindow.h"
-#include "curves/AreaTransforms.h"
-#include "curves/DerivedSeriesDialogs.h"
-#include "curves/GraphModeCommands.h"
 #include "curves/PanelState.h"
+#include "curves/commands/GraphModeCommands.h"
+#include "curves/transforms/AreaTransforms.h"
+#include "curves/transforms/DerivedSeriesDialogs.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
 

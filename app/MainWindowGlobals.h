@@ -2,7 +2,7 @@
 // Values the main window sets at its creation and first showing, read by its commands.
 #include <cstdint>
 
-#include "curves/TemplateViewSettings.h"  // ScreenCentreTop, ScreenCentreLeft
+#include "curves/templates/TemplateViewSettings.h"  // ScreenCentreTop, ScreenCentreLeft
 #include "datasources/MessageBoxHook.h"
 
 namespace qor {
