@@ -7,6 +7,7 @@
 
 #include "curves/PanelState.h"
 #include "curves/commands/AreaSlots.h"
+#include "curves/commands/CurveMoves.h"
 #include "curves/commands/PanelMouseGestures.h"
 #include "curves/drawing/PanelSurfaces.h"
 

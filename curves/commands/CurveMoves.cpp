@@ -9,7 +9,6 @@
 #include "curves/PanelLayout.h"
 #include "curves/PanelState.h"
 #include "curves/commands/AreaSlots.h"
-#include "curves/commands/PanelMouseGestures.h"
 #include "curves/commands/PanelZones.h"
 #include "curves/drawing/AreaPictureCache.h"
 #include "datasources/CoordinationFlags.h"
@@ -17,6 +16,8 @@
 #include "model/SafeParse.h"
 
 namespace qor {
+
+int32_t AreaMovePending = 0;
 
 namespace {
 

@@ -25,6 +25,8 @@ void JoinCurveNumber(int area, int row, int neighbourRow);
 // The release of a legend handle dragged from row `slot` of area `sourceArea` (pressed in area
 // `pressedArea`) at panel point (x, y).
 void MoveCurveByDrag(int sourceArea, int slot, int pressedArea, int x, int y);
+// The area whose move bar was pressed (0 none); the next panel mouse move moves it and clears this.
+extern int32_t AreaMovePending;
 // The first panel mouse move after the move bar of area `sourceArea` was pressed.
 void MoveAreaByDrag(int sourceArea, int x, int y);
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "curves/PanelState.h"
+#include "curves/drawing/RealtimeDrawing.h"
 #include "curves/transforms/AreaTransforms.h"
 #include "curves/transforms/DerivedSeries.h"
 #include "datasources/PanelHooks.h"
@@ -10,8 +11,6 @@
 #include "model/SafeParse.h"
 
 namespace qor {
-
-std::atomic<int32_t> ForceAlignRedraw{0};
 
 namespace {
 

@@ -2,15 +2,10 @@
 // The graph-mode commands: what the Graph Mode menu (every area in use) and the area pop-up menu (the
 // selected area) do to the areas' mode flags, which computations they start, and the redraw. Plain
 // functions over the curve model; the menus call them and show the dialogs some of them need first.
-#include <atomic>
 #include <cstdint>
 #include <string>
 
 namespace qor {
-
-// The next time-stamped drawing redraws the time-aligned areas even without a new trigger window (read by
-// the online refresh's thread).
-extern std::atomic<int32_t> ForceAlignRedraw;
 
 // ---- Every area in use (Graph Mode menu and its four tool buttons) ----
 enum class TAllAreaMode : uint8_t { TimeBased, TimeAlign, XY, XYAlign };

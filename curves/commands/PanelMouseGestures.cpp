@@ -43,7 +43,6 @@ uint8_t YScaleHit = 0;
 int16_t YScaleDragArea = 0;
 int16_t YScaleDragCurve = 0;
 int32_t YScaleDragLastY = 0;
-int32_t AreaMovePending = 0;
 bool InsertionMarkShown = false;
 int32_t InsertionMarkArea = 0;
 QRect PointerClip;
@@ -621,9 +620,7 @@ void PanelMouseUpA(TMouseButton button, int x, int y, bool isLast) {
 }
 
 void PanelDblClick() {
-    AreaCount = CountUsedAreas();
-    for (int area = 1; area <= usedAreas(); ++area) MarkAreaForAutoScale(area);
-    RequestAllRefresh();
+    AutoScaleAll();
 }
 
 void PanelMouseWheel(int x, int y, int delta) {

@@ -41,7 +41,6 @@ extern uint8_t YScaleHit;
 extern int16_t YScaleDragArea;
 extern int16_t YScaleDragCurve;
 extern int32_t YScaleDragLastY;
-extern int32_t AreaMovePending;  // area whose move bar was pressed (0 none)
 extern bool InsertionMarkShown;
 extern int32_t InsertionMarkArea;  // area whose legend shows the insertion mark
 // The rectangle the pointer is held in while a rubber band is drawn; empty when it moves freely.

@@ -6,7 +6,6 @@
 #include "curves/PanelCommandHooks.h"
 #include "curves/PanelState.h"
 #include "curves/commands/AreaSlots.h"
-#include "curves/commands/PanelMouseGestures.h"
 #include "curves/commands/PanelPlayback.h"
 #include "curves/statistics/Cursors.h"
 #include "curves/statistics/StatGridRows.h"
@@ -112,7 +111,9 @@ void AutoScaleArea(int area) {
 }
 
 void AutoScaleAll() {
-    PanelDblClick();
+    const int count = areasInUse();
+    for (int area = 1; area <= count; ++area) MarkAreaForAutoScale(area);
+    RequestAllRefresh();
 }
 
 void AutoScaleOff() {

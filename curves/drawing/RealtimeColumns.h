@@ -5,9 +5,15 @@
 #include <cstdint>
 
 #include "curves/drawing/CurveReduction.h"
-#include "curves/drawing/RealtimeDrawing.h"
+#include "curves/drawing/CurveScaling.h"
+#include "model/DateTime.h"
 
 namespace qor {
+
+// x of a sample at time t in a window from `begin` (date-time) that spans spanMs over plotWidth pixels.
+inline int32_t RealtimeSampleX(double t, double begin, double spanMs, int32_t plotWidth) {
+    return RoundPixel((t - begin) * kMsPerDay * plotWidth / spanMs);
+}
 
 // x of a sample at time t in a window from `Begin` (date-time) that spans SpanMs over PlotWidth pixels from
 // PlotLeft.

@@ -9,7 +9,6 @@
 
 #include "curves/PanelExtensions.h"
 #include "curves/PanelState.h"
-#include "curves/commands/GraphModeCommands.h"
 #include "curves/drawing/AreaAxes.h"
 #include "curves/drawing/AreaLegends.h"
 #include "curves/drawing/AreaPictureCache.h"
@@ -31,6 +30,7 @@
 namespace qor {
 
 TRealtimeDrawCounts RealtimeDrawCounts;
+std::atomic<int32_t> ForceAlignRedraw{0};
 
 namespace {
 

@@ -8,6 +8,7 @@
 // Threads: runs on the GUI thread for a full refresh of a paused view and on the online refresh's thread
 // while monitoring; the caller holds the curve data lock (datasources/OnlineState.h). Nothing here touches
 // a widget.
+#include <atomic>
 #include <cstdint>
 
 #include "curves/drawing/CurveScaling.h"
@@ -32,17 +33,19 @@ TRealtimeIndexWindow FindRealtimeIndexWindow(const double* times, int64_t count,
 TRealtimeIndexWindow FindRealtimeAlignWindow(const float* values, const double* times, int64_t count,
                                              double viewBegin, double viewEnd, int condition, float level);
 
-// x of a sample at time t in a window begin..end (days) that spans spanMs over the plot.
+// x of a sample at time t in a window begin..end (days) that spans spanMs over the plot
+// (curves/drawing/RealtimeColumns.h has it for a given plot width).
 int32_t RealtimeSampleX(double t, double begin, double spanMs);
-inline int32_t RealtimeSampleX(double t, double begin, double spanMs, int32_t plotWidth) {
-    return RoundPixel((t - begin) * kMsPerDay * plotWidth / spanMs);
-}
 
 // Draws every area in use from time-stamped samples. Returns at once while an online read appends during
 // monitoring.
 void DrawAreasRealtime();
 // Draws the curves of one area for the window begin..end (date-times).
 void DrawRealtimeCurves(int area, double begin, double end);
+
+// The next time-stamped drawing redraws the time-aligned areas even without a new trigger window (set by
+// the graph-mode commands, read by the online refresh's thread).
+extern std::atomic<int32_t> ForceAlignRedraw;
 
 // Counts of the realtime drawing, for tests and benchmarks: curves drawn, samples drawn.
 struct TRealtimeDrawCounts {

@@ -57,7 +57,7 @@ void colourControl(QWidget* control, const QColor& color) {
 
 }  // namespace
 
-TPanelA::TPanelA(QWidget* parent) : QWidget(parent) {
+TPanelA::TPanelA(QWidget* parent) : TPanelWindow(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);

@@ -13,13 +13,14 @@
 #include <string>
 
 #include "curves/PanelLayout.h"
+#include "curves/PanelWindow.h"
 
 namespace qor {
 
 class CurvePanelHooks;
 class TPanelGestureBridge;
 
-class TPanelA : public QWidget {
+class TPanelA : public TPanelWindow {
     Q_OBJECT
 
 public:
@@ -34,7 +35,7 @@ public:
     // Without one, the size given by SetFrameSize is used.
     void SetParentFrame(QWidget* frame);
     void SetFrameSize(const TFrameSize& size);
-    TFrameSize FrameSize() const;
+    TFrameSize FrameSize() const override;
 
     // The per-area controls: an "X" button and two move bars, created by the main window the first time
     // an area is placed and kept from then on.
@@ -55,16 +56,16 @@ public:
     void FreeDrawing();
     void LayoutAreas(const std::string& tag);
     // The single full refresh after any change of data, layout or settings.
-    void AllRefresh();
+    void AllRefresh() override;
     // Composes the back buffer and shows it; with true also refreshes the navigator.
-    void ComposeView(bool toNavigator);
-    void RecomposeIfIdle();
-    void PlaceAreaControls(int count);
+    void ComposeView(bool toNavigator) override;
+    void RecomposeIfIdle() override;
+    void PlaceAreaControls(int count) override;
     // Parks the controls of the areas above AreaCount without placing the others (after the splitter moved).
     void HideUnusedAreaControls();
-    void HighlightSelectedArea();
+    void HighlightSelectedArea() override;
     int ColumnAtX(int x) const;
-    void ClearDragTip();
+    void ClearDragTip() override;
     // A wheel step at a screen position (the main window forwards its wheel events).
     void MouseWheel(QPoint screenPoint, int wheelDelta);
     // The frame's vertical scroll position (0 without a scrolling frame).

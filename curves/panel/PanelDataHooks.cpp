@@ -24,7 +24,7 @@ std::atomic<bool> onlineFinishPending{false};
 
 // The GUI part of an online refresh: statistics between the cursors, the grid, the captions, the
 // composition and the window's repaint.
-void finishOnlineRefresh(TPanelA& panel) {
+void finishOnlineRefresh(TPanelWindow& panel) {
     const TCurveDataLock lock = LockCurveData();
     if (!MonitoringOn || ProgramClosing) return;
     RefreshCursorStatistics();
@@ -105,7 +105,7 @@ void TPanelDataHooks::startOnline() {
 void TPanelDataHooks::refreshOnline() {
     if (AreaRemoveBusy || !RefreshOnline()) return;
     if (onlineFinishPending.exchange(true)) return;
-    TPanelA* panel = &panel_;
+    TPanelWindow* panel = &panel_;
     onPanelThread([panel] {
         onlineFinishPending = false;
         finishOnlineRefresh(*panel);

@@ -1,16 +1,16 @@
 #pragma once
 // The curve panel's side of the data layer's panel hooks (datasources/PanelHooks.h): what loading, the
-// online cycle and the command endpoints ask of the panel, forwarded to TPanelA. Operations that belong to
-// parts built later (the analysis templates) keep the do-nothing behaviour of the base class until those
-// parts replace this object.
-#include "curves/panel/PanelA.h"
+// online cycle and the command endpoints ask of the panel, forwarded to the panel window. Operations that
+// belong to parts built later (the analysis templates) keep the do-nothing behaviour of the base class until
+// those parts replace this object.
+#include "curves/PanelWindow.h"
 #include "datasources/PanelHooks.h"
 
 namespace qor {
 
 class TPanelDataHooks : public CurvePanelHooks {
 public:
-    explicit TPanelDataHooks(TPanelA& panel) : panel_(panel) {}
+    explicit TPanelDataHooks(TPanelWindow& panel) : panel_(panel) {}
 
     void allRefresh() override;
     void cursorStatistics() override;
@@ -32,7 +32,7 @@ private:
     template <typename F>
     void onPanelThread(F call);
 
-    TPanelA& panel_;
+    TPanelWindow& panel_;
     int waitCursors_ = 0;  // hourglasses set and not yet taken back
 };
 

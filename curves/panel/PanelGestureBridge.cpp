@@ -4,7 +4,6 @@
 #include "curves/PanelState.h"
 #include "curves/commands/PanelPlayback.h"
 #include "curves/commands/PanelZones.h"
-#include "curves/panel/PanelA.h"
 
 namespace qor {
 
@@ -68,7 +67,7 @@ TLegendArrow InsertionMarkArrow(int area, int row, bool before) {
     return {tip, y, tip - 5, y - 4, tip - 5, y + 4, tip - 5, y, tip - 9, y, tip - 9, bend};
 }
 
-TPanelGestureBridge::TPanelGestureBridge(TPanelA& panel) : panel_(panel) {
+TPanelGestureBridge::TPanelGestureBridge(TPanelWindow& panel) : panel_(panel) {
     playTimer_.setInterval(kPlayTimerMs);
     QObject::connect(&playTimer_, &QTimer::timeout, [] { PlayTimerTick(); });
     rubberBand_ = new QRubberBand(QRubberBand::Rectangle, &panel);

@@ -9,12 +9,11 @@
 
 #include <optional>
 
+#include "curves/PanelWindow.h"
 #include "curves/commands/PanelMouseGestures.h"
 #include "curves/statistics/ValueReadouts.h"
 
 namespace qor {
-
-class TPanelA;
 
 // The gesture button of a Qt mouse button; nothing for the other buttons.
 std::optional<TMouseButton> GestureButton(Qt::MouseButton button);
@@ -29,7 +28,7 @@ TLegendArrow InsertionMarkArrow(int area, int row, bool before);
 
 class TPanelGestureBridge {
 public:
-    explicit TPanelGestureBridge(TPanelA& panel);
+    explicit TPanelGestureBridge(TPanelWindow& panel);
     ~TPanelGestureBridge();
     TPanelGestureBridge(const TPanelGestureBridge&) = delete;
     TPanelGestureBridge& operator=(const TPanelGestureBridge&) = delete;
@@ -37,7 +36,7 @@ public:
 private:
     void showInsertionMark(int area, int row, bool before);
 
-    TPanelA& panel_;
+    TPanelWindow& panel_;
     QTimer playTimer_;
     QPointer<QRubberBand> rubberBand_;
 };

@@ -20,7 +20,6 @@
 #include "curves/PanelState.h"
 #include "curves/drawing/PanelSurfaces.h"
 #include "curves/drawing/TimeBaseDrawing.h"
-#include "curves/panel/PanelA.h"
 #include "curves/statistics/StatGridText.h"
 #include "datasources/MessageBoxHook.h"
 #include "model/ClientSettings.h"
@@ -234,7 +233,7 @@ TfrmSingalGrid::~TfrmSingalGrid() {
     x.NavigatorRefresh = nullptr;
 }
 
-void TfrmSingalGrid::SetPanel(TPanelA* panel) {
+void TfrmSingalGrid::SetPanel(TPanelWindow* panel) {
     panel_ = panel;
 }
 

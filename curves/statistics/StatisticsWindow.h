@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "curves/PanelWindow.h"
 #include "curves/statistics/NavigatorFrame.h"
 #include "curves/statistics/StatGridRows.h"
 
@@ -19,8 +20,6 @@ class QTabWidget;
 class QTableView;
 
 namespace qor {
-
-class TPanelA;
 
 // The grid table as a Qt model: rows 1.. and columns 1..30 are the cells, row 0 and column 0 the headers.
 class TStatGridModel : public QAbstractTableModel {
@@ -69,7 +68,7 @@ public:
     ~TfrmSingalGrid() override;
 
     // The panel the navigator and the tab switch refresh.
-    void SetPanel(TPanelA* panel);
+    void SetPanel(TPanelWindow* panel);
     // Rebuilds the navigator picture after the view window or the layout changed.
     void NavigatorRefresh();
     // Installs the window's hooks of the panel (navigator size, page, drag state and refresh).
@@ -113,7 +112,7 @@ private:
     TStatGridModel* model_ = nullptr;
     TNavigatorPanel* navigator_ = nullptr;
     QMenu* popup_ = nullptr;
-    QPointer<TPanelA> panel_;
+    QPointer<TPanelWindow> panel_;
     int mouseCol_ = 0;  // the cell under the last press
     int mouseRow_ = 0;
 };

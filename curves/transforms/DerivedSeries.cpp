@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "curves/PanelState.h"
-#include "curves/statistics/StatisticsSettingsDialog.h"
 #include "curves/transforms/AreaTransforms.h"
+#include "datasources/OnlineState.h"
 #include "model/CurveModel.h"
 #include "model/SafeParse.h"
 

@@ -11,6 +11,7 @@
 #include "curves/PanelCommandHooks.h"
 #include "curves/PanelExtensions.h"
 #include "curves/PanelTestModel.h"
+#include "curves/commands/CurveMoves.h"
 #include "curves/commands/PanelMouseGestures.h"
 #include "curves/panel/PanelA.h"
 

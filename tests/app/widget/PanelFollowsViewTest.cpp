@@ -28,6 +28,7 @@
 #include "app/widget/TreeSignals.h"
 #include "curves/PanelCommandHooks.h"
 #include "curves/PanelState.h"
+#include "curves/commands/CurveMoves.h"
 #include "curves/commands/GraphModeCommands.h"
 #include "curves/commands/PanelMouseGestures.h"
 #include "curves/panel/PanelA.h"

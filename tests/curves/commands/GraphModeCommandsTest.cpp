@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "curves/PanelTestModel.h"
+#include "curves/drawing/RealtimeDrawing.h"
 #include "curves/statistics/StatisticsSettingsDialog.h"
 #include "curves/transforms/AreaTransforms.h"
 #include "curves/transforms/DerivedSeries.h"
