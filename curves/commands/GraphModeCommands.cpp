@@ -7,6 +7,7 @@
 #include "curves/transforms/AreaTransforms.h"
 #include "curves/transforms/DerivedSeries.h"
 #include "datasources/PanelHooks.h"
+#include "model/AreaModeParameters.h"
 #include "model/CurveModel.h"
 #include "model/SafeParse.h"
 
@@ -122,8 +123,8 @@ void ApplyFftView(int area, TFftView view, int styleItem, const std::string& f1T
     float f1 = SafeStrToFloatAbs(f1Text);
     float f2 = SafeStrToFloatAbs(f2Text);
     if (f1 > f2) std::swap(f1, f2);
-    s.AlignLevel = f1;
-    s.ModeParam2 = f2;
+    FftLowFrequency(s) = f1;
+    FftHighFrequency(s) = f2;
     ComputeAreaTransforms(area);
     redraw(area);
 }

@@ -9,6 +9,7 @@
 #include "curves/TransformSeriesHook.h"
 #include "datasources/ChannelLookups.h"
 #include "datasources/CoordinationFlags.h"
+#include "model/AreaModeParameters.h"
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
 
@@ -105,8 +106,8 @@ TWindow fixedPeriodWindow(int area, int slotIndex, double periodMs, size_t n) {
 }
 
 void applyFilters(const TAreaSettings& s, TComplexArray& bins, const std::vector<float>& freqs, int32_t n) {
-    const double f1 = s.AlignLevel;
-    const double f2 = s.ModeParam2;
+    const double f1 = FftLowFrequency(s);
+    const double f2 = FftHighFrequency(s);
     const bool toTime = !(s.FftAmplitude || s.FftPhase || s.FftDb);
     struct TFilter {
         uint8_t On;

@@ -7,6 +7,7 @@
 #include "curves/PanelState.h"
 #include "curves/transforms/AreaTransforms.h"
 #include "datasources/OnlineState.h"
+#include "model/AreaModeParameters.h"
 #include "model/CurveModel.h"
 #include "model/SafeParse.h"
 
@@ -50,7 +51,7 @@ void ComputeFilterCurves(int area) {
     if (!IsValidArea(area)) return;
     const TAreaSettings& s = AreaSettings[area];
     if (!s.SmoothingView && !s.DerivationView && !s.SmoothingDerivationView) return;
-    const float t1 = s.AlignLevel, td = s.ModeParam2, kp = s.ModeParam3;
+    const float t1 = Pt1TimeConstant(s), td = DerivativeTime(s), kp = ProportionalGain(s);
     for (int slot = 1; slot <= CountedSlots(area); ++slot) {
         TSeriesInput in;
         if (!seriesInput(area, slot, in)) continue;
@@ -95,7 +96,7 @@ void ComputeAcceleration(int area) {
 
 void ComputeIntegral(int area) {
     if (!IsValidArea(area) || !AreaSettings[area].IntegralFirstCurve) return;
-    const float k = AreaSettings[area].AlignLevel;
+    const float k = IntegralFactor(AreaSettings[area]);
     TSeriesInput in;
     if (CountedSlots(area) >= 1 && CurveSlots[area][1].ValueKind == kValueKindNumber &&
         seriesInput(area, 1, in)) {

@@ -14,6 +14,7 @@
 #include "curves/PanelState.h"
 #include "curves/transforms/DerivedSeries.h"
 #include "datasources/PanelHooks.h"
+#include "model/AreaModeParameters.h"
 #include "model/CurveModel.h"
 #include "model/SafeParse.h"
 #include "model/UnitLang.h"
@@ -56,14 +57,16 @@ const TDialogSpec& specOf(TDerivedSeriesKind kind) {
     return specs[static_cast<size_t>(kind)];
 }
 
-float* fieldOf(TAreaSettings& s, int index) {
+// The area's parameter behind edit `index` of the dialog.
+float& parameterOf(TAreaSettings& s, TDerivedSeriesKind kind, int index) {
+    if (kind == TDerivedSeriesKind::Integral) return IntegralFactor(s);
     switch (index) {
         case 0:
-            return &s.AlignLevel;
+            return Pt1TimeConstant(s);
         case 1:
-            return &s.ModeParam2;
+            return DerivativeTime(s);
         default:
-            return &s.ModeParam3;
+            return ProportionalGain(s);
     }
 }
 
@@ -83,7 +86,7 @@ std::vector<std::string> DerivedSeriesDialogTexts(TDerivedSeriesKind kind, int a
         return texts;
     }
     for (size_t i = 0; i < spec.Labels.size(); ++i) {
-        float value = *fieldOf(AreaSettings[area], static_cast<int>(i));
+        float value = parameterOf(AreaSettings[area], kind, static_cast<int>(i));
         if (kind == TDerivedSeriesKind::Integral && value == 0) value = 1;
         texts.push_back(formatted(value, 3));
     }
@@ -98,7 +101,7 @@ std::string ApplyDerivedSeriesDialog(TDerivedSeriesKind kind, int area,
         return LangText(LangSection::Message, spec.Message);
     TAreaSettings& s = AreaSettings[area];
     for (size_t i = 0; i < spec.Labels.size(); ++i)
-        *fieldOf(s, static_cast<int>(i)) = SafeStrToFloatAbs(texts[i]);
+        parameterOf(s, kind, static_cast<int>(i)) = SafeStrToFloatAbs(texts[i]);
     ClearAreaTransforms(area);
     switch (kind) {
         case TDerivedSeriesKind::Smoothing:
