@@ -62,13 +62,13 @@ def main():
     for problem in problems:
         print(problem, file=sys.stderr)
     if problems:
-        print(f"check-include-order: {len(problems)} include(s) out of order", file=sys.stderr)
+        print(f"check-include-order: {len(problems)} problem(s) with the order of includes", file=sys.stderr)
         return 1
     return 0
 
 
 def cycles(units):
-    """One cycle for every group of units that reach one another through their includes."""
+    """The include cycles among the units: one for every include that leads back to a unit on the way."""
     found = []
     state = {}  # unit -> 1 while on the current path, 2 when done
     path = []

@@ -1,8 +1,8 @@
 #pragma once
 // The full refresh and the composition of the curve panel, without a window: the layout, the drawing of
 // every area, the legends, the cursor-line images, the snapshot that lets the next refresh skip unchanged
-// areas, and the composition of the back buffer that the window then shows. TPanelA (curves/PanelA.h) is
-// the thin window around these.
+// areas, and the composition of the back buffer that the window then shows. TPanelA (curves/panel/PanelA.h)
+// is the thin window around these.
 #include <QImage>
 
 #include "curves/PanelLayout.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The pixel columns of time-stamped samples. When the stamps of a curve's window rise strictly (the normal
 // case online), a pixel column is a run of consecutive samples, and the curve can be reduced column by column
-// like a curve with a fixed sample period (curves/CurveReduction.h).
+// like a curve with a fixed sample period (curves/drawing/CurveReduction.h).
 #include <cstdint>
 
 #include "curves/drawing/CurveReduction.h"

@@ -1,7 +1,7 @@
 #pragma once
-// The two graph-mode drawers that show the area transforms (curves/AreaTransforms.h) in place of the time
-// curves: the spectrum views over a frequency range and the FFT filter views over time. Both always redraw
-// (no picture cache) and draw from the transform stores of each buffer, not from its samples. While an
+// The two graph-mode drawers that show the area transforms (curves/transforms/AreaTransforms.h) in place of
+// the time curves: the spectrum views over a frequency range and the FFT filter views over time. Both always
+// redraw (no picture cache) and draw from the transform stores of each buffer, not from its samples. While an
 // area is shown this way the buffer's sample count holds the number of transformed points the drawing
 // walked; ClearAreaTransforms gives the counts back when the area leaves the view.
 #include <QPoint>

@@ -1,8 +1,8 @@
 #pragma once
 // TPanelA, the curve panel: the widget in the centre of the main window that shows up to 32 chart areas
-// stacked in one to four columns. The drawing and composition happen in memory (curves/PanelRefresh.h);
-// the widget lays itself out to the size the layout asks for, places the per-area controls and shows the
-// composed picture.
+// stacked in one to four columns. The drawing and composition happen in memory
+// (curves/drawing/PanelRefresh.h); the widget lays itself out to the size the layout asks for, places the
+// per-area controls and shows the composed picture.
 #include <QPointer>
 #include <QWidget>
 
@@ -76,11 +76,12 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     // Size changes come from the layout itself; the frame's resize calls AllRefresh.
     void resizeEvent(QResizeEvent*) override {}
-    // Signals dragged from the signal tree (curves/PanelDrop.cpp).
+    // Signals dragged from the signal tree (curves/panel/PanelDrop.cpp).
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    // The mouse: each event becomes one call of the panel's gesture handlers (curves/PanelMouseGestures.h).
+    // The mouse: each event becomes one call of the panel's gesture handlers
+    // (curves/commands/PanelMouseGestures.h).
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

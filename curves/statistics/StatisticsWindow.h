@@ -1,8 +1,8 @@
 #pragma once
 // TfrmSingalGrid, the window below the curve panel with the statistics grid and the navigator. The grid
-// shows the rows the panel fills (curves/StatGridRows.h); the window colours them, keeps the cell selection,
-// copies and exports the grid, and offers the navigator: the whole loaded range with the shown window as a
-// frame the user drags.
+// shows the rows the panel fills (curves/statistics/StatGridRows.h); the window colours them, keeps the cell
+// selection, copies and exports the grid, and offers the navigator: the whole loaded range with the shown
+// window as a frame the user drags.
 #include <QAbstractTableModel>
 #include <QImage>
 #include <QPointer>

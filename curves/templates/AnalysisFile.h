@@ -1,6 +1,7 @@
 #pragma once
 // Analysis template files on disk: the version check by signature, the load that refuses a damaged file
-// whole, and the save through a temporary file and a rename. The byte layout is curves/AnalysisTemplate.h.
+// whole, and the save through a temporary file and a rename. The byte layout is
+// curves/templates/AnalysisTemplate.h.
 //
 // The open template is remembered by its name (AnalysisFileName), not as an open file: every save writes a
 // fresh file beside it and renames it over the old one, so a failed save never leaves a half-written

@@ -10,7 +10,7 @@
 namespace qor {
 
 // The filter, acceleration and integral series are sized to hold at least OnlineTimeSpan (the statistics
-// settings' online window, curves/StatisticsSettingsDialog.h), so that online refreshes do not reallocate.
+// settings' online window, datasources/OnlineState.h), so that online refreshes do not reallocate.
 
 void ComputeFilterCurves(int area);  // PT1, DT1 or PDT1 of every curve; nothing unless one flag is set
 void ComputeAcceleration(int area);  // difference quotient per ms of every number curve
