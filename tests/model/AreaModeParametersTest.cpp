@@ -16,22 +16,16 @@ TEST(AreaModeParameters, EachNameWritesItsStoredBytes) {
     struct TCase {
         const char* Name;
         float& (*Writable)(TAreaSettings&);
-        float (*ReadOnly)(const TAreaSettings&);
+        const float& (*ReadOnly)(const TAreaSettings&);
         size_t Offset;
     };
     const TCase cases[] = {
-        {"FftLowFrequency", [](TAreaSettings& a) -> float& { return FftLowFrequency(a); },
-         [](const TAreaSettings& a) { return FftLowFrequency(a); }, 33},
-        {"Pt1TimeConstant", [](TAreaSettings& a) -> float& { return Pt1TimeConstant(a); },
-         [](const TAreaSettings& a) { return Pt1TimeConstant(a); }, 33},
-        {"IntegralFactor", [](TAreaSettings& a) -> float& { return IntegralFactor(a); },
-         [](const TAreaSettings& a) { return IntegralFactor(a); }, 33},
-        {"FftHighFrequency", [](TAreaSettings& a) -> float& { return FftHighFrequency(a); },
-         [](const TAreaSettings& a) { return FftHighFrequency(a); }, 37},
-        {"DerivativeTime", [](TAreaSettings& a) -> float& { return DerivativeTime(a); },
-         [](const TAreaSettings& a) { return DerivativeTime(a); }, 37},
-        {"ProportionalGain", [](TAreaSettings& a) -> float& { return ProportionalGain(a); },
-         [](const TAreaSettings& a) { return ProportionalGain(a); }, 41},
+        {"FftLowFrequency", &FftLowFrequency<TAreaSettings>, &FftLowFrequency<const TAreaSettings>, 33},
+        {"Pt1TimeConstant", &Pt1TimeConstant<TAreaSettings>, &Pt1TimeConstant<const TAreaSettings>, 33},
+        {"IntegralFactor", &IntegralFactor<TAreaSettings>, &IntegralFactor<const TAreaSettings>, 33},
+        {"FftHighFrequency", &FftHighFrequency<TAreaSettings>, &FftHighFrequency<const TAreaSettings>, 37},
+        {"DerivativeTime", &DerivativeTime<TAreaSettings>, &DerivativeTime<const TAreaSettings>, 37},
+        {"ProportionalGain", &ProportionalGain<TAreaSettings>, &ProportionalGain<const TAreaSettings>, 41},
     };
     for (const TCase& c : cases) {
         TAreaSettings area;
