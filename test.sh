@@ -16,6 +16,7 @@ if [ "$mode" = "--fuzz" ]; then extra_packages=(clang libclang-rt-14-dev); fi
 case "$mode" in
     "")
         dir=build/release
+        "$root/scripts/check-include-order.py"
         "$root/scripts/build.sh" "$dir" -DCMAKE_BUILD_TYPE=Release
         ;;
     --sanitize)

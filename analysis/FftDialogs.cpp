@@ -15,10 +15,11 @@
 #include <cstdio>
 #include <utility>
 
-#include "curves/AreaTransforms.h"
 #include "curves/DialogTexts.h"
 #include "curves/PanelState.h"
+#include "curves/transforms/AreaTransforms.h"
 #include "datasources/PanelHooks.h"
+#include "model/AreaModeParameters.h"
 #include "model/CurveModel.h"
 #include "model/SafeParse.h"
 #include "model/UnitLang.h"
@@ -139,8 +140,8 @@ int FftStylePrefill(int area, std::string& f1Text, std::string& f2Text) {
     for (const auto& [on, style] : styles) {
         if (!on) continue;
         item = style;
-        f1Text = format("%.3f", s.AlignLevel);
-        f2Text = format("%.3f", s.ModeParam2);
+        f1Text = format("%.3f", FftLowFrequency(s));
+        f2Text = format("%.3f", FftHighFrequency(s));
     }
     return item;
 }
@@ -152,14 +153,14 @@ void FftFilterPrefill(int area, int& item, std::string& edit1, std::string& edit
     const TAreaSettings& s = AreaSettings[area];
     if (s.FftLowPass) {
         item = 0;
-        edit2 = format("%.3f", s.AlignLevel);
+        edit2 = format("%.3f", FftLowFrequency(s));
     } else if (s.FftHighPass) {
         item = 1;
-        edit2 = format("%.3f", s.AlignLevel);
+        edit2 = format("%.3f", FftLowFrequency(s));
     } else if (s.FftBandPass || s.FftBandStop) {
         item = s.FftBandPass ? 2 : 3;
-        edit1 = format("%.3f", s.AlignLevel);
-        edit2 = format("%.3f", s.ModeParam2);
+        edit1 = format("%.3f", FftLowFrequency(s));
+        edit2 = format("%.3f", FftHighFrequency(s));
     }
 }
 
@@ -168,14 +169,14 @@ std::string ApplyFftFilter(int area, int item, const std::string& edit1, const s
     TAreaSettings& s = AreaSettings[area];
     s.FftAmplitude = s.FftPhase = s.FftDb = 0;
     if (item == 0 || item == 1) {
-        s.AlignLevel = SafeStrToFloatAbs(edit2);
+        FftLowFrequency(s) = SafeStrToFloatAbs(edit2);
         ClearAreaTransforms(area);
         (item == 0 ? s.FftLowPass : s.FftHighPass) = 1;
     } else {
         const float f1 = SafeStrToFloatAbs(edit1), f2 = SafeStrToFloatAbs(edit2);
         if (f1 > f2) return LangTextAt(1256);
-        s.AlignLevel = f1;
-        s.ModeParam2 = f2;
+        FftLowFrequency(s) = f1;
+        FftHighFrequency(s) = f2;
         ClearAreaTransforms(area);
         (item == 2 ? s.FftBandPass : s.FftBandStop) = 1;
     }

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "curves/StatGridText.h"  // CsvFileName, shared with the statistics grid export
+#include "curves/statistics/StatGridText.h"  // CsvFileName, shared with the statistics grid export
 
 namespace qor {
 

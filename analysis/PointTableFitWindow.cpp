@@ -21,7 +21,7 @@
 #include "analysis/FitWindowParts.h"
 #include "analysis/ShownCurveValues.h"
 #include "curves/PanelState.h"
-#include "curves/StatGridText.h"
+#include "curves/statistics/StatGridText.h"
 #include "model/CurveModel.h"
 #include "model/FormatNumber.h"
 #include "model/SafeParse.h"

@@ -4,7 +4,8 @@
 // folders of QORServer.ini) and "P&lugins" (the PLUG*.exe programs of the program folder). Also the File
 // menu's template commands (open, save, save as, close) and qorSwitch, the one road by which a template is
 // applied: from these menus, the open command, the command line and the copy-data command of other
-// programs. Finding the files is app/TemplateFolders.h; reading and writing templates curves/AnalysisFile.h.
+// programs. Finding the files is app/TemplateFolders.h; reading and writing templates
+// curves/templates/AnalysisFile.h.
 #include <QObject>
 #include <QPointer>
 

@@ -5,10 +5,11 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include "curves/AreaSlots.h"
-#include "curves/PanelMouseGestures.h"
 #include "curves/PanelState.h"
-#include "curves/PanelSurfaces.h"
+#include "curves/commands/AreaSlots.h"
+#include "curves/commands/CurveMoves.h"
+#include "curves/commands/PanelMouseGestures.h"
+#include "curves/drawing/PanelSurfaces.h"
 
 namespace qor {
 

@@ -8,7 +8,7 @@
 
 #include <array>
 
-#include "curves/PanelA.h"
+#include "curves/panel/PanelA.h"
 
 namespace qor {
 

@@ -12,9 +12,9 @@
 #include <filesystem>
 #include <mutex>
 
-#include "curves/Cursors.h"
 #include "curves/PanelState.h"
-#include "curves/StatGridRows.h"
+#include "curves/statistics/Cursors.h"
+#include "curves/statistics/StatGridRows.h"
 #include "datasources/CoordinationFlags.h"
 #include "model/LogWriter.h"
 #include "model/SystemSettings.h"

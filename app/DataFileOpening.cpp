@@ -5,10 +5,10 @@
 #include <thread>
 #include <utility>
 
-#include "curves/AreaPictureCache.h"
-#include "curves/AreaSlots.h"
 #include "curves/PanelCommandHooks.h"
 #include "curves/PanelState.h"
+#include "curves/commands/AreaSlots.h"
+#include "curves/drawing/AreaPictureCache.h"
 #include "datasources/ChannelLookups.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/CurveLoading.h"

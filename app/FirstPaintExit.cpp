@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "app/MainWindow.h"
-#include "curves/PanelA.h"
+#include "curves/panel/PanelA.h"
 
 namespace qor {
 

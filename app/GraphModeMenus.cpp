@@ -10,10 +10,12 @@
 #include "analysis/FftDialogs.h"
 #include "analysis/FirDesignWindow.h"
 #include "app/MainCommandMenus.h"
-#include "curves/AreaTransforms.h"
-#include "curves/DerivedSeriesDialogs.h"
-#include "curves/GraphModeCommands.h"
 #include "curves/PanelState.h"
+#include "curves/commands/GraphModeCommands.h"
+#include "curves/transforms/AreaTransforms.h"
+#include "curves/transforms/DerivedSeriesDialogs.h"
+#include "model/UnitLang.h"
+#include "platform/CodePage.h"
 
 namespace qor {
 

@@ -1,8 +1,8 @@
 #pragma once
 // The graph-mode commands on the main window: the Graph Mode menu (every area in use), the graph-mode part
 // of the area pop-up (the selected area) and the FFT setup command, each handler a call of the plain
-// commands in curves/GraphModeCommands.h after the dialog it needs. The dialogs are created on first use
-// and kept until the program ends.
+// commands in curves/commands/GraphModeCommands.h after the dialog it needs. The dialogs are created on first
+// use and kept until the program ends.
 #include <QObject>
 #include <QPointer>
 

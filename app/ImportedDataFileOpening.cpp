@@ -1,7 +1,7 @@
 #include "app/ImportedDataFileOpening.h"
 
 #include "app/DataFileOpening.h"
-#include "curves/PanelMouseGestures.h"
+#include "curves/commands/PanelMouseGestures.h"
 #include "datasources/ChannelLookups.h"
 #include "datasources/CoordinationFlags.h"
 

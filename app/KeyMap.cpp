@@ -8,11 +8,11 @@
 
 #include "app/LanguageSwitch.h"
 #include "app/MainCommandMenus.h"
-#include "curves/PanelA.h"
 #include "curves/PanelCommandHooks.h"
-#include "curves/PanelDrop.h"
-#include "curves/PanelPlayback.h"
 #include "curves/PanelState.h"
+#include "curves/commands/PanelPlayback.h"
+#include "curves/panel/PanelA.h"
+#include "curves/panel/PanelDrop.h"
 #include "datasources/CoordinationFlags.h"
 #include "model/LanguageIni.h"
 

@@ -9,12 +9,12 @@
 #include <system_error>
 
 #include "app/MainCommandMenus.h"
-#include "curves/AreaTransforms.h"
-#include "curves/PanelA.h"
-#include "curves/PanelScaleCommands.h"
 #include "curves/PanelState.h"
-#include "curves/PanelSurfaces.h"
-#include "curves/StatisticsWindow.h"
+#include "curves/commands/PanelScaleCommands.h"
+#include "curves/drawing/PanelSurfaces.h"
+#include "curves/panel/PanelA.h"
+#include "curves/statistics/StatisticsWindow.h"
+#include "curves/transforms/AreaTransforms.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/MessageBoxHook.h"
 #include "model/ClientSettings.h"

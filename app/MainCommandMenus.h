@@ -1,10 +1,10 @@
 #pragma once
 // The main window's command surface over the curve panel: the Play, View, Zoom, Control and Setup menus,
 // the print items of the File menu, the tool bar, the curve pop-up, the area pop-up and the mark pop-up.
-// Each item only calls a plain command (curves/ViewCommands.h, the panel's playback, zoom and scale codes)
-// or opens the window it names; check marks and button states are taken from the view state after every
-// command (SyncChecks), so keys and timers that change the state elsewhere keep them right by calling it.
-// Every action carries its component name as object name, so that the language switch finds it.
+// Each item only calls a plain command (curves/commands/ViewCommands.h, the panel's playback, zoom and scale
+// codes) or opens the window it names; check marks and button states are taken from the view state after
+// every command (SyncChecks), so keys and timers that change the state elsewhere keep them right by calling
+// it. Every action carries its component name as object name, so that the language switch finds it.
 #include <QObject>
 #include <QPointer>
 

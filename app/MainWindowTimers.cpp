@@ -15,7 +15,7 @@
 #include "app/KeySender.h"
 #include "app/MainCommandMenus.h"
 #include "curves/PanelState.h"
-#include "curves/TemplateViewSettings.h"
+#include "curves/templates/TemplateViewSettings.h"
 #include "datasources/CoordinationFlags.h"
 #include "model/CurveModel.h"
 #include "model/Systems.h"

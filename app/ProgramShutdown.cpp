@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "curves/PanelState.h"
-#include "curves/StatGridRows.h"
+#include "curves/statistics/StatGridRows.h"
 #include "datasources/CoordinationFlags.h"
 #include "model/ClientSettings.h"
 #include "model/ProgramFolders.h"

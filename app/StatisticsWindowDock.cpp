@@ -9,10 +9,10 @@
 #include <algorithm>
 
 #include "analysis/PointTableFitWindow.h"
-#include "curves/PanelA.h"
 #include "curves/PanelCommandHooks.h"
-#include "curves/PanelMouseGestures.h"
-#include "curves/StatisticsWindow.h"
+#include "curves/commands/PanelMouseGestures.h"
+#include "curves/panel/PanelA.h"
+#include "curves/statistics/StatisticsWindow.h"
 #include "model/ClientSettings.h"
 
 namespace qor {

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "RatioReporter.h"
-#include "curves/AnalysisFile.h"
-#include "curves/AnalysisTemplate.h"
+#include "curves/templates/AnalysisFile.h"
+#include "curves/templates/AnalysisTemplate.h"
 #include "model/CurveModel.h"
 #include "model/UnitLang.h"
 

@@ -13,10 +13,10 @@
 #include <random>
 #include <vector>
 
-#include "curves/CursorStatistics.h"
-#include "curves/Cursors.h"
 #include "curves/PanelState.h"
-#include "curves/StatGridRows.h"
+#include "curves/statistics/CursorStatistics.h"
+#include "curves/statistics/Cursors.h"
+#include "curves/statistics/StatGridRows.h"
 #include "datasources/CoordinationFlags.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"

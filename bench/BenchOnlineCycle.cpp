@@ -22,10 +22,10 @@
 
 #include "BenchSupport.h"
 #include "curves/PanelLayout.h"
-#include "curves/PanelOnline.h"
-#include "curves/PanelRefresh.h"
 #include "curves/PanelState.h"
-#include "curves/RealtimeDrawing.h"
+#include "curves/drawing/PanelRefresh.h"
+#include "curves/drawing/RealtimeDrawing.h"
+#include "curves/online/PanelOnline.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/OnlineState.h"
 #include "datasources/PanelHooks.h"

@@ -13,9 +13,9 @@
 
 #include "PanelBenchModel.h"
 #include "curves/PanelCommandHooks.h"
-#include "curves/PanelMouseGestures.h"
-#include "curves/PanelPlayback.h"
-#include "curves/TimeBaseDrawing.h"
+#include "curves/commands/PanelMouseGestures.h"
+#include "curves/commands/PanelPlayback.h"
+#include "curves/drawing/TimeBaseDrawing.h"
 
 namespace {
 

@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "bench/RatioReporter.h"
-#include "curves/AreaPictureCache.h"
-#include "curves/AreaTransforms.h"
-#include "curves/PanelRefresh.h"
 #include "curves/PanelState.h"
-#include "curves/TransformDrawing.h"
+#include "curves/drawing/AreaPictureCache.h"
+#include "curves/drawing/PanelRefresh.h"
+#include "curves/drawing/TransformDrawing.h"
+#include "curves/transforms/AreaTransforms.h"
 #include "datasources/CoordinationFlags.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"

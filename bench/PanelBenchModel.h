@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "curves/AreaPictureCache.h"
 #include "curves/PanelLayout.h"
-#include "curves/PanelRefresh.h"
 #include "curves/PanelState.h"
+#include "curves/drawing/AreaPictureCache.h"
+#include "curves/drawing/PanelRefresh.h"
 #include "datasources/CoordinationFlags.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"

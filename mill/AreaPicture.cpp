@@ -7,14 +7,14 @@
 #include <cmath>
 #include <vector>
 
-#include "curves/AreaAxes.h"
-#include "curves/AreaLegends.h"
-#include "curves/Cursors.h"
-#include "curves/CurveReduction.h"
-#include "curves/CurveScaling.h"
 #include "curves/PanelExtensions.h"
 #include "curves/PanelState.h"
-#include "curves/PanelSurfaces.h"
+#include "curves/drawing/AreaAxes.h"
+#include "curves/drawing/AreaLegends.h"
+#include "curves/drawing/CurveReduction.h"
+#include "curves/drawing/CurveScaling.h"
+#include "curves/drawing/PanelSurfaces.h"
+#include "curves/statistics/Cursors.h"
 #include "datasources/ChannelAlarmHook.h"
 #include "datasources/CoordinationFlags.h"
 #include "model/CurveModel.h"

@@ -125,7 +125,8 @@ struct TAreaSettings {
     uint8_t MultiPositionWidth = 0;              // 27   mould width adjustment
     uint8_t RescaleOnce = 0;     // 28   one-shot: take the ranges of all the area's curves anew
     int32_t AlignCondition = 0;  // 29..32  alignment operator: 1 ">", 2 "<", 3 "="
-    // 33..36  first mode parameter: align level, FFT f1, PT1 T / DT1 TI, integral factor.
+    // 33..36  first mode parameter: align level, FFT f1, PT1 T / DT1 TI, integral factor. Read and written
+    // by what they hold in the area's mode through model/AreaModeParameters.h.
     float AlignLevel = 0;
     float ModeParam2 = 0;                   // 37..40  second: FFT f2, DT1/PDT1 derivative time TD (ms)
     float ModeParam3 = 0;                   // 41..44  third: PDT1 proportional gain KP

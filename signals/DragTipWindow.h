@@ -4,7 +4,7 @@
 // curve panel every 100 ms what to show (EndSignalDrag).
 #include <QWidget>
 
-#include "curves/PanelDrop.h"
+#include "curves/panel/PanelDrop.h"
 
 class QLabel;
 class QListWidget;

@@ -3,8 +3,8 @@
 #include <QEvent>
 #include <QObject>
 
-#include "curves/PanelA.h"
-#include "curves/PanelDrop.h"
+#include "curves/panel/PanelA.h"
+#include "curves/panel/PanelDrop.h"
 #include "datasources/SignalGroupHooks.h"
 #include "model/CurveModel.h"
 #include "signals/DragTipWindow.h"

@@ -6,7 +6,7 @@
 #include <QMouseEvent>
 #include <QRubberBand>
 
-#include "curves/PanelDrop.h"
+#include "curves/panel/PanelDrop.h"
 #include "signals/PickedSignals.h"
 #include "signals/TreeMouse.h"
 #include "signals/TreeSelection.h"

@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "curves/PanelA.h"
+#include "curves/panel/PanelA.h"
 #include "datasources/MessageBoxHook.h"
 #include "signals/SignalTreeModel.h"
 #include "signals/SignalTreeNode.h"

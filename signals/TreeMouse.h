@@ -4,7 +4,7 @@
 // point lies on its text, and calls these.
 #include <optional>
 
-#include "curves/PanelDrop.h"
+#include "curves/panel/PanelDrop.h"
 #include "datasources/MessageBoxHook.h"
 #include "signals/PickedSignals.h"
 #include "signals/SignalTreeNode.h"

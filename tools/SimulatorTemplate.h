@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <string>
 
-#include "curves/AnalysisFile.h"
 #include "curves/PanelState.h"
-#include "curves/TemplateViewSettings.h"
+#include "curves/templates/AnalysisFile.h"
+#include "curves/templates/TemplateViewSettings.h"
 #include "datasources/CurveLoading.h"
 #include "model/CurveModel.h"
 #include "model/SafeParse.h"

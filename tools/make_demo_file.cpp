@@ -7,9 +7,9 @@
 #include <system_error>
 
 #include "app/SimulationDataFile.h"
-#include "curves/AnalysisFile.h"
 #include "curves/PanelState.h"
-#include "curves/TemplateViewSettings.h"
+#include "curves/templates/AnalysisFile.h"
+#include "curves/templates/TemplateViewSettings.h"
 #include "datasources/CurveLoading.h"
 #include "datasources/DataFileOpen.h"
 #include "model/CurveModel.h"

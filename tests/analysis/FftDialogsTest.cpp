@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "curves/AreaTransforms.h"
+#include "curves/transforms/AreaTransforms.h"
 #include "datasources/PanelHooks.h"
 #include "model/CurveModel.h"
 #include "model/UnitLang.h"

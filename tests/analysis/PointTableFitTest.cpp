@@ -1,7 +1,7 @@
 #include "analysis/FitFormula.h"
 #include "analysis/PointTable.h"
 #include "analysis/PointTableFit.h"
-#include "curves/StatGridText.h"
+#include "curves/statistics/StatGridText.h"
 
 #include <gtest/gtest.h>
 

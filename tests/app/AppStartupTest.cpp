@@ -2,8 +2,8 @@
 // panel's run-time defaults come with the first showing.
 #include "app/AppStartup.h"
 #include "app/AppTestSupport.h"
-#include "curves/CursorBroadcast.h"
-#include "curves/Cursors.h"
+#include "curves/statistics/CursorBroadcast.h"
+#include "curves/statistics/Cursors.h"
 #include "datasources/DataFileWriter.h"
 #include "datasources/FormulaHooks.h"
 #include "model/DateTime.h"

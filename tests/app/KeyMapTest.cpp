@@ -9,7 +9,7 @@
 #include "app/AppTestSupport.h"
 #include "app/KeyMap.h"
 #include "curves/PanelCommandHooks.h"
-#include "curves/PanelPlayback.h"
+#include "curves/commands/PanelPlayback.h"
 #include "model/DateTime.h"
 #include "model/Systems.h"
 

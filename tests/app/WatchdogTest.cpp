@@ -17,9 +17,9 @@
 #include "app/AppTestSupport.h"
 #include "app/CrashLog.h"
 #include "app/MainWindowTimers.h"
-#include "curves/Cursors.h"
 #include "curves/PanelState.h"
-#include "curves/StatGridRows.h"
+#include "curves/statistics/Cursors.h"
+#include "curves/statistics/StatGridRows.h"
 #include "model/LogWriter.h"
 #include "model/SystemSettings.h"
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "curves/AreaPictureCache.h"
 #include "curves/PanelState.h"
-#include "curves/TimeBaseDrawing.h"
+#include "curves/drawing/AreaPictureCache.h"
+#include "curves/drawing/TimeBaseDrawing.h"
 #include "datasources/CoordinationFlags.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"

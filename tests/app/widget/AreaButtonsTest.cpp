@@ -8,11 +8,12 @@
 
 #include "app/AreaButtons.h"
 #include "app/Frame2.h"
-#include "curves/PanelA.h"
 #include "curves/PanelCommandHooks.h"
 #include "curves/PanelExtensions.h"
-#include "curves/PanelMouseGestures.h"
 #include "curves/PanelTestModel.h"
+#include "curves/commands/CurveMoves.h"
+#include "curves/commands/PanelMouseGestures.h"
+#include "curves/panel/PanelA.h"
 
 namespace qor {
 namespace {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/MainWindow.h"
-#include "curves/PanelDrop.h"
+#include "curves/panel/PanelDrop.h"
 #include "signals/SignalTreeBuild.h"
 #include "signals/SignalTreeModel.h"
 #include "signals/SignalTreeView.h"

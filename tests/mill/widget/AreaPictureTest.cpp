@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "curves/Cursors.h"
-#include "curves/PanelSurfaces.h"
 #include "curves/PanelTestModel.h"
+#include "curves/drawing/PanelSurfaces.h"
+#include "curves/statistics/Cursors.h"
 #include "datasources/ChannelAlarmHook.h"
 #include "main/TestSupport.h"
 

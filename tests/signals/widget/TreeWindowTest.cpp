@@ -15,12 +15,12 @@
 #include <gtest/gtest.h>
 
 #include "../SignalTreeTestSupport.h"
-#include "curves/AreaPictureCache.h"
-#include "curves/PanelA.h"
-#include "curves/PanelDrop.h"
-#include "curves/PanelRefresh.h"
 #include "curves/PanelState.h"
-#include "curves/PanelSurfaces.h"
+#include "curves/drawing/AreaPictureCache.h"
+#include "curves/drawing/PanelRefresh.h"
+#include "curves/drawing/PanelSurfaces.h"
+#include "curves/panel/PanelA.h"
+#include "curves/panel/PanelDrop.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/MessageBoxHook.h"
 #include "main/TestSupport.h"

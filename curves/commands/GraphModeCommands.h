@@ -1,0 +1,33 @@
+#pragma once
+// The graph-mode commands: what the Graph Mode menu (every area in use) and the area pop-up menu (the
+// selected area) do to the areas' mode flags, which computations they start, and the redraw. Plain
+// functions over the curve model; the menus call them and show the dialogs some of them need first.
+#include <cstdint>
+#include <string>
+
+namespace qor {
+
+// ---- Every area in use (Graph Mode menu and its four tool buttons) ----
+enum class TAllAreaMode : uint8_t { TimeBased, TimeAlign, XY, XYAlign };
+void SetAllAreasMode(TAllAreaMode mode);
+
+// ---- The selected area (area pop-up) ----
+void SetStandardTimeView(int area);
+void SetXYView(int area);  // auto-scales first: Y offsets 0, Y factor 0.96
+void SetAcceleration(int area);
+void SetMultiPositionWidth(int area);
+void SetEnergyChart(int area);
+
+// The spectrum views after the FFT style dialog closed with OK: the style item 0 "Normal", 1..4 low pass,
+// high pass, band pass, band stop, and the two frequency texts (f1 <= f2 afterwards).
+enum class TFftView : uint8_t { Amplitude, Phase, Db };
+void ApplyFftView(int area, TFftView view, int styleItem, const std::string& f1Text,
+                  const std::string& f2Text);
+// The spectrum evaluations 1..6 (the amplitude view with that spectrum mode, no filter).
+void ApplySpectrumEvaluation(int area, uint8_t spectrumMode);
+
+// The two view toggles; each returns the new state (true = on) and redraws the areas it concerns.
+bool ToggleReciprocalFrequency();
+bool ToggleDrawAllXCurves();
+
+}  // namespace qor

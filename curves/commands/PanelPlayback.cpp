@@ -1,0 +1,361 @@
+#include "curves/commands/PanelPlayback.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "curves/PanelCommandHooks.h"
+#include "curves/PanelExtensions.h"
+#include "curves/PanelState.h"
+#include "curves/drawing/AreaLegends.h"
+#include "curves/drawing/AreaPictureCache.h"
+#include "curves/drawing/TimeBaseDrawing.h"
+#include "curves/statistics/Cursors.h"
+#include "curves/statistics/ValueReadouts.h"
+#include "datasources/CoordinationFlags.h"
+#include "model/DateTime.h"
+#include "model/Systems.h"
+
+namespace qor {
+
+double PlayStep = 150.0;
+double PlayStepBase = 25.0;
+uint8_t PlayBackward = 0;
+double PlayBasePeriodSeen = 0;
+
+namespace {
+
+bool dataBusy() {
+    return CurveLoadBusy || CurveDrawBusy;
+}
+
+int plotWidthAtLeastOne() {
+    return std::max(PlotWidth, 1);
+}
+
+int usedAreas() {
+    return std::clamp<int>(AreaCount, 0, kAreaCount);
+}
+
+double viewSpanDays() {
+    return PlotWidth * ViewMsPerPixel / kMsPerDay;
+}
+
+bool viewIsWholeData() {
+    return ViewEndTime == DataEndTime && ViewBeginTime == DataBeginTime;
+}
+
+bool backwardAllowed() {
+    return ViewBeginTime > DataBeginTime || viewIsWholeData();
+}
+
+bool forwardAllowed() {
+    return ViewEndTime + 1.0 / kMsPerDay < DataEndTime || viewIsWholeData();
+}
+
+void startPlaying(bool backward) {
+    PlayBackward = backward ? 1 : 0;
+    ViewPaused = false;
+    SetPlayTimerEnabled(true);
+}
+
+void redrawAfterMove() {
+    ComputeTransformsUpTo(kAreaCount);
+    RequestAllRefresh();
+}
+
+// The phase of the time grid stays within one grid step so that the grid moves with the data.
+void advanceGridPhase(double by) {
+    GridPhaseMs += by;
+    if (GridStepMs > 0 && GridPhaseMs > GridStepMs) GridPhaseMs -= GridStepMs;
+}
+
+void drawAllCaptions() {
+    for (int area = 1; area <= usedAreas(); ++area) DrawAreaCaption(area);
+}
+
+void recolourBuffer(int area, int slot, int colorIndex) {
+    TCurveBufferInfo* info = CurveBufferOf(CurveSlots[area][slot]);
+    if (info != nullptr) info->Color = CurveColors[colorIndex];
+}
+
+}  // namespace
+
+double AcceleratedPlayStep(double step, double base) {
+    return base * 100 > step ? step + base : step;
+}
+
+double DeceleratedPlayStep(double step, double base) {
+    return step > base ? step - base : base;
+}
+
+int RowsForColumns(int areaCount, int columns) {
+    if (columns < 1) return areaCount;
+    return areaCount / columns + (areaCount % columns != 0 ? 1 : 0);
+}
+
+void ApplyColorScheme() {
+    const bool restartPerArea = ColorScheme == 2 || ColorScheme == 4;
+    int running = 0;
+    CountAreaCurves();
+    for (int area = 1; area <= kAreaCount; ++area) {
+        if (AreaCurveCounts[area] <= 0) continue;
+        if (restartPerArea) running = 0;
+        for (int slot = 1; slot <= CountedSlots(area); ++slot) {
+            running = running % kSlotsPerArea + 1;
+            recolourBuffer(area, slot, running);
+        }
+        AreaDirty[area] = 1;
+    }
+}
+
+void ToggleViewOption(int code) {
+    switch (code) {
+        case kToggleYCoordinate:
+            ShowYCoordinate = ShowYCoordinate ? 0 : 1;
+            RequestAllRefresh();
+            return;
+        case kToggleVariableName:
+            ShowVariableName = ShowVariableName ? 0 : 1;
+            RequestAllRefresh();
+            return;
+        case kToggleValueDisplay:
+            if (!WaitDataIdle()) return;
+            ValueDisplayOn = ValueDisplayOn ? 0 : 1;
+            RequestComposeView(true);
+            return;
+        case kToggleX1X2: {
+            if (!WaitDataIdle()) return;
+            CursorX1Previous = CursorX1Pos - 1;
+            CursorX2Previous = CursorX2Pos - 1;
+            CursorX1PlotX = PanelXToPlotX(CursorX1Pos);
+            CursorX2PlotX = PanelXToPlotX(CursorX2Pos);
+            ShowX1X2 = ShowX1X2 ? 0 : 1;
+            if (ShowX1X2 && PanelCommands.ShowStatGridFirstPage) PanelCommands.ShowStatGridFirstPage();
+            if (ViewPaused && ShowX1X2) {
+                if (PanelExtensions.CursorStatistics) PanelExtensions.CursorStatistics();
+                if (PanelExtensions.FillStatGrid) PanelExtensions.FillStatGrid();
+            }
+            drawAllCaptions();
+            RequestComposeView(true);
+            return;
+        }
+        case kToggleGrid: {
+            bool anyShown = false;
+            for (int area = 1; area <= kAreaCount; ++area) anyShown |= AreaSettings[area].GridHidden == 0;
+            for (int area = 1; area <= kAreaCount; ++area) AreaSettings[area].GridHidden = anyShown ? 1 : 0;
+            RequestAllRefresh();
+            return;
+        }
+        case kToggleBarGraph:
+            BarGraphOn = BarGraphOn == 0 ? -1 : 0;
+            RequestAllRefresh();
+            return;
+        case kNextBarStyle:
+            BarGraphStyle = BarGraphStyle > 4 ? 1 : static_cast<int16_t>(BarGraphStyle + 1);
+            RequestAllRefresh();
+            return;
+        case kNextColorScheme:
+            ColorScheme = ColorScheme > 3 ? 1 : ColorScheme + 1;
+            ApplyColorScheme();
+            RequestHighlightSelectedArea();
+            RequestAllRefresh();
+            return;
+        case kNextColumnCount: {
+            if (!WaitDataIdle()) return;
+            ColumnSwitchBusy = true;
+            ColumnCount = ColumnCount > 3 ? 1 : static_cast<int16_t>(ColumnCount + 1);
+            AreaCount = CountUsedAreas();
+            RowsPerColumn = static_cast<int16_t>(RowsForColumns(AreaCount, ColumnCount));
+            const int clientHeight =
+                PanelCommands.FrameClientHeight ? PanelCommands.FrameClientHeight() : PanelHeight;
+            const int rows = std::max<int>(RowsPerColumn, 1);
+            const int height = (clientHeight - 2 * FrameBorder - kTimeStripHeight * rows) / rows;
+            for (int i = 0; i < usedAreas(); ++i) {
+                TAreaSettings& settings = AreaSettings[i + 1];
+                settings.AreaColumn = static_cast<uint8_t>(i / rows + 1);
+                settings.FixedHeight = 0;
+                settings.AreaHeight = static_cast<int16_t>(std::clamp(height, 0, 32767));
+            }
+            RequestAllRefresh();
+            if (ShowY1Y2) {
+                const int plotBegin = FrameBorder + LeftStripWidth + YScaleWidth;
+                Y1CursorPoint = QPoint(plotBegin, FrameBorder + AreaSettings[1].AreaHeight / 4);
+                Y2CursorPoint = QPoint(plotBegin, FrameBorder + AreaSettings[1].AreaHeight * 3 / 4);
+                RequestComposeView(true);
+            }
+            ColumnSwitchBusy = false;
+            return;
+        }
+        case kToggleY1Y2:
+            if (!WaitDataIdle()) return;
+            Y1CursorPoint.setX(FrameBorder + LeftStripWidth + YScaleWidth);
+            Y2CursorPoint.setX(Y1CursorPoint.x());
+            ShowY1Y2 = ShowY1Y2 ? 0 : 1;
+            RequestComposeView(true);
+            return;
+        default:
+            return;
+    }
+}
+
+void ToggleXCursorsFromButton() {
+    if (ShowX1X2 == 0) {
+        const int plotBegin = FrameBorder + LeftStripWidth + YScaleWidth;
+        CursorX1Pos = plotBegin + PlotWidth / 4;
+        CursorX2Pos = plotBegin + 3 * PlotWidth / 4;
+    }
+    ToggleViewOption(kToggleX1X2);
+}
+
+void ToggleYCursorsFromButton(int frameScrollY) {
+    Y1CursorPoint.setY(frameScrollY + 100);
+    Y2CursorPoint.setY(frameScrollY + 300);
+    ToggleViewOption(kToggleY1Y2);
+}
+
+void PlayCommand(int code) {
+    if (code < kPlayToBegin || code > kPlayStepForward) return;
+    if (code != kPlayStop && dataBusy()) return;
+    switch (code) {
+        case kPlayToBegin:
+            SetPlayTimerEnabled(false);
+            ViewPaused = true;
+            ViewMsPerPixel = TimeBase;
+            ViewBeginTime = DataBeginTime;
+            ViewEndTime = DataBeginTime + viewSpanDays();
+            redrawAfterMove();
+            return;
+        case kPlayBackwardFaster:
+        case kPlayBackwardSlower:
+            if (!backwardAllowed()) return;
+            PlayStep = code == kPlayBackwardFaster ? AcceleratedPlayStep(PlayStep, PlayStepBase)
+                                                   : DeceleratedPlayStep(PlayStep, PlayStepBase);
+            ApplyPlayTimeBaseRule();
+            startPlaying(true);
+            return;
+        case kPlayStop:
+            SetPlayTimerEnabled(false);
+            ViewPaused = false;
+            return;
+        case kPlayForwardSlower:
+        case kPlayForwardFaster:
+            PlayStep = code == kPlayForwardFaster ? AcceleratedPlayStep(PlayStep, PlayStepBase)
+                                                  : DeceleratedPlayStep(PlayStep, PlayStepBase);
+            ApplyPlayTimeBaseRule();
+            startPlaying(false);
+            return;
+        case kPlayToEnd:
+            ViewPaused = true;
+            SetPlayTimerEnabled(false);
+            ViewMsPerPixel = TimeBase;
+            ViewEndTime = DataEndTime;
+            ViewBeginTime = DataEndTime - viewSpanDays();
+            redrawAfterMove();
+            return;
+        case kPlayStepBack:
+            if (!backwardAllowed()) return;
+            SetPlayTimerEnabled(false);
+            ViewPaused = true;
+            ApplyPlayTimeBaseRule();
+            ViewMsPerPixel = TimeBase;
+            // A view closer than one step to the data begin stays where it is.
+            if ((ViewBeginTime - DataBeginTime) * kMsPerDay > PlayStep) {
+                ViewBeginTime -= PlayStep / kMsPerDay;
+                ViewEndTime = ViewBeginTime + viewSpanDays();
+                advanceGridPhase(PlayStep);
+            }
+            redrawAfterMove();
+            return;
+        case kPlayStepForward:
+            if (!forwardAllowed()) return;
+            SetPlayTimerEnabled(false);
+            ApplyPlayTimeBaseRule();
+            ViewMsPerPixel = TimeBase;
+            ViewPaused = true;
+            ViewBeginTime += PlayStep / kMsPerDay;
+            ViewEndTime = ViewBeginTime + viewSpanDays();
+            GridPhaseMs -= PlayStep;
+            if (GridStepMs > 0 && GridPhaseMs > GridStepMs) GridPhaseMs -= GridStepMs;
+            redrawAfterMove();
+            return;
+        default:
+            return;
+    }
+}
+
+void PlayTick() {
+    if (CurveLoadBusy) return;
+    const bool wasPlaying = !ViewPaused;
+    ViewMsPerPixel = TimeBase;
+    const double span = viewSpanDays();
+    const double remainder = GridStepMs > 0 ? PlayStep - std::trunc(PlayStep / GridStepMs) * GridStepMs : 0;
+    auto stopAtEnd = [] {
+        SetPlayTimerEnabled(false);
+        ViewPaused = true;
+    };
+    if (PlayBackward) {
+        if ((ViewBeginTime - DataBeginTime) * kMsPerDay > PlayStep) {
+            ViewBeginTime -= PlayStep / kMsPerDay;
+        } else {
+            ViewBeginTime = DataBeginTime;
+            ViewEndTime = DataBeginTime + span;
+            stopAtEnd();
+        }
+        GridPhaseMs += remainder;
+        if (GridPhaseMs >= GridStepMs) GridPhaseMs -= GridStepMs;
+    } else {
+        if (DataEndTime - span > ViewBeginTime) {
+            ViewBeginTime += PlayStep / kMsPerDay;
+        } else {
+            ViewEndTime = DataEndTime;
+            ViewBeginTime = DataEndTime - span;
+            stopAtEnd();
+        }
+        GridPhaseMs -= remainder;
+        if (-GridStepMs >= GridPhaseMs) GridPhaseMs += GridStepMs;
+    }
+    ViewEndTime = ViewBeginTime + span;
+    ComputeTransformsUpTo(kAreaCount);
+    // The tick that reaches an end has just paused the view; it still draws that last window, so that the
+    // picture shows where the view stopped.
+    if (wasPlaying) {
+        if (RealtimeDataMode) {
+            if (!MonitoringOn && PanelExtensions.DrawAreasRealtime) PanelExtensions.DrawAreasRealtime();
+        } else {
+            DrawAreasTimeBase();
+        }
+    }
+    RefreshCursorStatistics();
+    drawAllCaptions();
+    RequestComposeView(true);
+    // The next refresh need not redraw the areas for this move alone.
+    ViewStateSnapshot.ViewBeginTime = ViewBeginTime;
+    ViewStateSnapshot.ViewEndTime = ViewEndTime;
+    if (PanelExtensions.BroadcastCursorTime) PanelExtensions.BroadcastCursorTime();
+}
+
+void ApplyPlayTimeBaseRule() {
+    if (TimeBase + 0.001 >= (DataEndTime - DataBeginTime) * kMsPerDay / plotWidthAtLeastOne())
+        TimeBase = 5 * BasePeriodMs;
+}
+
+void PlayTimerTick() {
+    if (BasePeriodMs != PlayBasePeriodSeen) {
+        PlayBasePeriodSeen = BasePeriodMs;
+        PlayStep = 75 * BasePeriodMs;
+        PlayStepBase = 12.5 * BasePeriodMs;
+        TimeBase = 5 * BasePeriodMs;
+        GridPhaseMs = 0;
+    }
+    PlayTick();
+}
+
+void ResetPlaybackState() {
+    PlayStep = 150.0;
+    PlayStepBase = 25.0;
+    PlayBackward = 0;
+    PlayBasePeriodSeen = 0;
+    SetPlayTimerEnabled(false);
+}
+
+}  // namespace qor

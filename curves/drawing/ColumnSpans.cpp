@@ -1,0 +1,130 @@
+#include "curves/drawing/ColumnSpans.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <utility>
+
+namespace qor {
+
+namespace {
+std::atomic<bool> spanWriting{true};
+}
+
+void SetColumnSpanWriting(bool on) {
+    spanWriting = on;
+}
+
+bool ColumnSpanWriting() {
+    return spanWriting.load();
+}
+
+TColumnSpanWriter::TColumnSpanWriter(QImage& image, QRgb color) : color_(color) {
+    if (image.format() != QImage::Format_RGB32 || image.isNull()) return;
+    bits_ = image.bits();
+    bytesPerLine_ = image.bytesPerLine();
+    width_ = image.width();
+    height_ = image.height();
+}
+
+bool TColumnSpanWriter::add(const QLine& line) {
+    if (bits_ == nullptr) return false;
+    int32_t x1 = line.x1(), y1 = line.y1(), x2 = line.x2(), y2 = line.y2();
+    if (x1 == x2) {
+        if (y1 == y2) return false;  // a point: the painter's business
+        addRun(x1, std::min(y1, y2), std::max(y1, y2));
+        return true;
+    }
+    // A level stroke or a join between neighbouring columns. Only one that lies wholly inside the picture is
+    // taken: the painter clips the others first and then steps from a point between pixels.
+    if (!inside(x1, y1) || !inside(x2, y2)) return false;
+    if (y1 == y2) {
+        // All strokes are of one colour: the row is written at once, beside the column run still open.
+        auto* row = reinterpret_cast<QRgb*>(bits_ + y1 * bytesPerLine_);
+        std::fill(row + std::min(x1, x2), row + std::max(x1, x2) + 1, color_);
+        return true;
+    }
+    if (std::abs(x2 - x1) != 1) return false;
+    if (y1 > y2) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    // The painter steps down the rows in 16.16 fixed point. Running left, the upper end's column keeps
+    // its own row alone.
+    if (x2 < x1) {
+        addRun(x2, y1 + 1, y2);
+        addRun(x1, y1, y1);
+        return true;
+    }
+    // Running right, the upper end's column goes down to the row before the lower end, which alone lies
+    // in the next column - unless x, advancing by a truncated 1/rows, falls short of the next column even
+    // on the last row, which then stays in the upper column too.
+    const int64_t rows = y2 - y1;
+    const int64_t step = 65536 / rows;
+    const bool reaches = step * (rows + 1) - (step >> 1) >= 65536;
+    addRun(x1, y1, reaches ? y2 - 1 : y2);
+    if (reaches) addRun(x2, y2, y2);
+    return true;
+}
+
+void TColumnSpanWriter::addAll(const std::vector<QLine>& lines, std::vector<QLine>& rest) {
+    for (const QLine& line : lines)
+        if (!add(line)) rest.push_back(line);
+}
+
+void TColumnSpanWriter::addRun(int32_t x, int32_t top, int32_t bottom) {
+    // Runs of one column that touch or overlap are written as one.
+    if (open_ && x == x_ && top <= bottom_ + 1 && bottom >= top_ - 1) {
+        top_ = std::min(top_, top);
+        bottom_ = std::max(bottom_, bottom);
+        return;
+    }
+    writeRun();
+    open_ = true;
+    x_ = x;
+    top_ = top;
+    bottom_ = bottom;
+}
+
+void TColumnSpanWriter::writeRun() {
+    if (!open_) return;
+    open_ = false;
+    if (x_ < 0 || x_ >= width_) return;
+    const int32_t top = std::max(top_, 0);
+    const int32_t bottom = std::min(bottom_, height_ - 1);
+    uchar* pixel = bits_ + top * bytesPerLine_ + static_cast<qsizetype>(x_) * 4;
+    for (int32_t y = top; y <= bottom; ++y, pixel += bytesPerLine_) *reinterpret_cast<QRgb*>(pixel) = color_;
+}
+
+bool TColumnSpanWriter::inside(int32_t x, int32_t y) const {
+    return x >= 0 && x < width_ && y >= 0 && y < height_;
+}
+
+void TColumnSpanWriter::finish() {
+    writeRun();
+}
+
+void PaintStrokes(QPainter& dc, const QPen& pen, const std::vector<QLine>& lines) {
+    dc.setPen(pen);
+    QPaintDevice* device = dc.device();
+    const bool straight = pen.isCosmetic() && pen.style() == Qt::SolidLine &&
+                          pen.brush().style() == Qt::SolidPattern && pen.color().alpha() == 255 &&
+                          ColumnSpanWriting() && device != nullptr && device->devType() == QInternal::Image &&
+                          dc.transform().isIdentity() && !dc.hasClipping() && dc.opacity() == 1.0 &&
+                          dc.compositionMode() == QPainter::CompositionMode_SourceOver &&
+                          !dc.testRenderHint(QPainter::Antialiasing);
+    if (!straight) {
+        dc.drawLines(lines.data(), static_cast<int>(lines.size()));
+        return;
+    }
+    thread_local std::vector<QLine> rest;  // kept from call to call: no stroke list pays for fresh memory
+    rest.clear();
+    TColumnSpanWriter writer(*static_cast<QImage*>(device), pen.color().rgb());
+    writer.addAll(lines, rest);
+    writer.finish();
+    dc.drawLines(rest.data(), static_cast<int>(rest.size()));
+}
+
+}  // namespace qor

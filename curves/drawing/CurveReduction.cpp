@@ -1,0 +1,393 @@
+#include "curves/drawing/CurveReduction.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string_view>
+
+namespace qor {
+
+namespace {
+
+// Samples ahead of the pass that it asks the memory for: the processor's own prefetch stops at every small
+// page, and the live view's windows are mostly not in the nearer caches.
+constexpr int64_t kPrefetchAhead = 512;
+
+// This pass over every visible sample is the bulk of a refresh. The samples are taken in vectors, in two
+// independent pairs of accumulators; a column's last samples that do not fill a pair of vectors are taken
+// again as the pair that ends the column (the smallest and the largest do not change when samples are seen
+// twice), so that only columns shorter than a pair go sample by sample. With kCount, the numbers (samples
+// that are not NaN) are counted on the way, each sample once.
+template <typename TVector, int kLanes, bool kCount>
+inline __attribute__((always_inline)) void columnExtentsOf(const float* values, const int64_t* starts,
+                                                           size_t count, int64_t end, TColumnExtent* extents,
+                                                           int64_t* numbers) {
+    using TMask = decltype(TVector{} < TVector{});
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    constexpr int64_t kPair = 2 * kLanes;
+    int64_t counted = 0;
+    for (size_t k = 0; k < count; ++k) {
+        const int64_t from = starts[k];
+        const int64_t to = k + 1 < count ? std::min(starts[k + 1], end) : end;
+        TColumnExtent extent{kInf, -kInf};
+        int64_t i = from;
+        if (to - from >= kPair) {
+            TVector low0;
+            TVector high0;
+            for (int lane = 0; lane < kLanes; ++lane) {
+                low0[lane] = kInf;
+                high0[lane] = -kInf;
+            }
+            TVector low1 = low0;
+            TVector high1 = high0;
+            TMask numbers0{};  // lanes count down by one for each number (a true comparison is -1)
+            const auto take = [&](int64_t at, bool counting) {
+                TVector a;
+                TVector b;
+                std::memcpy(&a, values + at, sizeof a);
+                std::memcpy(&b, values + at + kLanes, sizeof b);
+                low0 = a < low0 ? a : low0;
+                high0 = a > high0 ? a : high0;
+                low1 = b < low1 ? b : low1;
+                high1 = b > high1 ? b : high1;
+                if (kCount && counting) numbers0 += (a == a) + (b == b);
+            };
+            for (; i + kPair <= to; i += kPair) {
+                __builtin_prefetch(values + std::min(i + kPrefetchAhead, end - 1));
+                take(i, true);
+            }
+            if (kCount) {
+                for (int lane = 0; lane < kLanes; ++lane) counted -= numbers0[lane];
+                for (int64_t j = i; j < to; ++j) counted += values[j] == values[j];
+            }
+            if (i < to) take(to - kPair, false);
+            i = to;
+            low0 = low1 < low0 ? low1 : low0;
+            high0 = high1 > high0 ? high1 : high0;
+            for (int lane = 0; lane < kLanes; ++lane) {
+                extent.Low = low0[lane] < extent.Low ? low0[lane] : extent.Low;
+                extent.High = high0[lane] > extent.High ? high0[lane] : extent.High;
+            }
+        }
+        for (; i < to; ++i) {
+            const float v = values[i];
+            extent.Low = v < extent.Low ? v : extent.Low;
+            extent.High = v > extent.High ? v : extent.High;
+            if (kCount) counted += v == v;
+        }
+        extents[k] = extent;
+    }
+    if (kCount) *numbers = counted;
+}
+
+using TFloat4 = float __attribute__((vector_size(16)));
+using TFloat8 = float __attribute__((vector_size(32)));
+
+__attribute__((target("avx2"))) void columnExtentsAvx2(const float* values, const int64_t* starts,
+                                                       size_t count, int64_t end, TColumnExtent* extents,
+                                                       int64_t* numbers) {
+    if (numbers != nullptr)
+        columnExtentsOf<TFloat8, 8, true>(values, starts, count, end, extents, numbers);
+    else
+        columnExtentsOf<TFloat8, 8, false>(values, starts, count, end, extents, numbers);
+}
+
+void columnExtentsSse(const float* values, const int64_t* starts, size_t count, int64_t end,
+                      TColumnExtent* extents, int64_t* numbers) {
+    if (numbers != nullptr)
+        columnExtentsOf<TFloat4, 4, true>(values, starts, count, end, extents, numbers);
+    else
+        columnExtentsOf<TFloat4, 4, false>(values, starts, count, end, extents, numbers);
+}
+
+}  // namespace
+
+// Eight samples at a time where the processor has AVX2 (asked once), four otherwise.
+void ColumnExtents(const float* values, const int64_t* starts, size_t count, int64_t end,
+                   TColumnExtent* extents, int64_t* numbers) {
+    using TPass = void (*)(const float*, const int64_t*, size_t, int64_t, TColumnExtent*, int64_t*);
+    static const TPass pass = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") ? TPass(columnExtentsAvx2) : TPass(columnExtentsSse);
+    }();
+    pass(values, starts, count, end, extents, numbers);
+}
+
+// ---- TSampleXMap ----
+
+TSampleXMap::TSampleXMap(int64_t firstIndex, double periodMs, double msPerPixel, int32_t left)
+    : first_(firstIndex),
+      period_(periodMs),
+      msPerPixel_(msPerPixel > 0 && std::isfinite(msPerPixel) ? msPerPixel : 1.0),
+      left_(left) {}
+
+int64_t TSampleXMap::nextColumnStart(int64_t index, int64_t last) const {
+    int32_t nextX = 0;
+    return nextColumnStart(index, x(index), last, nextX);
+}
+
+int64_t TSampleXMap::nextColumnStart(int64_t index, int32_t here, int64_t last, int32_t& nextX) const {
+    if (index >= last) return last + 1;
+    // Estimate from the inverse map, then settle on the exact boundary of the truncating forward map.
+    const double wanted = static_cast<double>(here) - left_ + 1;
+    const double estimate = std::ceil(wanted * msPerPixel_ / period_) + static_cast<double>(first_);
+    int64_t next = index + 1;
+    if (std::isfinite(estimate) && period_ > 0)
+        next = static_cast<int64_t>(
+            std::clamp(estimate, static_cast<double>(index + 1), static_cast<double>(last + 1)));
+    while (next > index + 1 && x(next - 1) > here) --next;
+    for (; next <= last; ++next) {
+        nextX = x(next);
+        if (nextX > here) return next;
+    }
+    return last + 1;
+}
+
+// ---- TColumnReducer ----
+
+void TColumnReducer::addColumn(int32_t x, int32_t firstY, int32_t extentA, int32_t extentB, int32_t lastY) {
+    const int32_t top = std::min({firstY, extentA, extentB, lastY});
+    const int32_t bottom = std::max({firstY, extentA, extentB, lastY});
+    if (started_ && x == columnX_) {
+        top_ = std::min(top_, top);
+        bottom_ = std::max(bottom_, bottom);
+    } else {
+        if (started_) {
+            flushColumn();
+            lines_.emplace_back(columnX_, lastY_, x, firstY);
+        }
+        started_ = true;
+        columnX_ = x;
+        top_ = top;
+        bottom_ = bottom;
+    }
+    lastY_ = lastY;
+}
+
+void TColumnReducer::flushColumn() {
+    if (top_ < bottom_) lines_.emplace_back(columnX_, top_, columnX_, bottom_);
+    top_ = bottom_ = lastY_;
+}
+
+void TColumnReducer::finish() {
+    if (started_) flushColumn();
+}
+
+// ---- Number curves ----
+
+TColumnStarts ComputeColumnStarts(const TSampleXMap& xMap, int64_t first, int64_t last) {
+    TColumnStarts columns;
+    columns.Last = last;
+    if (first > last) return columns;
+    int32_t x = xMap.x(first);
+    for (int64_t i = first; i <= last;) {
+        columns.Starts.push_back(i);
+        columns.Xs.push_back(x);
+        int32_t nextX = x;
+        i = xMap.nextColumnStart(i, x, last, nextX);
+        x = nextX;
+    }
+    return columns;
+}
+
+const TColumnStarts& TColumnStartCache::columns(const TSampleXMap& xMap, int64_t first, int64_t last) {
+    if (!valid_ || !(map_ == xMap) || first_ != first || columns_.Last < last) {
+        columns_ = ComputeColumnStarts(xMap, first, last);
+        map_ = xMap;
+        first_ = first;
+        valid_ = true;
+    }
+    return columns_;
+}
+
+TReducedCurve ReduceNumericCurve(const float* values, int64_t first, int64_t last, const TSampleXMap& xMap,
+                                 const TVerticalMap& yMap, std::vector<QLine>& lines) {
+    return ReduceNumericColumns(values, ComputeColumnStarts(xMap, first, last), last, yMap, lines);
+}
+
+TReducedCurve ReduceNumericColumns(const float* values, const TColumnStarts& columns, int64_t last,
+                                   const TVerticalMap& yMap, std::vector<QLine>& lines) {
+    TReducedCurve result;
+    TColumnReducer reducer(lines);
+    last = std::min(last, columns.Last);
+    const auto used = std::upper_bound(columns.Starts.begin(), columns.Starts.end(), last);
+    const size_t count = static_cast<size_t>(used - columns.Starts.begin());
+    thread_local std::vector<TColumnExtent> extents;  // kept from curve to curve
+    extents.resize(count);
+    ColumnExtents(values, columns.Starts.data(), count, last + 1, extents.data());
+    for (size_t k = 0; k < count; ++k) {
+        const TColumnExtent extent = extents[k];
+        if (!(extent.Low <= extent.High)) continue;  // NaN alone
+        // The first and the last number of the column, as a rule its first and last sample.
+        int64_t from = columns.Starts[k];
+        int64_t to = (k + 1 < count ? columns.Starts[k + 1] : last + 1) - 1;
+        while (std::isnan(values[from])) ++from;
+        while (std::isnan(values[to])) --to;
+        int32_t firstY = 0, lastY = 0, lowY = 0, highY = 0;
+        if (!yMap.y(values[from], firstY) || !yMap.y(values[to], lastY) || !yMap.y(extent.Low, lowY) ||
+            !yMap.y(extent.High, highY))
+            continue;
+        const int32_t x = columns.Xs[k];
+        reducer.addColumn(x, firstY, lowY, highY, lastY);
+        result.Drawn = true;
+        result.LastX = x;
+        result.LastY = lastY;
+        result.LastValue = values[to];
+    }
+    reducer.finish();
+    return result;
+}
+
+bool FiniteRange(const float* values, int64_t first, int64_t last, double& max, double& min) {
+    float mn = std::numeric_limits<float>::infinity();
+    float mx = -std::numeric_limits<float>::infinity();
+    bool any = false;
+    for (int64_t i = first; i <= last; ++i) {
+        const float v = values[i];
+        if (!std::isfinite(v)) continue;
+        any = true;
+        mn = v < mn ? v : mn;
+        mx = v > mx ? v : mx;
+    }
+    if (!any) return false;
+    max = mx;
+    min = mn;
+    return true;
+}
+
+// ---- Bit curves ----
+
+std::vector<TBitEvent> CollectBitEvents(const float* values, int64_t first, int64_t last,
+                                        const TSampleXMap& xMap, int32_t base, int bitHeight) {
+    std::vector<TBitEvent> events;
+    auto levelY = [&](float v) { return RoundPixel(base - static_cast<double>(bitHeight) * v + 10); };
+    int64_t i = first;
+    while (i <= last && std::isnan(values[i])) ++i;
+    if (i > last) return events;
+
+    events.push_back({xMap.x(i), levelY(values[i]), values[i]});
+    size_t columnStart = 0;  // first event of the current pixel column
+    float previousValue = values[i];
+    int32_t previousY = events.back().Y;
+    for (++i; i < last; ++i) {
+        const float v = values[i];
+        if (v == previousValue || std::isnan(v)) continue;
+        previousValue = v;
+        const int32_t y = levelY(v);
+        if (y == previousY) continue;
+        previousY = y;
+        const TBitEvent event{xMap.x(i), y, v};
+        if (event.X != events.back().X) {
+            columnStart = events.size();
+            events.push_back(event);
+        } else if (events.size() - columnStart >= 3) {
+            // Keep the column's first change and its last two: the picture of the column stays the same.
+            events[columnStart + 1] = events[columnStart + 2];
+            events[columnStart + 2] = event;
+        } else {
+            events.push_back(event);
+        }
+    }
+    if (last > first) {
+        int64_t closing = last;
+        while (closing > first && std::isnan(values[closing])) --closing;
+        if (closing > first) events.push_back({xMap.x(closing), levelY(values[closing]), values[closing]});
+    }
+    return events;
+}
+
+QRect EdgeRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    if (right <= left || bottom <= top) return {};
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+TBitStrokes BuildBitStrokes(const std::vector<TBitEvent>& events, int bitHeight) {
+    TBitStrokes strokes;
+    if (events.size() < 2) return strokes;
+    auto block = [&](int32_t l, int32_t t, int32_t r, int32_t b) {
+        const QRect rect = EdgeRect(l, t, r, b);
+        if (!rect.isEmpty()) strokes.Blocks.push_back(rect);
+    };
+    auto clear = [&](int32_t l, int32_t t, int32_t r, int32_t b) {
+        const QRect rect = EdgeRect(l, t, r, b);
+        if (!rect.isEmpty()) strokes.Clears.push_back(rect);
+    };
+    QPoint pen(events[0].X, events[0].Y - 1);
+    auto lineTo = [&](int32_t x, int32_t y) {
+        const QPoint to(x, y);
+        if (to != pen) strokes.Lines.emplace_back(pen, to);
+        pen = to;
+    };
+
+    // First pass: the level lines, the edges and the blocks of the 1-runs.
+    int32_t px = events[0].X;
+    int32_t py = events[0].Y;
+    const size_t closing = events.size() - 1;
+    for (size_t k = 1; k < events.size(); ++k) {
+        const TBitEvent& e = events[k];
+        const bool one = e.Value > 0.5f;
+        if (k == closing) {
+            if (e.Y > py) {
+                block(px, py, e.X, e.Y);
+            } else if (e.Y < py) {
+                lineTo(e.X, py - 1);
+                lineTo(e.X, e.Y - 1);
+            } else if (one) {
+                block(px, e.Y, e.X, e.Y + bitHeight);
+            } else {
+                lineTo(e.X, e.Y - 1);
+            }
+            break;
+        }
+        if (e.Y == py) continue;
+        if (one) {
+            lineTo(e.X, py - 1);
+            lineTo(e.X, e.Y - 1);
+        } else {
+            block(px, py, e.X, e.Y);
+            pen = QPoint(e.X, e.Y - 1);
+        }
+        px = e.X;
+        py = e.Y;
+    }
+
+    // Second pass: the band above every 0-run is cleared to the plot background.
+    const int32_t band = bitHeight / 2;
+    px = events[0].X;
+    py = events[0].Y;
+    for (size_t k = 1; k < events.size(); ++k) {
+        const TBitEvent& e = events[k];
+        const bool one = e.Value > 0.5f;
+        if (k == closing) {
+            if (e.Y < py || (e.Y == py && !one)) clear(px, py - band, e.X, py - 1);
+            break;
+        }
+        if (e.Y == py) continue;
+        if (one)
+            clear(px, py - band, e.X, py - 1);
+        else
+            clear(e.X, e.Y - band, e.X + 1, e.Y - 1);
+        px = e.X;
+        py = e.Y;
+    }
+    return strokes;
+}
+
+// ---- Text curves ----
+
+std::vector<TTextRun> CollectTextRuns(const std::vector<std::string>& texts, int64_t first, int64_t last,
+                                      const TSampleXMap& xMap) {
+    std::vector<TTextRun> runs;
+    std::string_view written;  // nothing written yet: an empty text at the start draws nothing
+    for (int64_t i = first; i <= last; ++i) {
+        if (texts[i] == written) continue;
+        written = texts[i];
+        // Every change is written, also several in one pixel column: each overwrites the one before,
+        // and the texts that reach further right than the last stay visible.
+        runs.push_back({xMap.x(i), i});
+    }
+    return runs;
+}
+
+}  // namespace qor

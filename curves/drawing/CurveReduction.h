@@ -1,0 +1,146 @@
+#pragma once
+// Reduction of a curve's samples to what one pixel column can show. However many samples fall into a
+// column, a number curve draws at most two strokes there: the connection from the last point of the column
+// before to the first point of this one, and one vertical stroke over the extent of the column's values.
+// Bit curves keep at most three level changes per column and text curves one text. All of it is plain
+// computation producing lines and rectangles; the caller paints them.
+#include <QLine>
+#include <QRect>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "curves/drawing/CurveScaling.h"
+
+namespace qor {
+
+// x of sample i of a curve with a fixed sample period: Trunc((i - first) x period / msPerPixel) + left.
+class TSampleXMap {
+public:
+    TSampleXMap(int64_t firstIndex, double periodMs, double msPerPixel, int32_t left);
+    int32_t x(int64_t index) const {
+        return TruncPixel(TruncPixel(column(index)) + static_cast<double>(left_));
+    }
+    // Smallest index after `index` (at most `last` + 1) whose x lies right of x(index).
+    int64_t nextColumnStart(int64_t index, int64_t last) const;
+    // The same with x(index) known (`here`); nextX receives the x of the index returned.
+    int64_t nextColumnStart(int64_t index, int32_t here, int64_t last, int32_t& nextX) const;
+    bool operator==(const TSampleXMap&) const = default;
+
+private:
+    double column(int64_t index) const { return static_cast<double>(index - first_) * period_ / msPerPixel_; }
+    int64_t first_;
+    double period_;
+    double msPerPixel_;
+    int32_t left_;
+};
+
+// Turns points into strokes, one column at a time: within a column only the extent of the points is
+// stroked, and consecutive columns are joined from the last point of one to the first point of the next.
+class TColumnReducer {
+public:
+    explicit TColumnReducer(std::vector<QLine>& lines) : lines_(lines) {}
+    void addPoint(int32_t x, int32_t y) { addColumn(x, y, y, y, y); }
+    // Points of one column reduced to the first, the extent (top <= bottom or any order) and the last y.
+    void addColumn(int32_t x, int32_t firstY, int32_t extentA, int32_t extentB, int32_t lastY);
+    void finish();
+    bool empty() const { return !started_; }
+    int32_t lastX() const { return columnX_; }
+    int32_t lastY() const { return lastY_; }
+
+private:
+    void flushColumn();
+    std::vector<QLine>& lines_;
+    bool started_ = false;
+    int32_t columnX_ = 0;
+    int32_t top_ = 0;
+    int32_t bottom_ = 0;
+    int32_t lastY_ = 0;
+};
+
+struct TReducedCurve {
+    bool Drawn = false;  // at least one sample was a number
+    int32_t LastX = 0;   // the last drawn point
+    int32_t LastY = 0;
+    float LastValue = 0;  // value of the last drawn sample
+};
+
+// The pixel columns of samples first..last under a sample map: column k holds the samples from Starts[k]
+// up to the next start (the last column up to `last`) and lies at Xs[k]. The columns depend on the map
+// alone, so the curves of an area that share one map share them.
+struct TColumnStarts {
+    std::vector<int64_t> Starts;
+    std::vector<int32_t> Xs;
+    int64_t Last = -1;
+};
+TColumnStarts ComputeColumnStarts(const TSampleXMap& xMap, int64_t first, int64_t last);
+
+// Keeps the columns of the last map asked for, so that the next curve with the same map and first sample
+// (and no more samples) takes them as they are.
+class TColumnStartCache {
+public:
+    const TColumnStarts& columns(const TSampleXMap& xMap, int64_t first, int64_t last);
+
+private:
+    bool valid_ = false;
+    TSampleXMap map_{0, 1, 1, 0};
+    int64_t first_ = 0;
+    TColumnStarts columns_;
+};
+
+// Smallest and largest sample of every column: column k holds values[starts[k]] up to the next start (the
+// last column up to `end`, excluded). Low > High for a column of NaN alone, as NaN never wins a comparison.
+// `numbers`, where given, receives how many of the samples are not NaN.
+struct TColumnExtent {
+    float Low;
+    float High;
+};
+void ColumnExtents(const float* values, const int64_t* starts, size_t count, int64_t end,
+                   TColumnExtent* extents, int64_t* numbers = nullptr);
+
+// Reduces samples first..last (inclusive, inside the array) of a number curve in a time view. NaN samples
+// are left out; the others are mapped with the maps.
+TReducedCurve ReduceNumericCurve(const float* values, int64_t first, int64_t last, const TSampleXMap& xMap,
+                                 const TVerticalMap& yMap, std::vector<QLine>& lines);
+// The same over columns computed before, up to sample `last` (at most columns.Last).
+TReducedCurve ReduceNumericColumns(const float* values, const TColumnStarts& columns, int64_t last,
+                                   const TVerticalMap& yMap, std::vector<QLine>& lines);
+
+// Smallest and largest finite sample of values[first..last]; false when there is none.
+bool FiniteRange(const float* values, int64_t first, int64_t last, double& max, double& min);
+
+// ---- Bit curves ----
+struct TBitEvent {
+    int32_t X = 0;
+    int32_t Y = 0;
+    float Value = 0;
+};
+
+// The samples of a bit curve that matter for its picture: the first, every level change (at most three
+// per pixel column) and the last. y of a sample = Round(base - bitHeight x v + 10).
+std::vector<TBitEvent> CollectBitEvents(const float* values, int64_t first, int64_t last,
+                                        const TSampleXMap& xMap, int32_t base, int bitHeight);
+
+struct TBitStrokes {
+    std::vector<QLine> Lines;   // in the curve's pen
+    std::vector<QRect> Blocks;  // filled with the curve's colour: the 1-runs
+    std::vector<QRect> Clears;  // filled with the plot background afterwards: the band above the 0-runs
+};
+// A 1-run becomes a solid block of bitHeight, a 0-run a line with a cleared band of half that height.
+TBitStrokes BuildBitStrokes(const std::vector<TBitEvent>& events, int bitHeight);
+
+// ---- Text curves ----
+struct TTextRun {
+    int32_t X = 0;
+    int64_t Index = 0;  // sample whose text is written
+};
+// Where a text curve writes: at the first sample of every run of equal texts, also when several runs
+// begin in one pixel column (they are written in order, one over the other).
+std::vector<TTextRun> CollectTextRuns(const std::vector<std::string>& texts, int64_t first, int64_t last,
+                                      const TSampleXMap& xMap);
+
+// A rectangle given by its edges, right and bottom excluded; empty when right <= left or bottom <= top.
+QRect EdgeRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
+
+}  // namespace qor

@@ -1,0 +1,109 @@
+#include "curves/drawing/CurveScaling.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "curves/PanelState.h"
+#include "model/CurveModel.h"
+#include "model/SafeParse.h"
+
+namespace qor {
+
+namespace {
+
+constexpr double kMinRange = 1e-10;
+
+}  // namespace
+
+std::string FormatFixed(double value, int decimals) {
+    if (std::isnan(value)) return {};
+    if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+    char buffer[400];  // wide enough for the largest double in fixed form
+    auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    if (error != std::errc()) return {};
+    return std::string(buffer, end);
+}
+
+int32_t ValueToPixel(int32_t low, int32_t high, double max, double min, double value) {
+    if (max == min) return 0;
+    if (std::isnan(max) || std::isnan(min)) return 0;
+    if (std::isnan(value)) return low;
+    if (value <= min) return low;
+    if (value >= max) return high;
+    const double offset = (value - min) * (static_cast<double>(high) - low) / (max - min);
+    // Within the range the offset lies between 0 and high - low; rounding error or an infinite range must
+    // not carry it past the edges.
+    const double bounded = std::isnan(offset)
+                               ? 0.0
+                               : std::clamp(offset, std::min(0.0, static_cast<double>(high) - low),
+                                            std::max(0.0, static_cast<double>(high) - low));
+    return low + static_cast<int32_t>(std::trunc(bounded));
+}
+
+double AreaTopMargin(int height, double yFactor) {
+    return (1.0 - yFactor) / 2.0 * height;
+}
+
+TVerticalMap::TVerticalMap(int height, double yFactor, double max, double min, int32_t verticalOffset)
+    : height_(height),
+      factor_(std::isfinite(yFactor) ? yFactor : 0.0),
+      margin_(AreaTopMargin(height, factor_)),
+      min_(std::isfinite(min) ? min : 0.0),
+      max_(std::isfinite(max) ? max : min_),
+      range_(max_ - min_),
+      offsetPixels_(TruncPixel(static_cast<double>(verticalOffset) * height / 10000.0)) {
+    if (!(range_ >= kMinRange)) range_ = 1.0;  // also a reversed or not-a-number range
+}
+
+double TVerticalMap::valueAt(double y) const {
+    if (factor_ == 0 || height_ == 0) return std::nan("");
+    return max_ + (margin_ - y - offsetPixels_) * (max_ - min_) / factor_ / height_;
+}
+
+std::string FormatExponent(double value, int decimals) {
+    if (std::isnan(value)) return {};
+    if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+    char buffer[64];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific,
+                                      std::max(decimals, 0));
+    if (error != std::errc()) return {};
+    // to_chars writes the exponent with a sign and at least two digits ("1.5e+03"); the pattern keeps its
+    // sign but drops leading zeros of the exponent digits.
+    std::string text(buffer, end);
+    const size_t e = text.find('e');
+    if (e == std::string::npos || e + 2 >= text.size()) return text;
+    size_t digits = e + 2;
+    while (digits + 1 < text.size() && text[digits] == '0') text.erase(digits, 1);
+    return text;
+}
+
+std::string FormatScaleValue(double value, double magnitude) {
+    if (std::isnan(value)) return {};
+    if (magnitude <= 100) return FormatFixed(value, 2);
+    if (magnitude <= 1000) return FormatFixed(value, 1);
+    if (magnitude <= 10000) return FormatFixed(value, 0);
+    return FormatExponent(value, 0);
+}
+
+std::string FormatLevelValue(double value) {
+    if (std::isnan(value)) return {};
+    if (std::fabs(value) <= 999999.99) return FormatFixed(value, 3);
+    return FormatExponent(value, 3);
+}
+
+int32_t BitCurveBaseY(int area, int slot, int extraRows, int height) {
+    int nonNumeric = 0;
+    int rank = 0;
+    for (int s = 1; s <= CountedSlots(area); ++s) {
+        const TCurveSlot& curve = CurveSlots[area][s];
+        if (!IsCurveSlotUsed(curve) || curve.ValueKind == kValueKindNumber) continue;
+        ++nonNumeric;
+        if (s <= slot) rank = nonNumeric;
+    }
+    const int row = BitCurveHeight + BitCurveInterval;
+    return height - row * (nonNumeric + extraRows - rank) - kTimeStripHeight;
+}
+
+}  // namespace qor

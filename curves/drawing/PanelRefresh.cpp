@@ -1,0 +1,170 @@
+#include "curves/drawing/PanelRefresh.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+#include "curves/PanelExtensions.h"
+#include "curves/drawing/AreaLegends.h"
+#include "curves/drawing/AreaPictureCache.h"
+#include "curves/drawing/CurveReduction.h"
+#include "curves/drawing/PanelSurfaces.h"
+#include "curves/drawing/TimeBaseDrawing.h"
+#include "datasources/CoordinationFlags.h"
+
+namespace qor {
+
+namespace {
+
+const QColor kCursorRed(255, 0, 0);
+const QColor kReadoutBrown(128, 64, 0);
+
+int usedAreas() {
+    return std::clamp<int>(AreaCount, 0, kAreaCount);
+}
+
+void ensureBackBuffer() {
+    if (PanelBackBuffer.width() != PanelWidth || PanelBackBuffer.height() != PanelHeight)
+        PanelBackBuffer = NewSurface(PanelWidth, PanelHeight, BackgroundColor());
+}
+
+class TComposing {
+public:
+    TComposing() { ComposeBusy = true; }
+    ~TComposing() { ComposeBusy = false; }
+    TComposing(const TComposing&) = delete;
+    TComposing& operator=(const TComposing&) = delete;
+};
+
+QPen dottedRedPen() {
+    return QPen(kCursorRed, 0, Qt::DotLine);
+}
+
+// First area in use whose plot strictly contains x; 0 when none does.
+int areaWithPlotAt(int x) {
+    for (int area = 1; area <= usedAreas(); ++area)
+        if (AreaPlotLefts[area] < x && x < AreaPlotLefts[area] + PlotWidth) return area;
+    return 0;
+}
+
+void overlayCursorLine(QImage& target, int x) {
+    const int hit = areaWithPlotAt(x);
+    if (hit == 0) return;
+    const int column = AreaSettings[hit].AreaColumn;
+    for (int area = 1; area <= usedAreas(); ++area) {
+        if (AreaSettings[area].AreaColumn != column) continue;
+        const QImage& line = CursorLineImages[area];
+        OverlayWhiteTransparent(target, QPoint(x - 1, AreaTops[area]), line, QRect(0, 0, 3, line.height()));
+    }
+}
+
+}  // namespace
+
+void InitPanelDrawing() {
+    FrameBorder = 1;
+    CreatePanelFonts();
+    MoldWidthOffset = 500.0f;
+    MoldMaxWidth = 2000.0f;
+    ReadoutDC = NewSurface(kReadoutWidth, kReadoutHeight, kReadoutBrown);
+}
+
+void FreePanelDrawing() {
+    FreeSurfaces();
+    FreePanelFonts();
+    ClearAllAreaCaches();
+}
+
+bool LayoutPanel(const TFrameSize& frame) {
+    if (ProgramClosing) return false;
+    AreaCount = CountUsedAreas();
+    CountAreaCurves();
+    LayoutAreas(frame);
+    ensureBackBuffer();
+    if (AreaCount == 0 && !PanelBackBuffer.isNull()) PanelBackBuffer.fill(BackgroundColor());
+    return true;
+}
+
+void DrawPanel() {
+    if (ProgramClosing) return;
+    const TPanelExtensions& x = PanelExtensions;
+    if (ViewPaused) {
+        if (!RealtimeDataMode)
+            DrawAreasTimeBase();
+        else if (x.DrawAreasRealtime)
+            x.DrawAreasRealtime();
+    }
+    RefreshCursorStatistics();
+    for (int area = 1; area <= usedAreas(); ++area) DrawAreaCaption(area);
+    if (x.BroadcastCursorTime) x.BroadcastCursorTime();
+    DrawCursorLineImages();
+    DrawHorizontalCursorImage();
+    TakeViewSnapshot();
+    ComposePanel(true);
+}
+
+void RefreshPanel(const TFrameSize& frame) {
+    if (LayoutPanel(frame)) DrawPanel();
+}
+
+bool ComposePanel(bool toNavigator) {
+    if (ProgramClosing || AreaCount <= 0 || CurveDrawBusy) return false;
+    const TComposing composing;
+    ensureBackBuffer();
+    if (PanelBackBuffer.isNull()) return false;
+    PanelBackBuffer.fill(BackgroundColor());
+    for (int area = 1; area <= usedAreas(); ++area) {
+        const int height = AreaSettings[area].AreaHeight;
+        const QPoint at(AreaColumnLefts[area], AreaTops[area]);
+        const QRect picture(0, 0, AreaColumnWidth, height);
+        CopySurface(PanelBackBuffer, at, AreaImages[area], picture);
+        if (ShowX1X2) OverlayWhiteTransparent(PanelBackBuffer, at, AreaOverlays[area], picture);
+        if (AreaStripIsComposed(area)) {
+            const int stripLeft = LeftStripWidth + YScaleWidth;
+            CopySurface(PanelBackBuffer, QPoint(AreaColumnLefts[area] + stripLeft, AreaTops[area] + height),
+                        AreaImages[area], QRect(stripLeft, height, PlotWidth, kTimeStripHeight));
+        }
+    }
+    if (PanelExtensions.ComposeReadouts) PanelExtensions.ComposeReadouts(PanelBackBuffer);
+    DrawX1X2Lines(PanelBackBuffer);
+    if (toNavigator && PanelExtensions.ComposeNavigator) PanelExtensions.ComposeNavigator();
+    return true;
+}
+
+void DrawCursorLineImages() {
+    for (int area = 1; area <= usedAreas(); ++area) {
+        const int height = AreaSettings[area].AreaHeight;
+        QImage& image = CursorLineImages[area];
+        if (image.width() != 3 || image.height() != height) image = NewSurface(3, height, Qt::white);
+        if (image.isNull()) continue;
+        image.fill(Qt::white);
+        QPainter dc(&image);
+        dc.setPen(dottedRedPen());
+        dc.drawLine(1, 0, 1, height);
+        dc.drawLine(1, height - 1, 1, height - 5);
+        dc.fillRect(EdgeRect(0, 2, 3, 14), kCursorRed);
+        dc.fillRect(EdgeRect(0, height - 14, 3, height - 2), kCursorRed);
+        CursorLineTops[area] = AreaPlotRects[area].Top;
+        CursorLineBottoms[area] = AreaPlotRects[area].Top + height;
+    }
+}
+
+void DrawHorizontalCursorImage() {
+    QImage& image = HorizontalCursorImage;
+    if (image.width() != PlotWidth || image.height() != 3) image = NewSurface(PlotWidth, 3, Qt::white);
+    if (image.isNull()) return;
+    image.fill(Qt::white);
+    QPainter dc(&image);
+    dc.setPen(dottedRedPen());
+    dc.drawLine(0, 1, PlotWidth, 1);
+    dc.drawLine(PlotWidth, 1, PlotWidth - 5, 1);
+    dc.fillRect(EdgeRect(2, 0, 14, 3), kCursorRed);
+    dc.fillRect(EdgeRect(PlotWidth - 14, 0, PlotWidth - 2, 3), kCursorRed);
+}
+
+void DrawX1X2Lines(QImage& target) {
+    if (!ShowX1X2) return;
+    overlayCursorLine(target, CursorX1Pos);
+    overlayCursorLine(target, CursorX2Pos);
+}
+
+}  // namespace qor

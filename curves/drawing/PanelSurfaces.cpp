@@ -1,0 +1,201 @@
+#include "curves/drawing/PanelSurfaces.h"
+
+#include <QFontMetrics>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+
+#include "curves/PanelLayout.h"
+#include "curves/PanelState.h"
+#include "curves/drawing/LabelTextCache.h"
+#include "model/UnitLang.h"
+#include "platform/CodePage.h"
+
+namespace qor {
+
+QImage PanelBackBuffer;
+std::array<QImage, kAreaCount + 1> AreaImages;
+std::array<QImage, kAreaCount + 1> AreaOverlays;
+std::array<QImage, kAreaCount + 1> CursorLineImages;
+QImage HorizontalCursorImage;
+QImage ReadoutDC;
+
+namespace {
+
+// Cache keys of the overlays when they were last made white.
+std::array<qint64, kAreaCount + 1> whiteOverlayKeys{};
+
+std::unique_ptr<TPanelFonts>& fontStore() {
+    static std::unique_ptr<TPanelFonts> fonts;
+    return fonts;
+}
+
+QFont panelFont(const char* family, int cellHeight) {
+    QFont font = CellHeightFont(QString::fromLatin1(family), cellHeight);
+    // Text is written without smoothing, like the rest of the picture: a legend written again over a kept
+    // picture then looks exactly as before.
+    font.setStyleStrategy(QFont::NoAntialias);
+    return font;
+}
+
+// The part of `from` that lies inside the source and, moved to `at`, inside the target; `at` is moved
+// along with the clipped source rectangle.
+bool clipCopy(const QImage& target, QPoint& at, const QImage& source, QRect& from) {
+    if (target.isNull() || source.isNull()) return false;
+    QRect src = from.intersected(source.rect());
+    QPoint dst = at + (src.topLeft() - from.topLeft());
+    const QRect placed = QRect(dst, src.size()).intersected(target.rect());
+    if (placed.isEmpty()) return false;
+    src = QRect(src.topLeft() + (placed.topLeft() - dst), placed.size());
+    at = placed.topLeft();
+    from = src;
+    return true;
+}
+
+}  // namespace
+
+QFont CellHeightFont(const QString& family, int cellHeight) {
+    QFont font(family);
+    // A pixel size is the em height; the line a text takes (ascent and descent) is some 15 % more. Step
+    // down until the line fits the height the layout gives the text.
+    int size = std::max(1, cellHeight);
+    font.setPixelSize(size);
+    while (size > 1 && QFontMetrics(font).height() > cellHeight) font.setPixelSize(--size);
+    return font;
+}
+
+int LabelFontHeight(int charset, bool largeNames) {
+    if (charset == 134) return largeNames ? 15 : 12;
+    return largeNames ? 17 : 14;
+}
+
+int ReadoutFontHeight(int charset) {
+    return charset == 134 ? 12 : 14;
+}
+
+void CreatePanelFonts() {
+    auto fonts = std::make_unique<TPanelFonts>();
+    const int size = ReadoutFontHeight(UiCharset);
+    fonts->Scale = panelFont("Arial", size);
+    fonts->Label = panelFont("Arial", LabelFontHeight(UiCharset, LargeNameFont != 0));
+    fonts->Vertical = panelFont("Verdana", 12);
+    fonts->Caption = panelFont("Arial", 14);
+    fonts->ReadoutUnderlined = panelFont("Arial", size);
+    fonts->ReadoutUnderlined.setUnderline(true);
+    fonts->ReadoutPlain = panelFont("Arial", size);
+    fontStore() = std::move(fonts);
+    ForgetKeptTexts();
+}
+
+void FreePanelFonts() {
+    fontStore().reset();
+    ForgetKeptTexts();
+}
+
+const TPanelFonts& PanelFonts() {
+    if (!fontStore()) CreatePanelFonts();
+    return *fontStore();
+}
+
+QImage NewSurface(int width, int height, QColor fill) {
+    if (width < 1 || height < 1) return {};
+    QImage image(width, height, QImage::Format_RGB32);
+    if (!image.isNull()) image.fill(fill);
+    return image;
+}
+
+void CopyImageInto(QImage& target, const QImage& source) {
+    if (source.isNull()) {
+        target = QImage();
+        return;
+    }
+    if (target.size() == source.size() && target.format() == source.format() && target.isDetached() &&
+        target.bytesPerLine() == source.bytesPerLine()) {
+        std::memcpy(target.bits(), source.constBits(), static_cast<size_t>(source.sizeInBytes()));
+        return;
+    }
+    target = source.copy();
+}
+
+void ResetSurface(QImage& surface, QSize size, QColor fill, int firstRow) {
+    if (!surface.isNull() && surface.size() == size && surface.isDetached() &&
+        surface.format() == QImage::Format_RGB32) {
+        if (firstRow <= 0) {
+            surface.fill(fill);
+            return;
+        }
+        // The pixel a whole fill would write, taken from a fill of one pixel.
+        QImage pixel(1, 1, QImage::Format_RGB32);
+        pixel.fill(fill);
+        const QRgb value = reinterpret_cast<const QRgb*>(pixel.constBits())[0];
+        for (int row = firstRow; row < size.height(); ++row)
+            std::fill_n(reinterpret_cast<QRgb*>(surface.scanLine(row)), size.width(), value);
+        return;
+    }
+    surface = NewSurface(size.width(), size.height(), fill);
+}
+
+QSize AreaSurfaceSize(int area) {
+    if (!IsValidArea(area)) return {};
+    return {AreaColumnWidth, AreaSettings[area].AreaHeight + kTimeStripHeight};
+}
+
+bool AreaSurfaceReady(int area) {
+    return IsValidArea(area) && !AreaImages[area].isNull() &&
+           AreaImages[area].size() == AreaSurfaceSize(area);
+}
+
+void PrepareAreaSurfaces(int area, int paintedRows) {
+    if (!IsValidArea(area)) return;
+    const QSize size = AreaSurfaceSize(area);
+    ResetSurface(AreaImages[area], size, BackgroundColor(), paintedRows);
+    // A QImage's cache key changes with every access that may write to it: an overlay that still has the
+    // key of its last fill is still white.
+    QImage& overlay = AreaOverlays[area];
+    if (overlay.isNull() || overlay.size() != size || overlay.cacheKey() != whiteOverlayKeys[area]) {
+        ResetSurface(overlay, size, QColor(Qt::white));
+        whiteOverlayKeys[area] = overlay.cacheKey();
+    }
+    AreaSettings[area].StandardTimeView = AreaHasNonStandardView(area) ? 0 : 1;
+}
+
+void FreeSurfaces() {
+    PanelBackBuffer = QImage();
+    for (QImage& image : AreaImages) image = QImage();
+    for (QImage& image : AreaOverlays) image = QImage();
+    for (QImage& image : CursorLineImages) image = QImage();
+    HorizontalCursorImage = QImage();
+    ReadoutDC = QImage();
+}
+
+void CopySurface(QImage& target, QPoint at, const QImage& source, QRect from) {
+    if (!clipCopy(target, at, source, from)) return;
+    QPainter painter(&target);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(at, source, from);
+}
+
+void OverlayWhiteTransparent(QImage& target, QPoint at, const QImage& source, QRect from) {
+    if (!clipCopy(target, at, source, from)) return;
+    if (target.format() != QImage::Format_RGB32 || source.format() != QImage::Format_RGB32) return;
+    for (int row = 0; row < from.height(); ++row) {
+        const auto* src = reinterpret_cast<const QRgb*>(source.constScanLine(from.top() + row)) + from.left();
+        auto* dst = reinterpret_cast<QRgb*>(target.scanLine(at.y() + row)) + at.x();
+        for (int column = 0; column < from.width(); ++column)
+            if ((src[column] | 0xFF000000u) != kWhite) dst[column] = src[column];
+    }
+}
+
+void DrawTextAt(QPainter& painter, int x, int y, const QString& text) {
+    if (text.isEmpty() || WriteKeptText(painter, x, y, text)) return;
+    const QFontMetrics metrics(painter.font());
+    painter.drawText(x, y + metrics.ascent(), text);
+}
+
+QString PanelText(const std::string& text) {
+    return toQString(text, CurrentLang, UiCharset);
+}
+
+}  // namespace qor

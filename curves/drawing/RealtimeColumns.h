@@ -1,0 +1,53 @@
+#pragma once
+// The pixel columns of time-stamped samples. When the stamps of a curve's window rise strictly (the normal
+// case online), a pixel column is a run of consecutive samples, and the curve can be reduced column by column
+// like a curve with a fixed sample period (curves/drawing/CurveReduction.h).
+#include <cstdint>
+
+#include "curves/drawing/CurveReduction.h"
+#include "curves/drawing/CurveScaling.h"
+#include "model/DateTime.h"
+
+namespace qor {
+
+// x of a sample at time t in a window from `begin` (date-time) that spans spanMs over plotWidth pixels.
+inline int32_t RealtimeSampleX(double t, double begin, double spanMs, int32_t plotWidth) {
+    return RoundPixel((t - begin) * kMsPerDay * plotWidth / spanMs);
+}
+
+// x of a sample at time t in a window from `Begin` (date-time) that spans SpanMs over PlotWidth pixels from
+// PlotLeft.
+struct TRealtimeXMap {
+    double Begin = 0;
+    double SpanMs = 1;
+    int32_t PlotWidth = 0;
+    int32_t PlotLeft = 0;
+    int32_t x(double t) const { return RealtimeSampleX(t, Begin, SpanMs, PlotWidth) + PlotLeft; }
+};
+
+// True when times[from..to] rise strictly (a NaN stamp does not rise).
+bool TimesRise(const double* times, int64_t from, int64_t to);
+
+// What is known of one time array from the rounds before: times[From..To] rise strictly, as seen at
+// Revision (model/TimeStampRevisions.h). The stamps at both ends are kept as well, so that a change the
+// revision missed still shows where it matters most (a trim moves both).
+struct TKnownRise {
+    uint64_t Revision = 0;
+    int64_t From = -1;
+    int64_t To = -1;
+    double FromStamp = 0;
+    double ToStamp = 0;
+};
+
+// TimesRise over times[from..to] of an array of `size` stamps at `revision`: while the array has only grown
+// since `known` was learnt, only the stamps after known.To are checked (online, the samples of the last
+// round). `known` then covers what rose.
+bool TimesRiseKnown(const double* times, int64_t size, int64_t from, int64_t to, uint64_t revision,
+                    TKnownRise& known);
+
+// The columns of the samples first..last, whose stamps rise: column k holds the samples from Starts[k] up
+// to the next start and lies at Xs[k]; Last = last.
+void ComputeRealtimeColumns(const TRealtimeXMap& xMap, const double* times, int64_t first, int64_t last,
+                            TColumnStarts& columns);
+
+}  // namespace qor

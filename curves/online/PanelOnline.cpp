@@ -1,0 +1,107 @@
+#include "curves/online/PanelOnline.h"
+
+#include <cmath>
+#include <fstream>
+
+#include "curves/PanelCommandHooks.h"
+#include "curves/PanelState.h"
+#include "curves/commands/PanelScaleCommands.h"
+#include "curves/drawing/RealtimeDrawing.h"
+#include "curves/transforms/DerivedSeries.h"
+#include "datasources/CoordinationFlags.h"
+#include "datasources/OnlineState.h"
+#include "datasources/OpenedDataFiles.h"
+#include "model/CurveModel.h"
+#include "model/DateTime.h"
+#include "model/ProgramFolders.h"
+#include "platform/ByteLayout.h"
+#include "platform/PlatformPaths.h"
+
+namespace qor {
+
+double OnlineLastViewBegin = 0;
+
+namespace {
+
+constexpr double kRamLagMs = 100;
+constexpr double kRamSnapMs = 150;
+constexpr double kFileLagMs = 2000;
+constexpr double kGridPhaseLimitMs = 20000;
+constexpr const char* kServerClockFile = "mqoa.nls";
+
+double days(double ms) {
+    return ms / kMsPerDay;
+}
+
+}  // namespace
+
+std::optional<double> ReadServerClockFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return std::nullopt;
+    uint8_t bytes[8];
+    if (!file.read(reinterpret_cast<char*>(bytes), sizeof bytes)) return std::nullopt;
+    return getLE<double>(bytes, 0);
+}
+
+void ReadServerClock() {
+    if (const std::optional<double> server =
+            ReadServerClockFile(mapWindowsPath(ServerDir + kServerClockFile)))
+        ServerClockOffset = *server - NowDateTime();
+}
+
+double OnlineViewEnd(double localNow, double serverOffset, bool ramOnline, double dataEnd) {
+    if (!ramOnline) return localNow + serverOffset - days(kFileLagMs);
+    const double end = localNow - days(kRamLagMs);
+    return std::fabs(end - dataEnd) > days(kRamSnapMs) ? dataEnd : end;
+}
+
+double OnlineWindowDays(int plotWidth, double timeBase) {
+    return days(std::round(plotWidth * timeBase));
+}
+
+double AdvanceGridPhase(double phaseMs, double lastBegin, double newBegin, double gridStepMs) {
+    phaseMs -= std::trunc(std::fabs(newBegin - lastBegin) * kMsPerDay);
+    if (phaseMs < -kGridPhaseLimitMs || phaseMs > kGridPhaseLimitMs || !std::isfinite(phaseMs)) phaseMs = 0;
+    if (gridStepMs > 0) {
+        while (phaseMs <= -gridStepMs) phaseMs += gridStepMs;
+        while (phaseMs > gridStepMs) phaseMs -= gridStepMs;
+    }
+    return phaseMs;
+}
+
+void StartOnline() {
+    WaitDataIdle();
+    ServerClockOffset = 0;
+    ReadServerClock();
+    {
+        const TCurveDataLock lock = LockCurveData();
+        for (int buffer = 1; buffer <= kMaxCurveBufferIndex; ++buffer) {
+            TCurveBufferInfo& info = CurveBufferInfos[buffer];
+            info.DataMax = kNoDataMax;
+            info.DataMin = kNoDataMin;
+            info.SampleCount = 0;
+        }
+        CloseOpenedDataFiles();
+        if (PanelCommands.SetPlayTimer) PanelCommands.SetPlayTimer(false);
+        ViewBeginTime = EncodeDateTime(2099, 1, 1, 1, 1, 1, 111);  // the first refresh replaces it
+        ViewPaused = false;
+    }
+    ShowTimeBase();
+    ViewMsPerPixel = TimeBase;
+}
+
+bool RefreshOnline() {
+    if (!RealtimeDataMode || !MonitoringOn || ViewPaused || ProgramClosing) return false;
+    const TCurveDataLock lock = LockCurveData();
+    ViewEndTime = OnlineViewEnd(NowDateTime(), ServerClockOffset, RamOnlineActive, DataEndTime);
+    ViewBeginTime = ViewEndTime - OnlineWindowDays(PlotWidth, TimeBase);
+    GridPhaseMs = AdvanceGridPhase(GridPhaseMs, OnlineLastViewBegin, ViewBeginTime, GridStepMs);
+    OnlineLastViewBegin = ViewBeginTime;
+    if (ViewPaused || OnlineReadBusy) return false;
+    for (int area = 1; area <= kAreaCount; ++area) ComputeDerivedSeriesAndTransforms(area);
+    TimeAxisActive = true;
+    DrawAreasRealtime();
+    return true;
+}
+
+}  // namespace qor

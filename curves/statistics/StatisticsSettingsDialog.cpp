@@ -1,0 +1,202 @@
+#include "curves/statistics/StatisticsSettingsDialog.h"
+
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <cstdio>
+
+#include "curves/PanelState.h"
+#include "curves/drawing/PanelSurfaces.h"
+#include "curves/statistics/Cursors.h"
+#include "datasources/CoordinationFlags.h"
+#include "datasources/MessageBoxHook.h"
+#include "model/ClientSettings.h"
+#include "model/SafeParse.h"
+#include "model/UnitLang.h"
+
+namespace qor {
+
+uint16_t ExportStep = 1;
+
+namespace {
+
+std::string format(const char* pattern, double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, pattern, value);
+    return buffer;
+}
+
+// Enter moves on: the three time edits first become whole numbers.
+class TEnterFilter : public QObject {
+public:
+    TEnterFilter(QLineEdit* edit, QWidget* next, bool wholeNumber, QObject* parent)
+        : QObject(parent), edit_(edit), next_(next), wholeNumber_(wholeNumber) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+        if (wholeNumber_)
+            edit_->setText(QString::number(SafeStrToUInt(edit_->text().toLatin1().toStdString())));
+        if (next_) next_->setFocus();
+        return true;
+    }
+
+private:
+    QLineEdit* edit_;
+    QWidget* next_;
+    bool wholeNumber_;
+};
+
+}  // namespace
+
+std::string SpinStepText(const std::string& text, int step, const char* lowerBound) {
+    const int64_t value = static_cast<int64_t>(SafeStrToInt(text)) + step;
+    if (value < static_cast<int64_t>(SafeStrToUInt(lowerBound))) return lowerBound;
+    return std::to_string(value);
+}
+
+std::string ExportStepSpinText(const std::string& text, int step) {
+    const int32_t value = SafeStrToInt(text);
+    if (step < 0 && value <= 1) return text;
+    return std::to_string(static_cast<int64_t>(value) + step);
+}
+
+TSetStatTexts SettingsToTexts() {
+    return {format("%.0f", StatTimeLimit / 1000),
+            format("%.0f", AutoScaleTimeLimit / 1000),
+            format("%.0f", OnlineTimeSpan / 1000),
+            std::to_string(ExportStep),
+            format("%.1f", ClientSettings.DataRangeStartPercent),
+            format("%.1f", ClientSettings.DataRangeEndPercent)};
+}
+
+void ApplySettingsTexts(TSetStatTexts& texts) {
+    for (int i = 0; i < 4; ++i) texts[i] = std::to_string(SafeStrToUInt(texts[i]));
+    StatTimeLimit = static_cast<double>(SafeStrToFloat(texts[0])) * 1000;
+    AutoScaleTimeLimit = static_cast<double>(SafeStrToFloat(texts[1])) * 1000;
+    OnlineTimeSpan = static_cast<double>(SafeStrToFloat(texts[2])) * 1000;
+    ExportStep = static_cast<uint16_t>(SafeStrToUInt(texts[3]) & 0xFFFF);
+    ClientSettings.DataRangeStartPercent = SafeStrToFloat(texts[4]);
+    ClientSettings.DataRangeEndPercent = SafeStrToFloat(texts[5]);
+}
+
+TfrmSetStat::TfrmSetStat(QWidget* parent) : QDialog(parent) {
+    setObjectName("frmSetStat");
+    setWindowTitle("Setup time length and data range");
+    auto* layout = new QGridLayout(this);
+    const std::array<const char*, 6> names{"Edit1", "Edit2", "Edit3", "Edit4", "Edit6", "Edit7"};
+    for (int i = 0; i < 6; ++i) {
+        edits_[i] = new QLineEdit(this);
+        edits_[i]->setObjectName(names[i]);
+    }
+    auto label = [this](const char* name, const char* text) {
+        auto* l = new QLabel(text, this);
+        l->setObjectName(name);
+        return l;
+    };
+    struct TRow {
+        const char* Label;
+        const char* LabelName;
+        const char* Unit;
+        const char* UnitName;
+        const char* LowerBound;  // null: the export step
+    };
+    const std::array<TRow, 4> rows{{{"Statistics time:", "Label1", "s [60~86400]", "Label2", "600"},
+                                    {"Yaxis auto scale time:", "Label3", "s [60~3600]", "Label4", "600"},
+                                    {"Online time:", "Label5", "s [60~3600]", "Label6", "60"},
+                                    {"Export one dot per:", "Label7", "", "", nullptr}}};
+    for (int i = 0; i < 4; ++i) {
+        layout->addWidget(label(rows[i].LabelName, rows[i].Label), i, 0);
+        layout->addWidget(edits_[i], i, 1);
+        auto* up = new QToolButton(this);
+        auto* down = new QToolButton(this);
+        up->setArrowType(Qt::UpArrow);
+        down->setArrowType(Qt::DownArrow);
+        up->setObjectName(QString("SpinButton%1Up").arg(i + 1));
+        down->setObjectName(QString("SpinButton%1Down").arg(i + 1));
+        const char* bound = rows[i].LowerBound;
+        QLineEdit* edit = edits_[i];
+        auto spin = [edit, bound](int step) {
+            const std::string text = edit->text().toLatin1().toStdString();
+            edit->setText(QString::fromLatin1(
+                (bound != nullptr ? SpinStepText(text, step, bound) : ExportStepSpinText(text, step))
+                    .c_str()));
+        };
+        connect(up, &QToolButton::clicked, this, [spin] { spin(1); });
+        connect(down, &QToolButton::clicked, this, [spin] { spin(-1); });
+        layout->addWidget(up, i, 2);
+        layout->addWidget(down, i, 3);
+        if (rows[i].UnitName[0] != '\0') layout->addWidget(label(rows[i].UnitName, rows[i].Unit), i, 4);
+    }
+    layout->addWidget(label("Label10", "Data range:"), 4, 0);
+    layout->addWidget(edits_[4], 4, 1);
+    layout->addWidget(label("Label8", "% ~"), 4, 2);
+    layout->addWidget(edits_[5], 4, 3);
+    layout->addWidget(label("Label9", "%"), 4, 4);
+    auto* ok = new QPushButton("Ok", this);
+    ok->setObjectName("BitBtn1");
+    auto* cancel = new QPushButton("Cancel", this);
+    cancel->setObjectName("BitBtn2");
+    layout->addWidget(ok, 5, 1);
+    layout->addWidget(cancel, 5, 3);
+    connect(ok, &QPushButton::clicked, this, &TfrmSetStat::BitBtn1Click);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    for (int i = 0; i < 6; ++i) {
+        QWidget* next = i < 5 ? static_cast<QWidget*>(edits_[i + 1]) : ok;
+        edits_[i]->installEventFilter(new TEnterFilter(edits_[i], next, i < 3, this));
+    }
+}
+
+void TfrmSetStat::showEvent(QShowEvent* event) {
+    FormShow();
+    QDialog::showEvent(event);
+}
+
+void TfrmSetStat::ApplyLanguage() {
+    auto text = [](LangSection section, int key, const char* suffix = "") {
+        return PanelText(LangText(section, key) + suffix);
+    };
+    // The caption follows the language only where the system's own language is Simplified Chinese.
+    const int captionLanguage = SystemDefaultLanguageId == 2052 ? CurrentLang : 0;
+    setWindowTitle(PanelText(LangText(captionLanguage, LangSection::Label, 156)));
+    const std::pair<const char*, QString> labels[] = {
+        {"Label1", text(LangSection::Label, 157, "(TBase=1ms)")},
+        {"Label2", text(LangSection::Label, 158)},
+        {"Label3", text(LangSection::Label, 159, "(TBase=1ms)")},
+        {"Label4", text(LangSection::Label, 158)},
+        {"Label5", text(LangSection::Label, 160)},
+        {"Label6", text(LangSection::Label, 676)},
+        {"Label7", text(LangSection::Label, 162)},
+        {"Label10", text(LangSection::Label, 619)},
+        {"BitBtn1", text(LangSection::Confirm, 0)},
+        {"BitBtn2", text(LangSection::Cancel, 0)}};
+    for (const auto& [name, caption] : labels) {
+        if (caption.isEmpty()) continue;
+        if (auto* label = findChild<QLabel*>(name)) label->setText(caption);
+        if (auto* button = findChild<QPushButton*>(name)) button->setText(caption);
+    }
+}
+
+void TfrmSetStat::FormShow() {
+    ApplyLanguage();
+    const TSetStatTexts texts = SettingsToTexts();
+    for (int i = 0; i < 6; ++i) edits_[i]->setText(QString::fromLatin1(texts[i].c_str()));
+    edits_[0]->setFocus();
+}
+
+void TfrmSetStat::BitBtn1Click() {
+    TSetStatTexts texts;
+    for (int i = 0; i < 6; ++i) texts[i] = edits_[i]->text().toLatin1().toStdString();
+    ApplySettingsTexts(texts);
+    for (int i = 0; i < 4; ++i) edits_[i]->setText(QString::fromLatin1(texts[i].c_str()));
+    if (!MonitoringOn && ResetView) ResetView();
+    done(1);
+}
+
+}  // namespace qor

@@ -1,0 +1,148 @@
+#include "curves/commands/GraphModeCommands.h"
+
+#include <gtest/gtest.h>
+
+#include "curves/PanelTestModel.h"
+#include "curves/drawing/RealtimeDrawing.h"
+#include "curves/statistics/StatisticsSettingsDialog.h"
+#include "curves/transforms/AreaTransforms.h"
+#include "curves/transforms/DerivedSeries.h"
+#include "curves/transforms/DerivedSeriesDialogs.h"
+#include "datasources/PanelHooks.h"
+#include "model/UnitLang.h"
+
+namespace {
+
+using namespace qor;
+using qortest::addTestCurve;
+using qortest::numberCurve;
+
+class CountingPanel : public CurvePanelHooks {
+public:
+    int Refreshes = 0;
+    void allRefresh() override { ++Refreshes; }
+};
+
+class GraphModeCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qortest::resetPanelModel();
+        ResetAreaTransforms();
+        InitLanguageTexts();
+        CurrentLang = 0;
+        OnlineTimeSpan = 0;
+        SetCurvePanelHooks(&panel);
+    }
+    void TearDown() override {
+        SetCurvePanelHooks(nullptr);
+        ResetAreaTransforms();
+        OnlineTimeSpan = 600000;
+    }
+    CountingPanel panel;
+};
+
+TEST_F(GraphModeCommandsTest, AllAreaModesClearOtherModesAndForceTheAlignCondition) {
+    SetAllAreasMode(TAllAreaMode::TimeBased);  // no area in use: only a redraw
+    EXPECT_EQ(panel.Refreshes, 1);
+
+    addTestCurve(1, numberCurve({1, 2, 3}));
+    addTestCurve(2, numberCurve({1, 2, 3}));
+    AreaSettings[1].FftAmplitude = 1;
+    AreaSettings[1].AlignCondition = 0;
+    AreaSettings[2].AlignCondition = 2;
+    SetAllAreasMode(TAllAreaMode::TimeAlign);
+    EXPECT_EQ(AreaSettings[1].FftAmplitude, 0);
+    EXPECT_EQ(AreaSettings[1].TimeAlign, 1);
+    EXPECT_EQ(AreaSettings[1].AlignCondition, 1);
+    EXPECT_EQ(AreaSettings[2].AlignCondition, 2);
+    EXPECT_EQ(AreaDirty[2], 1);
+    EXPECT_EQ(ForceAlignRedraw.load(), -1);
+    EXPECT_EQ(panel.Refreshes, 2);
+
+    // X-Y from the pop-up resets offsets and factor; from the all-area command it does not.
+    CurveSlots[1][1].VerticalOffset = 300;
+    AreaYFactors[1] = 0.5f;
+    SetAllAreasMode(TAllAreaMode::XY);
+    EXPECT_EQ(CurveSlots[1][1].VerticalOffset, 300);
+    SetXYView(1);
+    EXPECT_EQ(CurveSlots[1][1].VerticalOffset, 0);
+    EXPECT_FLOAT_EQ(AreaYFactors[1], 0.96f);
+    EXPECT_EQ(AreaSettings[1].XYView, 1);
+}
+
+TEST_F(GraphModeCommandsTest, FftViewTakesTheStyleAndOrdersTheFrequencies) {
+    const int slot = addTestCurve(1, numberCurve(std::vector<float>(600, 1)).period(100));
+    ApplyFftView(1, TFftView::Amplitude, 3, "1000", "-1");
+    const TAreaSettings& s = AreaSettings[1];
+    EXPECT_EQ(s.FftAmplitude, 1);
+    EXPECT_EQ(s.FftBandPass, 1);
+    EXPECT_EQ(s.FftLowPass + s.FftHighPass + s.FftBandStop, 0);
+    EXPECT_FLOAT_EQ(s.AlignLevel, 1);
+    EXPECT_FLOAT_EQ(s.ModeParam2, 1000);
+    EXPECT_EQ(s.RescaleOnce, 1);
+    EXPECT_GT(qortest::bufferOf(1, slot).SpectrumLength, 1) << "the transform was computed";
+
+    // "Normal" clears the filters; a spectrum evaluation after a band pass leaves the filter off and the
+    // frequencies as they were.
+    ApplyFftView(1, TFftView::Phase, 0, "abc", "5");
+    EXPECT_EQ(s.FftPhase, 1);
+    EXPECT_EQ(s.FftAmplitude, 0);
+    EXPECT_EQ(s.FftBandPass, 0);
+    EXPECT_FLOAT_EQ(s.AlignLevel, 0);
+    ApplyFftView(1, TFftView::Amplitude, 3, "2", "7");
+    ApplySpectrumEvaluation(1, kSpectrumFundamentalFrequency);
+    EXPECT_EQ(s.FftBandPass, 0);
+    EXPECT_EQ(s.SpectrumMode, kSpectrumFundamentalFrequency);
+    EXPECT_FLOAT_EQ(s.ModeParam2, 7);
+}
+
+TEST_F(GraphModeCommandsTest, TogglesRedrawOnlyTheAreasTheyConcern) {
+    addTestCurve(1, numberCurve({1}));
+    addTestCurve(2, numberCurve({1}));
+    AreaSettings[1].FftDb = 1;
+    AreaSettings[2].XYView = 1;
+    EXPECT_TRUE(ToggleReciprocalFrequency());
+    EXPECT_EQ(ReciprocalFrequency, -1);
+    EXPECT_EQ(AreaDirty[1], 1);
+    EXPECT_EQ(AreaDirty[2], 0);
+    AreaDirty = {};
+    EXPECT_TRUE(ToggleDrawAllXCurves());
+    EXPECT_EQ(AreaDirty[1], 0);
+    EXPECT_EQ(AreaDirty[2], 1);
+    EXPECT_FALSE(ToggleReciprocalFrequency());
+    EXPECT_FALSE(ToggleDrawAllXCurves());
+}
+
+TEST_F(GraphModeCommandsTest, ParameterDialogsCheckStoreAndRecompute) {
+    const int slot = addTestCurve(1, numberCurve({0, 1, 1, 1}).period(10));
+    struct TCase {
+        TDerivedSeriesKind Kind;
+        std::vector<std::string> Texts;
+        std::string Refusal;
+    } refused[] = {
+        {TDerivedSeriesKind::Smoothing, {"-5"}, "Smoothing time constant is error !"},
+        {TDerivedSeriesKind::Derivation, {"0", "200"}, "Derivative action time is error !"},
+        {TDerivedSeriesKind::SmoothingDerivation, {"1", "2", "abc"}, "Proportional gain factor is error !"},
+    };
+    for (const TCase& c : refused) {
+        const TAreaSettings before = AreaSettings[1];
+        EXPECT_EQ(ApplyDerivedSeriesDialog(c.Kind, 1, c.Texts), c.Refusal);
+        EXPECT_EQ(AreaSettings[1], before) << "nothing changes on a refusal";
+    }
+    EXPECT_EQ(ApplyDerivedSeriesDialog(TDerivedSeriesKind::Derivation, 1, {"100", "-200"}), "");
+    EXPECT_EQ(AreaSettings[1].DerivationView, 1);
+    EXPECT_FLOAT_EQ(AreaSettings[1].ModeParam2, 200);
+    EXPECT_FLOAT_EQ(DerivedCurveValues[static_cast<size_t>(CurveSlots[1][slot].BufferIndex)][1], 2.0f);
+    EXPECT_EQ(DerivedSeriesDialogTexts(TDerivedSeriesKind::Derivation, 1),
+              (std::vector<std::string>{"100.000", "200.000"}));
+
+    // The integral accepts a negative factor as its magnitude; a stored 0 shows as 1.
+    AreaSettings[1].AlignLevel = 0;
+    EXPECT_EQ(DerivedSeriesDialogTexts(TDerivedSeriesKind::Integral, 1), (std::vector<std::string>{"1.000"}));
+    EXPECT_EQ(ApplyDerivedSeriesDialog(TDerivedSeriesKind::Integral, 1, {"-2"}), "");
+    EXPECT_FLOAT_EQ(AreaSettings[1].AlignLevel, 2);
+    EXPECT_EQ(AreaSettings[1].IntegralFirstCurve, 1);
+    EXPECT_EQ(AreaSettings[1].DerivationView, 0);
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+// The straight writing of a curve's columns against the painter's own one-pixel lines: both must leave
+// the same pixels, whatever the strokes.
+#include "curves/drawing/ColumnSpans.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "curves/drawing/CurveReduction.h"
+
+namespace qor {
+namespace {
+
+constexpr QRgb kBackground = 0xFFFFFFFF;
+constexpr QRgb kInk = 0xFF2040C0;
+
+QImage blank() {
+    QImage image(40, 400, QImage::Format_RGB32);
+    image.fill(kBackground);
+    return image;
+}
+
+QImage painted(const std::vector<QLine>& lines) {
+    QImage image = blank();
+    QPainter dc(&image);
+    dc.setPen(QPen(QColor::fromRgb(kInk), 0));
+    dc.drawLines(lines.data(), static_cast<int>(lines.size()));
+    return image;
+}
+
+QImage written(const std::vector<QLine>& lines, size_t& handedBack) {
+    QImage image = blank();
+    QPainter dc(&image);  // the writer works while the area's painter is open, as in the panel
+    std::vector<QLine> rest;
+    {
+        TColumnSpanWriter writer(image, kInk);
+        writer.addAll(lines, rest);
+    }
+    dc.setPen(QPen(QColor::fromRgb(kInk), 0));
+    dc.drawLines(rest.data(), static_cast<int>(rest.size()));
+    handedBack = rest.size();
+    return image;
+}
+
+// Samples with runs of NaN (gaps over several columns), lone samples between them and values far
+// beyond the range, reduced the way the panel reduces them.
+std::vector<QLine> reducedCurve(std::mt19937& random, int64_t count) {
+    std::normal_distribution<float> noise(0, 4);
+    std::uniform_int_distribution<int> pick(0, 99);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<float> values(static_cast<size_t>(count));
+    float level = 0;
+    for (int64_t i = 0; i < count;) {
+        const int kind = pick(random);
+        const int64_t run = kind < 10 ? 1 + pick(random) % 40 : 1;
+        for (int64_t k = 0; k < run && i < count; ++k, ++i) {
+            if (kind < 10)
+                values[i] = nan;
+            else if (kind < 12)
+                values[i] = (kind == 10 ? 1 : -1) * std::numeric_limits<float>::infinity();
+            else if (kind < 14)
+                values[i] = level * 1e7f;
+            else if (kind < 18)
+                values[i] = level = static_cast<float>(pick(random) - 50) * 0.6f;  // a jump
+            else
+                values[i] = level = 0.9f * level + noise(random);
+        }
+    }
+    // About the picture's width, sometimes a little more; few samples stand columns apart.
+    const double perPixel =
+        static_cast<double>(count) / 38 * std::uniform_real_distribution<double>(0.9, 1.1)(random);
+    const TSampleXMap xMap(0, 1.0, perPixel, 0);
+    const TVerticalMap yMap(400, 0.9, 30, -30, 0);
+    std::vector<QLine> lines;
+    ReduceNumericCurve(values.data(), 0, count - 1, xMap, yMap, lines);
+    return lines;
+}
+
+std::string difference(const QImage& a, const QImage& b, const std::vector<QLine>& lines) {
+    std::string text;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                text += "(" + std::to_string(x) + "," + std::to_string(y) +
+                        (a.pixel(x, y) == kInk ? " written)" : " painted)");
+    text += "\n";
+    for (const QLine& l : lines)
+        text += std::to_string(l.x1()) + "," + std::to_string(l.y1()) + "-" + std::to_string(l.x2()) + "," +
+                std::to_string(l.y2()) + " ";
+    return text;
+}
+
+TEST(ColumnSpans, ReducedCurvesLeaveThePixelsOfThePaintersLines) {
+    std::mt19937 random(21);
+    size_t handedBack = 0;
+    size_t strokes = 0;
+    for (int round = 0; round < 300; ++round) {
+        const std::vector<QLine> lines = reducedCurve(random, 1 + round * 3);
+        strokes += lines.size();
+        size_t rest = 0;
+        const QImage w = written(lines, rest), p = painted(lines);
+        ASSERT_EQ(w, p) << "round " << round << difference(w, p, lines);
+        handedBack += rest;
+    }
+    // Nearly every stroke went straight into the picture; the joins over gaps went to the painter.
+    EXPECT_GT(handedBack, 0u);
+    EXPECT_LT(handedBack * 4, strokes) << handedBack << " of " << strokes;
+}
+
+TEST(ColumnSpans, AnyStrokeLeavesThePixelsOfThePaintersLine) {
+    // Steep (some so steep that the painter's steps never reach the next column), flat over many columns
+    // (grid lines), reversed, single points, beyond every edge of the picture.
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> x(-3, 42);
+    std::uniform_int_distribution<int> step(-2, 2);
+    std::uniform_int_distribution<int> y(-60, 460);
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<QLine> lines;
+        for (int k = 0; k < 4; ++k) {
+            const int x1 = x(random);
+            lines.emplace_back(x1, y(random), x1 + step(random), round % 7 == 0 ? 2000000 : y(random));
+        }
+        const int level = y(random);
+        lines.emplace_back(x(random), level, x(random), level);
+        size_t rest = 0;
+        const QImage w = written(lines, rest), p = painted(lines);
+        ASSERT_EQ(w, p) << "round " << round << difference(w, p, lines);
+    }
+}
+
+TEST(ColumnSpans, StrokesThatTheWriterCannotCopyGoToThePainter) {
+    // Pens and painter states the straight writing does not reproduce: the picture is the painter's own.
+    const std::vector<QLine> lines = {{3, 10, 3, 300}, {4, 50, 30, 50}, {5, 60, 6, 200}};
+    const QColor ink = QColor::fromRgb(kInk);
+    struct TCase {
+        const char* name;
+        QPen pen;
+        std::function<void(QPainter&)> setUp;
+    };
+    const TCase cases[] = {
+        {"one pixel", QPen(ink, 0), [](QPainter&) {}},
+        {"dashed", QPen(ink, 0, Qt::DashLine), [](QPainter&) {}},
+        {"translucent", QPen(QColor(32, 64, 192, 100), 0), [](QPainter&) {}},
+        {"wide", QPen(ink, 3), [](QPainter&) {}},
+        {"raster op", QPen(ink, 0),
+         [](QPainter& dc) { dc.setCompositionMode(QPainter::RasterOp_SourceXorDestination); }},
+        {"smoothed", QPen(ink, 0), [](QPainter& dc) { dc.setRenderHint(QPainter::Antialiasing); }},
+        {"clipped", QPen(ink, 0), [](QPainter& dc) { dc.setClipRect(0, 0, 20, 100); }},
+        {"moved", QPen(ink, 0), [](QPainter& dc) { dc.translate(2, 3); }},
+        {"half opaque", QPen(ink, 0), [](QPainter& dc) { dc.setOpacity(0.5); }},
+        {"patterned", QPen(QBrush(ink, Qt::Dense4Pattern), 0), [](QPainter&) {}},
+    };
+    for (const TCase& c : cases) {
+        QImage byPainter = blank();
+        {
+            QPainter dc(&byPainter);
+            c.setUp(dc);
+            dc.setPen(c.pen);
+            dc.drawLines(lines.data(), static_cast<int>(lines.size()));
+        }
+        QImage byStrokes = blank();
+        {
+            QPainter dc(&byStrokes);
+            c.setUp(dc);
+            PaintStrokes(dc, c.pen, lines);
+        }
+        EXPECT_EQ(byStrokes, byPainter) << c.name;
+    }
+}
+
+TEST(ColumnSpans, OnlyRgb32PicturesAreWrittenStraight) {
+    QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
+    image.fill(0);
+    TColumnSpanWriter writer(image, kInk);
+    EXPECT_FALSE(writer.add(QLine(1, 1, 1, 5)));
+}
+
+}  // namespace
+}  // namespace qor

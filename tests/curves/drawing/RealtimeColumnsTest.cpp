@@ -1,0 +1,101 @@
+// The columns of time-stamped samples: the check that stamps rise, wherever one fails, and the column
+// starts against a walk over every sample.
+#include "curves/drawing/RealtimeColumns.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace qor {
+namespace {
+
+constexpr double kBegin = 45000.25;
+
+std::vector<double> risingStamps(size_t count) {
+    std::vector<double> times(count);
+    for (size_t i = 0; i < count; ++i) times[i] = kBegin + static_cast<double>(i) * 0.05 / kMsPerDay;
+    return times;
+}
+
+TEST(RealtimeColumns, StampsRiseUnlessOneStandsStillGoesBackOrIsNaN) {
+    const std::vector<double> rising = risingStamps(5000);
+    EXPECT_TRUE(TimesRise(rising.data(), 0, 4999));
+    EXPECT_TRUE(TimesRise(rising.data(), 17, 17));
+    // At the start, inside and at the ends of vectors and blocks, in the tail after the last vector.
+    for (const int64_t at : {1, 2, 3, 4, 5, 255, 256, 257, 1000, 4995, 4998, 4999}) {
+        for (const double stamp :
+             {rising[at - 1], rising[at - 1] - 1e-9, std::numeric_limits<double>::quiet_NaN()}) {
+            std::vector<double> times = rising;
+            times[at] = stamp;
+            EXPECT_FALSE(TimesRise(times.data(), 0, 4999)) << at << " " << stamp;
+            // A window that ends before the sample does not see it.
+            EXPECT_TRUE(TimesRise(times.data(), 0, at - 1)) << at;
+        }
+    }
+}
+
+TEST(RealtimeColumns, WhatIsKnownToRiseIsCheckedAgainOnlyWhenTheArrayWasRewritten) {
+    std::vector<double> times = risingStamps(1000);
+    TKnownRise known;
+    ASSERT_TRUE(TimesRiseKnown(times.data(), 1000, 10, 500, 1, known));
+    EXPECT_EQ(known.From, 10);
+    EXPECT_EQ(known.To, 500);
+
+    // Appended: only the new stamps are looked at, so a stamp spoiled among the known ones unseen by the
+    // revision goes unnoticed, while the same spoiling with the revision moved is found.
+    std::vector<double> more = risingStamps(1200);
+    times = more;
+    times[300] = times[299];
+    EXPECT_TRUE(TimesRiseKnown(times.data(), 1200, 20, 1100, 1, known));
+    EXPECT_EQ(known.From, 10);
+    EXPECT_EQ(known.To, 1100);
+    TKnownRise rewritten = known;
+    EXPECT_FALSE(TimesRiseKnown(times.data(), 1200, 20, 1100, 2, rewritten));
+    // A window reaching a new stamp that stands still does not rise, and what was known stays known.
+    times = more;
+    times[1150] = times[1149];
+    EXPECT_FALSE(TimesRiseKnown(times.data(), 1200, 20, 1199, 1, known));
+    EXPECT_EQ(known.To, 1100);
+    // A window starting before the known stamps is checked whole.
+    times = more;
+    times[5] = times[4];
+    EXPECT_FALSE(TimesRiseKnown(times.data(), 1200, 0, 1100, 1, known));
+
+    // A trim the revision missed moves the stamps at the known ends, and so is checked whole.
+    times = more;
+    times[700] = times[699];
+    times.erase(times.begin(), times.begin() + 50);
+    EXPECT_FALSE(TimesRiseKnown(times.data(), 1150, 20, 1100, 1, known));
+    // Windows outside the array never rise.
+    EXPECT_FALSE(TimesRiseKnown(times.data(), 1150, 20, 1150, 1, known));
+    EXPECT_FALSE(TimesRiseKnown(times.data(), 1150, -1, 10, 1, known));
+}
+
+TEST(RealtimeColumns, ColumnsStartWhereTheSamplesMoveToAColumnFurtherRight) {
+    // Uneven stamps with gaps of many columns: every column starts at the first sample whose x lies right
+    // of the sample before, and lies at that x.
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> step(0.01, 0.2);
+    std::uniform_int_distribution<int> gap(0, 300);
+    std::vector<double> times(60000);
+    double t = kBegin;
+    for (double& stamp : times) stamp = t += (gap(random) == 0 ? 80.0 : step(random)) / kMsPerDay;
+    const TRealtimeXMap xMap{kBegin + 5.0 / kMsPerDay, (times.back() - kBegin) * kMsPerDay * 0.9, 600, 70};
+    TColumnStarts columns;
+    ComputeRealtimeColumns(xMap, times.data(), 100, 59000, columns);
+    std::vector<int64_t> starts;
+    std::vector<int32_t> xs;
+    for (int64_t i = 100; i <= 59000; ++i)
+        if (i == 100 || xMap.x(times[i]) > xMap.x(times[i - 1])) {
+            starts.push_back(i);
+            xs.push_back(xMap.x(times[i]));
+        }
+    EXPECT_EQ(columns.Starts, starts);
+    EXPECT_EQ(columns.Xs, xs);
+    EXPECT_EQ(columns.Last, 59000);
+}
+
+}  // namespace
+}  // namespace qor

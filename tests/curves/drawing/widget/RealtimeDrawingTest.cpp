@@ -1,0 +1,323 @@
+// Time-stamped drawing: the index window found from a linear guess and a short walk, samples whose time
+// does not move forward left out, every drawn sample handed to the alarm check once with its own time,
+// nothing drawn while an online read appends; the picture is kept as a test artifact.
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "curves/PanelTestModel.h"
+#include "curves/drawing/ColumnSpans.h"
+#include "curves/drawing/CurveScaling.h"
+#include "curves/drawing/PanelSurfaces.h"
+#include "curves/drawing/RealtimeDrawing.h"
+#include "curves/panel/PanelA.h"
+#include "datasources/ChannelAlarmHook.h"
+#include "main/TestSupport.h"
+#include "model/TimeStampRevisions.h"
+
+namespace qor {
+namespace {
+
+using qortest::addTestCurve;
+using qortest::bitCurve;
+using qortest::numberCurve;
+using qortest::textCurve;
+
+constexpr int32_t kRed = 0x0000FF;  // 0x00BBGGRR
+constexpr int kSamples = 600;
+
+double ms(double milliseconds) {
+    return milliseconds / kMsPerDay;
+}
+
+// Stamps every `stepMs` from the view begin.
+std::vector<double> evenStamps(size_t n, double stepMs = 100.0) {
+    std::vector<double> t(n);
+    for (size_t i = 0; i < n; ++i) t[i] = ViewBeginTime + ms(stepMs * static_cast<double>(i));
+    return t;
+}
+
+// 20000 random values in 0..1, many to a pixel column at 3 ms a sample.
+std::vector<float> noiseValues(unsigned seed) {
+    std::vector<float> noise(20000);
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> value(0, 1);
+    for (float& v : noise) v = value(random);
+    return noise;
+}
+
+class RecordingAlarms : public ChannelAlarmHook {
+public:
+    bool alarmsEnabled() const override { return true; }
+    void checkChannelAlarms(int32_t area, int32_t slot, std::span<const TAlarmSample> samples) override {
+        for (const TAlarmSample& sample : samples) calls.push_back({area, slot, sample.Time, sample.Value});
+    }
+    struct TCall {
+        int32_t Area, Slot;
+        double Time, Value;
+    };
+    std::vector<TCall> calls;
+};
+
+class RealtimeDrawingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qortest::resetPanelModel();
+        RealtimeDataMode = true;
+        panel.SetFrameSize({800, 600, 600});
+        panel.InitDrawing();
+    }
+    void TearDown() override {
+        SetChannelAlarmHook(nullptr);
+        SetColumnSpanWriting(true);
+        panel.FreeDrawing();
+        RealtimeDataMode = false;
+        MonitoringOn = false;
+        OnlineReadBusy = false;
+    }
+
+    // A curve of the test model with its own time stamps.
+    int addStamped(int area, const qortest::TTestCurve& curve, std::vector<double> stamps) {
+        const int slot = addTestCurve(area, curve);
+        CurveTimes[CurveSlots[area][slot].BufferIndex] = std::move(stamps);
+        return slot;
+    }
+
+    // Pixels of the colour in the plot's middle third (below the legend rows).
+    int curvePixels(int area, QRgb color) const {
+        const QImage& image = AreaImages[area];
+        const int height = AreaSettings[area].AreaHeight;
+        int count = 0;
+        for (int y = height / 3; y < 2 * height / 3; ++y)
+            for (int x = LeftStripWidth + YScaleWidth; x < LeftStripWidth + YScaleWidth + PlotWidth; ++x)
+                if (image.valid(x, y) && (image.pixel(x, y) | 0xFF000000u) == color) ++count;
+        return count;
+    }
+
+    TPanelA panel;
+};
+
+TEST(RealtimeIndexWindow, TheWalkFindsTheSamplesJustOutsideTheWindow) {
+    std::vector<double> t(1000);
+    for (size_t i = 0; i < t.size(); ++i) t[i] = 45000 + ms(10.0 * static_cast<double>(i));
+    const auto window = FindRealtimeIndexWindow(t.data(), 1000, t[100] + ms(5), t[200] + ms(5));
+    EXPECT_EQ(window.First, 100);
+    EXPECT_EQ(window.Last, 201);
+    // A window beyond the data: no sample after it, so the walk ends at the last one.
+    const auto after = FindRealtimeIndexWindow(t.data(), 1000, t[999] + ms(5), t[999] + ms(50));
+    EXPECT_EQ(after.First, 999);
+    EXPECT_EQ(after.Last, 999);
+
+    // Uneven stamps: the same result as a search of every sample.
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> gap(0.1, 50);
+    double now = 45000;
+    for (double& stamp : t) stamp = now += ms(gap(random));
+    for (int k = 0; k < 50; ++k) {
+        const double begin = t[0] + (t[999] - t[0]) * (k / 60.0);
+        const double end = begin + ms(400);
+        int64_t first = 0, last = 999;
+        for (int64_t i = 999; i >= 1; --i)
+            if (t[i] < begin) {
+                first = i;
+                break;
+            }
+        for (int64_t i = 1; i < 1000; ++i)
+            if (t[i] > end) {
+                last = i;
+                break;
+            }
+        const auto window = FindRealtimeIndexWindow(t.data(), 1000, begin, end);
+        EXPECT_EQ(window.First, first) << k;
+        EXPECT_EQ(window.Last, last) << k;
+    }
+}
+
+TEST_F(RealtimeDrawingTest, DrawsFromTimeStampsAndKeepsThePicture) {
+    std::vector<float> sine(kSamples);
+    for (int i = 0; i < kSamples; ++i) sine[i] = static_cast<float>(std::sin(i / 30.0) * 0.4 + 0.5);
+    addStamped(1, numberCurve(sine).coloured(kRed), evenStamps(kSamples));
+    panel.AllRefresh();
+    const TCurveBufferInfo& buffer = qortest::bufferOf(1, 1);
+    EXPECT_EQ(buffer.FirstDrawnIndex, 0);
+    EXPECT_EQ(buffer.LastDrawnIndex, kSamples - 1);
+    EXPECT_GT(curvePixels(1, qRgb(255, 0, 0)), PlotWidth / 4);
+    AreaImages[1].save(QString::fromStdString((qortest::artifactDir() / "realtime-area.png").string()));
+}
+
+// A live curve whose configuration gives no display range: drawn before any sample arrived it keeps its
+// empty range, and the first drawing with samples scales it to them.
+TEST_F(RealtimeDrawingTest, EmptyDisplayRangeIsScaledOnceSamplesArrive) {
+    const int slot = addStamped(1, numberCurve({}).ranged(0, 0).coloured(kRed), {});
+    TCurveSlot& curve = CurveSlots[1][slot];
+    curve.RescaleRequest = 1;  // as a curve newly added
+    panel.AllRefresh();
+    const TCurveBufferInfo& buffer = qortest::bufferOf(1, slot);
+    EXPECT_TRUE(IsEmptyDisplayRange(buffer.DisplayMax, buffer.DisplayMin));
+
+    std::vector<float> values(kSamples);
+    for (int i = 0; i < kSamples; ++i) values[i] = 20 + 10 * static_cast<float>(i % 7);
+    CurveValues[curve.BufferIndex] = values;
+    CurveTimes[curve.BufferIndex] = evenStamps(kSamples);
+    qortest::bufferOf(1, slot).SampleCount = kSamples;
+    AreaDirty[1] = 1;
+    panel.AllRefresh();
+    EXPECT_FLOAT_EQ(buffer.DisplayMax, 80);
+    EXPECT_FLOAT_EQ(buffer.DisplayMin, 20);
+    EXPECT_GT(curvePixels(1, qRgb(255, 0, 0)), PlotWidth / 4);
+}
+
+TEST_F(RealtimeDrawingTest, TheColumnReductionWrittenAsSpansDrawsWhatThePainterDrawsSampleBySample) {
+    // Many samples a column, steep joins both ways, a single NaN and a NaN run over several columns: the
+    // reduced drawing written as column spans (no alarms) and the sample-by-sample drawing through the
+    // painter alone (alarms on, span writing off) give the same picture and the same drawn samples.
+    std::vector<float> noise = noiseValues(7);
+    noise[5000] = std::numeric_limits<float>::quiet_NaN();
+    std::fill(noise.begin() + 9000, noise.begin() + 9400, std::numeric_limits<float>::quiet_NaN());
+    const std::vector<double> stamps = evenStamps(noise.size(), 3.0);
+    addStamped(1, numberCurve(noise).coloured(kRed), stamps);
+    int64_t samplesBefore = RealtimeDrawCounts.Samples;
+    panel.AllRefresh();
+    const int64_t reducedSamples = RealtimeDrawCounts.Samples - samplesBefore;
+    const QImage reduced = AreaImages[1].copy();
+    const TCurveBufferInfo reducedBuffer = qortest::bufferOf(1, 1);
+    const float reducedLast = LastDrawnValue[1][1];
+
+    RecordingAlarms alarms;
+    SetChannelAlarmHook(&alarms);
+    SetColumnSpanWriting(false);
+    ClearAllAreaCaches();
+    samplesBefore = RealtimeDrawCounts.Samples;
+    panel.AllRefresh();
+    EXPECT_EQ(alarms.calls.size(), noise.size() - 401);
+    EXPECT_EQ(RealtimeDrawCounts.Samples - samplesBefore, reducedSamples);
+    EXPECT_TRUE(AreaImages[1] == reduced);
+    EXPECT_EQ(qortest::bufferOf(1, 1).FirstDrawnIndex, reducedBuffer.FirstDrawnIndex);
+    EXPECT_EQ(qortest::bufferOf(1, 1).LastDrawnIndex, reducedBuffer.LastDrawnIndex);
+    EXPECT_EQ(LastDrawnValue[1][1], reducedLast);
+}
+
+TEST_F(RealtimeDrawingTest, APictureDrawnOverTheRoundsBeforeEqualsOneDrawnAfresh) {
+    // Every round paints over the area's picture of the round before and keeps an overlay nothing touched:
+    // after rounds with a moving window, and with the overlay written in between in every way a picture can
+    // be written, picture and overlay are those of a first drawing.
+    std::vector<float> noise = noiseValues(11);
+    const std::vector<double> stamps = evenStamps(noise.size(), 3.0);
+    addStamped(1, numberCurve(noise).coloured(kRed), stamps);
+    std::vector<float> bits(600);
+    for (size_t i = 0; i < bits.size(); ++i) bits[i] = static_cast<float>(i / 25 % 2);
+    addStamped(1, bitCurve(bits), evenStamps(bits.size()));
+    panel.AllRefresh();
+
+    const std::vector<std::function<void(QImage&)>> overlayWrites = {
+        [](QImage& overlay) { QPainter(&overlay).fillRect(10, 10, 30, 5, Qt::red); },
+        [](QImage& overlay) { overlay.bits()[40] = 0; },
+        [](QImage& overlay) { overlay.setPixel(3, 4, 0); },
+        [](QImage& overlay) { overlay.scanLine(5)[0] = 0; },
+        [](QImage&) {},
+    };
+    for (const auto& write : overlayWrites) {
+        ViewBeginTime += ms(37);
+        ViewEndTime += ms(37);
+        write(AreaOverlays[1]);
+        DrawAreasRealtime();
+    }
+    const QImage picture = AreaImages[1].copy();
+    const QImage overlay = AreaOverlays[1].copy();
+    AreaImages[1] = QImage();
+    AreaOverlays[1] = QImage();
+    DrawAreasRealtime();
+    EXPECT_TRUE(AreaImages[1] == picture);
+    EXPECT_TRUE(AreaOverlays[1] == overlay);
+    EXPECT_EQ(overlay.pixel(3, 4), qRgb(255, 255, 255));
+}
+
+TEST_F(RealtimeDrawingTest, AStampRewrittenAfterARoundIsSeenWhenItsArrayIsMarked) {
+    // The drawing checks again only the stamps appended since the round before, unless the array was
+    // rewritten: then a stamp that now stands still is left out again, as in a first drawing.
+    std::vector<float> noise = noiseValues(5);
+    const std::vector<double> stamps = evenStamps(noise.size(), 3.0);
+    const int slot = addStamped(1, numberCurve(noise).coloured(kRed), stamps);
+    int64_t samplesBefore = RealtimeDrawCounts.Samples;
+    panel.AllRefresh();
+    const int64_t rising = RealtimeDrawCounts.Samples - samplesBefore;
+
+    std::vector<double>& times = CurveTimes[CurveSlots[1][slot].BufferIndex];
+    times[9000] = times[8999];
+    MarkTimeStampsRewritten(times);
+    ViewBeginTime += ms(1);
+    ViewEndTime += ms(1);
+    samplesBefore = RealtimeDrawCounts.Samples;
+    DrawAreasRealtime();
+    const int64_t redrawn = RealtimeDrawCounts.Samples - samplesBefore;
+    const QImage picture = AreaImages[1].copy();
+
+    ClearAllAreaCaches();
+    AreaImages[1] = QImage();
+    std::vector<double>().swap(times);  // a fresh array: nothing known of it
+    times = stamps;
+    times[9000] = times[8999];
+    MarkTimeStampsRewritten(times);
+    samplesBefore = RealtimeDrawCounts.Samples;
+    DrawAreasRealtime();
+    EXPECT_EQ(redrawn, RealtimeDrawCounts.Samples - samplesBefore);
+    EXPECT_LT(redrawn, rising);
+    EXPECT_TRUE(AreaImages[1] == picture);
+}
+
+TEST_F(RealtimeDrawingTest, StampsThatDoNotMoveForwardDrawNothing) {
+    // Inside the window every stamp lies at or before its predecessor: no line is drawn back.
+    std::vector<double> backwards(kSamples);
+    for (int i = 0; i < kSamples; ++i) backwards[i] = ViewEndTime - ms(50.0 * i);
+    addStamped(1, numberCurve(std::vector<float>(kSamples, 0.5f)).coloured(kRed), backwards);
+    std::vector<double> standing(kSamples, ViewBeginTime + ms(30000));
+    addStamped(2, numberCurve(std::vector<float>(kSamples, 0.5f)).coloured(kRed), standing);
+    panel.AllRefresh();
+    EXPECT_EQ(curvePixels(1, qRgb(255, 0, 0)), 0);
+    EXPECT_EQ(curvePixels(2, qRgb(255, 0, 0)), 0);
+    EXPECT_EQ(qortest::bufferOf(2, 1).FirstDrawnIndex, qortest::bufferOf(2, 1).LastDrawnIndex);
+}
+
+TEST_F(RealtimeDrawingTest, EveryDrawnSampleReachesTheAlarmCheckOnceWithItsOwnTime) {
+    RecordingAlarms alarms;
+    SetChannelAlarmHook(&alarms);
+    std::vector<float> values(200);
+    for (int i = 0; i < 200; ++i) values[i] = static_cast<float>(i) / 200;
+    const std::vector<double> stamps = evenStamps(200);
+    addStamped(1, numberCurve(values), stamps);
+    std::vector<float> bits(200);
+    for (int i = 0; i < 200; ++i) bits[i] = static_cast<float>(i / 10 % 2);
+    addStamped(1, bitCurve(bits), stamps);
+    addStamped(2, textCurve(std::vector<std::string>(200, "COIL")), stamps);
+    panel.AllRefresh();
+    ASSERT_EQ(alarms.calls.size(), 400u);
+    for (size_t k = 0; k < 200; ++k) {
+        EXPECT_EQ(alarms.calls[k].Area, 1);
+        EXPECT_EQ(alarms.calls[k].Slot, 1);
+        EXPECT_EQ(alarms.calls[k].Time, stamps[k]);
+        EXPECT_FLOAT_EQ(alarms.calls[k].Value, values[k]);
+        EXPECT_EQ(alarms.calls[200 + k].Slot, 2);
+        EXPECT_EQ(alarms.calls[200 + k].Value, bits[k]);
+    }
+}
+
+TEST_F(RealtimeDrawingTest, ARefreshDuringAnOnlineReadDrawsNothing) {
+    addStamped(1, numberCurve(std::vector<float>(kSamples, 0.5f)).coloured(kRed), evenStamps(kSamples));
+    MonitoringOn = true;
+    OnlineReadBusy = true;
+    const TRealtimeDrawCounts before = RealtimeDrawCounts;
+    DrawAreasRealtime();
+    EXPECT_EQ(RealtimeDrawCounts.Curves, before.Curves);
+    EXPECT_FALSE(RealtimeDrawBusy);
+}
+
+}  // namespace
+}  // namespace qor

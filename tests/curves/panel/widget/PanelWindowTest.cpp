@@ -1,0 +1,189 @@
+// The panel as a window: its size inside a scrolling frame, the per-area controls, the cursor lines
+// laid over the composed picture.
+#include <QFrame>
+#include <QScrollArea>
+
+#include <gtest/gtest.h>
+
+#include "curves/PanelExtensions.h"
+#include "curves/PanelTestModel.h"
+#include "curves/drawing/PanelRefresh.h"
+#include "curves/drawing/PanelSurfaces.h"
+#include "curves/drawing/TimeBaseDrawing.h"
+#include "curves/panel/PanelA.h"
+#include "datasources/PanelHooks.h"
+
+namespace qor {
+namespace {
+
+using qortest::addTestCurve;
+using qortest::numberCurve;
+
+std::vector<float> flat(float value) {
+    return std::vector<float>(600, value);
+}
+
+QRgb pixelAt(QPoint p) {
+    return PanelBackBuffer.pixel(p) | 0xFF000000u;
+}
+
+class PanelWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qortest::resetPanelModel();
+        panel = new TPanelA;
+        panel->SetFrameSize({900, 500, 500});
+        panel->InitDrawing();
+    }
+    void TearDown() override {
+        panel->FreeDrawing();
+        delete panel;
+        PanelExtensions = TPanelExtensions{};
+    }
+    TPanelA* panel = nullptr;
+};
+
+TEST_F(PanelWindowTest, FollowsTheSizeOfItsScrollingFrame) {
+    for (int area = 1; area <= 12; ++area) addTestCurve(area, numberCurve(flat(0.5f)));
+    QScrollArea frame;
+    frame.resize(700, 400);
+    frame.setWidget(panel);
+    frame.show();
+    panel->SetParentFrame(&frame);
+    panel->AllRefresh();
+    const TFrameSize size = panel->FrameSize();
+    EXPECT_EQ(size.Width, 700);
+    EXPECT_LE(size.ClientHeight, 400);
+    EXPECT_EQ(PanelHeight, 12 * (60 + 13) + 2 * FrameBorder);  // too many areas: the minimum height each
+    EXPECT_EQ(PanelWidth, 700 - VScrollBarWidth);
+    EXPECT_EQ(panel->size(), QSize(PanelWidth, PanelHeight));
+    frame.takeWidget();
+}
+
+TEST_F(PanelWindowTest, PlacesTheControlsOfAreasInUseAndParksTheOthers) {
+    addTestCurve(1, numberCurve(flat(0.5f)));
+    addTestCurve(2, numberCurve(flat(0.5f)));
+    QWidget owner;
+    int created = 0;
+    panel->CreateAreaControls = [&](int) {
+        ++created;
+        TPanelA::TAreaControls controls;
+        controls.CloseButton = new QWidget(&owner);
+        controls.MoveBar1 = new QFrame(&owner);
+        controls.MoveBar2 = new QFrame(&owner);
+        return controls;
+    };
+    int selectedRow = -1;
+    panel->StatGridRowCount = [] { return 10; };
+    panel->SelectStatGridRow = [&](int row) { selectedRow = row; };
+
+    panel->AllRefresh();
+    EXPECT_EQ(created, 2);
+    // Removing area 2 from use parks its controls; they are kept, not made again.
+    CurveSlots[2][1] = TCurveSlot{};
+    panel->AllRefresh();
+    panel->AllRefresh();
+    EXPECT_EQ(created, 2);
+    const QList<QWidget*> children = owner.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(children.size(), 6);
+    EXPECT_EQ(children[0]->pos(), QPoint(AreaColumnLefts[1] + 4, AreaTops[1] + 2));
+    EXPECT_EQ(children[1]->geometry(),
+              QRect(AreaColumnLefts[1] + 6, AreaTops[1] + 19, 3, AreaSettings[1].AreaHeight - 16 - 6));
+    EXPECT_EQ(children[3]->pos().y(), kParkedControlY);
+    EXPECT_EQ(children[5]->pos().y(), kParkedControlY);
+
+    SelectedArea = 1;
+    panel->HighlightSelectedArea();
+    EXPECT_EQ(children[1]->palette().color(QPalette::Window), QColor(125, 175, 233));
+    EXPECT_EQ(children[4]->palette().color(QPalette::Window), QColor(183, 188, 168));
+    EXPECT_EQ(selectedRow, 1);
+}
+
+TEST_F(PanelWindowTest, CursorLinesCrossEveryAreaOfTheirColumnOnly) {
+    for (int area = 1; area <= 2; ++area)
+        addTestCurve(area, numberCurve(flat(0.5f)).coloured(0xFF0000));  // blue
+    ColumnCount = 2;
+    AreaSettings[1].AreaColumn = 1;
+    AreaSettings[2].AreaColumn = 2;
+    ShowX1X2 = 1;
+    panel->AllRefresh();
+    CursorX1Pos = AreaPlotLefts[2] + 100;  // inside the plot of column 2
+    CursorX2Pos = AreaPlotLefts[2] - 10;   // in the scale strip between the plots: no line
+    panel->ComposeView(true);
+    const QRgb red = qRgb(255, 0, 0);
+    EXPECT_EQ(pixelAt(QPoint(CursorX1Pos, AreaTops[2] + 5)), red);         // the marker at the top
+    EXPECT_EQ(pixelAt(QPoint(CursorX1Pos - 1, AreaBottoms[2] - 5)), red);  // and at the bottom
+    EXPECT_NE(pixelAt(QPoint(CursorX2Pos, AreaTops[2] + 5)), red);
+    EXPECT_EQ(CursorLineTops[2], AreaTops[2]);
+
+    ShowX1X2 = 0;
+    panel->ComposeView(true);
+    EXPECT_NE(pixelAt(QPoint(CursorX1Pos, AreaTops[2] + 5)), red);
+}
+
+TEST_F(PanelWindowTest, NothingIsComposedWhileCurvesAreDrawnOrTheProgramCloses) {
+    addTestCurve(1, numberCurve(flat(0.5f)));
+    panel->AllRefresh();
+    CurveDrawBusy = true;
+    EXPECT_FALSE(ComposePanel(true));
+    CurveDrawBusy = false;
+    ProgramClosing = true;
+    EXPECT_FALSE(ComposePanel(true));
+    const int64_t drawn = AreaDrawCounts.Drawn;
+    AreaDirty[1] = 1;
+    panel->AllRefresh();
+    EXPECT_EQ(AreaDrawCounts.Drawn, drawn);
+    ProgramClosing = false;
+    EXPECT_TRUE(ComposePanel(true));
+}
+
+TEST_F(PanelWindowTest, NavigatorMarksFollowTheViewAndItsOverviewIsDrawnOnlyOnChange) {
+    addTestCurve(1, numberCurve(flat(0.5f)));
+    int refreshed = 0;
+    int overviews = 0;
+    PanelExtensions.NavigatorPanelSize = [] { return QSize(400, 100); };
+    PanelExtensions.NavigatorPageShown = [] { return true; };
+    PanelExtensions.NavigatorRefresh = [&] { ++refreshed; };
+    PanelExtensions.DrawNavigatorTimeBase = [&](int area, int width, int, double begin, double end) {
+        ++overviews;
+        EXPECT_EQ(area, 1);
+        EXPECT_EQ(width, 400);
+        EXPECT_EQ(begin, DataBeginTime);
+        EXPECT_EQ(end, DataEndTime);
+        qortest::bufferOf(1, 1).FirstDrawnIndex = 12345;  // the overview draws the whole range
+    };
+    panel->AllRefresh();
+    const int width = 400 - 3 - YScaleWidth - RightStripWidth;
+    EXPECT_EQ(NavigatorX1, YScaleWidth);
+    EXPECT_EQ(NavigatorX2, width + YScaleWidth);
+    EXPECT_EQ(overviews, 1);
+    EXPECT_EQ(qortest::bufferOf(1, 1).FirstDrawnIndex, 0);  // the area's own drawing is kept
+
+    ViewBeginTime = DataBeginTime + (DataEndTime - DataBeginTime) / 2;
+    panel->AllRefresh();
+    EXPECT_EQ(NavigatorX1, width / 2 + YScaleWidth);
+    EXPECT_EQ(overviews, 1);
+    EXPECT_EQ(refreshed, 2);
+    NavigatorRedrawRequested = true;
+    panel->AllRefresh();
+    EXPECT_EQ(overviews, 2);
+}
+
+TEST_F(PanelWindowTest, AnswersTheDataLayerThroughItsHooks) {
+    addTestCurve(1, numberCurve(flat(0.5f)));
+    addTestCurve(2, numberCurve(flat(0.5f)));
+    CurvePanelHooksInUse().allRefresh();
+    EXPECT_EQ(AreaDrawCounts.Drawn, 2);
+    CurvePanelHooksInUse().selectArea(2);
+    EXPECT_EQ(SelectedArea, 2);
+    CurvePanelHooksInUse().selectArea(40);  // no such area: nothing changes
+    EXPECT_EQ(SelectedArea, 2);
+
+    panel->FreeDrawing();
+    CurvePanelHooksInUse().allRefresh();  // the do-nothing hooks again
+    EXPECT_EQ(AreaDrawCounts.Drawn, 2);
+    panel->InitDrawing();
+}
+
+}  // namespace
+}  // namespace qor
