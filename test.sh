@@ -19,8 +19,11 @@ case "$mode" in
         "$root/scripts/build.sh" "$dir" -DCMAKE_BUILD_TYPE=Release
         ;;
     --sanitize)
+        # Only the test programs (and the simulator they start): the client, the tools and the benchmarks
+        # are not run here.
         dir=build/sanitize
-        "$root/scripts/build.sh" "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_SANITIZE=ON -DQOR_BUILD_BENCH=OFF
+        "$root/scripts/build.sh" "$dir" --target qor_tests \
+            -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_SANITIZE=ON -DQOR_BUILD_BENCH=OFF
         export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:halt_on_error=1"
         export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
         export LSAN_OPTIONS="suppressions=$root/.ci/lsan.supp:print_suppressions=0"

@@ -153,7 +153,9 @@ void TForm1::BuildLayout() {
         {this, panel_, frame_, treeDock_, gridDock_, form5_, graphModeMenus_, OwnerHandle()});
     // Made before the File items so that the tool bar finds the template buttons.
     analysisMenus_ = new TAnalysisMenus({this, panel_, treeDock_, gridDock_, commandMenus_, OwnerHandle()});
-    analysisMenus_->LoadServerOnlineConfig = [](const std::string& folder) { LoadServerOnlineConfig(folder); };
+    analysisMenus_->LoadServerOnlineConfig = [](const std::string& folder) {
+        LoadServerOnlineConfig(folder);
+    };
     commandMenus_->AddFileItems(fileMenuAction_->menu(), exitAction_);
     analysisMenus_->AddFileItems(fileMenuAction_->menu(), commandMenus_->Action("Newanalysisfile1"));
     for (QMenu* menu : commandMenus_->Menus()) menuBar()->addMenu(menu);
@@ -286,7 +288,7 @@ void TForm1::FormPaint() {
     ShowPendingErrorText(OwnerHandle());
     if (!firstPaintDone_) panel_->AllRefresh();
     firstPaintDone_ = true;
-    emit firstPaintFinished();
+    Q_EMIT firstPaintFinished();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
