@@ -5,8 +5,9 @@
 #   ./test.sh --tsan      ThreadSanitizer build in build/tsan of the test programs that run threads, and
 #                         only those tests (the list below); fails on a data race
 #   ./test.sh --fuzz      every fuzz/Fuzz*.cpp built with clang's libFuzzer in build/fuzz and run briefly
-#                         (QOR_FUZZ_SECONDS each, 20 by default), each target starting from the seed files
-#                         that `fuzz_seeds` writes; fails when a target finds a crash
+#                         (QOR_FUZZ_SECONDS each, 20 by default, as many at once as there are cores), each
+#                         target starting from the seed files that `fuzz_seeds` writes; fails when a target
+#                         finds a crash
 set -euo pipefail
 root="$(cd "$(dirname "$0")" && pwd)"
 mode="${1:-}"
@@ -20,8 +21,11 @@ case "$mode" in
         "$root/scripts/build.sh" "$dir" -DCMAKE_BUILD_TYPE=Release
         ;;
     --sanitize)
+        # Only the test programs (and the simulator they start): the client, the tools and the benchmarks
+        # are not run here.
         dir=build/sanitize
-        "$root/scripts/build.sh" "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_SANITIZE=ON -DQOR_BUILD_BENCH=OFF
+        "$root/scripts/build.sh" "$dir" --target qor_tests \
+            -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_SANITIZE=ON -DQOR_BUILD_BENCH=OFF
         export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:halt_on_error=1"
         export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
         export LSAN_OPTIONS="suppressions=$root/.ci/lsan.supp:print_suppressions=0"
@@ -75,18 +79,29 @@ case "$mode" in
         export ASAN_OPTIONS="abort_on_error=1"
         export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
         export LSAN_OPTIONS="suppressions=$root/.ci/lsan.supp:print_suppressions=0"
-        targets=0
-        crashed=0
         # Every run starts from the seeds alone: small well-formed inputs of the tests' fixture writers.
         rm -rf "$dir/corpus"
         "$dir/fuzz/fuzz_seeds" "$dir/corpus"
+        # The targets run side by side, one on each core, each for the full time.
+        names=()
         for source in "$root"/fuzz/Fuzz*.cpp; do
             name="$(basename "$source" .cpp)"
+            names+=("$name")
             corpus="$dir/corpus/$name"
             mkdir -p "$corpus"
-            targets=$((targets + 1))
-            if "$dir/fuzz/$name" -max_total_time="${QOR_FUZZ_SECONDS:-20}" -rss_limit_mb=2048 \
-                -artifact_prefix="$dir/$name-" "$corpus" >"$dir/$name.log" 2>&1; then
+            while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do wait -n || true; done
+            (
+                status=0
+                "$dir/fuzz/$name" -max_total_time="${QOR_FUZZ_SECONDS:-20}" -rss_limit_mb=2048 \
+                    -artifact_prefix="$dir/$name-" "$corpus" >"$dir/$name.log" 2>&1 || status=$?
+                echo "$status" >"$dir/$name.status"
+            ) &
+        done
+        wait
+        targets=${#names[@]}
+        crashed=0
+        for name in "${names[@]}"; do
+            if [ "$(cat "$dir/$name.status")" = 0 ]; then
                 echo "$name: $(grep -E '^Done [0-9]+ runs' "$dir/$name.log" || echo done), no crash"
             else
                 crashed=$((crashed + 1))

@@ -29,8 +29,8 @@ const QColor kSchemeGreen(0, 128, 0);
 const QColor kLime(0, 255, 0);
 const QColor kResponseBlue(0, 0, 255);
 const QColor kPhaseRed(255, 0, 0);
-constexpr int kOkText = 1366;
-constexpr int kCancelText = 1371;
+constexpr int kFirOkText = 1366;
+constexpr int kFirCancelText = 1371;
 
 QString latin(const char* text) {
     return QString::fromLatin1(text);
@@ -198,8 +198,8 @@ void TFormFilter::FormShow() {
     const QList<QAbstractButton*> approximations = ApproximationGroup->findChildren<QAbstractButton*>();
     for (int i = 0; i < approximations.size() && i < 5; ++i)
         approximations[i]->setText(DialogTextBySystem(358 + i));
-    ok_->setText(DialogText(kOkText));
-    cancel_->setText(DialogText(kCancelText));
+    ok_->setText(DialogText(kFirOkText));
+    cancel_->setText(DialogText(kFirCancelText));
     if (!initialised_) {
         FirstShowingScheme();
         RunFirOrderSearch();

@@ -13,19 +13,19 @@ namespace qor {
 
 namespace {
 
-const QColor kSilver(192, 192, 192);
+const QColor kChartSilver(192, 192, 192);
 const QColor kBlue(0, 0, 255);
 const QColor kRed(255, 0, 0);
 const QColor kGreen(0, 255, 0);
 const QColor kDotted(68, 65, 128);
 const QColor kHistogram(0, 128, 0);
-constexpr float kLabelLimit = 1e10f;
-constexpr uint8_t kLabelPrecision = 2;
+constexpr float kChartLabelLimit = 1e10f;
+constexpr uint8_t kChartLabelPrecision = 2;
 constexpr int kLabelRise = 13;  // a label stands this far above the line it names
 constexpr int kFontCellHeight = 14;
 constexpr double kE = 2.71828;  // the curve's base as the chart has always used it
 
-int pixel(double value) {
+int spcPixel(double value) {
     if (!std::isfinite(value)) return 0;
     return static_cast<int>(std::trunc(std::clamp(value, -1e6, 1e6)));
 }
@@ -36,7 +36,8 @@ bool usableScale(double top, double bottom) {
 
 QString label(const char* name, double value) {
     return QString::fromLatin1(name) +
-           QString::fromStdString(FormatByMagnitude(static_cast<float>(value), kLabelLimit, kLabelPrecision));
+           QString::fromStdString(
+               FormatByMagnitude(static_cast<float>(value), kChartLabelLimit, kChartLabelPrecision));
 }
 
 // Text with its top-left corner at (x, y), as the window's text calls place it.
@@ -47,7 +48,7 @@ void textAt(QPainter& painter, int x, int y, const QString& text) {
 QFont chartFont() {
     QFont font("Arial");
     font.setWeight(QFont::Normal);
-    // The largest pixel size whose cell height fits the chart's 14 pixels.
+    // The largest spcPixel size whose cell height fits the chart's 14 pixels.
     int size = kFontCellHeight;
     for (; size > 6; --size) {
         font.setPixelSize(size);
@@ -71,11 +72,11 @@ void drawXChart(QPainter& painter, const TSpcResults& r, const TSpcGeometry& g) 
     // Histogram bars growing leftwards, each at the height of its value band; here the scaled value is
     // truncated before it is taken from the bottom.
     const auto bandY = [&](double v) {
-        return g.XChartBottomY - pixel((v - r.XChartBottom) / span * g.XChartHeight);
+        return g.XChartBottomY - spcPixel((v - r.XChartBottom) / span * g.XChartHeight);
     };
     const double low = r.GrandMean - 3 * r.Sigma;
     for (int j = 0; j < r.HistBinCount; ++j) {
-        const int length = pixel(r.HistBins[j]);
+        const int length = spcPixel(r.HistBins[j]);
         if (length <= 0) continue;
         const int lower = bandY(low + j * r.HistBinWidth), upper = bandY(low + (j + 1) * r.HistBinWidth);
         painter.fillRect(QRect(QPoint(g.ChartLeft - length, std::min(upper, lower)),
@@ -106,12 +107,12 @@ void drawXChart(QPainter& painter, const TSpcResults& r, const TSpcGeometry& g) 
     // The normal curve over ±3 sigma, as wide at its peak as the fullest bar, with a dotted line and the
     // value at every whole sigma.
     const QPen bluePen(kBlue, 1), dottedPen(kDotted, 1, Qt::DotLine);
-    const int dottedEnd = g.ChartLeft + pixel(static_cast<double>(k - 1) / k * g.ChartWidth);
+    const int dottedEnd = g.ChartLeft + spcPixel(static_cast<double>(k - 1) / k * g.ChartWidth);
     QPoint current;
     for (int step = 0; step <= 60; ++step) {
         const double z = -3.0 + step * 0.1;
         const double value = r.CLx + z * r.Sigma;
-        const QPoint p(g.ChartLeft - pixel(100 * std::pow(kE, -z * z / 2)), y(value));
+        const QPoint p(g.ChartLeft - spcPixel(100 * std::pow(kE, -z * z / 2)), y(value));
         if (step > 0) {
             painter.setPen(bluePen);
             painter.drawLine(current, p);
@@ -121,7 +122,7 @@ void drawXChart(QPainter& painter, const TSpcResults& r, const TSpcGeometry& g) 
             painter.setPen(kBlue);
             textAt(painter, g.ChartLeft + 2, y(value) - kLabelRise,
                    QString::fromStdString(
-                       FormatByMagnitude(static_cast<float>(value), kLabelLimit, kLabelPrecision)));
+                       FormatByMagnitude(static_cast<float>(value), kChartLabelLimit, kChartLabelPrecision)));
             painter.setPen(dottedPen);
             painter.drawLine(p, QPoint(dottedEnd, y(value)));
         }
@@ -166,21 +167,21 @@ TSpcGeometry SpcGeometry(int clientWidth, int clientHeight, int outerWidth, int 
 
 int SpcChartX(int i, int subgroupCount, const TSpcGeometry& g) {
     if (subgroupCount <= 0) return g.ChartLeft;
-    return g.ChartLeft + pixel(static_cast<double>(i) / subgroupCount * g.ChartWidth);
+    return g.ChartLeft + spcPixel(static_cast<double>(i) / subgroupCount * g.ChartWidth);
 }
 
 int SpcXChartY(double value, const TSpcResults& r, const TSpcGeometry& g) {
     const double span = static_cast<double>(r.XChartTop) - r.XChartBottom;
-    return pixel(g.XChartBottomY - (value - r.XChartBottom) / span * g.XChartHeight);
+    return spcPixel(g.XChartBottomY - (value - r.XChartBottom) / span * g.XChartHeight);
 }
 
 int SpcRChartY(double value, const TSpcResults& r, const TSpcGeometry& g) {
     const double span = static_cast<double>(r.RChartTop) - r.RChartBottom;
-    return pixel(g.RChartBottomY - (value - r.RChartBottom) / span * g.RChartHeight);
+    return spcPixel(g.RChartBottomY - (value - r.RChartBottom) / span * g.RChartHeight);
 }
 
 void DrawSpcCharts(QPainter& painter, const TSpcResults& r, const TSpcGeometry& g) {
-    painter.fillRect(0, 0, g.ClientWidth, g.ClientHeight, kSilver);
+    painter.fillRect(0, 0, g.ClientWidth, g.ClientHeight, kChartSilver);
     const int k = r.SubgroupCount;
     if (k <= 0 || r.SubgroupMeans.size() < static_cast<size_t>(k) ||
         r.SubgroupRanges.size() < static_cast<size_t>(k))

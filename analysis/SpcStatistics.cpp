@@ -18,7 +18,7 @@ namespace {
 constexpr float kNumberLimit = 1e10f;
 constexpr uint8_t kValuePrecision = 3;
 constexpr uint8_t kPpmPrecision = 4;
-constexpr float kRangeStart = 3.4e38f;
+constexpr float kSpcRangeStart = 3.4e38f;
 
 // The published constants of X-bar and R charts, subgroup sizes 2 .. 20.
 constexpr std::array<TSpcFactors, 21> kFactors = {{
@@ -82,12 +82,12 @@ struct TSubgroupTotals {
 // value replaces a running extreme only when it is strictly beyond it, so NaN samples take no part there.
 QOR_SIMD_CLONES void subgroupPass(const float* v, int64_t k, int n, double* means, float* ranges,
                                   TSubgroupTotals* totals) {
-    TSubgroupTotals t{-kRangeStart, kRangeStart, -kRangeStart, kRangeStart, 0, 0};
+    TSubgroupTotals t{-kSpcRangeStart, kSpcRangeStart, -kSpcRangeStart, kSpcRangeStart, 0, 0};
     for (int64_t i = 0; i < k; ++i) {
         const float* group = v + i * n;
         TDouble4 sums = {0, 0, 0, 0};
-        TFloat4 highs = {-kRangeStart, -kRangeStart, -kRangeStart, -kRangeStart};
-        TFloat4 lows = {kRangeStart, kRangeStart, kRangeStart, kRangeStart};
+        TFloat4 highs = {-kSpcRangeStart, -kSpcRangeStart, -kSpcRangeStart, -kSpcRangeStart};
+        TFloat4 lows = {kSpcRangeStart, kSpcRangeStart, kSpcRangeStart, kSpcRangeStart};
         int j = 0;
         for (; j + 4 <= n; j += 4) {
             TFloat4 f;

@@ -27,7 +27,7 @@ constexpr int kMemo1Width = 126;
 constexpr int kMemo2Width = 65;
 constexpr int kPanelWidth = 135;
 constexpr int kPanelTop = 253;
-const QColor kSilver(192, 192, 192);
+const QColor kSpcSilver(192, 192, 192);
 
 // The grade bands, shown as the hint of both report columns.
 const char* const kGradeHint =
@@ -74,7 +74,7 @@ TfrmSPC::TfrmSPC(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOn
     windowFont.setPixelSize(11);
     setFont(windowFont);
     QPalette silver = palette();
-    silver.setColor(QPalette::Window, kSilver);
+    silver.setColor(QPalette::Window, kSpcSilver);
     setPalette(silver);
     setAutoFillBackground(false);
 

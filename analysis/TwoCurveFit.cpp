@@ -13,11 +13,11 @@ namespace qor {
 
 namespace {
 
-constexpr float kRangeStart = 3.4e38f;
+constexpr float kTwoCurveRangeStart = 3.4e38f;
 constexpr double kLargestSineArgument = 9223372036854775808.0;  // 2^63
 
 TFitPlotRange rangeOf(const std::vector<float>& values) {
-    float low = kRangeStart, high = -kRangeStart;
+    float low = kTwoCurveRangeStart, high = -kTwoCurveRangeStart;
     for (float v : values) {
         low = std::min(low, v);
         high = std::max(high, v);

@@ -20,13 +20,13 @@ namespace qor {
 
 namespace {
 
-constexpr int kDataQuantity = 300;
-constexpr int kCurveFitCaption = 301;
-constexpr int kDataQuantityLabel = 307;
-constexpr int kPolynomialLabel = 308;
-constexpr int kCurvePairError = 1249;
-constexpr int kTooFewData = 1250;
-constexpr int kSystemInformation = 1243;
+constexpr int kTwoCurveDataQuantity = 300;
+constexpr int kTwoCurveFitCaption = 301;
+constexpr int kTwoCurveDataQuantityLabel = 307;
+constexpr int kTwoCurvePolynomialLabel = 308;
+constexpr int kTwoCurvePairError = 1249;
+constexpr int kTwoCurveTooFewData = 1250;
+constexpr int kTwoCurveSystemInformation = 1243;
 
 const char* const kTransformCaptions[kXTransformCount] = {"X = x",       "X = 1/x",    "X = sqrt(x)",
                                                           "X = cubt(x)", "X = exp(x)", "X = sin(x)"};
@@ -111,9 +111,9 @@ void TFormCurveFit::yItemSelect(int terms) {
 }
 
 void TFormCurveFit::showEvent(QShowEvent* event) {
-    setWindowTitle(LanguageText(MessageBoxLanguage(), kCurveFitCaption));
-    Label1->setText(LanguageText(CurrentLang, kDataQuantityLabel));
-    Label5->setText(LanguageText(CurrentLang, kPolynomialLabel).left(10));
+    setWindowTitle(LanguageText(MessageBoxLanguage(), kTwoCurveFitCaption));
+    Label1->setText(LanguageText(CurrentLang, kTwoCurveDataQuantityLabel));
+    Label5->setText(LanguageText(CurrentLang, kTwoCurvePolynomialLabel).left(10));
     ComboBox1->clear();
     ComboBox2->clear();
     for (const std::string& item : TwoCurveListItems()) {
@@ -136,19 +136,20 @@ void TFormCurveFit::CurveFitB() {
         fit(data);
         return;
     }
-    const std::string caption = LangTexts[CurrentLang].at(kSystemInformation);
+    const std::string caption = LangTexts[CurrentLang].at(kTwoCurveSystemInformation);
     if (prepared == TTwoCurvePrepare::BadCurves)
-        ShowFitMessage(this, CurrentLang, kCurvePairError, TMessageIcon::Warning);
+        ShowFitMessage(this, CurrentLang, kTwoCurvePairError, TMessageIcon::Warning);
     ShowMessageBox(reinterpret_cast<TOwnerWindow>(this), caption, kDataErrorText, TMessageIcon::Warning);
 }
 
 void TFormCurveFit::fit(const TTwoCurveData& data) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    Label1->setText(LanguageText(CurrentLang, kDataQuantity) + " " + QString::number(data.YRaw.size()));
+    Label1->setText(LanguageText(CurrentLang, kTwoCurveDataQuantity) + " " +
+                    QString::number(data.YRaw.size()));
     const TTwoCurveFitResult r = RunTwoCurveFit(data, FitTerms);
     QApplication::restoreOverrideCursor();
     if (r.TooFewPoints) {
-        ShowFitMessage(this, CurrentLang, kTooFewData, TMessageIcon::Information);
+        ShowFitMessage(this, CurrentLang, kTwoCurveTooFewData, TMessageIcon::Information);
         return;
     }
     const std::vector<double> xs(data.XRaw.begin(), data.XRaw.end());

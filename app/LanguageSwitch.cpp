@@ -35,13 +35,13 @@ constexpr uint8_t kChineseTreeFont = 10;
 constexpr uint8_t kLegendRowPitch = 16;
 constexpr uint8_t kLargeLegendRowPitch = 20;
 
-QString latin(const char* text) {
+QString latinSwitchText(const char* text) {
     return QString::fromLatin1(text);
 }
 
 // A menu caption has one line: the table's line breaks become blanks.
 QString oneLine(QString text) {
-    text.replace(latin("\r\n"), latin(" "));
+    text.replace(latinSwitchText("\r\n"), latinSwitchText(" "));
     text.replace(QChar('\r'), QChar(' '));
     text.replace(QChar('\n'), QChar(' '));
     return text;
@@ -59,7 +59,7 @@ public:
 
     // Every action of that component name, and the menu actions of submenus of that name.
     QList<QAction*> operator()(const char* component) const {
-        const QString name = latin(component);
+        const QString name = latinSwitchText(component);
         QList<QAction*> actions = actions_.value(name);
         for (QMenu* menu : menus_.value(name))
             if (!actions.contains(menu->menuAction())) actions.append(menu->menuAction());
@@ -98,8 +98,10 @@ void applyComposedTexts(const TComponentActions& components) {
                    QString::asprintf(" %.2fHz ", static_cast<double>(FftMaskFrequency)) +
                    CaptionText(S::Label, 217));
     setCaption(components, "AboutQORClient1",
-               CaptionText(S::About, 0) + latin(" ") + CaptionText(S::SoftName, 0) + latin("..."));
-    setHint(components, "ToolButton64", HintText(S::Label, 771) + latin(" - ") + HintText(S::Label, 770));
+               CaptionText(S::About, 0) + latinSwitchText(" ") + CaptionText(S::SoftName, 0) +
+                   latinSwitchText("..."));
+    setHint(components, "ToolButton64",
+            HintText(S::Label, 771) + latinSwitchText(" - ") + HintText(S::Label, 770));
     setCaption(components, "TimeTemplateMenu", CaptionText(S::Message, 89));
     setCaption(components, "LenTemplateMenu", CaptionText(S::Message, 90));
 }
@@ -141,7 +143,7 @@ QString CaptionText(LangSection section, int key) {
 QString HintText(LangSection section, int key) {
     const int language = MessageBoxLanguage();
     QString text = toQString(LangText(language, section, key), language, UiCharset);
-    text.replace(latin("\r\n"), latin("\n"));
+    text.replace(latinSwitchText("\r\n"), latinSwitchText("\n"));
     text.replace(QChar('\r'), QChar('\n'));
     return text;
 }
@@ -175,7 +177,7 @@ TLanguageSwitch::TLanguageSwitch(TContext context) : QObject(context.Window), co
 void TLanguageSwitch::AddMenuItems(QMenu* help, QMenu* setup) {
     QMainWindow* window = context_.Window;
     auto add = [window](QMenu* menu, const char* name, const char* caption, auto run) {
-        auto* action = new QAction(latin(caption), window);
+        auto* action = new QAction(latinSwitchText(caption), window);
         action->setObjectName(name);
         connect(action, &QAction::triggered, window, run);
         menu->addAction(action);

@@ -69,7 +69,7 @@ constexpr int kToolButtonIconSize = 16;
 constexpr int kSystemInformationKey = 0;     // Message 0 "System information"
 constexpr int kNotExistingOrOpenedKey = 76;  // Message 76 " is not existing or is opened!\r\rPlease check!"
 
-QString latin(const char* text) {
+QString latinMenuText(const char* text) {
     return QString::fromLatin1(text);
 }
 
@@ -105,7 +105,7 @@ struct TMainCommandMenus::TCommand {
 
 TMainCommandMenus::TMainCommandMenus(const TMainCommandContext& context)
     : QObject(context.Window), context_(context), panelAlive_(context.Panel) {
-    toolBar_ = new QToolBar(latin("ToolBar1"), context_.Window);
+    toolBar_ = new QToolBar(latinMenuText("ToolBar1"), context_.Window);
     toolBar_->setObjectName("ToolBar1");
     buildMenus();
     buildPopups();
@@ -131,10 +131,10 @@ bool TMainCommandMenus::eventFilter(QObject* watched, QEvent* event) {
 
 QAction* TMainCommandMenus::newAction(const char* name, const char* caption,
                                       const std::function<void()>& run) {
-    auto* action = new QAction(latin(caption), context_.Window);
+    auto* action = new QAction(latinMenuText(caption), context_.Window);
     action->setObjectName(name);
     // The area pop-up's checks find their items by this caption, whatever language the item shows.
-    action->setProperty(kDesignCaptionProperty, latin(caption));
+    action->setProperty(kDesignCaptionProperty, latinMenuText(caption));
     connect(action, &QAction::triggered, this, [this, run] {
         if (run) run();
         SyncChecks();
@@ -151,7 +151,7 @@ QAction* TMainCommandMenus::addCommand(QMenu* menu, const TCommand& command) {
     QAction* button = nullptr;
     if (command.Button != nullptr) {
         button = newAction(command.Button, command.Hint ? command.Hint : command.Caption, command.Run);
-        button->setToolTip(latin(command.Hint ? command.Hint : command.Caption));
+        button->setToolTip(latinMenuText(command.Hint ? command.Hint : command.Caption));
         toolButtons_.emplace_back(command.Button, button);
     }
     for (QAction* action : {item, button}) {
@@ -165,7 +165,7 @@ QAction* TMainCommandMenus::addCommand(QMenu* menu, const TCommand& command) {
 void TMainCommandMenus::buildMenus() {
     QMainWindow& window = *context_.Window;
     auto menu = [&](const char* name, const char* caption) {
-        QMenu* m = new QMenu(latin(caption), &window);
+        QMenu* m = new QMenu(latinMenuText(caption), &window);
         m->menuAction()->setObjectName(name);
         menus_.push_back(m);
         return m;
@@ -287,7 +287,7 @@ void TMainCommandMenus::buildMenus() {
     };
     for (const TCommand& command : setupOptions) addCommand(s, command);
     // Set by the three-second state timer only.
-    QAction* autoScaleSelected = s->addAction(latin("AutoScale all selected"));
+    QAction* autoScaleSelected = s->addAction(latinMenuText("AutoScale all selected"));
     autoScaleSelected->setObjectName("AutoScaleallselected1");
     autoScaleSelected->setCheckable(true);
     autoScaleSelected->setEnabled(false);
@@ -310,7 +310,7 @@ void TMainCommandMenus::buildMenus() {
                   {"isRealtimeData1", "Realtime data"},
                   {"Ramonline1", "RAM online"}};
     for (const auto& state : states) {
-        QAction* item = r->addAction(latin(state.Caption));
+        QAction* item = r->addAction(latinMenuText(state.Caption));
         item->setObjectName(state.Name);
         item->setCheckable(true);
         item->setEnabled(false);
@@ -346,7 +346,7 @@ void TMainCommandMenus::buildMenus() {
     };
     for (const TCommand& command : buttonsOnly) addCommand(nullptr, command);
     // "RT" only shows whether the shown data carry time stamps: no command, its picture says it.
-    auto* realtime = new QAction(latin("RT"), context_.Window);
+    auto* realtime = new QAction(latinMenuText("RT"), context_.Window);
     realtime->setObjectName("ToolButton8");
     realtime->setEnabled(false);
     toolButtons_.emplace_back("ToolButton8", realtime);
@@ -407,7 +407,7 @@ void TMainCommandMenus::buildPopups() {
     if (context_.GraphModes != nullptr) context_.GraphModes->AddAreaPopupItems(areaPopup_);
     addCommand(areaPopup_, {"Curvefit1", "Curve fit", nullptr, nullptr, [] { CurveFitWindow()->exec(); }});
     areaPopup_->addSeparator();
-    QMenu* marks = areaPopup_->addMenu(latin("Mark"));
+    QMenu* marks = areaPopup_->addMenu(latinMenuText("Mark"));
     marks->menuAction()->setObjectName("Mark2");
     addCommand(marks,
                {"mark1", "Add mark", nullptr, nullptr, [this] { AddMark(context_.Panel, markPopup_); }});
@@ -499,7 +499,7 @@ void TMainCommandMenus::ApplyAreaChecks(const std::vector<std::pair<std::string,
         }
     }
     for (const auto& [caption, on] : checks) {
-        const QString text = latin(caption.c_str());
+        const QString text = latinMenuText(caption.c_str());
         for (QAction* action : items) {
             const QVariant design = action->property(kDesignCaptionProperty);
             if ((design.isValid() ? design.toString() : action->text()) != text) continue;
@@ -581,13 +581,13 @@ void TMainCommandMenus::SetAreaMaxMin() {
     if (!IsValidArea(area)) return;
     QDialog dialog(context_.Window);
     dialog.setObjectName("FormMaxMin");
-    dialog.setWindowTitle(latin("Set area max and min"));
+    dialog.setWindowTitle(latinMenuText("Set area max and min"));
     auto* layout = new QFormLayout(&dialog);
     const TAreaRangeTexts texts = AreaRangeTexts(area);
     auto* maxEdit = new QLineEdit(QString::fromStdString(texts.Max), &dialog);
     auto* minEdit = new QLineEdit(QString::fromStdString(texts.Min), &dialog);
-    layout->addRow(latin("Max"), maxEdit);
-    layout->addRow(latin("Min"), minEdit);
+    layout->addRow(latinMenuText("Max"), maxEdit);
+    layout->addRow(latinMenuText("Min"), minEdit);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     layout->addRow(buttons);
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);

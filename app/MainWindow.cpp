@@ -313,7 +313,7 @@ void TForm1::FormPaint() {
     ShowPendingErrorText(OwnerHandle());
     if (!firstPaintDone_) panel_->AllRefresh();
     firstPaintDone_ = true;
-    emit firstPaintFinished();
+    Q_EMIT firstPaintFinished();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

@@ -78,7 +78,7 @@ public:
     // Opens the files chosen in a dialog (already joined or not) with the mode; sets the caption on success.
     bool OpenMemo_OpenDialog(const QStringList& chosenFiles, int16_t mode);
 
-signals:
+Q_SIGNALS:
     // The first paint's work is done: the command-line file opened and the panel refreshed.
     void firstPaintFinished();
 

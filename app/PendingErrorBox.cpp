@@ -9,14 +9,14 @@ namespace qor {
 
 namespace {
 
-constexpr int kSystemInformationKey = 0;  // Message 0 "System information"
+constexpr int kPendingSystemInformationKey = 0;  // Message 0 "System information"
 
 }  // namespace
 
 void ShowPendingErrorText(TOwnerWindow owner) {
     std::string text = std::exchange(LastErrorText, std::string());
     if (text.empty()) return;
-    ShowMessageBox(owner, MessageBoxText(LangSection::Message, kSystemInformationKey), text,
+    ShowMessageBox(owner, MessageBoxText(LangSection::Message, kPendingSystemInformationKey), text,
                    TMessageIcon::Information);
 }
 

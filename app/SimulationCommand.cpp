@@ -9,7 +9,7 @@ namespace qor {
 
 namespace {
 
-constexpr int kSystemInformationKey = 0;  // Message 0 "System information"
+constexpr int kSimulationSystemInformationKey = 0;  // Message 0 "System information"
 
 }  // namespace
 
@@ -19,8 +19,8 @@ bool CreateAndOpenSimulationDataFile(TOwnerWindow owner, const TSimulationOption
     const TSimulationResult written = WriteSimulationDataFile(options);
     CurvePanelHooksInUse().setWaitCursor(false);
     if (!written.Ok) {
-        ShowMessageBox(owner, MessageBoxText(LangSection::Message, kSystemInformationKey), written.ErrorText,
-                       TMessageIcon::Warning);
+        ShowMessageBox(owner, MessageBoxText(LangSection::Message, kSimulationSystemInformationKey),
+                       written.ErrorText, TMessageIcon::Warning);
         return false;
     }
     return OpenDataFileList(owner, written.FileName, kOpenModeInRow);

@@ -99,7 +99,7 @@ const char kSteelGrade[] = "Q235      ";
 const char kThickness[] = "5.75 ";
 const char kWidth[] = "1500";
 
-std::string Digits(int value, int width) {
+std::string SimulationDigits(int value, int width) {
     std::string text = std::to_string(value);
     if (static_cast<int>(text.size()) < width) text.insert(0, static_cast<size_t>(width) - text.size(), '0');
     return text;
@@ -108,8 +108,8 @@ std::string Digits(int value, int width) {
 // "yyyymmddhhmm"
 std::string CoilNumberText(double time) {
     const TDateTimeParts t = DecodeDateTime(time);
-    return Digits(t.year, 4) + Digits(t.month, 2) + Digits(t.day, 2) + Digits(t.hour, 2) +
-           Digits(t.minute, 2);
+    return SimulationDigits(t.year, 4) + SimulationDigits(t.month, 2) + SimulationDigits(t.day, 2) +
+           SimulationDigits(t.hour, 2) + SimulationDigits(t.minute, 2);
 }
 
 template <typename... Args>

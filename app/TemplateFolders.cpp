@@ -15,7 +15,7 @@ namespace {
 constexpr int kMaxServerFolders = 200;
 constexpr const char* kNetworkDrive = "w:\\";
 
-std::string upperCase(std::string text) {
+std::string folderUpperCase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return text;
@@ -23,7 +23,7 @@ std::string upperCase(std::string text) {
 
 bool endsWithNoCase(const std::string& name, const std::string& ending) {
     return name.size() >= ending.size() &&
-           upperCase(name.substr(name.size() - ending.size())) == upperCase(ending);
+           folderUpperCase(name.substr(name.size() - ending.size())) == folderUpperCase(ending);
 }
 
 std::string withBackslash(std::string folder) {
@@ -102,7 +102,7 @@ std::vector<TPluginFile> PluginFiles(const std::string& folder, const std::strin
     const std::string mapped = MappedFolder(folder);
     std::vector<TPluginFile> plugins;
     for (const std::string& name : fileNames(mapped)) {
-        if (!endsWithNoCase(name, extension) || upperCase(name.substr(0, 4)) != "PLUG") continue;
+        if (!endsWithNoCase(name, extension) || folderUpperCase(name.substr(0, 4)) != "PLUG") continue;
         std::string caption = name;
         for (size_t at = caption.find(".exe"); at != std::string::npos; at = caption.find(".exe", at))
             caption.erase(at, 4);

@@ -4,11 +4,11 @@ namespace qor {
 
 namespace {
 
-constexpr float kDefaultYFactor = 0.96f;
+constexpr float kPanelDefaultYFactor = 0.96f;
 
 std::array<float, kAreaCount + 1> defaultYFactors() {
     std::array<float, kAreaCount + 1> factors;
-    factors.fill(kDefaultYFactor);
+    factors.fill(kPanelDefaultYFactor);
     return factors;
 }
 
@@ -154,7 +154,7 @@ void ResetPanelState() {
     BarGraphOn = 0;
     BarGraphStyle = 3;
     ColorScheme = 4;
-    AreaYFactors.fill(kDefaultYFactor);
+    AreaYFactors.fill(kPanelDefaultYFactor);
     ShowMicroseconds = 0;
     ReciprocalFrequency = 0;
     BitCurveHeight = 6;

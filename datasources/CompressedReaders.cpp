@@ -15,6 +15,7 @@
 #include "datasources/MessageBoxHook.h"
 #include "datasources/SampleTarget.h"
 #include "datasources/SeriesInflate.h"
+#include "model/DateTime.h"
 #include "model/LogWriter.h"
 #include "model/TextFields.h"
 #include "platform/ByteLayout.h"
@@ -25,7 +26,6 @@ namespace {
 
 constexpr size_t kRunHeadBytes = 28;  // format 88: three runs and the stream length
 constexpr int kRunCount = 3;
-constexpr double kMsPerDay = 86400000.0;
 constexpr size_t kMaxBufferSamples = INT32_MAX;  // SampleCount is 32 bits wide
 
 // Whether count more samples after the first `first` still fit one buffer.
@@ -57,7 +57,7 @@ bool ReadAndTrim(Read&& read) {
     return result;
 }
 
-struct TRun {
+struct TCompressedRun {
     int32_t Count = 0;
     float Value = 0;
 };
@@ -207,7 +207,7 @@ EntryOutcome CompressedChannelRead::readRunSeries(const TChannelIndexEntry& entr
     if (!scaled_) widenByEntry(entry);
     std::vector<uint8_t> head;
     if (!readStream(entry.SeriesOffset, kRunHeadBytes, head)) return seriesUnreadable();
-    TRun runs[kRunCount];
+    TCompressedRun runs[kRunCount];
     int64_t runTotal = 0;
     for (int k = 0; k < kRunCount; ++k) {
         runs[k].Count = getLE<int32_t>(head.data(), 8 * k);
@@ -235,7 +235,8 @@ EntryOutcome CompressedChannelRead::readRunSeries(const TChannelIndexEntry& entr
         std::vector<float>& values = *target_.Values;
         values.resize(first);
         values.reserve(first + static_cast<size_t>(runTotal));
-        for (const TRun& run : runs) values.insert(values.end(), static_cast<size_t>(run.Count), run.Value);
+        for (const TCompressedRun& run : runs)
+            values.insert(values.end(), static_cast<size_t>(run.Count), run.Value);
     }
     if (streamLength > 0) {
         const EntryOutcome outcome =

@@ -12,7 +12,7 @@ namespace qor {
 
 namespace {
 
-constexpr int kSystemInformationKey = 0;  // Message 0 "System information"
+constexpr int kHeaderSystemInformationKey = 0;  // Message 0 "System information"
 
 }  // namespace
 
@@ -37,7 +37,8 @@ void ReportDamagedConnectionSection(TOwnerWindow owner, const std::string& fileN
     // A box with an owner window, a log line without one; no ".bad" marker, which stands for damaged
     // sample blocks only.
     if (owner != 0) {
-        ShowMessageBox(owner, LangText(LangSection::Message, kSystemInformationKey), quoted + " is error!");
+        ShowMessageBox(owner, LangText(LangSection::Message, kHeaderSystemInformationKey),
+                       quoted + " is error!");
         return;
     }
     WriteLogLine(true, "GetConInfoFromDataFile", 1000, "! " + quoted + " is error");

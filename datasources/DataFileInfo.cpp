@@ -24,10 +24,10 @@ constexpr int32_t kCodeNotADataFile = 1010;
 constexpr int32_t kCodeNewerFormat = 1020;
 
 // Texts of the reports (section and key in the text table).
-constexpr int kSystemInformationKey = 0;    // Message 0 "System information"
-constexpr int kFileNotExistingKey = 26;     // Message 26 "The data file is not existing!"
-constexpr int kFileIllicitKey = 28;         // Message 28 "The data file is illicit or may be destroyed!"
-constexpr int kNewerProgramLabelKey = 739;  // Label 739 "Please use QORClient.exe V9.0 to open ..."
+constexpr int kInfoSystemInformationKey = 0;  // Message 0 "System information"
+constexpr int kFileNotExistingKey = 26;       // Message 26 "The data file is not existing!"
+constexpr int kFileIllicitKey = 28;           // Message 28 "The data file is illicit or may be destroyed!"
+constexpr int kNewerProgramLabelKey = 739;    // Label 739 "Please use QORClient.exe V9.0 to open ..."
 
 // The tail of an unfinished file holds the repeated header within its last 8,000,000 bytes (or its
 // second half, for files below twice that size).
@@ -40,7 +40,7 @@ struct TReportText {
 
 void reportFailure(TOwnerWindow owner, const std::string& fileName, int32_t code, TReportText message) {
     if (owner != 0) {
-        ShowMessageBox(owner, MessageBoxText(LangSection::Message, kSystemInformationKey),
+        ShowMessageBox(owner, MessageBoxText(LangSection::Message, kInfoSystemInformationKey),
                        fileName + "\r\r" + MessageBoxText(message.section, message.key));
         return;
     }

@@ -20,11 +20,11 @@ namespace qor {
 
 namespace {
 
-constexpr std::string_view kLogTag = "OpenDataFiles";
+constexpr std::string_view kOpenLogTag = "OpenDataFiles";
 constexpr int32_t kCodeNoReader = 1010;
 constexpr int32_t kCodeTooManyFiles = 1030;
-constexpr int kSystemInformationKey = 0;  // Message 0 "System information"
-constexpr int kFileIllicitKey = 28;       // Message 28 "The data file is illicit or may be destroyed!"
+constexpr int kOpenSystemInformationKey = 0;  // Message 0 "System information"
+constexpr int kOpenFileIllicitKey = 28;       // Message 28 "The data file is illicit or may be destroyed!"
 
 // The list's names, each trimmed as a delimited field is.
 std::vector<std::string> splitFileList(std::string_view list) {
@@ -63,11 +63,11 @@ void sortCandidatesByStartTime(int32_t count) {
 // A data file of a format that this program cannot read: refused with a message, never kept.
 void refuseUnreadableFormat(TOwnerWindow owner, TOpenedDataFile& file) {
     if (owner != 0)
-        ShowMessageBox(owner, MessageBoxText(LangSection::Message, kSystemInformationKey),
-                       file.FileName + "\r\r" + MessageBoxText(LangSection::Message, kFileIllicitKey));
+        ShowMessageBox(owner, MessageBoxText(LangSection::Message, kOpenSystemInformationKey),
+                       file.FileName + "\r\r" + MessageBoxText(LangSection::Message, kOpenFileIllicitKey));
     else
-        WriteLogLine(true, std::string(kLogTag), kCodeNoReader,
-                     file.FileName + "," + LangText(LangSection::Message, kFileIllicitKey));
+        WriteLogLine(true, std::string(kOpenLogTag), kCodeNoReader,
+                     file.FileName + "," + LangText(LangSection::Message, kOpenFileIllicitKey));
     CloseDataFileHandle(file.Handle);
     file.Handle = 0;
 }
@@ -128,7 +128,7 @@ bool OpenDataFiles(TOwnerWindow owner, const std::string& fileList, bool compare
     const std::vector<std::string> names = splitFileList(fileList);
     if (names.size() > static_cast<size_t>(INT16_MAX)) {
         WriteLogLine(
-            true, std::string(kLogTag), kCodeTooManyFiles,
+            true, std::string(kOpenLogTag), kCodeTooManyFiles,
             std::to_string(names.size()) + " files, at most " + std::to_string(INT16_MAX) + " at once");
         return false;
     }

@@ -62,7 +62,7 @@ void InitWriterDefaults() {
 
 namespace {
 
-constexpr const char* kLogTag = "sData";
+constexpr const char* kWriterLogTag = "sData";
 constexpr size_t kHeaderBytes = 66;
 constexpr uint8_t kHeaderLayoutVersion = 2;
 constexpr uint8_t kFrameTagByte = 253;
@@ -146,7 +146,7 @@ std::vector<TSignalLayout> SignalLayouts;
 std::array<TBufferSet, 2> Sets;
 
 void Log(int32_t code, const std::string& text) {
-    WriteLogLine(true, kLogTag, code, text);
+    WriteLogLine(true, kWriterLogTag, code, text);
 }
 
 std::string Quoted(const std::string& text) {

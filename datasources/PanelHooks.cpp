@@ -6,7 +6,7 @@ namespace qor {
 
 namespace {
 
-std::atomic<CurvePanelHooks*>& InstalledHooks() {
+std::atomic<CurvePanelHooks*>& InstalledPanelHooks() {
     static std::atomic<CurvePanelHooks*> hooks{nullptr};
     return hooks;
 }
@@ -14,12 +14,12 @@ std::atomic<CurvePanelHooks*>& InstalledHooks() {
 }  // namespace
 
 void SetCurvePanelHooks(CurvePanelHooks* hooks) {
-    InstalledHooks().store(hooks);
+    InstalledPanelHooks().store(hooks);
 }
 
 CurvePanelHooks& CurvePanelHooksInUse() {
     static CurvePanelHooks none;
-    CurvePanelHooks* hooks = InstalledHooks().load();
+    CurvePanelHooks* hooks = InstalledPanelHooks().load();
     return hooks != nullptr ? *hooks : none;
 }
 

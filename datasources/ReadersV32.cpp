@@ -147,7 +147,7 @@ struct TBlockRef {
 };
 
 // A run of the file read with one call into a window's buffer.
-struct TRun {
+struct TV32Run {
     int64_t Offset = 0;
     size_t Bytes = 0;
     size_t At = 0;   // in the window's buffer
@@ -182,7 +182,7 @@ private:
 // are ever looked at.
 struct TWindowBuffer {
     uint8_t* Bytes = nullptr;
-    const std::vector<TRun>* Runs = nullptr;
+    const std::vector<TV32Run>* Runs = nullptr;
 };
 
 // One channel's read of one file, set up on the calling thread and then decoded window by window.
@@ -222,7 +222,7 @@ public:
         while (!stopped_ && next_ < blocks_.size() && blocks_[next_].Window <= window) {
             const TBlockRef& block = blocks_[next_++];
             if (block.Window == window) {
-                const TRun& run = (*buffer.Runs)[block.Run];
+                const TV32Run& run = (*buffer.Runs)[block.Run];
                 const size_t inRun = static_cast<size_t>(block.Offset - run.Offset);
                 const size_t got = run.Got > inRun ? std::min(run.Got - inRun, block.FirstBytes) : 0;
                 decodeBlock(block, buffer.Bytes + block.At, got);
@@ -479,7 +479,7 @@ const TOpenedDataFile* ReadableFile(int row) {
 }
 
 // Places the first bytes of every block in runs, in file order, and the runs in windows.
-void PlanWindows(std::vector<std::unique_ptr<TChannelRead>>& channels, std::vector<TRun>& runs,
+void PlanWindows(std::vector<std::unique_ptr<TChannelRead>>& channels, std::vector<TV32Run>& runs,
                  std::vector<TWindow>& windows) {
     std::vector<TBlockRef*> byOffset;
     for (const std::unique_ptr<TChannelRead>& channel : channels)
@@ -489,7 +489,7 @@ void PlanWindows(std::vector<std::unique_ptr<TChannelRead>>& channels, std::vect
     for (TBlockRef* block : byOffset) {
         const int64_t end = block->Offset + static_cast<int64_t>(block->FirstBytes);
         if (!runs.empty()) {
-            TRun& run = runs.back();
+            TV32Run& run = runs.back();
             const int64_t runEnd = run.Offset + static_cast<int64_t>(run.Bytes);
             if (block->Offset <= runEnd + kRunGapBytes && static_cast<size_t>(end - run.Offset) <= RunBytes) {
                 run.Bytes = std::max(run.Bytes, static_cast<size_t>(end - run.Offset));
@@ -513,7 +513,7 @@ void PlanWindows(std::vector<std::unique_ptr<TChannelRead>>& channels, std::vect
         for (size_t r = windows[w].FirstRun; r < windows[w].EndRun; ++r)
             windowOfRun[r] = static_cast<uint32_t>(w);
     for (TBlockRef* block : byOffset) {
-        const TRun& run = runs[block->Run];
+        const TV32Run& run = runs[block->Run];
         block->Window = windowOfRun[block->Run];
         block->At = run.At + static_cast<size_t>(block->Offset - run.Offset);
     }
@@ -567,7 +567,7 @@ void ReadChannelsV32(std::vector<TChannelReadV32>& reads, TLoadWorkers& workers)
             readOf.push_back(k);
         }
 
-    std::vector<TRun> runs;
+    std::vector<TV32Run> runs;
     std::vector<TWindow> windows;
     PlanWindows(planned, runs, windows);
     // A load that shows its progress lets the window answer while the workers fault in the buffers' fresh
@@ -614,7 +614,7 @@ void ReadChannelsV32(std::vector<TChannelReadV32>& reads, TLoadWorkers& workers)
             readTasks + decodeTasks,
             [&](size_t k) {
                 if (k < readTasks) {
-                    TRun& run = runs[firstRun + k];
+                    TV32Run& run = runs[firstRun + k];
                     run.Got = ReadDataFileAt(file->Handle, run.Offset, buffer.Bytes + run.At, run.Bytes);
                 } else {
                     decode(k - readTasks, w - 1);

@@ -182,8 +182,8 @@ namespace {
 // More than this in all kept indexes and only the one in use is kept.
 constexpr size_t kMaxKeptIndexBytes = 32u << 20;
 
-TKeptPerRow<TBlockIndex> KeptIndexes(kMaxKeptIndexBytes,
-                                     [](const TBlockIndex& index) { return index.memoryBytes(); });
+TKeptPerRow<TBlockIndex> KeptBlockIndexes(kMaxKeptIndexBytes,
+                                          [](const TBlockIndex& index) { return index.memoryBytes(); });
 
 }  // namespace
 
@@ -192,7 +192,7 @@ std::shared_ptr<const TBlockIndex> BlockIndexOfFile(int row) {
     if (row < 0 || row >= OpenedDataFileCount || static_cast<size_t>(row) >= OpenedDataFiles.size())
         return notRead;
     const TOpenedDataFile& file = OpenedDataFiles[static_cast<size_t>(row)];
-    return KeptIndexes.get(static_cast<size_t>(row), FileIdentityOf(file), [&file] {
+    return KeptBlockIndexes.get(static_cast<size_t>(row), FileIdentityOf(file), [&file] {
         auto index = std::make_shared<TBlockIndex>();
         index->read(file.Handle, file.Format);
         return index;
@@ -200,7 +200,7 @@ std::shared_ptr<const TBlockIndex> BlockIndexOfFile(int row) {
 }
 
 void ReleaseBlockIndexes() {
-    KeptIndexes.release();
+    KeptBlockIndexes.release();
 }
 
 // ---- Sample blocks ----

@@ -21,7 +21,7 @@ namespace qor {
 
 namespace {
 
-constexpr std::string_view kChannelKey = "beginchannel:";
+constexpr std::string_view kBeginChannelKey = "beginchannel:";
 constexpr std::string_view kOffsetKey = "channel_offset:";
 constexpr std::string_view kCountKey = "num:";
 constexpr int32_t kFormat18SearchMargin = 1000;
@@ -70,7 +70,7 @@ size_t FindChannelKey(std::string_view text, std::string_view key, int32_t hint,
 // Where a channel's entry ends: at the next channel's key (or the end of the text), so that a key missing
 // from one channel is never taken from the next.
 size_t ChannelEntryEnd(std::string_view text, size_t keyPosition) {
-    const size_t next = text.find(kChannelKey, keyPosition + kChannelKey.size());
+    const size_t next = text.find(kBeginChannelKey, keyPosition + kBeginChannelKey.size());
     return next == std::string_view::npos ? text.size() : next;
 }
 
@@ -333,7 +333,7 @@ void LogAddressError(const TSampleReadRequest& request, const TOpenedDataFile& f
 // The first block's offset of a format 19/20 channel; 0 when there is none to read.
 uint32_t FirstBlockAddress(const TSampleReadRequest& request, const TextChannel& channel) {
     const std::string_view text = channel.header;
-    const std::string key = std::string(kChannelKey) + std::to_string(GetChannelId(*channel.record));
+    const std::string key = std::string(kBeginChannelKey) + std::to_string(GetChannelId(*channel.record));
     const bool format20 = channel.file->Format == kFormatText20;
     size_t searchFrom =
         static_cast<size_t>(std::max(0, GetHeaderTextPos(*channel.record) - kFormat19SearchMargin));
@@ -372,7 +372,7 @@ void ReadFormat18(const TSampleReadRequest& request) {
     if (!ResolveTextChannel(request, channel)) return;
     const std::string_view text = channel.header;
     const int64_t id = int64_t{request.ConnectionNumber} * 65536 + request.ChannelNumber;
-    const std::string key = std::string(kChannelKey) + std::to_string(id);
+    const std::string key = std::string(kBeginChannelKey) + std::to_string(id);
     const size_t at = FindChannelKey(text, key, GetHeaderTextPos(*channel.record) - kFormat18SearchMargin,
                                      KeyEnd::NotDigit);
     if (at == std::string_view::npos) return;

@@ -21,13 +21,13 @@ namespace {
 constexpr size_t kLogicalGrowth = 1000;
 constexpr size_t kStyleLength = 7;
 constexpr size_t kGroupLength = 16;
-constexpr int kSystemInformation = 0;  // Message 0
-constexpr int kInputSignalName = 2;    // Message 2 "Please input the logic signal name!"
-constexpr char kMaskOpen = '\x01';     // "[" inside a channel name
-constexpr char kMaskClose = '\x02';    // "]" inside a channel name
-constexpr char kMaskColon = '\x03';    // ":" inside a channel name
+constexpr int kIniSystemInformation = 0;  // Message 0
+constexpr int kInputSignalName = 2;       // Message 2 "Please input the logic signal name!"
+constexpr char kMaskOpen = '\x01';        // "[" inside a channel name
+constexpr char kMaskClose = '\x02';       // "]" inside a channel name
+constexpr char kMaskColon = '\x03';       // ":" inside a channel name
 
-std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
+std::string IniReplaceAll(std::string text, std::string_view from, std::string_view to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
     return text;
@@ -220,7 +220,7 @@ std::string NormalizeLogicalExpr(std::string_view expression) {
                                                                                   {"* [", "*["},
                                                                                   {"] /", "]/"},
                                                                                   {"/ [", "/["}})
-            s = ReplaceAll(std::move(s), from, to);
+            s = IniReplaceAll(std::move(s), from, to);
     }
     size_t colon = std::string::npos;
     for (size_t i = 0; i < s.size(); ++i) {
@@ -282,7 +282,7 @@ std::string ExpandLogicalRefs(std::string_view expression) {
         if (ref.empty()) return {};  // "[-1:" without "]": nothing could ever replace it
         const int32_t n = SafeStrToInt(ref.substr(4, ref.size() - 5));
         work = RemoveBlanksLower(
-            ReplaceAll(std::move(work), ref, "(" + RemoveBlanksLower(GetLogicalExpr(n)) + ")"));
+            IniReplaceAll(std::move(work), ref, "(" + RemoveBlanksLower(GetLogicalExpr(n)) + ")"));
         if (work.size() > kMaxExpandedLength) return {};
     }
     return CheckExpressionSyntax(work) ? work : std::string();
@@ -290,7 +290,7 @@ std::string ExpandLogicalRefs(std::string_view expression) {
 
 bool WriteLogicalToIni(TOwnerWindow owner, const std::string& name, const TLogicalIniValues& values) {
     if (name.empty()) {
-        ShowMessageBox(owner, MessageBoxText(LangSection::Message, kSystemInformation),
+        ShowMessageBox(owner, MessageBoxText(LangSection::Message, kIniSystemInformation),
                        MessageBoxText(LangSection::Message, kInputSignalName), TMessageIcon::Information);
         return false;
     }
@@ -372,7 +372,7 @@ bool ExportLogicalsCommand(TOwnerWindow owner, std::string fileName) {
     const bool written = ExportLogicalsIni(fileName, &error);
     CurveLoadBusy = false;
     if (!written)
-        ShowMessageBox(owner, MessageBoxText(LangSection::Message, kSystemInformation), error,
+        ShowMessageBox(owner, MessageBoxText(LangSection::Message, kIniSystemInformation), error,
                        TMessageIcon::Error);
     return written;
 }

@@ -13,7 +13,7 @@ namespace qor {
 
 namespace {
 
-constexpr const char* kLogTag = "ServerFileMaps";
+constexpr const char* kMapsLogTag = "ServerFileMaps";
 
 std::mutex statusMutex;
 std::unique_ptr<TSharedMemory> statusMap;
@@ -34,7 +34,7 @@ bool OpenServerFileMap() {
     std::string error;
     statusMap = TSharedMemory::createOrOpen(kServerStatusMapName, kServerStatusMapBytes, &error);
     if (!statusMap) {
-        WriteLogLine(true, kLogTag, 1, error);
+        WriteLogLine(true, kMapsLogTag, 1, error);
         return false;
     }
     statusView = statusMap->data();
@@ -81,7 +81,7 @@ bool OpenConnectionFileMap(int32_t connectionIndex) {
     ringMaps[connectionIndex] =
         TSharedMemory::createOrOpen(ConnectionMapName(connection.Number), bytes, &error);
     if (!ringMaps[connectionIndex]) {
-        WriteLogLine(true, kLogTag, 2, error);
+        WriteLogLine(true, kMapsLogTag, 2, error);
         return false;
     }
     return true;

@@ -36,11 +36,11 @@ std::string Str(int64_t value) {
     return std::to_string(value);
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+bool WriterEqualsIgnoringCase(std::string_view a, std::string_view b) {
     return LowerAscii(a) == LowerAscii(b);
 }
 
-std::string RemoveAll(std::string text, std::string_view part) {
+std::string WriterRemoveAll(std::string text, std::string_view part) {
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at))
         text.erase(at, part.size());
     return text;
@@ -157,16 +157,16 @@ void WriteDataFileSection(IniText& ini) {
     ini.section("DataFile");
     ini.key("LastTime", Str(DataFileDurationMs / 1000 / 60), ",Data file duration(minute)");
     // Folders equal to their default are written as blanks, the comment's comma in the 21st column.
-    ini.key("Path", EqualsIgnoringCase(DataDir, ExeDir) ? std::string(15, ' ') : DataDir,
+    ini.key("Path", WriterEqualsIgnoringCase(DataDir, ExeDir) ? std::string(15, ' ') : DataDir,
             ",Directory where data files are saved");
-    if (EqualsIgnoringCase(s.idatDir, ExeDir + "\\idat")) {
+    if (WriterEqualsIgnoringCase(s.idatDir, ExeDir + "\\idat")) {
         ini.key("idatDir", std::string(8, ' '));
     } else {
         ini.key("idatDir", s.idatDir);
     }
-    ini.key("BigDataDir", EqualsIgnoringCase(s.BigDataDir, ExeDir) ? std::string(9, ' ') : s.BigDataDir,
+    ini.key("BigDataDir", WriterEqualsIgnoringCase(s.BigDataDir, ExeDir) ? std::string(9, ' ') : s.BigDataDir,
             ",Directory where BigData files are saved");
-    ini.key("LTADir", EqualsIgnoringCase(s.LTADir, ExeDir) ? std::string(13, ' ') : s.LTADir,
+    ini.key("LTADir", WriterEqualsIgnoringCase(s.LTADir, ExeDir) ? std::string(13, ' ') : s.LTADir,
             ",Directory where data files for LTA(Long Trend Analysis) are saved");
     std::string trigger =
         TriggerCondition(TriggerConnection, TriggerChannel, TriggerMode, TriggerValue, TriggerAsRead);
@@ -236,7 +236,7 @@ void CleanDatabaseSettings() {
     for (std::string* address : {&s.IpA, &s.IpB, &s.IpC}) {
         if (*address == "0.0.0.0") address->clear();
     }
-    s.DBPath = RemoveAll(s.DBPath, "\"");
+    s.DBPath = WriterRemoveAll(s.DBPath, "\"");
 }
 
 constexpr std::string_view kDateFolderTypes =

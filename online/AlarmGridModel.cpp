@@ -49,8 +49,8 @@ bool TAlarmGridModel::Sync() {
             endInsertRows();
             appended = true;
         }
-        if (rows_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, kAlarmColumnCount - 1));
-        emit headerDataChanged(Qt::Horizontal, 0, kAlarmColumnCount - 1);
+        if (rows_ > 0) Q_EMIT dataChanged(index(0, 0), index(rows_ - 1, kAlarmColumnCount - 1));
+        Q_EMIT headerDataChanged(Qt::Horizontal, 0, kAlarmColumnCount - 1);
     }
     revision_ = revision;
     layoutRevision_ = layoutRevision;

@@ -36,7 +36,7 @@ constexpr size_t kBufferHeadroom = 102400;
 constexpr size_t kBufferGrowth = 204800;
 constexpr int kRequestRefList = 2;  // the formula engine's reference list of the request file
 
-std::string JoinFolder(const std::string& folder) {
+std::string MonitorJoinFolder(const std::string& folder) {
     if (folder.empty() || folder.back() == '\\' || folder.back() == '/') return folder;
     return folder + "\\";
 }
@@ -172,7 +172,7 @@ std::string MakeMonitorId() {
 // ---- Request file ----
 
 std::string ComposeMonitorRequestFileName(const std::string& serverDir, const std::string& id) {
-    return mapWindowsPath(JoinFolder(serverDir) + kMonitorRequestFolder + "\\" + id + ".mon");
+    return mapWindowsPath(MonitorJoinFolder(serverDir) + kMonitorRequestFolder + "\\" + id + ".mon");
 }
 
 void UpdateMonitorRequestFile() {
@@ -217,7 +217,7 @@ void DeleteMonitorRequestFile() {
 // ---- Monitor data file ----
 
 std::string ComposeMonitorDataFileName(const std::string& serverDir, const std::string& id) {
-    return mapWindowsPath(JoinFolder(serverDir) + id + ".dat");
+    return mapWindowsPath(MonitorJoinFolder(serverDir) + id + ".dat");
 }
 
 TMonitorDataReader::~TMonitorDataReader() {

@@ -16,7 +16,7 @@ namespace qor {
 
 namespace {
 
-constexpr const char* kLogTag = "LoadOnlineCfg";
+constexpr const char* kCfgLogTag = "LoadOnlineCfg";
 
 // The pieces of a channel record that format 1 stores, as (offset, bytes) in the whole record.
 constexpr std::array<std::pair<size_t, size_t>, 11> kChannelPieces = {{
@@ -34,7 +34,7 @@ constexpr std::array<std::pair<size_t, size_t>, 11> kChannelPieces = {{
 }};
 
 bool Fail(const std::string& fileName, const std::string& why) {
-    WriteLogLine(true, kLogTag, 1, fileName + ": " + why);
+    WriteLogLine(true, kCfgLogTag, 1, fileName + ": " + why);
     return false;
 }
 

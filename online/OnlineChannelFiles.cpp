@@ -27,7 +27,7 @@ std::atomic<bool> OnlineChannelFilesOn{false};
 
 namespace {
 
-constexpr const char* kLogTag = "OnlineChannelFiles";
+constexpr const char* kChannelFilesLogTag = "OnlineChannelFiles";
 // Descriptors kept free for everything else the client opens.
 constexpr uint64_t kReservedDescriptors = 256;
 
@@ -110,7 +110,7 @@ void ReportLimit(TChannelFiles& files, int32_t number, int16_t channel) {
                              " and of further channels are not written: the open-file limit of " +
                              std::to_string(limit.rlim_cur) + " files (two files per channel) is reached. " +
                              "Raise the limit (ulimit -n) and switch the online data files on again.";
-    WriteLogLine(true, kLogTag, 1, text);
+    WriteLogLine(true, kChannelFilesLogTag, 1, text);
     if (files.notice) files.notice(text);
 }
 

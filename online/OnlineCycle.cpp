@@ -33,12 +33,12 @@ uint32_t LastOnlineBlockCounter = 0;
 
 namespace {
 
-constexpr const char* kLogTag = "ReadOnlineData";
+constexpr const char* kCycleLogTag = "ReadOnlineData";
 constexpr int kLogicalRefList = 3;
 constexpr double kOffsetStepDays = 500.0 / kMsPerDay;
 constexpr double kNearestBehindDays = 2000.0 / kMsPerDay;
 constexpr double kFarthestBehindDays = 3000.0 / kMsPerDay;
-constexpr auto kBusyStep = std::chrono::milliseconds(15);
+constexpr auto kCycleBusyStep = std::chrono::milliseconds(15);
 constexpr int kBusyStepsLimit = 67;  // about 1 s
 constexpr double kTrimFactor = 1.2;
 
@@ -149,7 +149,7 @@ void takeDataRange(const TCurveSlot& slot, bool first) {
 // the lock.
 void waitForReaders() {
     for (int step = 0; step < kBusyStepsLimit && (RealtimeDrawBusy || StatisticsBusy || View3DBusy); ++step)
-        std::this_thread::sleep_for(kBusyStep);
+        std::this_thread::sleep_for(kCycleBusyStep);
 }
 
 }  // namespace
@@ -285,7 +285,7 @@ bool ReadOnlineData() {
                     takeDataRange(slot, !firstRanged && area == 1);
                     firstRanged = firstRanged || area == 1;
                 } catch (const std::exception& error) {
-                    WriteLogLine(true, kLogTag, 2, std::string("slot left out: ") + error.what());
+                    WriteLogLine(true, kCycleLogTag, 2, std::string("slot left out: ") + error.what());
                 }
             }
         }

@@ -26,12 +26,12 @@ int32_t LastRingFrame = 0;
 
 namespace {
 
-constexpr const char* kLogTag = "RamOnlineCopy";
+constexpr const char* kRingCopyLogTag = "RamOnlineCopy";
 constexpr auto kRound = std::chrono::milliseconds(50);
 constexpr size_t kSignalStep = 100;
 constexpr size_t kBlockHeadroom = 102400;
 constexpr size_t kBlockGrowth = 204800;
-constexpr int kLogicalRefList = 3;
+constexpr int kRingLogicalRefList = 3;
 constexpr size_t kTimeStampOffset = 6;
 
 bool ValidConnectionIndex(int32_t index) {
@@ -55,7 +55,7 @@ void AddLogicalSources(const TCurveSlot& slot) {
     FormulaHooks& formula = FormulaHooksInUse();
     const std::string expression =
         formula.expandLogicalRefs(RemoveBlanksLower(formula.getLogicalExpr(slot.ChannelNumber)));
-    for (const std::string& reference : formula.collectExprRefs(expression, kLogicalRefList)) {
+    for (const std::string& reference : formula.collectExprRefs(expression, kRingLogicalRefList)) {
         const int32_t number = GetRefConnectionNumber(reference);
         const int16_t index = FindConnectionIndex(number);
         const int32_t channel = GetRefChannelNumber(reference);
@@ -102,7 +102,7 @@ bool PlanSignal(const TRamOnlineSignal& signal, TPackPlan& plan) {
     if (plan.FrameBytes < kFrameHeaderBytes || SamplesPerMap <= 0 ||
         plan.FrameBytes * static_cast<size_t>(SamplesPerMap) > ring.Bytes ||
         channel.FramePosition < kFrameHeaderBytes || plan.Position + readBytes > plan.FrameBytes) {
-        WriteLogLine(true, kLogTag, 2,
+        WriteLogLine(true, kRingCopyLogTag, 2,
                      "channel " + FormatChannelId(signal.ConnectionNumber, signal.Channel) +
                          " does not lie inside its ring frame; left out");
         return false;
@@ -191,7 +191,7 @@ void BuildRamOnlineSignalList() {
                 else
                     AddPlainSlot(slot);
             } catch (const std::exception& error) {
-                WriteLogLine(true, kLogTag, 3, std::string("slot left out: ") + error.what());
+                WriteLogLine(true, kRingCopyLogTag, 3, std::string("slot left out: ") + error.what());
             }
         }
     }
@@ -288,7 +288,7 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     const int32_t count = std::max<int32_t>(static_cast<int32_t>(ServerRingInfo.load() >> 16), 1);
     const TRingSpan span = ComputeRingSpan(LastRingFrame, index, count, SamplesPerMap);
     if (!span.Valid) {
-        WriteLogLine(true, kLogTag, 1,
+        WriteLogLine(true, kRingCopyLogTag, 1,
                      "announcement skipped: index " + std::to_string(index) + ", " + std::to_string(count) +
                          " frames, ring of " + std::to_string(SamplesPerMap));
         return false;

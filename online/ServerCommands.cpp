@@ -23,7 +23,7 @@ namespace qor {
 
 namespace {
 
-constexpr const char* kLogTag = "ServerCommands";
+constexpr const char* kCommandsLogTag = "ServerCommands";
 constexpr int kCloseWaitMs = 1000;
 constexpr int kIoServiceCloseTries = 4;
 
@@ -121,7 +121,7 @@ int EndQORServer(const std::function<void(int)>& wait) {
         std::string error;
         if (!SendServerCommand("127.0.0.1", BuildCloseServerCommand(CommandRandom()), kServerCommandPort,
                                &error))
-            WriteLogLine(true, kLogTag, 1, "close command not sent: " + error);
+            WriteLogLine(true, kCommandsLogTag, 1, "close command not sent: " + error);
         Wait(wait, kCloseWaitMs);
         closeRequests += CloseWindows(servers);
     }
@@ -158,7 +158,7 @@ TConfigSwitchResult SwitchDeviceConfig(const std::string& fileName, const TDevic
         // The switch has still closed the server programs and released the rings; the user must hear that
         // the new configuration did not load.
         if (LastErrorText.empty()) LastErrorText = fileName + " is error!";
-        WriteLogLine(true, kLogTag, 2, "configuration switch failed: " + LastErrorText);
+        WriteLogLine(true, kCommandsLogTag, 2, "configuration switch failed: " + LastErrorText);
         report(MessageBoxText(LangSection::Message, 0), LastErrorText);
         return TConfigSwitchResult::LoadFailed;
     }

@@ -17,7 +17,7 @@ namespace qor {
 
 namespace {
 
-bool FillAddress(const std::string& path, sockaddr_un& address) {
+bool FillPipeAddress(const std::string& path, sockaddr_un& address) {
     if (path.empty() || path.size() >= sizeof(address.sun_path)) return false;
     std::memset(&address, 0, sizeof address);
     address.sun_family = AF_UNIX;
@@ -27,7 +27,7 @@ bool FillAddress(const std::string& path, sockaddr_un& address) {
 
 int ConnectTo(const std::string& path) {
     sockaddr_un address{};
-    if (!FillAddress(path, address)) return -1;
+    if (!FillPipeAddress(path, address)) return -1;
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
     if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
@@ -58,7 +58,7 @@ bool TLocalPipeServer::create(const std::string& name) {
     close();
     path_ = LocalPipePath(name, &error_);
     sockaddr_un address{};
-    if (!FillAddress(path_, address)) return false;
+    if (!FillPipeAddress(path_, address)) return false;
     // The server holds a lock file beside the socket: a live server keeps its name, a socket left by a
     // program that ended is replaced. (Probing by connecting would hand the live server an empty client.)
     lockFd_ = ::open((path_ + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);

@@ -27,7 +27,7 @@ namespace {
 constexpr char kMagic[4] = {'Q', 'W', 'M', '1'};
 constexpr size_t kFixedBytes = 4 + 1 + 2 + 8 + 8 + 4;
 
-bool FillAddress(const std::string& path, sockaddr_un& address) {
+bool FillWindowSocketAddress(const std::string& path, sockaddr_un& address) {
     if (path.size() >= sizeof(address.sun_path)) return false;
     std::memset(&address, 0, sizeof address);
     address.sun_family = AF_UNIX;
@@ -137,7 +137,7 @@ std::vector<std::string> FindWindows(const std::string& windowClass) {
 
 bool SendWindowMessage(const std::string& socketPath, const TWindowMessage& message) {
     sockaddr_un address{};
-    if (!FillAddress(socketPath, address)) return false;
+    if (!FillWindowSocketAddress(socketPath, address)) return false;
     const std::string bytes = EncodeWindowMessage(message);
     if (bytes.size() > kMaxWindowMessageBytes) return false;
     const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -173,7 +173,7 @@ TWindowEndpoint::TWindowEndpoint(const std::string& windowClass, QObject* parent
     path_ = folder + "/" + windowClass + (plainName_ ? "" : "-" + std::to_string(++sequence)) + "." +
             std::to_string(getpid());
     sockaddr_un address{};
-    if (!FillAddress(path_, address)) {
+    if (!FillWindowSocketAddress(path_, address)) {
         error_ = path_ + ": the path is too long for a socket";
         path_.clear();
         return;
@@ -223,7 +223,7 @@ std::optional<TWindowMessage> TWindowEndpoint::receive(int timeoutMs) {
 }
 
 void TWindowEndpoint::readAll() {
-    while (auto message = receive(0)) emit messageReceived(*message);
+    while (auto message = receive(0)) Q_EMIT messageReceived(*message);
 }
 
 }  // namespace qor

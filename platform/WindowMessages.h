@@ -68,7 +68,7 @@ public:
     // Waits at most timeoutMs for one message (0: only what is there).
     std::optional<TWindowMessage> receive(int timeoutMs);
 
-signals:
+Q_SIGNALS:
     void messageReceived(const qor::TWindowMessage& message);
 
 private:

@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
-# Configures and builds one build folder: build.sh <folder> [cmake options...]
+# Configures and builds one build folder: build.sh <folder> [--target <name>]... [cmake options...]
+# Without --target everything is built.
 set -euo pipefail
 dir="$1"
 shift
+targets=()
+while [ "${1:-}" = "--target" ]; do
+    targets+=("$2")
+    shift 2
+done
 root="$(cd "$(dirname "$0")/.." && pwd)"
 generator=()
 if command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
@@ -11,4 +17,8 @@ if [ ! -f "$root/$dir/CMakeCache.txt" ]; then
 else
     cmake -S "$root" -B "$root/$dir" "$@" >/dev/null
 fi
-cmake --build "$root/$dir" --parallel "$(nproc)"
+if [ ${#targets[@]} -gt 0 ]; then
+    cmake --build "$root/$dir" --parallel "$(nproc)" --target "${targets[@]}"
+else
+    cmake --build "$root/$dir" --parallel "$(nproc)"
+fi

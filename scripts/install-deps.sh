@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build ccache pkg-config python3
+    lld  # links the test programs several times faster than the default linker
     qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev
     zlib1g-dev libjpeg62-turbo-dev
     libdeflate-dev  # faster inflation of compressed data files (optional at configure time)

@@ -157,7 +157,7 @@ void TSignalTreeModel::beginReset() {
 
 void TSignalTreeModel::endReset() {
     endResetModel();
-    emit treeRebuilt();
+    Q_EMIT treeRebuilt();
 }
 
 void TSignalTreeModel::beginInsert(TTreeNode* parent, int first, int last) {
@@ -178,15 +178,15 @@ void TSignalTreeModel::endRemove() {
 
 void TSignalTreeModel::nodeChanged(TTreeNode* node) {
     const QModelIndex index = IndexOf(node);
-    emit dataChanged(index, index);
+    Q_EMIT dataChanged(index, index);
 }
 
 void TSignalTreeModel::expandedChanged(TTreeNode* node) {
-    emit nodeExpansionChanged(IndexOf(node), node->Expanded);
+    Q_EMIT nodeExpansionChanged(IndexOf(node), node->Expanded);
 }
 
 void TSignalTreeModel::selectionChanged(TTreeNode* node) {
-    emit currentNodeChanged(IndexOf(node));
+    Q_EMIT currentNodeChanged(IndexOf(node));
 }
 
 void TMarkedNodeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

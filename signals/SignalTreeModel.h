@@ -41,7 +41,7 @@ public:
     void expandedChanged(TTreeNode* node) override;
     void selectionChanged(TTreeNode* node) override;
 
-signals:
+Q_SIGNALS:
     // After a rebuild: the views take the expansion of every node from the store again.
     void treeRebuilt();
     void nodeExpansionChanged(const QModelIndex& index, bool expanded);

@@ -15,7 +15,7 @@ namespace qor {
 
 namespace {
 
-constexpr float kDefaultYFactor = 0.96f;
+constexpr float kGraphModeDefaultYFactor = 0.96f;
 
 void redraw(int area) {
     if (IsValidArea(area)) AreaDirty[area] = 1;
@@ -66,7 +66,7 @@ void SetXYView(int area) {
     if (!selected(area)) return;
     AreaSettings[area].RescaleOnce = 1;
     for (int slot = 1; slot <= kSlotsPerArea; ++slot) CurveSlots[area][slot].VerticalOffset = 0;
-    AreaYFactors[area] = kDefaultYFactor;
+    AreaYFactors[area] = kGraphModeDefaultYFactor;
     AreaDirty[area] = 1;
     ClearAreaTransforms(area);
     AreaSettings[area].XYView = 1;

@@ -32,7 +32,7 @@ int plotWidthAtLeastOne() {
     return std::max(PlotWidth, 1);
 }
 
-int usedAreas() {
+int playbackUsedAreas() {
     return std::clamp<int>(AreaCount, 0, kAreaCount);
 }
 
@@ -70,7 +70,7 @@ void advanceGridPhase(double by) {
 }
 
 void drawAllCaptions() {
-    for (int area = 1; area <= usedAreas(); ++area) DrawAreaCaption(area);
+    for (int area = 1; area <= playbackUsedAreas(); ++area) DrawAreaCaption(area);
 }
 
 void recolourBuffer(int area, int slot, int colorIndex) {
@@ -170,7 +170,7 @@ void ToggleViewOption(int code) {
                 PanelCommands.FrameClientHeight ? PanelCommands.FrameClientHeight() : PanelHeight;
             const int rows = std::max<int>(RowsPerColumn, 1);
             const int height = (clientHeight - 2 * FrameBorder - kTimeStripHeight * rows) / rows;
-            for (int i = 0; i < usedAreas(); ++i) {
+            for (int i = 0; i < playbackUsedAreas(); ++i) {
                 TAreaSettings& settings = AreaSettings[i + 1];
                 settings.AreaColumn = static_cast<uint8_t>(i / rows + 1);
                 settings.FixedHeight = 0;

@@ -24,14 +24,14 @@ namespace {
 constexpr double kLowestTimeBase = 0.1;  // the window is never built finer than this, ms per pixel
 constexpr float kYFactorStep = 0.1f;
 constexpr int kXCursorGrabHalfWidth = 10;
-constexpr int kCursorMarkerBand = 12;
+constexpr int kScaleCursorMarkerBand = 12;
 constexpr int kYCursorGrabDistance = 3;
 
-bool dataBusy() {
+bool scaleDataBusy() {
     return CurveLoadBusy || CurveDrawBusy;
 }
 
-int plotWidthAtLeastOne() {
+int scalePlotWidthAtLeastOne() {
     return std::max(PlotWidth, 1);
 }
 
@@ -61,7 +61,7 @@ void applyHistoryEntry(int entry) {
     ViewEndTime = step.ViewEnd;
     XRangeLow = step.XRangeLow;
     XRangeHigh = step.XRangeHigh;
-    TimeBase = (ViewEndTime - ViewBeginTime) * kMsPerDay / plotWidthAtLeastOne();
+    TimeBase = (ViewEndTime - ViewBeginTime) * kMsPerDay / scalePlotWidthAtLeastOne();
     ComputeTransformsUpTo(kAreaCount);
     RequestAllRefresh();
 }
@@ -93,15 +93,15 @@ void resetDisplayRangesToData() {
 bool inMarkerBand(int y, int top, int bottom) {
     const int bandTop = FrameBorder + top;
     const int bandBottom = FrameBorder + bottom;
-    return (y >= bandTop && y <= bandTop + kCursorMarkerBand) ||
-           (y >= bandBottom - kCursorMarkerBand && y <= bandBottom);
+    return (y >= bandTop && y <= bandTop + kScaleCursorMarkerBand) ||
+           (y >= bandBottom - kScaleCursorMarkerBand && y <= bandBottom);
 }
 
 bool yCursorGrabbed(int x, int y, int area, int lineY) {
     if (std::abs(y - lineY) > kYCursorGrabDistance) return false;
     const int left = IsValidArea(area) ? AreaPlotLefts[area] : 0;
-    return (x >= left && x <= left + kCursorMarkerBand) ||
-           (x >= left + PlotWidth - kCursorMarkerBand && x <= left + PlotWidth);
+    return (x >= left && x <= left + kScaleCursorMarkerBand) ||
+           (x >= left + PlotWidth - kScaleCursorMarkerBand && x <= left + PlotWidth);
 }
 
 }  // namespace
@@ -117,13 +117,13 @@ float ExpandedYFactor(float factor) {
 
 double WholeDataTimeBase() {
     if (!haveData()) return kMsPerDay;
-    return (DataEndTime - DataBeginTime) * kMsPerDay / plotWidthAtLeastOne();
+    return (DataEndTime - DataBeginTime) * kMsPerDay / scalePlotWidthAtLeastOne();
 }
 
 void ScaleCommand(int area, int code) {
     switch (code) {
         case kScaleYCompress:
-            if (dataBusy()) return;
+            if (scaleDataBusy()) return;
             forAreas(area, [](int a) { AreaYFactors[a] = CompressedYFactor(AreaYFactors[a]); });
             RequestAllRefresh();
             return;
@@ -191,7 +191,7 @@ void ShowTimeBase() {
 }
 
 void Zoom(int code) {
-    if (dataBusy()) return;
+    if (scaleDataBusy()) return;
     switch (code) {
         case kZoomBack:
             if (ZoomHistoryCount > 1 && historyEntryHoldsView(ZoomHistoryCount - 1))
@@ -229,7 +229,7 @@ void PushZoomStep(double begin, double end, double xLow, double xHigh) {
     if (end == begin) end = begin + 1.0 / kMsPerDay;
     ViewBeginTime = begin;
     ViewEndTime = end;
-    TimeBase = (ViewEndTime - ViewBeginTime) * kMsPerDay / plotWidthAtLeastOne();
+    TimeBase = (ViewEndTime - ViewBeginTime) * kMsPerDay / scalePlotWidthAtLeastOne();
     XRangeLow = xLow;
     XRangeHigh = xHigh;
     ZoomHistoryCount = std::min(current + 1, kZoomHistorySize);

@@ -8,7 +8,7 @@ namespace qor {
 
 namespace {
 
-int usedAreas() {
+int zonesUsedAreas() {
     return std::clamp<int>(AreaCount, 0, kAreaCount);
 }
 
@@ -24,7 +24,7 @@ bool insideColumnX(int area, int x) {
 
 template <typename Test>
 int firstArea(Test test) {
-    for (int area = 1; area <= usedAreas(); ++area)
+    for (int area = 1; area <= zonesUsedAreas(); ++area)
         if (test(area)) return area;
     return 0;
 }
@@ -81,7 +81,7 @@ int AreaWithYScaleStripAt(int x, int y) {
 }
 
 bool BelowLastArea(int x, int y) {
-    const int last = usedAreas();
+    const int last = zonesUsedAreas();
     if (last == 0) return false;
     return insidePlotX(last, x) && y > PanelDrawHeight && y > AreaBottoms[last];
 }
@@ -100,7 +100,7 @@ int NthCurveNumber(int area, int i) {
 
 TYScaleHit YScaleAt(int x, int y) {
     // Only areas in use: the rectangles of the others are left from an older layout.
-    for (int area = 1; area <= usedAreas(); ++area) {
+    for (int area = 1; area <= zonesUsedAreas(); ++area) {
         const TPixelRect& r = AreaPlotRects[area];
         if (!(r.Top < y && y < r.Bottom)) continue;
         if (AreaYScaleModes[area] == 1) {

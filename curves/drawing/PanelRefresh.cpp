@@ -19,7 +19,7 @@ namespace {
 const QColor kCursorRed(255, 0, 0);
 const QColor kReadoutBrown(128, 64, 0);
 
-int usedAreas() {
+int refreshUsedAreas() {
     return std::clamp<int>(AreaCount, 0, kAreaCount);
 }
 
@@ -42,7 +42,7 @@ QPen dottedRedPen() {
 
 // First area in use whose plot strictly contains x; 0 when none does.
 int areaWithPlotAt(int x) {
-    for (int area = 1; area <= usedAreas(); ++area)
+    for (int area = 1; area <= refreshUsedAreas(); ++area)
         if (AreaPlotLefts[area] < x && x < AreaPlotLefts[area] + PlotWidth) return area;
     return 0;
 }
@@ -51,7 +51,7 @@ void overlayCursorLine(QImage& target, int x) {
     const int hit = areaWithPlotAt(x);
     if (hit == 0) return;
     const int column = AreaSettings[hit].AreaColumn;
-    for (int area = 1; area <= usedAreas(); ++area) {
+    for (int area = 1; area <= refreshUsedAreas(); ++area) {
         if (AreaSettings[area].AreaColumn != column) continue;
         const QImage& line = CursorLineImages[area];
         OverlayWhiteTransparent(target, QPoint(x - 1, AreaTops[area]), line, QRect(0, 0, 3, line.height()));
@@ -94,7 +94,7 @@ void DrawPanel() {
             x.DrawAreasRealtime();
     }
     RefreshCursorStatistics();
-    for (int area = 1; area <= usedAreas(); ++area) DrawAreaCaption(area);
+    for (int area = 1; area <= refreshUsedAreas(); ++area) DrawAreaCaption(area);
     if (x.BroadcastCursorTime) x.BroadcastCursorTime();
     DrawCursorLineImages();
     DrawHorizontalCursorImage();
@@ -112,7 +112,7 @@ bool ComposePanel(bool toNavigator) {
     ensureBackBuffer();
     if (PanelBackBuffer.isNull()) return false;
     PanelBackBuffer.fill(BackgroundColor());
-    for (int area = 1; area <= usedAreas(); ++area) {
+    for (int area = 1; area <= refreshUsedAreas(); ++area) {
         const int height = AreaSettings[area].AreaHeight;
         const QPoint at(AreaColumnLefts[area], AreaTops[area]);
         const QRect picture(0, 0, AreaColumnWidth, height);
@@ -131,7 +131,7 @@ bool ComposePanel(bool toNavigator) {
 }
 
 void DrawCursorLineImages() {
-    for (int area = 1; area <= usedAreas(); ++area) {
+    for (int area = 1; area <= refreshUsedAreas(); ++area) {
         const int height = AreaSettings[area].AreaHeight;
         QImage& image = CursorLineImages[area];
         if (image.width() != 3 || image.height() != height) image = NewSurface(3, height, Qt::white);

@@ -35,7 +35,7 @@ std::atomic<int32_t> ForceAlignRedraw{0};
 namespace {
 
 constexpr double kMinSpanMs = 1e-5;
-constexpr double kMinRange = 1e-10;
+constexpr double kRealtimeMinRange = 1e-10;
 constexpr int64_t kOwnAxisMinSamples = 100;
 
 // Index caches of the shared time axis: filled by the first curve on it, cleared after the last curve of
@@ -366,8 +366,8 @@ void autoScale(int area, const TRealtimeContext& c, std::vector<TRealtimeSlot>& 
             }
             s.Slot->RescaleRequest = 0;
         }
-        if (std::fabs(s.Buffer->DisplayMax - s.Buffer->DisplayMin) < kMinRange)
-            s.Buffer->DisplayMax = s.Buffer->DisplayMin + kMinRange;
+        if (std::fabs(s.Buffer->DisplayMax - s.Buffer->DisplayMin) < kRealtimeMinRange)
+            s.Buffer->DisplayMax = s.Buffer->DisplayMin + kRealtimeMinRange;
     }
     settings.RescaleOnce = 0;
 }

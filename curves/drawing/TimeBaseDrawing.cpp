@@ -32,8 +32,8 @@ TAreaDrawCounts AreaDrawCounts;
 
 namespace {
 
-constexpr double kMinRange = 1e-10;
-constexpr double kMinSpanMs = 1e-5;
+constexpr double kTimeBaseMinRange = 1e-10;
+constexpr double kTimeBaseMinSpanMs = 1e-5;
 constexpr uint16_t kTargetGroupBit = 1u << 1;  // group kind 1: "Target"
 constexpr float kLimitLabelLimit = 1e12f;
 
@@ -70,13 +70,14 @@ bool validSlot(int area, int slot, TSlotSamples& samples) {
     return samples.Count > 0;
 }
 
-bool isDerivedView(const TAreaSettings& s) {
+bool isDerivedTimeBaseView(const TAreaSettings& s) {
     return s.SmoothingView || s.DerivationView || s.SmoothingDerivationView || s.Acceleration ||
            s.IntegralFirstCurve || s.EnergyChart;
 }
 
 const std::vector<float>& numberSource(const TAreaSettings& settings, const TSlotSamples& samples) {
-    if (isDerivedView(settings)) return DerivedCurveValues[static_cast<size_t>(samples.Slot->BufferIndex)];
+    if (isDerivedTimeBaseView(settings))
+        return DerivedCurveValues[static_cast<size_t>(samples.Slot->BufferIndex)];
     return *samples.Values;
 }
 
@@ -120,7 +121,7 @@ void takeSlotWindows(int area, double begin, double end, double spanMs) {
         if (considered) {
             double max = 0, min = 0;
             bool found = false;
-            if (isDerivedView(settings)) {
+            if (isDerivedTimeBaseView(settings)) {
                 const std::vector<float>& derived =
                     DerivedCurveValues[static_cast<size_t>(curve.BufferIndex)];
                 found = SampleWindowRange(derived.data(), static_cast<int64_t>(derived.size()),
@@ -138,8 +139,8 @@ void takeSlotWindows(int area, double begin, double end, double spanMs) {
             }
             curve.RescaleRequest = 0;
         }
-        if (std::fabs(buffer.DisplayMax - buffer.DisplayMin) < kMinRange)
-            buffer.DisplayMax = buffer.DisplayMin + kMinRange;
+        if (std::fabs(buffer.DisplayMax - buffer.DisplayMin) < kTimeBaseMinRange)
+            buffer.DisplayMax = buffer.DisplayMin + kTimeBaseMinRange;
     }
     settings.RescaleOnce = 0;
 }
@@ -573,7 +574,7 @@ bool SampleWindowRange(const float* values, int64_t count, int64_t first, int64_
     if (values == nullptr || from > to) return false;
     double high = 0, low = 0;
     if (!FiniteRange(values, from, to, high, low)) return false;
-    if (std::fabs(high - low) < kMinRange) high = low + kMinRange;
+    if (std::fabs(high - low) < kTimeBaseMinRange) high = low + kTimeBaseMinRange;
     max = high;
     min = low;
     return true;
@@ -623,7 +624,7 @@ bool beginTimeCurves(int area, double begin, double end, TAreaContext& c) {
     const int height = AreaSettings[area].AreaHeight;
     double spanMs = (end - begin) * kMsPerDay;
     ++AreaDrawCounts.Drawn;
-    if (!(spanMs >= kMinSpanMs)) spanMs = PlotWidth * TimeBase;
+    if (!(spanMs >= kTimeBaseMinSpanMs)) spanMs = PlotWidth * TimeBase;
     if (!(spanMs > 0) || !std::isfinite(spanMs)) spanMs = PlotWidth;  // one millisecond per pixel
     GridStepMs = spanMs * 100 / PlotWidth;
     ViewMsPerPixel = RealtimeDataMode ? TimeBase : spanMs / PlotWidth;

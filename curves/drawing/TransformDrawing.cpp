@@ -24,10 +24,10 @@ namespace qor {
 
 namespace {
 
-constexpr double kMinRange = 1e-10;
+constexpr double kTransformMinRange = 1e-10;
 constexpr double kMinSpan = 1e-5;
-constexpr double kNoMax = -3.4e38;
-constexpr double kNoMin = 3.4e38;
+constexpr double kTransformNoMax = -3.4e38;
+constexpr double kTransformNoMin = 3.4e38;
 
 // The slot's buffer when it is a used number curve with a transform; null otherwise.
 TCurveBufferInfo* transformedCurve(int area, int slot) {
@@ -57,8 +57,8 @@ bool rescaleRequested(int area, const TCurveSlot& curve) {
 }
 
 void applyMinimumRange(TCurveBufferInfo& info) {
-    if (std::fabs(info.SpectrumMax - info.SpectrumMin) < kMinRange)
-        info.SpectrumMax = info.SpectrumMin + kMinRange;
+    if (std::fabs(info.SpectrumMax - info.SpectrumMin) < kTransformMinRange)
+        info.SpectrumMax = info.SpectrumMin + kTransformMinRange;
 }
 
 double spectrumRange(double low, double high) {
@@ -75,8 +75,8 @@ void scaleSpectrumCurve(int area, int slot, TCurveBufferInfo& info, double low, 
     if (!rescaleRequested(area, curve)) return;
     const size_t b = bufferOf(area, slot);
     const float* freqs = SpectrumFrequencies[b].data();
-    info.SpectrumMax = kNoMax;
-    info.SpectrumMin = kNoMin;
+    info.SpectrumMax = kTransformNoMax;
+    info.SpectrumMin = kTransformNoMin;
     info.FirstDrawnIndex = -1;
     const int64_t bins = spectrumBinCount(info, b);
     for (int64_t k = 0; k < bins; ++k) {
@@ -143,7 +143,7 @@ void placeSpectrumCurve(int area, int slot, TCurveBufferInfo& info, double low, 
     reducer.finish();
 }
 
-void drawMarkers(QPainter& dc, const std::vector<QPoint>& points) {
+void drawTransformMarkers(QPainter& dc, const std::vector<QPoint>& points) {
     for (const QPoint& p : points)
         dc.drawEllipse(QRect(QPoint(p.x() - 2, p.y() - 2), QPoint(p.x() + 1, p.y() + 1)));
 }
@@ -153,7 +153,7 @@ void drawPlaced(QPainter& dc, const TCurveBufferInfo& info, const TPlacedCurve& 
     dc.drawLines(placed.Strokes.data(), static_cast<int>(placed.Strokes.size()));
     if (!placed.Markers.empty()) {
         dc.setBrush(CurveColor(info));
-        drawMarkers(dc, placed.Markers);
+        drawTransformMarkers(dc, placed.Markers);
         dc.setBrush(Qt::NoBrush);
     }
 }
@@ -184,7 +184,7 @@ std::vector<QPoint> SpectrumCurvePoints(int area, int slot, double low, double h
 void UniteSpectrumRanges(int area) {
     if (!IsValidArea(area)) return;
     std::array<std::pair<double, double>, kSlotsPerArea + 1> ranges;
-    ranges.fill({kNoMax, kNoMin});
+    ranges.fill({kTransformNoMax, kTransformNoMin});
     const int count = CountedSlots(area);
     for (int slot = 1; slot <= count; ++slot) {
         const TCurveSlot& curve = CurveSlots[area][slot];
@@ -265,8 +265,8 @@ void DrawFilterCurves(int area, double begin, double end) {
         const int64_t n =
             std::min<int64_t>({info->SpectrumLength, static_cast<int64_t>(FilterTimes[b].size()),
                                static_cast<int64_t>(SpectrumBins[b].size())});
-        info->SpectrumMax = kNoMax;
-        info->SpectrumMin = kNoMin;
+        info->SpectrumMax = kTransformNoMax;
+        info->SpectrumMin = kTransformNoMin;
         info->FirstDrawnIndex = -1;
         for (int64_t i = 0; i < n; ++i) {
             const double t = FilterTimes[b][static_cast<size_t>(i)];

@@ -34,8 +34,8 @@ uint16_t DropCurveNumber = 0xFFFF;
 
 namespace {
 
-constexpr int kSystemInformationKey = 0;  // Message 0
-constexpr int kAreaLimitKey = 23;         // Message 23
+constexpr int kDropSystemInformationKey = 0;  // Message 0
+constexpr int kAreaLimitKey = 23;             // Message 23
 constexpr auto kBusyStep = std::chrono::milliseconds(15);
 constexpr int kMaxBusySteps = 200;  // 3 s: a drawing that takes longer is not waited for
 constexpr int kDragTipOffsetX = 12;
@@ -52,7 +52,7 @@ TSignalTreeLink*& linkSetting() {
 }
 
 // Waits while the curves are drawn; false when the drawing did not end in time.
-bool waitDrawIdle() {
+bool dropWaitDrawIdle() {
     for (int step = 0; CurveDrawBusy && step < kMaxBusySteps; ++step) std::this_thread::sleep_for(kBusyStep);
     return !CurveDrawBusy;
 }
@@ -186,7 +186,7 @@ bool IsSignalDrag(const QMimeData* data) {
 }
 
 bool AddSignalsFromTree(TPanelA& panel, const std::optional<TDropSignal>& selected) {
-    if (!waitDrawIdle() || CurveLoadBusy) return false;
+    if (!dropWaitDrawIdle() || CurveLoadBusy) return false;
     const int area = CountUsedAreas() + 1;
     bool added = false;
     {
@@ -346,7 +346,7 @@ void EndSignalDrag(TDragTipView& tip, QPoint cursor) {
         AreaLimitReached = 0;
         DragButtonDown = false;
         ClearSignalDragState();
-        ShowMessageBox(MessageOwnerWindow, messageText(kSystemInformationKey, "System information"),
+        ShowMessageBox(MessageOwnerWindow, messageText(kDropSystemInformationKey, "System information"),
                        messageText(kAreaLimitKey, "The max of area is ") + std::to_string(kAreaCount) + " !");
     }
     int image = 0;

@@ -24,7 +24,7 @@ uint16_t ExportStep = 1;
 
 namespace {
 
-std::string format(const char* pattern, double value) {
+std::string formatSetting(const char* pattern, double value) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, pattern, value);
     return buffer;
@@ -68,12 +68,12 @@ std::string ExportStepSpinText(const std::string& text, int step) {
 }
 
 TSetStatTexts SettingsToTexts() {
-    return {format("%.0f", StatTimeLimit / 1000),
-            format("%.0f", AutoScaleTimeLimit / 1000),
-            format("%.0f", OnlineTimeSpan / 1000),
+    return {formatSetting("%.0f", StatTimeLimit / 1000),
+            formatSetting("%.0f", AutoScaleTimeLimit / 1000),
+            formatSetting("%.0f", OnlineTimeSpan / 1000),
             std::to_string(ExportStep),
-            format("%.1f", ClientSettings.DataRangeStartPercent),
-            format("%.1f", ClientSettings.DataRangeEndPercent)};
+            formatSetting("%.1f", ClientSettings.DataRangeStartPercent),
+            formatSetting("%.1f", ClientSettings.DataRangeEndPercent)};
 }
 
 void ApplySettingsTexts(TSetStatTexts& texts) {

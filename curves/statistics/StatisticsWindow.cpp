@@ -99,8 +99,8 @@ void TStatGridModel::Reload() {
         endResetModel();
         return;
     }
-    if (rows > 0) emit dataChanged(index(0, 0), index(rows - 1, columnCount() - 1));
-    emit headerDataChanged(Qt::Vertical, 0, std::max(rows - 1, 0));
+    if (rows > 0) Q_EMIT dataChanged(index(0, 0), index(rows - 1, columnCount() - 1));
+    Q_EMIT headerDataChanged(Qt::Vertical, 0, std::max(rows - 1, 0));
 }
 
 // ---- TNavigatorPanel ----
@@ -367,7 +367,7 @@ void TfrmSingalGrid::showEvent(QShowEvent* event) {
 }
 
 void TfrmSingalGrid::closeEvent(QCloseEvent* event) {
-    emit Closed();
+    Q_EMIT Closed();
     QWidget::closeEvent(event);
 }
 

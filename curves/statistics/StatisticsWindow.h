@@ -97,7 +97,7 @@ public:
     // the curve-fit window is set up.
     std::function<void(bool asY, const std::string& text)> AddToFit;
 
-signals:
+Q_SIGNALS:
     void Closed();
 
 protected:

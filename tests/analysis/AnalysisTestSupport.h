@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "datasources/MessageBoxHook.h"
+#include "main/NumpyOracle.h"
 #include "main/TestSupport.h"
 
 namespace qortest {
@@ -34,8 +35,6 @@ public:
     }
     std::vector<RecordedBox> boxes;
 };
-
-inline const char* kSystemPython = "/usr/bin/python3";
 
 // True when the system Python has numpy and scipy; the oracle tests skip with a message otherwise.
 inline bool haveNumpy() {

@@ -20,7 +20,7 @@ namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-Bytes Head(int16_t format) {
+Bytes DamagedHead(int16_t format) {
     FixtureConnection connection;
     connection.number = 3;
     connection.analog = {NamedChannel("a"), NamedChannel("b")};
@@ -51,7 +51,7 @@ void AddChannel(CompressedFileBuilder& file, int16_t format, int16_t channel,
 }
 
 Bytes GoodFile(int16_t format) {
-    CompressedFileBuilder file(format, Head(format));
+    CompressedFileBuilder file(format, DamagedHead(format));
     AddChannel(file, format, 1, Wave(300, 0.1f));
     AddChannel(file, format, 2, Wave(200, 1.7f));
     return file.finish();
@@ -100,7 +100,7 @@ protected:
 TEST_P(DamagedCompressedTest, AFileCutOffAnywhereAfterItsHeaderLoadsWhatItCan) {
     const Bytes whole = GoodFile(format());
     // A cut inside the header is the opening's to find; from the first series byte on it is the readers'.
-    const size_t first = Head(format()).size() + 1;
+    const size_t first = DamagedHead(format()).size() + 1;
     int cuts = 0;
     for (size_t length = first; length < whole.size(); length += 13, ++cuts)
         loadTwiceExpectingNoMark("cut" + std::to_string(length) + ".dat",
@@ -128,7 +128,7 @@ TEST_P(DamagedCompressedTest, CountsLengthsAndOffsetsThatDoNotFitAreSkipped) {
     const std::vector<float> good = Wave(50, 2.0f);
     for (const Case& c : cases) {
         if (c.streamLength && format() == qor::kFormatCompressed88) continue;
-        CompressedFileBuilder file(format(), Head(format()));
+        CompressedFileBuilder file(format(), DamagedHead(format()));
         AddChannel(file, format(), 2, good);
         qor::TChannelIndexEntry& bad =
             format() == qor::kFormatCompressed88
@@ -156,7 +156,7 @@ TEST_P(DamagedCompressedTest, TrailersThatCannotBeTheIndexGiveNothing) {
 }
 
 TEST_P(DamagedCompressedTest, ACorruptStreamAddsNothingAndIsLoggedOnce) {
-    CompressedFileBuilder file(format(), Head(format()));
+    CompressedFileBuilder file(format(), DamagedHead(format()));
     const size_t streamStart = file.size() + (format() == qor::kFormatCompressed88 ? 28 : 0);
     AddChannel(file, format(), 1, Wave(300, 0.1f));
     Bytes bytes = file.finish();
@@ -177,7 +177,7 @@ TEST_P(DamagedCompressedTest, ACorruptStreamAddsNothingAndIsLoggedOnce) {
 }
 
 TEST_P(DamagedCompressedTest, NaNSamplesStayAndLeaveTheRangeAlone) {
-    CompressedFileBuilder file(format(), Head(format()));
+    CompressedFileBuilder file(format(), DamagedHead(format()));
     AddChannel(file, format(), 1, {1.0f, kNaN, 3.0f});
     AddChannel(file, format(), 2, {kNaN});
     const Bytes bytes = file.finish();
@@ -230,7 +230,7 @@ TEST_F(DamagedRunSeriesTest, RunHeadsThatDoNotFitTheLayoutAreRejected) {
          RunSeries({ValueRun{1 << 20, 1.0f}, ValueRun{1 << 20, 2.0f}, ValueRun{1 << 20, 3.0f}}, stream)},
     };
     for (const Case& c : cases) {
-        CompressedFileBuilder file(qor::kFormatCompressed88, Head(qor::kFormatCompressed88));
+        CompressedFileBuilder file(qor::kFormatCompressed88, DamagedHead(qor::kFormatCompressed88));
         file.addSeries(3, 5, 1, c.series);
         file.addSeries(3, 5, 2, RunSeries({ValueRun{2, 7.0f}, ValueRun{}, ValueRun{}}, {}));
         const std::string path = writeFile(c.name + ".dat", file.finish());

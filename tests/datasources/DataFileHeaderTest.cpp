@@ -13,7 +13,7 @@ namespace {
 using qor::TFileConfiguration;
 
 // Reads a header text as it lies in its header buffer: zero bytes behind it.
-TFileConfiguration readText(int16_t format, const std::string& header) {
+TFileConfiguration readTextHeader(int16_t format, const std::string& header) {
     TFileConfiguration configuration;
     std::string problem;
     const std::string buffer = header + std::string(qor::kHeaderBufferPadding, '\0');
@@ -62,7 +62,7 @@ TEST(TextHeaderSection, Format19ModulesGroupsAndChannels) {
     TextChannel bit{128, "on", "", "", "", "", "2", "digchannel:\r\n"};  // connection 2, group 2 undefined
     layout.channels = {speed, force, bit};
     const std::string header = TextHeader19(layout);
-    const TFileConfiguration table = readText(19, header);
+    const TFileConfiguration table = readTextHeader(19, header);
 
     ASSERT_EQ(table.ConnectionCount, 2);
     const qor::TConnection& first = table.Connections[1];
@@ -99,7 +99,7 @@ TEST(TextHeaderSection, Format19WithoutTimeBasesHasPeriodOne) {
     layout.clk = "0.01";
     layout.modules = {{1, "A", ""}};
     layout.channels = {{64, "x", "", "REAL", "", "", "", ""}};
-    const TFileConfiguration table = readText(20, TextHeader19(layout));
+    const TFileConfiguration table = readTextHeader(20, TextHeader19(layout));
     EXPECT_DOUBLE_EQ(table.Connections[1].PeriodMs, 1);
     EXPECT_EQ(qor::GetPeriodRatio(table.Connections[1].Channels[1]), 10);
 }
@@ -109,8 +109,8 @@ TEST(TextHeaderSection, SlowChannelKeepsItsWholeRatio) {
     layout.clk = "0.002";
     layout.modules = {{1, "A", ""}};
     layout.channels = {{64, "slow", "", "REAL", "", "1", "", ""},
-                     {65, "fast", "", "REAL", "", "0.002", "", ""}};
-    const TFileConfiguration table = readText(19, TextHeader19(layout));
+                       {65, "fast", "", "REAL", "", "0.002", "", ""}};
+    const TFileConfiguration table = readTextHeader(19, TextHeader19(layout));
     EXPECT_EQ(qor::GetPeriodRatio(table.Connections[1].Channels[1]), 500);
     EXPECT_EQ(qor::GetPeriodRatio(table.Connections[1].Channels[2]), 1);
 }
@@ -126,7 +126,7 @@ TEST(TextHeaderSection, Format19KeysThatDoNotCount) {
         "endheader:\r\n"
         "beginchannel:64\r\nname:x1 name:inline\r\nunit:u name:x\r\ngroup:0\r\nendchannel:\r\n"
         "endASCII:\r\nbeginchannel:65\r\nname:after the end\r\n";
-    const TFileConfiguration table = readText(19, header);
+    const TFileConfiguration table = readTextHeader(19, header);
     ASSERT_EQ(table.ConnectionCount, 2);
     EXPECT_EQ(table.Connections[2].Number, 2);
     ASSERT_EQ(table.Connections[1].ChannelCount, 1);
@@ -139,7 +139,7 @@ TEST(TextHeaderSection, ChannelOfAnUndefinedModuleIsPassedOver) {
     TextHeaderLayout layout;
     layout.modules = {{1, "A", ""}};
     layout.channels = {{999 << 6, "lost", "", "", "", "", "", ""}, {64, "kept", "", "", "", "", "", ""}};
-    const TFileConfiguration table = readText(19, TextHeader19(layout));
+    const TFileConfiguration table = readTextHeader(19, TextHeader19(layout));
     EXPECT_TRUE(table.Connections[0].Channels.empty());
     ASSERT_EQ(table.Connections[1].ChannelCount, 1);
     EXPECT_EQ(table.Connections[1].Channels[1].Name, "kept");
@@ -154,7 +154,7 @@ TEST(TextHeaderSection, Format18) {
         {(2u << 16) + 2, "count", "pcs", "DWORD", "", "", "", ""},
         {(3u << 16) + 1, "other", "", "LINT", "", "", "", "x name:inline\r\n"},
     };
-    const TFileConfiguration table = readText(18, TextHeader18(layout));
+    const TFileConfiguration table = readTextHeader(18, TextHeader18(layout));
     ASSERT_EQ(table.ConnectionCount, 2);
     EXPECT_EQ(table.Connections[1].Number, 2);
     EXPECT_EQ(table.Connections[1].Note, "Mill");
@@ -176,8 +176,9 @@ TEST(TextHeaderSection, Format18) {
 TEST(TextHeaderSection, LongTextsAreCutToTheirFields) {
     TextHeaderLayout layout;
     layout.modules = {{1, std::string(100, 'n'), ""}};
-    layout.channels = {{64, std::string(200, 'c'), std::string(20, 'u'), "", std::string(40, 'o'), "", "", ""}};
-    const TFileConfiguration table = readText(19, TextHeader19(layout));
+    layout.channels = {
+        {64, std::string(200, 'c'), std::string(20, 'u'), "", std::string(40, 'o'), "", "", ""}};
+    const TFileConfiguration table = readTextHeader(19, TextHeader19(layout));
     EXPECT_EQ(table.Connections[1].Note.size(), 63u);
     EXPECT_EQ(table.Connections[1].Channels[1].Name.size(), 160u);
     EXPECT_EQ(table.Connections[1].Channels[1].Unit.size(), 12u);

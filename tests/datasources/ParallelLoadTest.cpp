@@ -19,9 +19,9 @@ namespace {
 
 using qor::CurveSlots;
 
-constexpr double kDay = 44260.5;  // 2021-03-05 12:00
+constexpr double kParallelDay = 44260.5;  // 2021-03-05 12:00
 constexpr int16_t kChannels = 6;
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kParallelNaN = std::numeric_limits<float>::quiet_NaN();
 
 // A format 80 file of connection 7 (10 ms) with six number channels; channel c holds `frames` samples
 // from `base` + 10 c on, some in runs of two; the channels named in `nanChannels` hold a NaN (damage).
@@ -36,7 +36,7 @@ Bytes File80(double startTime, float base, int frames, const std::vector<int16_t
         std::vector<std::pair<uint8_t, float>> runs;
         for (int k = 0; k < frames; ++k) runs.emplace_back(k % 3 == 0 ? 2 : 1, base + 10 * c + k);
         if (std::find(nanChannels.begin(), nanChannels.end(), c) != nanChannels.end())
-            runs.emplace_back(1, kNaN);
+            runs.emplace_back(1, kParallelNaN);
         // Two blocks per channel, so that the samples of one file follow one another too.
         const size_t half = runs.size() / 2;
         const std::vector<std::pair<uint8_t, float>> first(runs.begin(), runs.begin() + half);
@@ -157,9 +157,9 @@ protected:
 TEST_F(ParallelLoad, SeveralThreadsLoadWhatOneThreadLoads) {
     // File b is damaged in channels 4 and 2, file c in channel 5 only: one thread logs c (met by the slot
     // of channel 5 on its turn) after b (met by the slot of channel 2), each once.
-    paths_ = {writeFile("a.dat", File80(kDay, 0, 40)),
-              writeFile("b.dat", File80(kDay + 0.25, 1000, 25, {4, 2})),
-              writeFile("c.dat", File80(kDay + 0.5, 2000, 30, {5}))};
+    paths_ = {writeFile("a.dat", File80(kParallelDay, 0, 40)),
+              writeFile("b.dat", File80(kParallelDay + 0.25, 1000, 25, {4, 2})),
+              writeFile("c.dat", File80(kParallelDay + 0.5, 2000, 30, {5}))};
     for (const bool sideBySide : {false, true}) {
         SCOPED_TRACE(sideBySide ? "side by side" : "in a row");
         std::string list;
@@ -203,7 +203,7 @@ Bytes SingleRuns80(double startTime, float base) {
     for (int16_t c = 1; c <= kChannels; ++c) {
         std::vector<std::pair<uint8_t, float>> runs;
         for (int k = 0; k < 64; ++k)
-            runs.emplace_back(k == 20 ? 3 : 1, c == 2 && k == 40 ? kNaN : base + 10 * c + k);
+            runs.emplace_back(k == 20 ? 3 : 1, c == 2 && k == 40 ? kParallelNaN : base + 10 * c + k);
         const std::vector<std::pair<uint8_t, float>> first(runs.begin(), runs.begin() + 50);
         const std::vector<std::pair<uint8_t, float>> second(runs.begin() + 50, runs.end());
         const uint32_t a = file.floatBlock(first);
@@ -238,7 +238,8 @@ Bytes File86(double startTime, float base, int frames, int16_t damaged = 0) {
 }
 
 TEST_F(ParallelLoad, BlocksReadInManyWindowsLoadWhatOneThreadLoads) {
-    paths_ = {writeFile("a.dat", SingleRuns80(kDay, 0)), writeFile("b.dat", SingleRuns80(kDay + 0.25, 1000))};
+    paths_ = {writeFile("a.dat", SingleRuns80(kParallelDay, 0)),
+              writeFile("b.dat", SingleRuns80(kParallelDay + 0.25, 1000))};
     for (const size_t window : {size_t{0}, size_t{1}}) {
         SCOPED_TRACE(window == 0 ? "usual windows" : "one block a window");
         qor::SetBlockReadSizes(window, window);
@@ -259,8 +260,8 @@ TEST_F(ParallelLoad, BlocksReadInManyWindowsLoadWhatOneThreadLoads) {
 
 TEST_F(ParallelLoad, CompressedFilesLoadWhatOneThreadLoads) {
     // File b's channel 4 does not inflate: its log line comes on the slot of channel 4, in slot order.
-    paths_ = {writeFile("a.dat", File86(kDay, 0, 3000)),
-              writeFile("b.dat", File86(kDay + 0.25, 1000, 2000, 4))};
+    paths_ = {writeFile("a.dat", File86(kParallelDay, 0, 3000)),
+              writeFile("b.dat", File86(kParallelDay + 0.25, 1000, 2000, 4))};
     for (const bool sideBySide : {false, true}) {
         SCOPED_TRACE(sideBySide ? "side by side" : "in a row");
         openAll(sideBySide);

@@ -15,9 +15,9 @@ namespace {
 using qortest::MakeConnection;
 using qortest::RingFrame;
 
-double Now = 0;
-double FakeClock() {
-    return Now;
+double TriggerNow = 0;
+double TriggerFakeClock() {
+    return TriggerNow;
 }
 
 // Connection row 1 (number 3000): a number, four bits, a text of 48 and one of 5 characters.
@@ -34,8 +34,8 @@ protected:
             {MakeConnection(3000, 1, 10,
                             {{"REAL"}, {"BIT"}, {"BIT"}, {"BIT"}, {"BIT"}, {"CHAR", 48}, {"CHAR", 5}}),
              MakeConnection(3001, 1, 10, {{"REAL"}})});
-        Now = EncodeDateTime(2024, 3, 5, 14, 0, 0);
-        RecordingClock = &FakeClock;
+        TriggerNow = EncodeDateTime(2024, 3, 5, 14, 0, 0);
+        RecordingClock = &TriggerFakeClock;
     }
     void TearDown() override {
         Connections = savedConnections_;
@@ -79,7 +79,7 @@ TEST_F(RecordingTriggerTest, FiresOnceForEveryRisingEdge) {
         SetTrigger(1, c.mode, c.setValue);
         std::vector<int> fired;
         for (size_t i = 0; i < c.values.size(); ++i) {
-            RingFrame frame(1, Now);
+            RingFrame frame(1, TriggerNow);
             frame.number(1, c.values[i]);
             Evaluate(frame);
             if (TriggerNewFile) fired.push_back(static_cast<int>(i) + 1);
@@ -92,7 +92,7 @@ TEST_F(RecordingTriggerTest, FiresOnceForEveryRisingEdge) {
 TEST_F(RecordingTriggerTest, ABitTriggerSeesTheValueOfItsBit) {
     ASSERT_EQ(Connections[1].Channels[5].BitNumber, 3);
     SetTrigger(5, kTriggerEqual, 8);
-    RingFrame frame(1, Now);
+    RingFrame frame(1, TriggerNow);
     frame.byte(5, 0x08);
     Evaluate(frame);
     EXPECT_TRUE(TriggerNewFile);
@@ -102,10 +102,10 @@ TEST_F(RecordingTriggerTest, ABitTriggerSeesTheValueOfItsBit) {
 TEST_F(RecordingTriggerTest, HoldLastsOneFileDurationAfterTheCondition) {
     DataFileDurationMs = 600000;
     SetTrigger(1, kTriggerGreater, 0);
-    const double start = Now;
+    const double start = TriggerNow;
     const auto at = [&](double minutes, float value) {
-        Now = start + minutes * 60000 / kMsPerDay;
-        RingFrame frame(1, Now);
+        TriggerNow = start + minutes * 60000 / kMsPerDay;
+        RingFrame frame(1, TriggerNow);
         frame.number(1, value);
         Evaluate(frame);
         return TriggerHold;
@@ -124,14 +124,14 @@ TEST_F(RecordingTriggerTest, OnlyDataFramesOfTheTriggerConnectionCount) {
     DOVFilename.SpecParts[2].ConnectionIndex = 2;
     DOVFilename.SpecParts[2].Channel = 1;
 
-    RingFrame stamp(1, Now);
+    RingFrame stamp(1, TriggerNow);
     stamp.number(1, 5).text(7, "C0042");
     Evaluate(stamp, 1, kTimeStampFrameKind);
     EXPECT_FALSE(TriggerNewFile);
     EXPECT_FALSE(TriggerLastState);
     EXPECT_EQ(DOVFilename.ProductIdParts[0].CurrentValue, "C0042") << "names are refreshed by every frame";
 
-    RingFrame other(2, Now);
+    RingFrame other(2, TriggerNow);
     other.number(1, 5);
     Evaluate(other, 2);
     EXPECT_FALSE(TriggerNewFile);
@@ -140,7 +140,7 @@ TEST_F(RecordingTriggerTest, OnlyDataFramesOfTheTriggerConnectionCount) {
 
     // A trigger channel that the connection no longer has, or a frame too short for it, changes nothing.
     SetTrigger(40, kTriggerGreater, 2.5f);
-    RingFrame frame(1, Now);
+    RingFrame frame(1, TriggerNow);
     frame.number(1, 5);
     Evaluate(frame);
     SetTrigger(1, kTriggerGreater, 2.5f);
@@ -150,14 +150,14 @@ TEST_F(RecordingTriggerTest, OnlyDataFramesOfTheTriggerConnectionCount) {
     EXPECT_FALSE(TriggerHold);
 
     SetTrigger(6, kTriggerGreater, 2.5f);  // a text channel is no trigger
-    RingFrame text(1, Now);
+    RingFrame text(1, TriggerNow);
     text.text(6, "9");
     Evaluate(text);
     EXPECT_FALSE(TriggerNewFile);
 }
 
 TEST_F(RecordingTriggerTest, ChannelValuesAsText) {
-    RingFrame frame(1, Now);
+    RingFrame frame(1, TriggerNow);
     frame.number(1, 42).byte(5, 0x08).text(6, std::string(48, 'x'));
     const std::vector<uint8_t>& bytes = frame.bytes();
     const auto value = [&](int channel, int mode) {

@@ -20,7 +20,7 @@ namespace {
 
 using qor::CurveBufferInfos;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kTextNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr int32_t kModule = 2;  // format 18 ids are module x 65536 + channel
 constexpr uint32_t Id18(int channel) {
     return kModule * 65536u + static_cast<uint32_t>(channel);
@@ -143,7 +143,7 @@ TEST_F(TextHeaderReadersTest, Format18EntryWithoutOffsetDoesNotTakeTheNextChanne
 
 TEST_F(TextHeaderReadersTest, Format18TakesANaNAsItIsWithoutAMark) {
     defineChannel(1, "REAL");
-    std::vector<Format18Channel> channels = {NumberChannel18(Id18(1), "REAL", {1, kNaN, 3})};
+    std::vector<Format18Channel> channels = {NumberChannel18(Id18(1), "REAL", {1, kTextNaN, 3})};
     std::string header;
     const int row = openText("nan18.dat", qor::kFormatCommon18, Format18File(channels, header), header);
     read18(row, 1, 1);
@@ -173,7 +173,7 @@ TEST_F(TextHeaderReadersTest, Format19And20RecordsExpandByRunsAndPeriodRatio) {
         {19, "DWORD", 1, {{2, 4000000000.0}, {0, 5}}, {4e9f, 4e9f}},
         {19, "INT", 1, {{1, -7}, {2, 300}}, {-7, 300, 300}},
         {19, "WORD", 3, {{1, 65535}}, {65535, 65535, 65535}},
-        {19, "REAL", 1, {{2, 1.5}, {1, kNaN}, {1, INFINITY}, {1, -2}}, {1.5f, 1.5f, 1.5f, 1.5f, -2}},
+        {19, "REAL", 1, {{2, 1.5}, {1, kTextNaN}, {1, INFINITY}, {1, -2}}, {1.5f, 1.5f, 1.5f, 1.5f, -2}},
         {19, "BIT", 2, {{5, 1}}, std::vector<float>(10, 1.0f)},
         {20, "BIT", 1, {{3, 0}, {2, 1}}, {0, 0, 0, 1, 1}},
         {20, "REAL", 1, {{1, 0.25}}, {0.25f}},

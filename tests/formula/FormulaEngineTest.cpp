@@ -14,7 +14,7 @@ using qortest::formula::HaveNumpy;
 using qortest::formula::NumpyResult;
 
 // Channel arrays by reference text.
-class TableSignals : public TSignalArrays {
+class EngineTableSignals : public TSignalArrays {
 public:
     bool signalSamples(std::string_view reference, const float*& data, size_t& length) override {
         const auto found = arrays.find(std::string(reference));
@@ -48,7 +48,7 @@ protected:
         return std::vector<float>(operand.Data, operand.Data + operand.Length);
     }
     TFormulaEngine engine;
-    TableSignals signals;
+    EngineTableSignals signals;
 };
 
 TEST_F(FormulaEngineTest, NumberTexts) {
@@ -75,8 +75,8 @@ TEST_F(FormulaEngineTest, NumberTexts) {
 
 TEST_F(FormulaEngineTest, FailuresEndWithAnError) {
     signals.arrays["[1:1]"] = Ramp(10, 1, 1);
-    for (const char* expression : {"foo([1:1])", "fooabs([1:1])", "2^3^2", "2*-[1:1]",
-                                   "[1:1]*", "[1:9]+1", "(1+2", "nsw6string([1:1])+1", "[ym:3]+1", "1--2"})
+    for (const char* expression : {"foo([1:1])", "fooabs([1:1])", "2^3^2", "2*-[1:1]", "[1:1]*", "[1:9]+1",
+                                   "(1+2", "nsw6string([1:1])+1", "[ym:3]+1", "1--2"})
         EXPECT_EQ(eval(expression), "error") << expression;
 }
 

@@ -15,7 +15,7 @@ using qortest::formula::HaveNumpy;
 using qortest::formula::NumpyResult;
 using Floats = std::vector<float>;
 
-class TableSignals : public TSignalArrays {
+class LibraryTableSignals : public TSignalArrays {
 public:
     bool signalSamples(std::string_view reference, const float*& data, size_t& length) override {
         const auto found = arrays.find(std::string(reference));
@@ -58,7 +58,7 @@ protected:
         signals.arrays["[1:" + std::to_string(channel) + "]"] = std::move(samples);
     }
     TFormulaEngine engine;
-    TableSignals signals;
+    LibraryTableSignals signals;
     qortest::ScratchDir scratch;
 };
 

@@ -23,7 +23,7 @@ namespace qor {
 namespace {
 
 constexpr QRgb kDarkGreen = 0xFF008000;
-constexpr QRgb kBlue = 0xFF0000FF;
+constexpr QRgb kSpcBlue = 0xFF0000FF;
 
 std::vector<float> normalSample(int count) {
     std::mt19937 random(3);
@@ -93,9 +93,10 @@ TEST_F(SpcWindowTest, FollowsTheCursorsAndDrawsTheCharts) {
     EXPECT_GT(countColour(picture, QRect(g.ChartLeft - 100, 0, 100, g.XChartBottomY + 1), kDarkGreen), 200);
     EXPECT_EQ(countColour(picture, QRect(0, 0, g.ChartLeft - 101, window.height()), kDarkGreen), 0);
     // The subgroup means and ranges in blue over both charts.
-    EXPECT_GT(countColour(picture, QRect(g.ChartLeft + 1, 0, g.ChartWidth - 8, g.XChartBottomY), kBlue), 400);
+    EXPECT_GT(countColour(picture, QRect(g.ChartLeft + 1, 0, g.ChartWidth - 8, g.XChartBottomY), kSpcBlue),
+              400);
     EXPECT_GT(
-        countColour(picture, QRect(g.ChartLeft + 1, g.RChartBottomY - 100, g.ChartWidth - 8, 101), kBlue),
+        countColour(picture, QRect(g.ChartLeft + 1, g.RChartBottomY - 100, g.ChartWidth - 8, 101), kSpcBlue),
         400);
 
     // A range whose mean is within a tenth of the target keeps the typed limits.

@@ -50,7 +50,7 @@
 namespace qortest::app {
 namespace {
 
-const double kStart = qor::EncodeDateTime(2024, 3, 5, 10, 0, 0);
+const double kMainWindowStart = qor::EncodeDateTime(2024, 3, 5, 10, 0, 0);
 
 class MainWindow : public AppTest {
 protected:
@@ -84,7 +84,7 @@ protected:
 };
 
 TEST_F(MainWindow, SimulationFileOnTheCommandLineFillsTheTreeAndDroppedSignalsAreDrawn) {
-    const std::string file = writeSimulation(kStart, qor::kSimulationSampleCount);
+    const std::string file = writeSimulation(kMainWindowStart, qor::kSimulationSampleCount);
     qor::TForm1 window(options({QString::fromStdString(file)}));
     showAndWait(window);
 

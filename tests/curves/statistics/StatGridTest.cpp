@@ -20,7 +20,7 @@ namespace {
 using namespace qor;
 using namespace qortest;
 
-constexpr int kLeft = 1 + 16 + 60;
+constexpr int kGridLeft = 1 + 16 + 60;
 
 class StatGridTest : public ::testing::Test {
 protected:
@@ -56,8 +56,8 @@ protected:
     }
 
     void refresh(int plotX1 = 0, int plotX2 = 99) {
-        CursorX1Pos = kLeft + plotX1;
-        CursorX2Pos = kLeft + plotX2;
+        CursorX1Pos = kGridLeft + plotX1;
+        CursorX2Pos = kGridLeft + plotX2;
         CursorStatistics();
         FillStatGrid();
     }

@@ -31,8 +31,8 @@ using qortest::bitCurve;
 using qortest::numberCurve;
 using qortest::textCurve;
 
-constexpr int32_t kRed = 0x0000FF;  // 0x00BBGGRR
-constexpr int kSamples = 600;
+constexpr int32_t kRealtimeRed = 0x0000FF;  // 0x00BBGGRR
+constexpr int kRealtimeSamples = 600;
 
 double ms(double milliseconds) {
     return milliseconds / kMsPerDay;
@@ -142,13 +142,13 @@ TEST(RealtimeIndexWindow, TheWalkFindsTheSamplesJustOutsideTheWindow) {
 }
 
 TEST_F(RealtimeDrawingTest, DrawsFromTimeStampsAndKeepsThePicture) {
-    std::vector<float> sine(kSamples);
-    for (int i = 0; i < kSamples; ++i) sine[i] = static_cast<float>(std::sin(i / 30.0) * 0.4 + 0.5);
-    addStamped(1, numberCurve(sine).coloured(kRed), evenStamps(kSamples));
+    std::vector<float> sine(kRealtimeSamples);
+    for (int i = 0; i < kRealtimeSamples; ++i) sine[i] = static_cast<float>(std::sin(i / 30.0) * 0.4 + 0.5);
+    addStamped(1, numberCurve(sine).coloured(kRealtimeRed), evenStamps(kRealtimeSamples));
     panel.AllRefresh();
     const TCurveBufferInfo& buffer = qortest::bufferOf(1, 1);
     EXPECT_EQ(buffer.FirstDrawnIndex, 0);
-    EXPECT_EQ(buffer.LastDrawnIndex, kSamples - 1);
+    EXPECT_EQ(buffer.LastDrawnIndex, kRealtimeSamples - 1);
     EXPECT_GT(curvePixels(1, qRgb(255, 0, 0)), PlotWidth / 4);
     AreaImages[1].save(QString::fromStdString((qortest::artifactDir() / "realtime-area.png").string()));
 }
@@ -183,7 +183,7 @@ TEST_F(RealtimeDrawingTest, TheColumnReductionWrittenAsSpansDrawsWhatThePainterD
     noise[5000] = std::numeric_limits<float>::quiet_NaN();
     std::fill(noise.begin() + 9000, noise.begin() + 9400, std::numeric_limits<float>::quiet_NaN());
     const std::vector<double> stamps = evenStamps(noise.size(), 3.0);
-    addStamped(1, numberCurve(noise).coloured(kRed), stamps);
+    addStamped(1, numberCurve(noise).coloured(kRealtimeRed), stamps);
     int64_t samplesBefore = RealtimeDrawCounts.Samples;
     panel.AllRefresh();
     const int64_t reducedSamples = RealtimeDrawCounts.Samples - samplesBefore;
@@ -211,7 +211,7 @@ TEST_F(RealtimeDrawingTest, APictureDrawnOverTheRoundsBeforeEqualsOneDrawnAfresh
     // be written, picture and overlay are those of a first drawing.
     std::vector<float> noise = noiseValues(11);
     const std::vector<double> stamps = evenStamps(noise.size(), 3.0);
-    addStamped(1, numberCurve(noise).coloured(kRed), stamps);
+    addStamped(1, numberCurve(noise).coloured(kRealtimeRed), stamps);
     std::vector<float> bits(600);
     for (size_t i = 0; i < bits.size(); ++i) bits[i] = static_cast<float>(i / 25 % 2);
     addStamped(1, bitCurve(bits), evenStamps(bits.size()));
@@ -245,7 +245,7 @@ TEST_F(RealtimeDrawingTest, AStampRewrittenAfterARoundIsSeenWhenItsArrayIsMarked
     // rewritten: then a stamp that now stands still is left out again, as in a first drawing.
     std::vector<float> noise = noiseValues(5);
     const std::vector<double> stamps = evenStamps(noise.size(), 3.0);
-    const int slot = addStamped(1, numberCurve(noise).coloured(kRed), stamps);
+    const int slot = addStamped(1, numberCurve(noise).coloured(kRealtimeRed), stamps);
     int64_t samplesBefore = RealtimeDrawCounts.Samples;
     panel.AllRefresh();
     const int64_t rising = RealtimeDrawCounts.Samples - samplesBefore;
@@ -275,11 +275,11 @@ TEST_F(RealtimeDrawingTest, AStampRewrittenAfterARoundIsSeenWhenItsArrayIsMarked
 
 TEST_F(RealtimeDrawingTest, StampsThatDoNotMoveForwardDrawNothing) {
     // Inside the window every stamp lies at or before its predecessor: no line is drawn back.
-    std::vector<double> backwards(kSamples);
-    for (int i = 0; i < kSamples; ++i) backwards[i] = ViewEndTime - ms(50.0 * i);
-    addStamped(1, numberCurve(std::vector<float>(kSamples, 0.5f)).coloured(kRed), backwards);
-    std::vector<double> standing(kSamples, ViewBeginTime + ms(30000));
-    addStamped(2, numberCurve(std::vector<float>(kSamples, 0.5f)).coloured(kRed), standing);
+    std::vector<double> backwards(kRealtimeSamples);
+    for (int i = 0; i < kRealtimeSamples; ++i) backwards[i] = ViewEndTime - ms(50.0 * i);
+    addStamped(1, numberCurve(std::vector<float>(kRealtimeSamples, 0.5f)).coloured(kRealtimeRed), backwards);
+    std::vector<double> standing(kRealtimeSamples, ViewBeginTime + ms(30000));
+    addStamped(2, numberCurve(std::vector<float>(kRealtimeSamples, 0.5f)).coloured(kRealtimeRed), standing);
     panel.AllRefresh();
     EXPECT_EQ(curvePixels(1, qRgb(255, 0, 0)), 0);
     EXPECT_EQ(curvePixels(2, qRgb(255, 0, 0)), 0);
@@ -310,7 +310,8 @@ TEST_F(RealtimeDrawingTest, EveryDrawnSampleReachesTheAlarmCheckOnceWithItsOwnTi
 }
 
 TEST_F(RealtimeDrawingTest, ARefreshDuringAnOnlineReadDrawsNothing) {
-    addStamped(1, numberCurve(std::vector<float>(kSamples, 0.5f)).coloured(kRed), evenStamps(kSamples));
+    addStamped(1, numberCurve(std::vector<float>(kRealtimeSamples, 0.5f)).coloured(kRealtimeRed),
+               evenStamps(kRealtimeSamples));
     MonitoringOn = true;
     OnlineReadBusy = true;
     const TRealtimeDrawCounts before = RealtimeDrawCounts;

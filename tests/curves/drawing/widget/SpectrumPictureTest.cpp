@@ -24,7 +24,7 @@ using qortest::addTestCurve;
 using qortest::bufferOf;
 using qortest::numberCurve;
 
-constexpr int32_t kRed = 0x0000FF;  // 0x00BBGGRR
+constexpr int32_t kSpectrumRed = 0x0000FF;  // 0x00BBGGRR
 constexpr double kPi = 3.14159265358979323846;
 
 std::vector<float> sine(int count, double periodMs, double hz, double amplitude) {
@@ -61,7 +61,7 @@ TEST_F(SpectrumPictureTest, SpectrumOfASinePeaksAtItsFrequency) {
     // an amplitude spectrum.
     const double hz = 1640 * 1000.0 / 32768;
     const int slot =
-        addTestCurve(1, numberCurve(sine(60000, 1, hz, 2)).period(1).coloured(kRed).named("Sine"));
+        addTestCurve(1, numberCurve(sine(60000, 1, hz, 2)).period(1).coloured(kSpectrumRed).named("Sine"));
     AreaSettings[1].StandardTimeView = 0;
     AreaSettings[1].FftAmplitude = 1;
     AreaSettings[1].RescaleOnce = 1;
@@ -119,7 +119,7 @@ TEST_F(SpectrumPictureTest, BinsAtTheRangeEndsAreDrawnAndNoOthers) {
 }
 
 TEST_F(SpectrumPictureTest, FilterViewDrawsTheFilteredSignalOverTime) {
-    const int slot = addTestCurve(1, numberCurve(sine(60000, 1, 2, 3)).period(1).coloured(kRed));
+    const int slot = addTestCurve(1, numberCurve(sine(60000, 1, 2, 3)).period(1).coloured(kSpectrumRed));
     AreaSettings[1].FftLowPass = 1;
     AreaSettings[1].AlignLevel = 10;  // keeps the 2 Hz sine
     AreaSettings[1].RescaleOnce = 1;
