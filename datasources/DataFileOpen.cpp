@@ -10,6 +10,7 @@
 #include "datasources/DataFileInfo.h"
 #include "datasources/DataFileIo.h"
 #include "datasources/FileSignalGroups.h"
+#include "datasources/OnlineState.h"
 #include "datasources/OpenedDataFiles.h"
 #include "datasources/SignalGroupHooks.h"
 #include "model/CurveModel.h"
@@ -167,7 +168,9 @@ bool OpenDataFiles(TOwnerWindow owner, const std::string& fileList, bool compare
         }
     }
 
-    // 4. Publish: the new rows replace the opened files.
+    // 4. Publish: the new rows replace the opened files. A live copy or drawing may be in a round: they read
+    // the opened files, the slots and the configuration under the curve data lock.
+    const TCurveDataLock lock = LockCurveData();
     CloseOpenedDataFiles();
     if (OpenedDataFiles.size() < kept.size()) OpenedDataFiles.resize(kept.size());
     for (size_t n = 0; n < kept.size(); ++n) {

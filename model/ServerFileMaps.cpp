@@ -5,8 +5,8 @@
 #include <memory>
 #include <mutex>
 
+#include "model/ConfigurationSnapshot.h"
 #include "model/LogWriter.h"
-#include "model/Systems.h"
 #include "platform/SharedMemory.h"
 
 namespace qor {
@@ -65,21 +65,27 @@ void CloseServerFileMap() {
 
 bool OpenConnectionFileMap(int32_t connectionIndex) {
     if (connectionIndex < 1 || connectionIndex > kMaxMappedConnections) return false;
+    const TConfigurationRound configuration;
+    const TConnection* connection = ConfiguredConnection(*configuration, connectionIndex);
+    if (connection == nullptr) return false;
+    const std::string name = ConnectionMapName(connection->Number);
+    const size_t bytes = static_cast<size_t>(connection->RingFrameBytes) *
+                         static_cast<size_t>(std::max(configuration->SamplesPerMap, 0));
+    // A view stays while it is the ring this configuration asks for at that index; one made for another
+    // configuration (another connection there, another ring size) is replaced.
+    const auto wanted = [&](const std::unique_ptr<TSharedMemory>& map) {
+        return map && map->name() == name && map->size() == bytes;
+    };
     {
         std::shared_lock lock(ringMutex);
-        if (ringMaps[connectionIndex]) return true;
+        if (wanted(ringMaps[connectionIndex])) return true;
     }
-    if (connectionIndex > ConnectionCount || static_cast<size_t>(connectionIndex) >= Connections.size())
-        return false;
-    const TConnection& connection = Connections[connectionIndex];
-    const size_t bytes =
-        static_cast<size_t>(connection.RingFrameBytes) * static_cast<size_t>(std::max(SamplesPerMap, 0));
     if (bytes == 0) return false;
     std::unique_lock lock(ringMutex);
-    if (ringMaps[connectionIndex]) return true;
+    if (wanted(ringMaps[connectionIndex])) return true;
+    ringMaps[connectionIndex].reset();
     std::string error;
-    ringMaps[connectionIndex] =
-        TSharedMemory::createOrOpen(ConnectionMapName(connection.Number), bytes, &error);
+    ringMaps[connectionIndex] = TSharedMemory::createOrOpen(name, bytes, &error);
     if (!ringMaps[connectionIndex]) {
         WriteLogLine(true, kLogTag, 2, error);
         return false;

@@ -39,8 +39,9 @@ bool ReadServerRingStatus(TServerRingStatus& status);
 // Releases the status map (program end).
 void CloseServerFileMap();
 
-// Creates or opens the ring of connection index 1..100 with RingFrameBytes x SamplesPerMap bytes; true when
-// a view exists afterwards. Does nothing for an index whose view exists.
+// Creates or opens the ring of connection index 1..100 of the round's configuration with RingFrameBytes x
+// SamplesPerMap bytes; true when a view exists afterwards. Does nothing for an index whose view is that
+// ring; a view made for another connection or size at the index is replaced.
 bool OpenConnectionFileMap(int32_t connectionIndex);
 // Unmaps every ring view (configuration switch, program end).
 void ReleaseConnectionFileMaps();
