@@ -34,7 +34,7 @@ case "$mode" in
             "test_online:*"
             "test_online_widget:Alarm*"
             "test_curves_widget:AreaDrawThreads*:KeptTexts*"
-            "test_app_widget:OnlineMonitoring.*"
+            "test_app_widget:OnlineMonitoring.*:ConfigurationSwitches.*"
         )
         dir="$root/build/tsan"
         if [ ! -f "$dir/CMakeCache.txt" ]; then

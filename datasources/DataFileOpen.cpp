@@ -124,7 +124,13 @@ int32_t CountDelimitedFields(std::string_view text, char delimiter) {
 }
 
 bool OpenDataFiles(TOwnerWindow owner, const std::string& fileList, bool compare, bool rebuildGroups) {
-    if (CurveLoadBusy.load() || CurveDrawBusy.load()) return false;
+    {
+        // The live view draws on its own thread and holds the curve data lock while it does: waiting for
+        // the lock lets its drawing end, so that only a load or a drawing this opening interrupts refuses it
+        // (a command from another program is not lost because a live round was drawing).
+        const TCurveDataLock lock = LockCurveData();
+        if (CurveLoadBusy.load() || CurveDrawBusy.load()) return false;
+    }
 
     const std::vector<std::string> names = splitFileList(fileList);
     if (names.size() > static_cast<size_t>(INT16_MAX)) {

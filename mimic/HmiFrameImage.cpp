@@ -42,7 +42,9 @@ bool CopyRingRecord(const TConfiguration& configuration, THmiFrameImage& image, 
     if (frame == 0 || record < 0 || record >= configuration.SamplesPerMap) return false;
     auto lock = LockConnectionMaps();
     const TRingView view = ConnectionMapView(connectionIndex);
-    if (!view.Data || static_cast<size_t>(record + 1) * frame > view.Bytes) return false;
+    if (!view.Data || view.ConnectionNumber != connection.Number ||
+        static_cast<size_t>(record + 1) * frame > view.Bytes)
+        return false;
     const uint8_t* source = view.Data + static_cast<size_t>(record) * frame;
     return image.copyIn(static_cast<size_t>(connection.FrameOffset), source, frame);
 }

@@ -21,6 +21,7 @@ std::atomic<const uint8_t*> statusView{nullptr};
 
 std::shared_mutex ringMutex;
 std::array<std::unique_ptr<TSharedMemory>, kMaxMappedConnections + 1> ringMaps;
+std::array<int32_t, kMaxMappedConnections + 1> ringNumbers{};  // the connection each ring was mapped for
 
 }  // namespace
 
@@ -86,6 +87,7 @@ bool OpenConnectionFileMap(int32_t connectionIndex) {
     ringMaps[connectionIndex].reset();
     std::string error;
     ringMaps[connectionIndex] = TSharedMemory::createOrOpen(name, bytes, &error);
+    ringNumbers[connectionIndex] = connection->Number;
     if (!ringMaps[connectionIndex]) {
         WriteLogLine(true, kLogTag, 2, error);
         return false;
@@ -105,7 +107,8 @@ std::shared_lock<std::shared_mutex> LockConnectionMaps() {
 TRingView ConnectionMapView(int32_t connectionIndex) {
     if (connectionIndex < 1 || connectionIndex > kMaxMappedConnections || !ringMaps[connectionIndex])
         return {};
-    return {ringMaps[connectionIndex]->data(), ringMaps[connectionIndex]->size()};
+    return {ringMaps[connectionIndex]->data(), ringMaps[connectionIndex]->size(),
+            ringNumbers[connectionIndex]};
 }
 
 }  // namespace qor

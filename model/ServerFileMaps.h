@@ -49,10 +49,13 @@ void ReleaseConnectionFileMaps();
 // A read lock on the ring table: views handed out below stay valid while it is held.
 std::shared_lock<std::shared_mutex> LockConnectionMaps();
 
-// The ring view of a connection index and its size; nullptr / 0 when not mapped. Call under the lock.
+// The ring view of a connection index, its size and the number of the connection it was mapped for;
+// nullptr / 0 when not mapped. Call under the lock. Threads may map an index for different configurations
+// (each its round's), so a reader takes a view only when it is the ring of its own connection.
 struct TRingView {
     const uint8_t* Data = nullptr;
     size_t Bytes = 0;
+    int32_t ConnectionNumber = 0;
 };
 TRingView ConnectionMapView(int32_t connectionIndex);
 

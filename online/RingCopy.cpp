@@ -61,7 +61,10 @@ void AddPlainSlot(const TConfiguration& configuration, const TCurveSlot& slot) {
     const int32_t index = slot.ConnectionIndex;
     const TChannelRecord* record = ConfiguredChannel(configuration, index, slot.ChannelNumber);
     if (record == nullptr) return;
-    if (ConnectionMapView(index).Data == nullptr) return;
+    {
+        const auto maps = LockConnectionMaps();
+        if (ConnectionMapView(index).Data == nullptr) return;
+    }
     AppendSignal(*record, static_cast<int16_t>(index), configuration.Connections[index].Number,
                  slot.ChannelNumber);
 }
@@ -85,7 +88,7 @@ bool PlanSignal(const TConfiguration& configuration, const TRamOnlineSignal& sig
     const TChannelRecord& channel = *record;
     const int32_t samplesPerMap = configuration.SamplesPerMap;
     const TRingView ring = ConnectionMapView(signal.ConnectionIndex);
-    if (ring.Data == nullptr) return false;
+    if (ring.Data == nullptr || ring.ConnectionNumber != connection.Number) return false;
     plan.Ring = ring.Data;
     plan.FrameBytes = connection.RingFrameBytes;
     plan.Position = static_cast<size_t>(std::max(channel.FramePosition, 0));
