@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/ChannelLookup.h"
+#include "model/ConfigurationSnapshot.h"
 #include "model/Systems.h"
 
 namespace qor {
@@ -52,12 +53,8 @@ protected:
         ConnectionCount = 0;
     }
     void TearDown() override {
-        Connections.assign(1, TConnection{});
-        ConnectionCount = 0;
-        BasePeriodMs = 0.05;
-        SamplesPerMap = 1250;
-        HighRatePacketMode = false;
-        AllFramesSize = 0;
+        WorkingConfiguration = StartConfiguration();
+        PublishWorkingConfiguration();
     }
     void Configure(std::vector<TConnection> connections) {
         Connections.assign(1, TConnection{});
@@ -265,6 +262,43 @@ TEST_F(ConnectionModel, FindConnectionIndexReturnsTheFirstMatchInUse) {
     ConnectionCount = 1000;
     EXPECT_EQ(FindConnectionIndex(30), 4);
     EXPECT_EQ(FindConnectionIndex(31), 0);
+}
+
+TEST_F(ConnectionModel, ConfiguredChannelsLieWithinTheCountsAndTheirRingFrames) {
+    // Connection 2 and channel 3 of connection 1 are records left over from a larger table.
+    TConnection connection = MakeConnection(5, 21, 1, {{"REAL"}, {"BIT"}, {"REAL"}});
+    connection.ChannelCount = 2;
+    Configure({connection, MakeConnection(6, 21, 1, {{"REAL"}})});
+    ConnectionCount = 1;
+    ASSERT_TRUE(FinishConnectionSetup().allAccepted());
+    const struct {
+        int32_t Index;
+        int32_t Channel;
+        bool Configured;
+    } cases[] = {{1, 1, true},  {1, 2, true},  {1, 3, false}, {1, 0, false}, {1, -1, false},
+                 {0, 1, false}, {2, 1, false}, {3, 1, false}, {-1, 1, false}};
+    for (const auto& c : cases) {
+        const TChannelRecord* record = ConfiguredChannel(WorkingConfiguration, c.Index, c.Channel);
+        EXPECT_EQ(record != nullptr, c.Configured) << c.Index << ":" << c.Channel;
+        if (record != nullptr) {
+            EXPECT_EQ(record, &Connections[c.Index].Channels[c.Channel]);
+        }
+    }
+    EXPECT_EQ(ConfiguredConnection(WorkingConfiguration, 2), nullptr);
+
+    // Ring frame of connection 1: header 14, the REAL at 14..17, the BIT's byte at 18.
+    const TConnection& ring = Connections[1];
+    ASSERT_EQ(ring.RingFrameBytes, 19);
+    EXPECT_TRUE(ValueInsideRingFrame(ring, ring.Channels[1], 4));
+    EXPECT_FALSE(ValueInsideRingFrame(ring, ring.Channels[1], 6));
+    EXPECT_TRUE(ValueInsideRingFrame(ring, ring.Channels[2], 1));
+    EXPECT_FALSE(ValueInsideRingFrame(ring, ring.Channels[2], 2));
+    TChannelRecord inHeader = ring.Channels[1];
+    inHeader.FramePosition = 6;
+    EXPECT_FALSE(ValueInsideRingFrame(ring, inHeader, 4));
+    TConnection refused = ring;
+    refused.FrameLayoutRefused = true;
+    EXPECT_FALSE(ValueInsideRingFrame(refused, ring.Channels[1], 4));
 }
 
 TEST_F(ConnectionModel, SetupToleratesCountsBeyondTheTables) {

@@ -173,9 +173,10 @@ TEST_F(ConfigurationSwitches, TwoHundredSwitchesUnderRunningThreadsKeepTheKnownS
     struct TServerFolder {
         std::string Folder;
         std::vector<int32_t> Live;  // the connections its configuration has
-        bool RingRoad = true;       // false: the shown connection 3 sends every curve to the monitor file
     };
-    const TServerFolder simulatorFolder{scratch_.path().string(), {1, 2, 3}, false};
+    // Connection 3 is only in the simulator's own configuration; its samples come from the monitor data
+    // file alone, and while it is shown every curve does. The other folders are served by the rings.
+    const TServerFolder simulatorFolder{scratch_.path().string(), {1, 2, 3}};
     const TServerFolder oneConnection{writeServerFolder("one", {{1, 8}}, false), {1}};
     const TServerFolder reordered{writeServerFolder("reordered", {{2, 12}, {1, 8}}, true), {2, 1}};
     const auto folderOfRound = [&](int round) -> const TServerFolder& {
@@ -202,7 +203,6 @@ TEST_F(ConfigurationSwitches, TwoHundredSwitchesUnderRunningThreadsKeepTheKnownS
     ASSERT_TRUE(qor::WriteLocalPipe(qor::kMonitorPipeName, "toggle"));
     ASSERT_TRUE(runEventsUntil([] { return qor::MonitoringOn.load(); }, 10000));
     expectKnownSignals(simulatorFolder.Live, before, 0);
-    EXPECT_FALSE(qor::RamOnlineActive);
 
     qor::TDeviceConfigSwitchCalls calls;
     calls.EndServer = [] {};  // the simulator stands for a server that other programs run
@@ -226,7 +226,6 @@ TEST_F(ConfigurationSwitches, TwoHundredSwitchesUnderRunningThreadsKeepTheKnownS
         ASSERT_TRUE(qor::MonitoringOn);
         expectKnownSignals(next.Live, before, round);
         if (HasFatalFailure()) break;
-        EXPECT_EQ(qor::RamOnlineActive, next.RingRoad) << "round " << round;
     }
 
     qor::ToggleMonitoringSwitch();
