@@ -19,6 +19,7 @@
 #include "app/MainWindow.h"
 #include "app/widget/MainWindowShow.h"
 #include "mimic/DigitalMetersForm.h"
+#include "mimic/HmiFrameImage.h"
 #include "model/ConfigCsv.h"
 #include "model/DateTime.h"
 #include "online/AlarmDetection.h"
@@ -197,6 +198,8 @@ TEST_F(ConfigurationSwitches, TwoHundredSwitchesUnderRunningThreadsKeepTheKnownS
     ASSERT_TRUE(qor::AlarmThreadsRunning());
     qor::TDigitalMetersForm meters(&window);
     meters.show();
+    // The screen's readers have taken the frame image.
+    ASSERT_TRUE(runEventsUntil([] { return qor::HmiFrameImage.size() > 0; }, 5000));
 
     // The first switch comes through the monitor pipe.
     std::map<int32_t, size_t> before = heldSamples();
