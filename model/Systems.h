@@ -69,7 +69,8 @@ struct TChannelRecord {
     uint8_t BitNumber = 0;      // bit 0..7 inside its byte, for BIT channels
     int32_t FramePosition = 0;  // RingOffset + 14: position inside a whole ring frame
 
-    // Work field of the online read cycle.
+    // A work field of the stored form (byte 541), carried unchanged: the online read cycle keeps its own
+    // counts, since it reads a published configuration that nobody writes.
     int16_t LastReadCycle = 0;
 
     // Carried unchanged; named by their position in the stored form. The alarm-state bytes belong to the
