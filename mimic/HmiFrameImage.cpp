@@ -152,7 +152,7 @@ void SharedMemoryCycle(THmiFrameImage& image, THmiSources& sources) {
 
 void SnapshotCycle(THmiFrameImage& image, const THmiSources& sources) {
     if (sources.DataByMessage || sources.SharedDataPresent) return;
-    const TConfigurationRound configuration;
+    const TConfigurationRound configuration;  // the snapshot is measured against one frame size
     const std::string local = FolderFile(ExeDir, kSnapshotFileName);
     if (ServerDir != ExeDir + "\\") {
         const std::string server = FolderFile(ServerDir, kSnapshotFileName);
