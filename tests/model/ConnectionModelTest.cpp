@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "model/ChannelLookup.h"
@@ -299,6 +302,66 @@ TEST_F(ConnectionModel, ConfiguredChannelsLieWithinTheCountsAndTheirRingFrames) 
     TConnection refused = ring;
     refused.FrameLayoutRefused = true;
     EXPECT_FALSE(ValueInsideRingFrame(refused, ring.Channels[1], 4));
+}
+
+// The published configuration: a reader's round keeps the table it took while another is published, rounds
+// opened inside it share it, another thread's round takes the newest, and the replaced table lives exactly
+// as long as its last round.
+TEST_F(ConnectionModel, ARoundKeepsItsTableUntilItsLastReaderLetsGo) {
+    const auto publish = [this](int32_t number, int channels) {
+        Configure({MakeConnection(number, 21, 1, Repeat("REAL", channels))});
+        FinishConnectionSetup();
+    };
+    publish(5, 2);
+    std::weak_ptr<const TConfiguration> replaced;
+    {
+        const TConfigurationRound round;
+        replaced = PublishedConfiguration();
+        EXPECT_EQ(&*round, replaced.lock().get());
+        publish(6, 3);
+        EXPECT_EQ(round->Connections[1].Number, 5);
+        EXPECT_EQ(round->Connections[1].RingFrameBytes, 22) << "the setup's layout came with the table";
+        {
+            const TConfigurationRound inner;
+            EXPECT_EQ(&*inner, &*round) << "a round inside a round reads the same table";
+        }
+        std::thread([] {
+            const TConfigurationRound other;
+            EXPECT_EQ(other->Connections[1].Number, 6);
+            EXPECT_EQ(other->Connections[1].RingFrameBytes, 26);
+        }).join();
+        EXPECT_FALSE(replaced.expired());
+        // The GUI thread edits its working table without touching what was published.
+        Connections[1].Number = 7;
+        EXPECT_EQ(PublishedConfiguration()->Connections[1].Number, 6);
+    }
+    EXPECT_TRUE(replaced.expired());
+    const TConfigurationRound next;
+    EXPECT_EQ(next->Connections[1].Number, 6);
+}
+
+TEST_F(ConnectionModel, RoundsOnManyThreadsSeeWholeTablesWhileTheyAreReplaced) {
+    std::atomic<bool> stop{false};
+    std::atomic<int> torn{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t)
+        readers.emplace_back([&] {
+            while (!stop) {
+                const TConfigurationRound round;
+                if (round->ConnectionCount != 1) continue;
+                const TConnection& connection = round->Connections[1];
+                if (static_cast<int>(connection.Channels.size()) != connection.ChannelCount + 1 ||
+                    connection.RingFrameBytes != 14 + 4 * connection.ChannelCount)
+                    ++torn;
+            }
+        });
+    for (int i = 0; i < 300; ++i) {
+        Configure({MakeConnection(i, 21, 1, Repeat("REAL", 1 + i % 40))});
+        FinishConnectionSetup();
+    }
+    stop = true;
+    for (std::thread& reader : readers) reader.join();
+    EXPECT_EQ(torn, 0);
 }
 
 TEST_F(ConnectionModel, SetupToleratesCountsBeyondTheTables) {
