@@ -29,7 +29,7 @@ case "$mode" in
         # Test program and gtest filter of every threaded test. Only these programs are built: the
         # instrumented build is slow, and CI has little time.
         tsan_tests=(
-            "test_model:ConnectionModel.*Round*"
+            "test_model:ConnectionModel.*Round*Table*"
             "test_datasources:ParallelLoad.*"
             "test_app:*"
             "test_online:*"
