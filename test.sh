@@ -34,12 +34,13 @@ case "$mode" in
         # Test program and gtest filter of every threaded test. Only these programs are built: the
         # instrumented build is slow, and CI has little time.
         tsan_tests=(
+            "test_model:ConnectionModel.*Round*Table*"
             "test_datasources:ParallelLoad.*"
             "test_app:*"
             "test_online:*"
             "test_online_widget:Alarm*"
             "test_curves_widget:AreaDrawThreads*:KeptTexts*"
-            "test_app_widget:OnlineMonitoring.*:OnlineRoad.*"
+            "test_app_widget:OnlineMonitoring.*:OnlineRoad.*:ConfigurationSwitches.*"
         )
         dir="$root/build/tsan"
         if [ ! -f "$dir/CMakeCache.txt" ]; then

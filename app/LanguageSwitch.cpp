@@ -151,7 +151,7 @@ QString HintText(LangSection section, int key) {
 QString ShownLangText(const TLangTextTarget& target) {
     if (target.Use == TLangTextUse::Hint) return HintText(target.Section, target.Key);
     QString text = CaptionText(target.Section, target.Key);
-    if (target.Use == TLangTextUse::CaptionDots) text += latin("...");
+    if (target.Use == TLangTextUse::CaptionDots) text += latinSwitchText("...");
     return oneLine(text);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -259,10 +260,7 @@ double RawNumber(uint8_t typeCode, const uint8_t* at, bool swap) {
 class TGenerationScope {
 public:
     TGenerationScope()
-        : connections_(Connections),
-          connectionCount_(ConnectionCount),
-          basePeriodMs_(BasePeriodMs),
-          dataDir_(DataDir),
+        : dataDir_(DataDir),
           durationMs_(DataFileDurationMs),
           fileName_(DOVFilename),
           triggerMode_(TriggerMode),
@@ -285,10 +283,6 @@ public:
         TriggerConnectionIndex = triggerConnectionIndex_;
         ResetTriggerState();
         ServerDir = serverDir_;
-        Connections = std::move(connections_);
-        ConnectionCount = connectionCount_;
-        BasePeriodMs = basePeriodMs_;
-        FinishConnectionSetup();
         UseGivenStartTime = false;
         MonitorFeedOff = false;
     }
@@ -296,9 +290,6 @@ public:
     TGenerationScope& operator=(const TGenerationScope&) = delete;
 
 private:
-    std::vector<TConnection> connections_;
-    int32_t connectionCount_;
-    double basePeriodMs_;
     std::string dataDir_;
     int32_t durationMs_;
     TQDR_fn fileName_;
@@ -338,17 +329,21 @@ void PrepareWriterSettings(const std::string& folder) {
     ServerDir = ExeDir + "\\";
 }
 
-void InstallSimulationConnection(std::mt19937& random) {
-    Connections.assign(1, TConnection{});
-    Connections.push_back(BuildSimulationConnection(random));
-    ConnectionCount = 1;
-    BasePeriodMs = kSimulationPeriodMs;
-    FinishConnectionSetup();
+// The simulated connection as a table of its own, which the writer records; the configuration in use is
+// not touched.
+std::shared_ptr<const TConfiguration> SimulationConfiguration(std::mt19937& random) {
+    TConfiguration configuration;
+    configuration.Connections.assign(1, TConnection{});
+    configuration.Connections.push_back(BuildSimulationConnection(random));
+    configuration.ConnectionCount = 1;
+    configuration.BasePeriodMs = kSimulationPeriodMs;
+    FinishConnectionSetup(configuration);
+    return std::make_shared<const TConfiguration>(std::move(configuration));
 }
 
-void PrepareWriter(double firstFrameTime) {
-    ResetWriteBuffers();
-    LastConnectionFrames.assign(1, std::vector<uint8_t>(Connections[1].RingFrameBytes, 0));
+void PrepareWriter(const std::shared_ptr<const TConfiguration>& configuration, double firstFrameTime) {
+    ResetWriteBuffers(configuration);
+    LastConnectionFrames.assign(1, std::vector<uint8_t>(configuration->Connections[1].RingFrameBytes, 0));
     for (std::vector<double>& times : WriterCommonTimes) times.clear();
     WriterFrameCount = 0;
     FileStartTime = NullTime;
@@ -512,11 +507,13 @@ void TSimulationSignals::FillRawFrame(const TConnection& connection, uint8_t* ra
     put.text(68, Printf("%20u", static_cast<unsigned>(d59_)));
 }
 
-bool WriteSimulationData(int32_t row, int32_t length, int32_t rawOffset, int32_t frameOffset,
-                         const uint8_t* raw, size_t rawBytes, uint8_t* frame, size_t frameBytes) {
-    if (row < 1 || row > ConnectionCount || static_cast<size_t>(row) >= Connections.size()) return false;
+bool WriteSimulationData(const TConfiguration& configuration, int32_t row, int32_t length, int32_t rawOffset,
+                         int32_t frameOffset, const uint8_t* raw, size_t rawBytes, uint8_t* frame,
+                         size_t frameBytes) {
+    const TConnection* found = ConfiguredConnection(configuration, row);
+    if (found == nullptr) return false;
     if (raw == nullptr || frame == nullptr || rawOffset < 0 || frameOffset < 0 || length < 0) return false;
-    const TConnection& connection = Connections[row];
+    const TConnection& connection = *found;
     if (connection.SwapMode == 0 && connection.AllReal != 0) {
         if (static_cast<size_t>(rawOffset) + length > rawBytes ||
             static_cast<size_t>(frameOffset) + length > frameBytes)
@@ -565,13 +562,13 @@ TSimulationResult WriteSimulationDataFile(const TSimulationOptions& options) {
 
     TGenerationScope scope;
     PrepareWriterSettings(ChooseDataFolder(options));
-    InstallSimulationConnection(random);
-    const TConnection& connection = Connections[1];
+    const std::shared_ptr<const TConfiguration> simulation = SimulationConfiguration(random);
+    const TConnection& connection = simulation->Connections[1];
     if (connection.FrameLayoutRefused || connection.RingFrameBytes <= kFrameHeaderBytes) {
         result.ErrorText = "The simulated connection has no frame layout.";
         return result;
     }
-    PrepareWriter(firstFrameTime);
+    PrepareWriter(simulation, firstFrameTime);
 
     const size_t frameBytes = connection.RingFrameBytes;
     std::vector<uint8_t> raw(
@@ -589,8 +586,8 @@ TSimulationResult WriteSimulationDataFile(const TSimulationOptions& options) {
         putLE<int32_t>(frame.data(), 2, connection.Number);
         const TBcdDateTime bcd = DateTimeToBcd(signals.Time());
         std::memcpy(frame.data() + 6, bcd.data(), bcd.size());
-        WriteSimulationData(1, static_cast<int32_t>(frameBytes) - kFrameHeaderBytes, 0, kFrameHeaderBytes,
-                            raw.data(), raw.size(), frame.data(), frame.size());
+        WriteSimulationData(*simulation, 1, static_cast<int32_t>(frameBytes) - kFrameHeaderBytes, 0,
+                            kFrameHeaderBytes, raw.data(), raw.size(), frame.data(), frame.size());
         WriterCommonTimes[static_cast<size_t>(ActiveBufferSet)].push_back(signals.Time());
         written = WriteFrame(1, kDataFrameKind, frame.data(), static_cast<int32_t>(frame.size()));
     }

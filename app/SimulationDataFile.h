@@ -69,13 +69,14 @@ private:
     double f65_ = 0, f66_ = 0;
 };
 
-// Converts one raw frame of connection row `row` into the layout of the written frame: numbers become
-// 32-bit reals at the channel's ring offset, texts (STRING, CHAR and LSTRING) are copied with their
+// Converts one raw frame of connection row `row` of the table into the layout of the written frame: numbers
+// become 32-bit reals at the channel's ring offset, texts (STRING, CHAR and LSTRING) are copied with their
 // length, a BIT channel copies the byte holding it. A connection without byte swapping whose raw frame
 // already has the written layout is copied as it is. Values that would lie outside either buffer end the
 // conversion; false then.
-bool WriteSimulationData(int32_t row, int32_t length, int32_t rawOffset, int32_t frameOffset,
-                         const uint8_t* raw, size_t rawBytes, uint8_t* frame, size_t frameBytes);
+bool WriteSimulationData(const TConfiguration& configuration, int32_t row, int32_t length, int32_t rawOffset,
+                         int32_t frameOffset, const uint8_t* raw, size_t rawBytes, uint8_t* frame,
+                         size_t frameBytes);
 
 struct TSimulationOptions {
     std::optional<double> StartTime;      // the moment of the command; now when absent
@@ -93,8 +94,9 @@ struct TSimulationResult {
     std::string ErrorText;  // why it could not be written
 };
 
-// Writes the simulation data file. The configuration, the System.ini settings the writer reads (data folder,
-// name prefix and suffix, file duration, trigger, file-name signals) and ServerDir are replaced for the
+// Writes the simulation data file. The simulated connection is a table of its own that the writer records;
+// the configuration in use stays as it is. The System.ini settings the writer reads (data folder, name
+// prefix and suffix, file duration, trigger, file-name signals) and ServerDir are replaced for the
 // generation and restored afterwards, so that nothing of the server's settings is changed by it.
 TSimulationResult WriteSimulationDataFile(const TSimulationOptions& options = {});
 

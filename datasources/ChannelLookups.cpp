@@ -6,6 +6,7 @@
 
 #include "datasources/LogicalSignalList.h"
 #include "datasources/OpenedDataFiles.h"
+#include "model/ConfigurationSnapshot.h"
 
 namespace qor {
 
@@ -54,9 +55,12 @@ int16_t GetConnectionByNumber(int row, int32_t number, TConnection** connection)
 }
 
 bool IsConnectionTypeEnabled(int connectionIndex) {
-    if (connectionIndex < 0 || static_cast<size_t>(connectionIndex) >= Connections.size()) return false;
+    // The live drawing asks on its own thread: the configuration is the round's.
+    const TConfigurationRound configuration;
+    const std::vector<TConnection>& connections = configuration->Connections;
+    if (connectionIndex < 0 || static_cast<size_t>(connectionIndex) >= connections.size()) return false;
     if (OpenedDataFileCount <= 0 || !UseRealtimeClock) return false;
-    const uint16_t kind = Connections[connectionIndex].Kind;
+    const uint16_t kind = connections[connectionIndex].Kind;
     return kind < ConnectionTypeEnabled.size() && ConnectionTypeEnabled[kind];
 }
 

@@ -19,9 +19,10 @@ extern std::atomic<bool> UseRealtimeClock;
 // file's own copy in mode 3). 0 when absent.
 int16_t GetConnectionByNumber(int row, int32_t number, TConnection** connection = nullptr);
 
-// True only when the index lies within Connections, at least one data file is open, UseRealtimeClock is on
-// and ConnectionTypeEnabled holds for the connection's kind: the connection's recorded samples are then
-// drawn on the common time stamps.
+// True only when the index lies within the connection table (of the published configuration: the live
+// drawing asks on its thread), at least one data file is open, UseRealtimeClock is on and
+// ConnectionTypeEnabled holds for the connection's kind: the connection's recorded samples are then drawn on
+// the common time stamps.
 bool IsConnectionTypeEnabled(int connectionIndex);
 
 // Channel number found by name, both names compared after NormalizeSignalName; 0 for an empty name, a

@@ -10,6 +10,7 @@
 #include "datasources/DataFileInfo.h"
 #include "datasources/DataFileIo.h"
 #include "datasources/FileSignalGroups.h"
+#include "datasources/OnlineState.h"
 #include "datasources/OpenedDataFiles.h"
 #include "datasources/SignalGroupHooks.h"
 #include "model/CurveModel.h"
@@ -123,7 +124,13 @@ int32_t CountDelimitedFields(std::string_view text, char delimiter) {
 }
 
 bool OpenDataFiles(TOwnerWindow owner, const std::string& fileList, bool compare, bool rebuildGroups) {
-    if (CurveLoadBusy.load() || CurveDrawBusy.load()) return false;
+    {
+        // The live view draws on its own thread and holds the curve data lock while it does: waiting for
+        // the lock lets its drawing end, so that only a load or a drawing this opening interrupts refuses it
+        // (a command from another program is not lost because a live round was drawing).
+        const TCurveDataLock lock = LockCurveData();
+        if (CurveLoadBusy.load() || CurveDrawBusy.load()) return false;
+    }
 
     const std::vector<std::string> names = splitFileList(fileList);
     if (names.size() > static_cast<size_t>(INT16_MAX)) {
@@ -167,7 +174,9 @@ bool OpenDataFiles(TOwnerWindow owner, const std::string& fileList, bool compare
         }
     }
 
-    // 4. Publish: the new rows replace the opened files.
+    // 4. Publish: the new rows replace the opened files. A live copy or drawing may be in a round: they read
+    // the opened files, the slots and the configuration under the curve data lock.
+    const TCurveDataLock lock = LockCurveData();
     CloseOpenedDataFiles();
     if (OpenedDataFiles.size() < kept.size()) OpenedDataFiles.resize(kept.size());
     for (size_t n = 0; n < kept.size(); ++n) {

@@ -142,6 +142,8 @@ struct TBufferSet {
 };
 
 std::vector<TRowLayout> Rows;  // index = connection row; entry 0 unused
+// The table the writer records when a builder gave one of its own (ResetWriteBuffers).
+std::shared_ptr<const TConfiguration> RecordedTable;
 std::vector<TSignalLayout> SignalLayouts;
 std::array<TBufferSet, 2> Sets;
 
@@ -457,7 +459,7 @@ std::vector<uint8_t> HeaderBytes() {
     std::memcpy(header.data(), WriterSignature.data(), std::min(WriterSignature.size(), kSignatureLength));
     putLE<double>(header.data(), kHeaderStartTimeOffset, FileStartTime);
     putLE<int16_t>(header.data(), kHeaderConnectionCountOffset, static_cast<int16_t>(Rows.size() - 1));
-    putLE<double>(header.data(), kHeaderClockOffset, BasePeriodMs);
+    putLE<double>(header.data(), kHeaderClockOffset, RecordedConfiguration().BasePeriodMs);
     putLE<uint32_t>(header.data(), kHeaderFrameCountOffset, WriterFrameCount);
     header[kHeaderLayoutVersionOffset] = kHeaderLayoutVersion;
     return header;
@@ -469,8 +471,9 @@ void WriteFileHead(int32_t set) {
     Emit(set, header.data(), header.size());
     std::vector<uint8_t> image(kChannelImageBytes);
     const TChannelRecord emptyChannel;
+    const std::vector<TConnection>& connections = RecordedConfiguration().Connections;
     for (size_t row = 1; row < Rows.size(); ++row) {
-        const TConnection& connection = Connections[row];
+        const TConnection& connection = connections[row];
         const std::vector<uint8_t> connectionImage = ConnectionImage(connection);
         Emit(set, connectionImage.data(), connectionImage.size());
         for (int32_t channel = 1; channel <= connection.ChannelCount; ++channel) {
@@ -558,13 +561,19 @@ void GroupSideBySideNumbers(TRowLayout& row) {
 
 }  // namespace
 
-void ResetWriteBuffers() {
+const TConfiguration& RecordedConfiguration() {
+    return RecordedTable ? *RecordedTable : WorkingConfiguration;
+}
+
+void ResetWriteBuffers(std::shared_ptr<const TConfiguration> configuration) {
+    RecordedTable = std::move(configuration);
+    const TConfiguration& recorded = RecordedConfiguration();
     Rows.assign(1, TRowLayout{});
     SignalLayouts.clear();
-    const int32_t rowCount =
-        std::clamp<int32_t>(ConnectionCount, 0, static_cast<int32_t>(Connections.size()) - 1);
+    const int32_t rowCount = std::clamp<int32_t>(recorded.ConnectionCount, 0,
+                                                 static_cast<int32_t>(recorded.Connections.size()) - 1);
     for (int32_t r = 1; r <= rowCount; ++r) {
-        const TConnection& connection = Connections[r];
+        const TConnection& connection = recorded.Connections[r];
         TRowLayout row;
         row.FirstSignal = static_cast<int32_t>(SignalLayouts.size());
         row.Number = connection.Number;
@@ -636,7 +645,8 @@ void ResetWriteBuffers() {
 
 bool WriteFrame(int32_t connectionIndex, int32_t frameKind, const uint8_t* frame, int32_t length) {
     if (frame == nullptr || length < 0) return false;
-    if (frameKind != kTimeStampFrameKind && connectionIndex >= 1 && connectionIndex <= ConnectionCount) {
+    if (frameKind != kTimeStampFrameKind && connectionIndex >= 1 &&
+        connectionIndex <= RecordedConfiguration().ConnectionCount) {
         const size_t slot = static_cast<size_t>(connectionIndex) - 1;
         if (LastConnectionFrames.size() <= slot) LastConnectionFrames.resize(slot + 1);
         std::vector<uint8_t>& last = LastConnectionFrames[slot];

@@ -9,7 +9,8 @@
 // fires or the configured duration has passed, and always when the file grows beyond 500,000,000 bytes.
 //
 // How a builder uses it, on one thread:
-//  1. FinishConnectionSetup(), then ResetWriteBuffers();
+//  1. a table set up (FinishConnectionSetup), then ResetWriteBuffers() for the working configuration or
+//     ResetWriteBuffers(table) for a table of the builder's own;
 //  2. LastConnectionFrames sized to ConnectionCount entries of RingFrameBytes (WriteFrame grows it too);
 //  3. FileStartTime := NullTime, DataFileCreating := 0, NewDataFileRequest := -1, MonitorFeedOff := true;
 //     optionally GivenStartTime and UseGivenStartTime;
@@ -22,10 +23,13 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace qor {
+
+struct TConfiguration;
 
 // A file grows to about this size at most: a new file starts after the first frame that takes it beyond,
 // whether or not a new file was requested, so that block offsets stay far inside 32 bits.
@@ -76,9 +80,13 @@ void InitWriterDefaults();
 using FeedMonitorsHandler = void (*)(int32_t connectionIndex, const uint8_t* frame, int32_t length);
 extern FeedMonitorsHandler FeedMonitorsHook;
 
-// Sizes both buffer sets for the current Connections and clears every signal's state; DataFileCreating
-// := 0. The time lists are left as they are. Call after FinishConnectionSetup and before the first frame.
-void ResetWriteBuffers();
+// Sizes both buffer sets for the table and clears every signal's state; DataFileCreating := 0. The writer
+// records that table until the next reset (its connections go into the files, its rows are the ones frames
+// are taken for); without a table, the working configuration. The time lists are left as they are. Call
+// after the table's setup and before the first frame.
+void ResetWriteBuffers(std::shared_ptr<const TConfiguration> configuration = nullptr);
+// The table the writer records.
+const TConfiguration& RecordedConfiguration();
 
 // Takes one frame (RingFrameBytes long) of connection row `connectionIndex`: keeps it as the connection's
 // last frame, feeds the monitors, evaluates the trigger and the file-name values, counts frames of row 1,

@@ -14,22 +14,15 @@ namespace qor {
 inline constexpr int32_t kMaxChannelsPerConnection = 30000;
 inline constexpr int32_t kMaxFileConnections = INT16_MAX;  // the connection count is a 16-bit field
 
-struct TFileConfiguration {
-    std::vector<TConnection> Connections;  // 1-based, entry 0 empty; ConnectionCount + 1 entries
-    int32_t ConnectionCount = 0;
-    double BasePeriodMs = 0;
-    // What the setup derives beside the records, for this table.
-    int32_t SamplesPerMap = 0;
-    bool HighRatePacketMode = false;
-    int32_t AllFramesSize = 0;
-};
+// A data file's table with what the setup derives for it.
+using TFileConfiguration = TConfiguration;
 
-// Derives base period, type codes, sizes and offsets of the table, as FinishConnectionSetup does for the
-// current configuration; the current configuration is left as it was.
+// Derives base period, type codes, sizes and offsets of the table, as FinishConnectionSetup does; the
+// current configuration is not touched.
 void FinishFileConfiguration(TFileConfiguration& configuration);
 
-// Makes the table the current configuration: Connections, ConnectionCount, BasePeriodMs and the values
-// the setup derives.
+// Makes the table the working configuration (a new load: no alarm of the table before stays active) and
+// publishes it.
 void InstallFileConfiguration(TFileConfiguration configuration);
 
 // A new connection or channel record as the header readers start it: empty, with one unused channel 0.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "datasources/DataFileWriter.h"
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
 #include "model/SystemSettings.h"
@@ -22,18 +23,13 @@ double (*RecordingClock)() = &NowDateTime;
 
 namespace {
 
-// The channel record when row and channel name a channel of Connections whose connection has a frame.
+// The channel record when row and channel name a channel of the recorded table whose connection has a
+// frame.
 const TChannelRecord* FrameChannel(int32_t connectionIndex, int32_t channel) {
-    if (connectionIndex <= 0 || channel <= 0) return nullptr;
-    if (connectionIndex > ConnectionCount || static_cast<size_t>(connectionIndex) >= Connections.size()) {
-        return nullptr;
-    }
-    const TConnection& connection = Connections[connectionIndex];
-    if (connection.FrameLayoutRefused || channel > connection.ChannelCount ||
-        static_cast<size_t>(channel) >= connection.Channels.size()) {
-        return nullptr;
-    }
-    return &connection.Channels[channel];
+    const TConfiguration& recorded = RecordedConfiguration();
+    const TChannelRecord* record = ConfiguredChannel(recorded, connectionIndex, channel);
+    if (record == nullptr || recorded.Connections[connectionIndex].FrameLayoutRefused) return nullptr;
+    return record;
 }
 
 // Where the channel's value starts in the frame and how many bytes it takes; false when it lies beyond.

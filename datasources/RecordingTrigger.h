@@ -34,7 +34,8 @@ extern double (*RecordingClock)();
 //  - numbers: mode 0 rounded to a whole number, right-aligned in 5 characters with "0" for every blank
 //    (42 gives "00042", -3 gives "000-3"); any other mode two decimals without ".00" (2.5 gives "2.50",
 //    3 gives "3").
-// Empty for an index or channel of 0 or less, one outside Connections, or a value beyond the frame.
+// Empty for an index or channel of 0 or less, one outside the writer's recorded table, or a value beyond
+// the frame.
 std::string FormatChannelValue(int32_t connectionIndex, int32_t channel, int32_t mode, const uint8_t* frame,
                                int32_t length);
 

@@ -17,6 +17,7 @@
 #include "curves/statistics/Cursors.h"
 #include "datasources/ChannelAlarmHook.h"
 #include "datasources/CoordinationFlags.h"
+#include "datasources/OnlineState.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
@@ -330,6 +331,9 @@ void drawMarker(QPainter& dc, const TPictureContext& c, double t, double t1, boo
 void drawArea(int area, QPainter& dc, int32_t width, double t0, double t1, int32_t H, int32_t W,
               bool stepLines, bool stamped) {
     if (!IsValidArea(area) || W < 2 || H < 1 || width < 1) return;
+    // The plot width, the grid step and the buffers are the live drawing's too: the picture is drawn under
+    // the curve data lock, which the live drawing holds for its round.
+    const TCurveDataLock lock = LockCurveData();
     const TPictureDrawing busy(!stamped && ViewPaused);
     const TPlotWidthOverride plotWidth(W);
     TAreaSettings& settings = AreaSettings[area];

@@ -25,13 +25,6 @@ std::string TrimControl(std::string text) {
     return text.substr(first, last - first);
 }
 
-const TChannelRecord* FindChannel(int connectionIndex, int channel) {
-    if (connectionIndex < 1 || connectionIndex >= static_cast<int>(Connections.size())) return nullptr;
-    const TConnection& connection = Connections[connectionIndex];
-    if (channel < 1 || channel >= static_cast<int>(connection.Channels.size())) return nullptr;
-    return &connection.Channels[channel];
-}
-
 int64_t ParseInt64(const std::string& text) {
     int64_t value = 0;
     if (StrictStrToInt64(text, value)) return value;
@@ -49,7 +42,7 @@ double ParseDouble(const std::string& text) {
 std::string FormatChannelValueFromFrame(const uint8_t* image, size_t imageLength, int16_t connectionIndex,
                                         int16_t channel, uint8_t decimals, float& value) {
     value = 0;
-    const TChannelRecord* record = FindChannel(connectionIndex, channel);
+    const TChannelRecord* record = ConfiguredChannel(WorkingConfiguration, connectionIndex, channel);
     if (!record || !image) return {};
     const TConnection& connection = Connections[connectionIndex];
     if (connection.FrameOffset == 0 || connection.FrameLayoutRefused || record->RingOffset < 0) return {};
@@ -101,7 +94,7 @@ size_t RawValueBytes(uint8_t typeCode, uint16_t len) {
 
 void WriteChannelValueToFrame(int16_t connectionIndex, int16_t channel, const std::string& text) {
     if (connectionIndex > kOutputFrameCount) return;
-    const TChannelRecord* record = FindChannel(connectionIndex, channel);
+    const TChannelRecord* record = ConfiguredChannel(WorkingConfiguration, connectionIndex, channel);
     if (!record || record->RawOffset < 0) return;
     std::vector<uint8_t>& frame = OutputFrames[connectionIndex];
     const size_t offset = static_cast<size_t>(record->RawOffset);

@@ -1,6 +1,7 @@
 #pragma once
 // Single channel values between the mimic screen and frame images: reading one value of the live
 // combined-frame image for display, and writing an operator's value into the connection's output frame.
+// Both run on the GUI thread and read its working configuration.
 #include <array>
 #include <cstddef>
 #include <cstdint>

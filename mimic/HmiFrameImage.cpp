@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "model/ConfigurationSnapshot.h"
 #include "model/ProgramFolders.h"
 #include "model/ServerFileMaps.h"
 #include "model/Systems.h"
@@ -18,17 +19,14 @@ THmiFrameImage HmiFrameImage;
 namespace {
 
 size_t AllFrames() {
-    return AllFramesSize > 0 ? static_cast<size_t>(AllFramesSize) : 0;
+    const TConfigurationRound configuration;
+    return configuration->AllFramesSize > 0 ? static_cast<size_t>(configuration->AllFramesSize) : 0;
 }
 
 // A folder text may end in the Windows separator the settings keep; files are joined with "/".
 std::string FolderFile(std::string folder, const char* name) {
     while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
     return folder + "/" + name;
-}
-
-bool IsConnectionIndex(int64_t index) {
-    return index >= 1 && index <= ConnectionCount && index < static_cast<int64_t>(Connections.size());
 }
 
 // Kinds beyond the table of kind flags are not enabled.
@@ -38,13 +36,16 @@ bool KindEnabled(uint16_t kind) {
 
 // Copies ring record `record` of the connection into its block; false when the record lies outside the
 // mapped ring or the connection is not mapped.
-bool CopyRingRecord(THmiFrameImage& image, int32_t connectionIndex, int64_t record) {
-    const TConnection& connection = Connections[connectionIndex];
+bool CopyRingRecord(const TConfiguration& configuration, THmiFrameImage& image, int32_t connectionIndex,
+                    int64_t record) {
+    const TConnection& connection = configuration.Connections[connectionIndex];
     const size_t frame = connection.RingFrameBytes;
-    if (frame == 0 || record < 0 || record >= SamplesPerMap) return false;
+    if (frame == 0 || record < 0 || record >= configuration.SamplesPerMap) return false;
     auto lock = LockConnectionMaps();
     const TRingView view = ConnectionMapView(connectionIndex);
-    if (!view.Data || static_cast<size_t>(record + 1) * frame > view.Bytes) return false;
+    if (!view.Data || view.ConnectionNumber != connection.Number ||
+        static_cast<size_t>(record + 1) * frame > view.Bytes)
+        return false;
     const uint8_t* source = view.Data + static_cast<size_t>(record) * frame;
     return image.copyIn(static_cast<size_t>(connection.FrameOffset), source, frame);
 }
@@ -102,42 +103,47 @@ bool THmiFrameImage::loadSnapshot(const std::string& path) {
 }
 
 void HandleRealtimeDataMessage(THmiFrameImage& image, THmiSources& sources, int64_t ringIndex) {
+    const TConfigurationRound configuration;
     image.grow();
-    for (int32_t i = 1; i <= ConnectionCount && i < static_cast<int32_t>(Connections.size()); ++i) {
+    for (int32_t i = 1; ConfiguredConnection(*configuration, i) != nullptr; ++i) {
         OpenConnectionFileMap(i);
-        if (!KindEnabled(Connections[i].Kind)) continue;
-        CopyRingRecord(image, i, ringIndex);
+        if (!KindEnabled(configuration->Connections[i].Kind)) continue;
+        CopyRingRecord(*configuration, image, i, ringIndex);
     }
     sources.DataByMessage = true;
 }
 
 bool HandleHmiDataMessage(THmiFrameImage& image, THmiSources& sources, int64_t connectionIndex) {
+    const TConfigurationRound configuration;
     image.grow();
-    if (!IsConnectionIndex(connectionIndex)) return false;
+    if (connectionIndex < 1 || connectionIndex > INT32_MAX) return false;
     const auto index = static_cast<int32_t>(connectionIndex);
+    if (ConfiguredConnection(*configuration, index) == nullptr) return false;
     OpenConnectionFileMap(index);
-    if (!CopyRingRecord(image, index, 0)) return false;
+    if (!CopyRingRecord(*configuration, image, index, 0)) return false;
     sources.DataByMessage = true;
     return true;
 }
 
 void SharedMemoryCycle(THmiFrameImage& image, THmiSources& sources) {
     if (sources.DataByMessage) return;
+    const TConfigurationRound configuration;
     image.grow();
     const int32_t newest = sources.NewestRingIndex;
     if (sources.RingSeen && newest == sources.LastRingIndex) return;
     sources.LastRingIndex = newest;
-    for (int32_t i = 1; i <= ConnectionCount && i < static_cast<int32_t>(Connections.size()); ++i) {
+    for (int32_t i = 1; ConfiguredConnection(*configuration, i) != nullptr; ++i) {
+        const TConnection& connection = configuration->Connections[i];
         OpenConnectionFileMap(i);
-        if (KindEnabled(Connections[i].Kind)) {
-            if (!CopyRingRecord(image, i, newest)) continue;
+        if (KindEnabled(connection.Kind)) {
+            if (!CopyRingRecord(*configuration, image, i, newest)) continue;
             sources.RingSeen = true;
             if (newest > 0) sources.SharedDataPresent = true;
         } else {
-            if (!CopyRingRecord(image, i, 0)) continue;
+            if (!CopyRingRecord(*configuration, image, i, 0)) continue;
             // The block's time stamp, as copied: a positive finite value marks a written record.
             double stamp = 0;
-            const size_t at = static_cast<size_t>(Connections[i].FrameOffset) + 6;
+            const size_t at = static_cast<size_t>(connection.FrameOffset) + 6;
             image.read([&](const uint8_t* bytes, size_t size) {
                 if (at + 8 <= size) std::memcpy(&stamp, bytes + at, 8);
             });
@@ -148,6 +154,7 @@ void SharedMemoryCycle(THmiFrameImage& image, THmiSources& sources) {
 
 void SnapshotCycle(THmiFrameImage& image, const THmiSources& sources) {
     if (sources.DataByMessage || sources.SharedDataPresent) return;
+    const TConfigurationRound configuration;  // the snapshot is measured against one frame size
     const std::string local = FolderFile(ExeDir, kSnapshotFileName);
     if (ServerDir != ExeDir + "\\") {
         const std::string server = FolderFile(ServerDir, kSnapshotFileName);

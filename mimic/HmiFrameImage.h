@@ -4,7 +4,8 @@
 // source to deliver wins for the rest of the run.
 //
 // The image is written by the GUI thread (messages) and both reader threads, and read by the refresh; its
-// length may change under any of them, so every access goes through the image's lock.
+// length may change under any of them, so every access goes through the image's lock. Each message and each
+// reader cycle takes the published configuration once (model/ConfigurationSnapshot.h) and keeps it.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,7 @@
 #include "model/AlarmStartTimes.h"
 
+#include <atomic>
+
 #include "platform/ByteLayout.h"
 
 namespace qor {
@@ -32,11 +34,17 @@ void SetAlarmStartTime(TChannelRecord& channel, TAlarmKind kind, double startTim
     putLE<double>(StartBytes(channel, kind), 0, startTime);
 }
 
-void ClearAlarmStartTimes() {
-    for (TConnection& connection : Connections)
+void ClearAlarmStartTimes(TConfiguration& configuration) {
+    for (TConnection& connection : configuration.Connections)
         for (TChannelRecord& channel : connection.Channels)
             for (int k = 0; k < kAlarmKindCount; ++k)
                 SetAlarmStartTime(channel, static_cast<TAlarmKind>(k), 0);
+    static std::atomic<uint32_t> loads{0};
+    configuration.LoadNumber = ++loads;
+}
+
+void ClearAlarmStartTimes() {
+    ClearAlarmStartTimes(WorkingConfiguration);
 }
 
 }  // namespace qor

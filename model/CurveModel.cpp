@@ -107,8 +107,10 @@ int32_t CountUsedAreas() {
 void CountAreaCurves() {
     for (int area = 1; area <= kAreaCount; ++area) {
         const auto& slots = CurveSlots[area];
-        AreaCurveCounts[area] =
+        const auto used =
             static_cast<int32_t>(std::count_if(slots.begin() + 1, slots.end(), IsCurveSlotUsed));
+        // A count that stands is not written again: the live drawing counts on its thread every round.
+        if (AreaCurveCounts[area] != used) AreaCurveCounts[area] = used;
     }
 }
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <mutex>
 
+#include "model/ConfigurationSnapshot.h"
 #include "model/LogWriter.h"
-#include "model/Systems.h"
 #include "platform/SharedMemory.h"
 
 namespace qor {
@@ -21,6 +21,7 @@ std::atomic<const uint8_t*> statusView{nullptr};
 
 std::shared_mutex ringMutex;
 std::array<std::unique_ptr<TSharedMemory>, kMaxMappedConnections + 1> ringMaps;
+std::array<int32_t, kMaxMappedConnections + 1> ringNumbers{};  // the connection each ring was mapped for
 
 }  // namespace
 
@@ -65,21 +66,28 @@ void CloseServerFileMap() {
 
 bool OpenConnectionFileMap(int32_t connectionIndex) {
     if (connectionIndex < 1 || connectionIndex > kMaxMappedConnections) return false;
+    const TConfigurationRound configuration;
+    const TConnection* connection = ConfiguredConnection(*configuration, connectionIndex);
+    if (connection == nullptr) return false;
+    const std::string name = ConnectionMapName(connection->Number);
+    const size_t bytes = static_cast<size_t>(connection->RingFrameBytes) *
+                         static_cast<size_t>(std::max(configuration->SamplesPerMap, 0));
+    // A view stays while it is the ring this configuration asks for at that index; one made for another
+    // configuration (another connection there, another ring size) is replaced.
+    const auto wanted = [&](const std::unique_ptr<TSharedMemory>& map) {
+        return map && map->name() == name && map->size() == bytes;
+    };
     {
         std::shared_lock lock(ringMutex);
-        if (ringMaps[connectionIndex]) return true;
+        if (wanted(ringMaps[connectionIndex])) return true;
     }
-    if (connectionIndex > ConnectionCount || static_cast<size_t>(connectionIndex) >= Connections.size())
-        return false;
-    const TConnection& connection = Connections[connectionIndex];
-    const size_t bytes =
-        static_cast<size_t>(connection.RingFrameBytes) * static_cast<size_t>(std::max(SamplesPerMap, 0));
     if (bytes == 0) return false;
     std::unique_lock lock(ringMutex);
-    if (ringMaps[connectionIndex]) return true;
+    if (wanted(ringMaps[connectionIndex])) return true;
+    ringMaps[connectionIndex].reset();
     std::string error;
-    ringMaps[connectionIndex] =
-        TSharedMemory::createOrOpen(ConnectionMapName(connection.Number), bytes, &error);
+    ringMaps[connectionIndex] = TSharedMemory::createOrOpen(name, bytes, &error);
+    ringNumbers[connectionIndex] = connection->Number;
     if (!ringMaps[connectionIndex]) {
         WriteLogLine(true, kMapsLogTag, 2, error);
         return false;
@@ -99,7 +107,8 @@ std::shared_lock<std::shared_mutex> LockConnectionMaps() {
 TRingView ConnectionMapView(int32_t connectionIndex) {
     if (connectionIndex < 1 || connectionIndex > kMaxMappedConnections || !ringMaps[connectionIndex])
         return {};
-    return {ringMaps[connectionIndex]->data(), ringMaps[connectionIndex]->size()};
+    return {ringMaps[connectionIndex]->data(), ringMaps[connectionIndex]->size(),
+            ringNumbers[connectionIndex]};
 }
 
 }  // namespace qor

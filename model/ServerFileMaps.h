@@ -39,8 +39,9 @@ bool ReadServerRingStatus(TServerRingStatus& status);
 // Releases the status map (program end).
 void CloseServerFileMap();
 
-// Creates or opens the ring of connection index 1..100 with RingFrameBytes x SamplesPerMap bytes; true when
-// a view exists afterwards. Does nothing for an index whose view exists.
+// Creates or opens the ring of connection index 1..100 of the round's configuration with RingFrameBytes x
+// SamplesPerMap bytes; true when a view exists afterwards. Does nothing for an index whose view is that
+// ring; a view made for another connection or size at the index is replaced.
 bool OpenConnectionFileMap(int32_t connectionIndex);
 // Unmaps every ring view (configuration switch, program end).
 void ReleaseConnectionFileMaps();
@@ -48,10 +49,13 @@ void ReleaseConnectionFileMaps();
 // A read lock on the ring table: views handed out below stay valid while it is held.
 std::shared_lock<std::shared_mutex> LockConnectionMaps();
 
-// The ring view of a connection index and its size; nullptr / 0 when not mapped. Call under the lock.
+// The ring view of a connection index, its size and the number of the connection it was mapped for;
+// nullptr / 0 when not mapped. Call under the lock. Threads may map an index for different configurations
+// (each its round's), so a reader takes a view only when it is the ring of its own connection.
 struct TRingView {
     const uint8_t* Data = nullptr;
     size_t Bytes = 0;
+    int32_t ConnectionNumber = 0;
 };
 TRingView ConnectionMapView(int32_t connectionIndex);
 

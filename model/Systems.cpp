@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "model/ConfigurationSnapshot.h"
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
 
@@ -35,9 +36,10 @@ bool IsEnabledKind(uint16_t kind) {
 }
 
 // Last index of connections 1..ConnectionCount that exists in the table.
-int32_t LastConnectionIndex() {
-    const int64_t lastInTable = static_cast<int64_t>(Connections.size()) - 1;
-    return static_cast<int32_t>(std::clamp<int64_t>(ConnectionCount, 0, std::max<int64_t>(lastInTable, 0)));
+int32_t LastConnectionIndex(const TConfiguration& configuration) {
+    const int64_t lastInTable = static_cast<int64_t>(configuration.Connections.size()) - 1;
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(configuration.ConnectionCount, 0, std::max<int64_t>(lastInTable, 0)));
 }
 
 bool IsConnectionIndex(int32_t index) {
@@ -232,30 +234,41 @@ void StoreValuePositions(TConnection& connection) {
     });
 }
 
-void DeriveBasePeriod() {
-    BasePeriodMs = MaxBasePeriodMs;
-    const int32_t last = LastConnectionIndex();
+void DeriveBasePeriod(TConfiguration& configuration) {
+    double& basePeriodMs = configuration.BasePeriodMs;
+    basePeriodMs = MaxBasePeriodMs;
+    const int32_t last = LastConnectionIndex(configuration);
     for (int32_t i = 1; i <= last; ++i) {
-        const TConnection& connection = Connections[i];
-        if (IsEnabledKind(connection.Kind) && BasePeriodMs > connection.PeriodMs) {
-            BasePeriodMs = connection.PeriodMs;
+        const TConnection& connection = configuration.Connections[i];
+        if (IsEnabledKind(connection.Kind) && basePeriodMs > connection.PeriodMs) {
+            basePeriodMs = connection.PeriodMs;
         }
     }
-    if (!(BasePeriodMs >= MinBasePeriodMs)) BasePeriodMs = MinBasePeriodMs;
-    if (BasePeriodMs > MaxBasePeriodMs) BasePeriodMs = MaxBasePeriodMs;
+    if (!(basePeriodMs >= MinBasePeriodMs)) basePeriodMs = MinBasePeriodMs;
+    if (basePeriodMs > MaxBasePeriodMs) basePeriodMs = MaxBasePeriodMs;
     for (int32_t i = 1; i <= last; ++i) {
-        if (IsEnabledKind(Connections[i].Kind)) Connections[i].PeriodMs = BasePeriodMs;
+        TConnection& connection = configuration.Connections[i];
+        if (IsEnabledKind(connection.Kind)) connection.PeriodMs = basePeriodMs;
     }
 }
 
 }  // namespace
 
-std::vector<TConnection> Connections(1);
-int32_t ConnectionCount = 0;
-double BasePeriodMs = 0.05;
-int32_t SamplesPerMap = 1250;
-bool HighRatePacketMode = false;
-int32_t AllFramesSize = 0;
+TConfiguration StartConfiguration() {
+    TConfiguration configuration;
+    configuration.Connections.resize(1);
+    configuration.BasePeriodMs = 0.05;
+    configuration.SamplesPerMap = 1250;
+    return configuration;
+}
+
+TConfiguration WorkingConfiguration = StartConfiguration();
+std::vector<TConnection>& Connections = WorkingConfiguration.Connections;
+int32_t& ConnectionCount = WorkingConfiguration.ConnectionCount;
+double& BasePeriodMs = WorkingConfiguration.BasePeriodMs;
+int32_t& SamplesPerMap = WorkingConfiguration.SamplesPerMap;
+bool& HighRatePacketMode = WorkingConfiguration.HighRatePacketMode;
+int32_t& AllFramesSize = WorkingConfiguration.AllFramesSize;
 constinit std::array<bool, kConnectionKindTableSize> ConnectionTypeEnabled = MakeConnectionTypeEnabled();
 constinit double NullTime = SentinelDateTime(1991, 1, 1, 1, 1, 1, 111);
 constinit double FarFutureTime = SentinelDateTime(2099, 1, 1, 1, 1, 1, 111);
@@ -265,15 +278,15 @@ void ResetTimeSentinels() {
     FarFutureTime = SentinelDateTime(2099, 1, 1, 1, 1, 1, 111);
 }
 
-TConnectionSetupResult FinishConnectionSetup() {
-    DeriveBasePeriod();
-    ComputeBlockCount();
+TConnectionSetupResult FinishConnectionSetup(TConfiguration& configuration) {
+    DeriveBasePeriod(configuration);
+    ComputeBlockCount(configuration);
 
     TConnectionSetupResult result;
     int64_t combinedBytes = kCombinedFrameHeadBytes;
-    const int32_t last = LastConnectionIndex();
+    const int32_t last = LastConnectionIndex(configuration);
     for (int32_t i = 1; i <= last; ++i) {
-        TConnection& connection = Connections[i];
+        TConnection& connection = configuration.Connections[i];
         AssignTypeCodes(connection);
         const TFrameWalk raw = MeasureFrame(connection, FrameKind::Raw);
         const TFrameWalk ring = MeasureFrame(connection, FrameKind::Ring);
@@ -297,31 +310,46 @@ TConnectionSetupResult FinishConnectionSetup() {
         connection.FrameShare = static_cast<uint16_t>(share);
         combinedBytes += share;
     }
-    AllFramesSize = static_cast<int32_t>(combinedBytes);
+    configuration.AllFramesSize = static_cast<int32_t>(combinedBytes);
     return result;
 }
 
-int32_t ComputeBlockCount() {
+TConnectionSetupResult FinishConnectionSetup() {
+    TConnectionSetupResult result = FinishConnectionSetup(WorkingConfiguration);
+    PublishWorkingConfiguration();
+    return result;
+}
+
+int32_t ComputeBlockCount(TConfiguration& configuration) {
     // A base period that no setup has clamped (zero, negative, NaN) would ask for an endless ring; it is
     // sized as for the shortest base period instead.
-    const double periodMs = BasePeriodMs >= MinBasePeriodMs ? BasePeriodMs : MinBasePeriodMs;
+    const double basePeriodMs = configuration.BasePeriodMs;
+    const double periodMs = basePeriodMs >= MinBasePeriodMs ? basePeriodMs : MinBasePeriodMs;
     const double framesInTwoSeconds = std::trunc(2000.0 / periodMs) - 10.0;
     int64_t samples = framesInTwoSeconds < 2.0 ? 2 : static_cast<int64_t>(framesInTwoSeconds);
-    HighRatePacketMode = HasHighRatePacketConnection();
+    configuration.HighRatePacketMode = HasHighRatePacketConnection(configuration);
     // High-rate packet connections are read in blocks of 16, 20, 40, 50 and 100 frames: 400 frames is the
     // smallest ring length all of them divide.
-    const int64_t multiple = HighRatePacketMode ? 400 : 100;
+    const int64_t multiple = configuration.HighRatePacketMode ? 400 : 100;
     samples = (samples + multiple - 1) / multiple * multiple;
-    SamplesPerMap = static_cast<int32_t>(samples);
-    return SamplesPerMap / 100;
+    configuration.SamplesPerMap = static_cast<int32_t>(samples);
+    return configuration.SamplesPerMap / 100;
+}
+
+int32_t ComputeBlockCount() {
+    return ComputeBlockCount(WorkingConfiguration);
+}
+
+bool HasHighRatePacketConnection(const TConfiguration& configuration) {
+    const int32_t last = LastConnectionIndex(configuration);
+    for (int32_t i = 1; i <= last; ++i) {
+        if (IsHighRatePacketKind(configuration.Connections[i].Kind)) return true;
+    }
+    return false;
 }
 
 bool HasHighRatePacketConnection() {
-    const int32_t last = LastConnectionIndex();
-    for (int32_t i = 1; i <= last; ++i) {
-        if (IsHighRatePacketKind(Connections[i].Kind)) return true;
-    }
-    return false;
+    return HasHighRatePacketConnection(WorkingConfiguration);
 }
 
 bool ComputeRawFrameBytes(int32_t connectionIndex) {
@@ -375,12 +403,35 @@ int32_t GetChannelFrameOffset(int32_t connectionIndex, int32_t channel) {
     return connection.Channels[channel].RingOffset + kFrameHeaderBytes;
 }
 
-int16_t FindConnectionIndex(int32_t number) {
-    const int32_t last = std::min<int32_t>(LastConnectionIndex(), std::numeric_limits<int16_t>::max());
+int16_t FindConnectionIndex(const TConfiguration& configuration, int32_t number) {
+    const int32_t last =
+        std::min<int32_t>(LastConnectionIndex(configuration), std::numeric_limits<int16_t>::max());
     for (int32_t i = 1; i <= last; ++i) {
-        if (Connections[i].Number == number) return static_cast<int16_t>(i);
+        if (configuration.Connections[i].Number == number) return static_cast<int16_t>(i);
     }
     return 0;
+}
+
+int16_t FindConnectionIndex(int32_t number) {
+    return FindConnectionIndex(WorkingConfiguration, number);
+}
+
+const TConnection* ConfiguredConnection(const TConfiguration& configuration, int32_t connectionIndex) {
+    if (connectionIndex < 1 || connectionIndex > LastConnectionIndex(configuration)) return nullptr;
+    return &configuration.Connections[static_cast<size_t>(connectionIndex)];
+}
+
+const TChannelRecord* ConfiguredChannel(const TConfiguration& configuration, int32_t connectionIndex,
+                                        int32_t channel) {
+    const TConnection* connection = ConfiguredConnection(configuration, connectionIndex);
+    if (connection == nullptr || channel < 1 || channel > LastChannelIndex(*connection)) return nullptr;
+    return &connection->Channels[static_cast<size_t>(channel)];
+}
+
+bool ValueInsideRingFrame(const TConnection& connection, const TChannelRecord& channel, size_t valueBytes) {
+    if (connection.FrameLayoutRefused || channel.FramePosition < kFrameHeaderBytes) return false;
+    const size_t position = static_cast<size_t>(channel.FramePosition);
+    return position <= connection.RingFrameBytes && valueBytes <= connection.RingFrameBytes - position;
 }
 
 namespace {

@@ -9,6 +9,7 @@
 //
 // Arrays that hold connections or channels are 1-based: element 0 stays empty.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -68,7 +69,8 @@ struct TChannelRecord {
     uint8_t BitNumber = 0;      // bit 0..7 inside its byte, for BIT channels
     int32_t FramePosition = 0;  // RingOffset + 14: position inside a whole ring frame
 
-    // Work field of the online read cycle.
+    // A work field of the stored form (byte 541), carried unchanged: the online read cycle keeps its own
+    // counts, since it reads a published configuration that nobody writes.
     int16_t LastReadCycle = 0;
 
     // Carried unchanged; named by their position in the stored form. The alarm-state bytes belong to the
@@ -161,14 +163,37 @@ constexpr int32_t kFrameHeaderBytes = 14;
 constexpr int32_t kCombinedFrameHeadBytes = 8;
 constexpr int32_t kCombinedFrameGapBytes = 4;
 
-extern std::vector<TConnection> Connections;    // 1-based; only grows
-extern int32_t ConnectionCount;                 // connections in use
-extern double BasePeriodMs;                     // common base sample period; 0.05 at start
 constexpr double MinBasePeriodMs = 0.02;        // lower bound of the base period
 constexpr double MaxBasePeriodMs = 86400000.0;  // one day: the base period when no enabled kind sets one
-extern int32_t SamplesPerMap;                   // frames of each connection's ring; 1250 at start
-extern bool HighRatePacketMode;                 // a high-rate packet connection is configured
-extern int32_t AllFramesSize;                   // bytes of the combined frame of all connections
+
+// One acquisition configuration as a whole: the connection table and what the setup derives beside it.
+struct TConfiguration {
+    std::vector<TConnection> Connections;  // 1-based, entry 0 empty
+    int32_t ConnectionCount = 0;           // connections in use
+    double BasePeriodMs = 0;               // common base sample period
+    int32_t SamplesPerMap = 0;             // frames of each connection's ring
+    bool HighRatePacketMode = false;       // a high-rate packet connection is configured
+    int32_t AllFramesSize = 0;             // bytes of the combined frame of all connections
+    // A new number for every table a load puts in place (Config.csv, online.cfg, a data file's header):
+    // what other parts keep per channel of a table, such as the start times of active alarms, belongs to
+    // one load. Setups and edits keep it.
+    uint32_t LoadNumber = 0;
+};
+
+// The configuration at program start: an empty table, a base period of 0.05 ms, rings of 1250 frames.
+TConfiguration StartConfiguration();
+
+// The configuration of the GUI thread: the loaders, the data-file opening and the editors change it there,
+// and FinishConnectionSetup publishes it whole (model/ConfigurationSnapshot.h). Threads other than the GUI
+// thread read the published snapshot of their round instead; the workers of a curve load, which the GUI
+// thread waits for, are the one exception. The names below are its members.
+extern TConfiguration WorkingConfiguration;
+extern std::vector<TConnection>& Connections;  // 1-based; only grows
+extern int32_t& ConnectionCount;               // connections in use
+extern double& BasePeriodMs;                   // common base sample period; 0.05 at start
+extern int32_t& SamplesPerMap;                 // frames of each connection's ring; 1250 at start
+extern bool& HighRatePacketMode;               // a high-rate packet connection is configured
+extern int32_t& AllFramesSize;                 // bytes of the combined frame of all connections
 // True for every kind except the self-timed packet kinds 0, 6, 50, 51 and 52.
 extern std::array<bool, kConnectionKindTableSize> ConnectionTypeEnabled;
 // Date-time sentinels (days since 1899-12-30): 1991-01-01 01:01:01.111 means "no time",
@@ -194,11 +219,15 @@ struct TConnectionSetupResult {
 // Derives the base period, type codes, byte sizes and frame offsets of connections 1..ConnectionCount.
 // Runs after every change of the table and before any frame offset, ring map or curve buffer is used.
 // Connections whose frames are too large for the stored sizes are refused and listed in the result.
+TConnectionSetupResult FinishConnectionSetup(TConfiguration& configuration);
+// The same for the working configuration, which is then published.
 TConnectionSetupResult FinishConnectionSetup();
 
 // Sets SamplesPerMap (about two seconds of frames at BasePeriodMs, rounded up to whole 100-frame blocks,
 // or to multiples of 400 in high-rate packet mode) and HighRatePacketMode; returns SamplesPerMap / 100.
-int32_t ComputeBlockCount();
+int32_t ComputeBlockCount(TConfiguration& configuration);
+int32_t ComputeBlockCount();  // of the working configuration (not published by itself)
+bool HasHighRatePacketConnection(const TConfiguration& configuration);
 bool HasHighRatePacketConnection();
 
 // Frame sizes of one connection, from its channels' type names. Each stores its result; an index outside
@@ -215,7 +244,20 @@ int32_t GetConnectionFrameOffset(int32_t connectionIndex);
 int32_t GetChannelFrameOffset(int32_t connectionIndex, int32_t channel);
 
 // Index 1..ConnectionCount of the first connection with that number; 0 when absent.
-int16_t FindConnectionIndex(int32_t number);
+int16_t FindConnectionIndex(const TConfiguration& configuration, int32_t number);
+int16_t FindConnectionIndex(int32_t number);  // in the working configuration
+
+// The connection at that index when it is one of connections 1..ConnectionCount of the table, else
+// nullptr.
+const TConnection* ConfiguredConnection(const TConfiguration& configuration, int32_t connectionIndex);
+// The record of a channel that the configuration has: its connection one of 1..ConnectionCount and the
+// channel one of that connection's 1..ChannelCount; nullptr otherwise. Every reader that takes a
+// (connection, channel) pair from elsewhere (curve slots, blocks, request files, screens) checks it here.
+const TChannelRecord* ConfiguredChannel(const TConfiguration& configuration, int32_t connectionIndex,
+                                        int32_t channel);
+// True when `valueBytes` bytes of the channel's value lie inside one ring frame of its connection, after
+// the frame's header: the connection has a frame and the value's position fits it.
+bool ValueInsideRingFrame(const TConnection& connection, const TChannelRecord& channel, size_t valueBytes);
 
 // Canonical data-type name of a type text: trimmed, upper-cased, synonyms mapped; unknown texts give "INT".
 std::string NormalizeTypeName(std::string_view text);

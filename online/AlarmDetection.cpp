@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "model/ConfigurationSnapshot.h"
 #include "model/CurveModel.h"
 #include "model/FormatNumber.h"
 #include "model/UnitLang.h"
@@ -49,33 +50,37 @@ struct TSlotTarget {
 };
 std::array<std::array<TSlotTarget, kSlotsPerArea + 1>, kAreaCount + 1> SlotTargets;
 
-int32_t ResolveConnectionIndex(int area, int slot, int32_t number) {
+int32_t ResolveConnectionIndex(const TConfiguration& configuration, int area, int slot, int32_t number) {
     TSlotTarget& target = SlotTargets[static_cast<size_t>(area)][static_cast<size_t>(slot)];
-    const int32_t index = target.Index;
-    if (target.Number == number && index >= 1 && index <= ConnectionCount &&
-        static_cast<size_t>(index) < Connections.size() &&
-        Connections[static_cast<size_t>(index)].Number == number)
-        return index;
+    const TConnection* resolved = ConfiguredConnection(configuration, target.Index);
+    if (target.Number == number && resolved != nullptr && resolved->Number == number) return target.Index;
     target.Number = number;
-    target.Index = FindConnectionIndex(number);
+    target.Index = FindConnectionIndex(configuration, number);
     return target.Index;
 }
 
-TLastValue& LastValueOf(int32_t connectionIndex, int channel) {
+// The load whose table the start times in LastValues belong to (TConfiguration::LoadNumber).
+uint32_t startTimesLoad = 0;
+
+// Under the detection lock, before LastValues is used with the configuration: a table of another load has
+// no active alarm, whatever was raised for the channels at the same places before.
+void ForgetStartTimesOfOtherLoads(const TConfiguration& configuration) {
+    if (configuration.LoadNumber == startTimesLoad) return;
+    startTimesLoad = configuration.LoadNumber;
+    for (std::vector<TLastValue>& channels : LastValues)
+        for (TLastValue& last : channels) last.StartTimes = {};
+}
+
+TLastValue& LastValueOf(const TConfiguration& configuration, int32_t connectionIndex, int channel) {
     if (LastValues.size() <= static_cast<size_t>(connectionIndex))
         LastValues.resize(static_cast<size_t>(connectionIndex) + 1);
     std::vector<TLastValue>& channels = LastValues[static_cast<size_t>(connectionIndex)];
     if (channels.size() <= static_cast<size_t>(channel)) {
-        const size_t tableSize = Connections[static_cast<size_t>(connectionIndex)].Channels.size();
+        const size_t tableSize =
+            configuration.Connections[static_cast<size_t>(connectionIndex)].Channels.size();
         channels.resize(std::max(tableSize, static_cast<size_t>(channel) + 1));
     }
     return channels[static_cast<size_t>(channel)];
-}
-
-bool ChannelExists(int32_t connectionIndex, int channel) {
-    return connectionIndex >= 1 && static_cast<size_t>(connectionIndex) < Connections.size() &&
-           channel >= 1 &&
-           static_cast<size_t>(channel) < Connections[static_cast<size_t>(connectionIndex)].Channels.size();
 }
 
 // In a high band the limit itself counts as inside, likewise in a low band; NaN is in no band.
@@ -105,8 +110,10 @@ private:
     float hh_, hi_, lo_, ll_;
 };
 
-// The edge tests between the previous value and x at time t.
-void Detect(int32_t connectionIndex, int channel, TChannelRecord& record, float prev, std::string_view folder,
+// The edge tests between the previous value and x at time t; the start times of the channel's running
+// alarms are kept in `started`.
+void Detect(int32_t connectionIndex, int channel, const TChannelRecord& record,
+            std::array<double, kAlarmKindCount>& started, float prev, std::string_view folder,
             TAlarmGrid* list, double t, float x) {
     if (!IsWatched(record)) return;
     struct TBand {
@@ -121,16 +128,16 @@ void Detect(int32_t connectionIndex, int channel, TChannelRecord& record, float 
         {TAlarmKind::LL, InLow(prev, record.LL), InLow(x, record.LL), TAlarmKind::LL},
         {TAlarmKind::LO, InLow(prev, record.LO), InLow(x, record.LO), TAlarmKind::LL},
     };
+    const auto startOf = [&](TAlarmKind kind) -> double& { return started[static_cast<size_t>(kind)]; };
     for (const TBand& band : bands) {
         if (band.WasIn == band.IsIn) continue;
         if (band.IsIn) {
-            if (band.Outer != band.Kind && AlarmStartTime(record, band.Outer) != 0) continue;
-            SetAlarmStartTime(record, band.Kind, t);
+            if (band.Outer != band.Kind && startOf(band.Outer) != 0) continue;
+            startOf(band.Kind) = t;
             RaiseAlarm(connectionIndex, channel, AlarmKindText(band.Kind), list, folder, t, x, band.Kind);
         } else {
-            ClearAlarm(connectionIndex, channel, band.Kind, list, folder, AlarmStartTime(record, band.Kind),
-                       t);
-            SetAlarmStartTime(record, band.Kind, 0);
+            ClearAlarm(connectionIndex, channel, band.Kind, list, folder, startOf(band.Kind), t);
+            startOf(band.Kind) = 0;
         }
     }
 }
@@ -149,13 +156,24 @@ std::string ValueText(const TChannelRecord& record, float value) {
 }  // namespace
 
 void GrowLastValues() {
+    const TConfigurationRound configuration;
     std::lock_guard lock(DetectionLock);
-    if (LastValues.size() < static_cast<size_t>(ConnectionCount) + 1)
-        LastValues.resize(static_cast<size_t>(ConnectionCount) + 1);
-    for (int32_t c = 1; c <= ConnectionCount && static_cast<size_t>(c) < Connections.size(); ++c) {
-        const size_t channels = static_cast<size_t>(std::max<int16_t>(Connections[c].ChannelCount, 0)) + 1;
+    const int32_t count = std::max(configuration->ConnectionCount, 0);
+    if (LastValues.size() < static_cast<size_t>(count) + 1) LastValues.resize(static_cast<size_t>(count) + 1);
+    for (int32_t c = 1; c <= count; ++c) {
+        const TConnection* connection = ConfiguredConnection(*configuration, c);
+        if (connection == nullptr) break;
+        const size_t channels = static_cast<size_t>(std::max<int16_t>(connection->ChannelCount, 0)) + 1;
         if (LastValues[c].size() < channels) LastValues[c].resize(channels);
     }
+}
+
+double ActiveAlarmStartTime(int connectionIndex, int channel, TAlarmKind kind) {
+    const TConfigurationRound configuration;
+    std::lock_guard lock(DetectionLock);
+    ForgetStartTimesOfOtherLoads(*configuration);
+    if (ConfiguredChannel(*configuration, connectionIndex, channel) == nullptr) return 0;
+    return LastValueOf(*configuration, connectionIndex, channel).StartTimes[static_cast<size_t>(kind)];
 }
 
 const char* AlarmKindName(TAlarmKind kind) {
@@ -172,13 +190,17 @@ void CheckChannelAlarms(int area, int slot, std::string_view folder, TAlarmGrid*
                         std::span<const TAlarmSample> samples) {
     if (samples.empty() || !AlarmsEnabled.load(std::memory_order_relaxed)) return;
     if (!IsValidArea(area) || !IsValidSlot(slot)) return;
+    const TConfigurationRound configuration;
     std::lock_guard lock(DetectionLock);
+    ForgetStartTimesOfOtherLoads(*configuration);
     const TCurveSlot& curve = CurveSlots[static_cast<size_t>(area)][static_cast<size_t>(slot)];
     const int channel = curve.ChannelNumber;
-    const int32_t connectionIndex = ResolveConnectionIndex(area, slot, curve.ConnectionNumber);
-    if (!ChannelExists(connectionIndex, channel)) return;
-    TChannelRecord& record = Connections[static_cast<size_t>(connectionIndex)].Channels[channel];
-    TLastValue& last = LastValueOf(connectionIndex, channel);
+    const int32_t connectionIndex =
+        ResolveConnectionIndex(*configuration, area, slot, curve.ConnectionNumber);
+    const TChannelRecord* found = ConfiguredChannel(*configuration, connectionIndex, channel);
+    if (found == nullptr) return;
+    const TChannelRecord& record = *found;
+    TLastValue& last = LastValueOf(*configuration, connectionIndex, channel);
     // Most samples lie in the same bands as the one before: only a change of bands goes to the edge tests.
     const bool watched = IsWatched(record);
     const TBandMask bandsOf(record);
@@ -189,7 +211,8 @@ void CheckChannelAlarms(int area, int slot, std::string_view folder, TAlarmGrid*
         const unsigned bands = bandsOf(sample.Value);
         if (!(sample.Time <= newest)) {
             if (watched && bands != prevBands)
-                Detect(connectionIndex, channel, record, prev, folder, list, sample.Time, sample.Value);
+                Detect(connectionIndex, channel, record, last.StartTimes, prev, folder, list, sample.Time,
+                       sample.Value);
             newest = sample.Time;
         }
         prev = sample.Value;
@@ -201,10 +224,13 @@ void CheckChannelAlarms(int area, int slot, std::string_view folder, TAlarmGrid*
 
 void DetectAlarmCrossing(int connectionIndex, int channel, std::string_view folder, TAlarmGrid* list,
                          double time, float value) {
+    const TConfigurationRound configuration;
     std::lock_guard lock(DetectionLock);
-    if (!ChannelExists(connectionIndex, channel)) return;
-    Detect(connectionIndex, channel, Connections[static_cast<size_t>(connectionIndex)].Channels[channel],
-           LastValueOf(connectionIndex, channel).Value, folder, list, time, value);
+    ForgetStartTimesOfOtherLoads(*configuration);
+    const TChannelRecord* record = ConfiguredChannel(*configuration, connectionIndex, channel);
+    if (record == nullptr) return;
+    TLastValue& last = LastValueOf(*configuration, connectionIndex, channel);
+    Detect(connectionIndex, channel, *record, last.StartTimes, last.Value, folder, list, time, value);
 }
 
 TAlarmRow BuildAlarmRow(const TConnection& connection, int channel, const std::string& alarmText, double time,
@@ -230,9 +256,10 @@ TAlarmRow BuildAlarmRow(const TConnection& connection, int channel, const std::s
 void RaiseAlarm(int connectionIndex, int channel, const std::string& alarmText, TAlarmGrid* list,
                 std::string_view folder, double time, float value, TAlarmKind kind) {
     AlarmSoundPending[static_cast<size_t>(kind)] = true;
-    if (list == nullptr || !ChannelExists(connectionIndex, channel)) return;
-    TAlarmRow row = BuildAlarmRow(Connections[static_cast<size_t>(connectionIndex)], channel, alarmText, time,
-                                  value, kind);
+    const TConfigurationRound configuration;
+    if (list == nullptr || ConfiguredChannel(*configuration, connectionIndex, channel) == nullptr) return;
+    TAlarmRow row = BuildAlarmRow(configuration->Connections[static_cast<size_t>(connectionIndex)], channel,
+                                  alarmText, time, value, kind);
     if (!AlarmsEnabled) return;
     list->AppendAlarm(std::move(row), [folder](std::span<const TAlarmRow> rows) {
         BufferAlarmRows(rows, std::string(folder));
@@ -243,8 +270,11 @@ void ClearAlarm(int connectionIndex, int channel, TAlarmKind kind, TAlarmGrid* l
                 double startTime, double endTime) {
     AlarmSoundPending[static_cast<size_t>(kind)] = false;
     // An end without a start (the value left a band it never entered) changes no row and logs nothing.
-    if (list == nullptr || startTime == 0 || !ChannelExists(connectionIndex, channel)) return;
-    const std::string id = IdText(Connections[static_cast<size_t>(connectionIndex)], channel);
+    const TConfigurationRound configuration;
+    if (list == nullptr || startTime == 0 ||
+        ConfiguredChannel(*configuration, connectionIndex, channel) == nullptr)
+        return;
+    const std::string id = IdText(configuration->Connections[static_cast<size_t>(connectionIndex)], channel);
     const std::string date = AlarmDateText(startTime);
     const std::string clock = AlarmClockText(startTime);
     const std::string duration = AlarmDurationText(endTime - startTime);

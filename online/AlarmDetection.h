@@ -27,15 +27,21 @@ extern std::atomic<bool> AlarmAutoScroll;  // the live list follows its newest r
 // One flag per kind (HH, HI, LO, LL): a sound waits to be played.
 extern std::array<std::atomic<bool>, kAlarmKindCount> AlarmSoundPending;
 
-// The last sample tested for one channel.
+// What detection keeps of one channel: the last sample tested and its running alarms.
 struct TLastValue {
     float Value = 0;        // the value of the last sample given for the channel
     double SampleTime = 0;  // the time of the newest sample tested so far
+    // Start time (date-time) of each kind's running alarm, 0 when none; in the order of TAlarmKind.
+    std::array<double, kAlarmKindCount> StartTimes{};
 };
-// [connection index][channel number]; grows on demand with the connection table, never shrinks.
+// [connection index][channel number]; grows on demand with the connection table, never shrinks. The start
+// times are forgotten when a configuration of another load (TConfiguration::LoadNumber) is published.
 extern std::vector<std::vector<TLastValue>> LastValues;
-// Grows LastValues to connections 1..ConnectionCount with their channel counts.
+// Grows LastValues to connections 1..ConnectionCount of the published configuration with their channel
+// counts.
 void GrowLastValues();
+// The start time of the channel's running alarm of that kind in the published configuration; 0 when none.
+double ActiveAlarmStartTime(int connectionIndex, int channel, TAlarmKind kind);
 
 inline constexpr const char* kAlarmFolder = "msAlarm";
 

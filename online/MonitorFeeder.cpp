@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <set>
 
+#include "model/ConfigurationSnapshot.h"
 #include "model/LogWriter.h"
 #include "model/ProgramFolders.h"
 #include "model/SafeParse.h"
@@ -38,14 +39,10 @@ std::string LowerAscii(std::string text) {
 
 // The connection test of every item: its index within the table, its number that connection's, its
 // channel within that connection's channels.
-const TChannelRecord* ServedChannel(const TMonItem& item) {
-    if (item.tag < 1 || item.tag > ConnectionCount || static_cast<size_t>(item.tag) >= Connections.size())
-        return nullptr;
-    const TConnection& connection = Connections[item.tag];
-    if (connection.Number != item.port || item.No < 1 || item.No > connection.ChannelCount ||
-        static_cast<size_t>(item.No) >= connection.Channels.size())
-        return nullptr;
-    return &connection.Channels[item.No];
+const TChannelRecord* ServedChannel(const TConfiguration& configuration, const TMonItem& item) {
+    const TChannelRecord* channel = ConfiguredChannel(configuration, item.tag, item.No);
+    if (channel == nullptr || configuration.Connections[item.tag].Number != item.port) return nullptr;
+    return channel;
 }
 
 bool SameEntry(const TMonItem& a, const TMonItem& b) {
@@ -104,9 +101,9 @@ void TMonitorFeeder::FeedMonitors(int32_t connectionIndex, const uint8_t* frame,
 void TMonitorFeeder::CollectMonitorSamples(int32_t r, const uint8_t* frame, int32_t length) {
     if (frame == nullptr || length < static_cast<int32_t>(kFrameTimeOffset + kFrameTimeBytes)) return;
     std::lock_guard<std::mutex> lock(mutex_);
-    if (r < 1 || static_cast<size_t>(r) >= plans_.size() || static_cast<size_t>(r) >= Connections.size())
-        return;
-    const TConnection& connection = Connections[r];
+    const TConnection* fed = configuration_ ? ConfiguredConnection(*configuration_, r) : nullptr;
+    if (fed == nullptr || static_cast<size_t>(r) >= plans_.size()) return;
+    const TConnection& connection = *fed;
     const uint8_t* time = frame + kFrameTimeOffset;
     for (const TPlanned& planned : plans_[r]) {
         if (static_cast<size_t>(planned.channel) >= buffers_[r].size() ||
@@ -142,7 +139,8 @@ void TMonitorFeeder::BuildMonitorData() {
         std::vector<uint8_t>& image = blocks_[monitor.name].bytes;
         image.assign(kMonitorDataHeadBytes, 0);
         for (const TMonItem& item : monitor.items) {
-            if (item.flag == 0 || ServedChannel(item) == nullptr) continue;
+            if (item.flag == 0 || !configuration_ || ServedChannel(*configuration_, item) == nullptr)
+                continue;
             if (static_cast<size_t>(item.tag) >= buffers_.size() ||
                 static_cast<size_t>(item.No) >= buffers_[item.tag].size())
                 continue;
@@ -175,14 +173,17 @@ void TMonitorFeeder::BuildMonitorData() {
 }
 
 void TMonitorFeeder::RebuildPlansLocked() {
-    buffers_.resize(static_cast<size_t>(std::max(ConnectionCount, 0)) + 1);
+    // The plans are made for the configuration published now, which the samples are then taken with.
+    configuration_ = PublishedConfiguration();
+    const TConfiguration& configuration = *configuration_;
+    buffers_.resize(static_cast<size_t>(std::max(configuration.ConnectionCount, 0)) + 1);
     plans_.assign(buffers_.size(), {});
-    for (size_t r = 1; r < buffers_.size() && r < Connections.size(); ++r)
-        buffers_[r].resize(Connections[r].Channels.size());
+    for (size_t r = 1; r < buffers_.size() && r < configuration.Connections.size(); ++r)
+        buffers_[r].resize(configuration.Connections[r].Channels.size());
     for (const TMon& monitor : monitors_) {
         if (!monitor.active) continue;
         for (const TMonItem& item : monitor.items) {
-            if (item.flag == 0 || ServedChannel(item) == nullptr) continue;
+            if (item.flag == 0 || ServedChannel(configuration, item) == nullptr) continue;
             std::vector<TPlanned>& plan = plans_[item.tag];
             // Each channel is sampled once per frame however many clients ask for it.
             if (std::none_of(plan.begin(), plan.end(),

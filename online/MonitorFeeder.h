@@ -6,8 +6,9 @@
 // Two threads share it. The thread that feeds frames to the writer calls FeedMonitors for every data frame
 // (DataFileWriter's FeedMonitorsHook); it collects the samples and, at the first frame of a new time step
 // once 1.296 s have passed, builds one output block per active monitor. A worker thread, woken after each
-// build, scans the request files and writes the blocks. The monitor list, the sample buffers and the output
-// blocks are guarded by one lock; the worker reads the request files and writes the data files outside it.
+// build, scans the request files and writes the blocks. The monitor list, the sample buffers, the output
+// blocks and the configuration the plans were made with (the one published at the scan) are guarded by one
+// lock; the worker reads the request files and writes the data files outside it.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "model/ConfigurationSnapshot.h"
 #include "online/MonitorFiles.h"
 #include "online/OnlineBlock.h"
 
@@ -75,8 +77,9 @@ private:
     std::string folder_;
     bool folderSet_ = false;
     std::vector<TMon> monitors_;
-    std::vector<std::vector<TVarBuffer>> buffers_;        // [connection index][channel]
-    std::vector<std::vector<TPlanned>> plans_;            // per connection index: each requested channel once
+    std::vector<std::vector<TVarBuffer>> buffers_;  // [connection index][channel]
+    std::vector<std::vector<TPlanned>> plans_;      // per connection index: each requested channel once
+    TConfigurationSnapshot configuration_;          // the configuration the plans were made with
     // Output blocks by monitor name. A block handed to the worker is swapped with the worker's last written
     // one, so both keep their memory from block to block (large blocks are not allocated anew each time).
     struct TOutputBlock {
@@ -95,7 +98,7 @@ private:
     bool requested_ = false;
     bool stopping_ = false;
     std::mutex writeMutex_;                 // one WriteMonitorFiles at a time
-    std::map<std::string, int> dataFiles_;                 // monitor name -> open data file (under writeMutex_)
+    std::map<std::string, int> dataFiles_;  // monitor name -> open data file (under writeMutex_)
     std::map<std::string, std::vector<uint8_t>> written_;  // monitor name -> block being written (same)
 };
 

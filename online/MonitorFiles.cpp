@@ -13,6 +13,7 @@
 
 #include "datasources/CoordinationFlags.h"
 #include "datasources/FormulaHooks.h"
+#include "datasources/OnlineState.h"
 #include "model/CurveModel.h"
 #include "model/ProgramFolders.h"
 #include "model/Systems.h"
@@ -61,11 +62,6 @@ void AddUnique(std::vector<TMonItem>& items, const TMonItem& item) {
     if (std::none_of(items.begin(), items.end(), same)) items.push_back(item);
 }
 
-bool ValidChannel(int32_t index, int32_t channel) {
-    return index >= 1 && static_cast<size_t>(index) < Connections.size() && channel >= 1 &&
-           static_cast<size_t>(channel) < Connections[index].Channels.size();
-}
-
 void AddLogicalSources(const TCurveSlot& slot, std::vector<TMonItem>& items) {
     FormulaHooks& formula = FormulaHooksInUse();
     const std::string expression =
@@ -73,16 +69,19 @@ void AddLogicalSources(const TCurveSlot& slot, std::vector<TMonItem>& items) {
     for (const std::string& reference : formula.collectExprRefs(expression, kRequestRefList)) {
         const int16_t index = FindConnectionIndex(GetRefConnectionNumber(reference));
         const int32_t channel = GetRefChannelNumber(reference);
-        if (!ValidChannel(index, channel)) continue;
-        const TChannelRecord& record = Connections[index].Channels[channel];
+        const TChannelRecord* found = ConfiguredChannel(WorkingConfiguration, index, channel);
+        if (found == nullptr) continue;
+        const TChannelRecord& record = *found;
         AddUnique(items,
                   {Connections[index].Number, index, ChannelValueKind(record.TypeCode, record.TypeDetail),
                    static_cast<int16_t>(channel), 0});
     }
 }
 
-// The shown channels added to the list, each (number, index, kind, channel) once.
+// The shown channels added to the list, each (number, index, kind, channel) once. The live drawing counts the
+// areas and curves on its thread: they are read under the curve data lock.
 void AddShownChannels(std::vector<TMonItem>& items) {
+    const TCurveDataLock lock = LockCurveData();
     const int32_t areas = std::clamp(AreaCount, 0, kAreaCount);
     for (int32_t a = 1; a <= areas; ++a) {
         const int32_t slots = std::clamp(AreaCurveCounts[a], 0, kSlotsPerArea);
@@ -176,7 +175,11 @@ std::string ComposeMonitorRequestFileName(const std::string& serverDir, const st
 }
 
 void UpdateMonitorRequestFile() {
-    if (!MonitoringOn || ConnectionCount == 0 || AreaCount <= 0 || MonitorId.empty()) return;
+    if (!MonitoringOn || ConnectionCount == 0 || MonitorId.empty()) return;
+    {
+        const TCurveDataLock lock = LockCurveData();
+        if (AreaCount <= 0) return;
+    }
     MonitorRequestFileName = ComposeMonitorRequestFileName(ServerDir, MonitorId);
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::path(MonitorRequestFileName).parent_path();

@@ -3,10 +3,12 @@
 #include <QFile>
 
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "model/AlarmStartTimes.h"
 #include "model/ConfigTextBuffer.h"
+#include "model/ConfigurationSnapshot.h"
 #include "model/ConnectionImage.h"
 #include "model/LogWriter.h"
 #include "model/Systems.h"
@@ -70,15 +72,19 @@ bool LoadOnlineCfg(const std::string& fileName) {
     const int16_t count = getLE<int16_t>(head.data(), kOnlineCfgCountOffset);
     if (count < 0 || count > kOnlineCfgMaxConnections)
         return Fail(fileName, "connection count " + std::to_string(count) + " outside 0..100");
-    ConnectionCount = count;
-    BasePeriodMs = getLE<double>(head.data(), kOnlineCfgPeriodOffset);
-    if (Connections.size() < static_cast<size_t>(count) + 1)
-        Connections.resize(static_cast<size_t>(count) + 1);
+    // The records are read into a table of their own, which replaces the working one only when the whole
+    // file was read.
+    TConfiguration loaded = WorkingConfiguration;
+    std::vector<TConnection>& connections = loaded.Connections;
+    loaded.ConnectionCount = count;
+    loaded.BasePeriodMs = getLE<double>(head.data(), kOnlineCfgPeriodOffset);
+    if (connections.size() < static_cast<size_t>(count) + 1)
+        connections.resize(static_cast<size_t>(count) + 1);
     const uint8_t format = head[kOnlineCfgFormatOffset];
 
     std::vector<uint8_t> block(kConnectionImageBytes);
     for (int32_t i = 1; i <= count; ++i) {
-        TConnection& connection = Connections[i];
+        TConnection& connection = connections[i];
         if (file.read(reinterpret_cast<char*>(block.data()), kConnectionImageBytes) !=
             static_cast<qint64>(kConnectionImageBytes))
             return Fail(fileName, "connection " + std::to_string(i) + " cut short");
@@ -113,13 +119,17 @@ bool LoadOnlineCfg(const std::string& fileName) {
         }
     }
 
-    // Start times of alarms that were active when the file was written mean nothing now.
-    ClearAlarmStartTimes();
     const qint64 remainder = fileSize - file.pos();
     if (remainder <= 0) return Fail(fileName, "no remainder after the connection blocks");
     const QByteArray rest = file.read(remainder);
     if (rest.size() != remainder) return Fail(fileName, "remainder cut short");
     ConfigTextBuffer.assign(rest.constData(), static_cast<size_t>(rest.size()));
+    // Start times of alarms that were active when the file was written mean nothing now. The frame layout
+    // comes from the file; only the ring length is derived here.
+    ClearAlarmStartTimes(loaded);
+    ComputeBlockCount(loaded);
+    WorkingConfiguration = std::move(loaded);
+    PublishWorkingConfiguration();
     return true;
 }
 

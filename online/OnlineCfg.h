@@ -21,7 +21,9 @@ inline constexpr int32_t kOnlineCfgMaxChannels = 30000;
 // Reads online.cfg into ConnectionCount, BasePeriodMs and Connections; true when every record was read and
 // a remainder of at least one byte follows them (it goes to ConfigTextBuffer). Counts outside 0..100
 // connections or 0..30000 channels refuse the file: they cannot come from a server and would size the table
-// from a damaged byte. The records read before a failure stay in the table.
+// from a damaged byte. The table is read apart and replaces the working configuration (with the ring
+// length derived, then published) only when the whole file was read: a failure leaves the configuration
+// as it was.
 bool LoadOnlineCfg(const std::string& fileName);
 
 }  // namespace qor

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/ClientSettings.h"
+#include "model/ConfigurationSnapshot.h"
 #include "model/LogWriter.h"
 #include "model/SafeParse.h"
 #include "model/Systems.h"
@@ -88,10 +89,11 @@ void PutField(std::vector<uint8_t>& header, size_t offset, size_t size, const st
 std::vector<uint8_t> HeaderOf(int32_t number, int16_t channel, uint8_t kind) {
     std::vector<uint8_t> header(kOnlineChannelHeaderBytes, 0);
     header[0] = kind;
-    const int16_t index = FindConnectionIndex(number);
-    if (index >= 1 && static_cast<size_t>(index) < Connections.size() && channel >= 1 &&
-        static_cast<size_t>(channel) < Connections[index].Channels.size()) {
-        const TChannelRecord& record = Connections[index].Channels[channel];
+    const TConfigurationRound configuration;
+    const TChannelRecord* found =
+        ConfiguredChannel(*configuration, FindConnectionIndex(*configuration, number), channel);
+    if (found != nullptr) {
+        const TChannelRecord& record = *found;
         PutField(header, 1, 160, record.Name);
         PutField(header, 161, 63, record.AdrNote);
         PutField(header, 224, 12, record.Unit);

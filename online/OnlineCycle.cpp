@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "datasources/CoordinationFlags.h"
 #include "datasources/CurveLoading.h"
@@ -12,6 +13,7 @@
 #include "datasources/OnlineState.h"
 #include "datasources/PageAdvice.h"
 #include "datasources/PanelHooks.h"
+#include "model/ConfigurationSnapshot.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
 #include "model/LogWriter.h"
@@ -54,9 +56,16 @@ public:
     TReading& operator=(const TReading&) = delete;
 };
 
-bool validChannel(int32_t index, int32_t channel) {
-    return index >= 1 && index <= ConnectionCount && static_cast<size_t>(index) < Connections.size() &&
-           channel >= 1 && static_cast<size_t>(channel) < Connections[index].Channels.size();
+// The read cycle in which each channel (connection index, channel) was last taken from a block: a channel
+// shown in several slots is taken once per cycle. Kept here, under the curve data lock, since the
+// configuration the cycle reads is never written.
+std::vector<std::vector<int16_t>> channelReadCycles;
+
+int16_t& lastReadCycleOf(int32_t index, int32_t channel) {
+    if (channelReadCycles.size() <= static_cast<size_t>(index)) channelReadCycles.resize(index + 1);
+    std::vector<int16_t>& channels = channelReadCycles[static_cast<size_t>(index)];
+    if (channels.size() <= static_cast<size_t>(channel)) channels.resize(channel + 1, 0);
+    return channels[static_cast<size_t>(channel)];
 }
 
 // The monitor-file road: a new block from this client's monitor data file into OnlineDataBuffer entry 0.
@@ -66,11 +75,13 @@ bool readMonitorBlock() {
            TMonitorRead::NewBlock;
 }
 
-// The Len of a text item's channel in the configuration, for the walk over the block.
+// The Len of a text item's channel in the round's configuration, for the walk over the block.
 std::optional<size_t> channelTextLength(const TOnlineItemKey& key) {
-    const int16_t index = FindConnectionIndex(key.ConnectionNumber);
-    if (!validChannel(index, key.Channel)) return std::nullopt;
-    return Connections[index].Channels[key.Channel].Len;
+    const TConfigurationRound configuration;
+    const TChannelRecord* record = ConfiguredChannel(
+        *configuration, FindConnectionIndex(*configuration, key.ConnectionNumber), key.Channel);
+    if (record == nullptr) return std::nullopt;
+    return record->Len;
 }
 
 // A text sample: the raw characters up to the first NUL, at most 48 of them.
@@ -109,7 +120,7 @@ void keepLast(std::vector<T>& samples, size_t keep) {
     if (samples.size() > keep) samples.erase(samples.begin(), samples.end() - static_cast<ptrdiff_t>(keep));
 }
 
-void appendLogicalSlot(const TCurveSlot& slot) {
+void appendLogicalSlot(const TConfiguration& configuration, const TCurveSlot& slot) {
     FormulaHooks& formula = FormulaHooksInUse();
     formula.setIntermediateCount(0);
     const std::string expression =
@@ -118,13 +129,15 @@ void appendLogicalSlot(const TCurveSlot& slot) {
     for (const std::string& reference : formula.collectExprRefs(expression, kLogicalRefList)) {
         const int32_t number = GetRefConnectionNumber(reference);
         const int32_t channel = GetRefChannelNumber(reference);
-        const int16_t index = FindConnectionIndex(number);
-        if (!validChannel(index, channel)) continue;
-        const TChannelRecord& record = Connections[index].Channels[channel];
+        const int16_t index = FindConnectionIndex(configuration, number);
+        const TChannelRecord* found = ConfiguredChannel(configuration, index, channel);
+        if (found == nullptr) continue;
+        const TChannelRecord& record = *found;
         const uint8_t kind = ChannelValueKind(record.TypeCode, record.TypeDetail);
         AddLogicalVarSource(reference, number, static_cast<int16_t>(channel), kind, slot.FileRow);
         const int32_t buffer = FindChannelBufferIndex(number, static_cast<int16_t>(channel), slot.FileRow);
-        if (Connections[index].PeriodMs > 0) periodMs = Connections[index].PeriodMs;
+        const double connectionPeriodMs = configuration.Connections[index].PeriodMs;
+        if (connectionPeriodMs > 0) periodMs = connectionPeriodMs;
         AppendOnlineSamples(number, static_cast<int16_t>(channel), buffer, kind, index,
                             static_cast<int16_t>(record.Len), record.Offset, record.Gain);
     }
@@ -168,16 +181,19 @@ int64_t OnlineWindowSamples(double periodMs) {
 
 void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t bufferIndex, uint8_t kind,
                          int16_t connectionIndex, int16_t /*len*/, float offset, float gain) {
-    const int16_t index = FindConnectionIndex(connectionNumber);
-    if (!validChannel(index, channel)) return;
-    TChannelRecord& record = Connections[index].Channels[channel];
-    if (record.LastReadCycle == OnlineReadCycle) {
+    const TConfigurationRound configuration;
+    const int16_t index = FindConnectionIndex(*configuration, connectionNumber);
+    const TChannelRecord* found = ConfiguredChannel(*configuration, index, channel);
+    if (found == nullptr) return;
+    const TChannelRecord& record = *found;
+    int16_t& lastReadCycle = lastReadCycleOf(index, channel);
+    if (lastReadCycle == OnlineReadCycle) {
         const TCurveSlot* first = firstSlotOf(connectionNumber, channel);
         if (first != nullptr && first->BufferIndex != bufferIndex)
             copyBuffer(first->BufferIndex, bufferIndex, first->ValueKind == kValueKindText);
         return;
     }
-    record.LastReadCycle = OnlineReadCycle;
+    lastReadCycle = OnlineReadCycle;
     if (OnlineDataLength <= kOnlineItemHeadBytes) return;
     const bool text = kind == kValueKindText;
     const size_t width = OnlineValueWidth(kind, record.Len);
@@ -189,7 +205,8 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
              : static_cast<size_t>(bufferIndex) >= CurveValues.size())
         return;
 
-    const size_t window = static_cast<size_t>(OnlineWindowSamples(Connections[index].PeriodMs));
+    const size_t window =
+        static_cast<size_t>(OnlineWindowSamples(configuration->Connections[index].PeriodMs));
     std::vector<double>& times = CurveTimes[bufferIndex];
     TCurveBufferInfo& info = CurveBufferInfos[bufferIndex];
     const uint8_t* block = OnlineDataBuffer[0].data();
@@ -252,6 +269,7 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
 bool ReadOnlineData() {
     if (StopOnlinePoll) return false;
     const TCurveDataLock lock = LockCurveData();
+    const TConfigurationRound configuration;
     bool appended = false;
     if (RealtimeDataMode) {
         bool taken = false;
@@ -277,7 +295,7 @@ bool ReadOnlineData() {
                 if (slot.ConnectionNumber < -1 || slot.ChannelNumber <= 0) continue;
                 try {
                     if (slot.SourceKind == kLogicalSourceKind)
-                        appendLogicalSlot(slot);
+                        appendLogicalSlot(*configuration, slot);
                     else
                         AppendOnlineSamples(slot.ConnectionNumber, slot.ChannelNumber, slot.BufferIndex,
                                             slot.ValueKind, slot.ConnectionIndex, slot.TextLength,

@@ -8,6 +8,7 @@
 #include "datasources/CoordinationFlags.h"
 #include "datasources/FormulaHooks.h"
 #include "datasources/OnlineState.h"
+#include "model/ConfigurationSnapshot.h"
 #include "model/CurveModel.h"
 #include "model/LogWriter.h"
 #include "model/SafeParse.h"
@@ -34,41 +35,38 @@ constexpr size_t kBlockGrowth = 204800;
 constexpr int kRingLogicalRefList = 3;
 constexpr size_t kTimeStampOffset = 6;
 
-bool ValidConnectionIndex(int32_t index) {
-    return index >= 1 && index <= ConnectionCount && static_cast<size_t>(index) < Connections.size();
-}
-
-bool ValidChannel(const TConnection& connection, int32_t channel) {
-    return channel >= 1 && static_cast<size_t>(channel) < connection.Channels.size();
-}
-
-void AppendSignal(int16_t index, int32_t number, int16_t channel) {
+void AppendSignal(const TChannelRecord& record, int16_t index, int32_t number, int16_t channel) {
     if (RamOnlineListContains(number, channel)) return;
-    const TChannelRecord& record = Connections[index].Channels[channel];
     if (static_cast<size_t>(RamOnlineSignalCount) >= RamOnlineSignals.size())
         RamOnlineSignals.resize(RamOnlineSignals.size() + kSignalStep);
     RamOnlineSignals[RamOnlineSignalCount++] = {index, number, channel,
                                                 ChannelValueKind(record.TypeCode, record.TypeDetail)};
 }
 
-void AddLogicalSources(const TCurveSlot& slot) {
+void AddLogicalSources(const TConfiguration& configuration, const TCurveSlot& slot) {
     FormulaHooks& formula = FormulaHooksInUse();
     const std::string expression =
         formula.expandLogicalRefs(RemoveBlanksLower(formula.getLogicalExpr(slot.ChannelNumber)));
     for (const std::string& reference : formula.collectExprRefs(expression, kRingLogicalRefList)) {
         const int32_t number = GetRefConnectionNumber(reference);
-        const int16_t index = FindConnectionIndex(number);
+        const int16_t index = FindConnectionIndex(configuration, number);
         const int32_t channel = GetRefChannelNumber(reference);
-        if (!ValidConnectionIndex(index) || !ValidChannel(Connections[index], channel)) continue;
-        AppendSignal(index, number, static_cast<int16_t>(channel));
+        const TChannelRecord* record = ConfiguredChannel(configuration, index, channel);
+        if (record == nullptr) continue;
+        AppendSignal(*record, index, number, static_cast<int16_t>(channel));
     }
 }
 
-void AddPlainSlot(const TCurveSlot& slot) {
+void AddPlainSlot(const TConfiguration& configuration, const TCurveSlot& slot) {
     const int32_t index = slot.ConnectionIndex;
-    if (!ValidConnectionIndex(index) || !ValidChannel(Connections[index], slot.ChannelNumber)) return;
-    if (ConnectionMapView(index).Data == nullptr) return;
-    AppendSignal(static_cast<int16_t>(index), Connections[index].Number, slot.ChannelNumber);
+    const TChannelRecord* record = ConfiguredChannel(configuration, index, slot.ChannelNumber);
+    if (record == nullptr) return;
+    {
+        const auto maps = LockConnectionMaps();
+        if (ConnectionMapView(index).Data == nullptr) return;
+    }
+    AppendSignal(*record, static_cast<int16_t>(index), configuration.Connections[index].Number,
+                 slot.ChannelNumber);
 }
 
 // Where one listed channel is read from and written to.
@@ -83,13 +81,14 @@ struct TPackPlan {
 };
 
 // The plan of one channel; false when the channel cannot be read from its ring.
-bool PlanSignal(const TRamOnlineSignal& signal, TPackPlan& plan) {
-    if (!ValidConnectionIndex(signal.ConnectionIndex)) return false;
-    const TConnection& connection = Connections[signal.ConnectionIndex];
-    if (!ValidChannel(connection, signal.Channel)) return false;
-    const TChannelRecord& channel = connection.Channels[signal.Channel];
+bool PlanSignal(const TConfiguration& configuration, const TRamOnlineSignal& signal, TPackPlan& plan) {
+    const TChannelRecord* record = ConfiguredChannel(configuration, signal.ConnectionIndex, signal.Channel);
+    if (record == nullptr) return false;
+    const TConnection& connection = configuration.Connections[signal.ConnectionIndex];
+    const TChannelRecord& channel = *record;
+    const int32_t samplesPerMap = configuration.SamplesPerMap;
     const TRingView ring = ConnectionMapView(signal.ConnectionIndex);
-    if (ring.Data == nullptr) return false;
+    if (ring.Data == nullptr || ring.ConnectionNumber != connection.Number) return false;
     plan.Ring = ring.Data;
     plan.FrameBytes = connection.RingFrameBytes;
     plan.Position = static_cast<size_t>(std::max(channel.FramePosition, 0));
@@ -99,9 +98,9 @@ bool PlanSignal(const TRamOnlineSignal& signal, TPackPlan& plan) {
     const size_t readBytes = signal.Kind == kValueKindBit ? 1 : plan.Width;
     // Everything taken from the configuration or the mapping is checked before a byte is read: the frames
     // must lie inside the view and the value inside its frame.
-    if (plan.FrameBytes < kFrameHeaderBytes || SamplesPerMap <= 0 ||
-        plan.FrameBytes * static_cast<size_t>(SamplesPerMap) > ring.Bytes ||
-        channel.FramePosition < kFrameHeaderBytes || plan.Position + readBytes > plan.FrameBytes) {
+    if (plan.FrameBytes < kFrameHeaderBytes || samplesPerMap <= 0 ||
+        plan.FrameBytes * static_cast<size_t>(samplesPerMap) > ring.Bytes ||
+        !ValueInsideRingFrame(connection, channel, readBytes)) {
         WriteLogLine(true, kRingCopyLogTag, 2,
                      "channel " + FormatChannelId(signal.ConnectionNumber, signal.Channel) +
                          " does not lie inside its ring frame; left out");
@@ -178,6 +177,7 @@ bool RamOnlineListContains(int32_t connectionNumber, int16_t channel) {
 }
 
 void BuildRamOnlineSignalList() {
+    const TConfigurationRound configuration;
     RamOnlineSignalCount = 0;
     const int32_t areas = std::clamp(AreaCount, 0, kAreaCount);
     for (int32_t a = 1; a <= areas; ++a) {
@@ -187,9 +187,9 @@ void BuildRamOnlineSignalList() {
             if (slot.ConnectionNumber < -1 || slot.ChannelNumber <= 0) continue;
             try {
                 if (slot.SourceKind == kLogicalSourceKind)
-                    AddLogicalSources(slot);
+                    AddLogicalSources(*configuration, slot);
                 else
-                    AddPlainSlot(slot);
+                    AddPlainSlot(*configuration, slot);
             } catch (const std::exception& error) {
                 WriteLogLine(true, kRingCopyLogTag, 3, std::string("slot left out: ") + error.what());
             }
@@ -202,6 +202,7 @@ int PackRamOnlineBlock(const TRingSpan& span) {
     std::vector<uint8_t>& buffer = OnlineDataBuffer[0];
     OnlineDataLength = 0;
     if (!span.Valid || span.Count <= 0) return 0;
+    const TConfigurationRound configuration;
     auto lock = LockConnectionMaps();
 
     // The layout first: which channels can be read, and where their items go.
@@ -214,7 +215,7 @@ int PackRamOnlineBlock(const TRingSpan& span) {
     size_t largestItem = 0;
     for (int i = 0; i < RamOnlineSignalCount; ++i) {
         TPackPlan plan;
-        if (!PlanSignal(RamOnlineSignals[i], plan)) continue;
+        if (!PlanSignal(*configuration, RamOnlineSignals[i], plan)) continue;
         plan.ItemOffset = length;
         const size_t itemBytes = kOnlineItemHeadBytes + (plan.Width + 8) * n;
         length += itemBytes;
@@ -228,7 +229,7 @@ int PackRamOnlineBlock(const TRingSpan& span) {
     if (buffer.size() <= std::max(length, estimate + kBlockHeadroom))
         buffer.resize(std::max(length, estimate) + kBlockGrowth);
 
-    const size_t ringFrames = static_cast<size_t>(SamplesPerMap);
+    const size_t ringFrames = static_cast<size_t>(configuration->SamplesPerMap);
     for (size_t p = 0; p < plans.size(); ++p) {
         const TRamOnlineSignal& signal = RamOnlineSignals[planned[p]];
         uint8_t* item = buffer.data() + plans[p].ItemOffset;
@@ -278,6 +279,9 @@ int PackRamOnlineBlock(const TRingSpan& span) {
 
 bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     if (closing || !RealtimeDataMode || !MonitoringOn) return false;
+    // One configuration for the whole round: the span, the list, the packing and the read cycle.
+    const TConfigurationRound configuration;
+    const int32_t samplesPerMap = configuration->SamplesPerMap;
     if (RealtimeDrawBusy || CurveDrawBusy || TransformBusy) {
         CallRefreshOnlineView();
         return false;
@@ -286,11 +290,11 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     if (index == LastRingIndex) return false;
     LastRingIndex = index;
     const int32_t count = std::max<int32_t>(static_cast<int32_t>(ServerRingInfo.load() >> 16), 1);
-    const TRingSpan span = ComputeRingSpan(LastRingFrame, index, count, SamplesPerMap);
+    const TRingSpan span = ComputeRingSpan(LastRingFrame, index, count, samplesPerMap);
     if (!span.Valid) {
         WriteLogLine(true, kRingCopyLogTag, 1,
                      "announcement skipped: index " + std::to_string(index) + ", " + std::to_string(count) +
-                         " frames, ring of " + std::to_string(SamplesPerMap));
+                         " frames, ring of " + std::to_string(samplesPerMap));
         return false;
     }
     LastRingFrame = span.Last;
@@ -301,16 +305,18 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     OnlineReadBusy = true;
     BuildRamOnlineSignalList();
     for (int i = 0; i < RamOnlineSignalCount; ++i) {
-        const int32_t c = RamOnlineSignals[i].ConnectionIndex;
-        if (ValidConnectionIndex(c) &&
-            !(Connections[c].Kind < kConnectionKindTableSize && ConnectionTypeEnabled[Connections[c].Kind])) {
+        const TConnection* connection =
+            ConfiguredConnection(*configuration, RamOnlineSignals[i].ConnectionIndex);
+        if (connection != nullptr &&
+            !(connection->Kind < kConnectionKindTableSize && ConnectionTypeEnabled[connection->Kind])) {
             // A connection whose frames do not travel through a ring: the monitor data file feeds the cycle.
             RamOnlineActive = false;
             OnlineReadBusy = false;
             return false;
         }
     }
-    for (int32_t c = 1; c <= std::min(ConnectionCount, kMaxMappedConnections); ++c) OpenConnectionFileMap(c);
+    for (int32_t c = 1; c <= std::min(configuration->ConnectionCount, kMaxMappedConnections); ++c)
+        OpenConnectionFileMap(c);
     PackRamOnlineBlock(span);
     RamOnlineActive = true;
     ++RamOnlineBlockCounter;

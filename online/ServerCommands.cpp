@@ -6,8 +6,11 @@
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "datasources/CoordinationFlags.h"
+#include "datasources/OnlineState.h"
 #include "datasources/OpenedDataFiles.h"
 #include "datasources/PanelHooks.h"
 #include "datasources/SignalGroupHooks.h"
@@ -154,7 +157,18 @@ TConfigSwitchResult SwitchDeviceConfig(const std::string& fileName, const TDevic
     }
     ReleaseConnectionFileMaps();
     LastErrorText.clear();
-    if (!LoadConfigCsv(fileName, report)) {
+    bool loaded = false;
+    std::vector<std::pair<std::string, std::string>> messages;
+    {
+        // The load replaces the working configuration and publishes it, under the curve data lock that the
+        // live rounds hold; its messages are shown once the lock is let go.
+        const TCurveDataLock lock = LockCurveData();
+        loaded = LoadConfigCsv(fileName, [&](const std::string& caption, const std::string& text) {
+            messages.emplace_back(caption, text);
+        });
+    }
+    for (const auto& [caption, text] : messages) report(caption, text);
+    if (!loaded) {
         // The switch has still closed the server programs and released the rings; the user must hear that
         // the new configuration did not load.
         if (LastErrorText.empty()) LastErrorText = fileName + " is error!";

@@ -42,7 +42,6 @@ bool LoadServerOnlineConfig(const std::string& folder, TOwnerWindow owner) {
         const std::string onlineCfg = inFolder(folder, "online.cfg");
         const std::string configCsv = inFolder(folder, "Config.csv");
         if (LoadOnlineCfg(onlineCfg)) {
-            ComputeBlockCount();
             OnlineConfigFileName = folder + "online.cfg";
             DataSourceMode = kDataSourceOnlineCfg;
             loaded = true;

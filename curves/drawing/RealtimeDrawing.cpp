@@ -542,7 +542,9 @@ void DrawRealtimeCurves(int area, double begin, double end) {
 void DrawAreasRealtime() {
     if (MonitoringOn && OnlineReadBusy) return;
     RealtimeDrawBusy = true;
-    AreaCount = CountUsedAreas();
+    // The counts are shared with the GUI thread: stored only when the slots changed since they were last
+    // counted, and always under the curve data lock that the refresh holds.
+    if (const int32_t used = CountUsedAreas(); used != AreaCount) AreaCount = used;
     CountAreaCurves();
     const TPanelExtensions& x = PanelExtensions;
     for (int area = 1; area <= std::min<int32_t>(AreaCount, kAreaCount); ++area) {

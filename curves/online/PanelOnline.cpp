@@ -11,6 +11,7 @@
 #include "datasources/CoordinationFlags.h"
 #include "datasources/OnlineState.h"
 #include "datasources/OpenedDataFiles.h"
+#include "model/ConfigurationSnapshot.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
 #include "model/ProgramFolders.h"
@@ -93,6 +94,7 @@ void StartOnline() {
 bool RefreshOnline() {
     if (!RealtimeDataMode || !MonitoringOn || ViewPaused || ProgramClosing) return false;
     const TCurveDataLock lock = LockCurveData();
+    const TConfigurationRound configuration;  // one configuration for the whole drawing
     ViewEndTime = OnlineViewEnd(NowDateTime(), ServerClockOffset, RamOnlineActive, DataEndTime);
     ViewBeginTime = ViewEndTime - OnlineWindowDays(PlotWidth, TimeBase);
     GridPhaseMs = AdvanceGridPhase(GridPhaseMs, OnlineLastViewBegin, ViewBeginTime, GridStepMs);

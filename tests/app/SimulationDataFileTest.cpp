@@ -172,9 +172,9 @@ TEST_F(SimulationDataFile, ConversionSwapsBytesAndStopsAtTheBufferEnd) {
     ASSERT_EQ(raw.size(), sizeof bigEndian);
     std::memcpy(raw.data(), bigEndian, raw.size());
     std::vector<uint8_t> frame(c.RingFrameBytes, 0);
-    ASSERT_TRUE(qor::WriteSimulationData(1, static_cast<int32_t>(frame.size()) - qor::kFrameHeaderBytes, 0,
-                                         qor::kFrameHeaderBytes, raw.data(), raw.size(), frame.data(),
-                                         frame.size()));
+    ASSERT_TRUE(qor::WriteSimulationData(
+        qor::WorkingConfiguration, 1, static_cast<int32_t>(frame.size()) - qor::kFrameHeaderBytes, 0,
+        qor::kFrameHeaderBytes, raw.data(), raw.size(), frame.data(), frame.size()));
     EXPECT_EQ(qor::getLE<float>(frame.data(), c.Channels[1].FramePosition), -2.0f);
     EXPECT_EQ(qor::getLE<float>(frame.data(), c.Channels[2].FramePosition), 65536.0f);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(frame.data()) + c.Channels[3].FramePosition, 3),
@@ -182,9 +182,10 @@ TEST_F(SimulationDataFile, ConversionSwapsBytesAndStopsAtTheBufferEnd) {
     EXPECT_EQ(qor::getLE<float>(frame.data(), c.Channels[4].FramePosition), 2.5f);
 
     std::vector<uint8_t> shortFrame(frame.size() - 2, 0);
-    EXPECT_FALSE(qor::WriteSimulationData(1, 0, 0, qor::kFrameHeaderBytes, raw.data(), raw.size(),
-                                          shortFrame.data(), shortFrame.size()));
-    EXPECT_FALSE(qor::WriteSimulationData(2, 0, 0, 0, raw.data(), raw.size(), frame.data(), frame.size()));
+    EXPECT_FALSE(qor::WriteSimulationData(qor::WorkingConfiguration, 1, 0, 0, qor::kFrameHeaderBytes,
+                                          raw.data(), raw.size(), shortFrame.data(), shortFrame.size()));
+    EXPECT_FALSE(qor::WriteSimulationData(qor::WorkingConfiguration, 2, 0, 0, 0, raw.data(), raw.size(),
+                                          frame.data(), frame.size()));
 }
 
 TEST_F(SimulationDataFile, ConfigurationHasEveryTypeAndTwentyGroupDraws) {

@@ -9,6 +9,7 @@
 #include "datasources/ChannelLookups.h"
 #include "datasources/LogicalSignalList.h"
 #include "datasources/OpenedDataFiles.h"
+#include "model/ConfigurationSnapshot.h"
 #include "model/Systems.h"
 
 namespace qor::testing_tables {
@@ -30,6 +31,7 @@ inline void setConnections(std::initializer_list<TConnection> connections) {
     Connections.assign(1, TConnection{});
     Connections.insert(Connections.end(), connections.begin(), connections.end());
     ConnectionCount = static_cast<int32_t>(connections.size());
+    PublishWorkingConfiguration();  // as a load does: the live drawing asks the published table
 }
 
 // Appends an opened row with its own connection table.

@@ -298,10 +298,10 @@ TEST_F(ParallelLoad, AShownProgressLoadsTheSameAndOnlyGrows) {
         size_t Window;
     } files[] = {
         {"block files, one block a window",
-         {writeFile("a.dat", SingleRuns80(kDay, 0)), writeFile("b.dat", SingleRuns80(kDay + 0.25, 1000))},
+         {writeFile("a.dat", SingleRuns80(kParallelDay, 0)), writeFile("b.dat", SingleRuns80(kParallelDay + 0.25, 1000))},
          1},
         {"compressed files",
-         {writeFile("c.dat", File86(kDay, 0, 3000)), writeFile("d.dat", File86(kDay + 0.25, 1000, 2000, 4))},
+         {writeFile("c.dat", File86(kParallelDay, 0, 3000)), writeFile("d.dat", File86(kParallelDay + 0.25, 1000, 2000, 4))},
          0},
     };
     for (const auto& file : files) {

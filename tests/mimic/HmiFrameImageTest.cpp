@@ -23,6 +23,7 @@ protected:
         OnlineTest::SetUp();
         mimic_test::ConfigureConnection(7);
         SamplesPerMap = kRingFrames;
+        PublishWorkingConfiguration();
         frame = Connections[1].RingFrameBytes;
         ring = TSharedMemory::createOrOpen(ConnectionMapName(7), frame * kRingFrames);
         ASSERT_TRUE(ring);
@@ -102,6 +103,7 @@ TEST_F(HmiImage, SharedMemoryReaderCopiesTheNewestRecordOnce) {
 
 TEST_F(HmiImage, DisabledKindsAreTakenFromRecordZeroAndItsTimeStamp) {
     Connections[1].Kind = 50;  // a self-timed packet kind: no ring index applies
+    PublishWorkingConfiguration();
     ASSERT_FALSE(ConnectionTypeEnabled[50]);
     std::memset(ring->data(), 0, frame);
     sources.NewestRingIndex = 5;

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "model/ChannelLookup.h"
+#include "model/ConfigurationSnapshot.h"
 #include "model/Systems.h"
 
 namespace qor {
@@ -52,12 +56,8 @@ protected:
         ConnectionCount = 0;
     }
     void TearDown() override {
-        Connections.assign(1, TConnection{});
-        ConnectionCount = 0;
-        BasePeriodMs = 0.05;
-        SamplesPerMap = 1250;
-        HighRatePacketMode = false;
-        AllFramesSize = 0;
+        WorkingConfiguration = StartConfiguration();
+        PublishWorkingConfiguration();
     }
     void Configure(std::vector<TConnection> connections) {
         Connections.assign(1, TConnection{});
@@ -265,6 +265,103 @@ TEST_F(ConnectionModel, FindConnectionIndexReturnsTheFirstMatchInUse) {
     ConnectionCount = 1000;
     EXPECT_EQ(FindConnectionIndex(30), 4);
     EXPECT_EQ(FindConnectionIndex(31), 0);
+}
+
+TEST_F(ConnectionModel, ConfiguredChannelsLieWithinTheCountsAndTheirRingFrames) {
+    // Connection 2 and channel 3 of connection 1 are records left over from a larger table.
+    TConnection connection = MakeConnection(5, 21, 1, {{"REAL"}, {"BIT"}, {"REAL"}});
+    connection.ChannelCount = 2;
+    Configure({connection, MakeConnection(6, 21, 1, {{"REAL"}})});
+    ConnectionCount = 1;
+    ASSERT_TRUE(FinishConnectionSetup().allAccepted());
+    const struct {
+        int32_t Index;
+        int32_t Channel;
+        bool Configured;
+    } cases[] = {{1, 1, true},  {1, 2, true},  {1, 3, false}, {1, 0, false}, {1, -1, false},
+                 {0, 1, false}, {2, 1, false}, {3, 1, false}, {-1, 1, false}};
+    for (const auto& c : cases) {
+        const TChannelRecord* record = ConfiguredChannel(WorkingConfiguration, c.Index, c.Channel);
+        EXPECT_EQ(record != nullptr, c.Configured) << c.Index << ":" << c.Channel;
+        if (record != nullptr) {
+            EXPECT_EQ(record, &Connections[c.Index].Channels[c.Channel]);
+        }
+    }
+    EXPECT_EQ(ConfiguredConnection(WorkingConfiguration, 2), nullptr);
+
+    // Ring frame of connection 1: header 14, the REAL at 14..17, the BIT's byte at 18.
+    const TConnection& ring = Connections[1];
+    ASSERT_EQ(ring.RingFrameBytes, 19);
+    EXPECT_TRUE(ValueInsideRingFrame(ring, ring.Channels[1], 4));
+    EXPECT_FALSE(ValueInsideRingFrame(ring, ring.Channels[1], 6));
+    EXPECT_TRUE(ValueInsideRingFrame(ring, ring.Channels[2], 1));
+    EXPECT_FALSE(ValueInsideRingFrame(ring, ring.Channels[2], 2));
+    TChannelRecord inHeader = ring.Channels[1];
+    inHeader.FramePosition = 6;
+    EXPECT_FALSE(ValueInsideRingFrame(ring, inHeader, 4));
+    TConnection refused = ring;
+    refused.FrameLayoutRefused = true;
+    EXPECT_FALSE(ValueInsideRingFrame(refused, ring.Channels[1], 4));
+}
+
+// The published configuration: a reader's round keeps the table it took while another is published, rounds
+// opened inside it share it, another thread's round takes the newest, and the replaced table lives exactly
+// as long as its last round.
+TEST_F(ConnectionModel, ARoundKeepsItsTableUntilItsLastReaderLetsGo) {
+    const auto publish = [this](int32_t number, int channels) {
+        Configure({MakeConnection(number, 21, 1, Repeat("REAL", channels))});
+        FinishConnectionSetup();
+    };
+    publish(5, 2);
+    std::weak_ptr<const TConfiguration> replaced;
+    {
+        const TConfigurationRound round;
+        replaced = PublishedConfiguration();
+        EXPECT_EQ(&*round, replaced.lock().get());
+        publish(6, 3);
+        EXPECT_EQ(round->Connections[1].Number, 5);
+        EXPECT_EQ(round->Connections[1].RingFrameBytes, 22) << "the setup's layout came with the table";
+        {
+            const TConfigurationRound inner;
+            EXPECT_EQ(&*inner, &*round) << "a round inside a round reads the same table";
+        }
+        std::thread([] {
+            const TConfigurationRound other;
+            EXPECT_EQ(other->Connections[1].Number, 6);
+            EXPECT_EQ(other->Connections[1].RingFrameBytes, 26);
+        }).join();
+        EXPECT_FALSE(replaced.expired());
+        // The GUI thread edits its working table without touching what was published.
+        Connections[1].Number = 7;
+        EXPECT_EQ(PublishedConfiguration()->Connections[1].Number, 6);
+    }
+    EXPECT_TRUE(replaced.expired());
+    const TConfigurationRound next;
+    EXPECT_EQ(next->Connections[1].Number, 6);
+}
+
+TEST_F(ConnectionModel, RoundsOnManyThreadsSeeWholeTablesWhileTheyAreReplaced) {
+    std::atomic<bool> stop{false};
+    std::atomic<int> torn{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t)
+        readers.emplace_back([&] {
+            while (!stop) {
+                const TConfigurationRound round;
+                if (round->ConnectionCount != 1) continue;
+                const TConnection& connection = round->Connections[1];
+                if (static_cast<int>(connection.Channels.size()) != connection.ChannelCount + 1 ||
+                    connection.RingFrameBytes != 14 + 4 * connection.ChannelCount)
+                    ++torn;
+            }
+        });
+    for (int i = 0; i < 300; ++i) {
+        Configure({MakeConnection(i, 21, 1, Repeat("REAL", 1 + i % 40))});
+        FinishConnectionSetup();
+    }
+    stop = true;
+    for (std::thread& reader : readers) reader.join();
+    EXPECT_EQ(torn, 0);
 }
 
 TEST_F(ConnectionModel, SetupToleratesCountsBeyondTheTables) {

@@ -196,6 +196,7 @@ TEST_F(AlarmDetection, CurvesDrawnOnSeveralThreadsAtOnceGiveEveryAlarm) {
         CurveSlots[1][k] = CurveSlots[1][1];
         CurveSlots[1][k].ChannelNumber = kWatchedChannel - k + 1;
     }
+    PublishWorkingConfiguration();
     LastValues.clear();  // the first runs of the threads grow it side by side
     InstallAlarmCheckHook();
     std::vector<std::thread> drawings;
@@ -220,16 +221,26 @@ TEST_F(AlarmDetection, CurvesDrawnOnSeveralThreadsAtOnceGiveEveryAlarm) {
 
 TEST_F(AlarmDetection, ANewConfigurationForgetsActiveAlarms) {
     Draw({0, 150});
-    EXPECT_NE(AlarmStartTime(Watched(), TAlarmKind::HI), 0);
+    EXPECT_EQ(ActiveAlarmStartTime(1, kWatchedChannel, TAlarmKind::HI), SampleTime(1));
+    // A setup of the same table (a window that finishes it again) keeps the running alarm.
+    FinishConnectionSetup();
+    EXPECT_EQ(ActiveAlarmStartTime(1, kWatchedChannel, TAlarmKind::HI), SampleTime(1));
     // The stored form keeps the channel's time base in the bytes after the LL start time.
     Watched().AlarmState500[9] = 0x5A;
+    SetAlarmStartTime(Watched(), TAlarmKind::LO, 45000.0);  // as a file written during an alarm carries it
     TFileConfiguration file;
     file.Connections = Connections;
     file.ConnectionCount = ConnectionCount;
     InstallFileConfiguration(file);
-    for (int k = 0; k < kAlarmKindCount; ++k)
+    for (int k = 0; k < kAlarmKindCount; ++k) {
+        EXPECT_EQ(ActiveAlarmStartTime(1, kWatchedChannel, static_cast<TAlarmKind>(k)), 0);
         EXPECT_EQ(AlarmStartTime(Watched(), static_cast<TAlarmKind>(k)), 0);
+    }
     EXPECT_EQ(Watched().AlarmState500[9], 0x5A);
+    // Leaving the band of an alarm that the new load never raised ends nothing.
+    Draw({0}, 2);
+    EXPECT_EQ(AlarmRows().size(), 1u);
+    EXPECT_TRUE(AlarmRows()[0][kAlarmColDuration].empty());
 }
 
 }  // namespace

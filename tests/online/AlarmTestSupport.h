@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "main/TestSupport.h"
+#include "model/ConfigurationSnapshot.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
 #include "model/ProgramFolders.h"
@@ -24,7 +25,10 @@ inline constexpr int kWatchedChannel = 12;
 
 // One drawn sample of the curve in that area slot through the check, with the real-time grid and the
 // "msAlarm" folder, as the drawing hands its samples over.
+// The detection reads the published configuration: what a test changed in the working one is published
+// first, as a load or an editor would.
 inline void CheckOneSample(int area, int slot, double time, float value) {
+    qor::PublishWorkingConfiguration();
     const qor::TAlarmSample sample{time, value};
     qor::CheckChannelAlarms(area, slot, qor::kAlarmFolder, &qor::AlarmGrid(), std::span(&sample, 1));
 }
@@ -59,6 +63,7 @@ protected:
         qor::CurveSlots[1][1].ChannelNumber = kWatchedChannel;
         qor::ResetAlarmSlotCache();
         qor::LastValues.clear();
+        qor::PublishWorkingConfiguration();
         qor::GrowLastValues();
         qor::AlarmsEnabled = true;
         qor::AlarmSoundOn = false;
@@ -73,6 +78,7 @@ protected:
         qor::CurveSlots[1][1] = qor::TCurveSlot{};
         qor::Connections.assign(1, qor::TConnection{});
         qor::ConnectionCount = 0;
+        qor::PublishWorkingConfiguration();
         qor::LastValues.clear();
         qor::ExeDir = savedExeDir_;
     }
@@ -90,6 +96,7 @@ protected:
     static void Draw(const std::vector<float>& values, int first = 0) {
         std::vector<qor::TAlarmSample> samples;
         for (size_t i = 0; i < values.size(); ++i) samples.push_back({SampleTime(first + int(i)), values[i]});
+        qor::PublishWorkingConfiguration();
         qor::CheckChannelAlarms(1, 1, qor::kAlarmFolder, &qor::AlarmGrid(), samples);
     }
     // The alarm rows of the live list (without the header and the empty last row).

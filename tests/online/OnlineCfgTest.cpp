@@ -87,6 +87,10 @@ TEST_F(OnlineCfg, WholeRecordsAndTheRemainderDecide) {
     EXPECT_EQ(Connections[1].Channels[3].Expressions, std::string(150, 'e'));
     EXPECT_EQ(Connections[2].Number, 9);
     EXPECT_EQ(ConfigTextBuffer, "R");
+    // Published whole, with the ring length for the file's base period (two seconds of frames).
+    const TConfigurationSnapshot published = PublishedConfiguration();
+    EXPECT_EQ(published->Connections[1].Channels[3].FramePosition, 22);
+    EXPECT_EQ(published->SamplesPerMap, 4000);
 
     EXPECT_FALSE(Load(OnlineCfgFile(connections, kChannelFormatWhole, "")));
 }
@@ -104,6 +108,8 @@ TEST_F(OnlineCfg, PiecesKeepWhatTheirBytesHold) {
 }
 
 TEST_F(OnlineCfg, DamagedCountsAndShortFilesAreRefused) {
+    ASSERT_TRUE(Load(OnlineCfgFile({Connection(9, 2)}, kChannelFormatWhole, "R")));
+    const TConfigurationSnapshot loaded = PublishedConfiguration();
     EXPECT_FALSE(LoadOnlineCfg(scratch.file("absent.cfg")));
     EXPECT_FALSE(Load(OnlineCfgFile({}, kChannelFormatWhole, "R", 101)));
     EXPECT_FALSE(Load(OnlineCfgFile({}, kChannelFormatWhole, "R", int16_t{-1})));
@@ -113,6 +119,11 @@ TEST_F(OnlineCfg, DamagedCountsAndShortFilesAreRefused) {
     std::vector<uint8_t> cut = OnlineCfgFile({Connection(7, 3)}, kChannelFormatWhole, "R");
     cut.resize(cut.size() - 100);
     EXPECT_FALSE(Load(cut));
+    // A refused file leaves the configuration of the last load, in the GUI's table and the published one.
+    EXPECT_EQ(ConnectionCount, 1);
+    EXPECT_EQ(Connections[1].Number, 9);
+    EXPECT_EQ(Connections[1].ChannelCount, 2);
+    EXPECT_EQ(PublishedConfiguration(), loaded);
 }
 
 }  // namespace

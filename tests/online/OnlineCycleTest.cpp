@@ -8,6 +8,7 @@
 
 #include "datasources/CoordinationFlags.h"
 #include "datasources/OnlineState.h"
+#include "model/ConfigurationSnapshot.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
@@ -71,6 +72,7 @@ protected:
         c.PeriodMs = 10;
         c.Channels.assign(13, TChannelRecord{});
         for (int ch = 1; ch <= 12; ++ch) c.Channels[ch].Name = "ch" + std::to_string(ch);
+        PublishWorkingConfiguration();
         OnlineTimeSpan = 600000;
         MonitoringOn = true;
         RealtimeDataMode = true;
@@ -86,6 +88,7 @@ protected:
         OnlineDataLength = 0;
         Connections.assign(1, TConnection{});
         ConnectionCount = 0;
+        PublishWorkingConfiguration();
         ResetCurveModel();
     }
 

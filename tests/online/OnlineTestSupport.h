@@ -18,6 +18,7 @@
 
 #include "datasources/CoordinationFlags.h"
 #include "main/TestSupport.h"
+#include "model/ConfigurationSnapshot.h"
 #include "model/CurveModel.h"
 #include "model/ServerFileMaps.h"
 #include "model/Systems.h"

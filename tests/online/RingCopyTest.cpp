@@ -104,6 +104,7 @@ protected:
         packet.Channels[1].Type = "REAL";
         ASSERT_TRUE(FinishConnectionSetup().allAccepted());
         SamplesPerMap = kRingFrames;
+        PublishWorkingConfiguration();
 
         const TConnection& ring = Connections[1];
         writer = TSharedMemory::createOrOpen(ConnectionMapName(12), ring.RingFrameBytes * kRingFrames);
@@ -221,6 +222,7 @@ TEST_F(RingCopy, BadAnnouncementsAndPositionsAreSkipped) {
     // A channel whose value would lie outside its frame is left out; the others are still copied.
     Show(1, 4, 4);
     Connections[1].Channels[4].FramePosition = 10000;
+    PublishWorkingConfiguration();
     ASSERT_TRUE(Announce(151, 49));
     EXPECT_EQ(RamOnlineSignalCount, 4);
     EXPECT_EQ(Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5}).size(), 3u);
@@ -249,6 +251,7 @@ TEST_F(RingCopy, RingMapsAreSizedOnceAndKept) {
     ASSERT_TRUE(FinishConnectionSetup().allAccepted());
     EXPECT_EQ(Connections[1].RingFrameBytes, 46);
     SamplesPerMap = 2000;
+    PublishWorkingConfiguration();
     ASSERT_TRUE(OpenConnectionFileMap(1));
     struct stat info {};
     ASSERT_EQ(stat(("/dev/shm" + SharedMemoryObjectName(ConnectionMapName(77))).c_str(), &info), 0);

@@ -2,18 +2,11 @@
 // monitoring on offscreen, and after a few seconds the curve buffers and the shown window hold the
 // simulator's known signals; the composed panel is kept as a test artifact. Switching off pauses the view
 // and holds the poll thread.
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QImage>
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 
 #include <QAction>
 #include <QApplication>
@@ -24,7 +17,7 @@
 #include <QToolBar>
 
 #include <functional>
-
+#include "SimulatorMonitoring.h"
 #include "app/AnalysisMenus.h"
 #include "app/AppStartup.h"
 #include "app/AppTestSupport.h"
@@ -44,9 +37,6 @@
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
 #include "online/CommandEndpoints.h"
-#include "online/SimulatorRun.h"
-#include "platform/SharedMemory.h"
-#include "tools/SimulatorSignals.h"
 
 namespace qortest::app {
 namespace {
@@ -61,70 +51,9 @@ int curvePixels(const QImage& picture, int area, QRgb color) {
     return count;
 }
 
-void runEvents(int milliseconds) {
-    const QDeadlineTimer deadline(milliseconds);
-    while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-class OnlineMonitoring : public AppTest {
+class OnlineMonitoring : public SimulatorMonitoring {
 protected:
-    void SetUp() override {
-        AppTest::SetUp();
-        qor::WireApplicationHooks();
-        const char* old = std::getenv("XDG_RUNTIME_DIR");
-        hadRuntime_ = old != nullptr;
-        oldRuntime_ = hadRuntime_ ? old : "";
-        runtime_ = scratch_.file("run");
-        std::filesystem::create_directory(runtime_);
-        setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
-        const std::string prefix = "qortestapp" + std::to_string(getpid()) + "_";
-        qor::SetSharedMemoryPrefix(prefix);
-        ASSERT_TRUE(simulator_.Start(runtime_, prefix, simulatorFolder(), {"--connection", "1:8:1"}, 10000))
-            << simulator_.Output;
-    }
-    void TearDown() override {
-        simulator_.Stop();
-        if (hadRuntime_)
-            setenv("XDG_RUNTIME_DIR", oldRuntime_.c_str(), 1);
-        else
-            unsetenv("XDG_RUNTIME_DIR");
-        qor::SetSharedMemoryPrefix("");
-        AppTest::TearDown();
-    }
-
-    // Where the simulator writes its configuration: the program folder, unless a test puts it elsewhere.
-    virtual std::string simulatorFolder() const { return scratch_.path().string(); }
-
-    qor::TStartupOptions options() const {
-        qor::TStartupOptions startup;
-        startup.ProgramFolder = scratch_.path().string();
-        return startup;
-    }
-
-    // Shows channel `channel` of connection 1 in a new area with the auto scale on.
-    static void showChannel(int16_t channel) {
-        const qor::TConnection& connection = qor::Connections[1];
-        const qor::TChannelRecord& record = connection.Channels[channel];
-        qor::TNewCurve curve;
-        curve.Name = record.Name;
-        curve.ConnectionNumber = connection.Number;
-        curve.ConnectionIndex = 1;
-        curve.ConnectionChannelCount = connection.ChannelCount;
-        curve.ChannelNumber = channel;
-        curve.ValueKind = static_cast<uint8_t>(qorsim::IsBitChannel(channel) ? 9 : 5);
-        curve.PeriodMs = connection.PeriodMs;
-        curve.Gain = 1;
-        curve.CurveNumber = 1;
-        const qor::TCurveDataLock lock = qor::LockCurveData();
-        const int area = qor::CountUsedAreas() + 1;
-        ASSERT_TRUE(qor::AddCurveToArea(0, curve, area));
-        qor::AreaRescaleRequests[area] = 1;
-    }
-
-    std::string runtime_;
-    std::string oldRuntime_;
-    bool hadRuntime_ = false;
-    SimulatorRun simulator_;
+    QStringList simulatorConnections() const override { return {"--connection", "1:8:1"}; }
 };
 
 TEST_F(OnlineMonitoring, TheCurvesFollowTheSimulatorAndTheSwitchEndsIt) {
@@ -133,7 +62,7 @@ TEST_F(OnlineMonitoring, TheCurvesFollowTheSimulatorAndTheSwitchEndsIt) {
     // The deferred start read the server folder's configuration.
     ASSERT_GE(qor::ConnectionCount, 1);
     ASSERT_EQ(qor::Connections[1].Number, 1);
-    for (int16_t channel = 1; channel <= 4; ++channel) showChannel(channel);
+    for (int16_t channel = 1; channel <= 4; ++channel) showChannel(1, channel);
     window.Panel1()->AllRefresh();
 
     qor::ToggleMonitoringSwitch();

@@ -1,0 +1,114 @@
+#pragma once
+// The main window against the recording-server simulator: the simulator runs as its own process in the
+// scratch folder (the program folder, so that the window's deferred start reads its configuration), with a
+// runtime folder and a shared-memory prefix of the test's own. Curves are shown as the signal tree's drop
+// does, and the GUI thread's events run while the test waits.
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "app/AppStartup.h"
+#include "app/AppTestSupport.h"
+#include "app/MainWindow.h"
+#include "curves/drawing/AreaAxes.h"
+#include "datasources/OnlineState.h"
+#include "online/SimulatorRun.h"
+#include "platform/SharedMemory.h"
+#include "tools/SimulatorSignals.h"
+
+namespace qortest::app {
+
+inline void runEvents(int milliseconds) {
+    const QDeadlineTimer deadline(milliseconds);
+    while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// Runs the GUI thread's events until the condition holds; false when the time ran out.
+inline bool runEventsUntil(const std::function<bool()>& condition, int timeoutMs) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+class SimulatorMonitoring : public AppTest {
+protected:
+    // The simulator's --connection arguments.
+    virtual QStringList simulatorConnections() const = 0;
+
+    void SetUp() override {
+        AppTest::SetUp();
+        qor::WireApplicationHooks();
+        const char* old = std::getenv("XDG_RUNTIME_DIR");
+        hadRuntime_ = old != nullptr;
+        oldRuntime_ = hadRuntime_ ? old : "";
+        runtime_ = scratch_.file("run");
+        std::filesystem::create_directory(runtime_);
+        setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+        const std::string prefix = "qortestapp" + std::to_string(getpid()) + "_";
+        qor::SetSharedMemoryPrefix(prefix);
+        ASSERT_TRUE(simulator_.Start(runtime_, prefix, simulatorFolder(), simulatorConnections(), 10000))
+            << simulator_.Output;
+    }
+    void TearDown() override {
+        simulator_.Stop();
+        if (hadRuntime_)
+            setenv("XDG_RUNTIME_DIR", oldRuntime_.c_str(), 1);
+        else
+            unsetenv("XDG_RUNTIME_DIR");
+        qor::SetSharedMemoryPrefix("");
+        AppTest::TearDown();
+    }
+
+    // Where the simulator writes its configuration: the program folder, unless a test puts it elsewhere.
+    virtual std::string simulatorFolder() const { return scratch_.path().string(); }
+
+    qor::TStartupOptions options() const {
+        qor::TStartupOptions startup;
+        startup.ProgramFolder = scratch_.path().string();
+        return startup;
+    }
+
+    // Shows channel `channel` of the connection at that index in a new area with the auto scale on; the
+    // area's number.
+    static int showChannel(int16_t connectionIndex, int16_t channel) {
+        const qor::TConnection& connection = qor::Connections[connectionIndex];
+        const qor::TChannelRecord& record = connection.Channels[channel];
+        qor::TNewCurve curve;
+        curve.Name = record.Name;
+        curve.ConnectionNumber = connection.Number;
+        curve.ConnectionIndex = connectionIndex;
+        curve.ConnectionChannelCount = connection.ChannelCount;
+        curve.ChannelNumber = channel;
+        curve.ValueKind = static_cast<uint8_t>(qorsim::IsBitChannel(channel) ? 9 : 5);
+        curve.PeriodMs = connection.PeriodMs;
+        curve.Gain = 1;
+        curve.CurveNumber = 1;
+        const qor::TCurveDataLock lock = qor::LockCurveData();
+        const int area = qor::CountUsedAreas() + 1;
+        EXPECT_TRUE(qor::AddCurveToArea(0, curve, area));
+        qor::AreaRescaleRequests[area] = 1;
+        return area;
+    }
+
+    std::string runtime_;
+    SimulatorRun simulator_;
+
+private:
+    std::string oldRuntime_;
+    bool hadRuntime_ = false;
+};
+
+}  // namespace qortest::app
