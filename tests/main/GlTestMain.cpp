@@ -1,8 +1,11 @@
-// Test main of the OpenGL tests: one QApplication on the offscreen platform, which renders through GLX.
-// Without a display of its own the run starts a private virtual X server (Xvfb) for the whole run and
-// ends it afterwards; Mesa's software renderer draws the pictures.
+// Test main of the OpenGL tests: one QApplication on an X display, where both offscreen surfaces and
+// OpenGL widgets render through GLX (the offscreen platform has no OpenGL widgets). Without a display of
+// its own the run starts a private virtual X server (Xvfb) for the whole run and ends it afterwards;
+// Mesa's software renderer draws the pictures.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QApplication>
@@ -19,6 +22,11 @@ pid_t startVirtualDisplay() {
     const pid_t pid = fork();
     if (pid == 0) {
         close(pipeFds[0]);
+        // The server ends with the test run, however the run ends, and keeps out of its output.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        const int devNull = open("/dev/null", O_WRONLY);
+        dup2(devNull, STDOUT_FILENO);
+        dup2(devNull, STDERR_FILENO);
         const std::string fd = std::to_string(pipeFds[1]);
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24", "-nolisten", "tcp",
                static_cast<char*>(nullptr));
@@ -46,7 +54,8 @@ int main(int argc, char** argv) {
     pid_t server = 0;
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0') server = startVirtualDisplay();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    display = std::getenv("DISPLAY");
+    qputenv("QT_QPA_PLATFORM", display != nullptr && *display != '\0' ? "xcb" : "offscreen");
     int result = 0;
     {
         QApplication app(argc, argv);
