@@ -313,6 +313,7 @@ void Tfrm3D::VarInfoRefresh() {
         palette.setColor(QPalette::Text, colourOf(legend.Color));
         label->setPalette(palette);
         label->setText(toQString(legend.Text, CurrentLang, UiCharset));
+        label->setCursorPosition(0);  // the label shows the start of its text
         label->setGeometry(legend.Left, legend.Top, legend.Width, 16);
         label->show();
     }
