@@ -324,7 +324,7 @@ struct TSurfaceSlot {
     bool Numeric = false;
     int Start = 0, Last = -1;
     TPoint Now, Previous;
-    bool Found = false;
+    bool Found = false;  // the curve has a point at or after the reference time
     TExtreme Low, High;  // of y
     double Z = 0;
 };
@@ -391,8 +391,10 @@ private:
                 s.Start = j;
                 const double xAt =
                     r_.TimeStamped ? readers_[1].Position(r) / xRange_ : readers_[t].Position(j) / xRange_;
+                const bool firstPoint = !s.Found;
                 place(t, xAt, readers_[t].Value(j));
-                if (firstColumn) s.Previous = s.Now;
+                // A curve that starts later than the reference starts its strip at its own first point.
+                if (firstColumn || firstPoint) s.Previous = s.Now;
             }
             if (firstColumn || slots_[1].Now.X - slots_[1].Previous.X >= kColumnWidth) columnBands();
             firstColumn = false;
