@@ -30,6 +30,7 @@ case "$mode" in
         # instrumented build is slow, and CI has little time.
         tsan_tests=(
             "test_datasources:ParallelLoad.*"
+            "test_analysis:View3DFrame.DrawingWaitsForTheCurveDataLock"
             "test_app:*"
             "test_online:*"
             "test_online_widget:Alarm*"
