@@ -258,7 +258,8 @@ private:
     // Fixed-period samples kept as one array: the columns are found by arithmetic and each is reduced in
     // one pass, with the same positions and tests as the sample-by-sample walk.
     bool fastWalk() {
-        if (!reader_.LinearPositions() || reader_.Plain() == nullptr || last_ >= reader_.PlainCount())
+        if (!reader_.LinearPositions() || reader_.Plain() == nullptr || first_ < 0 ||
+            last_ >= reader_.PlainCount())
             return false;
         const double perIndex = reader_.LinearStep() / xRange_;
         if (!(perIndex > 0) || !std::isfinite(perIndex)) return false;
@@ -404,7 +405,7 @@ private:
     // Curves of one period, start and shown range (one connection): sample r of every curve stands at
     // the reference time of sample r, so each column is reduced in one pass per curve.
     bool fastWalk(int from, int last) {
-        if (r_.TimeStamped || IsXYArea(r_.Area) || !readers_[1].LinearPositions()) return false;
+        if (r_.TimeStamped || IsXYArea(r_.Area) || !readers_[1].LinearPositions() || from < 0) return false;
         const TCurveSlot& refSlot = CurveSlots[r_.Area][1];
         const TCurveBufferInfo& ref = CurveBufferInfos[refSlot.BufferIndex];
         for (int t = 1; t <= n_; ++t) {

@@ -246,16 +246,21 @@ TEST_F(View3DFrame, DegenerateRangesGiveFiniteVertices) {
         float value;
         double low, high;
         bool emptyWindow;
+        int first = 0;  // first shown sample
     };
     const Case cases[] = {{"flat curve", 5, 5, 5, false},
                           {"inverted range", 5, 9, 1, false},
                           {"empty window", 5, 0, 10, true},
-                          {"missing samples", NAN, 0, 10, false}};
+                          {"missing samples", NAN, 0, 10, false},
+                          {"shown range starting before the data", 5, 0, 10, false, -50}};
     for (const Case& c : cases) {
         SetUp();
         std::vector<float> values(400, c.value);
         values[7] = 3;
-        for (int slot = 1; slot <= 2; ++slot) curve(1, slot, values, c.low, c.high);
+        for (int slot = 1; slot <= 2; ++slot) {
+            curve(1, slot, values, c.low, c.high);
+            CurveBufferInfos[CurveSlots[1][slot].BufferIndex].FirstDrawnIndex = c.first;
+        }
         if (c.emptyWindow) ViewEndTime = ViewBeginTime;
         for (int style = 0; style < kStyleCount; ++style) {
             const TFrame3D f = frame(1, style);
