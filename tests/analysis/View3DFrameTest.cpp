@@ -11,6 +11,7 @@
 #include "CurveModelFixture.h"
 #include "analysis/View3DFrame.h"
 #include "analysis/View3DState.h"
+#include "curves/AreaTransforms.h"
 #include "curves/PanelState.h"
 #include "curves/TemplateViewSettings.h"
 #include "datasources/CoordinationFlags.h"
@@ -33,6 +34,7 @@ protected:
     void SetUp() override {
         ResetCurveModel();
         ResetPanelState();
+        ResetAreaTransforms();
         RealtimeDataMode = false;
         MonitoringOn = false;
         OnlineReadBusy = false;
@@ -224,6 +226,49 @@ TEST_F(View3DFrame, SurfaceBandsCarryTheColumnExtremesOfEveryCurve) {
             }
         }
     }
+}
+
+// The accessors read each area mode as the panel shows it; reads outside the data give 0.
+TEST_F(View3DFrame, SamplesAndPositionsFollowTheAreaMode) {
+    curve(1, 1, {10, 20, 30, 40, 50, 60}, 10, 60);  // the X curve of an X-Y area
+    curve(1, 2, {1, 2, 3, 4, 5, 6}, 0, 10);
+    CurveSlots[1][2].SamplePeriodMs = 0.5;  // twice the X curve's rate
+    const int buffer = CurveSlots[1][2].BufferIndex;
+    DerivedCurveValues[buffer] = {-1, -2, -3, -4, -5, -6};
+    SpectrumBins[buffer] = {{3, 4}, {-3, 4}, {0, 0}};
+    CurveBufferInfos[buffer].SpectrumLength = 3;
+    FilterTimes[buffer] = {45000, 45000 + 2 / kMsPerDay};
+    CurveBufferInfos[buffer].FirstDrawnIndex = 1;
+
+    struct Case {
+        const char* mode;
+        uint8_t TAreaSettings::*flag;
+        int index;
+        double value, position;
+    };
+    const Case cases[] = {
+        {"plain", nullptr, 3, 4, (3 - 1) * 0.5},
+        {"derived", &TAreaSettings::SmoothingView, 3, -4, (3 - 1) * 0.5},
+        // X-Y: the X curve at round(0.5 * 3 / 1) = 2 (halves to even), from its bottom.
+        {"x-y", &TAreaSettings::XYView, 3, 4, 30 - 10},
+        {"x-y", &TAreaSettings::XYView, 5, 6, 30 - 10},  // round(2.5) = 2
+        {"fft filter", &TAreaSettings::FftLowPass, 1, -5, 2},
+        {"outside", nullptr, 6, 0, 0},
+        {"negative", nullptr, -1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        AreaSettings[1] = {};
+        if (c.flag != nullptr) AreaSettings[1].*c.flag = 1;
+        EXPECT_DOUBLE_EQ(SampleValue(1, 2, c.index), c.value) << c.mode << " " << c.index;
+        // Date-times near 45000 days resolve about 1 microsecond.
+        EXPECT_NEAR(SamplePos(1, 2, c.index), c.position, 1e-3) << c.mode << " " << c.index;
+    }
+    AreaSettings[1] = {};
+    AreaSettings[1].XYView = 1;
+    EXPECT_DOUBLE_EQ(XRange(1), 50);
+    EXPECT_EQ(FirstDrawnSlot(1), 2);
+    CurveSlots[1][2].ValueKind = 7;  // a text curve reads as 0
+    EXPECT_EQ(SampleValue(1, 2, 3), 0);
 }
 
 // 100.0 is a value like any other: a column whose smallest sample is 100 steps to it.
