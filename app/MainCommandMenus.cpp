@@ -27,6 +27,7 @@
 #include "analysis/PointTableFitWindow.h"
 #include "analysis/SpcWindow.h"
 #include "analysis/TwoCurveFitWindow.h"
+#include "analysis/View3DWindow.h"
 #include "app/DataFileOpening.h"
 #include "app/GraphModeMenus.h"
 #include "app/MainWindowTimers.h"
@@ -223,6 +224,8 @@ void TMainCommandMenus::buildMenus() {
         {"ShowSignalTree1", "Signal Tree", "ToolButton11", "Show Signal Tree On/Off",
          [this] { ToggleSignalTree(); },
          [this] { return context_.TreeDock && !context_.TreeDock->isHidden(); }},
+        {"N3D1", "3D view", nullptr, nullptr,
+         [this] { View3DWindow(context_.Window)->ShowFromMainWindow(); }},
     };
     for (const TCommand& c : viewCommands) addCommand(v, c);
 

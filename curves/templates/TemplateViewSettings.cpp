@@ -8,11 +8,11 @@ int32_t TemplateIs3D = 0;
 int32_t ScreenCentreTop = 0;
 int32_t ScreenCentreLeft = 0;
 
-int16_t View3DMode = 0;
-int32_t View3DRotX = 0;
-int32_t View3DRotY = 0;
+int16_t View3DMode = 8;
+int32_t View3DRotX = 30;
+int32_t View3DRotY = -30;
 int32_t View3DRotZ = 0;
-int32_t View3DRotXYZ = 0;
+int32_t View3DRotXYZ = 45;
 double View3DPanX = -0.5;
 double View3DPanY = -0.2;
 double View3DPanZ = 0;
