@@ -41,7 +41,10 @@ case "$mode" in
             "test_online:*"
             "test_online_widget:Alarm*"
             "test_curves_widget:AreaDrawThreads*:KeptTexts*"
-            "test_app_widget:OnlineMonitoring.*:OnlineRoad.*:ConfigurationSwitches.*"
+            "test_app_widget:OnlineMonitoring.*:OnlineRoad.*"
+            # A process of its own: the client's shared-memory views of an earlier test's simulator outlive
+            # that test in the process.
+            "test_app_widget:ConfigurationSwitches.*"
         )
         dir="$root/build/tsan"
         if [ ! -f "$dir/CMakeCache.txt" ]; then
