@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <mutex>
 
 #include "datasources/CoordinationFlags.h"
 #include "datasources/FormulaHooks.h"
 #include "datasources/OnlineState.h"
+#include "model/ConditionLog.h"
 #include "model/CurveModel.h"
 #include "model/LogWriter.h"
 #include "model/SafeParse.h"
@@ -16,6 +19,7 @@
 #include "model/TextFields.h"
 #include "online/OnlineData.h"
 #include "platform/ByteLayout.h"
+#include "platform/SharedMemory.h"
 
 namespace qor {
 
@@ -33,6 +37,33 @@ constexpr size_t kBlockHeadroom = 102400;
 constexpr size_t kBlockGrowth = 204800;
 constexpr int kLogicalRefList = 3;
 constexpr size_t kTimeStampOffset = 6;
+constexpr int32_t kCodeAnnouncement = 1;
+constexpr int32_t kCodeChannel = 2;
+constexpr int32_t kCodeCopyFault = 4;
+constexpr int32_t kCodeClock = 5;
+constexpr const char* kAnnouncementCondition = "announcement";
+constexpr const char* kCopyFaultCondition = "copy fault";
+
+TConditionLog& CopyLog() {
+    static TConditionLog log(kLogTag);
+    return log;
+}
+
+// The time stamp of the newest frame handed out, per connection number: a frame is handed out only when it
+// is newer (a server that started anew leaves older frames of its last run in a ring that it kept). Used by
+// the copy thread only.
+std::vector<std::pair<int32_t, double>> newestFrameTimes;
+
+double& NewestFrameTime(int32_t connectionNumber) {
+    for (auto& [number, time] : newestFrameTimes)
+        if (number == connectionNumber) return time;
+    return newestFrameTimes.emplace_back(connectionNumber, -std::numeric_limits<double>::infinity()).second;
+}
+
+// A time stamp that is not a number, infinite or not above 0 marks a frame without data.
+bool FrameHasData(double stamp) {
+    return std::isfinite(stamp) && stamp > 0.0;
+}
 
 bool ValidConnectionIndex(int32_t index) {
     return index >= 1 && index <= ConnectionCount && static_cast<size_t>(index) < Connections.size();
@@ -74,6 +105,7 @@ void AddPlainSlot(const TCurveSlot& slot) {
 // Where one listed channel is read from and written to.
 struct TPackPlan {
     const uint8_t* Ring = nullptr;
+    size_t RingSlot = 0;  // its ring among the block's rings
     size_t FrameBytes = 0;
     size_t Position = 0;  // FramePosition of the value
     size_t Width = 0;     // bytes per value in the block
@@ -99,34 +131,58 @@ bool PlanSignal(const TRamOnlineSignal& signal, TPackPlan& plan) {
     const size_t readBytes = signal.Kind == kValueKindBit ? 1 : plan.Width;
     // Everything taken from the configuration or the mapping is checked before a byte is read: the frames
     // must lie inside the view and the value inside its frame.
-    if (plan.FrameBytes < kFrameHeaderBytes || SamplesPerMap <= 0 ||
-        plan.FrameBytes * static_cast<size_t>(SamplesPerMap) > ring.Bytes ||
-        channel.FramePosition < kFrameHeaderBytes || plan.Position + readBytes > plan.FrameBytes) {
-        WriteLogLine(true, kLogTag, 2,
-                     "channel " + FormatChannelId(signal.ConnectionNumber, signal.Channel) +
-                         " does not lie inside its ring frame; left out");
-        return false;
+    // A condition that lasts is logged once, when it begins.
+    const bool inside = plan.FrameBytes >= kFrameHeaderBytes && SamplesPerMap > 0 &&
+                        plan.FrameBytes * static_cast<size_t>(SamplesPerMap) <= ring.Bytes &&
+                        channel.FramePosition >= kFrameHeaderBytes &&
+                        plan.Position + readBytes <= plan.FrameBytes;
+    if (!inside || CopyLog().any()) {
+        const std::string id = FormatChannelId(signal.ConnectionNumber, signal.Channel);
+        if (inside) {
+            CopyLog().clear(id);
+        } else {
+            CopyLog().report(id, kCodeChannel,
+                             "channel " + id + " does not lie inside its ring frame; left out");
+        }
     }
-    return true;
+    return inside;
 }
 
 // Frames are copied in chunks that stay in the processor's cache while every channel takes its values.
 constexpr size_t kFramesPerChunk = 64;
 
 // Copies the chunk's frames of one ring into a buffer of their own: one stream of sequential reads, after
-// which every channel takes its values from the cache instead of striding through the ring.
+// which every channel takes its values from the cache instead of striding through the ring. Nullptr when the
+// ring's object shrank under the copy.
 const uint8_t* StageChunk(const TPackPlan& plan, size_t firstFrame, size_t count, size_t ringFrames,
                           std::vector<uint8_t>& staging) {
     staging.resize(count * plan.FrameBytes);
     const size_t head = std::min(count, ringFrames - firstFrame);
-    std::memcpy(staging.data(), plan.Ring + firstFrame * plan.FrameBytes, head * plan.FrameBytes);
-    if (head < count)
-        std::memcpy(staging.data() + head * plan.FrameBytes, plan.Ring, (count - head) * plan.FrameBytes);
-    return staging.data();
+    const bool copied = ReadMapped([&] {
+        std::memcpy(staging.data(), plan.Ring + firstFrame * plan.FrameBytes, head * plan.FrameBytes);
+        if (head < count)
+            std::memcpy(staging.data() + head * plan.FrameBytes, plan.Ring, (count - head) * plan.FrameBytes);
+    });
+    return copied ? staging.data() : nullptr;
 }
 
+// Copies the values of the chunk's frames to the samples from firstSample on. `taken` lists the frames of
+// the chunk that are handed out when not all of them are (nullptr: all).
 void CopyChunk(const TPackPlan& plan, const uint8_t* frames, uint8_t* values, size_t firstSample,
-               size_t count) {
+               size_t count, const std::vector<uint32_t>* taken) {
+    if (taken != nullptr) {
+        const size_t width = plan.Width;
+        uint8_t* target = values + firstSample * width;
+        for (const uint32_t frame : *taken) {
+            const uint8_t* source = frames + frame * plan.FrameBytes + plan.Position;
+            if (plan.Kind == kValueKindBit)
+                putLE<float>(target, 0, (*source & plan.Mask) != 0 ? 1.0f : 0.0f);
+            else
+                std::memcpy(target, source, width);
+            target += width;
+        }
+        return;
+    }
     const uint8_t* source = frames + plan.Position;
     if (plan.Kind == kValueKindBit) {
         for (size_t i = 0; i < count; ++i, source += plan.FrameBytes)
@@ -140,6 +196,78 @@ void CopyChunk(const TPackPlan& plan, const uint8_t* frames, uint8_t* values, si
         for (size_t i = 0; i < count; ++i, source += plan.FrameBytes, target += plan.Width)
             std::memcpy(target, source, plan.Width);
     }
+}
+
+// One ring of a block: the frames it hands out and their time stamps.
+struct TBlockRing {
+    const uint8_t* Ring = nullptr;
+    size_t FrameBytes = 0;
+    int32_t ConnectionNumber = 0;
+    bool All = true;                   // every frame of the span is handed out
+    std::vector<uint32_t> Taken;       // else: the span positions of those that are
+    std::vector<uint8_t> Stamps;       // the time stamps of the frames handed out, 8 bytes each
+    size_t Count = 0;                  // frames handed out
+    double Newest = 0;                 // the newest time stamp among them
+    std::vector<uint32_t> ChunkTaken;  // the frames of the current chunk that are handed out
+    size_t TakenBefore = 0;            // frames handed out before the current chunk
+};
+
+// Reads the span's time stamps of a ring and chooses the frames to hand out: those with data that are newer
+// than the newest frame of that connection handed out before (and than the frames before them). A server
+// whose newest announced frame is older than that has set its clock back: then the frames handed out are the
+// run of rising time stamps that ends with that newest frame (logged once). False when the ring's object
+// shrank under the copy.
+bool ChooseFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
+    const size_t n = static_cast<size_t>(span.Count);
+    std::vector<uint8_t>& stamps = ring.Stamps;
+    stamps.resize(n * 8);
+    const bool read = ReadMapped([&] {
+        size_t frame = static_cast<size_t>(span.First);
+        for (size_t i = 0; i < n; ++i) {
+            std::memcpy(stamps.data() + i * 8, ring.Ring + frame * ring.FrameBytes + kTimeStampOffset, 8);
+            if (++frame == ringFrames) frame = 0;
+        }
+    });
+    if (!read) return false;
+    const auto stampAt = [&](size_t i) { return getLE<double>(stamps.data(), i * 8); };
+    ring.Newest = NewestFrameTime(ring.ConnectionNumber);
+    size_t firstCandidate = 0;
+    const double last = stampAt(n - 1);
+    const std::string clockCondition = "clock " + std::to_string(ring.ConnectionNumber);
+    if (FrameHasData(last) && last < ring.Newest) {
+        CopyLog().report(clockCondition, kCodeClock,
+                         "the newest frame of connection " + std::to_string(ring.ConnectionNumber) +
+                             " is older than the frames taken before; the server clock went back");
+        ring.Newest = -std::numeric_limits<double>::infinity();
+        firstCandidate = n - 1;
+        while (firstCandidate > 0 && FrameHasData(stampAt(firstCandidate - 1)) &&
+               stampAt(firstCandidate - 1) < stampAt(firstCandidate))
+            --firstCandidate;
+    } else if (CopyLog().any()) {
+        CopyLog().clear(clockCondition);
+    }
+    ring.All = true;
+    ring.Taken.clear();
+    size_t count = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const double stamp = stampAt(i);
+        if (i >= firstCandidate && FrameHasData(stamp) && stamp > ring.Newest) {
+            ring.Newest = stamp;
+            if (!ring.All) ring.Taken.push_back(static_cast<uint32_t>(i));
+            ++count;
+            continue;
+        }
+        if (ring.All) {
+            // The first frame left out: the ones before it are listed, and the stamps from here on packed.
+            ring.All = false;
+            for (uint32_t before = 0; before < i; ++before) ring.Taken.push_back(before);
+        }
+    }
+    if (!ring.All)
+        for (size_t k = 0; k < ring.Taken.size(); ++k)
+            std::memcpy(stamps.data() + k * 8, stamps.data() + ring.Taken[k] * 8, 8);
+    ring.Count = count;
+    return true;
 }
 
 }  // namespace
@@ -204,31 +332,54 @@ int PackRamOnlineBlock(const TRingSpan& span) {
     if (!span.Valid || span.Count <= 0) return 0;
     auto lock = LockConnectionMaps();
 
-    // The layout first: which channels can be read, and where their items go.
+    // The layout first: which channels can be read, from which ring.
     static thread_local std::vector<TPackPlan> plans;
     static thread_local std::vector<int> planned;
+    static thread_local std::vector<TBlockRing> rings;
     plans.clear();
     planned.clear();
+    size_t ringCount = 0;
     const size_t n = static_cast<size_t>(span.Count);
-    size_t length = 0;
-    size_t largestItem = 0;
+    const size_t ringFrames = static_cast<size_t>(SamplesPerMap);
     for (int i = 0; i < RamOnlineSignalCount; ++i) {
         TPackPlan plan;
         if (!PlanSignal(RamOnlineSignals[i], plan)) continue;
-        plan.ItemOffset = length;
-        const size_t itemBytes = kOnlineItemHeadBytes + (plan.Width + 8) * n;
-        length += itemBytes;
-        largestItem = std::max(largestItem, plan.Width);
+        plan.RingSlot = ringCount;
+        for (size_t r = 0; r < ringCount; ++r)
+            if (rings[r].Ring == plan.Ring) plan.RingSlot = r;
+        if (plan.RingSlot == ringCount) {
+            if (rings.size() <= ringCount) rings.resize(ringCount + 1);
+            TBlockRing& ring = rings[ringCount++];
+            ring.Ring = plan.Ring;
+            ring.FrameBytes = plan.FrameBytes;
+            ring.ConnectionNumber = RamOnlineSignals[i].ConnectionNumber;
+            if (!ChooseFrames(ring, span, ringFrames)) return kPackFaulted;
+        }
         plans.push_back(plan);
         planned.push_back(i);
     }
+    // Then where the items go: a channel has as many samples as its ring hands out frames, and no item when
+    // that is none.
+    size_t length = 0;
+    size_t largestItem = 0;
+    size_t kept = 0;
+    for (size_t p = 0; p < plans.size(); ++p) {
+        const size_t count = rings[plans[p].RingSlot].Count;
+        if (count == 0) continue;
+        plans[p].ItemOffset = length;
+        length += kOnlineItemHeadBytes + (plans[p].Width + 8) * count;
+        largestItem = std::max(largestItem, plans[p].Width);
+        plans[kept] = plans[p];
+        planned[kept++] = planned[p];
+    }
+    plans.resize(kept);
+    planned.resize(kept);
     // The buffer keeps headroom for the whole block and grows in large steps; it never shrinks.
     const size_t estimate =
         static_cast<size_t>(RamOnlineSignalCount) * ((largestItem + 8) * n + kOnlineItemHeadBytes);
     if (buffer.size() <= std::max(length, estimate + kBlockHeadroom))
         buffer.resize(std::max(length, estimate) + kBlockGrowth);
 
-    const size_t ringFrames = static_cast<size_t>(SamplesPerMap);
     for (size_t p = 0; p < plans.size(); ++p) {
         const TRamOnlineSignal& signal = RamOnlineSignals[planned[p]];
         uint8_t* item = buffer.data() + plans[p].ItemOffset;
@@ -236,44 +387,58 @@ int PackRamOnlineBlock(const TRingSpan& span) {
         putLE<int16_t>(item, 4, signal.ConnectionIndex);
         item[6] = signal.Kind;
         putLE<int16_t>(item, 7, signal.Channel);
-        putLE<int32_t>(item, 9, static_cast<int32_t>(n));
+        putLE<int32_t>(item, 9, static_cast<int32_t>(rings[plans[p].RingSlot].Count));
     }
+    for (size_t r = 0; r < ringCount; ++r) rings[r].TakenBefore = 0;
     static thread_local std::vector<uint8_t> staging;
     for (size_t done = 0; done < n; done += kFramesPerChunk) {
         const size_t count = std::min(kFramesPerChunk, n - done);
         const size_t firstFrame = (static_cast<size_t>(span.First) + done) % ringFrames;
+        // The frames of this chunk that each partly read ring hands out, as positions in the chunk.
+        for (size_t r = 0; r < ringCount; ++r) {
+            TBlockRing& ring = rings[r];
+            if (ring.All) continue;
+            ring.ChunkTaken.clear();
+            const auto from = std::lower_bound(ring.Taken.begin(), ring.Taken.end(), done);
+            for (auto k = from; k != ring.Taken.end() && *k < done + count; ++k)
+                ring.ChunkTaken.push_back(static_cast<uint32_t>(*k - done));
+        }
         const uint8_t* stagedRing = nullptr;
         const uint8_t* frames = nullptr;
         for (const TPackPlan& plan : plans) {
+            const TBlockRing& ring = rings[plan.RingSlot];
+            if (!ring.All && ring.ChunkTaken.empty()) continue;
             if (plan.Ring != stagedRing) {
                 frames = StageChunk(plan, firstFrame, count, ringFrames, staging);
+                if (frames == nullptr) return kPackFaulted;
                 stagedRing = plan.Ring;
             }
             uint8_t* values = buffer.data() + plan.ItemOffset + kOnlineItemHeadBytes;
-            CopyChunk(plan, frames, values, done, count);
+            if (ring.All)
+                CopyChunk(plan, frames, values, done, count, nullptr);
+            else
+                CopyChunk(plan, frames, values, ring.TakenBefore, count, &ring.ChunkTaken);
         }
+        for (size_t r = 0; r < ringCount; ++r)
+            if (!rings[r].All) rings[r].TakenBefore += rings[r].ChunkTaken.size();
     }
-    // The time stamps of a connection's frames are the same for each of its channels: gathered once, copied
-    // as a whole into every item.
-    static thread_local std::vector<uint8_t> stamps;
-    const uint8_t* stampRing = nullptr;
-    size_t stampFrameBytes = 0;
+    // The time stamps of a ring's frames are the same for each of its channels: gathered once, copied as a
+    // whole into every item.
     for (const TPackPlan& plan : plans) {
-        if (plan.Ring != stampRing || plan.FrameBytes != stampFrameBytes) {
-            stampRing = plan.Ring;
-            stampFrameBytes = plan.FrameBytes;
-            stamps.resize(n * 8);
-            size_t frame = static_cast<size_t>(span.First);
-            for (size_t i = 0; i < n; ++i) {
-                std::memcpy(stamps.data() + i * 8, plan.Ring + frame * plan.FrameBytes + kTimeStampOffset, 8);
-                if (++frame == ringFrames) frame = 0;
-            }
-        }
-        std::memcpy(buffer.data() + plan.ItemOffset + kOnlineItemHeadBytes + plan.Width * n, stamps.data(),
-                    n * 8);
+        const TBlockRing& ring = rings[plan.RingSlot];
+        std::memcpy(buffer.data() + plan.ItemOffset + kOnlineItemHeadBytes + plan.Width * ring.Count,
+                    ring.Stamps.data(), ring.Count * 8);
     }
+    // The block is whole: from now on only frames newer than these are handed out.
+    for (size_t r = 0; r < ringCount; ++r)
+        if (rings[r].Count > 0) NewestFrameTime(rings[r].ConnectionNumber) = rings[r].Newest;
     OnlineDataLength = static_cast<uint32_t>(length);
     return static_cast<int>(plans.size());
+}
+
+void ResetRingCopyState() {
+    newestFrameTimes.clear();
+    CopyLog().clearAll();
 }
 
 bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
@@ -284,15 +449,19 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     }
     const int32_t index = ServerRingIndex.load();
     if (index == LastRingIndex) return false;
-    LastRingIndex = index;
     const int32_t count = std::max<int32_t>(static_cast<int32_t>(ServerRingInfo.load() >> 16), 1);
+    const int32_t previousIndex = LastRingIndex;
+    LastRingIndex = index;
     const TRingSpan span = ComputeRingSpan(LastRingFrame, index, count, SamplesPerMap);
     if (!span.Valid) {
-        WriteLogLine(true, kLogTag, 1,
-                     "announcement skipped: index " + std::to_string(index) + ", " + std::to_string(count) +
-                         " frames, ring of " + std::to_string(SamplesPerMap));
+        CopyLog().report(kAnnouncementCondition, kCodeAnnouncement,
+                         "announcement skipped: index " + std::to_string(index) + ", " +
+                             std::to_string(count) + " frames, ring of " + std::to_string(SamplesPerMap) +
+                             " (further ones are skipped without a line)");
         return false;
     }
+    CopyLog().clear(kAnnouncementCondition);
+    const int32_t previousFrame = LastRingFrame;
     LastRingFrame = span.Last;
 
     // The slots, the block and the curve buffers are shared with the GUI thread and the poll thread: the
@@ -311,7 +480,20 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
         }
     }
     for (int32_t c = 1; c <= std::min(ConnectionCount, kMaxMappedConnections); ++c) OpenConnectionFileMap(c);
-    PackRamOnlineBlock(span);
+    if (PackRamOnlineBlock(span) == kPackFaulted) {
+        // A ring shrank between its check and the copy: this round is skipped, and the next one, which
+        // leaves that ring out, takes its frames from the other rings.
+        OnlineDataLength = 0;
+        LastRingFrame = previousFrame;
+        LastRingIndex = previousIndex;
+        CopyLog().report(kCopyFaultCondition, kCodeCopyFault,
+                         "a ring lost bytes while its frames were copied; the round is skipped");
+        OnlineReadBusy = false;
+        lock.unlock();
+        CallRefreshOnlineView();
+        return false;
+    }
+    CopyLog().clear(kCopyFaultCondition);
     RamOnlineActive = true;
     ++RamOnlineBlockCounter;
     if (MonitoringOn && (!ViewPaused || OnlineRefreshPausing)) CallReadOnlineData();
@@ -331,6 +513,7 @@ void TRamOnlineCopy::Start() {
     watchThread_ = std::thread([this] {
         while (!closing_) {
             TServerRingStatus status;
+            FollowServerFileMap();
             if (ReadServerRingStatus(status)) {
                 ServerRingIndex = status.Index;
                 ServerRingInfo = status.Info;
