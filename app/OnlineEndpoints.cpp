@@ -13,10 +13,13 @@
 #include "app/AnalysisMenus.h"
 #include "app/ProgramShutdown.h"
 #include "curves/PanelState.h"
+#include "datasources/CoordinationFlags.h"
+#include "model/ProgramFolders.h"
 #include "model/ServerFileMaps.h"
 #include "online/MonitoringSwitch.h"
 #include "online/OnlineCycle.h"
 #include "online/OnlineData.h"
+#include "online/ServerOnlineConfig.h"
 
 namespace qor {
 
@@ -105,6 +108,13 @@ void ButtonStatus(QWidget* window, bool on) {
     }
 }
 
+// Hands work from a worker thread to the GUI thread, which owns the window's controls.
+void OnGuiThread(QWidget* window, std::function<void()> work) {
+    QMetaObject::invokeMethod(
+        window != nullptr ? static_cast<QObject*>(window) : QCoreApplication::instance(), std::move(work),
+        Qt::QueuedConnection);
+}
+
 }  // namespace
 
 TOnlineEndpoints::TOnlineEndpoints(QWidget* window) : target_(window) {
@@ -116,16 +126,19 @@ TOnlineEndpoints::TOnlineEndpoints(QWidget* window) : target_(window) {
                                      QGuiApplication::restoreOverrideCursor();
                                  QCursor::setPos(QCursor::pos());
                              }});
+    // A server that made its objects anew or resized them may run another configuration: it is loaded
+    // again, so that the rings are read with the layout they have now.
+    SetServerMapChangeHandler([window] {
+        OnGuiThread(window, [] {
+            if (MonitoringOn) LoadServerOnlineConfig(ServerDir);
+        });
+    });
     // The client works whether it starts before or after the server: the status map is made when missing.
     if (OpenServerFileMap()) ringCopy_.Start();
     endpoints_ = std::make_unique<TCommandEndpoints>(
         target_, [this](int64_t index, int64_t info) { ringCopy_.NoteRealtimeMessage(index, info); });
     // The pipe's thread only asks: the switch runs on the GUI thread, which owns the window's controls.
-    pipe_.Start([window] {
-        QMetaObject::invokeMethod(
-            window != nullptr ? static_cast<QObject*>(window) : QCoreApplication::instance(),
-            [] { ToggleMonitoringSwitch(); }, Qt::QueuedConnection);
-    });
+    pipe_.Start([window] { OnGuiThread(window, [] { ToggleMonitoringSwitch(); }); });
     workerStopId_ = RegisterWorkerStop([this] { Stop(); });
 }
 
@@ -141,6 +154,7 @@ void TOnlineEndpoints::Stop() {
     SetOnlineCycleCalls({});
     pipe_.Stop();
     ringCopy_.Stop();
+    SetServerMapChangeHandler({});
     ReleaseConnectionFileMaps();
     CloseServerFileMap();
 }

@@ -12,6 +12,7 @@
 #include "datasources/OnlineState.h"
 #include "model/ConditionLog.h"
 #include "model/CurveModel.h"
+#include "model/DateTime.h"
 #include "model/LogWriter.h"
 #include "model/SafeParse.h"
 #include "model/ServerFileMaps.h"
@@ -41,6 +42,7 @@ constexpr int32_t kCodeAnnouncement = 1;
 constexpr int32_t kCodeChannel = 2;
 constexpr int32_t kCodeCopyFault = 4;
 constexpr int32_t kCodeClock = 5;
+constexpr int32_t kCodeOlderFrames = 6;
 constexpr const char* kAnnouncementCondition = "announcement";
 constexpr const char* kCopyFaultCondition = "copy fault";
 
@@ -212,11 +214,15 @@ struct TBlockRing {
     size_t TakenBefore = 0;            // frames handed out before the current chunk
 };
 
-// Reads the span's time stamps of a ring and chooses the frames to hand out: those with data that are newer
-// than the newest frame of that connection handed out before (and than the frames before them). A server
-// whose newest announced frame is older than that has set its clock back: then the frames handed out are the
-// run of rising time stamps that ends with that newest frame (logged once). False when the ring's object
-// shrank under the copy.
+// Reads the span's time stamps of a ring and chooses the frames to hand out. A frame is handed out when it
+// carries data, is newer than every frame of that connection handed out before (and than the frames before
+// it in the span), and is no newer than the announced block's newest frame, which the server has just
+// written: what lies between in the ring may be left from the server's last run, or from a layout of
+// another configuration read as this one. For the same reason a frame far older than that newest frame
+// (two ring laps, at least a day) is not taken. A newest frame older than the frames handed out before means
+// that the server clock went back: the frames are then chosen as if none had been handed out. Both the
+// older frames left out and the clock going back are logged once. False when the ring's object shrank
+// under the copy.
 bool ChooseFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
     const size_t n = static_cast<size_t>(span.Count);
     std::vector<uint8_t>& stamps = ring.Stamps;
@@ -230,38 +236,47 @@ bool ChooseFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
     });
     if (!read) return false;
     const auto stampAt = [&](size_t i) { return getLE<double>(stamps.data(), i * 8); };
-    ring.Newest = NewestFrameTime(ring.ConnectionNumber);
-    size_t firstCandidate = 0;
-    const double last = stampAt(n - 1);
-    const std::string clockCondition = "clock " + std::to_string(ring.ConnectionNumber);
-    if (FrameHasData(last) && last < ring.Newest) {
-        CopyLog().report(clockCondition, kCodeClock,
-                         "the newest frame of connection " + std::to_string(ring.ConnectionNumber) +
+    double upper = -std::numeric_limits<double>::infinity();
+    for (size_t i = n - std::min<size_t>(n, static_cast<size_t>(span.BlockFrames)); i < n; ++i)
+        if (FrameHasData(stampAt(i))) upper = std::max(upper, stampAt(i));
+    const std::string connection = std::to_string(ring.ConnectionNumber);
+    double newest = NewestFrameTime(ring.ConnectionNumber);
+    if (FrameHasData(upper) && upper < newest) {
+        CopyLog().report("clock " + connection, kCodeClock,
+                         "the newest frame of connection " + connection +
                              " is older than the frames taken before; the server clock went back");
-        ring.Newest = -std::numeric_limits<double>::infinity();
-        firstCandidate = n - 1;
-        while (firstCandidate > 0 && FrameHasData(stampAt(firstCandidate - 1)) &&
-               stampAt(firstCandidate - 1) < stampAt(firstCandidate))
-            --firstCandidate;
+        newest = -std::numeric_limits<double>::infinity();
     } else if (CopyLog().any()) {
-        CopyLog().clear(clockCondition);
+        CopyLog().clear("clock " + connection);
     }
+    const double window = std::max(1.0, 2.0 * static_cast<double>(ringFrames) * BasePeriodMs / kMsPerDay);
+    const double lower = std::max(newest, upper - window);
     ring.All = true;
     ring.Taken.clear();
+    ring.Newest = lower;
     size_t count = 0;
+    bool olderLeftOut = false;
     for (size_t i = 0; i < n; ++i) {
         const double stamp = stampAt(i);
-        if (i >= firstCandidate && FrameHasData(stamp) && stamp > ring.Newest) {
+        if (FrameHasData(stamp) && stamp > ring.Newest && stamp <= upper) {
             ring.Newest = stamp;
             if (!ring.All) ring.Taken.push_back(static_cast<uint32_t>(i));
             ++count;
             continue;
         }
+        olderLeftOut |= FrameHasData(stamp) && stamp <= newest;
         if (ring.All) {
             // The first frame left out: the ones before it are listed, and the stamps from here on packed.
             ring.All = false;
             for (uint32_t before = 0; before < i; ++before) ring.Taken.push_back(before);
         }
+    }
+    if (olderLeftOut) {
+        CopyLog().report("older " + connection, kCodeOlderFrames,
+                         "frames of connection " + connection +
+                             " older than those taken before were left out; the server started anew");
+    } else if (CopyLog().any()) {
+        CopyLog().clear("older " + connection);
     }
     if (!ring.All)
         for (size_t k = 0; k < ring.Taken.size(); ++k)
@@ -287,6 +302,7 @@ TRingSpan ComputeRingSpan(int32_t lastRingFrame, int32_t announcedIndex, int32_t
     span.First = static_cast<int32_t>(first);
     span.Last = static_cast<int32_t>(last);
     span.Count = static_cast<int32_t>(last >= first ? last - first + 1 : samplesPerMap - first + last + 1);
+    span.BlockFrames = std::min(frameCount, span.Count);
     span.Valid = true;
     return span;
 }

@@ -26,12 +26,14 @@ extern int16_t RamOnlineSignalCount;                    // valid entries
 extern int32_t LastRingIndex;                           // ServerRingIndex of the last block copied
 extern int32_t LastRingFrame;                           // ring index of the last frame copied
 
-// The frames of one announcement: First .. Last (wrapping after the ring's last frame), Count of them.
+// The frames of one announcement: First .. Last (wrapping after the ring's last frame), Count of them; the
+// last BlockFrames of them are the announced block's.
 struct TRingSpan {
     bool Valid = false;
     int32_t First = 0;
     int32_t Last = 0;
     int32_t Count = 0;
+    int32_t BlockFrames = 0;
 };
 // Frames newer than lastRingFrame up to the announced block's last frame. Invalid (to be skipped) when the
 // ring size, the announced index or count, or the block's last frame lies outside the ring.
