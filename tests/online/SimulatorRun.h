@@ -33,6 +33,7 @@ struct SimulatorRun {
         environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtimeFolder));
         environment.insert("QOR_SHM_PREFIX", QString::fromStdString(shmPrefix));
         Process.setProcessEnvironment(environment);
+        Output.clear();
         Process.setProcessChannelMode(QProcess::MergedChannels);
         arguments << "--folder" << QString::fromStdString(serverFolder) << "--udp-port"
                   << QString::number(UdpPort);
@@ -47,6 +48,11 @@ struct SimulatorRun {
                 return Output.find(text) != std::string::npos;
             },
             timeoutMs);
+    }
+    // Ends the simulator as a crash would: it leaves its shared-memory objects behind.
+    void Kill() {
+        Process.kill();
+        Process.waitForFinished(5000);
     }
     void Stop() {
         qor::SetOnlineCycleCalls({});
