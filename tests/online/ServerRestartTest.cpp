@@ -45,18 +45,8 @@ protected:
         startServer({"--connection", "1:8:1"});
         ASSERT_TRUE(LoadServerOnlineConfig(folder + "/"));
         ResetCurveModel();
-        for (size_t area = 1; area <= std::size(kShownChannels); ++area) {
-            const int16_t channel = kShownChannels[area - 1];
-            TCurveSlot& slot = CurveSlots[area][1];
-            slot.ConnectionNumber = 1;
-            slot.ConnectionIndex = 1;
-            slot.ChannelNumber = channel;
-            slot.ValueKind =
-                static_cast<uint8_t>(qorsim::IsBitChannel(channel) ? kValueKindBit : kValueKindNumber);
-            slot.Gain = 1;
-            slot.SamplePeriodMs = 1;
-            slot.BufferIndex = static_cast<int16_t>(AllocateCurveBuffer(slot.ValueKind));
-        }
+        for (size_t area = 1; area <= std::size(kShownChannels); ++area)
+            qortest::ShowSimulatorChannel(static_cast<int>(area), kShownChannels[area - 1]);
         CountAreaCurves();
         AreaCount = CountUsedAreas();
         SetServerMapChangeHandler([this] { reloadRequested = true; });
@@ -140,10 +130,7 @@ protected:
             for (size_t i = 0; i < samples.size(); ++i) {
                 const auto frame = sequenceAt.find(stamps[i]);
                 ASSERT_NE(frame, sequenceAt.end()) << channel << " " << i;
-                const float expected = qorsim::IsBitChannel(channel)
-                                           ? (qorsim::BitValue(channel, frame->second) ? 1.0f : 0.0f)
-                                           : qorsim::RealValue(channel, frame->second);
-                ASSERT_EQ(samples[i], expected) << channel << " " << i;
+                ASSERT_EQ(samples[i], qorsim::SampleValue(channel, frame->second)) << channel << " " << i;
             }
         }
     }
