@@ -323,6 +323,9 @@ bool RamOnlineListContains(int32_t connectionNumber, int16_t channel) {
 
 void BuildRamOnlineSignalList() {
     RamOnlineSignalCount = 0;
+    // Which rings are mapped is asked while the mimic readers may map them: the table stays as it is
+    // meanwhile.
+    const auto maps = LockConnectionMaps();
     const int32_t areas = std::clamp(AreaCount, 0, kAreaCount);
     for (int32_t a = 1; a <= areas; ++a) {
         const int32_t slots = std::clamp(AreaCurveCounts[a], 0, kSlotsPerArea);
