@@ -169,34 +169,33 @@ const uint8_t* StageChunk(const TPackPlan& plan, size_t firstFrame, size_t count
 }
 
 // Copies the values of the chunk's frames to the samples from firstSample on. `taken` lists the frames of
-// the chunk that are handed out when not all of them are (nullptr: all).
+// the chunk that are handed out when not all of them are (nullptr: all). The plan's fields are taken into
+// locals first: the stores into the block could alias them, and would have them loaded for every value.
 void CopyChunk(const TPackPlan& plan, const uint8_t* frames, uint8_t* values, size_t firstSample,
                size_t count, const std::vector<uint32_t>* taken) {
+    const size_t frameBytes = plan.FrameBytes;
+    const size_t width = plan.Width;
+    const uint8_t mask = plan.Mask;
+    const bool bit = plan.Kind == kValueKindBit;
+    const uint8_t* source = frames + plan.Position;
+    uint8_t* target = values + firstSample * width;
     if (taken != nullptr) {
-        const size_t width = plan.Width;
-        uint8_t* target = values + firstSample * width;
         for (const uint32_t frame : *taken) {
-            const uint8_t* source = frames + frame * plan.FrameBytes + plan.Position;
-            if (plan.Kind == kValueKindBit)
-                putLE<float>(target, 0, (*source & plan.Mask) != 0 ? 1.0f : 0.0f);
+            const uint8_t* value = source + frame * frameBytes;
+            if (bit)
+                putLE<float>(target, 0, (*value & mask) != 0 ? 1.0f : 0.0f);
             else
-                std::memcpy(target, source, width);
+                std::memcpy(target, value, width);
             target += width;
         }
-        return;
-    }
-    const uint8_t* source = frames + plan.Position;
-    if (plan.Kind == kValueKindBit) {
-        for (size_t i = 0; i < count; ++i, source += plan.FrameBytes)
-            putLE<float>(values, (firstSample + i) * 4, (*source & plan.Mask) != 0 ? 1.0f : 0.0f);
-    } else if (plan.Width == 4) {
-        uint8_t* target = values + firstSample * 4;
-        for (size_t i = 0; i < count; ++i, source += plan.FrameBytes, target += 4)
-            std::memcpy(target, source, 4);
+    } else if (bit) {
+        for (size_t i = 0; i < count; ++i, source += frameBytes, target += 4)
+            putLE<float>(target, 0, (*source & mask) != 0 ? 1.0f : 0.0f);
+    } else if (width == 4) {
+        for (size_t i = 0; i < count; ++i, source += frameBytes, target += 4) std::memcpy(target, source, 4);
     } else {
-        uint8_t* target = values + firstSample * plan.Width;
-        for (size_t i = 0; i < count; ++i, source += plan.FrameBytes, target += plan.Width)
-            std::memcpy(target, source, plan.Width);
+        for (size_t i = 0; i < count; ++i, source += frameBytes, target += width)
+            std::memcpy(target, source, width);
     }
 }
 
@@ -216,13 +215,13 @@ struct TBlockRing {
 
 // Reads the span's time stamps of a ring and chooses the frames to hand out. A frame is handed out when it
 // carries data, is newer than every frame of that connection handed out before (and than the frames before
-// it in the span), and is no newer than the announced block's newest frame, which the server has just
-// written: what lies between in the ring may be left from the server's last run, or from a layout of
-// another configuration read as this one. For the same reason a frame far older than that newest frame
-// (two ring laps, at least a day) is not taken. A newest frame older than the frames handed out before means
-// that the server clock went back: the frames are then chosen as if none had been handed out. Both the
-// older frames left out and the clock going back are logged once. False when the ring's object shrank
-// under the copy.
+// it in the span), and is no newer than the announced block's newest frame (its last one, unless that one
+// has no data), which the server has just written: what lies between in the ring may be left from the
+// server's last run, or from a layout of another configuration read as this one. For the same reason a frame
+// far older than that newest frame (two ring laps, at least a day) is not taken. A newest frame older than
+// the frames handed out before means that the server clock went back: the frames are then chosen as if none
+// had been handed out. Both the older frames left out and the clock going back are logged once. False when
+// the ring's object shrank under the copy.
 bool ChooseFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
     const size_t n = static_cast<size_t>(span.Count);
     std::vector<uint8_t>& stamps = ring.Stamps;
@@ -236,9 +235,13 @@ bool ChooseFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
     });
     if (!read) return false;
     const auto stampAt = [&](size_t i) { return getLE<double>(stamps.data(), i * 8); };
-    double upper = -std::numeric_limits<double>::infinity();
-    for (size_t i = n - std::min<size_t>(n, static_cast<size_t>(span.BlockFrames)); i < n; ++i)
-        if (FrameHasData(stampAt(i))) upper = std::max(upper, stampAt(i));
+    // The block's newest frame is its last one, unless that one has no data.
+    double upper = stampAt(n - 1);
+    if (!FrameHasData(upper)) {
+        upper = -std::numeric_limits<double>::infinity();
+        for (size_t i = n - std::min<size_t>(n, static_cast<size_t>(span.BlockFrames)); i < n; ++i)
+            if (FrameHasData(stampAt(i))) upper = std::max(upper, stampAt(i));
+    }
     const std::string connection = std::to_string(ring.ConnectionNumber);
     double newest = NewestFrameTime(ring.ConnectionNumber);
     if (FrameHasData(upper) && upper < newest) {
@@ -250,7 +253,8 @@ bool ChooseFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
         CopyLog().clear("clock " + connection);
     }
     const double window = std::max(1.0, 2.0 * static_cast<double>(ringFrames) * BasePeriodMs / kMsPerDay);
-    const double lower = std::max(newest, upper - window);
+    // Above a limit of at least 0 and at most a finite upper bound, a stamp is a number with data.
+    const double lower = std::max({newest, upper - window, 0.0});
     ring.All = true;
     ring.Taken.clear();
     ring.Newest = lower;
@@ -258,7 +262,7 @@ bool ChooseFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
     bool olderLeftOut = false;
     for (size_t i = 0; i < n; ++i) {
         const double stamp = stampAt(i);
-        if (FrameHasData(stamp) && stamp > ring.Newest && stamp <= upper) {
+        if (stamp > ring.Newest && stamp <= upper) {
             ring.Newest = stamp;
             if (!ring.All) ring.Taken.push_back(static_cast<uint32_t>(i));
             ++count;

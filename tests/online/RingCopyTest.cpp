@@ -303,13 +303,15 @@ TEST_F(RingCopy, ABlockNeverGoesBackInTimeNorCarriesFramesWithoutData) {
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[0].n, 30);
     EXPECT_EQ(FirstFrameValue(items[0]), 30.0f);
-    // From there on the server goes forward again.
-    for (int32_t j = 60; j < 90; ++j) Stamp(j, At(200.0 + j));
-    for (int32_t j = 90; j < 100; ++j) Stamp(j, At(100.0 + j));
+    // From there on the server goes forward again; a frame older than one before it in the block is left
+    // out.
+    for (int32_t j = 60; j < 100; ++j) Stamp(j, At(200.0 + j));
+    for (int32_t j = 90; j < 95; ++j) Stamp(j, At(100.0 + j));
     ASSERT_TRUE(Announce(60, 40));
     items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
     ASSERT_EQ(items.size(), 3u);
-    EXPECT_EQ(items[0].n, 30);
+    EXPECT_EQ(items[0].n, 35);
+    EXPECT_EQ(getLE<double>(items[0].stamps, 30 * 8), At(295.0));
     EXPECT_EQ(logLinesWith("the server clock went back"), 1);
 }
 
