@@ -44,6 +44,26 @@ std::array<TRingMap, kMaxMappedConnections + 1> ringMaps;
 std::mutex handlerMutex;
 std::function<void()> changeHandler;
 
+// Lets a map go. The client never writes into the server's maps: one that it made itself and that now
+// holds a byte other than zero was taken over by a server (which need not take our lock), and stays for it.
+void LetGo(std::unique_ptr<TSharedMemory>& map) {
+    if (map && map->created()) {
+        const uint8_t* bytes = map->data();
+        const size_t size = map->size();
+        bool written = false;
+        if (!ReadMapped(
+                [&] { written = std::any_of(bytes, bytes + size, [](uint8_t b) { return b != 0; }); }))
+            written = true;  // cut under us: someone else works with it
+        if (written) map->keepName();
+    }
+    map.reset();
+}
+
+void LetGo(TRingMap& ring) {
+    LetGo(ring.Map);
+    ring = TRingMap{};
+}
+
 void NotifyServerMapChange() {
     std::function<void()> handler;
     {
@@ -162,7 +182,7 @@ bool FollowServerFileMap() {
 void CloseServerFileMap() {
     std::unique_lock lock(statusMutex);
     statusOpen = false;
-    statusMap.reset();
+    LetGo(statusMap);
 }
 
 bool OpenConnectionFileMap(int32_t connectionIndex) {
@@ -180,7 +200,7 @@ bool OpenConnectionFileMap(int32_t connectionIndex) {
         std::unique_lock lock(ringMutex);
         TRingMap& ring = ringMaps[connectionIndex];
         // A view made for another configuration is let go: the new one is mapped with the new size.
-        if (ring.Map && (ring.Number != connection.Number || ring.Bytes != bytes)) ring = TRingMap{};
+        if (ring.Map && (ring.Number != connection.Number || ring.Bytes != bytes)) LetGo(ring);
         if (ring.Map) {
             changed = RecheckRing(ring, name);
         } else {
@@ -205,7 +225,7 @@ bool OpenConnectionFileMap(int32_t connectionIndex) {
 
 void ReleaseConnectionFileMaps() {
     std::unique_lock lock(ringMutex);
-    for (TRingMap& ring : ringMaps) ring = TRingMap{};
+    for (TRingMap& ring : ringMaps) LetGo(ring);
     MapLog().clearAll();  // what the next configuration finds is logged afresh
 }
 

@@ -16,6 +16,10 @@
 // it, so that the program can load the server's configuration again. Objects are only ever read through
 // checked copies (platform/SharedMemory.h): an object that shrinks between the check and the copy costs a
 // copy, never the program.
+//
+// The client removes only objects that it made itself (when it started before the server), and of those
+// only the ones into which nobody has written: the client never writes into these maps, so one that holds
+// data was taken over by a server and stays for it.
 #include <cstddef>
 #include <cstdint>
 #include <functional>

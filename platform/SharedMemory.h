@@ -50,6 +50,9 @@ public:
     const std::string& name() const { return name_; }
     // The object's size when it was mapped.
     size_t objectBytes() const { return objectBytes_; }
+    // Leaves the name in place when this object ends, also when this process made it (another process took
+    // the object over).
+    void keepName() { created_ = false; }
 
     // What the mapped object and its name are now.
     struct TCheck {

@@ -142,6 +142,21 @@ TEST_F(ServerFileMaps, ARingMadeAnewIsMappedAgainAndOneOfAnotherSizeIsNotRead) {
     EXPECT_TRUE(std::filesystem::exists("/dev/shm" + SharedMemoryObjectName(ring)));
 }
 
+TEST_F(ServerFileMaps, TheClientRemovesOnlyWhatItMadeAndNoServerTookOver) {
+    // The client starts first and makes the status map and the ring.
+    ASSERT_TRUE(OpenServerFileMap());
+    ASSERT_TRUE(OpenConnectionFileMap(1));
+    const std::string status = "/dev/shm" + SharedMemoryObjectName(kServerStatusMapName);
+    const std::string ring = "/dev/shm" + SharedMemoryObjectName(ConnectionMapName(7));
+    // A server takes the ring over and writes into it; the status map it has not touched yet.
+    ServerObject(ConnectionMapName(7), RingBytes(), false, 9);
+    EXPECT_EQ(MarkerSeen(), 9);
+    ReleaseConnectionFileMaps();
+    CloseServerFileMap();
+    EXPECT_TRUE(std::filesystem::exists(ring));
+    EXPECT_FALSE(std::filesystem::exists(status));
+}
+
 TEST_F(ServerFileMaps, ObjectsThatOthersMayWriteAreRefusedWithOneLine) {
     ServerObject(kServerStatusMapName, kServerStatusMapBytes, false, 0, 0666);
     ServerObject(ConnectionMapName(7), RingBytes(), false, 1, 0666);
