@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -34,19 +35,21 @@ bool Trusted(const struct stat& info) {
     return info.st_uid == geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-// What the name stands for now, measured against the object open as fd.
-TSharedMemory::TCheck::TName NameState(const std::string& objectName, dev_t device, ino_t inode) {
+// POSIX shared-memory objects are the files of this folder on Linux (shm_open makes them there): what a
+// name stands for is asked with one stat, without opening and closing the object.
+constexpr const char* kObjectFolder = "/dev/shm";
+
+// What the name stands for now, measured against the object with that device and inode; its size in
+// `bytes` when the name was found to stand for that object (left alone otherwise).
+TSharedMemory::TCheck::TName NameState(const std::string& objectName, dev_t device, ino_t inode,
+                                       size_t* bytes = nullptr) {
     using TName = TSharedMemory::TCheck::TName;
-    const int probe = shm_open(objectName.c_str(), O_RDONLY | O_CLOEXEC, 0);
-    if (probe < 0) {
-        if (errno == ENOENT) return TName::Gone;
-        return errno == EACCES ? TName::Replaced : TName::Same;  // another user's object, or no handle left
-    }
     struct stat byName {};
-    const bool ok = fstat(probe, &byName) == 0;
-    close(probe);
-    if (!ok) return TName::Same;
-    return byName.st_dev == device && byName.st_ino == inode ? TName::Same : TName::Replaced;
+    if (stat((kObjectFolder + objectName).c_str(), &byName) != 0)
+        return errno == ENOENT ? TName::Gone : TName::Same;  // nothing known: as it was
+    if (byName.st_dev != device || byName.st_ino != inode) return TName::Replaced;
+    if (bytes != nullptr) *bytes = static_cast<size_t>(byName.st_size);
+    return TName::Same;
 }
 
 // The read running on this thread inside RunMappedRead, if any: where a fault jumps to.
@@ -216,12 +219,17 @@ TSharedMemory::~TSharedMemory() {
 
 TSharedMemory::TCheck TSharedMemory::check() const {
     TCheck result;
-    struct stat info {};
-    if (fstat(fd_, &info) == 0) {
-        result.Bytes = static_cast<size_t>(info.st_size);
-        result.Readable = result.Bytes >= size_;
+    // The name's stat gives our object's size too while the name stands for it: one system call a round.
+    constexpr size_t kUnknown = SIZE_MAX;
+    size_t bytes = kUnknown;
+    result.Name = NameState(objectName_, device_, inode_, &bytes);
+    if (bytes == kUnknown) {
+        struct stat info {};
+        if (fstat(fd_, &info) != 0) return result;
+        bytes = static_cast<size_t>(info.st_size);
     }
-    result.Name = NameState(objectName_, device_, inode_);
+    result.Bytes = bytes;
+    result.Readable = bytes >= size_;
     return result;
 }
 
