@@ -168,27 +168,16 @@ const uint8_t* StageChunk(const TPackPlan& plan, size_t firstFrame, size_t count
     return copied ? staging.data() : nullptr;
 }
 
-// Copies the values of the chunk's frames to the samples from firstSample on. `taken` lists the frames of
-// the chunk that are handed out when not all of them are (nullptr: all). The plan's fields are taken into
-// locals first: the stores into the block could alias them, and would have them loaded for every value.
+// Copies the values of the chunk's frames to the samples from firstSample on. The plan's fields are taken
+// into locals first: the stores into the block could alias them, and would have them loaded for every value.
 void CopyChunk(const TPackPlan& plan, const uint8_t* frames, uint8_t* values, size_t firstSample,
-               size_t count, const std::vector<uint32_t>* taken) {
+               size_t count) {
     const size_t frameBytes = plan.FrameBytes;
     const size_t width = plan.Width;
     const uint8_t mask = plan.Mask;
-    const bool bit = plan.Kind == kValueKindBit;
     const uint8_t* source = frames + plan.Position;
     uint8_t* target = values + firstSample * width;
-    if (taken != nullptr) {
-        for (const uint32_t frame : *taken) {
-            const uint8_t* value = source + frame * frameBytes;
-            if (bit)
-                putLE<float>(target, 0, (*value & mask) != 0 ? 1.0f : 0.0f);
-            else
-                std::memcpy(target, value, width);
-            target += width;
-        }
-    } else if (bit) {
+    if (plan.Kind == kValueKindBit) {
         for (size_t i = 0; i < count; ++i, source += frameBytes, target += 4)
             putLE<float>(target, 0, (*source & mask) != 0 ? 1.0f : 0.0f);
     } else if (width == 4) {
@@ -199,41 +188,37 @@ void CopyChunk(const TPackPlan& plan, const uint8_t* frames, uint8_t* values, si
     }
 }
 
-// One ring of a block: the frames it hands out and their time stamps.
+// One ring of a block: the time stamps of its frames and the frames it hands out.
 struct TBlockRing {
     const uint8_t* Ring = nullptr;
-    size_t FrameBytes = 0;
     int32_t ConnectionNumber = 0;
-    bool All = true;                   // every frame of the span is handed out
-    std::vector<uint32_t> Taken;       // else: the span positions of those that are
-    std::vector<uint8_t> Stamps;       // the time stamps of the frames handed out, 8 bytes each
-    size_t Count = 0;                  // frames handed out
-    double Newest = 0;                 // the newest time stamp among them
-    std::vector<uint32_t> ChunkTaken;  // the frames of the current chunk that are handed out
-    size_t TakenBefore = 0;            // frames handed out before the current chunk
+    std::vector<uint8_t> Stamps;  // the span's time stamps, 8 bytes each; then those of the frames handed out
+    bool All = true;              // every frame of the span is handed out
+    std::vector<uint32_t> Taken;  // else: the span positions of those that are
+    size_t Count = 0;             // frames handed out
+    double Newest = 0;            // the newest time stamp among them
 };
 
-// Reads the span's time stamps of a ring and chooses the frames to hand out. A frame is handed out when it
+// Takes the time stamps of a staged chunk of a ring's frames.
+void TakeStamps(TBlockRing& ring, const uint8_t* frames, size_t frameBytes, size_t firstSample,
+                size_t count) {
+    uint8_t* target = ring.Stamps.data() + firstSample * 8;
+    for (size_t i = 0; i < count; ++i)
+        std::memcpy(target + i * 8, frames + i * frameBytes + kTimeStampOffset, 8);
+}
+
+// Chooses the frames of a ring to hand out, by the span's time stamps. A frame is handed out when it
 // carries data, is newer than every frame of that connection handed out before (and than the frames before
 // it in the span), and is no newer than the announced block's newest frame (its last one, unless that one
 // has no data), which the server has just written: what lies between in the ring may be left from the
 // server's last run, or from a layout of another configuration read as this one. For the same reason a frame
 // far older than that newest frame (two ring laps, at least a day) is not taken. A newest frame older than
 // the frames handed out before means that the server clock went back: the frames are then chosen as if none
-// had been handed out. Both the older frames left out and the clock going back are logged once. False when
-// the ring's object shrank under the copy.
-bool ChooseFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
+// had been handed out. Both the older frames left out and the clock going back are logged once. The stamps
+// of the frames handed out end up at the front of ring.Stamps.
+void ChooseFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
     const size_t n = static_cast<size_t>(span.Count);
-    std::vector<uint8_t>& stamps = ring.Stamps;
-    stamps.resize(n * 8);
-    const bool read = ReadMapped([&] {
-        size_t frame = static_cast<size_t>(span.First);
-        for (size_t i = 0; i < n; ++i) {
-            std::memcpy(stamps.data() + i * 8, ring.Ring + frame * ring.FrameBytes + kTimeStampOffset, 8);
-            if (++frame == ringFrames) frame = 0;
-        }
-    });
-    if (!read) return false;
+    const std::vector<uint8_t>& stamps = ring.Stamps;
     const auto stampAt = [&](size_t i) { return getLE<double>(stamps.data(), i * 8); };
     // The block's newest frame is its last one, unless that one has no data.
     double upper = stampAt(n - 1);
@@ -270,7 +255,7 @@ bool ChooseFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
         }
         olderLeftOut |= FrameHasData(stamp) && stamp <= newest;
         if (ring.All) {
-            // The first frame left out: the ones before it are listed, and the stamps from here on packed.
+            // The first frame left out: the ones before it are listed.
             ring.All = false;
             for (uint32_t before = 0; before < i; ++before) ring.Taken.push_back(before);
         }
@@ -284,9 +269,34 @@ bool ChooseFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
     }
     if (!ring.All)
         for (size_t k = 0; k < ring.Taken.size(); ++k)
-            std::memcpy(stamps.data() + k * 8, stamps.data() + ring.Taken[k] * 8, 8);
+            std::memcpy(ring.Stamps.data() + k * 8, ring.Stamps.data() + ring.Taken[k] * 8, 8);
     ring.Count = count;
-    return true;
+}
+
+// A block packed with every frame of the span, made into one of the frames handed out: item by item, in
+// place (nothing moves up), each with as many samples as its ring hands out, and none when that is none.
+// Returns the block's new length.
+size_t KeepChosenFrames(uint8_t* block, const std::vector<TPackPlan>& plans,
+                        const std::vector<TBlockRing>& rings, size_t n) {
+    size_t out = 0;
+    for (const TPackPlan& plan : plans) {
+        const TBlockRing& ring = rings[plan.RingSlot];
+        if (ring.Count == 0) continue;
+        const size_t width = plan.Width;
+        std::memmove(block + out, block + plan.ItemOffset, kOnlineItemHeadBytes);
+        putLE<int32_t>(block, out + 9, static_cast<int32_t>(ring.Count));
+        uint8_t* values = block + out + kOnlineItemHeadBytes;
+        const uint8_t* packed = block + plan.ItemOffset + kOnlineItemHeadBytes;
+        if (ring.All) {
+            std::memmove(values, packed, width * n);
+        } else {
+            for (size_t k = 0; k < ring.Taken.size(); ++k)
+                std::memmove(values + k * width, packed + ring.Taken[k] * width, width);
+        }
+        std::memcpy(values + width * ring.Count, ring.Stamps.data(), ring.Count * 8);
+        out += kOnlineItemHeadBytes + (width + 8) * ring.Count;
+    }
+    return out;
 }
 
 }  // namespace
@@ -355,7 +365,8 @@ int PackRamOnlineBlock(const TRingSpan& span) {
     if (!span.Valid || span.Count <= 0) return 0;
     auto lock = LockConnectionMaps();
 
-    // The layout first: which channels can be read, from which ring.
+    // The layout first: which channels can be read, from which ring, and where their items go when every
+    // frame of the span is handed out (as it is but after a server's restart).
     static thread_local std::vector<TPackPlan> plans;
     static thread_local std::vector<int> planned;
     static thread_local std::vector<TBlockRing> rings;
@@ -363,7 +374,8 @@ int PackRamOnlineBlock(const TRingSpan& span) {
     planned.clear();
     size_t ringCount = 0;
     const size_t n = static_cast<size_t>(span.Count);
-    const size_t ringFrames = static_cast<size_t>(SamplesPerMap);
+    size_t length = 0;
+    size_t largestItem = 0;
     for (int i = 0; i < RamOnlineSignalCount; ++i) {
         TPackPlan plan;
         if (!PlanSignal(RamOnlineSignals[i], plan)) continue;
@@ -374,35 +386,22 @@ int PackRamOnlineBlock(const TRingSpan& span) {
             if (rings.size() <= ringCount) rings.resize(ringCount + 1);
             TBlockRing& ring = rings[ringCount++];
             ring.Ring = plan.Ring;
-            ring.FrameBytes = plan.FrameBytes;
             ring.ConnectionNumber = RamOnlineSignals[i].ConnectionNumber;
-            if (!ChooseFrames(ring, span, ringFrames)) return kPackFaulted;
+            ring.Stamps.resize(n * 8);
         }
+        plan.ItemOffset = length;
+        length += kOnlineItemHeadBytes + (plan.Width + 8) * n;
+        largestItem = std::max(largestItem, plan.Width);
         plans.push_back(plan);
         planned.push_back(i);
     }
-    // Then where the items go: a channel has as many samples as its ring hands out frames, and no item when
-    // that is none.
-    size_t length = 0;
-    size_t largestItem = 0;
-    size_t kept = 0;
-    for (size_t p = 0; p < plans.size(); ++p) {
-        const size_t count = rings[plans[p].RingSlot].Count;
-        if (count == 0) continue;
-        plans[p].ItemOffset = length;
-        length += kOnlineItemHeadBytes + (plans[p].Width + 8) * count;
-        largestItem = std::max(largestItem, plans[p].Width);
-        plans[kept] = plans[p];
-        planned[kept++] = planned[p];
-    }
-    plans.resize(kept);
-    planned.resize(kept);
     // The buffer keeps headroom for the whole block and grows in large steps; it never shrinks.
     const size_t estimate =
         static_cast<size_t>(RamOnlineSignalCount) * ((largestItem + 8) * n + kOnlineItemHeadBytes);
     if (buffer.size() <= std::max(length, estimate + kBlockHeadroom))
         buffer.resize(std::max(length, estimate) + kBlockGrowth);
 
+    const size_t ringFrames = static_cast<size_t>(SamplesPerMap);
     for (size_t p = 0; p < plans.size(); ++p) {
         const TRamOnlineSignal& signal = RamOnlineSignals[planned[p]];
         uint8_t* item = buffer.data() + plans[p].ItemOffset;
@@ -410,53 +409,47 @@ int PackRamOnlineBlock(const TRingSpan& span) {
         putLE<int16_t>(item, 4, signal.ConnectionIndex);
         item[6] = signal.Kind;
         putLE<int16_t>(item, 7, signal.Channel);
-        putLE<int32_t>(item, 9, static_cast<int32_t>(rings[plans[p].RingSlot].Count));
+        putLE<int32_t>(item, 9, static_cast<int32_t>(n));
     }
-    for (size_t r = 0; r < ringCount; ++r) rings[r].TakenBefore = 0;
     static thread_local std::vector<uint8_t> staging;
     for (size_t done = 0; done < n; done += kFramesPerChunk) {
         const size_t count = std::min(kFramesPerChunk, n - done);
         const size_t firstFrame = (static_cast<size_t>(span.First) + done) % ringFrames;
-        // The frames of this chunk that each partly read ring hands out, as positions in the chunk.
-        for (size_t r = 0; r < ringCount; ++r) {
-            TBlockRing& ring = rings[r];
-            if (ring.All) continue;
-            ring.ChunkTaken.clear();
-            const auto from = std::lower_bound(ring.Taken.begin(), ring.Taken.end(), done);
-            for (auto k = from; k != ring.Taken.end() && *k < done + count; ++k)
-                ring.ChunkTaken.push_back(static_cast<uint32_t>(*k - done));
-        }
         const uint8_t* stagedRing = nullptr;
         const uint8_t* frames = nullptr;
         for (const TPackPlan& plan : plans) {
-            const TBlockRing& ring = rings[plan.RingSlot];
-            if (!ring.All && ring.ChunkTaken.empty()) continue;
             if (plan.Ring != stagedRing) {
                 frames = StageChunk(plan, firstFrame, count, ringFrames, staging);
                 if (frames == nullptr) return kPackFaulted;
                 stagedRing = plan.Ring;
+                // The stamps are taken while the frames are at hand.
+                TakeStamps(rings[plan.RingSlot], frames, plan.FrameBytes, done, count);
             }
             uint8_t* values = buffer.data() + plan.ItemOffset + kOnlineItemHeadBytes;
-            if (ring.All)
-                CopyChunk(plan, frames, values, done, count, nullptr);
-            else
-                CopyChunk(plan, frames, values, ring.TakenBefore, count, &ring.ChunkTaken);
+            CopyChunk(plan, frames, values, done, count);
         }
-        for (size_t r = 0; r < ringCount; ++r)
-            if (!rings[r].All) rings[r].TakenBefore += rings[r].ChunkTaken.size();
     }
-    // The time stamps of a ring's frames are the same for each of its channels: gathered once, copied as a
-    // whole into every item.
-    for (const TPackPlan& plan : plans) {
-        const TBlockRing& ring = rings[plan.RingSlot];
-        std::memcpy(buffer.data() + plan.ItemOffset + kOnlineItemHeadBytes + plan.Width * ring.Count,
-                    ring.Stamps.data(), ring.Count * 8);
+    bool all = true;
+    for (size_t r = 0; r < ringCount; ++r) {
+        ChooseFrames(rings[r], span, ringFrames);
+        all = all && rings[r].All;
+    }
+    if (all) {
+        // The time stamps of a ring's frames are the same for each of its channels: copied as a whole into
+        // every item.
+        for (const TPackPlan& plan : plans)
+            std::memcpy(buffer.data() + plan.ItemOffset + kOnlineItemHeadBytes + plan.Width * n,
+                        rings[plan.RingSlot].Stamps.data(), n * 8);
+    } else {
+        length = KeepChosenFrames(buffer.data(), plans, rings, n);
     }
     // The block is whole: from now on only frames newer than these are handed out.
+    int items = 0;
+    for (const TPackPlan& plan : plans) items += rings[plan.RingSlot].Count > 0 ? 1 : 0;
     for (size_t r = 0; r < ringCount; ++r)
         if (rings[r].Count > 0) NewestFrameTime(rings[r].ConnectionNumber) = rings[r].Newest;
     OnlineDataLength = static_cast<uint32_t>(length);
-    return static_cast<int>(plans.size());
+    return items;
 }
 
 void ResetRingCopyState() {
