@@ -75,8 +75,30 @@ bool ValidChannel(const TConnection& connection, int32_t channel) {
     return channel >= 1 && static_cast<size_t>(channel) < connection.Channels.size();
 }
 
+// The pairs (connection number, channel) listed in the current build, a bit per channel: the build asks
+// for every shown slot whether its channel is listed, which a search of the list would answer in time
+// growing with the square of the channels shown.
+std::vector<std::pair<int32_t, std::vector<bool>>> listedChannels;
+
+void ForgetListedChannels() {
+    for (auto& [number, channels] : listedChannels) std::fill(channels.begin(), channels.end(), false);
+}
+
+// Marks the pair as listed; false when it was listed before.
+bool MarkListed(int32_t number, int16_t channel) {
+    auto entry = std::find_if(listedChannels.begin(), listedChannels.end(),
+                              [&](const auto& listed) { return listed.first == number; });
+    if (entry == listedChannels.end()) entry = listedChannels.insert(entry, {number, {}});
+    std::vector<bool>& channels = entry->second;
+    const auto bit = static_cast<size_t>(static_cast<uint16_t>(channel));
+    if (channels.size() <= bit) channels.resize(bit + 1, false);
+    if (channels[bit]) return false;
+    channels[bit] = true;
+    return true;
+}
+
 void AppendSignal(int16_t index, int32_t number, int16_t channel) {
-    if (RamOnlineListContains(number, channel)) return;
+    if (!MarkListed(number, channel)) return;
     const TChannelRecord& record = Connections[index].Channels[channel];
     if (static_cast<size_t>(RamOnlineSignalCount) >= RamOnlineSignals.size())
         RamOnlineSignals.resize(RamOnlineSignals.size() + kSignalStep);
@@ -337,6 +359,7 @@ bool RamOnlineListContains(int32_t connectionNumber, int16_t channel) {
 
 void BuildRamOnlineSignalList() {
     RamOnlineSignalCount = 0;
+    ForgetListedChannels();
     // Which rings are mapped is asked while the mimic readers may map them: the table stays as it is
     // meanwhile.
     const auto maps = LockConnectionMaps();
