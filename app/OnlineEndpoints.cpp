@@ -18,10 +18,13 @@
 #include "app/ProgramShutdown.h"
 #include "curves/PanelState.h"
 #include "curves/commands/PanelMouseGestures.h"
+#include "datasources/CoordinationFlags.h"
+#include "model/ProgramFolders.h"
 #include "model/ServerFileMaps.h"
 #include "online/MonitoringSwitch.h"
 #include "online/OnlineCycle.h"
 #include "online/OnlineData.h"
+#include "online/ServerOnlineConfig.h"
 
 namespace qor {
 
@@ -120,6 +123,13 @@ void ButtonStatus(QWidget* window, bool on) {
     }
 }
 
+// Hands work from a worker thread to the GUI thread, which owns the window's controls.
+void OnGuiThread(QWidget* window, std::function<void()> work) {
+    QMetaObject::invokeMethod(
+        window != nullptr ? static_cast<QObject*>(window) : QCoreApplication::instance(), std::move(work),
+        Qt::QueuedConnection);
+}
+
 }  // namespace
 
 TOnlineEndpoints::TOnlineEndpoints(QWidget* window) : target_(window) {
@@ -132,6 +142,13 @@ TOnlineEndpoints::TOnlineEndpoints(QWidget* window) : target_(window) {
                                  QCursor::setPos(QCursor::pos());
                              },
                              target_.owner()});
+    // A server that made its objects anew or resized them may run another configuration: it is loaded
+    // again, so that the rings are read with the layout they have now.
+    SetServerMapChangeHandler([window] {
+        OnGuiThread(window, [] {
+            if (MonitoringOn) LoadServerOnlineConfig(ServerDir);
+        });
+    });
     // The client works whether it starts before or after the server: the status map is made when missing.
     if (OpenServerFileMap()) ringCopy_.Start();
     endpoints_ = std::make_unique<TCommandEndpoints>(
@@ -158,6 +175,7 @@ void TOnlineEndpoints::Stop() {
     SetOnlineCycleCalls({});
     pipe_.Stop();
     ringCopy_.Stop();
+    SetServerMapChangeHandler({});
     ReleaseConnectionFileMaps();
     CloseServerFileMap();
 }

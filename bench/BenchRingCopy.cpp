@@ -1,5 +1,6 @@
 // Speed and memory of the shared-memory ring copy: 200 REAL channels at a 0.05 ms base period, one 50 ms
-// round (1000 new frames) per iteration through the copy thread's round (signal list, ring checks, packing),
+// round (1000 new frames, written and announced outside the timing) per iteration through the copy thread's
+// round (signal list, ring checks, packing),
 // beside a plain memcpy of as many bytes as the round packs. Prints the ratio, the share of one core that
 // the copy takes at one round per 50 ms, and the resident memory before and after ten minutes of rounds.
 #include <benchmark/benchmark.h>
@@ -44,7 +45,7 @@ void SetUp() {
                                        static_cast<size_t>(ring.RingFrameBytes) * SamplesPerMap);
     for (int32_t f = 0; f < SamplesPerMap; ++f) {
         uint8_t* frame = Ring->data() + static_cast<size_t>(f) * ring.RingFrameBytes;
-        putLE<double>(frame, 6, 45000.0 + f);
+        putLE<double>(frame, 6, 44999.0);  // older than every round's frames
         for (int c = 1; c <= kChannels; ++c)
             putLE<float>(frame, ring.Channels[c].FramePosition, f * 0.5f + c);
     }
@@ -63,13 +64,27 @@ void SetUp() {
     OpenConnectionFileMap(1);
 }
 
-// One announcement of the next 1000 frames and one copy round.
-void Round(int32_t& index) {
-    static const std::atomic<bool> closing{false};
+// The server's side of a round: the next 1000 frames get time stamps newer than every frame before them,
+// as a running server writes them, and are announced.
+void WriteRound(int32_t& index) {
+    static int64_t sequence = 0;
     index = (index + kFramesPerRound) % SamplesPerMap;
+    const size_t frameBytes = Connections[1].RingFrameBytes;
+    for (int32_t f = 0; f < kFramesPerRound; ++f)
+        putLE<double>(Ring->data() + static_cast<size_t>(index + f) * frameBytes, 6,
+                      45000.0 + static_cast<double>(sequence++) * 0.05 / 86400000.0);
     ServerRingIndex = index;
     ServerRingInfo = static_cast<uint32_t>(kFramesPerRound) << 16;
+}
+
+void CopyRound() {
+    static const std::atomic<bool> closing{false};
     RamOnlineCopyRound(closing);
+}
+
+void Round(int32_t& index) {
+    WriteRound(index);
+    CopyRound();
 }
 
 void BM_RingCopyRound(benchmark::State& state) {
@@ -77,7 +92,12 @@ void BM_RingCopyRound(benchmark::State& state) {
     LastRingFrame = index - 1;
     LastRingIndex = -1;
     Round(index);  // lists the channels and sizes the block
-    for (auto _ : state) Round(index);
+    for (auto _ : state) {
+        state.PauseTiming();
+        WriteRound(index);
+        state.ResumeTiming();
+        CopyRound();
+    }
     BytesPerRound = OnlineDataLength;
     state.SetBytesProcessed(state.iterations() * OnlineDataLength);
     state.counters["bytes_per_round"] = OnlineDataLength;

@@ -11,6 +11,7 @@
 #include "model/ProgramFolders.h"
 #include "model/ServerFileMaps.h"
 #include "model/Systems.h"
+#include "platform/SharedMemory.h"
 
 namespace qor {
 
@@ -41,13 +42,20 @@ bool CopyRingRecord(const TConfiguration& configuration, THmiFrameImage& image, 
     const TConnection& connection = configuration.Connections[connectionIndex];
     const size_t frame = connection.RingFrameBytes;
     if (frame == 0 || record < 0 || record >= configuration.SamplesPerMap) return false;
-    auto lock = LockConnectionMaps();
-    const TRingView view = ConnectionMapView(connectionIndex);
-    if (!view.Data || view.ConnectionNumber != connection.Number ||
-        static_cast<size_t>(record + 1) * frame > view.Bytes)
-        return false;
-    const uint8_t* source = view.Data + static_cast<size_t>(record) * frame;
-    return image.copyIn(static_cast<size_t>(connection.FrameOffset), source, frame);
+    // The record is taken out of the ring first, by a copy that survives a ring shrinking under it, and
+    // then put into the image under the image's lock.
+    static thread_local std::vector<uint8_t> staging;
+    staging.resize(frame);
+    {
+        auto lock = LockConnectionMaps();
+        const TRingView view = ConnectionMapView(connectionIndex);
+        if (!view.Data || view.ConnectionNumber != connection.Number ||
+            static_cast<size_t>(record + 1) * frame > view.Bytes)
+            return false;
+        if (!CopyMappedBytes(staging.data(), view.Data + static_cast<size_t>(record) * frame, frame))
+            return false;
+    }
+    return image.copyIn(static_cast<size_t>(connection.FrameOffset), staging.data(), frame);
 }
 
 }  // namespace

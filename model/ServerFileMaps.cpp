@@ -1,10 +1,12 @@
 #include "model/ServerFileMaps.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <memory>
 #include <mutex>
 
+#include "model/ConditionLog.h"
 #include "model/ConfigurationSnapshot.h"
 #include "model/LogWriter.h"
 #include "platform/SharedMemory.h"
@@ -14,14 +16,92 @@ namespace qor {
 namespace {
 
 constexpr const char* kMapsLogTag = "ServerFileMaps";
+constexpr int32_t kCodeStatusMap = 1;
+constexpr int32_t kCodeRing = 2;
+constexpr int32_t kCodeRingSize = 3;
+constexpr int32_t kCodeMadeAnew = 4;
 
-std::mutex statusMutex;
+TConditionLog& MapLog() {
+    static TConditionLog log(kMapsLogTag);
+    return log;
+}
+
+std::shared_mutex statusMutex;
 std::unique_ptr<TSharedMemory> statusMap;
-std::atomic<const uint8_t*> statusView{nullptr};
+std::atomic<bool> statusOpen{false};
 
+// One ring view and what it was mapped for.
+struct TRingMap {
+    std::unique_ptr<TSharedMemory> Map;
+    int32_t Number = 0;
+    size_t Bytes = 0;        // RingFrameBytes x SamplesPerMap of the configuration it was mapped for
+    size_t ObjectBytes = 0;  // the object's size when it was first mapped for that configuration
+    bool Readable = false;   // the object still has that size: its frames have the configuration's layout
+};
 std::shared_mutex ringMutex;
-std::array<std::unique_ptr<TSharedMemory>, kMaxMappedConnections + 1> ringMaps;
-std::array<int32_t, kMaxMappedConnections + 1> ringNumbers{};  // the connection each ring was mapped for
+std::array<TRingMap, kMaxMappedConnections + 1> ringMaps;
+
+std::mutex handlerMutex;
+std::function<void()> changeHandler;
+
+// Lets a map go. The client never writes into the server's maps: one that it made itself and that now
+// holds a byte other than zero was taken over by a server (which need not take our lock), and stays for it.
+void LetGo(std::unique_ptr<TSharedMemory>& map) {
+    if (map && map->created()) {
+        const uint8_t* bytes = map->data();
+        const size_t size = map->size();
+        bool written = false;
+        if (!ReadMapped(
+                [&] { written = std::any_of(bytes, bytes + size, [](uint8_t b) { return b != 0; }); }))
+            written = true;  // cut under us: someone else works with it
+        if (written) map->keepName();
+    }
+    map.reset();
+}
+
+void LetGo(TRingMap& ring) {
+    LetGo(ring.Map);
+    ring = TRingMap{};
+}
+
+void NotifyServerMapChange() {
+    std::function<void()> handler;
+    {
+        std::lock_guard lock(handlerMutex);
+        handler = changeHandler;
+    }
+    if (handler) handler();
+}
+
+// Checks an existing view against its object; true when the server changed something worth telling.
+bool RecheckRing(TRingMap& ring, const std::string& name) {
+    bool changed = false;
+    TSharedMemory::TCheck check = ring.Map->check();
+    if (check.Name == TSharedMemory::TCheck::TName::Replaced) {
+        std::string error;
+        std::unique_ptr<TSharedMemory> fresh = TSharedMemory::openExisting(name, ring.Bytes, &error);
+        if (!fresh) {
+            ring.Readable = false;
+            return MapLog().report(name, kCodeRing, error);
+        }
+        WriteLogLine(true, kMapsLogTag, kCodeMadeAnew, name + " was made anew by the server; mapped again");
+        ring.Map = std::move(fresh);
+        check = ring.Map->check();
+        changed = true;
+    }
+    if (!check.Readable || check.Bytes != ring.ObjectBytes) {
+        changed |= MapLog().report(name, kCodeRingSize,
+                                   name + " holds " + std::to_string(check.Bytes) + " bytes, " +
+                                       std::to_string(ring.ObjectBytes) +
+                                       " when it was mapped; not read until its size or the configuration "
+                                       "fits again");
+        ring.Readable = false;
+    } else {
+        MapLog().clear(name);
+        ring.Readable = true;
+    }
+    return changed;
+}
 
 }  // namespace
 
@@ -30,74 +110,129 @@ std::string ConnectionMapName(int32_t connectionNumber) {
 }
 
 bool OpenServerFileMap() {
-    std::lock_guard lock(statusMutex);
+    std::unique_lock lock(statusMutex);
     if (statusMap) return true;
     std::string error;
     statusMap = TSharedMemory::createOrOpen(kServerStatusMapName, kServerStatusMapBytes, &error);
     if (!statusMap) {
-        WriteLogLine(true, kMapsLogTag, 1, error);
+        MapLog().report(kServerStatusMapName, kCodeStatusMap, error);
         return false;
     }
-    statusView = statusMap->data();
+    MapLog().clear(kServerStatusMapName);
+    statusOpen = true;
     return true;
 }
 
 bool ServerFileMapOpen() {
-    return statusView.load() != nullptr;
+    return statusOpen.load();
 }
 
 bool ReadServerRingStatus(TServerRingStatus& status) {
-    const uint8_t* view = statusView.load();
-    if (view == nullptr) return false;
+    std::shared_lock lock(statusMutex);
+    if (!statusMap) return false;
+    const uint8_t* view = statusMap->data();
+    int32_t index = 0;
+    uint32_t info = 0;
     // The server writes both words while we read: each is taken in one aligned access, the pair may come
     // from two publications.
-    status.Index = std::atomic_ref<const int32_t>(*reinterpret_cast<const int32_t*>(view))
-                       .load(std::memory_order_acquire);
-    status.Info = std::atomic_ref<const uint32_t>(*reinterpret_cast<const uint32_t*>(view + 4))
-                      .load(std::memory_order_acquire);
+    const bool read = ReadMapped([&] {
+        index = std::atomic_ref<const int32_t>(*reinterpret_cast<const int32_t*>(view))
+                    .load(std::memory_order_acquire);
+        info = std::atomic_ref<const uint32_t>(*reinterpret_cast<const uint32_t*>(view + 4))
+                   .load(std::memory_order_acquire);
+    });
+    if (!read) return false;
+    status.Index = index;
+    status.Info = info;
+    return true;
+}
+
+bool FollowServerFileMap() {
+    {
+        std::shared_lock lock(statusMutex);
+        if (!statusMap) return false;
+        const TSharedMemory::TCheck check = statusMap->check();
+        if (!check.Readable)
+            MapLog().report(kServerStatusMapName, kCodeStatusMap,
+                            std::string(kServerStatusMapName) + " holds " + std::to_string(check.Bytes) +
+                                " bytes; its announcements are not read");
+        else if (check.Name != TSharedMemory::TCheck::TName::Replaced)
+            MapLog().clear(kServerStatusMapName);
+        if (check.Name != TSharedMemory::TCheck::TName::Replaced) return false;
+    }
+    std::string error;
+    std::unique_ptr<TSharedMemory> fresh =
+        TSharedMemory::openExisting(kServerStatusMapName, kServerStatusMapBytes, &error);
+    if (!fresh) {
+        MapLog().report(kServerStatusMapName, kCodeStatusMap, error);
+        return false;
+    }
+    {
+        std::unique_lock lock(statusMutex);
+        if (!statusMap) return false;  // closed meanwhile
+        statusMap = std::move(fresh);
+    }
+    MapLog().clear(kServerStatusMapName);
+    WriteLogLine(true, kMapsLogTag, kCodeMadeAnew,
+                 std::string(kServerStatusMapName) + " was made anew by the server; mapped again");
+    NotifyServerMapChange();
     return true;
 }
 
 void CloseServerFileMap() {
-    std::lock_guard lock(statusMutex);
-    statusView = nullptr;
-    statusMap.reset();
+    std::unique_lock lock(statusMutex);
+    statusOpen = false;
+    LetGo(statusMap);
 }
 
 bool OpenConnectionFileMap(int32_t connectionIndex) {
     if (connectionIndex < 1 || connectionIndex > kMaxMappedConnections) return false;
     const TConfigurationRound configuration;
-    const TConnection* connection = ConfiguredConnection(*configuration, connectionIndex);
-    if (connection == nullptr) return false;
-    const std::string name = ConnectionMapName(connection->Number);
-    const size_t bytes = static_cast<size_t>(connection->RingFrameBytes) *
+    const TConnection* configured = ConfiguredConnection(*configuration, connectionIndex);
+    if (configured == nullptr) return false;
+    const TConnection& connection = *configured;
+    const size_t bytes = static_cast<size_t>(connection.RingFrameBytes) *
                          static_cast<size_t>(std::max(configuration->SamplesPerMap, 0));
-    // A view stays while it is the ring this configuration asks for at that index; one made for another
-    // configuration (another connection there, another ring size) is replaced.
-    const auto wanted = [&](const std::unique_ptr<TSharedMemory>& map) {
-        return map && map->name() == name && map->size() == bytes;
-    };
-    {
-        std::shared_lock lock(ringMutex);
-        if (wanted(ringMaps[connectionIndex])) return true;
-    }
     if (bytes == 0) return false;
-    std::unique_lock lock(ringMutex);
-    if (wanted(ringMaps[connectionIndex])) return true;
-    ringMaps[connectionIndex].reset();
-    std::string error;
-    ringMaps[connectionIndex] = TSharedMemory::createOrOpen(name, bytes, &error);
-    ringNumbers[connectionIndex] = connection->Number;
-    if (!ringMaps[connectionIndex]) {
-        WriteLogLine(true, kMapsLogTag, 2, error);
-        return false;
+    const std::string name = ConnectionMapName(connection.Number);
+    bool changed = false;
+    bool readable = false;
+    {
+        std::unique_lock lock(ringMutex);
+        TRingMap& ring = ringMaps[connectionIndex];
+        // A view made for another configuration is let go: the new one is mapped with the new size.
+        if (ring.Map && (ring.Number != connection.Number || ring.Bytes != bytes)) LetGo(ring);
+        if (ring.Map) {
+            changed = RecheckRing(ring, name);
+        } else {
+            std::string error;
+            std::unique_ptr<TSharedMemory> map = TSharedMemory::createOrOpen(name, bytes, &error);
+            if (!map) {
+                MapLog().report(name, kCodeRing, error);
+                return false;
+            }
+            MapLog().clear(name);
+            ring.ObjectBytes = map->objectBytes();
+            ring.Map = std::move(map);
+            ring.Number = connection.Number;
+            ring.Bytes = bytes;
+            ring.Readable = true;
+        }
+        readable = ring.Readable;
     }
-    return true;
+    if (changed) NotifyServerMapChange();
+    return readable;
 }
 
 void ReleaseConnectionFileMaps() {
     std::unique_lock lock(ringMutex);
-    for (auto& map : ringMaps) map.reset();
+    for (TRingMap& ring : ringMaps) LetGo(ring);
+    MapLog().clearAll();  // what the next configuration finds is logged afresh
+}
+
+void SetServerMapChangeHandler(std::function<void()> handler) {
+    std::lock_guard lock(handlerMutex);
+    changeHandler = std::move(handler);
 }
 
 std::shared_lock<std::shared_mutex> LockConnectionMaps() {
@@ -105,10 +240,10 @@ std::shared_lock<std::shared_mutex> LockConnectionMaps() {
 }
 
 TRingView ConnectionMapView(int32_t connectionIndex) {
-    if (connectionIndex < 1 || connectionIndex > kMaxMappedConnections || !ringMaps[connectionIndex])
-        return {};
-    return {ringMaps[connectionIndex]->data(), ringMaps[connectionIndex]->size(),
-            ringNumbers[connectionIndex]};
+    if (connectionIndex < 1 || connectionIndex > kMaxMappedConnections) return {};
+    const TRingMap& ring = ringMaps[connectionIndex];
+    if (!ring.Map || !ring.Readable) return {};
+    return {ring.Map->data(), ring.Map->size(), ring.Number};
 }
 
 }  // namespace qor

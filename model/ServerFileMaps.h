@@ -7,8 +7,22 @@
 // threads (the copy thread and the mimic readers map and read, the GUI thread releases them when the
 // configuration changes), so the table is guarded: readers hold LockConnectionMaps() for as long as they
 // use a view, and ReleaseConnectionFileMaps() waits for them.
+//
+// The server may stop, restart or change its configuration while the client runs: it may give a name to a
+// new object or change an object's size. Every open below looks at the object again: an object made anew is
+// mapped again, and a ring whose size is no longer the one it had when it was mapped for the current
+// configuration is not read (its frames no longer have the layout the configuration describes) until its
+// size or the configuration fits again. Each such change is logged once, and the change handler learns of
+// it, so that the program can load the server's configuration again. Objects are only ever read through
+// checked copies (platform/SharedMemory.h): an object that shrinks between the check and the copy costs a
+// copy, never the program.
+//
+// The client removes only objects that it made itself (when it started before the server), and of those
+// only the ones into which nobody has written: the client never writes into these maps, so one that holds
+// data was taken over by a server and stays for it.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <shared_mutex>
 #include <string>
 
@@ -34,24 +48,33 @@ struct TServerRingStatus {
 // Creates or opens the status map; true when it is mapped (also when it was mapped before).
 bool OpenServerFileMap();
 bool ServerFileMapOpen();
-// Reads the first two double words, each with one aligned 4-byte access; false when the map is not open.
+// Reads the first two double words, each with one aligned 4-byte access; false when the map is not open or
+// no longer holds them.
 bool ReadServerRingStatus(TServerRingStatus& status);
+// Looks whether the status map's name now stands for another object (a server that started anew) and maps
+// that one instead; true when it did. Called before every reading round of the watch thread.
+bool FollowServerFileMap();
 // Releases the status map (program end).
 void CloseServerFileMap();
 
 // Creates or opens the ring of connection index 1..100 of the round's configuration with RingFrameBytes x
-// SamplesPerMap bytes; true when a view exists afterwards. Does nothing for an index whose view is that
-// ring; a view made for another connection or size at the index is replaced.
+// SamplesPerMap bytes; true when a readable view exists afterwards. A view that exists is checked (its
+// object's identity and size), mapped again when the configuration or the object changed, and kept otherwise.
 bool OpenConnectionFileMap(int32_t connectionIndex);
-// Unmaps every ring view (configuration switch, program end).
+// Unmaps every ring view (configuration switch, program end); the conditions logged about them are over.
 void ReleaseConnectionFileMaps();
+
+// The handler of the server's changes (an object made anew or resized): runs on the thread that noticed,
+// which may hold the curve data lock, so it must only hand the work on. Empty: nothing is called.
+void SetServerMapChangeHandler(std::function<void()> handler);
 
 // A read lock on the ring table: views handed out below stay valid while it is held.
 std::shared_lock<std::shared_mutex> LockConnectionMaps();
 
-// The ring view of a connection index, its size and the number of the connection it was mapped for;
-// nullptr / 0 when not mapped. Call under the lock. Threads may map an index for different configurations
-// (each its round's), so a reader takes a view only when it is the ring of its own connection.
+// The readable ring view of a connection index, its size and the number of the connection it was mapped
+// for; nullptr / 0 when not mapped or not readable. Call under the lock, and copy its bytes only with
+// ReadMapped / CopyMappedBytes. Threads may map an index for different configurations (each its round's),
+// so a reader takes a view only when it is the ring of its own connection.
 struct TRingView {
     const uint8_t* Data = nullptr;
     size_t Bytes = 0;

@@ -22,7 +22,6 @@ namespace {
 
 constexpr const char* kLogTag = "CommandEndpoints";
 constexpr size_t kPipeReadBytes = 256;
-constexpr int kPipeReadTimeoutMs = 1000;
 constexpr auto kPipeSettle = std::chrono::milliseconds(100);
 constexpr auto kBusyStep = std::chrono::milliseconds(15);
 
@@ -129,15 +128,23 @@ bool TMonitorPipe::Start(std::function<void()> toggle, const std::string& name) 
     }
     stop_ = false;
     thread_ = std::thread([this, server, toggle = std::move(toggle)] {
-        if (server->waitForClient(stop_)) {
+        while (server->waitForClient(stop_)) {
+            // The client may take its time to write: the read waits for it.
             char buffer[kPipeReadBytes];
-            if (server->read(buffer, sizeof buffer, kPipeReadTimeoutMs) >= 0 && !stop_) {
+            const long got = server->read(buffer, sizeof buffer, stop_);
+            if (got == 0) {
+                // A client that left without a command has not used up the pipe: the next one is served.
+                server->disconnect();
+                continue;
+            }
+            if (got > 0 && !stop_) {
                 std::this_thread::sleep_for(kPipeSettle);
                 served_ = true;
                 if (toggle) toggle();
             }
+            break;
         }
-        // One client per run: the pipe goes away, so that later clients find nothing.
+        // One command per run: the pipe goes away, so that later clients find nothing.
         server->close();
     });
     return true;

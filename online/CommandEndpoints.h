@@ -63,9 +63,10 @@ void ExecuteCopyDataCommand(const TCopyDataCommand& command, CommandTarget& targ
 void SetMonitoringSwitch(std::function<void()> toggle);
 void ToggleMonitoringSwitch();
 
-// The pipe: created at start-up; its thread serves the first client of the run (reads up to 256 bytes,
-// waits 100 ms, asks for the toggle), then removes the pipe and ends. `toggle` runs on the pipe's thread:
-// it must hand the work to the thread that owns the window.
+// The pipe: created at start-up; its thread serves the first client of the run that sends something
+// (reads up to 256 bytes, however long the client takes to write them, waits 100 ms, asks for the toggle),
+// then removes the pipe and ends. A client that leaves without sending is let go and the next one waited
+// for. `toggle` runs on the pipe's thread: it must hand the work to the thread that owns the window.
 class TMonitorPipe {
 public:
     ~TMonitorPipe();

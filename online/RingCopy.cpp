@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <mutex>
 
 #include "datasources/CoordinationFlags.h"
 #include "datasources/FormulaHooks.h"
 #include "datasources/OnlineState.h"
+#include "model/ConditionLog.h"
 #include "model/ConfigurationSnapshot.h"
 #include "model/CurveModel.h"
+#include "model/DateTime.h"
 #include "model/LogWriter.h"
 #include "model/SafeParse.h"
 #include "model/ServerFileMaps.h"
@@ -17,6 +21,7 @@
 #include "model/TextFields.h"
 #include "online/OnlineData.h"
 #include "platform/ByteLayout.h"
+#include "platform/SharedMemory.h"
 
 namespace qor {
 
@@ -34,9 +39,59 @@ constexpr size_t kBlockHeadroom = 102400;
 constexpr size_t kBlockGrowth = 204800;
 constexpr int kRingLogicalRefList = 3;
 constexpr size_t kTimeStampOffset = 6;
+constexpr int32_t kCodeAnnouncement = 1;
+constexpr int32_t kCodeChannel = 2;
+constexpr int32_t kCodeCopyFault = 4;
+constexpr int32_t kCodeClock = 5;
+constexpr int32_t kCodeOlderFrames = 6;
+constexpr const char* kAnnouncementCondition = "announcement";
+constexpr const char* kCopyFaultCondition = "copy fault";
+
+TConditionLog& CopyLog() {
+    static TConditionLog log(kRingCopyLogTag);
+    return log;
+}
+
+// The time stamp of the newest frame handed out, per connection number: a frame is handed out only when it
+// is newer (a server that started anew leaves older frames of its last run in a ring that it kept). Used by
+// the copy thread only.
+std::vector<std::pair<int32_t, double>> newestFrameTimes;
+
+double& NewestFrameTime(int32_t connectionNumber) {
+    for (auto& [number, time] : newestFrameTimes)
+        if (number == connectionNumber) return time;
+    return newestFrameTimes.emplace_back(connectionNumber, -std::numeric_limits<double>::infinity()).second;
+}
+
+// A time stamp that is not a number, infinite or not above 0 marks a frame without data.
+bool FrameHasData(double stamp) {
+    return std::isfinite(stamp) && stamp > 0.0;
+}
+
+// The pairs (connection number, channel) listed in the current build, a bit per channel: the build asks
+// for every shown slot whether its channel is listed, which a search of the list would answer in time
+// growing with the square of the channels shown.
+std::vector<std::pair<int32_t, std::vector<bool>>> listedChannels;
+
+void ForgetListedChannels() {
+    for (auto& [number, channels] : listedChannels) std::fill(channels.begin(), channels.end(), false);
+}
+
+// Marks the pair as listed; false when it was listed before.
+bool MarkListed(int32_t number, int16_t channel) {
+    auto entry = std::find_if(listedChannels.begin(), listedChannels.end(),
+                              [&](const auto& listed) { return listed.first == number; });
+    if (entry == listedChannels.end()) entry = listedChannels.insert(entry, {number, {}});
+    std::vector<bool>& channels = entry->second;
+    const auto bit = static_cast<size_t>(static_cast<uint16_t>(channel));
+    if (channels.size() <= bit) channels.resize(bit + 1, false);
+    if (channels[bit]) return false;
+    channels[bit] = true;
+    return true;
+}
 
 void AppendSignal(const TChannelRecord& record, int16_t index, int32_t number, int16_t channel) {
-    if (RamOnlineListContains(number, channel)) return;
+    if (!MarkListed(number, channel)) return;
     if (static_cast<size_t>(RamOnlineSignalCount) >= RamOnlineSignals.size())
         RamOnlineSignals.resize(RamOnlineSignals.size() + kSignalStep);
     RamOnlineSignals[RamOnlineSignalCount++] = {index, number, channel,
@@ -72,6 +127,7 @@ void AddPlainSlot(const TConfiguration& configuration, const TCurveSlot& slot) {
 // Where one listed channel is read from and written to.
 struct TPackPlan {
     const uint8_t* Ring = nullptr;
+    size_t RingSlot = 0;  // its ring among the block's rings
     size_t FrameBytes = 0;
     size_t Position = 0;  // FramePosition of the value
     size_t Width = 0;     // bytes per value in the block
@@ -98,47 +154,169 @@ bool PlanSignal(const TConfiguration& configuration, const TRamOnlineSignal& sig
     const size_t readBytes = signal.Kind == kValueKindBit ? 1 : plan.Width;
     // Everything taken from the configuration or the mapping is checked before a byte is read: the frames
     // must lie inside the view and the value inside its frame.
-    if (plan.FrameBytes < kFrameHeaderBytes || samplesPerMap <= 0 ||
-        plan.FrameBytes * static_cast<size_t>(samplesPerMap) > ring.Bytes ||
-        !ValueInsideRingFrame(connection, channel, readBytes)) {
-        WriteLogLine(true, kRingCopyLogTag, 2,
-                     "channel " + FormatChannelId(signal.ConnectionNumber, signal.Channel) +
-                         " does not lie inside its ring frame; left out");
-        return false;
+    // A condition that lasts is logged once, when it begins.
+    const bool inside = plan.FrameBytes >= kFrameHeaderBytes && samplesPerMap > 0 &&
+                        plan.FrameBytes * static_cast<size_t>(samplesPerMap) <= ring.Bytes &&
+                        ValueInsideRingFrame(connection, channel, readBytes);
+    if (!inside || CopyLog().any()) {
+        const std::string id = FormatChannelId(signal.ConnectionNumber, signal.Channel);
+        if (inside) {
+            CopyLog().clear(id);
+        } else {
+            CopyLog().report(id, kCodeChannel,
+                             "channel " + id + " does not lie inside its ring frame; left out");
+        }
     }
-    return true;
+    return inside;
 }
 
 // Frames are copied in chunks that stay in the processor's cache while every channel takes its values.
 constexpr size_t kFramesPerChunk = 64;
 
 // Copies the chunk's frames of one ring into a buffer of their own: one stream of sequential reads, after
-// which every channel takes its values from the cache instead of striding through the ring.
+// which every channel takes its values from the cache instead of striding through the ring. Nullptr when the
+// ring's object shrank under the copy.
 const uint8_t* StageChunk(const TPackPlan& plan, size_t firstFrame, size_t count, size_t ringFrames,
                           std::vector<uint8_t>& staging) {
     staging.resize(count * plan.FrameBytes);
     const size_t head = std::min(count, ringFrames - firstFrame);
-    std::memcpy(staging.data(), plan.Ring + firstFrame * plan.FrameBytes, head * plan.FrameBytes);
-    if (head < count)
-        std::memcpy(staging.data() + head * plan.FrameBytes, plan.Ring, (count - head) * plan.FrameBytes);
-    return staging.data();
+    const bool copied = ReadMapped([&] {
+        std::memcpy(staging.data(), plan.Ring + firstFrame * plan.FrameBytes, head * plan.FrameBytes);
+        if (head < count)
+            std::memcpy(staging.data() + head * plan.FrameBytes, plan.Ring, (count - head) * plan.FrameBytes);
+    });
+    return copied ? staging.data() : nullptr;
 }
 
+// Copies the values of the chunk's frames to the samples from firstSample on. The plan's fields are taken
+// into locals first: the stores into the block could alias them, and would have them loaded for every value.
 void CopyChunk(const TPackPlan& plan, const uint8_t* frames, uint8_t* values, size_t firstSample,
                size_t count) {
+    const size_t frameBytes = plan.FrameBytes;
+    const size_t width = plan.Width;
+    const uint8_t mask = plan.Mask;
     const uint8_t* source = frames + plan.Position;
+    uint8_t* target = values + firstSample * width;
     if (plan.Kind == kValueKindBit) {
-        for (size_t i = 0; i < count; ++i, source += plan.FrameBytes)
-            putLE<float>(values, (firstSample + i) * 4, (*source & plan.Mask) != 0 ? 1.0f : 0.0f);
-    } else if (plan.Width == 4) {
-        uint8_t* target = values + firstSample * 4;
-        for (size_t i = 0; i < count; ++i, source += plan.FrameBytes, target += 4)
-            std::memcpy(target, source, 4);
+        for (size_t i = 0; i < count; ++i, source += frameBytes, target += 4)
+            putLE<float>(target, 0, (*source & mask) != 0 ? 1.0f : 0.0f);
+    } else if (width == 4) {
+        for (size_t i = 0; i < count; ++i, source += frameBytes, target += 4) std::memcpy(target, source, 4);
     } else {
-        uint8_t* target = values + firstSample * plan.Width;
-        for (size_t i = 0; i < count; ++i, source += plan.FrameBytes, target += plan.Width)
-            std::memcpy(target, source, plan.Width);
+        for (size_t i = 0; i < count; ++i, source += frameBytes, target += width)
+            std::memcpy(target, source, width);
     }
+}
+
+// One ring of a block: the time stamps of its frames and the frames it hands out.
+struct TBlockRing {
+    const uint8_t* Ring = nullptr;
+    int32_t ConnectionNumber = 0;
+    std::vector<uint8_t> Stamps;  // the span's time stamps, 8 bytes each; then those of the frames handed out
+    bool All = true;              // every frame of the span is handed out
+    std::vector<uint32_t> Taken;  // else: the span positions of those that are
+    size_t Count = 0;             // frames handed out
+    double Newest = 0;            // the newest time stamp among them
+};
+
+// Takes the time stamps of a staged chunk of a ring's frames.
+void TakeStamps(TBlockRing& ring, const uint8_t* frames, size_t frameBytes, size_t firstSample,
+                size_t count) {
+    uint8_t* target = ring.Stamps.data() + firstSample * 8;
+    for (size_t i = 0; i < count; ++i)
+        std::memcpy(target + i * 8, frames + i * frameBytes + kTimeStampOffset, 8);
+}
+
+// Chooses the frames of a ring to hand out, by the span's time stamps. A frame is handed out when it
+// carries data, is newer than every frame of that connection handed out before (and than the frames before
+// it in the span), and is no newer than the announced block's newest frame (its last one, unless that one
+// has no data), which the server has just written: what lies between in the ring may be left from the
+// server's last run, or from a layout of another configuration read as this one. For the same reason a frame
+// far older than that newest frame (two ring laps, at least a day) is not taken. A newest frame older than
+// the frames handed out before means that the server clock went back: the frames are then chosen as if none
+// had been handed out. Both the older frames left out and the clock going back are logged once. The stamps
+// of the frames handed out end up at the front of ring.Stamps.
+void ChooseFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
+    const size_t n = static_cast<size_t>(span.Count);
+    const std::vector<uint8_t>& stamps = ring.Stamps;
+    const auto stampAt = [&](size_t i) { return getLE<double>(stamps.data(), i * 8); };
+    // The block's newest frame is its last one, unless that one has no data.
+    double upper = stampAt(n - 1);
+    if (!FrameHasData(upper)) {
+        upper = -std::numeric_limits<double>::infinity();
+        for (size_t i = n - std::min<size_t>(n, static_cast<size_t>(span.BlockFrames)); i < n; ++i)
+            if (FrameHasData(stampAt(i))) upper = std::max(upper, stampAt(i));
+    }
+    const std::string connection = std::to_string(ring.ConnectionNumber);
+    double newest = NewestFrameTime(ring.ConnectionNumber);
+    if (FrameHasData(upper) && upper < newest) {
+        CopyLog().report("clock " + connection, kCodeClock,
+                         "the newest frame of connection " + connection +
+                             " is older than the frames taken before; the server clock went back");
+        newest = -std::numeric_limits<double>::infinity();
+    } else if (CopyLog().any()) {
+        CopyLog().clear("clock " + connection);
+    }
+    const double window = std::max(1.0, 2.0 * static_cast<double>(ringFrames) * BasePeriodMs / kMsPerDay);
+    // Above a limit of at least 0 and at most a finite upper bound, a stamp is a number with data.
+    const double lower = std::max({newest, upper - window, 0.0});
+    ring.All = true;
+    ring.Taken.clear();
+    ring.Newest = lower;
+    size_t count = 0;
+    bool olderLeftOut = false;
+    for (size_t i = 0; i < n; ++i) {
+        const double stamp = stampAt(i);
+        if (stamp > ring.Newest && stamp <= upper) {
+            ring.Newest = stamp;
+            if (!ring.All) ring.Taken.push_back(static_cast<uint32_t>(i));
+            ++count;
+            continue;
+        }
+        olderLeftOut |= FrameHasData(stamp) && stamp <= newest;
+        if (ring.All) {
+            // The first frame left out: the ones before it are listed.
+            ring.All = false;
+            for (uint32_t before = 0; before < i; ++before) ring.Taken.push_back(before);
+        }
+    }
+    if (olderLeftOut) {
+        CopyLog().report("older " + connection, kCodeOlderFrames,
+                         "frames of connection " + connection +
+                             " older than those taken before were left out; the server started anew");
+    } else if (CopyLog().any()) {
+        CopyLog().clear("older " + connection);
+    }
+    if (!ring.All)
+        for (size_t k = 0; k < ring.Taken.size(); ++k)
+            std::memcpy(ring.Stamps.data() + k * 8, ring.Stamps.data() + ring.Taken[k] * 8, 8);
+    ring.Count = count;
+}
+
+// A block packed with every frame of the span, made into one of the frames handed out: item by item, in
+// place (nothing moves up), each with as many samples as its ring hands out, and none when that is none.
+// Returns the block's new length.
+size_t KeepChosenFrames(uint8_t* block, const std::vector<TPackPlan>& plans,
+                        const std::vector<TBlockRing>& rings, size_t n) {
+    size_t out = 0;
+    for (const TPackPlan& plan : plans) {
+        const TBlockRing& ring = rings[plan.RingSlot];
+        if (ring.Count == 0) continue;
+        const size_t width = plan.Width;
+        std::memmove(block + out, block + plan.ItemOffset, kOnlineItemHeadBytes);
+        putLE<int32_t>(block, out + 9, static_cast<int32_t>(ring.Count));
+        uint8_t* values = block + out + kOnlineItemHeadBytes;
+        const uint8_t* packed = block + plan.ItemOffset + kOnlineItemHeadBytes;
+        if (ring.All) {
+            std::memmove(values, packed, width * n);
+        } else {
+            for (size_t k = 0; k < ring.Taken.size(); ++k)
+                std::memmove(values + k * width, packed + ring.Taken[k] * width, width);
+        }
+        std::memcpy(values + width * ring.Count, ring.Stamps.data(), ring.Count * 8);
+        out += kOnlineItemHeadBytes + (width + 8) * ring.Count;
+    }
+    return out;
 }
 
 }  // namespace
@@ -158,6 +336,7 @@ TRingSpan ComputeRingSpan(int32_t lastRingFrame, int32_t announcedIndex, int32_t
     span.First = static_cast<int32_t>(first);
     span.Last = static_cast<int32_t>(last);
     span.Count = static_cast<int32_t>(last >= first ? last - first + 1 : samplesPerMap - first + last + 1);
+    span.BlockFrames = std::min(frameCount, span.Count);
     span.Valid = true;
     return span;
 }
@@ -179,6 +358,10 @@ bool RamOnlineListContains(int32_t connectionNumber, int16_t channel) {
 void BuildRamOnlineSignalList() {
     const TConfigurationRound configuration;
     RamOnlineSignalCount = 0;
+    ForgetListedChannels();
+    // Which rings are mapped is asked while the mimic readers may map them: the table stays as it is
+    // meanwhile.
+    const auto maps = LockConnectionMaps();
     const int32_t areas = std::clamp(AreaCount, 0, kAreaCount);
     for (int32_t a = 1; a <= areas; ++a) {
         const int32_t slots = std::clamp(AreaCurveCounts[a], 0, kSlotsPerArea);
@@ -205,20 +388,32 @@ int PackRamOnlineBlock(const TRingSpan& span) {
     const TConfigurationRound configuration;
     auto lock = LockConnectionMaps();
 
-    // The layout first: which channels can be read, and where their items go.
+    // The layout first: which channels can be read, from which ring, and where their items go when every
+    // frame of the span is handed out (as it is but after a server's restart).
     static thread_local std::vector<TPackPlan> plans;
     static thread_local std::vector<int> planned;
+    static thread_local std::vector<TBlockRing> rings;
     plans.clear();
     planned.clear();
+    size_t ringCount = 0;
     const size_t n = static_cast<size_t>(span.Count);
     size_t length = 0;
     size_t largestItem = 0;
     for (int i = 0; i < RamOnlineSignalCount; ++i) {
         TPackPlan plan;
         if (!PlanSignal(*configuration, RamOnlineSignals[i], plan)) continue;
+        plan.RingSlot = ringCount;
+        for (size_t r = 0; r < ringCount; ++r)
+            if (rings[r].Ring == plan.Ring) plan.RingSlot = r;
+        if (plan.RingSlot == ringCount) {
+            if (rings.size() <= ringCount) rings.resize(ringCount + 1);
+            TBlockRing& ring = rings[ringCount++];
+            ring.Ring = plan.Ring;
+            ring.ConnectionNumber = RamOnlineSignals[i].ConnectionNumber;
+            ring.Stamps.resize(n * 8);
+        }
         plan.ItemOffset = length;
-        const size_t itemBytes = kOnlineItemHeadBytes + (plan.Width + 8) * n;
-        length += itemBytes;
+        length += kOnlineItemHeadBytes + (plan.Width + 8) * n;
         largestItem = std::max(largestItem, plan.Width);
         plans.push_back(plan);
         planned.push_back(i);
@@ -248,33 +443,41 @@ int PackRamOnlineBlock(const TRingSpan& span) {
         for (const TPackPlan& plan : plans) {
             if (plan.Ring != stagedRing) {
                 frames = StageChunk(plan, firstFrame, count, ringFrames, staging);
+                if (frames == nullptr) return kPackFaulted;
                 stagedRing = plan.Ring;
+                // The stamps are taken while the frames are at hand.
+                TakeStamps(rings[plan.RingSlot], frames, plan.FrameBytes, done, count);
             }
             uint8_t* values = buffer.data() + plan.ItemOffset + kOnlineItemHeadBytes;
             CopyChunk(plan, frames, values, done, count);
         }
     }
-    // The time stamps of a connection's frames are the same for each of its channels: gathered once, copied
-    // as a whole into every item.
-    static thread_local std::vector<uint8_t> stamps;
-    const uint8_t* stampRing = nullptr;
-    size_t stampFrameBytes = 0;
-    for (const TPackPlan& plan : plans) {
-        if (plan.Ring != stampRing || plan.FrameBytes != stampFrameBytes) {
-            stampRing = plan.Ring;
-            stampFrameBytes = plan.FrameBytes;
-            stamps.resize(n * 8);
-            size_t frame = static_cast<size_t>(span.First);
-            for (size_t i = 0; i < n; ++i) {
-                std::memcpy(stamps.data() + i * 8, plan.Ring + frame * plan.FrameBytes + kTimeStampOffset, 8);
-                if (++frame == ringFrames) frame = 0;
-            }
-        }
-        std::memcpy(buffer.data() + plan.ItemOffset + kOnlineItemHeadBytes + plan.Width * n, stamps.data(),
-                    n * 8);
+    bool all = true;
+    for (size_t r = 0; r < ringCount; ++r) {
+        ChooseFrames(rings[r], span, ringFrames);
+        all = all && rings[r].All;
     }
+    if (all) {
+        // The time stamps of a ring's frames are the same for each of its channels: copied as a whole into
+        // every item.
+        for (const TPackPlan& plan : plans)
+            std::memcpy(buffer.data() + plan.ItemOffset + kOnlineItemHeadBytes + plan.Width * n,
+                        rings[plan.RingSlot].Stamps.data(), n * 8);
+    } else {
+        length = KeepChosenFrames(buffer.data(), plans, rings, n);
+    }
+    // The block is whole: from now on only frames newer than these are handed out.
+    int items = 0;
+    for (const TPackPlan& plan : plans) items += rings[plan.RingSlot].Count > 0 ? 1 : 0;
+    for (size_t r = 0; r < ringCount; ++r)
+        if (rings[r].Count > 0) NewestFrameTime(rings[r].ConnectionNumber) = rings[r].Newest;
     OnlineDataLength = static_cast<uint32_t>(length);
-    return static_cast<int>(plans.size());
+    return items;
+}
+
+void ResetRingCopyState() {
+    newestFrameTimes.clear();
+    CopyLog().clearAll();
 }
 
 bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
@@ -288,15 +491,19 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     }
     const int32_t index = ServerRingIndex.load();
     if (index == LastRingIndex) return false;
-    LastRingIndex = index;
     const int32_t count = std::max<int32_t>(static_cast<int32_t>(ServerRingInfo.load() >> 16), 1);
+    const int32_t previousIndex = LastRingIndex;
+    LastRingIndex = index;
     const TRingSpan span = ComputeRingSpan(LastRingFrame, index, count, samplesPerMap);
     if (!span.Valid) {
-        WriteLogLine(true, kRingCopyLogTag, 1,
-                     "announcement skipped: index " + std::to_string(index) + ", " + std::to_string(count) +
-                         " frames, ring of " + std::to_string(samplesPerMap));
+        CopyLog().report(kAnnouncementCondition, kCodeAnnouncement,
+                         "announcement skipped: index " + std::to_string(index) + ", " +
+                             std::to_string(count) + " frames, ring of " + std::to_string(samplesPerMap) +
+                             " (further ones are skipped without a line)");
         return false;
     }
+    CopyLog().clear(kAnnouncementCondition);
+    const int32_t previousFrame = LastRingFrame;
     LastRingFrame = span.Last;
 
     // The slots, the block and the curve buffers are shared with the GUI thread and the poll thread: the
@@ -317,7 +524,20 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     }
     for (int32_t c = 1; c <= std::min(configuration->ConnectionCount, kMaxMappedConnections); ++c)
         OpenConnectionFileMap(c);
-    PackRamOnlineBlock(span);
+    if (PackRamOnlineBlock(span) == kPackFaulted) {
+        // A ring shrank between its check and the copy: this round is skipped, and the next one, which
+        // leaves that ring out, takes its frames from the other rings.
+        OnlineDataLength = 0;
+        LastRingFrame = previousFrame;
+        LastRingIndex = previousIndex;
+        CopyLog().report(kCopyFaultCondition, kCodeCopyFault,
+                         "a ring lost bytes while its frames were copied; the round is skipped");
+        OnlineReadBusy = false;
+        lock.unlock();
+        CallRefreshOnlineView();
+        return false;
+    }
+    CopyLog().clear(kCopyFaultCondition);
     RamOnlineActive = true;
     ++RamOnlineBlockCounter;
     if (MonitoringOn && (!ViewPaused || OnlineRefreshPausing)) CallReadOnlineData();
@@ -337,6 +557,7 @@ void TRamOnlineCopy::Start() {
     watchThread_ = std::thread([this] {
         while (!closing_) {
             TServerRingStatus status;
+            FollowServerFileMap();
             if (ReadServerRingStatus(status)) {
                 ServerRingIndex = status.Index;
                 ServerRingInfo = status.Info;

@@ -26,12 +26,14 @@ extern int16_t RamOnlineSignalCount;                    // valid entries
 extern int32_t LastRingIndex;                           // ServerRingIndex of the last block copied
 extern int32_t LastRingFrame;                           // ring index of the last frame copied
 
-// The frames of one announcement: First .. Last (wrapping after the ring's last frame), Count of them.
+// The frames of one announcement: First .. Last (wrapping after the ring's last frame), Count of them; the
+// last BlockFrames of them are the announced block's.
 struct TRingSpan {
     bool Valid = false;
     int32_t First = 0;
     int32_t Last = 0;
     int32_t Count = 0;
+    int32_t BlockFrames = 0;
 };
 // Frames newer than lastRingFrame up to the announced block's last frame. Invalid (to be skipped) when the
 // ring size, the announced index or count, or the block's last frame lies outside the ring.
@@ -47,14 +49,23 @@ void BuildRamOnlineSignalList();
 bool RamOnlineListContains(int32_t connectionNumber, int16_t channel);
 
 // Packs the span's frames of the listed channels into OnlineDataBuffer entry 0 (OnlineDataLength from 0).
-// A channel whose ring is not mapped, or whose value does not lie inside its frame, is left out (logged).
-// Returns the number of items written.
+// A channel whose ring is not mapped or not readable, or whose value does not lie inside its frame, is left
+// out (logged once while that lasts). Of a ring's frames only those are packed that carry data and are newer
+// than every frame of that connection packed before, so a block never goes back in time, not even when the
+// server started anew over the frames of its last run; a channel whose ring has no such frame gets no item.
+// Returns the number of items written, or kPackFaulted when a ring's object shrank under the copy (the
+// block is then empty).
+inline constexpr int kPackFaulted = -1;
 int PackRamOnlineBlock(const TRingSpan& span);
+// Forgets which frames were packed and which conditions were logged: the next block takes every frame with
+// data of its span (for curve buffers that start empty).
+void ResetRingCopyState();
 
 // One round of the copy thread (without its sleep); true when a block was packed.
 bool RamOnlineCopyRound(const std::atomic<bool>& closing);
 
-// The two threads. Start() starts the watch thread (the status map must be open); the copy thread starts
+// The two threads. Start() starts the watch thread (the status map must be open; before every reading it
+// follows a status map that the server made anew); the copy thread starts
 // with the first announcement seen (from the map or from NoteRealtimeMessage). Stop() ends and joins both.
 class TRamOnlineCopy {
 public:

@@ -94,12 +94,18 @@ bool TLocalPipeServer::waitForClient(const std::atomic<bool>& stop) {
     return false;
 }
 
-long TLocalPipeServer::read(char* buffer, size_t capacity, int timeoutMs) {
+long TLocalPipeServer::read(char* buffer, size_t capacity, const std::atomic<bool>& stop) {
     if (clientFd_ < 0) return -1;
-    pollfd waiting{clientFd_, POLLIN, 0};
-    if (poll(&waiting, 1, timeoutMs) <= 0) return -1;
-    const ssize_t got = recv(clientFd_, buffer, capacity, 0);
-    return got > 0 ? static_cast<long>(got) : -1;
+    while (!stop) {
+        pollfd waiting{clientFd_, POLLIN, 0};
+        const int ready = poll(&waiting, 1, 100);
+        if (ready < 0 && errno != EINTR) return -1;
+        if (ready <= 0) continue;
+        const ssize_t got = recv(clientFd_, buffer, capacity, 0);
+        if (got < 0 && errno == EINTR) continue;
+        return got >= 0 ? static_cast<long>(got) : -1;
+    }
+    return -1;
 }
 
 bool TLocalPipeServer::disconnect() {

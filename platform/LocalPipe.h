@@ -28,9 +28,10 @@ public:
     // Waits until a client connects; false when the wait failed or `stop` was set meanwhile (looked at every
     // 100 ms).
     bool waitForClient(const std::atomic<bool>& stop);
-    // Reads what the client sends, at most `capacity` bytes; -1 when the read failed or the client left
-    // without sending. Waits at most timeoutMs.
-    long read(char* buffer, size_t capacity, int timeoutMs);
+    // Reads what the client sends, at most `capacity` bytes, waiting as long as the client takes (looking
+    // at `stop` every 100 ms); 0 when the client left without sending anything, -1 when the read failed or
+    // `stop` was set.
+    long read(char* buffer, size_t capacity, const std::atomic<bool>& stop);
     // Lets the connected client go.
     bool disconnect();
     // Removes the pipe.

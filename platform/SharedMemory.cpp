@@ -6,7 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <pthread.h>
+#include <setjmp.h>
+#include <signal.h>
+
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -24,20 +30,52 @@ std::string Failure(std::string* error, const std::string& objectName, const std
     return {};
 }
 
-// The object that the name stands for now, as device and inode; false when there is none.
-bool CurrentIdentity(int fd, const std::string& objectName, bool& same) {
-    struct stat byFd {};
-    if (fstat(fd, &byFd) != 0) return false;
-    const int probe = shm_open(objectName.c_str(), O_RDONLY, 0);
-    if (probe < 0) {
-        same = false;
-        return true;
-    }
+// An object that someone else made is trusted only when this user owns it and nobody else may write it.
+bool Trusted(const struct stat& info) {
+    return info.st_uid == geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// POSIX shared-memory objects are the files of this folder on Linux (shm_open makes them there): what a
+// name stands for is asked with one stat, without opening and closing the object.
+constexpr const char* kObjectFolder = "/dev/shm";
+
+// What the name stands for now, measured against the object with that device and inode; its size in
+// `bytes` when the name was found to stand for that object (left alone otherwise).
+TSharedMemory::TCheck::TName NameState(const std::string& objectName, dev_t device, ino_t inode,
+                                       size_t* bytes = nullptr) {
+    using TName = TSharedMemory::TCheck::TName;
     struct stat byName {};
-    const bool ok = fstat(probe, &byName) == 0;
-    close(probe);
-    same = ok && byName.st_dev == byFd.st_dev && byName.st_ino == byFd.st_ino;
-    return ok;
+    if (stat((kObjectFolder + objectName).c_str(), &byName) != 0)
+        return errno == ENOENT ? TName::Gone : TName::Same;  // nothing known: as it was
+    if (byName.st_dev != device || byName.st_ino != inode) return TName::Replaced;
+    if (bytes != nullptr) *bytes = static_cast<size_t>(byName.st_size);
+    return TName::Same;
+}
+
+// The read running on this thread inside RunMappedRead, if any: where a fault jumps to.
+thread_local sigjmp_buf* activeRead __attribute__((tls_model("initial-exec"))) = nullptr;
+struct sigaction previousBusAction {};
+std::once_flag busHandlerInstalled;
+
+void OnBusFault(int signalNumber, siginfo_t* info, void*) {
+    if (sigjmp_buf* jump = activeRead) {
+        activeRead = nullptr;
+        siglongjmp(*jump, 1);
+    }
+    // Not a mapped read: the signal goes to whoever handled it before, as if this handler never was. A
+    // faulting access runs again on return and faults again; a signal sent by a process is sent again.
+    sigaction(SIGBUS, &previousBusAction, nullptr);
+    if (info == nullptr || info->si_code <= 0) raise(signalNumber);
+}
+
+void InstallBusHandler() {
+    std::call_once(busHandlerInstalled, [] {
+        struct sigaction action {};
+        action.sa_sigaction = OnBusFault;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_SIGINFO;
+        sigaction(SIGBUS, &action, &previousBusAction);
+    });
 }
 
 }  // namespace
@@ -86,8 +124,8 @@ std::unique_ptr<TSharedMemory> TSharedMemory::open(const std::string& name, size
         Failure(error, objectName, "a size of 0 bytes");
         return nullptr;
     }
-    // A user that took the object just while its last user removed the name would hold an orphan: such a
-    // race is detected below and the open tried again.
+    // A name removed between the two opens, or given to another object while we took the lock, is tried
+    // again.
     for (int attempt = 0; attempt < 5; ++attempt) {
         bool created = false;
         int fd = -1;
@@ -102,8 +140,19 @@ std::unique_ptr<TSharedMemory> TSharedMemory::open(const std::string& name, size
         }
         if (fd < 0) fd = shm_open(objectName.c_str(), O_RDWR | O_CLOEXEC, 0);
         if (fd < 0) {
-            if (mayCreate && errno == ENOENT) continue;  // removed between the two calls
+            if (mayCreate && errno == ENOENT) continue;
             Failure(error, objectName, std::strerror(errno));
+            return nullptr;
+        }
+        struct stat info {};
+        if (fstat(fd, &info) != 0) {
+            Failure(error, objectName, std::strerror(errno));
+            close(fd);
+            return nullptr;
+        }
+        if (!created && !Trusted(info)) {
+            Failure(error, objectName, "belongs to another user or others may write it; not mapped");
+            close(fd);
             return nullptr;
         }
         if (flock(fd, LOCK_SH) != 0) {
@@ -111,8 +160,7 @@ std::unique_ptr<TSharedMemory> TSharedMemory::open(const std::string& name, size
             close(fd);
             return nullptr;
         }
-        bool same = true;
-        if (!created && CurrentIdentity(fd, objectName, same) && !same) {
+        if (!created && NameState(objectName, info.st_dev, info.st_ino) != TCheck::TName::Same) {
             close(fd);
             continue;
         }
@@ -122,7 +170,6 @@ std::unique_ptr<TSharedMemory> TSharedMemory::open(const std::string& name, size
             close(fd);
             return nullptr;
         }
-        struct stat info {};
         if (fstat(fd, &info) != 0) {
             Failure(error, objectName, std::strerror(errno));
             close(fd);
@@ -149,22 +196,68 @@ std::unique_ptr<TSharedMemory> TSharedMemory::open(const std::string& name, size
         memory->fd_ = fd;
         memory->data_ = static_cast<uint8_t*>(view);
         memory->size_ = mapSize;
+        memory->objectBytes_ = available;
+        memory->device_ = info.st_dev;
+        memory->inode_ = info.st_ino;
         memory->created_ = created;
         return memory;
     }
-    Failure(error, objectName, "removed again and again while being opened");
+    Failure(error, objectName, "removed or made anew again and again while being opened");
     return nullptr;
 }
 
 TSharedMemory::~TSharedMemory() {
     if (data_ != nullptr) munmap(data_, size_);
     if (fd_ < 0) return;
-    // The last user removes the name: nobody else holds a shared lock then.
-    if (flock(fd_, LOCK_EX | LOCK_NB) == 0) {
-        bool same = false;
-        if (CurrentIdentity(fd_, objectName_, same) && same) shm_unlink(objectName_.c_str());
-    }
+    // Only an object of our own making is removed, and only when no other user holds it and the name still
+    // stands for it: whatever a server made stays for the server.
+    if (created_ && flock(fd_, LOCK_EX | LOCK_NB) == 0 &&
+        NameState(objectName_, device_, inode_) == TCheck::TName::Same)
+        shm_unlink(objectName_.c_str());
     close(fd_);
+}
+
+TSharedMemory::TCheck TSharedMemory::check() const {
+    TCheck result;
+    // The name's stat gives our object's size too while the name stands for it: one system call a round.
+    constexpr size_t kUnknown = SIZE_MAX;
+    size_t bytes = kUnknown;
+    result.Name = NameState(objectName_, device_, inode_, &bytes);
+    if (bytes == kUnknown) {
+        struct stat info {};
+        if (fstat(fd_, &info) != 0) return result;
+        bytes = static_cast<size_t>(info.st_size);
+    }
+    result.Bytes = bytes;
+    result.Readable = bytes >= size_;
+    return result;
+}
+
+bool RunMappedRead(void (*read)(void* context), void* context) {
+    InstallBusHandler();
+    sigjmp_buf* const outer = activeRead;
+    sigjmp_buf jump;
+    // The signal mask is not saved (that would cost a system call on every read): the handler runs with
+    // SIGBUS blocked, so the landing unblocks it.
+    if (sigsetjmp(jump, 0) != 0) {
+        activeRead = outer;
+        sigset_t bus;
+        sigemptyset(&bus);
+        sigaddset(&bus, SIGBUS);
+        pthread_sigmask(SIG_UNBLOCK, &bus, nullptr);
+        return false;
+    }
+    activeRead = &jump;
+    // The compiler must not move the copy out from between the two stores.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    read(context);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    activeRead = outer;
+    return true;
+}
+
+bool CopyMappedBytes(void* target, const void* source, size_t bytes) {
+    return ReadMapped([&] { std::memcpy(target, source, bytes); });
 }
 
 }  // namespace qor

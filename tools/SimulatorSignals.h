@@ -36,6 +36,12 @@ inline bool BitValue(int channel, uint64_t sequence) {
     return ((sequence >> ((channel / 4 - 1) % 8)) & 1u) != 0;
 }
 
+// The sample a client shows for channel k of frame s: the REAL value, or 1 and 0 for a BIT channel.
+inline float SampleValue(int channel, uint64_t sequence) {
+    if (IsBitChannel(channel)) return BitValue(channel, sequence) ? 1.0f : 0.0f;
+    return RealValue(channel, sequence);
+}
+
 // Time stamp of frame s: start + s base periods, in days.
 inline double FrameTime(double startDays, double basePeriodMs, uint64_t sequence) {
     return startDays + static_cast<double>(sequence) * basePeriodMs / 86400000.0;

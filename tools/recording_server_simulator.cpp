@@ -9,16 +9,30 @@
 //
 //   recording_server_simulator --folder DIR [--connection NUMBER:CHANNELS:PERIOD_MS[:KIND]]...
 //       [--shm-prefix PREFIX] [--udp-port PORT] [--seconds S] [--notify]
+//       [--objects keep|recreate] [--truncate-after S] [--leave-objects]
 //
 // Defaults: one connection 1:8:1 (kind 21), UDP port 168 (without the right to bind it the simulator goes on
 // without UDP and says so), running until closed. --notify also sends "Relvex_realtime_data_Message" to the
 // client's window for every block. Sockets go to the runtime folder ($XDG_RUNTIME_DIR/qorclient); shared
 // memory names get the prefix (or $QOR_SHM_PREFIX), so that test runs never meet.
+//
+// Its shared-memory objects are made as a server written apart from the client makes them: plain objects of
+// mode 0600 without the client's lock. With --objects keep (the default) objects that a killed run left are
+// used again and resized to this run's configuration, with their old frames; with --objects recreate their
+// names are removed first and new objects made. --truncate-after S cuts every ring to half its frames after
+// S seconds and from then on writes only the frames that are left (the announcements go on). A normal end
+// removes the objects' names, --leave-objects keeps them; a killed simulator leaves them.
 #include <QCoreApplication>
 #include <QFile>
 #include <QUdpSocket>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -115,11 +129,52 @@ std::string OnlineCfgBytes(const std::string& remainder) {
     return bytes + remainder;
 }
 
-// Writes frame `sequence` into ring slot `slot` of every connection and hands it to the monitor feeder.
-void WriteFrame(const std::vector<std::unique_ptr<qor::TSharedMemory>>& rings, int32_t slot,
+// One shared-memory object of the server.
+class TServerObject {
+public:
+    // Opens the object when a run before left it (resized to `bytes`), else makes it; with `recreate` an
+    // object of that name is removed first. Null (reason in error) on failure.
+    static std::unique_ptr<TServerObject> Make(const std::string& name, size_t bytes, bool recreate,
+                                               std::string& error) {
+        std::unique_ptr<TServerObject> object(new TServerObject);
+        object->objectName_ = qor::SharedMemoryObjectName(name);
+        if (recreate) shm_unlink(object->objectName_.c_str());
+        object->fd_ = shm_open(object->objectName_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        void* view = MAP_FAILED;
+        if (object->fd_ >= 0 && ftruncate(object->fd_, static_cast<off_t>(bytes)) == 0)
+            view = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, object->fd_, 0);
+        if (view == MAP_FAILED) {
+            error = object->objectName_ + ": " + std::strerror(errno);
+            return nullptr;
+        }
+        object->data_ = static_cast<uint8_t*>(view);
+        object->size_ = bytes;
+        return object;
+    }
+    ~TServerObject() {
+        if (data_ != nullptr) munmap(data_, size_);
+        if (fd_ >= 0) close(fd_);
+    }
+    uint8_t* data() const { return data_; }
+    // Cuts the object to `bytes` (nothing beyond may be written any more).
+    bool truncate(size_t bytes) { return ftruncate(fd_, static_cast<off_t>(bytes)) == 0; }
+    void removeName() const { shm_unlink(objectName_.c_str()); }
+
+private:
+    TServerObject() = default;
+    std::string objectName_;
+    int fd_ = -1;
+    uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+};
+
+// Writes frame `sequence` into ring slot `slot` of every connection whose ring still holds that slot and
+// hands it to the monitor feeder.
+void WriteFrame(const std::vector<std::unique_ptr<TServerObject>>& rings, int32_t writableSlots, int32_t slot,
                 uint64_t sequence, double time) {
     for (int32_t i = 1; i <= qor::ConnectionCount; ++i) {
         const qor::TConnection& connection = qor::Connections[i];
+        if (slot >= writableSlots) continue;
         uint8_t* frame = rings[i]->data() + static_cast<size_t>(slot) * connection.RingFrameBytes;
         std::memset(frame, 0, connection.RingFrameBytes);
         qor::putLE<double>(frame, 6, time);
@@ -151,7 +206,10 @@ int main(int argc, char** argv) {
     std::vector<TConnectionSpec> specs;
     int udpPort = qor::kServerCommandPort;
     double seconds = 0;
+    double truncateAfter = 0;
     bool notify = false;
+    bool recreate = false;
+    bool leaveObjects = false;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -172,11 +230,19 @@ int main(int argc, char** argv) {
             seconds = std::atof(argv[++i]);
         } else if (option == "--notify") {
             notify = true;
+        } else if (option == "--objects" && hasValue &&
+                   (argv[i + 1] == std::string("keep") || argv[i + 1] == std::string("recreate"))) {
+            recreate = argv[++i] == std::string("recreate");
+        } else if (option == "--truncate-after" && hasValue) {
+            truncateAfter = std::atof(argv[++i]);
+        } else if (option == "--leave-objects") {
+            leaveObjects = true;
         } else {
             std::fprintf(
                 stderr,
                 "usage: %s --folder DIR [--connection N:CHANNELS:PERIOD_MS[:KIND]]... [--shm-prefix P] "
-                "[--udp-port PORT] [--seconds S] [--notify]\n",
+                "[--udp-port PORT] [--seconds S] [--notify] [--objects keep|recreate] [--truncate-after S] "
+                "[--leave-objects]\n",
                 argv[0]);
             return 2;
         }
@@ -209,17 +275,16 @@ int main(int argc, char** argv) {
     qor::MonitorFeeder().SetServerFolder(folder + "/");
 
     std::string error;
-    auto status =
-        qor::TSharedMemory::createOrOpen(qor::kServerStatusMapName, qor::kServerStatusMapBytes, &error);
+    auto status = TServerObject::Make(qor::kServerStatusMapName, qor::kServerStatusMapBytes, recreate, error);
     if (!status) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    std::vector<std::unique_ptr<qor::TSharedMemory>> rings(qor::ConnectionCount + 1);
+    std::vector<std::unique_ptr<TServerObject>> rings(qor::ConnectionCount + 1);
     for (int32_t i = 1; i <= qor::ConnectionCount; ++i) {
         const size_t bytes = static_cast<size_t>(qor::Connections[i].RingFrameBytes) * qor::SamplesPerMap;
-        rings[i] = qor::TSharedMemory::createOrOpen(qor::ConnectionMapName(qor::Connections[i].Number), bytes,
-                                                    &error);
+        rings[i] =
+            TServerObject::Make(qor::ConnectionMapName(qor::Connections[i].Number), bytes, recreate, error);
         if (!rings[i]) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return 1;
@@ -243,15 +308,24 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     uint64_t sequence = 0;
     int32_t slot = 0;
+    int32_t writableSlots = qor::SamplesPerMap;
     while (!stopRequested) {
         const double elapsedMs =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         if (seconds > 0 && elapsedMs >= seconds * 1000) break;
+        if (truncateAfter > 0 && elapsedMs >= truncateAfter * 1000 && writableSlots == qor::SamplesPerMap) {
+            writableSlots = qor::SamplesPerMap / 2;
+            for (int32_t i = 1; i <= qor::ConnectionCount; ++i)
+                rings[i]->truncate(static_cast<size_t>(qor::Connections[i].RingFrameBytes) * writableSlots);
+            std::printf("rings truncated to %d frames\n", writableSlots);
+            std::fflush(stdout);
+        }
         // Every whole block that is due: its frames, then the announcement.
         while (static_cast<double>(sequence + blockFrames) * basePeriodMs <= elapsedMs) {
             const int32_t first = slot;
             for (int32_t f = 0; f < blockFrames; ++f) {
-                WriteFrame(rings, slot, sequence, qorsim::FrameTime(startDays, basePeriodMs, sequence));
+                WriteFrame(rings, writableSlots, slot, sequence,
+                           qorsim::FrameTime(startDays, basePeriodMs, sequence));
                 ++sequence;
                 slot = (slot + 1) % qor::SamplesPerMap;
             }
@@ -289,6 +363,10 @@ int main(int argc, char** argv) {
         udp.waitForReadyRead(1);
     }
     qor::MonitorFeeder().Stop();
+    if (!leaveObjects) {
+        status->removeName();
+        for (int32_t i = 1; i <= qor::ConnectionCount; ++i) rings[i]->removeName();
+    }
     std::printf("stopped after %llu frames\n", static_cast<unsigned long long>(sequence));
     return 0;
 }

@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "OnlineTestSupport.h"
@@ -124,6 +131,50 @@ TEST_F(CommandEndpoints, ThePipeServesItsFirstClientOnly) {
     EXPECT_FALSE(WriteLocalPipe("QORMonitorCmd", "again"));
     pipe.Stop();
     EXPECT_EQ(toggles, 1);
+}
+
+// A client connection held open: it writes when the test says so.
+int ConnectToPipe(const std::string& name) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = LocalPipePath(name);
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+TEST_F(CommandEndpoints, ThePipeWaitsForASlowClientAndOutlivesOneThatSendsNothing) {
+    std::atomic<int> toggles{0};
+    TMonitorPipe pipe;
+    ASSERT_TRUE(pipe.Start([&] { ++toggles; }, "QORMonitorCmd"));
+    // A client that leaves without a command does not use up the pipe.
+    ASSERT_TRUE(WriteLocalPipe("QORMonitorCmd", ""));
+    // One that takes well over a second to write is still heard.
+    const int slow = ConnectToPipe("QORMonitorCmd");
+    ASSERT_GE(slow, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(toggles, 0);
+    ASSERT_EQ(send(slow, "on", 2, MSG_NOSIGNAL), 2);
+    EXPECT_TRUE(qortest::WaitFor([&] { return toggles == 1; }));
+    close(slow);
+    EXPECT_TRUE(qortest::WaitFor([&] { return !std::filesystem::exists(LocalPipePath("QORMonitorCmd")); }));
+    pipe.Stop();
+    EXPECT_EQ(toggles, 1);
+
+    // A client that connects and never writes does not keep the program from closing.
+    TMonitorPipe waiting;
+    ASSERT_TRUE(waiting.Start([&] { ++toggles; }, "QORMonitorCmd"));
+    const int silent = ConnectToPipe("QORMonitorCmd");
+    ASSERT_GE(silent, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    waiting.Stop();
+    close(silent);
+    EXPECT_EQ(toggles, 1);
+    EXPECT_FALSE(std::filesystem::exists(LocalPipePath("QORMonitorCmd")));
 }
 
 TEST_F(CommandEndpoints, ThePipeThreadEndsAtShutdownWithoutAClient) {

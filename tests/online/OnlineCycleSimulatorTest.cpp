@@ -54,17 +54,7 @@ protected:
         ComputeBlockCount();
         ResetCurveModel();
         // Channels 1 (counter), 2 (sawtooth), 3 (sine) and 4 (bit), each in an area of its own.
-        for (int16_t channel = 1; channel <= 4; ++channel) {
-            TCurveSlot& slot = CurveSlots[channel][1];
-            slot.ConnectionNumber = 1;
-            slot.ConnectionIndex = 1;
-            slot.ChannelNumber = channel;
-            slot.ValueKind =
-                static_cast<uint8_t>(qorsim::IsBitChannel(channel) ? kValueKindBit : kValueKindNumber);
-            slot.Gain = 1;
-            slot.SamplePeriodMs = 1;
-            slot.BufferIndex = static_cast<int16_t>(AllocateCurveBuffer(slot.ValueKind));
-        }
+        for (int16_t channel = 1; channel <= 4; ++channel) qortest::ShowSimulatorChannel(channel, channel);
         CountAreaCurves();
         AreaCount = CountUsedAreas();
         SetCurvePanelHooks(&panel);
@@ -122,10 +112,7 @@ protected:
             ASSERT_EQ(values.size(), sequence.size());
             for (size_t i = 0; i < values.size(); ++i) {
                 const auto s = static_cast<uint64_t>(sequence[i]);
-                const float expected = qorsim::IsBitChannel(channel)
-                                           ? (qorsim::BitValue(channel, s) ? 1.0f : 0.0f)
-                                           : qorsim::RealValue(channel, s);
-                ASSERT_EQ(values[i], expected) << channel << " " << i;
+                ASSERT_EQ(values[i], qorsim::SampleValue(channel, s)) << channel << " " << i;
             }
             EXPECT_EQ(CurveBufferInfos[buffer].SampleCount, static_cast<int32_t>(values.size()));
         }

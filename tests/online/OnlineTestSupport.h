@@ -6,12 +6,15 @@
 
 #include <QCoreApplication>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +23,7 @@
 #include "main/TestSupport.h"
 #include "model/ConfigurationSnapshot.h"
 #include "model/CurveModel.h"
+#include "model/LogWriter.h"
 #include "model/ServerFileMaps.h"
 #include "model/Systems.h"
 #include "platform/SharedMemory.h"
@@ -71,6 +75,8 @@ protected:
         setenv("XDG_RUNTIME_DIR", scratch.path().c_str(), 1);
         shmPrefix = "qortest" + std::to_string(getpid()) + "_" + std::to_string(counter++) + "_";
         qor::SetSharedMemoryPrefix(shmPrefix);
+        std::filesystem::create_directory(scratch.path() / "log");
+        qor::SetLogFolder((scratch.path() / "log").string());
         qor::Connections.assign(1, qor::TConnection{});
         qor::ConnectionCount = 0;
         qor::MonitoringOn = false;
@@ -82,6 +88,13 @@ protected:
     void TearDown() override {
         qor::ReleaseConnectionFileMaps();
         qor::CloseServerFileMap();
+        qor::SetServerMapChangeHandler({});
+        qor::SetLogFolder("");
+        // What a killed simulator or the test itself left behind (a client leaves the server's objects).
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", error))
+            if (entry.path().filename().string().rfind(shmPrefix, 0) == 0)
+                shm_unlink(("/" + entry.path().filename().string()).c_str());
         qor::Connections.assign(1, qor::TConnection{});
         qor::ConnectionCount = 0;
         qor::FinishConnectionSetup();
@@ -95,6 +108,18 @@ protected:
             setenv("XDG_RUNTIME_DIR", oldRuntime_.c_str(), 1);
         else
             unsetenv("XDG_RUNTIME_DIR");
+    }
+
+    // The lines of the test's log files that contain the text.
+    int logLinesWith(const std::string& text) const {
+        int count = 0;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(scratch.path() / "log", error)) {
+            std::istringstream lines(readText(entry.path().string()));
+            for (std::string line; std::getline(lines, line);)
+                if (line.find(text) != std::string::npos) ++count;
+        }
+        return count;
     }
 
     ScratchDir scratch;

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "OnlineTestSupport.h"
+#include "model/DateTime.h"
 #include "model/SafeParse.h"
 #include "online/OnlineData.h"
 #include "online/RingCopy.h"
@@ -79,9 +84,12 @@ std::vector<Item> Items(const std::vector<uint8_t>& block, uint32_t length,
 class RingCopy : public qortest::OnlineTest {
 protected:
     static constexpr int32_t kRingFrames = 200;
+    // The time stamp `ms` milliseconds after a fixed moment.
+    static double At(double ms) { return 45000.0 + ms / kMsPerDay; }
 
     void SetUp() override {
         OnlineTest::SetUp();
+        ResetRingCopyState();
         ConnectionCount = 2;
         Connections.resize(3);
         TConnection& c = Connections[1];
@@ -111,7 +119,7 @@ protected:
         ASSERT_TRUE(writer);
         for (int32_t j = 0; j < kRingFrames; ++j) {
             uint8_t* frame = writer->data() + j * ring.RingFrameBytes;
-            putLE<double>(frame, 6, 1000.0 + j);
+            putLE<double>(frame, 6, At(1000.0 + j));
             putLE<float>(frame, ring.Channels[1].FramePosition, 1.5f * j);
             if (j % 2)
                 frame[ring.Channels[2].FramePosition] |=
@@ -153,6 +161,12 @@ protected:
         AreaCurveCounts[area] = std::max(AreaCurveCounts[area], slot);
     }
 
+    void Stamp(int32_t frame, double time) {
+        putLE<double>(writer->data() + frame * Connections[1].RingFrameBytes, 6, time);
+    }
+    // The first sample of an item, as frame numbers are written into channel 1 (1.5 per frame).
+    static float FirstFrameValue(const Item& item) { return getLE<float>(item.values, 0) / 1.5f; }
+
     bool Announce(int32_t index, uint32_t frames) {
         ServerRingIndex = index;
         ServerRingInfo = frames << 16;
@@ -190,7 +204,7 @@ TEST_F(RingCopy, PacksTheNewFramesOfEveryShownChannelOnce) {
     for (int i = 0; i < 100; ++i) {
         const int frame = 50 + i;
         EXPECT_EQ(getLE<float>(items[0].values, i * 4), 1.5f * frame);
-        EXPECT_EQ(getLE<double>(items[0].stamps, i * 8), 1000.0 + frame);
+        EXPECT_EQ(getLE<double>(items[0].stamps, i * 8), At(1000.0 + frame));
         EXPECT_EQ(getLE<float>(items[1].values, i * 4), frame % 2 ? 1.0f : 0.0f);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(items[2].values) + i * 5, 5),
                   "s" + std::to_string(1000 + frame));
@@ -201,6 +215,8 @@ TEST_F(RingCopy, PacksTheNewFramesOfEveryShownChannelOnce) {
 
 TEST_F(RingCopy, BlocksWrapAtTheRingEnd) {
     ASSERT_TRUE(OpenConnectionFileMap(1));
+    // Frames 0..99 are the server's next lap.
+    for (int32_t j = 0; j < 100; ++j) Stamp(j, At(1200.0 + j));
     LastRingFrame = 149;
     ASSERT_TRUE(Announce(0, 100));  // frames 150..199, then 0..99
     const std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
@@ -209,23 +225,133 @@ TEST_F(RingCopy, BlocksWrapAtTheRingEnd) {
     EXPECT_EQ(getLE<float>(items[0].values, 0), 1.5f * 150);
     EXPECT_EQ(getLE<float>(items[0].values, 49 * 4), 1.5f * 199);
     EXPECT_EQ(getLE<float>(items[0].values, 50 * 4), 0.0f);
-    EXPECT_EQ(getLE<double>(items[0].stamps, 149 * 8), 1099.0);
+    EXPECT_EQ(getLE<double>(items[0].stamps, 149 * 8), At(1299.0));
 }
 
-TEST_F(RingCopy, BadAnnouncementsAndPositionsAreSkipped) {
+TEST_F(RingCopy, BadAnnouncementsAndPositionsAreSkippedAndLoggedOnce) {
     ASSERT_TRUE(OpenConnectionFileMap(1));
     LastRingFrame = 149;
     EXPECT_FALSE(Announce(150, 100));  // would end past frame 199
+    EXPECT_FALSE(Announce(160, 100));
     EXPECT_EQ(LastRingFrame, 149);
     EXPECT_EQ(reads, 0);
+    EXPECT_EQ(logLinesWith("announcement skipped"), 1);
 
-    // A channel whose value would lie outside its frame is left out; the others are still copied.
+    // A channel whose value would lie outside its frame is left out, round after round, with one line; the
+    // others are still copied.
     Show(1, 4, 4);
     Connections[1].Channels[4].FramePosition = 10000;
     PublishWorkingConfiguration();
-    ASSERT_TRUE(Announce(151, 49));
-    EXPECT_EQ(RamOnlineSignalCount, 4);
-    EXPECT_EQ(Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5}).size(), 3u);
+    for (int32_t round = 0; round < 5; ++round) {
+        LastRingFrame = 149;
+        ASSERT_TRUE(Announce(151 + round, 10));
+        EXPECT_EQ(RamOnlineSignalCount, 4);
+        EXPECT_EQ(Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5}).size(), 3u);
+    }
+    EXPECT_EQ(logLinesWith("does not lie inside its ring frame"), 1);
+    EXPECT_EQ(logLinesWith("announcement skipped"), 1);
+    // Once it is mended and broken again, that is news.
+    ASSERT_TRUE(FinishConnectionSetup().allAccepted());
+    SamplesPerMap = kRingFrames;
+    PublishWorkingConfiguration();
+    for (int32_t j = 0; j < kRingFrames; ++j) Stamp(j, At(2000.0 + j));
+    LastRingFrame = 149;
+    ASSERT_TRUE(Announce(170, 10));
+    EXPECT_EQ(Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5, 4}).size(), 4u);
+    Connections[1].Channels[4].FramePosition = 10000;
+    PublishWorkingConfiguration();
+    LastRingFrame = 179;
+    ASSERT_TRUE(Announce(190, 10));
+    EXPECT_EQ(logLinesWith("does not lie inside its ring frame"), 2);
+}
+
+TEST_F(RingCopy, ABlockNeverGoesBackInTimeNorCarriesFramesWithoutData) {
+    ASSERT_TRUE(OpenConnectionFileMap(1));
+    LastRingFrame = 49;
+    ASSERT_TRUE(Announce(50, 100));  // frames 50..149 taken, the newest stamped 1149
+    // The server starts anew over its kept ring: frames 150..199 are left from an older lap, frames 0..19
+    // are new, and frames 20..29 are marked as without data in each of the ways a frame can be.
+    for (int32_t j = 150; j < kRingFrames; ++j) Stamp(j, At(800.0 + j));
+    for (int32_t j = 0; j < 20; ++j) Stamp(j, At(5000.0 + j));
+    const double withoutData[] = {0.0, -1.0, std::nan(""), INFINITY, -INFINITY, 0, 0, 0, 0, 0};
+    for (int32_t j = 20; j < 30; ++j) Stamp(j, withoutData[j - 20]);
+    Stamp(29, At(5100.0));  // the announced block's last frame has data
+    // Bytes of another layout read as time stamps: far in the future or the past, never taken.
+    Stamp(160, 1e22);
+    Stamp(161, 1e-300);
+    ASSERT_TRUE(Announce(0, 30));
+    std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
+    ASSERT_EQ(items.size(), 3u);
+    ASSERT_EQ(items[0].n, 21);
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(getLE<double>(items[0].stamps, i * 8), At(5000.0 + i));
+        EXPECT_EQ(getLE<float>(items[0].values, i * 4), 1.5f * i);
+        EXPECT_EQ(getLE<float>(items[1].values, i * 4), i % 2 ? 1.0f : 0.0f);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(items[2].values) + i * 5, 5),
+                  "s" + std::to_string(1000 + i));
+    }
+    EXPECT_EQ(getLE<double>(items[0].stamps, 20 * 8), At(5100.0));
+    EXPECT_EQ(getLE<float>(items[0].values, 20 * 4), 1.5f * 29);
+    EXPECT_EQ(logLinesWith("older than those taken before were left out; the server started anew"), 1);
+
+    // Nothing newer announced: no item at all.
+    LastRingFrame = 19;
+    ASSERT_TRUE(Announce(20, 10));
+    EXPECT_TRUE(block.empty());
+
+    // A server whose clock went back: its newest run of rising stamps is taken, and that is said once.
+    for (int32_t j = 30; j < 60; ++j) Stamp(j, At(100.0 + j));
+    LastRingFrame = 29;
+    ASSERT_TRUE(Announce(30, 30));
+    items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].n, 30);
+    EXPECT_EQ(FirstFrameValue(items[0]), 30.0f);
+    // From there on the server goes forward again; a frame older than one before it in the block is left
+    // out.
+    for (int32_t j = 60; j < 100; ++j) Stamp(j, At(200.0 + j));
+    for (int32_t j = 90; j < 95; ++j) Stamp(j, At(100.0 + j));
+    ASSERT_TRUE(Announce(60, 40));
+    items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].n, 35);
+    EXPECT_EQ(getLE<double>(items[0].stamps, 30 * 8), At(295.0));
+    EXPECT_EQ(logLinesWith("the server clock went back"), 1);
+}
+
+TEST_F(RingCopy, ARingCutUnderTheCopyCostsARoundNotTheProgram) {
+    ASSERT_TRUE(OpenConnectionFileMap(1));
+    LastRingFrame = 49;
+    ASSERT_TRUE(Announce(50, 100));
+    for (int32_t j = 0; j < kRingFrames; ++j) Stamp(j, At(3000.0 + j));
+    // The server cuts the ring to half between the round's check and its copy.
+    const int fd = shm_open(SharedMemoryObjectName(ConnectionMapName(12)).c_str(), O_RDWR, 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, static_cast<off_t>(Connections[1].RingFrameBytes) * kRingFrames / 2), 0);
+    TRingSpan span = ComputeRingSpan(149, 199, 1, kRingFrames);
+    EXPECT_EQ(PackRamOnlineBlock(span), kPackFaulted);
+    EXPECT_EQ(OnlineDataLength, 0u);
+
+    // The rounds check the ring, leave it out and say so once; the program goes on.
+    for (int round = 0; round < 3; ++round) {
+        LastRingFrame = 149;
+        EXPECT_TRUE(Announce(150 + round, 10));
+        EXPECT_TRUE(block.empty());
+    }
+    EXPECT_EQ(ConnectionMapView(1).Data, nullptr);
+    EXPECT_EQ(logLinesWith("not read until its size or the configuration fits again"), 1);
+    // The ring back at its size is read again (from the round after the one that finds it so).
+    ASSERT_EQ(ftruncate(fd, static_cast<off_t>(Connections[1].RingFrameBytes) * kRingFrames), 0);
+    close(fd);
+    for (int32_t j = 150; j < kRingFrames; ++j) Stamp(j, At(4000.0 + j));
+    LastRingFrame = 149;
+    ASSERT_TRUE(Announce(155, 1));
+    LastRingFrame = 149;
+    ASSERT_TRUE(Announce(160, 10));
+    const std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].n, 20);
+    EXPECT_EQ(getLE<double>(items[0].stamps, 0), At(4150.0));
 }
 
 TEST_F(RingCopy, ANeededPacketConnectionHandsBackToTheMonitorFile) {

@@ -14,9 +14,12 @@
 #include <vector>
 
 #include "OnlineTestSupport.h"
+#include "model/CurveModel.h"
+#include "model/SafeParse.h"
 #include "model/ServerFileMaps.h"
 #include "online/OnlineData.h"
 #include "online/RingCopy.h"
+#include "tools/SimulatorSignals.h"
 
 namespace qortest {
 
@@ -33,6 +36,7 @@ struct SimulatorRun {
         environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtimeFolder));
         environment.insert("QOR_SHM_PREFIX", QString::fromStdString(shmPrefix));
         Process.setProcessEnvironment(environment);
+        Output.clear();
         Process.setProcessChannelMode(QProcess::MergedChannels);
         arguments << "--folder" << QString::fromStdString(serverFolder) << "--udp-port"
                   << QString::number(UdpPort);
@@ -48,6 +52,11 @@ struct SimulatorRun {
             },
             timeoutMs);
     }
+    // Ends the simulator as a crash would: it leaves its shared-memory objects behind.
+    void Kill() {
+        Process.kill();
+        Process.waitForFinished(5000);
+    }
     void Stop() {
         qor::SetOnlineCycleCalls({});
         if (Process.state() == QProcess::NotRunning) return;
@@ -59,6 +68,20 @@ struct SimulatorRun {
     std::string Output;
     uint16_t UdpPort = 0;
 };
+
+// Shows channel `channel` of the simulator's connection 1 alone in area `area`, with a curve buffer of its
+// own (the caller counts the areas afterwards).
+inline void ShowSimulatorChannel(int area, int16_t channel) {
+    qor::TCurveSlot& slot = qor::CurveSlots[area][1];
+    slot.ConnectionNumber = 1;
+    slot.ConnectionIndex = 1;
+    slot.ChannelNumber = channel;
+    slot.ValueKind =
+        static_cast<uint8_t>(qorsim::IsBitChannel(channel) ? qor::kValueKindBit : qor::kValueKindNumber);
+    slot.Gain = 1;
+    slot.SamplePeriodMs = 1;
+    slot.BufferIndex = static_cast<int16_t>(qor::AllocateCurveBuffer(slot.ValueKind));
+}
 
 // Runs the client's ring copy over the simulator's shared memory and hands every packed block to `take`
 // until `enough` holds (both called under one lock) or the time is up; false when the server map could

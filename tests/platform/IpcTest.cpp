@@ -1,12 +1,18 @@
 // The stand-ins for named shared memory, window messages and the named pipe.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "main/TestSupport.h"
 #include "platform/LocalPipe.h"
@@ -42,7 +48,7 @@ protected:
     bool hadRuntime_ = false;
 };
 
-TEST_F(Ipc, SharedMemoryIsSizedByItsCreatorAndRemovedByItsLastUser) {
+TEST_F(Ipc, SharedMemoryIsSizedByItsCreatorAndRemovedOnlyByIt) {
     std::string error;
     auto first = TSharedMemory::createOrOpen("Ring 1", 4096, &error);
     ASSERT_TRUE(first) << error;
@@ -59,11 +65,85 @@ TEST_F(Ipc, SharedMemoryIsSizedByItsCreatorAndRemovedByItsLastUser) {
     EXPECT_FALSE(TSharedMemory::createOrOpen("Ring 1", 8192, &error));
     EXPECT_NE(error.find("4096 bytes"), std::string::npos);
 
+    // The creator leaves an object that another still holds; one that did not make it never removes it.
     first.reset();
-    EXPECT_TRUE(std::filesystem::exists(path));  // still in use
+    EXPECT_TRUE(std::filesystem::exists(path));
     second.reset();
+    EXPECT_TRUE(std::filesystem::exists(path));
+    auto third = TSharedMemory::openExisting("Ring 1");
+    ASSERT_TRUE(third);
+    third.reset();
+    EXPECT_TRUE(std::filesystem::exists(path));
+
+    // A creator that lets go alone removes its object.
+    ASSERT_TRUE(TSharedMemory::unlink("Ring 1"));
+    auto own = TSharedMemory::createOrOpen("Ring 1", 4096);
+    ASSERT_TRUE(own && own->created());
+    own.reset();
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_FALSE(TSharedMemory::openExisting("Ring 1"));
+}
+
+TEST_F(Ipc, SharedMemoryThatOthersMayWriteIsRefused) {
+    const std::string objectName = SharedMemoryObjectName("Status");
+    for (const mode_t mode : {0666, 0620, 0602}) {
+        const int fd = shm_open(objectName.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, 200), 0);
+        ASSERT_EQ(fchmod(fd, mode), 0);  // as another user's server could have left it
+        close(fd);
+        std::string error;
+        EXPECT_FALSE(TSharedMemory::createOrOpen("Status", 200, &error)) << std::oct << mode;
+        EXPECT_NE(error.find("others may write it"), std::string::npos) << error;
+        EXPECT_FALSE(TSharedMemory::openExisting("Status"));
+        ASSERT_EQ(shm_unlink(objectName.c_str()), 0);
+    }
+}
+
+TEST_F(Ipc, SharedMemoryChangedUnderItsMappingIsNoticedAndSurvived) {
+    auto server = TSharedMemory::createOrOpen("Ring 2", 8192);
+    auto client = TSharedMemory::openExisting("Ring 2");
+    ASSERT_TRUE(server && client);
+    std::memset(server->data(), 7, 8192);
+    std::vector<uint8_t> copy(8192);
+    EXPECT_TRUE(CopyMappedBytes(copy.data(), client->data(), 8192));
+    EXPECT_EQ(copy[8191], 7);
+    TSharedMemory::TCheck check = client->check();
+    EXPECT_TRUE(check.Readable);
+    EXPECT_EQ(check.Bytes, 8192u);
+    EXPECT_EQ(check.Name, TSharedMemory::TCheck::TName::Same);
+
+    // The owner cuts the object: the check says so, and a copy that reaches past the new end fails instead
+    // of ending the program, on any thread.
+    const int fd = shm_open(SharedMemoryObjectName("Ring 2").c_str(), O_RDWR, 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, 4096), 0);
+    check = client->check();
+    EXPECT_FALSE(check.Readable);
+    EXPECT_EQ(check.Bytes, 4096u);
+    EXPECT_TRUE(CopyMappedBytes(copy.data(), client->data(), 4096));
+    std::atomic<int> failed{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            std::vector<uint8_t> target(8192);
+            for (int i = 0; i < 50; ++i)
+                if (!CopyMappedBytes(target.data(), client->data(), 8192)) ++failed;
+        });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(failed, 200);
+    EXPECT_TRUE(CopyMappedBytes(copy.data(), client->data(), 4096));  // and the next copy works again
+    ASSERT_EQ(ftruncate(fd, 8192), 0);
+    close(fd);
+    EXPECT_TRUE(client->check().Readable);
+
+    // The name given to a new object, or taken away.
+    ASSERT_TRUE(TSharedMemory::unlink("Ring 2"));
+    EXPECT_EQ(client->check().Name, TSharedMemory::TCheck::TName::Gone);
+    auto restarted = TSharedMemory::createOrOpen("Ring 2", 8192);
+    ASSERT_TRUE(restarted && restarted->created());
+    EXPECT_EQ(client->check().Name, TSharedMemory::TCheck::TName::Replaced);
+    EXPECT_EQ(restarted->check().Name, TSharedMemory::TCheck::TName::Same);
 }
 
 TEST_F(Ipc, WindowMessageWireFormIsCheckedWhole) {
@@ -131,7 +211,7 @@ TEST_F(Ipc, PipeServesItsClientAndIsGoneWhenClosed) {
     std::atomic<bool> stop{false};
     ASSERT_TRUE(pipe.waitForClient(stop));
     char buffer[256];
-    EXPECT_EQ(pipe.read(buffer, sizeof buffer, 1000), 6);
+    EXPECT_EQ(pipe.read(buffer, sizeof buffer, stop), 6);
     EXPECT_TRUE(pipe.disconnect());
     pipe.close();
     EXPECT_FALSE(WriteLocalPipe("TestPipe", "again"));

@@ -92,10 +92,8 @@ TEST_F(OnlineMonitoring, TheCurvesFollowTheSimulatorAndTheSwitchEndsIt) {
             for (int16_t channel = 2; channel <= 4; ++channel) {
                 const int buffer = qor::CurveSlots[channel][1].BufferIndex;
                 ASSERT_LT(i, qor::CurveValues[buffer].size());
-                const float expected = qorsim::IsBitChannel(channel)
-                                           ? (qorsim::BitValue(channel, s) ? 1.0f : 0.0f)
-                                           : qorsim::RealValue(channel, s);
-                ASSERT_EQ(qor::CurveValues[buffer][i], expected) << channel << " " << i;
+                ASSERT_EQ(qor::CurveValues[buffer][i], qorsim::SampleValue(channel, s))
+                    << channel << " " << i;
                 ASSERT_EQ(qor::CurveTimes[buffer][i], times[i]);
             }
         }
@@ -210,6 +208,48 @@ TEST_F(OnlineRoad, FromTheServerFolderWindowToLiveCurves) {
     EXPECT_FALSE(monitoring->isChecked());
     EXPECT_EQ(commands.Action("Stopplay1")->text().simplified(), "Stop Pause");
     EXPECT_EQ(pause->toolTip(), "Pause");
+    window.close();
+}
+
+// The server is killed and started anew with more channels over the objects it left: the main window loads
+// its configuration again by itself, and the curves go on with the new run's values, never back in time.
+TEST_F(OnlineMonitoring, AServerStartedAnewWithMoreChannelsIsFollowedWithoutASwitch) {
+    qor::TForm1 window(options());
+    showMainWindowAndWait(window);
+    ASSERT_GE(qor::ConnectionCount, 1);
+    for (int16_t channel = 1; channel <= 4; ++channel) showChannel(1, channel);
+    window.Panel1()->AllRefresh();
+    qor::ToggleMonitoringSwitch();
+    runEvents(3000);
+
+    simulator_.Kill();
+    ASSERT_TRUE(simulator_.Start(runtime_, qor::SharedMemoryPrefix(), scratch_.path().string(),
+                                 {"--connection", "1:12:1", "--objects", "keep"}, 10000))
+        << simulator_.Output;
+    runEvents(4000);
+    {
+        const qor::TCurveDataLock lock = qor::LockCurveData();
+        EXPECT_EQ(qor::Connections[1].ChannelCount, 12);
+        const std::vector<float>& sequence = qor::CurveValues[qor::CurveSlots[1][1].BufferIndex];
+        const std::vector<double>& times = qor::CurveTimes[qor::CurveSlots[1][1].BufferIndex];
+        size_t newRun = 0;
+        for (size_t i = 1; i < sequence.size(); ++i) {
+            ASSERT_GT(times[i], times[i - 1]) << i;
+            if (sequence[i] < sequence[i - 1]) newRun = i;
+        }
+        ASSERT_GT(newRun, 0u);
+        EXPECT_GT(sequence.size() - newRun, 1000u);
+        for (int16_t channel = 2; channel <= 4; ++channel) {
+            const std::vector<float>& values = qor::CurveValues[qor::CurveSlots[channel][1].BufferIndex];
+            ASSERT_EQ(values.size(), sequence.size()) << channel;
+            for (size_t i = newRun; i < values.size(); ++i)
+                ASSERT_EQ(values[i], qorsim::SampleValue(channel, static_cast<uint64_t>(sequence[i])))
+                    << channel << " " << i;
+        }
+        qor::PanelBackBuffer.save(
+            QString::fromStdString((qortest::artifactDir() / "online-monitoring-restart.png").string()));
+    }
+    qor::ToggleMonitoringSwitch();
     window.close();
 }
 

@@ -1,0 +1,218 @@
+// The shared-memory road against a recording server (the simulator, a process of its own that makes its
+// objects as a server written apart from the client does) that is killed and started anew with the same,
+// more or fewer channels over its kept objects or new ones, or that cuts its rings under the client. The
+// client goes on, says once what happened, loads the server's configuration again when the server's objects
+// say that it changed (this thread plays the GUI thread that does that), and then shows the new run's values
+// right, without monitoring being switched off and on; no sample goes back in time. When the client lets go,
+// the server's objects are still there.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "SimulatorRun.h"
+#include "datasources/OnlineState.h"
+#include "model/CurveModel.h"
+#include "model/SafeParse.h"
+#include "online/OnlineCycle.h"
+#include "online/OnlineData.h"
+#include "online/RingCopy.h"
+#include "online/ServerOnlineConfig.h"
+#include "tools/SimulatorSignals.h"
+
+namespace qor {
+namespace {
+
+// The channels shown, each in an area of its own: the counter first, a channel that a run with fewer
+// channels lacks and one that only a run with more channels has.
+constexpr int16_t kShownChannels[] = {1, 2, 3, 4, 7, 10};
+
+struct RestartCase {
+    const char* Name;
+    int Channels;         // of the new run
+    const char* Objects;  // keep / recreate
+};
+
+class ServerRestart : public qortest::OnlineTest, public ::testing::WithParamInterface<RestartCase> {
+protected:
+    void SetUp() override {
+        OnlineTest::SetUp();
+        folder = scratch.file("server");
+        startServer({"--connection", "1:8:1"});
+        ASSERT_TRUE(LoadServerOnlineConfig(folder + "/"));
+        ResetCurveModel();
+        for (size_t area = 1; area <= std::size(kShownChannels); ++area)
+            qortest::ShowSimulatorChannel(static_cast<int>(area), kShownChannels[area - 1]);
+        CountAreaCurves();
+        AreaCount = CountUsedAreas();
+        SetServerMapChangeHandler([this] { reloadRequested = true; });
+        SetOnlineCycleCalls({ReadOnlineData, RefreshOnlineView});
+        ResetRingCopyState();
+        LastRingIndex = -1;
+        MonitoringOn = true;
+        RealtimeDataMode = true;
+        ViewPaused = false;
+        ASSERT_TRUE(OpenServerFileMap());
+        copy.Start();
+    }
+    void TearDown() override {
+        copy.Stop();
+        MonitoringOn = false;
+        SetOnlineCycleCalls({});
+        ResetCurveModel();
+        simulator.Stop();
+        OnlineTest::TearDown();
+    }
+
+    void startServer(QStringList arguments) {
+        ASSERT_TRUE(simulator.Start(scratch.path().string(), shmPrefix, folder, arguments))
+            << simulator.Output;
+    }
+
+    // Plays the GUI thread until the condition holds (under the curve data lock): it loads the server's
+    // configuration again whenever the client noticed a change of the server's objects.
+    bool runUntil(const std::function<bool()>& condition, int timeoutMs = 15000) {
+        return qortest::WaitFor(
+            [&] {
+                if (reloadRequested.exchange(false)) LoadServerOnlineConfig(folder + "/");
+                const TCurveDataLock lock = LockCurveData();
+                return condition();
+            },
+            timeoutMs);
+    }
+
+    // Plays the GUI thread for a while.
+    void runFor(int milliseconds) {
+        runUntil([] { return false; }, milliseconds);
+    }
+
+    const std::vector<float>& values(int16_t channel) const {
+        for (size_t area = 0; area < std::size(kShownChannels); ++area)
+            if (kShownChannels[area] == channel) return CurveValues[CurveSlots[area + 1][1].BufferIndex];
+        return CurveValues[0];
+    }
+    const std::vector<double>& times(int16_t channel) const {
+        for (size_t area = 0; area < std::size(kShownChannels); ++area)
+            if (kShownChannels[area] == channel) return CurveTimes[CurveSlots[area + 1][1].BufferIndex];
+        return CurveTimes[0];
+    }
+
+    // Samples of the counter since the server started anew (its counter starts at 0 again); 0 before.
+    size_t samplesOfTheNewRun() const {
+        const std::vector<float>& counter = values(1);
+        for (size_t i = counter.size(); i-- > 1;)
+            if (counter[i] < counter[i - 1]) return counter.size() - i;
+        return 0;
+    }
+
+    // No sample goes back in time, and every sample of every channel is the simulator's value of the frame
+    // that the counter names at the same time stamp.
+    void checkBuffers() {
+        const TCurveDataLock lock = LockCurveData();
+        const std::vector<float>& counter = values(1);
+        const std::vector<double>& counterTimes = times(1);
+        ASSERT_EQ(counter.size(), counterTimes.size());
+        std::map<double, uint64_t> sequenceAt;
+        for (size_t i = 0; i < counter.size(); ++i) {
+            if (i > 0) {
+                ASSERT_GT(counterTimes[i], counterTimes[i - 1]) << i;
+            }
+            sequenceAt[counterTimes[i]] = static_cast<uint64_t>(counter[i]);
+        }
+        for (const int16_t channel : kShownChannels) {
+            const std::vector<float>& samples = values(channel);
+            const std::vector<double>& stamps = times(channel);
+            ASSERT_EQ(samples.size(), stamps.size()) << channel;
+            for (size_t i = 0; i < samples.size(); ++i) {
+                const auto frame = sequenceAt.find(stamps[i]);
+                ASSERT_NE(frame, sequenceAt.end()) << channel << " " << i;
+                ASSERT_EQ(samples[i], qorsim::SampleValue(channel, frame->second)) << channel << " " << i;
+            }
+        }
+    }
+
+    // The lines in which the client said what happened to the server's objects or frames.
+    int linesAboutTheServer() const {
+        return logLinesWith("was made anew by the server") + logLinesWith("not read until") +
+               logLinesWith("needed") + logLinesWith("were left out; the server started anew") +
+               logLinesWith("lost bytes while its frames were copied");
+    }
+
+    // After the client lets go, the server's objects are where the server put them.
+    void checkTheServersObjectsOutliveTheClient() {
+        copy.Stop();
+        ReleaseConnectionFileMaps();
+        CloseServerFileMap();
+        for (const std::string& name : {std::string(kServerStatusMapName), ConnectionMapName(1)})
+            EXPECT_TRUE(std::filesystem::exists("/dev/shm" + SharedMemoryObjectName(name))) << name;
+    }
+
+    qortest::SimulatorRun simulator;
+    std::string folder;
+    TRamOnlineCopy copy;
+    std::atomic<bool> reloadRequested{false};
+};
+
+TEST_P(ServerRestart, TheClientFollowsTheNewRunWithoutASwitch) {
+    const RestartCase& restart = GetParam();
+    // The server runs until its rings are full (2000 frames), as a server does that has run for a while.
+    ASSERT_TRUE(runUntil([&] { return values(1).size() >= 2500; })) << values(1).size();
+    EXPECT_EQ(values(10).size(), 0u);
+    EXPECT_EQ(linesAboutTheServer(), 0);
+
+    simulator.Kill();
+    startServer({"--connection", QString("1:%1:1").arg(restart.Channels), "--objects", restart.Objects});
+    ASSERT_TRUE(runUntil([&] {
+        return samplesOfTheNewRun() >= 1500 && (restart.Channels < 10 || values(10).size() >= 1000);
+    })) << samplesOfTheNewRun()
+        << " " << values(10).size();
+    // Said, and said once: a second more of rounds adds no line.
+    const int said = linesAboutTheServer();
+    EXPECT_GE(said, 1);
+    const size_t before = values(1).size();
+    ASSERT_TRUE(runUntil([&] { return values(1).size() >= before + 1000; }));
+    EXPECT_EQ(linesAboutTheServer(), said);
+    copy.Stop();
+    checkBuffers();
+    checkTheServersObjectsOutliveTheClient();
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, ServerRestart,
+                         ::testing::Values(RestartCase{"SameChannelsKeptObjects", 8, "keep"},
+                                           RestartCase{"MoreChannelsKeptObjects", 12, "keep"},
+                                           RestartCase{"FewerChannelsKeptObjects", 6, "keep"},
+                                           RestartCase{"MoreChannelsNewObjects", 12, "recreate"},
+                                           RestartCase{"FewerChannelsNewObjects", 6, "recreate"}),
+                         [](const ::testing::TestParamInfo<RestartCase>& info) { return info.param.Name; });
+
+TEST_F(ServerRestart, ARingCutUnderTheClientIsSaidOnceAndAFreshRunReadAgain) {
+    ASSERT_TRUE(runUntil([&] { return values(1).size() >= 500; }));
+    simulator.Kill();
+    startServer({"--connection", "1:8:1", "--truncate-after", "1"});
+    ASSERT_TRUE(simulator.WaitForOutput("rings truncated", 10000)) << simulator.Output;
+    ASSERT_TRUE(runUntil([&] { return logLinesWith("not read until its size") > 0; }));
+    // The client goes on without reading the cut ring, round after round, with that one line.
+    runFor(200);
+    size_t held = 0;
+    {
+        const TCurveDataLock lock = LockCurveData();
+        held = values(1).size();
+    }
+    runFor(1000);
+    EXPECT_EQ(logLinesWith("not read until its size"), 1);
+    EXPECT_TRUE(runUntil([&] { return values(1).size() == held; }, 0));
+
+    simulator.Kill();
+    startServer({"--connection", "1:8:1", "--objects", "recreate"});
+    ASSERT_TRUE(runUntil([&] { return samplesOfTheNewRun() >= 1000; })) << samplesOfTheNewRun();
+    copy.Stop();
+    checkBuffers();
+    checkTheServersObjectsOutliveTheClient();
+}
+
+}  // namespace
+}  // namespace qor
