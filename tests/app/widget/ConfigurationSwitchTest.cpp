@@ -47,19 +47,19 @@ struct TConfiguredConnection {
 
 std::string ConfigCsvText(const std::vector<TConfiguredConnection>& connections, bool alarms) {
     std::string text;
-    for (const TConfiguredConnection& spec : connections) {
+    for (const TConfiguredConnection& configured : connections) {
         qor::TConnection connection;
-        connection.Number = spec.Number;
-        connection.ChannelCount = static_cast<int16_t>(spec.Channels);
+        connection.Number = configured.Number;
+        connection.ChannelCount = static_cast<int16_t>(configured.Channels);
         connection.PeriodMs = 1;
         connection.Kind = 21;
-        connection.Note = "Switched " + std::to_string(spec.Number);
+        connection.Note = "Switched " + std::to_string(configured.Number);
         text += "[" + qor::FormatConnectionLine(connection) + "]\r\n";
         text += "No,Name,Adr/note,Unit,Len,Offset,Gain,Type,ALM,HH,HI,LO,LL\r\n";
-        for (int k = 1; k <= spec.Channels; ++k) {
+        for (int k = 1; k <= configured.Channels; ++k) {
             // The sawtooth runs from 0 to 24.75 every 100 frames: HI and HH are crossed ten times a second.
             const bool watched = alarms && k % 4 == 2;
-            text += "CH" + std::to_string(k) + "=,sim" + std::to_string(spec.Number) + "_" +
+            text += "CH" + std::to_string(k) + "=,sim" + std::to_string(configured.Number) + "_" +
                     std::to_string(k) + ",DB1.DBD" + std::to_string(4 * k) + ",," +
                     (qorsim::IsBitChannel(k) ? "1" : "4") + ",0,1," + qorsim::ChannelType(k) +
                     (watched ? ",1,24.5,20,-1,-2" : ",0") + "\r\n";

@@ -5,7 +5,13 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QStringList>
 
+#include <memory>
+#include <utility>
+
+#include "app/AppStartup.h"
+#include "app/AppTestSupport.h"
 #include "app/MainWindow.h"
 
 namespace qortest::app {
@@ -20,5 +26,26 @@ inline void showMainWindowAndWait(qor::TForm1& window) {
     ASSERT_TRUE(painted);
     QCoreApplication::processEvents();
 }
+
+// A test of the main window as the program starts it: the application's hooks wired, the window made from
+// the scratch folder as program folder and shown.
+class ShownMainWindowTest : public AppTest {
+protected:
+    void TearDown() override {
+        window_.reset();
+        AppTest::TearDown();
+    }
+
+    void startMainWindow(QStringList arguments = {}) {
+        qor::WireApplicationHooks();
+        qor::TStartupOptions startup;
+        startup.ProgramFolder = scratch_.path().string();
+        startup.Arguments = std::move(arguments);
+        window_ = std::make_unique<qor::TForm1>(startup);
+        showMainWindowAndWait(*window_);
+    }
+
+    std::unique_ptr<qor::TForm1> window_;
+};
 
 }  // namespace qortest::app

@@ -24,19 +24,11 @@
 namespace qortest::app {
 namespace {
 
-class ServerFolderWindow : public AppTest {
+class ServerFolderWindow : public ShownMainWindowTest {
 protected:
     void SetUp() override {
-        AppTest::SetUp();
-        qor::WireApplicationHooks();
-        qor::TStartupOptions startup;
-        startup.ProgramFolder = scratch_.path().string();
-        window_ = std::make_unique<qor::TForm1>(startup);
-        showMainWindowAndWait(*window_);
-    }
-    void TearDown() override {
-        window_.reset();
-        AppTest::TearDown();
+        ShownMainWindowTest::SetUp();
+        startMainWindow();
     }
 
     // Opens the window from its menu item, lets `act` work on it while it is shown, and closes it unless
@@ -69,8 +61,6 @@ protected:
             items << action->text();
         return items;
     }
-
-    std::unique_ptr<qor::TForm1> window_;
 };
 
 TEST_F(ServerFolderWindow, WithoutAFileTheProgramFolderAndDriveWAreSavedAsTheFirstTwoOfTwentyKeys) {

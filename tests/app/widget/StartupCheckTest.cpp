@@ -171,23 +171,13 @@ const std::set<std::string> kAwaitingTheirViews = {
     "PanelExtensions.ComposeNavigator",      "StatGridFollowers.RefreshCrownBar",
     "StatGridFollowers.RefreshFlatnessBar",  "ConfigCsvWriter"};
 
-class StartupCheck : public AppTest {
+class StartupCheck : public ShownMainWindowTest {
 protected:
     void SetUp() override {
-        AppTest::SetUp();
         // The program block's order: the message boxes, the application's hooks, the main window.
-        qor::WireApplicationHooks();
-        qor::TStartupOptions startup;
-        startup.ProgramFolder = scratch_.path().string();
-        window_ = std::make_unique<qor::TForm1>(startup);
-        showMainWindowAndWait(*window_);
+        ShownMainWindowTest::SetUp();
+        startMainWindow();
     }
-    void TearDown() override {
-        window_.reset();
-        AppTest::TearDown();
-    }
-
-    std::unique_ptr<qor::TForm1> window_;
 };
 
 TEST_F(StartupCheck, EveryHookIsInstalled) {

@@ -19,31 +19,19 @@ namespace {
 
 const double kStart = qor::EncodeDateTime(2024, 3, 5, 10, 0, 0);
 
-class TreeDrops : public AppTest {
+class TreeDrops : public ShownMainWindowTest {
 protected:
     void SetUp() override {
-        AppTest::SetUp();
-        qor::WireApplicationHooks();
-        const std::string file = writeSimulation(kStart, 2000);
-        qor::TStartupOptions startup;
-        startup.ProgramFolder = scratch_.path().string();
-        startup.Arguments = {QString::fromStdString(file)};
-        window_ = std::make_unique<qor::TForm1>(startup);
-        showMainWindowAndWait(*window_);
+        ShownMainWindowTest::SetUp();
+        startMainWindow({QString::fromStdString(writeSimulation(kStart, 2000))});
         qor::PanelCommands.UpdateMonitorRequestFile = [this] { ++requestFileWrites_; };
     }
-    void TearDown() override {
-        window_.reset();
-        AppTest::TearDown();
-    }
-
     // The middle of the empty face of the panel's frame, in window coordinates.
     QPoint frameCentre() const {
         QWidget* viewport = window_->Frame21()->viewport();
         return viewport->mapTo(window_.get(), viewport->rect().center());
     }
 
-    std::unique_ptr<qor::TForm1> window_;
     int requestFileWrites_ = 0;
 };
 
