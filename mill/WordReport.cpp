@@ -29,8 +29,13 @@ std::string utf8Of(const std::string& modelText) {
     return toQString(modelText, CurrentLang, ClientSettings.UiCharset).toStdString();
 }
 
-// The save dialog of the installed application, owned by the window that started the report.
-std::string askWithFileDialog(const std::string& title, const std::string& filter,
+void reportFailure(const std::string& text) {
+    ShowMessageBox(ReportOwnerWindow, systemInformation(), text, TMessageIcon::Warning);
+}
+
+}  // namespace
+
+std::string AskReportSaveName(const std::string& title, const std::string& filter,
                               const std::string& defaultName) {
     auto* owner = reinterpret_cast<QWidget*>(ReportOwnerWindow);
     const QString name = QFileDialog::getSaveFileName(
@@ -38,12 +43,6 @@ std::string askWithFileDialog(const std::string& title, const std::string& filte
         QString::fromStdString(filter));
     return name.toStdString();
 }
-
-void reportFailure(const std::string& text) {
-    ShowMessageBox(ReportOwnerWindow, systemInformation(), text, TMessageIcon::Warning);
-}
-
-}  // namespace
 
 bool CheckTemplateExists(const std::string& path) {
     if (QFileInfo(QString::fromStdString(path)).isFile()) return true;
@@ -91,7 +90,7 @@ TReportOutcome RunWordReport(const TWordReport& report, std::string* savedPath) 
     const std::string filter = std::string("(*") + ReportExtension + ")";
     const std::string chosen = WordReportHooks.AskSaveName
                                    ? WordReportHooks.AskSaveName("Save report as", filter, report.DefaultName)
-                                   : askWithFileDialog("Save report as", filter, report.DefaultName);
+                                   : AskReportSaveName("Save report as", filter, report.DefaultName);
     if (chosen.empty()) return TReportOutcome::Cancelled;
     const std::string target = WithReportExtension(chosen);
 
