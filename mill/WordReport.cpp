@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "model/ClientSettings.h"
+#include "model/DateTime.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
 
@@ -53,6 +54,10 @@ bool CheckTemplateExists(const std::string& path) {
 
 int WordReplaceAll(TDocxDocument& selection, const std::string& findText, const std::string& replaceText) {
     return selection.ReplaceAll(utf8Of(findText), utf8Of(replaceText));
+}
+
+std::string ReportTimeText(double dateTime, const char* pattern) {
+    return ToQDateTime(dateTime).toString(QString::fromLatin1(pattern)).toStdString();
 }
 
 std::string WithReportExtension(const std::string& name) {

@@ -22,7 +22,8 @@ int64_t commonLast(const std::vector<float>& a, const std::vector<float>& b) {
 bool strokeAhead(const std::vector<float>& r, int64_t i, bool rising) {
     for (int k = 1; k <= kLookAhead; ++k) {
         const float next = r[static_cast<size_t>(i + k)];
-        if (rising ? !(next >= r[static_cast<size_t>(i)]) : !(next <= r[static_cast<size_t>(i)])) return false;
+        if (rising ? !(next >= r[static_cast<size_t>(i)]) : !(next <= r[static_cast<size_t>(i)]))
+            return false;
     }
     return true;
 }

@@ -12,6 +12,7 @@
 #include "curves/drawing/PanelSurfaces.h"
 #include "datasources/CoordinationFlags.h"
 #include "mill/BarcodeControl.h"
+#include "mill/WordReport.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
@@ -45,21 +46,23 @@ const std::vector<std::string>* stripTexts(int area, int slot) {
     return &CurveStrings[static_cast<size_t>(index)];
 }
 
-double sampleTime(int area, int slot, int32_t index) {
+double stripSampleTime(int area, int slot, int32_t index) {
     const TCurveSlot& curve = CurveSlots[area][slot];
     const TCurveBufferInfo* buffer = CurveBufferOf(curve);
     if (buffer == nullptr) return 0;
     if (RealtimeDataMode) {
         const std::vector<double>& times = CurveTimes[static_cast<size_t>(curve.BufferIndex)];
         if (times.empty()) return 0;
-        return times[static_cast<size_t>(std::clamp<int64_t>(index, 0, static_cast<int64_t>(times.size()) - 1))];
+        return times[static_cast<size_t>(
+            std::clamp<int64_t>(index, 0, static_cast<int64_t>(times.size()) - 1))];
     }
     return index * curve.SamplePeriodMs / kMsPerDay + buffer->StartTime;
 }
 
 // The index of a slot's sample at the strip start: the start index on slot 1's sample grid, else by time.
 int64_t startIndexOf(int area, int slot, const TStripRun& run) {
-    if (CurveSlots[area][slot].SamplePeriodMs == CurveSlots[area][kLengthSlot].SamplePeriodMs) return run.Start;
+    if (CurveSlots[area][slot].SamplePeriodMs == CurveSlots[area][kLengthSlot].SamplePeriodMs)
+        return run.Start;
     return TimeToSampleIndex(area, slot, run.StartTime);
 }
 
@@ -75,10 +78,6 @@ std::string trimmed(const std::string& text) {
     return text.substr(b, text.find_last_not_of(" \t\r\n") - b + 1);
 }
 
-std::string formatTime(double t, const char* pattern) {
-    return ToQDateTime(t).toString(QString::fromLatin1(pattern)).toStdString();
-}
-
 }  // namespace
 
 bool StripSlotPresent(int area, int slot) {
@@ -89,7 +88,8 @@ bool StripSlotPresent(int area, int slot) {
 
 void FindStrip(int area, const std::string& criterion, float threshold, TStripRun& run) {
     const std::vector<float>* v = stripValues(area, kLengthSlot);
-    const TCurveBufferInfo* buffer = IsValidArea(area) ? CurveBufferOf(CurveSlots[area][kLengthSlot]) : nullptr;
+    const TCurveBufferInfo* buffer =
+        IsValidArea(area) ? CurveBufferOf(CurveSlots[area][kLengthSlot]) : nullptr;
     if (v == nullptr || buffer == nullptr) return;
     const int64_t n = std::min<int64_t>(static_cast<int64_t>(v->size()), std::max(buffer->SampleCount, 0));
     if (n < 1) return;
@@ -116,8 +116,8 @@ void FindStrip(int area, const std::string& criterion, float threshold, TStripRu
             run.End = static_cast<int32_t>(i);
         }
     }
-    run.StartTime = sampleTime(area, kLengthSlot, run.Start);
-    run.EndTime = sampleTime(area, kLengthSlot, run.End);
+    run.StartTime = stripSampleTime(area, kLengthSlot, run.Start);
+    run.EndTime = stripSampleTime(area, kLengthSlot, run.End);
 }
 
 std::pair<float, float> StripLengthRange(int area, const TStripRun& run) {
@@ -196,7 +196,7 @@ std::string StripReportName(const TStripTexts& texts, double startTime, const st
     std::string thickness = texts.Thickness;
     std::replace(thickness.begin(), thickness.end(), '.', '_');
     return texts.CoilId + " " + texts.Alloy + " " + thickness + "x" + texts.Width +
-           formatTime(startTime, " yyyyMMdd_hhmmss") + extension;
+           ReportTimeText(startTime, " yyyyMMdd_hhmmss") + extension;
 }
 
 std::string DigitsOnly(const std::string& text) {
@@ -207,9 +207,9 @@ std::string DigitsOnly(const std::string& text) {
 }
 
 std::vector<std::pair<std::string, std::string>> StripPlaceholders(const TStripTexts& texts,
-                                                                    const TStripStatistics& statistics,
-                                                                    const TStripSettings& settings,
-                                                                    const TStripRun& run) {
+                                                                   const TStripStatistics& statistics,
+                                                                   const TStripSettings& settings,
+                                                                   const TStripRun& run) {
     const double stripLength = static_cast<double>(settings.LengthMax) - settings.LengthMin;
     return {
         {"<User>", texts.CoilId},
@@ -227,7 +227,7 @@ std::vector<std::pair<std::string, std::string>> StripPlaceholders(const TStripT
         {"<BL>", FormatFixed(stripLength - settings.HeadLength - settings.TailLength, 1)},
         {"<Tolerance>", FormatFixed(settings.DeviationTolerance, 1)},
         {"<Percent>", FormatFixed(statistics.InTolerancePercent, 2)},
-        {"<Start time of recording>", formatTime(run.StartTime, "yyyy-MM-dd  hh:mm:ss")},
+        {"<Start time of recording>", ReportTimeText(run.StartTime, "yyyy-MM-dd  hh:mm:ss")},
         {"<Duration>", FormatFixed((run.EndTime - run.StartTime) * 86400, 0)},
     };
 }
@@ -252,14 +252,16 @@ void DrawStripDeviation(int area, QPainter& dc, double ymax, double ymin, int W,
     for (int k = 1; k <= 10; ++k) {
         dc.drawLine(31, k * sy, W - 2, k * sy);
         if (k % 2 == 0)
-            DrawTextAt(dc, 0, (k - 1) * sy - 7, QString::asprintf("%4.0f", ymax - (ymax - ymin) / 10 * (k - 1)));
+            DrawTextAt(dc, 0, (k - 1) * sy - 7,
+                       QString::asprintf("%4.0f", ymax - (ymax - ymin) / 10 * (k - 1)));
         dc.drawLine(30 + k * sx, 1, 30 + k * sx, H - 21);
         DrawTextAt(dc, (k - 1) * sx + 20, H - 16,
                    QString::asprintf("%4.0f", lengthMin + (lengthMax - lengthMin) / 10 * (k - 1)));
     }
     const std::vector<float>* len = stripValues(area, kLengthSlot);
     const std::vector<float>* dev = stripValues(area, kDeviationSlot);
-    const TCurveBufferInfo* buffer = IsValidArea(area) ? CurveBufferOf(CurveSlots[area][kLengthSlot]) : nullptr;
+    const TCurveBufferInfo* buffer =
+        IsValidArea(area) ? CurveBufferOf(CurveSlots[area][kLengthSlot]) : nullptr;
     // A strip without a length scale (all lengths equal) has no curve to draw.
     if (dev != nullptr && buffer != nullptr && run.End > run.Start && lengthMax > lengthMin && ymax > ymin) {
         dc.setPen(CurvePen(*buffer));
@@ -271,9 +273,10 @@ void DrawStripDeviation(int area, QPainter& dc, double ymax, double ymin, int W,
             const float* x = sampleAt(len, j);
             const float* d = sampleAt(dev, j);
             if (x == nullptr || d == nullptr) continue;
-            const int px = static_cast<int>(std::lround((*x - lengthMin) * (W - 30) / (lengthMax - lengthMin))) + 30;
-            const int py = std::clamp(plotH - static_cast<int>(std::lround((*d - ymin) * plotH / (ymax - ymin))),
-                                      0, H - 21);
+            const int px =
+                static_cast<int>(std::lround((*x - lengthMin) * (W - 30) / (lengthMax - lengthMin))) + 30;
+            const int py = std::clamp(
+                plotH - static_cast<int>(std::lround((*d - ymin) * plotH / (ymax - ymin))), 0, H - 21);
             const QPoint p(px, py);
             if (!moved) {
                 at = p;

@@ -77,9 +77,9 @@ inline constexpr size_t kCoilIdDigitsMax = 13;
 
 // The placeholders of the strip template and their texts, in the order the report replaces them.
 std::vector<std::pair<std::string, std::string>> StripPlaceholders(const TStripTexts& texts,
-                                                                    const TStripStatistics& statistics,
-                                                                    const TStripSettings& settings,
-                                                                    const TStripRun& run);
+                                                                   const TStripStatistics& statistics,
+                                                                   const TStripSettings& settings,
+                                                                   const TStripRun& run);
 
 // The deviation picture: the strip's deviation (slot 2) over its length (slot 1), ymin .. ymax um, W x H.
 // Sets the length range of the settings.
