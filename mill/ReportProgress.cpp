@@ -15,7 +15,7 @@ namespace qor {
 
 namespace {
 
-constexpr int kWritingReportKey = 978;  // Label: "Writing the report ..."
+constexpr int kReportWritingReportKey = 978;  // Label: "Writing the report ..."
 
 }  // namespace
 
@@ -36,9 +36,10 @@ TReportOutcome RunReportWithProgress(const TWordReport& report, std::string* sav
                                              : AskReportSaveName(title, filter, defaultName);
         if (name.empty()) return name;
         auto* owner = reinterpret_cast<QWidget*>(ReportOwnerWindow);
-        progress = std::make_unique<QProgressDialog>(
-            toQString(LangText(LangSection::Label, kWritingReportKey), CurrentLang, ClientSettings.UiCharset),
-            QString(), 0, 0, owner);
+        progress =
+            std::make_unique<QProgressDialog>(toQString(LangText(LangSection::Label, kReportWritingReportKey),
+                                                        CurrentLang, ClientSettings.UiCharset),
+                                              QString(), 0, 0, owner);
         progress->setWindowModality(Qt::WindowModal);
         progress->setMinimumDuration(0);
         progress->show();

@@ -11,16 +11,16 @@ namespace qor {
 
 namespace {
 
-constexpr int kLookAhead = 20;
+constexpr int kCylinderLookAhead = 20;
 
 // The last index that both arrays hold, or -1.
-int64_t commonLast(const std::vector<float>& a, const std::vector<float>& b) {
+int64_t cylinderCommonLast(const std::vector<float>& a, const std::vector<float>& b) {
     return static_cast<int64_t>(std::min(a.size(), b.size())) - 1;
 }
 
-// The next `kLookAhead` samples all stay at or above (rising) / at or below (falling) sample i.
-bool strokeAhead(const std::vector<float>& r, int64_t i, bool rising) {
-    for (int k = 1; k <= kLookAhead; ++k) {
+// The next `kCylinderLookAhead` samples all stay at or above (rising) / at or below (falling) sample i.
+bool cylinderStrokeAhead(const std::vector<float>& r, int64_t i, bool rising) {
+    for (int k = 1; k <= kCylinderLookAhead; ++k) {
         const float next = r[static_cast<size_t>(i + k)];
         if (rising ? !(next >= r[static_cast<size_t>(i)]) : !(next <= r[static_cast<size_t>(i)]))
             return false;
@@ -43,7 +43,7 @@ std::string FrequencyResultLine(double x1Time, double x2Time, double ppRef, cons
 TStepResponse FindStepResponse(const std::vector<float>& reference, const std::vector<float>& actual,
                                int64_t first, int64_t last) {
     TStepResponse s;
-    last = std::min(last, commonLast(reference, actual));
+    last = std::min(last, cylinderCommonLast(reference, actual));
     first = std::max<int64_t>(first, 0);
     if (first > last) return s;
     const auto& r = reference;
@@ -83,9 +83,9 @@ TStrokes FindStrokes(const std::vector<float>& reference, int64_t first, int64_t
     last = std::min(last, count - 1);
     first = std::max<int64_t>(first, 0);
     bool before = false;
-    for (int64_t i = first; i <= last - kLookAhead; ++i) {
-        const bool now = strokeAhead(reference, i, true);
-        if (now && !before) s.UpStart = static_cast<int32_t>(i + kLookAhead);
+    for (int64_t i = first; i <= last - kCylinderLookAhead; ++i) {
+        const bool now = cylinderStrokeAhead(reference, i, true);
+        if (now && !before) s.UpStart = static_cast<int32_t>(i + kCylinderLookAhead);
         if (s.UpStart > 0 && s.UpStart < i && before && !now) {
             s.UpEnd = static_cast<int32_t>(i);
             break;
@@ -94,9 +94,9 @@ TStrokes FindStrokes(const std::vector<float>& reference, int64_t first, int64_t
     }
     if (s.UpEnd <= 0) return s;
     before = false;
-    for (int64_t j = s.UpEnd; j <= last - kLookAhead; ++j) {
-        const bool now = strokeAhead(reference, j, false);
-        if (now && !before) s.DownStart = static_cast<int32_t>(j + kLookAhead);
+    for (int64_t j = s.UpEnd; j <= last - kCylinderLookAhead; ++j) {
+        const bool now = cylinderStrokeAhead(reference, j, false);
+        if (now && !before) s.DownStart = static_cast<int32_t>(j + kCylinderLookAhead);
         if (s.DownStart > 0 && s.DownStart < j && before) {
             s.DownEnd = static_cast<int32_t>(j);
             if (!now) break;
@@ -115,7 +115,7 @@ double TStrokeFit::Value(double x) const {
 
 TStrokeFitResult FitStroke(const std::vector<float>& x, const std::vector<float>& y, int32_t from, int32_t to,
                            TStrokeFit& fit) {
-    const int64_t last = commonLast(x, y);
+    const int64_t last = cylinderCommonLast(x, y);
     if (from < 0 || to > last || to - from + 1 <= kHysteresisTerms) return TStrokeFitResult::TooFewPoints;
     TArray1d xs(x.begin() + from, x.begin() + to + 1);
     TArray1d ys(y.begin() + from, y.begin() + to + 1);

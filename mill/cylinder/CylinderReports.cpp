@@ -26,75 +26,75 @@ namespace qor {
 
 namespace {
 
-constexpr int kCylinderRows = 8;
-constexpr float kStatisticsLimit = 1e12f;
+constexpr int kCylinderReportRows = 8;
+constexpr float kCylinderStatisticsLimit = 1e12f;
 // Message texts.
-constexpr int kSystemInformation = 0;
-constexpr int kSwitchCursorsOn = 34;
-constexpr int kTooFewToFit = 7;
+constexpr int kCylinderSystemInformation = 0;
+constexpr int kCylinderSwitchCursorsOn = 34;
+constexpr int kCylinderTooFewToFit = 7;
 // Label texts.
-constexpr int kPressureFirst = 316;
-constexpr int kFewerThanTwoCurves = 341;
-constexpr int kFirstTwoNotAnalog = 342;
-constexpr int kFewerThanThreeCurves = 349;
-constexpr int kNotTimeView = 307;
-constexpr int kHysteresisCurveTypes = 350;
-constexpr int kDataError = 351;
-constexpr int kNoStep = 981;
+constexpr int kCylinderPressureFirst = 316;
+constexpr int kCylinderFewerThanTwoCurves = 341;
+constexpr int kCylinderFirstTwoNotAnalog = 342;
+constexpr int kCylinderFewerThanThreeCurves = 349;
+constexpr int kCylinderNotTimeView = 307;
+constexpr int kCylinderHysteresisCurveTypes = 350;
+constexpr int kCylinderDataError = 351;
+constexpr int kCylinderNoStep = 981;
 
-void refuse(const std::string& text) {
-    ShowMessageBox(ReportOwnerWindow, MessageBoxText(LangSection::Message, kSystemInformation), text);
+void cylinderRefuse(const std::string& text) {
+    ShowMessageBox(ReportOwnerWindow, MessageBoxText(LangSection::Message, kCylinderSystemInformation), text);
 }
 
-void refuseLabel(int key) {
-    refuse(MessageBoxText(LangSection::Label, key));
+void cylinderRefuseLabel(int key) {
+    cylinderRefuse(MessageBoxText(LangSection::Label, key));
 }
 
-const TCurveSlot& slotOf(int area, int n) {
+const TCurveSlot& cylinderSlotOf(int area, int n) {
     return CurveSlots[area][n];
 }
 
-bool nonAnalog(int area, int n) {
-    const uint8_t kind = slotOf(area, n).ValueKind;
+bool cylinderNonAnalog(int area, int n) {
+    const uint8_t kind = cylinderSlotOf(area, n).ValueKind;
     return kind == kValueKindText || kind == kValueKindBit;
 }
 
-const std::vector<float>& valuesOf(int area, int n) {
+const std::vector<float>& cylinderValuesOf(int area, int n) {
     static const std::vector<float> none;
-    const int index = slotOf(area, n).BufferIndex;
+    const int index = cylinderSlotOf(area, n).BufferIndex;
     if (index < 0 || static_cast<size_t>(index) >= CurveValues.size()) return none;
     return CurveValues[static_cast<size_t>(index)];
 }
 
-std::string titleOf(const std::string& caption) {
+std::string cylinderTitleOf(const std::string& caption) {
     return DataFileSuffix + " - " + caption;
 }
 
-QImage viewPicture(int16_t area, int width, int height, bool stepLines) {
+QImage cylinderViewPicture(int16_t area, int width, int height, bool stepLines) {
     TReportBusyCursor busy;
     return AreaPicture(area, width, height, ViewBeginTime, ViewEndTime, stepLines);
 }
 
 // The report of a test form whose runs collect in one document.
-TWordReport collectingReport(const std::string& templateName, const std::string& caption, int frame,
-                             QImage picture) {
+TWordReport cylinderCollectingReport(const std::string& templateName, const std::string& caption, int frame,
+                                     QImage picture) {
     TWordReport report;
     report.TemplatePath = ReportTemplatePath(templateName);
-    report.DefaultName = titleOf(caption);
+    report.DefaultName = cylinderTitleOf(caption);
     report.Pictures.push_back({frame, std::move(picture)});
-    report.Replacements = {{"<Title>", titleOf(caption)},
+    report.Replacements = {{"<Title>", cylinderTitleOf(caption)},
                            {"<Date>", ReportTimeText(CursorX1Time, "yyyy-MM-dd")}};
     report.CopyOnlyWhenMissing = true;
     return report;
 }
 
-std::string areaText(int area, int key) {
+std::string cylinderAreaText(int area, int key) {
     return std::to_string(area) + MessageBoxText(LangSection::Label, key);
 }
 
 // The time of a sample of the slot: its own stamp for time-stamped data, else on the fixed-period grid.
 double cylinderSampleTime(int area, int n, int64_t index, double gridStart) {
-    const TCurveSlot& slot = slotOf(area, n);
+    const TCurveSlot& slot = cylinderSlotOf(area, n);
     if (RealtimeDataMode) {
         const std::vector<double>& stamps =
             CurveTimes[static_cast<size_t>(std::max<int16_t>(slot.BufferIndex, 0))];
@@ -105,7 +105,7 @@ double cylinderSampleTime(int area, int n, int64_t index, double gridStart) {
     return gridStart + index * slot.SamplePeriodMs / kMsPerDay;
 }
 
-std::string valueWithUnit(double value, const TCurveSlot& slot) {
+std::string cylinderValueWithUnit(double value, const TCurveSlot& slot) {
     return FormatFixed(value, 3) + " " + slot.Unit.str();
 }
 
@@ -127,7 +127,7 @@ TPlaceholders CylinderCurvePlaceholders(int area) {
     const int count = CountedSlots(area);
     const auto name = [](int n, int k) { return "<F" + std::to_string(n) + std::to_string(k) + ">"; };
     for (int n = 1; n <= count; ++n) {
-        const TCurveSlot& slot = slotOf(area, n);
+        const TCurveSlot& slot = cylinderSlotOf(area, n);
         if (slot.ValueKind == kValueKindText) {
             CursorY1Texts[area][n] = TextValueAtCursor(area, n, kAtCursor1, CursorX1PlotX - 2);
             CursorY2Texts[area][n] = TextValueAtCursor(area, n, kAtCursor2, CursorX2PlotX - 2);
@@ -137,7 +137,7 @@ TPlaceholders CylinderCurvePlaceholders(int area) {
         }
         const bool number = slot.ValueKind == kValueKindNumber;
         const auto statistic = [&](double v) {
-            return number ? FormatByMagnitude(static_cast<float>(v), kStatisticsLimit, slot.Decimals)
+            return number ? FormatByMagnitude(static_cast<float>(v), kCylinderStatisticsLimit, slot.Decimals)
                           : std::string();
         };
         out.insert(out.end(), {{name(n, 0), std::to_string(n)},
@@ -150,7 +150,7 @@ TPlaceholders CylinderCurvePlaceholders(int area) {
                                {name(n, 7), statistic(slot.StatMean)},
                                {name(n, 8), slot.Unit.str()}});
     }
-    for (int n = std::min(kCylinderRows, count) + 1; n <= kCylinderRows; ++n)
+    for (int n = std::min(kCylinderReportRows, count) + 1; n <= kCylinderReportRows; ++n)
         for (int k = 0; k <= 8; ++k) out.emplace_back(name(n, k), std::string());
     return out;
 }
@@ -158,19 +158,19 @@ TPlaceholders CylinderCurvePlaceholders(int area) {
 TReportOutcome CylinderReport(int16_t area, const std::string& testName) {
     if (!IsValidArea(area)) return TReportOutcome::Failed;
     if (ShowX1X2 == 0) {
-        refuse(MessageBoxText(LangSection::Message, kSwitchCursorsOn));
+        cylinderRefuse(MessageBoxText(LangSection::Message, kCylinderSwitchCursorsOn));
         return TReportOutcome::Failed;
     }
-    if (nonAnalog(area, 1)) {
-        refuseLabel(kPressureFirst);
+    if (cylinderNonAnalog(area, 1)) {
+        cylinderRefuseLabel(kCylinderPressureFirst);
         return TReportOutcome::Failed;
     }
     TWordReport report;
     report.TemplatePath = ReportTemplatePath("Cylinder.doc");
     if (!CheckTemplateExists(report.TemplatePath)) return TReportOutcome::Failed;
-    report.DefaultName = titleOf(testName);
-    report.Pictures.push_back({1, viewPicture(area, 1050, 336, false)});
-    report.Replacements.emplace_back("<Title>", titleOf(testName));
+    report.DefaultName = cylinderTitleOf(testName);
+    report.Pictures.push_back({1, cylinderViewPicture(area, 1050, 336, false)});
+    report.Replacements.emplace_back("<Title>", cylinderTitleOf(testName));
     const TPlaceholders rows = CylinderCurvePlaceholders(area);
     report.Replacements.insert(report.Replacements.end(), rows.begin(), rows.end());
     return RunReportWithProgress(report);
@@ -179,20 +179,20 @@ TReportOutcome CylinderReport(int16_t area, const std::string& testName) {
 TReportOutcome RunFramedTest(TFramedTest test, int16_t area, const std::string& caption, int item) {
     if (!IsValidArea(area)) return TReportOutcome::Failed;
     if (ShowX1X2 == 0) {
-        refuse(MessageBoxText(LangSection::Message, kSwitchCursorsOn));
+        cylinderRefuse(MessageBoxText(LangSection::Message, kCylinderSwitchCursorsOn));
         return TReportOutcome::Failed;
     }
     const bool frequency = test == TFramedTest::Frequency;
-    if (!frequency && nonAnalog(area, 1)) {
-        refuseLabel(kPressureFirst);
+    if (!frequency && cylinderNonAnalog(area, 1)) {
+        cylinderRefuseLabel(kCylinderPressureFirst);
         return TReportOutcome::Failed;
     }
     if (frequency && CountedSlots(area) < 2) {
-        refuseLabel(kFewerThanTwoCurves);
+        cylinderRefuseLabel(kCylinderFewerThanTwoCurves);
         return TReportOutcome::Failed;
     }
-    if (frequency && (nonAnalog(area, 1) || nonAnalog(area, 2))) {
-        refuseLabel(kFirstTwoNotAnalog);
+    if (frequency && (cylinderNonAnalog(area, 1) || cylinderNonAnalog(area, 2))) {
+        cylinderRefuseLabel(kCylinderFirstTwoNotAnalog);
         return TReportOutcome::Failed;
     }
     const std::string templateName =
@@ -200,10 +200,10 @@ TReportOutcome RunFramedTest(TFramedTest test, int16_t area, const std::string& 
     if (!CheckTemplateExists(ReportTemplatePath(templateName))) return TReportOutcome::Failed;
     item = std::clamp(item, 0, 2);
     TWordReport report =
-        collectingReport(templateName, caption, item + 1, viewPicture(area, 672, 273, false));
+        cylinderCollectingReport(templateName, caption, item + 1, cylinderViewPicture(area, 672, 273, false));
     if (frequency) {
-        const TCurveSlot& reference = slotOf(area, 1);
-        const TCurveSlot& actual = slotOf(area, 2);
+        const TCurveSlot& reference = cylinderSlotOf(area, 1);
+        const TCurveSlot& actual = cylinderSlotOf(area, 2);
         report.Replacements.emplace_back(
             "<f" + std::to_string(item) + ">",
             FrequencyResultLine(CursorX1Time, CursorX2Time, reference.StatMax, reference.Unit.str(),
@@ -215,19 +215,19 @@ TReportOutcome RunFramedTest(TFramedTest test, int16_t area, const std::string& 
 TReportOutcome RunStepTest(int16_t area, const std::string& caption, int item, const std::string& itemText) {
     if (!IsValidArea(area)) return TReportOutcome::Failed;
     if (CountedSlots(area) < 2) {
-        refuseLabel(kFewerThanTwoCurves);
+        cylinderRefuseLabel(kCylinderFewerThanTwoCurves);
         return TReportOutcome::Failed;
     }
-    if (nonAnalog(area, 1) || nonAnalog(area, 2)) {
-        refuseLabel(kFirstTwoNotAnalog);
+    if (cylinderNonAnalog(area, 1) || cylinderNonAnalog(area, 2)) {
+        cylinderRefuseLabel(kCylinderFirstTwoNotAnalog);
         return TReportOutcome::Failed;
     }
-    const TCurveBufferInfo* buffer = CurveBufferOf(slotOf(area, 1));
+    const TCurveBufferInfo* buffer = CurveBufferOf(cylinderSlotOf(area, 1));
     if (buffer == nullptr) return TReportOutcome::Failed;
-    const TStepResponse step = FindStepResponse(valuesOf(area, 1), valuesOf(area, 2), buffer->FirstDrawnIndex,
-                                                buffer->LastDrawnIndex);
+    const TStepResponse step = FindStepResponse(cylinderValuesOf(area, 1), cylinderValuesOf(area, 2),
+                                                buffer->FirstDrawnIndex, buffer->LastDrawnIndex);
     if (!step.Complete()) {
-        refuse(areaText(area, kNoStep));
+        cylinderRefuse(cylinderAreaText(area, kCylinderNoStep));
         return TReportOutcome::Failed;
     }
     const int32_t events[4] = {step.Start, step.Rise10, step.Rise90, step.Peak};
@@ -236,7 +236,7 @@ TReportOutcome RunStepTest(int16_t area, const std::string& caption, int item, c
     const std::string templateName = "Cylinder step response.doc";
     if (!CheckTemplateExists(ReportTemplatePath(templateName))) return TReportOutcome::Failed;
 
-    QImage picture = viewPicture(area, 630, 273, true);
+    QImage picture = cylinderViewPicture(area, 630, 273, true);
     {
         QPainter dc(&picture);
         dc.setFont(PanelFonts().Label);
@@ -251,50 +251,51 @@ TReportOutcome RunStepTest(int16_t area, const std::string& caption, int item, c
             QString::fromUtf8("超调=") + QString::asprintf("%.0f ", step.OvershootPercent()) +
                 QStringLiteral("%"),
             QString::fromUtf8("阶跃=") + QString::asprintf("%.3f ", step.D) +
-                PanelText(slotOf(area, 2).Unit.str()),
+                PanelText(cylinderSlotOf(area, 2).Unit.str()),
         };
         for (int i = 0; i < 6; ++i) DrawTextAt(dc, x, 90 + 15 * i, lines[i]);
     }
     return RunReportWithProgress(
-        collectingReport(templateName, caption, std::clamp(item, 0, 5) + 1, picture));
+        cylinderCollectingReport(templateName, caption, std::clamp(item, 0, 5) + 1, picture));
 }
 
 bool EvaluateHysteresis(int16_t area, THysteresisRun& run, std::vector<std::string>& lines) {
     if (!IsValidArea(area)) return false;
     const auto fail = [&](int key) {
-        lines.push_back(areaText(area, key));
+        lines.push_back(cylinderAreaText(area, key));
         return false;
     };
     const int count = CountedSlots(area);
-    if (count < 3) return fail(kFewerThanThreeCurves);
-    if (AreaSettings[area].TimeView == 0) return fail(kNotTimeView);
+    if (count < 3) return fail(kCylinderFewerThanThreeCurves);
+    if (AreaSettings[area].TimeView == 0) return fail(kCylinderNotTimeView);
     bool typesOk = true;
     for (int n = 1; n <= std::min(count, 5); ++n)
-        typesOk = typesOk && slotOf(area, n).ValueKind == kValueKindNumber;
-    if (count >= 6 && slotOf(area, 6).ValueKind != kValueKindText) typesOk = false;
-    if (!typesOk) return fail(kHysteresisCurveTypes);
+        typesOk = typesOk && cylinderSlotOf(area, n).ValueKind == kValueKindNumber;
+    if (count >= 6 && cylinderSlotOf(area, 6).ValueKind != kValueKindText) typesOk = false;
+    if (!typesOk) return fail(kCylinderHysteresisCurveTypes);
     // Every number curve the test reads must hold as many samples as the reference.
-    const size_t length = valuesOf(area, 1).size();
-    if (length == 0) return fail(kDataError);
+    const size_t length = cylinderValuesOf(area, 1).size();
+    if (length == 0) return fail(kCylinderDataError);
     for (int n = 2; n <= std::min(count, 5); ++n)
-        if (valuesOf(area, n).size() != length) return fail(kDataError);
+        if (cylinderValuesOf(area, n).size() != length) return fail(kCylinderDataError);
 
-    const TCurveBufferInfo* buffer = CurveBufferOf(slotOf(area, 1));
-    if (buffer == nullptr) return fail(kDataError);
+    const TCurveBufferInfo* buffer = CurveBufferOf(cylinderSlotOf(area, 1));
+    if (buffer == nullptr) return fail(kCylinderDataError);
     TReportBusyCursor busy;
-    run.Strokes = FindStrokes(valuesOf(area, 1), buffer->FirstDrawnIndex, buffer->LastDrawnIndex);
-    if (!run.Strokes.Valid()) return fail(kDataError);
+    run.Strokes = FindStrokes(cylinderValuesOf(area, 1), buffer->FirstDrawnIndex, buffer->LastDrawnIndex);
+    if (!run.Strokes.Valid()) return fail(kCylinderDataError);
 
-    const std::vector<float>& x = valuesOf(area, 2);
-    const std::vector<float>& y = valuesOf(area, 3);
+    const std::vector<float>& x = cylinderValuesOf(area, 2);
+    const std::vector<float>& y = cylinderValuesOf(area, 3);
     TStrokeFit up, down;
     const TStrokeFitResult upFit = FitStroke(x, y, run.Strokes.UpStart, run.Strokes.UpEnd, up);
     const TStrokeFitResult downFit = upFit == TStrokeFitResult::Fitted
                                          ? FitStroke(x, y, run.Strokes.DownStart, run.Strokes.DownEnd, down)
                                          : upFit;
     if (upFit == TStrokeFitResult::TooFewPoints || downFit == TStrokeFitResult::TooFewPoints)
-        refuse(MessageBoxText(LangSection::Message, kTooFewToFit));
-    if (upFit != TStrokeFitResult::Fitted || downFit != TStrokeFitResult::Fitted) return fail(kDataError);
+        cylinderRefuse(MessageBoxText(LangSection::Message, kCylinderTooFewToFit));
+    if (upFit != TStrokeFitResult::Fitted || downFit != TStrokeFitResult::Fitted)
+        return fail(kCylinderDataError);
 
     const TStrokes& s = run.Strokes;
     const auto at = [&](int32_t i) { return static_cast<double>(x[static_cast<size_t>(i)]); };
@@ -303,7 +304,7 @@ bool EvaluateHysteresis(int16_t area, THysteresisRun& run, std::vector<std::stri
     run.Result = CompareStrokeFits(up, down, lo, hi);
     lines.push_back("Hysteresis: Pos=" + FormatFixed(run.Result.Position, 6) +
                     "  Pressure=" + FormatFixed(run.Result.Value, 6));
-    const double periodMs = slotOf(area, 1).SamplePeriodMs;
+    const double periodMs = cylinderSlotOf(area, 1).SamplePeriodMs;
     if (RealtimeDataMode) {
         run.StartTime = cylinderSampleTime(area, 1, s.UpStart, 0);
         run.DurationS = (cylinderSampleTime(area, 1, s.DownEnd, 0) - run.StartTime) * 86400;
@@ -319,27 +320,28 @@ TReportOutcome HysteresisReport(int16_t area, const std::string& caption, const 
     const std::string templateName = "Cylinder Hysteresis.doc";
     if (!IsValidArea(area) || !CheckTemplateExists(ReportTemplatePath(templateName)))
         return TReportOutcome::Failed;
-    TWordReport report = collectingReport(templateName, caption, 1, viewPicture(area, 672, 336, false));
+    TWordReport report =
+        cylinderCollectingReport(templateName, caption, 1, cylinderViewPicture(area, 672, 336, false));
     {
         // The second picture shows force over position: the area drawn once as X-Y.
         const TAreaSettings saved = AreaSettings[area];
         AreaSettings[area].TimeView = 0;
         AreaSettings[area].StandardTimeView = 0;
         AreaSettings[area].XYView = 1;
-        report.Pictures.push_back({2, viewPicture(area, 672, 336, false)});
+        report.Pictures.push_back({2, cylinderViewPicture(area, 672, 336, false)});
         AreaSettings[area] = saved;
     }
     const int count = CountedSlots(area);
     const int32_t upStart = run.Strokes.UpStart;
     const auto numberAtStart = [&](int n) {
-        if (count < n || slotOf(area, n).ValueKind != kValueKindNumber) return std::string();
-        const std::vector<float>& v = valuesOf(area, n);
+        if (count < n || cylinderSlotOf(area, n).ValueKind != kValueKindNumber) return std::string();
+        const std::vector<float>& v = cylinderValuesOf(area, n);
         if (upStart < 0 || static_cast<size_t>(upStart) >= v.size()) return std::string();
-        return valueWithUnit(v[static_cast<size_t>(upStart)], slotOf(area, n));
+        return cylinderValueWithUnit(v[static_cast<size_t>(upStart)], cylinderSlotOf(area, n));
     };
     std::string cylinderId;
-    if (count >= 6 && slotOf(area, 6).ValueKind == kValueKindText) {
-        const int index = slotOf(area, 6).BufferIndex;
+    if (count >= 6 && cylinderSlotOf(area, 6).ValueKind == kValueKindText) {
+        const int index = cylinderSlotOf(area, 6).BufferIndex;
         if (index >= 0 && static_cast<size_t>(index) < CurveStrings.size()) {
             const std::vector<std::string>& texts = CurveStrings[static_cast<size_t>(index)];
             if (upStart >= 0 && static_cast<size_t>(upStart) < texts.size())
@@ -347,11 +349,11 @@ TReportOutcome HysteresisReport(int16_t area, const std::string& caption, const 
         }
     }
     report.Replacements = {
-        {"<Title>", titleOf(caption)},
+        {"<Title>", cylinderTitleOf(caption)},
         {"<Date>", ReportTimeText(run.StartTime, "yyyy-MM-dd hh:mm:ss")},
         {"<Last>", FormatFixed(run.DurationS, 1) + "s"},
-        {"<Hysteresis>", valueWithUnit(run.Result.Value, slotOf(area, 3))},
-        {"<Position>", valueWithUnit(run.Result.Position, slotOf(area, 2))},
+        {"<Hysteresis>", cylinderValueWithUnit(run.Result.Value, cylinderSlotOf(area, 3))},
+        {"<Position>", cylinderValueWithUnit(run.Result.Position, cylinderSlotOf(area, 2))},
         {"<Base stroke>", numberAtStart(4)},
         {"<Base load>", numberAtStart(5)},
         {"<Cylinder id>", cylinderId},

@@ -23,23 +23,23 @@ TStripSettings StripSettings;
 
 namespace {
 
-constexpr int kLengthSlot = 1;
-constexpr int kDeviationSlot = 2;
-constexpr int kWidthSlot = 3;
-constexpr int kThicknessSlot = 4;
-constexpr int kWidthSetSlot = 5;
-constexpr int kCoilSlot = 6;
-constexpr int kAlloySlot = 7;
-constexpr float kFloatMax = 3.4e38f;
+constexpr int kStripLengthSlot = 1;
+constexpr int kStripDeviationSlot = 2;
+constexpr int kStripWidthSlot = 3;
+constexpr int kStripThicknessSlot = 4;
+constexpr int kStripWidthSetSlot = 5;
+constexpr int kStripCoilSlot = 6;
+constexpr int kStripAlloySlot = 7;
+constexpr float kStripFloatMax = 3.4e38f;
 
-const std::vector<float>* stripValues(int area, int slot) {
+const std::vector<float>* stripSlotValues(int area, int slot) {
     if (!StripSlotPresent(area, slot)) return nullptr;
     const int index = CurveSlots[area][slot].BufferIndex;
     if (index < 0 || static_cast<size_t>(index) >= CurveValues.size()) return nullptr;
     return &CurveValues[static_cast<size_t>(index)];
 }
 
-const std::vector<std::string>* stripTexts(int area, int slot) {
+const std::vector<std::string>* stripSlotTexts(int area, int slot) {
     if (!StripSlotPresent(area, slot) || CurveSlots[area][slot].ValueKind != kValueKindText) return nullptr;
     const int index = CurveSlots[area][slot].BufferIndex;
     if (index < 0 || static_cast<size_t>(index) >= CurveStrings.size()) return nullptr;
@@ -60,19 +60,19 @@ double stripSampleTime(int area, int slot, int32_t index) {
 }
 
 // The index of a slot's sample at the strip start: the start index on slot 1's sample grid, else by time.
-int64_t startIndexOf(int area, int slot, const TStripRun& run) {
-    if (CurveSlots[area][slot].SamplePeriodMs == CurveSlots[area][kLengthSlot].SamplePeriodMs)
+int64_t stripStartIndexOf(int area, int slot, const TStripRun& run) {
+    if (CurveSlots[area][slot].SamplePeriodMs == CurveSlots[area][kStripLengthSlot].SamplePeriodMs)
         return run.Start;
     return TimeToSampleIndex(area, slot, run.StartTime);
 }
 
 template <typename T>
-const T* sampleAt(const std::vector<T>* samples, int64_t index) {
+const T* stripSampleAt(const std::vector<T>* samples, int64_t index) {
     if (samples == nullptr || index < 0 || index >= static_cast<int64_t>(samples->size())) return nullptr;
     return &(*samples)[static_cast<size_t>(index)];
 }
 
-std::string trimmed(const std::string& text) {
+std::string stripTrimmed(const std::string& text) {
     const size_t b = text.find_first_not_of(" \t\r\n");
     if (b == std::string::npos) return std::string();
     return text.substr(b, text.find_last_not_of(" \t\r\n") - b + 1);
@@ -87,9 +87,9 @@ bool StripSlotPresent(int area, int slot) {
 }
 
 void FindStrip(int area, const std::string& criterion, float threshold, TStripRun& run) {
-    const std::vector<float>* v = stripValues(area, kLengthSlot);
+    const std::vector<float>* v = stripSlotValues(area, kStripLengthSlot);
     const TCurveBufferInfo* buffer =
-        IsValidArea(area) ? CurveBufferOf(CurveSlots[area][kLengthSlot]) : nullptr;
+        IsValidArea(area) ? CurveBufferOf(CurveSlots[area][kStripLengthSlot]) : nullptr;
     if (v == nullptr || buffer == nullptr) return;
     const int64_t n = std::min<int64_t>(static_cast<int64_t>(v->size()), std::max(buffer->SampleCount, 0));
     if (n < 1) return;
@@ -99,7 +99,7 @@ void FindStrip(int area, const std::string& criterion, float threshold, TStripRu
             const float x = (*v)[static_cast<size_t>(i)];
             return above ? x > threshold : x < threshold;
         };
-        int64_t i = std::clamp<int64_t>(TimeToSampleIndex(area, kLengthSlot, ViewBeginTime), 0, n - 1);
+        int64_t i = std::clamp<int64_t>(TimeToSampleIndex(area, kStripLengthSlot, ViewBeginTime), 0, n - 1);
         if (inside(i)) {
             while (inside(i) && i > 0) --i;
             run.Start = static_cast<int32_t>(i + 1);
@@ -107,7 +107,7 @@ void FindStrip(int area, const std::string& criterion, float threshold, TStripRu
             while (!inside(i) && i < n - 1) ++i;
             run.Start = static_cast<int32_t>(i);
         }
-        i = std::clamp<int64_t>(TimeToSampleIndex(area, kLengthSlot, ViewEndTime), 0, n - 1);
+        i = std::clamp<int64_t>(TimeToSampleIndex(area, kStripLengthSlot, ViewEndTime), 0, n - 1);
         if (inside(i)) {
             while (inside(i) && i < n - 1) ++i;
             run.End = static_cast<int32_t>(i - 1);
@@ -116,16 +116,16 @@ void FindStrip(int area, const std::string& criterion, float threshold, TStripRu
             run.End = static_cast<int32_t>(i);
         }
     }
-    run.StartTime = stripSampleTime(area, kLengthSlot, run.Start);
-    run.EndTime = stripSampleTime(area, kLengthSlot, run.End);
+    run.StartTime = stripSampleTime(area, kStripLengthSlot, run.Start);
+    run.EndTime = stripSampleTime(area, kStripLengthSlot, run.End);
 }
 
 std::pair<float, float> StripLengthRange(int area, const TStripRun& run) {
-    float max = -kFloatMax;
-    float min = kFloatMax;
-    const std::vector<float>* len = stripValues(area, kLengthSlot);
+    float max = -kStripFloatMax;
+    float min = kStripFloatMax;
+    const std::vector<float>* len = stripSlotValues(area, kStripLengthSlot);
     for (int64_t i = run.Start; i <= run.End; ++i) {
-        const float* x = sampleAt(len, i);
+        const float* x = stripSampleAt(len, i);
         if (x == nullptr) continue;
         max = std::max(max, *x);
         min = std::min(min, *x);
@@ -136,23 +136,23 @@ std::pair<float, float> StripLengthRange(int area, const TStripRun& run) {
 
 TStripStatistics StripBodyStatistics(int area, const TStripRun& run, const TStripSettings& settings) {
     TStripStatistics s;
-    const std::vector<float>* len = stripValues(area, kLengthSlot);
-    const std::vector<float>* dev = stripValues(area, kDeviationSlot);
-    const std::vector<float>* wid = stripValues(area, kWidthSlot);
-    double max = -kFloatMax;
-    double min = kFloatMax;
+    const std::vector<float>* len = stripSlotValues(area, kStripLengthSlot);
+    const std::vector<float>* dev = stripSlotValues(area, kStripDeviationSlot);
+    const std::vector<float>* wid = stripSlotValues(area, kStripWidthSlot);
+    double max = -kStripFloatMax;
+    double min = kStripFloatMax;
     double sumDeviation = 0;
     double sumWidth = 0;
     double inTolerance = 0;
     if (dev != nullptr) {
         const float bodyEnd = settings.LengthMax - settings.TailLength;
         for (int64_t i = run.Start; i <= run.End; ++i) {
-            const float* x = sampleAt(len, i);
-            const float* d = sampleAt(dev, i);
-            const float* w = sampleAt(wid, i);
+            const float* x = stripSampleAt(len, i);
+            const float* d = stripSampleAt(dev, i);
+            const float* w = stripSampleAt(wid, i);
             if (x == nullptr || d == nullptr || w == nullptr) continue;
             if (!(settings.HeadLength < *x && *x < bodyEnd)) continue;
-            const float* next = sampleAt(len, i + 1);
+            const float* next = stripSampleAt(len, i + 1);
             const double step = next != nullptr ? std::fabs(static_cast<double>(*next) - *x) : 0.0;
             max = std::max<double>(max, *d);
             min = std::min<double>(min, *d);
@@ -176,19 +176,19 @@ TStripStatistics StripBodyStatistics(int area, const TStripRun& run, const TStri
 TStripTexts StripStartTexts(int area, const TStripRun& run) {
     TStripTexts t;
     const auto number = [&](int slot, int decimals) {
-        const float* v = sampleAt(stripValues(area, slot), startIndexOf(area, slot, run));
+        const float* v = stripSampleAt(stripSlotValues(area, slot), stripStartIndexOf(area, slot, run));
         return v != nullptr ? FormatFixed(*v, decimals) : std::string();
     };
     const auto text = [&](int slot) {
         if (CountedSlots(area) < slot) return std::string();
-        const std::string* s = sampleAt(stripTexts(area, slot), startIndexOf(area, slot, run));
-        return s != nullptr ? trimmed(*s) : std::string();
+        const std::string* s = stripSampleAt(stripSlotTexts(area, slot), stripStartIndexOf(area, slot, run));
+        return s != nullptr ? stripTrimmed(*s) : std::string();
     };
     if (!IsValidArea(area)) return t;
-    t.Thickness = number(kThicknessSlot, 2);
-    t.Width = number(kWidthSetSlot, 0);
-    t.CoilId = text(kCoilSlot);
-    t.Alloy = text(kAlloySlot);
+    t.Thickness = number(kStripThicknessSlot, 2);
+    t.Width = number(kStripWidthSetSlot, 0);
+    t.CoilId = text(kStripCoilSlot);
+    t.Alloy = text(kStripAlloySlot);
     return t;
 }
 
@@ -258,10 +258,10 @@ void DrawStripDeviation(int area, QPainter& dc, double ymax, double ymin, int W,
         DrawTextAt(dc, (k - 1) * sx + 20, H - 16,
                    QString::asprintf("%4.0f", lengthMin + (lengthMax - lengthMin) / 10 * (k - 1)));
     }
-    const std::vector<float>* len = stripValues(area, kLengthSlot);
-    const std::vector<float>* dev = stripValues(area, kDeviationSlot);
+    const std::vector<float>* len = stripSlotValues(area, kStripLengthSlot);
+    const std::vector<float>* dev = stripSlotValues(area, kStripDeviationSlot);
     const TCurveBufferInfo* buffer =
-        IsValidArea(area) ? CurveBufferOf(CurveSlots[area][kLengthSlot]) : nullptr;
+        IsValidArea(area) ? CurveBufferOf(CurveSlots[area][kStripLengthSlot]) : nullptr;
     // A strip without a length scale (all lengths equal) has no curve to draw.
     if (dev != nullptr && buffer != nullptr && run.End > run.Start && lengthMax > lengthMin && ymax > ymin) {
         dc.setPen(CurvePen(*buffer));
@@ -270,8 +270,8 @@ void DrawStripDeviation(int area, QPainter& dc, double ymax, double ymin, int W,
         QPoint at;
         bool moved = false;
         for (int64_t j = run.Start; j <= run.End; ++j) {
-            const float* x = sampleAt(len, j);
-            const float* d = sampleAt(dev, j);
+            const float* x = stripSampleAt(len, j);
+            const float* d = stripSampleAt(dev, j);
             if (x == nullptr || d == nullptr) continue;
             const int px =
                 static_cast<int>(std::lround((*x - lengthMin) * (W - 30) / (lengthMax - lengthMin))) + 30;
