@@ -32,7 +32,9 @@ bool cylinderStrokeAhead(const std::vector<float>& r, int64_t i, bool rising) {
 
 std::string FrequencyResultLine(double x1Time, double x2Time, double ppRef, const std::string& refUnit,
                                 double ppAct, const std::string& actUnit) {
-    const double periodMs = (x2Time - x1Time) * kMsPerDay;
+    // A date-time of today holds the time to a fraction of a microsecond only: the period is taken to whole
+    // microseconds, so that cursors 20 ms apart show 50 Hz and not 49.999.
+    const double periodMs = std::round((x2Time - x1Time) * kMsPerDay * 1000) / 1000;
     const double frequency = periodMs != 0 ? 1000 / periodMs : 0;
     const double ratio = ppRef != 0 ? ppAct / ppRef : 0;
     return "T=" + FormatFixed(periodMs, 3) + "ms  f=" + FormatFixed(frequency, 3) +
