@@ -111,7 +111,8 @@ TStrokes FindStrokes(const std::vector<float>& reference, int64_t first, int64_t
 double TStrokeFit::Value(double x) const {
     const double u = XMax != XMin ? MapToUnit(x, XMin, XMax) : 0;
     double sum = 0;
-    for (size_t m = Coefficients.size(); m-- > 0;) sum = sum * u + Coefficients[m];
+    for (size_t m = 0; m < Coefficients.size(); ++m)
+        sum += Coefficients[m] * LegendreBasis(static_cast<int32_t>(m), u);
     return sum;
 }
 
@@ -119,22 +120,23 @@ TStrokeFitResult FitStroke(const std::vector<float>& x, const std::vector<float>
                            TStrokeFit& fit) {
     const int64_t last = cylinderCommonLast(x, y);
     if (from < 0 || to > last || to - from + 1 <= kHysteresisTerms) return TStrokeFitResult::TooFewPoints;
-    TArray1d xs(x.begin() + from, x.begin() + to + 1);
-    TArray1d ys(y.begin() + from, y.begin() + to + 1);
-    const auto [lo, hi] = std::minmax_element(xs.begin(), xs.end());
-    fit.XMin = *lo;
-    fit.XMax = *hi;
-    if (!(fit.XMax > fit.XMin)) return TStrokeFitResult::NoSolution;
-    for (double& v : xs) v = MapToUnit(v, fit.XMin, fit.XMax);
+    const TArray1d xs(x.begin() + from, x.begin() + to + 1);
+    const TArray1d ys(y.begin() + from, y.begin() + to + 1);
+    // The polynomials of degree 24 over the stroke, in the Legendre basis over the stroke's range mapped
+    // onto [-1, 1]: the same least-squares polynomial as with powers, but normal equations that stay well
+    // conditioned (with powers they lose every digit of double precision at 25 terms).
     TDataFit dataFit;
     dataFit.SetPointCount(static_cast<int32_t>(xs.size()));
     dataFit.SetTermCount(kHysteresisTerms);
-    dataFit.SetBasis(static_cast<uint8_t>(TBasisKind::Power));
+    dataFit.SetBasis(static_cast<uint8_t>(TBasisKind::Legendre));
     dataFit.SetX(xs);
     dataFit.SetY(ys);
+    if (!dataFit.Ready) return TStrokeFitResult::NoSolution;  // a single position: nothing to fit
     dataFit.Calculate();
     if (dataFit.LastResult != TGaussResult::Solved) return TStrokeFitResult::NoSolution;
     dataFit.GetCoefficients(fit.Coefficients);
+    fit.XMin = dataFit.XMin;
+    fit.XMax = dataFit.XMax;
     return TStrokeFitResult::Fitted;
 }
 

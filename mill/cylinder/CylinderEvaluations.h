@@ -47,8 +47,8 @@ TStrokes FindStrokes(const std::vector<float>& reference, int64_t first, int64_t
 inline constexpr int kHysteresisTerms = 25;
 inline constexpr int kHysteresisPositions = 101;
 
-// A 25-term power fit of y over x on one stroke. x is mapped onto [-1, 1] over the stroke's own range
-// before fitting, which keeps the normal equations well conditioned; Value maps its argument alike.
+// The least-squares polynomial of 25 terms (degree 24) of y over x on one stroke, kept in the Legendre
+// basis over the stroke's own range mapped onto [-1, 1]; Value maps its argument alike.
 struct TStrokeFit {
     std::vector<double> Coefficients;
     double XMin = 0;

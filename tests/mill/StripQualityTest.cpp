@@ -30,7 +30,8 @@ protected:
     }
     static std::vector<float> wave(float base, float amplitude, float period) {
         std::vector<float> v;
-        for (int i = 0; i < 100; ++i) v.push_back(base + amplitude * std::sin(static_cast<float>(i) / period));
+        for (int i = 0; i < 100; ++i)
+            v.push_back(base + amplitude * std::sin(static_cast<float>(i) / period));
         return v;
     }
     // The five curves of the report and, when asked, the coil id and alloy code.
