@@ -240,7 +240,8 @@ TReportOutcome RunStepTest(int16_t area, const std::string& caption, int item, c
     {
         QPainter dc(&picture);
         dc.setFont(PanelFonts().Label);
-        dc.setPen(Qt::black);
+        // The figures stand on the plot: black on a light scheme, white on a dark one.
+        dc.setPen(SchemeBackgroundColor(ColorScheme).lightness() < 128 ? Qt::white : Qt::black);
         const int x = LeftStripWidth + YScaleWidth + 10;
         const auto ms = [](double a, double b) { return QString::asprintf("%.0f ms", (b - a) * kMsPerDay); };
         const QString lines[6] = {
