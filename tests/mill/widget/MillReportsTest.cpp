@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
-#include <regex>
 
 #include "curves/PanelTestModel.h"
 #include "curves/drawing/PanelSurfaces.h"
@@ -90,8 +90,15 @@ protected:
             &code);
         return code == 0 ? out : "(python-docx failed) " + out;
     }
+    // No placeholder left: no "<" followed by a letter and closed by ">" before the next "<".
     static void expectAllFilled(const std::string& text) {
-        EXPECT_FALSE(std::regex_search(text, std::regex("<[A-Za-z][^<>]*>"))) << text;
+        for (size_t open = text.find('<'); open != std::string::npos; open = text.find('<', open + 1)) {
+            const size_t close = text.find_first_of("<>", open + 1);
+            const bool placeholder = open + 1 < text.size() &&
+                                     std::isalpha(static_cast<unsigned char>(text[open + 1])) &&
+                                     close != std::string::npos && text[close] == '>';
+            EXPECT_FALSE(placeholder) << text.substr(open, close - open + 1) << " in\n" << text;
+        }
     }
     // LibreOffice opens the document (without repair) and its pages are kept as pictures.
     static void convertWithLibreOffice(const std::string& path, const std::string& artifact) {
