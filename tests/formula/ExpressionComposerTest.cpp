@@ -33,9 +33,9 @@ TEST(ExpressionComposer, InsertsAtTheCaretWithTheJoinRules) {
         {"", 0, "(", false, "(", 1},
     };
     for (const TInsertion& c : cases) {
-        const qor::TComposedText composed =
-            c.Reference ? qor::InsertSignalReference(c.Text, c.Caret, c.Inserted)
-                        : qor::InsertFunctionEntry(c.Text, c.Caret, c.Inserted);
+        const qor::TComposedText composed = c.Reference
+                                                ? qor::InsertSignalReference(c.Text, c.Caret, c.Inserted)
+                                                : qor::InsertFunctionEntry(c.Text, c.Caret, c.Inserted);
         EXPECT_EQ(composed.Text.toStdString(), c.Result) << c.Text << " + " << c.Inserted;
         EXPECT_EQ(composed.Caret, c.ResultCaret) << c.Text << " + " << c.Inserted;
     }
@@ -62,9 +62,10 @@ TEST(FunctionHelp, EntriesAndTexts) {
     EXPECT_TRUE(qor::FunctionHelpText("FFTAmpl").empty());
     EXPECT_EQ(qor::FunctionHelpText("Sn").rfind("iif(", 0), 0u);
     EXPECT_EQ(qor::FunctionHelpText("+"), "+\r\nAdd");
-    EXPECT_EQ(qor::FunctionHelpText("Hold"),
-              "Hold(\"Tag1\",\"Tag2\",\"constant3\")\r\nreturn \"Tag1\" if \"Tag2\" is equal to \"constant3\" "
-              "\r\notherwise return 0.0");
+    EXPECT_EQ(
+        qor::FunctionHelpText("Hold"),
+        "Hold(\"Tag1\",\"Tag2\",\"constant3\")\r\nreturn \"Tag1\" if \"Tag2\" is equal to \"constant3\" "
+        "\r\notherwise return 0.0");
     EXPECT_TRUE(qor::FunctionHelpText("hold").empty()) << "found by the exact text";
 }
 
