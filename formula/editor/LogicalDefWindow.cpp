@@ -151,8 +151,8 @@ const std::vector<TComboField>& ComboFields() {
 // Shown in the full mode only.
 const char* const kFullModeOnly[] = {
     "lblNote", "txtNote", "lblUnit", "txtUnit",   "lblTBase",    "txtTBase", "lblMs",  "lblAlarm", "txtAlarm",
-    "lblHH",   "txtHH",   "lblHI",   "txtHI",     "lblLO",       "txtLO",    "lblLL",  "txtLL",    "Max",
-    "txtMax",  "Min",     "txtMin",  "TreeView2", "lblLogicals", "Button2",  "Button3"};
+    "lblHH",   "txtHH",   "lblHI",   "txtHI",     "lblLO",       "txtLO",    "lblLL",  "txtLL",    "lblMax",
+    "txtMax",  "lblMin",  "txtMin",  "TreeView2", "lblLogicals", "Button2",  "Button3"};
 
 std::string GroupFlagHint() {
     std::string hint = "Bit0: Device\rBit1: Target value\rBit2: Quality\rBit3: Setup\rBit4: Material";
@@ -216,8 +216,10 @@ void TFormLogicalDef::buildControls() {
     row->addLayout(fields);
     const auto label = [&](const char* name) {
         auto* l = new QLabel(QString::fromLatin1(name), this);
-        controls_[name] = l;
-        if (QString::fromLatin1(name).startsWith("lbl")) captionLabels_[name] = l;
+        // A fixed label is found as "lbl" and its text, apart from the control it stands for.
+        const bool captioned = std::string(name).rfind("lbl", 0) == 0;
+        controls_[captioned ? std::string(name) : "lbl" + std::string(name)] = l;
+        if (captioned) captionLabels_[name] = l;
         return l;
     };
     int line = 0;
@@ -263,6 +265,7 @@ void TFormLogicalDef::buildControls() {
             for (const char* item : kJudgeOpItems) op->addItem(QString::fromLatin1(item));
             controls_["jOp"] = op;
             fields->addWidget(op, line, 3);
+            edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("00000.000")));
             fields->addWidget(edit, line, 4);
             ++line;
             continue;
