@@ -276,7 +276,8 @@ TEST_F(LangTextsTest, UnlistedEntriesAndTheCustomLanguageStayEmpty) {
         // Keys 993 to 999 hold the texts the project chose for the main window's own commands and messages.
         // Keys 868 to 897 hold the texts of the logical-signal editor.
         for (int key = 823; key <= 992; ++key) {
-            if (key < 868 || key > 897) EXPECT_EQ(LangTexts[language].Label[key], "") << key;
+            if (key >= 868 && key <= 897) continue;
+            EXPECT_EQ(LangTexts[language].Label[key], "") << key;
         }
         EXPECT_FALSE(LangTexts[language].Label[868].empty());
         EXPECT_EQ(LangTexts[language].Label[1000], "");
