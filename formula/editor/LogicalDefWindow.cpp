@@ -93,60 +93,73 @@ QString BoxText(LangSection section, int key) {
     return toQString(MessageBoxText(section, key), MessageBoxLanguage(), UiCharset);
 }
 
-// The text edits of the field column: object name, label, member.
+// The text edits of the field column: object name, member.
 struct TTextField {
     const char* Name;
-    const char* Label;
     std::string TLogicalDefFields::*Member;
 };
 const TTextField kTextFields[] = {
-    {"txtName", "lblName", &TLogicalDefFields::Name},
-    {"txtNote", "lblNote", &TLogicalDefFields::Note},
-    {"txtUnit", "lblUnit", &TLogicalDefFields::Unit},
-    {"txtLen", "lblLen", &TLogicalDefFields::Len},
-    {"txtFFS", "FFS", &TLogicalDefFields::FFS},
-    {"txtTBase", "lblTBase", &TLogicalDefFields::TBase},
-    {"txtGroup", "Group", &TLogicalDefFields::Group},
-    {"txtGFlag", "GFlag", &TLogicalDefFields::GFlag},
-    {"txtHH", "lblHH", &TLogicalDefFields::HH},
-    {"txtHI", "lblHI", &TLogicalDefFields::HI},
-    {"txtLO", "lblLO", &TLogicalDefFields::LO},
-    {"txtLL", "lblLL", &TLogicalDefFields::LL},
-    {"txtMax", "Max", &TLogicalDefFields::Max},
-    {"txtMin", "Min", &TLogicalDefFields::Min},
-    {"txtHead_s", "Head(s)", &TLogicalDefFields::HeadS},
-    {"txttail_s", "Tail(s)", &TLogicalDefFields::TailS},
-    {"txtHead_m", "Head(m)", &TLogicalDefFields::HeadM},
-    {"txttail_m", "Tail(m)", &TLogicalDefFields::TailM},
-    {"txtDec", "Dec", &TLogicalDefFields::Dec},
-    {"txtDataFileNo", "DataFileNo", &TLogicalDefFields::DataFileNo},
-    {"txtArea", "Area", &TLogicalDefFields::Area},
-    {"txtjPort", "judge", &TLogicalDefFields::JPort},
-    {"txtjCH", "", &TLogicalDefFields::JCH},
-    {"txtjValue", "", &TLogicalDefFields::JValue},
-    {"txtvPort", "velocity", &TLogicalDefFields::VPort},
-    {"txtvCH", "", &TLogicalDefFields::VCH},
-    {"txttPort", "target", &TLogicalDefFields::TPort},
-    {"txttCH", "", &TLogicalDefFields::TCH},
+    {"txtName", &TLogicalDefFields::Name},    {"txtNote", &TLogicalDefFields::Note},
+    {"txtUnit", &TLogicalDefFields::Unit},    {"txtLen", &TLogicalDefFields::Len},
+    {"txtFFS", &TLogicalDefFields::FFS},      {"txtTBase", &TLogicalDefFields::TBase},
+    {"txtGroup", &TLogicalDefFields::Group},  {"txtGFlag", &TLogicalDefFields::GFlag},
+    {"txtHH", &TLogicalDefFields::HH},        {"txtHI", &TLogicalDefFields::HI},
+    {"txtLO", &TLogicalDefFields::LO},        {"txtLL", &TLogicalDefFields::LL},
+    {"txtMax", &TLogicalDefFields::Max},      {"txtMin", &TLogicalDefFields::Min},
+    {"txtHead_s", &TLogicalDefFields::HeadS}, {"txttail_s", &TLogicalDefFields::TailS},
+    {"txtHead_m", &TLogicalDefFields::HeadM}, {"txttail_m", &TLogicalDefFields::TailM},
+    {"txtDec", &TLogicalDefFields::Dec},      {"txtDataFileNo", &TLogicalDefFields::DataFileNo},
+    {"txtArea", &TLogicalDefFields::Area},    {"txtjPort", &TLogicalDefFields::JPort},
+    {"txtjCH", &TLogicalDefFields::JCH},      {"txtjValue", &TLogicalDefFields::JValue},
+    {"txtvPort", &TLogicalDefFields::VPort},  {"txtvCH", &TLogicalDefFields::VCH},
+    {"txttPort", &TLogicalDefFields::TPort},  {"txttCH", &TLogicalDefFields::TCH},
 };
 
-// The combo boxes: object name, label, items, member.
+// The combo boxes: object name, items, member.
 struct TComboField {
     const char* Name;
-    const char* Label;
     std::vector<const char*> Items;
     int TLogicalDefFields::*Member;
 };
 const std::vector<TComboField>& ComboFields() {
     static const std::vector<TComboField> fields = {
-        {"txtOpr", "lblOpr", {kOprItems.begin(), kOprItems.end()}, &TLogicalDefFields::Opr},
-        {"txtAlarm", "lblAlarm", {kAlarmItems.begin(), kAlarmItems.end()}, &TLogicalDefFields::Alarm},
-        {"Reverse", "Reverse", {kReverseItems.begin(), kReverseItems.end()}, &TLogicalDefFields::Reverse},
-        {"Syn", "Syn", {kSynItems.begin(), kSynItems.end()}, &TLogicalDefFields::Syn},
-        {"jOp", "", {kJudgeOpItems.begin(), kJudgeOpItems.end()}, &TLogicalDefFields::JOp},
+        {"txtOpr", {kOprItems.begin(), kOprItems.end()}, &TLogicalDefFields::Opr},
+        {"txtAlarm", {kAlarmItems.begin(), kAlarmItems.end()}, &TLogicalDefFields::Alarm},
+        {"Reverse", {kReverseItems.begin(), kReverseItems.end()}, &TLogicalDefFields::Reverse},
+        {"Syn", {kSynItems.begin(), kSynItems.end()}, &TLogicalDefFields::Syn},
+        {"jOp", {kJudgeOpItems.begin(), kJudgeOpItems.end()}, &TLogicalDefFields::JOp},
     };
     return fields;
 }
+
+// The rows of the field column (label, control); an empty control leaves the cell to the label.
+using TFieldPair = std::pair<const char*, const char*>;
+const std::vector<std::vector<TFieldPair>> kFieldRows = {
+    {{"lblName", "txtName"}},
+    {{"lblNote", "txtNote"}},
+    {{"lblUnit", "txtUnit"}},
+    {{"lblStyle", "txtStyle"}, {"lblLen", "txtLen"}},
+    {{"lblOpr", "txtOpr"}},
+    {{"lblAlarm", "txtAlarm"}},
+    {{"FFS", "txtFFS"}},
+    {{"lblTBase", "txtTBase"}, {"lblMs", ""}},
+    {{"Group", "txtGroup"}, {"GFlag", "txtGFlag"}},
+    {{"lblHH", "txtHH"}, {"lblHI", "txtHI"}},
+    {{"lblLO", "txtLO"}, {"lblLL", "txtLL"}},
+    {{"Max", "txtMax"}, {"Min", "txtMin"}},
+    {{"Reverse", "Reverse"}, {"Syn", "Syn"}},
+    {{"Head(s)", "txtHead_s"}, {"Tail(s)", "txttail_s"}},
+    {{"Head(m)", "txtHead_m"}, {"Tail(m)", "txttail_m"}},
+    {{"Dec", "txtDec"}, {"DataFileNo", "txtDataFileNo"}},
+    {{"Area", "txtArea"}, {"", ""}},
+};
+const std::pair<const char*, std::array<const char*, 4>> kReferenceRows[] = {
+    {"judge", {"txtjPort", "txtjCH", "jOp", "txtjValue"}},
+    {"velocity", {"txtvPort", "txtvCH", nullptr, nullptr}},
+    {"target", {"txttPort", "txttCH", nullptr, nullptr}},
+};
+const std::pair<const char*, int> kLengthHints[] = {
+    {"txtName", 160}, {"txtNote", 63}, {"txtUnit", 12}, {"txtFFS", 45}, {"txtGroup", 16}};
 
 // Shown in the full mode only.
 const char* const kFullModeOnly[] = {
@@ -197,6 +210,35 @@ QWidget* TFormLogicalDef::Control(const char* name) const {
     return found == controls_.end() ? nullptr : found->second;
 }
 
+QLabel* TFormLogicalDef::fieldLabel(const char* name) {
+    auto* l = new QLabel(QString::fromLatin1(name), this);
+    // A label whose text follows the language is named "lbl..."; a fixed one is found as "lbl" and its text,
+    // apart from the control it stands for.
+    const bool captioned = std::string(name).rfind("lbl", 0) == 0;
+    controls_[captioned ? std::string(name) : "lbl" + std::string(name)] = l;
+    if (captioned) captionLabels_[name] = l;
+    return l;
+}
+
+void TFormLogicalDef::buildFieldControls() {
+    for (const TTextField& field : kTextFields) {
+        auto* edit = new QLineEdit(this);
+        edit->setObjectName(field.Name);
+        controls_[field.Name] = edit;
+    }
+    for (const TComboField& combo : ComboFields()) {
+        auto* box = new QComboBox(this);
+        box->setObjectName(combo.Name);
+        for (const char* item : combo.Items) box->addItem(QString::fromLatin1(item));
+        controls_[combo.Name] = box;
+    }
+    auto* style = new QComboBox(this);
+    style->setObjectName("txtStyle");
+    style->setEditable(true);
+    for (const char* item : kStyleItems) style->addItem(QString::fromLatin1(item));
+    controls_["txtStyle"] = style;
+}
+
 void TFormLogicalDef::buildControls() {
     auto* top = new QVBoxLayout(this);
     auto* exprLabel = new QLabel(this);
@@ -214,111 +256,33 @@ void TFormLogicalDef::buildControls() {
     top->addLayout(row, 1);
     auto* fields = new QGridLayout;
     row->addLayout(fields);
-    const auto label = [&](const char* name) {
-        auto* l = new QLabel(QString::fromLatin1(name), this);
-        // A fixed label is found as "lbl" and its text, apart from the control it stands for.
-        const bool captioned = std::string(name).rfind("lbl", 0) == 0;
-        controls_[captioned ? std::string(name) : "lbl" + std::string(name)] = l;
-        if (captioned) captionLabels_[name] = l;
-        return l;
-    };
+    buildFieldControls();
+    // The column, row by row: a label and its control in columns 0 and 1 (a lone pair spans the row),
+    // a second pair in columns 2 and 3; the judge, velocity and target rows under their column heads.
     int line = 0;
-    int column = 0;
-    const auto place = [&](const char* labelName, QWidget* widget, bool wide) {
-        if (wide && column != 0) {
-            ++line;
-            column = 0;
+    for (const auto& pairs : kFieldRows) {
+        int column = 0;
+        for (const auto& [labelName, controlName] : pairs) {
+            if (labelName[0] != '\0') fields->addWidget(fieldLabel(labelName), line, column);
+            if (controlName[0] != '\0')
+                fields->addWidget(Control(controlName), line, column + 1, 1, pairs.size() == 1 ? 4 : 1);
+            column += 2;
         }
-        if (labelName[0] != '\0') fields->addWidget(label(labelName), line, column);
-        fields->addWidget(widget, line, column + 1, 1, wide ? 3 : 1);
-        column = wide ? 4 : column + 2;
-        if (column >= 4) {
-            ++line;
-            column = 0;
-        }
-    };
-    for (const TTextField& field : kTextFields) {
-        auto* edit = new QLineEdit(this);
-        edit->setObjectName(field.Name);
-        controls_[field.Name] = edit;
-        const std::string name = field.Name;
-        if (name == "txtjPort") {  // the judge, velocity and target rows under their column heads
-            if (column != 0) ++line;
-            column = 0;
-            int c = 1;
-            for (const char* head : {"Port", "CH", "Opr", "Value"}) fields->addWidget(label(head), line, c++);
-            ++line;
-        }
-        if (name == "txtjPort" || name == "txtvPort" || name == "txttPort") {
-            fields->addWidget(label(field.Label), line, 0);
-            fields->addWidget(edit, line, 1);
-            continue;
-        }
-        if (name == "txtjCH" || name == "txtvCH" || name == "txttCH") {
-            fields->addWidget(edit, line, 2);
-            if (name != "txtjCH") ++line;
-            continue;
-        }
-        if (name == "txtjValue") {
-            auto* op = new QComboBox(this);
-            op->setObjectName("jOp");
-            for (const char* item : kJudgeOpItems) op->addItem(QString::fromLatin1(item));
-            controls_["jOp"] = op;
-            fields->addWidget(op, line, 3);
-            edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("00000.000")));
-            fields->addWidget(edit, line, 4);
-            ++line;
-            continue;
-        }
-        const bool wide = name == "txtName" || name == "txtNote" || name == "txtUnit" || name == "txtFFS";
-        if (name == "txtTBase") {
-            place(field.Label, edit, false);
-            fields->addWidget(label("lblMs"), column == 0 ? line - 1 : line, column == 0 ? 2 : column);
-            if (column != 0) {
-                ++line;
-                column = 0;
-            }
-            continue;
-        }
-        place(field.Label, edit, wide);
-        if (name == "txtUnit") {
-            auto* style = new QComboBox(this);
-            style->setObjectName("txtStyle");
-            style->setEditable(true);
-            for (const char* item : kStyleItems) style->addItem(QString::fromLatin1(item));
-            controls_["txtStyle"] = style;
-            place("lblStyle", style, false);
-        }
-        if (name == "txtLen")
-            for (const TComboField& combo : ComboFields()) {
-                if (std::string(combo.Name) == "jOp" || std::string(combo.Name) == "Reverse" ||
-                    std::string(combo.Name) == "Syn")
-                    continue;
-                auto* box = new QComboBox(this);
-                box->setObjectName(combo.Name);
-                for (const char* item : combo.Items) box->addItem(QString::fromLatin1(item));
-                controls_[combo.Name] = box;
-                place(combo.Label, box, true);
-            }
-        if (name == "txtMin")
-            for (const char* comboName : {"Reverse", "Syn"}) {
-                auto* box = new QComboBox(this);
-                box->setObjectName(comboName);
-                for (const TComboField& combo : ComboFields())
-                    if (std::string(combo.Name) == comboName)
-                        for (const char* item : combo.Items) box->addItem(QString::fromLatin1(item));
-                controls_[comboName] = box;
-                place(comboName, box, false);
-            }
+        ++line;
     }
-    for (const char* hinted : {"txtName", "txtNote", "txtUnit", "txtFFS", "txtGroup"}) {
-        const int width = std::string(hinted) == "txtName"   ? 160
-                          : std::string(hinted) == "txtNote" ? 63
-                          : std::string(hinted) == "txtUnit" ? 12
-                          : std::string(hinted) == "txtFFS"  ? 45
-                                                             : 16;
+    int column = 1;
+    for (const char* head : {"Port", "CH", "Opr", "Value"})
+        fields->addWidget(fieldLabel(head), line, column++);
+    for (const auto& [labelName, controls] : kReferenceRows) {
+        fields->addWidget(fieldLabel(labelName), ++line, 0);
+        column = 1;
+        for (const char* controlName : controls)
+            if (controlName != nullptr) fields->addWidget(Control(controlName), line, column++);
+    }
+    Edit("txtjValue")
+        ->setMinimumWidth(Edit("txtjValue")->fontMetrics().horizontalAdvance(QStringLiteral("00000.000")));
+    for (const auto& [hinted, width] : kLengthHints)
         Control(hinted)->setToolTip(QStringLiteral("<= %1 char").arg(width));
-    }
     Control("txtGFlag")->setToolTip(QString::fromLatin1(GroupFlagHint().c_str()).replace('\r', '\n'));
 
     auto* buttons = new QHBoxLayout;
@@ -341,7 +305,7 @@ void TFormLogicalDef::buildControls() {
 
     // The logicals tree.
     auto* logicalsColumn = new QVBoxLayout;
-    logicalsColumn->addWidget(label("lblLogicals"));
+    logicalsColumn->addWidget(fieldLabel("lblLogicals"));
     logicalsTree_ = new QTreeWidget(this);
     logicalsTree_->setObjectName("TreeView2");
     logicalsTree_->setHeaderHidden(true);
@@ -382,7 +346,7 @@ void TFormLogicalDef::buildControls() {
 
     // The input tree: the signal tree of the configuration or the opened data files.
     auto* inputColumn = new QVBoxLayout;
-    inputColumn->addWidget(label("lblInput"));
+    inputColumn->addWidget(fieldLabel("lblInput"));
     inputView_ = new QTreeView(this);
     inputView_->setObjectName("TreeView1");
     inputModel_ = new TSignalTreeModel(inputTree_, inputView_);
@@ -431,7 +395,7 @@ void TFormLogicalDef::buildControls() {
 
     // The function tree with its help pane.
     auto* functionColumn = new QVBoxLayout;
-    functionColumn->addWidget(label("lblFunctions"));
+    functionColumn->addWidget(fieldLabel("lblFunctions"));
     functionTree_ = new QTreeWidget(this);
     functionTree_->setObjectName("TreeView3");
     functionTree_->setHeaderHidden(true);

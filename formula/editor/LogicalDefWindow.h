@@ -81,6 +81,8 @@ protected:
 
 private:
     void buildControls();
+    void buildFieldControls();
+    QLabel* fieldLabel(const char* name);
     void applyCaptions();
     void applyMode();
     void checkExpression();
