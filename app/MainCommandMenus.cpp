@@ -50,6 +50,7 @@
 #include "datasources/ChannelLookups.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/MessageBoxHook.h"
+#include "formula/editor/LogicalDefWindow.h"
 #include "mill/MillReportCommands.h"
 #include "model/HelpDocuments.h"
 #include "online/AlarmThreads.h"
@@ -271,6 +272,8 @@ void TMainCommandMenus::buildMenus() {
         {"RestominconnTB1", "Restore to minimum of connection time base", "ToolButton45",
          "Restore to minimum of connection time base", scale(0, kScaleTimeBaseMin)},
         {"Set1", "Statistics time setup ...", nullptr, nullptr, [this] { ShowStatisticsTimeSetup(); }},
+        {"Definelogicalsignals1", "Define logical signals", "ToolButton55", "Define logical signals",
+         [this] { ShowLogicalDefinitions(context_.Window); }},
     };
     for (const TCommand& command : setupCommands) addCommand(s, command);
     if (context_.GraphModes != nullptr) s->addAction(context_.GraphModes->FastFourierSetupAction());
@@ -444,7 +447,7 @@ void TMainCommandMenus::placeToolButtons() {
     static const char* const order[] = {
         "ToolButton24", "ToolButton9", "ToolButton22", "|",
         "ToolButton48", "ToolButton47", "ToolButton26", "|",
-        "ToolButton25", "ToolButton40", "|",
+        "ToolButton25", "ToolButton40", "ToolButton55", "|",
         "ToolButton19", "ToolButton4", "ToolButton3", "ToolButton1", "ToolButton5", "ToolButton7",
         "ToolButton13", "ToolButton20", "ToolButton17", "|",
         "ToolButton6", "ToolButton53", "ToolButton27", "ToolButton61", "ToolButton54", "ToolButton70",

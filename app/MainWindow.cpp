@@ -27,6 +27,7 @@
 #include "app/AreaButtons.h"
 #include "app/CommandLine.h"
 #include "app/DataFileOpening.h"
+#include "app/DovImportCommand.h"
 #include "app/Frame2.h"
 #include "app/GraphModeMenus.h"
 #include "app/ImportCommands.h"
@@ -47,6 +48,7 @@
 #include "curves/panel/PanelA.h"
 #include "datasources/CoordinationFlags.h"
 #include "formula/LogicalsIni.h"
+#include "formula/editor/LogicalDefWindow.h"
 #include "mimic/DigitalMetersForm.h"
 #include "model/ClientSettings.h"
 #include "model/LogWriter.h"
@@ -194,6 +196,7 @@ void TForm1::BuildFileMenu() {
     file->addSeparator();
     simulationAction_ = file->addAction(QString(), this, &TForm1::Createsimulationdata1Click);
     exportLogicalsAction_ = file->addAction(QString(), this, &TForm1::Exportlogicals1Click);
+    QAction* importDov = file->addAction(QString(), this, [this] { ImportDovConfigCommand(this); });
     digitalMetersAction_ = file->addAction(QString(), this, &TForm1::Digitalmeters1Click);
     file->addSeparator();
     exitAction_ = file->addAction(QString(), this, &QWidget::close);
@@ -204,6 +207,7 @@ void TForm1::BuildFileMenu() {
                                                       {compareAction_, "Compare1"},
                                                       {simulationAction_, "Createsimulationdata1"},
                                                       {exportLogicalsAction_, "Exportlogicals1"},
+                                                      {importDov, "ImportQDRconfigtologicalsini1"},
                                                       {digitalMetersAction_, "Digitalmeters1"},
                                                       {exitAction_, "Exit1"}};
     for (const auto& [action, name] : names) action->setObjectName(name);
@@ -264,8 +268,11 @@ void TForm1::FormShow() {
     // to the GUI thread.
     WireSignalTree(*form5_, *dragTip_, *panel_);
     // A double-clicked signal's new area comes into view.
-    form5_->SetAreaAdded(
-        [this] { frame_->verticalScrollBar()->setValue(frame_->verticalScrollBar()->maximum()); });
+    const auto scrollToLastArea = [this] {
+        frame_->verticalScrollBar()->setValue(frame_->verticalScrollBar()->maximum());
+    };
+    form5_->SetAreaAdded(scrollToLastArea);
+    LogicalAreaAdded = scrollToLastArea;
     ExeDir = options_.ProgramFolder;
     if (const QScreen* screen = this->screen()) {
         ScreenCentreTop = (screen->geometry().height() - kScreenCentreHeight) / 2;
