@@ -194,6 +194,24 @@ TEST_F(MillReportsTest, FrequencyRunsCollectInOneDocument) {
     convertWithLibreOffice(written("report"), "cylinder-frequency");
 }
 
+TEST_F(MillReportsTest, FrictionRunGoesToItsStrokeFrame) {
+    addTestCurve(1, qortest::bitCurve(std::vector<float>(600, 1)));
+    addTestCurve(1, numberCurve(std::vector<float>(600, 2)).named("pressure"));
+    EXPECT_EQ(RunFramedTest(TFramedTest::Frictional, 1, "Cylinder startup frictional", 1),
+              TReportOutcome::Failed);
+    ASSERT_EQ(boxes_.Texts.size(), 1u);
+    EXPECT_EQ(boxes_.Texts[0], "Please select pressure as the first curve! ");
+    std::swap(CurveSlots[1][1], CurveSlots[1][2]);
+    ASSERT_EQ(RunFramedTest(TFramedTest::Frictional, 1, "Cylinder startup frictional", 1),
+              TReportOutcome::Written);
+    ASSERT_EQ(defaultNames_.size(), 1u);
+    EXPECT_EQ(defaultNames_[0], "MILL - Cylinder startup frictional");
+    const std::string text = documentText(written("report"));
+    expectAllFilled(text);
+    EXPECT_EQ(text.find("Picture 2"), std::string::npos) << text;  // "1/2 stroke": frame 2
+    EXPECT_NE(text.find("Picture 1"), std::string::npos);
+}
+
 TEST_F(MillReportsTest, StepResponseGoesToTheChosenFrame) {
     std::vector<float> r(600, 10), a(600, 10);
     for (size_t i = 100; i < 600; ++i) r[i] = 20;
