@@ -210,7 +210,7 @@ TEST(LangTextLoad, EnglishCodePageKeepsOnlyFullWidthFormsAsGbk) {
 
 TEST_F(LangTextsTest, EveryResourceFileParsesCleanly) {
     const BuiltInTexts& texts = BuiltInTextsFromResources();
-    EXPECT_EQ(texts.fileCount, 15);
+    EXPECT_EQ(texts.fileCount, 18);
     std::string all;
     for (const std::string& problem : texts.problems) all += problem + "\n";
     EXPECT_TRUE(texts.problems.empty()) << all;
@@ -274,12 +274,13 @@ TEST_F(LangTextsTest, EnglishTextsAreStoredAsGiven) {
 TEST_F(LangTextsTest, UnlistedEntriesAndTheCustomLanguageStayEmpty) {
     for (int language = 0; language < BuiltInLanguageCount; ++language) {
         // Keys 993 to 999 hold the texts the project chose for the main window's own commands and messages.
-        // Keys 868 to 897 hold the texts of the logical-signal editor.
+        // Keys 868 to 897 hold the texts of the logical-signal editor, 978 to 981 those of the mill reports.
         for (int key = 823; key <= 992; ++key) {
-            if (key >= 868 && key <= 897) continue;
+            if ((key >= 868 && key <= 897) || (key >= 978 && key <= 981)) continue;
             EXPECT_EQ(LangTexts[language].Label[key], "") << key;
         }
         EXPECT_FALSE(LangTexts[language].Label[868].empty());
+        EXPECT_FALSE(LangTexts[language].Label[978].empty());
         EXPECT_EQ(LangTexts[language].Label[1000], "");
         EXPECT_EQ(LangTexts[language].Label[900], "");
         EXPECT_EQ(LangTexts[language].Label[806], "");
