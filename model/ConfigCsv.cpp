@@ -129,7 +129,7 @@ void StoreChannelColumn(TChannelRecord& ch, int column, const std::string& text)
             ch.Area = static_cast<uint8_t>(i32());
             break;
         case 16:
-            ch.jPort = u32();
+            ch.jPort = static_cast<uint32_t>(i32());  // signed 32-bit: -1 is kept
             break;
         case 17:
             ch.jCH = static_cast<int16_t>(i32());
@@ -141,13 +141,13 @@ void StoreChannelColumn(TChannelRecord& ch, int column, const std::string& text)
             ch.jValue = f32();
             break;
         case 20:
-            ch.vPort = u32();
+            ch.vPort = static_cast<uint32_t>(i32());  // signed 32-bit: -1 is kept
             break;
         case 21:
             ch.vCH = static_cast<int16_t>(i32());
             break;
         case 22:
-            ch.tPort = u32();
+            ch.tPort = static_cast<uint32_t>(i32());  // signed 32-bit: -1 is kept
             break;
         case 23:
             ch.tCH = static_cast<int16_t>(i32());

@@ -1,0 +1,313 @@
+#include "model/ConfigCsvWriter.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdio>
+
+#include "model/ConfigCsv.h"
+#include "model/DateTime.h"
+#include "model/SafeParse.h"
+#include "model/UnitLang.h"
+
+namespace qor {
+
+namespace {
+
+constexpr char kCsvGraveAccent = '`';
+constexpr size_t kMaxPadding = 100;
+constexpr int kNameCaptionKey = 37;  // Label 37 "Name"
+// Bits of GFlag that the loader derives and the file never holds.
+constexpr uint16_t kDerivedGroupBits = (1u << 0) | (1u << 13) | (1u << 15);
+
+// Header name and smallest width of each column; `Padded` is false for the three "%-3d" columns, whose
+// names and values get no blanks after them.
+struct TCsvColumn {
+    const char* Header;
+    uint16_t MinWidth;
+    bool Padded;
+};
+constexpr std::array<TCsvColumn, kConfigCsvColumnCount> kCsvColumns = {{
+    {"", 0, true},        {"Adr/note", 8, true},  {"Unit", 4, true},      {"Len", 3, false},
+    {"Offset", 6, true},  {"Gain", 4, true},      {"Type", 4, true},      {"ALM", 3, false},
+    {"HH", 5, true},      {"HI", 5, true},        {"LO", 5, true},        {"LL", 5, true},
+    {"Opr", 3, false},    {"Field", 5, true},     {"Area", 4, true},      {"jPort", 5, true},
+    {"jCH", 3, true},     {"jOp", 3, true},       {"jValue", 6, true},    {"vPort", 5, true},
+    {"vCH", 3, true},     {"tPort", 5, true},     {"tCH", 3, true},       {"Rev", 3, true},
+    {"Syn", 3, true},     {"PLCBit", 6, true},    {"Head(s)", 7, true},   {"Tail(s)", 7, true},
+    {"Head(m)", 7, true}, {"Tail(m)", 7, true},   {"Dec", 3, true},       {"I", 1, true},
+    {"Rate", 4, true},    {"ModbusAdr", 9, true}, {"Group", 5, true},     {"GFlag", 5, true},
+    {"Trend", 5, true},   {"sChk", 4, true},      {"TableName", 9, true}, {"TableNote", 9, true},
+    {"CodeA", 5, true},   {"NameA", 5, true},     {"CodeB", 5, true},     {"NameB", 5, true},
+    {"CodeC", 5, true},   {"NameC", 5, true},     {"id", 2, true},        {"Expressions", 11, true},
+}};
+
+bool IsLineBreak(char c) {
+    return c == '\r' || c == '\n';
+}
+
+// True when the text's first "[" comes before its first "," and that before its first "]".
+bool CommaInsideBrackets(std::string_view text) {
+    const size_t open = text.find('[');
+    const size_t comma = text.find(',');
+    const size_t close = text.find(']');
+    return open != std::string_view::npos && comma != std::string_view::npos &&
+           close != std::string_view::npos && open < comma && comma < close;
+}
+
+// A text of a column that the reader cuts at commas and does not restore: commas and line breaks become
+// blanks, and the whole is trimmed.
+std::string PlainCsvText(std::string_view text) {
+    std::string result(text);
+    for (char& c : result)
+        if (c == ',' || IsLineBreak(c)) c = ' ';
+    return TrimText(result);
+}
+
+// Expressions run to the line end: they keep their commas and lose only their line breaks.
+std::string LastColumnText(std::string_view text) {
+    std::string result(text);
+    for (char& c : result)
+        if (IsLineBreak(c)) c = ' ';
+    return TrimText(result);
+}
+
+// What the reader turns back into a comma, in the name, Adr/note and Field columns.
+std::string CommasAsGraveAccents(std::string_view text) {
+    std::string result(text);
+    std::replace(result.begin(), result.end(), ',', kCsvGraveAccent);
+    return result;
+}
+
+// The connection line's texts may not hold what ends its fields or its section name.
+std::string ConnectionLineText(std::string_view text) {
+    std::string result(text);
+    for (char& c : result)
+        if (c == ',' || c == '[' || c == ']' || IsLineBreak(c)) c = ' ';
+    return result;
+}
+
+std::string SafeConnectionLine(const TConnection& connection) {
+    TConnection safe;
+    safe.Number = connection.Number;
+    safe.ChannelCount = connection.ChannelCount;
+    safe.PeriodMs = connection.PeriodMs;
+    safe.PlcAddress = ConnectionLineText(connection.PlcAddress);
+    safe.Kind = connection.Kind;
+    safe.SwapMode = connection.SwapMode;
+    safe.Note = ConnectionLineText(connection.Note);
+    safe.ServerAddress = ConnectionLineText(connection.ServerAddress);
+    safe.CpuSlot = connection.CpuSlot;
+    safe.DbNumber = connection.DbNumber;
+    safe.BaudRate = ConnectionLineText(connection.BaudRate);
+    safe.ModbusFunction = ConnectionLineText(connection.ModbusFunction);
+    safe.ModbusStart = ConnectionLineText(connection.ModbusStart);
+    safe.PlcMac = ConnectionLineText(connection.PlcMac);
+    safe.AccessPath = ConnectionLineText(connection.AccessPath);
+    safe.MpiAddress = connection.MpiAddress;
+    safe.StationAddress = connection.StationAddress;
+    safe.OpcServer = ConnectionLineText(connection.OpcServer);
+    safe.RetransmitAddress = connection.RetransmitAddress;
+    safe.GotoAddress = connection.GotoAddress;
+    safe.RetransmitInterval = connection.RetransmitInterval;
+    return FormatConnectionLine(safe);
+}
+
+// The value texts of all channels of one connection, kept in one arena: field k of channel n is
+// arena[ends[i - 1] .. ends[i]) with i = (n - 1) * 48 + k.
+class TFieldArena {
+public:
+    explicit TFieldArena(size_t channels) {
+        ends_.reserve(channels * kConfigCsvColumnCount);
+        text_.reserve(channels * 160);
+    }
+    void AddText(std::string_view text) {
+        text_.append(text);
+        ends_.push_back(text_.size());
+    }
+    void AddInt(long long value, int minWidth = 0) {
+        char digits[24];
+        const auto result = std::to_chars(digits, digits + sizeof digits, value);
+        const size_t length = static_cast<size_t>(result.ptr - digits);
+        text_.append(digits, length);
+        if (length < static_cast<size_t>(minWidth)) text_.append(static_cast<size_t>(minWidth) - length, ' ');
+        ends_.push_back(text_.size());
+    }
+    void AddFixed(float value, int decimals) {
+        char digits[400];
+        const auto result = std::to_chars(digits, digits + sizeof digits, static_cast<double>(value),
+                                          std::chars_format::fixed, decimals);
+        text_.append(digits, static_cast<size_t>(result.ptr - digits));
+        ends_.push_back(text_.size());
+    }
+    std::string_view Field(size_t index) const {
+        const size_t begin = index == 0 ? 0 : ends_[index - 1];
+        return std::string_view(text_).substr(begin, ends_[index] - begin);
+    }
+
+private:
+    std::string text_;
+    std::vector<size_t> ends_;
+};
+
+void AddChannelFields(TChannelRecord& ch, TFieldArena& arena) {
+    // The mended texts go back into the record: a reload gives the same.
+    ch.Name = NormalizeCsvText(ch.Name);
+    ch.AdrNote = NormalizeCsvText(ch.AdrNote);
+    ch.Unit = PlainCsvText(NormalizeCsvText(ch.Unit));
+    arena.AddText(CommasAsGraveAccents(ch.Name));
+    arena.AddText(CommasAsGraveAccents(ch.AdrNote));
+    arena.AddText(ch.Unit);
+    arena.AddInt(ch.Len, 3);
+    arena.AddFixed(ch.Offset, 6);
+    arena.AddFixed(ch.Gain, 6);
+    arena.AddText(PlainCsvText(ch.Type));
+    arena.AddInt(ch.ALM, 3);
+    arena.AddFixed(ch.HH, 3);
+    arena.AddFixed(ch.HI, 3);
+    arena.AddFixed(ch.LO, 3);
+    arena.AddFixed(ch.LL, 3);
+    arena.AddInt(ch.Opr, 3);
+    arena.AddText(CommasAsGraveAccents(LastColumnText(ch.Field)));
+    arena.AddInt(static_cast<int8_t>(ch.Area));
+    arena.AddInt(static_cast<int32_t>(ch.jPort));
+    arena.AddInt(static_cast<uint16_t>(ch.jCH));
+    arena.AddText(CompareOpToText(ch.jOp));
+    arena.AddFixed(ch.jValue, 3);
+    arena.AddInt(static_cast<int32_t>(ch.vPort));
+    arena.AddInt(static_cast<uint16_t>(ch.vCH));
+    arena.AddInt(static_cast<int32_t>(ch.tPort));
+    arena.AddInt(static_cast<uint16_t>(ch.tCH));
+    arena.AddInt(ch.Rev);
+    arena.AddInt(ch.Syn);
+    arena.AddInt(static_cast<int8_t>(ch.PLCBit));
+    arena.AddFixed(ch.HeadS, 3);
+    arena.AddFixed(ch.TailS, 3);
+    arena.AddFixed(ch.HeadM, 3);
+    arena.AddFixed(ch.TailM, 3);
+    // Read back as an unsigned byte: written the same way, so that every value survives.
+    arena.AddInt(ch.Dec);
+    arena.AddInt(ch.I);
+    arena.AddInt(ch.Rate);
+    arena.AddText(PlainCsvText(ch.ModbusAdr));
+    arena.AddText(PlainCsvText(ch.Group));
+    arena.AddInt(ch.GFlag & ~kDerivedGroupBits);
+    arena.AddInt(ch.Trend);
+    arena.AddInt(ch.sChk);
+    for (const std::string* text : {&ch.TableName, &ch.TableNote, &ch.CodeA, &ch.NameA, &ch.CodeB, &ch.NameB,
+                                    &ch.CodeC, &ch.NameC, &ch.Id})
+        arena.AddText(PlainCsvText(*text));
+    arena.AddText(LastColumnText(ch.Expressions));
+}
+
+void AppendPadded(std::string& out, std::string_view text, size_t width, bool padded) {
+    out.append(text);
+    if (padded && text.size() < width) out.append(std::min(width - text.size(), kMaxPadding), ' ');
+}
+
+}  // namespace
+
+std::string NormalizeCsvText(std::string_view text) {
+    std::string result(text);
+    const bool keepCommas = CommaInsideBrackets(result);
+    for (char& c : result)
+        if (c == ':' || IsLineBreak(c) || (c == ',' && !keepCommas)) c = ' ';
+    return result;
+}
+
+std::string NameColumnCaption(int connectionKind, bool currentLanguage) {
+    if (connectionKind == 12 || connectionKind == 13) return "Item Id";
+    return currentLanguage ? LangText(LangSection::Label, kNameCaptionKey)
+                           : LangText(0, LangSection::Label, kNameCaptionKey);
+}
+
+void AppendConfigCsvBlock(TConnection& connection, std::string& out) {
+    const int count =
+        std::clamp<int>(connection.ChannelCount, 0, static_cast<int>(connection.Channels.size()) - 1);
+    const size_t keyWidth = 2 + std::to_string(connection.ChannelCount).size() + 1;
+
+    TFieldArena arena(static_cast<size_t>(count));
+    for (int n = 1; n <= count; ++n) AddChannelFields(connection.Channels[n], arena);
+
+    std::array<size_t, kConfigCsvColumnCount> widths{};
+    const std::string nameCaption = NameColumnCaption(connection.Kind, false);
+    for (int k = 0; k < kConfigCsvColumnCount; ++k)
+        widths[k] = k == 0 ? nameCaption.size() : kCsvColumns[k].MinWidth;
+    for (size_t i = 0; i < static_cast<size_t>(count) * kConfigCsvColumnCount; ++i) {
+        const size_t column = i % kConfigCsvColumnCount;
+        widths[column] = std::max(widths[column], arena.Field(i).size());
+    }
+
+    out.reserve(out.size() + 1024 + static_cast<size_t>(count) * (keyWidth + 300));
+    out += '[';
+    out += SafeConnectionLine(connection);
+    out += "]\r\n";
+    out += "No,";
+    out.append(keyWidth - 2, ' ');
+    for (int k = 0; k < kConfigCsvColumnCount; ++k) {
+        if (k > 0) out += ',';
+        AppendPadded(out, k == 0 ? std::string_view(nameCaption) : kCsvColumns[k].Header, widths[k],
+                     kCsvColumns[k].Padded);
+    }
+    out += "\r\n";
+    for (int n = 1; n <= count; ++n) {
+        const size_t keyStart = out.size();
+        out += "CH";
+        out += std::to_string(n);
+        out += "=,";
+        out.append(keyWidth + 1 - (out.size() - keyStart), ' ');
+        const size_t first = static_cast<size_t>(n - 1) * kConfigCsvColumnCount;
+        for (int k = 0; k < kConfigCsvColumnCount; ++k) {
+            if (k > 0) out += ',';
+            AppendPadded(out, arena.Field(first + k), widths[k], kCsvColumns[k].Padded);
+        }
+        out += "\r\n";
+    }
+    out += "\r\n";
+}
+
+std::string BuildConfigCsvText(std::vector<TConnection>& table, int count) {
+    std::string text;
+    count = std::min<int>(count, static_cast<int>(table.size()) - 1);
+    for (int i = 1; i <= count; ++i) AppendConfigCsvBlock(table[i], text);
+    return text;
+}
+
+bool ReplaceFileText(const std::string& fileName, const std::string& text, std::string& errorText) {
+    errorText.clear();
+    QSaveFile file(QFile::decodeName(fileName.c_str()));
+    if (!file.open(QIODevice::WriteOnly)) {
+        errorText = "Cannot write " + fileName + ": " + file.errorString().toStdString();
+        return false;
+    }
+    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
+        !file.commit()) {
+        errorText = "Cannot write " + fileName + ": " + file.errorString().toStdString();
+        return false;
+    }
+    return true;
+}
+
+std::string ConfigBackupName(const std::string& fileName, double dateTime) {
+    return fileName + "." + FormatDateTimeYmdHms(dateTime);
+}
+
+bool SaveConfigCsvWithBackup(const std::string& fileName, std::vector<TConnection>& table, int count,
+                             std::string& errorText) {
+    errorText.clear();
+    const QString target = QFile::decodeName(fileName.c_str());
+    if (QFile::exists(target)) {
+        const std::string backupName = ConfigBackupName(fileName, NowDateTime());
+        const QString backup = QFile::decodeName(backupName.c_str());
+        if (!QFile::exists(backup) && !QFile::copy(target, backup)) {
+            errorText = "Cannot keep a copy of " + fileName + " as " + backupName;
+            return false;
+        }
+    }
+    return ReplaceFileText(fileName, BuildConfigCsvText(table, count), errorText);
+}
+
+}  // namespace qor
