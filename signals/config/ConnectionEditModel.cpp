@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "datasources/MessageBoxHook.h"
 #include "model/SafeParse.h"
 #include "signals/config/ConfigDialogTexts.h"
 
@@ -185,7 +186,7 @@ std::string PortHexText(const std::string& text) {
 bool ConStrCalc(TConnectionFields& f, std::string& line, std::string& refusal) {
     refusal.clear();
     if (SafeStrToInt(f.Kind) == 8 && TrimText(f.Note).empty()) {
-        refusal = Label(kProfinetNameKey);
+        refusal = MessageBoxText(LangSection::Label, kProfinetNameKey);
         return false;
     }
     f.Port = NormalizePortText(f.Port);
