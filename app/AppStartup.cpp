@@ -44,6 +44,7 @@
 #include "signals/SignalTreeInstall.h"
 #include "signals/SignalTreeWindow.h"
 #include "signals/TreeSelection.h"
+#include "signals/config/ConfigCsvFile.h"
 
 namespace qor {
 
@@ -157,6 +158,14 @@ void WireSignalTree(TForm5& window, TfrmDragTipAI& dragTip, TPanelA& panel) {
     };
     SetConnectionLineParser(
         [](const std::string& line, TConnection& connection) { ParseConnectionHeader(line, connection); });
+    // "Save config as...": a file that cannot be written is left as it was, and the user is told.
+    SetConfigCsvWriter([](const std::string& fileName, int row) {
+        std::string errorText;
+        if (WriteConfigCsv(fileName, row, errorText)) return true;
+        ShowMessageBox(MainWindowHandle, MessageBoxText(LangSection::Message, 0), errorText,
+                       TMessageIcon::Warning);
+        return false;
+    });
     window.ApplyTreeFont(QFont("Arial", ClientSettings.TreeFontSize));
     RefreshRegisteredTrees();
 }
@@ -166,6 +175,7 @@ void UnwireSignalTree() {
     PanelPointer.ClearDragTipList = nullptr;
     PanelPointer.AddDragTipItem = nullptr;
     PanelPointer.DropFromTree = nullptr;
+    SetConfigCsvWriter(nullptr);
     UninstallSignalTree();
 }
 
