@@ -179,9 +179,14 @@ void StoreChannelColumn(TChannelRecord& ch, int column, const std::string& text)
         case 32:
             ch.I = static_cast<uint8_t>(u32());
             break;
-        case 33:
-            ch.Rate = u32();
+        case 33: {
+            // The whole unsigned range, 4294967295 included, which the tolerant parser would give as 0.
+            int64_t rate = 0;
+            ch.Rate = StrictStrToInt64(text, rate) && rate >= 0 && rate <= UINT32_MAX
+                          ? static_cast<uint32_t>(rate)
+                          : u32();
             break;
+        }
         case 34:
             ch.ModbusAdr = Cut(TrimText(text), 7);
             break;

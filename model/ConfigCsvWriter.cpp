@@ -296,11 +296,11 @@ std::string ConfigBackupName(const std::string& fileName, double dateTime) {
 }
 
 bool SaveConfigCsvWithBackup(const std::string& fileName, std::vector<TConnection>& table, int count,
-                             std::string& errorText) {
+                             std::string& errorText, double now) {
     errorText.clear();
     const QString target = QFile::decodeName(fileName.c_str());
     if (QFile::exists(target)) {
-        const std::string backupName = ConfigBackupName(fileName, NowDateTime());
+        const std::string backupName = ConfigBackupName(fileName, now);
         const QString backup = QFile::decodeName(backupName.c_str());
         if (!QFile::exists(backup) && !QFile::copy(target, backup)) {
             errorText = "Cannot keep a copy of " + fileName + " as " + backupName;

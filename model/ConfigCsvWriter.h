@@ -44,8 +44,8 @@ std::string ConfigBackupName(const std::string& fileName, double dateTime);
 // The save of the server's Config.csv: the old file, when there is one, is first copied to
 // ConfigBackupName(now) (an existing copy of that name is kept), then the table is written through
 // ReplaceFileText. False with the reason in errorText when the copy or the write fails; the old file is
-// then left as it was.
+// then left as it was. `now` is the local date-time of the save (NowDateTime()).
 bool SaveConfigCsvWithBackup(const std::string& fileName, std::vector<TConnection>& table, int count,
-                             std::string& errorText);
+                             std::string& errorText, double now);
 
 }  // namespace qor
