@@ -275,8 +275,9 @@ TEST_F(LangTextsTest, UnlistedEntriesAndTheCustomLanguageStayEmpty) {
     for (int language = 0; language < BuiltInLanguageCount; ++language) {
         // Keys 993 to 999 hold the texts the project chose for the main window's own commands and messages,
         // keys 838 to 867 those of the configuration dialogs.
-        for (int key = 823; key <= 992; ++key)
+        for (int key = 823; key <= 992; ++key) {
             if (key < 838 || key > 867) EXPECT_EQ(LangTexts[language].Label[key], "") << key;
+        }
         EXPECT_EQ(LangTexts[language].Label[867].empty(), false);
         EXPECT_EQ(LangTexts[language].Label[1000], "");
         EXPECT_EQ(LangTexts[language].Label[900], "");
