@@ -276,7 +276,8 @@ TEST_F(LangTextsTest, UnlistedEntriesAndTheCustomLanguageStayEmpty) {
         // Keys 993 to 999 hold the texts the project chose for the main window's own commands and messages,
         // keys 838 to 867 those of the configuration dialogs.
         for (int key = 823; key <= 992; ++key) {
-            if (key < 838 || key > 867) EXPECT_EQ(LangTexts[language].Label[key], "") << key;
+            if (key >= 838 && key <= 867) continue;
+            EXPECT_EQ(LangTexts[language].Label[key], "") << key;
         }
         EXPECT_EQ(LangTexts[language].Label[867].empty(), false);
         EXPECT_EQ(LangTexts[language].Label[1000], "");
