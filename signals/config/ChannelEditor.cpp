@@ -241,7 +241,7 @@ void TfmVar::buildPages() {
     helpDecoration_[1]->setObjectName("S72");
     grids[0]->addWidget(helpDecoration_[0], 0, 3);
     grids[0]->addWidget(helpDecoration_[1], 1, 3);
-    grids[0]->addWidget(help_, 0, 4, 8, 1);
+    grids[0]->addWidget(help_, 0, 4, 16, 1);
     expressions_ = memo(pages[0], "txtExpressions", 44);
     addRow(0, new QLabel(LabelText(740), pages[0]), expressions_, "<=255chars");
 
@@ -280,7 +280,7 @@ void TfmVar::buildPages() {
         if (spec.Field == &TChannelFields::ModbusAdr)
             for (QLabel*& help : modbusHelp_) {
                 help = new QLabel(pages[0]);
-                grids[0]->addWidget(help, grids[0]->rowCount(), 1);
+                grids[0]->addWidget(help, grids[0]->rowCount(), 1, 1, 3);
             }
         if (spec.Field == &TChannelFields::JCH) addRow(2, new QLabel(QString(), pages[2]), jOp_);
         if (spec.Field == &TChannelFields::TCH) {
@@ -303,7 +303,7 @@ void TfmVar::buildPages() {
         for (size_t k = 0; k < array.size(); ++k) {
             array[k] = new QCheckBox(captions[k], page);
             array[k]->setObjectName(QString("%1%2").arg(prefix).arg(k));
-            grid->addWidget(array[k], top + 1 + static_cast<int>(k % 8), 1 + static_cast<int>(k / 8) * 2);
+            grid->addWidget(array[k], top + 1 + static_cast<int>(k % 4), 1 + static_cast<int>(k / 4));
             connect(array[k], &QCheckBox::clicked, this, [this] { refreshBitSums(); });
         }
         hex = new QLineEdit(page);

@@ -173,6 +173,8 @@ void TfmConnection::buildSettingsPage(QWidget* page) {
         if (name == "txtKind") {
             swap_ = new QComboBox(page);
             swap_->setObjectName("txtSwap");
+            swap_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            swap_->setMinimumContentsLength(24);
             for (const std::string& item : kSwapItems) swap_->addItem(QString::fromLatin1(item.c_str()));
             place(swap_, DialogLabel(240));
         }
@@ -374,6 +376,9 @@ void TfmConnection::txtKindChange() {
         for (const std::string& item : v.BaudItems) baudRate_->addItem(QString::fromLatin1(item.c_str()));
         if (v.BaudSelected >= 0) baudRate_->setCurrentIndex(v.BaudSelected);
     }
+    // Longer captions widen the dialog rather than being cut.
+    layout()->activate();
+    resize(size().expandedTo(sizeHint()));
 }
 
 void TfmConnection::txtPortChange() {
@@ -409,8 +414,8 @@ bool TfmConnection::ConStrCalc() {
     TConnectionFields fields = FieldsFromControls();
     std::string refusal;
     if (!qor::ConStrCalc(fields, connectionLine_, refusal)) {
-        ShowMessageBox(reinterpret_cast<TOwnerWindow>(static_cast<QWidget*>(this)), MessageBoxText(LangSection::Message, 0),
-                       refusal);
+        ShowMessageBox(reinterpret_cast<TOwnerWindow>(static_cast<QWidget*>(this)),
+                       MessageBoxText(LangSection::Message, 0), refusal);
         return false;
     }
     ShowFields(fields);
