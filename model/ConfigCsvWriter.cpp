@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "model/ConfigCsv.h"
 #include "model/DateTime.h"
@@ -58,28 +61,16 @@ bool CommaInsideBrackets(std::string_view text) {
            close != std::string_view::npos && open < comma && comma < close;
 }
 
-// A text of a column that the reader cuts at commas and does not restore: commas and line breaks become
-// blanks, and the whole is trimmed.
-std::string PlainCsvText(std::string_view text) {
-    std::string result(text);
-    for (char& c : result)
-        if (c == ',' || IsLineBreak(c)) c = ' ';
-    return TrimText(result);
-}
+// How a column's text carries its commas: as they are (the Expressions column, which runs to the line
+// end), as grave accents (the name, Adr/note and Field columns, where the reader turns them back), or as
+// blanks (every other column, whose reader would cut the text there).
+enum class TCommaRule { Keep, Grave, Blank };
 
-// Expressions run to the line end: they keep their commas and lose only their line breaks.
-std::string LastColumnText(std::string_view text) {
-    std::string result(text);
-    for (char& c : result)
-        if (IsLineBreak(c)) c = ' ';
-    return TrimText(result);
-}
-
-// What the reader turns back into a comma, in the name, Adr/note and Field columns.
-std::string CommasAsGraveAccents(std::string_view text) {
-    std::string result(text);
-    std::replace(result.begin(), result.end(), ',', kCsvGraveAccent);
-    return result;
+// Name, Adr/note and Unit mended in the record itself, and only where needed.
+void NormalizeInPlace(std::string& text, bool blankAllCommas) {
+    if (text.find_first_of(":,\r\n") == std::string::npos) return;
+    text = NormalizeCsvText(text);
+    if (blankAllCommas) std::replace(text.begin(), text.end(), ',', ' ');
 }
 
 // The connection line's texts may not hold what ends its fields or its section name.
@@ -124,8 +115,18 @@ public:
         ends_.reserve(channels * kConfigCsvColumnCount);
         text_.reserve(channels * 160);
     }
-    void AddText(std::string_view text) {
-        text_.append(text);
+    // The text without line breaks, its commas by the rule, trimmed as the reader trims.
+    void AddText(std::string_view text, TCommaRule rule) {
+        const size_t start = text_.size();
+        for (char c : text) {
+            if (IsLineBreak(c))
+                c = ' ';
+            else if (c == ',' && rule != TCommaRule::Keep)
+                c = rule == TCommaRule::Grave ? kCsvGraveAccent : ' ';
+            if (text_.size() == start && static_cast<unsigned char>(c) <= ' ') continue;
+            text_.push_back(c);
+        }
+        while (text_.size() > start && static_cast<unsigned char>(text_.back()) <= ' ') text_.pop_back();
         ends_.push_back(text_.size());
     }
     void AddInt(long long value, int minWidth = 0) {
@@ -136,11 +137,28 @@ public:
         if (length < static_cast<size_t>(minWidth)) text_.append(static_cast<size_t>(minWidth) - length, ' ');
         ends_.push_back(text_.size());
     }
+    // "%.<decimals>f" of the value. A float times 10^6 needs at most 38 bits of mantissa, so the scaled
+    // value is exact in a double and rounding it to an integer (ties to even) gives what printf gives.
     void AddFixed(float value, int decimals) {
-        char digits[400];
-        const auto result = std::to_chars(digits, digits + sizeof digits, static_cast<double>(value),
-                                          std::chars_format::fixed, decimals);
-        text_.append(digits, static_cast<size_t>(result.ptr - digits));
+        static constexpr uint64_t kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+        const uint64_t unit = kPowers[decimals];
+        const double scaled = std::fabs(static_cast<double>(value)) * static_cast<double>(unit);
+        if (!(scaled < 9.0e18)) {
+            char digits[400];
+            std::snprintf(digits, sizeof digits, "%.*f", decimals, static_cast<double>(value));
+            text_ += digits;
+        } else {
+            const uint64_t whole = static_cast<uint64_t>(std::nearbyint(scaled));
+            if (std::signbit(value)) text_ += '-';
+            char digits[24];
+            text_.append(digits,
+                         static_cast<size_t>(std::to_chars(digits, digits + 24, whole / unit).ptr - digits));
+            text_ += '.';
+            const size_t length =
+                static_cast<size_t>(std::to_chars(digits, digits + 24, whole % unit).ptr - digits);
+            text_.append(static_cast<size_t>(decimals) - length, '0');
+            text_.append(digits, length);
+        }
         ends_.push_back(text_.size());
     }
     std::string_view Field(size_t index) const {
@@ -155,27 +173,27 @@ private:
 
 void AddChannelFields(TChannelRecord& ch, TFieldArena& arena) {
     // The mended texts go back into the record: a reload gives the same.
-    ch.Name = NormalizeCsvText(ch.Name);
-    ch.AdrNote = NormalizeCsvText(ch.AdrNote);
-    ch.Unit = PlainCsvText(NormalizeCsvText(ch.Unit));
-    arena.AddText(CommasAsGraveAccents(ch.Name));
-    arena.AddText(CommasAsGraveAccents(ch.AdrNote));
-    arena.AddText(ch.Unit);
+    NormalizeInPlace(ch.Name, false);
+    NormalizeInPlace(ch.AdrNote, false);
+    NormalizeInPlace(ch.Unit, true);
+    arena.AddText(ch.Name, TCommaRule::Grave);
+    arena.AddText(ch.AdrNote, TCommaRule::Grave);
+    arena.AddText(ch.Unit, TCommaRule::Blank);
     arena.AddInt(ch.Len, 3);
     arena.AddFixed(ch.Offset, 6);
     arena.AddFixed(ch.Gain, 6);
-    arena.AddText(PlainCsvText(ch.Type));
+    arena.AddText(ch.Type, TCommaRule::Blank);
     arena.AddInt(ch.ALM, 3);
     arena.AddFixed(ch.HH, 3);
     arena.AddFixed(ch.HI, 3);
     arena.AddFixed(ch.LO, 3);
     arena.AddFixed(ch.LL, 3);
     arena.AddInt(ch.Opr, 3);
-    arena.AddText(CommasAsGraveAccents(LastColumnText(ch.Field)));
+    arena.AddText(ch.Field, TCommaRule::Grave);
     arena.AddInt(static_cast<int8_t>(ch.Area));
     arena.AddInt(static_cast<int32_t>(ch.jPort));
     arena.AddInt(static_cast<uint16_t>(ch.jCH));
-    arena.AddText(CompareOpToText(ch.jOp));
+    arena.AddText(CompareOpToText(ch.jOp), TCommaRule::Blank);
     arena.AddFixed(ch.jValue, 3);
     arena.AddInt(static_cast<int32_t>(ch.vPort));
     arena.AddInt(static_cast<uint16_t>(ch.vCH));
@@ -192,15 +210,15 @@ void AddChannelFields(TChannelRecord& ch, TFieldArena& arena) {
     arena.AddInt(ch.Dec);
     arena.AddInt(ch.I);
     arena.AddInt(ch.Rate);
-    arena.AddText(PlainCsvText(ch.ModbusAdr));
-    arena.AddText(PlainCsvText(ch.Group));
+    arena.AddText(ch.ModbusAdr, TCommaRule::Blank);
+    arena.AddText(ch.Group, TCommaRule::Blank);
     arena.AddInt(ch.GFlag & ~kDerivedGroupBits);
     arena.AddInt(ch.Trend);
     arena.AddInt(ch.sChk);
     for (const std::string* text : {&ch.TableName, &ch.TableNote, &ch.CodeA, &ch.NameA, &ch.CodeB, &ch.NameB,
                                     &ch.CodeC, &ch.NameC, &ch.Id})
-        arena.AddText(PlainCsvText(*text));
-    arena.AddText(LastColumnText(ch.Expressions));
+        arena.AddText(*text, TCommaRule::Blank);
+    arena.AddText(ch.Expressions, TCommaRule::Keep);
 }
 
 void AppendPadded(std::string& out, std::string_view text, size_t width, bool padded) {
@@ -233,15 +251,18 @@ void AppendConfigCsvBlock(TConnection& connection, std::string& out) {
     for (int n = 1; n <= count; ++n) AddChannelFields(connection.Channels[n], arena);
 
     std::array<size_t, kConfigCsvColumnCount> widths{};
+    std::array<size_t, kConfigCsvColumnCount> shortest{};
+    shortest.fill(SIZE_MAX);
     const std::string nameCaption = NameColumnCaption(connection.Kind, false);
     for (int k = 0; k < kConfigCsvColumnCount; ++k)
         widths[k] = k == 0 ? nameCaption.size() : kCsvColumns[k].MinWidth;
-    for (size_t i = 0; i < static_cast<size_t>(count) * kConfigCsvColumnCount; ++i) {
-        const size_t column = i % kConfigCsvColumnCount;
-        widths[column] = std::max(widths[column], arena.Field(i).size());
-    }
+    for (size_t i = 0; i < static_cast<size_t>(count) * kConfigCsvColumnCount;)
+        for (int k = 0; k < kConfigCsvColumnCount; ++k) {
+            const size_t length = arena.Field(i++).size();
+            widths[k] = std::max(widths[k], length);
+            shortest[k] = std::min(shortest[k], length);
+        }
 
-    out.reserve(out.size() + 1024 + static_cast<size_t>(count) * (keyWidth + 300));
     out += '[';
     out += SafeConnectionLine(connection);
     out += "]\r\n";
@@ -253,25 +274,65 @@ void AppendConfigCsvBlock(TConnection& connection, std::string& out) {
                      kCsvColumns[k].Padded);
     }
     out += "\r\n";
-    for (int n = 1; n <= count; ++n) {
-        const size_t keyStart = out.size();
-        out += "CH";
-        out += std::to_string(n);
-        out += "=,";
-        out.append(keyWidth + 1 - (out.size() - keyStart), ' ');
-        const size_t first = static_cast<size_t>(n - 1) * kConfigCsvColumnCount;
-        for (int k = 0; k < kConfigCsvColumnCount; ++k) {
-            if (k > 0) out += ',';
-            AppendPadded(out, arena.Field(first + k), widths[k], kCsvColumns[k].Padded);
-        }
-        out += "\r\n";
+
+    // Every field of a column starts at the same place in its line unless a column without padding holds
+    // values of different lengths or a padding would exceed 100 blanks; the lines are then copies of one
+    // blank line with the fields put in.
+    bool fixedLayout = true;
+    for (int k = 0; k < kConfigCsvColumnCount && count > 0; ++k)
+        fixedLayout &=
+            kCsvColumns[k].Padded ? widths[k] - shortest[k] <= kMaxPadding : shortest[k] == widths[k];
+    size_t lineMost = keyWidth + 1 + kConfigCsvColumnCount + 1;
+    for (size_t width : widths) lineMost += width;
+    const size_t blockStart = out.size();
+    out.resize(blockStart + static_cast<size_t>(count) * lineMost + 2);
+    char* at = out.data() + blockStart;
+    std::string blankLine(lineMost, ' ');
+    std::array<size_t, kConfigCsvColumnCount> offsets{};
+    for (size_t k = 0, offset = keyWidth + 1; k < offsets.size(); offset += widths[k] + 1, ++k) {
+        offsets[k] = offset;
+        if (k + 1 < offsets.size()) blankLine[offset + widths[k]] = ',';
     }
-    out += "\r\n";
+    blankLine[lineMost - 2] = '\r';
+    blankLine[lineMost - 1] = '\n';
+    for (int n = 1; n <= count; ++n) {
+        const size_t first = static_cast<size_t>(n - 1) * kConfigCsvColumnCount;
+        if (fixedLayout) {
+            std::memcpy(at, blankLine.data(), lineMost);
+            char* key = std::copy_n("CH", 2, at);
+            key = std::to_chars(key, key + 12, n).ptr;
+            std::copy_n("=,", 2, key);
+            for (int k = 0; k < kConfigCsvColumnCount; ++k) {
+                const std::string_view field = arena.Field(first + k);
+                std::memcpy(at + offsets[k], field.data(), field.size());
+            }
+            at += lineMost;
+            continue;
+        }
+        char* const key = at;
+        at = std::copy_n("CH", 2, at);
+        at = std::to_chars(at, at + 12, n).ptr;
+        at = std::copy_n("=,", 2, at);
+        at = std::fill_n(at, key + keyWidth + 1 - at, ' ');
+        for (int k = 0; k < kConfigCsvColumnCount; ++k) {
+            if (k > 0) *at++ = ',';
+            const std::string_view field = arena.Field(first + k);
+            at = std::copy(field.begin(), field.end(), at);
+            if (kCsvColumns[k].Padded && field.size() < widths[k])
+                at = std::fill_n(at, std::min(widths[k] - field.size(), kMaxPadding), ' ');
+        }
+        at = std::copy_n("\r\n", 2, at);
+    }
+    at = std::copy_n("\r\n", 2, at);
+    out.resize(static_cast<size_t>(at - out.data()));
 }
 
 std::string BuildConfigCsvText(std::vector<TConnection>& table, int count) {
     std::string text;
     count = std::min<int>(count, static_cast<int>(table.size()) - 1);
+    size_t channels = 0;
+    for (int i = 1; i <= count; ++i) channels += static_cast<size_t>(std::max<int>(table[i].ChannelCount, 0));
+    text.reserve(channels * 400 + static_cast<size_t>(std::max(count, 0)) * 1024);
     for (int i = 1; i <= count; ++i) AppendConfigCsvBlock(table[i], text);
     return text;
 }

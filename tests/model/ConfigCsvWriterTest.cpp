@@ -3,8 +3,10 @@
 // with its dated backup copy.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -136,6 +138,7 @@ TEST_F(ConfigCsvWriter, ConnectionWithoutChannels) {
 TEST_F(ConfigCsvWriter, EveryFieldSurvivesTheRoundTrip) {
     TConnection c = Connection(7, 2);
     c.Channels[1] = RichChannel();
+    c.Channels[2].Len = 65535;  // wider than its "%-3d": the columns after it no longer line up
     const std::string text = RoundTrip({c, Connection(8, 1, 12)});
     ASSERT_EQ(ConnectionCount, 2);
     TChannelRecord expected = written[1].Channels[1];
@@ -155,6 +158,9 @@ TEST_F(ConfigCsvWriter, EveryFieldSurvivesTheRoundTrip) {
     // Kind 12 heads its name column "Item Id".
     EXPECT_NE(text.find("No,  Item Id,"), std::string::npos);
     EXPECT_EQ(Connections[2].Kind, 12);
+    EXPECT_NE(text.find(",65535,"), std::string::npos);  // the load derives a REAL's length itself
+    EXPECT_EQ(Connections[1].Channels[2].Name, "S2");
+    EXPECT_EQ(Connections[1].Channels[2].Rate, 1u);
 }
 
 TEST_F(ConfigCsvWriter, TextsThatWouldBreakTheFormatAreMended) {
@@ -227,6 +233,48 @@ TEST_F(ConfigCsvWriter, ColumnsLineUpUnderTheirNames) {
     EXPECT_EQ(lines[1].find("Name"), lines[4].find("a much"));
     EXPECT_EQ(lines[2].substr(0, 6), "CH1=, ");
     EXPECT_EQ(lines[12].substr(0, 6), "CH11=,");
+}
+
+TEST_F(ConfigCsvWriter, NumbersAreWrittenAsPrintfWritesThem) {
+    // Floats of every magnitude and sign, ties of the decimal rounding among them.
+    std::vector<float> values = {0.0f,  -0.0f,       -0.0001f, 0.0005f,  0.0015f, 1.0f / 3, -2.5f,
+                                 1e-7f, 123456.789f, 3.4e38f,  -3.4e38f, 9.0e12f, 0.125f,   0.0625f};
+    uint32_t bits = 12345;
+    for (int i = 0; i < 3000; ++i) {
+        bits = bits * 1664525u + 1013904223u;
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        if (std::isfinite(value)) values.push_back(value);
+    }
+    TConnection c = Connection(1, static_cast<int>(values.size()));
+    for (size_t i = 0; i < values.size(); ++i) {
+        c.Channels[i + 1].Offset = values[i];
+        c.Channels[i + 1].HH = values[i];
+    }
+    std::string text;
+    AppendConfigCsvBlock(c, text);
+    size_t at = text.find("\r\nCH1=");
+    for (size_t i = 0; i < values.size(); ++i) {
+        at = text.find("\r\nCH" + std::to_string(i + 1) + "=", at);
+        ASSERT_NE(at, std::string::npos);
+        const std::string line = text.substr(at + 2, text.find("\r\n", at + 2) - at - 2);
+        std::vector<std::string> fields;
+        for (size_t start = 0, comma;; start = comma + 1) {
+            comma = line.find(',', start);
+            std::string field =
+                line.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+            while (!field.empty() && field.back() == ' ') field.pop_back();
+            fields.push_back(field.substr(field.find_first_not_of(' ') == std::string::npos
+                                              ? field.size()
+                                              : field.find_first_not_of(' ')));
+            if (comma == std::string::npos) break;
+        }
+        char expected[400];
+        std::snprintf(expected, sizeof expected, "%.6f", static_cast<double>(values[i]));
+        ASSERT_EQ(fields[5], expected) << values[i];
+        std::snprintf(expected, sizeof expected, "%.3f", static_cast<double>(values[i]));
+        ASSERT_EQ(fields[9], expected) << values[i];
+    }
 }
 
 TEST_F(ConfigCsvWriter, PythonCsvReadsThePrefixAndFortyEightFields) {
