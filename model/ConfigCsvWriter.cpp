@@ -68,7 +68,8 @@ enum class TCommaRule { Keep, Grave, Blank };
 
 // Name, Adr/note and Unit mended in the record itself, and only where needed.
 void NormalizeInPlace(std::string& text, bool blankAllCommas) {
-    if (text.find_first_of(":,\r\n") == std::string::npos) return;
+    if (std::none_of(text.begin(), text.end(), [](char c) { return c == ':' || c == ',' || IsLineBreak(c); }))
+        return;
     text = NormalizeCsvText(text);
     if (blankAllCommas) std::replace(text.begin(), text.end(), ',', ' ');
 }
@@ -117,16 +118,20 @@ public:
     }
     // The text without line breaks, its commas by the rule, trimmed as the reader trims.
     void AddText(std::string_view text, TCommaRule rule) {
+        size_t first = 0, last = text.size();
+        while (first < last && static_cast<unsigned char>(text[first]) <= ' ') ++first;
+        while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') --last;
         const size_t start = text_.size();
-        for (char c : text) {
+        text_.resize(start + (last - first));
+        char* at = text_.data() + start;
+        for (size_t i = first; i < last; ++i) {
+            char c = text[i];
             if (IsLineBreak(c))
                 c = ' ';
             else if (c == ',' && rule != TCommaRule::Keep)
                 c = rule == TCommaRule::Grave ? kCsvGraveAccent : ' ';
-            if (text_.size() == start && static_cast<unsigned char>(c) <= ' ') continue;
-            text_.push_back(c);
+            *at++ = c;
         }
-        while (text_.size() > start && static_cast<unsigned char>(text_.back()) <= ' ') text_.pop_back();
         ends_.push_back(text_.size());
     }
     void AddInt(long long value, int minWidth = 0) {
@@ -148,7 +153,9 @@ public:
             std::snprintf(digits, sizeof digits, "%.*f", decimals, static_cast<double>(value));
             text_ += digits;
         } else {
-            const uint64_t whole = static_cast<uint64_t>(std::nearbyint(scaled));
+            uint64_t whole = static_cast<uint64_t>(scaled);  // truncated
+            const double rest = scaled - static_cast<double>(whole);
+            if (rest > 0.5 || (rest == 0.5 && (whole & 1) != 0)) ++whole;
             if (std::signbit(value)) text_ += '-';
             char digits[24];
             text_.append(digits,

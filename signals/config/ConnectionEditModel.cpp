@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string_view>
+#include <unordered_map>
 
 #include "datasources/MessageBoxHook.h"
 #include "model/SafeParse.h"
@@ -215,25 +216,30 @@ bool ConStrCalc(TConnectionFields& f, std::string& line, std::string& refusal) {
 std::string DuplicateChannelReport(const TConnection& connection, bool fieldTexts) {
     const int count =
         std::min<int>(connection.ChannelCount, static_cast<int>(connection.Channels.size()) - 1);
-    std::vector<std::string> lower(static_cast<size_t>(std::max(count, 0)) + 1);
+    // The channels of each text (but for case) in ascending order, so that 30,000 channels are compared in
+    // one pass rather than pair by pair.
+    std::unordered_map<std::string, std::vector<int>> channelsOfText;
+    std::vector<const std::vector<int>*> sameText(static_cast<size_t>(std::max(count, 0)) + 1, nullptr);
     for (int n = 1; n <= count; ++n) {
         const TChannelRecord& ch = connection.Channels[n];
-        lower[n] = LowerAscii(fieldTexts ? ch.Field : ch.Name);
+        const std::string lower = LowerAscii(fieldTexts ? ch.Field : ch.Name);
+        if (lower.empty() || IsSpareText(lower)) continue;
+        std::vector<int>& channels = channelsOfText[lower];
+        channels.push_back(n);
+        sameText[n] = &channels;
     }
     std::string report;
     char line[128];
     for (int a = 1; a <= count; ++a) {
-        if (lower[a].empty() || IsSpareText(lower[a])) continue;
-        bool found = false;
-        for (int c = a + 1; c <= count; ++c) {
-            if (lower[c] != lower[a]) continue;
+        if (sameText[a] == nullptr || sameText[a]->back() == a) continue;
+        const TChannelRecord& ch = connection.Channels[a];
+        for (auto c = std::upper_bound(sameText[a]->begin(), sameText[a]->end(), a); c != sameText[a]->end();
+             ++c) {
             std::snprintf(line, sizeof line, "[%d:%d] = [%d:%d] ", connection.Number, a, connection.Number,
-                          c);
-            const TChannelRecord& ch = connection.Channels[a];
+                          *c);
             report += line + (fieldTexts ? ch.Field : ch.Name) + "\r\n";
-            found = true;
         }
-        if (found) report += "\r\n";
+        report += "\r\n";
     }
     return report;
 }

@@ -90,6 +90,9 @@ TEST_F(ConnectionEditModel, DuplicateQueries) {
     c.Channels[5].Field = "f";
     EXPECT_EQ(DuplicateChannelReport(c, false), "[3:1] = [3:2] Motor\r\n\r\n");
     EXPECT_EQ(DuplicateChannelReport(c, true), "[3:1] = [3:5] F\r\n\r\n");
+    for (int n = 1; n <= 3; ++n) c.Channels[n].Name = n == 2 ? "a" : "A";
+    EXPECT_EQ(DuplicateChannelReport(c, false),
+              "[3:1] = [3:2] A\r\n[3:1] = [3:3] A\r\n\r\n[3:2] = [3:3] a\r\n\r\n");
 }
 
 TEST_F(ConnectionEditModel, KindViews) {
