@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "mimic/MimicConverters.h"
+#include "mimic/ScreenSection.h"
 #include "model/Ipv4Text.h"
 #include "model/Systems.h"
 #include "platform/IniFile.h"
@@ -11,32 +12,10 @@
 namespace qor {
 namespace {
 
-// Reads the keys of one section with the key defaults.
-class SectionReader {
-public:
-    SectionReader(const IniFile& ini, std::string section) : ini_(ini), section_(std::move(section)) {}
-    int integer(const char* key, int defaultValue) const {
-        return ini_.readInteger(section_, key, defaultValue);
-    }
-    float real(const char* key, float defaultValue) const {
-        return static_cast<float>(ini_.readFloat(section_, key, defaultValue));
-    }
-    std::string text(const char* key, const std::string& defaultValue = {}) const {
-        return ini_.readString(section_, key, defaultValue);
-    }
-    uint32_t colour(const char* key, uint32_t defaultValue) const {
-        return static_cast<uint32_t>(integer(key, static_cast<int>(defaultValue)));
-    }
-
-private:
-    const IniFile& ini_;
-    std::string section_;
-};
+using SectionReader = TScreenSection;
 
 void ReadBinding(const SectionReader& r, TBoundValue& b) {
-    b.Port = r.integer("Port", 0);
-    b.ConnectionNo = FindConnectionIndex(b.Port);
-    b.Channel = static_cast<int16_t>(r.integer("Channel", 0));
+    ReadBindingKeys(r, b);
 }
 
 void ReadBounds(const SectionReader& r, TMimicElement& e, bool withSize) {
@@ -126,6 +105,28 @@ void ReadRadioItems(const SectionReader& r, TMimicElement& e) {
     e.Items.assign(e.Strings.begin(), e.Strings.begin() + highest);
 }
 
+// One more than the highest slot number among the file's sections of the kind: a count beyond it would
+// only make elements of nothing but defaults (a tiny file could ask for hundreds of thousands).
+int SectionsHeld(const IniFile& ini, const std::string& prefix) {
+    int held = 0;
+    for (const std::string& section : ini.readSections()) {
+        if (section.size() <= prefix.size() || section.size() > prefix.size() + 5) continue;
+        bool sameName = true;
+        for (size_t i = 0; i < prefix.size() && sameName; ++i)
+            sameName = std::tolower(static_cast<unsigned char>(section[i])) ==
+                       std::tolower(static_cast<unsigned char>(prefix[i]));
+        if (!sameName) continue;
+        int number = 0;
+        bool digits = true;
+        for (size_t i = prefix.size(); i < section.size(); ++i) {
+            digits = digits && std::isdigit(static_cast<unsigned char>(section[i]));
+            number = number * 10 + (section[i] - '0');
+        }
+        if (digits) held = std::max(held, number + 1);
+    }
+    return held;
+}
+
 }  // namespace
 
 std::string BackgroundPicturePath(const std::string& screenPath) {
@@ -200,7 +201,8 @@ std::unique_ptr<TMimicElement> ReadElementSection(const IniFile& ini, const std:
             e->FalseColor = r.colour("FalseColor", 0);
             break;
         default:
-            return nullptr;
+            if (!ReadTrackingSection(r, kind, *e)) return nullptr;
+            break;
     }
     return e;
 }
@@ -215,9 +217,12 @@ TScreenFileInfo ReadScreenFile(const std::string& path, TMimicScreenModel& model
 
     model.removeAll();
 
+    std::array<int, kMimicListCount> asked{};
+    for (int i = 0; i < kMimicListCount; ++i) asked[i] = ini.readInteger("Number", kMimicListNames[i], 0);
     for (int i = 0; i < kMimicListCount; ++i)
-        info.Counts[i] =
-            std::clamp(ini.readInteger("Number", kMimicListNames[i], 0), 0, kMaxScreenListLength);
+        info.Counts[i] = std::min(std::clamp(asked[i], 0,
+                                             kMaxScreenListLength),
+                                  SectionsHeld(ini, kMimicListNames[i]));
 
     info.Top = ini.readInteger("Position", "Top", 0);
     info.Left = ini.readInteger("Position", "Left", 0);
@@ -227,11 +232,11 @@ TScreenFileInfo ReadScreenFile(const std::string& path, TMimicScreenModel& model
 
     info.tgtIP = ini.readString("MPC", "tgtIP", "");
     if (!IsValidIPv4(info.tgtIP)) info.tgtIP.clear();
-    info.tgtPort = static_cast<int16_t>(ini.readInteger("MPC", "tgtPort", 0));
+    info.tgtPort = static_cast<uint16_t>(ini.readInteger("MPC", "tgtPort", 0));
 
     for (const char* name : {"RMTraceShapeB", "FMTraceShapeB", "DCTraceShapeB", "CircleB", "LabelTraceIdB",
                              "RMTraceB", "FMTraceB", "DCTraceB"})
-        if (info.Counts[MimicListIndexOfName(name)] > 0) info.DrawingSurfaceActive = true;
+        if (asked[MimicListIndexOfName(name)] > 0) info.DrawingSurfaceActive = true;
 
     // Creation order is also the stacking order among overlapping elements.
     static const char* const kReadOrder[] = {
@@ -245,7 +250,10 @@ TScreenFileInfo ReadScreenFile(const std::string& path, TMimicScreenModel& model
         TElementSlots& slots = model.Lists[list];
         slots.resize(static_cast<size_t>(info.Counts[list]));
         const uint8_t code = kMimicListCodes[list];
-        if (code == 255) continue;
+        if (code == 255) {
+            ReadTraceIdTable(ini, info.Counts[list], model);
+            continue;
+        }
         for (int n = 0; n < info.Counts[list]; ++n) {
             const std::string section = std::string(name) + std::to_string(n);
             if (ini.readInteger(section, "id", 0) < 0) continue;
