@@ -220,9 +220,8 @@ TScreenFileInfo ReadScreenFile(const std::string& path, TMimicScreenModel& model
     std::array<int, kMimicListCount> asked{};
     for (int i = 0; i < kMimicListCount; ++i) asked[i] = ini.readInteger("Number", kMimicListNames[i], 0);
     for (int i = 0; i < kMimicListCount; ++i)
-        info.Counts[i] = std::min(std::clamp(asked[i], 0,
-                                             kMaxScreenListLength),
-                                  SectionsHeld(ini, kMimicListNames[i]));
+        info.Counts[i] =
+            std::min(std::clamp(asked[i], 0, kMaxScreenListLength), SectionsHeld(ini, kMimicListNames[i]));
 
     info.Top = ini.readInteger("Position", "Top", 0);
     info.Left = ini.readInteger("Position", "Left", 0);

@@ -34,7 +34,9 @@ public:
     void text(const std::string& key, const std::string& value) { ini_.writeString(section_, key, value); }
     void integer(const std::string& key, long long value) { text(key, std::to_string(value)); }
     // Single-precision values are widened first, so 0.1f is written 0.100000001490116.
-    void real(const std::string& key, float value) { ini_.writeFloat(section_, key, static_cast<double>(value)); }
+    void real(const std::string& key, float value) {
+        ini_.writeFloat(section_, key, static_cast<double>(value));
+    }
     void colour(const std::string& key, uint32_t value) { integer(key, static_cast<int32_t>(value)); }
 
 private:
@@ -145,7 +147,8 @@ void WriteZoneDisplay(SectionWriter& w, MimicKind kind, const TMimicElement& e) 
     WriteLineScale(w, e);
 }
 
-void WriteElement(SectionWriter& w, MimicKind kind, const TMimicElement& e, const TScreenWindowState& window) {
+void WriteElement(SectionWriter& w, MimicKind kind, const TMimicElement& e,
+                  const TScreenWindowState& window) {
     w.integer("id", e.Bound.id);
     if (IsZoneDisplay(kind)) return WriteZoneDisplay(w, kind, e);
     if (kind != MimicKind::LabelA && kind != MimicKind::BevelA) WriteBinding(w, e.Bound);
@@ -275,8 +278,8 @@ int HmiValueSize(uint8_t chType, uint8_t varLen) {
     return chType == 7 ? varLen : chType == 9 ? 1 : 4;
 }
 
-bool WriteScreenFile(const std::string& path, const TMimicScreenModel& model, const TScreenWindowState& window,
-                     std::string& error) {
+bool WriteScreenFile(const std::string& path, const TMimicScreenModel& model,
+                     const TScreenWindowState& window, std::string& error) {
     IniFile ini(path);
     ini.writeInteger("Number", "HMI_Frame_len", 0);
     for (MimicKind kind : kWriteOrder)
@@ -303,7 +306,8 @@ bool WriteScreenFile(const std::string& path, const TMimicScreenModel& model, co
                 continue;
             }
             WriteElement(w, kind, *slots[n], window);
-            if (CountsTowardsFrame(kind)) frameLength += HmiValueSize(slots[n]->Bound.chType, slots[n]->Bound.VarLen);
+            if (CountsTowardsFrame(kind))
+                frameLength += HmiValueSize(slots[n]->Bound.chType, slots[n]->Bound.VarLen);
         }
     }
     for (size_t n = 0; n < model.TraceIdSections.size(); ++n)

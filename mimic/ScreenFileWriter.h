@@ -22,7 +22,7 @@ int HmiValueSize(uint8_t chType, uint8_t varLen);
 
 // Writes the screen into the file (created when missing). False, with "Unable to write to <path>" in
 // error, when the file cannot be written; the file is then unchanged.
-bool WriteScreenFile(const std::string& path, const TMimicScreenModel& model, const TScreenWindowState& window,
-                     std::string& error);
+bool WriteScreenFile(const std::string& path, const TMimicScreenModel& model,
+                     const TScreenWindowState& window, std::string& error);
 
 }  // namespace qor

@@ -67,8 +67,8 @@ void PlaceRMLabels(TMimicElement& e) {
     const int left = Trunc(e.ZoneLeftPos * p) + e.WholeLeft;
     static const char* const kTexts[7] = {nullptr, "0", "", "0.0", "0.0", "0.0", "0.0"};
     for (int i = 0; i < 7; ++i)
-        e.Labels.push_back(Label(left, e.Top - 79 + 11 * i, 78, 21, kTexts[i] ? kTexts[i] : e.ZoneName,
-                                 0xC0C0C0));
+        e.Labels.push_back(
+            Label(left, e.Top - 79 + 11 * i, 78, 21, kTexts[i] ? kTexts[i] : e.ZoneName, 0xC0C0C0));
     e.Labels.push_back(
         Label(left, e.Top + e.Height, Trunc(e.ZoneLen * p), 15, e.ZoneName, 0, TOwnedLabel::Panel));
     e.ShownLeft = left;
@@ -85,8 +85,8 @@ void PlaceZoneShape(TMimicElement& e, bool withLabels) {
     static const char* const kDc[6] = {"0000000", "0000000000", "0.0", "0.0", "0.0", "0.0"};
     for (int i = 0; i < 6; ++i) {
         const int width = dc ? e.ShownWidth : i < 3 ? 50 : 78;
-        e.Labels.push_back(Label(e.ShownLeft, e.Top - 71 + 11 * i, width, dc ? 12 : 21,
-                                 dc ? kDc[i] : kFm[i], 0xC8C8C8));
+        e.Labels.push_back(
+            Label(e.ShownLeft, e.Top - 71 + 11 * i, width, dc ? 12 : 21, dc ? kDc[i] : kFm[i], 0xC8C8C8));
     }
     e.Labels.push_back(Label(e.ShownLeft, e.Top - 3, 10, 3, "", e.TrueColor, TOwnedLabel::Bar));
 }
@@ -115,7 +115,8 @@ void PlaceTraceIdLabels(TMimicElement& e) {
 const std::array<const char*, 4>& ZoneBindingNames(MimicKind kind) {
     static const std::array<const char*, 4> kRM = {"ZoneTraceId", "ZoneSpeed", "ZoneHeadPos", "ZoneTailPos"};
     static const std::array<const char*, 4> kFM = {"ZoneTraceId", "ZoneSpeed", "StripLen", "ZoneLR"};
-    static const std::array<const char*, 4> kDC = {"ZoneTraceId", "ZoneSpeed", "StripHeadPos", "StripTailPos"};
+    static const std::array<const char*, 4> kDC = {"ZoneTraceId", "ZoneSpeed", "StripHeadPos",
+                                                   "StripTailPos"};
     switch (kind) {
         case MimicKind::RMTraceA:
         case MimicKind::RMTraceB:

@@ -117,7 +117,7 @@ TEST_F(ScreenFileReader, GeneralSections) {
 TEST_F(ScreenFileReader, ASecondFileRemovesEveryElementOfTheFirst) {
     read("f.dmc", "[Number]\nLineA=2\nCheckBoxA=1\n[LineA1]\nid=1\n[CheckBoxA0]\nid=0\n");
     EXPECT_TRUE(model.list(MimicKind::LineA)[1]);
-    read("g.dmc", "[Number]\nLabelA=1\n");
+    read("g.dmc", "[Number]\nLabelA=1\n[LabelA0]\nCaption=A\n");
     EXPECT_TRUE(model.list(MimicKind::LineA).empty());
     EXPECT_TRUE(model.list(MimicKind::CheckBoxA).empty());
     EXPECT_EQ(model.list(MimicKind::LabelA).size(), 1u);
