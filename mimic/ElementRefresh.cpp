@@ -86,12 +86,14 @@ std::vector<TMimicElement*> RefreshScreen(TMimicScreenModel& model, const uint8_
     // The tracking shapes look coil ids up in the table of the same cycle, and the line summaries
     // summarise the shapes of the same cycle.
     static const MimicKind kOrder[] = {
-        MimicKind::RMTraceB,      MimicKind::FMTraceB,      MimicKind::DCTraceB,      MimicKind::LabeledEditA,
-        MimicKind::ShapeA,        MimicKind::RMTraceShapeA, MimicKind::RMTraceShapeB, MimicKind::FMTraceShapeA,
-        MimicKind::FMTraceShapeB, MimicKind::DCTraceShapeA, MimicKind::DCTraceShapeB, MimicKind::CircleA,
-        MimicKind::LabelTraceIdA, MimicKind::LabelTraceIdB, MimicKind::RectangleA,    MimicKind::RectangleB,
-        MimicKind::RectangleC,    MimicKind::EditA,         MimicKind::ButtonA,       MimicKind::CheckBoxA,
-        MimicKind::RadioButtonA,  MimicKind::LineA,         MimicKind::CircleB};
+        MimicKind::RMTraceB,      MimicKind::FMTraceB,      MimicKind::DCTraceB,
+        MimicKind::LabeledEditA,  MimicKind::ShapeA,        MimicKind::RMTraceShapeA,
+        MimicKind::RMTraceShapeB, MimicKind::FMTraceShapeA, MimicKind::FMTraceShapeB,
+        MimicKind::DCTraceShapeA, MimicKind::DCTraceShapeB, MimicKind::CircleA,
+        MimicKind::LabelTraceIdA, MimicKind::LabelTraceIdB, MimicKind::RectangleA,
+        MimicKind::RectangleB,    MimicKind::RectangleC,    MimicKind::EditA,
+        MimicKind::ButtonA,       MimicKind::CheckBoxA,     MimicKind::RadioButtonA,
+        MimicKind::LineA,         MimicKind::CircleB};
     RefreshTraceIdTable(model, image, imageLength);
     std::vector<TMimicElement*> changed;
     for (MimicKind kind : kOrder) {
@@ -107,7 +109,8 @@ std::vector<TMimicElement*> RefreshScreen(TMimicScreenModel& model, const uint8_
             // Tracking elements move and relabel nearly every cycle: they are always repainted.
             if (kind == MimicKind::LabelTraceIdA || kind == MimicKind::LabelTraceIdB)
                 RefreshLineSummary(model, *element, image, imageLength);
-            else if (kind == MimicKind::RMTraceB || kind == MimicKind::FMTraceB || kind == MimicKind::DCTraceB)
+            else if (kind == MimicKind::RMTraceB || kind == MimicKind::FMTraceB ||
+                     kind == MimicKind::DCTraceB)
                 RefreshZoneDisplay(model, *element, image, imageLength);
             else
                 RefreshTrackingShape(model, kind, slot, image, imageLength);

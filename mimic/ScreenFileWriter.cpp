@@ -1,5 +1,6 @@
 #include "mimic/ScreenFileWriter.h"
 
+#include <cctype>
 #include <cstdio>
 
 #include "mimic/MimicConverters.h"
@@ -273,6 +274,13 @@ void WriteElement(SectionWriter& w, MimicKind kind, const TMimicElement& e,
 }
 
 }  // namespace
+
+std::string ScreenSavePath(const std::string& chosen, int filterIndex) {
+    const std::string extension = filterIndex == 1 ? ".dmc" : ".dmw";
+    std::string ending = chosen.size() >= 4 ? chosen.substr(chosen.size() - 4) : chosen;
+    for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ending == extension ? chosen : chosen + extension;
+}
 
 int HmiValueSize(uint8_t chType, uint8_t varLen) {
     return chType == 7 ? varLen : chType == 9 ? 1 : 4;

@@ -17,6 +17,10 @@ struct TScreenWindowState {
     int ScrollX = 0, ScrollY = 0;  // positions of the scroll bars, 0 when not shown
 };
 
+// The file a save writes for the name chosen in the dialog: with filter entry 1 the name ends in ".dmc"
+// (any case) or gets it appended, with any other entry the same with ".dmw".
+std::string ScreenSavePath(const std::string& chosen, int filterIndex);
+
 // Bytes a bound value takes in the frame image: the text length for a text, 1 for a bit, else 4.
 int HmiValueSize(uint8_t chType, uint8_t varLen);
 

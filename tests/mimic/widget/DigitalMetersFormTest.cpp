@@ -13,6 +13,7 @@
 #include "mimic/DigitalMetersForm.h"
 #include "mimic/ElementControl.h"
 #include "mimic/FrameValues.h"
+#include "mimic/MimicSurface.h"
 #include "model/ConfigCsv.h"
 #include "model/ServerFileMaps.h"
 #include "model/Systems.h"
@@ -140,14 +141,14 @@ TEST_F(ScreenWindow, DemonstrationScreenFollowsTheSimulator) {
 
 TEST_F(ScreenWindow, MenuCommandsMoveAndRemoveElements) {
     const std::string file = scratch.file("layout.dmc");
-    qortest::writeText(file, "[Number]\nLabelA=2\nEditA=1\n[LabelA0]\nLeft=20\nTop=30\n[EditA0]\nLeft=50\n");
+    qortest::writeText(file, "[Number]\nLabelA=2\nEditA=1\n[LabelA0]\nLeft=20\nTop=30\n[LabelA1]\nLeft=200\n[EditA0]\nLeft=50\n");
     TDigitalMetersForm form;
     form.digitalMetersOpen(file);
     EXPECT_EQ(form.windowTitle().toStdString(), file + " - Digital meters");
     form.moveElements(-5, 0);
     form.moveElements(-5, 0);
     EXPECT_EQ(form.model().list(MimicKind::LabelA)[0]->Left, 10);
-    EXPECT_EQ(form.controlOf(form.model().list(MimicKind::LabelA)[0].get())->x(), 10);
+    EXPECT_EQ(form.surface()->elementGeometry(*form.model().list(MimicKind::LabelA)[0]).x(), 10);
     form.newConfig();
     EXPECT_EQ(form.screenFileName(), scratch.file("Untitled.dmc"));
     EXPECT_EQ(form.model().list(MimicKind::LabelA).size(), 2u);
