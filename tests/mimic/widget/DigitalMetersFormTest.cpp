@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <cmath>
+#include <set>
 
 #include "main/TestSupport.h"
 #include "mimic/DigitalMetersForm.h"
@@ -133,6 +134,29 @@ TEST_F(ScreenWindow, DemonstrationScreenFollowsTheSimulator) {
     EXPECT_FALSE(sine.ShownText.empty());
     EXPECT_LE(std::fabs(std::stod(sine.ShownText)), 3.0);
     EXPECT_EQ(std::stod(counter.ShownText), std::trunc(std::stod(counter.ShownText)));
+
+    // The strip moves along the line with the two sines, and carries the counter as trace id with the coil id
+    // the trace-id table gives it.
+    ASSERT_EQ(form.model().list(MimicKind::RMTraceShapeB).size(), 1u);
+    TMimicElement& painted = *form.model().list(MimicKind::RMTraceShapeB)[0];
+    TMimicElement& docked = *form.model().list(MimicKind::RMTraceShapeA)[0];
+    std::set<int> shownLefts;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            shownLefts.insert(docked.ShownLeft);
+            return shownLefts.size() >= 3 && painted.CurTraceId > 0;
+        },
+        8000))
+        << "lefts " << shownLefts.size() << ", trace id " << painted.CurTraceId << ", head "
+        << docked.CurHeadPos << ", tail " << docked.CurTailPos;
+    EXPECT_FALSE(painted.CurCoilId.empty());
+    EXPECT_LE(painted.CurCoilId.size(), 10u);
+    const TMimicElement& summary = *form.model().list(MimicKind::LabelTraceIdB)[0];
+    ASSERT_FALSE(summary.Labels.empty());
+    EXPECT_EQ(summary.Labels[0].Text.rfind("TraceId=", 0), 0u);
+    const TMimicElement& zones = *form.model().list(MimicKind::FMTraceB)[0];
+    ASSERT_EQ(zones.Zones.size(), 2u);
+    EXPECT_EQ(zones.Zones[1].Left, 5.0f);
     SaveShot(form, "mimic_demonstration_screen.png");
 
     form.close();
@@ -141,7 +165,9 @@ TEST_F(ScreenWindow, DemonstrationScreenFollowsTheSimulator) {
 
 TEST_F(ScreenWindow, MenuCommandsMoveAndRemoveElements) {
     const std::string file = scratch.file("layout.dmc");
-    qortest::writeText(file, "[Number]\nLabelA=2\nEditA=1\n[LabelA0]\nLeft=20\nTop=30\n[LabelA1]\nLeft=200\n[EditA0]\nLeft=50\n");
+    qortest::writeText(
+        file,
+        "[Number]\nLabelA=2\nEditA=1\n[LabelA0]\nLeft=20\nTop=30\n[LabelA1]\nLeft=200\n[EditA0]\nLeft=50\n");
     TDigitalMetersForm form;
     form.digitalMetersOpen(file);
     EXPECT_EQ(form.windowTitle().toStdString(), file + " - Digital meters");
