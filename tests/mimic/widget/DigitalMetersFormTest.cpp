@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProcess>
@@ -187,6 +188,54 @@ TEST_F(ScreenWindow, MenuCommandsMoveAndRemoveElements) {
     form.digitalMetersOpen(file);
     EXPECT_EQ(form.height(), 600);
     EXPECT_EQ(form.width(), width);
+}
+
+}  // namespace
+}  // namespace qor
+
+namespace qor {
+namespace {
+
+// Save writes the open file silently; Save as asks, adds the extension of the chosen filter and shows the
+// picture beside the new name; a cancelled dialog changes nothing; Esc closes like the close box.
+TEST(ScreenSaving, SaveAndSaveAsFromTheMenu) {
+    qortest::ScratchDir scratch;
+    const std::string file = scratch.file("line.dmc");
+    qortest::writeText(file, "[Number]\nLabelA=1\n[LabelA0]\nCaption=Line 1\nLeft=20\n");
+    TDigitalMetersForm form;
+    form.setDefaultScreenCandidates({file});
+    std::pair<std::string, int> answer;
+    int asked = 0;
+    form.setSaveDialog([&](const QString&) {
+        ++asked;
+        return answer;
+    });
+    form.show();
+    const QList<QAction*> actions = form.popupMenu()->actions();
+    QAction* save = actions[2];
+    QAction* saveAs = actions[3];
+    ASSERT_TRUE(save->isEnabled());
+    ASSERT_TRUE(saveAs->isEnabled());
+
+    save->trigger();
+    EXPECT_EQ(asked, 0);
+    EXPECT_NE(qortest::readText(file).find("HMI_Frame_len=0"), std::string::npos);
+    EXPECT_EQ(form.windowTitle().toStdString(), file + " - Digital meters");
+
+    saveAs->trigger();  // cancelled
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(form.screenFileName(), file);
+
+    answer = {scratch.file("plant.dmw"), 1};
+    saveAs->trigger();
+    EXPECT_EQ(form.screenFileName(), scratch.file("plant.dmw.dmc"));
+    EXPECT_TRUE(std::filesystem::exists(scratch.file("plant.dmw.dmc")));
+    EXPECT_EQ(form.windowTitle().toStdString(), scratch.file("plant.dmw.dmc") + " - Digital meters");
+
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&form, &escape);
+    EXPECT_TRUE(WaitFor([&] { return !form.isVisible(); }));
+    EXPECT_FALSE(form.running());
 }
 
 }  // namespace
