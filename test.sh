@@ -42,7 +42,10 @@ case "$mode" in
             "test_online_widget:Alarm*"
             "test_curves_widget:AreaDrawThreads*:KeptTexts*"
             "test_app_widget:OnlineMonitoring.*:OnlineRoad.*"
-            "test_mimic_widget:ScreenWindow.*:ScreenSaving.*"
+            "test_mimic_widget:ScreenWindow.Pressing*:ScreenSaving.*"
+            # A process of its own: the frame image outlives the screen of an earlier test, and the sanitizer
+            # misses the GUI thread's lock of it there (the Qt libraries' interceptors are ignored).
+            "test_mimic_widget:ScreenWindow.Demonstration*"
             # A process of its own: the client's shared-memory views of an earlier test's simulator outlive
             # that test in the process.
             "test_app_widget:ConfigurationSwitches.*"
