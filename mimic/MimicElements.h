@@ -132,10 +132,10 @@ struct TMimicElement {
     bool Pressed = false;
     bool SavedChecked = false;
 
-    // Tracking elements: the line scale, the zone or device, the further channels and what the refresh
-    // keeps between cycles. Zone displays hold their zones; A variants their owned labels.
-    // Where a tracking shape stands now: the reader places it on its zone and the refresh moves it; Left
-    // and Width keep what the screen file says.
+    // Tracking elements: where a shape stands now (the reader places it on its zone and the refresh moves
+    // it; Left and Width keep what the screen file says), the line scale, the zone or device, the further
+    // channels and what the refresh keeps between cycles. Zone displays hold their zones, and the tracking
+    // elements the texts, bars and panels they show.
     int ShownLeft = 0, ShownWidth = 0;
     int WholeLeft = 0, WholeRight = 0;
     float WholeLeftPos = 0, WholeRightPos = 0, PixelsPerUnit = 0;

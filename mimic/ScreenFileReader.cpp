@@ -5,6 +5,7 @@
 
 #include "mimic/MimicConverters.h"
 #include "mimic/ScreenSection.h"
+#include "mimic/TrackingSections.h"
 #include "model/Ipv4Text.h"
 #include "model/Systems.h"
 #include "platform/IniFile.h"
@@ -12,13 +13,7 @@
 namespace qor {
 namespace {
 
-using SectionReader = TScreenSection;
-
-void ReadBinding(const SectionReader& r, TBoundValue& b) {
-    ReadBindingKeys(r, b);
-}
-
-void ReadBounds(const SectionReader& r, TMimicElement& e, bool withSize) {
+void ReadBounds(const TScreenSection& r, TMimicElement& e, bool withSize) {
     e.Left = r.integer("Left", 0);
     e.Top = r.integer("Top", 0);
     if (withSize) {
@@ -27,7 +22,7 @@ void ReadBounds(const SectionReader& r, TMimicElement& e, bool withSize) {
     }
 }
 
-void ReadFont(const SectionReader& r, TFontSpec& font, const std::string& name, int size) {
+void ReadFont(const TScreenSection& r, TFontSpec& font, const std::string& name, int size) {
     font.Name = r.text("Font.Name", name);
     font.Size = r.integer("Font.Size", size);
     font.Style = TextToFontStyle(r.text("Font.Style"));
@@ -35,7 +30,7 @@ void ReadFont(const SectionReader& r, TFontSpec& font, const std::string& name, 
 }
 
 // The five bevel kinds share one reader; the table of keys differs by kind.
-void ReadLabelBevel(const SectionReader& r, MimicKind kind, TMimicElement& e) {
+void ReadLabelBevel(const TScreenSection& r, MimicKind kind, TMimicElement& e) {
     const bool isLabel = kind == MimicKind::LabelA;
     const bool isEdit = kind == MimicKind::EditA;
     const bool isRectA = kind == MimicKind::RectangleA;
@@ -94,7 +89,7 @@ void ReadLabelBevel(const SectionReader& r, MimicKind kind, TMimicElement& e) {
     }
 }
 
-void ReadRadioItems(const SectionReader& r, TMimicElement& e) {
+void ReadRadioItems(const TScreenSection& r, TMimicElement& e) {
     static const char* const kStringKeys[8] = {"String1", "String2", "String3", "String4",
                                                "String5", "String6", "String7", "String8"};
     int highest = 0;
@@ -136,7 +131,7 @@ std::string BackgroundPicturePath(const std::string& screenPath) {
 
 std::unique_ptr<TMimicElement> ReadElementSection(const IniFile& ini, const std::string& section,
                                                   MimicKind kind, int slot) {
-    const SectionReader r(ini, section);
+    const TScreenSection r(ini, section);
     std::unique_ptr<TMimicElement> e = MakeDefaultElement(kind);
     e->Bound.ElementKind = static_cast<uint8_t>(kind);
     e->Bound.id = static_cast<int16_t>(slot);
@@ -157,7 +152,7 @@ std::unique_ptr<TMimicElement> ReadElementSection(const IniFile& ini, const std:
             e->BevelStyle = TextToBevelStyle(r.text("Style", "bsLowered"));
             break;
         case MimicKind::ShapeA:
-            ReadBinding(r, e->Bound);
+            ReadBindingKeys(r, e->Bound);
             ReadBounds(r, *e, true);
             e->ShapeType = TextToShapeType(r.text("Shape"));
             e->BorderWidth = r.integer("BorderWidth", 1);
@@ -169,7 +164,7 @@ std::unique_ptr<TMimicElement> ReadElementSection(const IniFile& ini, const std:
         case MimicKind::ButtonA:
         case MimicKind::CheckBoxA:
         case MimicKind::RadioButtonA:
-            ReadBinding(r, e->Bound);
+            ReadBindingKeys(r, e->Bound);
             ReadBounds(r, *e, true);
             e->Caption = r.text("Caption");
             // The file stores whether the operator may write: "1" writable, "0" or absent read-only.
@@ -185,13 +180,13 @@ std::unique_ptr<TMimicElement> ReadElementSection(const IniFile& ini, const std:
             if (kind == MimicKind::RadioButtonA) ReadRadioItems(r, *e);
             break;
         case MimicKind::LabeledEditA:
-            ReadBinding(r, e->Bound);
+            ReadBindingKeys(r, e->Bound);
             ReadBounds(r, *e, false);
             e->Caption = r.text("Caption");
             e->Bound.dec = static_cast<uint8_t>(r.integer("Dec", 0));
             break;
         case MimicKind::LineA:
-            ReadBinding(r, e->Bound);
+            ReadBindingKeys(r, e->Bound);
             ReadBounds(r, *e, true);
             e->Bound.dec = static_cast<uint8_t>(r.integer("Dec", 0));
             e->LineWidth = static_cast<uint8_t>(r.integer("LineWidth", 0));

@@ -2,6 +2,7 @@
 // Reading the keys of one section of a screen file with the defaults of the keys.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "mimic/MimicElements.h"
 #include "platform/IniFile.h"
@@ -35,13 +36,6 @@ private:
 // Port, its connection index and Channel of the element's own binding, and the frame keys a save writes
 // back (Pos, VarLen, Bit, chType), so that a load and a save never put zeros over them.
 void ReadBindingKeys(const TScreenSection& r, TBoundValue& b);
-
-// The tracking kinds (codes 50 to 67): false for any other kind.
-bool ReadTrackingSection(const TScreenSection& r, MimicKind kind, TMimicElement& e);
-
-// The trace-id table: the file's count of sections, read in slot order; the sections' keys are also kept
-// as the file held them.
-void ReadTraceIdTable(const IniFile& ini, int count, TMimicScreenModel& model);
 
 // The fields of a comma list, each trimmed; a trailing comma ends the list without an empty last field.
 std::vector<std::string> SplitScreenList(const std::string& text);
