@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -210,9 +212,14 @@ TEST(LangTextLoad, EnglishCodePageKeepsOnlyFullWidthFormsAsGbk) {
 
 TEST_F(LangTextsTest, EveryResourceFileParsesCleanly) {
     const BuiltInTexts& texts = BuiltInTextsFromResources();
-    // Every part file comes in each of the three built-in languages.
-    EXPECT_GE(texts.fileCount, 12);
-    EXPECT_EQ(texts.fileCount % BuiltInLanguageCount, 0);
+    // Every data file of the source folder is built in (a file left out of lang.qrc would never be read).
+    const QDir sourceFolder(QStringLiteral(QOR_TEST_SOURCE_DIR "/../model/lang"));
+    const QStringList sourceFiles = sourceFolder.entryList({QStringLiteral("*.txt")}, QDir::Files);
+    EXPECT_GE(sourceFiles.size(), 12);
+    EXPECT_EQ(texts.fileCount, sourceFiles.size());
+    for (const QString& name : sourceFiles) {
+        EXPECT_TRUE(QFile::exists(QStringLiteral(":/lang/") + name)) << name.toStdString();
+    }
     std::string all;
     for (const std::string& problem : texts.problems) all += problem + "\n";
     EXPECT_TRUE(texts.problems.empty()) << all;
