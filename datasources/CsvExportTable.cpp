@@ -110,7 +110,8 @@ TCsvWriteResult WriteCsvTable(const std::string& fileName, const TCsvTable& tabl
         text += "\r\n";
     }
     for (size_t j = 0; j < rows; ++j) {
-        if (j < table.RowTimes.size() && !std::isnan(table.RowTimes[j])) AppendCsvTime(text, table.RowTimes[j]);
+        if (j < table.RowTimes.size() && !std::isnan(table.RowTimes[j]))
+            AppendCsvTime(text, table.RowTimes[j]);
         text.push_back(',');
         for (const TCsvColumn& column : table.Columns) {
             if (j < column.size())

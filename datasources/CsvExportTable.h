@@ -26,9 +26,9 @@ struct TCsvColumn {
     // Header rows 1..7 of this column (row 7 stays empty in both exports).
     std::array<std::string, kCsvHeaderRows> Header;
     TCsvValueKind Kind = TCsvValueKind::Number;
-    uint8_t Decimals = 0;         // the precision code of number values (FormatByMagnitude)
-    bool TrimTexts = true;        // texts with their surrounding blanks removed
-    std::vector<float> Values;    // number and bit columns
+    uint8_t Decimals = 0;            // the precision code of number values (FormatByMagnitude)
+    bool TrimTexts = true;           // texts with their surrounding blanks removed
+    std::vector<float> Values;       // number and bit columns
     std::vector<std::string> Texts;  // text columns
     size_t size() const { return Kind == TCsvValueKind::Text ? Texts.size() : Values.size(); }
 };

@@ -28,7 +28,8 @@ const std::vector<double>& TimeListOf(const TDataExportJob& job, int index) {
 
 // The time of sample k of the last exported channel's connection, NaN when its list has no item k.
 double ExportSampleTime(const TDataExportJob& job, const TExportChannel& last, size_t k) {
-    if (!job.RealtimeData) return static_cast<double>(k) * last.Connection.PeriodMs / kExportMsPerDay + job.FileStartTime;
+    if (!job.RealtimeData)
+        return static_cast<double>(k) * last.Connection.PeriodMs / kExportMsPerDay + job.FileStartTime;
     const std::vector<double>& own = TimeListOf(job, last.ConnectionIndex);
     if (!IsTimeStampedConnection(last.Connection)) {
         const std::vector<double>& common = TimeListOf(job, 0);
@@ -125,7 +126,8 @@ TExportSeries ReadExportSeries(const TDataExportJob& job, const TExportChannel& 
         for (int row = 0; row < OpenedDataFileCount && static_cast<size_t>(row) < OpenedDataFiles.size();
              ++row) {
             const int format = OpenedDataFiles[static_cast<size_t>(row)].Format;
-            const SampleReaderFn reader = IsExportableFormat(format) ? SampleReaderForFormat(format) : nullptr;
+            const SampleReaderFn reader =
+                IsExportableFormat(format) ? SampleReaderForFormat(format) : nullptr;
             if (reader == nullptr) continue;
             request.FileRow = static_cast<int16_t>(row);
             reader(request);
@@ -136,7 +138,8 @@ TExportSeries ReadExportSeries(const TDataExportJob& job, const TExportChannel& 
     if (CsvKindOf(channel.Channel) == TCsvValueKind::Text) {
         series.ReadCount = scratch.Strings.size();
         series.Texts.reserve((series.ReadCount + step - 1) / step);
-        for (size_t k = 0; k < series.ReadCount; k += step) series.Texts.push_back(std::move(scratch.Strings[k]));
+        for (size_t k = 0; k < series.ReadCount; k += step)
+            series.Texts.push_back(std::move(scratch.Strings[k]));
     } else {
         series.ReadCount = scratch.Values.size();
         if (step == 1) {
@@ -164,7 +167,7 @@ TCsvTable BuildExportCsvTable(const TDataExportJob& job, TWorkProgress* progress
                          record.AdrNote,
                          record.Unit,
                          PeriodText(job.step() * channel.Connection.PeriodMs),
-                         column.Kind == TCsvValueKind::Text ? "CHAR"
+                         column.Kind == TCsvValueKind::Text  ? "CHAR"
                          : column.Kind == TCsvValueKind::Bit ? "BIT"
                                                              : record.Type,
                          std::to_string(record.Len),

@@ -108,7 +108,8 @@ TDatxRead ReadDatxFile(const std::string& input, double now) {
         read.Error = TDatxError::File;
         return read;
     }
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                     std::istreambuf_iterator<char>());
     return ParseDatxBytes(bytes, now);
 }
 
@@ -118,7 +119,8 @@ bool ConvertDatxToDat(TOwnerWindow owner, const std::string& input) {
     if (std::filesystem::exists(output, ignored)) return true;
     TDatxRead read = ReadDatxFile(input, NowDateTime());
     if (read.Error != TDatxError::None) {
-        const int key = kDatxFirstErrorKey + static_cast<int>(read.Error) - static_cast<int>(TDatxError::File);
+        const int key =
+            kDatxFirstErrorKey + static_cast<int>(read.Error) - static_cast<int>(TDatxError::File);
         ShowMessageBox(owner, MessageBoxText(LangSection::Message, kDatxCaptionKey),
                        MessageBoxText(LangSection::Message, key) + "\r\r" + input);
         return false;

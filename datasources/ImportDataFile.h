@@ -75,7 +75,7 @@ struct TImportData {
     uint32_t FrameCount = 0;
     std::vector<TImportConnection> Connections;
     bool HasTimeBlock = false;
-    std::vector<double> SampleTimes;  // the time block
+    std::vector<double> SampleTimes;         // the time block
     std::vector<TImportTimeList> TimeLists;  // written before the time block, each with its own entry
 };
 

@@ -58,7 +58,8 @@ private:
 TCurveBufferInfo& SampleBufferInfo(int32_t index);
 std::vector<float>& SampleBufferValues(int32_t index);
 std::vector<std::string>& SampleBufferStrings(int32_t index);
-// True when the readers may use `index`: always while a scratch buffer is active, else EnsureCurveBufferIndex.
+// True when the readers may use `index`: always while a scratch buffer is active, else
+// EnsureCurveBufferIndex.
 bool EnsureSampleBuffer(int32_t index);
 
 // Prepares buffer `index` for appending (text: CurveStrings, else CurveValues): grows the sample arrays to

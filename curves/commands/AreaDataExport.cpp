@@ -158,10 +158,10 @@ TCsvTable BuildAreaCsvTable(const TAreaSampleFilter& filter, double startTime, d
                          slot.Comment.str(),
                          slot.Unit.str(),
                          AreaPeriodText(filter.step() * slot.SamplePeriodMs),
-                         column.Kind == TCsvValueKind::Text ? "CHAR"
+                         column.Kind == TCsvValueKind::Text  ? "CHAR"
                          : column.Kind == TCsvValueKind::Bit ? "BIT"
                                                              : "REAL",
-                         column.Kind == TCsvValueKind::Text ? std::to_string(slot.TextLength)
+                         column.Kind == TCsvValueKind::Text  ? std::to_string(slot.TextLength)
                          : column.Kind == TCsvValueKind::Bit ? "1"
                                                              : "4",
                          ""};
@@ -195,7 +195,8 @@ TImportData BuildAreaDataFile(const TAreaSampleFilter& filter, const TAreaDataFi
         const TCurveSlot& slot = curve.slot();
         const std::vector<double>* times = filter.RealtimeData ? &SlotTimeArray(slot) : nullptr;
         size_t g = 0;
-        while (g < groups.size() && !(groups[g].PeriodMs == slot.SamplePeriodMs && groups[g].Times == times)) ++g;
+        while (g < groups.size() && !(groups[g].PeriodMs == slot.SamplePeriodMs && groups[g].Times == times))
+            ++g;
         const std::vector<size_t> kept = KeptAreaSamples(slot, filter);
         if (g == groups.size()) {
             groups.push_back({slot.SamplePeriodMs, times});

@@ -23,7 +23,9 @@ inline constexpr const char* kAreaExportNote = "Export data";
 struct TAreaCurve {
     int Area = 0;
     int Slot = 0;
-    const TCurveSlot& slot() const { return CurveSlots[static_cast<size_t>(Area)][static_cast<size_t>(Slot)]; }
+    const TCurveSlot& slot() const {
+        return CurveSlots[static_cast<size_t>(Area)][static_cast<size_t>(Slot)];
+    }
 };
 // The used curves of the areas in use, in area order and slot order.
 std::vector<TAreaCurve> ShownAreaCurves();
@@ -37,7 +39,7 @@ double AreaSampleTime(const TCurveSlot& slot, size_t j, bool realtimeData);
 
 // Which samples an export keeps.
 struct TAreaSampleFilter {
-    uint16_t Step = 1;  // ExportStep; 0 is taken as 1
+    uint16_t Step = 1;        // ExportStep; 0 is taken as 1
     bool TimeWindow = false;  // only samples whose time lies in [Start, End]
     double Start = 0;
     double End = 0;
@@ -61,7 +63,7 @@ void AppendAreaSamples(const TCurveSlot& slot, const std::vector<size_t>& indexe
 TCsvTable BuildAreaCsvTable(const TAreaSampleFilter& filter, double startTime, double endTime);
 
 struct TAreaDataFileOptions {
-    double StartTime = 0;   // the header's start time
+    double StartTime = 0;      // the header's start time
     double TimeBaseMs = 10.0;  // ExportTimeBase: the header's time base is Step x this
     uint32_t FrameCount = 0;   // WriterFrameCount
 };

@@ -18,7 +18,8 @@ constexpr double kShiftMsPerDay = 86400000.0;
 constexpr float kShiftedAreaYFactor = 0.96f;
 
 template <typename T>
-void ShiftArray(std::vector<T>& samples, size_t count, size_t k, TShiftDirection direction, const T& cleared) {
+void ShiftArray(std::vector<T>& samples, size_t count, size_t k, TShiftDirection direction,
+                const T& cleared) {
     count = std::min(count, samples.size());
     k = std::min(k, count);
     const auto begin = samples.begin();
@@ -99,9 +100,9 @@ bool SpanAreaCurves(int area, double spanMs, TShiftDirection direction, bool rea
             const std::vector<double>& times = SlotTimeArray(slot);
             if (times.size() < 2) continue;
             const int32_t last = static_cast<int32_t>(std::min<size_t>(times.size(), INT32_MAX) - 1);
-            k = static_cast<size_t>(std::max(
-                0, ValueToPixel(0, last, times[static_cast<size_t>(last)], times.front(),
-                                times.front() + spanMs / kShiftMsPerDay)));
+            k = static_cast<size_t>(
+                std::max(0, ValueToPixel(0, last, times[static_cast<size_t>(last)], times.front(),
+                                         times.front() + spanMs / kShiftMsPerDay)));
         } else {
             const double period = slot.SamplePeriodMs;
             if (!(period > 0)) continue;

@@ -9,8 +9,6 @@
 #include "curves/PanelState.h"
 #include "curves/statistics/StatGridRows.h"
 #include "model/CurveModel.h"
-#include "model/UnitLang.h"
-#include "platform/CodePage.h"
 
 namespace qor {
 
@@ -31,11 +29,11 @@ constexpr int kTableBottomMargin = 30;
 std::vector<int> StatisticsColumnWidths(const TStatisticsTable& table) {
     std::vector<int> widths;
     for (size_t r = 0; r < table.Cells.size(); ++r) {
-        const std::vector<std::string>& row = table.Cells[r];
+        const std::vector<QString>& row = table.Cells[r];
         if (widths.size() < row.size()) widths.resize(row.size(), 0);
         for (size_t c = 0; c < row.size(); ++c)
-            widths[c] = std::max(widths[c], static_cast<int>(row[c].size()) *
-                                                (r == 0 ? kHeadCharWidth : kCellCharWidth));
+            widths[c] = std::max(
+                widths[c], static_cast<int>(row[c].size()) * (r == 0 ? kHeadCharWidth : kCellCharWidth));
     }
     return widths;
 }
@@ -64,7 +62,7 @@ QImage ViewAndStatisticsPicture(const QImage& view, QSize panelSize, const TStat
             painter.setPen(pen);
             const int y = h + r * kPictureRowHeight + kTableTop;
             painter.drawLine(kTableLeft, y, tableWidth + kTableLeft, y);
-            const std::vector<std::string>& row = table.Cells[static_cast<size_t>(r)];
+            const std::vector<QString>& row = table.Cells[static_cast<size_t>(r)];
             if (c >= row.size()) continue;
             font.setBold(r == 0);
             painter.setFont(font);
@@ -73,7 +71,7 @@ QImage ViewAndStatisticsPicture(const QImage& view, QSize panelSize, const TStat
                                      : table.RowColors[static_cast<size_t>(r)];
             painter.setPen(color);
             painter.drawText(QPoint(x, h + r * kPictureRowHeight + kTextTop + painter.fontMetrics().ascent()),
-                             toQString(row[c], CurrentLang, UiCharset));
+                             row[c]);
         }
         x += widths[c] + kColumnGap;
     }
@@ -85,11 +83,11 @@ QImage ViewAndStatisticsPicture(const QImage& view, QSize panelSize, const TStat
     return picture;
 }
 
-TStatisticsTable StatisticsTableOf(const std::vector<std::vector<std::string>>& cells) {
+TStatisticsTable StatisticsTableOf(std::vector<std::vector<QString>> cells) {
     TStatisticsTable table;
-    table.Cells = cells;
-    table.RowColors.assign(cells.size(), QColor(Qt::black));
-    for (size_t r = 1; r < cells.size() && r <= static_cast<size_t>(kStatRowMapSize); ++r) {
+    table.Cells = std::move(cells);
+    table.RowColors.assign(table.Cells.size(), QColor(Qt::black));
+    for (size_t r = 1; r < table.Cells.size() && r <= static_cast<size_t>(kStatRowMapSize); ++r) {
         const TStatRowEntry& entry = StatRowMap[r];
         const TCurveSlot* slot = CurveSlotAt(entry.Area, entry.Slot);
         const TCurveBufferInfo* info = slot != nullptr ? CurveBufferOf(*slot) : nullptr;

@@ -5,8 +5,8 @@
 #include <QColor>
 #include <QImage>
 #include <QSize>
+#include <QString>
 
-#include <string>
 #include <vector>
 
 namespace qor {
@@ -14,8 +14,8 @@ namespace qor {
 inline constexpr int kPictureRowHeight = 20;
 
 struct TStatisticsTable {
-    std::vector<std::vector<std::string>> Cells;  // [row][column]; row 0 the head
-    std::vector<QColor> RowColors;                // per row; missing rows are black
+    std::vector<std::vector<QString>> Cells;  // [row][column]; row 0 the head
+    std::vector<QColor> RowColors;            // per row; missing rows are black
 };
 
 // The column widths: the longest text of each column, 7 pixels a character in the head and 6 below.
@@ -26,6 +26,6 @@ std::vector<int> StatisticsColumnWidths(const TStatisticsTable& table);
 QImage ViewAndStatisticsPicture(const QImage& view, QSize panelSize, const TStatisticsTable& table);
 
 // The table of the statistics grid as it stands, with each row's curve colour (StatRowMap).
-TStatisticsTable StatisticsTableOf(const std::vector<std::vector<std::string>>& cells);
+TStatisticsTable StatisticsTableOf(std::vector<std::vector<QString>> cells);
 
 }  // namespace qor
