@@ -201,8 +201,9 @@ TImportData BuildExportDataFile(const TDataExportJob& job, TWorkProgress* progre
     for (size_t i = 0; i < count; ++i) {
         if (progress != nullptr && progress->cancelled()) return data;
         const TExportChannel& channel = job.Channels[i];
-        const auto found = std::find(rows.begin(), rows.end(), channel.ConnectionIndex);
-        if (found == rows.end()) {
+        const size_t position = static_cast<size_t>(
+            std::find(rows.begin(), rows.end(), channel.ConnectionIndex) - rows.begin());
+        if (position == rows.size()) {
             rows.push_back(channel.ConnectionIndex);
             TImportConnection added;
             added.Connection = channel.Connection;
@@ -211,8 +212,7 @@ TImportData BuildExportDataFile(const TDataExportJob& job, TWorkProgress* progre
             added.Connection.Channels.assign(1, TChannelRecord{});
             data.Connections.push_back(std::move(added));
         }
-        TImportConnection& target = data.Connections[static_cast<size_t>(
-            found == rows.end() ? rows.size() - 1 : static_cast<size_t>(found - rows.begin()))];
+        TImportConnection& target = data.Connections[position];
         ++target.Connection.ChannelCount;
         target.Connection.Channels.push_back(channel.Channel);
 
