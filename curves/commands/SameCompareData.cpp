@@ -10,6 +10,7 @@ namespace qor {
 TSameCompareData SameCompareCollection;
 
 void TSameCompareData::AddSet(double t1, double t2, const std::string& note, bool realtimeData) {
+    if (t2 < t1) std::swap(t1, t2);
     const std::vector<TAreaCurve> curves = ShownAreaCurves();
     double period = 0;
     for (const TAreaCurve& curve : curves) {
@@ -23,8 +24,8 @@ void TSameCompareData::AddSet(double t1, double t2, const std::string& note, boo
     set.Connection.Kind = kSameCompareKind;
     TAreaSampleFilter filter;
     filter.TimeWindow = true;
-    filter.Start = std::min(t1, t2);
-    filter.End = std::max(t1, t2);
+    filter.Start = t1;
+    filter.End = t2;
     filter.RealtimeData = realtimeData;
     for (const TAreaCurve& curve : curves) {
         const TCurveSlot& slot = curve.slot();
