@@ -1,6 +1,5 @@
 #include "app/AreaDataMenus.h"
 
-#include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
@@ -14,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QTableView>
 
 #include <algorithm>
 
@@ -29,7 +27,6 @@
 #include "curves/panel/PanelA.h"
 #include "curves/statistics/Cursors.h"
 #include "curves/statistics/StatisticsSettingsDialog.h"
-#include "curves/statistics/StatisticsWindow.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/CsvExportTable.h"
 #include "datasources/DataFileWriter.h"
@@ -369,18 +366,8 @@ void TAreaDataMenus::Curvespan1Click() {
 
 void TAreaDataMenus::Copyviewandstaticgrid1Click() {
     if (context_.Panel == nullptr) return;
-    std::vector<std::vector<QString>> cells;
-    if (frmSingalGrid != nullptr && frmSingalGrid->StringGrid1() != nullptr) {
-        const QAbstractItemModel* model = frmSingalGrid->StringGrid1()->model();
-        for (int r = 0; model != nullptr && r < model->rowCount(); ++r) {
-            std::vector<QString> row;
-            for (int c = 0; c < model->columnCount(); ++c)
-                row.push_back(model->index(r, c).data().toString());
-            cells.push_back(std::move(row));
-        }
-    }
-    PutPictureOnClipboard(ViewAndStatisticsPicture(PanelBackBuffer, context_.Panel->size(),
-                                                   StatisticsTableOf(std::move(cells))));
+    PutPictureOnClipboard(
+        ViewAndStatisticsPicture(PanelBackBuffer, context_.Panel->size(), StatisticsGridTable()));
 }
 
 }  // namespace qor

@@ -8,7 +8,10 @@
 
 #include "curves/PanelState.h"
 #include "curves/statistics/StatGridRows.h"
+#include "curves/statistics/StatGridText.h"
 #include "model/CurveModel.h"
+#include "model/UnitLang.h"
+#include "platform/CodePage.h"
 
 namespace qor {
 
@@ -83,15 +86,19 @@ QImage ViewAndStatisticsPicture(const QImage& view, QSize panelSize, const TStat
     return picture;
 }
 
-TStatisticsTable StatisticsTableOf(std::vector<std::vector<QString>> cells) {
+TStatisticsTable StatisticsGridTable() {
     TStatisticsTable table;
-    table.Cells = std::move(cells);
-    table.RowColors.assign(table.Cells.size(), QColor(Qt::black));
-    for (size_t r = 1; r < table.Cells.size() && r <= static_cast<size_t>(kStatRowMapSize); ++r) {
-        const TStatRowEntry& entry = StatRowMap[r];
+    const TGridCells grid = CellsOf(StatGrid);
+    table.RowColors.assign(static_cast<size_t>(std::max(grid.Rows, 0)), QColor(Qt::black));
+    for (int r = 0; r < grid.Rows; ++r) {
+        std::vector<QString> row;
+        for (int c = 0; c < grid.Cols; ++c) row.push_back(toQString(grid.Cell(c, r), CurrentLang, UiCharset));
+        table.Cells.push_back(std::move(row));
+        if (r == 0 || r > kStatRowMapSize) continue;
+        const TStatRowEntry& entry = StatRowMap[static_cast<size_t>(r)];
         const TCurveSlot* slot = CurveSlotAt(entry.Area, entry.Slot);
         const TCurveBufferInfo* info = slot != nullptr ? CurveBufferOf(*slot) : nullptr;
-        if (info != nullptr) table.RowColors[r] = ColorFromColorRef(info->Color);
+        if (info != nullptr) table.RowColors[static_cast<size_t>(r)] = ColorFromColorRef(info->Color);
     }
     return table;
 }

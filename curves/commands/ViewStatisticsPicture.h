@@ -25,7 +25,8 @@ std::vector<int> StatisticsColumnWidths(const TStatisticsTable& table);
 // view in its top left corner, the table's grid and texts below it.
 QImage ViewAndStatisticsPicture(const QImage& view, QSize panelSize, const TStatisticsTable& table);
 
-// The table of the statistics grid as it stands, with each row's curve colour (StatRowMap).
-TStatisticsTable StatisticsTableOf(std::vector<std::vector<QString>> cells);
+// The table of the statistics grid as it stands (its head row and fixed column included), with each row's
+// curve colour (StatRowMap).
+TStatisticsTable StatisticsGridTable();
 
 }  // namespace qor

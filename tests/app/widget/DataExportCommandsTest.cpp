@@ -125,6 +125,8 @@ TEST_F(DataExportCommands, ExportWindowWritesTheTickedChannelsAsLoaded) {
         for (int k = 0; k < root->child(0)->childCount(); ++k)
             ticked += root->child(0)->child(k)->checkState(0) == Qt::Checked;
         EXPECT_EQ(root->checkState(0), Qt::Checked);
+        dialog->TreeView1()->expandAll();
+        EXPECT_TRUE(dialog->grab().save(QString::fromStdString((artifactDir() / "export_window.png").string())));
         dialog->RunInBackground = here();
         QString title;
         dialog->ChooseSaveFile = [&](const QString& asked, const QString&) {
