@@ -127,7 +127,7 @@ TEST_F(DataExportCommands, ExportWindowWritesTheTickedChannelsAsLoaded) {
         EXPECT_EQ(root->checkState(0), Qt::Checked);
         dialog->TreeView1()->expandAll();
         EXPECT_TRUE(dialog->grab().save(QString::fromStdString((artifactDir() / "export_window.png").string())));
-        dialog->RunInBackground = here();
+        // The exports run on their own thread behind the progress dialog, as for the user.
         QString title;
         dialog->ChooseSaveFile = [&](const QString& asked, const QString&) {
             title = asked;
