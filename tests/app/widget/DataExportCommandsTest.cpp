@@ -20,6 +20,7 @@
 #include "app/AreaDataMenus.h"
 #include "app/DataFileOpening.h"
 #include "app/DemoDataFile.h"
+#include "app/ExportTree.h"
 #include "app/ExportWindow.h"
 #include "app/ForeignDataCommands.h"
 #include "app/ImportCommands.h"
@@ -126,7 +127,8 @@ TEST_F(DataExportCommands, ExportWindowWritesTheTickedChannelsAsLoaded) {
             ticked += root->child(0)->child(k)->checkState(0) == Qt::Checked;
         EXPECT_EQ(root->checkState(0), Qt::Checked);
         dialog->TreeView1()->expandAll();
-        EXPECT_TRUE(dialog->grab().save(QString::fromStdString((artifactDir() / "export_window.png").string())));
+        EXPECT_TRUE(
+            dialog->grab().save(QString::fromStdString((artifactDir() / "export_window.png").string())));
         // The exports run on their own thread behind the progress dialog, as for the user.
         QString title;
         dialog->ChooseSaveFile = [&](const QString& asked, const QString&) {
@@ -158,6 +160,45 @@ TEST_F(DataExportCommands, ExportWindowWritesTheTickedChannelsAsLoaded) {
     EXPECT_EQ(qor::OpenedDataFiles[0].FileName, dat);
     EXPECT_EQ(loaded(1), sine);
     EXPECT_EQ(loaded(3), ramp);
+}
+
+TEST_F(DataExportCommands, TicksFollowChannelsUpToTheRoot) {
+    qor::Connections.assign(3, qor::TConnection{});
+    qor::ConnectionCount = 2;
+    for (int c = 1; c <= 2; ++c) {
+        qor::Connections[c].Number = 10 * c;
+        qor::Connections[c].ChannelCount = 2;
+        qor::Connections[c].Channels.assign(3, qor::TChannelRecord{});
+        qor::Connections[c].Channels[1].Name = "a";
+        qor::Connections[c].Channels[2].Name = "b";
+        qor::Connections[c].Channels[2].IsBit = 1;
+    }
+    QTreeWidget tree;
+    auto* root = new QTreeWidgetItem(&tree, {QStringLiteral("QOR")});
+    qor::BuildExportTree(root);
+    ASSERT_EQ(root->childCount(), 2);
+    QTreeWidgetItem* first = root->child(0);
+    EXPECT_EQ(qor::ExportNodeState(first->child(1)), qor::kExportBit);
+    qor::ToggleTreeViewCheckBoxes(first);  // a connection ticks all its channels
+    EXPECT_EQ(qor::ExportNodeState(first), 7);
+    EXPECT_EQ(qor::ExportNodeState(first->child(0)), 8);
+    EXPECT_EQ(qor::ExportNodeState(first->child(1)), 9);
+    EXPECT_EQ(qor::ExportNodeState(root), 11);
+    qor::ToggleTreeViewCheckBoxes(first->child(0));
+    EXPECT_TRUE(qor::IsExportNodeTicked(first));
+    qor::ToggleTreeViewCheckBoxes(first->child(1));  // its last ticked channel: connection and root untick
+    EXPECT_EQ(qor::ExportNodeState(first), 1);
+    EXPECT_EQ(qor::ExportNodeState(root), 5);
+    qor::ToggleTreeViewCheckBoxes(root);
+    EXPECT_EQ(qor::TickedExportChannels(root).size(), 4u);
+    EXPECT_EQ(qor::TickedExportChannels(root)[2].Connection.Number, 20);
+
+    // The tree is kept while the connection headers stay, and built anew when one changes.
+    qor::TExportTreeSnapshot snapshot;
+    snapshot.take();
+    EXPECT_TRUE(snapshot.matches());
+    qor::Connections[2].PeriodMs = 5;
+    EXPECT_FALSE(snapshot.matches());
 }
 
 TEST_F(DataExportCommands, AllAsExcelReimportsWithTheSameSamples) {
