@@ -201,8 +201,8 @@ TImportData BuildExportDataFile(const TDataExportJob& job, TWorkProgress* progre
     for (size_t i = 0; i < count; ++i) {
         if (progress != nullptr && progress->cancelled()) return data;
         const TExportChannel& channel = job.Channels[i];
-        const size_t position = static_cast<size_t>(
-            std::find(rows.begin(), rows.end(), channel.ConnectionIndex) - rows.begin());
+        const size_t position =
+            static_cast<size_t>(std::find(rows.begin(), rows.end(), channel.ConnectionIndex) - rows.begin());
         if (position == rows.size()) {
             rows.push_back(channel.ConnectionIndex);
             TImportConnection added;

@@ -17,7 +17,7 @@ TEST(ViewStatisticsPicture, ThreeRowsAddNinetyPixelsBelowTheView) {
     EXPECT_EQ(picture.height(), 200 + 90);
     const std::vector<int> widths = StatisticsColumnWidths(table);
     EXPECT_EQ(widths, (std::vector<int>{29 * 6, 4 * 6}));  // "12.5" outgrows the head "Max"
-    EXPECT_EQ(picture.width(), 300 + 10);  // the table is narrower than the view
+    EXPECT_EQ(picture.width(), 300 + 10);                  // the table is narrower than the view
     EXPECT_EQ(picture.pixelColor(10, 10), QColor(0, 0, 255));
 
     // A wide table widens the picture; some pixel of the second row shows its red.
@@ -27,8 +27,8 @@ TEST(ViewStatisticsPicture, ThreeRowsAddNinetyPixelsBelowTheView) {
     bool red = false;
     for (int x = 0; x < wide.width() && !red; ++x)
         for (int y = 200 + 35; y < 200 + 60 && !red; ++y) {
-        const QColor pixel = wide.pixelColor(x, y);
-        red = pixel.red() > 150 && pixel.green() < 100 && pixel.blue() < 100;  // smoothed glyph edges
+            const QColor pixel = wide.pixelColor(x, y);
+            red = pixel.red() > 150 && pixel.green() < 100 && pixel.blue() < 100;  // smoothed glyph edges
         }
     EXPECT_TRUE(red);
 }
