@@ -25,9 +25,11 @@
 #include "app/AnalysisMenus.h"
 #include "app/AppStartup.h"
 #include "app/AreaButtons.h"
+#include "app/AreaDataMenus.h"
 #include "app/CommandLine.h"
 #include "app/DataFileOpening.h"
 #include "app/DovImportCommand.h"
+#include "app/ForeignDataCommands.h"
 #include "app/Frame2.h"
 #include "app/GraphModeMenus.h"
 #include "app/ImportCommands.h"
@@ -171,6 +173,14 @@ void TForm1::BuildLayout() {
     QAction* control = commandMenus_->Action("Control2");
     importCommands_->AddMenuItems(fileMenuAction_->menu(), simulationAction_,
                                   control ? control->menu() : nullptr);
+    foreignData_ =
+        new TForeignDataCommands({this, OwnerHandle(), [this] {
+                                      setWindowTitle(toQString(MainWindowCaption(), CurrentLang, UiCharset));
+                                      commandMenus_->SyncChecks();
+                                  }});
+    foreignData_->AddMenuItems(fileMenuAction_->menu(), simulationAction_);
+    areaDataMenus_ = new TAreaDataMenus({this, panel_, OwnerHandle()});
+    areaDataMenus_->AddAreaPopupItems(commandMenus_->AreaPopup());
     for (QMenu* menu : commandMenus_->Menus()) menuBar()->addMenu(menu);
     QAction* help = commandMenus_->HelpMenu()->menuAction();
     menuBar()->insertMenu(help, graphModeMenus_->GraphModeMenu());

@@ -20,6 +20,8 @@ class QScrollArea;
 namespace qor {
 
 class TAnalysisMenus;
+class TAreaDataMenus;
+class TForeignDataCommands;
 class TDigitalMetersForm;
 class TOnlineEndpoints;
 class TPanelA;
@@ -59,6 +61,10 @@ public:
     TAnalysisMenus* AnalysisMenus() const { return analysisMenus_; }
     // The CSV, text and fermentation imports and the long-term builder's item.
     TImportCommands* ImportCommands() const { return importCommands_; }
+    // The export window, the telegram conversion and the demonstration file of the File menu.
+    TForeignDataCommands* ForeignData() const { return foreignData_; }
+    // The area pop-up's exports, same-compare data, time shifts and view-and-statistics picture.
+    TAreaDataMenus* AreaDataMenus() const { return areaDataMenus_; }
     // LangSwitch, CharsetSwitch and the language and font items; the keys; Timer2 and Timer3.
     TLanguageSwitch* Languages() const { return languages_; }
     TMainWindowKeys* Keys() const { return keys_; }
@@ -116,6 +122,8 @@ private:
     TMainCommandMenus* commandMenus_ = nullptr;  // the view commands' menus, tool bar and pop-ups
     TAnalysisMenus* analysisMenus_ = nullptr;
     TImportCommands* importCommands_ = nullptr;
+    TForeignDataCommands* foreignData_ = nullptr;
+    TAreaDataMenus* areaDataMenus_ = nullptr;
     TLanguageSwitch* languages_ = nullptr;
     TMainWindowKeys* keys_ = nullptr;
     TMainWindowTimers* timers_ = nullptr;
