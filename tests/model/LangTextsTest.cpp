@@ -276,7 +276,8 @@ TEST_F(LangTextsTest, UnlistedEntriesAndTheCustomLanguageStayEmpty) {
         // Keys 993 to 999 hold the texts the project chose for the main window's own commands and messages,
         // keys 918 to 939 those of the area and view dialogs, the data find and the file pickers.
         for (int key = 823; key <= 992; ++key) {
-            if (key < 918 || key > 939) EXPECT_EQ(LangTexts[language].Label[key], "") << key;
+            if (key >= 918 && key <= 939) continue;
+            EXPECT_EQ(LangTexts[language].Label[key], "") << key;
         }
         EXPECT_EQ(LangTexts[language].Label[1000], "");
         EXPECT_EQ(LangTexts[language].Label[900], "");
