@@ -54,7 +54,9 @@ TfrmSetTimeBase::TfrmSetTimeBase(QWidget* parent) : TValueDialog(parent, "frmSet
         spinLayout->addWidget(button);
         connect(button, &QToolButton::clicked, this, [this, d = direction] { SpinTimeBase(d); });
     }
-    grid()->addWidget(spin, 0, 3);
+    int timeBaseRow = 0, column = 0, rowSpan = 0, columnSpan = 0;
+    grid()->getItemPosition(grid()->indexOf(Edit1), &timeBaseRow, &column, &rowSpan, &columnSpan);
+    grid()->addWidget(spin, timeBaseRow, 3);
     static constexpr int kSeconds[3] = {120, 60, 180};
     const int row = grid()->rowCount();
     for (size_t i = 0; i < SpanButtons.size(); ++i) {
