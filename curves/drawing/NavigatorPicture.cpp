@@ -95,7 +95,7 @@ bool navigatorSlot(int area, int slot, TNavigatorSlot& out) {
     return out.Count > 0;
 }
 
-struct TNavigatorFrame {
+struct TNavigatorGeometry {
     int Width = 0;
     int Height = 0;
     int PlotWidth = 0;
@@ -106,9 +106,9 @@ struct TNavigatorFrame {
 };
 
 // Steps 1 to 3 and 5: the surfaces, the backgrounds, the Y scale, the level labels and the time grid.
-QPainter* beginNavigator(const TNavigatorFrame& f, QPainter& dc) {
+bool beginNavigator(const TNavigatorGeometry& f, QPainter& dc) {
     NavigatorBackground = NewSurface(f.Width, f.Height, kNavigatorFace);
-    if (NavigatorBackground.isNull()) return nullptr;
+    if (NavigatorBackground.isNull()) return false;
     dc.begin(&NavigatorBackground);
     dc.fillRect(EdgeRect(YScaleWidth, 0, f.Width, f.PlotHeight), SchemeBackgroundColor(ColorScheme));
     GridStepMs = f.SpanMs * 100 / f.PlotWidth;
@@ -116,16 +116,16 @@ QPainter* beginNavigator(const TNavigatorFrame& f, QPainter& dc) {
     DrawYAxisScale(1, dc, 0, f.PlotHeight);
     DrawCurveLevelLabels(1, dc, 0, f.PlotHeight, f.PlotWidth);
     DrawTimeGridLines(1, dc, f.PlotHeight, f.PlotWidth, 0, f.Begin, f.End, f.SpanMs);
-    return &dc;
+    return true;
 }
 
-void finishNavigator(const TNavigatorFrame& f, QPainter& dc) {
+void finishNavigator(const TNavigatorGeometry& f, QPainter& dc) {
     DrawTimeLabels(1, dc, kNavigatorFace, f.PlotHeight, f.PlotWidth, 0, f.Width, f.Begin, f.End);
     dc.end();
 }
 
-TNavigatorFrame navigatorFrame(int width, int height, double begin, double end) {
-    TNavigatorFrame f;
+TNavigatorGeometry navigatorFrame(int width, int height, double begin, double end) {
+    TNavigatorGeometry f;
     f.Width = width;
     f.Height = height;
     f.PlotWidth = std::max(NavigatorPlotWidth(width), 1);
@@ -138,7 +138,7 @@ TNavigatorFrame navigatorFrame(int width, int height, double begin, double end) 
 }
 
 // The y of a number sample over the curve's whole data range, flat ranges drawn with range 1.
-TVerticalMap navigatorYMap(const TNavigatorFrame& f, const TCurveBufferInfo& buffer) {
+TVerticalMap navigatorYMap(const TNavigatorGeometry& f, const TCurveBufferInfo& buffer) {
     double max = buffer.DataMax;
     const double min = buffer.DataMin;
     if (!(max - min >= kNavigatorMinRange)) max = min + 1;
@@ -152,7 +152,7 @@ void drawDots(QPainter& dc, const TCurveBufferInfo& buffer, const std::vector<QP
     dc.setBrush(Qt::NoBrush);
 }
 
-void drawNavigatorTexts(QPainter& dc, const TNavigatorSlot& s, const TNavigatorFrame& f,
+void drawNavigatorTexts(QPainter& dc, const TNavigatorSlot& s, const TNavigatorGeometry& f,
                         const std::vector<TTextRun>& runs) {
     const int y = BitCurveBaseY(1, s.Slot, 1, f.Height);
     dc.setFont(PanelFonts().Label);
@@ -165,7 +165,7 @@ void drawNavigatorTexts(QPainter& dc, const TNavigatorSlot& s, const TNavigatorF
     }
 }
 
-void drawNavigatorBits(QPainter& dc, const TNavigatorSlot& s, const TNavigatorFrame& f,
+void drawNavigatorBits(QPainter& dc, const TNavigatorSlot& s, const TNavigatorGeometry& f,
                        const TSampleXMap& xMap, int64_t from, int64_t to, bool dots) {
     const float* values = s.Values->data();
     const int base = BitCurveBaseY(1, s.Slot, 1, f.Height);
@@ -287,9 +287,9 @@ int NavigatorPlotHeight(int height) {
 void DrawNavigatorTimeBase(int area, int width, int height, double begin, double end) {
     if (!IsValidArea(area) || width <= 0 || height <= 0) return;
     const TNavigatorStateGuard guard;
-    const TNavigatorFrame f = navigatorFrame(width, height, begin, end);
+    const TNavigatorGeometry f = navigatorFrame(width, height, begin, end);
     QPainter dc;
-    if (beginNavigator(f, dc) == nullptr) return;
+    if (!beginNavigator(f, dc)) return;
     std::vector<QLine> lines;
     for (int slot = 1; slot <= CountedSlots(area); ++slot) {
         TNavigatorSlot s;
@@ -338,11 +338,11 @@ void DrawNavigatorTimeBase(int area, int width, int height, double begin, double
 void DrawNavigatorRealtime(int area, int width, int height, double begin, double end) {
     if (!IsValidArea(area) || width <= 0 || height <= 0) return;
     const TNavigatorStateGuard guard;
-    const TNavigatorFrame f = navigatorFrame(width, height, begin, end);
+    const TNavigatorGeometry f = navigatorFrame(width, height, begin, end);
     QPainter dc;
-    if (beginNavigator(f, dc) == nullptr) return;
+    if (!beginNavigator(f, dc)) return;
     const TRealtimeXMap xMap{begin, f.SpanMs, f.PlotWidth, YScaleWidth};
-    const double lastPeriodDays = 1.0 / kMsPerDay;
+    const double daysPerMs = 1.0 / kMsPerDay;
     std::vector<QLine> lines;
     for (int slot = 1; slot <= CountedSlots(area); ++slot) {
         TNavigatorSlot s;
@@ -358,7 +358,7 @@ void DrawNavigatorRealtime(int area, int width, int height, double begin, double
         const int base = BitCurveBaseY(1, slot, 1, f.Height);
         lines.clear();
         TColumnReducer reducer(lines);
-        const double periodDays = s.Curve->SamplePeriodMs * lastPeriodDays;
+        const double periodDays = s.Curve->SamplePeriodMs * daysPerMs;
         for (int64_t i = 0; i < count; ++i) {
             const double t = times[static_cast<size_t>(i)];
             if (t < begin) continue;
