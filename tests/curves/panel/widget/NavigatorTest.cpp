@@ -93,6 +93,17 @@ TEST_F(NavigatorTest, TheFrameCoversTheViewsShareAndADragMovesTheViewByTheSameSh
     keep(grid->Panel1()->grab().toImage(), "navigator-after-drag.png");
 }
 
+TEST_F(NavigatorTest, PaintingTheNavigatorRecomposesTheCurvePanel) {
+    addTestCurve(1, numberCurve(sine(600, 1)).ranged(1, -1));
+    panel->AllRefresh();
+    grid->Panel1()->BandPicture = QImage();
+    PanelBackBuffer.fill(Qt::white);
+    grid->Panel1()->repaint();
+    // The paint had the panel compose its view anew, which handed the navigator picture over.
+    EXPECT_FALSE(grid->Panel1()->BandPicture.isNull());
+    EXPECT_NE(PanelBackBuffer.pixel(PanelBackBuffer.width() / 2, 60) | 0xFF000000u, qRgb(255, 255, 255));
+}
+
 TEST_F(NavigatorTest, EachPixelColumnOfADenseCurveIsOneVerticalStrokeOverItsExtremes) {
     // 100,000 samples alternating between the range's ends: every column spans the whole plot height.
     std::vector<float> values(100000);
