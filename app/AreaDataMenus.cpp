@@ -4,14 +4,10 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFormLayout>
-#include <QInputDialog>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 
 #include <algorithm>
@@ -23,6 +19,8 @@
 #include "curves/commands/AreaDataExport.h"
 #include "curves/commands/SameCompareData.h"
 #include "curves/commands/ViewStatisticsPicture.h"
+#include "curves/dialogs/AreaValueDialogs.h"
+#include "curves/dialogs/ViewDialogOpeners.h"
 #include "curves/drawing/PanelSurfaces.h"
 #include "curves/panel/PanelA.h"
 #include "curves/statistics/Cursors.h"
@@ -43,14 +41,9 @@ constexpr int kBoxCaptionKey = 0;       // Message 0 "System information"
 constexpr int kCannotCreateKey = 1;     // Message 1 "Cannot create file!"
 constexpr int kSwitchCursorsKey = 34;   // Message 34 "Please switch x1 and x2 on!"
 constexpr int kNotStringKey = 282;      // Label 282 "The first curve cannot be a string!"
-constexpr int kRangeTitleKey = 283;     // Label 283 "Setup export data range"
 constexpr int kSpanTitleKey = 787;      // Label 787 "Span area curves"
-constexpr int kSpanLeftKey = 788;       // Label 788 "Span left"
-constexpr int kSpanRightKey = 789;      // Label 789 "Span right"
 constexpr int kNoCompareDataKey = 899;  // Label 899 "Same compare data is not selected!"
 constexpr int kSaveCompareKey = 900;    // Label 900 "Export same compare data(x1~x2) as"
-constexpr const char* kDefaultLower = "100.0";
-constexpr const char* kDefaultUpper = "1000.0";
 
 // One export item of the submenu: its component, the title of its save dialog, whether it writes CSV.
 struct TAreaExportItem {
@@ -71,41 +64,6 @@ constexpr TAreaExportItem kAreaExportItems[] = {
 
 QString DesignCaption(LangSection section, int key, const char* suffix = "") {
     return toQString(LangText(0, section, key) + suffix, 0);
-}
-
-QString CurrentCaption(LangSection section, int key) {
-    return toQString(LangText(section, key), CurrentLang, UiCharset);
-}
-
-// The value band as the range dialog asks for it: a lower and an upper limit.
-std::optional<std::pair<double, double>> AskBandWithDialog(QWidget* parent, const QString& label) {
-    QDialog dialog(parent);
-    dialog.setWindowTitle(CurrentCaption(LangSection::Label, kRangeTitleKey));
-    auto* lower = new QLineEdit(QString::fromLatin1(kDefaultLower), &dialog);
-    auto* upper = new QLineEdit(QString::fromLatin1(kDefaultUpper), &dialog);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    auto* layout = new QFormLayout(&dialog);
-    layout->addRow(new QLabel(label, &dialog));
-    layout->addRow(QStringLiteral(">"), lower);
-    layout->addRow(QStringLiteral("<"), upper);
-    layout->addRow(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return std::make_pair(SafeStrToFloat(lower->text().toStdString()),
-                          SafeStrToFloat(upper->text().toStdString()));
-}
-
-std::optional<std::pair<double, TShiftDirection>> AskSpanWithDialog(QWidget* parent) {
-    bool ok = false;
-    const QString title = CurrentCaption(LangSection::Label, kSpanTitleKey);
-    const double span = QInputDialog::getDouble(parent, title, QStringLiteral("ms"), 0, 0, 1e12, 3, &ok);
-    if (!ok) return std::nullopt;
-    const QStringList directions{CurrentCaption(LangSection::Label, kSpanLeftKey),
-                                 CurrentCaption(LangSection::Label, kSpanRightKey)};
-    const QString chosen = QInputDialog::getItem(parent, title, title, directions, 0, false, &ok);
-    if (!ok) return std::nullopt;
-    return std::make_pair(span, chosen == directions[0] ? TShiftDirection::Earlier : TShiftDirection::Later);
 }
 
 // The earlier and the later time at the two cursors over the panel's view.
@@ -140,8 +98,21 @@ TAreaDataMenus::TAreaDataMenus(TContext context) : QObject(context.Window), cont
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::string();
         return QFile::encodeName(dialog.selectedFiles().front()).toStdString();
     };
-    AskValueBand = [this](const QString& label) { return AskBandWithDialog(context_.Window, label); };
-    AskSpan = [this] { return AskSpanWithDialog(context_.Window); };
+    // The range dialog asks for the band and then for the file, and hands both to the export.
+    AskBandExport = [this](const QString& label, bool csv, const TBandExport& write) {
+        TFormRange& dialog = RangeDialog(context_.Window);
+        dialog.Label3->setText(label);
+        dialog.Mode = csv ? 1 : 0;
+        dialog.Export = write;
+        dialog.exec();
+        dialog.Export = nullptr;
+    };
+    AskSpan = [this]() -> std::optional<std::pair<double, TShiftDirection>> {
+        TfrmSpan& dialog = SpanDialog(context_.Window);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return std::make_pair(dialog.Span, dialog.RadioButton1->isChecked() ? TShiftDirection::Earlier
+                                                                            : TShiftDirection::Later);
+    };
     RunInBackground = [this](const QString& title, TWorkProgress& progress,
                              const std::function<void()>& work) {
         return RunWithProgressDialog(context_.Window, title, progress, work);
@@ -286,16 +257,13 @@ void TAreaDataMenus::BandExport(bool csv) {
     }
     const std::string label = "[" + std::to_string(first->ConnectionNumber) + ":" +
                               std::to_string(first->ChannelNumber) + "]" + first->Name.str();
-    const auto band = AskValueBand(toQString(label, CurrentLang, UiCharset));
-    if (band) {
-        const std::string file = SaveFile(LangSection::Label, csv ? 435 : 436, csv);
-        if (!file.empty()) {
-            if (csv)
-                ExportAreaCsv(file, true, band->first, band->second, DataEndTime, DataBeginTime);
-            else
-                ExportAreaBinaryAll(file, true, band->first, band->second);
-        }
-    }
+    AskBandExport(toQString(label, CurrentLang, UiCharset), csv,
+                  [this](bool asCsv, const std::string& file, double lower, double upper) {
+                      if (asCsv)
+                          ExportAreaCsv(file, true, lower, upper, DataEndTime, DataBeginTime);
+                      else
+                          ExportAreaBinaryAll(file, true, lower, upper);
+                  });
     EndCommand();
 }
 

@@ -57,8 +57,10 @@ public:
 
     // What the commands ask the user; tests replace them. An empty file name or no value is a cancel.
     std::function<std::string(const QString& title, const QString& filter)> ChooseSaveFile;
-    // The value band of the "within range" exports (lower, upper) for the reference curve's label.
-    std::function<std::optional<std::pair<double, double>>(const QString& label)> AskValueBand;
+    // The "within range" exports: asks for the value band and the file for the reference curve's label,
+    // then writes through `write` (csv, file, lower, upper); a cancel writes nothing.
+    using TBandExport = std::function<void(bool csv, const std::string& file, double lower, double upper)>;
+    std::function<void(const QString& label, bool csv, const TBandExport& write)> AskBandExport;
     // The span in ms and its direction.
     std::function<std::optional<std::pair<double, TShiftDirection>>()> AskSpan;
     std::function<std::string(const QString& title, TWorkProgress& progress,

@@ -33,6 +33,7 @@ class TLanguageSwitch;
 class TMainCommandMenus;
 class TMainWindowKeys;
 class TMainWindowTimers;
+class TPickerCommands;
 
 struct TStartupOptions {
     std::string ProgramFolder;  // ExeDir: QORClient.ini, the program's font and the default data folder
@@ -69,6 +70,8 @@ public:
     TLanguageSwitch* Languages() const { return languages_; }
     TMainWindowKeys* Keys() const { return keys_; }
     TMainWindowTimers* Timers() const { return timers_; }
+    // The file pickers and the UTC converter.
+    TPickerCommands* Pickers() const { return pickers_; }
     TOwnerWindow OwnerHandle() const { return reinterpret_cast<TOwnerWindow>(this); }
     bool FirstPaintDone() const { return firstPaintDone_; }
 
@@ -127,11 +130,13 @@ private:
     TLanguageSwitch* languages_ = nullptr;
     TMainWindowKeys* keys_ = nullptr;
     TMainWindowTimers* timers_ = nullptr;
+    TPickerCommands* pickers_ = nullptr;
 
     QAction* fileMenuAction_ = nullptr;
     QAction* openOneAction_ = nullptr;
     QAction* openMultiAction_ = nullptr;
     QAction* compareAction_ = nullptr;
+    QAction* searchAction_ = nullptr;
     QAction* simulationAction_ = nullptr;
     QAction* exportLogicalsAction_ = nullptr;
     QAction* exportSignalTreeAction_ = nullptr;
