@@ -50,6 +50,7 @@
 #include "datasources/ChannelLookups.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/MessageBoxHook.h"
+#include "mill/profile/ProfileBarWindow.h"
 #include "model/HelpDocuments.h"
 #include "online/AlarmThreads.h"
 #include "online/AlarmWindow.h"
@@ -273,6 +274,7 @@ void TMainCommandMenus::buildMenus() {
     };
     for (const TCommand& command : setupCommands) addCommand(s, command);
     if (context_.GraphModes != nullptr) s->addAction(context_.GraphModes->FastFourierSetupAction());
+    if (context_.GraphModes != nullptr) s->addAction(context_.GraphModes->MoldWidthSetupAction());
     s->addSeparator();
     const TCommand setupOptions[] = {
         {"Realtimeclock1", "Use realtime clock for data files", nullptr, nullptr,
@@ -345,6 +347,8 @@ void TMainCommandMenus::buildMenus() {
              spc->show();
              spc->raise();
          }},
+        {nullptr, nullptr, "ToolButton60", "Flatness profile", [] { FlatnessBarWindow()->show(); }},
+        {nullptr, nullptr, "ToolButton46", "Crown profile", [] { CrownBarWindow()->show(); }},
         {nullptr, nullptr, "ToolButton47", "Print screen", [this] { Print(); }},
     };
     for (const TCommand& command : buttonsOnly) addCommand(nullptr, command);
@@ -445,7 +449,7 @@ void TMainCommandMenus::placeToolButtons() {
         "ToolButton41", "ToolButton42", "|",
         "ToolButton34", "ToolButton35", "ToolButton14", "ToolButton43", "ToolButton44", "ToolButton45", "|",
         "ToolButton56", "ToolButton57", "ToolButton58", "ToolButton59", "|",
-        "ToolButton39", "ToolButton8", "ToolButton63"};
+        "ToolButton39", "ToolButton8", "ToolButton63", "ToolButton60", "ToolButton46"};
     // clang-format on
     toolBar_->clear();
     toolBar_->setToolButtonStyle(Qt::ToolButtonIconOnly);

@@ -103,6 +103,9 @@ std::vector<HookCheck> hookChecks() {
         {"PanelExtensions.DrawXYMapTimeBase", [&] { return bool(e.DrawXYMapTimeBase); }},
         {"PanelExtensions.DrawMapTimeBase", [&] { return bool(e.DrawMapTimeBase); }},
         {"PanelExtensions.DrawMoldWidthTimeBase", [&] { return bool(e.DrawMoldWidthTimeBase); }},
+        {"PanelExtensions.DrawMapRealtime", [&] { return bool(e.DrawMapRealtime); }},
+        {"PanelExtensions.DrawXYMapRealtime", [&] { return bool(e.DrawXYMapRealtime); }},
+        {"PanelExtensions.DrawMoldWidthRealtime", [&] { return bool(e.DrawMoldWidthRealtime); }},
         {"PanelExtensions.NavigatorPanelSize", [&] { return bool(e.NavigatorPanelSize); }},
         {"PanelExtensions.NavigatorPageShown", [&] { return bool(e.NavigatorPageShown); }},
         {"PanelExtensions.NavigatorDragging", [&] { return bool(e.NavigatorDragging); }},
@@ -165,11 +168,8 @@ std::vector<HookCheck> windowHookChecks(qor::TForm1& window) {
 // The hooks of views and windows this program does not have yet (the flatness, crown and mold-width
 // views, the navigator's overview picture, the configuration editors). They are empty until those land;
 // whoever builds one installs its hook and takes it off this list.
-const std::set<std::string> kAwaitingTheirViews = {
-    "PanelExtensions.DrawXYMapTimeBase",     "PanelExtensions.DrawMapTimeBase",
-    "PanelExtensions.DrawMoldWidthTimeBase", "PanelExtensions.DrawNavigatorTimeBase",
-    "PanelExtensions.ComposeNavigator",      "StatGridFollowers.RefreshCrownBar",
-    "StatGridFollowers.RefreshFlatnessBar",  "ConfigCsvWriter"};
+const std::set<std::string> kAwaitingTheirViews = {"PanelExtensions.DrawNavigatorTimeBase",
+                                                   "PanelExtensions.ComposeNavigator", "ConfigCsvWriter"};
 
 class StartupCheck : public ShownMainWindowTest {
 protected:
