@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "curves/PanelExtensions.h"
@@ -16,11 +17,13 @@
 #include "curves/drawing/MoldWidthDrawing.h"
 #include "curves/drawing/PanelSurfaces.h"
 #include "curves/drawing/ProfileColors.h"
+#include "curves/drawing/RealtimeColumns.h"
 #include "curves/drawing/SlotSeries.h"
 #include "datasources/CoordinationFlags.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
 #include "model/Systems.h"
+#include "model/TimeStampRevisions.h"
 
 namespace qor {
 
@@ -250,38 +253,78 @@ void fillZoneBySamples(const TMapContext& c, int z, TZoneBands& bands, XOf xOf) 
     });
 }
 
-// The fixed-period map over time: x rises with the sample index, so the samples of one pixel column are
-// one run whose maximum is taken in one pass, and the column is closed by the first sample of the next.
-void fillZoneByColumns(const TMapContext& c, int z, TZoneBands& bands) {
+// Where x rises with the sample index (a fixed period, or time stamps that rise), the samples of one pixel
+// column are one run: its end is found by a galloping search, its maximum in one pass, and the column is
+// closed by the first sample of the next. The same bands as the sample walk, at the cost of one pass.
+// `times`, when x comes from time stamps: the stamp where the column after the next one probably begins is
+// fetched ahead, as the search reads only a few stamps of every column and would wait for each.
+template <typename XOf>
+void fillZoneByRuns(const TMapContext& c, int z, TZoneBands& bands, int64_t first, int64_t last, XOf xOf,
+                    const double* times = nullptr) {
     const TMapSeries& zone = c.Zones[static_cast<size_t>(z)];
-    const TSeriesWindow w = c.Windows[static_cast<size_t>(z)];
-    const int64_t first = w.First;
-    const double pixelsPerSample = zone.Slot->SamplePeriodMs / c.DrawnMsPerPixel;
-    if (!(pixelsPerSample > 0) || !std::isfinite(pixelsPerSample) || first > w.Last) return;
-    auto xOf = [&](int64_t i) { return TruncPixel(static_cast<double>(i - first) * pixelsPerSample); };
+    if (first > last) return;
     int64_t i = first;
     int32_t column = xOf(first);
     float columnMax = kNoColumnMax;
-    while (i <= w.Last) {
-        // The first sample of a later column: estimated, then moved onto the exact boundary.
-        const double estimate = std::ceil((column + 1) / pixelsPerSample) + static_cast<double>(first);
-        int64_t next = estimate > static_cast<double>(w.Last) + 1
-                           ? w.Last + 1
-                           : std::max<int64_t>(i, static_cast<int64_t>(estimate));
-        while (next > i && xOf(next - 1) != column) --next;
-        while (next <= w.Last && xOf(next) == column) ++next;
-        if (next > w.Last) {
-            columnMax = std::max(columnMax, ColumnMaximum(zone.Values + i, w.Last + 1 - i));
+    int64_t runGuess = 1;  // distance from i to the next column in the run before
+    while (i <= last) {
+        // The first sample of a later column: tried where the run before ended, else galloping out from
+        // i, then halving back.
+        int64_t inside = i;  // x(inside) is still the column's
+        int64_t beyond = last + 1;
+        const int64_t guess = i + runGuess - 1;
+        if (guess > i && guess <= last) (xOf(guess) == column ? inside : beyond) = guess;
+        if (beyond > last && inside < last && xOf(inside + 1) != column) beyond = inside + 1;
+        for (int64_t step = 1; beyond > last && inside + step <= last; step *= 2) {
+            if (xOf(inside + step) != column) {
+                beyond = inside + step;
+                break;
+            }
+            inside += step;
+        }
+        while (beyond - inside > 1) {
+            const int64_t middle = inside + (beyond - inside) / 2;
+            (xOf(middle) == column ? inside : beyond) = middle;
+        }
+        const int64_t next = beyond;
+        runGuess = std::max<int64_t>(next - i, 1);
+        if (times != nullptr && next + 2 * runGuess <= last) __builtin_prefetch(times + next + 2 * runGuess);
+        if (next > last) {
+            columnMax = std::max(columnMax, ColumnMaximum(zone.Values + i, last + 1 - i));
             break;
         }
         columnMax = std::max(columnMax, ColumnMaximum(zone.Values + i, next + 1 - i));
         const int32_t x = xOf(next);
-        bands.close(c.Left + column, c.Left + x, next, columnMax);
+        bands.close(column, x, next, columnMax);
         column = x;
         columnMax = kNoColumnMax;
         i = next + 1;
     }
-    LastDrawnValue[c.Area][c.Layout.FirstZoneSlot + z] = zone.Values[w.Last];
+    LastDrawnValue[c.Area][c.Layout.FirstZoneSlot + z] = zone.Values[last];
+}
+
+// The fixed-period map over time: x = L + Trunc((i - first) x period / ms per pixel).
+void fillZoneByPeriod(const TMapContext& c, int z, TZoneBands& bands) {
+    const TMapSeries& zone = c.Zones[static_cast<size_t>(z)];
+    const TSeriesWindow w = c.Windows[static_cast<size_t>(z)];
+    const int64_t first = std::max<int64_t>(w.First, 0);
+    const double pixelsPerSample = zone.Slot->SamplePeriodMs / c.DrawnMsPerPixel;
+    if (!(pixelsPerSample > 0) || !std::isfinite(pixelsPerSample)) return;
+    fillZoneByRuns(c, z, bands, first, w.Last, [&](int64_t i) {
+        return c.Left + TruncPixel(static_cast<double>(i - w.First) * pixelsPerSample);
+    });
+}
+
+// Whether the time stamps of the window rise strictly, as online data have them (then every one is shown
+// and x rises with the index). What earlier rounds learnt of each time array is kept per thread.
+bool windowTimesRise(const TMapSeries& s, TSeriesWindow w) {
+    if (w.First < 0 || w.First > w.Last) return false;
+    thread_local std::unordered_map<int, TKnownRise> knownRises;
+    const int id = s.TimeArray != nullptr ? TimeStampsId(*s.TimeArray) : -1;
+    const int64_t size = s.TimeArray != nullptr ? static_cast<int64_t>(s.TimeArray->size()) : s.Count;
+    if (id >= 0)
+        return TimesRiseKnown(s.Times, size, w.First, w.Last, TimeStampsRevision(id), knownRises[id]);
+    return TimesRise(s.Times, w.First, w.Last);
 }
 
 void fillZones(TMapContext& c, QPainter& dc, QImage& image) {
@@ -298,13 +341,21 @@ void fillZones(TMapContext& c, QPainter& dc, QImage& image) {
                 return true;
             });
         } else if (c.Stamped) {
-            const double* times = c.Zones[static_cast<size_t>(z)].Times;
-            fillZoneBySamples(c, z, bands, [&](int64_t i, int32_t& x) {
-                x = c.Left + RoundPixel((times[i] - c.Begin) * kMsPerDay * c.Width / c.SpanMs);
-                return true;
-            });
+            const TMapSeries& zone = c.Zones[static_cast<size_t>(z)];
+            const double* times = zone.Times;
+            const double pixelsPerDay = kMsPerDay * c.Width / c.SpanMs;
+            auto timeX = [&](int64_t i) { return c.Left + RoundPixel((times[i] - c.Begin) * pixelsPerDay); };
+            const TSeriesWindow w = c.Windows[static_cast<size_t>(z)];
+            if (windowTimesRise(zone, w)) {
+                fillZoneByRuns(c, z, bands, w.First, w.Last, timeX, times);
+            } else {
+                fillZoneBySamples(c, z, bands, [&](int64_t i, int32_t& x) {
+                    x = timeX(i);
+                    return true;
+                });
+            }
         } else {
-            fillZoneByColumns(c, z, bands);
+            fillZoneByPeriod(c, z, bands);
         }
         DrawCurveBar(bands.lastY1(), c.Area, c.Height, PlotWidth, LeftStripWidth, dc, topMargin, slot);
     }
@@ -443,8 +494,10 @@ void FillPictureRect(QImage& image, int32_t x0, int32_t x1, int32_t y0, int32_t 
     const int32_t top = std::max(std::min(y0, y1), area.top());
     const int32_t bottom = std::min(std::max(y0, y1), area.bottom() + 1);
     if (left >= right || top >= bottom) return;
+    uchar* bits = image.bits();  // one detach for the whole rectangle
+    const qsizetype bytesPerLine = image.bytesPerLine();
     for (int32_t y = top; y < bottom; ++y) {
-        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        QRgb* row = reinterpret_cast<QRgb*>(bits + y * bytesPerLine);
         std::fill(row + left, row + right, color);
     }
 }

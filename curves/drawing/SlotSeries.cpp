@@ -23,6 +23,7 @@ bool SlotSeriesOf(int area, int slot, bool stamped, TSlotSeries& out) {
             IsConnectionTypeEnabled(curve->ConnectionIndex) ? CommonTimeStamps[0] : CurveTimes[index];
         count = std::min<int64_t>(count, static_cast<int64_t>(times.size()));
         out.Times = times.data();
+        out.TimeArray = &times;
     } else {
         count = std::min<int64_t>(count, buffer->SampleCount);
     }

@@ -2,6 +2,7 @@
 // The samples of one number curve as the profile views read them: the values, how many of them there
 // are, and for time-stamped data their times, with the index window of a view over those times.
 #include <cstdint>
+#include <vector>
 
 #include "model/CurveModel.h"
 
@@ -13,6 +14,7 @@ struct TSlotSeries {
     const float* Values = nullptr;
     int64_t Count = 0;
     const double* Times = nullptr;  // time-stamped data only
+    const std::vector<double>* TimeArray = nullptr;
 };
 
 // The slot when it is a used number curve with a sample period and samples. With `stamped` the samples
