@@ -38,6 +38,8 @@ constexpr double kCrownCountedAbove = 10;
 constexpr double kRescaleBasePeriods = 600000;
 constexpr float kMinFlatnessMax = 0.01f;
 
+bool profileColumnRuns = true;
+
 using TMapSeries = TSlotSeries;
 
 bool mapSeries(int area, int slot, bool stamped, TMapSeries& out) {
@@ -268,25 +270,28 @@ void fillZoneByRuns(const TMapContext& c, int z, TZoneBands& bands, int64_t firs
     float columnMax = kNoColumnMax;
     int64_t runGuess = 1;  // distance from i to the next column in the run before
     while (i <= last) {
-        // The first sample of a later column: tried where the run before ended, else galloping out from
-        // i, then halving back.
-        int64_t inside = i;  // x(inside) is still the column's
-        int64_t beyond = last + 1;
-        const int64_t guess = i + runGuess - 1;
-        if (guess > i && guess <= last) (xOf(guess) == column ? inside : beyond) = guess;
-        if (beyond > last && inside < last && xOf(inside + 1) != column) beyond = inside + 1;
-        for (int64_t step = 1; beyond > last && inside + step <= last; step *= 2) {
-            if (xOf(inside + step) != column) {
-                beyond = inside + step;
-                break;
+        // The first sample of a later column: i itself when sparse samples leave columns out; else tried
+        // where the run before ended, then galloping out from i and halving back.
+        int64_t next = i;
+        if (xOf(i) == column) {
+            int64_t inside = i;  // x(inside) is still the column's
+            int64_t beyond = last + 1;
+            const int64_t guess = i + runGuess - 1;
+            if (guess > i && guess <= last) (xOf(guess) == column ? inside : beyond) = guess;
+            if (beyond > last && inside < last && xOf(inside + 1) != column) beyond = inside + 1;
+            for (int64_t step = 1; beyond > last && inside + step <= last; step *= 2) {
+                if (xOf(inside + step) != column) {
+                    beyond = inside + step;
+                    break;
+                }
+                inside += step;
             }
-            inside += step;
+            while (beyond - inside > 1) {
+                const int64_t middle = inside + (beyond - inside) / 2;
+                (xOf(middle) == column ? inside : beyond) = middle;
+            }
+            next = beyond;
         }
-        while (beyond - inside > 1) {
-            const int64_t middle = inside + (beyond - inside) / 2;
-            (xOf(middle) == column ? inside : beyond) = middle;
-        }
-        const int64_t next = beyond;
         runGuess = std::max<int64_t>(next - i, 1);
         if (times != nullptr && next + 2 * runGuess <= last) __builtin_prefetch(times + next + 2 * runGuess);
         if (next > last) {
@@ -310,8 +315,16 @@ void fillZoneByPeriod(const TMapContext& c, int z, TZoneBands& bands) {
     const int64_t first = std::max<int64_t>(w.First, 0);
     const double pixelsPerSample = zone.Slot->SamplePeriodMs / c.DrawnMsPerPixel;
     if (!(pixelsPerSample > 0) || !std::isfinite(pixelsPerSample)) return;
-    fillZoneByRuns(c, z, bands, first, w.Last, [&](int64_t i) {
+    auto periodX = [&](int64_t i) {
         return c.Left + TruncPixel(static_cast<double>(i - w.First) * pixelsPerSample);
+    };
+    if (profileColumnRuns) {
+        fillZoneByRuns(c, z, bands, first, w.Last, periodX);
+        return;
+    }
+    fillZoneBySamples(c, z, bands, [&](int64_t i, int32_t& x) {
+        x = periodX(i);
+        return true;
     });
 }
 
@@ -346,7 +359,7 @@ void fillZones(TMapContext& c, QPainter& dc, QImage& image) {
             const double pixelsPerDay = kMsPerDay * c.Width / c.SpanMs;
             auto timeX = [&](int64_t i) { return c.Left + RoundPixel((times[i] - c.Begin) * pixelsPerDay); };
             const TSeriesWindow w = c.Windows[static_cast<size_t>(z)];
-            if (windowTimesRise(zone, w)) {
+            if (profileColumnRuns && windowTimesRise(zone, w)) {
                 fillZoneByRuns(c, z, bands, w.First, w.Last, timeX, times);
             } else {
                 fillZoneBySamples(c, z, bands, [&](int64_t i, int32_t& x) {
@@ -473,6 +486,10 @@ void DrawMapRealtime(int area) {
 }
 void DrawXYMapRealtime(int area) {
     drawMap(area, true, true);
+}
+
+void SetProfileColumnRuns(bool on) {
+    profileColumnRuns = on;
 }
 
 void InstallProfileDrawers() {

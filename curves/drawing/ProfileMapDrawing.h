@@ -35,6 +35,10 @@ void DrawXYMapTimeBase(int area);
 void DrawMapRealtime(int area);
 void DrawXYMapRealtime(int area);
 
+// On by default: where sample positions rise, the bands are found column by column. Off, every sample is
+// walked one by one (the plain road the tests hold the column search against).
+void SetProfileColumnRuns(bool on);
+
 // Installs the map and mold-width drawers into the panel's graph-mode hooks.
 void InstallProfileDrawers();
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "curves/PanelExtensions.h"
@@ -121,6 +122,57 @@ TEST_F(ProfileMapPictureTest, FlatnessOverTimeFromTimeStampedSamples) {
     stampEveryCurve();
     panel.AllRefresh();
     EXPECT_EQ(colorAt(25), qRgb(255, 255, 0));
+}
+
+// The column search gives the picture of the walk over every sample: dense and sparse samples, moving
+// band edges and noisy values, with a fixed period and with time stamps.
+TEST_F(ProfileMapPictureTest, ColumnSearchDrawsWhatTheSampleWalkDraws) {
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> noise(-5, 35);
+    for (const int samples : {20000, 300}) {
+        for (const bool stamped : {false, true}) {
+            qortest::resetPanelModel();
+            const double period = 60000.0 / samples;
+            for (int z = 0; z < 4; ++z) {
+                std::vector<float> zone(static_cast<size_t>(samples));
+                for (float& v : zone) v = noise(random);
+                addTestCurve(1, numberCurve(zone).period(period));
+            }
+            std::vector<float> start(static_cast<size_t>(samples)), interval(static_cast<size_t>(samples));
+            for (int i = 0; i < samples; ++i) {
+                start[static_cast<size_t>(i)] = static_cast<float>(i % 97) / 10;
+                interval[static_cast<size_t>(i)] = 5 + static_cast<float>(i % 13);
+            }
+            addTestCurve(1, numberCurve(start).period(period));
+            addTestCurve(1, numberCurve(interval).period(period));
+            AreaSettings[1].StandardTimeView = 0;
+            AreaSettings[1].MapView = 1;
+            AreaSettings[1].FlatnessMax = 30;
+            AreaSettings[1].RescaleOnce = 1;
+            if (stamped) {
+                RealtimeDataMode = true;
+                for (int slot = 1; slot <= 6; ++slot) {
+                    std::vector<double>& t = CurveTimes[static_cast<size_t>(CurveSlots[1][slot].BufferIndex)];
+                    t.resize(static_cast<size_t>(samples));
+                    for (int i = 0; i < samples; ++i)
+                        t[static_cast<size_t>(i)] = ViewBeginTime + i * period / kMsPerDay;
+                }
+            }
+            SetProfileColumnRuns(true);
+            panel.AllRefresh();
+            const QImage byColumns = AreaImages[1].copy();
+            AreaSettings[1].RescaleOnce = 1;
+            SetProfileColumnRuns(false);
+            panel.AllRefresh();
+            SetProfileColumnRuns(true);
+            int differing = 0;
+            for (int y = 0; y < byColumns.height(); ++y)
+                for (int x = 0; x < byColumns.width(); ++x)
+                    differing += AreaImages[1].pixel(x, y) != byColumns.pixel(x, y);
+            EXPECT_EQ(differing, 0) << samples << " samples, " << (stamped ? "time-stamped" : "fixed period");
+            RealtimeDataMode = false;
+        }
+    }
 }
 
 TEST_F(ProfileMapPictureTest, AMapWithoutZonesShowsOnlyItsBackground) {
