@@ -210,7 +210,7 @@ TEST(LangTextLoad, EnglishCodePageKeepsOnlyFullWidthFormsAsGbk) {
 
 TEST_F(LangTextsTest, EveryResourceFileParsesCleanly) {
     const BuiltInTexts& texts = BuiltInTextsFromResources();
-    EXPECT_EQ(texts.fileCount, 12);
+    EXPECT_EQ(texts.fileCount, 15);
     std::string all;
     for (const std::string& problem : texts.problems) all += problem + "\n";
     EXPECT_TRUE(texts.problems.empty()) << all;
@@ -273,8 +273,11 @@ TEST_F(LangTextsTest, EnglishTextsAreStoredAsGiven) {
 
 TEST_F(LangTextsTest, UnlistedEntriesAndTheCustomLanguageStayEmpty) {
     for (int language = 0; language < BuiltInLanguageCount; ++language) {
-        // Keys 993 to 999 hold the texts the project chose for the main window's own commands and messages.
-        for (int key = 823; key <= 992; ++key) EXPECT_EQ(LangTexts[language].Label[key], "") << key;
+        // Keys 993 to 999 hold the texts the project chose for the main window's own commands and messages,
+        // 963 to 973 those of the profile view dialogs.
+        for (int key = 823; key <= 992; ++key) {
+            if (key < 963 || key > 973) EXPECT_EQ(LangTexts[language].Label[key], "") << key;
+        }
         EXPECT_EQ(LangTexts[language].Label[1000], "");
         EXPECT_EQ(LangTexts[language].Label[900], "");
         EXPECT_EQ(LangTexts[language].Label[806], "");
@@ -295,6 +298,8 @@ TEST_F(LangTextsTest, OwnTextsAreFilledInEveryBuiltInLanguage) {
             EXPECT_FALSE(text->empty()) << language;
         }
         for (int key = 993; key <= 999; ++key)
+            EXPECT_FALSE(texts.Label[key].empty()) << language << " " << key;
+        for (int key = 963; key <= 973; ++key)
             EXPECT_FALSE(texts.Label[key].empty()) << language << " " << key;
     }
 }
