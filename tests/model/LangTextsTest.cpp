@@ -276,7 +276,8 @@ TEST_F(LangTextsTest, UnlistedEntriesAndTheCustomLanguageStayEmpty) {
         // Keys 993 to 999 hold the texts the project chose for the main window's own commands and messages,
         // 963 to 973 those of the profile view dialogs.
         for (int key = 823; key <= 992; ++key) {
-            if (key < 963 || key > 973) EXPECT_EQ(LangTexts[language].Label[key], "") << key;
+            if (key >= 963 && key <= 973) continue;
+            EXPECT_EQ(LangTexts[language].Label[key], "") << key;
         }
         EXPECT_EQ(LangTexts[language].Label[1000], "");
         EXPECT_EQ(LangTexts[language].Label[900], "");
