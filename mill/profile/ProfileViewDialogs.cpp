@@ -91,7 +91,8 @@ QSize clientSizeOf(TProfileView view) {
 class TColorScale : public QWidget {
 public:
     TColorScale(bool flatness, QWidget* parent) : QWidget(parent), flatness_(flatness) {
-        setFixedSize(70, 300);
+        setFixedWidth(70);
+        setMinimumHeight(120);
     }
 
 protected:
@@ -140,16 +141,17 @@ TfrmProfileView::TfrmProfileView(TProfileView view, QWidget* owner) : QDialog(ow
     scaleTop_ = new QLabel(this);
     scaleBottom_ = new QLabel(this);
     scale->addWidget(scaleTop_);
-    scale->addWidget(new TColorScale(flatness, this));
+    scale->addWidget(new TColorScale(flatness, this), 1);
     scale->addWidget(scaleBottom_);
-    scale->addStretch();
 
     auto* list = new QVBoxLayout;
     buildCurveList(pdiFirst_, pdiSecond_, listed_);
+    list->setSpacing(1);
     for (QLabel* label : listed_) list->addWidget(label);
     list->addStretch();
 
     auto* values = new QVBoxLayout;
+    QWidget* limitKinds = nullptr;  // the crown's radio group
     byPdi_ = new QCheckBox(this);
     byPdi_->setObjectName(QStringLiteral("CheckBox1"));
     connect(byPdi_, &QCheckBox::toggled, this, &TfrmProfileView::CheckBox1Click);
@@ -185,7 +187,7 @@ TfrmProfileView::TfrmProfileView(TProfileView view, QWidget* owner) : QDialog(ow
         byPercent_ = new QRadioButton(group);
         radios->addWidget(byValue_);
         radios->addWidget(byPercent_);
-        values->addWidget(group);
+        limitKinds = group;
         valueControls_.push_back(group);
         const QString colon = QStringLiteral(":");
         upperCaption->setText(currentText(LangSection::Label, kUpperLimitText) + colon);
@@ -196,8 +198,10 @@ TfrmProfileView::TfrmProfileView(TProfileView view, QWidget* owner) : QDialog(ow
     for (QWidget* control : {static_cast<QWidget*>(upperCaption), static_cast<QWidget*>(upper_),
                              static_cast<QWidget*>(lowerCaption), static_cast<QWidget*>(lower_)})
         valueControls_.push_back(control);
-    values->addLayout(grid);
-    values->addStretch();
+    auto* controls = new QHBoxLayout;
+    if (limitKinds != nullptr) controls->addWidget(limitKinds);
+    controls->addLayout(grid);
+    values->addLayout(controls);
     connect(upper_, &QLineEdit::returnPressed, this, [this] { editReturn(upper_); });
     connect(lower_, &QLineEdit::returnPressed, this, [this] { editReturn(lower_); });
 
@@ -207,14 +211,18 @@ TfrmProfileView::TfrmProfileView(TProfileView view, QWidget* owner) : QDialog(ow
     connect(ok_, &QPushButton::clicked, this, &TfrmProfileView::BitBtn1Click);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
     buttons->addWidget(ok_);
     buttons->addWidget(cancel_);
     values->addLayout(buttons);
 
-    auto* layout = new QHBoxLayout(this);
-    layout->addLayout(scale);
-    layout->addLayout(list);
-    layout->addLayout(values, 1);
+    // The colour scale with the order of the curves beside it, the values and buttons under them.
+    auto* picture = new QHBoxLayout;
+    picture->addLayout(scale);
+    picture->addLayout(list, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(picture, 1);
+    layout->addLayout(values);
 }
 
 QString TfrmProfileView::text(int labelKey) const {

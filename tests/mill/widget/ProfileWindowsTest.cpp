@@ -13,6 +13,7 @@
 
 #include "curves/PanelTestModel.h"
 #include "datasources/MessageBoxHook.h"
+#include "main/TestSupport.h"
 #include "mill/profile/ProfileBarWindow.h"
 #include "mill/profile/ProfileViewDialogs.h"
 #include "model/UnitLang.h"
@@ -81,6 +82,8 @@ TEST_F(ProfileWindowsTest, FlatnessDialogShowsStoresAndRefuses) {
     // "By PDI" greys out the values.
     child<QCheckBox>(dialog, "CheckBox1")->setChecked(true);
     EXPECT_FALSE(max->isEnabled());
+    ASSERT_TRUE(dialog.grab().save(
+        QString::fromStdString((qortest::artifactDir() / "flatness_dialog.png").string())));
 }
 
 TEST_F(ProfileWindowsTest, CrownDialogOpensPercentagesOfNothingAsOneAndMinusOne) {
@@ -92,6 +95,8 @@ TEST_F(ProfileWindowsTest, CrownDialogOpensPercentagesOfNothingAsOneAndMinusOne)
     ASSERT_TRUE(upper && lower);
     EXPECT_EQ(upper->text(), QStringLiteral("1"));
     EXPECT_EQ(lower->text(), QStringLiteral("-1"));
+    ASSERT_TRUE(dialog.grab().save(
+        QString::fromStdString((qortest::artifactDir() / "crown_xy_dialog.png").string())));
     upper->setText("3");
     dialog.findChildren<QRadioButton*>().front()->setChecked(true);  // by value
     dialog.BitBtn1Click();
