@@ -50,6 +50,8 @@
 #include "datasources/ChannelLookups.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/MessageBoxHook.h"
+#include "formula/editor/LogicalDefWindow.h"
+#include "mill/MillReportCommands.h"
 #include "mill/profile/ProfileBarWindow.h"
 #include "model/HelpDocuments.h"
 #include "online/AlarmThreads.h"
@@ -271,6 +273,8 @@ void TMainCommandMenus::buildMenus() {
         {"RestominconnTB1", "Restore to minimum of connection time base", "ToolButton45",
          "Restore to minimum of connection time base", scale(0, kScaleTimeBaseMin)},
         {"Set1", "Statistics time setup ...", nullptr, nullptr, [this] { ShowStatisticsTimeSetup(); }},
+        {"Definelogicalsignals1", "Define logical signals", "ToolButton55", "Define logical signals",
+         [this] { ShowLogicalDefinitions(context_.Window); }},
     };
     for (const TCommand& command : setupCommands) addCommand(s, command);
     if (context_.GraphModes != nullptr) s->addAction(context_.GraphModes->FastFourierSetupAction());
@@ -423,6 +427,13 @@ void TMainCommandMenus::buildPopups() {
     addCommand(marks,
                {"Showallmarks1", "Show all marks", nullptr, nullptr, [] { SetAllMarksVisible(true); }});
     addCommand(areaPopup_, {"Copy1", "Copy view", nullptr, nullptr, [this] { CopyView(); }});
+    areaPopup_->addSeparator();
+    QMenu* cylinderTests = areaPopup_->addMenu(latinMenuText("Report"));
+    cylinderTests->menuAction()->setObjectName("Cylindertestreport1");
+    for (const TMillReportCommand& c : CylinderReportCommands(window))
+        addCommand(cylinderTests, {c.Item, c.Caption, nullptr, nullptr, c.Run});
+    const TMillReportCommand strip = StripQualityReportCommand(window);
+    addCommand(areaPopup_, {strip.Item, strip.Caption, nullptr, nullptr, strip.Run});
 
     markPopup_ = new QMenu(window);
     markPopup_->setObjectName("PopupMenu3");
@@ -440,7 +451,7 @@ void TMainCommandMenus::placeToolButtons() {
     static const char* const order[] = {
         "ToolButton24", "ToolButton9", "ToolButton22", "|",
         "ToolButton48", "ToolButton47", "ToolButton26", "|",
-        "ToolButton25", "ToolButton40", "|",
+        "ToolButton25", "ToolButton40", "ToolButton55", "|",
         "ToolButton19", "ToolButton4", "ToolButton3", "ToolButton1", "ToolButton5", "ToolButton7",
         "ToolButton13", "ToolButton20", "ToolButton17", "|",
         "ToolButton6", "ToolButton53", "ToolButton27", "ToolButton61", "ToolButton54", "ToolButton70",

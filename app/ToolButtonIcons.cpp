@@ -222,6 +222,8 @@ constexpr TIconEntry kIcons[] = {
         s.box(4.4, 4.5, 1.6, 7, kPlay);
         s.triangle(7, 4.5, 6, 7, TDir::Right, kPlay);
     }},
+    // Logical signals: a formula
+    {"ToolButton55", [](TSketch& s, bool) { s.text(0, 1, 16, 14, "fx", kBlue, 9); }},
     // Cursors and read-outs
     {"ToolButton6", [](TSketch& s, bool) {
         s.line(1, 13, 15, 13, kGrey, 1);

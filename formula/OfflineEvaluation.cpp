@@ -118,7 +118,7 @@ std::string RunStep(int16_t fileRow, double periodMs, Step step) {
     try {
         std::string text = step(state.engine);
         state.engine.finish();
-        return PlainFormulaText(text);
+        return text;
     } catch (const std::exception&) {
         return {};
     }

@@ -28,7 +28,9 @@ size_t OfflineIntermediateSamplesHeld();
 
 // The steps of the evaluation on their own (for the logical-signal editor and tests). Each returns the
 // rewritten text, or the empty text when the step fails; they continue the current evaluation's
-// intermediate numbering.
+// intermediate numbering. A signed result stays one signed operand in the text handed back (the engine's
+// form), so that the next step treats it as EvaluateLogicalOffline does: "(1-3)^2" gives 4 step by step
+// too. PlainFormulaText turns such a text into the form a user reads.
 std::string EvaluateFunctionsOffline(const std::string& expression, int16_t fileRow, double periodMs);
 std::string ReducePowerOffline(const std::string& text, int16_t fileRow);
 std::string ReduceMulDivOffline(const std::string& text, int16_t fileRow);

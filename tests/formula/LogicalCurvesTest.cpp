@@ -3,6 +3,7 @@
 #include "datasources/FormulaHooks.h"
 #include "datasources/SampleFileTest.h"
 #include "formula/EngineFormulaHooks.h"
+#include "formula/FormulaDataFile.h"
 #include "formula/LogicalCurves.h"
 #include "formula/LogicalsIni.h"
 #include "formula/NumpyOracle.h"
@@ -18,26 +19,6 @@ using qor::CurveValues;
 using qor::LogicalSignals;
 using qortest::formula::HaveNumpy;
 using qortest::formula::NumpyResult;
-
-constexpr double kDay = 44260.5;
-
-// A format 80 file of one connection (7 unless given) with the named number channels, the first ones
-// holding the given samples.
-Bytes File80(const std::vector<std::vector<float>>& channels, int32_t connection = 7,
-             const std::vector<std::string>& names = {"a", "b", "Pump"}) {
-    BinaryHeaderFacts facts;
-    facts.startTime = kDay;
-    std::vector<FixtureChannel> fixtureChannels;
-    for (const std::string& name : names) fixtureChannels.push_back(Channel(name));
-    SampleSectionWriter file(
-        80, BinaryDataFile(80, SectionLayout::Version2, {Connection80(connection, fixtureChannels)}, facts));
-    for (size_t k = 0; k < channels.size(); ++k) {
-        std::vector<std::pair<uint8_t, float>> runs;
-        for (const float value : channels[k]) runs.emplace_back(1, value);
-        file.entry(connection, 5, static_cast<int16_t>(k + 1), {file.floatBlock(runs)});
-    }
-    return file.finish();
-}
 
 class LogicalCurves : public SampleFileTest {
 protected:

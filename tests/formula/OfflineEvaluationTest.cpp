@@ -1,6 +1,7 @@
 #include <thread>
 
 #include "datasources/CurveLoading.h"
+#include "formula/FormulaEngine.h"
 #include "formula/LogicalsTestSupport.h"
 #include "formula/OfflineEvaluation.h"
 #include "model/CurveModel.h"
@@ -88,6 +89,29 @@ TEST_F(OfflineEvaluation, TargetGetsCountAndRangeOrStaysAsItWas) {
     EXPECT_EQ(qor::ReduceMulDivOffline("6/0", 0), "0.0");
     EXPECT_EQ(qor::ReduceAddSubOffline("1+", 0), "") << "an operation of no known kind";
     EXPECT_EQ(qor::EvaluateFunctionsOffline("(1+2)*[1:8]", 0, 10), "3.000000000*[1:8]");
+}
+
+// The single steps, run one after the other, agree with the whole evaluation on signed groups.
+TEST_F(OfflineEvaluation, StepsKeepSignedGroups) {
+    Load(8, {1, 2, 3});
+    qor::EnsureCurveBufferIndex(51);
+    for (const char* expression : {"(1-3)^2*[1:8]", "[1:8]*(0-1)", "(2-5)*(1-2)+[1:8]"}) {
+        qor::SetOfflineIntermediateCount(0);
+        std::string text = qor::EvaluateFunctionsOffline(expression, 0, 10);
+        text = qor::ReducePowerOffline(text, 0);
+        text = qor::ReduceMulDivOffline(text, 0);
+        text = qor::ReduceAddSubOffline(text, 0);
+        ASSERT_TRUE(text.rfind("[ym:", 0) == 0) << expression << " -> " << text;
+        const std::vector<float> stepped =
+            qor::OfflineIntermediate(std::stoi(text.substr(4, text.size() - 5)));
+        qor::SetOfflineIntermediateCount(0);
+        qor::EvaluateLogicalOffline(expression, 51, 0, 10);
+        EXPECT_EQ(stepped, CurveValues[51]) << expression;
+    }
+    qor::SetOfflineIntermediateCount(0);
+    const std::string squared = qor::ReducePowerOffline(qor::EvaluateFunctionsOffline("(1-3)^2", 0, 10), 0);
+    EXPECT_EQ(qor::PlainFormulaText(squared), "4.000000000");
+    EXPECT_EQ(qor::PlainFormulaText(qor::ReduceAddSubOffline("1-3", 0)), "-2.000000000");
 }
 
 // Evaluations on two threads keep their intermediates apart.

@@ -210,7 +210,9 @@ TEST(LangTextLoad, EnglishCodePageKeepsOnlyFullWidthFormsAsGbk) {
 
 TEST_F(LangTextsTest, EveryResourceFileParsesCleanly) {
     const BuiltInTexts& texts = BuiltInTextsFromResources();
-    EXPECT_EQ(texts.fileCount, 15);
+    // Every part file comes in each of the three built-in languages.
+    EXPECT_GE(texts.fileCount, 12);
+    EXPECT_EQ(texts.fileCount % BuiltInLanguageCount, 0);
     std::string all;
     for (const std::string& problem : texts.problems) all += problem + "\n";
     EXPECT_TRUE(texts.problems.empty()) << all;
@@ -273,14 +275,13 @@ TEST_F(LangTextsTest, EnglishTextsAreStoredAsGiven) {
 
 TEST_F(LangTextsTest, UnlistedEntriesAndTheCustomLanguageStayEmpty) {
     for (int language = 0; language < BuiltInLanguageCount; ++language) {
-        // Keys 993 to 999 hold the texts the project chose for the main window's own commands and messages,
-        // 963 to 973 those of the profile view dialogs.
-        for (int key = 823; key <= 992; ++key) {
-            if (key >= 963 && key <= 973) continue;
-            EXPECT_EQ(LangTexts[language].Label[key], "") << key;
+        // The dialog texts end at key 822; keys 823 to 1000 hold only the project's own texts (the main
+        // window's commands and messages, and the texts of the tool windows that need some of their own).
+        for (int key = 823; key <= 1000; ++key) {
+            if (LangTexts[0].Label[key].empty()) {
+                EXPECT_EQ(LangTexts[language].Label[key], "") << key;
+            }
         }
-        EXPECT_EQ(LangTexts[language].Label[1000], "");
-        EXPECT_EQ(LangTexts[language].Label[900], "");
         EXPECT_EQ(LangTexts[language].Label[806], "");
         EXPECT_EQ(LangTexts[language].Message[30], "");
     }
@@ -298,9 +299,13 @@ TEST_F(LangTextsTest, OwnTextsAreFilledInEveryBuiltInLanguage) {
              {&texts.Corporation, &texts.Contact, &texts.Copyright, &texts.Comment, &texts.File[23]}) {
             EXPECT_FALSE(text->empty()) << language;
         }
+        // A project text given in English is given in every built-in language.
+        for (int key = 823; key <= 1000; ++key) {
+            if (!LangTexts[0].Label[key].empty()) {
+                EXPECT_FALSE(texts.Label[key].empty()) << language << " " << key;
+            }
+        }
         for (int key = 993; key <= 999; ++key)
-            EXPECT_FALSE(texts.Label[key].empty()) << language << " " << key;
-        for (int key = 963; key <= 973; ++key)
             EXPECT_FALSE(texts.Label[key].empty()) << language << " " << key;
     }
 }

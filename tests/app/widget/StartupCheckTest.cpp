@@ -46,6 +46,7 @@
 #include "signals/ConnectionEdits.h"
 #include "signals/SignalTreeWindow.h"
 #include "signals/TreeSelection.h"
+#include "signals/config/ChannelEditor.h"
 
 namespace qortest::app {
 namespace {
@@ -140,6 +141,7 @@ std::vector<HookCheck> hookChecks() {
         {"AppGlobalsHooks", [] { return AppGlobalsHooksInstalled(); }},
         {"ConnectionLineParser", [] { return ConnectionLineParserInstalled(); }},
         {"ConfigCsvWriter", [] { return ConfigCsvWriterInstalled(); }},
+        {"ChannelExpressionEditor", [] { return ChannelExpressionEditorInstalled(); }},
         {"MonitoringSwitch", [] { return MonitoringSwitchInstalled(); }},
         {"OnlineCycleCalls", [] { return OnlineCycleCallsInstalled(); }},
         {"OnlineChannelFilesNotice", [] { return OnlineChannelFilesNoticeInstalled(); }},
@@ -169,7 +171,7 @@ std::vector<HookCheck> windowHookChecks(qor::TForm1& window) {
 // views, the navigator's overview picture, the configuration editors). They are empty until those land;
 // whoever builds one installs its hook and takes it off this list.
 const std::set<std::string> kAwaitingTheirViews = {"PanelExtensions.DrawNavigatorTimeBase",
-                                                   "PanelExtensions.ComposeNavigator", "ConfigCsvWriter"};
+                                                   "PanelExtensions.ComposeNavigator"};
 
 class StartupCheck : public ShownMainWindowTest {
 protected:

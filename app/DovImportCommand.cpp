@@ -1,0 +1,40 @@
+#include "app/DovImportCommand.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include "curves/PanelState.h"
+#include "datasources/MessageBoxHook.h"
+#include "formula/dov/DovImport.h"
+#include "platform/CodePage.h"
+#include "signals/SignalTreeBuild.h"
+
+namespace qor {
+
+namespace {
+constexpr int kOpenDovConfigKey = 570;  // Label 570 "Open DOV config file"
+}  // namespace
+
+void ImportChosenDovConfig(const QString& fileName) {
+    DovImportFolder = QFile::encodeName(QFileInfo(fileName).absolutePath()).toStdString();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ImportDovConfig(QFile::encodeName(fileName).toStdString());
+    RefreshRegisteredTrees();
+    QApplication::restoreOverrideCursor();
+}
+
+void ImportDovConfigCommand(QWidget* owner) {
+    QFileDialog dialog(owner);
+    if (!DovImportFolder.empty())
+        dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(DovImportFolder)));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(QStringLiteral("(*.ini)"));
+    dialog.setWindowTitle(
+        toQString(MessageBoxText(LangSection::Label, kOpenDovConfigKey), MessageBoxLanguage(), UiCharset));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    ImportChosenDovConfig(dialog.selectedFiles().front());
+}
+
+}  // namespace qor

@@ -1,0 +1,74 @@
+#pragma once
+// The fields of one logical signal in the logical-signal editor, apart from the window: their start and
+// "New" contents, the property lines under a logical's node in the logicals tree, loading a logical's
+// lines into the fields, and what Save writes to Logicals.ini.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "datasources/LogicalSignalList.h"
+#include "datasources/MessageBoxHook.h"
+#include "formula/LogicalsIni.h"
+#include "model/ChannelStyleItems.h"
+
+namespace qor {
+
+// The items of the editor's combo boxes.
+inline constexpr std::array<const char*, 3> kOprItems = {"0:No", "1:Desktop or box", "2:HMI"};
+inline constexpr std::array<const char*, 3> kAlarmItems = {"0:No", "1:Normal Alarm", "2:Trend Alarm"};
+inline constexpr std::array<const char*, 2> kReverseItems = {"0:None", "1:Reverse"};
+inline constexpr std::array<const char*, 2> kSynItems = {"0:None", "1:Syn"};
+inline constexpr std::array<const char*, 6> kJudgeOpItems = {">", "<", "=", ">=", "<=", "<>"};
+
+struct TLogicalDefFields {
+    std::string Name = "Logical_00";
+    std::string Expr;
+    std::string Note, Unit;
+    std::string Style = "REAL";
+    std::string Len;
+    int Opr = 0;    // item index
+    int Alarm = 0;  // item index
+    std::string FFS, TBase, Group, GFlag;
+    std::string HH = "0.000", HI = "0.000", LO = "0.000", LL = "0.000";
+    std::string Max = "0.000", Min = "0.000";
+    int Reverse = 0;
+    int Syn = 0;
+    std::string HeadS = "0.000", TailS = "0.000", HeadM = "0.000", TailM = "0.000";
+    std::string Dec = "0", Area = "0", DataFileNo = "0";
+    std::string JPort = "0", JCH = "0";
+    int JOp = -1;  // no item chosen
+    std::string JValue = "0.000";
+    std::string VPort = "0", VCH = "0", TPort = "0", TCH = "0";
+};
+
+// "New": the expression, texts and numbers reset; Style, length, Max, Min, Dec and DataFileNo kept.
+void BlankFields(TLogicalDefFields& fields);
+
+// The text of logical n's node ("n:name") and its state image (4 bit, 9 text, 3 any other style).
+std::string LogicalNodeText(int32_t n, const std::string& name);
+int LogicalStateImage(const std::string& style);
+// The 34 property lines of a logical: "Expr:" ... "DataFileNo:" with their values.
+std::vector<std::string> LogicalPropertyLines(const TLogical& logical);
+// Loads a logical's node text and property lines into the fields. Each value is everything after the
+// line's key, so a value holding ":" comes back whole.
+void FieldsFromPropertyLines(TLogicalDefFields& fields, const std::string& nodeText,
+                             const std::vector<std::string>& lines);
+
+// Save's rewrite of the limit, judge-value and head/tail fields as "%.3f".
+void NormalizeNumberFields(TLogicalDefFields& fields);
+// The 34 values Save writes, from fields already normalised.
+TLogicalIniValues FieldsToIniValues(const TLogicalDefFields& fields);
+
+enum class TSaveOutcome { Saved, InvalidExpression, ValueTooLong, Refused };
+// Save: the expression checked (an invalid one stops it silently), the number fields rewritten, a value
+// that Logicals.ini cannot hold refused with a message, the section written and Logicals.ini read again
+// (also when the writer refused).
+TSaveOutcome SaveLogicalFields(TOwnerWindow owner, TLogicalDefFields& fields);
+
+// Logical signals 1..LogicalSignalCount, other than n, whose expression names logical n ("[-1:n]").
+std::vector<int32_t> LogicalsReferringTo(int32_t n);
+// Erases the section of that name from Logicals.ini and reads the file again; false (with the reason)
+// when the file could not be written.
+bool DeleteLogicalSection(const std::string& name, std::string* errorText = nullptr);
+
+}  // namespace qor

@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include <filesystem>
+#include <random>
+
+#include "datasources/FormulaHooks.h"
+#include "formula/EngineFormulaHooks.h"
+#include "formula/FormulaDataFile.h"
+#include "formula/NumpyOracle.h"
+#include "formula/editor/LogicalDefWindow.h"
+#include "model/ProgramFolders.h"
+#include "model/UnitLang.h"
+#include "signals/SignalTreeBuild.h"
+#include "signals/SignalTreeModel.h"
+
+namespace qortest::datafile {
+namespace {
+
+using qor::CurveSlots;
+using qor::CurveValues;
+using qor::TFormLogicalDef;
+using qortest::formula::HaveNumpy;
+using qortest::formula::NumpyResult;
+
+// A user's double-click at a point of a view's viewport: press, release, double-click, release, each event
+// with its own button state.
+void DoubleClickAt(QWidget* viewport, QPoint at) {
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                    QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+        const bool down = type != QEvent::MouseButtonRelease;
+        QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                          down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    }
+    QCoreApplication::processEvents();
+}
+
+class LogicalDefWindow : public SampleFileTest {
+protected:
+    void SetUp() override {
+        SampleFileTest::SetUp();
+        qor::ExeDir = scratch_.path().string();
+        qor::InitLanguageTexts();
+        qor::InstallFormulaHooks();
+        qor::LogicalSignals.clear();
+        qor::LogicalSignalCount = 0;
+        TFormLogicalDef::ExprStateColor = Qt::white;
+    }
+    void TearDown() override {
+        qor::SetFormulaHooks(nullptr);
+        qor::LogicalSignals.clear();
+        qor::LogicalSignalCount = 0;
+        qor::ExeDir.clear();
+        SampleFileTest::TearDown();
+    }
+    // Double-clicks the channel node of the input tree whose text begins "n:".
+    static void DoubleClickChannel(TFormLogicalDef& window, int n) {
+        auto* view = window.findChild<QTreeView*>("TreeView1");
+        auto* model = static_cast<qor::TSignalTreeModel*>(view->model());
+        qor::TTreeNode* connection = nullptr;
+        for (const auto& child : window.InputTree().Root()->Children)
+            if (child->StateIndex == qor::kStateConnection) connection = child.get();
+        ASSERT_NE(connection, nullptr);
+        view->expand(model->IndexOf(window.InputTree().Root()));
+        view->expand(model->IndexOf(connection));
+        QCoreApplication::processEvents();
+        for (const auto& child : connection->Children) {
+            if (child->Text.rfind(std::to_string(n) + ":", 0) != 0) continue;
+            const QModelIndex index = model->IndexOf(child.get());
+            view->scrollTo(index);
+            DoubleClickAt(view->viewport(), view->visualRect(index).center());
+            return;
+        }
+        FAIL() << "no channel " << n;
+    }
+    static void DoubleClickItem(QTreeWidget* tree, QTreeWidgetItem* item) {
+        tree->scrollToItem(item);
+        DoubleClickAt(tree->viewport(), tree->visualItemRect(item).center());
+    }
+};
+
+// A logical signal made through the editor as a user makes it: its curve is the formula over the data file,
+// and the Logicals.ini written reads back with Python's configparser.
+TEST_F(LogicalDefWindow, ComposeSaveAndAddToThePanel) {
+    if (!HaveNumpy()) GTEST_SKIP() << "/usr/bin/python3 with numpy is missing";
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> value(-50, 50);
+    std::vector<std::vector<float>> channels(2);
+    for (size_t k = 0; k < 2; ++k)
+        for (size_t i = 0; i < 400; ++i) channels[k].push_back(value(random));
+    open("demo.dat", File80(channels));
+
+    TFormLogicalDef window;
+    window.ExpressionOnlyMode = false;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    DoubleClickChannel(window, 1);
+    DoubleClickChannel(window, 2);
+    // "*" then the constant typed at the end.
+    QTreeWidget* functions = window.FunctionTree();
+    QTreeWidgetItem* times = functions->topLevelItem(0)->child(2);
+    functions->setCurrentItem(times);
+    DoubleClickItem(functions, times);
+    QTest::keyClicks(window.ExpressionBox(), "2");
+    EXPECT_EQ(window.ExpressionBox()->toPlainText().toStdString(), "[7:1] + [7:2] *2");
+    EXPECT_EQ(window.Edit("txtTBase")->text().toStdString(), "10.000");
+    window.Edit("txtName")->clear();
+    QTest::keyClicks(window.Edit("txtName"), "Sum");
+    QTest::keyClicks(window.Edit("txtArea"), "abc");
+    std::filesystem::create_directories(QOR_TEST_ARTIFACT_DIR);
+    window.grab().save(QStringLiteral(QOR_TEST_ARTIFACT_DIR "/logical-def-window.png"));
+    QTest::mouseClick(window.findChild<QPushButton*>("Button3"), Qt::LeftButton);
+    EXPECT_EQ(window.Edit("txtHH")->text().toStdString(), "0.000");
+
+    int status = 1;
+    const std::string script =
+        "import configparser\nc = configparser.RawConfigParser()\nc.optionxform = str\n"
+        "c.read('" +
+        qor::LogicalsIniPath() +
+        "')\ns = c['Sum']\n"
+        "print(s['Expr'] + '|' + s['TBase'] + '|' + s['Area'] + '|' + s['Id'] + '|' + "
+        "str(len(s)))\n";
+    writeText(scratch_.file("read.py"), script);
+    const std::string read =
+        runCommand(std::string(qortest::formula::kPython) + " " + scratch_.file("read.py"), &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(read, "[7:1] + [7:2] *2|10.000|0||43\n");
+
+    QTreeWidgetItem* node = window.LogicalsTree()->topLevelItem(0)->child(0);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->text(0).toStdString(), "1:Sum");
+    window.LogicalsTree()->setCurrentItem(node);
+    DoubleClickItem(window.LogicalsTree(), node);
+    const int16_t buffer = CurveSlots[1][1].BufferIndex;
+    ASSERT_GT(buffer, 0);
+    EXPECT_EQ(CurveValues[static_cast<size_t>(buffer)], NumpyResult(scratch_, channels, "a+b*f(2)"));
+    EXPECT_FALSE(qor::CurveLoadBusy);
+}
+
+TEST_F(LogicalDefWindow, ModesHelpAndBlink) {
+    TFormLogicalDef window;
+    window.ExpressionOnlyMode = true;
+    window.show();
+    for (const char* hidden : {"txtNote", "txtHH", "txtMax", "TreeView2", "Button2", "Button3"})
+        EXPECT_FALSE(window.Control(hidden)->isVisible()) << hidden;
+    EXPECT_TRUE(window.Control("Button1")->isVisible());
+    EXPECT_FALSE(window.Control("txtName")->isEnabled());
+    window.hide();
+    window.ExpressionOnlyMode = false;
+    window.show();
+    EXPECT_TRUE(window.Control("TreeView2")->isVisible());
+    EXPECT_FALSE(window.Control("Button1")->isVisible());
+
+    QTreeWidget* functions = window.FunctionTree();
+    EXPECT_EQ(window.HelpPane()->toPlainText().toStdString(), "+\nAdd");
+    for (int i = 0; i < functions->topLevelItem(0)->childCount(); ++i) {
+        QTreeWidgetItem* entry = functions->topLevelItem(0)->child(i);
+        if (entry->text(0) == "Sn") functions->setCurrentItem(entry);
+    }
+    EXPECT_TRUE(window.HelpPane()->toPlainText().startsWith("iif("));
+
+    window.ExpressionBox()->setPlainText("[1:1] +");
+    EXPECT_EQ(TFormLogicalDef::ExprStateColor, QColor(Qt::yellow));
+    window.Edit("txtTBase")->setText("0.02");
+    window.BlinkTick();
+    EXPECT_EQ(window.ExpressionBox()->palette().color(QPalette::Base), QColor(Qt::yellow));
+    EXPECT_EQ(window.Edit("txtTBase")->palette().color(QPalette::Base), QColor(Qt::white));
+    window.BlinkTick();
+    EXPECT_EQ(window.ExpressionBox()->palette().color(QPalette::Base), QColor(Qt::white));
+    window.Edit("txtTBase")->setText("0.01");
+    window.BlinkTick();
+    EXPECT_EQ(window.Edit("txtTBase")->palette().color(QPalette::Base), QColor(255, 0, 0));
+
+    // In expression mode only a valid expression goes back.
+    std::string expression = "[1:1] *";
+    QTimer::singleShot(0, [] {
+        auto* open = qobject_cast<TFormLogicalDef*>(QApplication::activeModalWidget());
+        ASSERT_NE(open, nullptr);
+        QTest::mouseClick(open->findChild<QPushButton*>("Button1"), Qt::LeftButton);
+        EXPECT_TRUE(open->isVisible()) << "an invalid expression keeps the window open";
+        open->ExpressionBox()->setPlainText("Max([1:1], 2 )");
+        QTest::mouseClick(open->findChild<QPushButton*>("Button1"), Qt::LeftButton);
+    });
+    window.hide();
+    EXPECT_TRUE(qor::EditExpressionInLogicalDef(&window, expression, "Speed"));
+    EXPECT_EQ(expression, "Max([1:1], 2 )");
+}
+
+}  // namespace
+}  // namespace qortest::datafile
