@@ -18,6 +18,7 @@
 #include "curves/PanelCommandHooks.h"
 #include "curves/PanelState.h"
 #include "curves/commands/PanelMouseGestures.h"
+#include "curves/drawing/ProfileMapDrawing.h"
 #include "curves/drawing/TransformDrawing.h"
 #include "curves/panel/PanelDrop.h"
 #include "curves/statistics/CursorBroadcast.h"
@@ -30,6 +31,7 @@
 #include "datasources/OnlineState.h"
 #include "formula/EngineFormulaHooks.h"
 #include "formula/editor/LogicalDefWindow.h"
+#include "mill/profile/ProfileBarWindow.h"
 #include "model/ClientSettings.h"
 #include "model/ConfigCsv.h"
 #include "model/LanguageIni.h"
@@ -68,6 +70,7 @@ void WireApplicationHooks() {
     SetAppGlobalsHooks(std::move(hooks));
     InstallFormulaHooks();  // logical curves load with their data
     InstallTransformDrawers();
+    InstallProfileDrawers();
     InstallAlarmCheckHook();  // the live drawing checks every sample against its channel's limits
     SendPlayerSync = [](const std::string& messageName, const TPlayerSyncParams& params) {
         TWindowMessage message;
@@ -83,6 +86,8 @@ void WireApplicationHooks() {
     ShownValueSources.FilteredValue = FilteredSample;
     SystemDefaultLanguageId = SystemDefaultLangId();
     StatGridFollowers.RefreshSPC = RefreshSpcWindowFromPanel;
+    StatGridFollowers.RefreshCrownBar = RefreshCrownBar;
+    StatGridFollowers.RefreshFlatnessBar = RefreshFlatnessBar;
     // A data-file writer that leaves the monitor feed on serves the clients' request files.
     FeedMonitorsHook = FeedMonitors;
     RegisterWorkerStop([] { MonitorFeeder().Stop(); });

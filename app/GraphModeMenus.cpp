@@ -14,6 +14,7 @@
 #include "curves/commands/GraphModeCommands.h"
 #include "curves/transforms/AreaTransforms.h"
 #include "curves/transforms/DerivedSeriesDialogs.h"
+#include "mill/profile/ProfileViewDialogs.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
 
@@ -69,6 +70,10 @@ TGraphModeMenus::TGraphModeMenus(QWidget* mainWindow) : QObject(mainWindow), mai
         }
         fftSetup_->exec();
     });
+    moldWidthSetup_ = newItem(nullptr, "Moldwidthsetup1", "Mold width setup ...", [this] {
+        if (moldWidthDialog_ == nullptr) moldWidthDialog_ = new TfrmMoldWidthSetup(mainWindow_);
+        moldWidthDialog_->exec();
+    });
     // Shows the mask frequency; its caption is composed from the text table by the language switch.
     maskStatus_ = newItem(nullptr, "Fastfouriorsetup1", "Fast fourior setup...", nullptr);
     maskStatus_->setCheckable(true);
@@ -92,6 +97,12 @@ void TGraphModeMenus::showDerivedSeriesDialog(int kind) {
     QPointer<TDerivedSeriesDialog>& dialog = seriesDialogs_[kind];
     if (dialog == nullptr)
         dialog = new TDerivedSeriesDialog(static_cast<TDerivedSeriesKind>(kind), mainWindow_);
+    dialog->exec();
+}
+
+void TGraphModeMenus::showProfileViewDialog(int view) {
+    QPointer<TfrmProfileView>& dialog = profileDialogs_[view];
+    if (dialog == nullptr) dialog = new TfrmProfileView(static_cast<TProfileView>(view), mainWindow_);
     dialog->exec();
 }
 
@@ -153,6 +164,14 @@ void TGraphModeMenus::AddAreaPopupItems(QMenu* popup) {
     newItem(power, "Averagefluctuationfrequencies1", "Average fluctuation frequencies",
             evaluation(kSpectrumMeanFrequency));
     newItem(power, "Energychart1", "Energy chart", [] { SetEnergyChart(SelectedArea); });
+
+    auto profile = [this](TProfileView view) {
+        return [this, view] { showProfileViewDialog(static_cast<int>(view)); };
+    };
+    newItem(popup, "Flatness1", "Flatness ...", profile(TProfileView::Flatness));
+    newItem(popup, "FlatnessXY1", "Flatness X-Y ...", profile(TProfileView::FlatnessXY));
+    newItem(popup, "Crown1", "Crown...", profile(TProfileView::Crown));
+    newItem(popup, "CrownXY1", "Crown X/Y...", profile(TProfileView::CrownXY));
 }
 
 }  // namespace qor

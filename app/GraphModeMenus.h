@@ -19,6 +19,8 @@ class TForm14;
 class TForm2;
 class TFormFFTstyle;
 class TFormFilter;
+class TfrmMoldWidthSetup;
+class TfrmProfileView;
 
 class TGraphModeMenus : public QObject {
     Q_OBJECT
@@ -36,6 +38,8 @@ public:
     // "Fast fourier setup ..." of the Setup menu, and the disabled status item that shows the mask frequency.
     QAction* FastFourierSetupAction() const { return fastFourierSetup_; }
     QAction* MaskStatusAction() const { return maskStatus_; }
+    // "Mold width setup ..." of the Setup menu.
+    QAction* MoldWidthSetupAction() const { return moldWidthSetup_; }
 
 private:
     // An item (or, without a menu, a tool button) of that component name and design caption.
@@ -43,11 +47,13 @@ private:
     QMenu* newSubmenu(QMenu* parent, const char* name, const char* caption);
     void showFftView(int view);
     void showDerivedSeriesDialog(int kind);
+    void showProfileViewDialog(int view);
 
     QWidget* mainWindow_;
     QMenu* graphMode_ = nullptr;
     QAction* fastFourierSetup_ = nullptr;
     QAction* maskStatus_ = nullptr;
+    QAction* moldWidthSetup_ = nullptr;
     QAction* reciprocal_ = nullptr;
     QAction* drawAllX_ = nullptr;
     QPointer<TDerivedSeriesDialog> seriesDialogs_[4];
@@ -55,6 +61,8 @@ private:
     QPointer<TForm2> fftSetup_;
     TForm14* fftFilter_ = nullptr;
     QPointer<TFormFilter> firDesign_;
+    QPointer<TfrmProfileView> profileDialogs_[4];
+    QPointer<TfrmMoldWidthSetup> moldWidthDialog_;
 };
 
 }  // namespace qor

@@ -50,6 +50,7 @@
 #include "datasources/MessageBoxHook.h"
 #include "formula/editor/LogicalDefWindow.h"
 #include "mill/MillReportCommands.h"
+#include "mill/profile/ProfileBarWindow.h"
 #include "model/HelpDocuments.h"
 #include "online/AlarmThreads.h"
 #include "online/AlarmWindow.h"
@@ -275,6 +276,7 @@ void TMainCommandMenus::buildMenus() {
     };
     for (const TCommand& command : setupCommands) addCommand(s, command);
     if (context_.GraphModes != nullptr) s->addAction(context_.GraphModes->FastFourierSetupAction());
+    if (context_.GraphModes != nullptr) s->addAction(context_.GraphModes->MoldWidthSetupAction());
     s->addSeparator();
     const TCommand setupOptions[] = {
         {"Realtimeclock1", "Use realtime clock for data files", nullptr, nullptr,
@@ -347,6 +349,8 @@ void TMainCommandMenus::buildMenus() {
              spc->show();
              spc->raise();
          }},
+        {nullptr, nullptr, "ToolButton60", "Flatness profile", [] { FlatnessBarWindow()->show(); }},
+        {nullptr, nullptr, "ToolButton46", "Crown profile", [] { CrownBarWindow()->show(); }},
         {nullptr, nullptr, "ToolButton47", "Print screen", [this] { Print(); }},
     };
     for (const TCommand& command : buttonsOnly) addCommand(nullptr, command);
@@ -454,7 +458,7 @@ void TMainCommandMenus::placeToolButtons() {
         "ToolButton41", "ToolButton42", "|",
         "ToolButton34", "ToolButton35", "ToolButton14", "ToolButton43", "ToolButton44", "ToolButton45", "|",
         "ToolButton56", "ToolButton57", "ToolButton58", "ToolButton59", "|",
-        "ToolButton39", "ToolButton8", "ToolButton63"};
+        "ToolButton39", "ToolButton8", "ToolButton63", "ToolButton60", "ToolButton46"};
     // clang-format on
     toolBar_->clear();
     toolBar_->setToolButtonStyle(Qt::ToolButtonIconOnly);

@@ -53,6 +53,7 @@
 #include "datasources/CoordinationFlags.h"
 #include "formula/LogicalsIni.h"
 #include "formula/editor/LogicalDefWindow.h"
+#include "mill/profile/ProfileBarWindow.h"
 #include "mimic/DigitalMetersForm.h"
 #include "model/ClientSettings.h"
 #include "model/LogWriter.h"
@@ -470,6 +471,7 @@ void TForm1::FormClose() {
     BeginProgramClose();
     ClientSettings.StatGridHeight = static_cast<uint16_t>(std::clamp(gridDock_->height(), 0, 0xFFFF));
     ClientSettings.TreePanelWidth = static_cast<uint16_t>(std::clamp(treeDock_->width(), 0, 0xFFFF));
+    CloseProfileBarWindows();
     CollectRuntimeSettings();
     std::string error;
     if (!SaveClientIni(&error)) WriteLogLine(true, kLogTag, 3, "SaveClientIni failed: " + error);

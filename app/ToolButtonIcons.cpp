@@ -392,6 +392,19 @@ constexpr TIconEntry kIcons[] = {
         s.box(0.5, 3, 15, 10, realtime ? kGreen : QColor(210, 210, 210), kInk, 0.8);
         s.text(0.5, 3, 15, 10, "RT", realtime ? kPaper : kGrey, 7);
     }, true},
+    // The flatness and crown profile windows: bars across the strip.
+    {"ToolButton60", [](TSketch& s, bool) {
+        s.box(1, 9, 3, 5, kGreen);
+        s.box(4.5, 6, 3, 8, kBlue);
+        s.box(8, 4, 3, 10, kRed);
+        s.box(11.5, 7, 3, 7, kGreen);
+    }},
+    {"ToolButton46", [](TSketch& s, bool) {
+        s.box(1, 10, 3, 4, kBlue);
+        s.box(4.5, 6, 3, 8, kGreen);
+        s.box(8, 5, 3, 9, kGreen);
+        s.box(11.5, 9, 3, 5, kBlue);
+    }},
     {"ToolButton63", [](TSketch& s, bool) {
         s.line(1, 3, 15, 3, kRed, 1, Qt::DashLine);
         s.line(1, 13, 15, 13, kRed, 1, Qt::DashLine);

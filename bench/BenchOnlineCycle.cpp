@@ -24,6 +24,7 @@
 #include "curves/PanelLayout.h"
 #include "curves/PanelState.h"
 #include "curves/drawing/PanelRefresh.h"
+#include "curves/drawing/ProfileMapDrawing.h"
 #include "curves/drawing/RealtimeDrawing.h"
 #include "curves/online/PanelOnline.h"
 #include "datasources/CoordinationFlags.h"
@@ -49,6 +50,7 @@ constexpr double kPeriodMs = 0.05;
 constexpr int32_t kFramesPerRound = 1000;  // 50 ms
 constexpr int kRoundsPerMinute = 1200;
 int Minutes = 10;
+bool MapViewShown = false;
 
 std::unique_ptr<TSharedMemory> Ring;
 int64_t FramesWritten = 0;
@@ -88,11 +90,13 @@ void SetUp() {
     OpenConnectionFileMap(1);
 
     ResetCurveModel();
-    for (int area = 1; area <= kShownAreas; ++area) {
-        TCurveSlot& slot = CurveSlots[area][1];
+    for (int shown = 1; shown <= kShownAreas; ++shown) {
+        // --map-view: the shown channels are the zones, width start and interval of one flatness map.
+        const int area = MapViewShown ? 1 : shown;
+        TCurveSlot& slot = CurveSlots[area][MapViewShown ? shown : 1];
         slot.ConnectionNumber = 1;
         slot.ConnectionIndex = 1;
-        slot.ChannelNumber = static_cast<int16_t>(area * kChannels / kShownAreas);
+        slot.ChannelNumber = static_cast<int16_t>(shown * kChannels / kShownAreas);
         slot.ValueKind = 5;
         slot.Gain = 1;
         slot.CurveNumber = 1;
@@ -103,8 +107,13 @@ void SetUp() {
         buffer.DisplayMin = -1000;
         buffer.Color = 0x0000FF;
         buffer.LineWidth = 1;
-        AreaSettings[area].StandardTimeView = 1;
+        AreaSettings[area].StandardTimeView = MapViewShown ? 0 : 1;
         AreaSettings[area].TimeView = 1;
+    }
+    if (MapViewShown) {
+        InstallProfileDrawers();
+        AreaSettings[1].MapView = 1;
+        AreaSettings[1].FlatnessMax = 1000;
     }
     CountAreaCurves();
     AreaCount = CountUsedAreas();
@@ -179,12 +188,15 @@ double Percentile(std::vector<double> values, double share) {
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QGuiApplication application(argc, argv);  // fonts for the axis texts
-    // --minutes=N simulates N minutes instead of ten; the rest goes to Google Benchmark.
+    // --minutes=N simulates N minutes instead of ten; --map-view shows the channels as one flatness map
+    // instead of one curve per area; the rest goes to Google Benchmark.
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument.rfind("--minutes=", 0) == 0)
             Minutes = std::max(1, std::stoi(argument.substr(10)));
+        else if (argument == "--map-view")
+            MapViewShown = true;
         else
             rest.push_back(argv[i]);
     }
@@ -196,7 +208,8 @@ int main(int argc, char** argv) {
     if (!CycleMs.empty()) {
         std::printf(
             "%zu rounds of 1000 frames x %d channels, %d of them shown in %d areas (%d minutes simulated)\n",
-            CycleMs.size(), kChannels, kShownAreas, kShownAreas, Minutes);
+            CycleMs.size(), kChannels, kShownAreas, MapViewShown ? 1 : kShownAreas, Minutes);
+        if (MapViewShown) std::printf("shown as one live flatness map of %d zones\n", kShownAreas - 2);
         std::printf(
             "cycle time per round (copy + append): median %.2f ms, 95th %.2f ms, max %.2f ms; "
             "poll 50 ms; median / poll %.3f (goal: median below 10 ms)\n",

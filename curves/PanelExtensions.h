@@ -19,6 +19,9 @@ struct TPanelExtensions {
     std::function<void(int area)> DrawXYMapTimeBase;
     std::function<void(int area)> DrawMapTimeBase;
     std::function<void(int area)> DrawMoldWidthTimeBase;
+    std::function<void(int area)> DrawMapRealtime;  // the same three for time-stamped data
+    std::function<void(int area)> DrawXYMapRealtime;
+    std::function<void(int area)> DrawMoldWidthRealtime;
 
     // The navigator of the statistics window.
     std::function<QSize()> NavigatorPanelSize;  // an empty size while the navigator does not exist

@@ -576,9 +576,17 @@ void DrawAreasRealtime() {
         } else if (settings.FftLowPass || settings.FftHighPass || settings.FftBandPass ||
                    settings.FftBandStop) {
             if (x.DrawFilterCurves) x.DrawFilterCurves(area, begin, end);
+        } else if (settings.MapView > 0 && x.DrawMapRealtime) {
+            x.DrawMapRealtime(area);
         } else if (settings.TimeAlign) {
             // Without a new trigger window the area keeps showing the last triggered event.
             if (triggered || ForceAlignRedraw != 0) DrawRealtimeCurves(area, begin, end);
+        } else if (settings.LengthAlign) {
+            DrawRealtimeCurves(area, begin, end);
+        } else if (settings.XYMapView > 0 && x.DrawXYMapRealtime) {
+            x.DrawXYMapRealtime(area);
+        } else if (settings.MultiPositionWidth && x.DrawMoldWidthRealtime) {
+            x.DrawMoldWidthRealtime(area);
         } else {
             DrawRealtimeCurves(area, begin, end);
         }

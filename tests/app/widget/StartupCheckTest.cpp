@@ -104,6 +104,9 @@ std::vector<HookCheck> hookChecks() {
         {"PanelExtensions.DrawXYMapTimeBase", [&] { return bool(e.DrawXYMapTimeBase); }},
         {"PanelExtensions.DrawMapTimeBase", [&] { return bool(e.DrawMapTimeBase); }},
         {"PanelExtensions.DrawMoldWidthTimeBase", [&] { return bool(e.DrawMoldWidthTimeBase); }},
+        {"PanelExtensions.DrawMapRealtime", [&] { return bool(e.DrawMapRealtime); }},
+        {"PanelExtensions.DrawXYMapRealtime", [&] { return bool(e.DrawXYMapRealtime); }},
+        {"PanelExtensions.DrawMoldWidthRealtime", [&] { return bool(e.DrawMoldWidthRealtime); }},
         {"PanelExtensions.NavigatorPanelSize", [&] { return bool(e.NavigatorPanelSize); }},
         {"PanelExtensions.NavigatorPageShown", [&] { return bool(e.NavigatorPageShown); }},
         {"PanelExtensions.NavigatorDragging", [&] { return bool(e.NavigatorDragging); }},
@@ -164,13 +167,9 @@ std::vector<HookCheck> windowHookChecks(qor::TForm1& window) {
     };
 }
 
-// The hooks of views and windows this program does not have yet (the flatness, crown and mold-width
-// views, the configuration editors). They are empty until those land;
+// The hooks of views and windows this program does not have yet: empty until such a view lands, and
 // whoever builds one installs its hook and takes it off this list.
-const std::set<std::string> kAwaitingTheirViews = {
-    "PanelExtensions.DrawXYMapTimeBase",     "PanelExtensions.DrawMapTimeBase",
-    "PanelExtensions.DrawMoldWidthTimeBase", "StatGridFollowers.RefreshCrownBar",
-    "StatGridFollowers.RefreshFlatnessBar"};
+const std::set<std::string> kAwaitingTheirViews = {};
 
 class StartupCheck : public ShownMainWindowTest {
 protected:

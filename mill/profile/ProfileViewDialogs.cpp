@@ -1,0 +1,411 @@
+#include "mill/profile/ProfileViewDialogs.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <string>
+
+#include "curves/DialogTexts.h"
+#include "curves/PanelState.h"
+#include "datasources/MessageBoxHook.h"
+#include "model/UnitLang.h"
+#include "platform/CodePage.h"
+
+namespace qor {
+
+namespace {
+
+// Label keys of the text table.
+constexpr int kLengthText = 74;
+constexpr int kOffsetText = 75;
+constexpr int kSetupWidthText = 128;
+constexpr int kMaxOfWidthText = 130;
+constexpr int kThicknessSetText = 142;
+constexpr int kByPdiText = 165;
+constexpr int kCrownViewText = 614;
+constexpr int kCrownXYViewText = 615;
+constexpr int kWidthStartText = 624;
+constexpr int kWidthIntervalText = 625;
+constexpr int kUpperLimitText = 652;
+constexpr int kLowerLimitText = 653;
+constexpr int kByValueText = 712;
+constexpr int kByPercentText = 713;
+constexpr int kCrownTargetText = 715;
+constexpr int kFixedWidthText = 784;
+constexpr int kFlatnessCurveText = 963;
+constexpr int kCrownCurveText = 964;
+constexpr int kCurveText = 965;
+constexpr int kPdiFlatnessMaxText = 966;
+constexpr int kPdiFlatnessMinText = 967;
+constexpr int kPdiCrownUpperText = 968;
+constexpr int kPdiCrownLowerText = 969;
+constexpr int kMaxText = 970;
+constexpr int kMinText = 971;
+constexpr int kIUnitText = 972;
+constexpr int kMmText = 973;
+constexpr int kFlatnessViewPopup = 27;  // Popu 27 "2D flatness view", 28 "... - X/Y"
+constexpr int kProfileErrorMessage = 16;
+constexpr int kFlatnessZones = 61;
+constexpr int kCrownZones = 112;
+
+QString languageText(int language, LangSection section, int key) {
+    return toQString(LangText(language, section, key), language, UiCharset);
+}
+
+QString currentText(LangSection section, int key) {
+    return languageText(CurrentLang, section, key);
+}
+
+QString dialogRuleText(LangSection section, int key) {
+    return languageText(ProfileDialogLanguage(), section, key);
+}
+
+QString fromStd(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+QSize clientSizeOf(TProfileView view) {
+    switch (view) {
+        case TProfileView::Flatness:
+            return {302, 331};
+        case TProfileView::FlatnessXY:
+            return {328, 356};
+        case TProfileView::Crown:
+            return {366, 411};
+        case TProfileView::CrownXY:
+            return {365, 423};
+    }
+    return {};
+}
+
+// A vertical colour scale from the maximum (red, top) to the minimum (bottom).
+class TColorScale : public QWidget {
+public:
+    TColorScale(bool flatness, QWidget* parent) : QWidget(parent), flatness_(flatness) {
+        setFixedWidth(70);
+        setMinimumHeight(120);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        QLinearGradient scale(0, 0, 0, height());
+        scale.setColorAt(0, Qt::red);
+        if (flatness_) {
+            scale.setColorAt(1.0 / 3, Qt::yellow);
+            scale.setColorAt(2.0 / 3, Qt::blue);
+            scale.setColorAt(1, Qt::green);
+        } else {
+            scale.setColorAt(0.5, Qt::green);
+            scale.setColorAt(1, Qt::blue);
+        }
+        painter.fillRect(rect(), scale);
+    }
+
+private:
+    bool flatness_;
+};
+
+void setOk(QPushButton* ok, QPushButton* cancel) {
+    ok->setObjectName(QStringLiteral("BitBtn1"));
+    cancel->setObjectName(QStringLiteral("BitBtn2"));
+    ok->setAutoDefault(false);
+    cancel->setAutoDefault(false);
+}
+
+void setButtonTexts(QPushButton* ok, QPushButton* cancel) {
+    ok->setText(currentText(LangSection::Confirm, 0));
+    cancel->setText(currentText(LangSection::Cancel, 0));
+}
+
+}  // namespace
+
+TfrmProfileView::TfrmProfileView(TProfileView view, QWidget* owner) : QDialog(owner), view_(view) {
+    static const char* const names[] = {"frmFlatness", "frmFlatnessXY", "frmCrown", "frmCrownXY"};
+    setObjectName(names[static_cast<int>(view)]);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFixedSize(clientSizeOf(view));
+    const bool flatness = IsFlatnessView(view);
+
+    auto* scale = new QVBoxLayout;
+    scaleTop_ = new QLabel(this);
+    scaleBottom_ = new QLabel(this);
+    scale->addWidget(scaleTop_);
+    scale->addWidget(new TColorScale(flatness, this), 1);
+    scale->addWidget(scaleBottom_);
+
+    auto* list = new QVBoxLayout;
+    buildCurveList(pdiFirst_, pdiSecond_, listed_);
+    list->setSpacing(1);
+    for (QLabel* label : listed_) list->addWidget(label);
+    list->addStretch();
+
+    auto* values = new QVBoxLayout;
+    QWidget* limitKinds = nullptr;  // the crown's radio group
+    byPdi_ = new QCheckBox(this);
+    byPdi_->setObjectName(QStringLiteral("CheckBox1"));
+    connect(byPdi_, &QCheckBox::toggled, this, &TfrmProfileView::CheckBox1Click);
+    values->addWidget(byPdi_);
+    upper_ = new QLineEdit(this);
+    lower_ = new QLineEdit(this);
+    auto* grid = new QGridLayout;
+    QLabel* upperCaption = new QLabel(this);
+    QLabel* lowerCaption = new QLabel(this);
+    upperCaption->setObjectName(QStringLiteral("UpperCaption"));
+    lowerCaption->setObjectName(QStringLiteral("LowerCaption"));
+    grid->addWidget(upperCaption, 0, 0);
+    grid->addWidget(upper_, 0, 1);
+    grid->addWidget(lowerCaption, 1, 0);
+    grid->addWidget(lower_, 1, 1);
+    if (flatness) {
+        upper_->setObjectName(view == TProfileView::FlatnessXY ? "MaskEdit2" : "MaskEdit1");
+        lower_->setObjectName(view == TProfileView::FlatnessXY ? "MaskEdit3" : "MaskEdit2");
+        upperCaption->setText(currentText(LangSection::Label, kMaxText));
+        lowerCaption->setText(currentText(LangSection::Label, kMinText));
+        for (int row = 0; row < 2; ++row) {
+            auto* unit = new QLabel(currentText(LangSection::Label, kIUnitText), this);
+            grid->addWidget(unit, row, 2);
+            valueControls_.push_back(unit);
+        }
+    } else {
+        upper_->setObjectName(view == TProfileView::CrownXY ? "MaskEdit1" : "Edit2");
+        lower_->setObjectName(view == TProfileView::CrownXY ? "MaskEdit3" : "Edit3");
+        auto* group = new QGroupBox(this);
+        group->setObjectName(QStringLiteral("RadioGroup1"));
+        auto* radios = new QVBoxLayout(group);
+        byValue_ = new QRadioButton(group);
+        byPercent_ = new QRadioButton(group);
+        radios->addWidget(byValue_);
+        radios->addWidget(byPercent_);
+        limitKinds = group;
+        valueControls_.push_back(group);
+        const QString colon = QStringLiteral(":");
+        upperCaption->setText(currentText(LangSection::Label, kUpperLimitText) + colon);
+        lowerCaption->setText(currentText(LangSection::Label, kLowerLimitText) + colon);
+        scaleTop_->setText(currentText(LangSection::Label, kUpperLimitText));
+        scaleBottom_->setText(currentText(LangSection::Label, kLowerLimitText));
+    }
+    for (QWidget* control : {static_cast<QWidget*>(upperCaption), static_cast<QWidget*>(upper_),
+                             static_cast<QWidget*>(lowerCaption), static_cast<QWidget*>(lower_)})
+        valueControls_.push_back(control);
+    auto* controls = new QHBoxLayout;
+    if (limitKinds != nullptr) controls->addWidget(limitKinds);
+    controls->addLayout(grid);
+    values->addLayout(controls);
+    connect(upper_, &QLineEdit::returnPressed, this, [this] { editReturn(upper_); });
+    connect(lower_, &QLineEdit::returnPressed, this, [this] { editReturn(lower_); });
+
+    ok_ = new QPushButton(this);
+    cancel_ = new QPushButton(this);
+    setOk(ok_, cancel_);
+    connect(ok_, &QPushButton::clicked, this, &TfrmProfileView::BitBtn1Click);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok_);
+    buttons->addWidget(cancel_);
+    values->addLayout(buttons);
+
+    // The colour scale with the order of the curves beside it, the values and buttons under them.
+    auto* picture = new QHBoxLayout;
+    picture->addLayout(scale);
+    picture->addLayout(list, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(picture, 1);
+    layout->addLayout(values);
+}
+
+QString TfrmProfileView::text(int labelKey) const {
+    return currentText(LangSection::Label, labelKey);
+}
+
+void TfrmProfileView::buildCurveList(QLabel*& pdiFirst, QLabel*& pdiSecond, std::vector<QLabel*>& listed) {
+    const bool flatness = IsFlatnessView(view_);
+    auto add = [&](const QString& caption) {
+        auto* label = new QLabel(caption, this);
+        listed.push_back(label);
+        return label;
+    };
+    const QString curve = QStringLiteral(" ") + text(kCurveText);
+    if (IsXYView(view_)) add(text(kLengthText) + curve);
+    const QString zone = text(flatness ? kFlatnessCurveText : kCrownCurveText);
+    // The crown X-Y list writes its zones with two blanks, as that dialog always has.
+    const QString gap = view_ == TProfileView::CrownXY ? QStringLiteral("  ") : QStringLiteral(" ");
+    const int zones = flatness ? kFlatnessZones : kCrownZones;
+    add(zone + QStringLiteral(" 1"));
+    add(zone + (view_ == TProfileView::CrownXY ? gap : QStringLiteral(" ")) + QStringLiteral("2"));
+    add(zone + gap + QStringLiteral("3"));
+    add(QStringLiteral("......"));
+    add(zone + gap + QString::number(zones));
+    if (!flatness) add(text(kThicknessSetText) + QStringLiteral(" / ") + text(kCrownTargetText) + curve);
+    add(text(kWidthStartText) + curve)->setObjectName(QStringLiteral("Label17"));
+    add(text(kWidthIntervalText) + curve)->setObjectName(QStringLiteral("Label18"));
+    pdiFirst = add(text(flatness ? kPdiFlatnessMaxText : kPdiCrownUpperText));
+    pdiSecond = add(text(flatness ? kPdiFlatnessMinText : kPdiCrownLowerText));
+}
+
+void TfrmProfileView::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TfrmProfileView::FormShow() {
+    ApplyDialogFont(*this);
+    switch (view_) {
+        case TProfileView::Flatness:
+        case TProfileView::FlatnessXY:
+            setWindowTitle(dialogRuleText(LangSection::Popu,
+                                          kFlatnessViewPopup + (view_ == TProfileView::FlatnessXY ? 1 : 0)));
+            break;
+        case TProfileView::Crown:
+            setWindowTitle(dialogRuleText(LangSection::Label, kCrownViewText));
+            break;
+        case TProfileView::CrownXY:
+            setWindowTitle(dialogRuleText(LangSection::Label, kCrownXYViewText));
+            break;
+    }
+    byPdi_->setText(dialogRuleText(LangSection::Label, kByPdiText));
+    setButtonTexts(ok_, cancel_);
+    bool byPdi = false;
+    if (IsFlatnessView(view_)) {
+        const TFlatnessValues values = ShowFlatnessValues(view_, SelectedArea);
+        byPdi = values.ByPdi;
+        upper_->setText(fromStd(values.Max));
+        lower_->setText(fromStd(values.Min));
+    } else {
+        byValue_->setText(dialogRuleText(LangSection::Label, kByValueText));
+        byPercent_->setText(dialogRuleText(LangSection::Label, kByPercentText));
+        const TCrownValues values = ShowCrownValues(SelectedArea);
+        byPdi = values.ByPdi;
+        (values.LimitKind == 0 ? byValue_ : byPercent_)->setChecked(true);
+        upper_->setText(fromStd(values.Upper));
+        lower_->setText(fromStd(values.Lower));
+    }
+    byPdi_->setChecked(byPdi);
+    CheckBox1Click();
+    if (upper_->isEnabled()) {
+        upper_->selectAll();
+        upper_->setFocus();
+    }
+}
+
+void TfrmProfileView::CheckBox1Click() {
+    const bool byPdi = byPdi_->isChecked();
+    pdiFirst_->setEnabled(byPdi);
+    pdiSecond_->setEnabled(byPdi);
+    for (QWidget* control : valueControls_) control->setEnabled(!byPdi);
+}
+
+void TfrmProfileView::editReturn(QLineEdit* edit) {
+    if (IsFlatnessView(view_)) edit->setText(fromStd(FlatnessEditText(view_, edit->text().toStdString())));
+    if (IsFlatnessView(view_) && edit == upper_) {
+        lower_->setFocus();
+        lower_->selectAll();
+    } else {
+        ok_->setFocus();
+    }
+}
+
+void TfrmProfileView::BitBtn1Click() {
+    const std::string upper = upper_->text().toStdString();
+    const std::string lower = lower_->text().toStdString();
+    if (IsFlatnessView(view_)) {
+        if (!ApplyFlatnessValues(view_, SelectedArea, byPdi_->isChecked(), upper, lower)) {
+            ShowMessageBox(reinterpret_cast<TOwnerWindow>(this), "",
+                           LangText(LangSection::Message, kProfileErrorMessage), TMessageIcon::Warning);
+            return;
+        }
+    } else {
+        TCrownValues values;
+        values.ByPdi = byPdi_->isChecked();
+        values.LimitKind = byValue_->isChecked() ? 0 : 1;
+        values.Upper = upper;
+        values.Lower = lower;
+        ApplyCrownValues(view_, SelectedArea, values);
+    }
+    accept();
+}
+
+TfrmMoldWidthSetup::TfrmMoldWidthSetup(QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("frmMoldWidthSetup"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFixedSize(374, 168);
+    auto* grid = new QGridLayout;
+    offsetCaption_ = new QLabel(this);
+    maxWidthCaption_ = new QLabel(this);
+    offset_ = new QLineEdit(this);
+    offset_->setObjectName(QStringLiteral("Edit1"));
+    maxWidth_ = new QLineEdit(this);
+    maxWidth_->setObjectName(QStringLiteral("Edit2"));
+    grid->addWidget(offsetCaption_, 0, 0);
+    grid->addWidget(offset_, 0, 1);
+    grid->addWidget(maxWidthCaption_, 1, 0);
+    grid->addWidget(maxWidth_, 1, 1);
+    for (int row = 0; row < 2; ++row) {
+        units_.push_back(new QLabel(this));
+        grid->addWidget(units_.back(), row, 2);
+    }
+    fixedWidth_ = new QCheckBox(this);
+    fixedWidth_->setObjectName(QStringLiteral("CheckBox1"));
+    ok_ = new QPushButton(this);
+    cancel_ = new QPushButton(this);
+    setOk(ok_, cancel_);
+    connect(ok_, &QPushButton::clicked, this, &TfrmMoldWidthSetup::BitBtn1Click);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(offset_, &QLineEdit::returnPressed, this, [this] {
+        maxWidth_->setFocus();
+        maxWidth_->selectAll();
+    });
+    connect(maxWidth_, &QLineEdit::returnPressed, this, [this] { ok_->setFocus(); });
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok_);
+    buttons->addWidget(cancel_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addWidget(fixedWidth_);
+    layout->addLayout(buttons);
+}
+
+void TfrmMoldWidthSetup::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TfrmMoldWidthSetup::FormShow() {
+    ApplyDialogFont(*this);
+    setWindowTitle(dialogRuleText(LangSection::Label, kSetupWidthText));
+    fixedWidth_->setText(dialogRuleText(LangSection::Label, kFixedWidthText));
+    offsetCaption_->setText(currentText(LangSection::Label, kOffsetText));
+    maxWidthCaption_->setText(currentText(LangSection::Label, kMaxOfWidthText));
+    for (QLabel* unit : units_) unit->setText(currentText(LangSection::Label, kMmText));
+    setButtonTexts(ok_, cancel_);
+    const TMoldWidthValues values = ShowMoldWidthValues();
+    fixedWidth_->setChecked(values.FixedLegendWidth);
+    offset_->setText(fromStd(values.Offset));
+    maxWidth_->setText(fromStd(values.MaxWidth));
+    offset_->setFocus();
+}
+
+void TfrmMoldWidthSetup::BitBtn1Click() {
+    ApplyMoldWidthValues(offset_->text().toStdString(), maxWidth_->text().toStdString());
+    accept();
+}
+
+void TfrmMoldWidthSetup::done(int result) {
+    CloseMoldWidthDialog(fixedWidth_->isChecked());
+    QDialog::done(result);
+}
+
+}  // namespace qor

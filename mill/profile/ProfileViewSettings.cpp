@@ -1,0 +1,142 @@
+#include "mill/profile/ProfileViewSettings.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "curves/PanelState.h"
+#include "curves/drawing/RealtimeDrawing.h"
+#include "datasources/MessageBoxHook.h"
+#include "datasources/PanelHooks.h"
+#include "model/CurveModel.h"
+#include "model/SafeParse.h"
+#include "model/UnitLang.h"
+
+namespace qor {
+
+namespace {
+
+constexpr float kSmallestFlatnessMax = 0.01f;
+constexpr float kStandInFlatnessMax = 150.0f;
+constexpr float kSmallestPercent = 0.01f;
+constexpr int kGb2312Charset = 134;
+constexpr int32_t kSimplifiedChineseSystem = 2052;
+
+std::string settingsText(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+const char* flatnessFormat(TProfileView view) {
+    return view == TProfileView::FlatnessXY ? "%10.3f" : "%12.3f";
+}
+
+// The shortest text that reads back as the same single-precision value.
+std::string generalText(float value) {
+    for (int digits = 1; digits <= 9; ++digits) {
+        const std::string text = settingsText(("%." + std::to_string(digits) + "g").c_str(), value);
+        if (static_cast<float>(std::strtod(text.c_str(), nullptr)) == value) return text;
+    }
+    return settingsText("%.9g", value);
+}
+
+void finishApply(int area) {
+    AreaDirty[area] = 1;
+    CurvePanelHooksInUse().allRefresh();
+}
+
+}  // namespace
+
+int ProfileDialogLanguage() {
+    if (UiCharset != kGb2312Charset || SystemDefaultLanguageId == kSimplifiedChineseSystem)
+        return CurrentLang;
+    return 0;
+}
+
+TFlatnessValues ShowFlatnessValues(TProfileView view, int area) {
+    TFlatnessValues values;
+    if (!IsValidArea(area)) return values;
+    TAreaSettings& s = AreaSettings[area];
+    if (!(s.FlatnessMax >= kSmallestFlatnessMax)) s.FlatnessMax = kStandInFlatnessMax;
+    values.ByPdi = s.FlatnessByPdi != 0;
+    values.Max = settingsText(flatnessFormat(view), s.FlatnessMax);
+    values.Min = settingsText(flatnessFormat(view), s.FlatnessMin);
+    return values;
+}
+
+std::string FlatnessEditText(TProfileView view, const std::string& text) {
+    return settingsText(flatnessFormat(view), SafeStrToFloat(text));
+}
+
+bool ApplyFlatnessValues(TProfileView view, int area, bool byPdi, const std::string& maxText,
+                         const std::string& minText) {
+    const float max = SafeStrToFloat(maxText);
+    const float min = SafeStrToFloat(minText);
+    if (!(min < max)) return false;
+    if (!IsValidArea(area)) return true;
+    TAreaSettings& s = AreaSettings[area];
+    s.FlatnessByPdi = byPdi ? 1 : 0;
+    // The X-Y dialog stores the maximum as entered; the next show of either dialog corrects it.
+    s.FlatnessMax = view == TProfileView::Flatness && max < kSmallestFlatnessMax ? kStandInFlatnessMax : max;
+    s.FlatnessMin = min;
+    ClearAreaTransforms(area);
+    if (view == TProfileView::FlatnessXY) {
+        s.AlignCondition = 1;
+        s.XYMapView = 1;
+        ForceAlignRedraw = -1;
+    } else {
+        s.MapView = 1;
+    }
+    finishApply(area);
+    return true;
+}
+
+TCrownValues ShowCrownValues(int area) {
+    TCrownValues values;
+    if (!IsValidArea(area)) return values;
+    TAreaSettings& s = AreaSettings[area];
+    values.ByPdi = s.CrownByPdi != 0;
+    values.LimitKind = s.CrownLimitByValue != 0 ? 0 : 1;
+    if (s.CrownLimitByValue == 0) {
+        if (!(std::fabs(s.CrownUpperLimit) > kSmallestPercent)) s.CrownUpperLimit = 1;
+        if (!(std::fabs(s.CrownLowerLimit) > kSmallestPercent)) s.CrownLowerLimit = -1;
+    }
+    values.Upper = generalText(s.CrownUpperLimit);
+    values.Lower = generalText(s.CrownLowerLimit);
+    return values;
+}
+
+void ApplyCrownValues(TProfileView view, int area, const TCrownValues& values) {
+    if (!IsValidArea(area)) return;
+    TAreaSettings& s = AreaSettings[area];
+    ClearAreaTransforms(area);
+    if (view == TProfileView::CrownXY) {
+        s.XYMapView = 2;
+        ForceAlignRedraw = -1;
+    } else {
+        s.MapView = 2;
+    }
+    s.CrownByPdi = values.ByPdi ? 1 : 0;
+    s.CrownLimitByValue = values.LimitKind == 0 ? 1 : 0;
+    s.CrownUpperLimit = SafeStrToFloat(values.Upper);
+    s.CrownLowerLimit = SafeStrToFloat(values.Lower);
+    finishApply(area);
+}
+
+TMoldWidthValues ShowMoldWidthValues() {
+    return {LegendFixedWidth, settingsText("%9.3f", MoldWidthOffset), settingsText("%9.3f", MoldMaxWidth)};
+}
+
+void ApplyMoldWidthValues(const std::string& offsetText, const std::string& maxWidthText) {
+    double value = 0;
+    if (!StrictStrToDouble(TrimText(offsetText), value) || !std::isfinite(value)) return;
+    MoldWidthOffset = static_cast<float>(value);
+    if (!StrictStrToDouble(TrimText(maxWidthText), value) || !std::isfinite(value)) return;
+    MoldMaxWidth = static_cast<float>(value);
+}
+
+void CloseMoldWidthDialog(bool fixedLegendWidth) {
+    LegendFixedWidth = fixedLegendWidth;
+}
+
+}  // namespace qor

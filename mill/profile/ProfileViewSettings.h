@@ -1,0 +1,58 @@
+#pragma once
+// What the flatness, crown and mold-width settings dialogs do, without their windows: the values a dialog
+// shows for the selected area (with the corrections made on showing), and the checks and stores of its OK.
+#include <string>
+
+namespace qor {
+
+enum class TProfileView { Flatness, FlatnessXY, Crown, CrownXY };
+
+inline bool IsFlatnessView(TProfileView view) {
+    return view == TProfileView::Flatness || view == TProfileView::FlatnessXY;
+}
+inline bool IsXYView(TProfileView view) {
+    return view == TProfileView::FlatnessXY || view == TProfileView::CrownXY;
+}
+
+// The language of the dialogs' captions, check boxes and radio items: the current one unless the windows
+// write GB2312 on a system whose default language is not Simplified Chinese, then English.
+int ProfileDialogLanguage();
+
+struct TFlatnessValues {
+    bool ByPdi = false;
+    std::string Max;  // "%12.3f" (flatness) or "%10.3f" (flatness X-Y)
+    std::string Min;
+};
+// The values of the area; a maximum below 0.01 is set to 150 in the area's record at once.
+TFlatnessValues ShowFlatnessValues(TProfileView view, int area);
+// OK: false (nothing stored) when the minimum is not below the maximum. Otherwise stores the values,
+// switches the area into the view, marks it dirty and refreshes the panel.
+bool ApplyFlatnessValues(TProfileView view, int area, bool byPdi, const std::string& maxText,
+                         const std::string& minText);
+// The text an edit shows after Enter.
+std::string FlatnessEditText(TProfileView view, const std::string& text);
+
+struct TCrownValues {
+    bool ByPdi = false;
+    int LimitKind = 0;  // 0 by value, 1 by percent of the target
+    std::string Upper;
+    std::string Lower;
+};
+// The values of the area; limits by percent of magnitude 0.01 or less become 1 and -1 in the record.
+TCrownValues ShowCrownValues(int area);
+// OK: stores any numbers, switches the area into the view, marks it dirty and refreshes the panel.
+void ApplyCrownValues(TProfileView view, int area, const TCrownValues& values);
+
+struct TMoldWidthValues {
+    bool FixedLegendWidth = false;
+    std::string Offset;  // "%9.3f"
+    std::string MaxWidth;
+};
+TMoldWidthValues ShowMoldWidthValues();
+// OK: the offset, then the max width, each only when its trimmed text is a number; the first text that is
+// not ends the step.
+void ApplyMoldWidthValues(const std::string& offsetText, const std::string& maxWidthText);
+// Any close of the dialog takes the legend option.
+void CloseMoldWidthDialog(bool fixedLegendWidth);
+
+}  // namespace qor
