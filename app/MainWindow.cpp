@@ -45,6 +45,7 @@
 #include "app/SimulationCommand.h"
 #include "app/StatisticsWindowDock.h"
 #include "app/ViewDialogMenus.h"
+#include "app/shell/ShellCommands.h"
 #include "app/pickers/PickerCommands.h"
 #include "curves/PanelState.h"
 #include "curves/commands/PanelPlayback.h"
@@ -61,6 +62,7 @@
 #include "model/UnitLang.h"
 #include "online/ServerOnlineConfig.h"
 #include "platform/CodePage.h"
+#include "platform/MenuSkin.h"
 #include "signals/DragTipWindow.h"
 #include "signals/SignalTreeWindow.h"
 
@@ -167,6 +169,7 @@ void TForm1::BuildLayout() {
         LoadServerOnlineConfig(folder, owner);
     };
     AddViewDialogItems(*this, *commandMenus_, *pickers_);
+    new TShellCommands(*this, *commandMenus_, panel_);
     commandMenus_->AddFileItems(fileMenuAction_->menu(), exitAction_);
     analysisMenus_->AddFileItems(fileMenuAction_->menu(), commandMenus_->Action("Newanalysisfile1"));
     importCommands_ =
@@ -283,6 +286,8 @@ void TForm1::FormCreate() {
         cmdLineDataFileGiven_ = kind == kCmdLineDataFile;
         if (options_.Arguments.size() > 1) ApplyCommandLineTemplate(FileNameBytes(options_.Arguments[1]));
     }
+    // The flat look of the main menu and the pop-ups.
+    SkinWindowMenus(this, kAllMenuKinds);
 }
 
 void TForm1::showEvent(QShowEvent* event) {

@@ -1,6 +1,7 @@
 #include "platform/MenuSkin.h"
 
 #include <QAction>
+#include <QActionEvent>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -18,7 +19,6 @@ namespace qor {
 
 namespace {
 
-constexpr const char* kSkinnedProperty = "xpMenuSkinned";
 constexpr int kSeparatorHeight = 4;
 constexpr int kSubmenuArrowRoom = 6;
 constexpr int kTextInset = 3;
@@ -411,7 +411,22 @@ const TXPMenuColors& TXPMenu::Colors() {
 }
 
 bool TXPMenu::Skins(const QAction* action) const {
-    return active_ && action != nullptr && action->property(kSkinnedProperty).toBool();
+    if (!active_ || action == nullptr || tagOf(action) == kUnskinnedTag) return false;
+    const QList<QObject*> owners = action->associatedObjects();
+    return std::any_of(owners.begin(), owners.end(), [this](const QObject* menu) {
+        return std::any_of(skinned_.begin(), skinned_.end(), [menu](const QPointer<QWidget>& skinned) {
+            return skinned.data() == menu;
+        });
+    });
+}
+
+bool TXPMenu::eventFilter(QObject* watched, QEvent* event) {
+    // Submenus that arrive later (template folders, run-time lists) take the skin of their menu.
+    if (event->type() == QEvent::ActionAdded && active_) {
+        QAction* action = static_cast<QActionEvent*>(event)->action();
+        if (action->menu() != nullptr && action->menu()->style() != style_) skinItems(action->menu());
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 std::vector<QWidget*> TXPMenu::SkinnedMenus() const {
@@ -423,15 +438,14 @@ std::vector<QWidget*> TXPMenu::SkinnedMenus() const {
 
 void TXPMenu::skinMenu(QWidget* menu) {
     menu->setStyle(style_);
+    menu->installEventFilter(this);
     skinned_.emplace_back(menu);
 }
 
 void TXPMenu::skinItems(QMenu* menu) {
     if (menu->style() != style_) skinMenu(menu);
-    for (QAction* action : menu->actions()) {
-        action->setProperty(kSkinnedProperty, tagOf(action) != kUnskinnedTag);
+    for (QAction* action : menu->actions())
         if (action->menu() != nullptr) skinItems(action->menu());
-    }
 }
 
 void TXPMenu::install() {
@@ -455,8 +469,6 @@ void TXPMenu::install() {
     // A main menu without items is left as it is.
     if ((controls_ & xcMainMenu) && bar != nullptr && tagOf(bar) != kUnskinnedTag && !bar->actions().isEmpty()) {
         skinMenu(bar);
-        for (QAction* action : bar->actions())
-            action->setProperty(kSkinnedProperty, tagOf(action) != kUnskinnedTag);
         for (QMenu* menu : mainMenus) skinItems(menu);
         bar->updateGeometry();
         bar->update();
@@ -473,7 +485,7 @@ void TXPMenu::uninstall() {
     for (const QPointer<QWidget>& menu : skinned_) {
         if (menu == nullptr) continue;
         if (menu->style() == style_) menu->setStyle(nullptr);
-        for (QAction* action : menu->actions()) action->setProperty(kSkinnedProperty, QVariant());
+        menu->removeEventFilter(this);
     }
     skinned_.clear();
 }

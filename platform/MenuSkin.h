@@ -128,6 +128,9 @@ public:
     // The menus the skin is installed on.
     std::vector<QWidget*> SkinnedMenus() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void install();
     void uninstall();

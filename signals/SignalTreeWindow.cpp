@@ -28,6 +28,7 @@
 #include "signals/SignalTreeBuild.h"
 #include "signals/SignalTreeView.h"
 #include "signals/TreeSelection.h"
+#include "platform/MenuSkin.h"
 
 namespace qor {
 
@@ -149,6 +150,7 @@ TForm5::TForm5(QWidget* parent) : QWidget(parent) {
     connect(pages_, &QTabWidget::currentChanged, this, [] { ClearTreeSelection(); });
     buildMenus();
     ApplyCaptions();
+    SkinWindowMenus(this, xcPopupMenu);
 }
 
 TForm5::~TForm5() {

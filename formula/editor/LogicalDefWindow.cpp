@@ -32,6 +32,7 @@
 #include "signals/SignalTreeBuild.h"
 #include "signals/SignalTreeModel.h"
 #include "signals/TreeMouse.h"
+#include "platform/MenuSkin.h"
 
 namespace qor {
 
@@ -194,6 +195,7 @@ TFormLogicalDef::TFormLogicalDef(QWidget* parent) : QDialog(parent) {
     blinkTimer_->setInterval(kBlinkMs);
     connect(blinkTimer_, &QTimer::timeout, this, &TFormLogicalDef::BlinkTick);
     blinkTimer_->start();
+    SkinWindowMenus(this, xcPopupMenu);
 }
 
 TFormLogicalDef::~TFormLogicalDef() {
