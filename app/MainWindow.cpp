@@ -45,6 +45,7 @@
 #include "app/SimulationCommand.h"
 #include "app/StatisticsWindowDock.h"
 #include "app/ViewDialogMenus.h"
+#include "app/shell/ReportJobWiring.h"
 #include "app/shell/ShellCommands.h"
 #include "app/pickers/PickerCommands.h"
 #include "curves/PanelState.h"
@@ -320,6 +321,7 @@ void TForm1::FormShow() {
         ScreenCentreLeft = (screen->geometry().width() - kScreenCentreWidth) / 2;
     }
     analysisMenus_->AtFormShow(CmdLineKind == kCmdLineAnalysisFile);
+    reportJobs_ = StartReportJobs(*this, *analysisMenus_, *panel_);
     // The character set first: the texts are converted with it. The template submenus exist by now.
     languages_->CharsetSwitch();
     languages_->LangSwitch();
@@ -488,6 +490,7 @@ void TForm1::FormDestroy() {
         closed_ = true;
         BeginProgramClose();  // a window destroyed without closing still stops its workers first
     }
+    reportJobs_.reset();
     onlineEndpoints_.reset();
     UnwireSignalTree();
     panel_->FreeDrawing();

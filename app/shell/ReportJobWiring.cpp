@@ -1,0 +1,113 @@
+#include "app/shell/ReportJobWiring.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPointer>
+
+#include <future>
+#include <memory>
+
+#include "app/AnalysisMenus.h"
+#include "app/DataFileOpening.h"
+#include "app/ProgramShutdown.h"
+#include "app/ViewPictures.h"
+#include "app/shell/ReportJobs.h"
+#include "curves/commands/AreaSlots.h"
+#include "curves/drawing/PanelSurfaces.h"
+#include "curves/panel/PanelA.h"
+#include "datasources/CoordinationFlags.h"
+#include "model/ProgramFolders.h"
+#include "model/UnitLang.h"
+#include "curves/statistics/StatGridRows.h"
+
+namespace qor {
+
+namespace {
+
+constexpr const char* kJobCallerTag = "ReportJobThread";
+constexpr std::chrono::milliseconds kGuiWaitStep{50};
+
+// Runs the work on the GUI thread (the window's) and waits for its result; the fallback when the worker
+// is being stopped or the window is gone.
+template <typename Result>
+Result onGuiThread(QObject* window, const std::atomic<bool>& stop, std::function<Result()> work, Result fallback) {
+    auto promise = std::make_shared<std::promise<Result>>();
+    std::future<Result> result = promise->get_future();
+    const bool queued = QMetaObject::invokeMethod(
+        window, [promise, work = std::move(work)] { promise->set_value(work()); }, Qt::QueuedConnection);
+    if (!queued) return fallback;
+    while (result.wait_for(kGuiWaitStep) != std::future_status::ready)
+        if (stop) return fallback;
+    return result.get();
+}
+
+std::vector<std::string> templatesOf(QMainWindow& window, const char* menuName) {
+    std::vector<std::string> files;
+    const auto* menuItem = window.findChild<QAction*>(QLatin1String(menuName));
+    if (menuItem == nullptr || menuItem->menu() == nullptr) return files;
+    for (const QAction* item : menuItem->menu()->actions())
+        if (!item->isSeparator()) files.push_back(QFile::encodeName(item->text()).toStdString());
+    return files;
+}
+
+}  // namespace
+
+TReportJobs::TReportJobs(std::unique_ptr<TReportJobThread> thread) : thread_(std::move(thread)) {
+    TReportJobThread* running = thread_.get();
+    stopId_ = RegisterWorkerStop([running] { running->Stop(); });
+}
+
+TReportJobs::~TReportJobs() {
+    UnregisterWorkerStop(stopId_);
+    thread_->Stop();
+}
+
+std::unique_ptr<TReportJobs> StartReportJobs(QMainWindow& window, TAnalysisMenus& menus, TPanelA& panel) {
+    if (window.findChild<QAction*>("TimeTemplateMenu") == nullptr ||
+        window.findChild<QAction*>("LenTemplateMenu") == nullptr)
+        return nullptr;
+    auto thread = std::make_unique<TReportJobThread>(ExeDir, TReportJobSteps{});
+    // Every wait of the steps ends with the thread's stop.
+    const std::atomic<bool>& stop = thread->Stopping();
+    QPointer<QMainWindow> target(&window);
+    QPointer<TAnalysisMenus> templates(&menus);
+    QPointer<TPanelA> view(&panel);
+    const auto owner = reinterpret_cast<TOwnerWindow>(&window);
+    TReportJobSteps steps;
+    steps.NewAnalysis = [&window, &stop] {
+        return onGuiThread<bool>(&window, stop, [] {
+            if (!ShowCurveClean()) return false;
+            StatGridDirty = 1;
+            NewAnalysis();
+            return true;
+        }, false);
+    };
+    steps.OpenDataFile = [&window, &stop, owner](const std::string& file) {
+        return onGuiThread<bool>(&window, stop, [owner, file] { return OpenDataFileList(owner, file, kOpenModeInRow); },
+                                 false);
+    };
+    steps.ApplyTemplate = [&window, &stop, templates](const std::string& file) {
+        return onGuiThread<bool>(&window, stop, [templates, file] {
+            return templates != nullptr && templates->qorSwitchDOV(file, kJobCallerTag);
+        }, false);
+    };
+    steps.Busy = [] { return CurveLoadBusy.load() || CurveDrawBusy.load(); };
+    steps.Picture = [&window, &stop, view] {
+        return onGuiThread<QImage>(&window, stop, [view] {
+            return view != nullptr ? CopiedViewPicture(PanelBackBuffer, view->size()) : QImage();
+        }, QImage());
+    };
+    steps.Templates = [&window, &stop, target](bool lengthBased) {
+        return onGuiThread<std::vector<std::string>>(&window, stop, [target, lengthBased] {
+            return target != nullptr ? templatesOf(*target, lengthBased ? "LenTemplateMenu" : "TimeTemplateMenu")
+                                     : std::vector<std::string>{};
+        }, {});
+    };
+    thread->SetSteps(std::move(steps));
+    thread->Start();
+    return std::make_unique<TReportJobs>(std::move(thread));
+}
+
+}  // namespace qor
