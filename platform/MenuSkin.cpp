@@ -203,7 +203,7 @@ public:
                            const QWidget* widget) const override {
         const QSize proposed = QProxyStyle::sizeFromContents(type, option, size, widget);
         const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
-        if (item == nullptr || (type != CT_MenuItem && type != CT_MenuBarItem) || !skinned(item, widget))
+        if (item == nullptr || (type != CT_MenuItem && type != CT_MenuBarItem) || !skinned(item, widget, false))
             return proposed;
         TMenuItemShape shape;
         const bool separator = item->menuItemType == QStyleOptionMenuItem::Separator;
@@ -224,9 +224,11 @@ public:
 
 private:
     // The item painted: found under its rectangle (drawing) or by its text (measuring).
-    bool skinned(const QStyleOptionMenuItem* item, const QWidget* widget) const {
+    // Measuring happens while the menu lays itself out, when it cannot yet be asked what lies where.
+    bool skinned(const QStyleOptionMenuItem* item, const QWidget* widget, bool laidOut = true) const {
         const QAction* action = nullptr;
-        if (const auto* menu = qobject_cast<const QMenu*>(widget)) {
+        if (!laidOut) {
+        } else if (const auto* menu = qobject_cast<const QMenu*>(widget)) {
             action = menu->actionAt(item->rect.center());
         } else if (const auto* bar = qobject_cast<const QMenuBar*>(widget)) {
             action = bar->actionAt(item->rect.center());
