@@ -1,0 +1,140 @@
+// The shell's own windows and checks: the about box's texts, layout and background, the expertise browser
+// on a library in the program folder, and what "3D Surface" accepts and takes from an area.
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <filesystem>
+
+#include "app/AppTestSupport.h"
+#include "app/shell/AboutWindow.h"
+#include "app/shell/ExpertiseWindow.h"
+#include "app/shell/JpegFile.h"
+#include "app/shell/SurfaceData.h"
+#include "curves/PanelState.h"
+#include "curves/transforms/AreaTransforms.h"
+#include "model/CurveModel.h"
+#include "model/UnitLang.h"
+
+namespace qortest::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+using ShellWindows = AppTest;
+
+TEST_F(ShellWindows, AboutBoxBackgroundFollowsThePictureWidthAndTheLabelsSitBesideIt) {
+    const std::pair<int, QColor> cases[] = {
+        {282, QColor(250, 215, 187)}, {281, QColor(226, 229, 236)}, {100, QColor(236, 233, 216)}};
+    for (const auto& [width, colour] : cases) {
+        QImage picture(width, 50, QImage::Format_RGB32);
+        picture.fill(Qt::gray);
+        qor::TfrmAbout about(nullptr, picture);
+        about.FormShow();
+        EXPECT_EQ(about.palette().color(QPalette::Window), colour) << width;
+        EXPECT_EQ(about.LabelVer()->x(), width + 10);
+        EXPECT_EQ(about.Label2()->x(), width + 10);
+    }
+    qor::TfrmAbout about;
+    qor::UiCharset = 1;
+    about.FormShow();
+    EXPECT_EQ(about.font().pointSize(), 9);
+    EXPECT_EQ(about.windowTitle().toStdString(),
+              qor::LangText(0, qor::LangSection::About) + " " + qor::LangText(0, qor::LangSection::SoftName));
+    EXPECT_EQ(about.Button1()->text().toStdString(), qor::LangText(0, qor::LangSection::Confirm));
+    EXPECT_EQ(about.Label4()->text().toStdString(), qor::LangText(0, qor::LangSection::Corporation));
+    const QFontMetrics metrics(about.font());
+    int widest = 0;
+    for (const QLabel* label : {about.LabelVer(), about.Label1(), about.Label3(), about.Label4()})
+        widest = std::max(widest, metrics.horizontalAdvance(label->text()));
+    EXPECT_EQ(about.width(), widest + 282 + 20);
+    EXPECT_EQ(about.Button1()->x(), 282 + widest / 2 - about.Button1()->width() / 2);
+    qor::UiCharset = 134;
+    about.FormShow();
+    EXPECT_EQ(about.font().pointSize(), 10);
+    qor::UiCharset = 1;
+}
+
+TEST_F(ShellWindows, ExpertiseBrowserListsADocumentOnceAndShowsItsTextAndPicture) {
+    const fs::path topic = scratch_.path() / "Expertise" / "Rolling";
+    fs::create_directories(topic);
+    writeText((topic / "Crown.txt").string(), "Crown is the thickness difference.");
+    QImage picture(30, 20, QImage::Format_RGB32);
+    picture.fill(QColor(0, 128, 0));
+    ASSERT_TRUE(qor::WriteJpegFileOnce(picture, (topic / "Crown.jpg").string(), 90));
+    qor::TForm10 browser(nullptr, qor::ExeDir);
+    browser.FormShow();
+    EXPECT_EQ(browser.windowTitle(), QStringLiteral("Expertise"));
+    QTreeWidgetItem* root = browser.TreeView1()->topLevelItem(0);
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(root->isExpanded());
+    ASSERT_EQ(root->childCount(), 1);
+    QTreeWidgetItem* rolling = root->child(0);
+    EXPECT_EQ(rolling->text(0), QStringLiteral("Rolling"));
+    ASSERT_EQ(rolling->childCount(), 1);
+    browser.ShowDocument(rolling);  // a topic shows nothing
+    EXPECT_TRUE(browser.Memo1()->toPlainText().isEmpty());
+    browser.ShowDocument(rolling->child(0));
+    EXPECT_EQ(browser.windowTitle(), QStringLiteral("Expertise Rolling[Crown]"));
+    EXPECT_EQ(browser.Memo1()->toPlainText(), QStringLiteral("Crown is the thickness difference."));
+    EXPECT_EQ(browser.Image1()->pixmap().size(), QSize(30, 20));
+    // A second showing lists the library as it is now, not twice.
+    browser.FormShow();
+    EXPECT_EQ(browser.TreeView1()->topLevelItem(0)->childCount(), 1);
+}
+
+// Area 1 with curves of the given kinds, each with samples 0..9 drawn from `first` to `last`.
+void surfaceArea(std::initializer_list<uint8_t> kinds, int first, int last) {
+    int slot = 0;
+    for (const uint8_t kind : kinds) {
+        ++slot;
+        qor::TCurveSlot& curve = qor::CurveSlots[1][slot];
+        curve.ConnectionNumber = 1;
+        curve.ChannelNumber = static_cast<int16_t>(slot);
+        curve.ValueKind = kind;
+        curve.BufferIndex = static_cast<int16_t>(slot);
+        qor::CurveBufferInfos[slot].FirstDrawnIndex = first;
+        qor::CurveBufferInfos[slot].LastDrawnIndex = last;
+        if (qor::CurveValues.size() <= static_cast<size_t>(slot)) qor::CurveValues.resize(slot + 1);
+        qor::CurveValues[slot].clear();
+        for (int i = 0; i < 10; ++i) qor::CurveValues[slot].push_back(static_cast<float>(10 * slot + i));
+    }
+    qor::CountAreaCurves();
+}
+
+TEST_F(ShellWindows, SurfaceRefusesUnsuitableAreasWithTheirTexts) {
+    using qor::TSurfaceRefusal;
+    surfaceArea({5, 5}, 0, 9);
+    EXPECT_EQ(qor::CheckSurfaceArea(1), TSurfaceRefusal::TooFewCurves);
+    EXPECT_EQ(qor::SurfaceRefusalText(TSurfaceRefusal::TooFewCurves), "There are at least 3 curves in the view.");
+    surfaceArea({5, 7, 5}, 0, 9);
+    EXPECT_EQ(qor::CheckSurfaceArea(1), TSurfaceRefusal::NotNumeric);
+    EXPECT_EQ(qor::SurfaceRefusalText(TSurfaceRefusal::NotNumeric),
+              "Data type is error, The first 3 curves should be analog!");
+    surfaceArea({5, 5, 5}, 4, 4);
+    EXPECT_EQ(qor::CheckSurfaceArea(1), TSurfaceRefusal::UnequalSamples);
+    EXPECT_EQ(qor::SurfaceRefusalText(TSurfaceRefusal::UnequalSamples),
+              "Points of the first three curves are not same or too little. ");
+    surfaceArea({5, 5, 5}, 2, 5);
+    qor::CurveBufferInfos[3].LastDrawnIndex = 6;
+    EXPECT_EQ(qor::CheckSurfaceArea(1), TSurfaceRefusal::UnequalSamples);
+}
+
+TEST_F(ShellWindows, SurfaceTakesRawSamplesOrSignedFilterMagnitudes) {
+    surfaceArea({5, 5, 5}, 2, 5);
+    ASSERT_EQ(qor::CheckSurfaceArea(1), qor::TSurfaceRefusal::None);
+    const auto raw = qor::SurfaceAreaSamples(1);
+    EXPECT_EQ(raw[0], (std::vector<float>{12, 13, 14, 15}));
+    EXPECT_EQ(raw[2], (std::vector<float>{32, 33, 34, 35}));
+    qor::AreaSettings[1].FftLowPass = 1;
+    for (int buffer = 1; buffer <= 3; ++buffer)
+        qor::SpectrumBins[buffer] = {{1, 0}, {2, 0}, {-3, 4}, {3, -4}, {0, 0}, {0, 0}};
+    const auto filtered = qor::SurfaceAreaSamples(1);
+    EXPECT_EQ(filtered[1], (std::vector<float>{-5, 5, 0, 0}));
+    qor::AreaSettings[1].FftLowPass = 0;
+    for (int buffer = 1; buffer <= 3; ++buffer) qor::SpectrumBins[buffer].clear();
+}
+
+}  // namespace
+}  // namespace qortest::app
