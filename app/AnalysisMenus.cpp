@@ -249,8 +249,10 @@ bool TAnalysisMenus::qorSwitchDOV(const std::string& file, const std::string& ca
     }
     if (!ShowCurveClean()) return false;
     ApplyAnalysisTemplateFile(file, *parsed);
+    // The view stands still for its picture: this program draws the areas of a template only while the
+    // view is paused (a running view is drawn by the play timer, which is stopped here).
     SetPlayTimerEnabled(false);
-    ViewPaused = false;
+    ViewPaused = true;
     if (context_.Commands != nullptr) context_.Commands->SyncChecks();
     showAppliedTemplate();
     applyDockStates();
