@@ -122,7 +122,9 @@ void TfrmAbout::FormShow() {
     const int buttonWidth = ok_->width();
     ok_->move(pictureWidth + widest / 2 - buttonWidth / 2, y + kLineStep / 2);
     const int height = std::max(picture_.height(), ok_->y() + ok_->height() + kTopMargin);
-    setFixedSize(widest + pictureWidth + 20, height);
+    // The address line counts for the window's width too, so that no text is cut off at the right.
+    const int textWidth = std::max(widest, metrics.horizontalAdvance(address_->text()));
+    setFixedSize(textWidth + pictureWidth + 20, height);
     QPalette background = palette();
     background.setColor(QPalette::Window, AboutBackground(pictureWidth));
     setPalette(background);

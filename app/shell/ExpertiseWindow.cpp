@@ -78,6 +78,10 @@ TForm10::TForm10(QWidget* parent, std::string programFolder)
     auto* right = new QSplitter(Qt::Vertical, this);
     right->addWidget(image_);
     right->addWidget(memo_);
+    // The picture above takes the larger part; the text below scrolls.
+    right->setStretchFactor(0, 2);
+    right->setStretchFactor(1, 1);
+    right->setSizes({340, 180});
     auto* split = new QSplitter(Qt::Horizontal, this);
     split->addWidget(tree_);
     split->addWidget(right);

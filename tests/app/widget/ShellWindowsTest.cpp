@@ -48,7 +48,8 @@ TEST_F(ShellWindows, AboutBoxBackgroundFollowsThePictureWidthAndTheLabelsSitBesi
     int widest = 0;
     for (const QLabel* label : {about.LabelVer(), about.Label1(), about.Label3(), about.Label4()})
         widest = std::max(widest, metrics.horizontalAdvance(label->text()));
-    EXPECT_EQ(about.width(), widest + 282 + 20);
+    const int address = metrics.horizontalAdvance(about.Label2()->text());
+    EXPECT_EQ(about.width(), std::max(widest, address) + 282 + 20);
     EXPECT_EQ(about.Button1()->x(), 282 + widest / 2 - about.Button1()->width() / 2);
     qor::UiCharset = 134;
     about.FormShow();
