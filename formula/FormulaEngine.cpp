@@ -240,8 +240,13 @@ TOperand TFormulaEngine::resolve(std::string_view text) {
     operand.Text = std::string(text);
     if (IsSignalRef(text)) {
         operand.Kind = TOperandKind::Signal;
-        if (signals_ == nullptr || !signals_->signalSamples(text, operand.Data, operand.Length))
+        TSignalWindow window;
+        if (signals_ == nullptr || !signals_->signalWindow(text, window))
             throw FormulaError("channel " + std::string(text) + " is not loaded");
+        operand.Data = window.Data;
+        operand.Length = window.Length;
+        operand.Before = window.Before;
+        operand.Times = window.Times;
         return operand;
     }
     if (IsIntermediateRef(text)) {
@@ -353,7 +358,7 @@ std::string TFormulaEngine::callFunction(const std::string& group) {
         if (from <= to) args[i] = group.substr(from, to - from);
         from = to == close ? close : to + 1;
     }
-    TFunctionCall call{name, {}, arity, *this, periodMs_};
+    TFunctionCall call{name, {}, arity, *this, periodMs_, live_};
     for (int i = 0; i < arity; ++i) {
         std::string reduced =
             args[static_cast<size_t>(i)].empty() ? std::string() : reduceAll(args[static_cast<size_t>(i)]);
@@ -389,8 +394,8 @@ std::string TFormulaEngine::evaluateFunctions(std::string text) {
 }
 
 std::string TFormulaEngine::evaluate(const std::string& expression, TSignalArrays& signals, double periodMs,
-                                     bool finishNow) {
-    bind(signals, periodMs);
+                                     bool finishNow, const TLiveWindow* live) {
+    bind(signals, periodMs, live);
     reset();
     std::string result = reduceAll(evaluateFunctions(expression));
     if (finishNow) finish();

@@ -1,0 +1,33 @@
+#include "formula/LiveIntegrals.h"
+
+#include <cmath>
+
+namespace qor {
+
+void TLiveIntegrals::integrate(int32_t targetBuffer, int32_t row, const float* x, const double* times,
+                               float* out, size_t n, double periodMs) {
+    TState& state = states_[{targetBuffer, row}];
+    size_t firstNew = n;  // n: none newer than the last sample added
+    float sumAtFirstNew = 0;
+    for (size_t t = 0; t < n; ++t) {
+        if (!(times[t] > state.Time)) continue;
+        if (firstNew == n) {
+            firstNew = t;
+            sumAtFirstNew = static_cast<float>(state.Sum);
+        }
+        const double sum = static_cast<double>(x[t]) * periodMs + state.Sum;
+        const auto stored = static_cast<float>(sum);
+        // A sum beyond single precision from finite values is an overflow: the sample is skipped.
+        if (std::isfinite(sum) && !std::isfinite(stored)) continue;
+        out[t] = stored;
+        state.Sum = stored;
+    }
+    if (n >= 1) state.Time = times[n - 1];
+    float sum = sumAtFirstNew;
+    for (size_t t = firstNew == n ? 0 : firstNew; t-- > 0;) {
+        out[t] = sum;
+        sum = static_cast<float>(static_cast<double>(out[t]) - static_cast<double>(x[t]) * periodMs);
+    }
+}
+
+}  // namespace qor
