@@ -36,6 +36,7 @@ case "$mode" in
         tsan_tests=(
             "test_model:ConnectionModel.*Round*Table*"
             "test_datasources:ParallelLoad.*"
+            "test_formula:OnlineEvaluation.*Threads*"
             "test_analysis:View3DFrame.DrawingWaitsForTheCurveDataLock"
             "test_app:*"
             "test_online:*"

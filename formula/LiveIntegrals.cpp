@@ -22,9 +22,15 @@ void TLiveIntegrals::integrate(int32_t targetBuffer, int32_t row, const float* x
         out[t] = stored;
         state.Sum = stored;
     }
+    // With no new sample the same window is shown again when it ends at the last sample added: it is
+    // rebuilt from the sum, as the older samples are.
+    if (firstNew == n && n >= 1 && times[n - 1] == state.Time)
+        sumAtFirstNew = static_cast<float>(state.Sum);
+    else if (firstNew == n)
+        return;
     if (n >= 1) state.Time = times[n - 1];
     float sum = sumAtFirstNew;
-    for (size_t t = firstNew == n ? 0 : firstNew; t-- > 0;) {
+    for (size_t t = firstNew; t-- > 0;) {
         out[t] = sum;
         sum = static_cast<float>(static_cast<double>(out[t]) - static_cast<double>(x[t]) * periodMs);
     }

@@ -19,7 +19,8 @@ class TLiveIntegrals {
 public:
     // Integrates the window x[0..n-1] with time stamps times[0..n-1] into out[0..n-1] at periodMs per
     // sample (the result in value times milliseconds). A sample whose sum overflows single precision is
-    // skipped. Nothing is written when no sample is newer than the last one added.
+    // skipped. A window without a newer sample is rebuilt from the sum when it ends at the last sample
+    // added, and left unwritten otherwise.
     void integrate(int32_t targetBuffer, int32_t row, const float* x, const double* times, float* out,
                    size_t n, double periodMs);
     // The states held (for tests).

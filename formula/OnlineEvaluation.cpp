@@ -106,15 +106,16 @@ void KeepNewest(std::vector<T>& samples, size_t keep) {
 // W and every source's window start; false when a source has no stamps or too short a history.
 bool FixWindow(double periodMs) {
     if (!(periodMs > 0) || OnlineExpr.Count < 1) return false;
-    double spanDays = kOnlineWindowMaxMs / kMsPerDay;
+    double spanMs = kOnlineWindowMaxMs;
     for (int32_t i = 0; i < OnlineExpr.Count; ++i) {
         const int32_t row = OnlineExpr.BufferRows[static_cast<size_t>(i)];
         if (row < 1 || static_cast<size_t>(row) >= CurveTimes.size()) return false;
         const std::vector<double>& times = CurveTimes[static_cast<size_t>(row)];
         if (times.empty()) return false;
-        spanDays = std::min(spanDays, OnlineLatestTime - times.front());
+        spanMs = std::min(spanMs, (OnlineLatestTime - times.front()) * kMsPerDay);
     }
-    const double samples = std::trunc(spanDays * kMsPerDay / periodMs);
+    // In milliseconds, so that the 3 s of the cap are whole periods exactly.
+    const double samples = std::trunc(spanMs / periodMs);
     if (!(samples >= 0) || samples > INT32_MAX) return false;
     OnlineWindowLength = static_cast<int32_t>(samples);
     OnlineExpr.StartOffsets.assign(static_cast<size_t>(OnlineExpr.Count), 0);
