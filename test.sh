@@ -42,7 +42,7 @@ case "$mode" in
             "test_online:*"
             "test_online_widget:Alarm*"
             "test_curves_widget:AreaDrawThreads*:KeptTexts*"
-            "test_app_widget:OnlineMonitoring.*:OnlineRoad.*"
+            "test_app_widget:OnlineMonitoring.*:OnlineRoad.*:OnlineLogical.*"
             # A process of its own: the client's shared-memory views of an earlier test's simulator outlive
             # that test in the process.
             "test_app_widget:ConfigurationSwitches.*"

@@ -136,6 +136,8 @@ void appendLogicalSlot(const TConfiguration& configuration, const TCurveSlot& sl
         const uint8_t kind = ChannelValueKind(record.TypeCode, record.TypeDetail);
         AddLogicalVarSource(reference, number, static_cast<int16_t>(channel), kind, slot.FileRow);
         const int32_t buffer = FindChannelBufferIndex(number, static_cast<int16_t>(channel), slot.FileRow);
+        // A source recorded before the buffers were emptied may name a buffer that is gone.
+        if (buffer < 1 || !EnsureCurveBufferIndex(buffer)) continue;
         const double connectionPeriodMs = configuration.Connections[index].PeriodMs;
         if (connectionPeriodMs > 0) periodMs = connectionPeriodMs;
         AppendOnlineSamples(number, static_cast<int16_t>(channel), buffer, kind, index,
