@@ -1,5 +1,6 @@
 #include "formula/LiveIntegrals.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qor {
@@ -7,14 +8,13 @@ namespace qor {
 void TLiveIntegrals::integrate(int32_t targetBuffer, int32_t row, const float* x, const double* times,
                                float* out, size_t n, double periodMs) {
     TState& state = states_[{targetBuffer, row}];
-    size_t firstNew = n;  // n: none newer than the last sample added
-    float sumAtFirstNew = 0;
-    for (size_t t = 0; t < n; ++t) {
-        if (!(times[t] > state.Time)) continue;
-        if (firstNew == n) {
-            firstNew = t;
-            sumAtFirstNew = static_cast<float>(state.Sum);
-        }
+    // The stamps rise: the samples newer than the last one added are those from the first newer one on.
+    const auto firstNew = static_cast<size_t>(std::upper_bound(times, times + n, state.Time) - times);
+    // With no new sample the same window is shown again when it ends at the last sample added (it is
+    // rebuilt from the sum, as the older samples are); otherwise nothing is written.
+    if (firstNew == n && (n == 0 || times[n - 1] != state.Time)) return;
+    const auto sumAtFirstNew = static_cast<float>(state.Sum);
+    for (size_t t = firstNew; t < n; ++t) {
         const double sum = static_cast<double>(x[t]) * periodMs + state.Sum;
         const auto stored = static_cast<float>(sum);
         // A sum beyond single precision from finite values is an overflow: the sample is skipped.
@@ -22,13 +22,7 @@ void TLiveIntegrals::integrate(int32_t targetBuffer, int32_t row, const float* x
         out[t] = stored;
         state.Sum = stored;
     }
-    // With no new sample the same window is shown again when it ends at the last sample added: it is
-    // rebuilt from the sum, as the older samples are.
-    if (firstNew == n && n >= 1 && times[n - 1] == state.Time)
-        sumAtFirstNew = static_cast<float>(state.Sum);
-    else if (firstNew == n)
-        return;
-    if (n >= 1) state.Time = times[n - 1];
+    state.Time = times[n - 1];
     float sum = sumAtFirstNew;
     for (size_t t = firstNew; t-- > 0;) {
         out[t] = sum;

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "datasources/CurveLoading.h"
+#include "datasources/PageAdvice.h"
 #include "formula/FormulaEngine.h"
 #include "formula/FormulaLanguage.h"
 #include "formula/LiveIntegrals.h"
@@ -136,8 +137,13 @@ bool FixWindow(double periodMs) {
 // OnlineLatestTime - W periods, 0 when none is.
 size_t PlacementOf(const std::vector<double>& times, double periodMs) {
     const double beginMs = OnlineLatestTime * kMsPerDay - periodMs * OnlineWindowLength;
+    const auto near = [&](size_t h) { return std::fabs(times[h] * kMsPerDay - beginMs) <= periodMs / 2; };
+    // Stamps rise as a rule: then the last near one is the last at or below the tolerance's upper end.
+    const auto above = std::upper_bound(times.begin(), times.end(), (beginMs + periodMs / 2) / kMsPerDay);
+    const auto guess = static_cast<size_t>(above - times.begin());
+    if (guess > 0 && near(guess - 1) && (guess == times.size() || !near(guess))) return guess - 1;
     for (size_t h = times.size(); h > 0; --h)
-        if (std::fabs(times[h - 1] * kMsPerDay - beginMs) <= periodMs / 2) return h - 1;
+        if (near(h - 1)) return h - 1;
     return 0;
 }
 
@@ -230,11 +236,30 @@ bool EvaluateLogicalOnline(const std::string& expression, int32_t targetBuffer, 
     if (stamps == nullptr || result.Length < w) return false;
 
     const size_t h = PlacementOf(times, periodMs);
+    const size_t held = std::min(times.size(), values.size());
+    // The stamps from h on that the buffer holds came from the same source when both ends of that stretch
+    // agree: only those beyond are written, and the array counts as appended to, not rewritten.
+    const size_t overlap = held > h ? std::min(held - h, w) : 0;
+    const bool sameStamps =
+        overlap > 0 && times[h] == stamps[0] && times[h + overlap - 1] == stamps[overlap - 1];
+    const size_t keptStamps = sameStamps ? overlap : 0;
+    const bool rewritten = keptStamps < overlap || h + w < held;
+    // The buffer takes the memory of its largest history at once (1.2 times what it keeps and a window),
+    // so that it never moves while it fills.
+    const size_t largest = static_cast<size_t>(kTargetTrimFactor * static_cast<double>(keep)) + w + 1;
+    if (values.capacity() < largest) {
+        values.reserve(largest);
+        AdviseHugePages(values.data(), largest * sizeof(float));
+    }
+    if (times.capacity() < largest) {
+        times.reserve(largest);
+        AdviseHugePages(times.data(), largest * sizeof(double));
+    }
     values.resize(h + w);
     times.resize(h + w);
     std::copy(source, source + w, values.begin() + static_cast<ptrdiff_t>(h));
-    std::copy(stamps, stamps + w, times.begin() + static_cast<ptrdiff_t>(h));
-    MarkTimeStampsRewritten(times);
+    std::copy(stamps + keptStamps, stamps + w, times.begin() + static_cast<ptrdiff_t>(h + keptStamps));
+    if (rewritten) MarkTimeStampsRewritten(times);
     CurveBufferInfos[static_cast<size_t>(targetBuffer)].SampleCount =
         static_cast<int32_t>(std::min<size_t>(values.size(), INT32_MAX));
     return true;
