@@ -96,6 +96,23 @@ public:
 };
 DrawingPanel Panel;
 
+// Slot n of the area as a number curve of the sample period with a buffer of its own, drawn in the colour
+// on a scale of -1000 to 1000; the caller names its source.
+TCurveSlot& ShowCurve(int area, int n, int32_t color) {
+    TCurveSlot& slot = CurveSlots[area][n];
+    slot.ValueKind = 5;
+    slot.Gain = 1;
+    slot.CurveNumber = 1;
+    slot.SamplePeriodMs = kPeriodMs;
+    slot.BufferIndex = static_cast<int16_t>(AllocateCurveBuffer(5));
+    TCurveBufferInfo& buffer = CurveBufferInfos[slot.BufferIndex];
+    buffer.DisplayMax = 1000;
+    buffer.DisplayMin = -1000;
+    buffer.Color = color;
+    buffer.LineWidth = 1;
+    return slot;
+}
+
 void SetUp() {
     SetSharedMemoryPrefix("qorbench" + std::to_string(getpid()) + "_");
     bench::InstallRealConnection(kChannels, 55, kPeriodMs);  // a 20 kHz packet kind, copied through the ring
@@ -106,20 +123,10 @@ void SetUp() {
 
     ResetCurveModel();
     for (int area = 1; area <= kShownAreas; ++area) {
-        TCurveSlot& slot = CurveSlots[area][1];
+        TCurveSlot& slot = ShowCurve(area, 1, 0x0000FF);
         slot.ConnectionNumber = 1;
         slot.ConnectionIndex = 1;
         slot.ChannelNumber = static_cast<int16_t>(area * kChannels / kShownAreas);
-        slot.ValueKind = 5;
-        slot.Gain = 1;
-        slot.CurveNumber = 1;
-        slot.SamplePeriodMs = kPeriodMs;
-        slot.BufferIndex = static_cast<int16_t>(AllocateCurveBuffer(5));
-        TCurveBufferInfo& buffer = CurveBufferInfos[slot.BufferIndex];
-        buffer.DisplayMax = 1000;
-        buffer.DisplayMin = -1000;
-        buffer.Color = 0x0000FF;
-        buffer.LineWidth = 1;
         AreaSettings[area].StandardTimeView = 1;
         AreaSettings[area].TimeView = 1;
     }
@@ -203,20 +210,10 @@ void AddLogicalCurves() {
         }
         LogicalSignals[static_cast<size_t>(k)].Name = "logical" + std::to_string(k);
         LogicalSignals[static_cast<size_t>(k)].Expression = expression;
-        TCurveSlot& slot = CurveSlots[k][2];
+        TCurveSlot& slot = ShowCurve(k, 2, 0x00FF00);
         slot.ConnectionNumber = -1;
         slot.ChannelNumber = static_cast<int16_t>(k);
         slot.SourceKind = kLogicalSourceKind;
-        slot.ValueKind = 5;
-        slot.Gain = 1;
-        slot.CurveNumber = 1;
-        slot.SamplePeriodMs = kPeriodMs;
-        slot.BufferIndex = static_cast<int16_t>(AllocateCurveBuffer(5));
-        TCurveBufferInfo& buffer = CurveBufferInfos[slot.BufferIndex];
-        buffer.DisplayMax = 1000;
-        buffer.DisplayMin = -1000;
-        buffer.Color = 0x00FF00;
-        buffer.LineWidth = 1;
     }
     LogicalSignalCount = kLogicalCurves;
     CountAreaCurves();

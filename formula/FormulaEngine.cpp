@@ -229,6 +229,24 @@ bool TFormulaEngine::finishWithRange(int32_t row, float& high, float& low) {
     return watched != nullptr && longest >= watchedLength;
 }
 
+int32_t TGuardedEngine::intermediateCount() {
+    std::lock_guard guard(Lock);
+    return Engine.intermediateCount();
+}
+
+void TGuardedEngine::setIntermediateCount(int32_t count) {
+    std::lock_guard guard(Lock);
+    if (count == 0) Engine.reset();
+}
+
+std::vector<float> TGuardedEngine::intermediate(int32_t row) {
+    std::lock_guard guard(Lock);
+    if (row < 1 || row > Engine.intermediateCount()) return {};
+    Engine.finish();
+    const float* data = Engine.rowData(row);
+    return std::vector<float>(data, data + Engine.rowLength(row));
+}
+
 size_t TFormulaEngine::samplesHeld() const {
     size_t held = 0;
     for (const std::vector<float>& row : rows_) held += row.capacity();

@@ -18,6 +18,7 @@
 // its own engine, or one engine under one lock (see OfflineEvaluation.h).
 #include <array>
 #include <cstdint>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -182,6 +183,35 @@ private:
     TSignalArrays* signals_ = nullptr;
     double periodMs_ = 0;
     const TLiveWindow* live_ = nullptr;
+};
+
+// One engine behind a lock, as the evaluations over recorded data and over the live window each keep
+// theirs; the accessors below serve their tests and the step-by-step callers.
+struct TGuardedEngine {
+    std::mutex Lock;
+    TFormulaEngine Engine;
+
+    int32_t intermediateCount();
+    // A count of 0 starts a new evaluation (intermediate numbers count from 1 again).
+    void setIntermediateCount(int32_t count);
+    // The samples in use of intermediate row k of the current evaluation; empty for an unknown row.
+    std::vector<float> intermediate(int32_t row);
+
+    // Runs one step of an evaluation (a callable on the engine) over the signals under the lock,
+    // continuing the current intermediate numbering: its text with plain signs, or the empty text when
+    // it fails.
+    template <typename Step>
+    std::string runStep(TSignalArrays& signals, double periodMs, const TLiveWindow* live, Step step) {
+        std::lock_guard guard(Lock);
+        Engine.bind(signals, periodMs, live);
+        try {
+            std::string text = step(Engine);
+            Engine.finish();
+            return PlainFormulaText(text);
+        } catch (const std::exception&) {
+            return {};
+        }
+    }
 };
 
 // The functions of the formula language by name: one table, looked up once per call. A name of the

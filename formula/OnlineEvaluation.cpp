@@ -75,9 +75,8 @@ public:
     }
 };
 
-struct OnlineEngineState {
-    std::mutex lock;
-    TFormulaEngine engine;
+// The lock guards the running integrals and the failures logged as well.
+struct OnlineEngineState : TGuardedEngine {
     TLiveIntegrals integrals;
     std::set<std::string> logged;  // expressions that failed since the switch-on
 };
@@ -155,17 +154,9 @@ void LogFailure(OnlineEngineState& state, const std::string& expression, const c
 template <typename Step>
 std::string RunOnlineStep(int32_t targetBuffer, double periodMs, Step step) {
     OnlineEngineState& state = OnlineEngine();
-    std::lock_guard guard(state.lock);
     LiveSignals signals;
     const TLiveWindow live = LiveWindowOf(state, targetBuffer);
-    state.engine.bind(signals, periodMs, &live);
-    try {
-        std::string text = step(state.engine);
-        state.engine.finish();
-        return PlainFormulaText(text);
-    } catch (const std::exception&) {
-        return {};
-    }
+    return state.runStep(signals, periodMs, &live, step);
 }
 
 }  // namespace
@@ -203,8 +194,8 @@ bool EvaluateLogicalOnline(const std::string& expression, int32_t targetBuffer, 
                            double periodMs) {
     if (targetBuffer < 1 || !EnsureCurveBufferIndex(targetBuffer) || expression.empty()) return false;
     OnlineEngineState& state = OnlineEngine();
-    std::lock_guard guard(state.lock);
-    state.engine.reset();
+    std::lock_guard guard(state.Lock);
+    state.Engine.reset();
     std::vector<float>& values = CurveValues[static_cast<size_t>(targetBuffer)];
     std::vector<double>& times = CurveTimes[static_cast<size_t>(targetBuffer)];
     const auto keep = static_cast<size_t>(std::max<int64_t>(windowLength, 0));
@@ -219,7 +210,7 @@ bool EvaluateLogicalOnline(const std::string& expression, int32_t targetBuffer, 
     const TLiveWindow live = LiveWindowOf(state, targetBuffer);
     TOperand result;
     try {
-        result = state.engine.resolve(state.engine.evaluate(expression, signals, periodMs, true, &live));
+        result = state.Engine.resolve(state.Engine.evaluate(expression, signals, periodMs, true, &live));
     } catch (const std::exception& error) {
         LogFailure(state, expression, error.what());
         return false;
@@ -267,7 +258,7 @@ bool EvaluateLogicalOnline(const std::string& expression, int32_t targetBuffer, 
 
 void RestartOnlineEvaluationLog() {
     OnlineEngineState& state = OnlineEngine();
-    std::lock_guard guard(state.lock);
+    std::lock_guard guard(state.Lock);
     state.logged.clear();
 }
 
@@ -286,24 +277,15 @@ std::string ReduceAddSubOnline(const std::string& text) {
 }
 
 int32_t OnlineIntermediateCount() {
-    OnlineEngineState& state = OnlineEngine();
-    std::lock_guard guard(state.lock);
-    return state.engine.intermediateCount();
+    return OnlineEngine().intermediateCount();
 }
 
 void SetOnlineIntermediateCount(int32_t count) {
-    OnlineEngineState& state = OnlineEngine();
-    std::lock_guard guard(state.lock);
-    if (count == 0) state.engine.reset();
+    OnlineEngine().setIntermediateCount(count);
 }
 
 std::vector<float> OnlineIntermediate(int32_t row) {
-    OnlineEngineState& state = OnlineEngine();
-    std::lock_guard guard(state.lock);
-    if (row < 1 || row > state.engine.intermediateCount()) return {};
-    state.engine.finish();
-    const float* data = state.engine.rowData(row);
-    return std::vector<float>(data, data + state.engine.rowLength(row));
+    return OnlineEngine().intermediate(row);
 }
 
 }  // namespace qor

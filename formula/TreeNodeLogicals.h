@@ -2,8 +2,7 @@
 // Logical signals made from the channel under a signal-tree node: one bit of its value, the value
 // negated, or its running integral. Each finds the logical signal of that form for that channel and data
 // file, or writes a new one to Logicals.ini (a new section at the end) and appends it to LogicalSignals
-// as signal LogicalSignalCount + 1, and then adds it to a curve area as a new curve. The signal tree's menu
-// commands call these with what they know of the node.
+// as signal LogicalSignalCount + 1, and then adds it to a curve area as a new curve. The signal tree's menu commands call these with what they know of the node.
 #include <cstdint>
 #include <string>
 
