@@ -121,8 +121,9 @@ void keepLast(std::vector<T>& samples, size_t keep) {
 }
 
 void appendLogicalSlot(const TConfiguration& configuration, const TCurveSlot& slot) {
+    // The live evaluation numbers its own intermediates; the count of the evaluation over recorded data
+    // (another thread's) is not touched here.
     FormulaHooks& formula = FormulaHooksInUse();
-    formula.setIntermediateCount(0);
     const std::string expression =
         formula.expandLogicalRefs(RemoveBlanksLower(formula.getLogicalExpr(slot.ChannelNumber)));
     double periodMs = 0;
