@@ -171,6 +171,7 @@ int32_t FindOnlineExprChannel(int32_t connectionNumber, int16_t channel) {
 }
 
 void FillOnlineExpr(const std::string& expression) {
+    std::lock_guard guard(OnlineEngine().Lock);
     OnlineExpr = TOnlineExpr();
     double latest = HUGE_VAL;
     for (const std::string& reference : ListExprRefs(expression)) {
