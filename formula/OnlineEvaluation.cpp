@@ -103,6 +103,19 @@ void KeepNewest(std::vector<T>& samples, size_t keep) {
     if (samples.size() > keep) samples.erase(samples.begin(), samples.end() - static_cast<ptrdiff_t>(keep));
 }
 
+// One past the last stamp within toleranceMs of centreMs, 0 when none is. Stamps rise as a rule: then
+// the last near one is the last at or below the tolerance's upper end, found by bisection; otherwise
+// the stamps are walked from the end.
+size_t LastNear(const std::vector<double>& times, double centreMs, double toleranceMs) {
+    const auto near = [&](size_t h) { return std::fabs(times[h] * kMsPerDay - centreMs) <= toleranceMs; };
+    const auto above = std::upper_bound(times.begin(), times.end(), (centreMs + toleranceMs) / kMsPerDay);
+    const auto guess = static_cast<size_t>(above - times.begin());
+    if (guess > 0 && near(guess - 1) && (guess == times.size() || !near(guess))) return guess;
+    for (size_t h = times.size(); h > 0; --h)
+        if (near(h - 1)) return h;
+    return 0;
+}
+
 // W and every source's window start; false when a source has no stamps or too short a history.
 bool FixWindow(double periodMs) {
     if (!(periodMs > 0) || OnlineExpr.Count < 1) return false;
@@ -122,8 +135,7 @@ bool FixWindow(double periodMs) {
     for (int32_t i = 0; i < OnlineExpr.Count; ++i) {
         const std::vector<double>& times =
             CurveTimes[static_cast<size_t>(OnlineExpr.BufferRows[static_cast<size_t>(i)])];
-        size_t j = times.size();
-        while (j > 0 && std::fabs(times[j - 1] - OnlineLatestTime) * kMsPerDay > kLatestToleranceMs) --j;
+        const size_t j = LastNear(times, OnlineLatestTime * kMsPerDay, kLatestToleranceMs);
         const size_t atLatest = j > 0 ? j - 1 : 0;
         if (atLatest < static_cast<size_t>(OnlineWindowLength)) return false;
         OnlineExpr.StartOffsets[static_cast<size_t>(i)] =
@@ -136,14 +148,8 @@ bool FixWindow(double periodMs) {
 // OnlineLatestTime - W periods, 0 when none is.
 size_t PlacementOf(const std::vector<double>& times, double periodMs) {
     const double beginMs = OnlineLatestTime * kMsPerDay - periodMs * OnlineWindowLength;
-    const auto near = [&](size_t h) { return std::fabs(times[h] * kMsPerDay - beginMs) <= periodMs / 2; };
-    // Stamps rise as a rule: then the last near one is the last at or below the tolerance's upper end.
-    const auto above = std::upper_bound(times.begin(), times.end(), (beginMs + periodMs / 2) / kMsPerDay);
-    const auto guess = static_cast<size_t>(above - times.begin());
-    if (guess > 0 && near(guess - 1) && (guess == times.size() || !near(guess))) return guess - 1;
-    for (size_t h = times.size(); h > 0; --h)
-        if (near(h - 1)) return h - 1;
-    return 0;
+    const size_t found = LastNear(times, beginMs, periodMs / 2);
+    return found > 0 ? found - 1 : 0;
 }
 
 void LogFailure(OnlineEngineState& state, const std::string& expression, const char* reason) {
