@@ -225,7 +225,7 @@ TEST_F(OnlineEvaluation, SamplesOverTheWindow) {
     EXPECT_FLOAT_EQ(Window("getdecimaldigit([1:1],2)", 0, 1, 10).at(0), 3);
     EXPECT_EQ(Window("bit([1:1],2)", 1, 1, 10), std::vector<float>{1});
     EXPECT_EQ(Window("bit([1:1],1)", 1, 1, 10), std::vector<float>{0});
-    EXPECT_TRUE(Window("bit([1:1],32)", 1, 1, 10) == std::vector<float>{0});
+    EXPECT_EQ(Window("bit([1:1],32)", 1, 1, 10), std::vector<float>{0});  // n = 32 writes nothing
     EXPECT_EQ(Window("bit([1:1],0)", 6, 1, 10), std::vector<float>{1});
     EXPECT_EQ(Window("bit(abs([1:1]),0)", 6, 1, 10), std::vector<float>{0});
     // reciprocal skips a divisor of at most 0.0001; sqrt and ln skip what has no value; arccot of 0.
