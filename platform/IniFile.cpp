@@ -198,6 +198,15 @@ std::string IniFile::readString(const std::string& section, const std::string& k
     return std::string(value.substr(0, MaxValueLength));
 }
 
+std::string IniFile::readWholeString(const std::string& section, const std::string& key,
+                                     const std::string& defaultValue) const {
+    const Line* line = findKey(section, key);
+    if (!line) return defaultValue;
+    std::string_view name, value;
+    parseKey(line->text, name, value);
+    return std::string(unquote(value));
+}
+
 int IniFile::readInteger(const std::string& section, const std::string& key, int defaultValue) const {
     int value = 0;
     return parseInt32(readString(section, key, std::string()), value) ? value : defaultValue;

@@ -33,6 +33,9 @@ public:
 
     std::string readString(const std::string& section, const std::string& key,
                            const std::string& defaultValue) const;
+    // As readString, but the whole value however long (for list values that outgrow the profile limit).
+    std::string readWholeString(const std::string& section, const std::string& key,
+                                const std::string& defaultValue) const;
     // Decimal, or hexadecimal with "0x" or "$"; anything else, or a number beyond 32 bits, gives the default.
     int readInteger(const std::string& section, const std::string& key, int defaultValue) const;
     // "." (or "," in files written under a locale that uses it) as decimal separator, whatever our locale.
