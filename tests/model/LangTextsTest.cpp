@@ -280,7 +280,7 @@ TEST_F(LangTextsTest, UnlistedEntriesAndTheCustomLanguageStayEmpty) {
             EXPECT_EQ(LangTexts[language].Label[key], "") << key;
         }
         EXPECT_FALSE(LangTexts[language].Label[868].empty());
-        EXPECT_EQ(LangTexts[language].Label[1000], "");
+        EXPECT_FALSE(LangTexts[language].Label[1000].empty());  // the stretch fit window's "Draw line"
         EXPECT_EQ(LangTexts[language].Label[900], "");
         EXPECT_EQ(LangTexts[language].Label[806], "");
         EXPECT_EQ(LangTexts[language].Message[30], "");
