@@ -1,5 +1,6 @@
 #include "mill/stiffness/StiffnessTrace.h"
 
+#include <QDateTime>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -41,7 +42,7 @@ double sampleAt(int area, int slot, int i) {
     return v != nullptr && i >= 0 && i < static_cast<int>(v->size()) ? (*v)[i] : 0.0;
 }
 
-std::string fixed(double value, int decimals) {
+std::string traceFixed(double value, int decimals) {
     return OilFilmNumber(value, decimals);
 }
 
@@ -225,19 +226,19 @@ std::vector<std::pair<std::string, std::string>> FittedAreaPlaceholders(int i, i
     const auto put = [&out](const std::string& key, const std::string& text) { out.emplace_back(key, text); };
     if (expression == TStiffnessExpression::Linear) {
         const double bOs = os[0], kOs = os[1], bDs = ds[0], kDs = ds[1];
-        put("<k" + n + "1>", fixed(kOs, 0));
-        put("<B" + n + "1>", fixed(bOs, 0));
-        put("<dx" + n + "1>", fixed(-bOs / kOs, 3));
-        put("<k" + n + "2>", fixed(kDs, 0));
-        put("<B" + n + "2>", fixed(bDs, 0));
-        put("<dx" + n + "2>", fixed(-bDs / kDs, 3));
-        put("<dk" + n + ">", fixed(kOs - kDs, 0));
-        put("<sk" + n + ">", fixed(kOs + kDs, 0));
-        put("<dB" + n + ">", fixed(bOs - bDs, 0));
-        put("<dDx" + n + ">", fixed((-bOs / kOs) - (-bDs / kDs), 3));
-        put("<r" + n + "1>", fixed(range.ROs * 100, 2));
-        put("<r" + n + "2>", fixed(range.RDs * 100, 2));
-        put("<dr" + n + ">", fixed((range.ROs - range.RDs) * 100, 2));
+        put("<k" + n + "1>", traceFixed(kOs, 0));
+        put("<B" + n + "1>", traceFixed(bOs, 0));
+        put("<dx" + n + "1>", traceFixed(-bOs / kOs, 3));
+        put("<k" + n + "2>", traceFixed(kDs, 0));
+        put("<B" + n + "2>", traceFixed(bDs, 0));
+        put("<dx" + n + "2>", traceFixed(-bDs / kDs, 3));
+        put("<dk" + n + ">", traceFixed(kOs - kDs, 0));
+        put("<sk" + n + ">", traceFixed(kOs + kDs, 0));
+        put("<dB" + n + ">", traceFixed(bOs - bDs, 0));
+        put("<dDx" + n + ">", traceFixed((-bOs / kOs) - (-bDs / kDs), 3));
+        put("<r" + n + "1>", traceFixed(range.ROs * 100, 2));
+        put("<r" + n + "2>", traceFixed(range.RDs * 100, 2));
+        put("<dr" + n + ">", traceFixed((range.ROs - range.RDs) * 100, 2));
         // Placeholders of the template that no evaluation fills.
         for (const char* key : {"<s%1>", "<s%2>", "<d%1>", "<d%2>"}) {
             std::string k = key;
@@ -249,20 +250,20 @@ std::vector<std::pair<std::string, std::string>> FittedAreaPlaceholders(int i, i
             const double f = 1000.0 * j, root = std::sqrt(f);
             const double kOs = 1 / (os[1] * 0.5 / root + os[2]), kDs = 1 / (ds[1] * 0.5 / root + ds[2]);
             const std::string m = std::to_string(j);
-            put("<" + n + "OS" + m + ">", fixed(kOs, 0));
-            put("<" + n + "DS" + m + ">", fixed(kDs, 0));
-            put("<" + n + "K" + m + ">", fixed(kOs + kDs, 0));
-            put("<" + n + "DK" + m + ">", fixed(kOs - kDs, 0));
+            put("<" + n + "OS" + m + ">", traceFixed(kOs, 0));
+            put("<" + n + "DS" + m + ">", traceFixed(kDs, 0));
+            put("<" + n + "K" + m + ">", traceFixed(kOs + kDs, 0));
+            put("<" + n + "DK" + m + ">", traceFixed(kOs - kDs, 0));
         }
     }
     put("<z" + n + ">", withoutPi(slotName(area, 1)));
     const char* rolls[] = {"TB>", "TW>", "BW>", "BB>"};
     for (int k = 0; k < 4; ++k)
-        put("<" + n + rolls[k], range.Diameters[k] ? fixed(*range.Diameters[k], 2) : std::string());
+        put("<" + n + rolls[k], range.Diameters[k] ? traceFixed(*range.Diameters[k], 2) : std::string());
     const QDateTime start = ToQDateTime(range.StartTime);
     put("<t" + n + ">", start.toString("yyyy-MM-dd").toStdString());
     put("<t" + n + "1>", start.toString("hh:mm:ss").toStdString());
-    put("<dt" + n + ">", fixed((range.EndTime - range.StartTime) * kMsPerDay / 1000, 0));
+    put("<dt" + n + ">", traceFixed((range.EndTime - range.StartTime) * kMsPerDay / 1000, 0));
     return out;
 }
 
@@ -319,10 +320,10 @@ void DrawStiffnessCell(QPainter& dc, int i, int area, const TStiffnessRange& ran
         };
         text(x, y, "(" + CurveSlots[area][forceSlot].Unit.str() + ")");
         for (int k = 1; k <= 10; ++k) {
-            if (k % 2 == 0) text(x, y + (k - 1) * yStep - 7, fixed(ymax - (ymax - ymin) / 10 * (k - 1), 0));
+            if (k % 2 == 0) text(x, y + (k - 1) * yStep - 7, traceFixed(ymax - (ymax - ymin) / 10 * (k - 1), 0));
             if (k % 2 == 1)
                 text(x + kPlotLeft + (k - 1) * xStep - 10, y + plotH + 2,
-                     fixed(xmin + (xmax - xmin) / 10 * (k - 1), 3));
+                     traceFixed(xmin + (xmax - xmin) / 10 * (k - 1), 3));
         }
         text(x + W - 25, y + H - 16, "(" + CurveSlots[area][positionSlot].Unit.str() + ")");
     }
@@ -378,10 +379,10 @@ void DrawStiffnessCell(QPainter& dc, int i, int area, const TStiffnessRange& ran
         dc.setPen(stiffnessColor(area, forceSlot));
         const int ascent = QFontMetrics(dc.font()).ascent();
         const double r = side == 0 ? range.ROs : range.RDs;
-        dc.drawText(x + 35, y + q + 5 + ascent, QString::fromStdString("r = " + fixed(r * 100, 2) + "%"));
+        dc.drawText(x + 35, y + q + 5 + ascent, QString::fromStdString("r = " + traceFixed(r * 100, 2) + "%"));
         const std::string name = NameCalc("f", forceName);
-        const std::string formula = name + " = " + fixed(k, 1) + " x " + (b > 0 ? "+ " : "- ") +
-                                    fixed(std::fabs(b), 1) + "   Dx = " + fixed(-b / k, 3);
+        const std::string formula = name + " = " + traceFixed(k, 1) + " x " + (b > 0 ? "+ " : "- ") +
+                                    traceFixed(std::fabs(b), 1) + "   Dx = " + traceFixed(-b / k, 3);
         dc.drawText(x + kPlotLeft, y + H + q + ascent, QString::fromLatin1(formula.c_str()));
     } else {
         QPainterPath path;
@@ -395,8 +396,8 @@ void DrawStiffnessCell(QPainter& dc, int i, int area, const TStiffnessRange& ran
         }
         dc.drawPath(path);
         dc.setPen(stiffnessColor(area, forceSlot));
-        const std::string formula = NameCalc("S", slotName(area, positionSlot)) + " = " + fixed(fit[0], 3) +
-                                    " + " + fixed(fit[2], 8) + "*f + " + fixed(fit[1], 8) + "*sqrt(f)";
+        const std::string formula = NameCalc("S", slotName(area, positionSlot)) + " = " + traceFixed(fit[0], 3) +
+                                    " + " + traceFixed(fit[2], 8) + "*f + " + traceFixed(fit[1], 8) + "*sqrt(f)";
         dc.drawText(x, y + H + q + QFontMetrics(dc.font()).ascent(), QString::fromLatin1(formula.c_str()));
     }
 }
@@ -429,7 +430,7 @@ TStiffnessReport BuildStiffnessReport(const std::string& title, TStiffnessExpres
     }
     dc.end();
     report.Replacements.emplace_back("<Title>", title);
-    report.Replacements.emplace_back("<ForceMin>", fixed(forceMin, 0));
+    report.Replacements.emplace_back("<ForceMin>", traceFixed(forceMin, 0));
     for (int i = 1; i <= kStiffnessReportAreas; ++i)
         if (!fitted[i])
             for (auto& p : EmptiedAreaPlaceholders(i, expression))

@@ -43,7 +43,7 @@ constexpr int kPrintCheck = 481;          // "Print to create pdf report"
 constexpr int kExpressionCaption = 483;   // "Select expression"
 constexpr int kOnlineRefusal = 550;       // "Cannot calibrate at online status!"
 constexpr int kSaveTitle = 553;           // "Save mill stiffness trace report as"
-constexpr int kSystemInformation = 1243;  // "System information"
+constexpr int kTraceSystemInformation = 1243;  // "System information"
 constexpr int kTemplateMissing = 1322;    // "template file is not existing! "
 constexpr int kConfirm = 1366, kCancel = 1371;
 const char* const kExpressionItems[2] = {"f = k * s + b", "s = c0 + c1 * f + c2 * sqrt(f)"};
@@ -153,7 +153,7 @@ void TFrmStiffnessTrace::keyPressEvent(QKeyEvent* event) {
 
 bool TFrmStiffnessTrace::RunReport() {
     ReportOwnerWindow = reinterpret_cast<TOwnerWindow>(this);
-    const std::string caption = MillTextBytes(kSystemInformation, TTextRule::System);
+    const std::string caption = MillTextBytes(kTraceSystemInformation, TTextRule::System);
     if (MonitoringOn) {
         ShowMessageBox(ReportOwnerWindow, caption, MillTextBytes(kOnlineRefusal, TTextRule::System),
                        TMessageIcon::Warning);
