@@ -8,6 +8,7 @@
 #include "datasources/MessageBoxHook.h"
 #include "main/NumpyOracle.h"
 #include "main/TestSupport.h"
+#include "mill/StiffnessArea.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
@@ -16,43 +17,6 @@
 using namespace qor;
 
 namespace {
-
-constexpr int kSamples = 300;
-
-// Area 1: Os force, Os position, Ds force, Ds position; both forces above 2500 kN on samples 100..180.
-void putStiffnessArea(int area, double dsOffset = 0.05) {
-    for (int slot = 1; slot <= 4; ++slot) {
-        const int buffer = area * 20 + slot;
-        EnsureCurveBufferIndex(buffer);
-        std::vector<float> v(kSamples);
-        for (int i = 0; i < kSamples; ++i) {
-            const bool loaded = i >= 100 && i <= 180;
-            const double force = loaded ? 3000 + 40.0 * (i - 100) + 7 * std::sin(i) : 100;
-            const double position = 1.5 + force / 5000 + (slot > 2 ? dsOffset : 0) + 0.002 * std::cos(3 * i);
-            v[i] = static_cast<float>(slot % 2 == 1 ? force * (slot == 3 ? 1.02 : 1.0) : position);
-        }
-        CurveValues[buffer] = v;
-        TCurveSlot& s = CurveSlots[area][slot];
-        s.ConnectionNumber = 1;
-        s.ChannelNumber = static_cast<int16_t>(buffer);
-        s.ValueKind = kValueKindNumber;
-        s.BufferIndex = static_cast<int16_t>(buffer);
-        s.SamplePeriodMs = 1000;
-        s.Name.assign(slot == 1   ? "F3[PI]FcyOs"
-                      : slot == 2 ? "F3[PI]PosOs"
-                      : slot == 3 ? "F3[PI]FcyDs"
-                                  : "F3[PI]PosDs");
-        s.Unit.assign(slot % 2 == 1 ? "kN" : "mm");
-        TCurveBufferInfo& info = CurveBufferInfos[buffer];
-        info.SampleCount = kSamples;
-        info.FirstDrawnIndex = 0;
-        info.LastDrawnIndex = kSamples - 1;
-        info.StartTime = 45000;
-    }
-    AreaSettings[area].StandardTimeView = 1;
-    CountAreaCurves();
-    AreaCount = CountUsedAreas();
-}
 
 class StiffnessTraceTest : public ::testing::Test {
 protected:
@@ -64,7 +28,7 @@ protected:
 };
 
 TEST_F(StiffnessTraceTest, StretchRangeOfTheForcesAndOfTheStatusCurve) {
-    putStiffnessArea(1);
+    qortest::putStiffnessArea(1);
     TStiffnessRange r = StiffnessRegression(1, TStiffnessExpression::Linear, 2500);
     EXPECT_EQ(r.Start, 100);
     EXPECT_EQ(r.End, 181);  // the first sample below
@@ -78,15 +42,15 @@ TEST_F(StiffnessTraceTest, StretchRangeOfTheForcesAndOfTheStatusCurve) {
     EXPECT_EQ(r.End, 150);
 
     // A status bit curve that is 1 on 50..120 narrows the range to the loaded samples within it.
-    for (int slot : {1, 3}) CurveBufferInfos[20 + slot].LastDrawnIndex = kSamples - 1;
-    std::vector<float> status(kSamples, 0.0f);
+    for (int slot : {1, 3}) CurveBufferInfos[20 + slot].LastDrawnIndex = qortest::kStiffnessSamples - 1;
+    std::vector<float> status(qortest::kStiffnessSamples, 0.0f);
     for (int i = 50; i <= 120; ++i) status[i] = 1;
     EnsureCurveBufferIndex(25);
     CurveValues[25] = status;
     TCurveSlot& s = CurveSlots[1][5];
     s.ConnectionNumber = 1, s.ChannelNumber = 25, s.ValueKind = kValueKindBit, s.BufferIndex = 25;
-    CurveBufferInfos[25].SampleCount = kSamples;
-    CurveBufferInfos[25].LastDrawnIndex = kSamples - 1;
+    CurveBufferInfos[25].SampleCount = qortest::kStiffnessSamples;
+    CurveBufferInfos[25].LastDrawnIndex = qortest::kStiffnessSamples - 1;
     CountAreaCurves();
     r = StiffnessRegression(1, TStiffnessExpression::Linear, 2500);
     EXPECT_EQ(r.Start, 100);
@@ -103,7 +67,7 @@ TEST_F(StiffnessTraceTest, StretchRangeOfTheForcesAndOfTheStatusCurve) {
 }
 
 TEST_F(StiffnessTraceTest, AreaChecksAndShortNames) {
-    putStiffnessArea(1);
+    qortest::putStiffnessArea(1);
     EXPECT_EQ(StiffnessAreaCheck(1), "");
     AreaSettings[1].StandardTimeView = 0;
     EXPECT_EQ(StiffnessAreaCheck(1), "1 area, Please switch to time view mode!");
@@ -123,7 +87,7 @@ TEST_F(StiffnessTraceTest, AreaChecksAndShortNames) {
 }
 
 TEST_F(StiffnessTraceTest, LinearFitMatchesPolyfitAndCorrcoef) {
-    putStiffnessArea(1);
+    qortest::putStiffnessArea(1);
     const TStiffnessRange r = StiffnessRegression(1, TStiffnessExpression::Linear, 2500);
     ASSERT_TRUE(r.Fitted);
     const TSideFit os = FitStiffnessSide(r, TStiffnessExpression::Linear, 0);
@@ -144,40 +108,6 @@ TEST_F(StiffnessTraceTest, LinearFitMatchesPolyfitAndCorrcoef) {
     EXPECT_NEAR(ds[0], expected[3], 1e-3 * std::fabs(expected[3]) + 1e-3);
     EXPECT_NEAR(r.ROs, expected[4], 1e-9);
     EXPECT_NEAR(r.RDs, expected[5], 1e-9);
-}
-
-TEST_F(StiffnessTraceTest, PlaceholdersOfFittedAndMissingAreas) {
-    putStiffnessArea(1);
-    const TStiffnessReport linear = BuildStiffnessReport("Title", TStiffnessExpression::Linear, 2500);
-    EXPECT_EQ(linear.FittedAreas, 1);
-    std::map<std::string, std::string> values(linear.Replacements.begin(), linear.Replacements.end());
-    EXPECT_EQ(values["<z1>"], "F3");
-    EXPECT_EQ(values["<Title>"], "Title");
-    EXPECT_EQ(values["<ForceMin>"], "2500");
-    EXPECT_EQ(values["<dt1>"], "81");
-    EXPECT_EQ(values["<1TB>"], "");
-    EXPECT_EQ(values["<s11>"], "");
-    EXPECT_FALSE(values["<k11>"].empty());
-    EXPECT_EQ(values["<k21>"], "");  // area 2 is not in use
-    EXPECT_EQ(values.count("<2OS1>"), 0u);
-    // The picture holds the curves of cell 1 and nothing in cell 2.
-    const QImage& p = linear.Picture;
-    ASSERT_EQ(p.size(), QSize(kStiffnessPictureWidth, kStiffnessPictureHeight));
-    int inked = 0, inkedSecond = 0;
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 300; ++x) {
-            inked += p.pixel(x, y) != qRgb(255, 255, 255);
-            inkedSecond += p.pixel(x + 350, y) != qRgb(255, 255, 255);
-        }
-    EXPECT_GT(inked, 1000);
-    EXPECT_EQ(inkedSecond, 0);
-    p.save(QString::fromStdString((qortest::artifactDir() / "stiffness-trace-picture.png").string()));
-
-    const TStiffnessReport poly = BuildStiffnessReport("Title", TStiffnessExpression::Polynomial, 2500);
-    std::map<std::string, std::string> pv(poly.Replacements.begin(), poly.Replacements.end());
-    EXPECT_FALSE(pv["<1OS15>"].empty());
-    EXPECT_EQ(pv["<3DK7>"], "");
-    EXPECT_EQ(pv.count("<k11>"), 0u);
 }
 
 }  // namespace
