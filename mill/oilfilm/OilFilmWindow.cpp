@@ -83,7 +83,7 @@ TFormStr::TFormStr(QWidget* parent) : QDialog(parent) {
     }
     CurveType->button(0)->setChecked(true);
     connect(CurveType, &QButtonGroup::idClicked, this, [this] { CurveTypeClick(); });
-    plainEdit(this, {954, 64, 110, 19}, " F = Power( f,          )", true);
+    plainEdit(this, {954, 64, 110, 19}, " F = Power( f,          )", true)->setCursorPosition(0);
     Edit6 = new QLineEdit("0.5", this);
     Edit6->setObjectName("Edit6");
     Edit6->setGeometry(1030, 64, 23, 19);
@@ -173,6 +173,7 @@ void TFormStr::StandClick(int stand) {
         std::string formula;
         if (FitOilFilmSurface(folder, SafeStrToFloat(Edit6->text().toStdString()), formula))
             Edit8->setText(QString::fromLatin1(formula.c_str()));
+        Edit8->setCursorPosition(0);
     }
     resetStandButtons();
     QFont bold = Buttons[stand]->font();
@@ -194,12 +195,14 @@ void TFormStr::Redraw() {
     Canvas->update();
 }
 
-void TFormStr::placeLabels(std::vector<QLineEdit*>& labels, const std::vector<TOilFilmLabel>& places) {
+void TFormStr::placeLabels(std::vector<QLabel*>& labels, const std::vector<TOilFilmLabel>& places) {
     while (labels.size() < places.size()) {
-        QLineEdit* label = plainEdit(this, {0, 0, 30, 11}, QString());
+        // Axis captions of 30 x 11 pixels; a plain label, so that the whole number fits.
+        auto* label = new QLabel(this);
         QFont f("Arial");
-        f.setPointSize(8);
+        f.setPixelSize(10);
         label->setFont(f);
+        label->resize(30, 11);
         labels.push_back(label);
     }
     for (size_t k = 0; k < labels.size(); ++k) {
@@ -208,7 +211,7 @@ void TFormStr::placeLabels(std::vector<QLineEdit*>& labels, const std::vector<TO
             continue;
         }
         QPalette palette = labels[k]->palette();
-        palette.setColor(QPalette::Text, places[k].Blue ? Qt::blue : Qt::black);
+        palette.setColor(QPalette::WindowText, places[k].Blue ? Qt::blue : Qt::black);
         labels[k]->setPalette(palette);
         labels[k]->setText(QString::fromStdString(places[k].Text));
         labels[k]->move(places[k].Left, places[k].Top);

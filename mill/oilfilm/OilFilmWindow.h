@@ -51,7 +51,7 @@ public:
     std::array<QPushButton*, kStands> Buttons{};
     QPlainTextEdit* Memo1 = nullptr;
     QTimer* Timer1 = nullptr;
-    std::vector<QLineEdit*> FLabels, WLabels;
+    std::vector<QLabel*> FLabels, WLabels;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -60,7 +60,7 @@ private:
     void applyCaptions();
     void resetStandButtons();
     void paintPicture();
-    void placeLabels(std::vector<QLineEdit*>& labels, const std::vector<TOilFilmLabel>& places);
+    void placeLabels(std::vector<QLabel*>& labels, const std::vector<TOilFilmLabel>& places);
 
     TOilFilmPicture picture_;
 };

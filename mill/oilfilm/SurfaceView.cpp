@@ -145,16 +145,16 @@ TSurfaceGrid CalculateSurfaceGrid(const std::vector<double>& coefficients, const
     TSurfaceGrid g;
     const int nf = ClampSurfaceSegments(s.Nf), nw = ClampSurfaceSegments(s.Nw);
     const double ratio = static_cast<double>(s.XMin) / s.ZMin;
-    for (int r = 0; r < nf; ++r) g.Forces.push_back(s.X1 + (s.X2 - s.X1) / static_cast<float>(nf - 1) * r);
-    for (int i = 0; i < nw; ++i) g.Speeds.push_back(s.Z1 + (s.Z2 - s.Z1) / static_cast<float>(nw - 1) * i);
+    for (int r = 0; r < nf; ++r) g.Forces.push_back(s.X1 + (static_cast<double>(s.X2) - s.X1) / (nf - 1) * r);
+    for (int i = 0; i < nw; ++i) g.Speeds.push_back(s.Z1 + (static_cast<double>(s.Z2) - s.Z1) / (nw - 1) * i);
     g.G.assign(nf, std::vector<double>(nw, 0.0));
     for (int r = 0; r < nf; ++r) {
-        const float x = g.Forces[r];
+        const auto x = static_cast<float>(g.Forces[r]);
         const float offset =
             s.OffsetPoint ? FitValue(coefficients, x, static_cast<float>(x / ratio), 0) : 0.0f;
         g.LastOffset = offset;
         for (int i = 0; i < nw; ++i) {
-            g.G[r][i] = FitValue(coefficients, x, g.Speeds[i], -offset);
+            g.G[r][i] = FitValue(coefficients, x, static_cast<float>(g.Speeds[i]), -offset);
             if (!std::isfinite(g.G[r][i])) continue;
             g.GMax = std::max(g.GMax, g.G[r][i]);
             g.GMin = std::min(g.GMin, g.G[r][i]);
@@ -163,7 +163,7 @@ TSurfaceGrid CalculateSurfaceGrid(const std::vector<double>& coefficients, const
     return g;
 }
 
-std::string SurfaceAxisValue(const std::vector<float>& values, const std::string& unit) {
+std::string SurfaceAxisValue(const std::vector<double>& values, const std::string& unit) {
     std::string text = ",";
     for (size_t k = 0; k < values.size() && k < static_cast<size_t>(kSurfaceFileLimit); ++k)
         text += OilFilmNumber(values[k], 3) + ",";

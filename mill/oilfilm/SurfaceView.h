@@ -53,7 +53,7 @@ bool FitSurface(const TSurfaceData& data, const TSurfaceSettings& settings, std:
 float FitValue(const std::vector<double>& coefficients, float x, float z, float a);
 
 struct TSurfaceGrid {
-    std::vector<float> Forces, Speeds;
+    std::vector<double> Forces, Speeds;
     std::vector<std::vector<double>> G;  // [force][speed]
     double GMin = 1e31, GMax = -1e31;
     double LastOffset = 0;  // the offset of the last row ("Yoffset=")
@@ -66,7 +66,7 @@ bool WriteSurfaceTheory(const std::string& folder, int stand, const TSurfaceGrid
                         const std::string& forceUnit, const std::string& thicknessUnit,
                         const std::string& speedUnit);
 // The "f" or "w" value as written: ",", each value "%.3f,", then the unit.
-std::string SurfaceAxisValue(const std::vector<float>& values, const std::string& unit);
+std::string SurfaceAxisValue(const std::vector<double>& values, const std::string& unit);
 
 // The picture of the curve type; for types 1 and 2 the coefficients are those of FitSurface.
 view3d::TFrame3D PrepareSurfaceFrame(const TSurfaceData& data, const TSurfaceSettings& settings,

@@ -272,7 +272,8 @@ void TfrmSurface::setTrackBars() {
     ViewReady = false;
     for (int bar = 1; bar <= 4; ++bar) {
         TrackBars[bar - 1]->setValue(Rotations[bar - 1]);
-        TrackCaptions[bar - 1]->setText(surfaceUi(view3d::RotationCaption(bar, Rotations[bar - 1], CurrentLang)));
+        TrackCaptions[bar - 1]->setText(
+            surfaceUi(view3d::RotationCaption(bar, Rotations[bar - 1], CurrentLang)));
     }
     ViewReady = ready;
 }
@@ -328,7 +329,8 @@ void TfrmSurface::offsetHint() {
     const TSurfaceSettings s = Settings();
     txtYoffset->setToolTip(
         QString("if %1/%2 = %3/%4 = %5 , then y=0.0")
-            .arg(surfaceUi(CurveSlots[Data.Area][1].Name.str()), surfaceUi(CurveSlots[Data.Area][3].Name.str()),
+            .arg(surfaceUi(CurveSlots[Data.Area][1].Name.str()),
+                 surfaceUi(CurveSlots[Data.Area][3].Name.str()),
                  QString::fromStdString(OilFilmNumber(s.XMin, 3)),
                  QString::fromStdString(OilFilmNumber(s.ZMin, 3)),
                  QString::fromStdString(OilFilmNumber(static_cast<double>(s.XMin) / s.ZMin, 3))));
