@@ -342,6 +342,7 @@ void TfrmSurface::Draw3D() {
     if (s.CurveType >= 1) {
         std::string formula;
         if (FitSurface(Data, s, FitCoefficients, formula)) Edit4->setText(surfaceUi(formula));
+        Edit4->setCursorPosition(0);
     }
     if (s.CurveType == 2) {
         grid = CalculateSurfaceGrid(FitCoefficients, s);
