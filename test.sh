@@ -42,6 +42,11 @@ case "$mode" in
             "test_online_widget:Alarm*"
             "test_curves_widget:AreaDrawThreads*:KeptTexts*"
             "test_app_widget:OnlineMonitoring.*:OnlineRoad.*"
+            "test_mimic_widget:ScreenWindow.Pressing*:ScreenSaving.*"
+            # A process of its own: the global frame image outlives an earlier test's screen, and with the Qt
+            # suppressions the sanitizer pairs that screen's locked read with this test's locked copy (it
+            # reports nothing without the suppressions, and nothing when the test runs alone).
+            "test_mimic_widget:ScreenWindow.Demonstration*"
             # A process of its own: the client's shared-memory views of an earlier test's simulator outlive
             # that test in the process.
             "test_app_widget:ConfigurationSwitches.*"

@@ -29,6 +29,7 @@
 #include "datasources/MessageBoxHook.h"
 #include "datasources/OnlineState.h"
 #include "formula/EngineFormulaHooks.h"
+#include "formula/editor/LogicalDefWindow.h"
 #include "model/ClientSettings.h"
 #include "model/ConfigCsv.h"
 #include "model/LanguageIni.h"
@@ -44,6 +45,8 @@
 #include "signals/SignalTreeInstall.h"
 #include "signals/SignalTreeWindow.h"
 #include "signals/TreeSelection.h"
+#include "signals/config/ChannelEditor.h"
+#include "signals/config/ConfigCsvFile.h"
 
 namespace qor {
 
@@ -157,6 +160,18 @@ void WireSignalTree(TForm5& window, TfrmDragTipAI& dragTip, TPanelA& panel) {
     };
     SetConnectionLineParser(
         [](const std::string& line, TConnection& connection) { ParseConnectionHeader(line, connection); });
+    // "Save config as...": a file that cannot be written is left as it was, and the user is told.
+    SetConfigCsvWriter([](const std::string& fileName, int row) {
+        std::string errorText;
+        if (WriteConfigCsv(fileName, row, errorText)) return true;
+        ShowMessageBox(MainWindowHandle, MessageBoxText(LangSection::Message, 0), errorText,
+                       TMessageIcon::Warning);
+        return false;
+    });
+    // The channel editor's expression memo opens the logical-signal editor in its expression mode.
+    SetChannelExpressionEditor([](QWidget* parent, std::string& expression, const std::string& channelName) {
+        return EditExpressionInLogicalDef(parent, expression, channelName);
+    });
     window.ApplyTreeFont(QFont("Arial", ClientSettings.TreeFontSize));
     RefreshRegisteredTrees();
 }
@@ -166,6 +181,8 @@ void UnwireSignalTree() {
     PanelPointer.ClearDragTipList = nullptr;
     PanelPointer.AddDragTipItem = nullptr;
     PanelPointer.DropFromTree = nullptr;
+    SetConfigCsvWriter(nullptr);
+    SetChannelExpressionEditor(nullptr);
     UninstallSignalTree();
 }
 

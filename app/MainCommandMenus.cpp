@@ -52,6 +52,7 @@
 #include "datasources/CoordinationFlags.h"
 #include "datasources/MessageBoxHook.h"
 #include "formula/editor/LogicalDefWindow.h"
+#include "mill/MillReportCommands.h"
 #include "model/HelpDocuments.h"
 #include "online/AlarmThreads.h"
 #include "online/AlarmWindow.h"
@@ -433,6 +434,13 @@ void TMainCommandMenus::buildPopups() {
     addCommand(marks,
                {"Showallmarks1", "Show all marks", nullptr, nullptr, [] { SetAllMarksVisible(true); }});
     addCommand(areaPopup_, {"Copy1", "Copy view", nullptr, nullptr, [this] { CopyView(); }});
+    areaPopup_->addSeparator();
+    QMenu* cylinderTests = areaPopup_->addMenu(latinMenuText("Report"));
+    cylinderTests->menuAction()->setObjectName("Cylindertestreport1");
+    for (const TMillReportCommand& c : CylinderReportCommands(window))
+        addCommand(cylinderTests, {c.Item, c.Caption, nullptr, nullptr, c.Run});
+    const TMillReportCommand strip = StripQualityReportCommand(window);
+    addCommand(areaPopup_, {strip.Item, strip.Caption, nullptr, nullptr, strip.Run});
 
     markPopup_ = new QMenu(window);
     markPopup_->setObjectName("PopupMenu3");

@@ -76,7 +76,8 @@ constexpr int kOpenOneKey = 4;      // ShowTip 4 "Open one data file"
 constexpr int kOpenMultiKey = 5;    // ShowTip 5 "Open multi data files"
 constexpr int kOpenAloneKey = 500;  // Label 500 "Open multi data files alone"
 
-constexpr int kSaveLogicalsKey = 578;  // Label 578 "Save Logicals as"
+constexpr int kSaveLogicalsKey = 578;    // Label 578 "Save Logicals as"
+constexpr int kSaveConfigTitleKey = 14;  // File 14 "Save config as"
 
 QString Caption(LangSection section, int key, const char* suffix = "") {
     return toQString(LangText(section, key) + suffix, CurrentLang, UiCharset);
@@ -197,6 +198,7 @@ void TForm1::BuildFileMenu() {
     simulationAction_ = file->addAction(QString(), this, &TForm1::Createsimulationdata1Click);
     exportLogicalsAction_ = file->addAction(QString(), this, &TForm1::Exportlogicals1Click);
     QAction* importDov = file->addAction(QString(), this, [this] { ImportDovConfigCommand(this); });
+    exportSignalTreeAction_ = file->addAction(QString(), this, &TForm1::Exportsignaltree1Click);
     digitalMetersAction_ = file->addAction(QString(), this, &TForm1::Digitalmeters1Click);
     file->addSeparator();
     exitAction_ = file->addAction(QString(), this, &QWidget::close);
@@ -208,6 +210,7 @@ void TForm1::BuildFileMenu() {
                                                       {simulationAction_, "Createsimulationdata1"},
                                                       {exportLogicalsAction_, "Exportlogicals1"},
                                                       {importDov, "ImportQDRconfigtologicalsini1"},
+                                                      {exportSignalTreeAction_, "Exportsignaltree1"},
                                                       {digitalMetersAction_, "Digitalmeters1"},
                                                       {exitAction_, "Exit1"}};
     for (const auto& [action, name] : names) action->setObjectName(name);
@@ -267,6 +270,7 @@ void TForm1::FormShow() {
     // The panel installed its own data hooks in InitDrawing; they carry calls from other threads over
     // to the GUI thread.
     WireSignalTree(*form5_, *dragTip_, *panel_);
+    exportSignalTreeAction_->setEnabled(ConfigCsvWriterInstalled());
     // A double-clicked signal's new area comes into view.
     const auto scrollToLastArea = [this] {
         frame_->verticalScrollBar()->setValue(frame_->verticalScrollBar()->maximum());
@@ -398,6 +402,13 @@ void TForm1::Digitalmeters1Click() {
 }
 
 // Writes the logical signals to a file the user chooses (refused while curve data are loading).
+void TForm1::Exportsignaltree1Click() {
+    // The title in the current language only where the system's default language is Simplified Chinese.
+    form5_->SaveConfigAs(
+        toQString(MessageBoxText(LangSection::File, kSaveConfigTitleKey), MessageBoxLanguage(), UiCharset),
+        0);
+}
+
 void TForm1::Exportlogicals1Click() {
     if (CurveLoadBusy) return;
     QFileDialog dialog(this);

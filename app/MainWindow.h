@@ -72,6 +72,8 @@ public:
     void Compare1Click();
     void Createsimulationdata1Click();
     void Exportlogicals1Click();
+    // File › "Save config as...": the configuration as a Config.csv file of the user's choice.
+    void Exportsignaltree1Click();
     void Digitalmeters1Click();
     // The open-dialog road: shows the shared dialog with the title and opens what is chosen with the mode.
     void ToolButtonClick(const std::string& title, bool multiple, int16_t mode);
@@ -124,6 +126,7 @@ private:
     QAction* compareAction_ = nullptr;
     QAction* simulationAction_ = nullptr;
     QAction* exportLogicalsAction_ = nullptr;
+    QAction* exportSignalTreeAction_ = nullptr;
     QAction* digitalMetersAction_ = nullptr;
     TDigitalMetersForm* digitalMetersForm_ = nullptr;  // made on first use, kept until the program ends
     QAction* exitAction_ = nullptr;

@@ -10,10 +10,10 @@
 #include "curves/PanelExtensions.h"
 #include "curves/PanelState.h"
 #include "curves/drawing/AreaAxes.h"
-#include "curves/drawing/AreaLegends.h"
 #include "curves/drawing/CurveReduction.h"
 #include "curves/drawing/CurveScaling.h"
 #include "curves/drawing/PanelSurfaces.h"
+#include "curves/drawing/ReportViewLegends.h"
 #include "curves/statistics/Cursors.h"
 #include "datasources/ChannelAlarmHook.h"
 #include "datasources/CoordinationFlags.h"
@@ -238,7 +238,7 @@ int32_t drawNumber(QPainter& dc, const TPictureContext& c, int slot, const TSlot
 }
 
 int32_t drawBits(QPainter& dc, const TPictureContext& c, int slot, const TSlotData& d) {
-    const int top = BitCurveBaseY(c.Area, slot, 0, c.H);
+    const int top = LegendRowTop(c.Area, slot, c.H, 0);
     const QColor color = CurveColor(*d.Buffer);
     dc.setPen(CurvePen(*d.Buffer));
     bool have = false;
@@ -270,7 +270,7 @@ int32_t drawBits(QPainter& dc, const TPictureContext& c, int slot, const TSlotDa
 }
 
 int32_t drawTexts(QPainter& dc, const TPictureContext& c, int slot, const TSlotData& d) {
-    const int top = BitCurveBaseY(c.Area, slot, 0, c.H);
+    const int top = LegendRowTop(c.Area, slot, c.H, 0);
     dc.setPen(CurveColor(*d.Buffer));
     dc.setFont(PanelFonts().Label);
     const size_t width = static_cast<size_t>(std::max<int16_t>(d.Slot->TextLength, 0));
@@ -297,23 +297,6 @@ std::vector<int32_t> xyColumns(const TPictureContext& c, const TSlotData& first)
     for (float v : values)
         xs.push_back(c.X0 + ProportionalIndex(0, c.W, first.Buffer->DisplayMax, first.Buffer->DisplayMin, v));
     return xs;
-}
-
-void drawLegend(QPainter& dc, int area, int H) {
-    if (ShowVariableName == 0) return;
-    dc.setFont(PanelFonts().Label);
-    const int x = LeftStripWidth + YScaleWidth + 23;
-    for (int slot = 1; slot <= CountedSlots(area); ++slot) {
-        // The rows of the panel's legend, but measured against the picture's height, not the area's.
-        const TCurveSlot& curve = CurveSlots[area][slot];
-        const int y = (slot - 1) * LegendRowPitch + 5;
-        const TCurveBufferInfo* buffer = CurveBufferOf(curve);
-        if (buffer == nullptr || !IsCurveSlotUsed(curve) || curve.BufferIndex <= 0 || 12 * slot >= H ||
-            y >= H - LegendRowPitch)
-            continue;
-        dc.setPen(CurveColor(*buffer));
-        DrawTextAt(dc, x, y, PanelText(ShowX1X2 ? FullCaption(area, slot) : PlainCaption(area, slot)));
-    }
 }
 
 void drawMarker(QPainter& dc, const TPictureContext& c, double t, double t1, bool marks) {
@@ -378,9 +361,9 @@ void drawArea(int area, QPainter& dc, int32_t width, double t0, double t1, int32
     DrawYAxisScale(area, dc, LeftStripWidth, H);
     DrawCurveLevelLabels(area, dc, LeftStripWidth, H, W);
     if (settings.TimeAlign || settings.LengthAlign)
-        DrawPlainGridLines(area, dc);
+        DrawVerticalGridLines(area, dc, LeftStripWidth, H, W, YScaleWidth);
     else
-        DrawTimeGridLines(area, dc, H, W, LeftStripWidth, t0, t1, spanMs);
+        DrawTimeGrid(area, dc, LeftStripWidth, H, W, YScaleWidth, spanMs);
 
     const bool skipX = (xyMode(settings) || settings.EnergyChart) && DrawAllXCurves == 0;
     std::vector<int32_t> xyXs;
@@ -401,12 +384,12 @@ void drawArea(int area, QPainter& dc, int32_t width, double t0, double t1, int32
                 lastY = drawNumber(dc, c, slot, d, xyXs);
                 break;
         }
-        DrawCurveBar(lastY, area, H, W, LeftStripWidth, dc, RoundPixel(topMargin), slot);
+        DrawCurveBar(lastY, area, slot, H, W, YScaleWidth, LeftStripWidth, dc, RoundPixel(topMargin));
     }
 
-    GraphModeTitle(area, dc);
-    drawLegend(dc, area, H);
-    DrawTimeLabels(area, dc, BackgroundColor(), H, W, LeftStripWidth, width, t0, t1);
+    DrawGraphModeCaption(area, dc, LeftStripWidth, H, W, YScaleWidth);
+    DrawCurveLegend(area, dc, LeftStripWidth, H, W, YScaleWidth);
+    DrawTimeAxisLabels(area, dc, width, BackgroundColor(), H, W, YScaleWidth, LeftStripWidth, t0);
 
     if (stepLines) {
         for (double t : StepEventTimes) drawMarker(dc, c, t, t1, false);

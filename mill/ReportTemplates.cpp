@@ -67,7 +67,7 @@ TReportTemplate hysteresis() {
 }
 
 TReportTemplate strip() {
-    std::string body = paragraph("<Title>", true) + frame(1) + frame(2);
+    std::string body = paragraph("Strip quality report", true) + frame(1) + frame(2);
     body += lines({"User: <User>", "Coil No: <Coil No>", "Kind: <Kind>", "Thickness: <Thickness>",
                    "Width: <Width>", "Average thickness deviation: <Average thickness Deviation>",
                    "Min thickness deviation: <Min thickness Deviation>",

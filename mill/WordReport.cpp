@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "model/ClientSettings.h"
+#include "model/DateTime.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
 
@@ -29,8 +30,13 @@ std::string utf8Of(const std::string& modelText) {
     return toQString(modelText, CurrentLang, ClientSettings.UiCharset).toStdString();
 }
 
-// The save dialog of the installed application, owned by the window that started the report.
-std::string askWithFileDialog(const std::string& title, const std::string& filter,
+void reportFailure(const std::string& text) {
+    ShowMessageBox(ReportOwnerWindow, systemInformation(), text, TMessageIcon::Warning);
+}
+
+}  // namespace
+
+std::string AskReportSaveName(const std::string& title, const std::string& filter,
                               const std::string& defaultName) {
     auto* owner = reinterpret_cast<QWidget*>(ReportOwnerWindow);
     const QString name = QFileDialog::getSaveFileName(
@@ -38,12 +44,6 @@ std::string askWithFileDialog(const std::string& title, const std::string& filte
         QString::fromStdString(filter));
     return name.toStdString();
 }
-
-void reportFailure(const std::string& text) {
-    ShowMessageBox(ReportOwnerWindow, systemInformation(), text, TMessageIcon::Warning);
-}
-
-}  // namespace
 
 bool CheckTemplateExists(const std::string& path) {
     if (QFileInfo(QString::fromStdString(path)).isFile()) return true;
@@ -54,6 +54,10 @@ bool CheckTemplateExists(const std::string& path) {
 
 int WordReplaceAll(TDocxDocument& selection, const std::string& findText, const std::string& replaceText) {
     return selection.ReplaceAll(utf8Of(findText), utf8Of(replaceText));
+}
+
+std::string ReportTimeText(double dateTime, const char* pattern) {
+    return ToQDateTime(dateTime).toString(QString::fromLatin1(pattern)).toStdString();
 }
 
 std::string WithReportExtension(const std::string& name) {
@@ -92,7 +96,7 @@ TReportOutcome RunWordReport(const TWordReport& report, std::string* savedPath) 
     const std::string title = report.SaveTitle.empty() ? std::string("Save report as") : report.SaveTitle;
     const std::string chosen = WordReportHooks.AskSaveName
                                    ? WordReportHooks.AskSaveName(title, filter, report.DefaultName)
-                                   : askWithFileDialog(title, filter, report.DefaultName);
+                                   : AskReportSaveName(title, filter, report.DefaultName);
     if (chosen.empty()) return TReportOutcome::Cancelled;
     const std::string target = WithReportExtension(chosen);
 

@@ -58,6 +58,13 @@ struct TWordReportHooks {
 };
 extern TWordReportHooks WordReportHooks;
 
+// The save dialog of the installed application, owned by ReportOwnerWindow (the default of AskSaveName).
+std::string AskReportSaveName(const std::string& title, const std::string& filter,
+                              const std::string& defaultName);
+
+// A date-time as a report writes it, with a QDateTime pattern ("yyyy-MM-dd hh:mm:ss").
+std::string ReportTimeText(double dateTime, const char* pattern);
+
 // The report's document extension, and the name with it appended unless it ends in it already.
 inline constexpr const char* ReportExtension = ".docx";
 std::string WithReportExtension(const std::string& name);

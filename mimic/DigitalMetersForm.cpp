@@ -4,13 +4,16 @@
 #include <QFileDialog>
 #include <QFrame>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
 #include <filesystem>
 
 #include "mimic/ElementControl.h"
+#include "mimic/ElementPainter.h"
 #include "mimic/ElementRefresh.h"
+#include "mimic/MimicSurface.h"
 #include "mimic/ScreenLayout.h"
 #include "model/ClientSettings.h"
 #include "model/LanguageIni.h"
@@ -35,6 +38,46 @@ QString Caption(int position, const char* english, const char* appended = "") {
     const std::string& text =
         language >= 0 && language < LanguageCount ? LangTexts[language].at(position) : LangTextAt(position);
     return (text.empty() ? QString(english) : toQString(text, language)) + appended;
+}
+
+// A text of the Label section in the current language, for the texts this window adds to the table.
+QString LabelText(int key) {
+    return toQString(LangText(LangSection::Label, key), CurrentLang);
+}
+
+// The menu items in their order (0 = a separator) with their text-table entries and English texts.
+struct TMenuCaption {
+    int Position;
+    const char* English;
+    const char* Appended;
+};
+constexpr TMenuCaption kMenuCaptions[] = {
+    {864, "New config", ""},
+    {177, "Open digital meters config", "..."},
+    {178, "&Save digital meters config", ""},
+    {179, "Digital meters config save as", "..."},
+    {0, nullptr, nullptr},
+    {180, "&Remove all digital meters", ""},
+    {181, "S&how / hide signal tree", ""},
+    {1331, "Set width and height of view", "..."},
+    {1011, "Show / hide mobile screen range", ""},
+    {0, nullptr, nullptr},
+    {1, "Shift down 5mil", ""},
+    {2, "Shift up 5mil", ""},
+    {3, "Shift right 5mil", ""},
+    {6, "Shift left 5mil", ""},
+};
+
+std::pair<std::string, int> AskScreenFileName(QWidget* parent, const QString& title) {
+    QFileDialog dialog(parent, title);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    const QStringList filters = {LabelText(948) + " (*.dmc)", LabelText(949) + " (*.dmw)"};
+    dialog.setNameFilters(filters);
+    dialog.selectFile("Untitled");
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    const int filter = filters.indexOf(dialog.selectedNameFilter()) + 1;
+    return {dialog.selectedFiles().front().toLocal8Bit().toStdString(), filter > 0 ? filter : 1};
 }
 
 QFrame* RangeMark(QWidget* parent, const QRect& geometry) {
@@ -62,6 +105,10 @@ TDigitalMetersForm::TDigitalMetersForm(QWidget* parent) : QDialog(parent) {
     setPalette(palette);
     setAutoFillBackground(true);
 
+    // Lowest of the children: the operator controls and the range marks stand on it.
+    surface_ = new TMimicSurface(model_, selection_, this);
+    surface_->setGeometry(rect());
+
     // The outline of a 380 x 727 mobile screen at the top left; a guide only.
     rangeRight_ = RangeMark(this, QRect(380, 0, 2, 727));
     rangeBottom_ = RangeMark(this, QRect(0, 727, 380, 2));
@@ -78,6 +125,7 @@ TDigitalMetersForm::TDigitalMetersForm(QWidget* parent) : QDialog(parent) {
     closeTimer_->start();
 
     candidates_ = DefaultScreenCandidates(ExeDir, std::filesystem::current_path().string());
+    saveDialog_ = [this](const QString& title) { return AskScreenFileName(this, title); };
     FinishConnectionSetup();
 }
 
@@ -88,25 +136,47 @@ TDigitalMetersForm::~TDigitalMetersForm() {
 
 void TDigitalMetersForm::buildMenu() {
     popup_ = new QMenu(this);
-    popup_->addAction(Caption(864, "New config"), this, &TDigitalMetersForm::newConfig);
-    popup_->addAction(Caption(177, "Open digital meters config", "..."), this,
-                      &TDigitalMetersForm::openWithDialog);
-    // Saving, the signal tree and the size dialog belong to the screen editor.
-    popup_->addAction(Caption(178, "&Save digital meters config"))->setEnabled(false);
-    popup_->addAction(Caption(179, "Digital meters config save as", "..."))->setEnabled(false);
-    popup_->addSeparator();
-    popup_->addAction(Caption(180, "&Remove all digital meters"), this,
-                      &TDigitalMetersForm::removeAllDigitalMeters);
-    popup_->addAction(Caption(181, "S&how / hide signal tree"))->setEnabled(false);
-    popup_->addAction(Caption(1331, "Set width and height of view", "..."))->setEnabled(false);
-    rangeAction_ = popup_->addAction(Caption(1011, "Show / hide mobile screen range"), this,
-                                     &TDigitalMetersForm::toggleMobileScreenRange);
-    rangeAction_->setCheckable(true);
-    popup_->addSeparator();
-    popup_->addAction(Caption(1, "Shift down 5mil"), this, [this] { moveElements(0, 5); });
-    popup_->addAction(Caption(2, "Shift up 5mil"), this, [this] { moveElements(0, -5); });
-    popup_->addAction(Caption(3, "Shift right 5mil"), this, [this] { moveElements(5, 0); });
-    popup_->addAction(Caption(6, "Shift left 5mil"), this, [this] { moveElements(-5, 0); });
+    const std::vector<std::function<void()>> commands = {
+        [this] { newConfig(); },
+        [this] { openWithDialog(); },
+        [this] { digitalMetersSave(false); },
+        [this] { saveAs(); },
+        [this] { removeAllDigitalMeters(); },
+        nullptr,  // the signal tree belongs to the screen editor
+        nullptr,  // as does the size dialog
+        [this] { toggleMobileScreenRange(); },
+        [this] { moveElements(0, 5); },
+        [this] { moveElements(0, -5); },
+        [this] { moveElements(5, 0); },
+        [this] { moveElements(-5, 0); },
+    };
+    size_t command = 0;
+    for (const TMenuCaption& item : kMenuCaptions) {
+        if (!item.English) {
+            popup_->addSeparator();
+            continue;
+        }
+        QAction* action = popup_->addAction(QString());
+        const std::function<void()>& run = commands[command++];
+        if (run)
+            connect(action, &QAction::triggered, this, run);
+        else
+            action->setEnabled(false);
+        if (item.Position == 1011) {
+            rangeAction_ = action;
+            action->setCheckable(true);
+        }
+        captioned_.emplace_back(action, static_cast<int>(&item - kMenuCaptions));
+    }
+    applyCaptions();
+}
+
+void TDigitalMetersForm::applyCaptions() {
+    if (screenFileName_.empty()) setWindowTitle(Caption(311, "Digital meters"));
+    for (const auto& [action, index] : captioned_) {
+        const TMenuCaption& item = kMenuCaptions[index];
+        action->setText(Caption(item.Position, item.English, item.Appended));
+    }
 }
 
 TElementControl* TDigitalMetersForm::controlOf(const TMimicElement* element) const {
@@ -119,8 +189,7 @@ bool TDigitalMetersForm::digitalMetersOpen(const std::string& path) {
     for (auto& [element, control] : controls_) delete control;
     controls_.clear();
     info_ = ReadScreenFile(path, model_);
-    background_ = info_.BackgroundPicture.empty() ? QPixmap()
-                                                  : QPixmap(QString::fromStdString(info_.BackgroundPicture));
+    showBackground(info_.BackgroundPicture);
     if (info_.HasPosition) {
         move(info_.Left, info_.Top);
         // A size of 0 or below cannot be a window's; the current one stays.
@@ -136,12 +205,60 @@ bool TDigitalMetersForm::digitalMetersOpen(const std::string& path) {
 void TDigitalMetersForm::rebuildControls() {
     for (TElementSlots& list : model_.Lists)
         for (auto& element : list) {
-            if (!element || !IsSelectableKind(element->Bound.ElementKind) || controls_.count(element.get()))
+            if (!element || !HasOwnControl(element->Bound.ElementKind) || controls_.count(element.get()))
                 continue;
             auto* control = new TElementControl(*element, selection_, this);
             control->show();
             controls_[element.get()] = control;
         }
+    rangeRight_->raise();
+    rangeBottom_->raise();
+    surface_->rebuild();
+}
+
+void TDigitalMetersForm::showBackground(const std::string& picture) {
+    QPixmap pixmap;
+    if (!picture.empty() && std::filesystem::is_regular_file(picture))
+        pixmap.load(QString::fromLocal8Bit(picture.c_str()));
+    surface_->setBackground(pixmap);
+}
+
+TScreenWindowState TDigitalMetersForm::windowState() const {
+    TScreenWindowState state;
+    state.tgtIP = info_.tgtIP;
+    state.tgtPort = info_.tgtPort;
+    state.Top = y();
+    state.Left = x();
+    state.Height = height();
+    state.Width = width();
+    return state;
+}
+
+bool TDigitalMetersForm::digitalMetersSave(bool ask) {
+    std::error_code error;
+    std::string path = screenFileName_;
+    if (ask || path.empty() || !std::filesystem::is_regular_file(path, error)) {
+        const auto [chosen, filter] = saveDialog_(Caption(179, "Digital meters config save as"));
+        if (chosen.empty()) return false;
+        path = ScreenSavePath(chosen, filter);
+        setWindowTitle(QString::fromLocal8Bit((path + " - Digital meters").c_str()));
+    }
+    std::string failure;
+    if (!WriteScreenFile(path, model_, windowState(), failure)) {
+        auto* box =
+            new QMessageBox(QMessageBox::Critical, windowTitle(),
+                            LabelText(950).arg(QString::fromLocal8Bit(path.c_str())), QMessageBox::Ok, this);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+        return false;
+    }
+    screenFileName_ = path;
+    return true;
+}
+
+void TDigitalMetersForm::saveAs() {
+    if (!digitalMetersSave(true)) return;
+    showBackground(BackgroundPicturePath(screenFileName_));
 }
 
 void TDigitalMetersForm::digitalMetersRefresh() {
@@ -151,12 +268,14 @@ void TDigitalMetersForm::digitalMetersRefresh() {
         [&](const uint8_t* bytes, size_t size) { changed = RefreshScreen(model_, bytes, size); });
     for (TMimicElement* element : changed)
         if (TElementControl* control = controlOf(element)) control->update();
+    surface_->elementsChanged(changed);
 }
 
 void TDigitalMetersForm::removeAllDigitalMeters() {
     for (auto& [element, control] : controls_) delete control;
     controls_.clear();
     model_.removeAll();
+    surface_->rebuild();
 }
 
 void TDigitalMetersForm::newConfig() {
@@ -168,6 +287,7 @@ void TDigitalMetersForm::newConfig() {
 void TDigitalMetersForm::moveElements(int dx, int dy) {
     MoveElements(model_, dx, dy);
     for (auto& [element, control] : controls_) control->syncGeometry();
+    surface_->rebuild();
 }
 
 void TDigitalMetersForm::toggleMobileScreenRange() {
@@ -220,7 +340,9 @@ void TDigitalMetersForm::showEvent(QShowEvent* event) {
     QFont shown = font();
     shown.setPointSize(ClientSettings.UiCharset == 1 ? 9 : 10);
     setFont(shown);
-    if (screenFileName_.empty()) setWindowTitle(Caption(311, "Digital meters"));
+    // The language may have changed since the last showing, and the acquisition configuration with it.
+    applyCaptions();
+    FinishConnectionSetup();
     activate();
 }
 
@@ -237,17 +359,25 @@ void TDigitalMetersForm::closeEvent(QCloseEvent* event) {
     }
     readers_.join();
     readers_.closeRequested() = false;
+    closing_ = true;  // the dialog's own close ends in reject(), which must hide now
     QDialog::closeEvent(event);
+    closing_ = false;
 }
 
 void TDigitalMetersForm::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) popup_->popup(event->globalPosition().toPoint());
 }
 
-void TDigitalMetersForm::paintEvent(QPaintEvent* event) {
-    if (background_.isNull()) return QDialog::paintEvent(event);
-    QPainter painter(this);
-    painter.drawTiledPixmap(rect(), background_);
+void TDigitalMetersForm::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    surface_->setGeometry(rect());
+}
+
+void TDigitalMetersForm::reject() {
+    if (closing_)
+        QDialog::reject();
+    else
+        close();
 }
 
 void TDigitalMetersForm::handleMessage(const TWindowMessage& message) {

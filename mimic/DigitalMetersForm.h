@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QPixmap>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "mimic/HmiFrameImage.h"
 #include "mimic/MimicElements.h"
 #include "mimic/ScreenFileReader.h"
+#include "mimic/ScreenFileWriter.h"
 
 class QMenu;
 class QAction;
@@ -21,6 +23,7 @@ class QTimer;
 namespace qor {
 
 class TElementControl;
+class TMimicSurface;
 class TWindowEndpoint;
 struct TWindowMessage;
 
@@ -40,6 +43,14 @@ public:
     // Reads every bound value from the frame image and repaints the controls whose look changed.
     void digitalMetersRefresh();
     void removeAllDigitalMeters();
+    // Writes the screen to its file, asking for a name when ask is set or the file does not exist; false
+    // when nothing was written (cancelled, or the file could not be written).
+    bool digitalMetersSave(bool ask);
+    // The save dialog: the chosen path and the 1-based filter entry, or an empty path when cancelled.
+    using SaveDialogFunction = std::function<std::pair<std::string, int>(const QString& title)>;
+    void setSaveDialog(SaveDialogFunction dialog) { saveDialog_ = std::move(dialog); }
+    // The screen's state the writer adds to the elements.
+    TScreenWindowState windowState() const;
     void newConfig();
     void moveElements(int dx, int dy);
     void toggleMobileScreenRange();
@@ -53,6 +64,7 @@ public:
     const std::string& screenFileName() const { return screenFileName_; }
     const TScreenFileInfo& screenInfo() const { return info_; }
     TElementControl* controlOf(const TMimicElement* element) const;
+    TMimicSurface* surface() const { return surface_; }
     QMenu* popupMenu() const { return popup_; }
     // Where the default screen is looked for at the first activation; set before the first showing.
     void setDefaultScreenCandidates(std::vector<std::string> candidates) {
@@ -64,12 +76,17 @@ protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    // Esc ends the screen through the same handshake as the close box.
+    void reject() override;
     void mousePressEvent(QMouseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     void activate();
     void buildMenu();
+    void applyCaptions();
+    void saveAs();
+    void showBackground(const std::string& picture);
     void rebuildControls();
     void handleMessage(const TWindowMessage& message);
     void openWithDialog();
@@ -86,10 +103,13 @@ private:
     QFrame* rangeRight_ = nullptr;
     QFrame* rangeBottom_ = nullptr;
     QAction* rangeAction_ = nullptr;
-    QPixmap background_;
+    TMimicSurface* surface_ = nullptr;
+    std::vector<std::pair<QAction*, int>> captioned_;  // menu items and their text-table entries
+    SaveDialogFunction saveDialog_;
     std::string screenFileName_;
     std::vector<std::string> candidates_;
     bool defaultScreenTried_ = false;
+    bool closing_ = false;
     std::atomic<bool> refreshQueued_{false};
     int refreshCount_ = 0;
 };

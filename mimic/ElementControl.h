@@ -1,8 +1,8 @@
 #pragma once
-// The control that shows one element of a mimic screen. It paints the element from its model fields and
-// shown state, and passes the operator's presses to the element's write rules.
+// The control of an element the operator presses or types on (button, check box, radio group, labelled
+// field). It paints the element from its model fields and shown state, and passes the operator's presses
+// to the element's write rules. Every other element is painted by the screen's drawing surface.
 #include <QWidget>
-#include <functional>
 
 #include "mimic/MimicElements.h"
 
@@ -22,15 +22,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    // The radio item under a point, or -1 for the group's frame and caption.
-    int radioItemAt(const QPoint& point) const;
-
     TMimicElement& element_;
     TMimicSelection& selection_;
     QFont font_;  // made once: a font lookup per paint would dominate the refresh
 };
-
-// Colour of a stored blue-green-red value.
-QColor ColourFromBgr(uint32_t bgr);
 
 }  // namespace qor

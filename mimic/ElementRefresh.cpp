@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "mimic/FrameValues.h"
+#include "mimic/TrackingRefresh.h"
 
 namespace qor {
 namespace {
@@ -82,14 +83,40 @@ bool RefreshElement(TMimicElement& e, const uint8_t* image, size_t imageLength) 
 
 std::vector<TMimicElement*> RefreshScreen(TMimicScreenModel& model, const uint8_t* image,
                                           size_t imageLength) {
+    // The tracking shapes look coil ids up in the table of the same cycle, and the line summaries
+    // summarise the shapes of the same cycle.
     static const MimicKind kOrder[] = {
-        MimicKind::LabeledEditA, MimicKind::ShapeA, MimicKind::RectangleA, MimicKind::RectangleB,
-        MimicKind::RectangleC,   MimicKind::EditA,  MimicKind::ButtonA,    MimicKind::CheckBoxA,
-        MimicKind::RadioButtonA, MimicKind::LineA};
+        MimicKind::RMTraceB,      MimicKind::FMTraceB,      MimicKind::DCTraceB,
+        MimicKind::LabeledEditA,  MimicKind::ShapeA,        MimicKind::RMTraceShapeA,
+        MimicKind::RMTraceShapeB, MimicKind::FMTraceShapeA, MimicKind::FMTraceShapeB,
+        MimicKind::DCTraceShapeA, MimicKind::DCTraceShapeB, MimicKind::CircleA,
+        MimicKind::LabelTraceIdA, MimicKind::LabelTraceIdB, MimicKind::RectangleA,
+        MimicKind::RectangleB,    MimicKind::RectangleC,    MimicKind::EditA,
+        MimicKind::ButtonA,       MimicKind::CheckBoxA,     MimicKind::RadioButtonA,
+        MimicKind::LineA,         MimicKind::CircleB};
+    RefreshTraceIdTable(model, image, imageLength);
     std::vector<TMimicElement*> changed;
-    for (MimicKind kind : kOrder)
-        for (auto& element : model.list(kind))
-            if (element && RefreshElement(*element, image, imageLength)) changed.push_back(element.get());
+    for (MimicKind kind : kOrder) {
+        TElementSlots& slots = model.list(kind);
+        for (size_t slot = 0; slot < slots.size(); ++slot) {
+            TMimicElement* element = slots[slot].get();
+            if (!element) continue;
+            const auto code = static_cast<uint8_t>(kind);
+            if (code < 50) {
+                if (RefreshElement(*element, image, imageLength)) changed.push_back(element);
+                continue;
+            }
+            // Tracking elements move and relabel nearly every cycle: they are always repainted.
+            if (kind == MimicKind::LabelTraceIdA || kind == MimicKind::LabelTraceIdB)
+                RefreshLineSummary(model, *element, image, imageLength);
+            else if (kind == MimicKind::RMTraceB || kind == MimicKind::FMTraceB ||
+                     kind == MimicKind::DCTraceB)
+                RefreshZoneDisplay(model, *element, image, imageLength);
+            else
+                RefreshTrackingShape(model, kind, slot, image, imageLength);
+            changed.push_back(element);
+        }
+    }
     return changed;
 }
 

@@ -217,28 +217,53 @@ void THmiReaders::join() {
     if (snapshot_.joinable()) snapshot_.join();
 }
 
+namespace {
+
+// Clears a reader's running flag however its loop ends, so that a pending close of the window always
+// completes.
+class RunningFlagGuard {
+public:
+    explicit RunningFlagGuard(std::atomic<bool>& flag) : flag_(flag) {}
+    ~RunningFlagGuard() { flag_ = false; }
+    RunningFlagGuard(const RunningFlagGuard&) = delete;
+    RunningFlagGuard& operator=(const RunningFlagGuard&) = delete;
+
+private:
+    std::atomic<bool>& flag_;
+};
+
+}  // namespace
+
 void THmiReaders::sharedLoop() {
-    sources_.RingSeen = false;
-    while (!sharedStop_) {
-        SleepWithBreak(200, closeRequested_);
-        if (sharedStop_) break;
-        TServerRingStatus status;
-        if (OpenServerFileMap() && ReadServerRingStatus(status)) sources_.NewestRingIndex = status.Index;
-        SharedMemoryCycle(image_, sources_);
+    const RunningFlagGuard guard(sharedRunning_);
+    try {
+        sources_.RingSeen = false;
+        while (!sharedStop_) {
+            SleepWithBreak(200, closeRequested_);
+            if (sharedStop_) break;
+            TServerRingStatus status;
+            if (OpenServerFileMap() && ReadServerRingStatus(status)) sources_.NewestRingIndex = status.Index;
+            SharedMemoryCycle(image_, sources_);
+        }
+    } catch (const std::exception&) {
+        // The reader ends; the screen shows the last values it copied.
     }
-    sharedRunning_ = false;
 }
 
 void THmiReaders::snapshotLoop() {
-    while (!snapshotStop_) {
-        const auto start = std::chrono::steady_clock::now();
-        SnapshotCycle(image_, sources_);
-        if (refresh_) refresh_();
-        const auto spent =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-        SleepWithBreak(185 - static_cast<int>(spent.count()), closeRequested_);
+    const RunningFlagGuard guard(snapshotRunning_);
+    try {
+        while (!snapshotStop_) {
+            const auto start = std::chrono::steady_clock::now();
+            SnapshotCycle(image_, sources_);
+            if (refresh_) refresh_();
+            const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - start);
+            SleepWithBreak(185 - static_cast<int>(spent.count()), closeRequested_);
+        }
+    } catch (const std::exception&) {
+        // As above: the flag falls and a pending close goes through.
     }
-    snapshotRunning_ = false;
 }
 
 }  // namespace qor

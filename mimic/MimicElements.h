@@ -70,6 +70,36 @@ struct TBoundValue {
     uint8_t dec = 0;
 };
 
+// A further channel an element reads besides its bound value (a tracking shape's tail position, a trace-id
+// label's named values): the connection number, its index and the channel, with the decimals it is read with.
+struct TChannelRef {
+    int32_t Port = 0;
+    int16_t ConnectionNo = 0;
+    int16_t Channel = 0;
+    uint8_t dec = 0;
+    std::string Name;  // caption of a trace-id label's named value
+};
+
+// One zone of a zone display: its stretch of the line, its four channels and what the refresh found.
+struct TZone {
+    float Width = 0, Left = 0;  // line positions
+    std::string Name;
+    std::array<TChannelRef, 4> Refs{};  // trace id, speed, then head/tail, strip length/LR or head/tail
+    int32_t CurTraceId = 0;
+    std::string CurCoilId;
+    float CurSpeed = 0, CurHead = 0, CurTail = 0, CurLen = 0;
+};
+
+// A text a tracking element shows beside itself (the labels stacked above a shape, a circle's name, the
+// lines of a trace-id label), in screen coordinates.
+struct TOwnedLabel {
+    int Left = 0, Top = 0, Width = 0, Height = 0;
+    std::string Text;
+    uint32_t Color = 0;  // font colour, or the fill of a bar
+    enum Looks : uint8_t { Plain, Bar, Panel };
+    uint8_t Look = Plain;  // a transparent text, a filled bar, or a lowered panel with the text as caption
+};
+
 struct TFontSpec {
     std::string Name = "Courier New";
     int Size = 11;
@@ -102,6 +132,26 @@ struct TMimicElement {
     bool Pressed = false;
     bool SavedChecked = false;
 
+    // Tracking elements: where a shape stands now (the reader places it on its zone and the refresh moves
+    // it; Left and Width keep what the screen file says), the line scale, the zone or device, the further
+    // channels and what the refresh keeps between cycles. Zone displays hold their zones, and the tracking
+    // elements the texts, bars and panels they show.
+    int ShownLeft = 0, ShownWidth = 0;
+    int WholeLeft = 0, WholeRight = 0;
+    float WholeLeftPos = 0, WholeRightPos = 0, PixelsPerUnit = 0;
+    std::string ZoneName, DeviceName;
+    float ZoneLeftPos = 0, ZoneLen = 0, CenterPos = 0;
+    TChannelRef TailPos, TraceId, Speed, LR, F7LR, FMExitSpeed, StripTailSpeed;
+    std::array<TChannelRef, 8> Smallint{};
+    std::vector<TZone> Zones;
+    std::vector<TOwnedLabel> Labels;
+    int32_t CurTraceId = 0;
+    std::string CurCoilId;
+    float CurSpeed = 0, CurHeadPos = 0, CurTailPos = 0, CurLen = 0, PrevLR = 0, PrevPresent = 0;
+    bool Occupied = false;
+    std::array<float, 8> PrevNamedValues{};
+    std::array<std::string, 8> NamedTexts;  // the texts of the named values read last
+
     // Shown state, set by the refresh and by operator input.
     std::string ShownText;
     uint32_t ShownColor = kLightGrey;
@@ -121,8 +171,41 @@ int MimicListIndexOfName(const std::string& name);
 
 using TElementSlots = std::vector<std::unique_ptr<TMimicElement>>;
 
+// One group of the trace-id table: per entry the channel of its trace id and the two words of its coil id,
+// and what the refresh read from them.
+struct TTraceIdCoilId {
+    std::vector<int32_t> TraceIdPort, TraceIdConnectionNo, TraceIdChannelRead, TraceIdChannel;
+    std::vector<int32_t> CoilIdPort, CoilIdConnectionNo, CoilIdHighChannelRead, CoilIdHighChannel;
+    std::vector<int32_t> CoilIdLowChannelRead, CoilIdLowChannel;
+    std::vector<int32_t> TraceIdValue;
+    std::vector<std::string> CoilIdText;
+};
+
+// The keys of one trace-id section as the file held them, so that a save writes the table back unchanged.
+struct TStoredSection {
+    std::vector<std::pair<std::string, std::string>> Keys;
+};
+
+// One strip on a line, as the line summaries find it.
+struct TLineStrip {
+    int32_t TraceNo = 0;
+    std::string CoilText;
+    float Speed = 0, Head = 0, Tail = 0, Length = 0;
+    int16_t LastShape = -1, FirstShape = -1;
+};
+
+// The strips of the three lines and the two RM latches: shared by every line summary of the screen.
+struct TTrackingTables {
+    std::array<TLineStrip, 4> TrackingSlots{};
+    std::array<TLineStrip, 2> FMTrackingSlots{}, DCTrackingSlots{};
+    int16_t RMLatch1 = 0, RMLatch2 = 0;
+};
+
 struct TMimicScreenModel {
     std::array<TElementSlots, kMimicListCount> Lists;
+    std::vector<TTraceIdCoilId> TraceIdCoilIdList;
+    std::vector<TStoredSection> TraceIdSections;  // section n of the table as read, for the writer
+    TTrackingTables Tracking;
 
     TElementSlots& list(MimicKind kind);
     const TElementSlots& list(MimicKind kind) const;

@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "mimic/MimicConverters.h"
+#include "mimic/ScreenSection.h"
+#include "mimic/TrackingSections.h"
 #include "model/Ipv4Text.h"
 #include "model/Systems.h"
 #include "platform/IniFile.h"
@@ -11,35 +13,7 @@
 namespace qor {
 namespace {
 
-// Reads the keys of one section with the key defaults.
-class SectionReader {
-public:
-    SectionReader(const IniFile& ini, std::string section) : ini_(ini), section_(std::move(section)) {}
-    int integer(const char* key, int defaultValue) const {
-        return ini_.readInteger(section_, key, defaultValue);
-    }
-    float real(const char* key, float defaultValue) const {
-        return static_cast<float>(ini_.readFloat(section_, key, defaultValue));
-    }
-    std::string text(const char* key, const std::string& defaultValue = {}) const {
-        return ini_.readString(section_, key, defaultValue);
-    }
-    uint32_t colour(const char* key, uint32_t defaultValue) const {
-        return static_cast<uint32_t>(integer(key, static_cast<int>(defaultValue)));
-    }
-
-private:
-    const IniFile& ini_;
-    std::string section_;
-};
-
-void ReadBinding(const SectionReader& r, TBoundValue& b) {
-    b.Port = r.integer("Port", 0);
-    b.ConnectionNo = FindConnectionIndex(b.Port);
-    b.Channel = static_cast<int16_t>(r.integer("Channel", 0));
-}
-
-void ReadBounds(const SectionReader& r, TMimicElement& e, bool withSize) {
+void ReadBounds(const TScreenSection& r, TMimicElement& e, bool withSize) {
     e.Left = r.integer("Left", 0);
     e.Top = r.integer("Top", 0);
     if (withSize) {
@@ -48,7 +22,7 @@ void ReadBounds(const SectionReader& r, TMimicElement& e, bool withSize) {
     }
 }
 
-void ReadFont(const SectionReader& r, TFontSpec& font, const std::string& name, int size) {
+void ReadFont(const TScreenSection& r, TFontSpec& font, const std::string& name, int size) {
     font.Name = r.text("Font.Name", name);
     font.Size = r.integer("Font.Size", size);
     font.Style = TextToFontStyle(r.text("Font.Style"));
@@ -56,7 +30,7 @@ void ReadFont(const SectionReader& r, TFontSpec& font, const std::string& name, 
 }
 
 // The five bevel kinds share one reader; the table of keys differs by kind.
-void ReadLabelBevel(const SectionReader& r, MimicKind kind, TMimicElement& e) {
+void ReadLabelBevel(const TScreenSection& r, MimicKind kind, TMimicElement& e) {
     const bool isLabel = kind == MimicKind::LabelA;
     const bool isEdit = kind == MimicKind::EditA;
     const bool isRectA = kind == MimicKind::RectangleA;
@@ -115,7 +89,7 @@ void ReadLabelBevel(const SectionReader& r, MimicKind kind, TMimicElement& e) {
     }
 }
 
-void ReadRadioItems(const SectionReader& r, TMimicElement& e) {
+void ReadRadioItems(const TScreenSection& r, TMimicElement& e) {
     static const char* const kStringKeys[8] = {"String1", "String2", "String3", "String4",
                                                "String5", "String6", "String7", "String8"};
     int highest = 0;
@@ -124,6 +98,28 @@ void ReadRadioItems(const SectionReader& r, TMimicElement& e) {
         if (!e.Strings[i].empty()) highest = i + 1;
     }
     e.Items.assign(e.Strings.begin(), e.Strings.begin() + highest);
+}
+
+// One more than the highest slot number among the file's sections of the kind: a count beyond it would
+// only make elements of nothing but defaults (a tiny file could ask for hundreds of thousands).
+int SectionsHeld(const IniFile& ini, const std::string& prefix) {
+    int held = 0;
+    for (const std::string& section : ini.readSections()) {
+        if (section.size() <= prefix.size() || section.size() > prefix.size() + 5) continue;
+        bool sameName = true;
+        for (size_t i = 0; i < prefix.size() && sameName; ++i)
+            sameName = std::tolower(static_cast<unsigned char>(section[i])) ==
+                       std::tolower(static_cast<unsigned char>(prefix[i]));
+        if (!sameName) continue;
+        int number = 0;
+        bool digits = true;
+        for (size_t i = prefix.size(); i < section.size(); ++i) {
+            digits = digits && std::isdigit(static_cast<unsigned char>(section[i]));
+            number = number * 10 + (section[i] - '0');
+        }
+        if (digits) held = std::max(held, number + 1);
+    }
+    return held;
 }
 
 }  // namespace
@@ -135,7 +131,7 @@ std::string BackgroundPicturePath(const std::string& screenPath) {
 
 std::unique_ptr<TMimicElement> ReadElementSection(const IniFile& ini, const std::string& section,
                                                   MimicKind kind, int slot) {
-    const SectionReader r(ini, section);
+    const TScreenSection r(ini, section);
     std::unique_ptr<TMimicElement> e = MakeDefaultElement(kind);
     e->Bound.ElementKind = static_cast<uint8_t>(kind);
     e->Bound.id = static_cast<int16_t>(slot);
@@ -156,7 +152,7 @@ std::unique_ptr<TMimicElement> ReadElementSection(const IniFile& ini, const std:
             e->BevelStyle = TextToBevelStyle(r.text("Style", "bsLowered"));
             break;
         case MimicKind::ShapeA:
-            ReadBinding(r, e->Bound);
+            ReadBindingKeys(r, e->Bound);
             ReadBounds(r, *e, true);
             e->ShapeType = TextToShapeType(r.text("Shape"));
             e->BorderWidth = r.integer("BorderWidth", 1);
@@ -168,7 +164,7 @@ std::unique_ptr<TMimicElement> ReadElementSection(const IniFile& ini, const std:
         case MimicKind::ButtonA:
         case MimicKind::CheckBoxA:
         case MimicKind::RadioButtonA:
-            ReadBinding(r, e->Bound);
+            ReadBindingKeys(r, e->Bound);
             ReadBounds(r, *e, true);
             e->Caption = r.text("Caption");
             // The file stores whether the operator may write: "1" writable, "0" or absent read-only.
@@ -184,13 +180,13 @@ std::unique_ptr<TMimicElement> ReadElementSection(const IniFile& ini, const std:
             if (kind == MimicKind::RadioButtonA) ReadRadioItems(r, *e);
             break;
         case MimicKind::LabeledEditA:
-            ReadBinding(r, e->Bound);
+            ReadBindingKeys(r, e->Bound);
             ReadBounds(r, *e, false);
             e->Caption = r.text("Caption");
             e->Bound.dec = static_cast<uint8_t>(r.integer("Dec", 0));
             break;
         case MimicKind::LineA:
-            ReadBinding(r, e->Bound);
+            ReadBindingKeys(r, e->Bound);
             ReadBounds(r, *e, true);
             e->Bound.dec = static_cast<uint8_t>(r.integer("Dec", 0));
             e->LineWidth = static_cast<uint8_t>(r.integer("LineWidth", 0));
@@ -200,7 +196,8 @@ std::unique_ptr<TMimicElement> ReadElementSection(const IniFile& ini, const std:
             e->FalseColor = r.colour("FalseColor", 0);
             break;
         default:
-            return nullptr;
+            if (!ReadTrackingSection(r, kind, *e)) return nullptr;
+            break;
     }
     return e;
 }
@@ -215,9 +212,11 @@ TScreenFileInfo ReadScreenFile(const std::string& path, TMimicScreenModel& model
 
     model.removeAll();
 
+    std::array<int, kMimicListCount> asked{};
+    for (int i = 0; i < kMimicListCount; ++i) asked[i] = ini.readInteger("Number", kMimicListNames[i], 0);
     for (int i = 0; i < kMimicListCount; ++i)
         info.Counts[i] =
-            std::clamp(ini.readInteger("Number", kMimicListNames[i], 0), 0, kMaxScreenListLength);
+            std::min(std::clamp(asked[i], 0, kMaxScreenListLength), SectionsHeld(ini, kMimicListNames[i]));
 
     info.Top = ini.readInteger("Position", "Top", 0);
     info.Left = ini.readInteger("Position", "Left", 0);
@@ -227,11 +226,11 @@ TScreenFileInfo ReadScreenFile(const std::string& path, TMimicScreenModel& model
 
     info.tgtIP = ini.readString("MPC", "tgtIP", "");
     if (!IsValidIPv4(info.tgtIP)) info.tgtIP.clear();
-    info.tgtPort = static_cast<int16_t>(ini.readInteger("MPC", "tgtPort", 0));
+    info.tgtPort = static_cast<uint16_t>(ini.readInteger("MPC", "tgtPort", 0));
 
     for (const char* name : {"RMTraceShapeB", "FMTraceShapeB", "DCTraceShapeB", "CircleB", "LabelTraceIdB",
                              "RMTraceB", "FMTraceB", "DCTraceB"})
-        if (info.Counts[MimicListIndexOfName(name)] > 0) info.DrawingSurfaceActive = true;
+        if (asked[MimicListIndexOfName(name)] > 0) info.DrawingSurfaceActive = true;
 
     // Creation order is also the stacking order among overlapping elements.
     static const char* const kReadOrder[] = {
@@ -245,7 +244,10 @@ TScreenFileInfo ReadScreenFile(const std::string& path, TMimicScreenModel& model
         TElementSlots& slots = model.Lists[list];
         slots.resize(static_cast<size_t>(info.Counts[list]));
         const uint8_t code = kMimicListCodes[list];
-        if (code == 255) continue;
+        if (code == 255) {
+            ReadTraceIdTable(ini, info.Counts[list], model);
+            continue;
+        }
         for (int n = 0; n < info.Counts[list]; ++n) {
             const std::string section = std::string(name) + std::to_string(n);
             if (ini.readInteger(section, "id", 0) < 0) continue;

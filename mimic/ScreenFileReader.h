@@ -20,7 +20,7 @@ struct TScreenFileInfo {
     bool HasPosition = false;                   // at least one Position value is not 0
     int Top = 0, Left = 0, Height = 0, Width = 0;
     std::string tgtIP;  // empty unless a valid IPv4 address
-    int16_t tgtPort = 0;
+    uint16_t tgtPort = 0;
     bool DrawingSurfaceActive = false;  // the file holds B-variant tracking elements or zone displays
     std::string BackgroundPicture;      // the ".bmp" beside the file when it exists, else empty
     std::string Title;                  // the window title for the file

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <initializer_list>
 
+#include "platform/PlatformPaths.h"
+
 namespace qor {
 namespace {
 
@@ -78,8 +80,9 @@ std::string UntitledScreenName(const std::string& screenFileName, const std::str
 }
 
 std::vector<std::string> DefaultScreenCandidates(const std::string& exeDir, const std::string& currentDir) {
-    // The drive-letter places of the Windows peers have no counterpart here.
-    return {exeDir + "/Config.dmc", currentDir + "/Config.dmc"};
+    // The drive-letter places of the Windows peers lie under the drive root.
+    return {exeDir + "/Config.dmc", currentDir + "/Config.dmc", mapWindowsPath("d:\\Config.dmc"),
+            mapWindowsPath("w:\\Config.dmc")};
 }
 
 std::string FindDefaultScreen(const std::vector<std::string>& candidates) {

@@ -129,7 +129,7 @@ void StoreChannelColumn(TChannelRecord& ch, int column, const std::string& text)
             ch.Area = static_cast<uint8_t>(i32());
             break;
         case 16:
-            ch.jPort = u32();
+            ch.jPort = static_cast<uint32_t>(i32());  // signed 32-bit: -1 is kept
             break;
         case 17:
             ch.jCH = static_cast<int16_t>(i32());
@@ -141,13 +141,13 @@ void StoreChannelColumn(TChannelRecord& ch, int column, const std::string& text)
             ch.jValue = f32();
             break;
         case 20:
-            ch.vPort = u32();
+            ch.vPort = static_cast<uint32_t>(i32());  // signed 32-bit: -1 is kept
             break;
         case 21:
             ch.vCH = static_cast<int16_t>(i32());
             break;
         case 22:
-            ch.tPort = u32();
+            ch.tPort = static_cast<uint32_t>(i32());  // signed 32-bit: -1 is kept
             break;
         case 23:
             ch.tCH = static_cast<int16_t>(i32());
@@ -179,9 +179,14 @@ void StoreChannelColumn(TChannelRecord& ch, int column, const std::string& text)
         case 32:
             ch.I = static_cast<uint8_t>(u32());
             break;
-        case 33:
-            ch.Rate = u32();
+        case 33: {
+            // The whole unsigned range, 4294967295 included, which the tolerant parser would give as 0.
+            int64_t rate = 0;
+            ch.Rate = StrictStrToInt64(text, rate) && rate >= 0 && rate <= UINT32_MAX
+                          ? static_cast<uint32_t>(rate)
+                          : u32();
             break;
+        }
         case 34:
             ch.ModbusAdr = Cut(TrimText(text), 7);
             break;

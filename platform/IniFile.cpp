@@ -190,12 +190,9 @@ bool IniFile::fail(std::string text) {
 
 std::string IniFile::readString(const std::string& section, const std::string& key,
                                 const std::string& defaultValue) const {
-    const Line* line = findKey(section, key);
-    if (!line) return defaultValue;
-    std::string_view name, value;
-    parseKey(line->text, name, value);
-    value = unquote(value);
-    return std::string(value.substr(0, MaxValueLength));
+    std::string value = readWholeString(section, key, defaultValue);
+    if (value.size() > MaxValueLength) value.resize(MaxValueLength);
+    return value;
 }
 
 std::string IniFile::readWholeString(const std::string& section, const std::string& key,

@@ -33,7 +33,7 @@ public:
 
     std::string readString(const std::string& section, const std::string& key,
                            const std::string& defaultValue) const;
-    // As readString, but the whole value however long (for list values that outgrow the profile limit).
+    // As readString, without the cut: for files of our own whose long values must survive a load and a save.
     std::string readWholeString(const std::string& section, const std::string& key,
                                 const std::string& defaultValue) const;
     // Decimal, or hexadecimal with "0x" or "$"; anything else, or a number beyond 32 bits, gives the default.

@@ -263,15 +263,21 @@ void TForm5::AmountStat1Click() {
 }
 
 void TForm5::ExportSignalTree1Click() {
+    // The English title where the GB2312 character set would show the current language's text wrongly.
+    const bool english = UiCharset == Gb2312Charset && SystemDefaultLanguageId != 2052;
+    TTreeNode* selected = trees_[0]->Selected();
+    SaveConfigAs(toQString(LangText(english ? 0 : CurrentLang, LangSection::File, kExportTitleKey),
+                           english ? 0 : CurrentLang, UiCharset),
+                 selected != nullptr ? selected->TopLevelAncestor()->ImageIndex : 0);
+}
+
+void TForm5::SaveConfigAs(const QString& title, int row) {
     if (CurveLoadBusy || !configCsvWriter()) return;
     CurveLoadBusy = true;
     QFileDialog dialog(this);
     if (!ClientSettings.LastConfigFolder.empty())
         dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(ClientSettings.LastConfigFolder)));
-    // The English title where the GB2312 character set would show the current language's text wrongly.
-    const bool english = UiCharset == Gb2312Charset && SystemDefaultLanguageId != 2052;
-    dialog.setWindowTitle(toQString(LangText(english ? 0 : CurrentLang, LangSection::File, kExportTitleKey),
-                                    english ? 0 : CurrentLang, UiCharset));
+    dialog.setWindowTitle(title);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter("(*.csv)");
     dialog.selectFile("Untitled");
@@ -279,8 +285,6 @@ void TForm5::ExportSignalTree1Click() {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         const QString file = dialog.selectedFiles().front();
         ClientSettings.LastConfigFolder = QFile::encodeName(QFileInfo(file).absolutePath()).toStdString();
-        TTreeNode* selected = trees_[0]->Selected();
-        const int row = selected != nullptr ? selected->TopLevelAncestor()->ImageIndex : 0;
         configCsvWriter()(QFile::encodeName(file).toStdString(), row);
         QGuiApplication::restoreOverrideCursor();
     }

@@ -71,6 +71,9 @@ public:
     void Resetfont1Click();
     // "Save config as...": the table of the selected file (or the configuration) as a csv file.
     void ExportSignalTree1Click();
+    // The save dialog of "Save config as..." with that title; the confirmed file gets the table of the
+    // configuration (row 0) or, with data files side by side, of the opened file of the row.
+    void SaveConfigAs(const QString& title, int row);
     void ApplyTreeFont(const QFont& font);
     // Called after the font dialog stored a character set: the main window applies it to every window.
     std::function<void()> CharsetChosen;

@@ -65,6 +65,18 @@ void paintGridLines(QPainter& dc, const std::vector<QLine>& lines) {
     PaintStrokes(dc, gridPen(), lines);
 }
 
+void drawTimeAxisLabels(int area, QPainter& dc, int stripWidth, QColor background, int H, int plotWidth,
+                        int scale, int left, double viewBegin, const QFont& font) {
+    if (!IsValidArea(area) || !(GridStepMs > 0) || !(ViewMsPerPixel > 0)) return;
+    dc.fillRect(EdgeRect(0, H, stripWidth, H + kTimeStripHeight), background);
+    dc.save();
+    dc.setFont(font);
+    dc.setPen(TimeAxisLabelColor(area));
+    for (const TAxisLabel& label : TimeLabels(area, left, scale, plotWidth, viewBegin))
+        DrawTextAt(dc, label.X, H, latin(label.Text));
+    dc.restore();
+}
+
 void fillStrip(QPainter& dc, int height, int width, QColor color) {
     dc.fillRect(EdgeRect(0, height, width, height + kTimeStripHeight), color);
 }
@@ -245,10 +257,14 @@ void DrawCurveLevelLabels(int area, QPainter& dc, int left, int height, int plot
 // ---- Vertical grid ----
 
 std::vector<int> TimeGridLineXs(int left, int plotWidth, double spanMs) {
+    return TimeGridLineXs(left, YScaleWidth, plotWidth, spanMs);
+}
+
+std::vector<int> TimeGridLineXs(int left, int scale, int plotWidth, double spanMs) {
     std::vector<int> xs;
     if (!(spanMs > 0)) return xs;
     const int steps = gridSteps(plotWidth);
-    const int plotLeft = left + YScaleWidth;
+    const int plotLeft = left + scale;
     auto add = [&](double offset) {
         const int x = plotLeft + TruncPixel(offset);
         if (x > plotLeft && x < plotLeft + plotWidth) xs.push_back(x);
@@ -264,30 +280,47 @@ std::vector<int> TimeGridLineXs(int left, int plotWidth, double spanMs) {
 
 void DrawTimeGridLines(int area, QPainter& dc, int height, int plotWidth, int left, double, double,
                        double spanMs) {
+    DrawTimeGrid(area, dc, left, height, plotWidth, YScaleWidth, spanMs);
+}
+
+void DrawTimeGrid(int area, QPainter& dc, int left, int H, int plotWidth, int scale, double spanMs) {
     if (!IsValidArea(area) || AreaSettings[area].GridHidden != 0) return;
     std::vector<QLine>& lines = gridLines();
     lines.clear();
-    for (int x : TimeGridLineXs(left, plotWidth, spanMs)) lines.emplace_back(x, height, x, 0);
+    for (int x : TimeGridLineXs(left, scale, plotWidth, spanMs)) lines.emplace_back(x, H, x, -1);
     dc.save();
     paintGridLines(dc, lines);
     dc.restore();
 }
 
 void DrawPlainGridLines(int area, QPainter& dc) {
+    if (!IsValidArea(area)) return;
+    DrawVerticalGridLines(area, dc, LeftStripWidth, AreaSettings[area].AreaHeight, PlotWidth, YScaleWidth);
+}
+
+std::vector<int> VerticalGridLineXs(int left, int plotWidth, int scale) {
+    std::vector<int> xs;
+    for (int c = 1; c <= plotWidth / 50; ++c) xs.push_back(left + scale + 50 * c);
+    return xs;
+}
+
+void DrawVerticalGridLines(int area, QPainter& dc, int left, int, int plotWidth, int scale) {
     if (!IsValidArea(area) || AreaSettings[area].GridHidden != 0) return;
     const int height = AreaSettings[area].AreaHeight;
     dc.save();
+    dc.setFont(PanelFonts().Scale);
     dc.setPen(gridPen());
-    for (int b = 1; b <= PlotWidth / 50; ++b) {
-        const int x = LeftStripWidth + YScaleWidth + 50 * b;
-        dc.drawLine(x, height, x, 0);
-    }
+    for (int x : VerticalGridLineXs(left, plotWidth, scale)) dc.drawLine(x, height, x, -1);
     dc.restore();
 }
 
 // ---- Horizontal axis labels ----
 
 std::vector<TAxisLabel> TimeLabels(int area, int left, int plotWidth, double viewBegin) {
+    return TimeLabels(area, left, YScaleWidth, plotWidth, viewBegin);
+}
+
+std::vector<TAxisLabel> TimeLabels(int area, int left, int scale, int plotWidth, double viewBegin) {
     std::vector<TAxisLabel> labels;
     const int steps = gridSteps(plotWidth);
     if (steps < 0 || !IsValidArea(area)) return labels;
@@ -302,7 +335,7 @@ std::vector<TAxisLabel> TimeLabels(int area, int left, int plotWidth, double vie
             min1 = buffer->DisplayMin;
         }
     }
-    const int plotLeft = left + YScaleWidth;
+    const int plotLeft = left + scale;
     for (int k = 0; k <= steps; ++k) {
         const double at = k * GridStepMs + GridPhaseMs;
         if (timeView) {
@@ -317,21 +350,26 @@ std::vector<TAxisLabel> TimeLabels(int area, int left, int plotWidth, double vie
     return labels;
 }
 
-void DrawTimeLabels(int area, QPainter& dc, QColor background, int height, int plotWidth, int left,
-                    int columnWidth, double viewBegin, double) {
-    if (!IsValidArea(area) || !(GridStepMs > 0) || !(ViewMsPerPixel > 0)) return;
-    fillStrip(dc, height, columnWidth, background);
-    const TAreaSettings& s = AreaSettings[area];
+QColor TimeAxisLabelColor(int area) {
     QColor color = kLabelBlue;
+    if (!IsValidArea(area)) return color;
+    const TAreaSettings& s = AreaSettings[area];
     if (s.TimeAlign) color = kAlignedGreen;
     if (s.XYView) color = kXYRed;
     if (s.LengthAlign) color = kLengthYellow;
-    dc.save();
-    dc.setFont(PanelFonts().Caption);
-    dc.setPen(color);
-    for (const TAxisLabel& label : TimeLabels(area, left, plotWidth, viewBegin))
-        DrawTextAt(dc, label.X, height, latin(label.Text));
-    dc.restore();
+    return color;
+}
+
+void DrawTimeLabels(int area, QPainter& dc, QColor background, int height, int plotWidth, int left,
+                    int columnWidth, double viewBegin, double) {
+    drawTimeAxisLabels(area, dc, columnWidth, background, height, plotWidth, YScaleWidth, left, viewBegin,
+                       PanelFonts().Caption);
+}
+
+void DrawTimeAxisLabels(int area, QPainter& dc, int stripWidth, QColor background, int H, int plotWidth,
+                        int scale, int left, double viewBegin) {
+    drawTimeAxisLabels(area, dc, stripWidth, background, H, plotWidth, scale, left, viewBegin,
+                       PanelFonts().Label);
 }
 
 std::vector<TAxisLabel> HundredPixelLabels(int area, TAxisKind kind, double first, double second) {
@@ -410,6 +448,11 @@ void DrawFrequencyLabels(int area, QPainter& dc, double low, double high) {
 
 void DrawCurveBar(int y, int area, int height, int plotWidth, int left, QPainter& dc, int topMargin,
                   int slot) {
+    DrawCurveBar(y, area, slot, height, plotWidth, YScaleWidth, left, dc, topMargin);
+}
+
+void DrawCurveBar(int y, int area, int slot, int height, int plotWidth, int scale, int left, QPainter& dc,
+                  int topMargin) {
     if (!IsValidArea(area) || !IsValidSlot(slot)) return;
     LastCurveY[area][slot] = static_cast<int16_t>(std::clamp(y, -32768, 32767));
     CurveTopMargin[area][slot] = static_cast<int16_t>(std::clamp(topMargin, -32768, 32767));
@@ -417,7 +460,7 @@ void DrawCurveBar(int y, int area, int height, int plotWidth, int left, QPainter
     const TCurveBufferInfo* buffer = CurveBufferOf(curve);
     if (BarGraphOn == 0 || curve.ValueKind != kValueKindNumber || buffer == nullptr) return;
 
-    const int x0 = left + YScaleWidth + plotWidth + 1 + 6 * (slot - 1);
+    const int x0 = left + scale + plotWidth + 1 + 6 * (slot - 1);
     const int yb = std::max(topMargin, std::min(y, height - topMargin));
     const QColor background = SchemeBackgroundColor(ColorScheme);
     const QColor color = CurveColor(*buffer);

@@ -59,6 +59,13 @@ std::vector<int> TimeGridLineXs(int left, int plotWidth, double spanMs);
 void DrawTimeGridLines(int area, QPainter& dc, int height, int plotWidth, int left, double viewBegin,
                        double viewEnd, double spanMs);
 void DrawPlainGridLines(int area, QPainter& dc);
+// The same with every position from the arguments (scale: the width of the Y-scale column), for views that
+// lay their areas out themselves, such as the report pictures: the time grid from y = H up, and the grid
+// every 50 pixels from the area's height up.
+std::vector<int> TimeGridLineXs(int left, int scale, int plotWidth, double spanMs);
+void DrawTimeGrid(int area, QPainter& dc, int left, int H, int plotWidth, int scale, double spanMs);
+std::vector<int> VerticalGridLineXs(int left, int plotWidth, int scale);
+void DrawVerticalGridLines(int area, QPainter& dc, int left, int H, int plotWidth, int scale);
 
 // ---- Horizontal axis labels ----
 struct TAxisLabel {
@@ -66,8 +73,15 @@ struct TAxisLabel {
     std::string Text;
 };
 std::vector<TAxisLabel> TimeLabels(int area, int left, int plotWidth, double viewBegin);
+std::vector<TAxisLabel> TimeLabels(int area, int left, int scale, int plotWidth, double viewBegin);
+// Blue; green in time align, red in X-Y, yellow in X-Y align (a later one wins).
+QColor TimeAxisLabelColor(int area);
 void DrawTimeLabels(int area, QPainter& dc, QColor background, int height, int plotWidth, int left,
                     int columnWidth, double viewBegin, double viewEnd);
+// The labels of the time strip (13 pixels under H, filled with the background over stripWidth) with the
+// label font and every position from the arguments.
+void DrawTimeAxisLabels(int area, QPainter& dc, int stripWidth, QColor background, int H, int plotWidth,
+                        int scale, int left, double viewBegin);
 // Labels every 100 pixels at the column centres 100 i + 50, for the aligned, X-Y and spectrum views.
 enum class TAxisKind { AlignedTime, Value, Frequency };
 std::vector<TAxisLabel> HundredPixelLabels(int area, TAxisKind kind, double first, double second);
@@ -79,5 +93,8 @@ void DrawFrequencyLabels(int area, QPainter& dc, double low, double high);
 // Stores LastCurveY / CurveTopMargin of the slot and, while BarGraphOn, draws its bar.
 void DrawCurveBar(int y, int area, int height, int plotWidth, int left, QPainter& dc, int topMargin,
                   int slot);
+// The same with the Y-scale column's width from the arguments.
+void DrawCurveBar(int y, int area, int slot, int height, int plotWidth, int scale, int left, QPainter& dc,
+                  int topMargin);
 
 }  // namespace qor

@@ -9,13 +9,11 @@
 #include "datasources/LogicalSignalList.h"
 #include "datasources/MessageBoxHook.h"
 #include "formula/LogicalsIni.h"
+#include "model/ChannelStyleItems.h"
 
 namespace qor {
 
 // The items of the editor's combo boxes.
-inline constexpr std::array<const char*, 13> kStyleItems = {"SINT",   "INT",     "DINT",   "BYTE",     "WORD",
-                                                            "DWORD",  "REAL",    "DOUBLE", "DATETIME", "CHAR",
-                                                            "STRING", "LSTRING", "BIT"};
 inline constexpr std::array<const char*, 3> kOprItems = {"0:No", "1:Desktop or box", "2:HMI"};
 inline constexpr std::array<const char*, 3> kAlarmItems = {"0:No", "1:Normal Alarm", "2:Trend Alarm"};
 inline constexpr std::array<const char*, 2> kReverseItems = {"0:None", "1:Reverse"};

@@ -235,7 +235,7 @@ void TFormLogicalDef::buildFieldControls() {
     auto* style = new QComboBox(this);
     style->setObjectName("txtStyle");
     style->setEditable(true);
-    for (const char* item : kStyleItems) style->addItem(QString::fromLatin1(item));
+    for (const char* item : kChannelStyleItems) style->addItem(QString::fromLatin1(item));
     controls_["txtStyle"] = style;
 }
 

@@ -37,9 +37,9 @@ TEST_F(ScreenFileReader, CountsMissingSectionsAndEmptySlots) {
     EXPECT_EQ(labels[1]->Width, 120);
     EXPECT_EQ(labels[2]->Bound.id, 2);    // the slot number, whatever the file says
     EXPECT_EQ(labels[0]->BevelShape, 6);  // no Shape key: no bevel
-    EXPECT_EQ(model.list(MimicKind::EditA).size(), 2u);
+    // A count beyond the sections the file holds makes no elements of nothing but defaults.
+    ASSERT_EQ(model.list(MimicKind::EditA).size(), 1u);
     EXPECT_FALSE(model.list(MimicKind::EditA)[0]);
-    EXPECT_TRUE(model.list(MimicKind::EditA)[1]);
     EXPECT_TRUE(model.list(MimicKind::ShapeA).empty());  // a negative count is no list
     EXPECT_FALSE(info.DrawingSurfaceActive);
     EXPECT_EQ(info.Title, scratch.file("a.dmc") + " - Digital meters");
@@ -115,9 +115,9 @@ TEST_F(ScreenFileReader, GeneralSections) {
 }
 
 TEST_F(ScreenFileReader, ASecondFileRemovesEveryElementOfTheFirst) {
-    read("f.dmc", "[Number]\nLineA=2\nCheckBoxA=1\n");
+    read("f.dmc", "[Number]\nLineA=2\nCheckBoxA=1\n[LineA1]\nid=1\n[CheckBoxA0]\nid=0\n");
     EXPECT_TRUE(model.list(MimicKind::LineA)[1]);
-    read("g.dmc", "[Number]\nLabelA=1\n");
+    read("g.dmc", "[Number]\nLabelA=1\n[LabelA0]\nCaption=A\n");
     EXPECT_TRUE(model.list(MimicKind::LineA).empty());
     EXPECT_TRUE(model.list(MimicKind::CheckBoxA).empty());
     EXPECT_EQ(model.list(MimicKind::LabelA).size(), 1u);

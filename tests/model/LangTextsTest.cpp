@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -210,7 +212,14 @@ TEST(LangTextLoad, EnglishCodePageKeepsOnlyFullWidthFormsAsGbk) {
 
 TEST_F(LangTextsTest, EveryResourceFileParsesCleanly) {
     const BuiltInTexts& texts = BuiltInTextsFromResources();
-    EXPECT_EQ(texts.fileCount, 15);
+    // Every data file of the source folder is built in (a file left out of lang.qrc would never be read).
+    const QDir sourceFolder(QStringLiteral(QOR_TEST_SOURCE_DIR "/../model/lang"));
+    const QStringList sourceFiles = sourceFolder.entryList({QStringLiteral("*.txt")}, QDir::Files);
+    EXPECT_GE(sourceFiles.size(), 12);
+    EXPECT_EQ(texts.fileCount, sourceFiles.size());
+    for (const QString& name : sourceFiles) {
+        EXPECT_TRUE(QFile::exists(QStringLiteral(":/lang/") + name)) << name.toStdString();
+    }
     std::string all;
     for (const std::string& problem : texts.problems) all += problem + "\n";
     EXPECT_TRUE(texts.problems.empty()) << all;
@@ -273,15 +282,13 @@ TEST_F(LangTextsTest, EnglishTextsAreStoredAsGiven) {
 
 TEST_F(LangTextsTest, UnlistedEntriesAndTheCustomLanguageStayEmpty) {
     for (int language = 0; language < BuiltInLanguageCount; ++language) {
-        // Keys 993 to 999 hold the texts the project chose for the main window's own commands and messages.
-        // Keys 868 to 897 hold the texts of the logical-signal editor.
-        for (int key = 823; key <= 992; ++key) {
-            if (key >= 868 && key <= 897) continue;
-            EXPECT_EQ(LangTexts[language].Label[key], "") << key;
+        // The dialog texts end at key 822; keys 823 to 1000 hold only the project's own texts (the main
+        // window's commands and messages, and the texts of the tool windows that need some of their own).
+        for (int key = 823; key <= 1000; ++key) {
+            if (LangTexts[0].Label[key].empty()) {
+                EXPECT_EQ(LangTexts[language].Label[key], "") << key;
+            }
         }
-        EXPECT_FALSE(LangTexts[language].Label[868].empty());
-        EXPECT_FALSE(LangTexts[language].Label[1000].empty());  // the stretch fit window's "Draw line"
-        EXPECT_EQ(LangTexts[language].Label[900], "");
         EXPECT_EQ(LangTexts[language].Label[806], "");
         EXPECT_EQ(LangTexts[language].Message[30], "");
     }
@@ -298,6 +305,12 @@ TEST_F(LangTextsTest, OwnTextsAreFilledInEveryBuiltInLanguage) {
         for (const std::string* text :
              {&texts.Corporation, &texts.Contact, &texts.Copyright, &texts.Comment, &texts.File[23]}) {
             EXPECT_FALSE(text->empty()) << language;
+        }
+        // A project text given in English is given in every built-in language.
+        for (int key = 823; key <= 1000; ++key) {
+            if (!LangTexts[0].Label[key].empty()) {
+                EXPECT_FALSE(texts.Label[key].empty()) << language << " " << key;
+            }
         }
         for (int key = 993; key <= 999; ++key)
             EXPECT_FALSE(texts.Label[key].empty()) << language << " " << key;

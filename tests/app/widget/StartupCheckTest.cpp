@@ -46,6 +46,7 @@
 #include "signals/ConnectionEdits.h"
 #include "signals/SignalTreeWindow.h"
 #include "signals/TreeSelection.h"
+#include "signals/config/ChannelEditor.h"
 
 namespace qortest::app {
 namespace {
@@ -137,6 +138,7 @@ std::vector<HookCheck> hookChecks() {
         {"AppGlobalsHooks", [] { return AppGlobalsHooksInstalled(); }},
         {"ConnectionLineParser", [] { return ConnectionLineParserInstalled(); }},
         {"ConfigCsvWriter", [] { return ConfigCsvWriterInstalled(); }},
+        {"ChannelExpressionEditor", [] { return ChannelExpressionEditorInstalled(); }},
         {"MonitoringSwitch", [] { return MonitoringSwitchInstalled(); }},
         {"OnlineCycleCalls", [] { return OnlineCycleCallsInstalled(); }},
         {"OnlineChannelFilesNotice", [] { return OnlineChannelFilesNoticeInstalled(); }},
@@ -169,7 +171,7 @@ const std::set<std::string> kAwaitingTheirViews = {
     "PanelExtensions.DrawXYMapTimeBase",     "PanelExtensions.DrawMapTimeBase",
     "PanelExtensions.DrawMoldWidthTimeBase", "PanelExtensions.DrawNavigatorTimeBase",
     "PanelExtensions.ComposeNavigator",      "StatGridFollowers.RefreshCrownBar",
-    "StatGridFollowers.RefreshFlatnessBar",  "ConfigCsvWriter"};
+    "StatGridFollowers.RefreshFlatnessBar"};
 
 class StartupCheck : public ShownMainWindowTest {
 protected:

@@ -3,16 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <cmath>
+#include <set>
 
 #include "main/TestSupport.h"
 #include "mimic/DigitalMetersForm.h"
 #include "mimic/ElementControl.h"
 #include "mimic/FrameValues.h"
+#include "mimic/MimicSurface.h"
 #include "model/ConfigCsv.h"
 #include "model/ServerFileMaps.h"
 #include "model/Systems.h"
@@ -132,6 +135,29 @@ TEST_F(ScreenWindow, DemonstrationScreenFollowsTheSimulator) {
     EXPECT_FALSE(sine.ShownText.empty());
     EXPECT_LE(std::fabs(std::stod(sine.ShownText)), 3.0);
     EXPECT_EQ(std::stod(counter.ShownText), std::trunc(std::stod(counter.ShownText)));
+
+    // The strip moves along the line with the two sines, and carries the counter as trace id with the coil id
+    // the trace-id table gives it.
+    ASSERT_EQ(form.model().list(MimicKind::RMTraceShapeB).size(), 1u);
+    TMimicElement& painted = *form.model().list(MimicKind::RMTraceShapeB)[0];
+    TMimicElement& docked = *form.model().list(MimicKind::RMTraceShapeA)[0];
+    std::set<int> shownLefts;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            shownLefts.insert(docked.ShownLeft);
+            return shownLefts.size() >= 3 && painted.CurTraceId > 0;
+        },
+        8000))
+        << "lefts " << shownLefts.size() << ", trace id " << painted.CurTraceId << ", head "
+        << docked.CurHeadPos << ", tail " << docked.CurTailPos;
+    EXPECT_FALSE(painted.CurCoilId.empty());
+    EXPECT_LE(painted.CurCoilId.size(), 10u);
+    const TMimicElement& summary = *form.model().list(MimicKind::LabelTraceIdB)[0];
+    ASSERT_FALSE(summary.Labels.empty());
+    EXPECT_EQ(summary.Labels[0].Text.rfind("TraceId=", 0), 0u);
+    const TMimicElement& zones = *form.model().list(MimicKind::FMTraceB)[0];
+    ASSERT_EQ(zones.Zones.size(), 2u);
+    EXPECT_EQ(zones.Zones[1].Left, 5.0f);
     SaveShot(form, "mimic_demonstration_screen.png");
 
     form.close();
@@ -140,14 +166,16 @@ TEST_F(ScreenWindow, DemonstrationScreenFollowsTheSimulator) {
 
 TEST_F(ScreenWindow, MenuCommandsMoveAndRemoveElements) {
     const std::string file = scratch.file("layout.dmc");
-    qortest::writeText(file, "[Number]\nLabelA=2\nEditA=1\n[LabelA0]\nLeft=20\nTop=30\n[EditA0]\nLeft=50\n");
+    qortest::writeText(
+        file,
+        "[Number]\nLabelA=2\nEditA=1\n[LabelA0]\nLeft=20\nTop=30\n[LabelA1]\nLeft=200\n[EditA0]\nLeft=50\n");
     TDigitalMetersForm form;
     form.digitalMetersOpen(file);
     EXPECT_EQ(form.windowTitle().toStdString(), file + " - Digital meters");
     form.moveElements(-5, 0);
     form.moveElements(-5, 0);
     EXPECT_EQ(form.model().list(MimicKind::LabelA)[0]->Left, 10);
-    EXPECT_EQ(form.controlOf(form.model().list(MimicKind::LabelA)[0].get())->x(), 10);
+    EXPECT_EQ(form.surface()->elementGeometry(*form.model().list(MimicKind::LabelA)[0]).x(), 10);
     form.newConfig();
     EXPECT_EQ(form.screenFileName(), scratch.file("Untitled.dmc"));
     EXPECT_EQ(form.model().list(MimicKind::LabelA).size(), 2u);
@@ -160,6 +188,54 @@ TEST_F(ScreenWindow, MenuCommandsMoveAndRemoveElements) {
     form.digitalMetersOpen(file);
     EXPECT_EQ(form.height(), 600);
     EXPECT_EQ(form.width(), width);
+}
+
+}  // namespace
+}  // namespace qor
+
+namespace qor {
+namespace {
+
+// Save writes the open file silently; Save as asks, adds the extension of the chosen filter and shows the
+// picture beside the new name; a cancelled dialog changes nothing; Esc closes like the close box.
+TEST(ScreenSaving, SaveAndSaveAsFromTheMenu) {
+    qortest::ScratchDir scratch;
+    const std::string file = scratch.file("line.dmc");
+    qortest::writeText(file, "[Number]\nLabelA=1\n[LabelA0]\nCaption=Line 1\nLeft=20\n");
+    TDigitalMetersForm form;
+    form.setDefaultScreenCandidates({file});
+    std::pair<std::string, int> answer;
+    int asked = 0;
+    form.setSaveDialog([&](const QString&) {
+        ++asked;
+        return answer;
+    });
+    form.show();
+    const QList<QAction*> actions = form.popupMenu()->actions();
+    QAction* save = actions[2];
+    QAction* saveAs = actions[3];
+    ASSERT_TRUE(save->isEnabled());
+    ASSERT_TRUE(saveAs->isEnabled());
+
+    save->trigger();
+    EXPECT_EQ(asked, 0);
+    EXPECT_NE(qortest::readText(file).find("HMI_Frame_len=0"), std::string::npos);
+    EXPECT_EQ(form.windowTitle().toStdString(), file + " - Digital meters");
+
+    saveAs->trigger();  // cancelled
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(form.screenFileName(), file);
+
+    answer = {scratch.file("plant.dmw"), 1};
+    saveAs->trigger();
+    EXPECT_EQ(form.screenFileName(), scratch.file("plant.dmw.dmc"));
+    EXPECT_TRUE(std::filesystem::exists(scratch.file("plant.dmw.dmc")));
+    EXPECT_EQ(form.windowTitle().toStdString(), scratch.file("plant.dmw.dmc") + " - Digital meters");
+
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&form, &escape);
+    EXPECT_TRUE(WaitFor([&] { return !form.isVisible(); }));
+    EXPECT_FALSE(form.running());
 }
 
 }  // namespace

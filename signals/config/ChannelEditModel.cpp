@@ -1,0 +1,287 @@
+#include "signals/config/ChannelEditModel.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "model/SafeParse.h"
+#include "signals/config/PlcAddressChecks.h"
+
+namespace qor {
+
+namespace {
+
+constexpr uint16_t kMaxStringLength = 48;
+constexpr uint8_t kNoItemByte = 255;
+
+std::string Formatted(const char* format, double value) {
+    char text[400];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+std::string Cut(const std::string& text, size_t capacity) {
+    return text.substr(0, capacity);
+}
+
+std::string WithoutLineBreaks(const std::string& text) {
+    std::string joined;
+    for (char c : text)
+        if (c != '\r' && c != '\n') joined += c;
+    return joined;
+}
+
+bool IsStringStyle(const std::string& style) {
+    return style == "LSTRING" || style == "STRING" || style == "CHAR";
+}
+
+uint8_t IndexByte(int index) {
+    return index < 0 ? kNoItemByte : static_cast<uint8_t>(index);
+}
+
+// A port keeps -1 (no channel); any other number is stored by its magnitude.
+uint32_t PortValue(const std::string& text) {
+    return SafeStrToInt(text) == -1 ? static_cast<uint32_t>(-1) : SafeStrToUInt(text);
+}
+
+bool UppercasesAddress(int kind) {
+    return kind == 1 || kind == 3 || kind == 18 || kind == 21 || kind == 23 || kind == 31;
+}
+
+}  // namespace
+
+std::vector<std::string> PlcBitItems() {
+    std::vector<std::string> items = {"-1:Bool"};
+    for (int bit = 0; bit < 32; ++bit) items.push_back(std::to_string(bit) + ":bit" + std::to_string(bit));
+    return items;
+}
+
+std::vector<std::string> AreaItems() {
+    std::vector<std::string> items;
+    for (int area = 0; area <= 32; ++area) items.push_back(std::to_string(area));
+    return items;
+}
+
+TChannelFields ChannelFieldsFromRecord(const TChannelRecord& r) {
+    TChannelFields f;
+    f.Name = r.Name;
+    f.Note = r.AdrNote;
+    f.Symbol = r.Field;
+    f.Expressions = r.Expressions;
+    f.Unit = r.Unit;
+    f.Offset = Formatted("%.6f", r.Offset);
+    f.Factor = Formatted("%.9f", r.Gain);
+    f.Style = r.Type;
+    f.PlcBitIndex = static_cast<int8_t>(r.PLCBit) + 1;
+    f.Length = std::to_string(r.Len);
+    f.Dec = std::to_string(static_cast<int8_t>(r.Dec));
+    f.StatisticIndex = r.I;
+    f.Rate = std::to_string(r.Rate);
+    f.ModbusAdr = r.ModbusAdr;
+    f.Group = r.Group;
+    f.GroupBits = r.GFlag;
+    f.AlarmBits = r.ALM;
+    f.HH = Formatted("%.3f", r.HH);
+    f.HI = Formatted("%.3f", r.HI);
+    f.LO = Formatted("%.3f", r.LO);
+    f.LL = Formatted("%.3f", r.LL);
+    f.Max = Formatted("%.3f", r.Max);
+    f.Min = Formatted("%.3f", r.Min);
+    f.Trend = std::to_string(r.Trend);
+    f.OprBits = r.Opr;
+    f.SpotCheck = std::to_string(r.sChk);
+    f.TableName = r.TableName;
+    f.TableNote = r.TableNote;
+    f.CodeA = r.CodeA;
+    f.NameA = r.NameA;
+    f.CodeB = r.CodeB;
+    f.NameB = r.NameB;
+    f.CodeC = r.CodeC;
+    f.NameC = r.NameC;
+    f.Id = r.Id;
+    f.Area = std::to_string(r.Area);
+    f.JPort = std::to_string(static_cast<int32_t>(r.jPort));
+    f.JCH = std::to_string(static_cast<uint16_t>(r.jCH));
+    f.JOpIndex = r.jOp;
+    f.JValue = Formatted("%.3f", r.jValue);
+    f.VPort = std::to_string(static_cast<int32_t>(r.vPort));
+    f.VCH = std::to_string(static_cast<uint16_t>(r.vCH));
+    f.TPort = std::to_string(static_cast<int32_t>(r.tPort));
+    f.TCH = std::to_string(static_cast<uint16_t>(r.tCH));
+    f.ReverseIndex = r.Rev;
+    f.SynIndex = r.Syn;
+    f.SHead = Formatted("%.3f", r.HeadS);
+    f.STail = Formatted("%.3f", r.TailS);
+    f.MHead = Formatted("%.3f", r.HeadM);
+    f.MTail = Formatted("%.3f", r.TailM);
+    return f;
+}
+
+void StoreChannelFields(TChannelFields& f, TChannelRecord& r) {
+    r.Name = Cut(TrimText(WithoutLineBreaks(f.Name)), 160);
+    r.AdrNote = Cut(TrimText(WithoutLineBreaks(f.Note)), 63);
+    r.Field = Cut(TrimText(f.Symbol), 45);
+    r.Expressions = Cut(TrimText(f.Expressions), 255);
+    r.Unit = Cut(f.Unit, 12);
+    r.Offset = SafeStrToFloat(f.Offset);
+    r.Gain = SafeStrToFloat(f.Factor);
+    r.Type = Cut(TrimText(f.Style), 7);
+    r.PLCBit = f.PlcBitIndex < 0 ? kNoItemByte : static_cast<uint8_t>(f.PlcBitIndex - 1);
+    r.IsString = IsStringStyle(r.Type) ? 1 : 0;
+    r.IsBit = r.Type == "BIT" ? 1 : 0;
+    r.Len = static_cast<uint16_t>(SafeStrToInt(f.Length));
+    if (r.IsString && r.Len > kMaxStringLength) {
+        r.Len = kMaxStringLength;
+        f.Length = std::to_string(kMaxStringLength);
+    }
+    r.Dec = static_cast<uint8_t>(SafeStrToUInt(f.Dec));
+    r.I = IndexByte(f.StatisticIndex);
+    r.Rate = SafeStrToUInt(f.Rate);
+    r.ModbusAdr = Cut(UpperAscii(TrimText(f.ModbusAdr)), 7);
+    r.Group = Cut(TrimText(f.Group), 16);
+    r.GFlag = f.GroupBits;
+    r.ALM = f.AlarmBits;
+    r.HH = SafeStrToFloat(f.HH);
+    r.HI = SafeStrToFloat(f.HI);
+    r.LO = SafeStrToFloat(f.LO);
+    r.LL = SafeStrToFloat(f.LL);
+    r.Max = SafeStrToFloat(f.Max);
+    r.Min = SafeStrToFloat(f.Min);
+    r.Trend = static_cast<uint16_t>(SafeStrToUInt(f.Trend));
+    r.Opr = f.OprBits;
+    r.sChk = static_cast<uint8_t>(SafeStrToUInt(f.SpotCheck));
+    r.TableName = Cut(TrimText(f.TableName), 128);
+    r.TableNote = Cut(TrimText(f.TableNote), 120);
+    r.CodeA = Cut(TrimText(f.CodeA), 15);
+    r.NameA = Cut(TrimText(f.NameA), 50);
+    r.CodeB = Cut(TrimText(f.CodeB), 15);
+    r.NameB = Cut(TrimText(f.NameB), 50);
+    r.CodeC = Cut(TrimText(f.CodeC), 15);
+    r.NameC = Cut(TrimText(f.NameC), 80);
+    r.Id = Cut(TrimText(f.Id), 10);
+    r.Area = static_cast<uint8_t>(SafeStrToInt(f.Area));
+    r.jPort = PortValue(f.JPort);
+    r.jCH = static_cast<int16_t>(SafeStrToInt(f.JCH));
+    r.jOp = IndexByte(f.JOpIndex);
+    r.jValue = SafeStrToFloat(f.JValue);
+    r.vPort = PortValue(f.VPort);
+    r.vCH = static_cast<int16_t>(SafeStrToInt(f.VCH));
+    r.tPort = PortValue(f.TPort);
+    r.tCH = static_cast<int16_t>(SafeStrToInt(f.TCH));
+    r.Rev = IndexByte(f.ReverseIndex);
+    r.Syn = IndexByte(f.SynIndex);
+    r.HeadS = SafeStrToFloat(f.SHead);
+    r.TailS = SafeStrToFloat(f.STail);
+    r.HeadM = SafeStrToFloat(f.MHead);
+    r.TailM = SafeStrToFloat(f.MTail);
+}
+
+bool ChannelAddressPasses(int connectionKind, const TChannelFields& fields, bool* checked) {
+    return CheckChannelAddress(connectionKind, fields.Style, UpperAscii(TrimText(fields.Note)),
+                               static_cast<int16_t>(SafeStrToInt(fields.Length)), checked);
+}
+
+bool ConfirmChannelFields(int connectionKind, TChannelFields& fields, TChannelRecord& record) {
+    if (UppercasesAddress(connectionKind)) fields.Note = UpperAscii(TrimText(fields.Note));
+    if (!ChannelAddressPasses(connectionKind, fields)) return false;
+    StoreChannelFields(fields, record);
+    return true;
+}
+
+bool ShowsAddressHelp(int kind) {
+    for (int shown : {1, 3, 4, 17, 18, 19, 21, 23, 27, 29, 31})
+        if (kind == shown) return true;
+    return false;
+}
+
+bool OpensS7Operands(int kind) {
+    return kind == 1 || kind == 3 || kind == 21 || kind == 27;
+}
+
+std::vector<std::string> AddressHelpLines(int kind, const std::string& style) {
+    const bool bit = style == "BIT";
+    const bool text = IsStringStyle(style);
+    switch (kind) {
+        case 21:
+        case 27:
+        case 1:
+        case 3: {
+            const bool periphery = kind == 21 || kind == 27;
+            if (bit) return {"Ix.x", "Qx.x", "Mx.x", "DBx.DBXx.x"};
+            std::vector<std::string> lines = {"IBx", "QBx", "MBx", "DBx.DBBx"};
+            if (periphery) lines.push_back("PIBx");
+            if (text) return lines;
+            for (const char* width : {"W", "D"}) {
+                lines.push_back("");
+                for (const char* area : {"I", "Q", "M"}) lines.push_back(std::string(area) + width + "x");
+                lines.push_back(std::string("DBx.DB") + width + "x");
+                if (periphery) lines.push_back(std::string("PI") + width + "x");
+            }
+            return lines;
+        }
+        case 19:
+            if (bit) return {"Ix.x", "Qx.x", "Vx.x", "Mx.x", "Sx.x", "SMx.x"};
+            if (text) return {"IBx", "QBx", "VBx", "MBx", "SBx", "SMBx"};
+            return {"IBx  IWx  IDx",
+                    "QBx  QWx  QDx",
+                    "MBx  MWx  MDx",
+                    "VBx  VWx  VDx",
+                    "SBx  SWx  SDx",
+                    "SMBx SMWx SMDx",
+                    "AIWx",
+                    "AQWx",
+                    "Cx",
+                    "Tx",
+                    "HCx"};
+        case 4:
+        case 17:
+            if (bit)
+                return {"SM", "X*(HEX)", "Y*(HEX)", "M*", "L*",      "F*", "V*",      "B*(HEX)", "TS",
+                        "SS", "SC",      "CS",      "CC", "SB(HEX)", "S*", "DX(HEX)", "DY(HEX)"};
+            return {"SD", "D*", "W*(HEX)", "TC", "TN", "SN", "CN", "SW(HEX)", "Z*", "R*", "ZR(HEX)"};
+        case 23:
+        case 31: {
+            const std::array<std::string, 2> modbus = ModbusHelpLines(style);
+            return {"", "", modbus[0], modbus[1]};
+        }
+        case 18:
+            if (bit)
+                return {"%I1~%I32768", "%Q1~%Q32768", "%M1~%M32768", "%S1~%S128", "%SA1~%SA128",
+                        "%SB1~%SB128", "%SC1~%SC128", "%T1~%T1024",  "%G1~%G7680"};
+            return {"", "%R1~%R32640", "%AI1~%AI32640", "%AQ1~%AQ32640", "%W1~%W33554432"};
+        case 29:
+            if (style == "STRING") return {"", "", "", "abc..."};
+            if (style == "CHAR") return {};
+            return {"", "", "abc...", "abc...[...]"};
+        default:
+            return {};
+    }
+}
+
+std::array<std::string, 2> ModbusHelpLines(const std::string& style) {
+    if (style == "BIT") return {"%M1 ~ %M65408 (0xxxxx or %Qxxxxx)", "%I1 ~ %I65408 (1xxxxx or %Ixxxxx)"};
+    return {"%MW1 ~ %MW64968 (4xxxxx or %Rxxxxx)", "%IW1 ~ %IW64968 (3xxxxx or %AIxxxxx)"};
+}
+
+std::string OffsetEnterText(const std::string& text) {
+    return Formatted("%.6f", SafeStrToFloat(text));
+}
+
+std::string FactorEnterText(const std::string& text) {
+    return Formatted("%.9f", SafeStrToFloat(text));
+}
+
+std::string LimitEnterText(const std::string& text) {
+    return Formatted("%.3f", SafeStrToFloat(text));
+}
+
+std::string LengthEnterText(const std::string& text) {
+    return std::to_string(SafeStrToUInt(text));
+}
+
+std::string HexBitsText(unsigned bits, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%0*x", digits, bits);
+    return text;
+}
+
+}  // namespace qor

@@ -1,0 +1,105 @@
+// "Report setup" as the quality engineer meets it: refused for an area that cannot hold the report, the
+// edits filled once, Enter walking to the Ok button, and Ok writing the report and closing the dialog.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "curves/PanelTestModel.h"
+#include "curves/drawing/PanelSurfaces.h"
+#include "main/TestSupport.h"
+#include "mill/quality/StripReportDialog.h"
+#include "model/ProgramFolders.h"
+
+using namespace qor;
+
+namespace {
+
+class RecordedBoxes : public MessageBoxSink {
+public:
+    std::vector<std::string> Texts;
+    void showMessageBox(TOwnerWindow, const std::string&, const std::string& text, TMessageIcon) override {
+        Texts.push_back(text);
+    }
+};
+
+class StripReportDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qortest::resetPanelModel();
+        InitLanguageTexts();
+        CurrentLang = 0;
+        CreatePanelFonts();
+        StripSettings = TStripSettings();
+        savedExeDir_ = ExeDir;
+        ExeDir = std::string(QOR_TEST_SOURCE_DIR) + "/../app/templates";
+        SetMessageBoxSink(&boxes_);
+        WordReportHooks.AskSaveName = [this](const std::string&, const std::string&, const std::string&) {
+            return dir_.file("strip");
+        };
+    }
+    void TearDown() override {
+        SetMessageBoxSink(nullptr);
+        WordReportHooks = TWordReportHooks();
+        ExeDir = savedExeDir_;
+    }
+    static void fiveCurves() {
+        std::vector<float> length;
+        for (int i = 0; i < 600; ++i) length.push_back(static_cast<float>(i) * 0.2f + 0.1f);
+        qortest::addTestCurve(1, qortest::numberCurve(length).named("Length act"));
+        for (int i = 0; i < 4; ++i)
+            qortest::addTestCurve(1, qortest::numberCurve(std::vector<float>(600, 2.5f)));
+    }
+    RecordedBoxes boxes_;
+    qortest::ScratchDir dir_;
+    std::string savedExeDir_;
+};
+
+TEST_F(StripReportDialogTest, AnAreaThatCannotHoldTheReportIsRefused) {
+    for (int i = 0; i < 4; ++i) qortest::addTestCurve(1, qortest::numberCurve({1, 2}));
+    ShowStripReportDialog(nullptr, 1);
+    ASSERT_EQ(boxes_.Texts.size(), 1u);
+    EXPECT_EQ(boxes_.Texts[0].rfind("Area curve is not fit,please modify according to DOV report !", 0), 0u);
+    RealtimeDataMode = true;  // time-stamped data: nothing at all
+    ShowStripReportDialog(nullptr, 1);
+    RealtimeDataMode = false;
+    EXPECT_EQ(boxes_.Texts.size(), 1u);
+}
+
+TEST_F(StripReportDialogTest, EditsEnterAndOk) {
+    fiveCurves();
+    SelectedArea = 1;
+    TFrmReport dialog(nullptr);
+    EXPECT_EQ(dialog.Edit1()->text(), "10.0");
+    EXPECT_EQ(dialog.Edit3()->text(), "30.0");
+    EXPECT_EQ(dialog.ComboBox1()->currentText(), ">");
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(dialog.windowTitle(), "Report setup");
+    EXPECT_EQ(dialog.BitBtn1()->text(), "Ok");
+    EXPECT_EQ(dialog.CheckBox2()->text(), "Print to create pdf report");
+    dialog.grab().save(QString::fromStdString((qortest::artifactDir() / "strip-report-setup.png").string()));
+
+    QTest::keyClick(dialog.MaskEdit1(), Qt::Key_Return);
+    EXPECT_TRUE(dialog.Edit1()->hasFocus());
+    QTest::keyClick(dialog.Edit1(), Qt::Key_Return);
+    QTest::keyClick(dialog.Edit2(), Qt::Key_Return);
+    QTest::keyClick(dialog.Edit3(), Qt::Key_Return);
+    EXPECT_TRUE(dialog.BitBtn1()->hasFocus());
+
+    dialog.Edit1()->setText(" 20.0 ");
+    dialog.BitBtn1Click();
+    EXPECT_TRUE(boxes_.Texts.empty()) << boxes_.Texts.front();
+    EXPECT_TRUE(std::filesystem::exists(dir_.file("strip.docx")));
+    EXPECT_FLOAT_EQ(StripSettings.HeadLength, 20.0f);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.Strip().Start, 1);
+}
+
+}  // namespace

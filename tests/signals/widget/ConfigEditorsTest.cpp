@@ -1,0 +1,221 @@
+// The connection editor, the channel editor and the S7 operand dialog offscreen, on a main tree over a
+// small configuration: an edit made through the channel dialog reaches a saved and reloaded Config.csv
+// (the dialog's picture is kept as an artifact), a failing address keeps the dialog open, and the
+// connection dialog refuses a Profinet connection without a device name.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "../SignalTreeTestSupport.h"
+#include "datasources/MessageBoxHook.h"
+#include "main/TestSupport.h"
+#include "model/ConfigCsv.h"
+#include "model/ConfigCsvWriter.h"
+#include "model/DateTime.h"
+#include "model/UnitLang.h"
+#include "signals/config/ChannelEditor.h"
+#include "signals/config/ConnectionEditor.h"
+#include "signals/config/S7OperandDialog.h"
+
+namespace qortest::tree {
+namespace {
+
+class RecordedBoxes : public qor::MessageBoxSink {
+public:
+    void showMessageBox(qor::TOwnerWindow, const std::string&, const std::string& text,
+                        qor::TMessageIcon) override {
+        texts.push_back(text);
+    }
+    std::vector<std::string> texts;
+};
+
+// Runs `step` on the modal dialog of type T once it is shown.
+template <typename T>
+void WhenShown(const std::function<void(T&)>& step) {
+    QTimer::singleShot(0, [step] {
+        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        step(*dialog);
+    });
+}
+
+template <typename W>
+W* Find(QWidget& dialog, const char* name) {
+    auto* widget = dialog.findChild<W*>(name);
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+}
+
+class ConfigEditors : public SignalTreeTest {
+protected:
+    void SetUp() override {
+        SignalTreeTest::SetUp();
+        qor::InitLanguageTexts();
+        qor::SetMessageBoxSink(&boxes);
+        qor::TConnection drive =
+            makeConnection(12, "main drive", {{"Speed", "DB10.DBW4", "INT"}, {"Run", "M1.0", "BIT"}});
+        drive.Kind = 21;
+        qor::TConnection tags = makeConnection(13, "tags", {{"Tag", "ABC", "STRING"}});
+        tags.Kind = 29;
+        setConfiguration({drive, tags});
+        configure(tree, 1, false, 0, 2);
+        qor::SignalTreeViews[qor::kMainTreeSlot] = &tree;
+        qor::RefreshRegisteredTrees();
+    }
+    void TearDown() override {
+        qor::SetMessageBoxSink(nullptr);
+        SignalTreeTest::TearDown();
+    }
+    qor::TTreeNode* channelNode(const std::string& connection, const std::string& channel) {
+        qor::TTreeNode* node = child(tree.Root(), connection);
+        qor::ExpandConnectionNode(&tree, node, false, 0);
+        return child(node, channel);
+    }
+
+    RecordedBoxes boxes;
+    qor::TSignalTree tree;
+    QWidget owner;
+};
+
+TEST_F(ConfigEditors, ChannelEditReachesTheSavedConfigCsv) {
+    qor::TTreeNode* node = channelNode("12:", "1:");
+    ASSERT_NE(node, nullptr);
+    bool keptOpen = false;
+    WhenShown<qor::TfmVar>([&](qor::TfmVar& dialog) {
+        EXPECT_EQ(Find<QPlainTextEdit>(dialog, "Name")->toPlainText(), "Speed");
+        EXPECT_TRUE(Find<QPlainTextEdit>(dialog, "S73")->isVisibleTo(&dialog));
+        Find<QPlainTextEdit>(dialog, "Name")->setPlainText("Line\nspeed");
+        Find<QLineEdit>(dialog, "Offseta")->setText("-2.5");
+        Find<QCheckBox>(dialog, "CheckBox1")->click();
+        Find<QPlainTextEdit>(dialog, "Note")->setPlainText("DB10.DBW4.1");  // not an INT address
+        Find<QPushButton>(dialog, "BitBtn3")->click();
+        keptOpen = dialog.isVisible();
+        EXPECT_EQ(Find<QPlainTextEdit>(dialog, "Name")->toPlainText(), "Line\nspeed");  // the edits stay
+        EXPECT_EQ(Find<QPlainTextEdit>(dialog, "Note")->palette().color(QPalette::Base),
+                  QColor(255, 255, 192));
+        Find<QPlainTextEdit>(dialog, "Note")->setPlainText("db10.dbw6");
+        EXPECT_EQ(Find<QLineEdit>(dialog, "txtGFlag")->text(), "0x0002");
+        dialog.grab().save(QString::fromStdString((artifactDir() / "channel-editor.png").string()));
+        Find<QPushButton>(dialog, "BitBtn3")->click();
+    });
+    bool saveAll = false;
+    ASSERT_TRUE(qor::EditChannel(&owner, &tree, node, &saveAll));
+    EXPECT_TRUE(keptOpen);
+    EXPECT_TRUE(saveAll);
+    EXPECT_EQ(node->Text, "1:Linespeed,DB10.DBW6");
+
+    const ScratchDir scratch;
+    const std::string file = scratch.file("Config.csv");
+    std::string error;
+    ASSERT_TRUE(qor::SaveConfigCsvWithBackup(file, qor::Connections, qor::ConnectionCount, error,
+                                             qor::NowDateTime()));
+    qor::Connections.assign(1, qor::TConnection{});
+    ASSERT_TRUE(qor::LoadConfigCsv(file));
+    const qor::TChannelRecord& read = qor::Connections[1].Channels[1];
+    EXPECT_EQ(read.Name, "Linespeed");
+    EXPECT_EQ(read.AdrNote, "DB10.DBW6");
+    EXPECT_FLOAT_EQ(read.Offset, -2.5f);
+    EXPECT_EQ(read.GFlag, 2);
+    EXPECT_EQ(read.Type, "INT");
+}
+
+TEST_F(ConfigEditors, FailingTagAddressStoresNothingOnCancel) {
+    qor::TTreeNode* node = channelNode("13:", "1:");
+    WhenShown<qor::TfmVar>([](qor::TfmVar& dialog) {
+        Find<QLineEdit>(dialog, "StrLena")->setText("83");
+        EXPECT_FALSE(dialog.NoteChange());
+        Find<QPushButton>(dialog, "BitBtn1")->click();
+        EXPECT_TRUE(dialog.isVisible());
+        Find<QPushButton>(dialog, "BitBtn2")->click();
+    });
+    bool saveAll = true;
+    EXPECT_FALSE(qor::EditChannel(&owner, &tree, node, &saveAll));
+    EXPECT_FALSE(saveAll);
+    EXPECT_EQ(qor::Connections[2].Channels[1].Len, 0);
+}
+
+TEST_F(ConfigEditors, S7OperandDialogFromTheAddress) {
+    qor::TTreeNode* node = channelNode("12:", "1:");
+    WhenShown<qor::TfmVar>([](qor::TfmVar& dialog) {
+        WhenShown<qor::TFormS7var>([](qor::TFormS7var& s7) {
+            EXPECT_EQ(s7.Operand()->currentItem()->text(), "DB");
+            EXPECT_EQ(s7.DBOperand()->currentItem()->text(), "DBW");
+            EXPECT_EQ(s7.DBAdr()->text(), "4");
+            EXPECT_EQ(s7.Adr()->text(), "10");
+            s7.grab().save(QString::fromStdString((artifactDir() / "s7-operand-dialog.png").string()));
+            // A mouse selection of the double words recomposes the notation.
+            QListWidget* operands = s7.DBOperand();
+            Q_EMIT operands->itemPressed(operands->item(2));
+            EXPECT_EQ(s7.Notation()->text(), "DB10.DBD4");
+            Find<QPushButton>(s7, "Button1")->click();
+        });
+        dialog.NoteDblClick();
+        EXPECT_EQ(Find<QPlainTextEdit>(dialog, "Note")->toPlainText(), "DB10.DBD4");
+        EXPECT_EQ(Find<QComboBox>(dialog, "Stylea")->currentText(), "REAL");
+        Find<QPushButton>(dialog, "BitBtn1")->click();
+    });
+    ASSERT_TRUE(qor::EditChannel(&owner, &tree, node));
+    EXPECT_EQ(qor::Connections[1].Channels[1].Type, "REAL");
+    EXPECT_EQ(qor::Connections[1].Channels[1].AdrNote, "DB10.DBD4");
+}
+
+TEST_F(ConfigEditors, ExpressionMemoOpensTheInstalledEditor) {
+    qor::SetChannelExpressionEditor([](QWidget*, std::string& expression, const std::string& name) {
+        expression = "[12:2]*2 (" + name + ")";
+        return true;
+    });
+    qor::TTreeNode* node = channelNode("12:", "1:");
+    WhenShown<qor::TfmVar>([](qor::TfmVar& dialog) {
+        dialog.txtExpressionsDblClick();
+        Find<QPushButton>(dialog, "BitBtn1")->click();
+    });
+    ASSERT_TRUE(qor::EditChannel(&owner, &tree, node));
+    qor::SetChannelExpressionEditor(nullptr);
+    EXPECT_EQ(qor::Connections[1].Channels[1].Expressions, "[12:2]*2 (Speed)");
+}
+
+TEST_F(ConfigEditors, ConnectionDialogRefusesAProfinetConnectionWithoutName) {
+    qor::TTreeNode* node = child(tree.Root(), "12:");
+    WhenShown<qor::TfmConnection>([this](qor::TfmConnection& dialog) {
+        EXPECT_EQ(Find<QLineEdit>(dialog, "txtPort")->text(), "12");
+        EXPECT_EQ(Find<QLineEdit>(dialog, "Edit1")->text(), "0x0000000c");
+        Find<QLineEdit>(dialog, "txtKind")->setText("12");
+        EXPECT_FALSE(Find<QComboBox>(dialog, "txtSwap")->isEnabled());
+        EXPECT_EQ(Find<QLineEdit>(dialog, "txtOPCServer")->text(), "RSLinx OPC Server");
+        Find<QLineEdit>(dialog, "txtKind")->setText("8");
+        Find<QLineEdit>(dialog, "txtNote")->setText("");
+        Find<QPushButton>(dialog, "BitBtn1")->click();
+        EXPECT_TRUE(dialog.isVisible());
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_EQ(boxes.texts[0], "Profinet Device name can not be empty string!");
+        Find<QLineEdit>(dialog, "txtNote")->setText("pn-device");
+        Find<QLineEdit>(dialog, "txtCH")->setText("40000");
+        Find<QPushButton>(dialog, "Button1")->click();
+        EXPECT_EQ(Find<QPlainTextEdit>(dialog, "Memo1")->toPlainText(), "");
+        dialog.grab().save(QString::fromStdString((artifactDir() / "connection-editor.png").string()));
+        Find<QPushButton>(dialog, "BitBtn3")->click();
+    });
+    const qor::TConnectionEditResult result = qor::EditConnection(&owner, "Edit Connection", node);
+    ASSERT_TRUE(result.Confirmed);
+    EXPECT_TRUE(result.SaveAll);
+    EXPECT_EQ(result.Edited, &qor::Connections[1]);
+    qor::TConnection read;
+    qor::ParseConnectionHeader(result.Line, read);
+    EXPECT_EQ(read.Number, 12);
+    EXPECT_EQ(read.ChannelCount, 30000);
+    EXPECT_EQ(read.Kind, 8);
+    EXPECT_EQ(read.Note, "pn-device");
+    EXPECT_EQ(read.SwapMode, 1);  // a Profinet connection swaps like S7
+}
+
+}  // namespace
+}  // namespace qortest::tree
