@@ -1,6 +1,5 @@
 #include "mill/stiffness/StiffnessTrace.h"
 
-#include <QDateTime>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -10,6 +9,7 @@
 #include "analysis/DataFit.h"
 #include "curves/PanelState.h"
 #include "mill/MillTexts.h"
+#include "mill/WordReport.h"
 #include "mill/oilfilm/OilFilmTable.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
@@ -260,9 +260,8 @@ std::vector<std::pair<std::string, std::string>> FittedAreaPlaceholders(int i, i
     const char* rolls[] = {"TB>", "TW>", "BW>", "BB>"};
     for (int k = 0; k < 4; ++k)
         put("<" + n + rolls[k], range.Diameters[k] ? traceFixed(*range.Diameters[k], 2) : std::string());
-    const QDateTime start = ToQDateTime(range.StartTime);
-    put("<t" + n + ">", start.toString("yyyy-MM-dd").toStdString());
-    put("<t" + n + "1>", start.toString("hh:mm:ss").toStdString());
+    put("<t" + n + ">", ReportTimeText(range.StartTime, "yyyy-MM-dd"));
+    put("<t" + n + "1>", ReportTimeText(range.StartTime, "hh:mm:ss"));
     put("<dt" + n + ">", traceFixed((range.EndTime - range.StartTime) * kMsPerDay / 1000, 0));
     return out;
 }
@@ -405,7 +404,7 @@ void DrawStiffnessCell(QPainter& dc, int i, int area, const TStiffnessRange& ran
 std::string StiffnessReportName(const std::string& name, TStiffnessExpression expression, double now) {
     const int kind = expression == TStiffnessExpression::Linear ? 0 : 1;
     return name + MillTextBytes(kLinearityText + kind, TTextRule::System) +
-           ToQDateTime(now).toString(" yyyyMMdd_hhmmss").toStdString();
+           ReportTimeText(now, " yyyyMMdd_hhmmss");
 }
 
 TStiffnessReport BuildStiffnessReport(const std::string& title, TStiffnessExpression expression,
