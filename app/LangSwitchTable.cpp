@@ -268,6 +268,7 @@ constexpr TLangTextTarget kTargets[] = {
     {S::Label, 765, "UTC1", kDots},
     {S::Label, 772, "ToolButton65", kHint},
     {S::Label, 787, "Curvespan1", kDots},
+    {S::Label, 928, "Setwidth1", kCaption},
     {S::Label, 993, "Hide1", kCaption},
     {S::Label, 994, "Ramonline1", kCaption},
     {S::Label, 995, "N110", kCaption},

@@ -3,11 +3,8 @@
 #include <QAction>
 #include <QColorDialog>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QDockWidget>
 #include <QEvent>
-#include <QFormLayout>
-#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -42,6 +39,7 @@
 #include "curves/commands/PanelPlayback.h"
 #include "curves/commands/PanelScaleCommands.h"
 #include "curves/commands/ViewCommands.h"
+#include "curves/dialogs/ViewDialogOpeners.h"
 #include "curves/drawing/PanelSurfaces.h"
 #include "curves/panel/MemoMark.h"
 #include "curves/panel/PanelA.h"
@@ -457,7 +455,7 @@ void TMainCommandMenus::placeToolButtons() {
     // clang-format off
     static const char* const order[] = {
         "ToolButton24", "ToolButton9", "ToolButton22", "|",
-        "ToolButton48", "ToolButton47", "ToolButton26", "|",
+        "ToolButton48", "ToolButton47", "ToolButton49", "ToolButton26", "ToolButton65", "ToolButton64", "|",
         "ToolButton25", "ToolButton40", "ToolButton55", "|",
         "ToolButton19", "ToolButton4", "ToolButton3", "ToolButton1", "ToolButton5", "ToolButton7",
         "ToolButton13", "ToolButton20", "ToolButton17", "|",
@@ -602,23 +600,7 @@ void TMainCommandMenus::SelectCurveColor() {
 }
 
 void TMainCommandMenus::SetAreaMaxMin() {
-    const int area = SelectedArea;
-    if (!IsValidArea(area)) return;
-    QDialog dialog(context_.Window);
-    dialog.setObjectName("FormMaxMin");
-    dialog.setWindowTitle(latinMenuText("Set area max and min"));
-    auto* layout = new QFormLayout(&dialog);
-    const TAreaRangeTexts texts = AreaRangeTexts(area);
-    auto* maxEdit = new QLineEdit(QString::fromStdString(texts.Max), &dialog);
-    auto* minEdit = new QLineEdit(QString::fromStdString(texts.Min), &dialog);
-    layout->addRow(latinMenuText("Max"), maxEdit);
-    layout->addRow(latinMenuText("Min"), minEdit);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    layout->addRow(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    if (dialog.exec() != QDialog::Accepted) return;
-    ApplyAreaRange(area, maxEdit->text().toStdString(), minEdit->text().toStdString());
+    ShowAreaMaxMinDialog(context_.Window);
 }
 
 void TMainCommandMenus::ToggleSignalTree() {

@@ -25,9 +25,11 @@
 #include "app/AnalysisMenus.h"
 #include "app/AppStartup.h"
 #include "app/AreaButtons.h"
+#include "app/AreaDataMenus.h"
 #include "app/CommandLine.h"
 #include "app/DataFileOpening.h"
 #include "app/DovImportCommand.h"
+#include "app/ForeignDataCommands.h"
 #include "app/Frame2.h"
 #include "app/GraphModeMenus.h"
 #include "app/ImportCommands.h"
@@ -42,6 +44,8 @@
 #include "app/ProgramShutdown.h"
 #include "app/SimulationCommand.h"
 #include "app/StatisticsWindowDock.h"
+#include "app/ViewDialogMenus.h"
+#include "app/pickers/PickerCommands.h"
 #include "curves/PanelState.h"
 #include "curves/commands/PanelPlayback.h"
 #include "curves/commands/PanelScaleCommands.h"
@@ -161,6 +165,7 @@ void TForm1::BuildLayout() {
     analysisMenus_->LoadServerOnlineConfig = [owner = OwnerHandle()](const std::string& folder) {
         LoadServerOnlineConfig(folder, owner);
     };
+    AddViewDialogItems(*this, *commandMenus_, *pickers_);
     commandMenus_->AddFileItems(fileMenuAction_->menu(), exitAction_);
     analysisMenus_->AddFileItems(fileMenuAction_->menu(), commandMenus_->Action("Newanalysisfile1"));
     importCommands_ =
@@ -171,6 +176,14 @@ void TForm1::BuildLayout() {
     QAction* control = commandMenus_->Action("Control2");
     importCommands_->AddMenuItems(fileMenuAction_->menu(), simulationAction_,
                                   control ? control->menu() : nullptr);
+    foreignData_ =
+        new TForeignDataCommands({this, OwnerHandle(), [this] {
+                                      setWindowTitle(toQString(MainWindowCaption(), CurrentLang, UiCharset));
+                                      commandMenus_->SyncChecks();
+                                  }});
+    foreignData_->AddMenuItems(fileMenuAction_->menu(), simulationAction_);
+    areaDataMenus_ = new TAreaDataMenus({this, panel_, OwnerHandle()});
+    areaDataMenus_->AddAreaPopupItems(commandMenus_->AreaPopup());
     for (QMenu* menu : commandMenus_->Menus()) menuBar()->addMenu(menu);
     QAction* help = commandMenus_->HelpMenu()->menuAction();
     menuBar()->insertMenu(help, graphModeMenus_->GraphModeMenu());
@@ -192,8 +205,14 @@ void TForm1::BuildFileMenu() {
     QMenu* file = menuBar()->addMenu(QString());
     fileMenuAction_ = file->menuAction();
     openOneAction_ = file->addAction(QString(), this, &TForm1::Openonedatafile1Click);
-    openMultiAction_ = file->addAction(QString(), this, &TForm1::OpenMultiDataFilesClick);
-    compareAction_ = file->addAction(QString(), this, &TForm1::Compare1Click);
+    pickers_ = new TPickerCommands(this, [this](const std::vector<std::string>& files, int16_t mode) {
+        QStringList names;
+        for (const std::string& name : files) names << FileNameText(name);
+        return OpenMemo_OpenDialog(names, mode);
+    });
+    openMultiAction_ = file->addAction(QString(), pickers_, &TPickerCommands::OpenMultiDataFiles);
+    compareAction_ = file->addAction(QString(), pickers_, &TPickerCommands::Compare);
+    searchAction_ = file->addAction(QString(), pickers_, &TPickerCommands::SearchDataFiles);
     file->addSeparator();
     simulationAction_ = file->addAction(QString(), this, &TForm1::Createsimulationdata1Click);
     exportLogicalsAction_ = file->addAction(QString(), this, &TForm1::Exportlogicals1Click);
@@ -207,6 +226,7 @@ void TForm1::BuildFileMenu() {
                                                       {openOneAction_, "Openonedatafile1"},
                                                       {openMultiAction_, "Addnewdatafile1"},
                                                       {compareAction_, "Compare1"},
+                                                      {searchAction_, "Searchdatafiles1"},
                                                       {simulationAction_, "Createsimulationdata1"},
                                                       {exportLogicalsAction_, "Exportlogicals1"},
                                                       {importDov, "ImportQDRconfigtologicalsini1"},
@@ -224,6 +244,17 @@ void TForm1::BuildFileMenu() {
         auto* action = new QAction(this);
         action->setObjectName(button.Name);
         connect(action, &QAction::triggered, this, button.Run);
+    }
+    const struct {
+        const char* Name;
+        void (TPickerCommands::*Run)();
+    } pickerButtons[] = {{"ToolButton49", &TPickerCommands::SearchDataFiles},
+                         {"ToolButton64", &TPickerCommands::OpenByDateRange},
+                         {"ToolButton65", &TPickerCommands::OpenByTimeRange}};
+    for (const auto& button : pickerButtons) {
+        auto* action = new QAction(this);
+        action->setObjectName(button.Name);
+        connect(action, &QAction::triggered, pickers_, button.Run);
     }
 }
 

@@ -20,6 +20,8 @@ class QScrollArea;
 namespace qor {
 
 class TAnalysisMenus;
+class TAreaDataMenus;
+class TForeignDataCommands;
 class TDigitalMetersForm;
 class TOnlineEndpoints;
 class TPanelA;
@@ -31,6 +33,7 @@ class TLanguageSwitch;
 class TMainCommandMenus;
 class TMainWindowKeys;
 class TMainWindowTimers;
+class TPickerCommands;
 
 struct TStartupOptions {
     std::string ProgramFolder;  // ExeDir: QORClient.ini, the program's font and the default data folder
@@ -59,10 +62,16 @@ public:
     TAnalysisMenus* AnalysisMenus() const { return analysisMenus_; }
     // The CSV, text and fermentation imports and the long-term builder's item.
     TImportCommands* ImportCommands() const { return importCommands_; }
+    // The export window, the telegram conversion and the demonstration file of the File menu.
+    TForeignDataCommands* ForeignData() const { return foreignData_; }
+    // The area pop-up's exports, same-compare data, time shifts and view-and-statistics picture.
+    TAreaDataMenus* AreaDataMenus() const { return areaDataMenus_; }
     // LangSwitch, CharsetSwitch and the language and font items; the keys; Timer2 and Timer3.
     TLanguageSwitch* Languages() const { return languages_; }
     TMainWindowKeys* Keys() const { return keys_; }
     TMainWindowTimers* Timers() const { return timers_; }
+    // The file pickers and the UTC converter.
+    TPickerCommands* Pickers() const { return pickers_; }
     TOwnerWindow OwnerHandle() const { return reinterpret_cast<TOwnerWindow>(this); }
     bool FirstPaintDone() const { return firstPaintDone_; }
 
@@ -116,14 +125,18 @@ private:
     TMainCommandMenus* commandMenus_ = nullptr;  // the view commands' menus, tool bar and pop-ups
     TAnalysisMenus* analysisMenus_ = nullptr;
     TImportCommands* importCommands_ = nullptr;
+    TForeignDataCommands* foreignData_ = nullptr;
+    TAreaDataMenus* areaDataMenus_ = nullptr;
     TLanguageSwitch* languages_ = nullptr;
     TMainWindowKeys* keys_ = nullptr;
     TMainWindowTimers* timers_ = nullptr;
+    TPickerCommands* pickers_ = nullptr;
 
     QAction* fileMenuAction_ = nullptr;
     QAction* openOneAction_ = nullptr;
     QAction* openMultiAction_ = nullptr;
     QAction* compareAction_ = nullptr;
+    QAction* searchAction_ = nullptr;
     QAction* simulationAction_ = nullptr;
     QAction* exportLogicalsAction_ = nullptr;
     QAction* exportSignalTreeAction_ = nullptr;

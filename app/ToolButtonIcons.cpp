@@ -158,6 +158,19 @@ constexpr TIconEntry kIcons[] = {
         s.page(5, 1, 9, 11);
         s.page(2, 4, 9, 11);
     }},
+    {"ToolButton49", [](TSketch& s, bool) {
+        s.page(1, 1, 9, 12);
+        s.magnifier(8, 8);
+    }},
+    {"ToolButton64", [](TSketch& s, bool) {
+        s.box(1.5, 2.5, 13, 12, kPaper, kInk);
+        s.box(1.5, 2.5, 13, 3, kRed);
+        s.text(1.5, 6, 13, 8, "LT", kInk, 6);
+    }},
+    {"ToolButton65", [](TSketch& s, bool) {
+        s.page(1, 1, 9, 12);
+        s.clock(10.5, 10.5);
+    }},
     {"ToolButton48", [](TSketch& s, bool) {
         s.page(0.5, 2, 7, 12);
         s.page(8.5, 2, 7, 12);

@@ -1,15 +1,9 @@
 #include "datasources/ImportDataFile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 #include <thread>
 
@@ -17,6 +11,7 @@
 #include "datasources/DataFileInfo.h"
 #include "datasources/DataFileWriter.h"
 #include "datasources/LoadWorkers.h"
+#include "datasources/ReplacingFile.h"
 #include "model/ConnectionImage.h"
 #include "model/Descramble.h"
 #include "model/SafeParse.h"
@@ -29,9 +24,9 @@ double CsvTimeBase = 10.0;
 
 namespace {
 
-constexpr size_t kImportStreamBufferBytes = 1 << 20;
 constexpr uint8_t kImportTimeListMarker = 1;
 constexpr uint64_t kImportMaxFileBytes = std::numeric_limits<uint32_t>::max();
+constexpr const char* kImportTooLarge = "The data file would grow beyond 4 GB.";
 
 // One channel's stream, ready to be written.
 struct TCompressedSeries {
@@ -92,61 +87,6 @@ std::vector<uint8_t> HeaderAndSection(const TImportData& data) {
     }
     return head;
 }
-
-// A file of its own beside the target, never one that exists already.
-std::FILE* CreateTemporaryBeside(const std::string& target, std::string& name, std::string& error) {
-    static std::atomic<unsigned> counter{0};
-    const std::filesystem::path path(target);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        name = (path.parent_path() / ("." + path.filename().string() + ".part-" + std::to_string(::getpid()) +
-                                      "-" + std::to_string(counter++)))
-                   .string();
-        const int handle = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (handle >= 0) return ::fdopen(handle, "wb");
-        if (errno != EEXIST) break;
-    }
-    error = std::strerror(errno);
-    return nullptr;
-}
-
-class TImportFileOutput {
-public:
-    explicit TImportFileOutput(std::FILE* file) : file_(file), buffer_(kImportStreamBufferBytes) {
-        std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
-    }
-    ~TImportFileOutput() {
-        if (file_ != nullptr) std::fclose(file_);
-    }
-    TImportFileOutput(const TImportFileOutput&) = delete;
-    TImportFileOutput& operator=(const TImportFileOutput&) = delete;
-
-    void write(const void* bytes, size_t size) {
-        if (failed_ || size == 0) return;
-        if (std::fwrite(bytes, 1, size, file_) != size) fail();
-        position_ += size;
-    }
-    uint64_t position() const { return position_; }
-    bool failed() const { return failed_; }
-    const std::string& error() const { return error_; }
-    bool close() {
-        const bool closed = std::fclose(file_) == 0;
-        file_ = nullptr;
-        if (!closed && !failed_) fail();
-        return !failed_;
-    }
-
-private:
-    void fail() {
-        failed_ = true;
-        error_ = std::strerror(errno);
-    }
-
-    std::FILE* file_;
-    std::vector<char> buffer_;
-    uint64_t position_ = 0;
-    bool failed_ = false;
-    std::string error_;
-};
 
 }  // namespace
 
@@ -257,72 +197,62 @@ TImportWriteResult WriteImportDataFile(const std::string& fileName, const TImpor
         }
     }
 
-    std::string temporary;
-    std::FILE* file = CreateTemporaryBeside(fileName, temporary, result.Error);
-    if (file == nullptr) return result;
-    bool complete = false;
-    {
-        TImportFileOutput out(file);
-        const std::vector<uint8_t> head = HeaderAndSection(data);
-        out.write(head.data(), head.size());
-        std::vector<uint8_t> index;
-        index.reserve(refs.size() * kChannelIndexEntryBytes + kTimeListEntryBytes);
-        for (size_t i = 0; i < refs.size(); ++i) {
-            const TChannelRecord& channel = refs[i].Connection->Connection.Channels[refs[i].Channel];
-            TChannelIndexEntry entry;
-            entry.ConnectionNumber = refs[i].Connection->Connection.Number;
-            entry.KindCode = ImportSeriesKind(channel);
-            entry.ChannelNumber = refs[i].Channel;
-            entry.SeriesOffset = static_cast<uint32_t>(out.position());
-            entry.SeriesLength = static_cast<int32_t>(compressed[i].Stream.size());
-            entry.MinValue = compressed[i].Minimum;
-            entry.MaxValue = compressed[i].Maximum;
-            if (out.position() + compressed[i].Stream.size() > kImportMaxFileBytes) {
-                result.Error = "The data file would grow beyond 4 GB.";
-                break;
-            }
-            uint8_t bytes[kChannelIndexEntryBytes];
-            EncodeChannelIndexEntry(entry, bytes);
-            index.insert(index.end(), bytes, bytes + kChannelIndexEntryBytes);
-            out.write(compressed[i].Stream.data(), compressed[i].Stream.size());
-            std::vector<uint8_t>().swap(compressed[i].Stream);
-        }
-        if (result.Error.empty() && data.HasTimeBlock) {
-            const uint64_t timeBytes = data.SampleTimes.size() * sizeof(double);
-            const uint64_t offset = out.position();
-            if (offset + timeBytes > kImportMaxFileBytes) {
-                result.Error = "The data file would grow beyond 4 GB.";
-            } else {
-                out.write(data.SampleTimes.data(), timeBytes);
-                uint8_t entry[kTimeListEntryBytes] = {kCompressedEntryMarker, kCompressedEntryTag, 0, 0, 0, 0,
-                                                      kTimeListKindCode};
-                putLE<uint32_t>(entry, 13, static_cast<uint32_t>(timeBytes));
-                entry[17] = kImportTimeListMarker;
-                putLE<uint32_t>(entry, 18, static_cast<uint32_t>(offset));
-                index.insert(index.end(), entry, entry + kTimeListEntryBytes);
-            }
-        }
-        if (result.Error.empty()) {
-            XorDescramble(index.data(), static_cast<int32_t>(index.size()));
-            out.write(index.data(), index.size());
-            uint8_t trailer[sizeof(uint32_t)];
-            putLE<uint32_t>(trailer, 0, static_cast<uint32_t>(index.size()));
-            out.write(trailer, sizeof trailer);
-            complete = out.close();
-            if (!complete) result.Error = out.error();
-        }
+    TReplacingFile out(fileName);
+    if (!out.open()) {
+        result.Error = out.error();
+        return result;
     }
-    std::error_code ignored;
-    if (complete) {
-        std::error_code renameError;
-        std::filesystem::rename(temporary, fileName, renameError);
-        if (renameError) {
-            result.Error = renameError.message();
-            complete = false;
+    const std::vector<uint8_t> head = HeaderAndSection(data);
+    out.write(head.data(), head.size());
+    std::vector<uint8_t> index;
+    index.reserve(refs.size() * kChannelIndexEntryBytes + kTimeListEntryBytes * (data.TimeLists.size() + 1));
+    for (size_t i = 0; i < refs.size(); ++i) {
+        const TChannelRecord& channel = refs[i].Connection->Connection.Channels[refs[i].Channel];
+        TChannelIndexEntry entry;
+        entry.ConnectionNumber = refs[i].Connection->Connection.Number;
+        entry.KindCode = ImportSeriesKind(channel);
+        entry.ChannelNumber = refs[i].Channel;
+        entry.SeriesOffset = static_cast<uint32_t>(out.position());
+        entry.SeriesLength = static_cast<int32_t>(compressed[i].Stream.size());
+        entry.MinValue = compressed[i].Minimum;
+        entry.MaxValue = compressed[i].Maximum;
+        if (out.position() + compressed[i].Stream.size() > kImportMaxFileBytes) {
+            result.Error = kImportTooLarge;
+            return result;
         }
+        uint8_t bytes[kChannelIndexEntryBytes];
+        EncodeChannelIndexEntry(entry, bytes);
+        index.insert(index.end(), bytes, bytes + kChannelIndexEntryBytes);
+        out.write(compressed[i].Stream.data(), compressed[i].Stream.size());
+        std::vector<uint8_t>().swap(compressed[i].Stream);
     }
-    if (!complete) {
-        std::filesystem::remove(temporary, ignored);
+    // The time lists follow the series: the own lists first, then the import's common time block.
+    std::vector<std::pair<int32_t, const std::vector<double>*>> lists;
+    for (const TImportTimeList& list : data.TimeLists) lists.emplace_back(list.ConnectionNumber, &list.Times);
+    if (data.HasTimeBlock) lists.emplace_back(0, &data.SampleTimes);
+    for (const auto& [number, times] : lists) {
+        const uint64_t timeBytes = times->size() * sizeof(double);
+        const uint64_t offset = out.position();
+        if (offset + timeBytes > kImportMaxFileBytes) {
+            result.Error = kImportTooLarge;
+            return result;
+        }
+        out.write(times->data(), timeBytes);
+        uint8_t entry[kTimeListEntryBytes] = {kCompressedEntryMarker, kCompressedEntryTag};
+        putLE<int32_t>(entry, 2, number);
+        entry[6] = kTimeListKindCode;
+        putLE<uint32_t>(entry, 13, static_cast<uint32_t>(timeBytes));
+        entry[17] = kImportTimeListMarker;
+        putLE<uint32_t>(entry, 18, static_cast<uint32_t>(offset));
+        index.insert(index.end(), entry, entry + kTimeListEntryBytes);
+    }
+    XorDescramble(index.data(), static_cast<int32_t>(index.size()));
+    out.write(index.data(), index.size());
+    uint8_t trailer[sizeof(uint32_t)];
+    putLE<uint32_t>(trailer, 0, static_cast<uint32_t>(index.size()));
+    out.write(trailer, sizeof trailer);
+    if (!out.commit()) {
+        result.Error = out.error();
         return result;
     }
     if (progress != nullptr) progress->advance();

@@ -14,7 +14,8 @@
 //
 // Then one zlib stream (level 9) per channel, connection by connection in channel order: n singles for
 // number and bit channels, n records of Len bytes for text channels. Then, when the import has per-sample
-// times, the time block (n f64 date-times, plain). Then the index (one 25-byte TChannelIndexEntry per
+// times, the time block (n f64 date-times, plain); an export may add further time lists of its own, one per
+// connection, before it. Then the index (one 25-byte TChannelIndexEntry per
 // channel; minimum and maximum start at 3.4e38 and -3.4e38, so a channel without samples keeps those; after
 // a time block a 22-byte time-list entry of connection 0), scrambled in one piece with XorDescramble, and
 // its length as u32.
@@ -62,13 +63,20 @@ struct TImportConnection {
     std::vector<TImportSeries> Series;  // Series[k - 1] holds channel k
 };
 
+// A list of sample times of one connection (0: the common list), written after the series.
+struct TImportTimeList {
+    int32_t ConnectionNumber = 0;
+    std::vector<double> Times;
+};
+
 struct TImportData {
     double StartTime = 0;
     double TimeBaseMs = 0;
     uint32_t FrameCount = 0;
     std::vector<TImportConnection> Connections;
     bool HasTimeBlock = false;
-    std::vector<double> SampleTimes;  // the time block
+    std::vector<double> SampleTimes;         // the time block
+    std::vector<TImportTimeList> TimeLists;  // written before the time block, each with its own entry
 };
 
 // A pseudo-connection with the import's defaults (every field not given is zero) and channelCount default

@@ -19,6 +19,7 @@
 #include "datasources/PageAdvice.h"
 #include "datasources/SampleBlocks.h"
 #include "datasources/SampleRange.h"
+#include "datasources/SampleTarget.h"
 #include "model/CurveModel.h"
 #include "model/Descramble.h"
 #include "model/SafeParse.h"
@@ -193,7 +194,9 @@ public:
           file_(file),
           form_(form),
           recordBytes_(RecordBytes(form)),
-          info_(CurveBufferInfos[static_cast<size_t>(request.BufferIndex)]),
+          info_(SampleBufferInfo(request.BufferIndex)),
+          values_(SampleBufferValues(request.BufferIndex)),
+          texts_(SampleBufferStrings(request.BufferIndex)),
           bigEndian_(request.TypeCode == 0),
           scaled_(!(request.Offset == 0.0f && request.Gain == 1.0f)) {}
 
@@ -249,8 +252,8 @@ public:
     void stop() { stopped_ = true; }
 
 private:
-    std::vector<float>& values() { return CurveValues[static_cast<size_t>(request_.BufferIndex)]; }
-    std::vector<std::string>& texts() { return CurveStrings[static_cast<size_t>(request_.BufferIndex)]; }
+    std::vector<float>& values() { return values_; }
+    std::vector<std::string>& texts() { return texts_; }
 
     void markDamaged() {
         if (marked_) return;
@@ -435,6 +438,9 @@ private:
     const TRecordForm form_;
     const size_t recordBytes_;
     TCurveBufferInfo& info_;
+    // Resolved on the calling thread: an export's scratch buffer, or the curve's own arrays.
+    std::vector<float>& values_;
+    std::vector<std::string>& texts_;
     const bool bigEndian_;
     const bool scaled_;
     std::vector<TBlockRef> blocks_;
@@ -549,7 +555,7 @@ void ReadChannelsV32(std::vector<TChannelReadV32>& reads, TLoadWorkers& workers)
         TSignalKey key;
         TRecordForm form;
         if (!IsValidBufferIndex(request.BufferIndex) || !ResolveRequest(request, *file, key, form) ||
-            !EnsureCurveBufferIndex(request.BufferIndex))
+            !EnsureSampleBuffer(request.BufferIndex))
             continue;
         try {
             channels[k] = std::make_unique<TChannelRead>(request, *file, form);

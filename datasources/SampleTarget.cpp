@@ -18,12 +18,40 @@ TOpenedDataFile* OpenedReaderRow(int row) {
     return IsOpenDataFileHandle(file.Handle) ? &file : nullptr;
 }
 
+namespace {
+thread_local TScratchSampleBuffer* ActiveScratch = nullptr;
+}  // namespace
+
+TScratchSampleRedirect::TScratchSampleRedirect(TScratchSampleBuffer& buffer) : previous_(ActiveScratch) {
+    ActiveScratch = &buffer;
+}
+
+TScratchSampleRedirect::~TScratchSampleRedirect() {
+    ActiveScratch = previous_;
+}
+
+TCurveBufferInfo& SampleBufferInfo(int32_t index) {
+    return ActiveScratch != nullptr ? ActiveScratch->Info : CurveBufferInfos[static_cast<size_t>(index)];
+}
+
+std::vector<float>& SampleBufferValues(int32_t index) {
+    return ActiveScratch != nullptr ? ActiveScratch->Values : CurveValues[static_cast<size_t>(index)];
+}
+
+std::vector<std::string>& SampleBufferStrings(int32_t index) {
+    return ActiveScratch != nullptr ? ActiveScratch->Strings : CurveStrings[static_cast<size_t>(index)];
+}
+
+bool EnsureSampleBuffer(int32_t index) {
+    return ActiveScratch != nullptr || EnsureCurveBufferIndex(index);
+}
+
 bool PrepareSampleTarget(int32_t index, bool text, TSampleTarget& target) {
     target = TSampleTarget{};
-    if (!IsValidBufferIndex(index) || !EnsureCurveBufferIndex(index)) return false;
-    target.Info = &CurveBufferInfos[static_cast<size_t>(index)];
-    target.Values = &CurveValues[static_cast<size_t>(index)];
-    if (text) target.Strings = &CurveStrings[static_cast<size_t>(index)];
+    if (!IsValidBufferIndex(index) || !EnsureSampleBuffer(index)) return false;
+    target.Info = &SampleBufferInfo(index);
+    target.Values = &SampleBufferValues(index);
+    if (text) target.Strings = &SampleBufferStrings(index);
     const size_t held = text ? target.Strings->size() : target.Values->size();
     const int32_t count = target.Info->SampleCount;
     target.Count = count <= 0 ? 0 : std::min(static_cast<size_t>(count), held);
@@ -76,7 +104,9 @@ void ReportSampleReadOutOfMemory(const char* reader, int32_t bufferIndex) {
     MakeOrDeferLoadEffect([tag = std::string(reader), bufferIndex] {
         WriteLogLine(true, tag, 1000, "out of memory, buffer " + std::to_string(bufferIndex));
     });
-    if (!IsValidBufferIndex(bufferIndex) || static_cast<size_t>(bufferIndex) >= CurveValues.size()) return;
+    if (ActiveScratch != nullptr || !IsValidBufferIndex(bufferIndex) ||
+        static_cast<size_t>(bufferIndex) >= CurveValues.size())
+        return;
     TCurveBufferInfo& info = CurveBufferInfos[static_cast<size_t>(bufferIndex)];
     const size_t held = std::max(CurveValues[static_cast<size_t>(bufferIndex)].size(),
                                  static_cast<size_t>(bufferIndex) < CurveStrings.size()

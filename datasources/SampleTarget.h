@@ -27,6 +27,41 @@ struct TSampleTarget {
     size_t Count = 0;                             // samples held before this read
 };
 
+// A curve buffer that belongs to no curve of the panel: the data export reads channels into one of these, so
+// that no curve on view is ever overwritten. While a TScratchSampleRedirect is alive on a thread, every
+// reader called on that thread appends to its buffer, whatever buffer index the request names.
+struct TScratchSampleBuffer {
+    TCurveBufferInfo Info;
+    std::vector<float> Values;
+    std::vector<std::string> Strings;
+    // Empties the samples and resets the count (the memory is kept for the next channel).
+    void clear() {
+        Info = TCurveBufferInfo{};
+        Values.clear();
+        Strings.clear();
+    }
+};
+
+class TScratchSampleRedirect {
+public:
+    explicit TScratchSampleRedirect(TScratchSampleBuffer& buffer);
+    ~TScratchSampleRedirect();
+    TScratchSampleRedirect(const TScratchSampleRedirect&) = delete;
+    TScratchSampleRedirect& operator=(const TScratchSampleRedirect&) = delete;
+
+private:
+    TScratchSampleBuffer* previous_;
+};
+
+// The buffer a reader on this thread appends to for `index`: the active scratch buffer, else the curve
+// buffer of that index (the caller has checked the index and grown the arrays).
+TCurveBufferInfo& SampleBufferInfo(int32_t index);
+std::vector<float>& SampleBufferValues(int32_t index);
+std::vector<std::string>& SampleBufferStrings(int32_t index);
+// True when the readers may use `index`: always while a scratch buffer is active, else
+// EnsureCurveBufferIndex.
+bool EnsureSampleBuffer(int32_t index);
+
 // Prepares buffer `index` for appending (text: CurveStrings, else CurveValues): grows the sample arrays to
 // hold the index and cuts the array to SampleCount (a negative count, or a count beyond the array, is
 // taken as what the array really holds). False for an index outside 0..3713.

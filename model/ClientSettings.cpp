@@ -49,6 +49,7 @@ void visitClientSettings(Io& io, TClientSettings& s, int16_t& language) {
     io.folder("DefaultDir", "SignalTree", s.LastConfigFolder);
     io.folder("DefaultDir", "datExport", s.ExportDialogFolder);
     io.text("OnlineData", "Folder", s.OnlineDataFolder, "c:\\qorOnlineData");
+    io.text("DefaultDir", "RecorderShare", s.RecorderShare, "\\\\qorrecorder\\QOR");
     io.integer("Crown", "Left", s.CrownBarPos.Left, 600);
     io.integer("Crown", "Top", s.CrownBarPos.Top, 50);
     io.integer("Flatness", "Left", s.FlatnessBarPos.Left, 50);

@@ -63,6 +63,9 @@ struct TClientSettings {
     std::string ExportDialogFolder;
     // Folder of the per-channel online files for other programs (a Windows text, mapped to a path here).
     std::string OnlineDataFolder = "c:\\qorOnlineData";
+    // The recorder's network share of day folders that the search picker's date picker opens (a Windows
+    // text, mapped to a path here).
+    std::string RecorderShare = "\\\\qorrecorder\\QOR";
     // Screen positions of three tool windows.
     TWindowPos CrownBarPos;
     TWindowPos FlatnessBarPos;

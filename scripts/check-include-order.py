@@ -10,7 +10,7 @@ import re
 import sys
 
 # The rooms from the lowest to the highest; "" is the top of curves/ itself.
-ROOMS = ["", "transforms", "drawing", "statistics", "commands", "online", "templates", "panel"]
+ROOMS = ["", "transforms", "drawing", "statistics", "commands", "online", "templates", "dialogs", "panel"]
 # The libraries below curves/ that its files may include.
 LOWER_LIBRARIES = ["datasources", "model", "platform"]
 

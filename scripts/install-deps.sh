@@ -15,6 +15,7 @@ packages=(
     libfftw3-dev  # reference of the FFT tests and benchmarks, never linked into the client
     libzip-dev libpugixml-dev  # report documents (.docx) are zip archives of XML parts
     zbar-tools poppler-utils libreoffice-writer-nogui python3-docx  # independent readers of reports and barcodes
+    libreoffice-calc-nogui  # an independent reader of the exported CSV tables
     libgl1-mesa-dri xvfb  # the 3D view's offscreen pictures in the tests: Mesa's software renderer over a virtual X server
     libgtest-dev libgmock-dev libbenchmark-dev
     "$@"

@@ -1,5 +1,8 @@
 #include "curves/drawing/RealtimeDrawing.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <QPainter>
 
 #include <algorithm>
@@ -16,6 +19,7 @@
 #include "curves/drawing/CurveReduction.h"
 #include "curves/drawing/CurveScaling.h"
 #include "curves/drawing/DrawingAreaGuard.h"
+#include "curves/drawing/NavigatorPicture.h"
 #include "curves/drawing/PanelSurfaces.h"
 #include "curves/drawing/RealtimeColumns.h"
 #include "curves/drawing/TimeBaseDrawing.h"
@@ -583,6 +587,10 @@ void DrawAreasRealtime() {
     }
     ForceAlignRedraw = 0;
     RealtimeDrawBusy = false;
+    // The navigator is a window of the GUI thread: the online refresh's rounds leave it alone.
+    if (QCoreApplication::instance() != nullptr &&
+        QThread::currentThread() == QCoreApplication::instance()->thread())
+        UpdateNavigator(DrawNavigatorRealtime, 0);
 }
 
 }  // namespace qor

@@ -16,6 +16,7 @@
 #include "curves/drawing/CurveReduction.h"
 #include "curves/drawing/CurveScaling.h"
 #include "curves/drawing/DrawingAreaGuard.h"
+#include "curves/drawing/NavigatorPicture.h"
 #include "curves/drawing/PanelSurfaces.h"
 #include "datasources/CoordinationFlags.h"
 #include "model/CurveModel.h"
@@ -25,9 +26,6 @@
 
 namespace qor {
 
-int32_t NavigatorX1 = 0;
-int32_t NavigatorX2 = 0;
-bool NavigatorRedrawRequested = false;
 TAreaDrawCounts AreaDrawCounts;
 
 namespace {
@@ -435,96 +433,6 @@ void drawAxisLabels(QPainter& dc, const TAreaContext& c) {
     }
 }
 
-// ---- Navigator ----
-struct TNavigatorOverview {
-    bool Drawn = false;
-    int32_t CurveCount = -1;
-    std::array<TCurveDrawKey, kSlotsPerArea + 1> Identity{};
-    QSize PanelSize;
-    double DataBegin = 0;
-    double DataEnd = 0;
-    int32_t YScale = -1;
-    int32_t RightStrip = -1;
-};
-TNavigatorOverview navigatorOverview;
-
-std::array<TCurveDrawKey, kSlotsPerArea + 1> areaOneIdentity() {
-    std::array<TCurveDrawKey, kSlotsPerArea + 1> identity{};
-    for (int slot = 1; slot <= CountedSlots(1); ++slot) {
-        const TCurveSlot& curve = CurveSlots[1][slot];
-        identity[slot].Port = curve.ConnectionNumber;
-        identity[slot].SlotType = curve.ValueKind;
-        identity[slot].SlotNumber = curve.ChannelNumber;
-        identity[slot].CurveNumber = curve.CurveNumber;
-    }
-    return identity;
-}
-
-bool sameIdentity(const std::array<TCurveDrawKey, kSlotsPerArea + 1>& a,
-                  const std::array<TCurveDrawKey, kSlotsPerArea + 1>& b) {
-    for (int slot = 1; slot <= kSlotsPerArea; ++slot)
-        if (a[slot].Port != b[slot].Port || a[slot].SlotType != b[slot].SlotType ||
-            a[slot].SlotNumber != b[slot].SlotNumber || a[slot].CurveNumber != b[slot].CurveNumber)
-            return false;
-    return true;
-}
-
-void updateNavigatorMarks() {
-    const TPanelExtensions& x = PanelExtensions;
-    if (x.NavigatorDragging && x.NavigatorDragging()) return;
-    if (!(DataEndTime > DataBeginTime) || !x.NavigatorPanelSize) return;
-    const QSize size = x.NavigatorPanelSize();
-    if (size.isEmpty()) return;
-    const double width = size.width() - 3 - YScaleWidth - RightStripWidth;
-    const double range = DataEndTime - DataBeginTime;
-    NavigatorX1 = TruncPixel((ViewBeginTime - DataBeginTime) * width / range) + YScaleWidth;
-    NavigatorX2 = TruncPixel((ViewEndTime - DataBeginTime) * width / range) + YScaleWidth;
-    if (NavigatorX1 + 2 >= NavigatorX2) NavigatorX2 = NavigatorX1 + 2;
-    if (x.NavigatorRefresh) x.NavigatorRefresh();
-}
-
-void updateNavigatorOverview() {
-    const TPanelExtensions& x = PanelExtensions;
-    const auto identity = areaOneIdentity();
-    struct TSaved {
-        int32_t First, Last;
-        double MsPerPixel;
-    };
-    std::array<TSaved, kSlotsPerArea + 1> saved{};
-    for (int slot = 1; slot <= CountedSlots(1); ++slot)
-        if (const TCurveBufferInfo* buffer = CurveBufferOf(CurveSlots[1][slot]))
-            saved[slot] = {buffer->FirstDrawnIndex, buffer->LastDrawnIndex, buffer->DrawnMsPerPixel};
-
-    TNavigatorOverview& o = navigatorOverview;
-    const bool shown =
-        x.NavigatorPageShown && x.NavigatorPageShown() && x.DrawNavigatorTimeBase && x.NavigatorPanelSize;
-    if (shown) {
-        const QSize size = x.NavigatorPanelSize();
-        const bool changed = !o.Drawn || o.CurveCount != AreaCurveCounts[1] || NavigatorRedrawRequested ||
-                             !sameIdentity(o.Identity, identity) || o.PanelSize != size ||
-                             o.DataBegin != DataBeginTime || o.DataEnd != DataEndTime ||
-                             o.YScale != YScaleWidth || o.RightStrip != RightStripWidth;
-        if (changed && !size.isEmpty()) {
-            x.DrawNavigatorTimeBase(1, size.width(), size.height(), DataBeginTime, DataEndTime);
-            o.Drawn = true;
-            o.PanelSize = size;
-            o.DataBegin = DataBeginTime;
-            o.DataEnd = DataEndTime;
-            o.YScale = YScaleWidth;
-            o.RightStrip = RightStripWidth;
-        }
-    }
-    o.CurveCount = AreaCurveCounts[1];
-    o.Identity = identity;
-    for (int slot = 1; slot <= CountedSlots(1); ++slot)
-        if (TCurveBufferInfo* buffer = CurveBufferOf(CurveSlots[1][slot])) {
-            buffer->FirstDrawnIndex = saved[slot].First;
-            buffer->LastDrawnIndex = saved[slot].Last;
-            buffer->DrawnMsPerPixel = saved[slot].MsPerPixel;
-        }
-    NavigatorRedrawRequested = false;
-}
-
 bool drawWithHook(const std::function<void(int)>& hook, int area) {
     if (!hook) return false;
     hook(area);
@@ -812,8 +720,7 @@ void DrawAreasTimeBase() {
             DrawTimeCurves(area, begin, end);
     }
     batch.draw();
-    updateNavigatorMarks();
-    updateNavigatorOverview();
+    UpdateNavigator(PanelExtensions.DrawNavigatorTimeBase, kNavigatorMarkMarginTimeBase);
 }
 
 }  // namespace qor

@@ -35,12 +35,6 @@ TSampleWindow FindAlignWindow(const float* values, int64_t count, int32_t first,
 bool SampleWindowRange(const float* values, int64_t count, int64_t first, int64_t last, double& max,
                        double& min);
 
-// Navigator marks (x of the view's begin and end over the navigator picture) and the request of the
-// statistics window to draw the navigator overview again.
-extern int32_t NavigatorX1;
-extern int32_t NavigatorX2;
-extern bool NavigatorRedrawRequested;
-
 // How the areas of the refreshes so far were produced: drawn from the samples, restored from a kept
 // whole-range picture, or reused unchanged.
 struct TAreaDrawCounts {

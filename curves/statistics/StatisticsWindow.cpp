@@ -18,8 +18,8 @@
 
 #include "curves/PanelExtensions.h"
 #include "curves/PanelState.h"
+#include "curves/drawing/NavigatorPicture.h"
 #include "curves/drawing/PanelSurfaces.h"
-#include "curves/drawing/TimeBaseDrawing.h"
 #include "curves/statistics/StatGridText.h"
 #include "datasources/MessageBoxHook.h"
 #include "model/ClientSettings.h"
@@ -147,6 +147,12 @@ void TNavigatorPanel::resizeEvent(QResizeEvent*) {
 }
 
 void TNavigatorPanel::paintEvent(QPaintEvent*) {
+    // Every paint has the curve panel compose its view, which hands the navigator picture over.
+    if (Recompose && !painting_) {
+        painting_ = true;
+        Recompose();
+        painting_ = false;
+    }
     QPainter dc(this);
     dc.fillRect(rect(), kNavigatorBackground);
     if (!BandPicture.isNull()) dc.drawImage(0, 0, BandPicture);
@@ -218,6 +224,9 @@ TfrmSingalGrid::TfrmSingalGrid(QWidget* parent) : QWidget(parent, Qt::Tool | Qt:
     navigator_->ViewChanged = [this] {
         if (panel_) panel_->ComposeView(true);
     };
+    navigator_->Recompose = [this] {
+        if (panel_) panel_->ComposeView(true);
+    };
     navigator_->DragFinished = [this] {
         if (panel_) panel_->AllRefresh();
         NavigatorRefresh();
@@ -231,6 +240,8 @@ TfrmSingalGrid::~TfrmSingalGrid() {
     x.NavigatorPageShown = nullptr;
     x.NavigatorDragging = nullptr;
     x.NavigatorRefresh = nullptr;
+    x.DrawNavigatorTimeBase = nullptr;
+    x.ComposeNavigator = nullptr;
 }
 
 void TfrmSingalGrid::SetPanel(TPanelWindow* panel) {
@@ -243,6 +254,11 @@ void TfrmSingalGrid::InstallPanelHooks() {
     x.NavigatorPageShown = [this] { return pages_->currentWidget() == navigator_ && isVisible(); };
     x.NavigatorDragging = [this] { return navigator_->Frame.Dragging(); };
     x.NavigatorRefresh = [this] { NavigatorRefresh(); };
+    x.DrawNavigatorTimeBase = DrawNavigatorTimeBase;
+    x.ComposeNavigator = [this] {
+        navigator_->BandPicture = NavigatorBackground;
+        if (!navigator_->Painting()) navigator_->update();
+    };
 }
 
 void TfrmSingalGrid::NavigatorRefresh() {

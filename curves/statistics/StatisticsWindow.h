@@ -51,6 +51,8 @@ public:
     QImage BandPicture;                  // the overview of the loaded range, laid under the frame
     std::function<void()> ViewChanged;   // the frame was dragged: recompose the panel
     std::function<void()> DragFinished;  // the drag ended: refresh the panel
+    std::function<void()> Recompose;     // a paint: the panel composes its view and hands the picture over
+    bool Painting() const { return painting_; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -58,6 +60,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool painting_ = false;
 };
 
 class TfrmSingalGrid : public QWidget {

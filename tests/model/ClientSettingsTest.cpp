@@ -206,10 +206,11 @@ TEST_F(ClientSettingsTest, SavedSettingsLoadBackAndKeepTheOrderOfTheKeys) {
     std::vector<std::string> expected = {"Width", "GridHeight"};
     for (int column = 1; column <= StatGridColumnCount; ++column)
         expected.push_back("GridColWidth" + std::to_string(column));
-    for (const char* key : {"Pausing",      "Indicator",  "VarWidthFixed", "Time",   "fontSize",  "Charset",
-                            "StartPercent", "EndPercent", "Currentlang",   "dat",    "datSearch", "qor",
-                            "dmc",          "SignalTree", "datExport",     "Folder", "Left",      "Top",
-                            "Left",         "Top",        "Left",          "Top"})
+    for (const char* key :
+         {"Pausing",      "Indicator",  "VarWidthFixed", "Time",          "fontSize",  "Charset",
+          "StartPercent", "EndPercent", "Currentlang",   "dat",           "datSearch", "qor",
+          "dmc",          "SignalTree", "datExport",     "RecorderShare", "Folder",    "Left",
+          "Top",          "Left",       "Top",           "Left",          "Top"})
         expected.push_back(key);
     EXPECT_EQ(keys, expected);  // "System" keys join their section, which comes before "DefaultDir"
 

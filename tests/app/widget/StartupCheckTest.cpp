@@ -165,12 +165,11 @@ std::vector<HookCheck> windowHookChecks(qor::TForm1& window) {
 }
 
 // The hooks of views and windows this program does not have yet (the flatness, crown and mold-width
-// views, the navigator's overview picture, the configuration editors). They are empty until those land;
+// views, the configuration editors). They are empty until those land;
 // whoever builds one installs its hook and takes it off this list.
 const std::set<std::string> kAwaitingTheirViews = {
     "PanelExtensions.DrawXYMapTimeBase",     "PanelExtensions.DrawMapTimeBase",
-    "PanelExtensions.DrawMoldWidthTimeBase", "PanelExtensions.DrawNavigatorTimeBase",
-    "PanelExtensions.ComposeNavigator",      "StatGridFollowers.RefreshCrownBar",
+    "PanelExtensions.DrawMoldWidthTimeBase", "StatGridFollowers.RefreshCrownBar",
     "StatGridFollowers.RefreshFlatnessBar"};
 
 class StartupCheck : public ShownMainWindowTest {

@@ -156,18 +156,18 @@ TEST_F(RealtimeDrawingTest, DrawsFromTimeStampsAndKeepsThePicture) {
 // A live curve whose configuration gives no display range: drawn before any sample arrived it keeps its
 // empty range, and the first drawing with samples scales it to them.
 TEST_F(RealtimeDrawingTest, EmptyDisplayRangeIsScaledOnceSamplesArrive) {
-    const int slot = addStamped(1, numberCurve({}).ranged(0, 0).coloured(kRed), {});
+    const int slot = addStamped(1, numberCurve({}).ranged(0, 0).coloured(kRealtimeRed), {});
     TCurveSlot& curve = CurveSlots[1][slot];
     curve.RescaleRequest = 1;  // as a curve newly added
     panel.AllRefresh();
     const TCurveBufferInfo& buffer = qortest::bufferOf(1, slot);
     EXPECT_TRUE(IsEmptyDisplayRange(buffer.DisplayMax, buffer.DisplayMin));
 
-    std::vector<float> values(kSamples);
-    for (int i = 0; i < kSamples; ++i) values[i] = 20 + 10 * static_cast<float>(i % 7);
+    std::vector<float> values(kRealtimeSamples);
+    for (int i = 0; i < kRealtimeSamples; ++i) values[i] = 20 + 10 * static_cast<float>(i % 7);
     CurveValues[curve.BufferIndex] = values;
-    CurveTimes[curve.BufferIndex] = evenStamps(kSamples);
-    qortest::bufferOf(1, slot).SampleCount = kSamples;
+    CurveTimes[curve.BufferIndex] = evenStamps(kRealtimeSamples);
+    qortest::bufferOf(1, slot).SampleCount = kRealtimeSamples;
     AreaDirty[1] = 1;
     panel.AllRefresh();
     EXPECT_FLOAT_EQ(buffer.DisplayMax, 80);

@@ -7,6 +7,7 @@
 
 #include "curves/PanelExtensions.h"
 #include "curves/PanelTestModel.h"
+#include "curves/drawing/NavigatorPicture.h"
 #include "curves/drawing/PanelRefresh.h"
 #include "curves/drawing/PanelSurfaces.h"
 #include "curves/drawing/TimeBaseDrawing.h"

@@ -1,0 +1,85 @@
+#include "app/pickers/UtcDialog.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+
+#include "app/pickers/UtcConversion.h"
+#include "curves/DialogTexts.h"
+#include "curves/dialogs/DialogSupport.h"
+
+namespace qor {
+
+namespace {
+
+using S = LangSection;
+constexpr int kUtcTickMs = 1000;
+
+QString utcText(const std::string& text) {
+    return QString::fromLatin1(text.c_str());
+}
+
+}  // namespace
+
+TfrmUTC::TfrmUTC(QWidget* parent) : QDialog(parent) {
+    setObjectName("frmUTC");
+    auto* layout = new QGridLayout(this);
+    for (size_t i = 1; i < Edits.size(); ++i) {
+        Edits[i] = new QLineEdit(this);
+        Edits[i]->setObjectName(QStringLiteral("Edit%1").arg(i));
+        Edits[i]->setMinimumWidth(200);
+    }
+    for (QLabel*& label : labels_) label = new QLabel(this);
+    Label10 = new QLabel(this);
+    Label10->setObjectName("Label10");
+    // Rows: now; a Beijing time entered and its stamps; a stamp entered and its Beijing time.
+    const int rows[3][3] = {{1, 2, 3}, {4, 8, 5}, {7, 6, 0}};
+    int label = 0;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            const int edit = rows[r][c];
+            if (edit == 0) continue;
+            layout->addWidget(labels_[static_cast<size_t>(label++)], r * 2, c);
+            layout->addWidget(Edits[static_cast<size_t>(edit)], r * 2 + 1, c);
+        }
+    layout->addWidget(Label10, 6, 0, 1, 3);
+    for (int readOnly : {1, 2, 3, 5, 6, 8}) Edits[static_cast<size_t>(readOnly)]->setReadOnly(true);
+    connect(Edits[4], &QLineEdit::textChanged, this, [this](const QString& text) {
+        const int64_t ms = UtcMsOfBeijingText(text.toStdString());
+        Edits[8]->setText(QString::number(ms));
+        Edits[5]->setText(QString::number(NanosecondsOfMs(ms)));
+    });
+    connect(Edits[7], &QLineEdit::textChanged, this, [this](const QString& text) {
+        Edits[6]->setText(utcText(BeijingTimeOfNanosecondsText(text.toStdString())));
+    });
+    timer_ = new QTimer(this);
+    timer_->setInterval(kUtcTickMs);
+    connect(timer_, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    timer_->start();
+}
+
+void TfrmUTC::showEvent(QShowEvent* event) {
+    ApplyDialogFont(*this);
+    setWindowTitle(
+        RuleText(TCaptionRule::EnglishOnGb2312, S::Label, 765, "Beijing time and UTC time stamp conversion"));
+    const QString beijing = TableText(S::Label, 766, "Beijing time");
+    const QString stamp = TableText(S::Label, 767, "UTC time stamp");
+    const QString texts[8] = {beijing,         stamp + " (ms)", stamp + " (ns)", beijing,
+                              stamp + " (ms)", stamp + " (ns)", stamp + " (ns)", beijing};
+    for (size_t i = 0; i < labels_.size(); ++i) labels_[i]->setText(texts[i]);
+    Label10->setText(beijing + " = UTC + ( 1970, 1, 1, 0, 0, 0, 0 ) + 8 hour");
+    Timer1Timer();
+    QDialog::showEvent(event);
+}
+
+void TfrmUTC::Timer1Timer() {
+    const int64_t now = UtcNowMs();
+    Edits[1]->setText(utcText(BeijingTimeText(now)));
+    Edits[2]->setText(QString::number(now));
+    Edits[3]->setText(QString::number(NanosecondsOfMs(now)));
+    if (Edits[4]->text().isEmpty()) Edits[4]->setText(utcText(BeijingTimeText(now)));
+    if (Edits[7]->text().isEmpty()) Edits[7]->setText(QString::number(NanosecondsOfMs(now)));
+}
+
+}  // namespace qor

@@ -1,0 +1,207 @@
+#include "curves/dialogs/AreaDialogValues.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+
+#include "curves/PanelCommandHooks.h"
+#include "curves/PanelState.h"
+#include "curves/commands/AreaSlots.h"
+#include "curves/commands/PanelScaleCommands.h"
+#include "curves/drawing/RealtimeDrawing.h"
+#include "curves/templates/BufferIndexRepair.h"
+#include "datasources/ImportDataFile.h"
+#include "datasources/OpenedDataFiles.h"
+#include "model/ConfigurationSnapshot.h"
+#include "model/CurveModel.h"
+#include "model/DateTime.h"
+#include "model/SafeParse.h"
+#include "model/Systems.h"
+
+namespace qor {
+
+namespace {
+
+constexpr double kSpinTolerance = 0.000001;
+constexpr double kSpanMsPerSecond = 1000.0;
+constexpr double kSpanMsPerMinute = 60000.0;
+constexpr double kSpanMsPerHour = 3600000.0;
+constexpr std::array<float, 4> kDefaultLimitValues{2, 1, -1, -2};
+
+// t stretched about the data begin by the factor.
+double stretchedTime(double t, double factor) {
+    return DataBeginTime + (t - DataBeginTime) * factor;
+}
+
+TCurveBufferInfo* popupCurveBuffer() {
+    const TCurveSlot* slot = CurveSlotAt(PopupCurveArea, PopupCurveSlot);
+    return slot != nullptr ? CurveBufferOf(*slot) : nullptr;
+}
+
+}  // namespace
+
+std::string FormatDialogNumber(const char* pattern, double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, pattern, value);
+    return buffer;
+}
+
+bool CheckAreaMaxMin(std::string& maxText, std::string& minText) {
+    const double max = SafeStrToFloat(maxText);
+    const double min = SafeStrToFloat(minText);
+    maxText = FormatDialogNumber("%.3f", max);
+    minText = FormatDialogNumber("%.3f", min);
+    return min < max;
+}
+
+TTimeBaseTexts TimeBaseDialogTexts() {
+    return {FormatDialogNumber("%.3f", TimeBase), FormatDialogNumber("%.3f", BasePeriodMs),
+            FormatDialogNumber("%.3f", CsvTimeBase)};
+}
+
+std::string TimeBaseSpinText(const std::string& text, int direction) {
+    const double value = SafeStrToFloat(text);
+    if (direction > 0) {
+        if (value + MinTimeBase > kMaxDialogTimeBase) return text;
+        return FormatDialogNumber("%.3f", value + MinTimeBase);
+    }
+    if (MinTimeBase - kSpinTolerance > value - MinTimeBase) return text;
+    return FormatDialogNumber("%.3f", value - MinTimeBase);
+}
+
+std::optional<std::string> TimeBaseForSeconds(int seconds, int plotWidth) {
+    if (plotWidth <= 1) return std::nullopt;
+    const double timeBase = seconds * kSpanMsPerSecond / plotWidth;
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, timeBase);
+    return std::string(buffer, result.ptr);
+}
+
+void ApplyTimeBaseTexts(const TTimeBaseTexts& texts) {
+    const double oldPeriod = BasePeriodMs;
+    const double newPeriod = std::max<double>(SafeStrToFloat(texts.BasePeriod), kMinDialogBasePeriod);
+    BasePeriodMs = newPeriod;
+    for (size_t c = 1; c < Connections.size(); ++c) Connections[c].PeriodMs = newPeriod;
+    for (int32_t row = 0; row < OpenedDataFileCount && row < static_cast<int32_t>(OpenedDataFiles.size());
+         ++row)
+        for (size_t c = 1; c < OpenedDataFiles[row].FileConnections.size(); ++c)
+            OpenedDataFiles[row].FileConnections[c].PeriodMs = newPeriod;
+    PublishWorkingConfiguration();
+    for (int area = 1; area <= std::min(AreaCount, kAreaCount); ++area)
+        for (int slot = 1; slot <= CountedSlots(area); ++slot)
+            CurveSlots[area][slot].SamplePeriodMs = newPeriod;
+    // Without a previous period there is nothing to stretch by.
+    if (oldPeriod > 0) {
+        const double factor = newPeriod / oldPeriod;
+        DataEndTime = stretchedTime(DataEndTime, factor);
+        ViewBeginTime = stretchedTime(ViewBeginTime, factor);
+        ViewEndTime = stretchedTime(ViewEndTime, factor);
+    }
+    TimeBase = SafeStrToFloat(texts.TimeBase);
+    ShowTimeBase();
+    ApplyTimeBase();
+    CsvTimeBase = SafeStrToFloat(texts.CsvTimeBase);
+}
+
+TAlignTexts AlignDialogTexts(int area) {
+    if (!IsValidArea(area)) return {">", FormatDialogNumber("%9.3f", 0)};
+    const TAreaSettings& s = AreaSettings[area];
+    return {s.AlignCondition == 2 ? "<" : ">", FormatDialogNumber("%9.3f", s.AlignLevel)};
+}
+
+void ApplyAlignSetting(int area, int kind, const std::string& conditionText, const std::string& levelText) {
+    if (!IsValidArea(area)) return;
+    ClearAreaTransforms(area);
+    TAreaSettings& s = AreaSettings[area];
+    if (kind == kAlignByTime) s.TimeAlign = 1;
+    if (kind == kAlignByLength) s.LengthAlign = 1;
+    const std::string condition = TrimText(conditionText);
+    s.AlignCondition = condition == "<" ? 2 : condition == "=" ? 3 : 1;
+    s.AlignLevel = SafeStrToFloat(levelText);
+    ForceAlignRedraw = -1;
+    AreaDirty[area] = 1;
+    RequestAllRefresh();
+}
+
+THighLowerState HighLowerDialogState(int area) {
+    THighLowerState state;
+    if (!IsValidArea(area)) return state;
+    TAreaSettings& s = AreaSettings[area];
+    state.ByPdi = s.LimitByPdi != 0;
+    state.RadioIndex = s.LimitByValue ? 0 : 1;
+    const bool noLimits =
+        std::all_of(s.LimitValues.begin(), s.LimitValues.end(), [](float v) { return v == 0; });
+    if (s.LimitByValue == 0 && noLimits) s.LimitValues = kDefaultLimitValues;
+    for (size_t i = 0; i < state.Values.size(); ++i)
+        state.Values[i] = FormatDialogNumber("%12.3f", s.LimitValues[i]);
+    return state;
+}
+
+void ApplyHighLower(int area, const THighLowerState& state) {
+    if (!IsValidArea(area)) return;
+    TAreaSettings& s = AreaSettings[area];
+    for (size_t i = 0; i < state.Values.size(); ++i) s.LimitValues[i] = SafeStrToFloat(state.Values[i]);
+    s.LimitByPdi = state.ByPdi ? 1 : 0;
+    s.LimitByValue = state.RadioIndex == 0 ? 1 : 0;
+    s.LimitLinesOn = 1;
+    AreaDirty[area] = 1;
+    RequestAllRefresh();
+}
+
+void SwitchLimitLinesOff(int area) {
+    if (!IsValidArea(area)) return;
+    TAreaSettings& s = AreaSettings[area];
+    s.LimitLinesOn = 0;
+    s.LimitByPdi = 0;
+    s.LimitByValue = 0;
+    AreaDirty[area] = 1;
+    RequestAllRefresh();
+}
+
+std::string PopupCurveLineWidthText() {
+    const TCurveBufferInfo* buffer = popupCurveBuffer();
+    const int width = buffer != nullptr ? buffer->LineWidth : kMinLineWidth;
+    return std::to_string(std::clamp(width, kMinLineWidth, kMaxLineWidth));
+}
+
+void ApplyPopupCurveLineWidth(const std::string& text) {
+    TCurveBufferInfo* buffer = popupCurveBuffer();
+    if (buffer == nullptr) return;
+    buffer->LineWidth = static_cast<uint8_t>(std::clamp(SafeStrToInt(text), kMinLineWidth, kMaxLineWidth));
+    SetCurveColor(buffer->Color);
+}
+
+TBitRowTexts BitRowDialogTexts() {
+    return {std::to_string(ClampedBitCurveHeight(BitCurveHeight)),
+            std::to_string(ClampedBitCurveInterval(BitCurveInterval))};
+}
+
+void ApplyBitRowTexts(const TBitRowTexts& texts) {
+    BitCurveHeight = ClampedBitCurveHeight(SafeStrToInt(texts.Height));
+    BitCurveInterval = ClampedBitCurveInterval(SafeStrToInt(texts.Interval));
+    for (int area = 1; area <= std::min(AreaCount, kAreaCount); ++area) AreaDirty[area] = 1;
+    RequestAllRefresh();
+}
+
+std::string AreaCommentText(int area) {
+    return IsValidArea(area) ? AreaSettings[area].AreaComment.str() : std::string();
+}
+
+void ApplyAreaComment(int area, const std::string& text) {
+    if (IsValidArea(area)) AreaSettings[area].AreaComment.assign(text.substr(0, kAreaCommentLength));
+}
+
+double SpanMilliseconds(const TSpanFields& fields) {
+    static constexpr std::array<double, 7> kFieldMs{
+        365 * kMsPerDay, 30 * kMsPerDay, kMsPerDay, kSpanMsPerHour, kSpanMsPerMinute, kSpanMsPerSecond, 1.0};
+    double span = 0;
+    for (size_t i = 0; i < fields.size(); ++i)
+        span += static_cast<double>(SafeStrToFloat(fields[i])) * kFieldMs[i];
+    return span;
+}
+
+uint32_t MarkWidthFromText(const std::string& text) {
+    return SafeStrToUInt(text);
+}
+
+}  // namespace qor

@@ -1,0 +1,37 @@
+#pragma once
+// Finding data on a curve: the first sample from the first visible one on that meets a condition, given
+// as the time that sample has on the panel's view scale, and the move of the view to a time found.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qor {
+
+// The conditions in the order of the dialog's list; a text typed into the list matches nothing.
+enum class TFindCondition : uint8_t { Include, Equal, Greater, Less, GreaterEqual, LessEqual, None };
+extern const char* const kFindConditionTexts[6];
+TFindCondition FindConditionFromText(const std::string& text);
+
+// Slot types whose samples are texts.
+bool IsTextCurveKind(int valueKind);
+
+// First index from..count-1 whose value meets the condition against x; -1 when none does. "include" never
+// matches a number.
+int64_t FindFirstNumber(const float* values, int64_t from, int64_t count, TFindCondition condition, float x);
+// First index from..count-1 whose text meets the condition: "include" a case-sensitive part of the text,
+// "=" the trimmed text equal to the needle; the other conditions never match. -1 when none does.
+int64_t FindFirstText(const std::vector<std::string>& texts, int64_t from, int64_t count,
+                      TFindCondition condition, const std::string& needle);
+
+// The time of the first sample of the curve in (area, slot), from its first visible sample on, that meets
+// the condition against the trimmed needle (read as a number for number curves), on the view's scale:
+// ViewBeginTime + (ViewEndTime - ViewBeginTime) x (i - first) / (last - first) with the first and last
+// visible indexes; a match after the view lies after ViewEndTime by the same proportion. 0 when nothing
+// matches.
+double FindDataTime(int area, int slot, TFindCondition condition, const std::string& needle);
+
+// Shows ten sample periods around the time found, clamped to the loaded range, places and shows the
+// cursors when they are off and redraws. False (nothing changed) for 0 or a time equal to ViewBeginTime.
+bool MoveViewToFoundTime(double found, double samplePeriodMs);
+
+}  // namespace qor

@@ -1,0 +1,76 @@
+#include "curves/dialogs/DataFindDialog.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "curves/PanelState.h"
+#include "curves/commands/AreaSlots.h"
+#include "curves/dialogs/DataFind.h"
+#include "curves/dialogs/DialogSupport.h"
+#include "model/CurveModel.h"
+#include "platform/CodePage.h"
+
+namespace qor {
+
+namespace {
+
+constexpr int kFindDataKey = 98;  // Message 98 "Find data"
+constexpr int kSearchKey = 68;    // Popu 68 "&Search"
+
+}  // namespace
+
+TfrmDataFind::TfrmDataFind(QWidget* parent) : QDialog(parent) {
+    setObjectName("frmDataFind");
+    resize(284, 167);
+    auto* layout = new QGridLayout(this);
+    Label1 = new QLabel(this);
+    Label1->setObjectName("Label1");
+    Label2 = new QLabel(this);
+    Label2->setObjectName("Label2");
+    ComboBox1 = new QComboBox(this);
+    ComboBox1->setObjectName("ComboBox1");
+    ComboBox1->setEditable(true);
+    for (const char* condition : kFindConditionTexts) ComboBox1->addItem(QString::fromLatin1(condition));
+    Edit2 = new QLineEdit(this);
+    Edit2->setObjectName("Edit2");
+    BitBtn1 = new QPushButton(this);
+    BitBtn1->setObjectName("BitBtn1");
+    BitBtn1->setAutoDefault(false);
+    layout->addWidget(Label1, 0, 0, 1, 2);
+    layout->addWidget(Label2, 1, 0, 1, 2);
+    layout->addWidget(ComboBox1, 2, 0);
+    layout->addWidget(Edit2, 2, 1);
+    layout->addWidget(BitBtn1, 3, 1);
+    ChainEnter(Edit2, BitBtn1);
+    connect(BitBtn1, &QPushButton::clicked, this, &TfrmDataFind::BitBtn1Click);
+}
+
+void TfrmDataFind::showEvent(QShowEvent* event) {
+    FormShow();
+    QDialog::showEvent(event);
+}
+
+void TfrmDataFind::FormShow() {
+    Result = 0;
+    area_ = PopupCurveArea;
+    slot_ = PopupCurveSlot;
+    setWindowTitle(TableText(LangSection::Message, kFindDataKey, "Find data"));
+    BitBtn1->setText(TableText(LangSection::Popu, kSearchKey, "&Search"));
+    const TCurveSlot* curve = CurveSlotAt(area_, slot_);
+    Label1->setText(curve ? toQString(curve->Name.str(), CurrentLang, UiCharset) : QString());
+    Label2->setText(curve ? toQString(curve->Comment.str(), CurrentLang, UiCharset) : QString());
+    const bool text = curve != nullptr && IsTextCurveKind(curve->ValueKind);
+    ComboBox1->setCurrentIndex(static_cast<int>(text ? TFindCondition::Include : TFindCondition::Greater));
+    Edit2->setFocus();
+}
+
+void TfrmDataFind::BitBtn1Click() {
+    Result = FindDataTime(area_, slot_, FindConditionFromText(ComboBox1->currentText().toStdString()),
+                          fromQString(Edit2->text(), CurrentLang, UiCharset));
+    accept();
+}
+
+}  // namespace qor

@@ -1,0 +1,139 @@
+// The search picker's walk, the picked list, the range pickers' scans and the UTC converter.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/pickers/DatedFileScan.h"
+#include "app/pickers/FileSearch.h"
+#include "app/pickers/UtcConversion.h"
+#include "main/TestSupport.h"
+#include "model/DateTime.h"
+
+namespace qor {
+namespace {
+
+namespace fs = std::filesystem;
+
+void touch(const fs::path& file) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "x";
+}
+
+std::vector<std::string> fileNames(const std::vector<TFoundFile>& rows) {
+    std::vector<std::string> out;
+    for (const TFoundFile& row : rows) out.push_back(row.Name);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST(FileSearch, KindsConditionsAndTheFoldersItPassesBy) {
+    qortest::ScratchDir dir;
+    for (const char* file : {"a/abc1.dat", "a/ABC2.LEN.DAT", "a/def3.dat", "a/note.txt", "07/abc4.dat",
+                             "070/abc5.dat", "7/abc6.dat", "2x/abc7.dat", "3a/abc8.dat", "070/deep/xyz9.dat"})
+        touch(dir.path() / file);
+    const std::array<std::string, 6> none{};
+    auto search = [&](const std::array<std::string, 6>& conditions, TDataFileKind kind) {
+        return fileNames(SearchDataFiles(MakeFileSearchQuery(dir.path().string() + "/", conditions, kind)));
+    };
+    // "07" and "2x" are passed by (two characters beginning with 0, 1 or 2); "070", "7" and "3a" are not.
+    EXPECT_EQ(search(none, TDataFileKind::All),
+              (std::vector<std::string>{"ABC2.LEN.DAT", "abc1.dat", "abc5.dat", "abc6.dat", "abc8.dat",
+                                        "def3.dat", "xyz9.dat"}));
+    EXPECT_EQ(search(none, TDataFileKind::Length), (std::vector<std::string>{"ABC2.LEN.DAT"}));
+    EXPECT_EQ(search(none, TDataFileKind::Time).size(), 6u);
+    // Either group suffices; inside a group every condition must be met; conditions ignore case.
+    EXPECT_EQ(search({" ABC ", "", "", "def", "", ""}, TDataFileKind::All),
+              (std::vector<std::string>{"ABC2.LEN.DAT", "abc1.dat", "abc5.dat", "abc6.dat", "abc8.dat",
+                                        "def3.dat"}));
+    EXPECT_EQ(search({"abc", "1", "", "", "", ""}, TDataFileKind::All),
+              (std::vector<std::string>{"abc1.dat"}));
+    EXPECT_EQ(search({"", "", "", "", "xyz", ""}, TDataFileKind::All),
+              (std::vector<std::string>{"xyz9.dat"}));
+    // No search below a folder of one character or less; a missing folder yields nothing.
+    EXPECT_TRUE(SearchDataFiles(MakeFileSearchQuery("/", none, TDataFileKind::All)).empty());
+    EXPECT_TRUE(
+        SearchDataFiles(MakeFileSearchQuery((dir.path() / "missing").string(), none, TDataFileKind::All))
+            .empty());
+}
+
+TEST(FileSearch, StopsAtTheHitLimitAndWhenCancelled) {
+    qortest::ScratchDir dir;
+    for (int i = 0; i < 30; ++i)
+        touch(dir.path() / ("sub" + std::to_string(i % 3)) / ("f" + std::to_string(i) + ".dat"));
+    TFileSearchQuery query = MakeFileSearchQuery(dir.path().string(), {}, TDataFileKind::All);
+    query.HitLimit = 12;
+    EXPECT_EQ(SearchDataFiles(query).size(), 12u);
+    TWorkProgress progress;
+    progress.cancel();
+    EXPECT_TRUE(SearchDataFiles(query, &progress).empty());
+}
+
+TEST(PickedList, HoldsAtMostAHundredLinesAndNoneTwice) {
+    std::vector<std::string> lines{"a", "b"};
+    std::vector<std::string> candidates{"b", "c"};
+    for (int i = 0; i < 120; ++i) candidates.push_back("f" + std::to_string(i));
+    AddToPickedList(lines, candidates);
+    ASSERT_EQ(lines.size(), 100u);
+    EXPECT_EQ(lines[2], "c");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "b"), 1);
+}
+
+TEST(DatedFileScan, LongTermLevelsAndTheirFolders) {
+    EXPECT_EQ(LongTermLevelForDays(0), TLongTermLevel::None);
+    EXPECT_EQ(LongTermLevelForDays(92), TLongTermLevel::Second);
+    EXPECT_EQ(LongTermLevelForDays(93), TLongTermLevel::TenSeconds);
+    EXPECT_EQ(LongTermLevelForDays(365), TLongTermLevel::TenSeconds);
+    EXPECT_EQ(LongTermLevelForDays(366), TLongTermLevel::Minute);
+    EXPECT_EQ(LongTermLevelForDays(1096), TLongTermLevel::None);
+
+    const double start = EncodeDateTime(2023, 12, 15);
+    const TDatedScan ninetyThree = LongTermScan("/lta", start, 93);
+    EXPECT_EQ(ninetyThree.Folders, (std::vector<std::string>{"/lta/10s/2023", "/lta/10s/2024"}));
+    EXPECT_EQ(ninetyThree.From, EncodeDateTime(2023, 12, 1));  // the first of the start month
+    EXPECT_EQ(ninetyThree.To, start + 92);
+    EXPECT_EQ(LongTermScan("/lta", start, 10).Folders, (std::vector<std::string>{"/lta/1s/2023"}));
+    EXPECT_EQ(LongTermScan("/lta", start, 10).From, start);
+    EXPECT_EQ(LongTermScan("/lta", start, 400).Folders, (std::vector<std::string>{"/lta/60s"}));
+    EXPECT_TRUE(LongTermScan("/lta", start, 0).Folders.empty());
+}
+
+TEST(DatedFileScan, FilesByTheDateAndTimeInTheirNames) {
+    qortest::ScratchDir dir;
+    for (const char* file : {"1s/2024/20240301_a.dat", "1s/2024/20240303_b.DAT", "1s/2024/20240310_c.dat",
+                             "1s/2024/sub/20240302_d.dat", "1s/2024/junk.dat", "1s/2024/20240302_e.txt"})
+        touch(dir.path() / file);
+    const TDatedScan scan = LongTermScan(dir.path().string(), EncodeDateTime(2024, 3, 1), 3);
+    std::vector<std::string> found;
+    for (const std::string& path : ScanDatedFiles(scan)) found.push_back(fs::path(path).filename().string());
+    // The folder's own files first, then those of its sub-folders.
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found.back(), "20240302_d.dat");
+
+    EXPECT_EQ(FileNameDateTime("20240301_1030.dat"), EncodeDateTime(2024, 3, 1, 10, 30));
+    EXPECT_EQ(FileNameDateTime("2024030x_1030.dat"), 0);
+    const double from = EncodeDateTime(2024, 3, 1, 23, 0);
+    EXPECT_TRUE(TimeRangeAllowed(from, from + 360 / 1440.0));
+    EXPECT_FALSE(TimeRangeAllowed(from, from + 361 / 1440.0));
+    EXPECT_FALSE(TimeRangeAllowed(from, from - 1 / 1440.0));
+    const TDatedScan day = TimeRangeScan("/data", from, from + 120 / 1440.0);
+    EXPECT_EQ(day.Folders, (std::vector<std::string>{"/data/2024-03-01", "/data/2024-03-02"}));
+    EXPECT_TRUE(TimeRangeScan("/data", from, from + 1).Folders.empty());
+}
+
+TEST(UtcConversion, BeijingTimeIsUtcPlusEightHoursOnEveryComputer) {
+    EXPECT_EQ(UtcMsOfBeijingText("1970-01-01 08:00:00.000"), 0);
+    EXPECT_EQ(UtcMsOfBeijingText("1970-01-01 08:00:01.250"), 1250);
+    EXPECT_EQ(UtcMsOfBeijingText("2024-03-01 08:00:00.000"), 1709251200000);
+    EXPECT_EQ(BeijingTimeText(0), "1970-01-01 08:00:00.000");
+    EXPECT_EQ(BeijingTimeText(1709251200123), "2024-03-01 08:00:00.123");
+    EXPECT_EQ(BeijingTimeText(-8 * 3600 * 1000 - 1), "1969-12-31 23:59:59.999");
+    EXPECT_EQ(BeijingTimeOfNanosecondsText(" 1709251200123000000 "), "2024-03-01 08:00:00.123");
+    EXPECT_EQ(BeijingTimeOfNanosecondsText("nonsense"), "1970-01-01 08:00:00.000");
+    EXPECT_EQ(NanosecondsOfMs(1250), 1250000000);
+    // Broken fields read 0.
+    EXPECT_EQ(UtcMsOfBeijingText("1970-01-01 08:xx:00.000"), 0);
+}
+
+}  // namespace
+}  // namespace qor

@@ -1,0 +1,141 @@
+// The items that open the area and view dialogs, the data find, the file pickers and the UTC converter, as
+// a user reaches them in the main window: each opens its window, the data find moves the view to the
+// sample it found, and the search picker hands the files it found and the user marked to the opening.
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/AppStartup.h"
+#include "app/AppTestSupport.h"
+#include "app/DataFileOpening.h"
+#include "app/MainCommandMenus.h"
+#include "app/MainWindow.h"
+#include "app/pickers/FileSearchDialog.h"
+#include "app/widget/MainWindowShow.h"
+#include "curves/PanelTestModel.h"
+#include "curves/commands/AreaSlots.h"
+#include "curves/dialogs/DataFindDialog.h"
+#include "curves/panel/PanelA.h"
+
+namespace qortest::app {
+namespace {
+
+class ViewDialogMenus : public ShownMainWindowTest {
+protected:
+    void SetUp() override {
+        ShownMainWindowTest::SetUp();
+        startMainWindow();
+    }
+    // One minute of data from 2024-03-01 10:00, all of it shown.
+    static void showOneMinute() {
+        qor::DataBeginTime = qor::EncodeDateTime(2024, 3, 1, 10, 0, 0);
+        qor::DataEndTime = qor::DataBeginTime + 60000.0 / qor::kMsPerDay;
+        qor::ViewBeginTime = qor::DataBeginTime;
+        qor::ViewEndTime = qor::DataEndTime;
+    }
+    QAction* action(const char* name) const {
+        QAction* found = window_->CommandMenus()->Action(name);
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    // The object name of the modal window the item opens; the window is closed again.
+    static QString modalOpenedBy(QAction* item) {
+        QString opened;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                opened = modal->objectName();
+                modal->close();
+            }
+        });
+        if (item != nullptr) item->trigger();
+        return opened;
+    }
+};
+
+TEST_F(ViewDialogMenus, EveryItemOpensItsWindow) {
+    showOneMinute();
+    qortest::addTestCurve(1, qortest::numberCurve({1, 2, 3}));
+    window_->Panel1()->AllRefresh();
+    qor::SelectedArea = 1;
+    qor::PopupCurveArea = 1;
+    qor::PopupCurveSlot = 1;
+    const std::pair<const char*, const char*> items[] = {
+        {"SetupSystemTimebase1", "frmSetTimeBase"},
+        {"SetBOOLheightandinterval1", "frmBOOLHeightInterval"},
+        {"UTC1", "frmUTC"},
+        {"Setlinewidth1", "frmSetLineWidth"},
+        {"Finddata1", "frmDataFind"},
+        {"Alignbytimebased1", "frmAlignSet"},
+        {"AlignbyLengthbased1", "frmAlignSet"},
+        {"Sethighlowerlimit1", "frmSetHighLower"},
+        {"Areacomment1", "FormAreaComment"},
+        {"Setwidth1", "Form7"},
+        {"Setaewamaxandmin1", "FormMaxMin"},
+        {"Addnewdatafile1", "FormFileSelect"},
+        {"Compare1", "FormFileSelect"},
+        {"Searchdatafiles1", "FormFileSearch"},
+        {"ToolButton49", "FormFileSearch"},
+        {"ToolButton64", "FormDateRange"},
+        {"ToolButton65", "FormTimeRange"}};
+    for (const auto& [item, window] : items) EXPECT_EQ(modalOpenedBy(action(item)), window) << item;
+}
+
+TEST_F(ViewDialogMenus, FindDataMovesTheViewToTheSampleFound) {
+    // 600 samples of 100 ms: 0 up to 599; the whole minute is shown.
+    showOneMinute();
+    std::vector<float> ramp(600);
+    for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<float>(i);
+    const int slot = qortest::addTestCurve(1, qortest::numberCurve(ramp).ranged(600, 0));
+    window_->Panel1()->AllRefresh();
+    qor::PopupCurveArea = 1;
+    qor::PopupCurveSlot = slot;
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<qor::TfrmDataFind*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->ComboBox1->currentText(), ">");  // the condition of number curves
+        dialog->Edit2->setText("299.5");
+        dialog->BitBtn1->click();
+    });
+    action("Finddata1")->trigger();
+    const double found = qor::DataBeginTime + 300 * 100 / qor::kMsPerDay;
+    EXPECT_NEAR((qor::ViewBeginTime - found) * qor::kMsPerDay, -500, 1);
+    EXPECT_NEAR((qor::ViewEndTime - found) * qor::kMsPerDay, 500, 1);
+    EXPECT_EQ(qor::ShowX1X2, 1);
+}
+
+TEST_F(ViewDialogMenus, TheSearchPickerOpensTheMarkedFilesItFound) {
+    std::filesystem::create_directories(scratch_.path() / "found");
+    for (const char* name : {"20240301_a.dat", "20240301_b.LEN.DAT", "notes.txt"})
+        std::ofstream(scratch_.path() / "found" / name) << "x";
+    std::string opened;
+    bool compare = true;
+    qor::SetDataFileOpener([&](qor::TOwnerWindow, const std::string& list, bool sideBySide) {
+        opened = list;
+        compare = sideBySide;
+        return false;
+    });
+    const std::string folder = (scratch_.path() / "found").string();
+    QTimer::singleShot(0, [&] {
+        auto* picker = qobject_cast<qor::TFormFileSearch*>(QApplication::activeModalWidget());
+        ASSERT_NE(picker, nullptr);
+        picker->RunSearch = [](const qor::TFileSearchQuery& query) { return qor::SearchDataFiles(query); };
+        picker->Edit1->setText(QString::fromStdString(folder));
+        picker->Search();
+        EXPECT_EQ(picker->RowCount(), 2);
+        picker->MarkAllRows();
+        picker->OkButton->click();
+    });
+    action("ToolButton49")->trigger();
+    EXPECT_NE(opened.find("20240301_a.dat"), std::string::npos);
+    EXPECT_NE(opened.find(","), std::string::npos);
+    EXPECT_FALSE(compare);  // "Append files on multiselect" is checked at first
+}
+
+}  // namespace
+}  // namespace qortest::app
