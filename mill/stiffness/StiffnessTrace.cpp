@@ -319,7 +319,8 @@ void DrawStiffnessCell(QPainter& dc, int i, int area, const TStiffnessRange& ran
         };
         text(x, y, "(" + CurveSlots[area][forceSlot].Unit.str() + ")");
         for (int k = 1; k <= 10; ++k) {
-            if (k % 2 == 0) text(x, y + (k - 1) * yStep - 7, traceFixed(ymax - (ymax - ymin) / 10 * (k - 1), 0));
+            if (k % 2 == 0)
+                text(x, y + (k - 1) * yStep - 7, traceFixed(ymax - (ymax - ymin) / 10 * (k - 1), 0));
             if (k % 2 == 1)
                 text(x + kPlotLeft + (k - 1) * xStep - 10, y + plotH + 2,
                      traceFixed(xmin + (xmax - xmin) / 10 * (k - 1), 3));
@@ -378,7 +379,8 @@ void DrawStiffnessCell(QPainter& dc, int i, int area, const TStiffnessRange& ran
         dc.setPen(stiffnessColor(area, forceSlot));
         const int ascent = QFontMetrics(dc.font()).ascent();
         const double r = side == 0 ? range.ROs : range.RDs;
-        dc.drawText(x + 35, y + q + 5 + ascent, QString::fromStdString("r = " + traceFixed(r * 100, 2) + "%"));
+        dc.drawText(x + 35, y + q + 5 + ascent,
+                    QString::fromStdString("r = " + traceFixed(r * 100, 2) + "%"));
         const std::string name = NameCalc("f", forceName);
         const std::string formula = name + " = " + traceFixed(k, 1) + " x " + (b > 0 ? "+ " : "- ") +
                                     traceFixed(std::fabs(b), 1) + "   Dx = " + traceFixed(-b / k, 3);
@@ -395,8 +397,9 @@ void DrawStiffnessCell(QPainter& dc, int i, int area, const TStiffnessRange& ran
         }
         dc.drawPath(path);
         dc.setPen(stiffnessColor(area, forceSlot));
-        const std::string formula = NameCalc("S", slotName(area, positionSlot)) + " = " + traceFixed(fit[0], 3) +
-                                    " + " + traceFixed(fit[2], 8) + "*f + " + traceFixed(fit[1], 8) + "*sqrt(f)";
+        const std::string formula = NameCalc("S", slotName(area, positionSlot)) + " = " +
+                                    traceFixed(fit[0], 3) + " + " + traceFixed(fit[2], 8) + "*f + " +
+                                    traceFixed(fit[1], 8) + "*sqrt(f)";
         dc.drawText(x, y + H + q + QFontMetrics(dc.font()).ascent(), QString::fromLatin1(formula.c_str()));
     }
 }

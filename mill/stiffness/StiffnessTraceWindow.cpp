@@ -39,12 +39,12 @@ constexpr int kDefaultReportName = 474;  // "Mill Stiffness Trace Report"
 constexpr int kAreaCurveLabel = 475;     // "Area curve"
 constexpr int kFirstCurveLabels = 476;   // 476..480 curves 1..5, 486..489 curves 6..9
 constexpr int kLaterCurveLabels = 486;
-constexpr int kPrintCheck = 481;          // "Print to create pdf report"
-constexpr int kExpressionCaption = 483;   // "Select expression"
-constexpr int kOnlineRefusal = 550;       // "Cannot calibrate at online status!"
-constexpr int kSaveTitle = 553;           // "Save mill stiffness trace report as"
+constexpr int kPrintCheck = 481;               // "Print to create pdf report"
+constexpr int kExpressionCaption = 483;        // "Select expression"
+constexpr int kOnlineRefusal = 550;            // "Cannot calibrate at online status!"
+constexpr int kSaveTitle = 553;                // "Save mill stiffness trace report as"
 constexpr int kTraceSystemInformation = 1243;  // "System information"
-constexpr int kTemplateMissing = 1322;    // "template file is not existing! "
+constexpr int kTemplateMissing = 1322;         // "template file is not existing! "
 constexpr int kConfirm = 1366, kCancel = 1371;
 const char* const kExpressionItems[2] = {"f = k * s + b", "s = c0 + c1 * f + c2 * sqrt(f)"};
 

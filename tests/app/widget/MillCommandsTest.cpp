@@ -67,7 +67,7 @@ TEST_F(MillCommands, CreateFilmTableAndTheWindowsOfTheControlMenu) {
             EXPECT_EQ(window->Side(), qor::TStretchSide::Both);
             EXPECT_EQ(window->Button11->text(), "Draw line");
             EXPECT_TRUE(window->Memo1->toPlainText().isEmpty());  // no stand file: no result lines
-        EXPECT_EQ(window->Series[2]->name(), "Position of fit");
+            EXPECT_EQ(window->Series[2]->name(), "Position of fit");
             w->grab().save(QString::fromStdString((artifactDir() / "stretch-fit-window.png").string()));
         });
     ASSERT_NE(stretch, nullptr);
