@@ -36,12 +36,13 @@ case "$mode" in
         tsan_tests=(
             "test_model:ConnectionModel.*Round*Table*"
             "test_datasources:ParallelLoad.*"
+            "test_formula:OnlineEvaluation.*Threads*"
             "test_analysis:View3DFrame.DrawingWaitsForTheCurveDataLock"
             "test_app:*"
             "test_online:*"
             "test_online_widget:Alarm*"
             "test_curves_widget:AreaDrawThreads*:KeptTexts*"
-            "test_app_widget:OnlineMonitoring.*:OnlineRoad.*:DataExportCommands.ExportWindow*"
+            "test_app_widget:OnlineMonitoring.*:OnlineRoad.*:DataExportCommands.ExportWindow*:OnlineLogical.*"
             "test_mimic_widget:ScreenWindow.Pressing*:ScreenSaving.*"
             # A process of its own: the global frame image outlives an earlier test's screen, and with the Qt
             # suppressions the sanitizer pairs that screen's locked read with this test's locked copy (it

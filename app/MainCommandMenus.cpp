@@ -28,6 +28,7 @@
 #include "app/DataFileOpening.h"
 #include "app/GraphModeMenus.h"
 #include "app/MainWindowTimers.h"
+#include "app/MillCommands.h"
 #include "app/OnlineChannelFilesCommand.h"
 #include "app/ProgramShutdown.h"
 #include "app/ToolButtonIcons.h"
@@ -255,6 +256,12 @@ void TMainCommandMenus::buildMenus() {
              endDataFile_->exec();
          }},
         {"Alarm1", "Alarm Infomation", nullptr, nullptr, [this] { ShowAlarmWindow(); }},
+        {"StrFit1", "Stretch FitA...", nullptr, nullptr, [this] { ShowOilFilmFitWindow(context_.Window); }},
+        {"StretchFitB1", "Stretch FitB...", nullptr, nullptr,
+         [this] { ShowStretchFitWindow(context_.Window); }},
+        {"Createfilmtable1", "Create film table", nullptr, nullptr, CreateFilmTableCommand},
+        {"Millstiffnesstracereport2", "Mill stiffness trace report", nullptr, nullptr,
+         [this] { ShowStiffnessTraceWindow(context_.Window); }},
     };
     for (const TCommand& command : controlCommands) addCommand(c, command);
 
@@ -415,6 +422,10 @@ void TMainCommandMenus::buildPopups() {
     addCommand(areaPopup_, {"N3D1", "3D view", nullptr, nullptr,
                             [this] { View3DWindow(context_.Window)->ShowFromMainWindow(); }});
     addCommand(areaPopup_, {"Curvefit1", "Curve fit", nullptr, nullptr, [] { CurveFitWindow()->exec(); }});
+    addCommand(areaPopup_, {"N3DSurface1", "3D Surface", nullptr, nullptr,
+                            [this] { ShowSurfaceView(context_.Window, context_.Panel); }});
+    addCommand(areaPopup_, {"Millstiffnesstracereport1", "Mill stiffness trace report", nullptr, nullptr,
+                            [this] { ShowStiffnessTraceWindow(context_.Window); }});
     areaPopup_->addSeparator();
     QMenu* marks = areaPopup_->addMenu(latinMenuText("Mark"));
     marks->menuAction()->setObjectName("Mark2");

@@ -5,8 +5,11 @@
 // Prints the cycle time per round (copy and append, without the drawing) and the whole round (with the
 // drawing) beside the 50 ms poll, the client's share of one core (copy, append and drawing) beside the whole
 // core, the resident memory at every simulated minute, and the server side's own write rate beside the
-// 20 kHz it must reach. Times per round are wall-clock times: on a busy machine they include the time the
-// thread waited for a core, which the share of one core does not.
+// 20 kHz it must reach. A second run of as many minutes then adds 20 logical curves (arithmetic, "abs",
+// "integral", "filter" and "fftampl" over the shown channels, each computed over its 3 s window every
+// round) as second curves of areas 1 to 20, and the share of one core is printed for both runs. Times per
+// round are wall-clock times: on a busy machine they include the time the thread waited for a core, which the
+// share of one core does not.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -28,8 +31,10 @@
 #include "curves/drawing/RealtimeDrawing.h"
 #include "curves/online/PanelOnline.h"
 #include "datasources/CoordinationFlags.h"
+#include "datasources/LogicalSignalList.h"
 #include "datasources/OnlineState.h"
 #include "datasources/PanelHooks.h"
+#include "formula/EngineFormulaHooks.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
 #include "model/ServerFileMaps.h"
@@ -49,6 +54,7 @@ constexpr int kShownAreas = 32;
 constexpr double kPeriodMs = 0.05;
 constexpr int32_t kFramesPerRound = 1000;  // 50 ms
 constexpr int kRoundsPerMinute = 1200;
+constexpr int kLogicalCurves = 20;
 int Minutes = 10;
 bool MapViewShown = false;
 
@@ -61,6 +67,17 @@ std::vector<double> CycleMs;
 std::vector<double> RoundMs;
 std::vector<long> RssKb;  // at the start and after every simulated minute
 double ClientCpuSeconds = 0;
+
+// The figures of one run, kept before the next starts.
+struct TRunFigures {
+    std::string Label;
+    std::vector<double> CycleMs;
+    std::vector<double> RoundMs;
+    std::vector<long> RssKb;
+    double ClientCpuSeconds = 0;
+    double DrawSeconds = 0;
+};
+std::vector<TRunFigures> Runs;
 
 double ThreadCpuSeconds() {
     timespec now{};
@@ -81,6 +98,23 @@ public:
 };
 DrawingPanel Panel;
 
+// Slot n of the area as a number curve of the sample period with a buffer of its own, drawn in the colour
+// on a scale of -1000 to 1000; the caller names its source.
+TCurveSlot& ShowCurve(int area, int n, int32_t color) {
+    TCurveSlot& slot = CurveSlots[area][n];
+    slot.ValueKind = 5;
+    slot.Gain = 1;
+    slot.CurveNumber = 1;
+    slot.SamplePeriodMs = kPeriodMs;
+    slot.BufferIndex = static_cast<int16_t>(AllocateCurveBuffer(5));
+    TCurveBufferInfo& buffer = CurveBufferInfos[slot.BufferIndex];
+    buffer.DisplayMax = 1000;
+    buffer.DisplayMin = -1000;
+    buffer.Color = color;
+    buffer.LineWidth = 1;
+    return slot;
+}
+
 void SetUp() {
     SetSharedMemoryPrefix("qorbench" + std::to_string(getpid()) + "_");
     bench::InstallRealConnection(kChannels, 55, kPeriodMs);  // a 20 kHz packet kind, copied through the ring
@@ -93,20 +127,10 @@ void SetUp() {
     for (int shown = 1; shown <= kShownAreas; ++shown) {
         // --map-view: the shown channels are the zones, width start and interval of one flatness map.
         const int area = MapViewShown ? 1 : shown;
-        TCurveSlot& slot = CurveSlots[area][MapViewShown ? shown : 1];
+        TCurveSlot& slot = ShowCurve(area, MapViewShown ? shown : 1, 0x0000FF);
         slot.ConnectionNumber = 1;
         slot.ConnectionIndex = 1;
         slot.ChannelNumber = static_cast<int16_t>(shown * kChannels / kShownAreas);
-        slot.ValueKind = 5;
-        slot.Gain = 1;
-        slot.CurveNumber = 1;
-        slot.SamplePeriodMs = kPeriodMs;
-        slot.BufferIndex = static_cast<int16_t>(AllocateCurveBuffer(5));
-        TCurveBufferInfo& buffer = CurveBufferInfos[slot.BufferIndex];
-        buffer.DisplayMax = 1000;
-        buffer.DisplayMin = -1000;
-        buffer.Color = 0x0000FF;
-        buffer.LineWidth = 1;
         AreaSettings[area].StandardTimeView = MapViewShown ? 0 : 1;
         AreaSettings[area].TimeView = 1;
     }
@@ -162,20 +186,89 @@ void Round(int32_t& index) {
     index = (index + kFramesPerRound) % SamplesPerMap;
 }
 
+// The channel of shown area k.
+int16_t ShownChannel(int area) {
+    return static_cast<int16_t>(area * kChannels / kShownAreas);
+}
+
+// Logical k (1..20) over shown channels, the five kinds in turn, as the second curve of area k.
+void AddLogicalCurves() {
+    InstallFormulaHooks();
+    LogicalSignals.assign(kLogicalCurves + 1, TLogical{});
+    for (int k = 1; k <= kLogicalCurves; ++k) {
+        const auto ref = [k](int offset) {
+            return "[1:" + std::to_string(ShownChannel((k + offset - 1) % kShownAreas + 1)) + "]";
+        };
+        std::string expression;
+        switch (k % 5) {
+            case 1:
+                expression = ref(0) + "+" + ref(1) + "*2-abs(" + ref(2) + ")";
+                break;
+            case 2:
+                expression = "abs(" + ref(0) + ")";
+                break;
+            case 3:
+                expression = "integral(" + ref(0) + ")";
+                break;
+            case 4:
+                expression = "filter(" + ref(0) + ",100)";
+                break;
+            default:
+                expression = "fftampl(" + ref(0) + ")";
+                break;
+        }
+        LogicalSignals[static_cast<size_t>(k)].Name = "logical" + std::to_string(k);
+        LogicalSignals[static_cast<size_t>(k)].Expression = expression;
+        TCurveSlot& slot = ShowCurve(k, 2, 0x00FF00);
+        slot.ConnectionNumber = -1;
+        slot.ChannelNumber = static_cast<int16_t>(k);
+        slot.SourceKind = kLogicalSourceKind;
+    }
+    LogicalSignalCount = kLogicalCurves;
+    CountAreaCurves();
+}
+
+void RunMinutes(const std::string& label) {
+    CycleMs.clear();
+    RoundMs.clear();
+    RssKb.clear();
+    ClientCpuSeconds = 0;
+    DrawSeconds = 0;
+    static int32_t index = 0;
+    RssKb.push_back(bench::CurrentRssKb());
+    for (int minute = 0; minute < Minutes; ++minute) {
+        for (int r = 0; r < kRoundsPerMinute; ++r) Round(index);
+        RssKb.push_back(bench::CurrentRssKb());
+    }
+    Runs.push_back({label, CycleMs, RoundMs, RssKb, ClientCpuSeconds, DrawSeconds});
+}
+
 void BM_OnlineCycleMinutes(benchmark::State& state) {
     for (auto _ : state) {
-        int32_t index = 0;
         LastRingFrame = SamplesPerMap - 1;
         LastRingIndex = -1;
-        RssKb.push_back(bench::CurrentRssKb());
-        for (int minute = 0; minute < Minutes; ++minute) {
-            for (int r = 0; r < kRoundsPerMinute; ++r) Round(index);
-            RssKb.push_back(bench::CurrentRssKb());
-        }
+        RunMinutes("32 channels");
     }
     state.counters["rounds"] = static_cast<double>(CycleMs.size());
 }
 BENCHMARK(BM_OnlineCycleMinutes)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_OnlineCycleWithLogicals(benchmark::State& state) {
+    // The map view holds its zones in the slots of area 1 that the logical curves would take.
+    if (MapViewShown) {
+        state.SkipWithError("the map view runs without the logical curves");
+        return;
+    }
+    for (auto _ : state) {
+        {
+            const TCurveDataLock lock = LockCurveData();
+            AddLogicalCurves();
+        }
+        RunMinutes("32 channels and 20 logical curves");
+    }
+    state.counters["rounds"] = static_cast<double>(CycleMs.size());
+}
+BENCHMARK(BM_OnlineCycleWithLogicals)->Unit(benchmark::kSecond)->Iterations(1);
 
 double Percentile(std::vector<double> values, double share) {
     if (values.empty()) return 0;
@@ -204,8 +297,15 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&restCount, rest.data());
     SetUp();
     benchmark::RunSpecifiedBenchmarks();
-    const double simulatedSeconds = static_cast<double>(CycleMs.size()) * 0.050;
-    if (!CycleMs.empty()) {
+    for (const TRunFigures& run : Runs) {
+        CycleMs = run.CycleMs;
+        RoundMs = run.RoundMs;
+        RssKb = run.RssKb;
+        ClientCpuSeconds = run.ClientCpuSeconds;
+        DrawSeconds = run.DrawSeconds;
+        const double simulatedSeconds = static_cast<double>(CycleMs.size()) * 0.050;
+        if (CycleMs.empty()) continue;
+        std::printf("--- %s\n", run.Label.c_str());
         std::printf(
             "%zu rounds of 1000 frames x %d channels, %d of them shown in %d areas (%d minutes simulated)\n",
             CycleMs.size(), kChannels, kShownAreas, MapViewShown ? 1 : kShownAreas, Minutes);
@@ -229,9 +329,17 @@ int main(int argc, char** argv) {
         std::printf(
             "server side write rate: %.0f frames/s of %d channels; needed 20000 frames/s; ratio %.1f\n",
             writeRate, kChannels, writeRate / 20000);
-        std::printf("curves drawn %lld, samples drawn %lld\n",
-                    static_cast<long long>(RealtimeDrawCounts.Curves),
-                    static_cast<long long>(RealtimeDrawCounts.Samples));
+    }
+    std::printf("curves drawn %lld, samples drawn %lld\n", static_cast<long long>(RealtimeDrawCounts.Curves),
+                static_cast<long long>(RealtimeDrawCounts.Samples));
+    if (Runs.size() == 2) {
+        const auto share = [](const TRunFigures& run) {
+            return run.ClientCpuSeconds / (static_cast<double>(run.CycleMs.size()) * 0.050) * 100;
+        };
+        std::printf(
+            "client share of one core without the logical curves %.1f %%, with %d logical curves %.1f %%; "
+            "reference one core 100 %% (goal below 25 %% with them)\n",
+            share(Runs[0]), kLogicalCurves, share(Runs[1]));
     }
     SetCurvePanelHooks(nullptr);
     SetOnlineCycleCalls({});

@@ -26,11 +26,13 @@ public:
     // CurveStrings for a text result) with its SampleCount, DataMax and DataMin.
     virtual void evaluateLogicalOffline(const std::string& expression, int32_t targetBuffer, int32_t mode,
                                         int16_t fileRow, double periodMs) = 0;
-    // Computes the logical signal over the last sampleCount live samples of its source buffers into the
-    // target buffer (the online read cycle, after it appended the sources). Without an online evaluator the
-    // logical curve stays empty while monitoring.
+    // Computes the logical signal over the newest window of its source buffers into the target buffer,
+    // which keeps sampleCount samples (the online read cycle, after it appended the sources). Without an
+    // online evaluator the logical curve stays empty while monitoring.
     virtual void evaluateLogicalOnline(const std::string& /*expression*/, int32_t /*targetBuffer*/,
                                        int64_t /*sampleCount*/, double /*periodMs*/) {}
+    // Monitoring was switched on: a logical that fails online is reported again.
+    virtual void monitoringSwitchedOn() {}
 };
 
 // The hooks in use; nullptr (the start value) selects the stand-in.

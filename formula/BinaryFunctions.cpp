@@ -102,11 +102,14 @@ constexpr TPairEntry kPairFunctions[] = {
 // clang-format on
 
 template <TPairFunction F, bool ArrayA, bool ArrayB>
-void PairLoop(const float* a, double av, const float* b, double bv, float* out, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-        double y = 0;
-        if (F(ArrayA ? a[i] : av, ArrayB ? b[i] : bv, y)) out[i] = static_cast<float>(y);
-    }
+void PairLoop(const TFunctionCall& call, const float* a, double av, const float* b, double bv, float* out,
+              size_t n) {
+    ForEachSample(call, out, n, [=](size_t i, float& y) {
+        double v = 0;
+        if (!F(ArrayA ? a[i] : av, ArrayB ? b[i] : bv, v)) return false;
+        y = static_cast<float>(v);
+        return true;
+    });
 }
 
 template <size_t Index>
@@ -124,15 +127,15 @@ std::string PairFunction(TFunctionCall& call) {
     const TPairRow row = NewPairRow(call, kind);
     switch (kind) {
         case TPairKind::Arrays:
-            PairLoop<entry.Function, true, true>(a.Data, 0, b.Data, 0, row.Out, row.Count);
+            PairLoop<entry.Function, true, true>(call, a.Data, 0, b.Data, 0, row.Out, row.Count);
             break;
         case TPairKind::ArrayNumber: {
             const double q = entry.NumberAs32Bit ? Low32(IntegerValue(b.Value)) : b.Value;
-            PairLoop<entry.Function, true, false>(a.Data, 0, nullptr, q, row.Out, row.Count);
+            PairLoop<entry.Function, true, false>(call, a.Data, 0, nullptr, q, row.Out, row.Count);
             break;
         }
         default:
-            PairLoop<entry.Function, false, true>(nullptr, a.Value, b.Data, 0, row.Out, row.Count);
+            PairLoop<entry.Function, false, true>(call, nullptr, a.Value, b.Data, 0, row.Out, row.Count);
             break;
     }
     return IntermediateText(row.Row);

@@ -5,6 +5,7 @@
 #include "formula/FunctionSupport.h"
 #include "formula/LogicalsIni.h"
 #include "formula/OfflineEvaluation.h"
+#include "formula/OnlineEvaluation.h"
 
 namespace qor {
 
@@ -25,6 +26,12 @@ public:
                                 double periodMs) override {
         EvaluateLogicalOffline(expression, targetBuffer, fileRow, periodMs);
     }
+    void evaluateLogicalOnline(const std::string& expression, int32_t targetBuffer, int64_t sampleCount,
+                               double periodMs) override {
+        FillOnlineExpr(expression);
+        EvaluateLogicalOnline(expression, targetBuffer, sampleCount, periodMs);
+    }
+    void monitoringSwitchedOn() override { RestartOnlineEvaluationLog(); }
 };
 
 }  // namespace

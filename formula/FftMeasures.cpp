@@ -1,5 +1,6 @@
 #include "formula/FftMeasures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -89,8 +90,8 @@ void FftAmplMax(const float* input, float* output, int32_t count, double periodM
 void FftAmpl(const float* input, float* output, int32_t count, double) {
     if (!Usable(input, output, count)) return;
     const TSpectrum spectrum(input, FftLength(count));
-    for (int32_t j = 0; j < count; ++j)
-        output[j] = static_cast<float>(spectrum.amplitude(std::min(j, spectrum.N - 1)));
+    for (int32_t j = 0; j < spectrum.N; ++j) output[j] = static_cast<float>(spectrum.amplitude(j));
+    std::fill(output + spectrum.N, output + count, output[spectrum.N - 1]);
 }
 
 void FftPhase(const float* input, float* output, int32_t count, double) {

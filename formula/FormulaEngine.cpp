@@ -229,6 +229,24 @@ bool TFormulaEngine::finishWithRange(int32_t row, float& high, float& low) {
     return watched != nullptr && longest >= watchedLength;
 }
 
+int32_t TGuardedEngine::intermediateCount() {
+    std::lock_guard guard(Lock);
+    return Engine.intermediateCount();
+}
+
+void TGuardedEngine::setIntermediateCount(int32_t count) {
+    std::lock_guard guard(Lock);
+    if (count == 0) Engine.reset();
+}
+
+std::vector<float> TGuardedEngine::intermediate(int32_t row) {
+    std::lock_guard guard(Lock);
+    if (row < 1 || row > Engine.intermediateCount()) return {};
+    Engine.finish();
+    const float* data = Engine.rowData(row);
+    return std::vector<float>(data, data + Engine.rowLength(row));
+}
+
 size_t TFormulaEngine::samplesHeld() const {
     size_t held = 0;
     for (const std::vector<float>& row : rows_) held += row.capacity();
@@ -240,8 +258,13 @@ TOperand TFormulaEngine::resolve(std::string_view text) {
     operand.Text = std::string(text);
     if (IsSignalRef(text)) {
         operand.Kind = TOperandKind::Signal;
-        if (signals_ == nullptr || !signals_->signalSamples(text, operand.Data, operand.Length))
+        TSignalWindow window;
+        if (signals_ == nullptr || !signals_->signalWindow(text, window))
             throw FormulaError("channel " + std::string(text) + " is not loaded");
+        operand.Data = window.Data;
+        operand.Length = window.Length;
+        operand.Before = window.Before;
+        operand.Times = window.Times;
         return operand;
     }
     if (IsIntermediateRef(text)) {
@@ -353,7 +376,7 @@ std::string TFormulaEngine::callFunction(const std::string& group) {
         if (from <= to) args[i] = group.substr(from, to - from);
         from = to == close ? close : to + 1;
     }
-    TFunctionCall call{name, {}, arity, *this, periodMs_};
+    TFunctionCall call{name, {}, arity, *this, periodMs_, live_};
     for (int i = 0; i < arity; ++i) {
         std::string reduced =
             args[static_cast<size_t>(i)].empty() ? std::string() : reduceAll(args[static_cast<size_t>(i)]);
@@ -389,8 +412,8 @@ std::string TFormulaEngine::evaluateFunctions(std::string text) {
 }
 
 std::string TFormulaEngine::evaluate(const std::string& expression, TSignalArrays& signals, double periodMs,
-                                     bool finishNow) {
-    bind(signals, periodMs);
+                                     bool finishNow, const TLiveWindow* live) {
+    bind(signals, periodMs, live);
     reset();
     std::string result = reduceAll(evaluateFunctions(expression));
     if (finishNow) finish();

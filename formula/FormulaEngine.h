@@ -11,12 +11,14 @@
 // sample by index; a result has as many samples as the shortest array operand.
 //
 // Failures (an unknown function, an operation whose operands are of no known kind, a channel that is not
-// loaded) end the evaluation with FormulaError; the drivers then write nothing.
+// loaded) end the evaluation with FormulaError; the drivers then write nothing. New intermediates start
+// zero-filled, so a sample that a function leaves unwritten is 0, never a value of an earlier evaluation.
 //
 // One engine holds one set of intermediate rows. It is not thread-safe: each thread that evaluates uses
 // its own engine, or one engine under one lock (see OfflineEvaluation.h).
 #include <array>
 #include <cstdint>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -39,7 +41,19 @@ struct TOperand {
     size_t Length = 0;
     int32_t Row = 0;   // Intermediate: its number
     double Value = 0;  // Number (read in single precision)
+    // Signal: samples before Data that may be read (a live window that starts inside its buffer), and
+    // the time stamps of the samples (null where the source has none to offer).
+    size_t Before = 0;
+    const double* Times = nullptr;
     bool isArray() const { return Kind == TOperandKind::Signal || Kind == TOperandKind::Intermediate; }
+};
+
+// The samples of one channel reference as an evaluation sees them.
+struct TSignalWindow {
+    const float* Data = nullptr;
+    size_t Length = 0;
+    size_t Before = 0;              // samples before Data that may be read
+    const double* Times = nullptr;  // one time stamp per sample, or none
 };
 
 // The sample arrays of channel references.
@@ -48,6 +62,22 @@ public:
     virtual ~TSignalArrays() = default;
     // The samples of the channel reference ("[3:12]", "[3:ai12]"); false when the channel is not loaded.
     virtual bool signalSamples(std::string_view reference, const float*& data, size_t& length) = 0;
+    // The same with what lies before the samples and their time stamps; by default nothing of either.
+    virtual bool signalWindow(std::string_view reference, TSignalWindow& window) {
+        return signalSamples(reference, window.Data, window.Length);
+    }
+};
+
+class TLiveIntegrals;
+
+// What an evaluation over the live window adds to one over recorded data: the logical's curve buffer,
+// which keys the running integrals that carry over from one refresh to the next, and the time stamps of
+// the window of the first source, which stand for those of an intermediate. In a live evaluation a
+// function skips every sample whose computation raises a floating-point error (FunctionSupport.h).
+struct TLiveWindow {
+    int32_t TargetBuffer = 0;
+    const double* SourceTimes = nullptr;
+    TLiveIntegrals* Integrals = nullptr;
 };
 
 class TFormulaEngine;
@@ -61,6 +91,7 @@ struct TFunctionCall {
     int ArgCount = 0;
     TFormulaEngine& Engine;
     double PeriodMs = 0;
+    const TLiveWindow* Live = nullptr;  // null over recorded data
 };
 // Returns the text that replaces the call: an intermediate name, a number text (FormulaNumberText) or
 // empty, in which case the call disappears from the expression.
@@ -93,12 +124,13 @@ public:
     // (one operand when the expression is sound). Throws FormulaError. Without finishNow the last
     // operations stay pending for finishWithRange.
     std::string evaluate(const std::string& expression, TSignalArrays& signals, double periodMs,
-                         bool finishNow = true);
+                         bool finishNow = true, const TLiveWindow* live = nullptr);
 
     // The steps of evaluate, for the drivers and tests; each needs signals set by bind().
-    void bind(TSignalArrays& signals, double periodMs) {
+    void bind(TSignalArrays& signals, double periodMs, const TLiveWindow* live = nullptr) {
         signals_ = &signals;
         periodMs_ = periodMs;
+        live_ = live;
     }
     std::string evaluateFunctions(std::string text);
     std::string reducePower(std::string text);
@@ -150,6 +182,37 @@ private:
     int32_t count_ = 0;
     TSignalArrays* signals_ = nullptr;
     double periodMs_ = 0;
+    const TLiveWindow* live_ = nullptr;
+};
+
+// One engine behind a lock, as the evaluations over recorded data and over the live window each keep
+// theirs; the accessors below serve their tests and the step-by-step callers.
+struct TGuardedEngine {
+    std::mutex Lock;
+    TFormulaEngine Engine;
+
+    int32_t intermediateCount();
+    // A count of 0 starts a new evaluation (intermediate numbers count from 1 again).
+    void setIntermediateCount(int32_t count);
+    // The samples in use of intermediate row k of the current evaluation; empty for an unknown row.
+    std::vector<float> intermediate(int32_t row);
+
+    // Runs one step of an evaluation (a callable on the engine) over the signals under the lock,
+    // continuing the current intermediate numbering: its text with plain signs, or the empty text when
+    // it fails.
+    template <typename Step>
+    std::string runStep(TSignalArrays& signals, double periodMs, const TLiveWindow* live, Step step) {
+        std::lock_guard guard(Lock);
+        Engine.bind(signals, periodMs, live);
+        try {
+            std::string text = step(Engine);
+            Engine.finish();
+            // A signed group stays one operand for the next step; PlainFormulaText shows it to a user.
+            return text;
+        } catch (const std::exception&) {
+            return {};
+        }
+    }
 };
 
 // The functions of the formula language by name: one table, looked up once per call. A name of the

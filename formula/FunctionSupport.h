@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the function library of the formula language: operand values, integer conversions
 // that never trap, and the registration of each group of functions.
+#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -35,6 +36,42 @@ inline int32_t Low32(int64_t v) {
 double NumberValue(const TOperand& operand);
 // The second argument's text read as a 32-bit integer (digits before a decimal point), "~" as "-".
 int32_t TextIntegerValue(const TOperand& operand);
+
+// The floating-point errors that make a live evaluation skip a sample.
+inline constexpr int kSampleFaults = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+
+// Computes out[i] for i = 0..n-1 with sample(i, y), writing y where sample returns true. Over recorded
+// data every result is stored as it comes (an invalid operation as NaN, an overflow as an infinity). In a
+// live evaluation a sample whose computation raises one of kSampleFaults, including the overflow of storing
+// it in single precision, is skipped: it keeps the new row's 0. The pass runs whole first and is repeated
+// sample by sample only when it raised such an error, so a clean window costs one pass. `out` must be a
+// new row that no argument shares.
+template <typename Sample>
+void ForEachSample(const TFunctionCall& call, float* out, size_t n, Sample sample) {
+    const auto pass = [&] {
+        for (size_t i = 0; i < n; ++i) {
+            float y = 0;
+            if (sample(i, y)) out[i] = y;
+        }
+    };
+    if (call.Live == nullptr) {
+        pass();
+        return;
+    }
+    std::feclearexcept(kSampleFaults);
+    pass();
+    if (!std::fetestexcept(kSampleFaults)) return;
+    for (size_t i = 0; i < n; ++i) {
+        std::feclearexcept(kSampleFaults);
+        float y = 0;
+        const bool written = sample(i, y);
+        if (std::fetestexcept(kSampleFaults))
+            out[i] = 0.0f;
+        else if (written)
+            out[i] = y;
+    }
+    std::feclearexcept(kSampleFaults);
+}
 
 // Sample i of an array operand, or the number itself.
 inline float At(const TOperand& operand, size_t i) {

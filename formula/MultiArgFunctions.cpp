@@ -77,7 +77,7 @@ float Value(const TOperand& operand, int64_t i) {
     return At(operand, static_cast<size_t>(i));
 }
 
-// "limit" and "hold" over any mix of arrays and numbers; bounds of two numbers after an array are sorted.
+// "limit" and "hold" over any mix of arrays and numbers.
 template <bool IsLimit>
 std::string LimitOrHold(TFunctionCall& call) {
     const std::string letters = KindLetters(call);
@@ -101,8 +101,12 @@ std::string LimitOrHold(TFunctionCall& call) {
         return written;
     const TMultiRow row = NewMultiRow(call, false);
     if (letters == "SNN" || letters == "YNN") {
-        const float lo = std::min(static_cast<float>(g.Value), static_cast<float>(h.Value));
-        const float hi = std::max(static_cast<float>(g.Value), static_cast<float>(h.Value));
+        // Over recorded data the two number bounds are sorted; over the live window they are taken as
+        // written, so that a low bound above the high one gives the high one.
+        const auto g0 = static_cast<float>(g.Value);
+        const auto h0 = static_cast<float>(h.Value);
+        const float lo = call.Live != nullptr ? g0 : std::min(g0, h0);
+        const float hi = call.Live != nullptr ? h0 : std::max(g0, h0);
         for (int64_t i = 0; i <= row.Last; ++i) row.Out[i] = compute(x.Data[i], lo, hi);
     } else {
         for (int64_t i = 0; i <= row.Last; ++i) row.Out[i] = compute(Value(x, i), Value(g, i), Value(h, i));

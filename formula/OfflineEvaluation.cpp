@@ -42,13 +42,8 @@ private:
     int16_t fileRow_;
 };
 
-struct OfflineState {
-    std::mutex lock;
-    TFormulaEngine engine;
-};
-
-OfflineState& State() {
-    static OfflineState state;
+TGuardedEngine& State() {
+    static TGuardedEngine state;
     return state;
 }
 
@@ -111,17 +106,8 @@ void RunStringSwitch(const std::string& expression, int32_t target, int16_t file
 // Runs one step with the engine bound to the row's buffers; the empty text when it fails.
 template <typename Step>
 std::string RunStep(int16_t fileRow, double periodMs, Step step) {
-    OfflineState& state = State();
-    std::lock_guard guard(state.lock);
     RecordedSignals signals(fileRow);
-    state.engine.bind(signals, periodMs);
-    try {
-        std::string text = step(state.engine);
-        state.engine.finish();
-        return text;
-    } catch (const std::exception&) {
-        return {};
-    }
+    return State().runStep(signals, periodMs, nullptr, step);
 }
 
 }  // namespace
@@ -133,17 +119,17 @@ void EvaluateLogicalOffline(const std::string& expression, int32_t targetBuffer,
         RunStringSwitch(expression, targetBuffer, fileRow);
         return;
     }
-    OfflineState& state = State();
-    std::lock_guard guard(state.lock);
+    TGuardedEngine& state = State();
+    std::lock_guard guard(state.Lock);
     RecordedSignals signals(fileRow);
     TOperand result;
     auto high = static_cast<float>(kNoDataMax);
     auto low = static_cast<float>(kNoDataMin);
     bool ranged = false;
     try {
-        result = state.engine.resolve(state.engine.evaluate(expression, signals, periodMs, false));
+        result = state.Engine.resolve(state.Engine.evaluate(expression, signals, periodMs, false));
         // The last operations run now, taking the result's range while its samples are in the cache.
-        ranged = state.engine.finishWithRange(result.Kind == TOperandKind::Intermediate ? result.Row : 0,
+        ranged = state.Engine.finishWithRange(result.Kind == TOperandKind::Intermediate ? result.Row : 0,
                                               high, low);
     } catch (const std::exception&) {
         return;  // the target keeps what it held
@@ -153,7 +139,7 @@ void EvaluateLogicalOffline(const std::string& expression, int32_t targetBuffer,
         if (GetConnectionByNumber(fileRow, GetRefConnectionNumber(result.Text)) < 1) return;
         target.assign(result.Data, result.Data + result.Length);
     } else if (result.Kind == TOperandKind::Intermediate) {
-        state.engine.moveRowInto(result.Row, target);
+        state.Engine.moveRowInto(result.Row, target);
     } else {
         return;  // a constant gives no curve
     }
@@ -162,30 +148,21 @@ void EvaluateLogicalOffline(const std::string& expression, int32_t targetBuffer,
 }
 
 int32_t OfflineIntermediateCount() {
-    OfflineState& state = State();
-    std::lock_guard guard(state.lock);
-    return state.engine.intermediateCount();
+    return State().intermediateCount();
 }
 
 void SetOfflineIntermediateCount(int32_t count) {
-    OfflineState& state = State();
-    std::lock_guard guard(state.lock);
-    if (count == 0) state.engine.reset();
+    State().setIntermediateCount(count);
 }
 
 std::vector<float> OfflineIntermediate(int32_t row) {
-    OfflineState& state = State();
-    std::lock_guard guard(state.lock);
-    if (row < 1 || row > state.engine.intermediateCount()) return {};
-    state.engine.finish();
-    const float* data = state.engine.rowData(row);
-    return std::vector<float>(data, data + state.engine.rowLength(row));
+    return State().intermediate(row);
 }
 
 size_t OfflineIntermediateSamplesHeld() {
-    OfflineState& state = State();
-    std::lock_guard guard(state.lock);
-    return state.engine.samplesHeld();
+    TGuardedEngine& state = State();
+    std::lock_guard guard(state.Lock);
+    return state.Engine.samplesHeld();
 }
 
 std::string EvaluateFunctionsOffline(const std::string& expression, int16_t fileRow, double periodMs) {

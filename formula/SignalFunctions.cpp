@@ -13,6 +13,7 @@ using namespace formula_support;
 namespace {
 
 // Sample u := a[u - s], s the integer value of delay / period; samples whose source lies outside stay.
+// A failing conversion (a delay beyond the 64-bit range) skips the sample.
 std::string Span(TFunctionCall& call) {
     const TOperand& a = call.Args[0];
     const TOperand& b = call.Args[1];
@@ -25,10 +26,12 @@ std::string Span(TFunctionCall& call) {
         for (size_t u = 0; u < row.Count; ++u) row.Out[u] = static_cast<float>(a.Value);
         return IntermediateText(row.Row);
     }
+    // A live channel window may reach back into its buffer's older samples; an intermediate may not.
+    const auto before = static_cast<int64_t>(a.Before);
     for (int64_t u = 0; u <= last; ++u) {
         const int64_t s = IntegerValue(static_cast<double>(At(b, static_cast<size_t>(u))) / call.PeriodMs);
-        // j = u - s within 0..last, compared without forming u - s (s may be any 64-bit value).
-        if (s <= u && s >= u - last) row.Out[u] = a.Data[u - s];
+        // j = u - s within -before..last, compared without forming u - s (s may be any 64-bit value).
+        if (s != INT64_MIN && s <= u + before && s >= u - last) row.Out[u] = a.Data[u - s];
     }
     return IntermediateText(row.Row);
 }

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "formula/FunctionSupport.h"
+#include "formula/LiveIntegrals.h"
 
 namespace qor {
 
@@ -31,12 +32,13 @@ std::string Elementwise(TFunctionCall& call) {
         return F(NumberValue(arg), y) ? FormulaNumberText(y) : std::string("0.0");
     }
     const int32_t row = call.Engine.newIntermediate(arg.Length);
-    float* out = call.Engine.rowData(row);
     const float* x = arg.Data;
-    for (size_t i = 0; i < arg.Length; ++i) {
+    formula_support::ForEachSample(call, call.Engine.rowData(row), arg.Length, [x](size_t i, float& out) {
         double y = 0;
-        if (F(x[i], y)) out[i] = static_cast<float>(y);
-    }
+        if (!F(x[i], y)) return false;
+        out = static_cast<float>(y);
+        return true;
+    });
     return IntermediateText(row);
 }
 
@@ -234,6 +236,18 @@ void Delay(const float* x, float* y, int64_t last, double) {
     }
 }
 
+// "integral" over the live window: the running sum of the logical's curve, keyed by its buffer and the
+// new intermediate's number; an intermediate argument takes the time stamps of the first source.
+std::string LiveIntegral(TFunctionCall& call) {
+    const TOperand& arg = call.Args[0];
+    const int32_t row = call.Engine.newIntermediate(arg.Length);
+    const double* times = arg.Kind == TOperandKind::Signal ? arg.Times : call.Live->SourceTimes;
+    if (times != nullptr && call.Live->Integrals != nullptr)
+        call.Live->Integrals->integrate(call.Live->TargetBuffer, row, arg.Data, times,
+                                        call.Engine.rowData(row), arg.Length, call.PeriodMs);
+    return IntermediateText(row);
+}
+
 enum class TNumberAnswer { Integral, Empty, Zero, Unchanged };
 
 struct TArrayEntry {
@@ -270,6 +284,7 @@ std::string ArrayFunction(TFunctionCall& call) {
                 return arg.Text;
         }
     }
+    if (entry.Function == Integral && call.Live != nullptr) return LiveIntegral(call);
     const int32_t row = call.Engine.newIntermediate(arg.Length, !entry.WritesAll);
     entry.Function(arg.Data, call.Engine.rowData(row), static_cast<int64_t>(arg.Length) - 1, call.PeriodMs);
     return IntermediateText(row);

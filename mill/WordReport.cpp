@@ -93,9 +93,10 @@ bool PrintWithLibreOffice(const std::string& path, std::string& error, std::func
 TReportOutcome RunWordReport(const TWordReport& report, std::string* savedPath) {
     if (!CheckTemplateExists(report.TemplatePath)) return TReportOutcome::Failed;
     const std::string filter = std::string("(*") + ReportExtension + ")";
+    const std::string title = report.SaveTitle.empty() ? std::string("Save report as") : report.SaveTitle;
     const std::string chosen = WordReportHooks.AskSaveName
-                                   ? WordReportHooks.AskSaveName("Save report as", filter, report.DefaultName)
-                                   : AskReportSaveName("Save report as", filter, report.DefaultName);
+                                   ? WordReportHooks.AskSaveName(title, filter, report.DefaultName)
+                                   : AskReportSaveName(title, filter, report.DefaultName);
     if (chosen.empty()) return TReportOutcome::Cancelled;
     const std::string target = WithReportExtension(chosen);
 

@@ -34,6 +34,7 @@ struct TReportPicture {
 struct TWordReport {
     std::string TemplatePath;  // full path of the template
     std::string DefaultName;   // offered by the save dialog
+    std::string SaveTitle;     // title of the save dialog (UTF-8); empty: "Save report as"
     std::vector<TReportPicture> Pictures;
     std::vector<std::pair<std::string, std::string>> Replacements;  // placeholder, text (model texts)
     bool Save = true;

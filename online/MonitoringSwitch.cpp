@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "datasources/CoordinationFlags.h"
+#include "datasources/FormulaHooks.h"
 #include "datasources/OnlineState.h"
 #include "datasources/OpenedDataFiles.h"
 #include "datasources/PanelHooks.h"
@@ -70,6 +71,7 @@ void switchOn() {
         RealtimeDataMode = true;
         MonitoringOn = true;
     }
+    FormulaHooksInUse().monitoringSwitchedOn();
     MonitorDataFile.SetFileName(ComposeMonitorDataFileName(ServerDir, MonitorId));
     CurvePanelHooksInUse().startOnline();
     const TMonitoringSwitchUi window = ui();

@@ -121,8 +121,9 @@ void keepLast(std::vector<T>& samples, size_t keep) {
 }
 
 void appendLogicalSlot(const TConfiguration& configuration, const TCurveSlot& slot) {
+    // The live evaluation numbers its own intermediates; the count of the evaluation over recorded data
+    // (another thread's) is not touched here.
     FormulaHooks& formula = FormulaHooksInUse();
-    formula.setIntermediateCount(0);
     const std::string expression =
         formula.expandLogicalRefs(RemoveBlanksLower(formula.getLogicalExpr(slot.ChannelNumber)));
     double periodMs = 0;
@@ -136,6 +137,8 @@ void appendLogicalSlot(const TConfiguration& configuration, const TCurveSlot& sl
         const uint8_t kind = ChannelValueKind(record.TypeCode, record.TypeDetail);
         AddLogicalVarSource(reference, number, static_cast<int16_t>(channel), kind, slot.FileRow);
         const int32_t buffer = FindChannelBufferIndex(number, static_cast<int16_t>(channel), slot.FileRow);
+        // A source recorded before the buffers were emptied may name a buffer that is gone.
+        if (buffer < 1 || !EnsureCurveBufferIndex(buffer)) continue;
         const double connectionPeriodMs = configuration.Connections[index].PeriodMs;
         if (connectionPeriodMs > 0) periodMs = connectionPeriodMs;
         AppendOnlineSamples(number, static_cast<int16_t>(channel), buffer, kind, index,

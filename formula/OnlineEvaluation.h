@@ -1,0 +1,73 @@
+#pragma once
+// The evaluation of logical signals over the live window while monitoring runs. It is the same rewriting
+// and reduction as over recorded data (FormulaEngine.h), with its own engine and intermediates, over a
+// different view of the channels: a channel reference is the newest window of its live curve buffer, W
+// samples that end just before the source's sample at the common latest time. Each refresh of a logical
+// curve fixes the window, evaluates the expression and writes the result window into the curve's buffer
+// with the time stamps of its source.
+//
+// What differs from the evaluation over recorded data: "integral" carries its sum over refreshes
+// (LiveIntegrals.h); "span" of a channel may read the buffer's samples before the window; "limit" takes
+// two number bounds as written; a sample whose computation raises a floating-point error is skipped.
+//
+// Threads: the online read cycle calls these on its worker thread under the curve data lock; the engine
+// has its own lock besides, and shares nothing with the evaluation over recorded data on the GUI thread.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qor {
+
+// The source channels of the logical signal being refreshed, in the order its expression names them;
+// parallel arrays of Count entries.
+struct TOnlineExpr {
+    int32_t Count = 0;
+    std::vector<int32_t> ConnNumbers;
+    std::vector<int16_t> Channels;
+    std::vector<int32_t> BufferRows;    // the curve buffer that holds the source's live samples
+    std::vector<int32_t> StartOffsets;  // the first sample of the current window in that buffer
+};
+
+extern TOnlineExpr OnlineExpr;
+// The common latest time stamp of the sources (days): the earliest of their newest time stamps.
+extern double OnlineLatestTime;
+// W: the samples of every window of the current evaluation.
+extern int32_t OnlineWindowLength;
+
+// The live window never covers more than this.
+inline constexpr double kOnlineWindowMaxMs = 3000.0;
+
+// The entry of OnlineExpr for the channel, the first that matches; -1 when none does (a reference that
+// is not a source stops the evaluation instead of reading another channel).
+int32_t FindOnlineExprChannel(int32_t connectionNumber, int16_t channel);
+
+// Fills OnlineExpr from the channel references of the expanded expression (the buffers that the read
+// cycle appends them to) and OnlineLatestTime; a source without time stamps sets it to 0.
+void FillOnlineExpr(const std::string& expression);
+
+// Refreshes logical curve buffer targetBuffer over the live window of OnlineExpr: trims the buffer to
+// windowLength samples when it holds more than 1.2 times that, fixes W (the shortest source history up
+// to OnlineLatestTime, at most 3 s, in samples of periodMs) and the window starts, evaluates, and writes
+// a channel or intermediate result of W samples from the buffer's sample at OnlineLatestTime - W periods
+// on. True when it wrote. A number result writes nothing; an expression that fails writes nothing and is
+// logged once until RestartOnlineEvaluationLog.
+bool EvaluateLogicalOnline(const std::string& expression, int32_t targetBuffer, int64_t windowLength,
+                           double periodMs);
+
+// A new switch-on: an expression that fails is logged again.
+void RestartOnlineEvaluationLog();
+
+// The steps on their own over the current OnlineExpr, StartOffsets and OnlineWindowLength (tests). Each
+// returns the rewritten text, or the empty text when the step fails; they continue the current
+// evaluation's intermediate numbering, which SetOnlineIntermediateCount(0) starts anew.
+std::string EvaluateFunctionsOnline(const std::string& expression, int32_t targetBuffer, double periodMs);
+std::string ReducePowerOnline(const std::string& text);
+std::string ReduceMulDivOnline(const std::string& text);
+std::string ReduceAddSubOnline(const std::string& text);
+
+int32_t OnlineIntermediateCount();
+void SetOnlineIntermediateCount(int32_t count);
+// The samples in use of intermediate row k of the live evaluation (empty for an unknown row).
+std::vector<float> OnlineIntermediate(int32_t row);
+
+}  // namespace qor

@@ -1,0 +1,375 @@
+// The evaluation of logical signals over the live window: the window and where its result goes, the
+// functions whose live form differs from the one over recorded data, the failures that store nothing,
+// and the agreement with the evaluation over recorded data for the same samples.
+#include <cmath>
+#include <filesystem>
+#include <thread>
+
+#include "datasources/CurveLoading.h"
+#include "datasources/OnlineState.h"
+#include "formula/LogicalsTestSupport.h"
+#include "formula/NumpyOracle.h"
+#include "formula/OfflineEvaluation.h"
+#include "formula/OnlineEvaluation.h"
+#include "model/CurveModel.h"
+#include "model/DateTime.h"
+
+namespace qortest::formula {
+namespace {
+
+using qor::CurveTimes;
+using qor::CurveValues;
+
+constexpr double kStartDay = 46000.0;  // some day in 2025
+
+// Live channels of connection 1 with their time stamps, as the online read cycle appends them, and the
+// same window's samples in channels of connection 2, as a recording would hold them.
+class OnlineEvaluation : public LogicalsFolderTest {
+protected:
+    void SetUp() override {
+        LogicalsFolderTest::SetUp();
+        qor::ResetCurveModel();
+        qor::LogicalVarSources.clear();
+        qor::testing_tables::setConnections({qor::testing_tables::makeConnection(1, {"a", "b", "c"}),
+                                             qor::testing_tables::makeConnection(2, {"a", "b", "c"})});
+        // The logical curves: buffers of channels that no test shows.
+        target = BufferOf(9, 1);
+        recordedTarget = BufferOf(9, 2);
+        qor::RestartOnlineEvaluationLog();
+    }
+    void TearDown() override {
+        qor::LogicalVarSources.clear();
+        qor::ResetCurveModel();
+        LogicalsFolderTest::TearDown();
+    }
+    static int32_t BufferOf(int32_t connection, int16_t channel) {
+        qor::AddLogicalVarSource("[" + std::to_string(connection) + ":" + std::to_string(channel) + "]",
+                                 connection, channel, 5, 0);
+        const int32_t buffer = qor::FindChannelBufferIndex(connection, channel, 0);
+        qor::EnsureCurveBufferIndex(buffer);
+        return buffer;
+    }
+    // Appends samples to live channel [1:channel], one every periodMs after the last.
+    static void Append(int16_t channel, const std::vector<float>& values, double periodMs = 10) {
+        const auto buffer = static_cast<size_t>(BufferOf(1, channel));
+        for (const float v : values) {
+            const double time = CurveTimes[buffer].empty()
+                                    ? kStartDay
+                                    : CurveTimes[buffer].back() + periodMs / qor::kMsPerDay;
+            CurveValues[buffer].push_back(v);
+            CurveTimes[buffer].push_back(time);
+        }
+    }
+    // Sets the window of every source by hand: W samples from `start` (the steps on their own).
+    static void SetWindow(int32_t start, int32_t w) {
+        qor::OnlineExpr.StartOffsets.assign(static_cast<size_t>(qor::OnlineExpr.Count), start);
+        qor::OnlineWindowLength = w;
+        qor::SetOnlineIntermediateCount(0);
+    }
+    // The samples of the expression over window [start, start + w) of the live channels, by the steps.
+    static std::vector<float> Window(const std::string& expression, int32_t start, int32_t w,
+                                     double periodMs) {
+        qor::FillOnlineExpr(expression);
+        SetWindow(start, w);
+        const std::string text = qor::EvaluateFunctionsOnline(expression, target, periodMs);
+        const std::string reduced =
+            qor::ReduceAddSubOnline(qor::ReduceMulDivOnline(qor::ReducePowerOnline(text)));
+        if (reduced.rfind("[ym:", 0) != 0) return {};
+        return qor::OnlineIntermediate(std::stoi(reduced.substr(4)));
+    }
+    static bool Refresh(const std::string& expression, int64_t keep = 100000, double periodMs = 10) {
+        qor::FillOnlineExpr(expression);
+        return qor::EvaluateLogicalOnline(expression, target, keep, periodMs);
+    }
+    static inline int32_t target = 0;
+    static inline int32_t recordedTarget = 0;
+
+    int logLines() const {
+        int lines = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(scratch_.path())) {
+            const std::string text = readText(entry.path().string());
+            for (size_t at = text.find("EvaluateLogicalOnline"); at != std::string::npos;
+                 at = text.find("EvaluateLogicalOnline", at + 1))
+                ++lines;
+        }
+        return lines;
+    }
+};
+
+std::vector<float> Ramp(size_t n, float scale = 1, float offset = 0) {
+    std::vector<float> values(n);
+    for (size_t i = 0; i < n; ++i) values[i] = offset + scale * static_cast<float>(i);
+    return values;
+}
+
+TEST_F(OnlineEvaluation, WindowIsTheNewestThreeSecondsBeforeTheLatestSample) {
+    Append(1, Ramp(501));     // 5 s at 10 ms
+    Append(2, Ramp(600, 2));  // a longer history, ending later
+    ASSERT_TRUE(Refresh("[1:1]+[1:2]"));
+    // The latest common time is that of sample 500 of [1:1]; the window is the 300 samples before it.
+    EXPECT_EQ(qor::OnlineWindowLength, 300);
+    EXPECT_EQ(qor::OnlineExpr.StartOffsets, (std::vector<int32_t>{200, 200}));
+    ASSERT_EQ(CurveValues[target].size(), 300u);
+    EXPECT_FLOAT_EQ(CurveValues[target][0], 200 + 400);
+    EXPECT_FLOAT_EQ(CurveValues[target][299], 499 + 998);
+    const size_t first = static_cast<size_t>(BufferOf(1, 1));
+    EXPECT_DOUBLE_EQ(CurveTimes[target][0], CurveTimes[first][200]);
+    EXPECT_EQ(qor::CurveBufferInfos[target].SampleCount, 300);
+
+    // The next cycle's window overlaps: it is placed at the target's sample of its first time stamp.
+    Append(1, Ramp(10, 1, 501));
+    ASSERT_TRUE(Refresh("[1:1]+[1:2]"));
+    ASSERT_EQ(CurveValues[target].size(), 310u);
+    EXPECT_FLOAT_EQ(CurveValues[target][309], 509 + 1018);
+    EXPECT_DOUBLE_EQ(CurveTimes[target][309], CurveTimes[first][509]);
+
+    // A target holding more than 1.2 times the samples it keeps is cut to its newest ones first; the
+    // window then starts before it and is written from its first sample.
+    ASSERT_TRUE(Refresh("[1:1]+[1:2]", 250));
+    EXPECT_EQ(CurveValues[target].size(), 300u);
+    EXPECT_DOUBLE_EQ(CurveTimes[target][0], CurveTimes[first][210]);
+
+    // A short history gives a short window: 1 s of samples.
+    qor::ResetCurveModel();
+    qor::LogicalVarSources.clear();
+    target = BufferOf(9, 1);
+    Append(1, Ramp(101));
+    ASSERT_TRUE(Refresh("abs([1:1])"));
+    EXPECT_NEAR(qor::OnlineWindowLength, 100, 1);
+}
+
+TEST_F(OnlineEvaluation, FailuresStoreNothingAndAreLoggedOncePerSwitchOn) {
+    Append(1, Ramp(400));
+    Append(2, Ramp(400));
+    CurveValues[target] = {7};
+    CurveTimes[target] = {kStartDay};
+    for (const char* failing : {"[1:1]*-[1:2]", "2^3^2*[1:1]", "[1:1]+foo",
+                                "nsw6string([1:1],[1:2],[1:2],[1:2],[1:2],[1:2],[1:2])"}) {
+        EXPECT_FALSE(Refresh(failing)) << failing;
+        EXPECT_EQ(CurveValues[target], std::vector<float>{7}) << failing;
+    }
+    EXPECT_EQ(logLines(), 4);
+    EXPECT_FALSE(Refresh("[1:1]+foo"));
+    EXPECT_EQ(logLines(), 4);
+    qor::RestartOnlineEvaluationLog();
+    EXPECT_FALSE(Refresh("[1:1]+foo"));
+    EXPECT_EQ(logLines(), 5);
+
+    // A number result, and a source without samples yet, write nothing either and are no failure.
+    EXPECT_FALSE(Refresh("sqr(2)+1"));
+    EXPECT_FALSE(Refresh("[1:1]+[1:3]"));
+    EXPECT_EQ(CurveValues[target], std::vector<float>{7});
+    EXPECT_EQ(logLines(), 5);
+
+    // A reference that is not among the sources stops the step; it never reads another channel.
+    qor::FillOnlineExpr("[1:1]");
+    SetWindow(0, 10);
+    EXPECT_EQ(qor::EvaluateFunctionsOnline("abs([1:2])", target, 10), "");
+    EXPECT_EQ(qor::ReduceAddSubOnline("[1:1]+[1:2]"), "");
+    EXPECT_EQ(qor::ReduceAddSubOnline("[1:1]+1"), "[ym:1]");
+}
+
+TEST_F(OnlineEvaluation, WindowFunctionsOverSixSamples) {
+    Append(1, {0, 0, 1, 1, 0, 1});
+    Append(2, {1, 3, 2, 2, 5, 4});
+    std::vector<float> edges = Window("risingedgeinterval([1:1])", 0, 6, 10);
+    ASSERT_EQ(edges.size(), 6u);
+    EXPECT_EQ(std::vector<float>(edges.begin() + 1, edges.begin() + 5), (std::vector<float>{10, 10, 10, 30}));
+    EXPECT_EQ(edges[5], 0);  // not written: the new intermediate's zero
+    const std::vector<float> peaks = Window("maxpeak([1:2])", 0, 6, 10);
+    EXPECT_EQ(std::vector<float>(peaks.begin() + 1, peaks.begin() + 5), (std::vector<float>{3, 3, 3, 5}));
+
+    // rsb: set, reset and a limit in ms, restarted every window.
+    qor::ResetCurveModel();
+    qor::LogicalVarSources.clear();
+    Append(1, {0, 0, 1, 0, 0, 0}, 100);
+    Append(2, {0, 0, 0, 0, 1, 0}, 100);
+    EXPECT_EQ(Window("rsb([1:1],[1:2],1000)", 0, 6, 100), (std::vector<float>{0, 0, 1, 1, 0, 0}));
+    EXPECT_EQ(Window("rsb([1:1],[1:2],150)", 0, 6, 100), (std::vector<float>{0, 0, 1, 0, 0, 0}));
+    EXPECT_EQ(Window("limit([1:1]+5,10,0)", 0, 6, 100), std::vector<float>(6, 0));  // bounds as written
+
+    // W = 0: the intermediate is made and nothing is written.
+    EXPECT_TRUE(Window("dif([1:1])", 0, 0, 10).empty());
+}
+
+TEST_F(OnlineEvaluation, ConstantsAsText) {
+    Append(1, Ramp(10));
+    qor::FillOnlineExpr("[1:1]");
+    SetWindow(0, 5);
+    const struct {
+        const char* expression;
+        const char* text;
+    } cases[] = {
+        {"mod(7,3)", "1.000000000"},        {"mod(-7,3)", "-1.000000000"},  {"mod(7,0)", "0.0"},
+        {"shr(-9,1)", "-4.000000000"},      {"shl(1,64)", "0.000000000"},   {"integral(2)", "40.000000000"},
+        {"reciprocal(0.00005)", "0.0"},     {"sign(-3.2)", "-1.000000000"}, {"sqrt(-1)", "0.0"},
+        {"abs(max(-2,-3))", "2.000000000"}, {"max(-4)", "0.000000000"},     {"limit(5,10,0)", "0.000000000"},
+    };
+    // A step hands a negative result on as one signed operand; the user reads its plain text.
+    for (const auto& c : cases)
+        EXPECT_EQ(qor::PlainFormulaText(qor::EvaluateFunctionsOnline(c.expression, target, 20)), c.text)
+            << c.expression;
+
+    // Python's round as the oracle of halves to the even neighbour.
+    if (!HaveNumpy()) GTEST_SKIP() << "python3 with numpy is missing";
+    for (const char* half : {"2.5", "3.5", "-2.5", "0.5"}) {
+        int status = 1;
+        const std::string python =
+            runCommand(std::string(kPython) + " -c 'print(\"%.9f\" % round(" + half + "))'", &status);
+        EXPECT_EQ(qor::PlainFormulaText(
+                      qor::EvaluateFunctionsOnline(std::string("round(") + half + ")", target, 20)) +
+                      "\n",
+                  python)
+            << half;
+    }
+}
+
+TEST_F(OnlineEvaluation, SamplesOverTheWindow) {
+    Append(1, {12345, 5, -4, 0.0002f, 0.00005f, 9, 2.6f, 7});
+    // getdecimaldigit, bit of a channel (nearest integer) and of an intermediate (truncated after + 0.1).
+    EXPECT_FLOAT_EQ(Window("getdecimaldigit([1:1],2)", 0, 1, 10).at(0), 3);
+    EXPECT_EQ(Window("bit([1:1],2)", 1, 1, 10), std::vector<float>{1});
+    EXPECT_EQ(Window("bit([1:1],1)", 1, 1, 10), std::vector<float>{0});
+    EXPECT_EQ(Window("bit([1:1],32)", 1, 1, 10), std::vector<float>{0});  // n = 32 writes nothing
+    EXPECT_EQ(Window("bit([1:1],0)", 6, 1, 10), std::vector<float>{1});
+    EXPECT_EQ(Window("bit(abs([1:1]),0)", 6, 1, 10), std::vector<float>{0});
+    // reciprocal skips a divisor of at most 0.0001; sqrt and ln skip what has no value; arccot of 0.
+    const std::vector<float> reciprocals = Window("reciprocal([1:1])", 3, 2, 10);
+    ASSERT_EQ(reciprocals.size(), 2u);
+    EXPECT_NEAR(reciprocals[0], 5000, 0.01);
+    EXPECT_EQ(reciprocals[1], 0);
+    const std::vector<float> roots = Window("sqrt([1:1])", 1, 3, 10);
+    ASSERT_EQ(roots.size(), 3u);
+    EXPECT_FLOAT_EQ(roots[0], std::sqrt(5.0f));
+    EXPECT_EQ(roots[1], 0);
+    EXPECT_FLOAT_EQ(roots[2], std::sqrt(0.0002f));
+    EXPECT_EQ(Window("ln([1:1]-9)", 5, 3, 10), std::vector<float>(3, 0));
+    EXPECT_FLOAT_EQ(Window("arccot([1:1]*0)", 0, 1, 10).at(0), static_cast<float>(M_PI / 2));
+    EXPECT_EQ(Window("exp([1:1])", 0, 2, 10), (std::vector<float>{0, std::exp(5.0f)}));  // overflow skipped
+    // random below 1 draws nothing.
+    EXPECT_EQ(Window("random([1:1]*0)", 0, 3, 10), std::vector<float>(3, 0));
+}
+
+TEST_F(OnlineEvaluation, SpanReachesBackIntoTheBufferOnlyForAChannel) {
+    Append(1, Ramp(20));
+    EXPECT_EQ(Window("span([1:1],0)", 10, 5, 10), Ramp(5, 1, 10));
+    EXPECT_EQ(Window("span([1:1],30)", 10, 5, 10), Ramp(5, 1, 7));
+    EXPECT_EQ(Window("span(abs([1:1]),30)", 10, 5, 10), (std::vector<float>{0, 0, 0, 10, 11}));
+}
+
+TEST_F(OnlineEvaluation, IntegralCarriesItsSumOverRefreshes) {
+    Append(1, std::vector<float>(401, 2));
+    ASSERT_TRUE(Refresh("integral([1:1])"));
+    const std::vector<float> first = CurveValues[target];
+    ASSERT_EQ(first.size(), 300u);
+    for (size_t t = 0; t < first.size(); ++t)
+        ASSERT_FLOAT_EQ(first[t], 20.0f * static_cast<float>(t + 1)) << t;
+
+    // One new sample: the sum grows by x dt, and the older samples are rebuilt from it backwards.
+    Append(1, {5});
+    ASSERT_TRUE(Refresh("integral([1:1])"));
+    EXPECT_FLOAT_EQ(CurveValues[target].back(), first.back() + 2 * 10);
+    EXPECT_FLOAT_EQ(CurveValues[target][CurveValues[target].size() - 2], first.back());
+    // No new sample: the same window is shown again.
+    const std::vector<float> second = CurveValues[target];
+    ASSERT_TRUE(Refresh("integral([1:1])"));
+    EXPECT_EQ(CurveValues[target], second);
+}
+
+TEST_F(OnlineEvaluation, FftAmplitudesAreNumpysOverHalfTheLength) {
+    if (!HaveNumpy()) GTEST_SKIP() << "python3 with numpy is missing";
+    std::vector<float> signal(320);
+    for (size_t i = 0; i < signal.size(); ++i)
+        signal[i] = static_cast<float>(3 * std::sin(0.3 * static_cast<double>(i)) +
+                                       std::cos(0.05 * static_cast<double>(i)));
+    Append(1, signal);
+    const std::vector<float> live = Window("fftampl([1:1])", 10, 300, 10);
+    const std::vector<float> window(signal.begin() + 10, signal.begin() + 310);
+    const ScratchDir dir;
+    const std::vector<float> oracle =
+        NumpyResult(dir, {window}, "np.abs(np.fft.fft(a[:256].astype(np.float64)))/128");
+    ASSERT_EQ(oracle.size(), 256u);
+    ASSERT_GE(live.size(), 256u);
+    for (size_t k = 0; k < 256; ++k) EXPECT_NEAR(live[k], oracle[k], 1e-4 + 1e-5 * oracle[k]) << k;
+}
+
+// The same expression over the same samples: live over the window, and over a recording that holds just
+// those samples.
+TEST_F(OnlineEvaluation, LiveAndRecordedAgree) {
+    std::vector<float> a(401);
+    std::vector<float> b(401);
+    std::vector<float> c(401);
+    for (size_t i = 0; i < a.size(); ++i) {
+        const auto x = static_cast<double>(i);
+        a[i] = static_cast<float>(10 * std::sin(x / 7) + 0.5);
+        b[i] = static_cast<float>(x / 40 - 3);
+        c[i] = static_cast<float>((i / 9) % 2);
+    }
+    Append(1, a);
+    Append(2, b);
+    Append(3, c);
+    for (int16_t k = 1; k <= 3; ++k) {
+        const std::vector<float>& source = k == 1 ? a : k == 2 ? b : c;
+        CurveValues[static_cast<size_t>(BufferOf(2, k))].assign(source.begin() + 100, source.begin() + 400);
+    }
+    const char* expressions[] = {
+        "[1:1]+[1:2]*2-abs([1:3])",
+        "max([1:1],[1:2])*(1-3)^2",
+        "sqrt(abs([1:1]))/([1:2]+10)",
+        "dif([1:1])",
+        "limit([1:1],-2,5)+sign([1:2])",
+        "bit([1:1]+20,3)",
+        "filter([1:1],50)",
+        "maxpeak([1:1])+risingedgeinterval([1:3])",
+        "passnocalc([1:3],[1:2])",
+        "fftampl([1:1])",
+        "rsb([1:3],[1:2],200)",
+        "round([1:1])*cos([1:2])",
+        "mod([1:1]*3,4)+shr([1:1],1)",
+        "hold([1:1],[1:3],1)",
+        "difa([1:1],3)",
+    };
+    for (const char* expression : expressions) {
+        SCOPED_TRACE(expression);
+        ASSERT_TRUE(Refresh(expression));
+        std::string recorded = expression;
+        for (size_t at = recorded.find("[1:"); at != std::string::npos; at = recorded.find("[1:", at))
+            recorded.replace(at, 3, "[2:");
+        qor::EvaluateLogicalOffline(recorded, recordedTarget, 0, 10);
+        EXPECT_EQ(CurveValues[target], CurveValues[recordedTarget]);
+        CurveValues[target].clear();
+        CurveTimes[target].clear();
+    }
+}
+
+// The read cycle evaluates on its worker thread under the curve data lock while the GUI thread loads
+// logical curves over recorded data: the two engines share nothing.
+TEST_F(OnlineEvaluation, LiveAndRecordedEvaluationsRunOnTwoThreads) {
+    Append(1, Ramp(401));
+    CurveValues[static_cast<size_t>(BufferOf(2, 1))] = Ramp(300, 1, 100);
+    std::atomic<bool> stop{false};
+    std::atomic<int> written{0};
+    std::thread cycle([&] {
+        while (!stop) {
+            const qor::TCurveDataLock lock = qor::LockCurveData();
+            CurveValues[target].clear();
+            CurveTimes[target].clear();
+            if (Refresh("abs([1:1])*2+integral([1:1])*0")) ++written;
+        }
+    });
+    for (int round = 0; round < 200; ++round) {
+        const qor::TCurveDataLock lock = qor::LockCurveData();
+        qor::EvaluateLogicalOffline("abs([2:1])*2", recordedTarget, 0, 10);
+        ASSERT_FLOAT_EQ(CurveValues[recordedTarget].back(), 2 * 399.0f);
+    }
+    while (written < 20) std::this_thread::yield();
+    stop = true;
+    cycle.join();
+    const qor::TCurveDataLock lock = qor::LockCurveData();
+    ASSERT_EQ(CurveValues[target].size(), 300u);
+    EXPECT_FLOAT_EQ(CurveValues[target][0], 2 * 100.0f);
+    EXPECT_FLOAT_EQ(CurveValues[target][299], 2 * 399.0f);
+}
+
+}  // namespace
+}  // namespace qortest::formula
