@@ -170,7 +170,7 @@ void TForm1::BuildLayout() {
         LoadServerOnlineConfig(folder, owner);
     };
     AddViewDialogItems(*this, *commandMenus_, *pickers_);
-    new TShellCommands(*this, *commandMenus_, panel_);
+    new TShellCommands(*this, *commandMenus_);
     commandMenus_->AddFileItems(fileMenuAction_->menu(), exitAction_);
     analysisMenus_->AddFileItems(fileMenuAction_->menu(), commandMenus_->Action("Newanalysisfile1"));
     importCommands_ =

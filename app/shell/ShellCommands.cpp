@@ -13,9 +13,6 @@
 #include "app/MainCommandMenus.h"
 #include "app/shell/AboutWindow.h"
 #include "app/shell/ExpertiseWindow.h"
-#include "app/shell/SurfaceData.h"
-#include "curves/panel/PanelA.h"
-#include "curves/PanelState.h"
 #include "datasources/MessageBoxHook.h"
 #include "model/ProgramFolders.h"
 #include "platform/PlatformPaths.h"
@@ -65,8 +62,8 @@ std::string programFolderOfCommandLine() {
 
 }  // namespace
 
-TShellCommands::TShellCommands(QMainWindow& window, TMainCommandMenus& menus, TPanelA* panel)
-    : QObject(&window), window_(window), menus_(menus), panel_(panel) {
+TShellCommands::TShellCommands(QMainWindow& window, TMainCommandMenus& menus)
+    : QObject(&window), window_(window), menus_(menus) {
     if (QMenu* control = menuOf(menus, "Control2")) {
         QAction* before = itemIn(control, "Curvefit2");
         control->insertAction(before, makeItem(window, menus, {"N3DAnalysis1", "3D Analysis", [this] { Show3DAnalysis(); }}));
@@ -95,14 +92,6 @@ void TShellCommands::ShowAbout() {
 
 void TShellCommands::Show3DAnalysis() {
     View3DWindow(&window_)->ShowFromMainWindow();
-}
-
-bool TShellCommands::Check3DSurface() {
-    const TSurfaceRefusal refusal = CheckSurfaceArea(SelectedArea);
-    if (refusal == TSurfaceRefusal::None) return true;
-    ShowMessageBox(reinterpret_cast<TOwnerWindow>(&window_), MessageBoxText(LangSection::Message, kSystemInformationKey),
-                   SurfaceRefusalText(refusal), TMessageIcon::Warning);
-    return false;
 }
 
 void TShellCommands::ToolButton62Click() {

@@ -1,8 +1,8 @@
 #pragma once
 // The main window's commands that open the shell's own windows or start another program: "Expertise" and
-// "3D Analysis" (with its tool button) in the Control menu, "About QORClient..." in the Help menu, "3D
-// Surface" in the area pop-up and the quality search program's tool button. Each window is made on first
-// use and kept; every item carries its component name, so that the language switch finds it.
+// "3D Analysis" (with its tool button) in the Control menu, "About QORClient..." in the Help menu and the
+// quality search program's tool button. Each window is made on first use and kept; every item carries its
+// component name, so that the language switch finds it.
 #include <QObject>
 #include <QPointer>
 
@@ -15,7 +15,6 @@ namespace qor {
 
 class TForm10;
 class TMainCommandMenus;
-class TPanelA;
 class TfrmAbout;
 
 inline constexpr const char* kQualitySearchWindowClass = "TFormQualitySearch";
@@ -26,20 +25,17 @@ class TShellCommands : public QObject {
 
 public:
     // Adds the items; call before the tool bar is laid out.
-    TShellCommands(QMainWindow& window, TMainCommandMenus& menus, TPanelA* panel);
+    TShellCommands(QMainWindow& window, TMainCommandMenus& menus);
 
     void ShowExpertise();
     void ShowAbout();
     void Show3DAnalysis();
-    // "3D Surface": refuses an unsuitable area with its warning; returns whether the area was accepted.
-    bool Check3DSurface();
     // The quality search program: its window brought up, else the program started, else a message.
     void ToolButton62Click();
 
 private:
     QMainWindow& window_;
     TMainCommandMenus& menus_;
-    QPointer<TPanelA> panel_;
     QPointer<TForm10> expertise_;
     QPointer<TfrmAbout> about_;
 };

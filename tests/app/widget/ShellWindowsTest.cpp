@@ -1,5 +1,5 @@
 // The shell's own windows and checks: the about box's texts, layout and background, the expertise browser
-// on a library in the program folder, and what "3D Surface" accepts and takes from an area.
+// on a library in the program folder.
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -11,10 +11,7 @@
 #include "app/shell/AboutWindow.h"
 #include "app/shell/ExpertiseWindow.h"
 #include "app/shell/JpegFile.h"
-#include "app/shell/SurfaceData.h"
 #include "curves/PanelState.h"
-#include "curves/transforms/AreaTransforms.h"
-#include "model/CurveModel.h"
 #include "model/UnitLang.h"
 
 namespace qortest::app {
@@ -83,58 +80,6 @@ TEST_F(ShellWindows, ExpertiseBrowserListsADocumentOnceAndShowsItsTextAndPicture
     // A second showing lists the library as it is now, not twice.
     browser.FormShow();
     EXPECT_EQ(browser.TreeView1()->topLevelItem(0)->childCount(), 1);
-}
-
-// Area 1 with curves of the given kinds, each with samples 0..9 drawn from `first` to `last`.
-void surfaceArea(std::initializer_list<uint8_t> kinds, int first, int last) {
-    int slot = 0;
-    for (const uint8_t kind : kinds) {
-        ++slot;
-        qor::TCurveSlot& curve = qor::CurveSlots[1][slot];
-        curve.ConnectionNumber = 1;
-        curve.ChannelNumber = static_cast<int16_t>(slot);
-        curve.ValueKind = kind;
-        curve.BufferIndex = static_cast<int16_t>(slot);
-        qor::CurveBufferInfos[slot].FirstDrawnIndex = first;
-        qor::CurveBufferInfos[slot].LastDrawnIndex = last;
-        if (qor::CurveValues.size() <= static_cast<size_t>(slot)) qor::CurveValues.resize(slot + 1);
-        qor::CurveValues[slot].clear();
-        for (int i = 0; i < 10; ++i) qor::CurveValues[slot].push_back(static_cast<float>(10 * slot + i));
-    }
-    qor::CountAreaCurves();
-}
-
-TEST_F(ShellWindows, SurfaceRefusesUnsuitableAreasWithTheirTexts) {
-    using qor::TSurfaceRefusal;
-    surfaceArea({5, 5}, 0, 9);
-    EXPECT_EQ(qor::CheckSurfaceArea(1), TSurfaceRefusal::TooFewCurves);
-    EXPECT_EQ(qor::SurfaceRefusalText(TSurfaceRefusal::TooFewCurves), "There are at least 3 curves in the view.");
-    surfaceArea({5, 7, 5}, 0, 9);
-    EXPECT_EQ(qor::CheckSurfaceArea(1), TSurfaceRefusal::NotNumeric);
-    EXPECT_EQ(qor::SurfaceRefusalText(TSurfaceRefusal::NotNumeric),
-              "Data type is error, The first 3 curves should be analog!");
-    surfaceArea({5, 5, 5}, 4, 4);
-    EXPECT_EQ(qor::CheckSurfaceArea(1), TSurfaceRefusal::UnequalSamples);
-    EXPECT_EQ(qor::SurfaceRefusalText(TSurfaceRefusal::UnequalSamples),
-              "Points of the first three curves are not same or too little. ");
-    surfaceArea({5, 5, 5}, 2, 5);
-    qor::CurveBufferInfos[3].LastDrawnIndex = 6;
-    EXPECT_EQ(qor::CheckSurfaceArea(1), TSurfaceRefusal::UnequalSamples);
-}
-
-TEST_F(ShellWindows, SurfaceTakesRawSamplesOrSignedFilterMagnitudes) {
-    surfaceArea({5, 5, 5}, 2, 5);
-    ASSERT_EQ(qor::CheckSurfaceArea(1), qor::TSurfaceRefusal::None);
-    const auto raw = qor::SurfaceAreaSamples(1);
-    EXPECT_EQ(raw[0], (std::vector<float>{12, 13, 14, 15}));
-    EXPECT_EQ(raw[2], (std::vector<float>{32, 33, 34, 35}));
-    qor::AreaSettings[1].FftLowPass = 1;
-    for (int buffer = 1; buffer <= 3; ++buffer)
-        qor::SpectrumBins[buffer] = {{1, 0}, {2, 0}, {-3, 4}, {3, -4}, {0, 0}, {0, 0}};
-    const auto filtered = qor::SurfaceAreaSamples(1);
-    EXPECT_EQ(filtered[1], (std::vector<float>{-5, 5, 0, 0}));
-    qor::AreaSettings[1].FftLowPass = 0;
-    for (int buffer = 1; buffer <= 3; ++buffer) qor::SpectrumBins[buffer].clear();
 }
 
 }  // namespace
