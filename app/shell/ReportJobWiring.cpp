@@ -64,48 +64,55 @@ TReportJobs::~TReportJobs() {
     thread_->Stop();
 }
 
-std::unique_ptr<TReportJobs> StartReportJobs(QMainWindow& window, TAnalysisMenus& menus, TPanelA& panel) {
-    if (window.findChild<QAction*>("TimeTemplateMenu") == nullptr ||
-        window.findChild<QAction*>("LenTemplateMenu") == nullptr)
-        return nullptr;
-    auto thread = std::make_unique<TReportJobThread>(ExeDir, TReportJobSteps{});
-    // Every wait of the steps ends with the thread's stop.
-    const std::atomic<bool>& stop = thread->Stopping();
+TReportJobSteps MainWindowReportJobSteps(QMainWindow& window, TAnalysisMenus& menus, TPanelA& panel,
+                                         const std::atomic<bool>& stop) {
     QPointer<QMainWindow> target(&window);
     QPointer<TAnalysisMenus> templates(&menus);
     QPointer<TPanelA> view(&panel);
     const auto owner = reinterpret_cast<TOwnerWindow>(&window);
+    // The lambdas keep pointers: the window and the stop flag outlive the job thread that calls them.
+    QMainWindow* host = &window;
+    const std::atomic<bool>* stopping = &stop;
     TReportJobSteps steps;
-    steps.NewAnalysis = [&window, &stop] {
-        return onGuiThread<bool>(&window, stop, [] {
+    steps.NewAnalysis = [host, stopping] {
+        return onGuiThread<bool>(host, *stopping, [] {
             if (!ShowCurveClean()) return false;
             StatGridDirty = 1;
             NewAnalysis();
             return true;
         }, false);
     };
-    steps.OpenDataFile = [&window, &stop, owner](const std::string& file) {
-        return onGuiThread<bool>(&window, stop, [owner, file] { return OpenDataFileList(owner, file, kOpenModeInRow); },
+    steps.OpenDataFile = [host, stopping, owner](const std::string& file) {
+        return onGuiThread<bool>(host, *stopping, [owner, file] { return OpenDataFileList(owner, file, kOpenModeInRow); },
                                  false);
     };
-    steps.ApplyTemplate = [&window, &stop, templates](const std::string& file) {
-        return onGuiThread<bool>(&window, stop, [templates, file] {
+    steps.ApplyTemplate = [host, stopping, templates](const std::string& file) {
+        return onGuiThread<bool>(host, *stopping, [templates, file] {
             return templates != nullptr && templates->qorSwitchDOV(file, kJobCallerTag);
         }, false);
     };
     steps.Busy = [] { return CurveLoadBusy.load() || CurveDrawBusy.load(); };
-    steps.Picture = [&window, &stop, view] {
-        return onGuiThread<QImage>(&window, stop, [view] {
+    steps.Picture = [host, stopping, view] {
+        return onGuiThread<QImage>(host, *stopping, [view] {
             return view != nullptr ? CopiedViewPicture(PanelBackBuffer, view->size()) : QImage();
         }, QImage());
     };
-    steps.Templates = [&window, &stop, target](bool lengthBased) {
-        return onGuiThread<std::vector<std::string>>(&window, stop, [target, lengthBased] {
+    steps.Templates = [host, stopping, target](bool lengthBased) {
+        return onGuiThread<std::vector<std::string>>(host, *stopping, [target, lengthBased] {
             return target != nullptr ? templatesOf(*target, lengthBased ? "LenTemplateMenu" : "TimeTemplateMenu")
                                      : std::vector<std::string>{};
         }, {});
     };
-    thread->SetSteps(std::move(steps));
+    return steps;
+}
+
+std::unique_ptr<TReportJobs> StartReportJobs(QMainWindow& window, TAnalysisMenus& menus, TPanelA& panel) {
+    if (window.findChild<QAction*>("TimeTemplateMenu") == nullptr ||
+        window.findChild<QAction*>("LenTemplateMenu") == nullptr)
+        return nullptr;
+    auto thread = std::make_unique<TReportJobThread>(ExeDir, TReportJobSteps{});
+    // Every wait of the steps ends with the thread's stop.
+    thread->SetSteps(MainWindowReportJobSteps(window, menus, panel, thread->Stopping()));
     thread->Start();
     return std::make_unique<TReportJobs>(std::move(thread));
 }

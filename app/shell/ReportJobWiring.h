@@ -1,6 +1,7 @@
 #pragma once
 // The report jobs' steps on the main window: each is handed to the GUI thread, which owns the view and the
 // menus, and the job thread waits for its result (giving up when it is stopped).
+#include <atomic>
 #include <memory>
 
 class QMainWindow;
@@ -10,6 +11,11 @@ namespace qor {
 class TAnalysisMenus;
 class TPanelA;
 class TReportJobThread;
+struct TReportJobSteps;
+
+// The job steps on the main window's GUI thread; a step waiting for the GUI gives up when `stop` is set.
+TReportJobSteps MainWindowReportJobSteps(QMainWindow& window, TAnalysisMenus& menus, TPanelA& panel,
+                                         const std::atomic<bool>& stop);
 
 // The running job thread, stopped with the program's close or when this goes away, whichever is first.
 class TReportJobs {
