@@ -338,11 +338,12 @@ void TAnalysisMenus::PluginsAdd(QMenu* menu, const std::string& folder, const st
                 window->setEnabled(true);
                 process->deleteLater();
             });
-            connect(process, &QProcess::errorOccurred, window, [window, process](QProcess::ProcessError error) {
-                if (error != QProcess::FailedToStart) return;
-                window->setEnabled(true);
-                process->deleteLater();
-            });
+            connect(process, &QProcess::errorOccurred, window,
+                    [window, process](QProcess::ProcessError error) {
+                        if (error != QProcess::FailedToStart) return;
+                        window->setEnabled(true);
+                        process->deleteLater();
+                    });
             process->setProcessChannelMode(QProcess::ForwardedChannels);
             window->setEnabled(false);
             process->start(fileText(path), {QString::number(window->winId())});

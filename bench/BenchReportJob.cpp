@@ -128,12 +128,14 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     const auto& job = reporter.Seconds["BM_ReportJob"];
     const auto& reference = reporter.Seconds["BM_OpenDrawAndEncode"];
-    std::printf("\nReport job of one 10-minute data file through %d templates (min and median of the runs):\n",
-                kTemplates);
+    std::printf(
+        "\nReport job of one 10-minute data file through %d templates (min and median of the runs):\n",
+        kTemplates);
     qor::bench::PrintMinMedian("job", job);
     qor::bench::PrintMinMedian("open + 3 x (draw + JPEG)", reference);
     if (!job.empty() && !reference.empty())
-        std::printf("  ratio median %.2f (goal <= 3)\n", qor::bench::Median(job) / qor::bench::Median(reference));
+        std::printf("  ratio median %.2f (goal <= 3)\n",
+                    qor::bench::Median(job) / qor::bench::Median(reference));
     bench.Window.reset();
     fs::remove_all(bench.Folder);
     return 0;

@@ -61,7 +61,8 @@ QColor Darken(const QColor& color, int amount) {
 }
 
 QColor ContrastText(const QColor& color, const QColor& fontColor) {
-    if ((color.red() + color.blue()) / 2 > kContrastRedBlue || color.green() > kContrastGreen) return fontColor;
+    if ((color.red() + color.blue()) / 2 > kContrastRedBlue || color.green() > kContrastGreen)
+        return fontColor;
     return Lighten(color, kContrastLighten);
 }
 
@@ -70,8 +71,7 @@ QImage GreyBitmap(const QImage& icon, int level) {
     for (int y = 0; y < grey.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(grey.scanLine(y));
         for (int x = 0; x < grey.width(); ++x) {
-            const int value =
-                std::min((qRed(row[x]) + qGreen(row[x]) + qBlue(row[x])) / 3 + level, kMaxGrey);
+            const int value = std::min((qRed(row[x]) + qGreen(row[x]) + qBlue(row[x])) / 3 + level, kMaxGrey);
             row[x] = qRgba(value, value, value, qAlpha(row[x]));
         }
     }
@@ -91,8 +91,8 @@ QImage DimBitmap(const QImage& icon, int percent) {
 }
 
 TSystemMenuColors SystemMenuColors(const QPalette& palette) {
-    return {palette.color(QPalette::Button), palette.color(QPalette::Highlight), palette.color(QPalette::Dark),
-            palette.color(QPalette::WindowText),
+    return {palette.color(QPalette::Button), palette.color(QPalette::Highlight),
+            palette.color(QPalette::Dark), palette.color(QPalette::WindowText),
             palette.color(QPalette::Inactive, QPalette::Highlight)};
 }
 
@@ -135,7 +135,9 @@ TXPMenuColors DeriveMenuColors(const TXPMenuProperties& p, const TSystemMenuColo
     c.SelectionFrame = p.SelectBorderColor;
     c.SelectedText = p.SelectFontColor;
     c.CheckFill = dim ? Lighten(p.SelectColor, 80) : highColour ? p.SelectColor : white;
-    c.CheckFillSelected = dim ? Lighten(p.SelectColor, 50) : highColour ? p.SelectColor : QColor(192, 192, 192);
+    c.CheckFillSelected = dim          ? Lighten(p.SelectColor, 50)
+                          : highColour ? p.SelectColor
+                                       : QColor(192, 192, 192);
     c.CheckFrame = p.CheckedColor;
     c.MenuBar = p.MenuBarColor;
     c.Disabled = p.DisabledColor;
@@ -168,8 +170,9 @@ public:
         const bool menuElement = element == CE_MenuItem || element == CE_MenuBarItem;
         if (item == nullptr || !menuElement || !skinned(item, widget)) {
             if (element == CE_MenuBarEmptyArea || element == CE_MenuEmptyArea) {
-                painter->fillRect(option->rect, element == CE_MenuBarEmptyArea ? barColor()
-                                                                                : skin_.Colors().ItemBackground);
+                painter->fillRect(option->rect, element == CE_MenuBarEmptyArea
+                                                    ? barColor()
+                                                    : skin_.Colors().ItemBackground);
                 return;
             }
             QProxyStyle::drawControl(element, option, painter, widget);
@@ -203,7 +206,8 @@ public:
                            const QWidget* widget) const override {
         const QSize proposed = QProxyStyle::sizeFromContents(type, option, size, widget);
         const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
-        if (item == nullptr || (type != CT_MenuItem && type != CT_MenuBarItem) || !skinned(item, widget, false))
+        if (item == nullptr || (type != CT_MenuItem && type != CT_MenuBarItem) ||
+            !skinned(item, widget, false))
             return proposed;
         TMenuItemShape shape;
         const bool separator = item->menuItemType == QStyleOptionMenuItem::Separator;
@@ -249,7 +253,8 @@ private:
         const TXPMenuColors& c = skin_.Colors();
         const bool selected = item.state & State_Selected;
         if (!(item.state & State_Enabled)) return c.Disabled;
-        if (selected && bar && skin_.Properties().UseSystemColors) return ContrastText(c.IconColumn, skin_.FontColor);
+        if (selected && bar && skin_.Properties().UseSystemColors)
+            return ContrastText(c.IconColumn, skin_.FontColor);
         return selected ? c.SelectedText : skin_.FontColor;
     }
 
@@ -302,7 +307,8 @@ private:
         painter.setPen(textColor(item, false));
         const QStringList parts = item.text.split(QLatin1Char('\t'));
         const QRect textRect(textLeft + kTextInset, r.top(), r.right() - textLeft - kTextInset, r.height());
-        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic | Qt::TextExpandTabs,
+        painter.drawText(textRect,
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic | Qt::TextExpandTabs,
                          QLatin1Char(' ') + parts.value(0));
         if (parts.size() > 1)
             painter.drawText(textRect.adjusted(0, 0, -kShortcutInset, 0), Qt::AlignRight | Qt::AlignVCenter,
@@ -316,7 +322,8 @@ private:
         }
     }
 
-    void drawCheck(QPainter& painter, const QRect& iconColumn, bool hasIcon, bool selected, bool enabled) const {
+    void drawCheck(QPainter& painter, const QRect& iconColumn, bool hasIcon, bool selected,
+                   bool enabled) const {
         const TXPMenuColors& c = skin_.Colors();
         if (hasIcon) {
             const QRect area = iconColumn.adjusted(1, 2, -3, -2);
@@ -327,8 +334,9 @@ private:
         }
         const int x = iconColumn.left() + (iconColumn.width() - kCheckBoxSide) / 2;
         const int y = iconColumn.top() + (iconColumn.height() - kCheckBoxSide) / 2;
-        const QRect box(QPoint(x - 7 + kCheckBoxSide / 2, y - 4 + kCheckBoxSide / 2),
-                        QPoint(x + kCheckBoxSide + 3 - kCheckBoxSide / 2, y + kCheckBoxSide + 4 - kCheckBoxSide / 2));
+        const QRect box(
+            QPoint(x - 7 + kCheckBoxSide / 2, y - 4 + kCheckBoxSide / 2),
+            QPoint(x + kCheckBoxSide + 3 - kCheckBoxSide / 2, y + kCheckBoxSide + 4 - kCheckBoxSide / 2));
         painter.fillRect(box, selected ? c.CheckFillSelected : c.CheckFill);
         painter.setPen(c.CheckFrame);
         painter.drawRect(box);
@@ -416,9 +424,8 @@ bool TXPMenu::Skins(const QAction* action) const {
     if (!active_ || action == nullptr || tagOf(action) == kUnskinnedTag) return false;
     const QList<QObject*> owners = action->associatedObjects();
     return std::any_of(owners.begin(), owners.end(), [this](const QObject* menu) {
-        return std::any_of(skinned_.begin(), skinned_.end(), [menu](const QPointer<QWidget>& skinned) {
-            return skinned.data() == menu;
-        });
+        return std::any_of(skinned_.begin(), skinned_.end(),
+                           [menu](const QPointer<QWidget>& skinned) { return skinned.data() == menu; });
     });
 }
 
@@ -469,7 +476,8 @@ void TXPMenu::install() {
             if (action->menu() != nullptr) pending.push_back(action->menu());
     }
     // A main menu without items is left as it is.
-    if ((controls_ & xcMainMenu) && bar != nullptr && tagOf(bar) != kUnskinnedTag && !bar->actions().isEmpty()) {
+    if ((controls_ & xcMainMenu) && bar != nullptr && tagOf(bar) != kUnskinnedTag &&
+        !bar->actions().isEmpty()) {
         skinMenu(bar);
         for (QMenu* menu : mainMenus) skinItems(menu);
         bar->updateGeometry();

@@ -22,13 +22,13 @@
 #include "model/ClientSettings.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
+#include "platform/MenuSkin.h"
 #include "signals/AmountStatistics.h"
 #include "signals/PickedSignals.h"
 #include "signals/SignalGroups.h"
 #include "signals/SignalTreeBuild.h"
 #include "signals/SignalTreeView.h"
 #include "signals/TreeSelection.h"
-#include "platform/MenuSkin.h"
 
 namespace qor {
 

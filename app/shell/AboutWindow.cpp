@@ -54,7 +54,8 @@ QImage AboutPicture() {
     for (int curve = 0; curve < 3; ++curve) {
         QPainterPath path;
         for (int x = 10; x <= kPictureWidth - 10; x += 2) {
-            const double y = kPictureHeight / 2.0 + (30 + 12 * curve) * std::sin((x + 40 * curve) / (22.0 + 6 * curve));
+            const double y =
+                kPictureHeight / 2.0 + (30 + 12 * curve) * std::sin((x + 40 * curve) / (22.0 + 6 * curve));
             if (x == 10)
                 path.moveTo(x, y);
             else
@@ -100,7 +101,8 @@ void TfrmAbout::FormShow() {
     font.setPointSize(UiCharset == 1 ? 9 : 10);
     setFont(font);
     setWindowTitle(single(LangSection::About) + QLatin1Char(' ') + single(LangSection::SoftName));
-    version_->setText(single(LangSection::SoftName) + QLatin1Char(' ') + QString::fromLatin1(kProgramVersion));
+    version_->setText(single(LangSection::SoftName) + QLatin1Char(' ') +
+                      QString::fromLatin1(kProgramVersion));
     ok_->setText(single(LangSection::Confirm));
     family_->setText(single(LangSection::Comment));
     rights_->setText(single(LangSection::Copyright));
@@ -115,7 +117,8 @@ void TfrmAbout::FormShow() {
     const int left = pictureWidth + kLabelGap;
     int y = kTopMargin;
     for (QLabel* shown : {version_, family_, rights_, maker_, address_}) {
-        shown->setGeometry(left, y, std::max(widest, metrics.horizontalAdvance(shown->text())), metrics.height());
+        shown->setGeometry(left, y, std::max(widest, metrics.horizontalAdvance(shown->text())),
+                           metrics.height());
         y += kLineStep;
     }
     ok_->adjustSize();

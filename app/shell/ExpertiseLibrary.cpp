@@ -20,7 +20,8 @@ constexpr const char* kExpertiseName = "Expertise";
 
 bool sameTextIgnoringCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -46,7 +47,8 @@ std::vector<fs::directory_entry> entriesByName(const std::string& folder) {
 }
 
 // The tree below the root in display order.
-void displayOrder(const TExpertiseNode& node, int level, std::vector<std::pair<const TExpertiseNode*, int>>& out) {
+void displayOrder(const TExpertiseNode& node, int level,
+                  std::vector<std::pair<const TExpertiseNode*, int>>& out) {
     for (const TExpertiseNode& child : node.Children) {
         out.emplace_back(&child, level);
         displayOrder(child, level + 1, out);
@@ -56,8 +58,9 @@ void displayOrder(const TExpertiseNode& node, int level, std::vector<std::pair<c
 bool listedAlready(const TExpertiseNode& root, const std::string& topic, const std::string& document) {
     std::vector<std::pair<const TExpertiseNode*, int>> nodes;
     displayOrder(root, 1, nodes);
-    const auto first = std::find_if(nodes.begin(), nodes.end(),
-                                    [&](const auto& node) { return node.second == 1 && node.first->Caption == topic; });
+    const auto first = std::find_if(nodes.begin(), nodes.end(), [&](const auto& node) {
+        return node.second == 1 && node.first->Caption == topic;
+    });
     if (first == nodes.end()) return false;
     return std::any_of(std::next(first), nodes.end(),
                        [&](const auto& node) { return sameTextIgnoringCase(node.first->Caption, document); });
@@ -92,7 +95,8 @@ void ScanExpertiseRoot(TExpertiseNode& root, const std::string& folder) {
 }
 
 std::string FindExpertiseFile(const std::string& exeDir, const std::string& commandLineFolder,
-                              const std::string& topic, const std::string& document, const std::string& extension) {
+                              const std::string& topic, const std::string& document,
+                              const std::string& extension) {
     const std::string relative = std::string(kExpertiseName) + "\\" + topic + "\\" + document + extension;
     std::vector<std::string> places{exeDir + "\\" + relative, commandLineFolder + relative};
     for (const char* drive : kDriveRoots) places.push_back(std::string(drive) + relative);

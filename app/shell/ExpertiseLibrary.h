@@ -30,6 +30,7 @@ void ScanExpertiseRoot(TExpertiseNode& root, const std::string& folder);
 // The first existing file of the document with the extension (".txt" or ".jpg") in the five places, in
 // order; empty when there is none.
 std::string FindExpertiseFile(const std::string& exeDir, const std::string& commandLineFolder,
-                              const std::string& topic, const std::string& document, const std::string& extension);
+                              const std::string& topic, const std::string& document,
+                              const std::string& extension);
 
 }  // namespace qor

@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <csetjmp>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -127,7 +127,8 @@ bool WriteJpegFileOnce(const QImage& picture, const std::string& path, int quali
 QImage ReadJpegFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) return {};
-    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file),
+                                           std::istreambuf_iterator<char>()};
     if (bytes.empty()) return {};
     QImage picture;
     if (!decompressRows(bytes, picture)) return {};

@@ -17,10 +17,10 @@
 #include "curves/commands/AreaSlots.h"
 #include "curves/drawing/PanelSurfaces.h"
 #include "curves/panel/PanelA.h"
+#include "curves/statistics/StatGridRows.h"
 #include "datasources/CoordinationFlags.h"
 #include "model/ProgramFolders.h"
 #include "model/UnitLang.h"
-#include "curves/statistics/StatGridRows.h"
 
 namespace qor {
 
@@ -32,7 +32,8 @@ constexpr std::chrono::milliseconds kGuiWaitStep{50};
 // Runs the work on the GUI thread (the window's) and waits for its result; the fallback when the worker
 // is being stopped or the window is gone.
 template <typename Result>
-Result onGuiThread(QObject* window, const std::atomic<bool>& stop, std::function<Result()> work, Result fallback) {
+Result onGuiThread(QObject* window, const std::atomic<bool>& stop, std::function<Result()> work,
+                   Result fallback) {
     auto promise = std::make_shared<std::promise<Result>>();
     std::future<Result> result = promise->get_future();
     const bool queued = QMetaObject::invokeMethod(
@@ -75,33 +76,44 @@ TReportJobSteps MainWindowReportJobSteps(QMainWindow& window, TAnalysisMenus& me
     const std::atomic<bool>* stopping = &stop;
     TReportJobSteps steps;
     steps.NewAnalysis = [host, stopping] {
-        return onGuiThread<bool>(host, *stopping, [] {
-            if (!ShowCurveClean()) return false;
-            StatGridDirty = 1;
-            NewAnalysis();
-            return true;
-        }, false);
+        return onGuiThread<bool>(
+            host, *stopping,
+            [] {
+                if (!ShowCurveClean()) return false;
+                StatGridDirty = 1;
+                NewAnalysis();
+                return true;
+            },
+            false);
     };
     steps.OpenDataFile = [host, stopping, owner](const std::string& file) {
-        return onGuiThread<bool>(host, *stopping, [owner, file] { return OpenDataFileList(owner, file, kOpenModeInRow); },
-                                 false);
+        return onGuiThread<bool>(
+            host, *stopping, [owner, file] { return OpenDataFileList(owner, file, kOpenModeInRow); }, false);
     };
     steps.ApplyTemplate = [host, stopping, templates](const std::string& file) {
-        return onGuiThread<bool>(host, *stopping, [templates, file] {
-            return templates != nullptr && templates->qorSwitchDOV(file, kJobCallerTag);
-        }, false);
+        return onGuiThread<bool>(
+            host, *stopping,
+            [templates, file] {
+                return templates != nullptr && templates->qorSwitchDOV(file, kJobCallerTag);
+            },
+            false);
     };
     steps.Busy = [] { return CurveLoadBusy.load() || CurveDrawBusy.load(); };
     steps.Picture = [host, stopping, view] {
-        return onGuiThread<QImage>(host, *stopping, [view] {
-            return view != nullptr ? CopiedViewPicture(PanelBackBuffer, view->size()) : QImage();
-        }, QImage());
+        return onGuiThread<QImage>(
+            host, *stopping,
+            [view] { return view != nullptr ? CopiedViewPicture(PanelBackBuffer, view->size()) : QImage(); },
+            QImage());
     };
     steps.Templates = [host, stopping, target](bool lengthBased) {
-        return onGuiThread<std::vector<std::string>>(host, *stopping, [target, lengthBased] {
-            return target != nullptr ? templatesOf(*target, lengthBased ? "LenTemplateMenu" : "TimeTemplateMenu")
-                                     : std::vector<std::string>{};
-        }, {});
+        return onGuiThread<std::vector<std::string>>(
+            host, *stopping,
+            [target, lengthBased] {
+                return target != nullptr
+                           ? templatesOf(*target, lengthBased ? "LenTemplateMenu" : "TimeTemplateMenu")
+                           : std::vector<std::string>{};
+            },
+            {});
     };
     return steps;
 }

@@ -21,8 +21,7 @@ constexpr std::chrono::milliseconds kSettlePause{20};
 constexpr std::chrono::milliseconds kBusyStep{10};
 
 std::string withoutQor(std::string name) {
-    for (size_t at = name.find(".qor"); at != std::string::npos; at = name.find(".qor"))
-        name.erase(at, 4);
+    for (size_t at = name.find(".qor"); at != std::string::npos; at = name.find(".qor")) name.erase(at, 4);
     return name;
 }
 
@@ -64,7 +63,8 @@ std::optional<std::vector<std::string>> TakeReportJobFile(const std::string& pro
     return lines;
 }
 
-int RunReportJob(const std::vector<std::string>& lines, const TReportJobSteps& steps, const std::atomic<bool>& stop) {
+int RunReportJob(const std::vector<std::string>& lines, const TReportJobSteps& steps,
+                 const std::atomic<bool>& stop) {
     int written = 0;
     if (!steps.NewAnalysis()) return 0;
     for (const bool lengthBased : {false, true}) {
@@ -88,7 +88,8 @@ int RunReportJob(const std::vector<std::string>& lines, const TReportJobSteps& s
                 if (!steps.ApplyTemplate(templatePath)) continue;
                 std::this_thread::sleep_for(kSettlePause);
                 waitWhileBusy(steps, stop);
-                const std::string picture = mapWindowsPath(ReportPictureName(base, templatePath, lengthBased));
+                const std::string picture =
+                    mapWindowsPath(ReportPictureName(base, templatePath, lengthBased));
                 if (exists(picture)) continue;
                 if (WriteJpegFileOnce(steps.Picture(), picture, kReportJpegQuality)) ++written;
             }
@@ -97,7 +98,8 @@ int RunReportJob(const std::vector<std::string>& lines, const TReportJobSteps& s
     return written;
 }
 
-TReportJobThread::TReportJobThread(std::string programFolder, TReportJobSteps steps, std::chrono::milliseconds cycle)
+TReportJobThread::TReportJobThread(std::string programFolder, TReportJobSteps steps,
+                                   std::chrono::milliseconds cycle)
     : programFolder_(std::move(programFolder)), steps_(std::move(steps)), cycle_(cycle) {}
 
 TReportJobThread::~TReportJobThread() {

@@ -42,7 +42,8 @@ struct TReportJobSteps {
 
 // Runs one job's lines; returns the pictures written. A missing data file, or one that cannot be opened,
 // is logged and its line skipped. Stops between steps when `stop` is set.
-int RunReportJob(const std::vector<std::string>& lines, const TReportJobSteps& steps, const std::atomic<bool>& stop);
+int RunReportJob(const std::vector<std::string>& lines, const TReportJobSteps& steps,
+                 const std::atomic<bool>& stop);
 
 // The job thread: a cycle of at most one job every kReportJobCycle until stopped.
 class TReportJobThread {

@@ -66,15 +66,19 @@ TShellCommands::TShellCommands(QMainWindow& window, TMainCommandMenus& menus)
     : QObject(&window), window_(window), menus_(menus) {
     if (QMenu* control = menuOf(menus, "Control2")) {
         QAction* before = itemIn(control, "Curvefit2");
-        control->insertAction(before, makeItem(window, menus, {"N3DAnalysis1", "3D Analysis", [this] { Show3DAnalysis(); }}));
-        control->insertAction(before, makeItem(window, menus, {"Expertise1", "Expertise", [this] { ShowExpertise(); }}));
+        control->insertAction(
+            before, makeItem(window, menus, {"N3DAnalysis1", "3D Analysis", [this] { Show3DAnalysis(); }}));
+        control->insertAction(
+            before, makeItem(window, menus, {"Expertise1", "Expertise", [this] { ShowExpertise(); }}));
     }
     QMenu* help = menus.HelpMenu();
     help->addSeparator();
-    help->addAction(makeItem(window, menus, {"AboutQORClient1", "About QORClient...", [this] { ShowAbout(); }}));
+    help->addAction(
+        makeItem(window, menus, {"AboutQORClient1", "About QORClient...", [this] { ShowAbout(); }}));
     // The tool buttons join the tool bar by their names when it is laid out.
-    for (const TShellItem& button : {TShellItem{"ToolButton52", "3D Analysis", [this] { Show3DAnalysis(); }},
-                                     TShellItem{"ToolButton62", "Quality search", [this] { ToolButton62Click(); }}}) {
+    for (const TShellItem& button :
+         {TShellItem{"ToolButton52", "3D Analysis", [this] { Show3DAnalysis(); }},
+          TShellItem{"ToolButton62", "Quality search", [this] { ToolButton62Click(); }}}) {
         QAction* action = makeItem(window, menus, button);
         action->setToolTip(action->text());
     }
@@ -109,8 +113,10 @@ void TShellCommands::ToolButton62Click() {
         QProcess::startDetached(program, {}, folder);
         return;
     }
-    ShowMessageBox(reinterpret_cast<TOwnerWindow>(&window_), MessageBoxText(LangSection::Message, kSystemInformationKey),
-                   std::string(kQualitySearchProgram) + " " + MessageBoxText(LangSection::Label, kNotExistentLabel) + " !");
+    ShowMessageBox(reinterpret_cast<TOwnerWindow>(&window_),
+                   MessageBoxText(LangSection::Message, kSystemInformationKey),
+                   std::string(kQualitySearchProgram) + " " +
+                       MessageBoxText(LangSection::Label, kNotExistentLabel) + " !");
 }
 
 }  // namespace qor

@@ -28,11 +28,11 @@
 #include "model/CurveModel.h"
 #include "model/SafeParse.h"
 #include "platform/CodePage.h"
+#include "platform/MenuSkin.h"
 #include "signals/PickedSignals.h"
 #include "signals/SignalTreeBuild.h"
 #include "signals/SignalTreeModel.h"
 #include "signals/TreeMouse.h"
-#include "platform/MenuSkin.h"
 
 namespace qor {
 

@@ -23,7 +23,9 @@ class ExpertiseLibraryTest : public ::testing::Test {
 protected:
     void SetUp() override { qor::setDriveRoot((dir_.path() / "drives").string()); }
     void TearDown() override { qor::setDriveRoot(""); }
-    fs::path drive(char letter) const { return dir_.path() / "drives" / std::string(1, letter) / "Expertise"; }
+    fs::path drive(char letter) const {
+        return dir_.path() / "drives" / std::string(1, letter) / "Expertise";
+    }
     void file(const fs::path& path, const std::string& text = "x") const {
         fs::create_directories(path.parent_path());
         writeText(path.string(), text);
@@ -34,8 +36,9 @@ protected:
 TEST_F(ExpertiseLibraryTest, RootsLeaveOutTheProgramsOwnDrive) {
     EXPECT_EQ(qor::ExpertiseRoots("C:", "C:\\"),
               (std::vector<std::string>{"C:\\Expertise", "D:\\Expertise", "W:\\Expertise"}));
-    EXPECT_EQ(qor::ExpertiseRoots("/opt/q", "/opt/q\\"),
-              (std::vector<std::string>{"/opt/q\\Expertise", "C:\\Expertise", "D:\\Expertise", "W:\\Expertise"}));
+    EXPECT_EQ(
+        qor::ExpertiseRoots("/opt/q", "/opt/q\\"),
+        (std::vector<std::string>{"/opt/q\\Expertise", "C:\\Expertise", "D:\\Expertise", "W:\\Expertise"}));
     EXPECT_EQ(qor::ExpertiseRoots("/opt/q", "/other\\").at(1), "/other\\Expertise");
 }
 

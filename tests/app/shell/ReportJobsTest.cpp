@@ -97,12 +97,12 @@ TEST_F(ReportJobTest, TwoLinesThreeTemplatesGiveSixDecodablePicturesThenTheLengt
     writeText(base("b.dat"), "x");
     writeText(base("b.Len.dat"), "x");
     EXPECT_EQ(qor::RunReportJob({base("a"), base("b")}, steps(), stop_), 7);
-    EXPECT_EQ(calls_, (std::vector<std::string>{"new", "open a.dat", "apply one.qor", "apply two.qor",
-                                                "apply three.qor.qor", "open b.dat", "apply one.qor",
-                                                "apply two.qor", "apply three.qor.qor", "open b.Len.dat",
-                                                "apply L.qor"}));
-    for (const char* picture : {"a.one.jpg", "a.two.jpg", "a.three.jpg", "b.one.jpg", "b.two.jpg", "b.three.jpg",
-                                "b.Len.L.jpg"}) {
+    EXPECT_EQ(calls_,
+              (std::vector<std::string>{"new", "open a.dat", "apply one.qor", "apply two.qor",
+                                        "apply three.qor.qor", "open b.dat", "apply one.qor", "apply two.qor",
+                                        "apply three.qor.qor", "open b.Len.dat", "apply L.qor"}));
+    for (const char* picture :
+         {"a.one.jpg", "a.two.jpg", "a.three.jpg", "b.one.jpg", "b.two.jpg", "b.three.jpg", "b.Len.L.jpg"}) {
         const std::string file = (data_ / picture).string();
         ASSERT_TRUE(fs::exists(file)) << picture;
         if (haveProgram("djpeg")) {

@@ -229,7 +229,8 @@ TEST_F(AnalysisTemplateWindow, APlugInThatEndsWithoutEnablingTheWindowEnablesItB
     window.AnalysisMenus()->PluginMenuItems()[0]->trigger();
     EXPECT_FALSE(window.isEnabled());
     const QDeadlineTimer deadline(20000);
-    while (!window.isEnabled() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (!window.isEnabled() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(window.isEnabled());
 }
 

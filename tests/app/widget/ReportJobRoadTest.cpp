@@ -63,9 +63,8 @@ TEST_F(ReportJobRoad, TwoLinesThroughThreeTimeTemplatesGiveSixPictures) {
     std::atomic<bool> done{false};
     int pictures = 0;
     std::thread job([&] {
-        pictures = qor::RunReportJob({(data / "coil1").string(), (data / "missing").string(),
-                                      (data / "coil2").string()},
-                                     steps, stop);
+        pictures = qor::RunReportJob(
+            {(data / "coil1").string(), (data / "missing").string(), (data / "coil2").string()}, steps, stop);
         done = true;
     });
     while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

@@ -62,8 +62,8 @@ TEST(MenuSkinMeasure, SeparatorsAreFourHighAndOtherItemsOnlyGrow) {
     EXPECT_EQ(item.height(), 40);
     EXPECT_EQ(item.width(), font.horizontalAdvance("Open") + 5 + 24);
     const QSize withShortcut = qor::MeasureMenuItem({"&Open", "Ctrl+O", true, false, {}}, font, 24, {});
-    EXPECT_EQ(withShortcut.width(), font.horizontalAdvance("&OpenCtrl+OWWW") + 5 - font.horizontalAdvance("&") +
-                                        6 + 24);
+    EXPECT_EQ(withShortcut.width(),
+              font.horizontalAdvance("&OpenCtrl+OWWW") + 5 - font.horizontalAdvance("&") + 6 + 24);
 }
 
 struct SkinnedWindow : ::testing::Test {
@@ -132,7 +132,8 @@ TEST_F(SkinnedWindow, SkinnedMenusPaint) {
     const QColor background = idle.pixelColor(item.right() - 4, item.center().y());
     EXPECT_NE(iconColumn, background);
     const QRect line = file->actionGeometry(separator);
-    EXPECT_NE(idle.pixelColor(line.right() - 4, line.top() + 1), idle.pixelColor(line.right() - 4, line.top()));
+    EXPECT_NE(idle.pixelColor(line.right() - 4, line.top() + 1),
+              idle.pixelColor(line.right() - 4, line.top()));
     file->setActiveAction(plain);
     const QImage selected = file->grab().toImage();
     EXPECT_NE(selected.pixelColor(item.right() - 4, item.center().y()), background);
