@@ -28,6 +28,14 @@ struct TJpegErrors {
 
 void jpegSilentMessage(j_common_ptr) {}
 
+// The error manager that jumps back instead of ending the program and keeps its warnings to itself.
+jpeg_error_mgr* jumpingErrors(TJpegErrors& errors) {
+    jpeg_error_mgr* manager = jpeg_std_error(&errors.Manager);
+    manager->error_exit = jpegErrorExit;
+    manager->output_message = jpegSilentMessage;
+    return manager;
+}
+
 // The compressor writes into a buffer libjpeg allocates; it is kept here until it is copied out.
 struct TJpegOutput {
     unsigned char* Bytes = nullptr;
@@ -39,9 +47,7 @@ struct TJpegOutput {
 bool compressRows(const QImage& rgb, int quality, TJpegOutput& output) {
     jpeg_compress_struct info{};
     TJpegErrors errors{};
-    info.err = jpeg_std_error(&errors.Manager);
-    errors.Manager.error_exit = jpegErrorExit;
-    errors.Manager.output_message = jpegSilentMessage;
+    info.err = jumpingErrors(errors);
     if (setjmp(errors.Return) != 0) {
         jpeg_destroy_compress(&info);
         return false;
@@ -69,9 +75,7 @@ bool decompressRows(const std::vector<unsigned char>& bytes, QImage& picture) {
     jpeg_decompress_struct info{};
     TJpegErrors errors{};
     QImage* volatile rows = nullptr;
-    info.err = jpeg_std_error(&errors.Manager);
-    errors.Manager.error_exit = jpegErrorExit;
-    errors.Manager.output_message = jpegSilentMessage;
+    info.err = jumpingErrors(errors);
     if (setjmp(errors.Return) != 0) {
         jpeg_destroy_decompress(&info);
         delete rows;

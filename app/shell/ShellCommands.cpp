@@ -26,23 +26,6 @@ constexpr int kSystemInformationKey = 0;  // Message 0 "System information"
 constexpr int kNotExistentLabel = 661;    // Label 661 "The file is not existent"
 constexpr int64_t kSysCommandRestore = 0xF120;
 
-struct TShellItem {
-    const char* Name;
-    const char* Caption;
-    std::function<void()> Run;
-};
-
-QAction* makeItem(QMainWindow& window, TMainCommandMenus& menus, const TShellItem& item) {
-    auto* action = new QAction(QString::fromLatin1(item.Caption), &window);
-    action->setObjectName(item.Name);
-    action->setProperty(kDesignCaptionProperty, QString::fromLatin1(item.Caption));
-    QObject::connect(action, &QAction::triggered, &menus, [run = item.Run, &menus] {
-        run();
-        menus.SyncChecks();
-    });
-    return action;
-}
-
 // The item of that component name in the menu, or null.
 QAction* itemIn(QMenu* menu, const char* name) {
     if (menu == nullptr) return nullptr;
@@ -66,22 +49,17 @@ TShellCommands::TShellCommands(QMainWindow& window, TMainCommandMenus& menus)
     : QObject(&window), window_(window), menus_(menus) {
     if (QMenu* control = menuOf(menus, "Control2")) {
         QAction* before = itemIn(control, "Curvefit2");
-        control->insertAction(
-            before, makeItem(window, menus, {"N3DAnalysis1", "3D Analysis", [this] { Show3DAnalysis(); }}));
-        control->insertAction(
-            before, makeItem(window, menus, {"Expertise1", "Expertise", [this] { ShowExpertise(); }}));
+        control->insertAction(before,
+                              menus.NewItem("N3DAnalysis1", "3D Analysis", [this] { Show3DAnalysis(); }));
+        control->insertAction(before, menus.NewItem("Expertise1", "Expertise", [this] { ShowExpertise(); }));
     }
     QMenu* help = menus.HelpMenu();
     help->addSeparator();
-    help->addAction(
-        makeItem(window, menus, {"AboutQORClient1", "About QORClient...", [this] { ShowAbout(); }}));
+    help->addAction(menus.NewItem("AboutQORClient1", "About QORClient...", [this] { ShowAbout(); }));
     // The tool buttons join the tool bar by their names when it is laid out.
-    for (const TShellItem& button :
-         {TShellItem{"ToolButton52", "3D Analysis", [this] { Show3DAnalysis(); }},
-          TShellItem{"ToolButton62", "Quality search", [this] { ToolButton62Click(); }}}) {
-        QAction* action = makeItem(window, menus, button);
-        action->setToolTip(action->text());
-    }
+    menus.NewItem("ToolButton52", "3D Analysis", [this] { Show3DAnalysis(); })->setToolTip("3D Analysis");
+    menus.NewItem("ToolButton62", "Quality search", [this] { ToolButton62Click(); })
+        ->setToolTip("Quality search");
 }
 
 void TShellCommands::ShowExpertise() {
