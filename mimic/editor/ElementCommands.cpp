@@ -192,8 +192,12 @@ TMimicElement* SelectedElement(TMimicScreenModel& model, const TMimicSelection& 
     return model.find(selection.Kind, selection.Index);
 }
 
+TMimicElement* RemovableElement(TMimicScreenModel& model, const TMimicSelection& selection) {
+    return IsArrangedKind(selection.Kind) ? SelectedElement(model, selection) : nullptr;
+}
+
 bool RemoveSelected(TMimicScreenModel& model, const TMimicSelection& selection) {
-    if (!IsArrangedKind(selection.Kind) || !SelectedElement(model, selection)) return false;
+    if (!RemovableElement(model, selection)) return false;
     model.remove(selection.Kind, selection.Index);
     return true;
 }

@@ -56,7 +56,9 @@ TMimicElement* AddElement(TMimicScreenModel& model, AddCommand command,
 
 // The selected element when it is one the editor commands work on; null otherwise.
 TMimicElement* SelectedElement(TMimicScreenModel& model, const TMimicSelection& selection);
-// Removes the selected element (not a line or a trace-id label); false when nothing was removed.
+// The selected element when "&Remove" takes it (not a line or a trace-id label); null otherwise.
+TMimicElement* RemovableElement(TMimicScreenModel& model, const TMimicSelection& selection);
+// Removes that element; false when nothing was removed.
 bool RemoveSelected(TMimicScreenModel& model, const TMimicSelection& selection);
 
 struct TTargetRect {
