@@ -178,6 +178,9 @@ TDigitalMetersForm::TDigitalMetersForm(QWidget* parent) : QDialog(parent) {
 }
 
 TDigitalMetersForm::~TDigitalMetersForm() {
+    // The editor windows reach the elements through this window: they go while it is still whole.
+    delete property_;
+    delete varTree_;
     readers_.requestStop();
     readers_.join();
 }

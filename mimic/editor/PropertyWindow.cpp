@@ -155,6 +155,10 @@ void TfrmProperty::buildRows() {
     scroll->setFrameShape(QFrame::NoFrame);
     auto* column = new QWidget(scroll);
     column->setFixedSize(170, 716);
+    // The small font of the design, so that the long captions fit their 75 pixels.
+    QFont small = column->font();
+    small.setPixelSize(11);
+    column->setFont(small);
     scroll->setWidget(column);
     outer->addWidget(scroll);
 
