@@ -55,10 +55,7 @@ void TElementControl::mousePressEvent(QMouseEvent* event) {
 
 void TElementControl::mouseMoveEvent(QMouseEvent* event) {
     if (!element_.Pressed) return;
-    if (DragElement(element_, pos(), selection_, event->position().toPoint())) {
-        syncGeometry();
-        if (hooks_.elementMoved) hooks_.elementMoved(element_);
-    }
+    if (DragElement(element_, pos(), selection_, event->position().toPoint())) syncGeometry();
     if (hooks_.selectionChanged) hooks_.selectionChanged();
 }
 

@@ -134,10 +134,8 @@ void TMimicSurface::mousePressEvent(QMouseEvent* event) {
 void TMimicSurface::mouseMoveEvent(QMouseEvent* event) {
     if (!pressed_) return event->ignore();
     const QPoint body = elementGeometry(*pressed_).topLeft();
-    if (DragElement(*pressed_, body, selection_, event->position().toPoint() - body)) {
+    if (DragElement(*pressed_, body, selection_, event->position().toPoint() - body))
         elementsChanged({pressed_});
-        if (hooks_.elementMoved) hooks_.elementMoved(*pressed_);
-    }
     if (pressed_->Pressed && hooks_.selectionChanged) hooks_.selectionChanged();
 }
 
