@@ -174,6 +174,8 @@ TEST_F(ScreenEditor, SizeDialogSetsTheClientArea) {
     QTimer::singleShot(0, [&] {
         TfrmHeghtWidth* dialog = form.sizeDialog();
         ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), "Set width and height of view");
+        EXPECT_EQ(dialog->okButton()->text(), "Ok");
         EXPECT_EQ(dialog->heightEdit()->text(), "640");
         EXPECT_EQ(dialog->widthEdit()->text(), "900");
         dialog->widthEdit()->setText("800");
