@@ -8,13 +8,19 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
 
 #include "mimic/ElementControl.h"
 #include "mimic/ElementPainter.h"
 #include "mimic/ElementRefresh.h"
+#include "mimic/MimicCaption.h"
 #include "mimic/MimicSurface.h"
 #include "mimic/ScreenLayout.h"
+#include "mimic/editor/PropertyWindow.h"
+#include "mimic/editor/ScreenSizeDialog.h"
+#include "mimic/editor/VarTreeWindow.h"
 #include "model/ClientSettings.h"
 #include "model/LanguageIni.h"
 #include "model/ProgramFolders.h"
@@ -29,16 +35,6 @@ namespace qor {
 THmiSources HmiSources;
 
 namespace {
-
-// A caption of the language table, or its English text while the table holds none. A GB2312 interface on
-// a system of another language shows the English texts.
-QString Caption(int position, const char* english, const char* appended = "") {
-    const bool english0 = ClientSettings.UiCharset == 134 && SystemDefaultLangId() != LangIdSimplifiedChinese;
-    const int language = english0 ? 0 : CurrentLang;
-    const std::string& text =
-        language >= 0 && language < LanguageCount ? LangTexts[language].at(position) : LangTextAt(position);
-    return (text.empty() ? QString(english) : toQString(text, language)) + appended;
-}
 
 // A text of the Label section in the current language, for the texts this window adds to the table.
 QString LabelText(int key) {
@@ -80,6 +76,40 @@ std::pair<std::string, int> AskScreenFileName(QWidget* parent, const QString& ti
     return {dialog.selectedFiles().front().toLocal8Bit().toStdString(), filter > 0 ? filter : 1};
 }
 
+constexpr int kSplitterWidth = 3;
+constexpr int kVarTreeDesignWidth = 250;
+
+// The bar between the tree's dock and the rest: dragging it sizes the dock.
+class TDockSplitter : public QFrame {
+public:
+    TDockSplitter(std::function<void(int globalX)> dragged, QWidget* parent)
+        : QFrame(parent), dragged_(std::move(dragged)) {
+        setObjectName("Splitter1");
+        setCursor(Qt::SplitHCursor);
+        setFrameShape(QFrame::VLine);
+    }
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (event->buttons() & Qt::LeftButton) dragged_(event->globalPosition().toPoint().x());
+    }
+
+private:
+    std::function<void(int)> dragged_;
+};
+
+QWidget* DockPanel(const char* name, QWidget* parent) {
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(name);
+    panel->setFrameShape(QFrame::Panel);
+    panel->setFrameShadow(QFrame::Raised);
+    panel->setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(1, 1, 1, 1);
+    panel->hide();
+    return panel;
+}
+
 QFrame* RangeMark(QWidget* parent, const QRect& geometry) {
     auto* mark = new QFrame(parent);
     mark->setFrameShape(geometry.width() > geometry.height() ? QFrame::HLine : QFrame::VLine);
@@ -93,7 +123,7 @@ QFrame* RangeMark(QWidget* parent, const QRect& geometry) {
 
 TDigitalMetersForm::TDigitalMetersForm(QWidget* parent) : QDialog(parent) {
     setObjectName("DigitalMetersForm");
-    setWindowTitle(Caption(311, "Digital meters"));
+    setWindowTitle(MimicCaption(311, "Digital meters"));
     setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                    Qt::WindowCloseButtonHint);
     resize(1184, 667);
@@ -106,13 +136,31 @@ TDigitalMetersForm::TDigitalMetersForm(QWidget* parent) : QDialog(parent) {
     setAutoFillBackground(true);
 
     // Lowest of the children: the operator controls and the range marks stand on it.
-    surface_ = new TMimicSurface(model_, selection_, this);
+    hooks_.showElementMenu = [this](TMimicElement&, const QPoint& at) {
+        if (varTree_) varTree_->elementMenu()->popup(at);
+    };
+    hooks_.selectionChanged = [this] {
+        if (property_) property_->refresh();
+    };
+    surface_ = new TMimicSurface(model_, selection_, hooks_, this);
     surface_->setGeometry(rect());
 
     // The outline of a 380 x 727 mobile screen at the top left; a guide only.
     rangeRight_ = RangeMark(this, QRect(380, 0, 2, 727));
     rangeBottom_ = RangeMark(this, QRect(0, 727, 380, 2));
     buildMenu();
+
+    treePanel_ = DockPanel("Panel1", this);
+    editorPanel_ = DockPanel("Panel2", this);
+    splitter_ = new TDockSplitter(
+        [this](int globalX) {
+            const int right = treePanel_->geometry().right() + 1;
+            treePanelWidth_ =
+                std::clamp(right - mapFromGlobal(QPoint(globalX, 0)).x(), 20, std::max(20, width() - 20));
+            layoutDocks();
+        },
+        this);
+    splitter_->hide();
 
     endpoint_ = new TWindowEndpoint(kDigitalMetersWindowClass, this);
     connect(endpoint_, &TWindowEndpoint::messageReceived, this, &TDigitalMetersForm::handleMessage);
@@ -130,6 +178,9 @@ TDigitalMetersForm::TDigitalMetersForm(QWidget* parent) : QDialog(parent) {
 }
 
 TDigitalMetersForm::~TDigitalMetersForm() {
+    // The editor windows reach the elements through this window: they go while it is still whole.
+    delete property_;
+    delete varTree_;
     readers_.requestStop();
     readers_.join();
 }
@@ -142,8 +193,8 @@ void TDigitalMetersForm::buildMenu() {
         [this] { digitalMetersSave(false); },
         [this] { saveAs(); },
         [this] { removeAllDigitalMeters(); },
-        nullptr,  // the signal tree belongs to the screen editor
-        nullptr,  // as does the size dialog
+        [this] { toggleSignalTree(); },
+        [this] { setHeightAndWidth(); },
         [this] { toggleMobileScreenRange(); },
         [this] { moveElements(0, 5); },
         [this] { moveElements(0, -5); },
@@ -166,16 +217,20 @@ void TDigitalMetersForm::buildMenu() {
             rangeAction_ = action;
             action->setCheckable(true);
         }
+        if (item.Position == 181) {
+            treeAction_ = action;
+            action->setCheckable(true);
+        }
         captioned_.emplace_back(action, static_cast<int>(&item - kMenuCaptions));
     }
     applyCaptions();
 }
 
 void TDigitalMetersForm::applyCaptions() {
-    if (screenFileName_.empty()) setWindowTitle(Caption(311, "Digital meters"));
+    if (screenFileName_.empty()) setWindowTitle(MimicCaption(311, "Digital meters"));
     for (const auto& [action, index] : captioned_) {
         const TMenuCaption& item = kMenuCaptions[index];
-        action->setText(Caption(item.Position, item.English, item.Appended));
+        action->setText(MimicCaption(item.Position, item.English, item.Appended));
     }
 }
 
@@ -207,12 +262,13 @@ void TDigitalMetersForm::rebuildControls() {
         for (auto& element : list) {
             if (!element || !HasOwnControl(element->Bound.ElementKind) || controls_.count(element.get()))
                 continue;
-            auto* control = new TElementControl(*element, selection_, this);
+            auto* control = new TElementControl(*element, selection_, hooks_, this);
             control->show();
             controls_[element.get()] = control;
         }
     rangeRight_->raise();
     rangeBottom_->raise();
+    for (QWidget* dock : {editorPanel_, splitter_, treePanel_}) dock->raise();
     surface_->rebuild();
 }
 
@@ -238,7 +294,7 @@ bool TDigitalMetersForm::digitalMetersSave(bool ask) {
     std::error_code error;
     std::string path = screenFileName_;
     if (ask || path.empty() || !std::filesystem::is_regular_file(path, error)) {
-        const auto [chosen, filter] = saveDialog_(Caption(179, "Digital meters config save as"));
+        const auto [chosen, filter] = saveDialog_(MimicCaption(179, "Digital meters config save as"));
         if (chosen.empty()) return false;
         path = ScreenSavePath(chosen, filter);
         setWindowTitle(QString::fromLocal8Bit((path + " - Digital meters").c_str()));
@@ -297,8 +353,94 @@ void TDigitalMetersForm::toggleMobileScreenRange() {
     rangeAction_->setChecked(show);
 }
 
+void TDigitalMetersForm::createVarTree() {
+    if (varTree_) return;
+    varTree_ = new TFrmVarTree(*this, treePanel_);
+    varTree_->SavedTreeWidth = kVarTreeDesignWidth;
+    treePanel_->layout()->addWidget(varTree_);
+}
+
+void TDigitalMetersForm::toggleSignalTree() {
+    createVarTree();
+    if (treePanel_->isVisible()) {
+        hideSignalTree();
+    } else {
+        treePanelWidth_ = varTree_->SavedTreeWidth;
+        splitterWidth_ = kSplitterWidth;
+        treePanel_->show();
+        splitter_->show();
+        layoutDocks();
+    }
+    treeAction_->setChecked(treePanel_->isVisible());
+}
+
+void TDigitalMetersForm::hideSignalTree() {
+    if (!varTree_) return;
+    if (treePanel_->isVisible()) varTree_->SavedTreeWidth = treePanelWidth_;
+    treePanelWidth_ = splitterWidth_ = 0;
+    treePanel_->hide();
+    splitter_->hide();
+    treeAction_->setChecked(false);
+    layoutDocks();
+}
+
+void TDigitalMetersForm::showPropertyEditor() {
+    if (!property_) {
+        property_ = new TfrmProperty(*this, editorPanel_);
+        editorPanel_->layout()->addWidget(property_);
+        property_->closeRequested = [this] { closePropertyEditor(); };
+    } else if (editorPanel_->isVisible()) {
+        return;
+    }
+    if (!IsSelectableKind(selection_.Kind)) return;
+    editorPanelWidth_ = property_->SavedEditorWidth;
+    property_->refresh();
+    editorPanel_->show();
+    layoutDocks();
+}
+
+void TDigitalMetersForm::closePropertyEditor() {
+    property_->SavedEditorWidth = editorPanelWidth_;
+    editorPanelWidth_ = 0;
+    editorPanel_->hide();
+    layoutDocks();
+    update();
+}
+
+void TDigitalMetersForm::layoutDocks() {
+    const int right = width();
+    treePanel_->setGeometry(right - treePanelWidth_, 0, treePanelWidth_, height());
+    splitter_->setGeometry(right - treePanelWidth_ - splitterWidth_, 0, splitterWidth_, height());
+    editorPanel_->setGeometry(right - treePanelWidth_ - splitterWidth_ - editorPanelWidth_, 0,
+                              editorPanelWidth_, height());
+}
+
+void TDigitalMetersForm::setHeightAndWidth() {
+    if (!sizeDialog_) sizeDialog_ = new TfrmHeghtWidth(this);
+    sizeDialog_->showFor(size());
+}
+
+void TDigitalMetersForm::elementEdited(TMimicElement& element) {
+    if (TElementControl* control = controlOf(&element)) {
+        control->syncGeometry();
+        control->update();
+    }
+    surface_->rebuild();  // fonts and sizes may have changed: the surface takes every element again
+}
+
+void TDigitalMetersForm::elementsChanged() {
+    rebuildControls();
+}
+
+void TDigitalMetersForm::elementRemoving(TMimicElement& element) {
+    const auto found = controls_.find(&element);
+    if (found == controls_.end()) return;
+    delete found->second;
+    controls_.erase(found);
+}
+
 void TDigitalMetersForm::openWithDialog() {
-    QFileDialog dialog(this, Caption(177, "Open digital meters config"));
+    QFileDialog dialog(this, MimicCaption(177, "Open digital meters config"));
     const std::string& lastFolder = ClientSettings.MimicDialogFolder;
     if (!lastFolder.empty()) dialog.setDirectory(QString::fromLocal8Bit(lastFolder.c_str()));
     dialog.selectFile(QString::fromLocal8Bit(screenFileName_.c_str()));
@@ -343,6 +485,9 @@ void TDigitalMetersForm::showEvent(QShowEvent* event) {
     // The language may have changed since the last showing, and the acquisition configuration with it.
     applyCaptions();
     FinishConnectionSetup();
+    // The editor's tree is made at the first showing and hidden at every showing.
+    createVarTree();
+    hideSignalTree();
     activate();
 }
 
@@ -371,6 +516,7 @@ void TDigitalMetersForm::mousePressEvent(QMouseEvent* event) {
 void TDigitalMetersForm::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     surface_->setGeometry(rect());
+    layoutDocks();
 }
 
 void TDigitalMetersForm::reject() {

@@ -10,10 +10,12 @@
 #include <memory>
 #include <string>
 
+#include "mimic/ElementMouse.h"
 #include "mimic/HmiFrameImage.h"
 #include "mimic/MimicElements.h"
 #include "mimic/ScreenFileReader.h"
 #include "mimic/ScreenFileWriter.h"
+#include "mimic/editor/ScreenEditorHost.h"
 
 class QMenu;
 class QAction;
@@ -24,6 +26,9 @@ namespace qor {
 
 class TElementControl;
 class TMimicSurface;
+class TFrmVarTree;
+class TfrmProperty;
+class TfrmHeghtWidth;
 class TWindowEndpoint;
 struct TWindowMessage;
 
@@ -32,7 +37,7 @@ inline constexpr const char* kDigitalMetersWindowClass = "TDigitalMetersForm";
 
 extern THmiSources HmiSources;
 
-class TDigitalMetersForm : public QDialog {
+class TDigitalMetersForm : public QDialog, public TScreenEditorHost {
     Q_OBJECT
 public:
     explicit TDigitalMetersForm(QWidget* parent = nullptr);
@@ -54,6 +59,25 @@ public:
     void newConfig();
     void moveElements(int dx, int dy);
     void toggleMobileScreenRange();
+    // Shows the variable tree docked on the right, or hides it keeping its width.
+    void toggleSignalTree();
+    // The client size dialog.
+    void setHeightAndWidth();
+    TFrmVarTree* varTree() const { return varTree_; }
+    TfrmProperty* propertyEditor() const { return property_; }
+    TfrmHeghtWidth* sizeDialog() const { return sizeDialog_; }
+    // The widths of the two dock panels (0 while collapsed).
+    int treePanelWidth() const { return treePanelWidth_; }
+    int editorPanelWidth() const { return editorPanelWidth_; }
+
+    // TScreenEditorHost
+    TMimicScreenModel& editedModel() override { return model_; }
+    TMimicSelection& editedSelection() override { return selection_; }
+    QSize screenClientSize() const override { return size(); }
+    void elementEdited(TMimicElement& element) override;
+    void elementsChanged() override;
+    void elementRemoving(TMimicElement& element) override;
+    void showPropertyEditor() override;
     // Starts the readers that do not run (every activation).
     void startDigitalMetersThread();
     bool running() const { return readers_.running(); }
@@ -91,6 +115,10 @@ private:
     void handleMessage(const TWindowMessage& message);
     void openWithDialog();
     void queueRefresh();
+    void createVarTree();
+    void hideSignalTree();
+    void closePropertyEditor();
+    void layoutDocks();
 
     TMimicScreenModel model_;
     TMimicSelection selection_;
@@ -104,6 +132,15 @@ private:
     QFrame* rangeBottom_ = nullptr;
     QAction* rangeAction_ = nullptr;
     TMimicSurface* surface_ = nullptr;
+    TElementMouseHooks hooks_;
+    TFrmVarTree* varTree_ = nullptr;
+    TfrmProperty* property_ = nullptr;
+    TfrmHeghtWidth* sizeDialog_ = nullptr;
+    QWidget* treePanel_ = nullptr;    // the dock of the variable tree, at the right edge
+    QWidget* splitter_ = nullptr;     // beside it; dragging it sizes the tree
+    QWidget* editorPanel_ = nullptr;  // the dock of the property editor, left of the splitter
+    int treePanelWidth_ = 0, splitterWidth_ = 0, editorPanelWidth_ = 0;
+    QAction* treeAction_ = nullptr;
     std::vector<std::pair<QAction*, int>> captioned_;  // menu items and their text-table entries
     SaveDialogFunction saveDialog_;
     std::string screenFileName_;

@@ -5,11 +5,13 @@
 
 #include "mimic/ElementPainter.h"
 #include "mimic/OperatorActions.h"
+#include "mimic/editor/ElementDrag.h"
 
 namespace qor {
 
-TElementControl::TElementControl(TMimicElement& element, TMimicSelection& selection, QWidget* parent)
-    : QWidget(parent), element_(element), selection_(selection) {
+TElementControl::TElementControl(TMimicElement& element, TMimicSelection& selection,
+                                 const TElementMouseHooks& hooks, QWidget* parent)
+    : QWidget(parent), element_(element), selection_(selection), hooks_(hooks) {
     setAttribute(Qt::WA_NoSystemBackground);
     syncGeometry();
 }
@@ -36,6 +38,7 @@ void TElementControl::mousePressEvent(QMouseEvent* event) {
             selection_.Kind = element_.Bound.ElementKind;
             selection_.Index = element_.Bound.id;
             update();
+            if (hooks_.selectionChanged) hooks_.selectionChanged();
             return;
         }
     }
@@ -45,6 +48,15 @@ void TElementControl::mousePressEvent(QMouseEvent* event) {
     }
     OperatorPress(element_, button, selection_);
     update();
+    if (hooks_.selectionChanged) hooks_.selectionChanged();
+    if (button == MouseButton::Right && hooks_.showElementMenu)
+        hooks_.showElementMenu(element_, event->globalPosition().toPoint());
+}
+
+void TElementControl::mouseMoveEvent(QMouseEvent* event) {
+    if (!element_.Pressed) return;
+    if (DragElement(element_, pos(), selection_, event->position().toPoint())) syncGeometry();
+    if (hooks_.selectionChanged) hooks_.selectionChanged();
 }
 
 void TElementControl::mouseReleaseEvent(QMouseEvent* event) {

@@ -262,9 +262,10 @@ static void PaintElementAtOrigin(QPainter& p, const TMimicElement& e, const QRec
             break;
         }
         case MimicKind::LineA: {
-            // The pens keep the colours they were made with (those of a new line) until the width is set.
-            p.setPen(QPen(ColourFromBgr(e.LineValue ? kRed : 0xC0C0C0), std::max<int>(e.LineWidth, 1),
-                          Qt::DashLine));
+            // The pen is made from the line's colours at every paint, so a loaded or edited colour shows at
+            // once.
+            p.setPen(QPen(ColourFromBgr(e.LineValue ? e.TrueColor : e.FalseColor),
+                          std::max<int>(e.LineWidth, 1), Qt::DashLine));
             PaintLineFigure(p, e.LineStyle, r.width(), r.height());
             break;
         }

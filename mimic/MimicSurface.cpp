@@ -6,6 +6,7 @@
 
 #include "mimic/ElementPainter.h"
 #include "mimic/OperatorActions.h"
+#include "mimic/editor/ElementDrag.h"
 
 namespace qor {
 namespace {
@@ -26,8 +27,9 @@ bool IsTracking(const TMimicElement& e) {
 
 }  // namespace
 
-TMimicSurface::TMimicSurface(TMimicScreenModel& model, TMimicSelection& selection, QWidget* parent)
-    : QWidget(parent), model_(model), selection_(selection) {
+TMimicSurface::TMimicSurface(TMimicScreenModel& model, TMimicSelection& selection,
+                             const TElementMouseHooks& hooks, QWidget* parent)
+    : QWidget(parent), model_(model), selection_(selection), hooks_(hooks) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setObjectName("MimicSurface");
 }
@@ -124,6 +126,17 @@ void TMimicSurface::mousePressEvent(QMouseEvent* event) {
     }
     OperatorPress(*element, button, selection_);
     pressed_ = element;
+    if (hooks_.selectionChanged) hooks_.selectionChanged();
+    if (button == MouseButton::Right && hooks_.showElementMenu)
+        hooks_.showElementMenu(*element, event->globalPosition().toPoint());
+}
+
+void TMimicSurface::mouseMoveEvent(QMouseEvent* event) {
+    if (!pressed_) return event->ignore();
+    const QPoint body = elementGeometry(*pressed_).topLeft();
+    if (DragElement(*pressed_, body, selection_, event->position().toPoint() - body))
+        elementsChanged({pressed_});
+    if (pressed_->Pressed && hooks_.selectionChanged) hooks_.selectionChanged();
 }
 
 void TMimicSurface::mouseReleaseEvent(QMouseEvent* event) {

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "mimic/ElementMouse.h"
 #include "mimic/MimicElements.h"
 
 namespace qor {
@@ -15,7 +16,8 @@ namespace qor {
 class TMimicSurface : public QWidget {
     Q_OBJECT
 public:
-    TMimicSurface(TMimicScreenModel& model, TMimicSelection& selection, QWidget* parent);
+    TMimicSurface(TMimicScreenModel& model, TMimicSelection& selection, const TElementMouseHooks& hooks,
+                  QWidget* parent);
 
     // Takes the elements of the model again (after a load, a removal, an addition or a move).
     void rebuild();
@@ -38,6 +40,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
@@ -45,6 +48,7 @@ private:
 
     TMimicScreenModel& model_;
     TMimicSelection& selection_;
+    const TElementMouseHooks& hooks_;
     std::vector<TMimicElement*> order_;
     std::unordered_map<const TMimicElement*, QRect> painted_;  // bounds at the last repaint request
     std::unordered_map<const TMimicElement*, QFont> fonts_;

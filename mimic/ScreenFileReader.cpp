@@ -191,7 +191,6 @@ std::unique_ptr<TMimicElement> ReadElementSection(const IniFile& ini, const std:
             e->Bound.dec = static_cast<uint8_t>(r.integer("Dec", 0));
             e->LineWidth = static_cast<uint8_t>(r.integer("LineWidth", 0));
             e->LineStyle = static_cast<uint8_t>(r.integer("LineStyle", 0));
-            // The pens keep a new line's colours until the width is set again; the fields hold the file's.
             e->TrueColor = r.colour("TrueColor", 0);
             e->FalseColor = r.colour("FalseColor", 0);
             break;

@@ -37,6 +37,14 @@ int32_t TruncInt(double value) {
     return static_cast<int32_t>(std::clamp(std::trunc(value), -2147483648.0, 2147483647.0));
 }
 
+// A pixel coordinate or width from a scaled plant position. Far outside any screen it is held at +-2^24, so
+// the sums the drawing forms from it (left + width) stay inside int.
+int32_t PixelInt(double value) {
+    constexpr double kFarOutside = 16777216.0;
+    if (!std::isfinite(value)) return 0;
+    return static_cast<int32_t>(std::clamp(std::trunc(value), -kFarOutside, kFarOutside));
+}
+
 std::string Format(const char* format, double value) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, format, value);
@@ -76,7 +84,7 @@ void ShowZoneShape(TMimicElement& e, bool variantA) {
         if (e.Labels.size() < 7) return;
         for (int i = 0; i < 6; ++i) e.Labels[i].Text = texts[i];
         e.Labels[6].Left = LineX(e, e.ZoneLeftPos + e.CurTailPos);
-        e.Labels[6].Width = TruncInt(e.CurLen * e.PixelsPerUnit);
+        e.Labels[6].Width = PixelInt(e.CurLen * e.PixelsPerUnit);
         return;
     }
     e.Labels.clear();
@@ -84,7 +92,7 @@ void ShowZoneShape(TMimicElement& e, bool variantA) {
     for (int i = 0; i < 6; ++i) e.Labels.push_back(Text(tx, e.Top - 75 + 12 * i, texts[i], kDimText));
     e.Labels.push_back(Bar(LineX(e, e.ZoneLeftPos + e.CurTailPos), e.Top - 3,
                            LineX(e, e.ZoneLeftPos + e.CurHeadPos), e.Top, e.TrueColor));
-    e.Labels.push_back(Panel(tx, e.Top, tx + TruncInt(e.ZoneLen * e.PixelsPerUnit), e.Top + 14, e.ZoneName));
+    e.Labels.push_back(Panel(tx, e.Top, tx + PixelInt(e.ZoneLen * e.PixelsPerUnit), e.Top + 14, e.ZoneName));
 }
 
 // The trace id a shape takes when its strip arrives: that of the shape before it on the line, or its own
@@ -111,7 +119,7 @@ void RefreshRM(TMimicScreenModel& model, TMimicElement& e, const TFrame& f, bool
     }
     if (variantA) {
         e.ShownLeft = LineX(e, e.CurTailPos);
-        e.ShownWidth = TruncInt(e.CurLen * e.PixelsPerUnit);
+        e.ShownWidth = PixelInt(e.CurLen * e.PixelsPerUnit);
         if (static_cast<long long>(e.ShownLeft) + e.ShownWidth > e.WholeRight)
             e.ShownWidth = e.WholeRight - e.ShownLeft;
         if (e.Labels.size() < 7) return;
@@ -137,7 +145,7 @@ void RefreshRM(TMimicScreenModel& model, TMimicElement& e, const TFrame& f, bool
     e.Labels.push_back(Bar(LineX(e, e.CurTailPos), e.Top, LineX(e, e.CurHeadPos), e.Top + 3, e.TrueColor));
     const int zx = LineX(e, e.ZoneLeftPos);
     e.Labels.push_back(
-        Panel(zx, e.Top + 3, zx + TruncInt(e.ZoneLen * e.PixelsPerUnit), e.Top + 17, e.ZoneName));
+        Panel(zx, e.Top + 3, zx + PixelInt(e.ZoneLen * e.PixelsPerUnit), e.Top + 17, e.ZoneName));
 }
 
 void RefreshFM(TMimicScreenModel& model, const TElementSlots& slots, size_t slot, const TFrame& f,
@@ -194,9 +202,9 @@ void RefreshCircle(TMimicElement& e, const TFrame& f, bool variantA) {
     e.ShownColor = BoundValue(f, e, e.Bound.dec) <= 0.1f ? e.FalseColor : e.TrueColor;
     if (variantA) return;
     const double c = e.CenterPos * e.PixelsPerUnit + e.WholeLeft;
-    e.ShownLeft = TruncInt(c - e.Width / 2.0);
-    e.ShownWidth = TruncInt(c + e.Width / 2.0) - e.ShownLeft;
-    e.Labels.assign(1, Text(TruncInt(c - 4), e.Top + e.Height / 2 - 8, e.DeviceName, kBlack));
+    e.ShownLeft = PixelInt(c - e.Width / 2.0);
+    e.ShownWidth = PixelInt(c + e.Width / 2.0) - e.ShownLeft;
+    e.Labels.assign(1, Text(PixelInt(c - 4), e.Top + e.Height / 2 - 8, e.DeviceName, kBlack));
 }
 
 // The shapes of a line's list, from slot 0 up to the first empty slot.
@@ -290,7 +298,7 @@ void ShowStrips(TMimicElement& e, const std::array<TLineStrip, N>& strips, bool 
 }  // namespace
 
 int LineX(const TMimicElement& e, float position) {
-    return e.WholeLeft + TruncInt(static_cast<double>(position) * e.PixelsPerUnit);
+    return PixelInt(static_cast<double>(e.WholeLeft) + static_cast<double>(position) * e.PixelsPerUnit);
 }
 
 std::string CoilIdText(double high, double low) {
@@ -434,7 +442,7 @@ void RefreshZoneDisplay(const TMimicScreenModel& model, TMimicElement& e, const 
             }
         }
         const int zx = LineX(e, z.Left);
-        const int zw = TruncInt(z.Width * e.PixelsPerUnit);
+        const int zw = PixelInt(z.Width * e.PixelsPerUnit);
         const std::string values[6] = {std::to_string(z.CurTraceId),
                                        z.CurCoilId,
                                        Fixed2(z.CurSpeed),

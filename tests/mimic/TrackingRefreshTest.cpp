@@ -263,5 +263,29 @@ TEST_F(Tracking, AnFMZoneShowsTheStripInsideIt) {
     EXPECT_FLOAT_EQ(zones.Zones[0].CurTail, 0);
 }
 
+// Plant positions far outside the line (channels reading +-3e38) give coordinates held far off the screen,
+// never an overflowing sum of left and width (the sanitizer pass watches the sums).
+TEST_F(Tracking, PositionsFarOffTheLineStayInsideTheCoordinateRange) {
+    TMimicElement& rm = add(MimicKind::RMTraceShapeA, 1);
+    rm.TailPos = ref(2);
+    rm.PixelsPerUnit = 10;
+    rm.WholeLeft = 270;
+    rm.Labels.resize(8);
+    put(1, 3e38f);
+    put(2, -3e38f);
+    refresh();
+    EXPECT_EQ(rm.ShownLeft, -16777216);
+    EXPECT_LE(rm.ShownLeft + rm.ShownWidth, rm.WholeRight);
+
+    TMimicElement& zones = add(MimicKind::FMTraceB);
+    zones.PixelsPerUnit = 10;
+    zones.WholeLeft = 270;
+    zones.Zones.resize(1);
+    zones.Zones[0].Width = 3e38f;
+    zones.Zones[0].Left = 3e38f;
+    refresh();
+    EXPECT_FALSE(zones.Labels.empty());
+}
+
 }  // namespace
 }  // namespace qor

@@ -34,7 +34,7 @@
 namespace qortest::app {
 namespace {
 
-const double kStart = qor::EncodeDateTime(2024, 3, 5, 10, 0, 0);
+const double kTemplateWindowStart = qor::EncodeDateTime(2024, 3, 5, 10, 0, 0);
 
 class AnalysisTemplateWindow : public AppTest {
 protected:
@@ -69,7 +69,7 @@ protected:
 };
 
 TEST_F(AnalysisTemplateWindow, SavedViewComesBackWhenStartedWithDataFileAndTemplate) {
-    const std::string data = writeSimulation(kStart, qor::kSimulationSampleCount);
+    const std::string data = writeSimulation(kTemplateWindowStart, qor::kSimulationSampleCount);
     const std::string saved = scratch_.file("line view.qor");
     QImage before;
     {

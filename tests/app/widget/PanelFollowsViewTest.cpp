@@ -41,7 +41,7 @@
 namespace qortest::app {
 namespace {
 
-const double kStart = qor::EncodeDateTime(2024, 3, 5, 10, 0, 0);
+const double kFollowedViewStart = qor::EncodeDateTime(2024, 3, 5, 10, 0, 0);
 
 class PanelFollowsView : public AppTest {
 protected:
@@ -56,7 +56,7 @@ protected:
 
     // The main window started with the simulation data file on its command line, shown.
     qor::TForm1& startWithSimulation() {
-        file_ = writeSimulation(kStart, qor::kSimulationSampleCount);
+        file_ = writeSimulation(kFollowedViewStart, qor::kSimulationSampleCount);
         window_ = std::make_unique<qor::TForm1>(options({QString::fromStdString(file_)}));
         showMainWindowAndWait(*window_);
         return *window_;

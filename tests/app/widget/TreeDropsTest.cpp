@@ -17,13 +17,13 @@
 namespace qortest::app {
 namespace {
 
-const double kStart = qor::EncodeDateTime(2024, 3, 5, 10, 0, 0);
+const double kDropFileStart = qor::EncodeDateTime(2024, 3, 5, 10, 0, 0);
 
 class TreeDrops : public ShownMainWindowTest {
 protected:
     void SetUp() override {
         ShownMainWindowTest::SetUp();
-        startMainWindow({QString::fromStdString(writeSimulation(kStart, 2000))});
+        startMainWindow({QString::fromStdString(writeSimulation(kDropFileStart, 2000))});
         qor::PanelCommands.UpdateMonitorRequestFile = [this] { ++requestFileWrites_; };
     }
     // The middle of the empty face of the panel's frame, in window coordinates.

@@ -1,0 +1,144 @@
+// The property editor's rules over one element: which editors a kind enables, what they show, and what a
+// committed text, list choice, colour or font does.
+#include <gtest/gtest.h>
+
+#include "mimic/MimicTestSupport.h"
+#include "mimic/editor/PropertyFields.h"
+
+namespace qor {
+namespace {
+
+std::unique_ptr<TMimicElement> Element(MimicKind kind, int slot = 0) {
+    auto e = MakeDefaultElement(kind);
+    e->Bound.id = static_cast<int16_t>(slot);
+    return e;
+}
+
+TEST(PropertyFields, NumbersKeepTheirFieldsLowBits) {
+    auto e = Element(MimicKind::EditA);
+    struct Case {
+        PropertyField field;
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {PropertyField::Channel, "70000", "4464"}, {PropertyField::Channel, "40000", "-25536"},
+        {PropertyField::ConNo, "65537", "1"},      {PropertyField::Dec, "300", "44"},
+        {PropertyField::Left, "abc", "0"},         {PropertyField::Top, "-12", "-12"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(ApplyPropertyField(*e, c.field, c.typed)) << c.typed;
+        EXPECT_EQ(PropertyFieldText(*e, c.field).value_or("?"), c.shown) << c.typed;
+    }
+}
+
+TEST(PropertyFields, PortFindsTheConnectionIndex) {
+    mimic_test::ConfigureConnection(9);
+    auto e = Element(MimicKind::ButtonA);
+    ApplyPropertyField(*e, PropertyField::Port, "7");
+    EXPECT_EQ(e->Bound.Port, 7);
+    EXPECT_EQ(PropertyFieldText(*e, PropertyField::ConNo), "0");
+    ApplyPropertyField(*e, PropertyField::Port, "9");
+    EXPECT_EQ(e->Bound.ConnectionNo, 1);
+}
+
+TEST(PropertyFields, RadioItemsSetTheGroupsHeight) {
+    auto e = Element(MimicKind::RadioButtonA);
+    ApplyPropertyField(*e, StringField(2), "", {"a", "", " c ", "", "", "", "", ""});
+    EXPECT_EQ(e->Items, (std::vector<std::string>{"a", "", "c"}));
+    EXPECT_EQ(e->Height, 84);
+    ApplyPropertyField(*e, StringField(0), "", {});
+    EXPECT_TRUE(e->Items.empty());
+    EXPECT_EQ(e->Height, 21);
+    ApplyPropertyField(*e, StringField(7), "", {"1", "2", "3", "4", "5", "6", "7", "8"});
+    EXPECT_EQ(e->Height, 189);
+    EXPECT_EQ(PropertyFieldText(*e, StringField(7)), "8");
+
+    // A string switch keeps a text as typed, blanks included.
+    auto c = Element(MimicKind::RectangleC);
+    ApplyPropertyField(*c, StringField(1), "  on ");
+    EXPECT_EQ(c->Strings[1], "  on ");
+    ApplyPropertyField(*c, ValueField(0), "2.5");
+    EXPECT_EQ(PropertyFieldText(*c, ValueField(0)), "2.5");
+}
+
+TEST(PropertyFields, ListTextsOutsideTheListTakeTheFallbacks) {
+    auto e = Element(MimicKind::EditA);
+    ApplyPropertyField(*e, PropertyField::Alignment, "middle");
+    ApplyPropertyField(*e, PropertyField::BevelShape, "box");
+    ApplyPropertyField(*e, PropertyField::BevelStyle, "flat");
+    ApplyPropertyField(*e, PropertyField::Transparent, "yes");
+    EXPECT_EQ(e->Alignment, 1);  // right
+    EXPECT_EQ(e->BevelShape, 6);
+    EXPECT_EQ(e->BevelStyle, 1);
+    EXPECT_FALSE(e->Transparent);
+    ApplyPropertyField(*e, PropertyField::Alignment, "taCenter");
+    EXPECT_EQ(PropertyFieldText(*e, PropertyField::Alignment), "taCenter");
+
+    auto shape = Element(MimicKind::ShapeA);
+    ApplyPropertyField(*shape, PropertyField::ShapeType, "round");
+    EXPECT_EQ(shape->ShapeType, 1);  // stSquare
+    auto line = Element(MimicKind::LineA);
+    ApplyPropertyField(*line, PropertyField::LineStyle, "9");
+    EXPECT_EQ(line->LineStyle, 255);
+    auto button = Element(MimicKind::ButtonA);
+    ApplyPropertyField(*button, PropertyField::ReadOnly, "True");
+    EXPECT_TRUE(button->ReadOnly);
+}
+
+TEST(PropertyFields, BorderWidthHidesAndShowsTheOutline) {
+    auto shape = Element(MimicKind::ShapeA);
+    ApplyPropertyField(*shape, PropertyField::BorderWidth, "0");
+    EXPECT_EQ(shape->BorderWidth, 0);
+    ApplyPropertyField(*shape, PropertyField::BorderWidth, "2");
+    EXPECT_EQ(shape->BorderWidth, 2);
+    ApplyPropertyField(*shape, PropertyField::BorderWidth, "-3");
+    EXPECT_EQ(shape->BorderWidth, 2);
+}
+
+TEST(PropertyFields, KindsServeOnlyTheirEditors) {
+    EXPECT_TRUE(PropertyGroupEnabled(PropertyGroup::Decimal, 28));
+    EXPECT_FALSE(PropertyGroupEnabled(PropertyGroup::Decimal, 21));
+    EXPECT_TRUE(PropertyGroupEnabled(PropertyGroup::Strings, 27));
+    EXPECT_FALSE(PropertyGroupEnabled(PropertyGroup::Values, 27));
+    EXPECT_FALSE(PropertyGroupEnabled(PropertyGroup::Binding, 0));
+
+    // A tracking element: nothing but the position editors, which do nothing for it either.
+    auto trace = Element(MimicKind::CircleA);
+    trace->Left = 4;
+    EXPECT_FALSE(ApplyPropertyField(*trace, PropertyField::Left, "40"));
+    EXPECT_EQ(trace->Left, 4);
+    EXPECT_FALSE(PropertyFieldText(*trace, PropertyField::Left));
+    EXPECT_EQ(ComponentTypeName(53, 0), "");
+    EXPECT_EQ(ComponentTypeName(20, 3), "EditA3");
+
+    // A label shows no binding: its editors are emptied.
+    auto label = Element(MimicKind::LabelA);
+    EXPECT_EQ(PropertyFieldText(*label, PropertyField::Port), "");
+    EXPECT_FALSE(ApplyPropertyField(*label, PropertyField::Port, "3"));
+    // A field for bool shows its decimals greyed but never takes them.
+    auto rect = Element(MimicKind::RectangleA);
+    rect->Bound.dec = 3;
+    EXPECT_EQ(PropertyFieldText(*rect, PropertyField::Dec), "3");
+    EXPECT_FALSE(ApplyPropertyField(*rect, PropertyField::Dec, "5"));
+}
+
+TEST(PropertyFields, ColoursAndFontsReachTheElement) {
+    auto edit = Element(MimicKind::EditA);
+    EXPECT_TRUE(ApplyPropertyColour(*edit, PropertyColour::Normal, 0x123456));
+    EXPECT_EQ(edit->Color, 0x123456u);
+    EXPECT_EQ(edit->ShownColor, 0x123456u);  // the caption label takes it at once
+    EXPECT_FALSE(ApplyPropertyColour(*edit, PropertyColour::True, 1));
+    EXPECT_EQ(PropertyColourOf(*edit, PropertyColour::Warning), kYellow);
+    EXPECT_FALSE(PropertyColourOf(*edit, PropertyColour::False));
+
+    auto line = Element(MimicKind::LineA);
+    EXPECT_TRUE(ApplyPropertyColour(*line, PropertyColour::True, 0xFF0000));
+    EXPECT_EQ(line->TrueColor, 0xFF0000u);
+    EXPECT_FALSE(ApplyPropertyFont(*line, TFontSpec{}));
+    EXPECT_TRUE(ApplyPropertyFont(*edit, TFontSpec{"Arial", 14, 1, 0xFF}));
+    EXPECT_EQ(edit->Font.Size, 14);
+}
+
+}  // namespace
+}  // namespace qor

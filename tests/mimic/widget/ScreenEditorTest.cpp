@@ -1,0 +1,201 @@
+// The screen editor as a user drives it: the variable tree beside the screen, an element added from a
+// channel node, dragged with the mouse, recoloured in the property editor, saved and opened again; the
+// client size dialog; the docks keep their widths.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <filesystem>
+
+#include "main/TestSupport.h"
+#include "mimic/DigitalMetersForm.h"
+#include "mimic/MimicSurface.h"
+#include "mimic/MimicTestSupport.h"
+#include "mimic/editor/PropertyWindow.h"
+#include "mimic/editor/ScreenSizeDialog.h"
+#include "mimic/editor/VarTreeWindow.h"
+#include "signals/TreeMouse.h"
+
+namespace qor {
+namespace {
+
+QAction* Action(QMenu* menu, const char* name) {
+    for (QAction* action : menu->actions())
+        if (action->objectName() == name) return action;
+    ADD_FAILURE() << "no menu item " << name;
+    return nullptr;
+}
+
+TTreeNode* ChildWithText(TTreeNode* parent, const std::string& prefix) {
+    for (const auto& child : parent->Children)
+        if (child->Text.rfind(prefix, 0) == 0) return child.get();
+    return nullptr;
+}
+
+void Shot(QWidget& window, const std::string& name) {
+    std::filesystem::create_directories(qortest::artifactDir());
+    window.grab().save(QString::fromStdString((qortest::artifactDir() / name).string()));
+}
+
+class ScreenEditor : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mimic_test::ConfigureConnection(7);
+        Connections[1].Channels[mimic_test::kReal].Name = "Speed";
+        form.setDefaultScreenCandidates({});
+        form.resize(900, 640);
+        form.show();
+    }
+    void TearDown() override { form.hide(); }
+    QAction* screenMenuItem(int position) { return form.popupMenu()->actions()[position]; }
+    qortest::ScratchDir scratch;
+    TDigitalMetersForm form;
+};
+
+TEST_F(ScreenEditor, AddDragRecolourSaveAndReopen) {
+    ASSERT_NE(form.varTree(), nullptr);
+    EXPECT_EQ(form.treePanelWidth(), 0);  // every showing starts with the tree hidden
+    QAction* treeToggle = screenMenuItem(6);
+    ASSERT_TRUE(treeToggle->isEnabled());
+    treeToggle->trigger();
+    EXPECT_TRUE(treeToggle->isChecked());
+    EXPECT_GT(form.treePanelWidth(), 0);
+
+    // The channel node of the configuration's connection 7, channel 1.
+    TFrmVarTree& tree = *form.varTree();
+    TTreeNode* connection = ChildWithText(tree.tree().Root(), "7:");
+    ASSERT_NE(connection, nullptr);
+    ClickTree(&tree.tree(), connection);
+    TTreeNode* channel = ChildWithText(connection, "1:");
+    ASSERT_NE(channel, nullptr);
+    tree.tree().Select(channel);
+    Action(tree.treeMenu(), "Addedit1")->trigger();
+    ASSERT_EQ(form.model().list(MimicKind::EditA).size(), 1u);
+    TMimicElement& field = *form.model().list(MimicKind::EditA)[0];
+    EXPECT_EQ(QPoint(field.Left, field.Top), QPoint(125, 0));
+    EXPECT_EQ(form.surface()->elementAt(QPoint(130, 10)), &field);
+
+    // Drag it 40 pixels to the right.
+    TMimicSurface* surface = form.surface();
+    QTest::mousePress(surface, Qt::LeftButton, {}, QPoint(135, 10));
+    QTest::mouseMove(surface, QPoint(175, 10));
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, QPoint(175, 10));
+    EXPECT_EQ(QPoint(field.Left, field.Top), QPoint(165, 0));
+    EXPECT_EQ(form.selection().Kind, 20);
+
+    // The element menu opens the property editor, which shows the element and takes a new colour.
+    Action(tree.elementMenu(), "Property1")->trigger();
+    TfrmProperty* editor = form.propertyEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(form.editorPanelWidth(), 170);
+    EXPECT_EQ(editor->typeName()->text(), "EditA0");
+    EXPECT_EQ(editor->edit(PropertyField::Left)->text(), "165");
+    EXPECT_FALSE(editor->edit(PropertyField::Height)->text().isEmpty());
+    EXPECT_FALSE(editor->list(PropertyField::ReadOnly)->isEnabled());
+    editor->chooseColour = [](uint32_t) -> std::optional<uint32_t> { return 0x00FF8000u; };
+    QTest::mouseDClick(editor->colourPanel(PropertyColour::Normal), Qt::LeftButton);
+    EXPECT_EQ(field.Color, 0x00FF8000u);
+    Shot(form, "mimic_screen_editor.png");
+
+    // A move of the pressed element shows its new place in the editor at once.
+    QTest::mousePress(surface, Qt::LeftButton, {}, QPoint(170, 5));
+    QTest::mouseMove(surface, QPoint(170, 25));
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, QPoint(170, 25));
+    EXPECT_EQ(editor->edit(PropertyField::Top)->text(), "20");
+
+    const std::string path = scratch.file("edited.dmc");
+    form.setSaveDialog([&](const QString&) { return std::make_pair(path, 1); });
+    ASSERT_TRUE(form.digitalMetersSave(true));
+
+    TDigitalMetersForm reopened;
+    reopened.digitalMetersOpen(path);
+    ASSERT_EQ(reopened.model().list(MimicKind::EditA).size(), 1u);
+    const TMimicElement& loaded = *reopened.model().list(MimicKind::EditA)[0];
+    EXPECT_EQ(QPoint(loaded.Left, loaded.Top), QPoint(165, 20));
+    EXPECT_EQ(loaded.Color, 0x00FF8000u);
+    EXPECT_EQ(loaded.Bound.Port, 7);
+    EXPECT_EQ(loaded.Bound.Channel, 1);
+    EXPECT_EQ(loaded.Bound.dec, 3);
+    reopened.resize(form.size());
+    Shot(reopened, "mimic_screen_editor_reopened.png");
+}
+
+TEST_F(ScreenEditor, ElementMenuAlignsRemovesAndThePropertyDockKeepsItsWidth) {
+    screenMenuItem(6)->trigger();
+    TFrmVarTree& tree = *form.varTree();
+    tree.tree().Select(nullptr);
+    Action(tree.treeMenu(), "Addlabel1")->trigger();
+    Action(tree.treeMenu(), "Addlabel1")->trigger();
+    ASSERT_EQ(form.model().list(MimicKind::LabelA).size(), 2u);
+    TMimicElement& second = *form.model().list(MimicKind::LabelA)[1];
+    // The search sees the new label at its first place (0, 0) like any other: the labels go below it.
+    EXPECT_EQ(QPoint(second.Left, second.Top), QPoint(0, 46));
+
+    // Right press: selected, and the element menu pops up.
+    QTest::mousePress(form.surface(), Qt::RightButton, {}, QPoint(10, 50));
+    EXPECT_EQ(form.selection().Index, 1);
+    EXPECT_TRUE(tree.elementMenu()->isVisible());
+    tree.elementMenu()->hide();
+    QTest::mouseRelease(form.surface(), Qt::RightButton, {}, QPoint(10, 50));
+
+    Action(tree.elementMenu(), "Totargetwidth1")->trigger();  // no target yet
+    EXPECT_EQ(second.Width, 120);
+    Action(tree.elementMenu(), "Totargettop1")->trigger();
+    EXPECT_EQ(second.Top, 0);
+    Action(tree.elementMenu(), "Remove1")->trigger();
+    EXPECT_FALSE(form.model().list(MimicKind::LabelA)[1]);
+    EXPECT_EQ(form.surface()->elementAt(QPoint(10, 30)), form.model().list(MimicKind::LabelA)[0].get());
+
+    form.selection().Index = 0;
+    Action(tree.elementMenu(), "Property1")->trigger();
+    ASSERT_NE(form.propertyEditor(), nullptr);
+    form.propertyEditor()->closeRequested();
+    EXPECT_EQ(form.editorPanelWidth(), 0);
+    Action(tree.elementMenu(), "Property1")->trigger();
+    EXPECT_EQ(form.editorPanelWidth(), 170);
+
+    screenMenuItem(6)->trigger();  // hide
+    EXPECT_EQ(form.treePanelWidth(), 0);
+    screenMenuItem(6)->trigger();
+    EXPECT_EQ(form.treePanelWidth(), 250);
+}
+
+TEST_F(ScreenEditor, SizeDialogSetsTheClientArea) {
+    QAction* sizeItem = screenMenuItem(7);
+    ASSERT_TRUE(sizeItem->isEnabled());
+    QTimer::singleShot(0, [&] {
+        TfrmHeghtWidth* dialog = form.sizeDialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), "Set width and height of view");
+        EXPECT_EQ(dialog->okButton()->text(), "Ok");
+        EXPECT_EQ(dialog->heightEdit()->text(), "640");
+        EXPECT_EQ(dialog->widthEdit()->text(), "900");
+        dialog->widthEdit()->setText("800");
+        QTest::keyClick(dialog->widthEdit(), Qt::Key_Return);
+        EXPECT_TRUE(dialog->heightEdit()->hasFocus() || !QApplication::activeWindow());
+        dialog->heightEdit()->setText("600");
+        QTest::keyClick(dialog->heightEdit(), Qt::Key_Return);
+        dialog->okButton()->click();
+    });
+    sizeItem->trigger();
+    EXPECT_EQ(form.size(), QSize(800, 600));
+
+    QTimer::singleShot(0, [&] {
+        form.sizeDialog()->widthEdit()->setText("0");
+        form.sizeDialog()->okButton()->click();
+    });
+    sizeItem->trigger();
+    EXPECT_EQ(form.size(), QSize(800, 600));  // a size of 0 is no window's
+    EXPECT_EQ(ScreenSizeFromTexts(QSize(10, 20), "x", "-4"), QSize(10, 20));
+}
+
+}  // namespace
+}  // namespace qor
