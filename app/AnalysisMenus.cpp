@@ -9,9 +9,13 @@
 #include <QMenu>
 #include <QProcess>
 #include <QThread>
+#include <QTimer>
+
+#include <signal.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <utility>
 
 #include "app/CommandLine.h"
@@ -51,7 +55,9 @@ constexpr const char* kTemplateExtension = ".qor";
 constexpr const char* kPluginExtension = ".exe";
 constexpr const char* kStartTemplateName = "config.qor";
 constexpr double kHighRateOnlineTimeSpan = 60000.0;
-constexpr unsigned long kMonitoringSettleMs = 500;  // the online reader finishes its cycle meanwhile
+constexpr unsigned long kMonitoringSettleMs = 500;
+constexpr int kPluginWatchMs =
+    250;  // how often a running plug-in is looked for  // the online reader finishes its cycle meanwhile
 
 // Text-table keys.
 constexpr int kAnalysisMenuKey = 0;  // Analysis 0 "&Analysis"
@@ -332,21 +338,19 @@ void TAnalysisMenus::PluginsAdd(QMenu* menu, const std::string& folder, const st
             if (!QFileInfo::exists(fileText(path))) return;
             QMainWindow* window = context_.Window;
             // The plug-in gets the window's id and enables the window again with copy-data command 0; a
-            // plug-in that ends without sending it (a crash) enables it by ending.
-            auto* process = new QProcess(window);
-            connect(process, &QProcess::finished, window, [window, process] {
-                window->setEnabled(true);
-                process->deleteLater();
-            });
-            connect(process, &QProcess::errorOccurred, window,
-                    [window, process](QProcess::ProcessError error) {
-                        if (error != QProcess::FailedToStart) return;
-                        window->setEnabled(true);
-                        process->deleteLater();
-                    });
-            process->setProcessChannelMode(QProcess::ForwardedChannels);
+            // plug-in that ends without sending it (a crash) enables it by ending. It is started detached, so
+            // that it outlives the client as before, and watched by its process id.
+            qint64 pid = 0;
+            if (!QProcess::startDetached(fileText(path), {QString::number(window->winId())}, {}, &pid))
+                return;
             window->setEnabled(false);
-            process->start(fileText(path), {QString::number(window->winId())});
+            auto* watch = new QTimer(window);
+            connect(watch, &QTimer::timeout, window, [window, watch, pid] {
+                if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) return;
+                window->setEnabled(true);
+                watch->deleteLater();
+            });
+            watch->start(kPluginWatchMs);
         });
         pluginItems_.push_back(item);
         menu->addAction(item);

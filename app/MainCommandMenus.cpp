@@ -459,7 +459,8 @@ void TMainCommandMenus::placeToolButtons() {
     // clang-format off
     static const char* const order[] = {
         "ToolButton24", "ToolButton9", "ToolButton22", "|",
-        "ToolButton48", "ToolButton47", "ToolButton49", "ToolButton62", "ToolButton26", "ToolButton65", "ToolButton64", "|",
+        "ToolButton48", "ToolButton47", "ToolButton49", "ToolButton62", "ToolButton26", "ToolButton65",
+        "ToolButton64", "|",
         "ToolButton25", "ToolButton40", "ToolButton55", "|",
         "ToolButton19", "ToolButton4", "ToolButton3", "ToolButton1", "ToolButton5", "ToolButton7",
         "ToolButton13", "ToolButton20", "ToolButton17", "|",
