@@ -1,16 +1,21 @@
 // The shell's own windows and checks: the about box's texts, layout and background, the expertise browser
 // on a library in the program folder.
+#include <QAction>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QThread>
+#include <QToolBar>
 #include <QTreeWidget>
 
 #include <filesystem>
 
 #include "app/AppTestSupport.h"
+#include "app/MainCommandMenus.h"
 #include "app/shell/AboutWindow.h"
 #include "app/shell/ExpertiseWindow.h"
 #include "app/shell/JpegFile.h"
+#include "app/widget/MainWindowShow.h"
 #include "curves/PanelState.h"
 #include "model/UnitLang.h"
 
@@ -80,6 +85,32 @@ TEST_F(ShellWindows, ExpertiseBrowserListsADocumentOnceAndShowsItsTextAndPicture
     // A second showing lists the library as it is now, not twice.
     browser.FormShow();
     EXPECT_EQ(browser.TreeView1()->topLevelItem(0)->childCount(), 1);
+}
+
+using QualitySearchButton = ShownMainWindowTest;
+
+TEST_F(QualitySearchButton, StartsTheProgramOfTheProgramFolderOrNamesItMissing) {
+    startMainWindow();
+    QAction* button = window_->CommandMenus()->Action("ToolButton62");
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(window_->CommandMenus()->ToolBar1()->actions().contains(button));
+    boxes_.boxes.clear();
+    button->trigger();
+    ASSERT_EQ(boxes_.boxes.size(), 1u);
+    EXPECT_EQ(boxes_.boxes[0].Caption, "System information");
+    EXPECT_EQ(boxes_.boxes[0].Text, "Lintrop.exe The file is not existent !");
+
+    // Started in the program folder, without arguments.
+    const std::string program = scratch_.file("Lintrop.exe");
+    writeText(program, "#!/bin/sh\npwd > started.txt\n");
+    fs::permissions(program, fs::perms::owner_all);
+    button->trigger();
+    EXPECT_EQ(boxes_.boxes.size(), 1u);
+    const std::string started = scratch_.file("started.txt");
+    const QDeadlineTimer deadline(20000);
+    while (!fs::exists(started) && !deadline.hasExpired()) QThread::msleep(20);
+    QThread::msleep(50);
+    EXPECT_EQ(readText(started), fs::canonical(scratch_.path()).string() + "\n");
 }
 
 }  // namespace
