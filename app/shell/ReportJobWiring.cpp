@@ -13,6 +13,7 @@
 #include "app/DataFileOpening.h"
 #include "app/ProgramShutdown.h"
 #include "app/ViewPictures.h"
+#include "app/shell/GuiWorkQueue.h"
 #include "app/shell/ReportJobs.h"
 #include "curves/commands/AreaSlots.h"
 #include "curves/drawing/PanelSurfaces.h"
@@ -29,16 +30,14 @@ namespace {
 constexpr const char* kJobCallerTag = "ReportJobThread";
 constexpr std::chrono::milliseconds kGuiWaitStep{50};
 
-// Runs the work on the GUI thread (the window's) and waits for its result; the fallback when the worker
-// is being stopped or the window is gone.
+// Runs the work on the GUI thread (the queue's) and waits for its result; the fallback when the worker is
+// being stopped.
 template <typename Result>
-Result onGuiThread(QObject* window, const std::atomic<bool>& stop, std::function<Result()> work,
+Result onGuiThread(TGuiWorkQueue* queue, const std::atomic<bool>& stop, std::function<Result()> work,
                    Result fallback) {
     auto promise = std::make_shared<std::promise<Result>>();
     std::future<Result> result = promise->get_future();
-    const bool queued = QMetaObject::invokeMethod(
-        window, [promise, work = std::move(work)] { promise->set_value(work()); }, Qt::QueuedConnection);
-    if (!queued) return fallback;
+    queue->Post([promise, work = std::move(work)] { promise->set_value(work()); });
     while (result.wait_for(kGuiWaitStep) != std::future_status::ready)
         if (stop) return fallback;
     return result.get();
@@ -71,8 +70,10 @@ TReportJobSteps MainWindowReportJobSteps(QMainWindow& window, TAnalysisMenus& me
     QPointer<TAnalysisMenus> templates(&menus);
     QPointer<TPanelA> view(&panel);
     const auto owner = reinterpret_cast<TOwnerWindow>(&window);
-    // The lambdas keep pointers: the window and the stop flag outlive the job thread that calls them.
-    QMainWindow* host = &window;
+    // The lambdas keep pointers: the window (with its queue) and the stop flag outlive the job thread that
+    // calls them.
+    TGuiWorkQueue* host = window.findChild<TGuiWorkQueue*>(QString(), Qt::FindDirectChildrenOnly);
+    if (host == nullptr) host = new TGuiWorkQueue(&window);
     const std::atomic<bool>* stopping = &stop;
     TReportJobSteps steps;
     steps.NewAnalysis = [host, stopping] {
