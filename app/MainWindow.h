@@ -27,6 +27,7 @@ class TForm5;
 class TfrmDragTipAI;
 class TGraphModeMenus;
 class TImportCommands;
+class TConfigFileCommands;
 class TLanguageSwitch;
 class TMainCommandMenus;
 class TMainWindowKeys;
@@ -59,6 +60,7 @@ public:
     TAnalysisMenus* AnalysisMenus() const { return analysisMenus_; }
     // The CSV, text and fermentation imports and the long-term builder's item.
     TImportCommands* ImportCommands() const { return importCommands_; }
+    TConfigFileCommands* ConfigFileCommands() const { return configFileCommands_; }
     // LangSwitch, CharsetSwitch and the language and font items; the keys; Timer2 and Timer3.
     TLanguageSwitch* Languages() const { return languages_; }
     TMainWindowKeys* Keys() const { return keys_; }
@@ -101,6 +103,7 @@ private:
     void Frame21Resize();
     void BuildLayout();
     void BuildFileMenu();
+    void BuildSearchMenu();
     void ApplyDockSizes();
 
     TStartupOptions options_;
@@ -116,6 +119,7 @@ private:
     TMainCommandMenus* commandMenus_ = nullptr;  // the view commands' menus, tool bar and pop-ups
     TAnalysisMenus* analysisMenus_ = nullptr;
     TImportCommands* importCommands_ = nullptr;
+    TConfigFileCommands* configFileCommands_ = nullptr;
     TLanguageSwitch* languages_ = nullptr;
     TMainWindowKeys* keys_ = nullptr;
     TMainWindowTimers* timers_ = nullptr;
