@@ -21,12 +21,20 @@ namespace qor {
 
 namespace {
 
+// The hourglass while a command runs (only where there is a screen to show it on).
 class TTreeCommandWaitCursor {
 public:
-    TTreeCommandWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TTreeCommandWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    TTreeCommandWaitCursor() : shown_(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
+        if (shown_) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~TTreeCommandWaitCursor() {
+        if (shown_) QGuiApplication::restoreOverrideCursor();
+    }
     TTreeCommandWaitCursor(const TTreeCommandWaitCursor&) = delete;
     TTreeCommandWaitCursor& operator=(const TTreeCommandWaitCursor&) = delete;
+
+private:
+    bool shown_;
 };
 
 TNewCurve multiCoilCurve(const TVarSelect& s, int row, int16_t connectionIndex, int16_t axis) {
