@@ -22,37 +22,77 @@ std::string_view trimmedView(std::string_view text) {
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-// Folds into `out` (reused) and tells whether the text holds double-byte characters.
-bool foldInto(std::string_view text, std::string& out) {
+// Folds into `out`.
+void foldInto(std::string_view text, std::string& out) {
     out.resize(text.size());
-    bool doubleBytes = false;
     for (size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (isLeadByte(c) && i + 1 < text.size()) {
             out[i] = text[i];
             out[i + 1] = text[i + 1];
             ++i;
-            doubleBytes = true;
         } else {
             out[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
         }
     }
-    return doubleBytes;
 }
 
-bool containsAtBoundary(std::string_view folded, std::string_view key, bool doubleBytes) {
-    if (key.empty() || key.size() > folded.size()) return false;
-    if (!doubleBytes) return folded.find(key) != std::string_view::npos;
-    for (size_t i = 0; i + key.size() <= folded.size();) {
-        if (std::memcmp(folded.data() + i, key.data(), key.size()) == 0) return true;
-        i += isLeadByte(static_cast<unsigned char>(folded[i])) ? 2 : 1;
+constexpr std::array<unsigned char, 256> kFoldTable = [] {
+    std::array<unsigned char, 256> table{};
+    for (int c = 0; c < 256; ++c) table[c] = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return table;
+}();
+
+// Whether the raw text at byte i (a character boundary) holds the folded key, folding as it compares.
+bool keyAt(const unsigned char* t, size_t n, size_t i, std::string_view key) {
+    const auto* k = reinterpret_cast<const unsigned char*>(key.data());
+    const size_t m = key.size();
+    if (i + m > n) return false;
+    for (size_t j = 0; j < m;) {
+        const unsigned char a = t[i + j];
+        if (isLeadByte(a) && i + j + 1 < n) {
+            if (j + 1 >= m || a != k[j] || t[i + j + 1] != k[j + 1]) return false;
+            j += 2;
+        } else {
+            if (kFoldTable[a] != k[j]) return false;
+            ++j;
+        }
     }
-    return false;
+    return true;
 }
 
-bool hasDoubleBytes(std::string_view text) {
-    for (char c : text)
-        if (isLeadByte(static_cast<unsigned char>(c))) return true;
+// True when byte p starts a character: the bytes 0x81..0xFE right before it pair up as lead and trail
+// bytes from the last byte outside that range (which always ends a character).
+bool atCharacterStart(const unsigned char* t, size_t p) {
+    size_t run = 0;
+    while (run < p && isLeadByte(t[p - 1 - run])) ++run;
+    return run % 2 == 0;
+}
+
+const unsigned char* nextByteOf(const unsigned char* from, const unsigned char* end, unsigned char c) {
+    return static_cast<const unsigned char*>(std::memchr(from, c, static_cast<size_t>(end - from)));
+}
+
+// Whether the raw text holds the folded key at a character boundary. Candidates are the places of the
+// key's first byte in either letter case (memchr, fast on long texts); each is checked where it stands.
+bool containsKeyRaw(std::string_view text, std::string_view key) {
+    if (key.empty() || key.size() > text.size()) return false;
+    const auto* t = reinterpret_cast<const unsigned char*>(text.data());
+    const unsigned char* end = t + text.size() - key.size() + 1;
+    const auto first = static_cast<unsigned char>(key[0]);
+    const unsigned char other = first >= 'a' && first <= 'z' ? static_cast<unsigned char>(first - 32) : first;
+    const unsigned char* lower = nextByteOf(t, end, first);
+    const unsigned char* upper = other != first ? nextByteOf(t, end, other) : nullptr;
+    while (lower != nullptr || upper != nullptr) {
+        const bool takeLower = upper == nullptr || (lower != nullptr && lower < upper);
+        const unsigned char* at = takeLower ? lower : upper;
+        const auto p = static_cast<size_t>(at - t);
+        if (atCharacterStart(t, p) && keyAt(t, text.size(), p, key)) return true;
+        if (takeLower)
+            lower = nextByteOf(at + 1, end, first);
+        else
+            upper = nextByteOf(at + 1, end, other);
+    }
     return false;
 }
 
@@ -91,8 +131,8 @@ std::string FoldAnsiCase(std::string_view text) {
     return out;
 }
 
-bool ContainsFoldedKey(std::string_view folded, std::string_view key) {
-    return containsAtBoundary(folded, key, hasDoubleBytes(folded));
+bool ContainsFoldedKey(std::string_view text, std::string_view key) {
+    return containsKeyRaw(text, key);
 }
 
 TTreeNode* FindNodeByText(const TSignalTree& tree, std::string_view text, int mode, const TTreeNode* selected) {
@@ -113,11 +153,9 @@ TTreeNode* FindNodeByText(const TSignalTree& tree, std::string_view text, int mo
         start = count - 1;
         step = -1;
     }
-    std::string folded;
     for (long i = start; i >= 0 && i < count; i += step) {
         TTreeNode* node = nodes[static_cast<size_t>(i)];
-        const bool doubleBytes = foldInto(node->Text, folded);
-        if (containsAtBoundary(folded, key, doubleBytes)) return node;
+        if (ContainsFoldedKey(node->Text, key)) return node;
     }
     return nullptr;
 }
@@ -128,19 +166,14 @@ bool ChannelMatchesKeywords(const TChannelRecord& channel, std::string_view key1
     const std::array<const std::string*, 9> fields = {&channel.Name,  &channel.AdrNote, &channel.Field,
                                                       &channel.CodeA, &channel.NameA,   &channel.CodeB,
                                                       &channel.NameB, &channel.CodeC,   &channel.NameC};
-    thread_local std::string folded;
-    bool found1 = false;
-    bool found2 = false;
-    for (const std::string* field : fields) {
-        if (field->empty()) continue;
-        const bool doubleBytes = foldInto(*field, folded);
-        if (!found1) found1 = containsAtBoundary(folded, key1, doubleBytes);
-        if (!found2) found2 = containsAtBoundary(folded, key2, doubleBytes);
-        if ((found1 || key1.empty()) && (found2 || key2.empty())) return true;
-        if (!all && (found1 || found2)) return true;
-    }
-    if (all) return (found1 || key1.empty()) && (found2 || key2.empty());
-    return found1 || found2;
+    const auto anyField = [&fields](std::string_view key) {
+        for (const std::string* field : fields)
+            if (!field->empty() && containsKeyRaw(*field, key)) return true;
+        return false;
+    };
+    // One keyword settles most channels: "and" fails without the first, "or" succeeds with it.
+    if (all) return (key1.empty() || anyField(key1)) && (key2.empty() || anyField(key2));
+    return (!key1.empty() && anyField(key1)) || (!key2.empty() && anyField(key2));
 }
 
 int SearchSignals(TSignalTree& results, std::string_view keyword1, std::string_view keyword2, bool all) {

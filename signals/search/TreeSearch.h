@@ -13,9 +13,9 @@ namespace qor {
 
 // ASCII letters lower-cased; the trail bytes of double-byte characters are kept as they are.
 std::string FoldAnsiCase(std::string_view text);
-// True when `folded` (a FoldAnsiCase result) holds `key` (also folded) starting at a character boundary.
-// An empty key is found nowhere.
-bool ContainsFoldedKey(std::string_view folded, std::string_view key);
+// True when the text holds `key` (a FoldAnsiCase result) without regard to the case of its single-byte
+// letters, starting at a character boundary. An empty key is found nowhere.
+bool ContainsFoldedKey(std::string_view text, std::string_view key);
 
 // Directions of the find: 0 from the top, 1 next, 2 previous, 3 from the end.
 enum TFindMode : int16_t { kFindFromTop = 0, kFindNext = 1, kFindPrevious = 2, kFindFromEnd = 3 };
