@@ -5,6 +5,7 @@
 
 #include "curves/PanelState.h"
 #include "datasources/OpenedDataFiles.h"
+#include "model/CurveModel.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
 #include "signals/PickedSignals.h"
@@ -253,6 +254,9 @@ void TForm5::showNodeMenu(TSignalTreeView* view, TTreeNode* node, QPoint globalP
         menu = otherMenu_;
     PopupMenuEnable(view->Tree().TreeKind);
     getBitStatus(node);
+    // The press that opened the menu picked a signal; its drag tip must not cover the menu (the pressed
+    // signal itself stays for the multi-coil commands).
+    if (menu != nullptr) ClearSignalDragState();
     if (menu != nullptr) menu->popup(globalPos);
 }
 
