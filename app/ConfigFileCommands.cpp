@@ -25,12 +25,12 @@ namespace qor {
 
 namespace {
 
-constexpr int kOpenConfigKey = 12;         // File 12 "Open config file"
-constexpr int kWinCCS7Key = 488;           // Label 488 "Open WinCC tag by S7"
-constexpr int kWinCCOpcKey = 425;          // Label 425 "Open WinCC tag by OPC"
-constexpr int kKepServerKey = 424;         // Label 424 "Open KEPServerEX config by OPC"
-constexpr int kDeviceIniKey = 515;         // Label 515 "Export signal group infomation"
-constexpr int kConfigErrorKey = 62;        // Message 62 "The imported excel configure is error! "
+constexpr int kOpenConfigKey = 12;   // File 12 "Open config file"
+constexpr int kWinCCS7Key = 488;     // Label 488 "Open WinCC tag by S7"
+constexpr int kWinCCOpcKey = 425;    // Label 425 "Open WinCC tag by OPC"
+constexpr int kKepServerKey = 424;   // Label 424 "Open KEPServerEX config by OPC"
+constexpr int kDeviceIniKey = 515;   // Label 515 "Export signal group infomation"
+constexpr int kConfigErrorKey = 62;  // Message 62 "The imported excel configure is error! "
 
 std::string chosenBytes(const QString& file) {
     return QFile::encodeName(file).toStdString();
@@ -116,7 +116,8 @@ bool TConfigFileCommands::OpenConfigFile(const std::string& fileName) {
 }
 
 void TConfigFileCommands::Openconfigfile1Click() {
-    const QStringList files = chooseFiles(LangText(MessageBoxLanguage(), LangSection::File, kOpenConfigKey), false, true);
+    const QStringList files =
+        chooseFiles(LangText(MessageBoxLanguage(), LangSection::File, kOpenConfigKey), false, true);
     if (files.isEmpty() || !QFileInfo::exists(files.front())) return;
     const TImportWaitCursor waitCursor;
     OpenConfigFile(chosenBytes(files.front()));
@@ -141,7 +142,8 @@ void TConfigFileCommands::OpenWinCCtag1Click() {
 }
 
 void TConfigFileCommands::OpenWinCCtagasOPC1Click() {
-    importOne(kWinCCOpcKey, [](const std::string& file) { return ImportWinCCTagsAsOpc(file) == kImportDone; });
+    importOne(kWinCCOpcKey,
+              [](const std::string& file) { return ImportWinCCTagsAsOpc(file) == kImportDone; });
 }
 
 void TConfigFileCommands::OpenWinCCtag2Click() {
@@ -160,7 +162,8 @@ void TConfigFileCommands::OpenKEPServerEX1Click() {
         imported = ImportKepServerTags(names);
     }
     if (!imported)
-        return showFailure(LastErrorText.empty() ? LangText(LangSection::Label, kTextNoKepFile) : LastErrorText);
+        return showFailure(LastErrorText.empty() ? LangText(LangSection::Label, kTextNoKepFile)
+                                                 : LastErrorText);
     FinishImport(names.front(), false);
 }
 
@@ -169,7 +172,8 @@ void TConfigFileCommands::ExportDeviceini1Click() {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter("(*.ini)");
     dialog.selectFile("Untitled");
-    dialog.setWindowTitle(toQString(MessageBoxText(LangSection::Label, kDeviceIniKey), MessageBoxLanguage(), UiCharset));
+    dialog.setWindowTitle(
+        toQString(MessageBoxText(LangSection::Label, kDeviceIniKey), MessageBoxLanguage(), UiCharset));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     const TImportWaitCursor waitCursor;
     std::string errorText;

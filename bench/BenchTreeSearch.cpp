@@ -85,7 +85,8 @@ std::string kepFile() {
     const std::string file = scratch().file("Device1.csv");
     std::ofstream out(file, std::ios::binary);
     out << "Tag Name,Address,Data Type,Respect Data Type,Client Access,Scan Rate,Scaling,Raw Low,Raw High,"
-           "Scaled Low,Scaled High,Scaled Data Type,Clamp Low,Clamp High,Eng Units,Description,Negate Value\r\n";
+           "Scaled Low,Scaled High,Scaled Data Type,Clamp Low,Clamp High,Eng Units,Description,Negate "
+           "Value\r\n";
     for (int k = 1; k <= kKepTags; ++k)
         out << "\"Tag_" << k << "\",\"4" << (10000 + k) << "\",\"Float\",1,R/W,100,,,,,,,,,,\"Pump " << k
             << ", outlet pressure\",\r\n";
@@ -130,8 +131,9 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     scratch().remove();
-    std::printf("\n100 connections x 300 channels; the goals: the two-keyword search within 3 x one pass over the "
-                "channel names, a KEPServerEX import of 30,000 tags under 1 s\n");
+    std::printf(
+        "\n100 connections x 300 channels; the goals: the two-keyword search within 3 x one pass over the "
+        "channel names, a KEPServerEX import of 30,000 tags under 1 s\n");
     printRatio("two-keyword search", searchSeconds, namePassSeconds, "one pass over the names");
     printRatio("KEPServerEX import of 30,000 tags", importSeconds, readFileSeconds, "reading the file");
     printRatio("KEPServerEX import of 30,000 tags", importSeconds, 1.0, "goal");

@@ -13,7 +13,8 @@ bool ExportDeviceIni(const std::string& fileName, std::string& errorText) {
     const int connections = std::min<int>(ConnectionCount, static_cast<int>(Connections.size()) - 1);
     for (int i = 1; i <= connections; ++i) {
         const TConnection& connection = Connections[i];
-        const int channels = std::min<int>(connection.ChannelCount, static_cast<int>(connection.Channels.size()) - 1);
+        const int channels =
+            std::min<int>(connection.ChannelCount, static_cast<int>(connection.Channels.size()) - 1);
         for (int j = 1; j <= channels; ++j) {
             const TChannelRecord& channel = connection.Channels[j];
             if (channel.Group.empty()) continue;

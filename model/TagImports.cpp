@@ -121,7 +121,8 @@ TConnection newConnection(int32_t number, const std::string& note, uint16_t kind
 
 TChannelRecord& appendChannel(TConnection& connection) {
     connection.Channels.emplace_back();
-    connection.ChannelCount = static_cast<int16_t>(std::min<size_t>(connection.Channels.size() - 1, INT16_MAX));
+    connection.ChannelCount =
+        static_cast<int16_t>(std::min<size_t>(connection.Channels.size() - 1, INT16_MAX));
     TChannelRecord& channel = connection.Channels.back();
     channel.Offset = 0;
     channel.Gain = 1;
@@ -148,9 +149,9 @@ bool commitTable(TImportTable& table) {
 }
 
 std::string winCCType(const std::string& code, bool opc) {
-    static const std::pair<const char*, const char*> types[] = {{"2", "SINT"}, {"3", "BYTE"},   {"4", "INT"},
-                                                                {"5", "WORD"}, {"6", "DINT"},   {"7", "DWORD"},
-                                                                {"8", "REAL"}, {"9", "DOUBLE"}, {"10", "STRING"}};
+    static const std::pair<const char*, const char*> types[] = {
+        {"2", "SINT"},  {"3", "BYTE"}, {"4", "INT"},    {"5", "WORD"},   {"6", "DINT"},
+        {"7", "DWORD"}, {"8", "REAL"}, {"9", "DOUBLE"}, {"10", "STRING"}};
     for (const auto& [from, to] : types)
         if (code == from) return to;
     if (opc && code == "11") return "STRING";
@@ -160,7 +161,8 @@ std::string winCCType(const std::string& code, bool opc) {
 int16_t importWinCC(const std::string& fileName, bool opc) {
     const std::string_view suffixes[] = {"_cex.csv", "_dex.csv", "_vex.csv"};
     const bool known = std::any_of(std::begin(suffixes), std::end(suffixes), [&](std::string_view suffix) {
-        return fileName.size() >= suffix.size() && fileName.compare(fileName.size() - suffix.size(), suffix.size(), suffix) == 0;
+        return fileName.size() >= suffix.size() &&
+               fileName.compare(fileName.size() - suffix.size(), suffix.size(), suffix) == 0;
     });
     if (!known) {
         LastErrorText = "\"" + fileName + "\" is not a normal WinCC tag file!";
@@ -194,7 +196,10 @@ int16_t importWinCC(const std::string& fileName, bool opc) {
             const std::string kind = field(line, 2);
             const std::string address = field(line, 4);
             connection = newConnection(900 + 100 * (table.Count + 1), name,
-                                       kind == "OMS+" ? 27 : kind == "TCP/IP" ? 21 : 25, 1);
+                                       kind == "OMS+"     ? 27
+                                       : kind == "TCP/IP" ? 21
+                                                          : 25,
+                                       1);
             connection.PlcAddress = cutTo(GetDelimitedField(address, 2, "`"), 23);
             connection.CpuSlot = static_cast<uint8_t>(SafeStrToInt(GetDelimitedField(address, 5, "`")));
         }

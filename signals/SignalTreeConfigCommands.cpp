@@ -158,8 +158,9 @@ void TForm5::ExportConnection1Click() {
 }
 
 void TForm5::Exportconfigas1Click() {
-    SaveConfigAs(toQString(MessageBoxText(LangSection::File, kSaveConfigTitleKey), MessageBoxLanguage(), UiCharset),
-                 0);
+    SaveConfigAs(
+        toQString(MessageBoxText(LangSection::File, kSaveConfigTitleKey), MessageBoxLanguage(), UiCharset),
+        0);
 }
 
 void TForm5::ImportSignalfromExcelcsv1Click() {

@@ -23,9 +23,9 @@ enum class TItemEnable : uint8_t {
     Always,
     MainOrSearch,  // the main or the search tree
     MainOnly,
-    SideBySide,    // data files opened side by side
-    NumberChannel, // a channel that is neither text nor bit
-    Never,         // bits 16..31
+    SideBySide,     // data files opened side by side
+    NumberChannel,  // a channel that is neither text nor bit
+    Never,          // bits 16..31
 };
 
 struct TMenuItemSpec {
@@ -41,7 +41,8 @@ using S = LangSection;
 using E = TItemEnable;
 
 // The four find items of a menu, with their names in that menu.
-std::vector<TMenuItemSpec> findItems(const char* top, const char* next, const char* previous, const char* end) {
+std::vector<TMenuItemSpec> findItems(const char* top, const char* next, const char* previous,
+                                     const char* end) {
     return {{top, S::Popu, 49, "", [](TForm5& w) { w.OpenFind(0); }, E::MainOnly},
             {next, S::Popu, 50, "", [](TForm5& w) { w.OpenFind(1); }, E::MainOnly},
             {previous, S::Popu, 51, "", [](TForm5& w) { w.OpenFind(2); }, E::MainOnly},
@@ -60,8 +61,8 @@ std::vector<TMenuItemSpec> rootItems() {
          E::MainOnly},
         {"ExportSignalTree1", S::Popu, 45, "...", [](TForm5& w) { w.ExportSignalTree1Click(); },
          E::MainOrSearch},
-        {"ImportSignalfromExcelcsv1", S::File, 12, "...", [](TForm5& w) { w.ImportSignalfromExcelcsv1Click(); },
-         E::MainOnly},
+        {"ImportSignalfromExcelcsv1", S::File, 12, "...",
+         [](TForm5& w) { w.ImportSignalfromExcelcsv1Click(); }, E::MainOnly},
         {"DeleteAllConnection1", S::Popu, 53, "", [](TForm5& w) { w.DeleteAllConnection1Click(); },
          E::MainOnly},
     };
@@ -88,7 +89,8 @@ std::vector<TMenuItemSpec> connectionItems() {
         {"ExportConnection1", S::Popu, 58, "...", [](TForm5& w) { w.ExportConnection1Click(); }, E::MainOnly},
         {"Exportconfigas1", S::Popu, 45, "...", [](TForm5& w) { w.Exportconfigas1Click(); }, E::MainOnly},
     };
-    for (auto& item : findItems("Findfromhome1", "FindNext2", "FindPrev2", "Findfromend1")) items.push_back(item);
+    for (auto& item : findItems("Findfromhome1", "FindNext2", "FindPrev2", "Findfromend1"))
+        items.push_back(item);
     return items;
 }
 
@@ -121,7 +123,8 @@ std::vector<TMenuItemSpec> otherItems() {
         {"Collapse1", S::Popu, 42, "", [](TForm5& w) { w.CollapseTree1Click(); }},
         {"AmountStat4", S::Popu, 48, "...", [](TForm5& w) { w.AmountStat1Click(); }},
     };
-    for (auto& item : findItems("FindfromhomeCtrlH1", "FindNextCtrlN1", "FindPrevCtrlP1", "FindfromendCtrlE1"))
+    for (auto& item :
+         findItems("FindfromhomeCtrlH1", "FindNextCtrlN1", "FindPrevCtrlP1", "FindfromendCtrlE1"))
         items.push_back(item);
     return items;
 }
@@ -176,9 +179,8 @@ void TForm5::buildMenus() {
     fill(bits, bitItems);
     fill(channelMenu_, findItems("Findfromhome2", "FindNext3", "FindPrev3", "Findfromend2"));
     fill(otherMenu_, otherItems());
-    fill(searchMenu_, {{"CollapseTree3", S::Popu, 42, "", [](TForm5& w) {
-                            CollapseToConnectionNode(&w.TreeOfPage(kSearchPage));
-                        }}});
+    fill(searchMenu_, {{"CollapseTree3", S::Popu, 42, "",
+                        [](TForm5& w) { CollapseToConnectionNode(&w.TreeOfPage(kSearchPage)); }}});
 }
 
 void TForm5::applyMenuCaptions() {
@@ -189,17 +191,24 @@ void TForm5::applyMenuCaptions() {
                                      : menuCaption(spec.Section, spec.Key, spec.Suffix.c_str()));
     }
     if (QAction* bits = MenuItem("Bit1")) bits->setText(menuCaption(S::Label, kTextBitMenu, ""));
-    if (QAction* exportTree = MenuItem("ExportSignalTree1")) exportTree->setEnabled(ConfigCsvWriterInstalled());
+    if (QAction* exportTree = MenuItem("ExportSignalTree1"))
+        exportTree->setEnabled(ConfigCsvWriterInstalled());
 }
 
 QMenu* TForm5::PopupMenu(int number) const {
     switch (number) {
-        case 1: return rootMenu_;
-        case 2: return connectionMenu_;
-        case 3: return channelMenu_;
-        case 4: return otherMenu_;
-        case 5: return searchMenu_;
-        default: return nullptr;
+        case 1:
+            return rootMenu_;
+        case 2:
+            return connectionMenu_;
+        case 3:
+            return channelMenu_;
+        case 4:
+            return otherMenu_;
+        case 5:
+            return searchMenu_;
+        default:
+            return nullptr;
     }
 }
 
@@ -218,10 +227,17 @@ void TForm5::PopupMenuEnable(int treeKind) {
     for (QAction* action : menuItems_) {
         const TMenuItemSpec& spec = specs[static_cast<size_t>(action->property(kItemSpecProperty).toInt())];
         switch (spec.Enable) {
-            case E::MainOrSearch: action->setEnabled(main || search); break;
-            case E::MainOnly: action->setEnabled(main); break;
-            case E::SideBySide: action->setEnabled(DataSourceMode == kDataSourceSideBySide); break;
-            default: break;
+            case E::MainOrSearch:
+                action->setEnabled(main || search);
+                break;
+            case E::MainOnly:
+                action->setEnabled(main);
+                break;
+            case E::SideBySide:
+                action->setEnabled(DataSourceMode == kDataSourceSideBySide);
+                break;
+            default:
+                break;
         }
     }
     if (QAction* exportTree = MenuItem("ExportSignalTree1"))

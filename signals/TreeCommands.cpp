@@ -24,7 +24,8 @@ namespace {
 // The hourglass while a command runs (only where there is a screen to show it on).
 class TTreeCommandWaitCursor {
 public:
-    TTreeCommandWaitCursor() : shown_(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
+    TTreeCommandWaitCursor()
+        : shown_(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
         if (shown_) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     }
     ~TTreeCommandWaitCursor() {
@@ -75,7 +76,8 @@ TNodeLogicalRequest NodeLogicalRequestOf(const TSignalTree& tree, const TTreeNod
     request.StateIndex = node->StateIndex;
     request.Text = node->Text;
     if (node->Parent != nullptr) request.ParentText = node->Parent->Text;
-    request.RootImageIndex = static_cast<int16_t>(const_cast<TTreeNode*>(node)->TopLevelAncestor()->ImageIndex);
+    request.RootImageIndex =
+        static_cast<int16_t>(const_cast<TTreeNode*>(node)->TopLevelAncestor()->ImageIndex);
     if (tree.GroupFlag && IsChannelNode(node)) {
         TVarSelect source;
         NodeToVarSelect(node, &source, true, tree.GroupKind, true);
@@ -111,7 +113,8 @@ int AddMultiCoilComparison(TOwnerWindow owner, const TVarSelect& pressed, TMulti
     int added = 0;
     for (int row = 0; row < OpenedDataFileCount; ++row) {
         if (layout == TMultiCoilLayout::AreaPerFile) area = CountUsedAreas() + 1;
-        const int16_t axis = layout == TMultiCoilLayout::OneAreaAxisPerFile ? static_cast<int16_t>(row + 1) : 1;
+        const int16_t axis =
+            layout == TMultiCoilLayout::OneAreaAxisPerFile ? static_cast<int16_t>(row + 1) : 1;
         const int16_t index = DataSourceMode == kDataSourceSideBySide
                                   ? GetConnectionByNumber(row, pressed.ConnectionNumber)
                                   : FindConnectionIndex(pressed.ConnectionNumber);

@@ -65,8 +65,8 @@ TFormEditVars::TFormEditVars(QWidget* parent) : QDialog(parent) {
         paste->setEnabled(data != nullptr && data->hasText());
         popup_->popup(grid_->viewport()->mapToGlobal(at));
     });
-    auto* note = new QLabel(
-        "SINT, BYTE, INT, WORD, DINT, DWORD, INT64, UINT64, REAL, DOUBLE, BIT(BOOL), CHAR", this);
+    auto* note =
+        new QLabel("SINT, BYTE, INT, WORD, DINT, DWORD, INT64, UINT64, REAL, DOUBLE, BIT(BOOL), CHAR", this);
     note->setObjectName("Label1");
     ok_ = new QPushButton(this);
     ok_->setObjectName("BitBtn1");
@@ -91,7 +91,8 @@ TFormEditVars::TFormEditVars(QWidget* parent) : QDialog(parent) {
 TConnection* TFormEditVars::connection() const {
     if (connectionNode_ == nullptr || connectionNode_->Level() != 1) return nullptr;
     const int index = FindConnectionIndex(NodeNumber(connectionNode_));
-    if (index <= 0 || index > ConnectionCount || index >= static_cast<int>(Connections.size())) return nullptr;
+    if (index <= 0 || index > ConnectionCount || index >= static_cast<int>(Connections.size()))
+        return nullptr;
     return &Connections[index];
 }
 
@@ -113,8 +114,9 @@ void TFormEditVars::showEvent(QShowEvent* event) {
                      gridText(LangSection::Label, kSaveAllToKey) + "\nConfig.csv");
     QStringList headers;
     for (const TGridHeader& header : ChannelGridHeaders)
-        headers << (header.Key < 0 ? QString()
-                                   : gridText(header.Message ? LangSection::Message : LangSection::Label, header.Key));
+        headers << (header.Key < 0
+                        ? QString()
+                        : gridText(header.Message ? LangSection::Message : LangSection::Label, header.Key));
     grid_->setHorizontalHeaderLabels(headers);
     FillGrid();
 }
@@ -131,7 +133,8 @@ void TFormEditVars::showCells(const TChannelGridCells& cells) {
     grid_->setRowCount(static_cast<int>(cells.size()) - 1);
     for (int r = 1; r < static_cast<int>(cells.size()); ++r)
         for (int c = 0; c < kChannelGridColumns; ++c) {
-            auto* item = new QTableWidgetItem(cellText(cells[static_cast<size_t>(r)][static_cast<size_t>(c)]));
+            auto* item =
+                new QTableWidgetItem(cellText(cells[static_cast<size_t>(r)][static_cast<size_t>(c)]));
             if (c == 0) {
                 item->setFlags(item->flags() & ~Qt::ItemIsEditable);
                 item->setBackground(palette().button());

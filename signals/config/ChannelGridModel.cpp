@@ -8,16 +8,16 @@
 namespace qor {
 
 const std::array<TGridHeader, kChannelGridColumns> ChannelGridHeaders = {{
-    {false, -1},  // the channel label
-    {false, 72},  // "Name"
-    {false, 77},  // "Style"
-    {false, 796}, // "Address / Note"
-    {false, 4},   // "Unit"
-    {false, 74},  // "length"
-    {false, 75},  // "Offset"
-    {false, 76},  // "Factor"
-    {false, 502}, // "Group"
-    {true, 119},  // "Modbus address"
+    {false, -1},   // the channel label
+    {false, 72},   // "Name"
+    {false, 77},   // "Style"
+    {false, 796},  // "Address / Note"
+    {false, 4},    // "Unit"
+    {false, 74},   // "length"
+    {false, 75},   // "Offset"
+    {false, 76},   // "Factor"
+    {false, 502},  // "Group"
+    {true, 119},   // "Modbus address"
 }};
 
 namespace {
@@ -55,21 +55,26 @@ std::string cutTo(const std::string& text, size_t width) {
 }  // namespace
 
 TChannelGridCells ChannelGridCells(const TConnection& connection) {
-    const int count = std::min<int>(connection.ChannelCount, static_cast<int>(connection.Channels.size()) - 1);
+    const int count =
+        std::min<int>(connection.ChannelCount, static_cast<int>(connection.Channels.size()) - 1);
     TChannelGridCells cells(static_cast<size_t>(std::max(count, 1)) + 1);
     for (int n = 1; n <= count; ++n) cells[static_cast<size_t>(n)] = rowOf(n, connection.Channels[n]);
     return cells;
 }
 
-bool StoreChannelGridCells(TConnection& connection, const TChannelGridCells& cells, const TChannelGridCells& shown) {
-    const int count = std::min<int>(connection.ChannelCount, static_cast<int>(connection.Channels.size()) - 1);
+bool StoreChannelGridCells(TConnection& connection, const TChannelGridCells& cells,
+                           const TChannelGridCells& shown) {
+    const int count =
+        std::min<int>(connection.ChannelCount, static_cast<int>(connection.Channels.size()) - 1);
     if (count <= 0) return false;
     const int rows = std::min<int>(static_cast<int>(cells.size()) - 1, count);
     for (int n = 1; n <= rows; ++n) {
         const TChannelGridRow& row = cells[static_cast<size_t>(n)];
         const TChannelGridRow* before =
             static_cast<size_t>(n) < shown.size() ? &shown[static_cast<size_t>(n)] : nullptr;
-        const auto changed = [&](int column) { return before == nullptr || (*before)[column] != row[column]; };
+        const auto changed = [&](int column) {
+            return before == nullptr || (*before)[column] != row[column];
+        };
         TChannelRecord& channel = connection.Channels[n];
         if (changed(1)) channel.Name = cutTo(row[1], kGridNameWidth);
         if (changed(2)) channel.Type = cutTo(row[2], kGridTypeWidth);

@@ -31,7 +31,8 @@ TChannelGridCells ChannelGridCells(const TConnection& connection);
 // Writes rows 1..min(rows - 1, ChannelCount) back into channels 1.., each field cut to its width. A cell
 // equal to what `shown` held for it leaves the record's value as it was (so the three decimals of the
 // offset column cost nothing unless the user typed there). False when the connection has no channels.
-bool StoreChannelGridCells(TConnection& connection, const TChannelGridCells& cells, const TChannelGridCells& shown);
+bool StoreChannelGridCells(TConnection& connection, const TChannelGridCells& cells,
+                           const TChannelGridCells& shown);
 
 // The block top..bottom x left..right: tabs between cells, CR LF between rows, no line end after the last.
 std::string ChannelGridBlockText(const TChannelGridCells& cells, int top, int left, int bottom, int right);

@@ -140,7 +140,8 @@ QGridLayout* TfrmSystemConfig::newPage(const char* name) {
     return grid;
 }
 
-QLineEdit* TfrmSystemConfig::addEdit(QGridLayout* page, int row, int column, const QString& name, const QString& label) {
+QLineEdit* TfrmSystemConfig::addEdit(QGridLayout* page, int row, int column, const QString& name,
+                                     const QString& label) {
     auto* caption = new QLabel(label, page->parentWidget());
     auto* edit = new QLineEdit(page->parentWidget());
     edit->setObjectName(name);
@@ -150,8 +151,8 @@ QLineEdit* TfrmSystemConfig::addEdit(QGridLayout* page, int row, int column, con
     return edit;
 }
 
-QComboBox* TfrmSystemConfig::addCombo(QGridLayout* page, int row, int column, const QString& name, const QString& label,
-                                      const QStringList& items) {
+QComboBox* TfrmSystemConfig::addCombo(QGridLayout* page, int row, int column, const QString& name,
+                                      const QString& label, const QStringList& items) {
     auto* caption = new QLabel(label, page->parentWidget());
     auto* combo = new QComboBox(page->parentWidget());
     combo->setObjectName(name);
@@ -162,8 +163,9 @@ QComboBox* TfrmSystemConfig::addCombo(QGridLayout* page, int row, int column, co
 }
 
 void TfrmSystemConfig::bindText(QLineEdit* edit, std::string* setting, bool trimmed) {
-    bindings_.push_back({[edit, setting] { edit->setText(shown(*setting)); },
-                         [edit, setting, trimmed] { *setting = trimmed ? trimmedTyped(edit) : typed(edit); }});
+    bindings_.push_back(
+        {[edit, setting] { edit->setText(shown(*setting)); },
+         [edit, setting, trimmed] { *setting = trimmed ? trimmedTyped(edit) : typed(edit); }});
 }
 
 QWidget* TfrmSystemConfig::Control(const QString& name) const {
@@ -215,7 +217,8 @@ void TfrmSystemConfig::buildDataFilePage() {
     bindText(path, &DataDir, true);
     bindText(addEdit(page, row++, 0, "txtidatDir", "idatDir:"), &SystemIni.idatDir, true);
     bindText(addEdit(page, row++, 0, "Edit4", "Big data directory"), &SystemIni.BigDataDir, true);
-    bindText(addEdit(page, row++, 0, "txtLTADir", "LTA(Long Trend Analysis) directory"), &SystemIni.LTADir, true);
+    bindText(addEdit(page, row++, 0, "txtLTADir", "LTA(Long Trend Analysis) directory"), &SystemIni.LTADir,
+             true);
     QLineEdit* days = addEdit(page, row, 0, "Edit6", "Days of history data");
     captionedLabels_.emplace_back(page->itemAtPosition(row, 0)->widget(), 183);
     auto* dayRange = new QLabel("day (15~1080)", page->parentWidget());
@@ -236,32 +239,34 @@ void TfrmSystemConfig::buildDataFilePage() {
     QLineEdit* triggerChannel = addEdit(page, row, 1, "txtTriggerCH", "Channel No");
     QComboBox* triggerCompare = addCombo(page, row, 2, "txtTrigger", QString(), {">", "=", "<"});
     QLineEdit* triggerValue = addEdit(page, row++, 3, "txtTriggerValue", "Set value");
-    bindings_.push_back(
-        {[=] {
-             triggerPort->setText(QString::number(TriggerConnection));
-             triggerChannel->setText(QString::number(TriggerChannel));
-             triggerCompare->setCurrentIndex(TriggerItemOfCode(TriggerMode));
-             triggerValue->setText(floatText("%.3f", TriggerValue));
-         },
-         [=] {
-             TriggerConnection = SafeStrToInt(typed(triggerPort));
-             TriggerChannel = static_cast<int16_t>(SafeStrToInt(typed(triggerChannel)));
-             TriggerMode = TriggerCodeOfItem(triggerCompare->currentIndex(), TriggerMode);
-             TriggerValue = SafeStrToFloat(typed(triggerValue));
-         }});
+    bindings_.push_back({[=] {
+                             triggerPort->setText(QString::number(TriggerConnection));
+                             triggerChannel->setText(QString::number(TriggerChannel));
+                             triggerCompare->setCurrentIndex(TriggerItemOfCode(TriggerMode));
+                             triggerValue->setText(floatText("%.3f", TriggerValue));
+                         },
+                         [=] {
+                             TriggerConnection = SafeStrToInt(typed(triggerPort));
+                             TriggerChannel = static_cast<int16_t>(SafeStrToInt(typed(triggerChannel)));
+                             TriggerMode = TriggerCodeOfItem(triggerCompare->currentIndex(), TriggerMode);
+                             TriggerValue = SafeStrToFloat(typed(triggerValue));
+                         }});
     for (int k = 0; k < 5; ++k) {
         const std::string name = "Name" + std::to_string(k);
         const std::string letter(1, static_cast<char>('A' + k));
-        QLineEdit* port =
-            addEdit(page, row, 0, QString::fromStdString("txtTriggerName" + letter + "Port"), QString::fromStdString(name));
-        QLineEdit* channel = addEdit(page, row++, 1, QString::fromStdString("txtTriggerName" + letter + "CH"), "Channel No");
+        QLineEdit* port = addEdit(page, row, 0, QString::fromStdString("txtTriggerName" + letter + "Port"),
+                                  QString::fromStdString(name));
+        QLineEdit* channel =
+            addEdit(page, row++, 1, QString::fromStdString("txtTriggerName" + letter + "CH"), "Channel No");
         bindings_.push_back({[port, channel, k] {
                                  port->setText(QString::number(SystemIni.Name[k].ConnectionNumber));
                                  channel->setText(QString::number(SystemIni.Name[k].Channel));
                              },
                              [port, channel, k] {
-                                 SystemIni.Name[k].ConnectionNumber = static_cast<uint32_t>(SafeStrToInt(typed(port)));
-                                 SystemIni.Name[k].Channel = static_cast<int16_t>(SafeStrToInt(typed(channel)));
+                                 SystemIni.Name[k].ConnectionNumber =
+                                     static_cast<uint32_t>(SafeStrToInt(typed(port)));
+                                 SystemIni.Name[k].Channel =
+                                     static_cast<int16_t>(SafeStrToInt(typed(channel)));
                              }});
     }
     auto* check = new QPushButton(page->parentWidget());
@@ -281,31 +286,46 @@ void TfrmSystemConfig::buildDataFilePage() {
 void TfrmSystemConfig::buildWatchdogPage() {
     QGridLayout* page = newPage("TabSheet2");
     int row = 0;
-    const auto addWatch = [&](const char* name, const char* label, const QStringList& items, auto get, auto set) {
+    const auto addWatch = [&](const char* name, const char* label, const QStringList& items, auto get,
+                              auto set) {
         QComboBox* combo = addCombo(page, row++, 0, name, QString::fromLatin1(label), items);
         bindings_.push_back({[combo, get] { combo->setCurrentIndex(get()); },
                              [combo, set] { set(std::max(combo->currentIndex(), 0)); }});
     };
     TWatchDogSettings& w = SystemIni.WatchDog;
-    addWatch("ComboBox1", "QORServer", kWatchdogCodes, [&w] { return w.QORServer; }, [&w](int v) { w.QORServer = v; });
-    addWatch("ComboBox2", "QORClient", kWatchdogCodes, [&w] { return w.QORClient; }, [&w](int v) { w.QORClient = v; });
-    addWatch("ComboBox5", "DOVServer", kWatchdogCodes, [&w] { return w.DOVServer; }, [&w](int v) { w.DOVServer = v; });
-    addWatch("ComboBox8", "ModbusTcpServer", kWatchdogCodes, [&w] { return int(w.ModbusTcpServer); },
-             [&w](int v) { w.ModbusTcpServer = static_cast<uint8_t>(v); });
-    addWatch("ComboBox9", "ZadIR", kWatchdogCodes, [&w] { return int(w.ZadIR); },
-             [&w](int v) { w.ZadIR = static_cast<uint8_t>(v); });
-    addWatch("ComboBox10", "qorCloud", kWatchdogCodes, [&w] { return int(w.qorCloud); },
-             [&w](int v) { w.qorCloud = static_cast<uint8_t>(v); });
-    addWatch("ComboBox11", "ProcessServer", kWatchdogCodes, [&w] { return int(w.ProcessServer); },
-             [&w](int v) { w.ProcessServer = static_cast<uint8_t>(v); });
-    addWatch("ComboBox12", "MaskDesktopLocked", kFlags, [&w] { return w.MaskDesktopLocked; },
-             [&w](int v) { w.MaskDesktopLocked = v; });
-    addWatch("ComboBox13", "MaskSizeFileNum", kFlags, [&w] { return w.MaskSizeFileNum; },
-             [&w](int v) { w.MaskSizeFileNum = v; });
-    addWatch("ComboBox6", "Clock synchronization", kFlags, [&w] { return w.ClockSyn != 0 ? 1 : 0; },
-             [&w](int v) { w.ClockSyn = static_cast<uint8_t>(std::min(v, 1)); });
-    addWatch("ComboBox7", "Broadcast clock enabled", kFlags, [&w] { return w.BroadcastClock != 0 ? 1 : 0; },
-             [&w](int v) { w.BroadcastClock = static_cast<uint8_t>(std::min(v, 1)); });
+    addWatch(
+        "ComboBox1", "QORServer", kWatchdogCodes, [&w] { return w.QORServer; },
+        [&w](int v) { w.QORServer = v; });
+    addWatch(
+        "ComboBox2", "QORClient", kWatchdogCodes, [&w] { return w.QORClient; },
+        [&w](int v) { w.QORClient = v; });
+    addWatch(
+        "ComboBox5", "DOVServer", kWatchdogCodes, [&w] { return w.DOVServer; },
+        [&w](int v) { w.DOVServer = v; });
+    addWatch(
+        "ComboBox8", "ModbusTcpServer", kWatchdogCodes, [&w] { return int(w.ModbusTcpServer); },
+        [&w](int v) { w.ModbusTcpServer = static_cast<uint8_t>(v); });
+    addWatch(
+        "ComboBox9", "ZadIR", kWatchdogCodes, [&w] { return int(w.ZadIR); },
+        [&w](int v) { w.ZadIR = static_cast<uint8_t>(v); });
+    addWatch(
+        "ComboBox10", "qorCloud", kWatchdogCodes, [&w] { return int(w.qorCloud); },
+        [&w](int v) { w.qorCloud = static_cast<uint8_t>(v); });
+    addWatch(
+        "ComboBox11", "ProcessServer", kWatchdogCodes, [&w] { return int(w.ProcessServer); },
+        [&w](int v) { w.ProcessServer = static_cast<uint8_t>(v); });
+    addWatch(
+        "ComboBox12", "MaskDesktopLocked", kFlags, [&w] { return w.MaskDesktopLocked; },
+        [&w](int v) { w.MaskDesktopLocked = v; });
+    addWatch(
+        "ComboBox13", "MaskSizeFileNum", kFlags, [&w] { return w.MaskSizeFileNum; },
+        [&w](int v) { w.MaskSizeFileNum = v; });
+    addWatch(
+        "ComboBox6", "Clock synchronization", kFlags, [&w] { return w.ClockSyn != 0 ? 1 : 0; },
+        [&w](int v) { w.ClockSyn = static_cast<uint8_t>(std::min(v, 1)); });
+    addWatch(
+        "ComboBox7", "Broadcast clock enabled", kFlags, [&w] { return w.BroadcastClock != 0 ? 1 : 0; },
+        [&w](int v) { w.BroadcastClock = static_cast<uint8_t>(std::min(v, 1)); });
     for (int k = 0; k < 4; ++k) {
         auto* legend = new QLabel(page->parentWidget());
         captionedLabels_.emplace_back(legend, 187 + k);
@@ -317,7 +337,8 @@ void TfrmSystemConfig::buildWatchdogPage() {
     bindText(sourceIp, &SystemIni.SourceIP.Address, true);
     bindings_.push_back({[sourcePort] { sourcePort->setText(QString::number(SystemIni.SourcePort)); },
                          [sourcePort] {
-                             SystemIni.SourcePort = static_cast<uint16_t>(SafeStrToInt(trimmedTyped(sourcePort)));
+                             SystemIni.SourcePort =
+                                 static_cast<uint16_t>(SafeStrToInt(trimmedTyped(sourcePort)));
                          }});
     for (int k = 0; k < 20; ++k) {
         bindText(addEdit(page, row + k / 2, k % 2, "txtRetransferIP" + QString::number(k),
@@ -334,23 +355,26 @@ void TfrmSystemConfig::buildMonitorPage() {
     QComboBox* automatic = addCombo(page, 1, 0, "ComboBox3", "Auto", kTrueFalse);
     bindings_.push_back({[automatic] { automatic->setCurrentIndex(SystemIni.Auto != 0 ? 0 : 1); },
                          [automatic] { SystemIni.Auto = automatic->currentIndex() == 0 ? -1 : 0; }});
-    page->addWidget(new QLabel("ftp IP, username, Password, directory, date directory type(0 yymmdd 1 yyyymmdd "
-                               "2 yyyy-mm-dd 3 yyyy\\yymmdd 4 yyyy\\yyyymmdd 5 yyyy\\yyyy-mm-dd 6 yy\\mm\\dd 7 "
-                               "yyyy\\mm\\dd)",
-                               page->parentWidget()),
-                    2, 0, 1, 4);
+    page->addWidget(
+        new QLabel("ftp IP, username, Password, directory, date directory type(0 yymmdd 1 yyyymmdd "
+                   "2 yyyy-mm-dd 3 yyyy\\yymmdd 4 yyyy\\yyyymmdd 5 yyyy\\yyyy-mm-dd 6 yy\\mm\\dd 7 "
+                   "yyyy\\mm\\dd)",
+                   page->parentWidget()),
+        2, 0, 1, 4);
     page->addWidget(new QLabel("file shared directory, , , , date directory type(0 yymmdd 1 yyyymmdd 2 "
                                "yyyy-mm-dd 3 yyyy\\yymmdd 4 yyyy\\yyyymmdd 5 yyyy\\yyyy-mm-dd 6 yy\\mm\\dd 7 "
                                "yyyy\\mm\\dd)",
                                page->parentWidget()),
                     3, 0, 1, 4);
     for (int k = 0; k < 26; ++k) {
-        QLineEdit* source = addEdit(page, 4 + k, 0, "SourceDir" + QString::number(k), "SourceDir " + QString::number(k));
+        QLineEdit* source =
+            addEdit(page, 4 + k, 0, "SourceDir" + QString::number(k), "SourceDir " + QString::number(k));
         QLineEdit* target = addEdit(page, 4 + k, 1, "TargetDir" + QString::number(k), "TargetDir");
         source->setMinimumWidth(230);
         target->setMinimumWidth(230);
-        bindings_.push_back({[source, k] { source->setText(shown(SystemIni.SourceDir[k])); },
-                             [source, k] { SystemIni.SourceDir[k] = NormalizedFileCopySource(typed(source)); }});
+        bindings_.push_back(
+            {[source, k] { source->setText(shown(SystemIni.SourceDir[k])); },
+             [source, k] { SystemIni.SourceDir[k] = NormalizedFileCopySource(typed(source)); }});
         bindText(target, &SystemIni.TargetDir[k], false);
     }
 }
@@ -393,16 +417,19 @@ void TfrmSystemConfig::buildQualityPage() {
     lines.push_back({"DOV_Reverse", &DOV_Reverse, true});
     for (int k = 0; k < 4; ++k) lines.push_back({"DOV_End" + std::to_string(k), &DOV_End[k], false});
     for (const TLine& line : lines) {
-        page->addWidget(new QLabel(QString::fromStdString(line.Prefix) + ":", page->parentWidget()), row++, 0);
+        page->addWidget(new QLabel(QString::fromStdString(line.Prefix) + ":", page->parentWidget()), row++,
+                        0);
         for (int c = 0; c < 3; ++c)
-            bindReference(addEdit(page, row, c, name(line.Prefix + "CoilNoPort" + std::to_string(c)), "product Id"),
-                          addEdit(page, row + 1, c, name(line.Prefix + "CoilNoName" + std::to_string(c)), "Name"),
-                          &line.Line->CoilIds[c]);
+            bindReference(
+                addEdit(page, row, c, name(line.Prefix + "CoilNoPort" + std::to_string(c)), "product Id"),
+                addEdit(page, row + 1, c, name(line.Prefix + "CoilNoName" + std::to_string(c)), "Name"),
+                &line.Line->CoilIds[c]);
         row += 2;
         const std::string judge = line.Reverse ? "Judge" : "judge";
         bindReference(addEdit(page, row, 0, name(line.Prefix + judge + "Port"), "judge condition"),
                       addEdit(page, row, 1, name(line.Prefix + judge + "Name"), "Name"), &line.Line->Judge);
-        QComboBox* compare = addCombo(page, row, 2, name(line.Prefix + "judgeOperate"), QString(), kComparisons);
+        QComboBox* compare =
+            addCombo(page, row, 2, name(line.Prefix + "judgeOperate"), QString(), kComparisons);
         QLineEdit* value = addEdit(page, row++, 3, name(line.Prefix + "judgeValue"), QString());
         TQDR_Var* judgeVar = &line.Line->Judge;
         bindings_.push_back({[=] {
@@ -410,20 +437,24 @@ void TfrmSystemConfig::buildQualityPage() {
                                  value->setText(QString::number(judgeVar->SetValue, 'g'));
                              },
                              [=] {
-                                 judgeVar->CompareOp = static_cast<uint8_t>(std::max(compare->currentIndex(), 0));
+                                 judgeVar->CompareOp =
+                                     static_cast<uint8_t>(std::max(compare->currentIndex(), 0));
                                  judgeVar->SetValue = SafeStrToFloat(typed(value));
                              }});
     }
     for (const auto& [edit, setting] : {std::pair<const char*, std::string*>{"txtDOV_IP", &SystemIni.DOV_IP},
                                         {"txtDOV_ServerIP", &SystemIni.DOV_ServerIP}}) {
-        QLineEdit* address = addEdit(page, row++, 0, QString::fromLatin1(edit), QString::fromLatin1(edit + 3));
+        QLineEdit* address =
+            addEdit(page, row++, 0, QString::fromLatin1(edit), QString::fromLatin1(edit + 3));
         bindings_.push_back({[address, setting] { address->setText(shown(*setting)); },
                              [address, setting] { *setting = NormalizedDottedQuad(typed(address)); }});
     }
     for (int k = 0; k < 10; ++k) {
-        bindText(addEdit(page, row, 0, name("txtDOVServer" + std::to_string(k)), "DOVServer Dir " + QString::number(k)),
+        bindText(addEdit(page, row, 0, name("txtDOVServer" + std::to_string(k)),
+                         "DOVServer Dir " + QString::number(k)),
                  &SystemIni.DOVServer[k], false);
-        bindText(addEdit(page, row++, 1, name("txtSearchDir" + std::to_string(k)), "Search Dir " + QString::number(k)),
+        bindText(addEdit(page, row++, 1, name("txtSearchDir" + std::to_string(k)),
+                         "Search Dir " + QString::number(k)),
                  &SystemIni.Search[k], false);
     }
     bindText(addEdit(page, row, 0, "txtDiagnosisDir", "Diagnosis Dir"), &SystemIni.DiagnosisDir, false);
@@ -457,8 +488,9 @@ void TfrmSystemConfig::buildAreaPage() {
                                  }});
         }
         QLineEdit* comment = addEdit(page, k, 6, name("AreaComment" + std::to_string(k)), "Comment");
-        bindings_.push_back({[comment, &area] { comment->setText(shown(area.Comment)); },
-                             [comment, &area] { area.Comment = typed(comment).substr(0, kAreaCommentWidth); }});
+        bindings_.push_back(
+            {[comment, &area] { comment->setText(shown(area.Comment)); },
+             [comment, &area] { area.Comment = typed(comment).substr(0, kAreaCommentWidth); }});
     }
 }
 
@@ -471,11 +503,13 @@ void TfrmSystemConfig::buildDatabasePage() {
                          [cycle] { SystemIni.Cycle = StoredDatabaseCycle(typed(cycle)); }});
     bindText(addEdit(page, row++, 0, "txtDB_Path", "Path of database BigData file"), &SystemIni.DBPath, true);
     bindText(addEdit(page, row++, 0, "txtQORServerDir", "QORServerDir"), &SystemIni.QORServerDir, true);
-    bindText(addEdit(page, row, 0, "txtOpcUaServerIP", "OpcUaServer IP"), &SystemIni.OpcUaServer.Address, true);
+    bindText(addEdit(page, row, 0, "txtOpcUaServerIP", "OpcUaServer IP"), &SystemIni.OpcUaServer.Address,
+             true);
     QLineEdit* opcPort = addEdit(page, row++, 1, "txtOpcUaServerPort", "OpcUaServer Port");
     bindings_.push_back({[opcPort] { opcPort->setText(QString::number(SystemIni.OpcUaServer.Port)); },
                          [opcPort] {
-                             SystemIni.OpcUaServer.Port = static_cast<uint16_t>(SafeStrToInt(trimmedTyped(opcPort)));
+                             SystemIni.OpcUaServer.Port =
+                                 static_cast<uint16_t>(SafeStrToInt(trimmedTyped(opcPort)));
                          }});
     const char* buttons[] = {"Button3", "Button4", "Button5", "Button6", "Button1",
                              "Button2", "ButtonG", "ButtonH", "ButtonI", "ButtonJ"};
@@ -492,17 +526,20 @@ void TfrmSystemConfig::buildDatabasePage() {
     bindText(addEdit(page, row, 0, "txtDB_IpA", "Ip A"), &SystemIni.IpA, true);
     bindText(addEdit(page, row, 1, "txtDB_IpB", "Ip B"), &SystemIni.IpB, true);
     bindText(addEdit(page, row++, 2, "txtDB_IpC", "Ip C"), &SystemIni.IpC, true);
-    bindText(addEdit(page, row++, 0, "txtModbusTcpServerIP", "ModbusTcpServerIP"), &SystemIni.ModbusTcpServerIP, true);
+    bindText(addEdit(page, row++, 0, "txtModbusTcpServerIP", "ModbusTcpServerIP"),
+             &SystemIni.ModbusTcpServerIP, true);
     bindText(addEdit(page, row++, 0, "txtEMail", "EMail"), &SystemIni.EMail, true);
     bindText(addEdit(page, row++, 0, "txtCloudDir", "CloudDir"), &SystemIni.CloudDir, true);
     QLineEdit* cloudRt = addEdit(page, row++, 0, "txtCloudRT",
                                  "CloudRT (>0 send realtime data to cloud per second by qorCloud.exe)");
-    bindings_.push_back({[cloudRt] { cloudRt->setText(QString::number(SystemIni.CloudRT)); },
-                         [cloudRt] { SystemIni.CloudRT = static_cast<int16_t>(SafeStrToInt(typed(cloudRt))); }});
+    bindings_.push_back(
+        {[cloudRt] { cloudRt->setText(QString::number(SystemIni.CloudRT)); },
+         [cloudRt] { SystemIni.CloudRT = static_cast<int16_t>(SafeStrToInt(typed(cloudRt))); }});
     bindText(addEdit(page, row++, 0, "txtCloudLogin", "CloudLogin"), &SystemIni.CloudLogin, true);
-    bindText(addEdit(page, row++, 0, "txtNetwork_connection", "Network connection"), &SystemIni.NetworkConnection,
+    bindText(addEdit(page, row++, 0, "txtNetwork_connection", "Network connection"),
+             &SystemIni.NetworkConnection, true);
+    bindText(addEdit(page, row++, 0, "txtNetwork_adapter", "Network adapter"), &SystemIni.NetworkAdapter,
              true);
-    bindText(addEdit(page, row++, 0, "txtNetwork_adapter", "Network adapter"), &SystemIni.NetworkAdapter, true);
 }
 
 void TfrmSystemConfig::buildTimeSeriesPage() {
@@ -516,7 +553,8 @@ void TfrmSystemConfig::buildTimeSeriesPage() {
         bindText(addEdit(page, row + 1, 0, name(prefix + "IP"), "IP or computer name"), &target.Host, true);
         bindText(addEdit(page, row + 1, 1, name(prefix + "Disk"), "Storage disk"), &target.StorageDisk, true);
         QLineEdit* port = addEdit(page, row + 1, 2, name(prefix + "Port"), "Port");
-        bindText(addEdit(page, row + 2, 0, name(prefix + "org"), "organization"), &target.Organization, false);
+        bindText(addEdit(page, row + 2, 0, name(prefix + "org"), "organization"), &target.Organization,
+                 false);
         bindText(addEdit(page, row + 2, 1, name(prefix + "Token"), "token"), &target.Token, true);
         QLineEdit* first = addEdit(page, row + 3, 0, name(prefix + "StartConn"), "Start conn");
         QLineEdit* last = addEdit(page, row + 3, 1, name(prefix + "EndConn"), "End conn");
@@ -541,7 +579,9 @@ void TfrmSystemConfig::chooseConnectionString(QLineEdit* edit) {
 
 void TfrmSystemConfig::applyCaptions() {
     const int language = ConfigDialogLanguage();
-    const auto text = [language](int key) { return toQString(LangText(language, LangSection::Label, key), language, UiCharset); };
+    const auto text = [language](int key) {
+        return toQString(LangText(language, LangSection::Label, key), language, UiCharset);
+    };
     setWindowTitle(text(178) + " System.ini");
     const int pageKeys[] = {179, 186, 191, 87, 87, 483, 483};
     for (int k = 0; k < 7; ++k) pages_->setTabText(k, systemText(pageKeys[k]));
@@ -597,8 +637,9 @@ void TfrmSystemConfig::Button8Click() {
 
 bool EditSystemConfig(QWidget* owner, bool* saveAll) {
     if (saveAll != nullptr) *saveAll = false;
-    auto* dialog =
-        owner != nullptr ? owner->findChild<TfrmSystemConfig*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    auto* dialog = owner != nullptr
+                       ? owner->findChild<TfrmSystemConfig*>(QString(), Qt::FindDirectChildrenOnly)
+                       : nullptr;
     if (dialog == nullptr) dialog = new TfrmSystemConfig(owner);
     const bool confirmed = dialog->exec() == QDialog::Accepted;
     if (saveAll != nullptr) *saveAll = confirmed && dialog->SaveAll();

@@ -87,9 +87,11 @@ std::vector<std::string> ModbusDuplicateLines() {
     const int connections = std::min<int>(ConnectionCount, static_cast<int>(Connections.size()) - 1);
     for (int i = 1; i <= connections; ++i) {
         const TConnection& connection = Connections[i];
-        const int channels = std::min<int>(connection.ChannelCount, static_cast<int>(connection.Channels.size()) - 1);
+        const int channels =
+            std::min<int>(connection.ChannelCount, static_cast<int>(connection.Channels.size()) - 1);
         for (int j = 1; j <= channels; ++j)
-            entries.push_back({connection.Number, static_cast<int16_t>(j), modbusKey(connection.Channels[j].ModbusAdr)});
+            entries.push_back(
+                {connection.Number, static_cast<int16_t>(j), modbusKey(connection.Channels[j].ModbusAdr)});
     }
     // One pass groups the entries by address in list order; groups are listed in the order of their first
     // entry.
@@ -106,8 +108,8 @@ std::vector<std::string> ModbusDuplicateLines() {
         const std::vector<size_t>& members = groups[*address];
         if (members.size() < 2) continue;
         for (size_t k : members)
-            lines.push_back(std::to_string(entries[k].Connection) + ", " + std::to_string(entries[k].Channel) + ", " +
-                            entries[k].Address);
+            lines.push_back(std::to_string(entries[k].Connection) + ", " +
+                            std::to_string(entries[k].Channel) + ", " + entries[k].Address);
     }
     return lines;
 }
@@ -117,11 +119,13 @@ int ReplaceEmptyChannelNames() {
     const int connections = std::min<int>(ConnectionCount, static_cast<int>(Connections.size()) - 1);
     for (int i = 1; i <= connections; ++i) {
         TConnection& connection = Connections[i];
-        const int channels = std::min<int>(connection.ChannelCount, static_cast<int>(connection.Channels.size()) - 1);
+        const int channels =
+            std::min<int>(connection.ChannelCount, static_cast<int>(connection.Channels.size()) - 1);
         for (int j = 1; j <= channels; ++j) {
             std::string& name = connection.Channels[j].Name;
             if (!trimmedText(name).empty()) continue;
-            name = ("Con" + std::to_string(connection.Number) + "CH" + std::to_string(j)).substr(0, kChannelNameWidth);
+            name = ("Con" + std::to_string(connection.Number) + "CH" + std::to_string(j))
+                       .substr(0, kChannelNameWidth);
             ++named;
         }
     }

@@ -22,10 +22,10 @@ std::string FindText;
 
 namespace {
 
-constexpr int kFindButtonKey = 123;   // Label 123 "&Find"
-constexpr int kExitButtonKey = 21;    // File 21 "E&xit"
-constexpr int kFirstCaptionKey = 124; // Label 124..127: the caption per direction
-constexpr int kNotFoundKey = 14;      // Message 14 "Cannot find string"
+constexpr int kFindButtonKey = 123;    // Label 123 "&Find"
+constexpr int kExitButtonKey = 21;     // File 21 "E&xit"
+constexpr int kFirstCaptionKey = 124;  // Label 124..127: the caption per direction
+constexpr int kNotFoundKey = 14;       // Message 14 "Cannot find string"
 
 QString findText(int language, LangSection section, int key) {
     return toQString(LangText(language, section, key), language, UiCharset);
@@ -66,8 +66,8 @@ TForm6::TForm6(TSignalTreeView* tree, QWidget* parent) : QDialog(parent), tree_(
     close_->setAutoDefault(false);
     connect(find_, &QPushButton::clicked, this, &TForm6::Button1Click);
     connect(close_, &QPushButton::clicked, this, &QDialog::reject);
-    for (QWidget* control : {static_cast<QWidget*>(edit_), static_cast<QWidget*>(find_),
-                             static_cast<QWidget*>(close_)})
+    for (QWidget* control :
+         {static_cast<QWidget*>(edit_), static_cast<QWidget*>(find_), static_cast<QWidget*>(close_)})
         control->installEventFilter(this);
 }
 

@@ -15,7 +15,7 @@ namespace qor {
 class TSignalTree;
 class TSignalTreeView;
 
-extern int16_t FindMode;       // 0 from the top, 1 next, 2 previous, 3 from the end
+extern int16_t FindMode;      // 0 from the top, 1 next, 2 previous, 3 from the end
 extern std::string FindText;  // the last searched text, trimmed
 
 class TForm6 : public QDialog {

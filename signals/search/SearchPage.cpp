@@ -54,8 +54,8 @@ TSearchPage::TSearchPage(TSignalTreeView* results, QWidget* parent) : QWidget(pa
     layout->addLayout(keys);
     layout->addWidget(results_, 1);
     results_->setParent(this);
-    for (QObject* watched : {static_cast<QObject*>(label_), static_cast<QObject*>(keyword1_),
-                             static_cast<QObject*>(keyword2_)})
+    for (QObject* watched :
+         {static_cast<QObject*>(label_), static_cast<QObject*>(keyword1_), static_cast<QObject*>(keyword2_)})
         watched->installEventFilter(this);
     if (results_->Tree().Root() != nullptr) {
         results_->Tree().Root()->Text = "QOR Search";

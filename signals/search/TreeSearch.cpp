@@ -111,7 +111,8 @@ int listMatches(TSignalTree& results, const std::vector<TConnection>& table, int
     for (int c = 1; c <= connections; ++c) {
         const TConnection& connection = table[c];
         TTreeNode* connectionNode = nullptr;
-        const int channels = std::min<int>(connection.ChannelCount, static_cast<int>(connection.Channels.size()) - 1);
+        const int channels =
+            std::min<int>(connection.ChannelCount, static_cast<int>(connection.Channels.size()) - 1);
         for (int n = 1; n <= channels; ++n) {
             if (!ChannelMatchesKeywords(connection.Channels[n], key1, key2, all)) continue;
             if (connectionNode == nullptr) connectionNode = makeConnectionNode(c, connection);
@@ -135,7 +136,8 @@ bool ContainsFoldedKey(std::string_view text, std::string_view key) {
     return containsKeyRaw(text, key);
 }
 
-TTreeNode* FindNodeByText(const TSignalTree& tree, std::string_view text, int mode, const TTreeNode* selected) {
+TTreeNode* FindNodeByText(const TSignalTree& tree, std::string_view text, int mode,
+                          const TTreeNode* selected) {
     const std::string key = FoldAnsiCase(text);
     if (key.empty()) return nullptr;
     const std::vector<TTreeNode*> nodes = nodesInOrder(tree);
@@ -185,7 +187,8 @@ int SearchSignals(TSignalTree& results, std::string_view keyword1, std::string_v
     if (DataSourceMode == kDataSourceSideBySide) {
         while (!results.TopNodes().empty()) results.Delete(results.TopNodes().back().get());
         TTreeNode* lastRoot = nullptr;
-        for (int row = 0; row < OpenedDataFileCount && row < static_cast<int>(OpenedDataFiles.size()); ++row) {
+        for (int row = 0; row < OpenedDataFileCount && row < static_cast<int>(OpenedDataFiles.size());
+             ++row) {
             const TOpenedDataFile& file = OpenedDataFiles[row];
             TTreeNode* root = nullptr;
             listed += listMatches(results, file.FileConnections, file.FileConnectionCount, key1, key2, all,
@@ -213,8 +216,8 @@ int SearchSignals(TSignalTree& results, std::string_view keyword1, std::string_v
                              [&](int index, const TConnection& connection) {
                                  root->StateIndex = 0;
                                  root->ImageIndex = 0;
-                                 TTreeNode* node =
-                                     results.AddChild(root, FormatConnectionRef(connection), kStateConnection);
+                                 TTreeNode* node = results.AddChild(root, FormatConnectionRef(connection),
+                                                                    kStateConnection);
                                  node->ImageIndex = index;
                                  return node;
                              });

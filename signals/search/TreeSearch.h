@@ -21,7 +21,8 @@ bool ContainsFoldedKey(std::string_view text, std::string_view key);
 enum TFindMode : int16_t { kFindFromTop = 0, kFindNext = 1, kFindPrevious = 2, kFindFromEnd = 3 };
 // The first node of the walk whose text contains `text` regardless of letter case; modes 1 and 2 start
 // beside `selected` and find nothing without it. nullptr when nothing matches.
-TTreeNode* FindNodeByText(const TSignalTree& tree, std::string_view text, int mode, const TTreeNode* selected);
+TTreeNode* FindNodeByText(const TSignalTree& tree, std::string_view text, int mode,
+                          const TTreeNode* selected);
 
 // One channel against up to two folded keywords: with `all` every non-empty keyword must occur in one of
 // the nine fields (Name, Adr/note, Field, CodeA, NameA, CodeB, NameB, CodeC, NameC), otherwise one

@@ -87,8 +87,9 @@ TEST_F(TagImports, KepServerFilesBecomeOneConnectionEach) {
     std::vector<std::string> files;
     for (const char* name : {"Line1", "Line2", "Line3"}) {
         files.push_back(scratch.file(std::string(name) + ".csv"));
-        writeText(files.back(), "Tag Name,Address,Data Type;\r\n\"Speed\",\"40001\",\"Float\";\r\n"
-                                "\"Run\",\"00001\",\"Boolean\";\r\n");
+        writeText(files.back(),
+                  "Tag Name,Address,Data Type;\r\n\"Speed\",\"40001\",\"Float\";\r\n"
+                  "\"Run\",\"00001\",\"Boolean\";\r\n");
     }
     files.push_back(scratch.file("absent.csv"));
     ASSERT_TRUE(qor::ImportKepServerTags(files));
@@ -106,7 +107,8 @@ TEST_F(TagImports, KepServerFilesBecomeOneConnectionEach) {
 TEST_F(TagImports, Utf16FilesAreDecodedAsIconvDoes) {
     if (!haveProgram("iconv")) GTEST_SKIP() << "iconv is missing";
     qor::CurrentLang = 1;  // GBK texts
-    const QString text = QString::fromUtf8("\"温度\",\"40001\",\"Float\";\r\n\"Druck é\",\"1\",\"Word\";\r\n");
+    const QString text =
+        QString::fromUtf8("\"温度\",\"40001\",\"Float\";\r\n\"Druck é\",\"1\",\"Word\";\r\n");
     QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
     const QByteArray bytes = encoder.encode(text);
     const std::string file = scratch.file("utf16.csv");
@@ -114,7 +116,8 @@ TEST_F(TagImports, Utf16FilesAreDecodedAsIconvDoes) {
     int code = 0;
     const std::string expected = runCommand("iconv -f UTF-16 -t GBK '" + file + "'", &code);
     ASSERT_EQ(code, 0);
-    EXPECT_EQ(qor::DecodeTagFileText(std::string(bytes.constData(), static_cast<size_t>(bytes.size()))), expected);
+    EXPECT_EQ(qor::DecodeTagFileText(std::string(bytes.constData(), static_cast<size_t>(bytes.size()))),
+              expected);
     ASSERT_TRUE(qor::ImportKepServerTags({file}));
     EXPECT_EQ(qor::Connections[1].Channels[1].Name, "\xCE\xC2\xB6\xC8");  // GBK of the first name
 }
@@ -137,8 +140,11 @@ TEST_F(TagImports, DeviceIniNumbersUnnamedChannelsPerSection) {
     if (!haveProgram("python3")) GTEST_SKIP() << "python3 is missing";
     int code = 0;
     const std::string out = runCommand(
-        "python3 -c \"import configparser,sys; p=configparser.ConfigParser(); p.optionxform=str; p.read(sys.argv[1]); "
-        "print(';'.join(k+'='+v for k,v in p['Drives'].items()))\" '" + file + "'", &code);
+        "python3 -c \"import configparser,sys; p=configparser.ConfigParser(); p.optionxform=str; "
+        "p.read(sys.argv[1]); "
+        "print(';'.join(k+'='+v for k,v in p['Drives'].items()))\" '" +
+            file + "'",
+        &code);
     ASSERT_EQ(code, 0);
     EXPECT_EQ(out, "Speed=[3000:1];1=[3000:5];2=[3000:9];3=[3000:5];4=[3000:9]\n");
 }

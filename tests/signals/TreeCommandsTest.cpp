@@ -21,7 +21,9 @@ class TreeCommands : public SignalTreeTest {
 protected:
     void SetUp() override {
         SignalTreeTest::SetUp();
-        qor::TreeCommandHooks.SwitchConfigFile = [this](const std::string& file) { switched.push_back(file); };
+        qor::TreeCommandHooks.SwitchConfigFile = [this](const std::string& file) {
+            switched.push_back(file);
+        };
     }
     void TearDown() override {
         qor::TreeCommandHooks = {};
@@ -62,8 +64,8 @@ TEST_F(TreeCommands, DeleteAllThenSaveWritesAnEmptyFile) {
 }
 
 TEST_F(TreeCommands, LogicalsBecomeAConnectionAboveTheHighestNumber) {
-    setConfiguration({numberedConnection(1, "a", 1), numberedConnection(2, "b", 1), numberedConnection(4, "c", 1),
-                      numberedConnection(3, "d", 1)});
+    setConfiguration({numberedConnection(1, "a", 1), numberedConnection(2, "b", 1),
+                      numberedConnection(4, "c", 1), numberedConnection(3, "d", 1)});
     qor::LogicalSignals.assign(4, qor::TLogical{});
     qor::LogicalSignalCount = 3;
     qor::LogicalSignals[1].Name = "Sum";
@@ -90,7 +92,8 @@ TEST_F(TreeCommands, LogicalsBecomeAConnectionAboveTheHighestNumber) {
 }
 
 TEST_F(TreeCommands, PasteCopiesTheWholeRecordAndNamesTheNode) {
-    setConfiguration({makeConnection(2, "Line", {{"A"}, {"B"}, {"C"}, {"D"}, {"E"}, {"F"}, {"G", "", "BIT"}})});
+    setConfiguration(
+        {makeConnection(2, "Line", {{"A"}, {"B"}, {"C"}, {"D"}, {"E"}, {"F"}, {"G", "", "BIT"}})});
     qor::TSignalTree tree;
     TTreeNode* connection = tree.AddChild(tree.Root(), "2:Line", qor::kStateConnection);
     TTreeNode* seventh = tree.AddChild(connection, "7:G", qor::kStateBitChannel);
@@ -134,7 +137,8 @@ TEST_F(TreeCommands, NodeLogicalsGoThroughTheHookWithTheNodesIdentity) {
     TTreeNode* speed = tree.AddChild(connection, "1:Speed", qor::kStateNumberChannel);
     std::vector<int> bits;
     qor::TreeCommandHooks.CreateNodeLogical = [&](qor::TOwnerWindow, qor::TNodeLogicalForm form,
-                                                  const qor::TNodeLogicalRequest& request, int bit, int32_t area) {
+                                                  const qor::TNodeLogicalRequest& request, int bit,
+                                                  int32_t area) {
         EXPECT_EQ(request.ParentText, "12:Line");
         EXPECT_EQ(request.Level, 2);
         EXPECT_EQ(area, 3);

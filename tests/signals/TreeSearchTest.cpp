@@ -27,7 +27,9 @@ TEST_F(TreeSearch, FindWalksInEveryDirectionWithoutRegardToCase) {
 
 TEST_F(TreeSearch, AHitNeverStartsInsideADoubleByteCharacter) {
     // GBK 0xC4 0x41: the trail byte is an "A", which a plain case folding would turn into "a".
-    const std::string text = "\xC4" "Abc";
+    const std::string text =
+        "\xC4"
+        "Abc";
     EXPECT_FALSE(qor::ContainsFoldedKey(qor::FoldAnsiCase(text), "abc"));
     EXPECT_TRUE(qor::ContainsFoldedKey(qor::FoldAnsiCase(text), "bc"));
     EXPECT_TRUE(qor::ContainsFoldedKey(qor::FoldAnsiCase("x\xC4\x41yZ"), "\xC4\x41yz"));
@@ -51,8 +53,8 @@ TEST_F(TreeSearch, TwoKeywordsMayMatchDifferentFields) {
 }
 
 TEST_F(TreeSearch, ResultsAreGroupedByConnectionUnderTheRoot) {
-    setConfiguration({makeConnection(1, "a", {{"Temp1"}, {"Speed"}, {"temp2"}}),
-                      makeConnection(2, "b", {{"Oven temp"}})});
+    setConfiguration(
+        {makeConnection(1, "a", {{"Temp1"}, {"Speed"}, {"temp2"}}), makeConnection(2, "b", {{"Oven temp"}})});
     qor::TSignalTree results;
     EXPECT_EQ(qor::SearchSignals(results, "  TEMP ", "", true), 3);
     TTreeNode* root = results.Root();

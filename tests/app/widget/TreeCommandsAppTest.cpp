@@ -7,10 +7,10 @@
 
 #include "app/AppStartup.h"
 #include "app/AppTestSupport.h"
+#include "app/KeyMap.h"
 #include "app/MainWindow.h"
 #include "app/widget/MainWindowShow.h"
 #include "app/widget/TreeSignals.h"
-#include "app/KeyMap.h"
 #include "datasources/LogicalSignalList.h"
 #include "formula/LogicalsIni.h"
 #include "model/DateTime.h"

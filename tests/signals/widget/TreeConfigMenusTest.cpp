@@ -40,7 +40,8 @@ using qor::TTreeNode;
 
 class MenuBoxes : public qor::MessageBoxSink {
 public:
-    void showMessageBox(qor::TOwnerWindow, const std::string&, const std::string& text, qor::TMessageIcon) override {
+    void showMessageBox(qor::TOwnerWindow, const std::string&, const std::string& text,
+                        qor::TMessageIcon) override {
         texts.push_back(text);
     }
     std::vector<std::string> texts;
@@ -96,8 +97,8 @@ protected:
         QMouseEvent press(QEvent::MouseButtonPress, at, view->viewport()->mapToGlobal(at), Qt::RightButton,
                           Qt::RightButton, Qt::NoModifier);
         QApplication::sendEvent(view->viewport(), &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, view->viewport()->mapToGlobal(at), Qt::RightButton,
-                            Qt::NoButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, view->viewport()->mapToGlobal(at),
+                            Qt::RightButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(view->viewport(), &release);
         QApplication::processEvents();
         for (int n = 1; n <= 4; ++n)
