@@ -1,7 +1,8 @@
 #pragma once
 // TForm5, the signal tree window docked at the main window's left: eleven pages of trees (the main tree,
-// the search tree, nine group trees), the context menus of the node kinds with the collapse, amount
-// statistics and font commands, and the tree fonts with their character set.
+// the search page, nine group trees), the context menus of the node kinds (collapse, amount statistics,
+// fonts, the configuration commands, the channel commands that add curves or copy, find), and the tree
+// fonts with their character set.
 #include <QWidget>
 
 #include <array>
