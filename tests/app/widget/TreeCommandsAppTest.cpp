@@ -7,6 +7,7 @@
 
 #include "app/AppStartup.h"
 #include "app/AppTestSupport.h"
+#include "app/DataFileOpening.h"
 #include "app/KeyMap.h"
 #include "app/MainWindow.h"
 #include "app/widget/MainWindowShow.h"
@@ -55,6 +56,25 @@ TEST_F(TreeCommandsApp, SixteenBitsGoIntoOneNewArea) {
     window_->SignalTreeWindow()->ShowBitsClick(0);
     EXPECT_EQ(qor::AreaCount, 1);
     EXPECT_EQ(qor::AreaCurveCounts[1], 16);
+}
+
+TEST_F(TreeCommandsApp, MultiCoilComparisonsOfThreeFiles) {
+    std::vector<std::string> files;
+    for (int k = 0; k < 3; ++k) files.push_back(writeSimulation(kCommandsStart + (k + 1) / 24.0, 500));
+    ASSERT_TRUE(qor::OpenDataFileList(0, qor::JoinFileList(files), qor::kOpenModeSideBySide));
+    ASSERT_EQ(qor::OpenedDataFileCount, 3);
+    qor::TSignalTree& tree = window_->SignalTreeWindow()->TreeOfPage(0);
+    qor::TTreeNode* connection = tree.Root()->FirstChild();
+    ASSERT_NE(connection, nullptr);
+    qor::ExpandConnectionNode(&tree, connection, false, 0);
+    qor::NodeToVarSelect(connection->Children[1].get(), &qor::PressedSignal, false, 0, false);
+    window_->SignalTreeWindow()->MultiCoilClick(qor::TMultiCoilLayout::OneAreaAxisPerFile);
+    ASSERT_EQ(qor::AreaCount, 1);
+    ASSERT_EQ(qor::AreaCurveCounts[1], 3);
+    for (int slot = 1; slot <= 3; ++slot) EXPECT_EQ(qor::CurveSlots[1][slot].CurveNumber, slot);
+    window_->SignalTreeWindow()->MultiCoilClick(qor::TMultiCoilLayout::AreaPerFile);
+    EXPECT_EQ(qor::AreaCount, 4);
+    EXPECT_FALSE(qor::CurveLoadBusy);
 }
 
 TEST_F(TreeCommandsApp, SearchMenuAndKeysReachTheFind) {
