@@ -30,6 +30,8 @@
 #include "datasources/MessageBoxHook.h"
 #include "datasources/OnlineState.h"
 #include "formula/EngineFormulaHooks.h"
+#include "formula/LogicalsIni.h"
+#include "formula/TreeNodeLogicals.h"
 #include "formula/editor/LogicalDefWindow.h"
 #include "mill/profile/ProfileBarWindow.h"
 #include "model/ClientSettings.h"
@@ -39,6 +41,7 @@
 #include "online/AlarmCheckHook.h"
 #include "online/MonitorFeeder.h"
 #include "online/MonitorFiles.h"
+#include "online/ServerCommands.h"
 #include "platform/CodePage.h"
 #include "platform/WindowMessages.h"
 #include "signals/ConnectionEdits.h"
@@ -46,6 +49,7 @@
 #include "signals/SignalTreeBuild.h"
 #include "signals/SignalTreeInstall.h"
 #include "signals/SignalTreeWindow.h"
+#include "signals/TreeCommandHooks.h"
 #include "signals/TreeSelection.h"
 #include "signals/config/ChannelEditor.h"
 #include "signals/config/ConfigCsvFile.h"
@@ -177,6 +181,29 @@ void WireSignalTree(TForm5& window, TfrmDragTipAI& dragTip, TPanelA& panel) {
     SetChannelExpressionEditor([](QWidget* parent, std::string& expression, const std::string& channelName) {
         return EditExpressionInLogicalDef(parent, expression, channelName);
     });
+    // The tree's commands reach the logical signals of the formula library and the configuration switch.
+    TreeCommandHooks.LoadLogicals = LoadLogicalsIni;
+    TreeCommandHooks.CreateNodeLogical = [](TOwnerWindow owner, TNodeLogicalForm form,
+                                            const TNodeLogicalRequest& request, int bit, int32_t area) {
+        TTreeNodeInfo node;
+        node.Level = request.Level;
+        node.StateIndex = request.StateIndex;
+        node.Text = request.Text;
+        node.ParentText = request.ParentText;
+        node.RootImageIndex = request.RootImageIndex;
+        node.FromGroup = request.FromGroup;
+        node.GroupSourceConnection = request.GroupSourceConnection;
+        node.GroupSourceChannel = request.GroupSourceChannel;
+        const TNodeLogicalKind kind = form == TNodeLogicalForm::Bit       ? TNodeLogicalKind::Bit
+                                      : form == TNodeLogicalForm::Negated ? TNodeLogicalKind::Negated
+                                                                          : TNodeLogicalKind::Integral;
+        return CreateNodeLogical(owner, kind, node, bit, area);
+    };
+    TreeCommandHooks.SwitchConfigFile = [](const std::string& fileName) {
+        TDeviceConfigSwitchCalls calls;
+        calls.Owner = MainWindowHandle;
+        SwitchDeviceConfig(fileName, calls);
+    };
     window.ApplyTreeFont(QFont("Arial", ClientSettings.TreeFontSize));
     RefreshRegisteredTrees();
 }
@@ -188,6 +215,7 @@ void UnwireSignalTree() {
     PanelPointer.DropFromTree = nullptr;
     SetConfigCsvWriter(nullptr);
     SetChannelExpressionEditor(nullptr);
+    TreeCommandHooks = {};
     UninstallSignalTree();
 }
 

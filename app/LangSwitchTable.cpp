@@ -237,6 +237,7 @@ constexpr TLangTextTarget kTargets[] = {
     {S::Label, 466, "Createandopenthethirdopencompresseddatafile1", kCaption},
     {S::Label, 485, "Cutthisareadatabeforex11", kCaption},
     {S::Label, 488, "OpenWinCCtag1", kDots},
+    {S::Label, 825, "OpenWinCCtag2", kDots},
     {S::Label, 490, "SelectQORServer1", kCaption},
     {S::Label, 491, "SetpathsofQORServer1", kDots},
     {S::Label, 492, "ToolButton27", kHint},

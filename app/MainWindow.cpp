@@ -27,6 +27,7 @@
 #include "app/AreaButtons.h"
 #include "app/AreaDataMenus.h"
 #include "app/CommandLine.h"
+#include "app/ConfigFileCommands.h"
 #include "app/DataFileOpening.h"
 #include "app/DovImportCommand.h"
 #include "app/ForeignDataCommands.h"
@@ -189,7 +190,11 @@ void TForm1::BuildLayout() {
     foreignData_->AddMenuItems(fileMenuAction_->menu(), simulationAction_);
     areaDataMenus_ = new TAreaDataMenus({this, panel_, OwnerHandle()});
     areaDataMenus_->AddAreaPopupItems(commandMenus_->AreaPopup());
+    configFileCommands_ = new TConfigFileCommands(this, OwnerHandle());
+    configFileCommands_->AddMenuItems(fileMenuAction_->menu(), simulationAction_);
+    form5_->OpenConfigFile = [this] { configFileCommands_->Openconfigfile1Click(); };
     for (QMenu* menu : commandMenus_->Menus()) menuBar()->addMenu(menu);
+    BuildSearchMenu();
     QAction* help = commandMenus_->HelpMenu()->menuAction();
     menuBar()->insertMenu(help, graphModeMenus_->GraphModeMenu());
     for (QMenu* menu :
@@ -203,6 +208,8 @@ void TForm1::BuildLayout() {
     languages_->AddMenuItems(commandMenus_->HelpMenu(), setup ? setup->menu() : nullptr);
     if (setup != nullptr) analysisMenus_->AddSetupItems(setup->menu());
     keys_ = new TMainWindowKeys({this, commandMenus_, panel_, languages_});
+    // Ctrl+F shows the tree's find dialog; Ctrl+N, Ctrl+P and Ctrl+E search again with the kept text.
+    keys_->FindData = [this](int mode) { form5_->KeyFind(mode); };
     timers_ = new TMainWindowTimers(this, commandMenus_);
 }
 
@@ -261,6 +268,22 @@ void TForm1::BuildFileMenu() {
         action->setObjectName(button.Name);
         connect(action, &QAction::triggered, pickers_, button.Run);
     }
+}
+
+// The Search menu: each item opens the signal tree's find dialog in its direction.
+void TForm1::BuildSearchMenu() {
+    QMenu* search = new QMenu(QStringLiteral("&Search"), this);
+    search->menuAction()->setObjectName("Search2");
+    const char* items[] = {"FindfromtopCtrlF1", "FindNextCtrlN1", "FindPrevCtrlP1", "FindfromendCtrlE1"};
+    for (int mode = 0; mode < 4; ++mode) {
+        QAction* action = search->addAction(QString::fromLatin1(items[mode]));
+        action->setObjectName(items[mode]);
+        connect(action, &QAction::triggered, this, [this, mode] { form5_->OpenFind(mode); });
+    }
+    QAction* view = commandMenus_->Action("Search1");
+    QList<QAction*> bar = menuBar()->actions();
+    const int at = view != nullptr ? bar.indexOf(view) : -1;
+    menuBar()->insertMenu(at >= 0 && at + 1 < bar.size() ? bar[at + 1] : nullptr, search);
 }
 
 void TForm1::FormCreate() {

@@ -29,6 +29,7 @@ class TForm5;
 class TfrmDragTipAI;
 class TGraphModeMenus;
 class TImportCommands;
+class TConfigFileCommands;
 class TLanguageSwitch;
 class TMainCommandMenus;
 class TMainWindowKeys;
@@ -67,6 +68,7 @@ public:
     TForeignDataCommands* ForeignData() const { return foreignData_; }
     // The area pop-up's exports, same-compare data, time shifts and view-and-statistics picture.
     TAreaDataMenus* AreaDataMenus() const { return areaDataMenus_; }
+    TConfigFileCommands* ConfigFileCommands() const { return configFileCommands_; }
     // LangSwitch, CharsetSwitch and the language and font items; the keys; Timer2 and Timer3.
     TLanguageSwitch* Languages() const { return languages_; }
     TMainWindowKeys* Keys() const { return keys_; }
@@ -111,6 +113,7 @@ private:
     void Frame21Resize();
     void BuildLayout();
     void BuildFileMenu();
+    void BuildSearchMenu();
     void ApplyDockSizes();
 
     TStartupOptions options_;
@@ -128,6 +131,7 @@ private:
     TImportCommands* importCommands_ = nullptr;
     TForeignDataCommands* foreignData_ = nullptr;
     TAreaDataMenus* areaDataMenus_ = nullptr;
+    TConfigFileCommands* configFileCommands_ = nullptr;
     TLanguageSwitch* languages_ = nullptr;
     TMainWindowKeys* keys_ = nullptr;
     TMainWindowTimers* timers_ = nullptr;

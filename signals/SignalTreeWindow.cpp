@@ -29,6 +29,7 @@
 #include "signals/SignalTreeBuild.h"
 #include "signals/SignalTreeView.h"
 #include "signals/TreeSelection.h"
+#include "signals/search/SearchPage.h"
 
 namespace qor {
 
@@ -97,11 +98,6 @@ constexpr TPageSpec kPages[kTreePageCount] = {
     {3, true, kGroupKindPlantUnit, 5, 738, kGroup13TreeSlot},
 };
 
-constexpr int kCollapseKey = 42;     // Popu 42 "&Collapse Tree"
-constexpr int kAmountKey = 48;       // Popu 48
-constexpr int kSetFontKey = 53;      // ShowTip 53
-constexpr int kResetFontKey = 54;    // ShowTip 54
-constexpr int kExportKey = 45;       // Popu 45 "Sa&ve config as"
 constexpr int kExportTitleKey = 14;  // File 14 "Save config as"
 constexpr int kDefaultTreeFontSize = 8;
 
@@ -144,7 +140,12 @@ TForm5::TForm5(QWidget* parent) : QWidget(parent) {
         view->ShowNodeMenu = [this, view](TTreeNode* node, QPoint at) { showNodeMenu(view, node, at); };
         view->setMinimumSize(1, 1);
         views_[page] = view;
-        pages_->addTab(view, QString());
+        if (page == kSearchPage) {
+            searchPage_ = new TSearchPage(view, pages_);
+            pages_->addTab(searchPage_, QString());
+        } else {
+            pages_->addTab(view, QString());
+        }
         if (spec.Slot >= 0) SignalTreeViews[spec.Slot] = &tree;
     }
     connect(pages_, &QTabWidget::currentChanged, this, [] { ClearTreeSelection(); });
@@ -171,6 +172,8 @@ TSignalTreeView* TForm5::ActiveView() const {
 }
 
 void TForm5::SetPanel(TPanelA* panel, TOwnerWindow owner) {
+    panel_ = panel;
+    owner_ = owner;
     for (TSignalTreeView* view : views_) {
         view->SetPanel(panel);
         view->SetOwner(owner);
@@ -184,68 +187,8 @@ void TForm5::SetAreaAdded(const std::function<void()>& areaAdded) {
 void TForm5::ApplyCaptions() {
     for (int page = 0; page < kTreePageCount; ++page)
         pages_->setTabText(page, text(LangSection::Label, kPages[page].CaptionKey));
-    for (QMenu* menu : {rootMenu_, connectionMenu_, channelMenu_, otherMenu_, searchMenu_})
-        for (QAction* action : menu->actions()) {
-            const QString name = action->objectName();
-            if (name.startsWith("Collapse")) action->setText(text(LangSection::Popu, kCollapseKey));
-            if (name.startsWith("AmountStat")) action->setText(text(LangSection::Popu, kAmountKey, "..."));
-            if (name == "Setfont1") action->setText(text(LangSection::ShowTip, kSetFontKey, "..."));
-            if (name == "Resetfont1") action->setText(text(LangSection::ShowTip, kResetFontKey));
-            if (name == "ExportSignalTree1") {
-                action->setText(text(LangSection::Popu, kExportKey, "..."));
-                action->setEnabled(static_cast<bool>(configCsvWriter()));
-            }
-        }
-}
-
-void TForm5::buildMenus() {
-    auto menu = [this](const char* name) {
-        auto* m = new QMenu(this);
-        m->setObjectName(name);
-        return m;
-    };
-    rootMenu_ = menu("PopupMenu1");
-    connectionMenu_ = menu("PopupMenu2");
-    channelMenu_ = menu("PopupMenu3");
-    otherMenu_ = menu("PopupMenu4");
-    searchMenu_ = menu("PopupMenu5");
-    int n = 0;
-    for (QMenu* m : {rootMenu_, connectionMenu_, channelMenu_, otherMenu_}) {
-        ++n;
-        m->addAction(QString(), this, &TForm5::CollapseTree1Click)
-            ->setObjectName("CollapseTree" + QString::number(n));
-        m->addAction(QString(), this, &TForm5::AmountStat1Click)
-            ->setObjectName("AmountStat" + QString::number(n));
-    }
-    rootMenu_->addAction(QString(), this, &TForm5::ExportSignalTree1Click)
-        ->setObjectName("ExportSignalTree1");
-    rootMenu_->addSeparator();
-    rootMenu_->addAction(QString(), this, &TForm5::Setfont1Click)->setObjectName("Setfont1");
-    rootMenu_->addAction(QString(), this, &TForm5::Resetfont1Click)->setObjectName("Resetfont1");
-    searchMenu_->addAction(QString(), this, [this] { CollapseToConnectionNode(trees_[kSearchPage].get()); })
-        ->setObjectName("CollapseTree3");
-}
-
-void TForm5::showNodeMenu(TSignalTreeView* view, TTreeNode* node, QPoint globalPos) {
-    QMenu* menu = nullptr;
-    if (view == views_[kSearchPage])
-        menu = searchMenu_;
-    else if (node == nullptr)
-        menu = nullptr;
-    else if (node->Level() == 0)
-        menu = rootMenu_;
-    else if (node->Level() == 1 && node->StateIndex == kStateConnection)
-        menu = connectionMenu_;
-    else if (IsChannelNode(node))
-        menu = channelMenu_;
-    else
-        menu = otherMenu_;
-    // The export works for the main and the search tree, not for the group trees.
-    const int kind = view->Tree().TreeKind;
-    for (QAction* action : rootMenu_->actions())
-        if (action->objectName() == "ExportSignalTree1")
-            action->setEnabled((kind == 1 || kind == 2) && static_cast<bool>(configCsvWriter()));
-    if (menu != nullptr) menu->popup(globalPos);
+    applyMenuCaptions();
+    searchPage_->ApplyCaptions();
 }
 
 void TForm5::CollapseTree1Click() {

@@ -1,17 +1,24 @@
 #pragma once
 // TForm5, the signal tree window docked at the main window's left: eleven pages of trees (the main tree,
-// the search tree, nine group trees), the context menus of the node kinds with the collapse, amount
-// statistics and font commands, and the tree fonts with their character set.
+// the search page, nine group trees), the context menus of the node kinds (collapse, amount statistics,
+// fonts, the configuration commands, the channel commands that add curves or copy, find), and the tree
+// fonts with their character set.
 #include <QWidget>
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "datasources/MessageBoxHook.h"
+#include "model/Systems.h"
 #include "signals/SignalTreeNode.h"
+#include "signals/TreeCommandHooks.h"
+#include "signals/TreeCommands.h"
 
+class QAction;
 class QMenu;
 class QTabWidget;
 
@@ -27,6 +34,10 @@ using TConfigCsvWriter = std::function<bool(const std::string& fileName, int row
 void SetConfigCsvWriter(TConfigCsvWriter writer);
 bool ConfigCsvWriterInstalled();
 class TForm13;
+class TForm6;
+class TFormEditVars;
+class TfrmSystemConfig;
+class TSearchPage;
 
 inline constexpr int kTreePageCount = 11;
 inline constexpr int kSearchPage = 1;
@@ -77,10 +88,64 @@ public:
     void ApplyTreeFont(const QFont& font);
     // Called after the font dialog stored a character set: the main window applies it to every window.
     std::function<void()> CharsetChosen;
+    // The main window's "Open Config File..." (the root menu offers it too).
+    std::function<void()> OpenConfigFile;
+
+    // Configuration commands of the pop-up menus (signals/SignalTreeConfigCommands.cpp).
+    void AddConnection1Click();
+    void Configsystem1Click();
+    void AddConnectionfromLogicalini1Click();
+    void SaveAlltoConfig1Click();
+    void ImportSignalfromExcelcsv1Click();
+    void DeleteAllConnection1Click();
+    void EditConnection1Click();
+    void EditVariable1Click();
+    void InsertConnection1Click();
+    void DeletethisconnectionandsavealltoConfigcsv1Click();
+    void DeleteConnection2Click();
+    void ExportConnection1Click();
+    void Exportconfigas1Click();
+    void Edit1Click();
+    void Copy1Click();
+    void Paste1Click();
+    // The record "Copy" took; "Paste" does nothing without one.
+    std::optional<TChannelRecord> CopiedChannel;
+    // The save sequence on Config.csv of the program folder.
+    bool SaveAllToConfig();
+
+    // Channel commands that add curves or copy (signals/SignalTreeChannelCommands.cpp).
+    void Showreverse1Click();
+    void Integral1Click();
+    void ShowBitsClick(int firstBit);  // "Show 0~15 bits" (0), "Show 16~31 bits" (16)
+    void BitClick(int bit);
+    void MultiCoilClick(TMultiCoilLayout layout);
+    void Copytext1Click();
+    void Copyportandname1Click();
+    void Copyportnumberandname1Click();
+
+    // Find: the dialog opened with a direction (menu items), or, from the keys, the kept text searched
+    // again without it (Ctrl+F always shows it).
+    void OpenFind(int mode);
+    void KeyFind(int mode);
+    TForm6* FindDialog();
+    TSearchPage* SearchPage() const { return searchPage_; }
+
+    QMenu* PopupMenu(int number) const;  // 1 root, 2 connection, 3 channel, 4 other, 5 search tree
+    QAction* MenuItem(const QString& name) const;
+    // Enables the items for a tree kind (1 main, 2 search, 3 group) and the bit items for a node.
+    void PopupMenuEnable(int treeKind);
+    void getBitStatus(const TTreeNode* node);
 
 private:
     void buildMenus();
+    void applyMenuCaptions();
     void showNodeMenu(TSignalTreeView* view, TTreeNode* node, QPoint globalPos);
+    // The tree whose selection "Edit...", "Copy" and "Paste" take: the main tree on page 0, else the search
+    // tree.
+    TSignalTree& channelCommandTree();
+    TOwnerWindow owner() const;
+    void refreshAfterAdded();
+    void finishConfigChange(bool saveAll);
 
     std::array<std::unique_ptr<TSignalTree>, kTreePageCount> trees_;
     std::array<TSignalTreeView*, kTreePageCount> views_{};
@@ -91,6 +156,13 @@ private:
     QMenu* otherMenu_ = nullptr;
     QMenu* searchMenu_ = nullptr;
     TForm13* amountStatistics_ = nullptr;
+    TForm6* findDialog_ = nullptr;
+    TFormEditVars* gridEditor_ = nullptr;
+    TfrmSystemConfig* systemConfig_ = nullptr;
+    TSearchPage* searchPage_ = nullptr;
+    TPanelA* panel_ = nullptr;
+    TOwnerWindow owner_ = 0;
+    std::vector<QAction*> menuItems_;
 };
 
 extern TForm5* Form5;

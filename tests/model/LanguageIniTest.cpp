@@ -17,6 +17,14 @@ namespace {
 
 using S = LangSection;
 
+// The first Label key after the table's own texts that no text of this program fills (the program adds its
+// own texts from 823 on).
+int firstEmptyLabelKey() {
+    int key = 823;
+    while (key < 1000 && !LangTexts[0].Label[key].empty()) ++key;
+    return key;
+}
+
 // Sets or clears environment variables for one test and puts the old values back.
 class EnvironmentGuard {
 public:
@@ -118,7 +126,10 @@ TEST_F(LanguageIniTest, TemplateHoldsTheEnglishTextsInTheirBlocks) {
 
     // Every key of a section has a line, the empty ones too; a CR LF pair in a text becomes "<CR>" and a bare
     // line feed; single strings keep their text in key 0.
-    EXPECT_NE(text.find("\r\n822=_" + LangTexts[0].Label[822] + "\r\n823=_\r\n"), std::string::npos);
+    const int empty = firstEmptyLabelKey();
+    EXPECT_NE(text.find("\r\n" + std::to_string(empty - 1) + "=_" + LangTexts[0].Label[empty - 1] + "\r\n" +
+                        std::to_string(empty) + "=_\r\n"),
+              std::string::npos);
     EXPECT_NE(text.find("\r\n1000=_" + LangTexts[0].Label[1000] + "\r\n\r\n[Message]\r\n"),
               std::string::npos);
     EXPECT_NE(text.find("\r\n120=_" + LangTexts[0].Message[120] + "\r\n\r\n[Corporation]\r\n"),
@@ -157,7 +168,7 @@ TEST_F(LanguageIniTest, ExportedFileLoadsBackAsUnderscoredEnglish) {
         while (expected.back() == ' ' || expected.back() == '\t') expected.pop_back();  // values are trimmed
         EXPECT_EQ(custom.at(position), expected) << position;
     }
-    EXPECT_EQ(custom.Label[823], "_");
+    EXPECT_EQ(custom.Label[firstEmptyLabelKey()], "_");
     EXPECT_EQ(custom.Play[1], "_Go begin                      Home");
     EXPECT_EQ(custom.Message[31], "_ is not a QOR data file!");
     // A multi-line text keeps the part before its first line feed, its carriage return restored.

@@ -45,6 +45,7 @@
 #include "online/OnlineData.h"
 #include "signals/ConnectionEdits.h"
 #include "signals/SignalTreeWindow.h"
+#include "signals/TreeCommandHooks.h"
 #include "signals/TreeSelection.h"
 #include "signals/config/ChannelEditor.h"
 
@@ -142,6 +143,7 @@ std::vector<HookCheck> hookChecks() {
         {"ConnectionLineParser", [] { return ConnectionLineParserInstalled(); }},
         {"ConfigCsvWriter", [] { return ConfigCsvWriterInstalled(); }},
         {"ChannelExpressionEditor", [] { return ChannelExpressionEditorInstalled(); }},
+        {"TreeCommandHooks", [] { return TreeCommandHooksInstalled(); }},
         {"MonitoringSwitch", [] { return MonitoringSwitchInstalled(); }},
         {"OnlineCycleCalls", [] { return OnlineCycleCallsInstalled(); }},
         {"OnlineChannelFilesNotice", [] { return OnlineChannelFilesNoticeInstalled(); }},

@@ -1,0 +1,359 @@
+#include "model/TagImports.h"
+
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <optional>
+
+#include "model/ConfigCsv.h"
+#include "model/LastErrorText.h"
+#include "model/SafeParse.h"
+#include "model/SystemSettings.h"
+#include "model/TextFields.h"
+#include "model/UnitLang.h"
+#include "platform/CodePage.h"
+#include "platform/PlatformPaths.h"
+
+namespace qor {
+
+namespace {
+
+constexpr int kTagTooManyConnectionsKey = 834;
+constexpr int kTagTooManyChannelsKey = 835;
+constexpr int32_t kMaxImportChannels = 30000;
+constexpr char kGrave = '`';
+
+std::optional<std::string> readWholeFile(const std::string& fileName) {
+    std::ifstream file(std::filesystem::path(mapWindowsPath(fileName)), std::ios::binary);
+    if (!file) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+bool fileExists(const std::string& fileName) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(std::filesystem::path(mapWindowsPath(fileName)), error);
+}
+
+std::string replaceEvery(std::string text, std::string_view from, std::string_view to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+std::string eraseEvery(std::string text, char c) {
+    text.erase(std::remove(text.begin(), text.end(), c), text.end());
+    return text;
+}
+
+std::string trimmedTag(const std::string& text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The lines of a tag file before their quotes are looked at.
+std::vector<std::string> rawTagLines(std::string_view fileBytes) {
+    const std::string text = DecodeTagFileText(fileBytes);
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end = text.find("\r\n"); end != std::string::npos; end = text.find("\r\n", start)) {
+        std::string line = text.substr(start, end - start);
+        if (!line.empty()) line.pop_back();
+        lines.push_back(std::move(line));
+        start = end + 2;
+    }
+    return lines;
+}
+
+std::string field(std::string_view line, int n) {
+    return GetDelimitedField(line, n, ",");
+}
+
+std::string cutTo(std::string text, size_t width) {
+    if (text.size() > width) text.resize(width);
+    return text;
+}
+
+// A line's quoted texts keep their commas as grave accents; the quotes become blanks.
+void maskQuotedCommas(std::string& line) {
+    for (size_t first = line.find('"'); first != std::string::npos; first = line.find('"')) {
+        const size_t second = line.find('"', first + 1);
+        if (second == std::string::npos) {
+            line[first] = ' ';
+            break;
+        }
+        const std::string quoted = line.substr(first + 1, second - first - 1);
+        std::string masked = quoted;
+        std::replace(masked.begin(), masked.end(), ',', kGrave);
+        if (!quoted.empty() && masked != quoted) line = replaceEvery(line, quoted, masked);
+        const size_t opening = line.find('"');
+        line[opening] = ' ';
+        line[line.find('"', opening + 1)] = ' ';
+    }
+}
+
+// The table an import builds before it replaces the configuration.
+struct TImportTable {
+    std::vector<TConnection> Connections{1};
+    int32_t Count = 0;
+
+    TConnection& append() {
+        Connections.emplace_back();
+        ++Count;
+        return Connections.back();
+    }
+};
+
+TConnection newConnection(int32_t number, const std::string& note, uint16_t kind, uint8_t swapMode) {
+    TConnection connection;
+    connection.Number = number;
+    connection.Note = cutTo(note, 63);
+    connection.Kind = kind;
+    connection.SwapMode = swapMode;
+    connection.PeriodMs = 10.0;
+    connection.Channels.resize(1);
+    return connection;
+}
+
+TChannelRecord& appendChannel(TConnection& connection) {
+    connection.Channels.emplace_back();
+    connection.ChannelCount =
+        static_cast<int16_t>(std::min<size_t>(connection.Channels.size() - 1, INT16_MAX));
+    TChannelRecord& channel = connection.Channels.back();
+    channel.Offset = 0;
+    channel.Gain = 1;
+    return channel;
+}
+
+// A table that the configuration cannot hold is refused with a message; otherwise it replaces the
+// configuration.
+bool commitTable(TImportTable& table) {
+    if (table.Count > kMaxConnections) {
+        LastErrorText = LangText(LangSection::Label, kTagTooManyConnectionsKey);
+        return false;
+    }
+    for (int k = 1; k <= table.Count; ++k)
+        if (table.Connections[k].Channels.size() > static_cast<size_t>(kMaxImportChannels) + 1) {
+            LastErrorText = LangText(LangSection::Label, kTagTooManyChannelsKey);
+            return false;
+        }
+    if (Connections.size() < table.Connections.size()) Connections.resize(table.Connections.size());
+    for (int k = 1; k <= table.Count; ++k) Connections[k] = std::move(table.Connections[k]);
+    ConnectionCount = table.Count;
+    FinishConnectionSetup();
+    return true;
+}
+
+std::string winCCType(const std::string& code, bool opc) {
+    static const std::pair<const char*, const char*> types[] = {
+        {"2", "SINT"},  {"3", "BYTE"}, {"4", "INT"},    {"5", "WORD"},   {"6", "DINT"},
+        {"7", "DWORD"}, {"8", "REAL"}, {"9", "DOUBLE"}, {"10", "STRING"}};
+    for (const auto& [from, to] : types)
+        if (code == from) return to;
+    if (opc && code == "11") return "STRING";
+    return code;
+}
+
+int16_t importWinCC(const std::string& fileName, bool opc) {
+    const std::string_view suffixes[] = {"_cex.csv", "_dex.csv", "_vex.csv"};
+    const bool known = std::any_of(std::begin(suffixes), std::end(suffixes), [&](std::string_view suffix) {
+        return fileName.size() >= suffix.size() &&
+               fileName.compare(fileName.size() - suffix.size(), suffix.size(), suffix) == 0;
+    });
+    if (!known) {
+        LastErrorText = "\"" + fileName + "\" is not a normal WinCC tag file!";
+        return kImportNotWinCCFile;
+    }
+    const std::string base = fileName.substr(0, fileName.size() - 8);
+    const std::string cex = base + "_cex.csv", dex = base + "_dex.csv", vex = base + "_vex.csv";
+    if (!fileExists(cex) || !fileExists(dex) || !fileExists(vex)) {
+        LastErrorText = "\"" + cex + "\" or\r\"" + dex + "\" or\r\"" + vex + "\"\r\ris not existing!";
+        return kImportFileMissing;
+    }
+    const std::optional<std::string> cexBytes = readWholeFile(cex);
+    if (!cexBytes) {
+        LastErrorText = cex + " is error!";
+        return kImportFileError;
+    }
+    const std::optional<std::string> vexBytes = readWholeFile(vex);
+    if (!vexBytes) {
+        LastErrorText = vex + " is error!";
+        return kImportFileError;
+    }
+    TImportTable table;
+    if (opc) table.append() = newConnection(1000, "*", 12, 0);
+    for (const std::string& line : PrepareTagFileLines(*cexBytes)) {
+        if (!line.empty() && line[0] == '\'') continue;
+        const std::string name = field(line, 1);
+        TConnection connection;
+        if (opc) {
+            connection = newConnection(900 + 100 * (table.Count + 1), name, 12, 0);
+        } else {
+            const std::string kind = field(line, 2);
+            const std::string address = field(line, 4);
+            connection = newConnection(900 + 100 * (table.Count + 1), name,
+                                       kind == "OMS+"     ? 27
+                                       : kind == "TCP/IP" ? 21
+                                                          : 25,
+                                       1);
+            connection.PlcAddress = cutTo(GetDelimitedField(address, 2, "`"), 23);
+            connection.CpuSlot = static_cast<uint8_t>(SafeStrToInt(GetDelimitedField(address, 5, "`")));
+        }
+        table.append() = std::move(connection);
+    }
+    for (const std::string& line : PrepareTagFileLines(*vexBytes)) {
+        if (!line.empty() && (line[0] == '\'' || (!opc && line[0] == '@'))) continue;
+        const std::string owner = field(line, 2);
+        for (int k = 1; k <= table.Count; ++k) {
+            TConnection& connection = table.Connections[k];
+            if (connection.Note != owner) continue;
+            TChannelRecord& channel = appendChannel(connection);
+            channel.Name = cutTo(field(line, 1), 160);
+            channel.Field = cutTo(field(line, 3), 45);
+            channel.Type = winCCType(field(line, 6), opc);
+            if (field(line, 6) == "1") {
+                channel.Type = "BIT";
+                channel.IsBit = 1;
+            }
+            if (channel.Type == "STRING") channel.IsString = 1;
+            std::string address = field(line, 4);
+            const std::string symbolic = GetDelimitedField(address, 3, ":");
+            if (!symbolic.empty()) address = replaceEvery(eraseEvery(symbolic, '%'), ".D", "`D");
+            address = replaceEvery(address, "`D", channel.IsBit != 0 ? ".DBX" : ".DB");
+            channel.AdrNote = cutTo(replaceEvery(address, ".DBBB", ".DBB"), 63);
+            channel.Len = static_cast<uint16_t>(SafeStrToInt(field(line, 7)));
+            if (opc && channel.Type == "STRING" && channel.Len == 0) channel.Len = 20;
+        }
+    }
+    if (opc)
+        for (int k = 1; k <= table.Count; ++k)
+            if (trimmedTag(table.Connections[k].Note) == "*") table.Connections[k].Note = "Internal tags";
+    if (!commitTable(table)) return kImportTooLarge;
+    ApplyImportDefaults();
+    return kImportDone;
+}
+
+}  // namespace
+
+std::string DecodeTagFileText(std::string_view bytes) {
+    const auto starts = [&](std::string_view bom) { return bytes.substr(0, bom.size()) == bom; };
+    std::optional<QStringConverter::Encoding> encoding;
+    if (starts("\xFF\xFE"))
+        encoding = QStringConverter::Utf16LE;
+    else if (starts("\xFE\xFF"))
+        encoding = QStringConverter::Utf16BE;
+    else if (starts("\xEF\xBB\xBF"))
+        encoding = QStringConverter::Utf8;
+    if (!encoding) return std::string(bytes);
+    QStringDecoder decoder(*encoding, QStringConverter::Flag::Stateless);
+    QString text = decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    if (!text.isEmpty() && text.front() == QChar(0xFEFF)) text.remove(0, 1);
+    return fromQString(text, CurrentLang);
+}
+
+std::vector<std::string> PrepareTagFileLines(std::string_view fileBytes) {
+    std::vector<std::string> lines = rawTagLines(fileBytes);
+    for (std::string& line : lines) maskQuotedCommas(line);
+    return lines;
+}
+
+int16_t ImportWinCCTags(const std::string& fileName) {
+    return importWinCC(fileName, false);
+}
+
+int16_t ImportWinCCTagsAsOpc(const std::string& fileName) {
+    return importWinCC(fileName, true);
+}
+
+bool ImportKepServerTags(const std::vector<std::string>& fileNames) {
+    TImportTable table;
+    bool anyExisted = false;
+    for (const std::string& fileName : fileNames) {
+        if (!fileExists(fileName)) continue;
+        anyExisted = true;
+        const std::optional<std::string> bytes = readWholeFile(fileName);
+        if (!bytes) continue;
+        const std::string note = std::filesystem::path(mapWindowsPath(fileName)).stem().string();
+        TConnection& connection = table.append() = newConnection(900 + 100 * (table.Count + 1), note, 12, 0);
+        for (std::string& line : rawTagLines(*bytes)) {
+            if (line.empty() || line[0] != '"') continue;
+            maskQuotedCommas(line);
+            TChannelRecord& channel = appendChannel(connection);
+            channel.Name = cutTo(field(line, 1), 160);
+            channel.AdrNote = cutTo(field(line, 2), 63);
+            channel.Field = cutTo(field(line, 16), 45);
+            channel.Type = NormalizeTypeName(field(line, 3));
+            channel.Len = 20;
+            channel.IsBit = channel.Type == "BIT" ? 1 : 0;
+            channel.IsString = channel.Type == "STRING" || channel.Type == "CHAR" ? 1 : 0;
+        }
+    }
+    if (!anyExisted) return false;
+    if (!commitTable(table)) return false;
+    ApplyImportDefaults();
+    return true;
+}
+
+bool ImportWinCCTagList(const std::string& fileName) {
+    const std::optional<std::string> bytes = readWholeFile(fileName);
+    if (!bytes) {
+        LastErrorText = fileName + " is error!";
+        return false;
+    }
+    const std::string text = DecodeTagFileText(*bytes);
+    TImportTable table;
+    size_t start = 0;
+    for (int lineNumber = 0; start < text.size(); ++lineNumber) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (lineNumber < 3) continue;
+        if (field(GetDelimitedField(line, 3, "\""), 3) != "8") continue;
+        const std::string owner = field(line, 2);
+        if (owner == "*") continue;
+        TConnection* connection = nullptr;
+        for (int k = 1; k <= table.Count; ++k)
+            if (table.Connections[k].Note == owner) connection = &table.Connections[k];
+        if (connection == nullptr) {
+            connection = &(table.append() = newConnection(1000 * (table.Count + 1), owner, 21, 1));
+            connection->CpuSlot = 2;
+            connection->PlcAddress = "192.168.0.1";
+            connection->ServerAddress = "192.168.0.100";
+        }
+        TChannelRecord& channel = appendChannel(*connection);
+        channel.Name = cutTo(field(line, 1), 160);
+        std::string address = GetDelimitedField(line, 2, "\"");
+        std::replace(address.begin(), address.end(), ',', '.');
+        channel.AdrNote = cutTo(replaceEvery(address, ".QC", ""), 63);
+        channel.Type = "REAL";
+    }
+    return commitTable(table);
+}
+
+void ApplyImportDefaults() {
+    BasePeriodMs = 10.0;
+    {
+        const std::lock_guard<std::recursive_mutex> lock(SystemSettingsMutex);
+        DataFilePrefix.clear();
+        DataFileSuffix.clear();
+    }
+    SystemIni.DOV_Only = false;
+    DataFileDurationMs = 600000;
+    SystemIni.Days = 30;
+    SystemIni.WatchDog.QORServer = 0;
+    SystemIni.WatchDog.QORClient = 0;
+    SystemIni.Auto = 0;
+    SystemIni.Cycle = 0;
+    for (int k = 0; k < 3; ++k) SystemIni.ADOConnection[k].clear();
+    SystemIni.IpA.clear();
+    SystemIni.IpB.clear();
+    SystemIni.IpC.clear();
+}
+
+}  // namespace qor

@@ -1,0 +1,185 @@
+// The configuration commands of the signal tree window's pop-up menus: they open the connection, channel,
+// grid and System.ini editors, change the configuration in memory and, when asked to, save it.
+#include <QFileDialog>
+#include <QGuiApplication>
+
+#include "curves/PanelState.h"
+#include "curves/panel/PanelDrop.h"
+#include "datasources/CoordinationFlags.h"
+#include "datasources/SignalGroupHooks.h"
+#include "model/ClientSettings.h"
+#include "model/DateTime.h"
+#include "model/ProgramFolders.h"
+#include "model/SystemIniWriter.h"
+#include "platform/CodePage.h"
+#include "signals/ConnectionEdits.h"
+#include "signals/SignalTreeBuild.h"
+#include "signals/SignalTreeView.h"
+#include "signals/SignalTreeWindow.h"
+#include "signals/config/ChannelEditor.h"
+#include "signals/config/ChannelGridEditor.h"
+#include "signals/config/ConfigCommands.h"
+#include "signals/config/ConfigCsvFile.h"
+#include "signals/config/ConfigDialogTexts.h"
+#include "signals/config/ConnectionEditor.h"
+#include "signals/config/SystemConfigDialog.h"
+
+namespace qor {
+
+namespace {
+
+constexpr int kAddConnectionKey = 43;     // Popu 43 "Add Connection"
+constexpr int kEditConnectionKey = 55;    // Popu 55 "Edit Connection"
+constexpr int kExportConnectionKey = 58;  // Popu 58 "Export this Connection"
+constexpr int kSaveConfigTitleKey = 14;   // File 14 "Save config as"
+
+QString popuHint(int key) {
+    return toQString(ConfigDialogText(LangSection::Popu, key), ConfigDialogLanguage(), UiCharset);
+}
+
+TTreeNode* connectionNodeOf(TTreeNode* node) {
+    return node != nullptr && node->Level() == 1 ? node : nullptr;
+}
+
+}  // namespace
+
+TOwnerWindow TForm5::owner() const {
+    return owner_ != 0 ? owner_ : reinterpret_cast<TOwnerWindow>(static_cast<const QWidget*>(this));
+}
+
+TSignalTree& TForm5::channelCommandTree() {
+    return *trees_[ActivePage() == 0 ? 0 : kSearchPage];
+}
+
+bool TForm5::SaveAllToConfig() {
+    return SaveAllToConfigCsv(owner(), ProgramConfigCsvPath(), NowDateTime());
+}
+
+void TForm5::finishConfigChange(bool saveAll) {
+    if (saveAll)
+        SaveAllToConfig();
+    else
+        RefreshSignalTrees();
+}
+
+void TForm5::SaveAlltoConfig1Click() {
+    SaveAllToConfig();
+}
+
+void TForm5::EditConnection1Click() {
+    TTreeNode* node = connectionNodeOf(TreeOfPage(std::max(ActivePage(), 0)).Selected());
+    if (node == nullptr) return;
+    const TConnectionEditResult result = EditConnection(this, popuHint(kEditConnectionKey), node);
+    if (!result.Confirmed) return;
+    ApplyConnectionLine(result.Edited, result.Line);
+    finishConfigChange(result.SaveAll);
+}
+
+void TForm5::AddConnection1Click() {
+    const TConnectionEditResult result = EditConnection(this, popuHint(kAddConnectionKey), nullptr);
+    if (!result.Confirmed) return;
+    if (AppendConnectionFromText(trees_[0]->Selected(), result.Line, owner())) FinishConnectionSetup();
+    finishConfigChange(result.SaveAll);
+}
+
+void TForm5::InsertConnection1Click() {
+    TTreeNode* node = connectionNodeOf(TreeOfPage(std::max(ActivePage(), 0)).Selected());
+    if (node == nullptr) return;
+    const TConnectionEditResult result = EditConnection(this, popuHint(kAddConnectionKey), node);
+    if (!result.Confirmed) return;
+    if (InsertConnectionFromText(trees_[0]->Selected(), result.Line, owner())) FinishConnectionSetup();
+    finishConfigChange(result.SaveAll);
+}
+
+void TForm5::DeleteConnection2Click() {
+    if (DeleteConnectionOfNode(connectionNodeOf(trees_[0]->Selected()))) FinishConnectionSetup();
+    RefreshConfigTree(trees_[0].get());
+}
+
+void TForm5::DeletethisconnectionandsavealltoConfigcsv1Click() {
+    DeleteConnection2Click();
+    SaveAllToConfig();
+}
+
+void TForm5::DeleteAllConnection1Click() {
+    DeleteAllConnections();
+    RefreshSignalTrees();
+}
+
+void TForm5::EditVariable1Click() {
+    TTreeNode* node = connectionNodeOf(TreeOfPage(std::max(ActivePage(), 0)).Selected());
+    if (node == nullptr) return;
+    bool saveAll = false;
+    if (EditVariablesByTable(this, node, &saveAll)) finishConfigChange(saveAll);
+}
+
+void TForm5::Edit1Click() {
+    if (panel_ != nullptr) CancelSignalDrag(*panel_);
+    TSignalTree& tree = channelCommandTree();
+    TTreeNode* node = tree.Selected();
+    ExpandChannelNode(&tree, node, tree.GroupFlag, tree.GroupKind);
+    if (node == nullptr || node->Level() != 2) return;
+    bool saveAll = false;
+    if (EditChannel(this, &tree, node, &saveAll) && saveAll) SaveAllToConfig();
+}
+
+void TForm5::Copy1Click() {
+    if (const TChannelRecord* record = ChannelRecordOfNode(channelCommandTree().Selected()))
+        CopiedChannel = *record;
+}
+
+void TForm5::Paste1Click() {
+    TSignalTree& tree = channelCommandTree();
+    PasteChannelRecord(tree, tree.Selected(), CopiedChannel);
+}
+
+void TForm5::ExportConnection1Click() {
+    TTreeNode* node = connectionNodeOf(trees_[0]->Selected());
+    if (CurveLoadBusy || node == nullptr) return;
+    CurveLoadBusy = true;
+    QFileDialog dialog(this);
+    if (!ClientSettings.LastConfigFolder.empty())
+        dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(ClientSettings.LastConfigFolder)));
+    dialog.setWindowTitle(
+        toQString(MessageBoxText(LangSection::Popu, kExportConnectionKey), MessageBoxLanguage(), UiCharset));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter("(*.csv)");
+    dialog.selectFile("Untitled");
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const QString file = dialog.selectedFiles().front();
+        ClientSettings.LastConfigFolder = QFile::encodeName(QFileInfo(file).absolutePath()).toStdString();
+        std::string errorText;
+        const int row = node->Parent != nullptr ? node->Parent->ImageIndex : 0;
+        WriteConfigCsvConnection(QFile::encodeName(file).toStdString(), row, NodeNumber(node), errorText);
+        QGuiApplication::restoreOverrideCursor();
+    }
+    CurveLoadBusy = false;
+}
+
+void TForm5::Exportconfigas1Click() {
+    SaveConfigAs(
+        toQString(MessageBoxText(LangSection::File, kSaveConfigTitleKey), MessageBoxLanguage(), UiCharset),
+        0);
+}
+
+void TForm5::ImportSignalfromExcelcsv1Click() {
+    if (OpenConfigFile) OpenConfigFile();
+}
+
+void TForm5::AddConnectionfromLogicalini1Click() {
+    if (AppendLogicalsConnection() == 0) return;
+    TSignalTree& tree = *trees_[0];
+    tree.DeleteChildren(tree.Root());
+    FillConnectionNodes(&tree, false, 0);
+}
+
+void TForm5::Configsystem1Click() {
+    bool saveAll = false;
+    if (!EditSystemConfig(this, &saveAll) || !saveAll) return;
+    std::string errorText;
+    if (!SaveSystemIni(ExeDir, errorText))
+        ShowMessageBox(owner(), MessageBoxText(LangSection::Message, 0), errorText, TMessageIcon::Warning);
+}
+
+}  // namespace qor

@@ -1,0 +1,12 @@
+#include "signals/TreeCommandHooks.h"
+
+namespace qor {
+
+TTreeCommandHooks TreeCommandHooks;
+
+bool TreeCommandHooksInstalled() {
+    return TreeCommandHooks.LoadLogicals && TreeCommandHooks.CreateNodeLogical &&
+           TreeCommandHooks.SwitchConfigFile;
+}
+
+}  // namespace qor

@@ -1,0 +1,132 @@
+#include "signals/config/ChannelGridModel.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "model/SafeParse.h"
+
+namespace qor {
+
+const std::array<TGridHeader, kChannelGridColumns> ChannelGridHeaders = {{
+    {false, -1},   // the channel label
+    {false, 72},   // "Name"
+    {false, 77},   // "Style"
+    {false, 796},  // "Address / Note"
+    {false, 4},    // "Unit"
+    {false, 74},   // "length"
+    {false, 75},   // "Offset"
+    {false, 76},   // "Factor"
+    {false, 502},  // "Group"
+    {true, 119},   // "Modbus address"
+}};
+
+namespace {
+
+constexpr size_t kGridNameWidth = 160;
+constexpr size_t kGridTypeWidth = 7;
+constexpr size_t kGridNoteWidth = 63;
+constexpr size_t kGridUnitWidth = 12;
+constexpr size_t kGridGroupWidth = 16;
+constexpr size_t kGridModbusWidth = 7;
+
+std::string formatted(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+TChannelGridRow rowOf(int n, const TChannelRecord& channel) {
+    return {"CH" + std::to_string(n),
+            channel.Name,
+            channel.Type,
+            channel.AdrNote,
+            channel.Unit,
+            std::to_string(channel.Len),
+            formatted("%.3f", channel.Offset),
+            formatted("%.6f", channel.Gain),
+            channel.Group,
+            channel.ModbusAdr};
+}
+
+std::string cutTo(const std::string& text, size_t width) {
+    return text.substr(0, std::min(text.size(), width));
+}
+
+}  // namespace
+
+TChannelGridCells ChannelGridCells(const TConnection& connection) {
+    const int count =
+        std::min<int>(connection.ChannelCount, static_cast<int>(connection.Channels.size()) - 1);
+    TChannelGridCells cells(static_cast<size_t>(std::max(count, 1)) + 1);
+    for (int n = 1; n <= count; ++n) cells[static_cast<size_t>(n)] = rowOf(n, connection.Channels[n]);
+    return cells;
+}
+
+bool StoreChannelGridCells(TConnection& connection, const TChannelGridCells& cells,
+                           const TChannelGridCells& shown) {
+    const int count =
+        std::min<int>(connection.ChannelCount, static_cast<int>(connection.Channels.size()) - 1);
+    if (count <= 0) return false;
+    const int rows = std::min<int>(static_cast<int>(cells.size()) - 1, count);
+    for (int n = 1; n <= rows; ++n) {
+        const TChannelGridRow& row = cells[static_cast<size_t>(n)];
+        const TChannelGridRow* before =
+            static_cast<size_t>(n) < shown.size() ? &shown[static_cast<size_t>(n)] : nullptr;
+        const auto changed = [&](int column) {
+            return before == nullptr || (*before)[column] != row[column];
+        };
+        TChannelRecord& channel = connection.Channels[n];
+        if (changed(1)) channel.Name = cutTo(row[1], kGridNameWidth);
+        if (changed(2)) channel.Type = cutTo(row[2], kGridTypeWidth);
+        if (changed(3)) channel.AdrNote = cutTo(row[3], kGridNoteWidth);
+        if (changed(4)) channel.Unit = cutTo(row[4], kGridUnitWidth);
+        if (changed(5)) channel.Len = static_cast<uint16_t>(SafeStrToUInt(row[5]) & 0xFFFFu);
+        if (changed(6)) channel.Offset = SafeStrToFloat(row[6]);
+        if (changed(7)) channel.Gain = SafeStrToFloat(row[7]);
+        if (changed(8)) channel.Group = cutTo(row[8], kGridGroupWidth);
+        if (changed(9)) channel.ModbusAdr = cutTo(row[9], kGridModbusWidth);
+    }
+    return true;
+}
+
+std::string ChannelGridBlockText(const TChannelGridCells& cells, int top, int left, int bottom, int right) {
+    std::string text;
+    for (int r = top; r <= bottom && r < static_cast<int>(cells.size()); ++r) {
+        if (r > top) text += "\r\n";
+        for (int c = left; c <= right && c < kChannelGridColumns; ++c) {
+            if (c > left) text += '\t';
+            text += cells[static_cast<size_t>(r)][static_cast<size_t>(c)];
+        }
+    }
+    return text;
+}
+
+void PasteChannelGridText(TChannelGridCells& cells, int top, int left, std::string_view text) {
+    top = std::max(top, 1);
+    left = std::max(left, 1);
+    size_t start = 0;
+    for (int k = 0; start <= text.size(); ++k) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const int row = top + k;
+        if (row >= static_cast<int>(cells.size())) break;
+        if (!line.empty()) {
+            size_t cellStart = 0;
+            for (int i = 0; cellStart <= line.size(); ++i) {
+                size_t cellEnd = line.find('\t', cellStart);
+                if (cellEnd == std::string_view::npos) cellEnd = line.size();
+                const int column = left + i;
+                if (column >= kChannelGridColumns) break;
+                cells[static_cast<size_t>(row)][static_cast<size_t>(column)] =
+                    std::string(line.substr(cellStart, cellEnd - cellStart));
+                cellStart = cellEnd + 1;
+            }
+        }
+        if (end == text.size()) break;
+        start = end + 1;
+    }
+}
+
+}  // namespace qor

@@ -1,0 +1,93 @@
+// The signal tree's channel commands and find keys in the running program: "Show reverse" makes one
+// logical signal and a curve per use, "Show 0~15 bits" fills one new area, and Ctrl+N searches again with
+// the kept text.
+#include <QAction>
+#include <QLineEdit>
+#include <QMenuBar>
+
+#include "app/AppStartup.h"
+#include "app/AppTestSupport.h"
+#include "app/DataFileOpening.h"
+#include "app/KeyMap.h"
+#include "app/MainWindow.h"
+#include "app/widget/MainWindowShow.h"
+#include "app/widget/TreeSignals.h"
+#include "datasources/LogicalSignalList.h"
+#include "formula/LogicalsIni.h"
+#include "model/DateTime.h"
+#include "platform/IniFile.h"
+#include "signals/search/FindDialog.h"
+
+namespace qortest::app {
+namespace {
+
+const double kCommandsStart = qor::EncodeDateTime(2024, 3, 5, 10, 0, 0);
+
+class TreeCommandsApp : public ShownMainWindowTest {
+protected:
+    void SetUp() override {
+        ShownMainWindowTest::SetUp();
+        startMainWindow({QString::fromStdString(writeSimulation(kCommandsStart, 2000))});
+    }
+    qor::TTreeNode* selectChannel(int number) {
+        qor::TTreeNode* connection = OpenFirstConnection(*window_);
+        qor::TTreeNode* node = nullptr;
+        for (const auto& child : connection->Children)
+            if (qor::NodeNumber(child.get()) == number) node = child.get();
+        window_->SignalTreeWindow()->TreeOfPage(0).Select(node);
+        return node;
+    }
+};
+
+TEST_F(TreeCommandsApp, ShowReverseTwiceUsesOneLogicalSignal) {
+    ASSERT_NE(selectChannel(2), nullptr);
+    window_->SignalTreeWindow()->Showreverse1Click();
+    window_->SignalTreeWindow()->Showreverse1Click();
+    EXPECT_EQ(qor::AreaCount, 2);
+    EXPECT_EQ(qor::AreaCurveCounts[1], 1);
+    EXPECT_EQ(qor::AreaCurveCounts[2], 1);
+    qor::IniFile ini(qor::LogicalsIniPath());
+    EXPECT_EQ(ini.readSections().size(), 1u);
+    EXPECT_FALSE(qor::CurveLoadBusy);
+}
+
+TEST_F(TreeCommandsApp, SixteenBitsGoIntoOneNewArea) {
+    ASSERT_NE(selectChannel(3), nullptr);
+    window_->SignalTreeWindow()->ShowBitsClick(0);
+    EXPECT_EQ(qor::AreaCount, 1);
+    EXPECT_EQ(qor::AreaCurveCounts[1], 16);
+}
+
+TEST_F(TreeCommandsApp, MultiCoilComparisonsOfThreeFiles) {
+    std::vector<std::string> files;
+    for (int k = 0; k < 3; ++k) files.push_back(writeSimulation(kCommandsStart + (k + 1) / 24.0, 500));
+    ASSERT_TRUE(qor::OpenDataFileList(0, qor::JoinFileList(files), qor::kOpenModeSideBySide));
+    ASSERT_EQ(qor::OpenedDataFileCount, 3);
+    qor::TSignalTree& tree = window_->SignalTreeWindow()->TreeOfPage(0);
+    qor::TTreeNode* connection = tree.Root()->FirstChild();
+    ASSERT_NE(connection, nullptr);
+    qor::ExpandConnectionNode(&tree, connection, false, 0);
+    qor::NodeToVarSelect(connection->Children[1].get(), &qor::PressedSignal, false, 0, false);
+    window_->SignalTreeWindow()->MultiCoilClick(qor::TMultiCoilLayout::OneAreaAxisPerFile);
+    ASSERT_EQ(qor::AreaCount, 1);
+    ASSERT_EQ(qor::AreaCurveCounts[1], 3);
+    for (int slot = 1; slot <= 3; ++slot) EXPECT_EQ(qor::CurveSlots[1][slot].CurveNumber, slot);
+    window_->SignalTreeWindow()->MultiCoilClick(qor::TMultiCoilLayout::AreaPerFile);
+    EXPECT_EQ(qor::AreaCount, 4);
+    EXPECT_FALSE(qor::CurveLoadBusy);
+}
+
+TEST_F(TreeCommandsApp, SearchMenuAndKeysReachTheFind) {
+    bool found = false;
+    for (QAction* menu : window_->menuBar()->actions())
+        if (menu->objectName() == "Search2") found = menu->menu()->actions().size() == 4;
+    EXPECT_TRUE(found);
+    qor::FindText = "no such signal";
+    window_->SignalTreeWindow()->FindDialog()->Edit1()->setText("no such signal");
+    window_->Keys()->KeyDown(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_FALSE(boxes_.boxes.empty());
+    EXPECT_NE(boxes_.boxes.back().Text.find("\"no such signal\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qortest::app

@@ -1,0 +1,205 @@
+// The signal tree window's pop-up menus driven offscreen: a channel edited and saved through the channel
+// menu reaches Config.csv and the tree, the grid and System.ini editors store what was typed, and the find
+// dialog and the search page find signals.
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "../SignalTreeTestSupport.h"
+#include "curves/panel/PanelA.h"
+#include "datasources/MessageBoxHook.h"
+#include "datasources/SignalGroupHooks.h"
+#include "main/TestSupport.h"
+#include "model/ConfigCsv.h"
+#include "model/ProgramFolders.h"
+#include "model/SystemSettings.h"
+#include "model/UnitLang.h"
+#include "signals/DragTipWindow.h"
+#include "signals/SignalTreeInstall.h"
+#include "signals/SignalTreeView.h"
+#include "signals/SignalTreeWindow.h"
+#include "signals/TreeCommandHooks.h"
+#include "signals/config/ChannelEditor.h"
+#include "signals/config/ChannelGridEditor.h"
+#include "signals/config/SystemConfigDialog.h"
+#include "signals/search/FindDialog.h"
+#include "signals/search/SearchPage.h"
+
+namespace qortest::tree {
+namespace {
+
+using qor::TTreeNode;
+
+class MenuBoxes : public qor::MessageBoxSink {
+public:
+    void showMessageBox(qor::TOwnerWindow, const std::string&, const std::string& text,
+                        qor::TMessageIcon) override {
+        texts.push_back(text);
+    }
+    std::vector<std::string> texts;
+};
+
+template <typename T>
+void OnModal(const std::function<void(T&)>& step) {
+    QTimer::singleShot(0, [step] {
+        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        step(*dialog);
+    });
+}
+
+class TreeConfigMenus : public SignalTreeTest {
+protected:
+    void SetUp() override {
+        SignalTreeTest::SetUp();
+        qor::SetMessageBoxSink(&boxes);
+        qor::InitLanguageTexts();
+        qor::CurrentLang = 0;
+        savedExeDir_ = qor::ExeDir;
+        qor::ExeDir = scratch.path().string();
+        qor::TreeCommandHooks.SwitchConfigFile = [](const std::string& file) {
+            qor::LoadConfigCsv(file);
+            qor::RefreshSignalTrees();
+        };
+        window = std::make_unique<qor::TForm5>();
+        window->resize(300, 600);
+        window->show();
+        qor::InstallSignalTree(*window, dragTip, panel);
+        setConfiguration({makeConnection(12, "main drive", {{"Speed"}, {"Temp1"}, {"Run", "M1.0", "BIT"}}),
+                          numberedConnection(13, "aux", 2)});
+        qor::RefreshRegisteredTrees();
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        qor::UninstallSignalTree();
+        window.reset();
+        qor::TreeCommandHooks = {};
+        qor::ExeDir = savedExeDir_;
+        qor::SetMessageBoxSink(nullptr);
+        SignalTreeTest::TearDown();
+    }
+    qor::TSignalTree& mainTree() { return window->TreeOfPage(0); }
+    TTreeNode* connectionNode(int i) { return mainTree().Root()->Children[i].get(); }
+    // A right press on a node pops up its menu; returns the menu shown.
+    QMenu* rightPress(TTreeNode* node) {
+        qor::TSignalTreeView* view = window->TreeView1();
+        view->expand(view->Model().IndexOf(node->Parent));
+        QApplication::processEvents();
+        const QPoint at = view->TextRect(view->Model().IndexOf(node)).center();
+        QMouseEvent press(QEvent::MouseButtonPress, at, view->viewport()->mapToGlobal(at), Qt::RightButton,
+                          Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, view->viewport()->mapToGlobal(at),
+                            Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &release);
+        QApplication::processEvents();
+        for (int n = 1; n <= 4; ++n)
+            if (window->PopupMenu(n)->isVisible()) return window->PopupMenu(n);
+        return nullptr;
+    }
+
+    ScratchDir scratch;
+    MenuBoxes boxes;
+    qor::TPanelA panel;
+    qor::TfrmDragTipAI dragTip;
+    std::unique_ptr<qor::TForm5> window;
+    std::string savedExeDir_;
+};
+
+TEST_F(TreeConfigMenus, AChannelEditedAndSavedShowsInTheTreeAndInConfigCsv) {
+    TTreeNode* speed = connectionNode(0)->Children[0].get();
+    QMenu* menu = rightPress(speed);
+    ASSERT_EQ(menu, window->PopupMenu(3));
+    EXPECT_TRUE(window->MenuItem("Showreverse1")->isEnabled());
+    EXPECT_FALSE(window->MenuItem("Showbits2")->isEnabled());
+    EXPECT_FALSE(window->MenuItem("Multicoilcomparisonatonearea1")->isEnabled());
+    OnModal<qor::TfmVar>([](qor::TfmVar& dialog) {
+        dialog.findChild<QPlainTextEdit*>("Name")->setPlainText("LineSpeed");
+        dialog.findChild<QPushButton*>("BitBtn3")->click();
+    });
+    window->MenuItem("Edit1")->trigger();
+    menu->hide();
+    const std::string config = readText(scratch.file("Config.csv"));
+    EXPECT_NE(config.find("LineSpeed"), std::string::npos);
+    EXPECT_EQ(qor::Connections[1].Channels[1].Name, "LineSpeed");
+    EXPECT_EQ(connectionNode(0)->Children[0]->Text.rfind("1:LineSpeed", 0), 0u);
+}
+
+TEST_F(TreeConfigMenus, CopyAndPasteThroughTheChannelMenu) {
+    TTreeNode* connection = connectionNode(0);
+    qor::ExpandConnectionNode(&mainTree(), connection, false, 0);
+    mainTree().Select(connection->Children[0].get());
+    window->Paste1Click();  // nothing copied: nothing happens
+    EXPECT_EQ(qor::Connections[1].Channels[1].Name, "Speed");
+    window->Copy1Click();
+    mainTree().Select(connection->Children[1].get());
+    window->Paste1Click();
+    EXPECT_EQ(qor::Connections[1].Channels[2].Name, "Speed");
+    EXPECT_EQ(connection->Children[1]->Text, "2:Speed");
+}
+
+TEST_F(TreeConfigMenus, GridEditorStoresTypedCells) {
+    mainTree().Select(connectionNode(0));
+    OnModal<qor::TFormEditVars>([](qor::TFormEditVars& dialog) {
+        QTableWidget* grid = dialog.StringGrid1();
+        ASSERT_EQ(grid->rowCount(), 3);
+        grid->item(0, 5)->setText("70000");
+        grid->item(1, 8)->setText("Drives");
+        dialog.findChild<QPushButton*>("BitBtn1")->click();
+    });
+    window->EditVariable1Click();
+    EXPECT_EQ(qor::Connections[1].Channels[1].Len, 4464);
+    EXPECT_EQ(qor::Connections[1].Channels[2].Group, "Drives");
+}
+
+TEST_F(TreeConfigMenus, SystemIniEditorClampsAndSaves) {
+    writeText(scratch.file("System.ini"), "\r\n[Remain]\r\nDays=90,days\r\n");
+    OnModal<qor::TfrmSystemConfig>([](qor::TfrmSystemConfig& dialog) {
+        static_cast<QLineEdit*>(dialog.Control("Edit6"))->setText("10");
+        static_cast<QLineEdit*>(dialog.Control("txtDOV_IP"))->setText(" 10 . 1 . 2 . 3 ");
+        static_cast<QLineEdit*>(dialog.Control("txtDB_Cycle"))->setText("5");
+        dialog.findChild<QPushButton*>("BitBtn3")->click();
+    });
+    window->Configsystem1Click();
+    EXPECT_EQ(qor::SystemIni.Days, 15);
+    EXPECT_EQ(qor::SystemIni.DOV_IP, "10.1.2.3");
+    EXPECT_EQ(qor::SystemIni.Cycle, 10);
+    EXPECT_NE(readText(scratch.file("System.ini")).find("Days=15"), std::string::npos);
+}
+
+TEST_F(TreeConfigMenus, FindDialogAndKeysFindSignals) {
+    OnModal<qor::TForm6>([](qor::TForm6& dialog) {
+        dialog.Edit1()->setText("temp");
+        dialog.findChild<QPushButton*>("Button1")->click();
+    });
+    window->OpenFind(0);
+    ASSERT_NE(mainTree().Selected(), nullptr);
+    EXPECT_EQ(mainTree().Selected()->Text, "2:Temp1");
+    // The keys search again with the kept text; a miss tells so and keeps the selection.
+    window->KeyFind(1);
+    EXPECT_EQ(mainTree().Selected()->Text, "2:Temp1");
+    ASSERT_FALSE(boxes.texts.empty());
+    EXPECT_EQ(boxes.texts.back(), "Cannot find string \"temp\"");
+}
+
+TEST_F(TreeConfigMenus, SearchPageListsMatchesOfBothKeywords) {
+    qor::Connections[1].Channels[2].NameA = "Oven line";
+    qor::TSearchPage* page = window->SearchPage();
+    page->Edit2()->setText("temp");
+    page->Edit3()->setText("oven");
+    page->Image2Click();
+    qor::TSignalTree& results = window->TreeOfPage(qor::kSearchPage);
+    ASSERT_EQ(results.Root()->Children.size(), 1u);
+    EXPECT_EQ(texts(results.Root()->Children[0].get()).front(), "2:Temp1");
+}
+
+}  // namespace
+}  // namespace qortest::tree
