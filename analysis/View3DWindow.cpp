@@ -24,6 +24,7 @@
 #include "model/DateTime.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
+#include "platform/MenuSkin.h"
 
 namespace qor {
 
@@ -180,6 +181,7 @@ Tfrm3D::Tfrm3D(QWidget* parent) : QDialog(parent) {
 
     if (area_ == 0) area_ = 1;
     applyCaptions();
+    SkinWindowMenus(this, kAllMenuKinds);
 }
 
 void Tfrm3D::applyCaptions() {

@@ -9,9 +9,13 @@
 #include <QMenu>
 #include <QProcess>
 #include <QThread>
+#include <QTimer>
+
+#include <signal.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <utility>
 
 #include "app/CommandLine.h"
@@ -51,7 +55,9 @@ constexpr const char* kTemplateExtension = ".qor";
 constexpr const char* kPluginExtension = ".exe";
 constexpr const char* kStartTemplateName = "config.qor";
 constexpr double kHighRateOnlineTimeSpan = 60000.0;
-constexpr unsigned long kMonitoringSettleMs = 500;  // the online reader finishes its cycle meanwhile
+constexpr unsigned long kMonitoringSettleMs = 500;
+constexpr int kPluginWatchMs =
+    250;  // how often a running plug-in is looked for  // the online reader finishes its cycle meanwhile
 
 // Text-table keys.
 constexpr int kAnalysisMenuKey = 0;  // Analysis 0 "&Analysis"
@@ -204,17 +210,7 @@ void TAnalysisMenus::qorSwitch(const std::string& file, int checkedIndex, bool f
                 for (size_t i = 0; i < analysisItems_.size(); ++i)
                     analysisItems_[i]->setChecked(static_cast<int>(i) == checkedIndex);
             }
-            CountAreaCurves();
-            StatGridDirty = 1;
-            if (OpenedDataFileCount >= 1)
-                ResetViewAfterOpen(owner);
-            else if (panelAlive_ != nullptr)
-                panelAlive_->AllRefresh();
-            if (DataEndTime > DataBeginTime && PlotWidth > 0) {
-                const double fullRange = (DataEndTime - DataBeginTime) * kMsPerDay / PlotWidth;
-                if (fullRange < TimeBase) TimeBase = fullRange;
-            }
-            TimeBase = std::max(TimeBase, kMinTemplateTimeBase);
+            showAppliedTemplate();
             if (PanelCommands.UpdateMonitorRequestFile) PanelCommands.UpdateMonitorRequestFile();
             applyDockStates();
         }
@@ -226,6 +222,49 @@ void TAnalysisMenus::qorSwitch(const std::string& file, int checkedIndex, bool f
     }
     LegendHitArea = 0;
     LegendHitSlot = 0;
+}
+
+// The view of a template just applied: curves counted, loaded and drawn, the time base fitted to the data.
+void TAnalysisMenus::showAppliedTemplate() {
+    CountAreaCurves();
+    StatGridDirty = 1;
+    if (OpenedDataFileCount >= 1)
+        ResetViewAfterOpen(context_.Owner);
+    else if (panelAlive_ != nullptr)
+        panelAlive_->AllRefresh();
+    if (DataEndTime > DataBeginTime && PlotWidth > 0) {
+        const double fullRange = (DataEndTime - DataBeginTime) * kMsPerDay / PlotWidth;
+        if (fullRange < TimeBase) TimeBase = fullRange;
+    }
+    TimeBase = std::max(TimeBase, kMinTemplateTimeBase);
+}
+
+// The report jobs' road: the menus' check marks and the monitor request file stay as they are, and
+// monitoring, once switched off for the template, stays off.
+bool TAnalysisMenus::qorSwitchDOV(const std::string& file, const std::string& callerTag) {
+    const TOwnerWindow owner = context_.Owner;
+    const std::string tag = callerTag + "  TForm1.qorSwitch";
+    if (!CheckAnalysisFileVersion(file, owner, tag)) return false;
+    const std::optional<TAnalysisTemplate> parsed = ReadAnalysisTemplateFile(file, owner, tag);
+    if (!parsed) return false;
+    // Monitoring is stopped before the template replaces the view, so that no online cycle writes into the
+    // buffers being emptied.
+    if (MonitoringOn) {
+        ToggleMonitoringSwitch();
+        QThread::msleep(kMonitoringSettleMs);
+    }
+    if (!ShowCurveClean()) return false;
+    ApplyAnalysisTemplateFile(file, *parsed);
+    // The view stands still for its picture: this program draws the areas of a template only while the
+    // view is paused (a running view is drawn by the play timer, which is stopped here).
+    SetPlayTimerEnabled(false);
+    ViewPaused = true;
+    if (context_.Commands != nullptr) context_.Commands->SyncChecks();
+    showAppliedTemplate();
+    applyDockStates();
+    LegendHitArea = 0;
+    LegendHitSlot = 0;
+    return true;
 }
 
 void TAnalysisMenus::applyDockStates() {
@@ -298,9 +337,20 @@ void TAnalysisMenus::PluginsAdd(QMenu* menu, const std::string& folder, const st
         connect(item, &QAction::triggered, this, [this, path] {
             if (!QFileInfo::exists(fileText(path))) return;
             QMainWindow* window = context_.Window;
-            // The plug-in gets the window's id and enables the window again with copy-data command 0.
-            if (QProcess::startDetached(fileText(path), {QString::number(window->winId())}))
-                window->setEnabled(false);
+            // The plug-in gets the window's id and enables the window again with copy-data command 0; a
+            // plug-in that ends without sending it (a crash) enables it by ending. It is started detached, so
+            // that it outlives the client as before, and watched by its process id.
+            qint64 pid = 0;
+            if (!QProcess::startDetached(fileText(path), {QString::number(window->winId())}, {}, &pid))
+                return;
+            window->setEnabled(false);
+            auto* watch = new QTimer(window);
+            connect(watch, &QTimer::timeout, window, [window, watch, pid] {
+                if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) return;
+                window->setEnabled(true);
+                watch->deleteLater();
+            });
+            watch->start(kPluginWatchMs);
         });
         pluginItems_.push_back(item);
         menu->addAction(item);

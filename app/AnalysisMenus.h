@@ -64,6 +64,9 @@ public:
     // Applies a template (see the comment of the definition for the steps). `checkedIndex` is the menu item
     // to check, or -1; fromDialog rescans the template's folder and checks the item of that file.
     void qorSwitch(const std::string& file, int checkedIndex, bool fromDialog);
+    // The report jobs' template road: version check, clean view, template loaded, monitoring switched off
+    // (and left off), playback stopped, the view loaded and drawn. False when the template was not applied.
+    bool qorSwitchDOV(const std::string& file, const std::string& callerTag);
     // Rebuilds "Select QORServer" and sets ServerDir.
     void QORServerPathGet();
     void PluginsAdd(QMenu* menu, const std::string& folder, const std::string& extension);
@@ -91,6 +94,7 @@ private:
     void checkItemsNamed(const std::string& file);
     void storeDockStates();
     void applyDockStates();
+    void showAppliedTemplate();
     std::string chooseWithDialog();
 
     TAnalysisMenusContext context_;

@@ -226,8 +226,6 @@ void TMainCommandMenus::buildMenus() {
         {"ShowSignalTree1", "Signal Tree", "ToolButton11", "Show Signal Tree On/Off",
          [this] { ToggleSignalTree(); },
          [this] { return context_.TreeDock && !context_.TreeDock->isHidden(); }},
-        {"N3D1", "3D view", nullptr, nullptr,
-         [this] { View3DWindow(context_.Window)->ShowFromMainWindow(); }},
     };
     for (const TCommand& c : viewCommands) addCommand(v, c);
 
@@ -421,6 +419,8 @@ void TMainCommandMenus::buildPopups() {
     for (const TCommand& c : areaCommands) addCommand(areaPopup_, c);
     areaPopup_->addSeparator();
     if (context_.GraphModes != nullptr) context_.GraphModes->AddAreaPopupItems(areaPopup_);
+    addCommand(areaPopup_, {"N3D1", "3D view", nullptr, nullptr,
+                            [this] { View3DWindow(context_.Window)->ShowFromMainWindow(); }});
     addCommand(areaPopup_, {"Curvefit1", "Curve fit", nullptr, nullptr, [] { CurveFitWindow()->exec(); }});
     addCommand(areaPopup_, {"N3DSurface1", "3D Surface", nullptr, nullptr,
                             [this] { ShowSurfaceView(context_.Window, context_.Panel); }});
@@ -459,7 +459,8 @@ void TMainCommandMenus::placeToolButtons() {
     // clang-format off
     static const char* const order[] = {
         "ToolButton24", "ToolButton9", "ToolButton22", "|",
-        "ToolButton48", "ToolButton47", "ToolButton49", "ToolButton26", "ToolButton65", "ToolButton64", "|",
+        "ToolButton48", "ToolButton47", "ToolButton49", "ToolButton62", "ToolButton26", "ToolButton65",
+        "ToolButton64", "|",
         "ToolButton25", "ToolButton40", "ToolButton55", "|",
         "ToolButton19", "ToolButton4", "ToolButton3", "ToolButton1", "ToolButton5", "ToolButton7",
         "ToolButton13", "ToolButton20", "ToolButton17", "|",
@@ -469,7 +470,7 @@ void TMainCommandMenus::placeToolButtons() {
         "ToolButton41", "ToolButton42", "|",
         "ToolButton34", "ToolButton35", "ToolButton14", "ToolButton43", "ToolButton44", "ToolButton45", "|",
         "ToolButton56", "ToolButton57", "ToolButton58", "ToolButton59", "|",
-        "ToolButton39", "ToolButton8", "ToolButton63", "ToolButton60", "ToolButton46"};
+        "ToolButton52", "ToolButton39", "ToolButton8", "ToolButton63", "ToolButton60", "ToolButton46"};
     // clang-format on
     toolBar_->clear();
     toolBar_->setToolButtonStyle(Qt::ToolButtonIconOnly);

@@ -66,6 +66,11 @@ public:
     void SyncChecks();
     // The action (menu item or tool button) of that component name; null when there is none.
     QAction* Action(const std::string& componentName) const;
+    // A new command item of the window: its component name, its design caption, and what it runs (the checks
+    // are synchronised afterwards). The caller places it.
+    QAction* NewItem(const char* name, const char* caption, const std::function<void()>& run) {
+        return newAction(name, caption, run);
+    }
 
     // The state synchronisation of the three-second timer, run once after the auto-scale buttons; empty
     // until the timers are wired.

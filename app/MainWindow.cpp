@@ -47,6 +47,8 @@
 #include "app/StatisticsWindowDock.h"
 #include "app/ViewDialogMenus.h"
 #include "app/pickers/PickerCommands.h"
+#include "app/shell/ReportJobWiring.h"
+#include "app/shell/ShellCommands.h"
 #include "curves/PanelState.h"
 #include "curves/commands/PanelPlayback.h"
 #include "curves/commands/PanelScaleCommands.h"
@@ -62,6 +64,7 @@
 #include "model/UnitLang.h"
 #include "online/ServerOnlineConfig.h"
 #include "platform/CodePage.h"
+#include "platform/MenuSkin.h"
 #include "signals/DragTipWindow.h"
 #include "signals/SignalTreeWindow.h"
 
@@ -168,6 +171,7 @@ void TForm1::BuildLayout() {
         LoadServerOnlineConfig(folder, owner);
     };
     AddViewDialogItems(*this, *commandMenus_, *pickers_);
+    new TShellCommands(*this, *commandMenus_);
     commandMenus_->AddFileItems(fileMenuAction_->menu(), exitAction_);
     analysisMenus_->AddFileItems(fileMenuAction_->menu(), commandMenus_->Action("Newanalysisfile1"));
     importCommands_ =
@@ -306,6 +310,8 @@ void TForm1::FormCreate() {
         cmdLineDataFileGiven_ = kind == kCmdLineDataFile;
         if (options_.Arguments.size() > 1) ApplyCommandLineTemplate(FileNameBytes(options_.Arguments[1]));
     }
+    // The flat look of the main menu and the pop-ups.
+    SkinWindowMenus(this, kAllMenuKinds);
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -338,6 +344,7 @@ void TForm1::FormShow() {
         ScreenCentreLeft = (screen->geometry().width() - kScreenCentreWidth) / 2;
     }
     analysisMenus_->AtFormShow(CmdLineKind == kCmdLineAnalysisFile);
+    reportJobs_ = StartReportJobs(*this, *analysisMenus_, *panel_);
     // The character set first: the texts are converted with it. The template submenus exist by now.
     languages_->CharsetSwitch();
     languages_->LangSwitch();
@@ -506,6 +513,7 @@ void TForm1::FormDestroy() {
         closed_ = true;
         BeginProgramClose();  // a window destroyed without closing still stops its workers first
     }
+    reportJobs_.reset();
     onlineEndpoints_.reset();
     UnwireSignalTree();
     panel_->FreeDrawing();

@@ -35,6 +35,7 @@ class TMainCommandMenus;
 class TMainWindowKeys;
 class TMainWindowTimers;
 class TPickerCommands;
+class TReportJobs;
 
 struct TStartupOptions {
     std::string ProgramFolder;  // ExeDir: QORClient.ini, the program's font and the default data folder
@@ -135,6 +136,7 @@ private:
     TMainWindowKeys* keys_ = nullptr;
     TMainWindowTimers* timers_ = nullptr;
     TPickerCommands* pickers_ = nullptr;
+    std::unique_ptr<TReportJobs> reportJobs_;  // the report job thread, when both template folders exist
 
     QAction* fileMenuAction_ = nullptr;
     QAction* openOneAction_ = nullptr;

@@ -405,6 +405,18 @@ constexpr TIconEntry kIcons[] = {
         s.box(8, 5, 3, 9, kGreen);
         s.box(11.5, 9, 3, 5, kBlue);
     }},
+    // The 3D analysis: three axes from one corner and a surface line.
+    {"ToolButton52", [](TSketch& s, bool) {
+        s.line(5, 12, 5, 1, kInk);
+        s.line(5, 12, 15, 12, kInk);
+        s.line(5, 12, 1, 15, kInk);
+        s.path({{6, 9}, {8.5, 5}, {11, 8}, {14, 4}}, kBlue, 1.3);
+    }},
+    // The quality search program: a page searched with a magnifier.
+    {"ToolButton62", [](TSketch& s, bool) {
+        s.page(1, 1, 10, 13);
+        s.magnifier(10, 10);
+    }},
     {"ToolButton63", [](TSketch& s, bool) {
         s.line(1, 3, 15, 3, kRed, 1, Qt::DashLine);
         s.line(1, 13, 15, 13, kRed, 1, Qt::DashLine);

@@ -38,21 +38,13 @@ QAction* nextItem(QMenu* menu, QAction* after) {
     return at >= 0 && at + 1 < actions.size() ? actions[at + 1] : nullptr;
 }
 
-void insertItems(QMainWindow& window, TMainCommandMenus& menus, QMenu* menu, const char* after,
+void insertItems(TMainCommandMenus& menus, QMenu* menu, const char* after,
                  const std::vector<TDialogItem>& items) {
     if (menu == nullptr) return;
     QAction* anchor = itemNamed(menu, after);
     QAction* before = anchor != nullptr ? nextItem(menu, anchor) : nullptr;
-    for (const TDialogItem& item : items) {
-        auto* action = new QAction(QString::fromLatin1(item.Caption), &window);
-        action->setObjectName(item.Name);
-        action->setProperty(kDesignCaptionProperty, QString::fromLatin1(item.Caption));
-        QObject::connect(action, &QAction::triggered, &menus, [run = item.Run, &menus] {
-            run();
-            menus.SyncChecks();
-        });
-        menu->insertAction(before, action);
-    }
+    for (const TDialogItem& item : items)
+        menu->insertAction(before, menus.NewItem(item.Name, item.Caption, item.Run));
 }
 
 QMenu* submenu(QMenu* menu, const char* name) {
@@ -72,25 +64,25 @@ void AddViewDialogItems(QMainWindow& window, TMainCommandMenus& menus, TPickerCo
     QWidget* owner = &window;
     QAction* setup = menus.Action("Setup3");
     insertItems(
-        window, menus, setup != nullptr ? setup->menu() : nullptr, nullptr,
+        menus, setup != nullptr ? setup->menu() : nullptr, nullptr,
         {{"SetupSystemTimebase1", "System time base setup ...", [owner] { ShowTimeBaseDialog(owner); }},
          {"SetBOOLheightandinterval1", "Set BOOL height and interval...",
           [owner] { ShowBitRowDialog(owner); }},
          {"UTC1", "UTC...", [&pickers] { pickers.ShowUtc(); }}});
-    insertItems(window, menus, menus.CurvePopup(), "Modifycolor1",
+    insertItems(menus, menus.CurvePopup(), "Modifycolor1",
                 {{"Setlinewidth1", "Set line width...", [owner] { ShowLineWidthDialog(owner); }}});
-    insertItems(window, menus, menus.CurvePopup(), nullptr,
+    insertItems(menus, menus.CurvePopup(), nullptr,
                 {{"Finddata1", "Find data...", [owner] { FindDataCommand(owner); }}});
     insertItems(
-        window, menus, menus.AreaPopup(), "timebased1",
+        menus, menus.AreaPopup(), "timebased1",
         {{"Alignbytimebased1", "Align based on time ...", [owner] { ShowAlignDialog(owner, kAlignByTime); }},
          {"AlignbyLengthbased1", "Align based on length and so on ...",
           [owner] { ShowAlignDialog(owner, kAlignByLength); }}});
-    insertItems(window, menus, menus.AreaPopup(), "Setaewamaxandmin1",
+    insertItems(menus, menus.AreaPopup(), "Setaewamaxandmin1",
                 {{"Sethighlowerlimit1", "Set high lower limit...", [owner] { ShowHighLowerDialog(owner); }}});
-    insertItems(window, menus, submenu(menus.AreaPopup(), "Mark2"), nullptr,
+    insertItems(menus, submenu(menus.AreaPopup(), "Mark2"), nullptr,
                 {{"Areacomment1", "Area comment", [owner] { ShowAreaCommentDialog(owner); }}});
-    insertItems(window, menus, menus.MarkPopup(), "Hide1",
+    insertItems(menus, menus.MarkPopup(), "Hide1",
                 {{"Setwidth1", "Set width", [&window] { showMarkWidthDialog(window); }}});
 }
 

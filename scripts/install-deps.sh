@@ -14,7 +14,7 @@ packages=(
     python3-numpy python3-scipy  # independent oracles of the numeric tests (run as /usr/bin/python3)
     libfftw3-dev  # reference of the FFT tests and benchmarks, never linked into the client
     libzip-dev libpugixml-dev  # report documents (.docx) are zip archives of XML parts
-    zbar-tools poppler-utils libreoffice-writer-nogui python3-docx  # independent readers of reports and barcodes
+    zbar-tools poppler-utils libjpeg-turbo-progs libreoffice-writer-nogui python3-docx  # independent readers of reports and barcodes
     libreoffice-calc-nogui  # an independent reader of the exported CSV tables
     libgl1-mesa-dri xvfb  # the 3D view's offscreen pictures in the tests: Mesa's software renderer over a virtual X server
     libgtest-dev libgmock-dev libbenchmark-dev

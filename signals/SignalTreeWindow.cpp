@@ -22,6 +22,7 @@
 #include "model/ClientSettings.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
+#include "platform/MenuSkin.h"
 #include "signals/AmountStatistics.h"
 #include "signals/PickedSignals.h"
 #include "signals/SignalGroups.h"
@@ -150,6 +151,7 @@ TForm5::TForm5(QWidget* parent) : QWidget(parent) {
     connect(pages_, &QTabWidget::currentChanged, this, [] { ClearTreeSelection(); });
     buildMenus();
     ApplyCaptions();
+    SkinWindowMenus(this, xcPopupMenu);
 }
 
 TForm5::~TForm5() {

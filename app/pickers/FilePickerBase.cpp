@@ -26,6 +26,7 @@
 #include "curves/PanelState.h"
 #include "curves/dialogs/DialogSupport.h"
 #include "model/TextFields.h"
+#include "platform/MenuSkin.h"
 
 namespace qor {
 
@@ -166,6 +167,7 @@ TFilePickerBase::TFilePickerBase(QWidget* parent, const char* objectName, bool f
                 Edit1->setText(pickerPath(folder));
                 folderChanged(folder);
             });
+    SkinWindowMenus(this, xcPopupMenu);
 }
 
 void TFilePickerBase::applyCommonTexts() {

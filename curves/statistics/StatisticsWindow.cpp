@@ -24,6 +24,7 @@
 #include "datasources/MessageBoxHook.h"
 #include "model/ClientSettings.h"
 #include "model/UnitLang.h"
+#include "platform/MenuSkin.h"
 
 namespace qor {
 
@@ -231,6 +232,7 @@ TfrmSingalGrid::TfrmSingalGrid(QWidget* parent) : QWidget(parent, Qt::Tool | Qt:
         if (panel_) panel_->AllRefresh();
         NavigatorRefresh();
     };
+    SkinWindowMenus(this, xcPopupMenu);
 }
 
 TfrmSingalGrid::~TfrmSingalGrid() {

@@ -28,6 +28,7 @@
 #include "model/CurveModel.h"
 #include "model/SafeParse.h"
 #include "platform/CodePage.h"
+#include "platform/MenuSkin.h"
 #include "signals/PickedSignals.h"
 #include "signals/SignalTreeBuild.h"
 #include "signals/SignalTreeModel.h"
@@ -194,6 +195,7 @@ TFormLogicalDef::TFormLogicalDef(QWidget* parent) : QDialog(parent) {
     blinkTimer_->setInterval(kBlinkMs);
     connect(blinkTimer_, &QTimer::timeout, this, &TFormLogicalDef::BlinkTick);
     blinkTimer_->start();
+    SkinWindowMenus(this, xcPopupMenu);
 }
 
 TFormLogicalDef::~TFormLogicalDef() {

@@ -218,6 +218,22 @@ TEST_F(AnalysisTemplateWindow, ServerFoldersAndPlugInsComeFromTheProgramFolder) 
     EXPECT_TRUE(window.isEnabled());
 }
 
+TEST_F(AnalysisTemplateWindow, APlugInThatEndsWithoutEnablingTheWindowEnablesItByEnding) {
+    // A plug-in that crashes before it sends copy-data command 0.
+    const std::string plugin = scratch_.file("PLUGcrash.exe");
+    writeText(plugin, "#!/bin/sh\nkill -SEGV $$\n");
+    std::filesystem::permissions(plugin, std::filesystem::perms::owner_all);
+    qor::TForm1 window(options());
+    showMainWindowAndWait(window);
+    ASSERT_EQ(window.AnalysisMenus()->PluginMenuItems().size(), 1u);
+    window.AnalysisMenus()->PluginMenuItems()[0]->trigger();
+    EXPECT_FALSE(window.isEnabled());
+    const QDeadlineTimer deadline(20000);
+    while (!window.isEnabled() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(window.isEnabled());
+}
+
 TEST_F(AnalysisTemplateWindow, ForeignOrDamagedTemplateLeavesTheViewAsItWas) {
     qor::DataDir = scratch_.path().string();
     qor::TForm1 window(options());

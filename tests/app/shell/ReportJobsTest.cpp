@@ -1,0 +1,159 @@
+// Report jobs: picture names, taking the job file, one job through fake view steps with real JPEG files,
+// and the job thread's cycle.
+#include "app/shell/ReportJobs.h"
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+
+#include <filesystem>
+#include <mutex>
+
+#include "app/shell/JpegFile.h"
+#include "main/TestSupport.h"
+#include "platform/PlatformPaths.h"
+
+namespace qortest::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ReportPictureName, TemplateNameWithoutEveryQor) {
+    EXPECT_EQ(qor::ReportPictureName("D:\\data\\coil0815", "C:\\prog\\Time\\Overview.qor", false),
+              "D:\\data\\coil0815.Overview.jpg");
+    EXPECT_EQ(qor::ReportPictureName("/d/coil", "/p/Len/a.qor.qor", true), "/d/coil.Len.a.jpg");
+    EXPECT_EQ(qor::ReportPictureName("/d/coil", "/p/Time/a.qor.qor", false), "/d/coil.a.jpg");
+}
+
+TEST(JpegFile, WrittenOnceAndReadBack) {
+    ScratchDir dir;
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(QColor(200, 30, 60));
+    const std::string file = dir.file("p.jpg");
+    ASSERT_TRUE(qor::WriteJpegFileOnce(picture, file, 100));
+    const auto firstBytes = readBytes(file);
+    QImage other(8, 8, QImage::Format_RGB32);
+    other.fill(Qt::blue);
+    EXPECT_FALSE(qor::WriteJpegFileOnce(other, file, 100));  // never overwritten
+    EXPECT_EQ(readBytes(file), firstBytes);
+    const QImage read = qor::ReadJpegFile(file);
+    ASSERT_EQ(read.size(), QSize(40, 20));
+    const QColor middle = read.pixelColor(20, 10);
+    EXPECT_NEAR(middle.red(), 200, 3);
+    EXPECT_NEAR(middle.green(), 30, 3);
+    EXPECT_NEAR(middle.blue(), 60, 3);
+    writeBytes(dir.file("bad.jpg"), {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F'});
+    EXPECT_TRUE(qor::ReadJpegFile(dir.file("bad.jpg")).isNull());
+    EXPECT_TRUE(qor::ReadJpegFile(dir.file("none.jpg")).isNull());
+}
+
+class ReportJobTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(program_);
+        fs::create_directories(data_);
+    }
+
+    // Steps that record what the job asks for and give a picture per template.
+    qor::TReportJobSteps steps() {
+        qor::TReportJobSteps s;
+        s.NewAnalysis = [this] { return record("new"), true; };
+        s.OpenDataFile = [this](const std::string& file) {
+            record("open " + fs::path(file).filename().string());
+            return file.find("refused") == std::string::npos;
+        };
+        s.ApplyTemplate = [this](const std::string& file) {
+            record("apply " + fs::path(file).filename().string());
+            return true;
+        };
+        s.Busy = [] { return false; };
+        s.Picture = [] {
+            QImage picture(64, 32, QImage::Format_RGB32);
+            picture.fill(QColor(10, 120, 200));
+            return picture;
+        };
+        s.Templates = [](bool lengthBased) {
+            if (lengthBased) return std::vector<std::string>{"/p/Len/L.qor"};
+            return std::vector<std::string>{"/p/Time/one.qor", "/p/Time/two.qor", "/p/Time/three.qor.qor"};
+        };
+        return s;
+    }
+    void record(const std::string& step) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        calls_.push_back(step);
+    }
+    std::string base(const std::string& name) const { return (data_ / name).string(); }
+
+    ScratchDir dir_;
+    fs::path program_ = dir_.path() / "program";
+    fs::path data_ = dir_.path() / "data";
+    std::mutex mutex_;
+    std::vector<std::string> calls_;
+    std::atomic<bool> stop_{false};
+};
+
+TEST_F(ReportJobTest, TwoLinesThreeTemplatesGiveSixDecodablePicturesThenTheLengthFiles) {
+    writeText(base("a.dat"), "x");
+    writeText(base("b.dat"), "x");
+    writeText(base("b.Len.dat"), "x");
+    EXPECT_EQ(qor::RunReportJob({base("a"), base("b")}, steps(), stop_), 7);
+    EXPECT_EQ(calls_,
+              (std::vector<std::string>{"new", "open a.dat", "apply one.qor", "apply two.qor",
+                                        "apply three.qor.qor", "open b.dat", "apply one.qor", "apply two.qor",
+                                        "apply three.qor.qor", "open b.Len.dat", "apply L.qor"}));
+    for (const char* picture :
+         {"a.one.jpg", "a.two.jpg", "a.three.jpg", "b.one.jpg", "b.two.jpg", "b.three.jpg", "b.Len.L.jpg"}) {
+        const std::string file = (data_ / picture).string();
+        ASSERT_TRUE(fs::exists(file)) << picture;
+        if (haveProgram("djpeg")) {
+            int status = -1;
+            const std::string header = runCommand("djpeg -pnm '" + file + "' | head -c 2", &status);
+            EXPECT_EQ(status, 0) << picture;
+            EXPECT_EQ(header, "P6") << picture;
+        }
+    }
+    if (!haveProgram("djpeg")) GTEST_SKIP() << "djpeg is not installed: the pictures were not decoded by it";
+}
+
+TEST_F(ReportJobTest, MissingAndRefusedFilesAreSkippedAndExistingPicturesKept) {
+    writeText(base("refused.dat"), "x");
+    writeText(base("c.dat"), "x");
+    writeText(base("c.one.jpg"), "kept");
+    EXPECT_EQ(qor::RunReportJob({base("missing"), base("refused"), base("c")}, steps(), stop_), 2);
+    EXPECT_EQ(readText(base("c.one.jpg")), "kept");
+    EXPECT_TRUE(fs::exists(base("c.two.jpg")));
+    EXPECT_FALSE(fs::exists(base("refused.one.jpg")));
+}
+
+TEST_F(ReportJobTest, TheJobFileIsDeletedBeforeTheWorkAndTheThreadRunsIt) {
+    writeText(base("d.dat"), "x");
+    writeText((program_ / "job.DOV").string(), base("d") + "\r\n\r\n");
+    const auto lines = qor::TakeReportJobFile(program_.string());
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(*lines, std::vector<std::string>{base("d")});
+    EXPECT_FALSE(fs::exists(program_ / "job.DOV"));
+    EXPECT_FALSE(qor::TakeReportJobFile(program_.string()));
+
+    qor::TReportJobThread thread(program_.string(), steps(), std::chrono::milliseconds(20));
+    thread.Start();
+    writeText((program_ / "next.dov").string(), base("d") + "\n");
+    for (int wait = 0; wait < 500 && !fs::exists(base("d.three.jpg")); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    thread.Stop();
+    EXPECT_TRUE(fs::exists(base("d.one.jpg")));
+    EXPECT_TRUE(fs::exists(base("d.three.jpg")));
+    EXPECT_FALSE(fs::exists(program_ / "next.dov"));
+}
+
+TEST_F(ReportJobTest, AStopEndsTheJobBetweenSteps) {
+    writeText(base("e.dat"), "x");
+    qor::TReportJobSteps s = steps();
+    s.ApplyTemplate = [this](const std::string&) {
+        stop_ = true;
+        return true;
+    };
+    EXPECT_EQ(qor::RunReportJob({base("e")}, s, stop_), 1);
+}
+
+}  // namespace
+}  // namespace qortest::app

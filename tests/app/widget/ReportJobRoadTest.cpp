@@ -1,0 +1,88 @@
+// A report job through the real main window: the "Time" and "Len" menus from the program folder, the data
+// files opened, each template applied on the GUI thread while the job runs on its own thread, and the views
+// written as JPEG pictures that an independent decoder reads.
+#include <QAction>
+#include <QCoreApplication>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "app/AnalysisMenus.h"
+#include "app/SimulationDataFile.h"
+#include "app/shell/JpegFile.h"
+#include "app/shell/ReportJobWiring.h"
+#include "app/shell/ReportJobs.h"
+#include "app/widget/MainWindowShow.h"
+#include "curves/PanelState.h"
+#include "curves/templates/AnalysisFile.h"
+#include "datasources/CurveLoading.h"
+#include "datasources/DataFileOpen.h"
+#include "model/CurveModel.h"
+#include "model/DateTime.h"
+
+namespace qortest::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ReportJobRoad : public ShownMainWindowTest {
+protected:
+    // A template that shows two channels of the simulated connection, written while the data file is open.
+    void writeTemplate(const std::string& dataFile, const fs::path& file) {
+        ASSERT_TRUE(qor::OpenDataFiles(0, dataFile, false));
+        for (const auto& [channel, area] : {std::pair<int16_t, int>{2, 1}, {19, 2}}) {
+            qor::AreaSettings[area].TimeView = 1;
+            ASSERT_TRUE(qor::AddCurveToArea(0, qor::SimulationChannelCurve(channel, 1), area));
+        }
+        qor::CountAreaCurves();
+        qor::AreaCount = qor::CountUsedAreas();
+        qor::TimeBase = 1000.0;
+        ASSERT_TRUE(qor::WriteAnalysisFile(file.string(), 0));
+        ResetApplicationState();
+    }
+};
+
+TEST_F(ReportJobRoad, TwoLinesThroughThreeTimeTemplatesGiveSixPictures) {
+    const fs::path data = scratch_.path() / "data";
+    fs::create_directories(data);
+    const std::string written = writeSimulation(qor::NowDateTime() - 0.01, 2000);
+    ASSERT_FALSE(written.empty());
+    for (const char* coil : {"coil1.dat", "coil2.dat"}) fs::copy_file(written, data / coil);
+    fs::create_directories(scratch_.path() / "Time");
+    fs::create_directories(scratch_.path() / "Len");
+    writeTemplate((data / "coil1.dat").string(), scratch_.path() / "Time" / "first.qor");
+    for (const char* copy : {"second.qor", "third.qor.qor"})
+        fs::copy_file(scratch_.path() / "Time" / "first.qor", scratch_.path() / "Time" / copy);
+
+    startMainWindow();
+    ASSERT_NE(window_->findChild<QAction*>("TimeTemplateMenu"), nullptr);
+    std::atomic<bool> stop{false};
+    const qor::TReportJobSteps steps =
+        qor::MainWindowReportJobSteps(*window_, *window_->AnalysisMenus(), *window_->Panel1(), stop);
+    std::atomic<bool> done{false};
+    int pictures = 0;
+    std::thread job([&] {
+        pictures = qor::RunReportJob(
+            {(data / "coil1").string(), (data / "missing").string(), (data / "coil2").string()}, steps, stop);
+        done = true;
+    });
+    while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    job.join();
+    EXPECT_EQ(pictures, 6);
+    for (const char* coil : {"coil1", "coil2"})
+        for (const char* name : {".first.jpg", ".second.jpg", ".third.jpg"}) {
+            const std::string file = (data / (std::string(coil) + name)).string();
+            const QImage picture = qor::ReadJpegFile(file);
+            ASSERT_EQ(picture.size(), window_->Panel1()->size()) << file;
+            if (haveProgram("djpeg")) {
+                int status = -1;
+                runCommand("djpeg -pnm '" + file + "' > /dev/null", &status);
+                EXPECT_EQ(status, 0) << file;
+            }
+        }
+    EXPECT_FALSE(qor::MonitoringOn);
+}
+
+}  // namespace
+}  // namespace qortest::app

@@ -1,0 +1,117 @@
+// The shell's own windows and checks: the about box's texts, layout and background, the expertise browser
+// on a library in the program folder.
+#include <QAction>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QThread>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include <filesystem>
+
+#include "app/AppTestSupport.h"
+#include "app/MainCommandMenus.h"
+#include "app/shell/AboutWindow.h"
+#include "app/shell/ExpertiseWindow.h"
+#include "app/shell/JpegFile.h"
+#include "app/widget/MainWindowShow.h"
+#include "curves/PanelState.h"
+#include "model/UnitLang.h"
+
+namespace qortest::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+using ShellWindows = AppTest;
+
+TEST_F(ShellWindows, AboutBoxBackgroundFollowsThePictureWidthAndTheLabelsSitBesideIt) {
+    const std::pair<int, QColor> cases[] = {
+        {282, QColor(250, 215, 187)}, {281, QColor(226, 229, 236)}, {100, QColor(236, 233, 216)}};
+    for (const auto& [width, colour] : cases) {
+        QImage picture(width, 50, QImage::Format_RGB32);
+        picture.fill(Qt::gray);
+        qor::TfrmAbout about(nullptr, picture);
+        about.FormShow();
+        EXPECT_EQ(about.palette().color(QPalette::Window), colour) << width;
+        EXPECT_EQ(about.LabelVer()->x(), width + 10);
+        EXPECT_EQ(about.Label2()->x(), width + 10);
+    }
+    qor::TfrmAbout about;
+    qor::UiCharset = 1;
+    about.FormShow();
+    EXPECT_EQ(about.font().pointSize(), 9);
+    EXPECT_EQ(about.windowTitle().toStdString(),
+              qor::LangText(0, qor::LangSection::About) + " " + qor::LangText(0, qor::LangSection::SoftName));
+    EXPECT_EQ(about.Button1()->text().toStdString(), qor::LangText(0, qor::LangSection::Confirm));
+    EXPECT_EQ(about.Label4()->text().toStdString(), qor::LangText(0, qor::LangSection::Corporation));
+    const QFontMetrics metrics(about.font());
+    int widest = 0;
+    for (const QLabel* label : {about.LabelVer(), about.Label1(), about.Label3(), about.Label4()})
+        widest = std::max(widest, metrics.horizontalAdvance(label->text()));
+    const int address = metrics.horizontalAdvance(about.Label2()->text());
+    EXPECT_EQ(about.width(), std::max(widest, address) + 282 + 20);
+    EXPECT_EQ(about.Button1()->x(), 282 + widest / 2 - about.Button1()->width() / 2);
+    qor::UiCharset = 134;
+    about.FormShow();
+    EXPECT_EQ(about.font().pointSize(), 10);
+    qor::UiCharset = 1;
+}
+
+TEST_F(ShellWindows, ExpertiseBrowserListsADocumentOnceAndShowsItsTextAndPicture) {
+    const fs::path topic = scratch_.path() / "Expertise" / "Rolling";
+    fs::create_directories(topic);
+    writeText((topic / "Crown.txt").string(), "Crown is the thickness difference.");
+    QImage picture(30, 20, QImage::Format_RGB32);
+    picture.fill(QColor(0, 128, 0));
+    ASSERT_TRUE(qor::WriteJpegFileOnce(picture, (topic / "Crown.jpg").string(), 90));
+    qor::TForm10 browser(nullptr, qor::ExeDir);
+    browser.FormShow();
+    EXPECT_EQ(browser.windowTitle(), QStringLiteral("Expertise"));
+    QTreeWidgetItem* root = browser.TreeView1()->topLevelItem(0);
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(root->isExpanded());
+    ASSERT_EQ(root->childCount(), 1);
+    QTreeWidgetItem* rolling = root->child(0);
+    EXPECT_EQ(rolling->text(0), QStringLiteral("Rolling"));
+    ASSERT_EQ(rolling->childCount(), 1);
+    browser.ShowDocument(rolling);  // a topic shows nothing
+    EXPECT_TRUE(browser.Memo1()->toPlainText().isEmpty());
+    browser.ShowDocument(rolling->child(0));
+    EXPECT_EQ(browser.windowTitle(), QStringLiteral("Expertise Rolling[Crown]"));
+    EXPECT_EQ(browser.Memo1()->toPlainText(), QStringLiteral("Crown is the thickness difference."));
+    EXPECT_EQ(browser.Image1()->pixmap().size(), QSize(30, 20));
+    // A second showing lists the library as it is now, not twice.
+    browser.FormShow();
+    EXPECT_EQ(browser.TreeView1()->topLevelItem(0)->childCount(), 1);
+}
+
+using QualitySearchButton = ShownMainWindowTest;
+
+TEST_F(QualitySearchButton, StartsTheProgramOfTheProgramFolderOrNamesItMissing) {
+    startMainWindow();
+    QAction* button = window_->CommandMenus()->Action("ToolButton62");
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(window_->CommandMenus()->ToolBar1()->actions().contains(button));
+    boxes_.boxes.clear();
+    button->trigger();
+    ASSERT_EQ(boxes_.boxes.size(), 1u);
+    EXPECT_EQ(boxes_.boxes[0].Caption, "System information");
+    EXPECT_EQ(boxes_.boxes[0].Text, "Lintrop.exe The file is not existent !");
+
+    // Started in the program folder, without arguments.
+    const std::string program = scratch_.file("Lintrop.exe");
+    writeText(program, "#!/bin/sh\npwd > started.txt\n");
+    fs::permissions(program, fs::perms::owner_all);
+    button->trigger();
+    EXPECT_EQ(boxes_.boxes.size(), 1u);
+    const std::string started = scratch_.file("started.txt");
+    const QDeadlineTimer deadline(20000);
+    while (!fs::exists(started) && !deadline.hasExpired()) QThread::msleep(20);
+    QThread::msleep(50);
+    EXPECT_EQ(readText(started), fs::canonical(scratch_.path()).string() + "\n");
+}
+
+}  // namespace
+}  // namespace qortest::app
