@@ -68,7 +68,22 @@ TEST_F(OnlineMonitoring, TheCurvesFollowTheSimulatorAndTheSwitchEndsIt) {
     qor::ToggleMonitoringSwitch();
     EXPECT_TRUE(qor::MonitoringOn);
     EXPECT_FALSE(qor::ViewPaused);
-    runEvents(3000);
+    // Until the counter's samples span 30 % of the window (2 to 3 s on a quiet machine; longer on a loaded
+    // one or under a sanitizer), then one more refresh draws them.
+    const bool spanned = runEventsUntil(
+        [] {
+            const qor::TCurveDataLock lock = qor::LockCurveData();
+            const int counter = qor::CurveSlots[1][1].BufferIndex;
+            if (counter < 1 || static_cast<size_t>(counter) >= qor::CurveTimes.size() ||
+                qor::CurveTimes[counter].empty())
+                return false;
+            const double spanMs =
+                (qor::CurveTimes[counter].back() - qor::CurveTimes[counter].front()) * qor::kMsPerDay;
+            return spanMs >= 0.3 * qor::PlotWidth * qor::TimeBase;
+        },
+        30000);
+    EXPECT_TRUE(spanned);
+    runEvents(500);
 
     {
         const qor::TCurveDataLock lock = qor::LockCurveData();
