@@ -39,32 +39,7 @@ private:
 };
 
 TNewCurve multiCoilCurve(const TVarSelect& s, int row, int16_t connectionIndex, int16_t axis) {
-    TNewCurve curve;
-    curve.Name = s.Name;
-    curve.Comment = s.Comment;
-    curve.Unit = s.Unit;
-    curve.ConnectionChannelCount = s.ChannelCount;
-    curve.ConnectionNumber = s.ConnectionNumber;
-    curve.ValueKind = static_cast<uint8_t>(s.ValueKind);
-    curve.ChannelNumber = s.ChannelNumber;
-    curve.ConnectionIndex = connectionIndex;
-    curve.Len = s.Len;
-    curve.Offset = s.Offset;
-    curve.Gain = s.Gain;
-    curve.PeriodMs = s.PeriodMs;
-    curve.TypeCode = s.TypeCode;
-    curve.CurveNumber = axis;
-    curve.Max = s.Max;
-    curve.Min = s.Min;
-    curve.GFlag = s.GroupFlags;
-    curve.AlarmText = s.Alarm;
-    curve.HH = s.HH;
-    curve.HI = s.HI;
-    curve.LO = s.LO;
-    curve.LL = s.LL;
-    curve.FileRow = static_cast<int16_t>(row);
-    curve.Dec = s.Decimals;
-    return curve;
+    return NewCurveOfSignal(s, connectionIndex, axis, static_cast<int16_t>(row));
 }
 
 }  // namespace

@@ -71,32 +71,7 @@ void hideDragTip() {
 }
 
 TNewCurve newCurveOf(const TDropSignal& s, int16_t connectionIndex, int16_t curveNumber) {
-    TNewCurve curve;
-    curve.Name = s.Name;
-    curve.Comment = s.Comment;
-    curve.Unit = s.Unit;
-    curve.ConnectionChannelCount = s.ChannelCount;
-    curve.ConnectionNumber = s.ConnectionNumber;
-    curve.ValueKind = s.ValueKind;
-    curve.ChannelNumber = s.ChannelNumber;
-    curve.ConnectionIndex = connectionIndex;
-    curve.Len = s.Len;
-    curve.Offset = s.Offset;
-    curve.Gain = s.Gain;
-    curve.PeriodMs = s.PeriodMs;
-    curve.TypeCode = s.TypeCode;
-    curve.CurveNumber = curveNumber;
-    curve.Max = s.Max;
-    curve.Min = s.Min;
-    curve.GFlag = s.GroupFlags;
-    curve.AlarmText = s.Alarm;
-    curve.HH = s.HH;
-    curve.HI = s.HI;
-    curve.LO = s.LO;
-    curve.LL = s.LL;
-    curve.FileRow = s.FileRow;
-    curve.Dec = s.Decimals;
-    return curve;
+    return NewCurveOfSignal(s, connectionIndex, curveNumber, s.FileRow);
 }
 
 // The server learns the shown channels from the request file.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "datasources/CurveLoading.h"
 #include "datasources/MessageBoxHook.h"
 
 class QMimeData;
@@ -43,6 +44,38 @@ struct TDropSignal {
     float Min = 0;
     int16_t TypeCode = 0;
 };
+
+// The curve that shows a signal (a dropped one, or one picked in the tree: both carry these fields) as
+// curve `curveNumber` of connection `connectionIndex`, from the file of row `fileRow`.
+template <typename Signal>
+TNewCurve NewCurveOfSignal(const Signal& s, int16_t connectionIndex, int16_t curveNumber, int16_t fileRow) {
+    TNewCurve curve;
+    curve.Name = s.Name;
+    curve.Comment = s.Comment;
+    curve.Unit = s.Unit;
+    curve.ConnectionChannelCount = s.ChannelCount;
+    curve.ConnectionNumber = s.ConnectionNumber;
+    curve.ValueKind = static_cast<uint8_t>(s.ValueKind);
+    curve.ChannelNumber = s.ChannelNumber;
+    curve.ConnectionIndex = connectionIndex;
+    curve.Len = s.Len;
+    curve.Offset = s.Offset;
+    curve.Gain = s.Gain;
+    curve.PeriodMs = s.PeriodMs;
+    curve.TypeCode = s.TypeCode;
+    curve.CurveNumber = curveNumber;
+    curve.Max = s.Max;
+    curve.Min = s.Min;
+    curve.GFlag = s.GroupFlags;
+    curve.AlarmText = s.Alarm;
+    curve.HH = s.HH;
+    curve.HI = s.HI;
+    curve.LO = s.LO;
+    curve.LL = s.LL;
+    curve.FileRow = fileRow;
+    curve.Dec = s.Decimals;
+    return curve;
+}
 
 // The drag-tip window: the pressed signal's label and kind icon beside the cursor.
 class TDragTipView {
