@@ -68,9 +68,6 @@ case "$mode" in
         # The online tests start the recording-server simulator (a fork that execs at once) from a process that
         # already runs threads.
         export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=$root/.ci/tsan.supp"
-        # Qt's threads run their event loops on its own dispatcher rather than GLib's: GLib is not built with
-        # the sanitizer, and its allocator's blocks freed by one thread after another allocated them read as races.
-        export QT_NO_GLIB=1
         export QT_QPA_PLATFORM=offscreen
         failed=0
         for entry in "${tsan_tests[@]}"; do

@@ -493,7 +493,9 @@ void TDigitalMetersForm::showEvent(QShowEvent* event) {
 
 void TDigitalMetersForm::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) activate();
+    // An activation that arrives while the window closes (it is hidden by then) must not start the readers
+    // again: they would run on behind a closed screen.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && isVisible() && !closing_) activate();
 }
 
 void TDigitalMetersForm::closeEvent(QCloseEvent* event) {
