@@ -199,7 +199,10 @@ void BM_PreadFourThreadsKept(benchmark::State& state) {
     ThreadedPread(state, true);
 }
 
+double ThreadedPreadCpuSeconds = 0;
+
 void BM_PreadFourThreadsDropped(benchmark::State& state) {
+    const TCpuMeter cpu(state, ThreadedPreadCpuSeconds);
     ThreadedPread(state, false);
 }
 
@@ -308,11 +311,14 @@ int main(int argc, char** argv) {
         std::printf("  CPU of all threads: %.0f ms a reload, %.0f ms a plain read\n", ReloadCpuSeconds * 1e3,
                     PlainCpuSeconds * 1e3);
     }
-    if (ThreadedPreadSmallSeconds > 0 && ReloadSeconds > 0)
+    if (ThreadedPreadSmallSeconds > 0 && ReloadSeconds > 0) {
         std::printf(
             "reload speed / four-thread pread speed into warm 1 MB buffers: %.2f (goal >= 0.8); into warm "
             "memory of the file's size: %.2f\n",
             ThreadedPreadSmallSeconds / ReloadSeconds, ThreadedPreadSeconds / ReloadSeconds);
+        std::printf("  CPU of all threads: %.0f ms a reload, %.0f ms a four-thread pread\n",
+                    ReloadCpuSeconds * 1e3, ThreadedPreadCpuSeconds * 1e3);
+    }
     if (PlainSeconds > 0 && CopySeconds > 0)
         std::printf("  copy of the file's bytes in memory on %d threads / plain read: %.2f (%.0f ms)\n",
                     LoadThreads(), PlainSeconds / CopySeconds, CopySeconds * 1e3);

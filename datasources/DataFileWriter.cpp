@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -227,11 +229,61 @@ int32_t SealBlock(TBufferSet& set, int32_t signal) {
     return static_cast<int32_t>((run.Entry - data) / layout.EntryBytes) + 1;
 }
 
+// Full blocks that go to the file together, straight from the block area in one call: no copy through the
+// stream's buffer, one system call for the blocks of many signals. The stream is flushed before them and
+// set to the end after them, so that its own writes and position stay in step.
+class TBlockBatch {
+public:
+    explicit TBlockBatch(int32_t set) : set_(set) {}
+
+    // The block's bytes go to the file at the set's position, which moves past them now.
+    void add(const uint8_t* bytes, size_t count) {
+        pieces_.push_back({const_cast<uint8_t*>(bytes), count});
+        Sets[set_].Position += count;
+    }
+
+    void write() {
+        std::FILE* file = WriterFileHandles[set_];
+        if (pieces_.empty() || file == nullptr || Sets[set_].Failed) return;
+        if (std::fflush(file) != 0) {
+            MarkFailed(set_, std::strerror(errno));
+            return;
+        }
+        const int fd = ::fileno(file);
+        size_t first = 0;
+        while (first < pieces_.size()) {
+            const int count = static_cast<int>(std::min<size_t>(pieces_.size() - first, IOV_MAX));
+            const ssize_t written = ::writev(fd, pieces_.data() + first, count);
+            if (written < 0 && errno == EINTR) continue;
+            if (written <= 0) {
+                MarkFailed(set_, written < 0 ? std::strerror(errno) : "nothing was written");
+                return;
+            }
+            // Past the pieces written whole; a piece written in part keeps its rest.
+            for (auto left = static_cast<size_t>(written); left > 0;) {
+                iovec& piece = pieces_[first];
+                const size_t taken = std::min(left, piece.iov_len);
+                piece.iov_base = static_cast<uint8_t*>(piece.iov_base) + taken;
+                piece.iov_len -= taken;
+                left -= taken;
+                if (piece.iov_len == 0) ++first;
+            }
+        }
+        pieces_.clear();
+        if (::fseeko(file, static_cast<off_t>(Sets[set_].Position), SEEK_SET) != 0)
+            MarkFailed(set_, std::strerror(errno));
+    }
+
+private:
+    int32_t set_;
+    std::vector<iovec> pieces_;
+};
+
 // Writes the signal's block with `count` entries in one piece (count, then the scrambled entries: a text's
-// are scrambled now, the others' were as they went in), records where it went and empties it. A block that
-// cannot go to a file is dropped unrecorded (the failure is reported), so that no index entry of a later file
-// points at it.
-void WriteBlock(int32_t set, int32_t signal, int32_t count) {
+// are scrambled now, the others' were as they went in), or hands it to `batch`; records where it goes and
+// empties it. A block that cannot go to a file is dropped unrecorded (the failure is reported), so that no
+// index entry of a later file points at it.
+void WriteBlock(int32_t set, int32_t signal, int32_t count, TBlockBatch* batch = nullptr) {
     TBufferSet& buffers = Sets[set];
     if (WriterFileHandles[set] != nullptr && !buffers.Failed) {
         buffers.Signals[signal].BlockOffsets.push_back(CurrentOffset(set));
@@ -239,7 +291,10 @@ void WriteBlock(int32_t set, int32_t signal, int32_t count) {
         putLE<uint16_t>(block, 0, static_cast<uint16_t>(count));
         const int32_t dataBytes = count * SignalLayouts[signal].EntryBytes;
         if (SignalLayouts[signal].Kind == kSignalKindText) XorDescramble(block + 2, dataBytes);
-        Emit(set, block, static_cast<size_t>(dataBytes) + 2);
+        if (batch != nullptr)
+            batch->add(block, static_cast<size_t>(dataBytes) + 2);
+        else
+            Emit(set, block, static_cast<size_t>(dataBytes) + 2);
     } else {
         MarkFailed(set, "no data file is open for the samples");
     }
@@ -339,6 +394,7 @@ void CheckBlocks(TBufferSet& set, int32_t rowIndex) {
 // order, as they would be written value by value.
 void WriteDueBlocks(int32_t set, std::vector<int32_t>& due, int32_t end) {
     std::sort(due.begin(), due.end());
+    TBlockBatch batch(set);
     size_t kept = 0;
     for (int32_t signal : due) {
         if (signal >= end) {
@@ -346,8 +402,9 @@ void WriteDueBlocks(int32_t set, std::vector<int32_t>& due, int32_t end) {
             continue;
         }
         SealBlock(Sets[set], signal);
-        WriteBlock(set, signal, SignalLayouts[signal].Capacity);
+        WriteBlock(set, signal, SignalLayouts[signal].Capacity, &batch);
     }
+    batch.write();
     due.resize(kept);
 }
 
