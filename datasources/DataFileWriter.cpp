@@ -2,16 +2,15 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
+#include "datasources/BlockWriteQueue.h"
 #include "datasources/DataFileInfo.h"
 #include "datasources/OpenedDataFiles.h"
 #include "datasources/RecordingTrigger.h"
@@ -148,6 +147,8 @@ std::vector<TRowLayout> Rows;  // index = connection row; entry 0 unused
 std::shared_ptr<const TConfiguration> RecordedTable;
 std::vector<TSignalLayout> SignalLayouts;
 std::array<TBufferSet, 2> Sets;
+// The batches of full blocks of each set's file, written beside the recording.
+std::array<TBlockWriteQueue, 2> BlockQueues;
 
 void Log(int32_t code, const std::string& text) {
     WriteLogLine(true, kWriterLogTag, code, text);
@@ -229,55 +230,48 @@ int32_t SealBlock(TBufferSet& set, int32_t signal) {
     return static_cast<int32_t>((run.Entry - data) / layout.EntryBytes) + 1;
 }
 
-// Full blocks that go to the file together, straight from the block area in one call: no copy through the
-// stream's buffer, one system call for the blocks of many signals. The stream is flushed before them and
-// set to the end after them, so that its own writes and position stay in step.
+// Full blocks that go to the file together: gathered into one batch that the set's write queue writes to
+// its place in the file while the frames after them are taken apart. The stream goes on behind the batch.
 class TBlockBatch {
 public:
     explicit TBlockBatch(int32_t set) : set_(set) {}
 
     // The block's bytes go to the file at the set's position, which moves past them now.
     void add(const uint8_t* bytes, size_t count) {
-        pieces_.push_back({const_cast<uint8_t*>(bytes), count});
-        Sets[set_].Position += count;
+        TBufferSet& buffers = Sets[set_];
+        if (batch_ == nullptr) {
+            batch_ = &BlockQueues[set_].nextBatch();
+            offset_ = buffers.Position;
+            batch_->reserve(buffers.Signals.size() * (2 + kSampleBlockBytes));
+        }
+        batch_->insert(batch_->end(), bytes, bytes + count);
+        buffers.Position += count;
     }
 
     void write() {
         std::FILE* file = WriterFileHandles[set_];
-        if (pieces_.empty() || file == nullptr || Sets[set_].Failed) return;
-        if (std::fflush(file) != 0) {
-            MarkFailed(set_, std::strerror(errno));
+        if (batch_ == nullptr || file == nullptr || Sets[set_].Failed) return;
+        if (const int error = BlockQueues[set_].failure(); error != 0) {
+            MarkFailed(set_, std::strerror(error));
             return;
         }
-        const int fd = ::fileno(file);
-        size_t first = 0;
-        while (first < pieces_.size()) {
-            const int count = static_cast<int>(std::min<size_t>(pieces_.size() - first, IOV_MAX));
-            const ssize_t written = ::writev(fd, pieces_.data() + first, count);
-            if (written < 0 && errno == EINTR) continue;
-            if (written <= 0) {
-                MarkFailed(set_, written < 0 ? std::strerror(errno) : "nothing was written");
-                return;
-            }
-            // Past the pieces written whole; a piece written in part keeps its rest.
-            for (auto left = static_cast<size_t>(written); left > 0;) {
-                iovec& piece = pieces_[first];
-                const size_t taken = std::min(left, piece.iov_len);
-                piece.iov_base = static_cast<uint8_t*>(piece.iov_base) + taken;
-                piece.iov_len -= taken;
-                left -= taken;
-                if (piece.iov_len == 0) ++first;
-            }
-        }
-        pieces_.clear();
-        if (::fseeko(file, static_cast<off_t>(Sets[set_].Position), SEEK_SET) != 0)
+        if (::fseeko(file, static_cast<off_t>(Sets[set_].Position), SEEK_SET) != 0 ||
+            !BlockQueues[set_].submit(::fileno(file), offset_))
             MarkFailed(set_, std::strerror(errno));
     }
 
 private:
     int32_t set_;
-    std::vector<iovec> pieces_;
+    std::vector<uint8_t>* batch_ = nullptr;
+    uint64_t offset_ = 0;
 };
+
+// Whether every batch of the set's file is written; a failure is marked.
+bool BlocksWritten(int32_t set) {
+    const int error = BlockQueues[set].drain();
+    if (error != 0) MarkFailed(set, std::strerror(error));
+    return error == 0;
+}
 
 // Writes the signal's block with `count` entries in one piece (count, then the scrambled entries: a text's
 // are scrambled now, the others' were as they went in), or hands it to `batch`; records where it goes and
@@ -790,6 +784,7 @@ bool FlushDataFile(int32_t bufferSet) {
     Emit(bufferSet, bookLength.data(), bookLength.size());
 
     std::FILE* file = WriterFileHandles[bufferSet];
+    BlocksWritten(bufferSet);
     if (file != nullptr) {
         std::array<uint8_t, 4> frameCount{};
         putLE<uint32_t>(frameCount.data(), 0, WriterFrameCount);
@@ -840,6 +835,7 @@ bool CreateDataFile(int32_t bufferSet) {
         std::fclose(WriterFileHandles[bufferSet]);
         WriterFileHandles[bufferSet] = nullptr;
     }
+    BlockQueues[bufferSet].drain();  // what went wrong with the file left unfinished is not the new one's
     TBufferSet& set = Sets[bufferSet];
     set.Position = 0;
     set.Failed = false;
