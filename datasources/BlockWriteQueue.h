@@ -1,9 +1,14 @@
 #pragma once
 // Batches of full sample blocks written to a data file on a thread of their own, so that the recording
-// thread goes on taking frames apart while the file system copies the last batch. Each batch goes to its
-// own place in the file (pwrite) through a descriptor of its own (a duplicate of the file's), which stays
-// open until the batch is written: closing the file's stream meanwhile neither loses the batch nor sends it
-// elsewhere. Two batches are kept: one is filled while the other is written.
+// thread goes on taking frames apart while the file system copies the last batch. A batch lists pieces of
+// the caller's memory (the blocks themselves, not copies) and goes to its own place in the file (pwritev)
+// through a descriptor of its own (a duplicate of the file's), which stays open until the batch is
+// written: closing the file's stream meanwhile neither loses the batch nor sends it elsewhere.
+//
+// One batch is written at a time: handing over the next one waits until the one before is written, so
+// the memory of a batch may be used again as soon as the batch after it has been handed over.
+#include <sys/uio.h>
+
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -19,10 +24,14 @@ public:
     TBlockWriteQueue(const TBlockWriteQueue&) = delete;
     TBlockWriteQueue& operator=(const TBlockWriteQueue&) = delete;
 
-    // The empty batch to fill next; it waits while that batch is still being written.
-    std::vector<uint8_t>& nextBatch();
-    // Writes the batch that nextBatch() gave at `offset` of the file open as `fd`. False when the
-    // descriptor could not be duplicated (nothing is written then; errno tells why).
+    // Adds a piece to the batch being gathered; its bytes must stay as they are until the next batch has
+    // been handed over (or drain() has returned).
+    void add(const uint8_t* bytes, size_t count);
+    // Drops the pieces gathered so far.
+    void discard() { gathering_.clear(); }
+    // Waits until the batch handed over before is written, then writes the gathered batch at `offset` of
+    // the file open as `fd`. False when the descriptor could not be duplicated (the batch is dropped then;
+    // errno tells why).
     bool submit(int fd, uint64_t offset);
     // The errno of the first batch that could not be written since the last call, 0 when none; no wait.
     int failure();
@@ -31,20 +40,17 @@ public:
     int drain();
 
 private:
-    struct TBatch {
-        std::vector<uint8_t> Bytes;
-        int Fd = -1;
-        uint64_t Offset = 0;
-        bool Pending = false;  // handed over and not yet written
-    };
-
     void serve();
-    static int writeAll(const TBatch& batch);
+    // Writes the pieces of the batch in flight, all of them or up to the first failure (its errno).
+    int writeInFlight();
 
     std::mutex lock_;
     std::condition_variable changed_;
-    TBatch batches_[2];
-    int filling_ = 0;  // the batch nextBatch() gives
+    std::vector<iovec> gathering_;
+    std::vector<iovec> inFlight_;
+    int fd_ = -1;  // of the batch in flight
+    uint64_t offset_ = 0;
+    bool pending_ = false;  // a batch is in flight
     int error_ = 0;
     bool stopping_ = false;
     std::thread writer_;

@@ -134,7 +134,8 @@ struct TRowState {
 struct TBufferSet {
     std::vector<TSignalState> Signals;
     std::vector<TRun> Runs;            // index = signal
-    std::vector<uint8_t> Blocks;       // every signal's block, kBlockStride bytes apart
+    std::vector<uint8_t> Blocks;       // two halves, each with every signal's block kBlockStride bytes apart
+    std::vector<uint8_t> Halves;       // index = signal: the half it fills
     std::vector<TRowState> RowStates;  // index = connection row
     uint64_t Position = 0;             // bytes written to the set's file
     bool Failed = false;               // a write to the set's file failed, or it could not be created
@@ -193,8 +194,11 @@ uint32_t CurrentOffset(int32_t set) {
     return static_cast<uint32_t>(Sets[set].Position);
 }
 
+// A signal's block lies in the half of the block area that the signal fills now; the other half may hold
+// its last full block, still being written.
 uint8_t* BlockData(TBufferSet& set, int32_t signal) {
-    return set.Blocks.data() + static_cast<size_t>(signal) * kBlockStride + kBlockLead;
+    const size_t place = set.Halves[signal] * set.Halves.size() + static_cast<size_t>(signal);
+    return set.Blocks.data() + place * kBlockStride + kBlockLead;
 }
 
 // An empty block: the next value opens its first entry.
@@ -203,6 +207,8 @@ void EmptyBlock(TBufferSet& set, int32_t signal) {
     run.Last = kNoValue;
     run.Entry = BlockData(set, signal) - SignalLayouts[signal].EntryBytes;
     run.Key = BlockKeyAt(-SignalLayouts[signal].EntryBytes);
+    run.LastEntry = BlockData(set, signal) + static_cast<ptrdiff_t>(SignalLayouts[signal].Capacity - 1) *
+                                                 SignalLayouts[signal].EntryBytes;
     run.Count = 0;
     run.Due = false;
 }
@@ -230,8 +236,9 @@ int32_t SealBlock(TBufferSet& set, int32_t signal) {
     return static_cast<int32_t>((run.Entry - data) / layout.EntryBytes) + 1;
 }
 
-// Full blocks that go to the file together: gathered into one batch that the set's write queue writes to
-// its place in the file while the frames after them are taken apart. The stream goes on behind the batch.
+// Full blocks that go to the file together: one batch of the set's write queue, written to its place in
+// the file while the frames after them are taken apart. The blocks are written from where they are; each
+// signal fills its other half of the block area meanwhile. The stream goes on behind the batch.
 class TBlockBatch {
 public:
     explicit TBlockBatch(int32_t set) : set_(set) {}
@@ -239,19 +246,21 @@ public:
     // The block's bytes go to the file at the set's position, which moves past them now.
     void add(const uint8_t* bytes, size_t count) {
         TBufferSet& buffers = Sets[set_];
-        if (batch_ == nullptr) {
-            batch_ = &BlockQueues[set_].nextBatch();
-            offset_ = buffers.Position;
-            batch_->reserve(buffers.Signals.size() * (2 + kSampleBlockBytes));
-        }
-        batch_->insert(batch_->end(), bytes, bytes + count);
+        if (empty_) offset_ = buffers.Position;
+        empty_ = false;
+        BlockQueues[set_].add(bytes, count);
         buffers.Position += count;
     }
 
     void write() {
         std::FILE* file = WriterFileHandles[set_];
-        if (batch_ == nullptr || file == nullptr || Sets[set_].Failed) return;
+        if (empty_) return;
+        if (file == nullptr || Sets[set_].Failed) {
+            BlockQueues[set_].discard();
+            return;
+        }
         if (const int error = BlockQueues[set_].failure(); error != 0) {
+            BlockQueues[set_].discard();
             MarkFailed(set_, std::strerror(error));
             return;
         }
@@ -262,7 +271,7 @@ public:
 
 private:
     int32_t set_;
-    std::vector<uint8_t>* batch_ = nullptr;
+    bool empty_ = true;
     uint64_t offset_ = 0;
 };
 
@@ -285,10 +294,12 @@ void WriteBlock(int32_t set, int32_t signal, int32_t count, TBlockBatch* batch =
         putLE<uint16_t>(block, 0, static_cast<uint16_t>(count));
         const int32_t dataBytes = count * SignalLayouts[signal].EntryBytes;
         if (SignalLayouts[signal].Kind == kSignalKindText) XorDescramble(block + 2, dataBytes);
-        if (batch != nullptr)
+        if (batch != nullptr) {
             batch->add(block, static_cast<size_t>(dataBytes) + 2);
-        else
+            buffers.Halves[signal] ^= 1;  // the block stays as it is until it is written
+        } else {
             Emit(set, block, static_cast<size_t>(dataBytes) + 2);
+        }
     } else {
         MarkFailed(set, "no data file is open for the samples");
     }
@@ -617,6 +628,8 @@ const TConfiguration& RecordedConfiguration() {
 }
 
 void ResetWriteBuffers(std::shared_ptr<const TConfiguration> configuration) {
+    // The block areas are made anew: no batch may still be writing from them.
+    for (TBlockWriteQueue& queue : BlockQueues) queue.drain();
     RecordedTable = std::move(configuration);
     const TConfiguration& recorded = RecordedConfiguration();
     Rows.assign(1, TRowLayout{});
@@ -669,15 +682,13 @@ void ResetWriteBuffers(std::shared_ptr<const TConfiguration> configuration) {
         set.Failed = false;
         set.Signals.assign(SignalLayouts.size(), TSignalState{});
         for (TSignalState& signal : set.Signals) signal.BlockOffsets.reserve(64);
-        set.Blocks.assign(static_cast<size_t>(signalCount) * kBlockStride, 0);
+        set.Halves.assign(SignalLayouts.size(), 0);
+        set.Blocks.assign(2 * static_cast<size_t>(signalCount) * kBlockStride, 0);
         set.Runs.assign(SignalLayouts.size(), TRun{});
         for (int32_t k = 0; k < signalCount; ++k) {
-            const TSignalLayout& layout = SignalLayouts[k];
             TRun& run = set.Runs[k];
-            run.FrameOffset = layout.FrameOffset;
-            run.BitMask = layout.BitMask;
-            run.LastEntry =
-                BlockData(set, k) + static_cast<ptrdiff_t>(layout.Capacity - 1) * layout.EntryBytes;
+            run.FrameOffset = SignalLayouts[k].FrameOffset;
+            run.BitMask = SignalLayouts[k].BitMask;
         }
         set.RowStates.assign(Rows.size(), TRowState{});
         for (size_t r = 1; r < Rows.size(); ++r) {
