@@ -264,9 +264,12 @@ public:
             MarkFailed(set_, std::strerror(error));
             return;
         }
-        if (::fseeko(file, static_cast<off_t>(Sets[set_].Position), SEEK_SET) != 0 ||
-            !BlockQueues[set_].submit(::fileno(file), offset_))
+        if (::fseeko(file, static_cast<off_t>(Sets[set_].Position), SEEK_SET) != 0) {
+            BlockQueues[set_].discard();
             MarkFailed(set_, std::strerror(errno));
+        } else if (!BlockQueues[set_].submit(::fileno(file), offset_)) {
+            MarkFailed(set_, std::strerror(errno));
+        }
     }
 
 private:
@@ -275,11 +278,9 @@ private:
     uint64_t offset_ = 0;
 };
 
-// Whether every batch of the set's file is written; a failure is marked.
-bool BlocksWritten(int32_t set) {
-    const int error = BlockQueues[set].drain();
-    if (error != 0) MarkFailed(set, std::strerror(error));
-    return error == 0;
+// Waits until every batch of the set's file is written; a failure is marked.
+void AwaitBlockBatches(int32_t set) {
+    if (const int error = BlockQueues[set].drain(); error != 0) MarkFailed(set, std::strerror(error));
 }
 
 // Writes the signal's block with `count` entries in one piece (count, then the scrambled entries: a text's
@@ -795,7 +796,7 @@ bool FlushDataFile(int32_t bufferSet) {
     Emit(bufferSet, bookLength.data(), bookLength.size());
 
     std::FILE* file = WriterFileHandles[bufferSet];
-    BlocksWritten(bufferSet);
+    AwaitBlockBatches(bufferSet);
     if (file != nullptr) {
         std::array<uint8_t, 4> frameCount{};
         putLE<uint32_t>(frameCount.data(), 0, WriterFrameCount);
