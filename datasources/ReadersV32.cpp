@@ -249,7 +249,8 @@ public:
     }
 
     // Ends the read when every block has been decoded: the range and the count of the buffer, a NaN's mark.
-    // The buffer's samples are complete here, once per buffer and read.
+    // The buffer's samples are complete here, once per buffer and file, on a load worker (the buffers of a
+    // file end side by side).
     void finish() {
         const TEffectsKept kept(read_);
         if (rangeUsed_) {
@@ -682,8 +683,12 @@ void ReadChannelsV32(std::vector<TChannelReadV32>& reads, TLoadWorkers& workers)
             }
         },
         reading);
+    // Every buffer's samples of the file are complete: each ends on a worker of its own.
+    std::function<void(size_t)> finishing;
+    if (LoadProgressWanted()) finishing = [](size_t) { KeepLoadResponsive(); };
+    workers.run(
+        planned.size(), [&](size_t k) { planned[k]->finish(); }, finishing);
     ReportLoadProgress(1);
-    for (const std::unique_ptr<TChannelRead>& channel : planned) channel->finish();
 }
 
 void SetBlockReadSizes(size_t windowBytes, size_t runBytes) {
