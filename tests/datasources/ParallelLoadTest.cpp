@@ -23,15 +23,20 @@ constexpr double kParallelDay = 44260.5;  // 2021-03-05 12:00
 constexpr int16_t kChannels = 6;
 constexpr float kParallelNaN = std::numeric_limits<float>::quiet_NaN();
 
-// A format 80 file of connection 7 (10 ms) with six number channels; channel c holds `frames` samples
-// from `base` + 10 c on, some in runs of two; the channels named in `nanChannels` hold a NaN (damage).
-Bytes File80(double startTime, float base, int frames, const std::vector<int16_t>& nanChannels = {}) {
+// The head of a format 80 file of connection 7 (10 ms) with six number channels, for the blocks to come.
+SampleSectionWriter SixChannels80(double startTime) {
     std::vector<FixtureChannel> channels;
     for (int16_t c = 1; c <= kChannels; ++c) channels.push_back(Channel("ch" + std::to_string(c)));
     BinaryHeaderFacts facts;
     facts.startTime = startTime;
-    SampleSectionWriter file(80,
-                             BinaryDataFile(80, SectionLayout::Version2, {Connection80(7, channels)}, facts));
+    return SampleSectionWriter(
+        80, BinaryDataFile(80, SectionLayout::Version2, {Connection80(7, channels)}, facts));
+}
+
+// A format 80 file of connection 7 (10 ms) with six number channels; channel c holds `frames` samples
+// from `base` + 10 c on, some in runs of two; the channels named in `nanChannels` hold a NaN (damage).
+Bytes File80(double startTime, float base, int frames, const std::vector<int16_t>& nanChannels = {}) {
+    SampleSectionWriter file = SixChannels80(startTime);
     for (int16_t c = 1; c <= kChannels; ++c) {
         std::vector<std::pair<uint8_t, float>> runs;
         for (int k = 0; k < frames; ++k) runs.emplace_back(k % 3 == 0 ? 2 : 1, base + 10 * c + k);
@@ -194,12 +199,7 @@ TEST_F(ParallelLoad, SeveralThreadsLoadWhatOneThreadLoads) {
 // samples from base + 10 c on, the 20th a run of three, channel 2 a NaN at the 40th; channel 6 lists its
 // two blocks against file order.
 Bytes SingleRuns80(double startTime, float base) {
-    std::vector<FixtureChannel> channels;
-    for (int16_t c = 1; c <= kChannels; ++c) channels.push_back(Channel("ch" + std::to_string(c)));
-    BinaryHeaderFacts facts;
-    facts.startTime = startTime;
-    SampleSectionWriter file(80,
-                             BinaryDataFile(80, SectionLayout::Version2, {Connection80(7, channels)}, facts));
+    SampleSectionWriter file = SixChannels80(startTime);
     for (int16_t c = 1; c <= kChannels; ++c) {
         std::vector<std::pair<uint8_t, float>> runs;
         for (int k = 0; k < 64; ++k)
@@ -217,12 +217,7 @@ Bytes SingleRuns80(double startTime, float base) {
 // k of every channel before block k + 1 of any. Channel c holds 40 blocks of 5 + c records from base +
 // 100 c on, every seventh record a run of two; channel 4 lists its blocks 10 and 11 the other way round.
 Bytes Interleaved80(double startTime, float base) {
-    std::vector<FixtureChannel> channels;
-    for (int16_t c = 1; c <= kChannels; ++c) channels.push_back(Channel("ch" + std::to_string(c)));
-    BinaryHeaderFacts facts;
-    facts.startTime = startTime;
-    SampleSectionWriter file(80,
-                             BinaryDataFile(80, SectionLayout::Version2, {Connection80(7, channels)}, facts));
+    SampleSectionWriter file = SixChannels80(startTime);
     constexpr int kBlocks = 40;
     std::vector<std::vector<uint32_t>> offsets(kChannels + 1);
     for (int k = 0; k < kBlocks; ++k)
