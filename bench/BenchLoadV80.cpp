@@ -68,8 +68,8 @@ double ReloadSeconds = 0;
 double TouchSeconds = 0;
 double ThreadedTouchSeconds = 0;
 double CopySeconds = 0;
-double ThreadedPreadSeconds = 0;
-double ThreadedPreadSmallSeconds = 0;
+double PreadKeptSeconds = 0;
+double PreadDroppedSeconds = 0;
 long RssBeforeLoadKb = 0;
 long PeakAfterLoadKb = 0;
 
@@ -199,10 +199,10 @@ void BM_PreadFourThreadsKept(benchmark::State& state) {
     ThreadedPread(state, true);
 }
 
-double ThreadedPreadCpuSeconds = 0;
+double PreadDroppedCpuSeconds = 0;
 
 void BM_PreadFourThreadsDropped(benchmark::State& state) {
-    const TCpuMeter cpu(state, ThreadedPreadCpuSeconds);
+    const TCpuMeter cpu(state, PreadDroppedCpuSeconds);
     ThreadedPread(state, false);
 }
 
@@ -295,8 +295,8 @@ int main(int argc, char** argv) {
     OpenAndPlaceCurves();
     std::printf("file: %d channels x %d frames, %.1f MB\n", Channels, Frames, FileBytes / 1e6);
     TWallTimeReporter reporter({{"BM_PlainSequentialRead", &PlainSeconds},
-                                {"BM_PreadFourThreadsDropped", &ThreadedPreadSmallSeconds},
-                                {"BM_PreadFourThreadsKept", &ThreadedPreadSeconds},
+                                {"BM_PreadFourThreadsDropped", &PreadDroppedSeconds},
+                                {"BM_PreadFourThreadsKept", &PreadKeptSeconds},
                                 {"BM_FirstLoad", &FirstLoadSeconds},
                                 {"BM_Reload", &ReloadSeconds},
                                 {"BM_TouchFreshBufferMemory", &TouchSeconds},
@@ -311,13 +311,13 @@ int main(int argc, char** argv) {
         std::printf("  CPU of all threads: %.0f ms a reload, %.0f ms a plain read\n", ReloadCpuSeconds * 1e3,
                     PlainCpuSeconds * 1e3);
     }
-    if (ThreadedPreadSmallSeconds > 0 && ReloadSeconds > 0) {
+    if (PreadDroppedSeconds > 0 && ReloadSeconds > 0) {
         std::printf(
             "reload speed / four-thread pread speed into warm 1 MB buffers: %.2f (goal >= 0.8); into warm "
             "memory of the file's size: %.2f\n",
-            ThreadedPreadSmallSeconds / ReloadSeconds, ThreadedPreadSeconds / ReloadSeconds);
+            PreadDroppedSeconds / ReloadSeconds, PreadKeptSeconds / ReloadSeconds);
         std::printf("  CPU of all threads: %.0f ms a reload, %.0f ms a four-thread pread\n",
-                    ReloadCpuSeconds * 1e3, ThreadedPreadCpuSeconds * 1e3);
+                    ReloadCpuSeconds * 1e3, PreadDroppedCpuSeconds * 1e3);
     }
     if (PlainSeconds > 0 && CopySeconds > 0)
         std::printf("  copy of the file's bytes in memory on %d threads / plain read: %.2f (%.0f ms)\n",
