@@ -14,6 +14,9 @@
 // what memory allows for the pass a reload makes beyond the plain read (the read bytes once more read, and
 // four fifths as many written).
 //
+// Beside the plain read it times the file read by four threads with pread (goal of the reload: >= 0.8 x its
+// speed).
+//
 // Smaller runs: BenchLoadV80 --channels=20 --frames=100000. The file goes to the temporary folder and is
 // removed at the end.
 #include <benchmark/benchmark.h>
@@ -65,6 +68,8 @@ double ReloadSeconds = 0;
 double TouchSeconds = 0;
 double ThreadedTouchSeconds = 0;
 double CopySeconds = 0;
+double PreadKeptSeconds = 0;
+double PreadDroppedSeconds = 0;
 long RssBeforeLoadKb = 0;
 long PeakAfterLoadKb = 0;
 
@@ -162,6 +167,45 @@ void BM_FirstLoad(benchmark::State& state) {
     PeakAfterLoadKb = PeakRssKb();
 }
 
+// The file read by four threads side by side with pread, each its quarter in reads of 1 MB: into warm
+// memory of the file's size (the bytes kept, as a load keeps its samples), or into one warm 1 MB buffer per
+// thread (the bytes dropped at once).
+void ThreadedPread(benchmark::State& state, bool keepBytes) {
+    constexpr int kThreads = 4;
+    constexpr size_t kPiece = 1 << 20;
+    const auto bytes = static_cast<size_t>(FileBytes);
+    std::vector<uint8_t> kept(keepBytes ? bytes : 0, 1);
+    std::vector<std::vector<uint8_t>> pieces(kThreads, std::vector<uint8_t>(kPiece, 1));
+    const size_t share = (bytes + kThreads - 1) / kThreads;
+    const int fd = ::open(FilePath().c_str(), O_RDONLY | O_CLOEXEC);
+    for (auto _ : state) {
+        std::vector<std::thread> reads;
+        for (int t = 0; t < kThreads; ++t)
+            reads.emplace_back([&, t] {
+                const size_t end = std::min(bytes, (static_cast<size_t>(t) + 1) * share);
+                for (size_t at = static_cast<size_t>(t) * share; at < end; at += kPiece) {
+                    uint8_t* into = keepBytes ? kept.data() + at : pieces[static_cast<size_t>(t)].data();
+                    if (::pread(fd, into, std::min(kPiece, end - at), static_cast<off_t>(at)) <= 0) break;
+                }
+            });
+        for (std::thread& read : reads) read.join();
+        benchmark::DoNotOptimize(kept.data());
+    }
+    ::close(fd);
+    state.SetBytesProcessed(state.iterations() * FileBytes);
+}
+
+void BM_PreadFourThreadsKept(benchmark::State& state) {
+    ThreadedPread(state, true);
+}
+
+double PreadDroppedCpuSeconds = 0;
+
+void BM_PreadFourThreadsDropped(benchmark::State& state) {
+    const TCpuMeter cpu(state, PreadDroppedCpuSeconds);
+    ThreadedPread(state, false);
+}
+
 // Loads of the same channels once more, one after another (the buffers keep their memory between loads).
 void BM_Reload(benchmark::State& state) {
     LoadAll();
@@ -236,6 +280,8 @@ void BM_CopyFileBytesInMemory(benchmark::State& state) {
 BENCHMARK(BM_PlainSequentialRead)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_FirstLoad)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_Reload)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_PreadFourThreadsDropped)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_PreadFourThreadsKept)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_TouchFreshBufferMemory)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_TouchOnLoadThreads)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_CopyFileBytesInMemory)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
@@ -249,6 +295,8 @@ int main(int argc, char** argv) {
     OpenAndPlaceCurves();
     std::printf("file: %d channels x %d frames, %.1f MB\n", Channels, Frames, FileBytes / 1e6);
     TWallTimeReporter reporter({{"BM_PlainSequentialRead", &PlainSeconds},
+                                {"BM_PreadFourThreadsDropped", &PreadDroppedSeconds},
+                                {"BM_PreadFourThreadsKept", &PreadKeptSeconds},
                                 {"BM_FirstLoad", &FirstLoadSeconds},
                                 {"BM_Reload", &ReloadSeconds},
                                 {"BM_TouchFreshBufferMemory", &TouchSeconds},
@@ -262,6 +310,14 @@ int main(int argc, char** argv) {
         std::printf("reload speed / plain read speed: %.2f (goal >= 1.0)\n", PlainSeconds / ReloadSeconds);
         std::printf("  CPU of all threads: %.0f ms a reload, %.0f ms a plain read\n", ReloadCpuSeconds * 1e3,
                     PlainCpuSeconds * 1e3);
+    }
+    if (PreadDroppedSeconds > 0 && ReloadSeconds > 0) {
+        std::printf(
+            "reload speed / four-thread pread speed into warm 1 MB buffers: %.2f (goal >= 0.8); into warm "
+            "memory of the file's size: %.2f\n",
+            PreadDroppedSeconds / ReloadSeconds, PreadKeptSeconds / ReloadSeconds);
+        std::printf("  CPU of all threads: %.0f ms a reload, %.0f ms a four-thread pread\n",
+                    ReloadCpuSeconds * 1e3, PreadDroppedCpuSeconds * 1e3);
     }
     if (PlainSeconds > 0 && CopySeconds > 0)
         std::printf("  copy of the file's bytes in memory on %d threads / plain read: %.2f (%.0f ms)\n",

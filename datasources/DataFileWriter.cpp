@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 
+#include "datasources/BlockWriteQueue.h"
 #include "datasources/DataFileInfo.h"
 #include "datasources/OpenedDataFiles.h"
 #include "datasources/RecordingTrigger.h"
@@ -133,7 +134,8 @@ struct TRowState {
 struct TBufferSet {
     std::vector<TSignalState> Signals;
     std::vector<TRun> Runs;            // index = signal
-    std::vector<uint8_t> Blocks;       // every signal's block, kBlockStride bytes apart
+    std::vector<uint8_t> Blocks;       // two halves, each with every signal's block kBlockStride bytes apart
+    std::vector<uint8_t> Halves;       // index = signal: the half it fills
     std::vector<TRowState> RowStates;  // index = connection row
     uint64_t Position = 0;             // bytes written to the set's file
     bool Failed = false;               // a write to the set's file failed, or it could not be created
@@ -146,6 +148,8 @@ std::vector<TRowLayout> Rows;  // index = connection row; entry 0 unused
 std::shared_ptr<const TConfiguration> RecordedTable;
 std::vector<TSignalLayout> SignalLayouts;
 std::array<TBufferSet, 2> Sets;
+// The batches of full blocks of each set's file, written beside the recording.
+std::array<TBlockWriteQueue, 2> BlockQueues;
 
 void Log(int32_t code, const std::string& text) {
     WriteLogLine(true, kWriterLogTag, code, text);
@@ -190,8 +194,11 @@ uint32_t CurrentOffset(int32_t set) {
     return static_cast<uint32_t>(Sets[set].Position);
 }
 
+// A signal's block lies in the half of the block area that the signal fills now; the other half may hold
+// its last full block, still being written.
 uint8_t* BlockData(TBufferSet& set, int32_t signal) {
-    return set.Blocks.data() + static_cast<size_t>(signal) * kBlockStride + kBlockLead;
+    const size_t place = set.Halves[signal] * set.Halves.size() + static_cast<size_t>(signal);
+    return set.Blocks.data() + place * kBlockStride + kBlockLead;
 }
 
 // An empty block: the next value opens its first entry.
@@ -200,6 +207,8 @@ void EmptyBlock(TBufferSet& set, int32_t signal) {
     run.Last = kNoValue;
     run.Entry = BlockData(set, signal) - SignalLayouts[signal].EntryBytes;
     run.Key = BlockKeyAt(-SignalLayouts[signal].EntryBytes);
+    run.LastEntry = BlockData(set, signal) + static_cast<ptrdiff_t>(SignalLayouts[signal].Capacity - 1) *
+                                                 SignalLayouts[signal].EntryBytes;
     run.Count = 0;
     run.Due = false;
 }
@@ -227,11 +236,58 @@ int32_t SealBlock(TBufferSet& set, int32_t signal) {
     return static_cast<int32_t>((run.Entry - data) / layout.EntryBytes) + 1;
 }
 
+// Full blocks that go to the file together: one batch of the set's write queue, written to its place in
+// the file while the frames after them are taken apart. The blocks are written from where they are; each
+// signal fills its other half of the block area meanwhile. The stream goes on behind the batch.
+class TBlockBatch {
+public:
+    explicit TBlockBatch(int32_t set) : set_(set) {}
+
+    // The block's bytes go to the file at the set's position, which moves past them now.
+    void add(const uint8_t* bytes, size_t count) {
+        TBufferSet& buffers = Sets[set_];
+        if (empty_) offset_ = buffers.Position;
+        empty_ = false;
+        BlockQueues[set_].add(bytes, count);
+        buffers.Position += count;
+    }
+
+    void write() {
+        std::FILE* file = WriterFileHandles[set_];
+        if (empty_) return;
+        if (file == nullptr || Sets[set_].Failed) {
+            BlockQueues[set_].discard();
+            return;
+        }
+        if (const int error = BlockQueues[set_].failure(); error != 0) {
+            BlockQueues[set_].discard();
+            MarkFailed(set_, std::strerror(error));
+            return;
+        }
+        if (::fseeko(file, static_cast<off_t>(Sets[set_].Position), SEEK_SET) != 0) {
+            BlockQueues[set_].discard();
+            MarkFailed(set_, std::strerror(errno));
+        } else if (!BlockQueues[set_].submit(::fileno(file), offset_)) {
+            MarkFailed(set_, std::strerror(errno));
+        }
+    }
+
+private:
+    int32_t set_;
+    bool empty_ = true;
+    uint64_t offset_ = 0;
+};
+
+// Waits until every batch of the set's file is written; a failure is marked.
+void AwaitBlockBatches(int32_t set) {
+    if (const int error = BlockQueues[set].drain(); error != 0) MarkFailed(set, std::strerror(error));
+}
+
 // Writes the signal's block with `count` entries in one piece (count, then the scrambled entries: a text's
-// are scrambled now, the others' were as they went in), records where it went and empties it. A block that
-// cannot go to a file is dropped unrecorded (the failure is reported), so that no index entry of a later file
-// points at it.
-void WriteBlock(int32_t set, int32_t signal, int32_t count) {
+// are scrambled now, the others' were as they went in), or hands it to `batch`; records where it goes and
+// empties it. A block that cannot go to a file is dropped unrecorded (the failure is reported), so that no
+// index entry of a later file points at it.
+void WriteBlock(int32_t set, int32_t signal, int32_t count, TBlockBatch* batch = nullptr) {
     TBufferSet& buffers = Sets[set];
     if (WriterFileHandles[set] != nullptr && !buffers.Failed) {
         buffers.Signals[signal].BlockOffsets.push_back(CurrentOffset(set));
@@ -239,7 +295,12 @@ void WriteBlock(int32_t set, int32_t signal, int32_t count) {
         putLE<uint16_t>(block, 0, static_cast<uint16_t>(count));
         const int32_t dataBytes = count * SignalLayouts[signal].EntryBytes;
         if (SignalLayouts[signal].Kind == kSignalKindText) XorDescramble(block + 2, dataBytes);
-        Emit(set, block, static_cast<size_t>(dataBytes) + 2);
+        if (batch != nullptr) {
+            batch->add(block, static_cast<size_t>(dataBytes) + 2);
+            buffers.Halves[signal] ^= 1;  // the block stays as it is until it is written
+        } else {
+            Emit(set, block, static_cast<size_t>(dataBytes) + 2);
+        }
     } else {
         MarkFailed(set, "no data file is open for the samples");
     }
@@ -339,6 +400,7 @@ void CheckBlocks(TBufferSet& set, int32_t rowIndex) {
 // order, as they would be written value by value.
 void WriteDueBlocks(int32_t set, std::vector<int32_t>& due, int32_t end) {
     std::sort(due.begin(), due.end());
+    TBlockBatch batch(set);
     size_t kept = 0;
     for (int32_t signal : due) {
         if (signal >= end) {
@@ -346,8 +408,9 @@ void WriteDueBlocks(int32_t set, std::vector<int32_t>& due, int32_t end) {
             continue;
         }
         SealBlock(Sets[set], signal);
-        WriteBlock(set, signal, SignalLayouts[signal].Capacity);
+        WriteBlock(set, signal, SignalLayouts[signal].Capacity, &batch);
     }
+    batch.write();
     due.resize(kept);
 }
 
@@ -566,6 +629,8 @@ const TConfiguration& RecordedConfiguration() {
 }
 
 void ResetWriteBuffers(std::shared_ptr<const TConfiguration> configuration) {
+    // The block areas are made anew: no batch may still be writing from them.
+    for (TBlockWriteQueue& queue : BlockQueues) queue.drain();
     RecordedTable = std::move(configuration);
     const TConfiguration& recorded = RecordedConfiguration();
     Rows.assign(1, TRowLayout{});
@@ -618,15 +683,13 @@ void ResetWriteBuffers(std::shared_ptr<const TConfiguration> configuration) {
         set.Failed = false;
         set.Signals.assign(SignalLayouts.size(), TSignalState{});
         for (TSignalState& signal : set.Signals) signal.BlockOffsets.reserve(64);
-        set.Blocks.assign(static_cast<size_t>(signalCount) * kBlockStride, 0);
+        set.Halves.assign(SignalLayouts.size(), 0);
+        set.Blocks.assign(2 * static_cast<size_t>(signalCount) * kBlockStride, 0);
         set.Runs.assign(SignalLayouts.size(), TRun{});
         for (int32_t k = 0; k < signalCount; ++k) {
-            const TSignalLayout& layout = SignalLayouts[k];
             TRun& run = set.Runs[k];
-            run.FrameOffset = layout.FrameOffset;
-            run.BitMask = layout.BitMask;
-            run.LastEntry =
-                BlockData(set, k) + static_cast<ptrdiff_t>(layout.Capacity - 1) * layout.EntryBytes;
+            run.FrameOffset = SignalLayouts[k].FrameOffset;
+            run.BitMask = SignalLayouts[k].BitMask;
         }
         set.RowStates.assign(Rows.size(), TRowState{});
         for (size_t r = 1; r < Rows.size(); ++r) {
@@ -733,6 +796,7 @@ bool FlushDataFile(int32_t bufferSet) {
     Emit(bufferSet, bookLength.data(), bookLength.size());
 
     std::FILE* file = WriterFileHandles[bufferSet];
+    AwaitBlockBatches(bufferSet);
     if (file != nullptr) {
         std::array<uint8_t, 4> frameCount{};
         putLE<uint32_t>(frameCount.data(), 0, WriterFrameCount);
@@ -783,6 +847,7 @@ bool CreateDataFile(int32_t bufferSet) {
         std::fclose(WriterFileHandles[bufferSet]);
         WriterFileHandles[bufferSet] = nullptr;
     }
+    BlockQueues[bufferSet].drain();  // what went wrong with the file left unfinished is not the new one's
     TBufferSet& set = Sets[bufferSet];
     set.Position = 0;
     set.Failed = false;

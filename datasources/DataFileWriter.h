@@ -2,7 +2,9 @@
 // The data-file writer: turns a stream of connection frames into recorded data files of format 80.
 //
 // Every channel's values are run-length coded (a repeat count 0..255 and the value) into fixed
-// 15,000-byte blocks, which go to the open file, scrambled, as they fill. When a file is finished the last
+// 15,000-byte blocks, which go to the open file, scrambled, as they fill: the blocks that fill at one frame
+// in one batch, written to its place in the file on a thread of the writer's own while the next frames are
+// taken apart (BlockWriteQueue.h). When a file is finished the last
 // block of every signal, the per-connection and common time lists and the block index ("address book",
 // scrambled) are appended, and the index's length ends the file. Two buffer sets let one set finish its
 // file while new frames already go to the other. A new file starts on request when the recording trigger
@@ -19,7 +21,8 @@
 //  5. at the end: MonitorFeedOff := false, FlushDataFile(ActiveBufferSet), UseGivenStartTime := false; the
 //     complete file is CurrentDataFileName.
 // WriteFrame and FlushDataFile return false when the file could not be created or written (the reason is
-// in the daily log); an existing file is never overwritten.
+// in the daily log; a batch that could not be written is reported with the next batch or the completion);
+// an existing file is never overwritten.
 #include <array>
 #include <cstdint>
 #include <cstdio>

@@ -1,10 +1,13 @@
 #include "datasources/ReadersV32.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,11 +33,10 @@ namespace qor {
 namespace {
 
 // The blocks are read from the file in runs of at most kRunBytes (one read each; blocks closer than
-// kRunGapBytes share a run with the bytes between them), and the runs in windows of at most kWindowBytes,
-// one window after another, the next one read while the last one is decoded: the memory a read keeps
-// beside the curve buffers is two windows.
+// kRunGapBytes share a run with the bytes between them), each into a slot of a ring that holds 2 x
+// kWindowBytes (at least two slots a thread): the memory a read keeps beside the curve buffers.
 constexpr size_t kWindowBytes = 8u << 20;
-constexpr size_t kRunBytes = 1u << 20;
+constexpr size_t kRunBytes = 256u << 10;
 size_t WindowBytes = kWindowBytes;
 size_t RunBytes = kRunBytes;
 constexpr int64_t kRunGapBytes = 64 << 10;
@@ -137,31 +139,30 @@ TThreadBuffers& ThreadBuffers() {
     return buffers;
 }
 
+constexpr uint32_t kReadAlone = std::numeric_limits<uint32_t>::max();
+
 // One block of a signal, in index order.
 struct TBlockRef {
     int64_t Offset = 0;
-    int64_t Room = 0;       // bytes up to the next block of the signal (blocks never overlap) or the index
-    uint32_t Window = 0;    // the window whose runs hold its first bytes
-    uint32_t Run = 0;       // the run among them
-    size_t At = 0;          // where its first bytes lie in the window's buffer
-    size_t FirstBytes = 0;  // bytes read with the run: the count and the records of a usual block
+    int64_t Room = 0;  // bytes up to the next block of the signal (blocks never overlap) or the index
+    uint32_t Run = kReadAlone;  // the run that reads its first bytes; kReadAlone: read when it is decoded
+    size_t FirstBytes = 0;      // bytes read with the run: the count and the records of a usual block
+    // Set by the thread that read the run, under the channel's lock: the first bytes, and how many of them
+    // the read gave.
+    const uint8_t* Bytes = nullptr;
+    size_t Got = 0;
+    bool Read = false;
 };
 
-// A run of the file read with one call into a window's buffer.
+// A run of the file read with one call into a slot of the ring, and the blocks whose first bytes it holds.
 struct TV32Run {
     int64_t Offset = 0;
     size_t Bytes = 0;
-    size_t At = 0;   // in the window's buffer
-    size_t Got = 0;  // bytes the read gave
+    size_t FirstPlaced = 0;  // its blocks in the list of placed blocks (file order)
+    size_t EndPlaced = 0;
 };
 
-struct TWindow {
-    size_t FirstRun = 0;
-    size_t EndRun = 0;
-    size_t Bytes = 0;
-};
-
-// Room for the bytes of a window, kept on the thread from one load to the next: a reload reads into memory
+// Room for the slots of the ring, kept on the thread from one load to the next: a reload reads into memory
 // the process holds already, and nothing is zeroed before the reads overwrite it.
 class TWindowRoom {
 public:
@@ -179,18 +180,30 @@ private:
     size_t capacity_ = 0;
 };
 
-// The bytes of one window: its runs read from the file side by side. Only the bytes a run's read gave
-// are ever looked at.
-struct TWindowBuffer {
-    uint8_t* Bytes = nullptr;
-    const std::vector<TV32Run>* Runs = nullptr;
+// Called for every block a channel has decoded (or passed over): its run's slot is free once the run's
+// last block is.
+using TBlockDone = std::function<void(const TBlockRef&)>;
+
+// While it lives, the damage marks and log lines of a read go to its list of effects (made at once
+// without one).
+class TEffectsKept {
+public:
+    explicit TEffectsKept(TChannelReadV32& read) {
+        if (read.Effects != nullptr) capture_.emplace(*read.Effects);
+    }
+
+private:
+    std::optional<TLoadEffectCapture> capture_;
 };
 
-// One channel's read of one file, set up on the calling thread and then decoded window by window.
+// One channel's read of one file, set up on the calling thread; its blocks are then decoded in index order
+// on whichever worker has read them.
 class TChannelRead {
 public:
-    TChannelRead(const TSampleReadRequest& request, const TOpenedDataFile& file, TRecordForm form)
-        : request_(request),
+    TChannelRead(const TSampleReadRequest& request, const TOpenedDataFile& file, TRecordForm form,
+                 TChannelReadV32& read)
+        : read_(read),
+          request_(request),
           file_(file),
           form_(form),
           recordBytes_(RecordBytes(form)),
@@ -218,28 +231,28 @@ public:
 
     std::vector<TBlockRef>& blocks() { return blocks_; }
 
-    // Decodes the blocks, in index order, up to the first whose first bytes lie in a later window than
-    // `window`; those of an earlier window (a signal whose index does not list its blocks in file order)
-    // are read alone.
-    void decodeUpTo(uint32_t window, const TWindowBuffer& buffer) {
-        while (!stopped_ && next_ < blocks_.size() && blocks_[next_].Window <= window) {
-            const TBlockRef& block = blocks_[next_++];
-            if (block.Window == window) {
-                const TV32Run& run = (*buffer.Runs)[block.Run];
-                const size_t inRun = static_cast<size_t>(block.Offset - run.Offset);
-                const size_t got = run.Got > inRun ? std::min(run.Got - inRun, block.FirstBytes) : 0;
-                decodeBlock(block, buffer.Bytes + block.At, got);
-            } else {
-                std::vector<uint8_t>& bytes = ThreadBuffers().Block;
-                if (bytes.size() < block.FirstBytes) bytes.resize(block.FirstBytes);
-                const size_t got = ReadDataFileAt(file_.Handle, block.Offset, bytes.data(), block.FirstBytes);
-                decodeBlock(block, bytes.data(), got);
-            }
+    // Block `b` has been read: its first `got` bytes are at `bytes`, in a run's slot. The blocks are
+    // decoded in index order, each as soon as it and those before it are read, by the thread that read the
+    // last of them: when an earlier block is not read yet, or another thread is decoding the channel's
+    // blocks, that thread goes on with this one. `done` is told of every block decoded.
+    void blockRead(size_t b, const uint8_t* bytes, size_t got, const TBlockDone& done) {
+        {
+            const std::lock_guard<std::mutex> lock(order_);
+            TBlockRef& block = blocks_[b];
+            block.Bytes = bytes;
+            block.Got = got;
+            block.Read = true;
+            if (decoding_ || b != next_) return;
+            decoding_ = true;
         }
+        decodeReadBlocks(done);
     }
 
-    // Ends the read: the range and the count of the buffer, a NaN's mark.
+    // Ends the read when every block has been decoded: the range and the count of the buffer, a NaN's mark.
+    // The buffer's samples are complete here, once per buffer and file, on a load worker (the buffers of a
+    // file end side by side).
     void finish() {
+        const TEffectsKept kept(read_);
         if (rangeUsed_) {
             info_.DataMax = std::max(info_.DataMax, static_cast<double>(range_.High));
             info_.DataMin = std::min(info_.DataMin, static_cast<double>(range_.Low));
@@ -249,9 +262,43 @@ public:
         if (nanSeen_) markDamaged();
     }
 
-    void stop() { stopped_ = true; }
-
 private:
+    // Decodes the blocks from next_ on while they are read, then leaves the channel to the thread that
+    // reads its next block. Blocks read alone (those that lie before an earlier block of the signal) are
+    // read here. A failure stops the channel's decoding; its blocks are passed over from then on.
+    void decodeReadBlocks(const TBlockDone& done) {
+        const TEffectsKept kept(read_);
+        for (;;) {
+            const TBlockRef& block = blocks_[next_];
+            if (!stopped_) {
+                try {
+                    decodeReadBlock(block);
+                } catch (...) {
+                    read_.Failure = std::current_exception();
+                    stopped_ = true;
+                }
+            }
+            done(block);
+            const std::lock_guard<std::mutex> lock(order_);
+            ++next_;
+            if (next_ == blocks_.size() || !blocks_[next_].Read) {
+                decoding_ = false;
+                return;
+            }
+        }
+    }
+
+    void decodeReadBlock(const TBlockRef& block) {
+        if (block.Run != kReadAlone) {
+            decodeBlock(block, block.Bytes, block.Got);
+            return;
+        }
+        std::vector<uint8_t>& bytes = ThreadBuffers().Block;
+        if (bytes.size() < block.FirstBytes) bytes.resize(block.FirstBytes);
+        const size_t got = ReadDataFileAt(file_.Handle, block.Offset, bytes.data(), block.FirstBytes);
+        decodeBlock(block, bytes.data(), got);
+    }
+
     std::vector<float>& values() { return values_; }
     std::vector<std::string>& texts() { return texts_; }
 
@@ -309,6 +356,13 @@ private:
             block.FirstBytes =
                 static_cast<size_t>(std::min<int64_t>(room, kBlockCountBytes + kUsualRecordBytes));
             blocks_.push_back(block);
+        }
+        // A block that lies before an earlier block of the signal is read when its turn comes: a run
+        // holding it would wait for runs after it.
+        int64_t furthest = -1;
+        for (TBlockRef& block : blocks_) {
+            if (block.Offset < furthest) block.Read = true;
+            furthest = std::max(furthest, block.Offset);
         }
     }
 
@@ -433,6 +487,7 @@ private:
         }
     }
 
+    TChannelReadV32& read_;
     const TSampleReadRequest& request_;
     const TOpenedDataFile& file_;
     const TRecordForm form_;
@@ -444,7 +499,9 @@ private:
     const bool bigEndian_;
     const bool scaled_;
     std::vector<TBlockRef> blocks_;
-    size_t next_ = 0;
+    std::mutex order_;       // guards next_, decoding_ and the blocks' Read marks
+    size_t next_ = 0;        // the first block not yet decoded
+    bool decoding_ = false;  // a thread is decoding the blocks
     TSampleRange range_;
     bool rangeUsed_ = false;
     bool marked_ = false;
@@ -484,57 +541,76 @@ const TOpenedDataFile* ReadableFile(int row) {
     return &file;
 }
 
-// Places the first bytes of every block in runs, in file order, and the runs in windows.
-void PlanWindows(std::vector<std::unique_ptr<TChannelRead>>& channels, std::vector<TV32Run>& runs,
-                 std::vector<TWindow>& windows) {
-    std::vector<TBlockRef*> byOffset;
+// A block and the channel it belongs to.
+struct TPlacedBlock {
+    TChannelRead* Channel = nullptr;
+    size_t Block = 0;  // in the channel's index order
+};
+
+// Places the first bytes of every block that is not read alone in runs, in file order; `placed` lists the
+// blocks in file order, each run its stretch of them.
+void PlanRuns(std::vector<std::unique_ptr<TChannelRead>>& channels, std::vector<TV32Run>& runs,
+              std::vector<TPlacedBlock>& placed) {
     for (const std::unique_ptr<TChannelRead>& channel : channels)
-        for (TBlockRef& block : channel->blocks()) byOffset.push_back(&block);
-    std::sort(byOffset.begin(), byOffset.end(),
-              [](const TBlockRef* a, const TBlockRef* b) { return a->Offset < b->Offset; });
-    for (TBlockRef* block : byOffset) {
-        const int64_t end = block->Offset + static_cast<int64_t>(block->FirstBytes);
+        for (size_t b = 0; b < channel->blocks().size(); ++b)
+            if (!channel->blocks()[b].Read) placed.push_back({channel.get(), b});
+    const auto block = [](const TPlacedBlock& at) -> TBlockRef& { return at.Channel->blocks()[at.Block]; };
+    std::stable_sort(placed.begin(), placed.end(), [&](const TPlacedBlock& a, const TPlacedBlock& b) {
+        return block(a).Offset < block(b).Offset;
+    });
+    for (size_t p = 0; p < placed.size(); ++p) {
+        TBlockRef& ref = block(placed[p]);
+        const int64_t end = ref.Offset + static_cast<int64_t>(ref.FirstBytes);
         if (!runs.empty()) {
             TV32Run& run = runs.back();
             const int64_t runEnd = run.Offset + static_cast<int64_t>(run.Bytes);
-            if (block->Offset <= runEnd + kRunGapBytes && static_cast<size_t>(end - run.Offset) <= RunBytes) {
+            if (ref.Offset <= runEnd + kRunGapBytes && static_cast<size_t>(end - run.Offset) <= RunBytes) {
                 run.Bytes = std::max(run.Bytes, static_cast<size_t>(end - run.Offset));
-                block->Run = static_cast<uint32_t>(runs.size() - 1);
+                run.EndPlaced = p + 1;
+                ref.Run = static_cast<uint32_t>(runs.size() - 1);
                 continue;
             }
         }
-        runs.push_back({block->Offset, block->FirstBytes, 0, 0});
-        block->Run = static_cast<uint32_t>(runs.size() - 1);
-    }
-    for (size_t r = 0; r < runs.size(); ++r) {
-        if (windows.empty() || windows.back().Bytes + runs[r].Bytes > WindowBytes)
-            windows.push_back({r, r, 0});
-        TWindow& window = windows.back();
-        runs[r].At = window.Bytes;
-        window.Bytes += runs[r].Bytes;
-        window.EndRun = r + 1;
-    }
-    std::vector<uint32_t> windowOfRun(runs.size());
-    for (size_t w = 0; w < windows.size(); ++w)
-        for (size_t r = windows[w].FirstRun; r < windows[w].EndRun; ++r)
-            windowOfRun[r] = static_cast<uint32_t>(w);
-    for (TBlockRef* block : byOffset) {
-        const TV32Run& run = runs[block->Run];
-        block->Window = windowOfRun[block->Run];
-        block->At = run.At + static_cast<size_t>(block->Offset - run.Offset);
+        runs.push_back({ref.Offset, ref.FirstBytes, p, p + 1});
+        ref.Run = static_cast<uint32_t>(runs.size() - 1);
     }
 }
 
-// Runs `work` with the damage marks of a read kept in its list (made at once without one).
-template <typename Work>
-void WithEffectsOf(TChannelReadV32& read, Work&& work) {
-    if (read.Effects == nullptr) {
-        work();
-        return;
+// The ring of slots the runs are read into: run r goes into slot r % count once run r - count has no
+// block left to decode. Runs take their slots in file order, and a block waits only for blocks before it
+// in the file, so the earliest run with undecoded blocks can always go on.
+class TSlotRing {
+public:
+    TSlotRing(TWindowRoom& room, const std::vector<TV32Run>& runs, int threads)
+        : undecoded_(runs.size()), decoded_(runs.size()) {
+        for (const TV32Run& run : runs) slotBytes_ = std::max(slotBytes_, run.Bytes);
+        const size_t byMemory = slotBytes_ > 0 ? 2 * WindowBytes / slotBytes_ : 0;
+        count_ = std::min(runs.size(), std::max(byMemory, 2 * static_cast<size_t>(std::max(threads, 1))));
+        room.ensure(count_ * slotBytes_);
+        bytes_ = room.data();
+        for (size_t r = 0; r < runs.size(); ++r) undecoded_[r] = runs[r].EndPlaced - runs[r].FirstPlaced;
     }
-    const TLoadEffectCapture capture(*read.Effects);
-    work();
-}
+
+    // The slot of run r, once its last user is done with it.
+    uint8_t* take(size_t r) {
+        if (r >= count_) decoded_[r - count_].wait(false, std::memory_order_acquire);
+        return bytes_ + (r % count_) * slotBytes_;
+    }
+
+    // One block of run r has been decoded.
+    void blockDecoded(size_t r) {
+        if (undecoded_[r].fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+        decoded_[r].store(true, std::memory_order_release);
+        decoded_[r].notify_all();
+    }
+
+private:
+    std::vector<std::atomic<size_t>> undecoded_;  // per run
+    std::vector<std::atomic<bool>> decoded_;      // per run: its slot is free
+    uint8_t* bytes_ = nullptr;
+    size_t slotBytes_ = 0;
+    size_t count_ = 0;
+};
 
 }  // namespace
 
@@ -548,9 +624,8 @@ void ReadChannelsV32(std::vector<TChannelReadV32>& reads, TLoadWorkers& workers)
     if (index->status() != TIndexStatus::Ok) return;
 
     // Set up on this thread: the key of each channel, its buffer and its blocks.
-    std::vector<std::unique_ptr<TChannelRead>> channels(reads.size());
-    for (size_t k = 0; k < reads.size(); ++k) {
-        TChannelReadV32& read = reads[k];
+    std::vector<std::unique_ptr<TChannelRead>> planned;
+    for (TChannelReadV32& read : reads) {
         const TSampleReadRequest& request = read.Request;
         TSignalKey key;
         TRecordForm form;
@@ -558,80 +633,62 @@ void ReadChannelsV32(std::vector<TChannelReadV32>& reads, TLoadWorkers& workers)
             !EnsureSampleBuffer(request.BufferIndex))
             continue;
         try {
-            channels[k] = std::make_unique<TChannelRead>(request, *file, form);
-            channels[k]->plan(*index, key);
+            auto channel = std::make_unique<TChannelRead>(request, *file, form, read);
+            channel->plan(*index, key);
+            planned.push_back(std::move(channel));
         } catch (...) {
             read.Failure = std::current_exception();
-            channels[k].reset();
         }
     }
-    std::vector<std::unique_ptr<TChannelRead>> planned;
-    std::vector<size_t> readOf;
-    for (size_t k = 0; k < channels.size(); ++k)
-        if (channels[k]) {
-            planned.push_back(std::move(channels[k]));
-            readOf.push_back(k);
-        }
 
     std::vector<TV32Run> runs;
-    std::vector<TWindow> windows;
-    PlanWindows(planned, runs, windows);
+    std::vector<TPlacedBlock> placed;
+    PlanRuns(planned, runs, placed);
     // A load that shows its progress lets the window answer while the workers fault in the buffers' fresh
     // memory (about as much work as the reading on a first load, next to none on a reload) and then read
-    // and decode the windows.
+    // and decode the runs.
     constexpr double kPopulateShare = 0.4;
-    std::function<void(size_t)> populating, waiting;
+    std::function<void(size_t)> populating, reading;
     if (LoadProgressWanted()) {
         populating = [&](size_t ended) {
             ReportLoadProgress(kPopulateShare * static_cast<double>(ended) /
                                static_cast<double>(planned.size()));
         };
-        waiting = [](size_t) { KeepLoadResponsive(); };
+        reading = [&](size_t ended) {
+            ReportLoadProgress(kPopulateShare + (1 - kPopulateShare) * static_cast<double>(ended) /
+                                                    static_cast<double>(runs.size()));
+        };
     }
     workers.run(
         planned.size(), [&](size_t k) { planned[k]->populate(); }, populating);
-    // Two windows: while the channels decode one, the next one is read.
-    thread_local TWindowRoom rooms[2];
-    TWindowBuffer buffers[2];
-    buffers[0].Runs = buffers[1].Runs = &runs;
-    const auto decode = [&](size_t k, uint32_t window) {
-        TChannelReadV32& read = reads[readOf[k]];
-        if (read.Failure) return;
-        WithEffectsOf(read, [&] {
-            try {
-                planned[k]->decodeUpTo(window, buffers[window % 2]);
-            } catch (...) {
-                read.Failure = std::current_exception();
-                planned[k]->stop();
-            }
-        });
+    // Each run is read and its blocks decoded on the same worker while the bytes are in its cache; a
+    // block whose channel has an earlier block still to decode is decoded by the thread that gets there.
+    thread_local TWindowRoom room;
+    TSlotRing ring(room, runs, workers.threads());
+    const TBlockDone done = [&](const TBlockRef& block) {
+        if (block.Run != kReadAlone) ring.blockDecoded(block.Run);
     };
-    for (uint32_t w = 0; w <= windows.size(); ++w) {
-        const bool reading = w < windows.size();
-        const size_t firstRun = reading ? windows[w].FirstRun : 0;
-        const size_t readTasks = reading ? windows[w].EndRun - firstRun : 0;
-        const size_t decodeTasks = w > 0 ? planned.size() : 0;
-        TWindowBuffer& buffer = buffers[w % 2];
-        if (reading) {
-            rooms[w % 2].ensure(windows[w].Bytes);
-            buffer.Bytes = rooms[w % 2].data();
-        }
-        workers.run(
-            readTasks + decodeTasks,
-            [&](size_t k) {
-                if (k < readTasks) {
-                    TV32Run& run = runs[firstRun + k];
-                    run.Got = ReadDataFileAt(file->Handle, run.Offset, buffer.Bytes + run.At, run.Bytes);
-                } else {
-                    decode(k - readTasks, w - 1);
-                }
-            },
-            waiting);
-        ReportLoadProgress(kPopulateShare + (1 - kPopulateShare) * static_cast<double>(w + 1) /
-                                                static_cast<double>(windows.size() + 1));
-    }
-    for (size_t k = 0; k < planned.size(); ++k)
-        WithEffectsOf(reads[readOf[k]], [&] { planned[k]->finish(); });
+    workers.run(
+        runs.size(),
+        [&](size_t r) {
+            const TV32Run& run = runs[r];
+            uint8_t* bytes = ring.take(r);
+            const size_t got = ReadDataFileAt(file->Handle, run.Offset, bytes, run.Bytes);
+            for (size_t p = run.FirstPlaced; p < run.EndPlaced; ++p) {
+                TChannelRead& channel = *placed[p].Channel;
+                const TBlockRef& block = channel.blocks()[placed[p].Block];
+                const size_t inRun = static_cast<size_t>(block.Offset - run.Offset);
+                const size_t blockGot = got > inRun ? std::min(got - inRun, block.FirstBytes) : 0;
+                channel.blockRead(placed[p].Block, bytes + inRun, blockGot, done);
+            }
+        },
+        reading);
+    // Every buffer's samples of the file are complete: each ends on a worker of its own.
+    std::function<void(size_t)> finishing;
+    if (LoadProgressWanted()) finishing = [](size_t) { KeepLoadResponsive(); };
+    workers.run(
+        planned.size(), [&](size_t k) { planned[k]->finish(); }, finishing);
+    ReportLoadProgress(1);
 }
 
 void SetBlockReadSizes(size_t windowBytes, size_t runBytes) {

@@ -34,14 +34,14 @@ struct TChannelReadV32 {
 };
 
 // Reads several channels of one opened file (every request names the same row, each its own buffer) as
-// ReadChannelSamplesV32 reads each: the blocks of all of them are read from the file in large runs in file
-// order, a window of some MB at a time, and each channel decodes its blocks of a window in index order;
-// the channels of a window are decoded on the workers side by side. A failure ends only that channel's
-// read and is kept in its Failure.
+// ReadChannelSamplesV32 reads each: the blocks of all of them are read from the file in runs in file
+// order, each run by one worker, which decodes the run's blocks while their bytes are in its cache; each
+// channel's blocks are decoded in index order. A failure ends only that channel's read and is kept in its
+// Failure.
 void ReadChannelsV32(std::vector<TChannelReadV32>& reads, TLoadWorkers& workers);
 
-// The most bytes of a window and of a run read with one call (0: the usual sizes, 8 MB and 1 MB). Tests
-// make them small, so that a small file is passed in many windows.
+// The most bytes of a window (the ring of runs holds two) and of a run read with one call (0: the usual
+// sizes, 8 MB and 256 KB). Tests make them small, so that a small file is passed in many runs.
 void SetBlockReadSizes(size_t windowBytes, size_t runBytes);
 
 }  // namespace qor

@@ -23,15 +23,20 @@ constexpr double kParallelDay = 44260.5;  // 2021-03-05 12:00
 constexpr int16_t kChannels = 6;
 constexpr float kParallelNaN = std::numeric_limits<float>::quiet_NaN();
 
-// A format 80 file of connection 7 (10 ms) with six number channels; channel c holds `frames` samples
-// from `base` + 10 c on, some in runs of two; the channels named in `nanChannels` hold a NaN (damage).
-Bytes File80(double startTime, float base, int frames, const std::vector<int16_t>& nanChannels = {}) {
+// The head of a format 80 file of connection 7 (10 ms) with six number channels, for the blocks to come.
+SampleSectionWriter SixChannels80(double startTime) {
     std::vector<FixtureChannel> channels;
     for (int16_t c = 1; c <= kChannels; ++c) channels.push_back(Channel("ch" + std::to_string(c)));
     BinaryHeaderFacts facts;
     facts.startTime = startTime;
-    SampleSectionWriter file(80,
-                             BinaryDataFile(80, SectionLayout::Version2, {Connection80(7, channels)}, facts));
+    return SampleSectionWriter(
+        80, BinaryDataFile(80, SectionLayout::Version2, {Connection80(7, channels)}, facts));
+}
+
+// A format 80 file of connection 7 (10 ms) with six number channels; channel c holds `frames` samples
+// from `base` + 10 c on, some in runs of two; the channels named in `nanChannels` hold a NaN (damage).
+Bytes File80(double startTime, float base, int frames, const std::vector<int16_t>& nanChannels = {}) {
+    SampleSectionWriter file = SixChannels80(startTime);
     for (int16_t c = 1; c <= kChannels; ++c) {
         std::vector<std::pair<uint8_t, float>> runs;
         for (int k = 0; k < frames; ++k) runs.emplace_back(k % 3 == 0 ? 2 : 1, base + 10 * c + k);
@@ -194,12 +199,7 @@ TEST_F(ParallelLoad, SeveralThreadsLoadWhatOneThreadLoads) {
 // samples from base + 10 c on, the 20th a run of three, channel 2 a NaN at the 40th; channel 6 lists its
 // two blocks against file order.
 Bytes SingleRuns80(double startTime, float base) {
-    std::vector<FixtureChannel> channels;
-    for (int16_t c = 1; c <= kChannels; ++c) channels.push_back(Channel("ch" + std::to_string(c)));
-    BinaryHeaderFacts facts;
-    facts.startTime = startTime;
-    SampleSectionWriter file(80,
-                             BinaryDataFile(80, SectionLayout::Version2, {Connection80(7, channels)}, facts));
+    SampleSectionWriter file = SixChannels80(startTime);
     for (int16_t c = 1; c <= kChannels; ++c) {
         std::vector<std::pair<uint8_t, float>> runs;
         for (int k = 0; k < 64; ++k)
@@ -211,6 +211,50 @@ Bytes SingleRuns80(double startTime, float base) {
         file.entry(7, 5, c, c == kChannels ? std::vector<uint32_t>{b, a} : std::vector<uint32_t>{a, b});
     }
     return file.finish();
+}
+
+// A format 80 file of the six channels with many small blocks laid out as the recorder leaves them: block
+// k of every channel before block k + 1 of any. Channel c holds 40 blocks of 5 + c records from base +
+// 100 c on, every seventh record a run of two; channel 4 lists its blocks 10 and 11 the other way round.
+Bytes Interleaved80(double startTime, float base) {
+    SampleSectionWriter file = SixChannels80(startTime);
+    constexpr int kBlocks = 40;
+    std::vector<std::vector<uint32_t>> offsets(kChannels + 1);
+    for (int k = 0; k < kBlocks; ++k)
+        for (int16_t c = 1; c <= kChannels; ++c) {
+            std::vector<std::pair<uint8_t, float>> runs;
+            for (int r = 0; r < 5 + c; ++r) {
+                const int sample = k * (5 + c) + r;
+                runs.emplace_back(sample % 7 == 0 ? 2 : 1, base + 100 * c + static_cast<float>(sample));
+            }
+            offsets[c].push_back(file.floatBlock(runs));
+        }
+    std::swap(offsets[4][10], offsets[4][11]);
+    for (int16_t c = 1; c <= kChannels; ++c) file.entry(7, 5, c, offsets[c]);
+    return file.finish();
+}
+
+// Blocks of one channel read by different threads, in runs that end out of order and in a ring of slots
+// far smaller than the file: every channel's blocks are still decoded in index order.
+TEST_F(ParallelLoad, InterleavedBlocksDecodeInIndexOrderOnEveryThread) {
+    paths_ = {writeFile("a.dat", Interleaved80(kParallelDay, 0)),
+              writeFile("b.dat", Interleaved80(kParallelDay + 0.25, 5000))};
+    for (const size_t window : {size_t{0}, size_t{1}, size_t{200}}) {
+        SCOPED_TRACE("window and run bytes " + std::to_string(window));
+        qor::SetBlockReadSizes(window, window);
+        openAll(false);
+        for (int round = 0; round < 3; ++round) expectSameOnEveryRoad();
+        const std::vector<float>& first = qor::CurveValues[1];
+        ASSERT_EQ(first.size(), 2 * (40 * 6 + (40 * 6 + 6) / 7));
+        EXPECT_EQ(first[0], 100.0f) << "a run of two";
+        EXPECT_EQ(first[1], 100.0f);
+        EXPECT_EQ(first[2], 101.0f);
+        EXPECT_EQ(first.back(), 5000.0f + 100 + 239);
+        const std::vector<float>& fourth = qor::CurveValues[4];
+        const size_t inBlock = 9;
+        const size_t lead = 10 * inBlock + (10 * inBlock + 6) / 7;  // samples of blocks 0 .. 9
+        EXPECT_EQ(fourth[lead], 400.0f + 11 * inBlock) << "block 11 is listed before block 10";
+    }
 }
 
 // A format 86 file of the six channels: channel c holds `frames` samples from base + 10 c on; the stream of
@@ -298,10 +342,12 @@ TEST_F(ParallelLoad, AShownProgressLoadsTheSameAndOnlyGrows) {
         size_t Window;
     } files[] = {
         {"block files, one block a window",
-         {writeFile("a.dat", SingleRuns80(kParallelDay, 0)), writeFile("b.dat", SingleRuns80(kParallelDay + 0.25, 1000))},
+         {writeFile("a.dat", SingleRuns80(kParallelDay, 0)),
+          writeFile("b.dat", SingleRuns80(kParallelDay + 0.25, 1000))},
          1},
         {"compressed files",
-         {writeFile("c.dat", File86(kParallelDay, 0, 3000)), writeFile("d.dat", File86(kParallelDay + 0.25, 1000, 2000, 4))},
+         {writeFile("c.dat", File86(kParallelDay, 0, 3000)),
+          writeFile("d.dat", File86(kParallelDay + 0.25, 1000, 2000, 4))},
          0},
     };
     for (const auto& file : files) {
