@@ -21,6 +21,7 @@
 #include "datasources/SampleRange.h"
 #include "datasources/SampleTarget.h"
 #include "model/CurveModel.h"
+#include "model/CurveSummaries.h"
 #include "model/Descramble.h"
 #include "model/SafeParse.h"
 #include "platform/ByteLayout.h"
@@ -246,6 +247,7 @@ public:
         }
         const size_t held = form_ == TRecordForm::Text ? texts().size() : values().size();
         info_.SampleCount = static_cast<int32_t>(std::min(held, kMaxCurveSamples));
+        if (form_ != TRecordForm::Text) SummarizeCurveSamples(values());
         if (nanSeen_) markDamaged();
     }
 
@@ -267,10 +269,12 @@ private:
         const size_t held = form_ == TRecordForm::Text ? texts().size() : values().size();
         if (info_.SampleCount < 0 || static_cast<size_t>(info_.SampleCount) > held)
             info_.SampleCount = static_cast<int32_t>(std::min(held, kMaxCurveSamples));
-        if (form_ == TRecordForm::Text)
+        if (form_ == TRecordForm::Text) {
             texts().resize(static_cast<size_t>(info_.SampleCount));
-        else
+        } else {
+            if (values().size() > static_cast<size_t>(info_.SampleCount)) MarkCurveSamplesRewritten(values());
             values().resize(static_cast<size_t>(info_.SampleCount));
+        }
         if (info_.SampleCount == 0) {
             info_.DataMax = kNoDataMax;
             info_.DataMin = kNoDataMin;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string_view>
 
 namespace qor {
@@ -13,6 +14,8 @@ namespace {
 // Samples ahead of the pass that it asks the memory for: the processor's own prefetch stops at every small
 // page, and the live view's windows are mostly not in the nearer caches.
 constexpr int64_t kPrefetchAhead = 512;
+// Columns ahead of the summary's pass whose edge samples it asks the memory for.
+constexpr size_t kEdgesAhead = 16;
 
 // This pass over every visible sample is the bulk of a refresh. The samples are taken in vectors, in two
 // independent pairs of accumulators; a column's last samples that do not fill a pair of vectors are taken
@@ -114,6 +117,73 @@ void ColumnExtents(const float* values, const int64_t* starts, size_t count, int
     pass(values, starts, count, end, extents, numbers);
 }
 
+namespace {
+
+// A part of a column leaves the column's stroke as it is when its pixels lie within the stroke's. Values
+// within the known extent do (the map is monotonic); only those beyond it are mapped.
+class TPixelCover : public TExtentCover {
+public:
+    explicit TPixelCover(const TVerticalMap& yMap) : yMap_(yMap) {}
+    bool covers(const TSampleExtent& known, const TSampleExtent& part) const override {
+        const bool lower = part.Low < known.Low;
+        const bool higher = part.High > known.High;
+        if (!lower && !higher) return true;
+        int32_t knownA = 0, knownB = 0;
+        if (!yMap_.y(known.Low, knownA) || !yMap_.y(known.High, knownB)) return false;
+        const auto inside = [&](float value) {
+            int32_t y = 0;
+            return yMap_.y(value, y) && y >= std::min(knownA, knownB) && y <= std::max(knownA, knownB);
+        };
+        return (!lower || inside(part.Low)) && (!higher || inside(part.High));
+    }
+
+private:
+    const TVerticalMap& yMap_;
+};
+
+}  // namespace
+
+void ColumnExtents(const TCurveSummaryLease& summary, const float* values, const int64_t* starts,
+                   size_t count, int64_t end, TColumnExtent* extents, int64_t* numbers,
+                   const TVerticalMap* yMap) {
+    if (summary.summary() == nullptr) {
+        ColumnExtents(values, starts, count, end, extents, numbers);
+        return;
+    }
+    if (numbers != nullptr) *numbers = 0;
+    std::optional<TPixelCover> pixels;
+    if (yMap != nullptr) pixels.emplace(*yMap);
+    const TExtentCover* cover = pixels ? &*pixels : nullptr;
+    // Columns without a whole block are read in runs, as without the summary.
+    const auto columnEnd = [&](size_t k) { return k + 1 < count ? std::min(starts[k + 1], end) : end; };
+    const auto holdsBlock = [&](size_t k) {
+        return (starts[k] + kSummaryBlock - 1) / kSummaryBlock < columnEnd(k) / kSummaryBlock;
+    };
+    size_t k = 0;
+    while (k < count) {
+        size_t shortTo = k;
+        while (shortTo < count && !holdsBlock(shortTo)) ++shortTo;
+        if (shortTo > k) {
+            int64_t counted = 0;
+            ColumnExtents(values, starts + k, shortTo - k, columnEnd(shortTo - 1), extents + k,
+                          numbers != nullptr ? &counted : nullptr);
+            if (numbers != nullptr) *numbers += counted;
+            k = shortTo;
+            continue;
+        }
+        // The samples read are scattered: those at the columns' edges. The memory is asked for the edge of
+        // a column a few columns ahead, so that the waits for them overlap.
+        if (k + kEdgesAhead < count) {
+            const int64_t edge = starts[k + kEdgesAhead];
+            __builtin_prefetch(values + edge);
+            __builtin_prefetch(values + std::max<int64_t>(edge - 1, 0));
+        }
+        const TSampleExtent extent = summary.extent(starts[k], columnEnd(k), numbers, cover);
+        extents[k] = TColumnExtent{extent.Low, extent.High};
+        ++k;
+    }
+}
+
 // ---- TSampleXMap ----
 
 TSampleXMap::TSampleXMap(int64_t firstIndex, double periodMs, double msPerPixel, int32_t left)
@@ -207,7 +277,8 @@ TReducedCurve ReduceNumericCurve(const float* values, int64_t first, int64_t las
 }
 
 TReducedCurve ReduceNumericColumns(const float* values, const TColumnStarts& columns, int64_t last,
-                                   const TVerticalMap& yMap, std::vector<QLine>& lines) {
+                                   const TVerticalMap& yMap, std::vector<QLine>& lines,
+                                   const TCurveSummaryLease* summary) {
     TReducedCurve result;
     TColumnReducer reducer(lines);
     last = std::min(last, columns.Last);
@@ -215,7 +286,11 @@ TReducedCurve ReduceNumericColumns(const float* values, const TColumnStarts& col
     const size_t count = static_cast<size_t>(used - columns.Starts.begin());
     thread_local std::vector<TColumnExtent> extents;  // kept from curve to curve
     extents.resize(count);
-    ColumnExtents(values, columns.Starts.data(), count, last + 1, extents.data());
+    if (summary != nullptr)
+        ColumnExtents(*summary, values, columns.Starts.data(), count, last + 1, extents.data(), nullptr,
+                      &yMap);
+    else
+        ColumnExtents(values, columns.Starts.data(), count, last + 1, extents.data());
     for (size_t k = 0; k < count; ++k) {
         const TColumnExtent extent = extents[k];
         if (!(extent.Low <= extent.High)) continue;  // NaN alone
@@ -253,6 +328,17 @@ bool FiniteRange(const float* values, int64_t first, int64_t last, double& max, 
     if (!any) return false;
     max = mx;
     min = mn;
+    return true;
+}
+
+bool FiniteRange(const TCurveSummaryLease& summary, const float* values, int64_t first, int64_t last,
+                 double& max, double& min) {
+    const TSampleExtent extent = summary.extent(first, last + 1);
+    if (extent.empty()) return false;
+    if (!std::isfinite(extent.Low) || !std::isfinite(extent.High))
+        return FiniteRange(values, first, last, max, min);
+    max = extent.High;
+    min = extent.Low;
     return true;
 }
 

@@ -1,0 +1,233 @@
+#include "model/SampleSummary.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace qor {
+
+namespace {
+
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+// The samples in vectors, in two independent pairs of accumulators; the last samples that do not fill a
+// pair are taken one by one. With kCount, the lanes also count the numbers (a true comparison is -1).
+template <typename TVector, int kLanes, bool kCount>
+inline __attribute__((always_inline)) TSampleExtent scanOf(const float* values, int64_t from, int64_t to,
+                                                           int64_t* numbers) {
+    using TMask = decltype(TVector{} < TVector{});
+    constexpr int64_t kPair = 2 * kLanes;
+    TSampleExtent extent{kInfinity, -kInfinity};
+    int64_t i = from;
+    int64_t counted = 0;
+    if (to - from >= kPair) {
+        TVector low0;
+        TVector high0;
+        for (int lane = 0; lane < kLanes; ++lane) {
+            low0[lane] = kInfinity;
+            high0[lane] = -kInfinity;
+        }
+        TVector low1 = low0;
+        TVector high1 = high0;
+        TMask lanesCounted{};
+        for (; i + kPair <= to; i += kPair) {
+            TVector a;
+            TVector b;
+            std::memcpy(&a, values + i, sizeof a);
+            std::memcpy(&b, values + i + kLanes, sizeof b);
+            low0 = a < low0 ? a : low0;
+            high0 = a > high0 ? a : high0;
+            low1 = b < low1 ? b : low1;
+            high1 = b > high1 ? b : high1;
+            if (kCount) lanesCounted += (a == a) + (b == b);
+        }
+        low0 = low1 < low0 ? low1 : low0;
+        high0 = high1 > high0 ? high1 : high0;
+        for (int lane = 0; lane < kLanes; ++lane) {
+            extent.Low = low0[lane] < extent.Low ? low0[lane] : extent.Low;
+            extent.High = high0[lane] > extent.High ? high0[lane] : extent.High;
+            if (kCount) counted -= lanesCounted[lane];
+        }
+    }
+    for (; i < to; ++i) {
+        const float v = values[i];
+        extent.Low = v < extent.Low ? v : extent.Low;
+        extent.High = v > extent.High ? v : extent.High;
+        if (kCount) counted += v == v;
+    }
+    if (kCount) *numbers += counted;
+    return extent;
+}
+
+using TSummaryFloat4 = float __attribute__((vector_size(16)));
+using TSummaryFloat8 = float __attribute__((vector_size(32)));
+
+__attribute__((target("avx2"))) TSampleExtent scanAvx2(const float* values, int64_t from, int64_t to,
+                                                       int64_t* numbers) {
+    return numbers != nullptr ? scanOf<TSummaryFloat8, 8, true>(values, from, to, numbers)
+                              : scanOf<TSummaryFloat8, 8, false>(values, from, to, numbers);
+}
+
+TSampleExtent scanSse(const float* values, int64_t from, int64_t to, int64_t* numbers) {
+    return numbers != nullptr ? scanOf<TSummaryFloat4, 4, true>(values, from, to, numbers)
+                              : scanOf<TSummaryFloat4, 4, false>(values, from, to, numbers);
+}
+
+// Room for `count` entries, growing by a quarter at least: a summary that grows round by round (online)
+// moves seldom, and one built whole holds little more than it needs.
+template <typename T>
+void reserveFor(std::vector<T>& entries, int64_t count) {
+    const size_t wanted = static_cast<size_t>(count);
+    if (wanted > entries.capacity())
+        entries.reserve(std::max(wanted, entries.capacity() + entries.capacity() / 4));
+}
+
+}  // namespace
+
+TSampleExtent EmptySampleExtent() {
+    return {kInfinity, -kInfinity};
+}
+
+// Eight samples at a time where the processor has AVX2 (asked once), four otherwise.
+TSampleExtent ScanSampleExtent(const float* values, int64_t from, int64_t to, int64_t* numbers) {
+    using TScan = TSampleExtent (*)(const float*, int64_t, int64_t, int64_t*);
+    static const TScan scan = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") ? TScan(scanAvx2) : TScan(scanSse);
+    }();
+    return scan(values, from, to, numbers);
+}
+
+void TSampleSummary::clear() {
+    for (TLevel& level : levels_) {
+        level.Extents.clear();
+        level.HasNaN.clear();
+    }
+}
+
+void TSampleSummary::release() {
+    std::vector<TLevel>().swap(levels_);
+}
+
+int64_t TSampleSummary::blockSamples(size_t level) const {
+    int64_t samples = kSummaryBlock;
+    for (size_t n = 0; n < level; ++n) samples *= kSummaryFanOut;
+    return samples;
+}
+
+void TSampleSummary::extend(const float* values, int64_t count) {
+    const int64_t blocks = count / kSummaryBlock;
+    if (levels_.empty()) levels_.emplace_back();
+    TLevel& finest = levels_[0];
+    int64_t done = static_cast<int64_t>(finest.Extents.size());
+    if (blocks <= done) return;
+    reserveFor(finest.Extents, blocks);
+    reserveFor(finest.HasNaN, blocks);
+    for (; done < blocks; ++done) {
+        int64_t numbers = 0;
+        finest.Extents.push_back(
+            ScanSampleExtent(values, done * kSummaryBlock, (done + 1) * kSummaryBlock, &numbers));
+        finest.HasNaN.push_back(numbers != kSummaryBlock ? 1 : 0);
+    }
+    // Every coarser level takes the whole groups of the level below that it does not hold yet.
+    for (size_t level = 1;; ++level) {
+        const int64_t below = static_cast<int64_t>(levels_[level - 1].Extents.size());
+        const int64_t groups = below / kSummaryFanOut;
+        if (groups == 0) break;
+        if (levels_.size() <= level) levels_.emplace_back();
+        TLevel& coarse = levels_[level];
+        const TLevel& fine = levels_[level - 1];
+        for (int64_t g = static_cast<int64_t>(coarse.Extents.size()); g < groups; ++g) {
+            TSampleExtent extent = EmptySampleExtent();
+            uint8_t nan = 0;
+            for (int64_t k = g * kSummaryFanOut; k < (g + 1) * kSummaryFanOut; ++k) {
+                Widen(extent, fine.Extents[static_cast<size_t>(k)]);
+                nan |= fine.HasNaN[static_cast<size_t>(k)];
+            }
+            coarse.Extents.push_back(extent);
+            coarse.HasNaN.push_back(nan);
+        }
+    }
+}
+
+int64_t TSampleSummary::numbersIn(size_t level, int64_t block, const float* values) const {
+    // A block without NaN is all numbers; one with a NaN counts them in the level below (the samples at
+    // the finest).
+    if (!levels_[level].HasNaN[static_cast<size_t>(block)]) return blockSamples(level);
+    int64_t numbers = 0;
+    if (level == 0) {
+        ScanSampleExtent(values, block * kSummaryBlock, (block + 1) * kSummaryBlock, &numbers);
+        return numbers;
+    }
+    for (int64_t k = block * kSummaryFanOut; k < (block + 1) * kSummaryFanOut; ++k)
+        numbers += numbersIn(level - 1, k, values);
+    return numbers;
+}
+
+TSampleExtent TSampleSummary::blocks(size_t level, int64_t from, int64_t to, int64_t* numbers,
+                                     const float* values) const {
+    TSampleExtent extent = EmptySampleExtent();
+    const TLevel& here = levels_[level];
+    const auto take = [&](int64_t first, int64_t last) {
+        for (int64_t k = first; k < last; ++k) {
+            Widen(extent, here.Extents[static_cast<size_t>(k)]);
+            if (numbers != nullptr) *numbers += numbersIn(level, k, values);
+        }
+    };
+    const bool coarser = level + 1 < levels_.size();
+    const int64_t groupFrom = (from + kSummaryFanOut - 1) / kSummaryFanOut;
+    const int64_t groupTo = to / kSummaryFanOut;
+    if (!coarser || groupTo <= groupFrom) {
+        take(from, to);
+        return extent;
+    }
+    take(from, groupFrom * kSummaryFanOut);
+    Widen(extent, blocks(level + 1, groupFrom, groupTo, numbers, values));
+    take(groupTo * kSummaryFanOut, to);
+    return extent;
+}
+
+TSampleExtent TSampleSummary::extent(const float* values, int64_t from, int64_t to, int64_t* numbers,
+                                     const TExtentCover* cover) const {
+    const int64_t blockFrom = (from + kSummaryBlock - 1) / kSummaryBlock;
+    const int64_t blockTo = std::min(to, covered()) / kSummaryBlock;
+    if (blockTo <= blockFrom) return ScanSampleExtent(values, from, to, numbers);
+    TSampleExtent extent = blocks(0, blockFrom, blockTo, numbers, values);
+    // The range's first and last sample are samples of it like the others (and the drawing reads them
+    // anyway): they often settle the extent of a block cut by the range's end.
+    extent.Low = values[from] < extent.Low ? values[from] : extent.Low;
+    extent.High = values[from] > extent.High ? values[from] : extent.High;
+    extent.Low = values[to - 1] < extent.Low ? values[to - 1] : extent.Low;
+    extent.High = values[to - 1] > extent.High ? values[to - 1] : extent.High;
+    const TExtentCover plain;
+    const TExtentCover& test = cover != nullptr ? *cover : plain;
+    const TLevel& finest = levels_[0];
+    // Samples [first, last) of block `block`, which is summarised when it lies below covered().
+    const auto takePart = [&](int64_t first, int64_t last, int64_t block) {
+        if (first >= last) return;
+        if (block < static_cast<int64_t>(finest.Extents.size())) {
+            const TSampleExtent& whole = finest.Extents[static_cast<size_t>(block)];
+            if (whole.empty() || (!extent.empty() && test.covers(extent, whole))) {
+                if (numbers == nullptr) return;
+                if (!finest.HasNaN[static_cast<size_t>(block)])
+                    *numbers += last - first;
+                else
+                    ScanSampleExtent(values, first, last, numbers);
+                return;
+            }
+        }
+        Widen(extent, ScanSampleExtent(values, first, last, numbers));
+    };
+    takePart(from, blockFrom * kSummaryBlock, blockFrom - 1);
+    takePart(blockTo * kSummaryBlock, to, blockTo);
+    return extent;
+}
+
+size_t TSampleSummary::memoryBytes() const {
+    size_t bytes = 0;
+    for (const TLevel& level : levels_)
+        bytes += level.Extents.capacity() * sizeof(TSampleExtent) + level.HasNaN.capacity();
+    return bytes;
+}
+
+}  // namespace qor
