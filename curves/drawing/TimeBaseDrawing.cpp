@@ -493,7 +493,8 @@ bool SampleWindowRange(const float* values, int64_t count, int64_t first, int64_
     const int64_t to = std::min<int64_t>(last, count - 1);
     if (values == nullptr || from > to) return false;
     double high = 0, low = 0;
-    return takeWindowRange(FiniteRange(values, from, to, high, low), high, low, max, min);
+    const bool found = FiniteRange(values, from, to, high, low);
+    return takeWindowRange(found, high, low, max, min);
 }
 
 bool SampleWindowRange(const std::vector<float>& values, int64_t first, int64_t last, double& max,
@@ -502,8 +503,8 @@ bool SampleWindowRange(const std::vector<float>& values, int64_t first, int64_t 
     const int64_t to = std::min<int64_t>(last, static_cast<int64_t>(values.size()) - 1);
     if (from > to) return false;
     double high = 0, low = 0;
-    const TCurveSummaryLease summary = CurveSummaryOf(values);
-    return takeWindowRange(FiniteRange(summary, values.data(), from, to, high, low), high, low, max, min);
+    const bool found = FiniteRange(CurveSummaryOf(values), values.data(), from, to, high, low);
+    return takeWindowRange(found, high, low, max, min);
 }
 
 void ComputeLimitLines(int area, int targetSlot) {

@@ -35,10 +35,11 @@ std::vector<float> gappedSamples(size_t count, unsigned seed) {
         for (size_t i = from; i < from + length && i < count; ++i) values[i] = kNaN;
     };
     gap(5, 1);
-    gap(kSummaryBlock - 1, 2);                                // across a block edge
-    gap(3 * kSummaryBlock, kSummaryBlock);                    // one whole block
-    gap(20 * kSummaryBlock + 7, 40 * kSummaryBlock);          // coarse blocks of NaN alone ...
-    values[20 * kSummaryBlock + 3000] = 1234.5f;              // ... but for one number
+    gap(kSummaryBlock - 1, 2);                        // across a block edge
+    gap(3 * kSummaryBlock, kSummaryBlock);            // one whole block
+    gap(20 * kSummaryBlock + 7, 40 * kSummaryBlock);  // coarse blocks of NaN alone ...
+    if (count > static_cast<size_t>(20 * kSummaryBlock + 3000))
+        values[20 * kSummaryBlock + 3000] = 1234.5f;          // ... but for one number
     gap(kSummaryFanOut * kSummaryFanOut * kSummaryBlock, 3);  // at the edge of the second coarse level
     if (count > 9000) {
         values[9000] = kInf;
