@@ -16,6 +16,7 @@
 #include <limits>
 #include <vector>
 
+#include "BenchSamples.h"
 #include "RatioReporter.h"
 #include "curves/PanelCommandHooks.h"
 #include "curves/PanelLayout.h"
@@ -55,11 +56,7 @@ void buildDay() {
         EnsureCurveBufferIndex(slot);
         std::vector<float>& values = CurveValues[slot];
         values.resize(static_cast<size_t>(DaySamples));
-        for (size_t i = 0; i < values.size(); ++i) {
-            state = state * 1664525u + 1013904223u;
-            values[i] = static_cast<float>(std::sin(static_cast<double>(i) * 1e-6 * slot)) +
-                        static_cast<float>(state >> 8) * 1e-8f;
-        }
+        qor::bench::FillDayCurve(values, slot, state);
         TCurveSlot& s = CurveSlots[1][slot];
         s.ConnectionNumber = 1;
         s.ChannelNumber = static_cast<int16_t>(slot);
@@ -87,24 +84,10 @@ void buildDay() {
 // The reference, as in BenchPanelRefresh: four samples at a time in two pairs of accumulators, one thread.
 void BM_DayVectorMinMaxPass(benchmark::State& state) {
     buildDay();
-    using TFloat4 = float __attribute__((vector_size(16)));
     for (auto _ : state) {
         float sum = 0;
-        for (int buffer = 1; buffer <= kDayCurves; ++buffer) {
-            const float* values = CurveValues[buffer].data();
-            constexpr float kInf = std::numeric_limits<float>::infinity();
-            TFloat4 low0 = {kInf, kInf, kInf, kInf}, low1 = low0, high0 = -low0, high1 = high0;
-            for (int64_t i = 0; i + 8 <= DaySamples; i += 8) {
-                TFloat4 a, b;
-                std::memcpy(&a, values + i, sizeof a);
-                std::memcpy(&b, values + i + 4, sizeof b);
-                low0 = a < low0 ? a : low0;
-                high0 = a > high0 ? a : high0;
-                low1 = b < low1 ? b : low1;
-                high1 = b > high1 ? b : high1;
-            }
-            for (int k = 0; k < 4; ++k) sum += std::max(high0[k], high1[k]) - std::min(low0[k], low1[k]);
-        }
+        for (int buffer = 1; buffer <= kDayCurves; ++buffer)
+            sum += qor::bench::VectorMinMaxPass(CurveValues[buffer].data(), DaySamples);
         benchmark::DoNotOptimize(sum);
     }
 }

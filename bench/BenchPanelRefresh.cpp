@@ -14,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "BenchSamples.h"
 #include "PanelBenchModel.h"
 #include "RatioReporter.h"
 #include "curves/PanelState.h"
@@ -61,24 +62,10 @@ BENCHMARK(BM_PlainMinMaxPass)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 // accumulators), on one thread: about the cost of reading the samples from memory once.
 void BM_VectorMinMaxPass(benchmark::State& state) {
     buildModel();
-    using TFloat4 = float __attribute__((vector_size(16)));
     for (auto _ : state) {
         float sum = 0;
-        for (int buffer = 1; buffer <= kAreas * kCurvesPerArea; ++buffer) {
-            const float* values = CurveValues[buffer].data();
-            constexpr float kInf = std::numeric_limits<float>::infinity();
-            TFloat4 low0 = {kInf, kInf, kInf, kInf}, low1 = low0, high0 = -low0, high1 = high0;
-            for (int64_t i = 0; i + 8 <= kSamples; i += 8) {
-                TFloat4 a, b;
-                std::memcpy(&a, values + i, sizeof a);
-                std::memcpy(&b, values + i + 4, sizeof b);
-                low0 = a < low0 ? a : low0;
-                high0 = a > high0 ? a : high0;
-                low1 = b < low1 ? b : low1;
-                high1 = b > high1 ? b : high1;
-            }
-            for (int k = 0; k < 4; ++k) sum += std::max(high0[k], high1[k]) - std::min(low0[k], low1[k]);
-        }
+        for (int buffer = 1; buffer <= kAreas * kCurvesPerArea; ++buffer)
+            sum += VectorMinMaxPass(CurveValues[buffer].data(), kSamples);
         benchmark::DoNotOptimize(sum);
     }
 }

@@ -10,67 +10,94 @@ namespace {
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
-// The samples in vectors, in two independent pairs of accumulators; the last samples that do not fill a
-// pair are taken one by one. With kCount, the lanes also count the numbers (a true comparison is -1).
+// Samples ahead of the pass that it asks the memory for: the processor's own prefetch stops at every small
+// page, and the live view's windows are mostly not in the nearer caches.
+constexpr int64_t kPrefetchAhead = 512;
+// This pass over every visible sample is the bulk of a refresh. The samples are taken in vectors, in two
+// independent pairs of accumulators; a column's last samples that do not fill a pair of vectors are taken
+// again as the pair that ends the column (the smallest and the largest do not change when samples are seen
+// twice), so that only columns shorter than a pair go sample by sample. With kCount, the numbers (samples
+// that are not NaN) are counted on the way, each sample once.
 template <typename TVector, int kLanes, bool kCount>
-inline __attribute__((always_inline)) TSampleExtent scanOf(const float* values, int64_t from, int64_t to,
+inline __attribute__((always_inline)) void columnExtentsOf(const float* values, const int64_t* starts,
+                                                           size_t count, int64_t end, TSampleExtent* extents,
                                                            int64_t* numbers) {
     using TMask = decltype(TVector{} < TVector{});
+    constexpr float kInf = std::numeric_limits<float>::infinity();
     constexpr int64_t kPair = 2 * kLanes;
-    TSampleExtent extent{kInfinity, -kInfinity};
-    int64_t i = from;
     int64_t counted = 0;
-    if (to - from >= kPair) {
-        TVector low0;
-        TVector high0;
-        for (int lane = 0; lane < kLanes; ++lane) {
-            low0[lane] = kInfinity;
-            high0[lane] = -kInfinity;
+    for (size_t k = 0; k < count; ++k) {
+        const int64_t from = starts[k];
+        const int64_t to = k + 1 < count ? std::min(starts[k + 1], end) : end;
+        TSampleExtent extent{kInf, -kInf};
+        int64_t i = from;
+        if (to - from >= kPair) {
+            TVector low0;
+            TVector high0;
+            for (int lane = 0; lane < kLanes; ++lane) {
+                low0[lane] = kInf;
+                high0[lane] = -kInf;
+            }
+            TVector low1 = low0;
+            TVector high1 = high0;
+            TMask numbers0{};  // lanes count down by one for each number (a true comparison is -1)
+            const auto take = [&](int64_t at, bool counting) {
+                TVector a;
+                TVector b;
+                std::memcpy(&a, values + at, sizeof a);
+                std::memcpy(&b, values + at + kLanes, sizeof b);
+                low0 = a < low0 ? a : low0;
+                high0 = a > high0 ? a : high0;
+                low1 = b < low1 ? b : low1;
+                high1 = b > high1 ? b : high1;
+                if (kCount && counting) numbers0 += (a == a) + (b == b);
+            };
+            for (; i + kPair <= to; i += kPair) {
+                __builtin_prefetch(values + std::min(i + kPrefetchAhead, end - 1));
+                take(i, true);
+            }
+            if (kCount) {
+                for (int lane = 0; lane < kLanes; ++lane) counted -= numbers0[lane];
+                for (int64_t j = i; j < to; ++j) counted += values[j] == values[j];
+            }
+            if (i < to) take(to - kPair, false);
+            i = to;
+            low0 = low1 < low0 ? low1 : low0;
+            high0 = high1 > high0 ? high1 : high0;
+            for (int lane = 0; lane < kLanes; ++lane) {
+                extent.Low = low0[lane] < extent.Low ? low0[lane] : extent.Low;
+                extent.High = high0[lane] > extent.High ? high0[lane] : extent.High;
+            }
         }
-        TVector low1 = low0;
-        TVector high1 = high0;
-        TMask lanesCounted{};
-        for (; i + kPair <= to; i += kPair) {
-            TVector a;
-            TVector b;
-            std::memcpy(&a, values + i, sizeof a);
-            std::memcpy(&b, values + i + kLanes, sizeof b);
-            low0 = a < low0 ? a : low0;
-            high0 = a > high0 ? a : high0;
-            low1 = b < low1 ? b : low1;
-            high1 = b > high1 ? b : high1;
-            if (kCount) lanesCounted += (a == a) + (b == b);
+        for (; i < to; ++i) {
+            const float v = values[i];
+            extent.Low = v < extent.Low ? v : extent.Low;
+            extent.High = v > extent.High ? v : extent.High;
+            if (kCount) counted += v == v;
         }
-        low0 = low1 < low0 ? low1 : low0;
-        high0 = high1 > high0 ? high1 : high0;
-        for (int lane = 0; lane < kLanes; ++lane) {
-            extent.Low = low0[lane] < extent.Low ? low0[lane] : extent.Low;
-            extent.High = high0[lane] > extent.High ? high0[lane] : extent.High;
-            if (kCount) counted -= lanesCounted[lane];
-        }
+        extents[k] = extent;
     }
-    for (; i < to; ++i) {
-        const float v = values[i];
-        extent.Low = v < extent.Low ? v : extent.Low;
-        extent.High = v > extent.High ? v : extent.High;
-        if (kCount) counted += v == v;
-    }
-    if (kCount) *numbers += counted;
-    return extent;
+    if (kCount) *numbers = counted;
 }
 
-using TSummaryFloat4 = float __attribute__((vector_size(16)));
-using TSummaryFloat8 = float __attribute__((vector_size(32)));
+using TExtentFloat4 = float __attribute__((vector_size(16)));
+using TExtentFloat8 = float __attribute__((vector_size(32)));
 
-__attribute__((target("avx2"))) TSampleExtent scanAvx2(const float* values, int64_t from, int64_t to,
+__attribute__((target("avx2"))) void columnExtentsAvx2(const float* values, const int64_t* starts,
+                                                       size_t count, int64_t end, TSampleExtent* extents,
                                                        int64_t* numbers) {
-    return numbers != nullptr ? scanOf<TSummaryFloat8, 8, true>(values, from, to, numbers)
-                              : scanOf<TSummaryFloat8, 8, false>(values, from, to, numbers);
+    if (numbers != nullptr)
+        columnExtentsOf<TExtentFloat8, 8, true>(values, starts, count, end, extents, numbers);
+    else
+        columnExtentsOf<TExtentFloat8, 8, false>(values, starts, count, end, extents, numbers);
 }
 
-TSampleExtent scanSse(const float* values, int64_t from, int64_t to, int64_t* numbers) {
-    return numbers != nullptr ? scanOf<TSummaryFloat4, 4, true>(values, from, to, numbers)
-                              : scanOf<TSummaryFloat4, 4, false>(values, from, to, numbers);
+void columnExtentsSse(const float* values, const int64_t* starts, size_t count, int64_t end,
+                      TSampleExtent* extents, int64_t* numbers) {
+    if (numbers != nullptr)
+        columnExtentsOf<TExtentFloat4, 4, true>(values, starts, count, end, extents, numbers);
+    else
+        columnExtentsOf<TExtentFloat4, 4, false>(values, starts, count, end, extents, numbers);
 }
 
 // Room for `count` entries, growing by a quarter at least: a summary that grows round by round (online)
@@ -89,13 +116,22 @@ TSampleExtent EmptySampleExtent() {
 }
 
 // Eight samples at a time where the processor has AVX2 (asked once), four otherwise.
-TSampleExtent ScanSampleExtent(const float* values, int64_t from, int64_t to, int64_t* numbers) {
-    using TScan = TSampleExtent (*)(const float*, int64_t, int64_t, int64_t*);
-    static const TScan scan = [] {
+void ColumnExtents(const float* values, const int64_t* starts, size_t count, int64_t end,
+                   TSampleExtent* extents, int64_t* numbers) {
+    using TPass = void (*)(const float*, const int64_t*, size_t, int64_t, TSampleExtent*, int64_t*);
+    static const TPass pass = [] {
         __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") ? TScan(scanAvx2) : TScan(scanSse);
+        return __builtin_cpu_supports("avx2") ? TPass(columnExtentsAvx2) : TPass(columnExtentsSse);
     }();
-    return scan(values, from, to, numbers);
+    pass(values, starts, count, end, extents, numbers);
+}
+
+TSampleExtent ScanSampleExtent(const float* values, int64_t from, int64_t to, int64_t* numbers) {
+    TSampleExtent extent;
+    int64_t counted = 0;
+    ColumnExtents(values, &from, 1, to, &extent, numbers != nullptr ? &counted : nullptr);
+    if (numbers != nullptr) *numbers += counted;
+    return extent;
 }
 
 void TSampleSummary::clear() {

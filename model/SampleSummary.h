@@ -9,6 +9,7 @@
 // The summary grows with its array: samples appended at the end are summarised when asked for. Anything
 // else that changes samples needs the summary taken anew (model/CurveSummaries.h keeps it in step with the
 // curve buffers).
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -29,8 +30,14 @@ inline void Widen(TSampleExtent& extent, const TSampleExtent& other) {
     extent.High = other.High > extent.High ? other.High : extent.High;
 }
 
-// Smallest and largest of values[from..to) read sample by sample (in vectors); `numbers`, where given, is
-// raised by the samples that are not NaN.
+// Smallest and largest sample of every column: column k holds values[starts[k]] up to the next start (the
+// last column up to `end`, excluded). Low > High for a column of NaN alone, as NaN never wins a comparison.
+// `numbers`, where given, receives how many of the samples are not NaN.
+void ColumnExtents(const float* values, const int64_t* starts, size_t count, int64_t end,
+                   TSampleExtent* extents, int64_t* numbers = nullptr);
+
+// Smallest and largest of values[from..to), read sample by sample (one column of ColumnExtents);
+// `numbers`, where given, is raised by the samples that are not NaN.
 TSampleExtent ScanSampleExtent(const float* values, int64_t from, int64_t to, int64_t* numbers = nullptr);
 
 // Whether the samples of a part of a range can change what is known of the range's extent, seen from the

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -11,113 +10,8 @@ namespace qor {
 
 namespace {
 
-// Samples ahead of the pass that it asks the memory for: the processor's own prefetch stops at every small
-// page, and the live view's windows are mostly not in the nearer caches.
-constexpr int64_t kPrefetchAhead = 512;
 // Columns ahead of the summary's pass whose edge samples it asks the memory for.
 constexpr size_t kEdgesAhead = 16;
-
-// This pass over every visible sample is the bulk of a refresh. The samples are taken in vectors, in two
-// independent pairs of accumulators; a column's last samples that do not fill a pair of vectors are taken
-// again as the pair that ends the column (the smallest and the largest do not change when samples are seen
-// twice), so that only columns shorter than a pair go sample by sample. With kCount, the numbers (samples
-// that are not NaN) are counted on the way, each sample once.
-template <typename TVector, int kLanes, bool kCount>
-inline __attribute__((always_inline)) void columnExtentsOf(const float* values, const int64_t* starts,
-                                                           size_t count, int64_t end, TColumnExtent* extents,
-                                                           int64_t* numbers) {
-    using TMask = decltype(TVector{} < TVector{});
-    constexpr float kInf = std::numeric_limits<float>::infinity();
-    constexpr int64_t kPair = 2 * kLanes;
-    int64_t counted = 0;
-    for (size_t k = 0; k < count; ++k) {
-        const int64_t from = starts[k];
-        const int64_t to = k + 1 < count ? std::min(starts[k + 1], end) : end;
-        TColumnExtent extent{kInf, -kInf};
-        int64_t i = from;
-        if (to - from >= kPair) {
-            TVector low0;
-            TVector high0;
-            for (int lane = 0; lane < kLanes; ++lane) {
-                low0[lane] = kInf;
-                high0[lane] = -kInf;
-            }
-            TVector low1 = low0;
-            TVector high1 = high0;
-            TMask numbers0{};  // lanes count down by one for each number (a true comparison is -1)
-            const auto take = [&](int64_t at, bool counting) {
-                TVector a;
-                TVector b;
-                std::memcpy(&a, values + at, sizeof a);
-                std::memcpy(&b, values + at + kLanes, sizeof b);
-                low0 = a < low0 ? a : low0;
-                high0 = a > high0 ? a : high0;
-                low1 = b < low1 ? b : low1;
-                high1 = b > high1 ? b : high1;
-                if (kCount && counting) numbers0 += (a == a) + (b == b);
-            };
-            for (; i + kPair <= to; i += kPair) {
-                __builtin_prefetch(values + std::min(i + kPrefetchAhead, end - 1));
-                take(i, true);
-            }
-            if (kCount) {
-                for (int lane = 0; lane < kLanes; ++lane) counted -= numbers0[lane];
-                for (int64_t j = i; j < to; ++j) counted += values[j] == values[j];
-            }
-            if (i < to) take(to - kPair, false);
-            i = to;
-            low0 = low1 < low0 ? low1 : low0;
-            high0 = high1 > high0 ? high1 : high0;
-            for (int lane = 0; lane < kLanes; ++lane) {
-                extent.Low = low0[lane] < extent.Low ? low0[lane] : extent.Low;
-                extent.High = high0[lane] > extent.High ? high0[lane] : extent.High;
-            }
-        }
-        for (; i < to; ++i) {
-            const float v = values[i];
-            extent.Low = v < extent.Low ? v : extent.Low;
-            extent.High = v > extent.High ? v : extent.High;
-            if (kCount) counted += v == v;
-        }
-        extents[k] = extent;
-    }
-    if (kCount) *numbers = counted;
-}
-
-using TFloat4 = float __attribute__((vector_size(16)));
-using TFloat8 = float __attribute__((vector_size(32)));
-
-__attribute__((target("avx2"))) void columnExtentsAvx2(const float* values, const int64_t* starts,
-                                                       size_t count, int64_t end, TColumnExtent* extents,
-                                                       int64_t* numbers) {
-    if (numbers != nullptr)
-        columnExtentsOf<TFloat8, 8, true>(values, starts, count, end, extents, numbers);
-    else
-        columnExtentsOf<TFloat8, 8, false>(values, starts, count, end, extents, numbers);
-}
-
-void columnExtentsSse(const float* values, const int64_t* starts, size_t count, int64_t end,
-                      TColumnExtent* extents, int64_t* numbers) {
-    if (numbers != nullptr)
-        columnExtentsOf<TFloat4, 4, true>(values, starts, count, end, extents, numbers);
-    else
-        columnExtentsOf<TFloat4, 4, false>(values, starts, count, end, extents, numbers);
-}
-
-}  // namespace
-
-// Eight samples at a time where the processor has AVX2 (asked once), four otherwise.
-void ColumnExtents(const float* values, const int64_t* starts, size_t count, int64_t end,
-                   TColumnExtent* extents, int64_t* numbers) {
-    using TPass = void (*)(const float*, const int64_t*, size_t, int64_t, TColumnExtent*, int64_t*);
-    static const TPass pass = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") ? TPass(columnExtentsAvx2) : TPass(columnExtentsSse);
-    }();
-    pass(values, starts, count, end, extents, numbers);
-}
-
-namespace {
 
 // A part of a column leaves the column's stroke as it is when its pixels lie within the stroke's. Values
 // within the known extent do (the map is monotonic); only those beyond it are mapped.

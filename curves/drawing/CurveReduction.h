@@ -90,15 +90,8 @@ private:
     TColumnStarts columns_;
 };
 
-// Smallest and largest sample of every column: column k holds values[starts[k]] up to the next start (the
-// last column up to `end`, excluded). Low > High for a column of NaN alone, as NaN never wins a comparison.
-// `numbers`, where given, receives how many of the samples are not NaN.
-struct TColumnExtent {
-    float Low;
-    float High;
-};
-void ColumnExtents(const float* values, const int64_t* starts, size_t count, int64_t end,
-                   TColumnExtent* extents, int64_t* numbers = nullptr);
+// The extent of a column (ColumnExtents, model/SampleSummary.h).
+using TColumnExtent = TSampleExtent;
 // The same with the summary of `values`: a column of many samples takes its whole blocks from the summary
 // and reads samples only at its two ends, and only where they may widen its extent. With `yMap`, only where
 // they may widen the column's stroke: the extents then give the same pixels, not always the same values.
