@@ -40,7 +40,7 @@ case "$mode" in
             "test_app:*"
             "test_online:*"
             "test_online_widget:Alarm*"
-            "test_curves_widget:AreaDrawThreads*:KeptTexts*"
+            "test_curves_widget:AreaDrawThreads*:KeptTexts*:SummaryPictures*"
             "test_app_widget:OnlineMonitoring.*:OnlineRoad.*:DataExportCommands.ExportWindow*"
             "test_mimic_widget:ScreenWindow.Pressing*:ScreenSaving.*"
             # A process of its own: the global frame image outlives an earlier test's screen, and with the Qt
