@@ -225,9 +225,9 @@ TSampleExtent TSampleSummary::blocks(size_t level, int64_t from, int64_t to, int
 
 TSampleExtent TSampleSummary::extent(const float* values, int64_t from, int64_t to, int64_t* numbers,
                                      const TExtentCover* cover) const {
+    if (!SummaryPaysOff(from, std::min(to, covered()))) return ScanSampleExtent(values, from, to, numbers);
     const int64_t blockFrom = (from + kSummaryBlock - 1) / kSummaryBlock;
     const int64_t blockTo = std::min(to, covered()) / kSummaryBlock;
-    if (blockTo <= blockFrom) return ScanSampleExtent(values, from, to, numbers);
     TSampleExtent extent = blocks(0, blockFrom, blockTo, numbers, values);
     // The range's first and last sample are samples of it like the others (and the drawing reads them
     // anyway): they often settle the extent of a block cut by the range's end.

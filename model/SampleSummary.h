@@ -15,8 +15,15 @@
 
 namespace qor {
 
-inline constexpr int64_t kSummaryBlock = 128;  // samples of a block of the finest level
-inline constexpr int64_t kSummaryFanOut = 16;  // blocks of a level in one block of the next
+inline constexpr int64_t kSummaryBlock = 128;    // samples of a block of the finest level
+inline constexpr int64_t kSummaryFanOut = 16;    // blocks of a level in one block of the next
+inline constexpr int64_t kSummaryMinBlocks = 2;  // whole blocks a range holds at least to be summarised
+
+// True when samples [from, to) hold enough whole blocks that their summary spares more reading than its
+// scattered reads cost; shorter ranges are read sample by sample.
+inline bool SummaryPaysOff(int64_t from, int64_t to) {
+    return (from + kSummaryBlock - 1) / kSummaryBlock + kSummaryMinBlocks <= to / kSummaryBlock;
+}
 
 // Smallest and largest value of some samples; Low > High when none of them is a number.
 struct TSampleExtent {

@@ -48,15 +48,13 @@ void ColumnExtents(const TCurveSummaryLease& summary, const float* values, const
     std::optional<TPixelCover> pixels;
     if (yMap != nullptr) pixels.emplace(*yMap);
     const TExtentCover* cover = pixels ? &*pixels : nullptr;
-    // Columns without a whole block are read in runs, as without the summary.
+    // Columns too short for the summary to pay off are read in runs, as without it.
     const auto columnEnd = [&](size_t k) { return k + 1 < count ? std::min(starts[k + 1], end) : end; };
-    const auto holdsBlock = [&](size_t k) {
-        return (starts[k] + kSummaryBlock - 1) / kSummaryBlock < columnEnd(k) / kSummaryBlock;
-    };
+    const auto holdsBlocks = [&](size_t k) { return SummaryPaysOff(starts[k], columnEnd(k)); };
     size_t k = 0;
     while (k < count) {
         size_t shortTo = k;
-        while (shortTo < count && !holdsBlock(shortTo)) ++shortTo;
+        while (shortTo < count && !holdsBlocks(shortTo)) ++shortTo;
         if (shortTo > k) {
             int64_t counted = 0;
             ColumnExtents(values, starts + k, shortTo - k, columnEnd(shortTo - 1), extents + k,

@@ -271,7 +271,8 @@ void fillZoneByRuns(const TMapContext& c, int z, TZoneBands& bands, int64_t firs
     const TCurveSummaryLease summary =
         zone.ValueArray != nullptr ? CurveSummaryOf(*zone.ValueArray) : TCurveSummaryLease{};
     const auto maximum = [&](int64_t from, int64_t to) {
-        if (summary.summary() == nullptr) return ColumnMaximum(zone.Values + from, to - from);
+        if (summary.summary() == nullptr || !SummaryPaysOff(from, to))
+            return ColumnMaximum(zone.Values + from, to - from);
         return std::max(kNoColumnMax, summary.extent(from, to).High);
     };
     int64_t i = first;
