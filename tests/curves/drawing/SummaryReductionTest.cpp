@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "curves/commands/AreaTimeShift.h"
 #include "curves/drawing/CurveReduction.h"
 #include "model/CurveModel.h"
 #include "model/CurveSummaries.h"
@@ -103,6 +104,33 @@ TEST(SummaryReduction, TheAutoScaleRangeSkipsNaNAndInfinityLikeThePass) {
         if (!expected) continue;
         EXPECT_EQ(max, expectedMax) << first << " " << last;
         EXPECT_EQ(min, expectedMin) << first << " " << last;
+    }
+    ResetCurveModel();
+}
+
+TEST(SummaryReduction, TheCutAndSpanShiftsAreSeen) {
+    // The area's time shifts move the samples in place: the summary is taken anew.
+    ResetCurveModel();
+    ASSERT_TRUE(EnsureCurveBufferIndex(kSummaryTestBuffer));
+    std::vector<float>& values = CurveValues[kSummaryTestBuffer];
+    values = walkWithGaps(200000);
+    TCurveSlot slot;
+    slot.ConnectionNumber = 1;
+    slot.ChannelNumber = 1;
+    slot.ValueKind = kValueKindNumber;
+    slot.BufferIndex = kSummaryTestBuffer;
+    CurveBufferInfos[kSummaryTestBuffer].SampleCount = static_cast<int32_t>(values.size());
+    const int64_t count = static_cast<int64_t>(values.size());
+    for (const TShiftDirection direction : {TShiftDirection::Earlier, TShiftDirection::Later}) {
+        ASSERT_NE(CurveSummaryOf(values).summary(), nullptr);
+        ShiftCurveSamples(slot, 70001, direction);
+        for (const auto& [from, to] :
+             std::vector<std::pair<int64_t, int64_t>>{{0, count}, {0, 60000}, {120000, count}}) {
+            const TSampleExtent expected = ScanSampleExtent(values.data(), from, to);
+            const TSampleExtent summarised = CurveSummaryOf(values).extent(from, to);
+            EXPECT_EQ(summarised.Low, expected.Low) << from << ".." << to;
+            EXPECT_EQ(summarised.High, expected.High) << from << ".." << to;
+        }
     }
     ResetCurveModel();
 }
