@@ -237,6 +237,8 @@ public:
                 decodeBlock(block, bytes.data(), got);
             }
         }
+        // The min/max summary takes the samples just decoded while they are in the cache, on this worker.
+        if (form_ != TRecordForm::Text) SummarizeCurveSamples(values());
     }
 
     // Ends the read: the range and the count of the buffer, a NaN's mark.
@@ -247,7 +249,6 @@ public:
         }
         const size_t held = form_ == TRecordForm::Text ? texts().size() : values().size();
         info_.SampleCount = static_cast<int32_t>(std::min(held, kMaxCurveSamples));
-        if (form_ != TRecordForm::Text) SummarizeCurveSamples(values());
         if (nanSeen_) markDamaged();
     }
 

@@ -72,6 +72,7 @@ void bringInStep(TSummaryEntry& entry, const std::vector<float>& values, uint64_
     const float* data = values.data();
     const int64_t count = static_cast<int64_t>(values.size());
     if (!stillSummarises(entry, data, count, revision)) entry.Summary.clear();
+    entry.Summary.reserve(static_cast<int64_t>(values.capacity()));
     entry.Summary.extend(data, count);
     entry.From.Revision = revision;
     entry.From.Data = data;

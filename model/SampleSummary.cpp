@@ -100,6 +100,38 @@ void columnExtentsSse(const float* values, const int64_t* starts, size_t count, 
         columnExtentsOf<TExtentFloat4, 4, false>(values, starts, count, end, extents, numbers);
 }
 
+// The extent of every block of blocks [first, last) and whether a sample of it is NaN, the blocks' pass
+// inlined (a summary is built along with every load).
+template <typename TVector, int kLanes>
+inline __attribute__((always_inline)) void blockExtentsOf(const float* values, int64_t first, int64_t last,
+                                                          TSampleExtent* extents, bool* nans) {
+    for (int64_t b = first; b < last; ++b) {
+        const int64_t start = b * kSummaryBlock;
+        int64_t numbers = 0;
+        columnExtentsOf<TVector, kLanes, true>(values, &start, 1, start + kSummaryBlock,
+                                               extents + (b - first), &numbers);
+        nans[b - first] = numbers != kSummaryBlock;
+    }
+}
+
+__attribute__((target("avx2"))) void blockExtentsAvx2(const float* values, int64_t first, int64_t last,
+                                                      TSampleExtent* extents, bool* nans) {
+    blockExtentsOf<TExtentFloat8, 8>(values, first, last, extents, nans);
+}
+
+void blockExtentsSse(const float* values, int64_t first, int64_t last, TSampleExtent* extents, bool* nans) {
+    blockExtentsOf<TExtentFloat4, 4>(values, first, last, extents, nans);
+}
+
+void blockExtents(const float* values, int64_t first, int64_t last, TSampleExtent* extents, bool* nans) {
+    using TPass = void (*)(const float*, int64_t, int64_t, TSampleExtent*, bool*);
+    static const TPass pass = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") ? TPass(blockExtentsAvx2) : TPass(blockExtentsSse);
+    }();
+    pass(values, first, last, extents, nans);
+}
+
 // Room for `count` entries, growing by a quarter at least: a summary that grows round by round (online)
 // moves seldom, and one built whole holds little more than it needs.
 template <typename T>
@@ -151,6 +183,15 @@ int64_t TSampleSummary::blockSamples(size_t level) const {
     return samples;
 }
 
+void TSampleSummary::reserve(int64_t samples) {
+    int64_t blocks = samples / kSummaryBlock;
+    for (size_t level = 0; blocks > 0; ++level, blocks /= kSummaryFanOut) {
+        if (levels_.size() <= level) levels_.emplace_back();
+        reserveFor(levels_[level].Extents, blocks);
+        reserveFor(levels_[level].HasNaN, blocks);
+    }
+}
+
 void TSampleSummary::extend(const float* values, int64_t count) {
     const int64_t blocks = count / kSummaryBlock;
     if (levels_.empty()) levels_.emplace_back();
@@ -159,11 +200,15 @@ void TSampleSummary::extend(const float* values, int64_t count) {
     if (blocks <= done) return;
     reserveFor(finest.Extents, blocks);
     reserveFor(finest.HasNaN, blocks);
-    for (; done < blocks; ++done) {
-        int64_t numbers = 0;
-        finest.Extents.push_back(
-            ScanSampleExtent(values, done * kSummaryBlock, (done + 1) * kSummaryBlock, &numbers));
-        finest.HasNaN.push_back(numbers != kSummaryBlock ? 1 : 0);
+    constexpr int64_t kChunk = 256;
+    TSampleExtent extents[kChunk];
+    bool nans[kChunk];
+    while (done < blocks) {
+        const int64_t chunk = std::min(kChunk, blocks - done);
+        blockExtents(values, done, done + chunk, extents, nans);
+        finest.Extents.insert(finest.Extents.end(), extents, extents + chunk);
+        finest.HasNaN.insert(finest.HasNaN.end(), nans, nans + chunk);
+        done += chunk;
     }
     // Every coarser level takes the whole groups of the level below that it does not hold yet.
     for (size_t level = 1;; ++level) {
@@ -175,10 +220,10 @@ void TSampleSummary::extend(const float* values, int64_t count) {
         const TLevel& fine = levels_[level - 1];
         for (int64_t g = static_cast<int64_t>(coarse.Extents.size()); g < groups; ++g) {
             TSampleExtent extent = EmptySampleExtent();
-            uint8_t nan = 0;
+            bool nan = false;
             for (int64_t k = g * kSummaryFanOut; k < (g + 1) * kSummaryFanOut; ++k) {
                 Widen(extent, fine.Extents[static_cast<size_t>(k)]);
-                nan |= fine.HasNaN[static_cast<size_t>(k)];
+                nan = nan || fine.HasNaN[static_cast<size_t>(k)];
             }
             coarse.Extents.push_back(extent);
             coarse.HasNaN.push_back(nan);
@@ -262,7 +307,7 @@ TSampleExtent TSampleSummary::extent(const float* values, int64_t from, int64_t 
 size_t TSampleSummary::memoryBytes() const {
     size_t bytes = 0;
     for (const TLevel& level : levels_)
-        bytes += level.Extents.capacity() * sizeof(TSampleExtent) + level.HasNaN.capacity();
+        bytes += level.Extents.capacity() * sizeof(TSampleExtent) + level.HasNaN.capacity() / 8;
     return bytes;
 }
 

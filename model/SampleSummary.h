@@ -64,6 +64,9 @@ public:
     void clear();
     // Releases the memory too.
     void release();
+    // Room for the blocks of `samples` samples (a buffer's capacity), so that a summary that grows with its
+    // buffer takes no more memory than it needs nor moves on the way.
+    void reserve(int64_t samples);
     // Summarises the whole blocks of values[0..count) not yet summarised. The caller makes sure that the
     // samples summarised before are still the same.
     void extend(const float* values, int64_t count);
@@ -83,7 +86,7 @@ public:
 private:
     struct TLevel {
         std::vector<TSampleExtent> Extents;
-        std::vector<uint8_t> HasNaN;  // 1 when a sample of the block is NaN
+        std::vector<bool> HasNaN;  // a sample of the block is NaN
     };
     // Extent of blocks [from, to) of `level`, through the coarser levels where whole blocks of them fit.
     TSampleExtent blocks(size_t level, int64_t from, int64_t to, int64_t* numbers, const float* values) const;
