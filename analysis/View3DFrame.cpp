@@ -5,9 +5,9 @@
 #include <cmath>
 #include <limits>
 
-#include "analysis/SimdClones.h"
 #include "datasources/ChannelLookups.h"
 #include "model/CurveModel.h"
+#include "model/CurveSummaries.h"
 #include "model/DateTime.h"
 
 namespace qor::view3d {
@@ -18,16 +18,12 @@ constexpr float kGridShade = 0.9f;
 constexpr double kTimeStampedSpanFloor = 0.00001;
 constexpr double kBoxSlack = 0.05;  // time-stamped steps may stand this far outside the box
 
-// The smallest and largest sample of a stretch; NaN samples are no values and are passed over.
-QOR_SIMD_CLONES void minMaxOf(const float* p, int n, float& low, float& high) {
-    float l = std::numeric_limits<float>::infinity();
-    float h = -std::numeric_limits<float>::infinity();
-    for (int i = 0; i < n; ++i) {
-        l = p[i] < l ? p[i] : l;
-        h = p[i] > h ? p[i] : h;
-    }
-    low = l;
-    high = h;
+// Smallest and largest of samples [first, first + n) of an array, NaN left out (low > high when all are
+// NaN), from the array's min/max summary where it has one.
+void minMaxOf(const std::vector<float>& series, int first, int n, float& low, float& high) {
+    const TSampleExtent extent = CurveSummaryOf(series).extent(first, static_cast<int64_t>(first) + n);
+    low = extent.Low;
+    high = extent.High;
 }
 
 // A point of a curve in the box: x across, y up, and the colour index of its value.
@@ -278,7 +274,7 @@ private:
                 if (i > last_) break;
             }
             float lo = 0, hi = 0;
-            minMaxOf(values + from, i - from + 1, lo, hi);
+            minMaxOf(*reader_.PlainSeries(), from, i - from + 1, lo, hi);
             if (lo <= hi) {
                 takeLow(low_, lo);
                 takeHigh(high_, hi);
@@ -432,7 +428,7 @@ private:
                 if (!s.Numeric) continue;
                 const float* values = readers_[t].Plain();
                 float low = 0, high = 0;
-                if (hi > lo) minMaxOf(values + lo, hi - lo, low, high);
+                if (hi > lo) minMaxOf(*readers_[t].PlainSeries(), lo, hi - lo, low, high);
                 if (hi > lo && low <= high) {
                     takeLow(s.Low, span_.Y(low));
                     takeHigh(s.High, span_.Y(high));

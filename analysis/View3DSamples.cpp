@@ -85,6 +85,7 @@ TSlotReader::TSlotReader(int area, int slot, bool timeStamped)
     if (mode_ == TAreaMode::Derived) series = &DerivedCurveValues[buffer_];
     if (mode_ == TAreaMode::XY || mode_ == TAreaMode::Plain) series = &rawValuesOf(buffer_);
     if (series != nullptr) {
+        series_ = series;
         plain_ = series->data();
         plainCount_ = static_cast<int>(std::min<size_t>(series->size(), static_cast<size_t>(sampleCount_)));
     }

@@ -28,6 +28,8 @@ public:
     // The samples as one contiguous array when the area shows them unchanged (raw or derived series):
     // the fast walks read it directly; null otherwise.
     const float* Plain() const { return plain_; }
+    // The array Plain() points into (its min/max summary answers the columns' extents).
+    const std::vector<float>* PlainSeries() const { return series_; }
     int PlainCount() const { return plainCount_; }
     // Fixed-period positions that grow linearly: Position(i) = (i - LinearFirst) * LinearStep.
     bool LinearPositions() const { return linear_; }
@@ -43,6 +45,7 @@ private:
     TAreaMode mode_ = TAreaMode::Plain;
     int sampleCount_ = 0;
     const float* plain_ = nullptr;
+    const std::vector<float>* series_ = nullptr;
     int plainCount_ = 0;
     bool linear_ = false;
     int linearFirst_ = 0;

@@ -2,6 +2,7 @@
 // 1 drawn into a 400-pixel navigator, next to one plain min/max pass over the same samples - the least any
 // picture of their extremes must read. Both run in the same program, so the ratio holds on any machine.
 // The benchmark harness first: Qt's headers define a macro named like one of its members.
+#include "BenchSamples.h"
 #include "BenchSupport.h"
 
 #include <QGuiApplication>
@@ -49,10 +50,7 @@ void buildDay() {
         EnsureCurveBufferIndex(slot);
         std::vector<float>& values = CurveValues[slot];
         values.resize(static_cast<size_t>(DaySamples));
-        for (size_t i = 0; i < values.size(); ++i) {
-            state = state * 1664525u + 1013904223u;
-            values[i] = static_cast<float>(std::sin(i * 1e-6 * slot)) + (state >> 8) * 1e-8f;
-        }
+        qor::bench::FillDayCurve(values, slot, state);
         TCurveSlot& s = CurveSlots[1][slot];
         s.ConnectionNumber = 1;
         s.ChannelNumber = static_cast<int16_t>(slot);

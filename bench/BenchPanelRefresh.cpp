@@ -1,7 +1,8 @@
 // Speed of the curve panel's full refresh: 32 areas of 4 curves with 1,000,000 samples each at 1920 x 1080,
 // next to one min/max pass over the same visible samples (plain, and vectorised on one thread: the
-// reference, about the cost of reading the samples once); and the refresh that returns to a view whose
-// pictures were kept. The ratios refresh / vectorised pass are printed at the end (goal: <= 1.5).
+// reference, about the cost of reading the samples once), also with every sample read as without the
+// buffers' min/max summaries; and the refresh that returns to a view whose pictures were kept. The ratios
+// refresh / vectorised pass are printed at the end (goal: <= 1.5).
 #include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
@@ -14,6 +15,7 @@
 #include <random>
 #include <vector>
 
+#include "BenchSamples.h"
 #include "PanelBenchModel.h"
 #include "RatioReporter.h"
 #include "curves/PanelState.h"
@@ -23,6 +25,7 @@
 #include "curves/drawing/TimeBaseDrawing.h"
 #include "datasources/CoordinationFlags.h"
 #include "model/CurveModel.h"
+#include "model/CurveSummaries.h"
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
 
@@ -61,24 +64,10 @@ BENCHMARK(BM_PlainMinMaxPass)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 // accumulators), on one thread: about the cost of reading the samples from memory once.
 void BM_VectorMinMaxPass(benchmark::State& state) {
     buildModel();
-    using TFloat4 = float __attribute__((vector_size(16)));
     for (auto _ : state) {
         float sum = 0;
-        for (int buffer = 1; buffer <= kAreas * kCurvesPerArea; ++buffer) {
-            const float* values = CurveValues[buffer].data();
-            constexpr float kInf = std::numeric_limits<float>::infinity();
-            TFloat4 low0 = {kInf, kInf, kInf, kInf}, low1 = low0, high0 = -low0, high1 = high0;
-            for (int64_t i = 0; i + 8 <= kSamples; i += 8) {
-                TFloat4 a, b;
-                std::memcpy(&a, values + i, sizeof a);
-                std::memcpy(&b, values + i + 4, sizeof b);
-                low0 = a < low0 ? a : low0;
-                high0 = a > high0 ? a : high0;
-                low1 = b < low1 ? b : low1;
-                high1 = b > high1 ? b : high1;
-            }
-            for (int k = 0; k < 4; ++k) sum += std::max(high0[k], high1[k]) - std::min(low0[k], low1[k]);
-        }
+        for (int buffer = 1; buffer <= kAreas * kCurvesPerArea; ++buffer)
+            sum += VectorMinMaxPass(CurveValues[buffer].data(), kSamples);
         benchmark::DoNotOptimize(sum);
     }
 }
@@ -101,6 +90,20 @@ void BM_FullAllRefresh(benchmark::State& state) {
     state.counters["plot width"] = PlotWidth;
 }
 BENCHMARK(BM_FullAllRefresh)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
+
+// The same with every sample read, as without the buffers' min/max summaries: what they spare, measured
+// in the same run.
+void BM_FullAllRefreshFromSamples(benchmark::State& state) {
+    SetCurveSummariesUsed(false);
+    BM_FullAllRefresh(state);
+    SetCurveSummariesUsed(true);
+}
+BENCHMARK(BM_FullAllRefreshFromSamples)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->Repetitions(5);
 
 // Zooming back to the whole range: the kept pictures come back without the curves being drawn again.
 void BM_ZoomBackToCachedView(benchmark::State& state) {
@@ -140,10 +143,11 @@ int main(int argc, char** argv) {
     std::printf(
         "\nFull refresh / vectorised one-thread min/max pass over the same samples (goal: <= 1.5):\n");
     const auto minimum = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
-    for (const char* name : {"BM_FullAllRefresh/0", "BM_FullAllRefresh/1"}) {
+    for (const char* name : {"BM_FullAllRefresh/0", "BM_FullAllRefresh/1", "BM_FullAllRefreshFromSamples/0",
+                             "BM_FullAllRefreshFromSamples/1"}) {
         const std::vector<double>& runs = reporter.Seconds[name];
         if (runs.empty()) continue;
-        std::printf("  %-22s min %7.1f ms / %7.1f ms = %.2f   median %7.1f ms / %7.1f ms = %.2f\n", name,
+        std::printf("  %-32s min %7.1f ms / %7.1f ms = %.2f   median %7.1f ms / %7.1f ms = %.2f\n", name,
                     minimum(runs) * 1e3, minimum(reference) * 1e3, minimum(runs) / minimum(reference),
                     qor::bench::Median(runs) * 1e3, qor::bench::Median(reference) * 1e3,
                     qor::bench::Median(runs) / qor::bench::Median(reference));

@@ -26,6 +26,7 @@
 #include "datasources/SampleBlocks.h"
 #include "datasources/SampleReader.h"
 #include "model/CurveModel.h"
+#include "model/CurveSummaries.h"
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
 #include "model/Systems.h"
@@ -103,6 +104,7 @@ size_t SampleArrayLength(int32_t buffer, uint8_t valueKind) {
 void ClearBufferSamples(int32_t buffer) {
     if (!EnsureCurveBufferIndex(buffer)) return;
     CurveValues[static_cast<size_t>(buffer)].clear();
+    MarkCurveSamplesRewritten(CurveValues[static_cast<size_t>(buffer)]);
     CurveStrings[static_cast<size_t>(buffer)].clear();
     CurveTimes[static_cast<size_t>(buffer)].clear();
     MarkTimeStampsRewritten(CurveTimes[static_cast<size_t>(buffer)]);
@@ -399,6 +401,7 @@ void EmptyArrays(TArrays& arrays, const std::vector<bool>& kept) {
 void EmptyCurveBuffersForLoad() {
     const std::vector<bool> kept = BuffersOfLoad();
     EmptyArrays(CurveValues, kept);
+    ReleaseCurveSummaries();
     EmptyArrays(CurveStrings, kept);
     EmptyArrays(CurveTimes, kept);
     for (std::vector<double>& times : CommonTimeStamps) times.clear();
@@ -606,6 +609,9 @@ void LoadAllCurveData(TOwnerWindow owner) {
             if (!load.Found) continue;
         } else if (slot.SourceKind == kLogicalSourceKind) {
             LoadLogicalSlot(owner, slot);
+            // The formula writes its result over the buffer's samples.
+            if (static_cast<size_t>(slot.BufferIndex) < CurveValues.size())
+                MarkCurveSamplesRewritten(CurveValues[static_cast<size_t>(slot.BufferIndex)]);
         } else if (!LoadChannelSlot(owner, slot)) {
             continue;
         }

@@ -24,6 +24,7 @@
 #include "datasources/SampleRange.h"
 #include "datasources/SampleTarget.h"
 #include "model/CurveModel.h"
+#include "model/CurveSummaries.h"
 #include "model/Descramble.h"
 #include "model/SafeParse.h"
 #include "platform/ByteLayout.h"
@@ -273,6 +274,9 @@ private:
             if (!stopped_) {
                 try {
                     decodeReadBlock(block);
+                    // The min/max summary takes the samples just decoded while they are in the cache, by the
+                    // thread that owns the channel's decoding (no other thread appends meanwhile).
+                    if (form_ != TRecordForm::Text) SummarizeCurveSamples(values());
                 } catch (...) {
                     read_.Failure = std::current_exception();
                     stopped_ = true;
@@ -314,10 +318,12 @@ private:
         const size_t held = form_ == TRecordForm::Text ? texts().size() : values().size();
         if (info_.SampleCount < 0 || static_cast<size_t>(info_.SampleCount) > held)
             info_.SampleCount = static_cast<int32_t>(std::min(held, kMaxCurveSamples));
-        if (form_ == TRecordForm::Text)
+        if (form_ == TRecordForm::Text) {
             texts().resize(static_cast<size_t>(info_.SampleCount));
-        else
+        } else {
+            if (values().size() > static_cast<size_t>(info_.SampleCount)) MarkCurveSamplesRewritten(values());
             values().resize(static_cast<size_t>(info_.SampleCount));
+        }
         if (info_.SampleCount == 0) {
             info_.DataMax = kNoDataMax;
             info_.DataMin = kNoDataMin;

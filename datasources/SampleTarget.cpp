@@ -7,6 +7,7 @@
 
 #include "datasources/DataFileIo.h"
 #include "datasources/LoadEffects.h"
+#include "model/CurveSummaries.h"
 #include "model/LogWriter.h"
 
 namespace qor {
@@ -55,10 +56,12 @@ bool PrepareSampleTarget(int32_t index, bool text, TSampleTarget& target) {
     const size_t held = text ? target.Strings->size() : target.Values->size();
     const int32_t count = target.Info->SampleCount;
     target.Count = count <= 0 ? 0 : std::min(static_cast<size_t>(count), held);
-    if (text)
+    if (text) {
         target.Strings->resize(target.Count);
-    else
+    } else {
+        if (target.Values->size() > target.Count) MarkCurveSamplesRewritten(*target.Values);
         target.Values->resize(target.Count);
+    }
     target.Info->SampleCount = static_cast<int32_t>(target.Count);
     return true;
 }
@@ -71,6 +74,7 @@ void FinishSampleTarget(TSampleTarget& target) {
     } else {
         if (target.Values->size() > kMaxCount) target.Values->resize(kMaxCount);
         target.Info->SampleCount = static_cast<int32_t>(target.Values->size());
+        SummarizeCurveSamples(*target.Values);
     }
 }
 

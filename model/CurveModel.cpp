@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "model/CurveSummaries.h"
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
 #include "model/Systems.h"
@@ -260,6 +261,7 @@ void EmptyCurveBuffers() {
     releaseAll(CurveTimes);
     releaseAll(CommonTimeStamps);
     MarkAllTimeStampsRewritten();
+    ReleaseCurveSummaries();
     for (TCurveBufferInfo& info : CurveBufferInfos) {
         info.StartTime = NullTime;
         info.SampleCount = 0;
@@ -288,6 +290,7 @@ void ResetCurveModel() {
     releaseAll(CommonTimeStamps);
     MarkAllTimeStampsRewritten();
     releaseAll(DerivedCurveValues);
+    ReleaseCurveSummaries();
     AreaCount = 0;
     AreaCurveCounts.fill(0);
     AreaDirty.fill(0);

@@ -9,6 +9,7 @@
 #include "curves/drawing/CurveScaling.h"
 #include "curves/statistics/Cursors.h"
 #include "datasources/DataFileWriter.h"
+#include "model/CurveSummaries.h"
 
 namespace qor {
 
@@ -49,6 +50,7 @@ void ShiftCurveSamples(const TCurveSlot& slot, size_t k, TShiftDirection directi
         ShiftArray(CurveStrings[buffer], count, k, direction, std::string(blanks, ' '));
     } else {
         ShiftArray(CurveValues[buffer], count, k, direction, 0.0f);
+        MarkCurveSamplesRewritten(CurveValues[buffer]);
     }
 }
 

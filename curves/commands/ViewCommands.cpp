@@ -14,6 +14,7 @@
 #include "datasources/CurveLoading.h"
 #include "datasources/OpenedDataFiles.h"
 #include "model/CurveModel.h"
+#include "model/CurveSummaries.h"
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
 
@@ -194,6 +195,7 @@ bool NegatePopupCurve() {
     std::vector<float>* samples = popupCurveSamples();
     if (samples == nullptr) return false;
     for (float& v : *samples) v = -v;
+    MarkCurveSamplesRewritten(*samples);
     redrawPopupArea();
     return true;
 }
@@ -202,6 +204,7 @@ bool ReversePopupCurve() {
     std::vector<float>* samples = popupCurveSamples();
     if (samples == nullptr) return false;
     std::reverse(samples->begin(), samples->end());
+    MarkCurveSamplesRewritten(*samples);
     redrawPopupArea();
     return true;
 }

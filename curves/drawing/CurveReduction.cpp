@@ -2,116 +2,78 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
+#include <optional>
 #include <string_view>
 
 namespace qor {
 
 namespace {
 
-// Samples ahead of the pass that it asks the memory for: the processor's own prefetch stops at every small
-// page, and the live view's windows are mostly not in the nearer caches.
-constexpr int64_t kPrefetchAhead = 512;
+// Columns ahead of the summary's pass whose edge samples it asks the memory for.
+constexpr size_t kEdgesAhead = 16;
 
-// This pass over every visible sample is the bulk of a refresh. The samples are taken in vectors, in two
-// independent pairs of accumulators; a column's last samples that do not fill a pair of vectors are taken
-// again as the pair that ends the column (the smallest and the largest do not change when samples are seen
-// twice), so that only columns shorter than a pair go sample by sample. With kCount, the numbers (samples
-// that are not NaN) are counted on the way, each sample once.
-template <typename TVector, int kLanes, bool kCount>
-inline __attribute__((always_inline)) void columnExtentsOf(const float* values, const int64_t* starts,
-                                                           size_t count, int64_t end, TColumnExtent* extents,
-                                                           int64_t* numbers) {
-    using TMask = decltype(TVector{} < TVector{});
-    constexpr float kInf = std::numeric_limits<float>::infinity();
-    constexpr int64_t kPair = 2 * kLanes;
-    int64_t counted = 0;
-    for (size_t k = 0; k < count; ++k) {
-        const int64_t from = starts[k];
-        const int64_t to = k + 1 < count ? std::min(starts[k + 1], end) : end;
-        TColumnExtent extent{kInf, -kInf};
-        int64_t i = from;
-        if (to - from >= kPair) {
-            TVector low0;
-            TVector high0;
-            for (int lane = 0; lane < kLanes; ++lane) {
-                low0[lane] = kInf;
-                high0[lane] = -kInf;
-            }
-            TVector low1 = low0;
-            TVector high1 = high0;
-            TMask numbers0{};  // lanes count down by one for each number (a true comparison is -1)
-            const auto take = [&](int64_t at, bool counting) {
-                TVector a;
-                TVector b;
-                std::memcpy(&a, values + at, sizeof a);
-                std::memcpy(&b, values + at + kLanes, sizeof b);
-                low0 = a < low0 ? a : low0;
-                high0 = a > high0 ? a : high0;
-                low1 = b < low1 ? b : low1;
-                high1 = b > high1 ? b : high1;
-                if (kCount && counting) numbers0 += (a == a) + (b == b);
-            };
-            for (; i + kPair <= to; i += kPair) {
-                __builtin_prefetch(values + std::min(i + kPrefetchAhead, end - 1));
-                take(i, true);
-            }
-            if (kCount) {
-                for (int lane = 0; lane < kLanes; ++lane) counted -= numbers0[lane];
-                for (int64_t j = i; j < to; ++j) counted += values[j] == values[j];
-            }
-            if (i < to) take(to - kPair, false);
-            i = to;
-            low0 = low1 < low0 ? low1 : low0;
-            high0 = high1 > high0 ? high1 : high0;
-            for (int lane = 0; lane < kLanes; ++lane) {
-                extent.Low = low0[lane] < extent.Low ? low0[lane] : extent.Low;
-                extent.High = high0[lane] > extent.High ? high0[lane] : extent.High;
-            }
-        }
-        for (; i < to; ++i) {
-            const float v = values[i];
-            extent.Low = v < extent.Low ? v : extent.Low;
-            extent.High = v > extent.High ? v : extent.High;
-            if (kCount) counted += v == v;
-        }
-        extents[k] = extent;
+// A part of a column leaves the column's stroke as it is when its pixels lie within the stroke's. Values
+// within the known extent do (the map is monotonic); only those beyond it are mapped.
+class TPixelCover : public TExtentCover {
+public:
+    explicit TPixelCover(const TVerticalMap& yMap) : yMap_(yMap) {}
+    bool covers(const TSampleExtent& known, const TSampleExtent& part) const override {
+        const bool lower = part.Low < known.Low;
+        const bool higher = part.High > known.High;
+        if (!lower && !higher) return true;
+        int32_t knownA = 0, knownB = 0;
+        if (!yMap_.y(known.Low, knownA) || !yMap_.y(known.High, knownB)) return false;
+        const auto inside = [&](float value) {
+            int32_t y = 0;
+            return yMap_.y(value, y) && y >= std::min(knownA, knownB) && y <= std::max(knownA, knownB);
+        };
+        return (!lower || inside(part.Low)) && (!higher || inside(part.High));
     }
-    if (kCount) *numbers = counted;
-}
 
-using TFloat4 = float __attribute__((vector_size(16)));
-using TFloat8 = float __attribute__((vector_size(32)));
-
-__attribute__((target("avx2"))) void columnExtentsAvx2(const float* values, const int64_t* starts,
-                                                       size_t count, int64_t end, TColumnExtent* extents,
-                                                       int64_t* numbers) {
-    if (numbers != nullptr)
-        columnExtentsOf<TFloat8, 8, true>(values, starts, count, end, extents, numbers);
-    else
-        columnExtentsOf<TFloat8, 8, false>(values, starts, count, end, extents, numbers);
-}
-
-void columnExtentsSse(const float* values, const int64_t* starts, size_t count, int64_t end,
-                      TColumnExtent* extents, int64_t* numbers) {
-    if (numbers != nullptr)
-        columnExtentsOf<TFloat4, 4, true>(values, starts, count, end, extents, numbers);
-    else
-        columnExtentsOf<TFloat4, 4, false>(values, starts, count, end, extents, numbers);
-}
+private:
+    const TVerticalMap& yMap_;
+};
 
 }  // namespace
 
-// Eight samples at a time where the processor has AVX2 (asked once), four otherwise.
-void ColumnExtents(const float* values, const int64_t* starts, size_t count, int64_t end,
-                   TColumnExtent* extents, int64_t* numbers) {
-    using TPass = void (*)(const float*, const int64_t*, size_t, int64_t, TColumnExtent*, int64_t*);
-    static const TPass pass = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") ? TPass(columnExtentsAvx2) : TPass(columnExtentsSse);
-    }();
-    pass(values, starts, count, end, extents, numbers);
+void ColumnExtents(const TCurveSummaryLease& summary, const float* values, const int64_t* starts,
+                   size_t count, int64_t end, TColumnExtent* extents, int64_t* numbers,
+                   const TVerticalMap* yMap) {
+    if (summary.summary() == nullptr) {
+        ColumnExtents(values, starts, count, end, extents, numbers);
+        return;
+    }
+    if (numbers != nullptr) *numbers = 0;
+    std::optional<TPixelCover> pixels;
+    if (yMap != nullptr) pixels.emplace(*yMap);
+    const TExtentCover* cover = pixels ? &*pixels : nullptr;
+    // Columns too short for the summary to pay off are read in runs, as without it.
+    const auto columnEnd = [&](size_t k) { return k + 1 < count ? std::min(starts[k + 1], end) : end; };
+    const auto holdsBlocks = [&](size_t k) { return SummaryPaysOff(starts[k], columnEnd(k)); };
+    size_t k = 0;
+    while (k < count) {
+        size_t shortTo = k;
+        while (shortTo < count && !holdsBlocks(shortTo)) ++shortTo;
+        if (shortTo > k) {
+            int64_t counted = 0;
+            ColumnExtents(values, starts + k, shortTo - k, columnEnd(shortTo - 1), extents + k,
+                          numbers != nullptr ? &counted : nullptr);
+            if (numbers != nullptr) *numbers += counted;
+            k = shortTo;
+            continue;
+        }
+        // The samples read are scattered: those at the columns' edges. The memory is asked for the edge of
+        // a column a few columns ahead, so that the waits for them overlap.
+        if (k + kEdgesAhead < count) {
+            const int64_t edge = starts[k + kEdgesAhead];
+            __builtin_prefetch(values + edge);
+            __builtin_prefetch(values + std::max<int64_t>(edge - 1, 0));
+        }
+        const TSampleExtent extent = summary.extent(starts[k], columnEnd(k), numbers, cover);
+        extents[k] = TColumnExtent{extent.Low, extent.High};
+        ++k;
+    }
 }
 
 // ---- TSampleXMap ----
@@ -207,7 +169,8 @@ TReducedCurve ReduceNumericCurve(const float* values, int64_t first, int64_t las
 }
 
 TReducedCurve ReduceNumericColumns(const float* values, const TColumnStarts& columns, int64_t last,
-                                   const TVerticalMap& yMap, std::vector<QLine>& lines) {
+                                   const TVerticalMap& yMap, std::vector<QLine>& lines,
+                                   const TCurveSummaryLease* summary) {
     TReducedCurve result;
     TColumnReducer reducer(lines);
     last = std::min(last, columns.Last);
@@ -215,7 +178,11 @@ TReducedCurve ReduceNumericColumns(const float* values, const TColumnStarts& col
     const size_t count = static_cast<size_t>(used - columns.Starts.begin());
     thread_local std::vector<TColumnExtent> extents;  // kept from curve to curve
     extents.resize(count);
-    ColumnExtents(values, columns.Starts.data(), count, last + 1, extents.data());
+    if (summary != nullptr)
+        ColumnExtents(*summary, values, columns.Starts.data(), count, last + 1, extents.data(), nullptr,
+                      &yMap);
+    else
+        ColumnExtents(values, columns.Starts.data(), count, last + 1, extents.data());
     for (size_t k = 0; k < count; ++k) {
         const TColumnExtent extent = extents[k];
         if (!(extent.Low <= extent.High)) continue;  // NaN alone
@@ -253,6 +220,17 @@ bool FiniteRange(const float* values, int64_t first, int64_t last, double& max, 
     if (!any) return false;
     max = mx;
     min = mn;
+    return true;
+}
+
+bool FiniteRange(const TCurveSummaryLease& summary, const float* values, int64_t first, int64_t last,
+                 double& max, double& min) {
+    const TSampleExtent extent = summary.extent(first, last + 1);
+    if (extent.empty()) return false;
+    if (!std::isfinite(extent.Low) || !std::isfinite(extent.High))
+        return FiniteRange(values, first, last, max, min);
+    max = extent.High;
+    min = extent.Low;
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "curves/drawing/CurveScaling.h"
+#include "model/CurveSummaries.h"
 
 namespace qor {
 
@@ -89,26 +90,30 @@ private:
     TColumnStarts columns_;
 };
 
-// Smallest and largest sample of every column: column k holds values[starts[k]] up to the next start (the
-// last column up to `end`, excluded). Low > High for a column of NaN alone, as NaN never wins a comparison.
-// `numbers`, where given, receives how many of the samples are not NaN.
-struct TColumnExtent {
-    float Low;
-    float High;
-};
-void ColumnExtents(const float* values, const int64_t* starts, size_t count, int64_t end,
-                   TColumnExtent* extents, int64_t* numbers = nullptr);
+// The extent of a column (ColumnExtents, model/SampleSummary.h).
+using TColumnExtent = TSampleExtent;
+// The same with the summary of `values`: a column of many samples takes its whole blocks from the summary
+// and reads samples only at its two ends, and only where they may widen its extent. With `yMap`, only where
+// they may widen the column's stroke: the extents then give the same pixels, not always the same values.
+void ColumnExtents(const TCurveSummaryLease& summary, const float* values, const int64_t* starts,
+                   size_t count, int64_t end, TColumnExtent* extents, int64_t* numbers = nullptr,
+                   const TVerticalMap* yMap = nullptr);
 
 // Reduces samples first..last (inclusive, inside the array) of a number curve in a time view. NaN samples
 // are left out; the others are mapped with the maps.
 TReducedCurve ReduceNumericCurve(const float* values, int64_t first, int64_t last, const TSampleXMap& xMap,
                                  const TVerticalMap& yMap, std::vector<QLine>& lines);
-// The same over columns computed before, up to sample `last` (at most columns.Last).
+// The same over columns computed before, up to sample `last` (at most columns.Last); with the summary of
+// `values` where given (the strokes are the same).
 TReducedCurve ReduceNumericColumns(const float* values, const TColumnStarts& columns, int64_t last,
-                                   const TVerticalMap& yMap, std::vector<QLine>& lines);
+                                   const TVerticalMap& yMap, std::vector<QLine>& lines,
+                                   const TCurveSummaryLease* summary = nullptr);
 
-// Smallest and largest finite sample of values[first..last]; false when there is none.
+// Smallest and largest finite sample of values[first..last]; false when there is none. With the summary of
+// `values`, the samples are read only where an infinity lies.
 bool FiniteRange(const float* values, int64_t first, int64_t last, double& max, double& min);
+bool FiniteRange(const TCurveSummaryLease& summary, const float* values, int64_t first, int64_t last,
+                 double& max, double& min);
 
 // ---- Bit curves ----
 struct TBitEvent {

@@ -317,8 +317,9 @@ void DrawNavigatorTimeBase(int area, int width, int height, double begin, double
         if (!(buffer.DataMax >= buffer.DataMin)) continue;  // no number among the samples
         const TVerticalMap yMap = navigatorYMap(f, buffer);
         lines.clear();
-        const TReducedCurve reduced =
-            ReduceNumericColumns(s.Values->data(), ComputeColumnStarts(xMap, from, to), to, yMap, lines);
+        const TCurveSummaryLease summary = CurveSummaryOf(*s.Values);
+        const TReducedCurve reduced = ReduceNumericColumns(
+            s.Values->data(), ComputeColumnStarts(xMap, from, to), to, yMap, lines, &summary);
         PaintStrokes(dc, CurvePen(buffer), lines);
         if (dots) {
             std::vector<QPoint> points;

@@ -214,7 +214,9 @@ bool reduceRisingCurve(const TRealtimeContext& c, const TRealtimeSlot& s, const 
     const size_t count = columns.Starts.size();
     scratch.Extents.resize(count);
     int64_t numbers = 0;
-    ColumnExtents(values, columns.Starts.data(), count, last + 1, scratch.Extents.data(), &numbers);
+    const TCurveSummaryLease summary = CurveSummaryOf(source);
+    ColumnExtents(summary, values, columns.Starts.data(), count, last + 1, scratch.Extents.data(), &numbers,
+                  &yMap);
     for (size_t k = 0; k < count; ++k) {
         const TColumnExtent extent = scratch.Extents[k];
         if (!(extent.Low <= extent.High)) continue;  // NaN alone

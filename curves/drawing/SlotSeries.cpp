@@ -31,6 +31,7 @@ bool SlotSeriesOf(int area, int slot, bool stamped, TSlotSeries& out) {
     out.Slot = curve;
     out.Buffer = buffer;
     out.Values = values.data();
+    out.ValueArray = &values;
     out.Count = count;
     return true;
 }

@@ -122,14 +122,12 @@ void takeSlotWindows(int area, double begin, double end, double spanMs) {
             if (isDerivedTimeBaseView(settings)) {
                 const std::vector<float>& derived =
                     DerivedCurveValues[static_cast<size_t>(curve.BufferIndex)];
-                found = SampleWindowRange(derived.data(), static_cast<int64_t>(derived.size()),
-                                          buffer.FirstDrawnIndex, buffer.LastDrawnIndex, max, min);
+                found = SampleWindowRange(derived, buffer.FirstDrawnIndex, buffer.LastDrawnIndex, max, min);
             } else if (settings.RescaleOnce || curve.RescaleRequest || unscaled ||
                        ((AreaRescaleRequests[area] || settings.LimitLinesOn) &&
                         spanMs < AutoScaleTimeLimit)) {
-                found =
-                    SampleWindowRange(samples.Values->data(), static_cast<int64_t>(samples.Values->size()),
-                                      buffer.FirstDrawnIndex, buffer.LastDrawnIndex, max, min);
+                found = SampleWindowRange(*samples.Values, buffer.FirstDrawnIndex, buffer.LastDrawnIndex, max,
+                                          min);
             }
             if (found) {
                 buffer.DisplayMax = max;
@@ -307,8 +305,9 @@ void drawNumberCurve(QPainter& dc, const TAreaContext& c, int slot, const TSlotS
     const bool xFromFirst = settings.XYView || settings.LengthAlign;
     if (!xFromFirst && !c.Markers) {
         // The curves of an area mostly share their sample period and window, and so their columns.
+        const TCurveSummaryLease summary = CurveSummaryOf(source);
         const TReducedCurve reduced =
-            ReduceNumericColumns(values, scratch.Columns.columns(xMap, from, to), to, yMap, lines);
+            ReduceNumericColumns(values, scratch.Columns.columns(xMap, from, to), to, yMap, lines, &summary);
         if (reduced.Drawn) {
             lastY = reduced.LastY;
             LastDrawnValue[c.Area][slot] = reduced.LastValue;
@@ -475,17 +474,37 @@ TSampleWindow FindAlignWindow(const float* values, int64_t count, int32_t first,
     return window;
 }
 
+namespace {
+
+// The display range the way auto-scaling takes it from the largest and smallest finite sample.
+bool takeWindowRange(bool found, double high, double low, double& max, double& min) {
+    if (!found) return false;
+    if (std::fabs(high - low) < kTimeBaseMinRange) high = low + kTimeBaseMinRange;
+    max = high;
+    min = low;
+    return true;
+}
+
+}  // namespace
+
 bool SampleWindowRange(const float* values, int64_t count, int64_t first, int64_t last, double& max,
                        double& min) {
     const int64_t from = std::max<int64_t>(first, 0);
     const int64_t to = std::min<int64_t>(last, count - 1);
     if (values == nullptr || from > to) return false;
     double high = 0, low = 0;
-    if (!FiniteRange(values, from, to, high, low)) return false;
-    if (std::fabs(high - low) < kTimeBaseMinRange) high = low + kTimeBaseMinRange;
-    max = high;
-    min = low;
-    return true;
+    const bool found = FiniteRange(values, from, to, high, low);
+    return takeWindowRange(found, high, low, max, min);
+}
+
+bool SampleWindowRange(const std::vector<float>& values, int64_t first, int64_t last, double& max,
+                       double& min) {
+    const int64_t from = std::max<int64_t>(first, 0);
+    const int64_t to = std::min<int64_t>(last, static_cast<int64_t>(values.size()) - 1);
+    if (from > to) return false;
+    double high = 0, low = 0;
+    const bool found = FiniteRange(CurveSummaryOf(values), values.data(), from, to, high, low);
+    return takeWindowRange(found, high, low, max, min);
 }
 
 void ComputeLimitLines(int area, int targetSlot) {

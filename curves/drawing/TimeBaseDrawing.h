@@ -4,6 +4,7 @@
 // drawer for the area's mode, and the drawer of the time views themselves with auto-scaling, the target
 // view and its limit lines.
 #include <cstdint>
+#include <vector>
 
 namespace qor {
 
@@ -33,6 +34,9 @@ TSampleWindow FindAlignWindow(const float* values, int64_t count, int32_t first,
 // and smallest finite sample, with max raised to min + 1e-10 when the range is narrower than that. False
 // (range untouched) when the window holds no finite sample.
 bool SampleWindowRange(const float* values, int64_t count, int64_t first, int64_t last, double& max,
+                       double& min);
+// The same over a whole array, from its summary where it has one (model/CurveSummaries.h).
+bool SampleWindowRange(const std::vector<float>& values, int64_t first, int64_t last, double& max,
                        double& min);
 
 // How the areas of the refreshes so far were produced: drawn from the samples, restored from a kept

@@ -9,6 +9,7 @@
 #include "datasources/OnlineState.h"
 #include "model/AreaModeParameters.h"
 #include "model/CurveModel.h"
+#include "model/CurveSummaries.h"
 #include "model/SafeParse.h"
 
 namespace qor {
@@ -36,9 +37,16 @@ bool seriesInput(int area, int slot, TSeriesInput& in) {
     return in.Count > 0;
 }
 
+// The derived array of a buffer, about to be computed anew.
+std::vector<float>& rewrittenSeries(size_t buffer) {
+    std::vector<float>& series = DerivedCurveValues[buffer];
+    MarkCurveSamplesRewritten(series);
+    return series;
+}
+
 // Resizes the derived array to the larger of n and the samples of the online span.
 std::vector<float>& sizedSeries(const TSeriesInput& in) {
-    std::vector<float>& y = DerivedCurveValues[in.Buffer];
+    std::vector<float>& y = rewrittenSeries(in.Buffer);
     const double online = OnlineTimeSpan / in.PeriodMs;
     const size_t onlineCount = online > 0 && online < 1e9 ? static_cast<size_t>(online) : 0;
     y.resize(std::max(in.Count, onlineCount));
@@ -110,7 +118,7 @@ void ComputeIntegral(int area) {
     for (int slot = 2; slot <= CountedSlots(area); ++slot) {
         const uint8_t kind = CurveSlots[area][slot].ValueKind;
         if ((kind != kValueKindNumber && kind != kValueKindBit) || !seriesInput(area, slot, in)) continue;
-        std::vector<float>& y = DerivedCurveValues[in.Buffer];
+        std::vector<float>& y = rewrittenSeries(in.Buffer);
         if (y.size() < in.Count) y.resize(in.Count);
         std::copy(in.X, in.X + in.Count, y.begin());
     }
@@ -122,13 +130,13 @@ void ComputeEnergyChart(int area) {
     if (!IsValidBufferIndex(first.BufferIndex) || first.BufferIndex < 0) return;
     const size_t rb = static_cast<size_t>(first.BufferIndex);
     const std::vector<float> reference = rb < CurveValues.size() ? CurveValues[rb] : std::vector<float>{};
-    DerivedCurveValues[rb] = reference;
+    rewrittenSeries(rb) = reference;
     if (CountedSlots(area) < 2) return;
     const float* r = reference.data();
     for (int slot = 2; slot <= CountedSlots(area); ++slot) {
         TSeriesInput in;
         if (!seriesInput(area, slot, in)) continue;
-        std::vector<float>& y = DerivedCurveValues[in.Buffer];
+        std::vector<float>& y = rewrittenSeries(in.Buffer);
         // Samples before the first and after the last full comparison window show 0.
         y.assign(in.Count, 0.0f);
         const size_t common = std::min(in.Count, reference.size());

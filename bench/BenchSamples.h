@@ -1,0 +1,45 @@
+#pragma once
+// What several benchmarks share about their samples: the day of 1 ms samples they draw, and the reference
+// pass over samples (the smallest and largest value, about the cost of reading them once).
+//
+// Header only: every bench/*.cpp is a program of its own.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace qor::bench {
+
+// A slow wave with fast noise on it, different for every slot; `state` carries the noise from curve to
+// curve.
+inline void FillDayCurve(std::vector<float>& values, int slot, uint32_t& state) {
+    for (size_t i = 0; i < values.size(); ++i) {
+        state = state * 1664525u + 1013904223u;
+        values[i] = static_cast<float>(std::sin(static_cast<double>(i) * 1e-6 * slot)) +
+                    static_cast<float>(state >> 8) * 1e-8f;
+    }
+}
+
+// The vectorised one-thread min/max pass: four samples at a time in two pairs of accumulators. Returns the
+// sum of max - min over the lanes, for the caller to keep.
+inline float VectorMinMaxPass(const float* values, int64_t count) {
+    using TFloat4 = float __attribute__((vector_size(16)));
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    TFloat4 low0 = {kInf, kInf, kInf, kInf}, low1 = low0, high0 = -low0, high1 = high0;
+    for (int64_t i = 0; i + 8 <= count; i += 8) {
+        TFloat4 a, b;
+        std::memcpy(&a, values + i, sizeof a);
+        std::memcpy(&b, values + i + 4, sizeof b);
+        low0 = a < low0 ? a : low0;
+        high0 = a > high0 ? a : high0;
+        low1 = b < low1 ? b : low1;
+        high1 = b > high1 ? b : high1;
+    }
+    float sum = 0;
+    for (int k = 0; k < 4; ++k) sum += std::max(high0[k], high1[k]) - std::min(low0[k], low1[k]);
+    return sum;
+}
+
+}  // namespace qor::bench

@@ -1,0 +1,314 @@
+#include "model/SampleSummary.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace qor {
+
+namespace {
+
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+// Samples ahead of the pass that it asks the memory for: the processor's own prefetch stops at every small
+// page, and the live view's windows are mostly not in the nearer caches.
+constexpr int64_t kPrefetchAhead = 512;
+// This pass over every visible sample is the bulk of a refresh. The samples are taken in vectors, in two
+// independent pairs of accumulators; a column's last samples that do not fill a pair of vectors are taken
+// again as the pair that ends the column (the smallest and the largest do not change when samples are seen
+// twice), so that only columns shorter than a pair go sample by sample. With kCount, the numbers (samples
+// that are not NaN) are counted on the way, each sample once.
+template <typename TVector, int kLanes, bool kCount>
+inline __attribute__((always_inline)) void columnExtentsOf(const float* values, const int64_t* starts,
+                                                           size_t count, int64_t end, TSampleExtent* extents,
+                                                           int64_t* numbers) {
+    using TMask = decltype(TVector{} < TVector{});
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    constexpr int64_t kPair = 2 * kLanes;
+    int64_t counted = 0;
+    for (size_t k = 0; k < count; ++k) {
+        const int64_t from = starts[k];
+        const int64_t to = k + 1 < count ? std::min(starts[k + 1], end) : end;
+        TSampleExtent extent{kInf, -kInf};
+        int64_t i = from;
+        if (to - from >= kPair) {
+            TVector low0;
+            TVector high0;
+            for (int lane = 0; lane < kLanes; ++lane) {
+                low0[lane] = kInf;
+                high0[lane] = -kInf;
+            }
+            TVector low1 = low0;
+            TVector high1 = high0;
+            TMask numbers0{};  // lanes count down by one for each number (a true comparison is -1)
+            const auto take = [&](int64_t at, bool counting) {
+                TVector a;
+                TVector b;
+                std::memcpy(&a, values + at, sizeof a);
+                std::memcpy(&b, values + at + kLanes, sizeof b);
+                low0 = a < low0 ? a : low0;
+                high0 = a > high0 ? a : high0;
+                low1 = b < low1 ? b : low1;
+                high1 = b > high1 ? b : high1;
+                if (kCount && counting) numbers0 += (a == a) + (b == b);
+            };
+            for (; i + kPair <= to; i += kPair) {
+                __builtin_prefetch(values + std::min(i + kPrefetchAhead, end - 1));
+                take(i, true);
+            }
+            if (kCount) {
+                for (int lane = 0; lane < kLanes; ++lane) counted -= numbers0[lane];
+                for (int64_t j = i; j < to; ++j) counted += values[j] == values[j];
+            }
+            if (i < to) take(to - kPair, false);
+            i = to;
+            low0 = low1 < low0 ? low1 : low0;
+            high0 = high1 > high0 ? high1 : high0;
+            for (int lane = 0; lane < kLanes; ++lane) {
+                extent.Low = low0[lane] < extent.Low ? low0[lane] : extent.Low;
+                extent.High = high0[lane] > extent.High ? high0[lane] : extent.High;
+            }
+        }
+        for (; i < to; ++i) {
+            const float v = values[i];
+            extent.Low = v < extent.Low ? v : extent.Low;
+            extent.High = v > extent.High ? v : extent.High;
+            if (kCount) counted += v == v;
+        }
+        extents[k] = extent;
+    }
+    if (kCount) *numbers = counted;
+}
+
+using TExtentFloat4 = float __attribute__((vector_size(16)));
+using TExtentFloat8 = float __attribute__((vector_size(32)));
+
+__attribute__((target("avx2"))) void columnExtentsAvx2(const float* values, const int64_t* starts,
+                                                       size_t count, int64_t end, TSampleExtent* extents,
+                                                       int64_t* numbers) {
+    if (numbers != nullptr)
+        columnExtentsOf<TExtentFloat8, 8, true>(values, starts, count, end, extents, numbers);
+    else
+        columnExtentsOf<TExtentFloat8, 8, false>(values, starts, count, end, extents, numbers);
+}
+
+void columnExtentsSse(const float* values, const int64_t* starts, size_t count, int64_t end,
+                      TSampleExtent* extents, int64_t* numbers) {
+    if (numbers != nullptr)
+        columnExtentsOf<TExtentFloat4, 4, true>(values, starts, count, end, extents, numbers);
+    else
+        columnExtentsOf<TExtentFloat4, 4, false>(values, starts, count, end, extents, numbers);
+}
+
+// The extent of every block of blocks [first, last) and whether a sample of it is NaN, the blocks' pass
+// inlined (a summary is built along with every load).
+template <typename TVector, int kLanes>
+inline __attribute__((always_inline)) void blockExtentsOf(const float* values, int64_t first, int64_t last,
+                                                          TSampleExtent* extents, bool* nans) {
+    for (int64_t b = first; b < last; ++b) {
+        const int64_t start = b * kSummaryBlock;
+        int64_t numbers = 0;
+        columnExtentsOf<TVector, kLanes, true>(values, &start, 1, start + kSummaryBlock,
+                                               extents + (b - first), &numbers);
+        nans[b - first] = numbers != kSummaryBlock;
+    }
+}
+
+__attribute__((target("avx2"))) void blockExtentsAvx2(const float* values, int64_t first, int64_t last,
+                                                      TSampleExtent* extents, bool* nans) {
+    blockExtentsOf<TExtentFloat8, 8>(values, first, last, extents, nans);
+}
+
+void blockExtentsSse(const float* values, int64_t first, int64_t last, TSampleExtent* extents, bool* nans) {
+    blockExtentsOf<TExtentFloat4, 4>(values, first, last, extents, nans);
+}
+
+void blockExtents(const float* values, int64_t first, int64_t last, TSampleExtent* extents, bool* nans) {
+    using TPass = void (*)(const float*, int64_t, int64_t, TSampleExtent*, bool*);
+    static const TPass pass = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") ? TPass(blockExtentsAvx2) : TPass(blockExtentsSse);
+    }();
+    pass(values, first, last, extents, nans);
+}
+
+// Room for `count` entries, growing by a quarter at least: a summary that grows round by round (online)
+// moves seldom, and one built whole holds little more than it needs.
+template <typename T>
+void reserveFor(std::vector<T>& entries, int64_t count) {
+    const size_t wanted = static_cast<size_t>(count);
+    if (wanted > entries.capacity())
+        entries.reserve(std::max(wanted, entries.capacity() + entries.capacity() / 4));
+}
+
+}  // namespace
+
+TSampleExtent EmptySampleExtent() {
+    return {kInfinity, -kInfinity};
+}
+
+// Eight samples at a time where the processor has AVX2 (asked once), four otherwise.
+void ColumnExtents(const float* values, const int64_t* starts, size_t count, int64_t end,
+                   TSampleExtent* extents, int64_t* numbers) {
+    using TPass = void (*)(const float*, const int64_t*, size_t, int64_t, TSampleExtent*, int64_t*);
+    static const TPass pass = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") ? TPass(columnExtentsAvx2) : TPass(columnExtentsSse);
+    }();
+    pass(values, starts, count, end, extents, numbers);
+}
+
+TSampleExtent ScanSampleExtent(const float* values, int64_t from, int64_t to, int64_t* numbers) {
+    TSampleExtent extent;
+    int64_t counted = 0;
+    ColumnExtents(values, &from, 1, to, &extent, numbers != nullptr ? &counted : nullptr);
+    if (numbers != nullptr) *numbers += counted;
+    return extent;
+}
+
+void TSampleSummary::clear() {
+    for (TLevel& level : levels_) {
+        level.Extents.clear();
+        level.HasNaN.clear();
+    }
+}
+
+void TSampleSummary::release() {
+    std::vector<TLevel>().swap(levels_);
+}
+
+int64_t TSampleSummary::blockSamples(size_t level) const {
+    int64_t samples = kSummaryBlock;
+    for (size_t n = 0; n < level; ++n) samples *= kSummaryFanOut;
+    return samples;
+}
+
+void TSampleSummary::reserve(int64_t samples) {
+    int64_t blocks = samples / kSummaryBlock;
+    for (size_t level = 0; blocks > 0; ++level, blocks /= kSummaryFanOut) {
+        if (levels_.size() <= level) levels_.emplace_back();
+        reserveFor(levels_[level].Extents, blocks);
+        reserveFor(levels_[level].HasNaN, blocks);
+    }
+}
+
+void TSampleSummary::extend(const float* values, int64_t count) {
+    const int64_t blocks = count / kSummaryBlock;
+    if (levels_.empty()) levels_.emplace_back();
+    TLevel& finest = levels_[0];
+    int64_t done = static_cast<int64_t>(finest.Extents.size());
+    if (blocks <= done) return;
+    reserveFor(finest.Extents, blocks);
+    reserveFor(finest.HasNaN, blocks);
+    constexpr int64_t kChunk = 256;
+    TSampleExtent extents[kChunk];
+    bool nans[kChunk];
+    while (done < blocks) {
+        const int64_t chunk = std::min(kChunk, blocks - done);
+        blockExtents(values, done, done + chunk, extents, nans);
+        finest.Extents.insert(finest.Extents.end(), extents, extents + chunk);
+        finest.HasNaN.insert(finest.HasNaN.end(), nans, nans + chunk);
+        done += chunk;
+    }
+    // Every coarser level takes the whole groups of the level below that it does not hold yet.
+    for (size_t level = 1;; ++level) {
+        const int64_t below = static_cast<int64_t>(levels_[level - 1].Extents.size());
+        const int64_t groups = below / kSummaryFanOut;
+        if (groups == 0) break;
+        if (levels_.size() <= level) levels_.emplace_back();
+        TLevel& coarse = levels_[level];
+        const TLevel& fine = levels_[level - 1];
+        for (int64_t g = static_cast<int64_t>(coarse.Extents.size()); g < groups; ++g) {
+            TSampleExtent extent = EmptySampleExtent();
+            bool nan = false;
+            for (int64_t k = g * kSummaryFanOut; k < (g + 1) * kSummaryFanOut; ++k) {
+                Widen(extent, fine.Extents[static_cast<size_t>(k)]);
+                nan = nan || fine.HasNaN[static_cast<size_t>(k)];
+            }
+            coarse.Extents.push_back(extent);
+            coarse.HasNaN.push_back(nan);
+        }
+    }
+}
+
+int64_t TSampleSummary::numbersIn(size_t level, int64_t block, const float* values) const {
+    // A block without NaN is all numbers; one with a NaN counts them in the level below (the samples at
+    // the finest).
+    if (!levels_[level].HasNaN[static_cast<size_t>(block)]) return blockSamples(level);
+    int64_t numbers = 0;
+    if (level == 0) {
+        ScanSampleExtent(values, block * kSummaryBlock, (block + 1) * kSummaryBlock, &numbers);
+        return numbers;
+    }
+    for (int64_t k = block * kSummaryFanOut; k < (block + 1) * kSummaryFanOut; ++k)
+        numbers += numbersIn(level - 1, k, values);
+    return numbers;
+}
+
+TSampleExtent TSampleSummary::blocks(size_t level, int64_t from, int64_t to, int64_t* numbers,
+                                     const float* values) const {
+    TSampleExtent extent = EmptySampleExtent();
+    const TLevel& here = levels_[level];
+    const auto take = [&](int64_t first, int64_t last) {
+        for (int64_t k = first; k < last; ++k) {
+            Widen(extent, here.Extents[static_cast<size_t>(k)]);
+            if (numbers != nullptr) *numbers += numbersIn(level, k, values);
+        }
+    };
+    const bool coarser = level + 1 < levels_.size();
+    const int64_t groupFrom = (from + kSummaryFanOut - 1) / kSummaryFanOut;
+    const int64_t groupTo = to / kSummaryFanOut;
+    if (!coarser || groupTo <= groupFrom) {
+        take(from, to);
+        return extent;
+    }
+    take(from, groupFrom * kSummaryFanOut);
+    Widen(extent, blocks(level + 1, groupFrom, groupTo, numbers, values));
+    take(groupTo * kSummaryFanOut, to);
+    return extent;
+}
+
+TSampleExtent TSampleSummary::extent(const float* values, int64_t from, int64_t to, int64_t* numbers,
+                                     const TExtentCover* cover) const {
+    if (!SummaryPaysOff(from, std::min(to, covered()))) return ScanSampleExtent(values, from, to, numbers);
+    const int64_t blockFrom = (from + kSummaryBlock - 1) / kSummaryBlock;
+    const int64_t blockTo = std::min(to, covered()) / kSummaryBlock;
+    TSampleExtent extent = blocks(0, blockFrom, blockTo, numbers, values);
+    // The range's first and last sample are samples of it like the others (and the drawing reads them
+    // anyway): they often settle the extent of a block cut by the range's end.
+    extent.Low = values[from] < extent.Low ? values[from] : extent.Low;
+    extent.High = values[from] > extent.High ? values[from] : extent.High;
+    extent.Low = values[to - 1] < extent.Low ? values[to - 1] : extent.Low;
+    extent.High = values[to - 1] > extent.High ? values[to - 1] : extent.High;
+    const TExtentCover plain;
+    const TExtentCover& test = cover != nullptr ? *cover : plain;
+    const TLevel& finest = levels_[0];
+    // Samples [first, last) of block `block`, which is summarised when it lies below covered().
+    const auto takePart = [&](int64_t first, int64_t last, int64_t block) {
+        if (first >= last) return;
+        if (block < static_cast<int64_t>(finest.Extents.size())) {
+            const TSampleExtent& whole = finest.Extents[static_cast<size_t>(block)];
+            if (whole.empty() || (!extent.empty() && test.covers(extent, whole))) {
+                if (numbers == nullptr) return;
+                if (!finest.HasNaN[static_cast<size_t>(block)])
+                    *numbers += last - first;
+                else
+                    ScanSampleExtent(values, first, last, numbers);
+                return;
+            }
+        }
+        Widen(extent, ScanSampleExtent(values, first, last, numbers));
+    };
+    takePart(from, blockFrom * kSummaryBlock, blockFrom - 1);
+    takePart(blockTo * kSummaryBlock, to, blockTo);
+    return extent;
+}
+
+size_t TSampleSummary::memoryBytes() const {
+    size_t bytes = 0;
+    for (const TLevel& level : levels_)
+        bytes += level.Extents.capacity() * sizeof(TSampleExtent) + level.HasNaN.capacity() / 8;
+    return bytes;
+}
+
+}  // namespace qor

@@ -1,0 +1,194 @@
+// The min/max summary answers a range exactly as a pass over its samples does (NaN runs and infinities
+// included), grows with appended samples, stays small, and the summaries of the curve buffers follow every
+// change of their samples.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "model/CurveModel.h"
+#include "model/CurveSummaries.h"
+#include "model/SampleSummary.h"
+#include "model/TimeStampRevisions.h"
+
+namespace qor {
+namespace {
+
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const float kInf = std::numeric_limits<float>::infinity();
+
+// Noise with NaN runs from one sample to several coarse blocks (one of them holding a lone number) and a
+// few infinities.
+std::vector<float> gappedSamples(size_t count, unsigned seed) {
+    std::vector<float> values(count);
+    std::mt19937 random(seed);
+    std::normal_distribution<float> noise(0, 1);
+    float level = 0;
+    for (float& v : values) {
+        level += noise(random) * 0.1f;
+        v = level + noise(random);
+    }
+    const auto gap = [&](size_t from, size_t length) {
+        for (size_t i = from; i < from + length && i < count; ++i) values[i] = kNaN;
+    };
+    gap(5, 1);
+    gap(kSummaryBlock - 1, 2);                        // across a block edge
+    gap(3 * kSummaryBlock, kSummaryBlock);            // one whole block
+    gap(20 * kSummaryBlock + 7, 40 * kSummaryBlock);  // coarse blocks of NaN alone ...
+    if (count > static_cast<size_t>(20 * kSummaryBlock + 3000))
+        values[20 * kSummaryBlock + 3000] = 1234.5f;          // ... but for one number
+    gap(kSummaryFanOut * kSummaryFanOut * kSummaryBlock, 3);  // at the edge of the second coarse level
+    if (count > 9000) {
+        values[9000] = kInf;
+        values[count - 2] = -kInf;
+    }
+    return values;
+}
+
+bool sameExtent(const TSampleExtent& a, const TSampleExtent& b) {
+    if (a.empty() || b.empty()) return a.empty() && b.empty();
+    return a.Low == b.Low && a.High == b.High;
+}
+
+// Ranges at and around the block edges of every level, and random ones.
+std::vector<std::pair<int64_t, int64_t>> testRanges(int64_t count) {
+    std::vector<std::pair<int64_t, int64_t>> ranges = {
+        {0, count}, {0, 1}, {1, count - 1}, {0, kSummaryBlock}};
+    for (int64_t edge :
+         {kSummaryBlock, kSummaryBlock * kSummaryFanOut, kSummaryBlock * kSummaryFanOut * kSummaryFanOut}) {
+        for (int64_t a : {edge - 1, edge, edge + 1})
+            for (int64_t length : {int64_t{1}, kSummaryBlock - 1, 2 * edge + 1, count})
+                if (a < count) ranges.emplace_back(a, std::min(a + length, count));
+    }
+    std::mt19937 random(3);
+    for (int n = 0; n < 3000; ++n) {
+        const int64_t a = std::uniform_int_distribution<int64_t>(0, count - 1)(random);
+        const int64_t length = std::uniform_int_distribution<int64_t>(1, n % 3 == 0 ? count : 5000)(random);
+        ranges.emplace_back(a, std::min(a + length, count));
+    }
+    return ranges;
+}
+
+TEST(SampleSummary, EveryRangeHasTheExtentAndTheNumbersOfItsSamples) {
+    const std::vector<float> values = gappedSamples(80000, 1);
+    const int64_t count = static_cast<int64_t>(values.size());
+    TSampleSummary summary;
+    summary.extend(values.data(), count);
+    EXPECT_EQ(summary.covered(), count / kSummaryBlock * kSummaryBlock);
+    for (const auto& [from, to] : testRanges(count)) {
+        int64_t scanned = 0, summarised = 0;
+        const TSampleExtent expected = ScanSampleExtent(values.data(), from, to, &scanned);
+        EXPECT_TRUE(sameExtent(summary.extent(values.data(), from, to, &summarised), expected))
+            << from << ".." << to;
+        EXPECT_EQ(summarised, scanned) << from << ".." << to;
+    }
+    // A range of NaN alone has no extent; one holding a lone number has that number.
+    EXPECT_TRUE(summary.extent(values.data(), 3 * kSummaryBlock, 4 * kSummaryBlock).empty());
+    const TSampleExtent lone = summary.extent(values.data(), 21 * kSummaryBlock, 59 * kSummaryBlock);
+    EXPECT_EQ(lone.Low, 1234.5f);
+    EXPECT_EQ(lone.High, 1234.5f);
+}
+
+TEST(SampleSummary, GrowsWithAppendedSamplesAsIfBuiltWhole) {
+    const std::vector<float> values = gappedSamples(70001, 2);
+    const int64_t count = static_cast<int64_t>(values.size());
+    TSampleSummary whole, grown;
+    whole.extend(values.data(), count);
+    for (int64_t done = 0; done < count;) {
+        done = std::min(count, done + 1 + done / 3);  // uneven appends, most not on a block edge
+        grown.extend(values.data(), done);
+    }
+    EXPECT_EQ(grown.covered(), whole.covered());
+    for (const auto& [from, to] : testRanges(count))
+        EXPECT_TRUE(sameExtent(grown.extent(values.data(), from, to), whole.extent(values.data(), from, to)));
+}
+
+TEST(SampleSummary, HoldsLessThanThreePercentOfItsSamples) {
+    const std::vector<float> values(10'000'000, 1.0f);
+    TSampleSummary summary;
+    summary.extend(values.data(), static_cast<int64_t>(values.size()));
+    EXPECT_LT(static_cast<double>(summary.memoryBytes()),
+              0.03 * static_cast<double>(values.size() * sizeof(float)));
+    summary.release();
+    EXPECT_EQ(summary.memoryBytes(), 0u);
+}
+
+class CurveSummariesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetCurveModel();
+        ASSERT_TRUE(EnsureCurveBufferIndex(kBuffer));
+        CurveValues[kBuffer] = gappedSamples(60000, 4);
+    }
+    void TearDown() override {
+        SetCurveSummariesUsed(true);
+        ResetCurveModel();
+    }
+    // The whole-array extent through the buffer's summary equals a pass over its samples.
+    static void expectInStep(const std::vector<float>& values, const char* step) {
+        const TCurveSummaryLease lease = CurveSummaryOf(values);
+        const int64_t count = static_cast<int64_t>(values.size());
+        for (const auto& [from, to] :
+             std::vector<std::pair<int64_t, int64_t>>{{0, count}, {0, count / 2}, {count / 3, count}})
+            EXPECT_TRUE(sameExtent(lease.extent(from, to), ScanSampleExtent(values.data(), from, to)))
+                << step;
+    }
+    static constexpr int kBuffer = 7;
+};
+
+TEST_F(CurveSummariesTest, FollowTheirBufferThroughEveryKindOfChange) {
+    std::vector<float>& values = CurveValues[kBuffer];
+    ASSERT_NE(CurveSummaryOf(values).summary(), nullptr);
+    expectInStep(values, "first");
+
+    values.push_back(9999.0f);  // appended: followed without a mark
+    values.insert(values.end(), 3 * kSummaryBlock, -9999.0f);
+    expectInStep(values, "appended");
+
+    values[30000] = 5e6f;  // rewritten in place, marked
+    MarkCurveSamplesRewritten(values);
+    expectInStep(values, "marked");
+
+    // The live view's trim: the oldest samples dropped, new ones appended, its stamps marked.
+    values.erase(values.begin(), values.begin() + 20000);
+    values.insert(values.end(), 25000, 7.0f);
+    MarkTimeStampsRewritten(CurveTimes[kBuffer]);
+    expectInStep(values, "trimmed");
+
+    // Unmarked changes the summary sees for itself: a shorter array, another first sample.
+    values.resize(values.size() / 2);
+    values.back() = -5e6f;
+    expectInStep(values, "shorter");
+    values.front() = -6e6f;
+    expectInStep(values, "first sample");
+
+    // The graph modes' series have summaries of their own.
+    DerivedCurveValues[kBuffer] = gappedSamples(30000, 5);
+    expectInStep(DerivedCurveValues[kBuffer], "derived");
+    DerivedCurveValues[kBuffer][100] = 8e6f;
+    MarkCurveSamplesRewritten(DerivedCurveValues[kBuffer]);
+    expectInStep(DerivedCurveValues[kBuffer], "derived marked");
+}
+
+TEST_F(CurveSummariesTest, OtherArraysAndTheSampleRoadReadEverySample) {
+    const std::vector<float> local = gappedSamples(5000, 6);
+    EXPECT_EQ(CurveSummaryOf(local).summary(), nullptr);
+    expectInStep(local, "local");
+    SetCurveSummariesUsed(false);
+    EXPECT_EQ(CurveSummaryOf(CurveValues[kBuffer]).summary(), nullptr);
+    expectInStep(CurveValues[kBuffer], "sample road");
+}
+
+TEST_F(CurveSummariesTest, AResetReleasesTheirMemory) {
+    SummarizeCurveSamples(CurveValues[kBuffer]);
+    EXPECT_GT(CurveSummaryBytes(CurveValues[kBuffer]), 0u);
+    ResetCurveModel();
+    EnsureCurveBufferIndex(kBuffer);
+    EXPECT_EQ(CurveSummaryBytes(CurveValues[kBuffer]), 0u);
+}
+
+}  // namespace
+}  // namespace qor
