@@ -21,7 +21,6 @@
 #include "curves/drawing/SlotSeries.h"
 #include "datasources/CoordinationFlags.h"
 #include "model/CurveModel.h"
-#include "model/CurveSummaries.h"
 #include "model/DateTime.h"
 #include "model/Systems.h"
 #include "model/TimeStampRevisions.h"
@@ -266,15 +265,6 @@ void fillZoneByRuns(const TMapContext& c, int z, TZoneBands& bands, int64_t firs
                     const double* times = nullptr) {
     const TMapSeries& zone = c.Zones[static_cast<size_t>(z)];
     if (first > last) return;
-    // A column's maximum from the zone's min/max summary: std::max with the start value leaves out what
-    // ColumnMaximum leaves out.
-    const TCurveSummaryLease summary =
-        zone.ValueArray != nullptr ? CurveSummaryOf(*zone.ValueArray) : TCurveSummaryLease{};
-    const auto maximum = [&](int64_t from, int64_t to) {
-        if (summary.summary() == nullptr || !SummaryPaysOff(from, to))
-            return ColumnMaximum(zone.Values + from, to - from);
-        return std::max(kNoColumnMax, summary.extent(from, to).High);
-    };
     int64_t i = first;
     int32_t column = xOf(first);
     float columnMax = kNoColumnMax;
@@ -305,10 +295,10 @@ void fillZoneByRuns(const TMapContext& c, int z, TZoneBands& bands, int64_t firs
         runGuess = std::max<int64_t>(next - i, 1);
         if (times != nullptr && next + 2 * runGuess <= last) __builtin_prefetch(times + next + 2 * runGuess);
         if (next > last) {
-            columnMax = std::max(columnMax, maximum(i, last + 1));
+            columnMax = std::max(columnMax, ColumnMaximum(zone.Values + i, last + 1 - i));
             break;
         }
-        columnMax = std::max(columnMax, maximum(i, next + 1));
+        columnMax = std::max(columnMax, ColumnMaximum(zone.Values + i, next + 1 - i));
         const int32_t x = xOf(next);
         bands.close(column, x, next, columnMax);
         column = x;

@@ -31,7 +31,6 @@ bool SlotSeriesOf(int area, int slot, bool stamped, TSlotSeries& out) {
     out.Slot = curve;
     out.Buffer = buffer;
     out.Values = values.data();
-    out.ValueArray = &values;
     out.Count = count;
     return true;
 }

@@ -12,7 +12,6 @@ struct TSlotSeries {
     TCurveSlot* Slot = nullptr;
     TCurveBufferInfo* Buffer = nullptr;
     const float* Values = nullptr;
-    const std::vector<float>* ValueArray = nullptr;  // the array Values points into
     int64_t Count = 0;
     const double* Times = nullptr;  // time-stamped data only
     const std::vector<double>* TimeArray = nullptr;
