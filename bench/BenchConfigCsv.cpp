@@ -37,24 +37,13 @@ const bench::TScratchFolder& scratch() {
 }
 
 TConnection makeConnection(int number, int channels) {
-    TConnection c;
-    c.Number = number;
-    c.Note = "connection " + std::to_string(number);
-    c.PeriodMs = 10;
-    c.Kind = 21;
-    c.ChannelCount = static_cast<int16_t>(channels);
-    c.Channels.resize(static_cast<size_t>(channels) + 1);
+    TConnection c = bench::NamedConfigurationConnection(number, channels, 21);
     for (int ch = 1; ch <= channels; ++ch) {
         TChannelRecord& r = c.Channels[ch];
-        r.Name = "Signal_" + std::to_string(number) + "_" + std::to_string(ch);
-        r.AdrNote = "DB" + std::to_string(number) + ".DBD" + std::to_string(4 * ch);
-        r.Type = ch % 10 == 0 ? "BIT" : "REAL";
-        r.Unit = "mm";
         r.Gain = 1.5f;
         r.HH = 100;
         r.LL = -100;
         r.Rate = 1;
-        if (ch % 3 == 0) r.Group = "Group " + std::to_string(ch % 40);
         if (ch % 11 == 0) r.Expressions = "[" + std::to_string(number) + ":1]*2";
     }
     return c;

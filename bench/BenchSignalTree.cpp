@@ -32,21 +32,9 @@ constexpr int kLargeConnectionChannels = 30000;
 constexpr int kGroupKinds[] = {0, 1, 2, 3, 4, 5, 6, 15, 13};
 
 TConnection makeConnection(int number, int channels) {
-    TConnection c;
-    c.Number = number;
-    c.Note = "connection " + std::to_string(number);
-    c.PeriodMs = 10;
-    c.Kind = 1;
-    c.ChannelCount = static_cast<int16_t>(channels);
-    c.Channels.resize(static_cast<size_t>(channels) + 1);
+    TConnection c = bench::NamedConfigurationConnection(number, channels, 1);
     for (int ch = 1; ch <= channels; ++ch) {
         TChannelRecord& r = c.Channels[ch];
-        r.Name = "Signal_" + std::to_string(number) + "_" + std::to_string(ch);
-        r.AdrNote = "DB" + std::to_string(number) + ".DBD" + std::to_string(4 * ch);
-        r.Type = ch % 10 == 0 ? "BIT" : "REAL";
-        r.Unit = "mm";
-        r.Gain = 1;
-        if (ch % 3 == 0) r.Group = "Group " + std::to_string(ch % 40);
         if (ch % 5 == 0) r.GFlag = 0x7E;  // kinds 1..6
         if (ch % 7 == 0) {
             r.CodeA = "A" + std::to_string(number % 4);

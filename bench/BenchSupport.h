@@ -119,6 +119,28 @@ inline TConnection BenchConnection(int channels, int32_t number, double periodMs
     return connection;
 }
 
+// A connection as a configuration holds it: channels "Signal_<number>_<ch>" at DB addresses, every tenth a
+// BIT, every third in one of 40 groups; gain 1.
+inline TConnection NamedConfigurationConnection(int32_t number, int channels, int16_t kind) {
+    TConnection c;
+    c.Number = number;
+    c.Note = "connection " + std::to_string(number);
+    c.PeriodMs = 10;
+    c.Kind = kind;
+    c.ChannelCount = static_cast<int16_t>(channels);
+    c.Channels.resize(static_cast<size_t>(channels) + 1);
+    for (int ch = 1; ch <= channels; ++ch) {
+        TChannelRecord& r = c.Channels[ch];
+        r.Name = "Signal_" + std::to_string(number) + "_" + std::to_string(ch);
+        r.AdrNote = "DB" + std::to_string(number) + ".DBD" + std::to_string(4 * ch);
+        r.Type = ch % 10 == 0 ? "BIT" : "REAL";
+        r.Unit = "mm";
+        r.Gain = 1;
+        if (ch % 3 == 0) r.Group = "Group " + std::to_string(ch % 40);
+    }
+    return c;
+}
+
 // Makes connection 1 of `channels` REAL channels of that packet kind the only one of the configuration (the
 // online benchmarks' 200-channel connection at 20 kHz).
 inline void InstallRealConnection(int channels, uint16_t kind, double periodMs) {
