@@ -483,8 +483,8 @@ void TMainCommandMenus::placeToolButtons() {
         }
         QAction* button = Action(name);
         if (button == nullptr) continue;
-        button->setIcon(ToolButtonIcon(name));
-        button->setProperty(kStatePictureProperty, QVariant());
+        // A button that shows a state has its picture for that state already.
+        if (!button->property(kStatePictureProperty).isValid()) button->setIcon(ToolButtonIcon(name));
         if (separatorDue) toolBar_->addSeparator();
         separatorDue = false;
         toolBar_->addAction(button);

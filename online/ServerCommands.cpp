@@ -1,9 +1,13 @@
 #include "online/ServerCommands.h"
 
-#include <QHostAddress>
-#include <QUdpSocket>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 #include <utility>
@@ -102,16 +106,25 @@ std::string ClampOctetText(std::string_view text) {
 
 bool SendServerCommand(const std::string& address, const std::vector<uint8_t>& datagram, uint16_t port,
                        std::string* error) {
-    QHostAddress host;
-    if (!host.setAddress(QString::fromStdString(address))) {
+    // A plain socket: the one datagram does not need a network library loaded at every start.
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(port);
+    if (inet_pton(AF_INET, address.c_str(), &target.sin_addr) != 1) {
         if (error) *error = "not an IPv4 address: " + address;
         return false;
     }
-    QUdpSocket socket;
-    const qint64 sent = socket.writeDatagram(reinterpret_cast<const char*>(datagram.data()),
-                                             static_cast<qint64>(datagram.size()), host, port);
-    if (sent != static_cast<qint64>(datagram.size())) {
-        if (error) *error = socket.errorString().toStdString();
+    const int socketHandle = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (socketHandle < 0) {
+        if (error) *error = std::strerror(errno);
+        return false;
+    }
+    const ssize_t sent = sendto(socketHandle, datagram.data(), datagram.size(), 0,
+                                reinterpret_cast<const sockaddr*>(&target), sizeof target);
+    const int sendError = errno;
+    close(socketHandle);
+    if (sent != static_cast<ssize_t>(datagram.size())) {
+        if (error) *error = sent < 0 ? std::strerror(sendError) : "the datagram was sent in part";
         return false;
     }
     return true;

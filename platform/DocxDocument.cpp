@@ -6,11 +6,11 @@
 #include <QStringList>
 #include <QTemporaryFile>
 
-#include <zip.h>
-
 #include <cstdio>
 #include <pugixml.hpp>
 #include <sstream>
+
+#include "platform/ZipLibrary.h"
 
 namespace qor {
 
@@ -26,10 +26,11 @@ constexpr const char* kImageRelType =
 constexpr zip_uint64_t kMaxPartSize = 256u * 1024u * 1024u;
 constexpr int kEmuPerPixel = 9525;  // at 96 dots per inch
 
-bool readPart(zip_t* archive, const char* name, std::string& bytes, std::string& error) {
+bool readPart(const TZipLibrary& zip, zip_t* archive, const char* name, std::string& bytes,
+              std::string& error) {
     zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat(archive, name, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
+    zip.StatInit(&st);
+    if (zip.Stat(archive, name, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
         error = std::string("the document has no part ") + name;
         return false;
     }
@@ -37,14 +38,14 @@ bool readPart(zip_t* archive, const char* name, std::string& bytes, std::string&
         error = std::string("the part ") + name + " is too large";
         return false;
     }
-    zip_file_t* file = zip_fopen(archive, name, 0);
+    zip_file_t* file = zip.FOpen(archive, name, 0);
     if (file == nullptr) {
         error = std::string("cannot read ") + name;
         return false;
     }
     bytes.assign(static_cast<size_t>(st.size), '\0');
-    const zip_int64_t got = bytes.empty() ? 0 : zip_fread(file, bytes.data(), st.size);
-    zip_fclose(file);
+    const zip_int64_t got = bytes.empty() ? 0 : zip.FRead(file, bytes.data(), st.size);
+    zip.FClose(file);
     if (got < 0 || static_cast<zip_uint64_t>(got) != st.size) {
         error = std::string("cannot read ") + name;
         return false;
@@ -221,26 +222,28 @@ bool writePackage(const std::string& source, const std::string& target,
         }
     }
     temp.close();
+    const TZipLibrary* zip = ZipLibrary(error);
+    if (zip == nullptr) return false;
     const std::string tempName = temp.fileName().toStdString();
     int zipError = 0;
-    zip_t* archive = zip_open(tempName.c_str(), source.empty() ? ZIP_TRUNCATE | ZIP_CREATE : 0, &zipError);
+    zip_t* archive = zip->Open(tempName.c_str(), source.empty() ? ZIP_TRUNCATE | ZIP_CREATE : 0, &zipError);
     if (archive == nullptr) {
         error = "the document is not a zip package: " + (source.empty() ? target : source);
         return false;
     }
     for (const auto& [name, bytes] : parts) {
-        zip_source_t* data = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
+        zip_source_t* data = zip->SourceBuffer(archive, bytes.data(), bytes.size(), 0);
         if (data == nullptr ||
-            zip_file_add(archive, name.c_str(), data, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
-            if (data != nullptr) zip_source_free(data);
-            error = std::string("cannot store ") + name + ": " + zip_strerror(archive);
-            zip_discard(archive);
+            zip->FileAdd(archive, name.c_str(), data, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+            if (data != nullptr) zip->SourceFree(data);
+            error = std::string("cannot store ") + name + ": " + zip->StrError(archive);
+            zip->Discard(archive);
             return false;
         }
     }
-    if (zip_close(archive) != 0) {
-        error = std::string("cannot write ") + target + ": " + zip_strerror(archive);
-        zip_discard(archive);
+    if (zip->Close(archive) != 0) {
+        error = std::string("cannot write ") + target + ": " + zip->StrError(archive);
+        zip->Discard(archive);
         return false;
     }
     if (std::rename(tempName.c_str(), target.c_str()) != 0) {
@@ -271,8 +274,10 @@ bool TDocxDocument::IsOpen() const {
 bool TDocxDocument::Open(const std::string& path, std::string& error) {
     parts_.reset();
     path_.clear();
+    const TZipLibrary* zip = ZipLibrary(error);
+    if (zip == nullptr) return false;
     int zipError = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &zipError);
+    zip_t* archive = zip->Open(path.c_str(), ZIP_RDONLY, &zipError);
     if (archive == nullptr) {
         error = QFileInfo::exists(QString::fromStdString(path)) ? path + " is not a word-processing document"
                                                                 : path + " does not exist";
@@ -280,11 +285,11 @@ bool TDocxDocument::Open(const std::string& path, std::string& error) {
     }
     auto parts = std::make_unique<TParts>();
     std::string body, rels, types;
-    const bool read =
-        readPart(archive, kBodyPart, body, error) && readPart(archive, kContentTypesPart, types, error);
+    const bool read = readPart(*zip, archive, kBodyPart, body, error) &&
+                      readPart(*zip, archive, kContentTypesPart, types, error);
     std::string ignored;
-    const bool haveRels = read && readPart(archive, kBodyRelsPart, rels, ignored);
-    zip_discard(archive);
+    const bool haveRels = read && readPart(*zip, archive, kBodyRelsPart, rels, ignored);
+    zip->Discard(archive);
     if (!read) return false;
     if (!loadXml(parts->Body, body) || !parts->Body.child("w:document").child("w:body")) {
         error = path + ": the document body cannot be read";

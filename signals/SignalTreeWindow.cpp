@@ -133,21 +133,22 @@ TForm5::TForm5(QWidget* parent) : QWidget(parent) {
         tree.ChannelLevel = spec.ChannelLevel;
         tree.Root()->Text = "QOR";
         tree.Root()->StateIndex = kStateConfigRoot;
-        auto* view = new TSignalTreeView(tree, pages_);
-        view->setObjectName(page == 0   ? "TreeView1"
-                            : page == 1 ? "TreeView2"
-                                        : "TreeView_Group" + QString::number(spec.Kind));
-        view->ShowNodeMenu = [this, view](TTreeNode* node, QPoint at) { showNodeMenu(view, node, at); };
-        view->setMinimumSize(1, 1);
-        views_[page] = view;
-        if (page == kSearchPage) {
-            searchPage_ = new TSearchPage(view, pages_);
-            pages_->addTab(searchPage_, QString());
-        } else {
-            pages_->addTab(view, QString());
-        }
         if (spec.Slot >= 0) SignalTreeViews[spec.Slot] = &tree;
+        // Only the first page is seen at start; the others hold their place until they are shown.
+        if (page == 0) {
+            pages_->addTab(ensurePage(page), QString());
+            continue;
+        }
+        auto* holder = new QWidget(pages_);
+        holder->setMinimumSize(1, 1);
+        auto* holderLayout = new QVBoxLayout(holder);
+        holderLayout->setContentsMargins(0, 0, 0, 0);
+        holders_[page] = holder;
+        pages_->addTab(holder, QString());
     }
+    connect(pages_, &QTabWidget::currentChanged, this, [this](int page) {
+        if (page >= 0 && page < kTreePageCount) ensurePage(page);
+    });
     connect(pages_, &QTabWidget::currentChanged, this, [] { ClearTreeSelection(); });
     buildMenus();
     ApplyCaptions();
@@ -166,29 +167,60 @@ int TForm5::ActivePage() const {
     return pages_->currentIndex();
 }
 
-TSignalTreeView* TForm5::ActiveView() const {
+TSignalTreeView* TForm5::ActiveView() {
     const int page = ActivePage();
-    return page >= 0 && page < kTreePageCount ? views_[page] : nullptr;
+    return page >= 0 && page < kTreePageCount ? ensurePage(page) : nullptr;
+}
+
+TSignalTreeView* TForm5::ensurePage(int page) {
+    if (views_[page] != nullptr) return views_[page];
+    const TPageSpec& spec = kPages[page];
+    QWidget* holder = holders_[page];
+    auto* view = new TSignalTreeView(*trees_[page], holder != nullptr ? holder : pages_);
+    view->setObjectName(page == 0   ? "TreeView1"
+                        : page == 1 ? "TreeView2"
+                                    : "TreeView_Group" + QString::number(spec.Kind));
+    view->ShowNodeMenu = [this, view](TTreeNode* node, QPoint at) { showNodeMenu(view, node, at); };
+    view->setMinimumSize(1, 1);
+    view->SetPanel(panel_);
+    view->SetOwner(owner_);
+    view->AreaAdded = areaAdded_;
+    if (treeFont_) view->setFont(*treeFont_);
+    views_[page] = view;
+    if (holder == nullptr) return view;
+    QWidget* content = view;
+    if (page == kSearchPage) {
+        searchPage_ = new TSearchPage(view, holder);
+        searchPage_->ApplyCaptions();
+        content = searchPage_;
+    }
+    holder->layout()->addWidget(content);
+    // A page being shown shows its new content at once.
+    if (holder->isVisible()) content->show();
+    return view;
 }
 
 void TForm5::SetPanel(TPanelA* panel, TOwnerWindow owner) {
     panel_ = panel;
     owner_ = owner;
     for (TSignalTreeView* view : views_) {
+        if (view == nullptr) continue;
         view->SetPanel(panel);
         view->SetOwner(owner);
     }
 }
 
 void TForm5::SetAreaAdded(const std::function<void()>& areaAdded) {
-    for (TSignalTreeView* view : views_) view->AreaAdded = areaAdded;
+    areaAdded_ = areaAdded;
+    for (TSignalTreeView* view : views_)
+        if (view != nullptr) view->AreaAdded = areaAdded;
 }
 
 void TForm5::ApplyCaptions() {
     for (int page = 0; page < kTreePageCount; ++page)
         pages_->setTabText(page, text(LangSection::Label, kPages[page].CaptionKey));
     applyMenuCaptions();
-    searchPage_->ApplyCaptions();
+    if (searchPage_ != nullptr) searchPage_->ApplyCaptions();
 }
 
 void TForm5::CollapseTree1Click() {
@@ -237,7 +269,9 @@ void TForm5::SaveConfigAs(const QString& title, int row) {
 }
 
 void TForm5::ApplyTreeFont(const QFont& font) {
-    for (TSignalTreeView* view : views_) view->setFont(font);
+    treeFont_ = font;
+    for (TSignalTreeView* view : views_)
+        if (view != nullptr) view->setFont(font);
 }
 
 void TForm5::Setfont1Click() {

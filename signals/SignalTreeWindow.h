@@ -3,6 +3,7 @@
 // the search page, nine group trees), the context menus of the node kinds (collapse, amount statistics,
 // fonts, the configuration commands, the channel commands that add curves or copy, find), and the tree
 // fonts with their character set.
+#include <QFont>
 #include <QWidget>
 
 #include <array>
@@ -62,11 +63,12 @@ public:
 
     // The tree of page 0..10: 0 main, 1 search, 2..8 groups 0..6, 9 group 15, 10 group 13.
     TSignalTree& TreeOfPage(int page) { return *trees_[page]; }
-    TSignalTreeView* ViewOfPage(int page) const { return views_[page]; }
+    // The view of a page; the hidden pages make their views when first shown or asked for.
+    TSignalTreeView* ViewOfPage(int page) { return ensurePage(page); }
     TSignalTreeView* TreeView1() const { return views_[0]; }
     QTabWidget* PageControl1() const { return pages_; }
     int ActivePage() const;
-    TSignalTreeView* ActiveView() const;
+    TSignalTreeView* ActiveView();
 
     // The panel that double-clicks add to and the window that owns their messages.
     void SetPanel(TPanelA* panel, TOwnerWindow owner);
@@ -128,7 +130,10 @@ public:
     void OpenFind(int mode);
     void KeyFind(int mode);
     TForm6* FindDialog();
-    TSearchPage* SearchPage() const { return searchPage_; }
+    TSearchPage* SearchPage() {
+        ensurePage(kSearchPage);
+        return searchPage_;
+    }
 
     QMenu* PopupMenu(int number) const;  // 1 root, 2 connection, 3 channel, 4 other, 5 search tree
     QAction* MenuItem(const QString& name) const;
@@ -137,6 +142,9 @@ public:
     void getBitStatus(const TTreeNode* node);
 
 private:
+    // Makes the view of the page (on the search page with its search fields) inside the page's holder,
+    // unless it is there; the view.
+    TSignalTreeView* ensurePage(int page);
     void buildMenus();
     void applyMenuCaptions();
     void showNodeMenu(TSignalTreeView* view, TTreeNode* node, QPoint globalPos);
@@ -149,6 +157,8 @@ private:
 
     std::array<std::unique_ptr<TSignalTree>, kTreePageCount> trees_;
     std::array<TSignalTreeView*, kTreePageCount> views_{};
+    // The tab's widget of each page whose view is made when the page is first shown.
+    std::array<QWidget*, kTreePageCount> holders_{};
     QTabWidget* pages_ = nullptr;
     QMenu* rootMenu_ = nullptr;
     QMenu* connectionMenu_ = nullptr;
@@ -162,6 +172,9 @@ private:
     TSearchPage* searchPage_ = nullptr;
     TPanelA* panel_ = nullptr;
     TOwnerWindow owner_ = 0;
+    // What every view gets, kept for the views made later.
+    std::function<void()> areaAdded_;
+    std::optional<QFont> treeFont_;
     std::vector<QAction*> menuItems_;
 };
 

@@ -64,7 +64,10 @@ TEST(ServerCommandDatagrams, ADatagramArrivesWhole) {
     std::vector<uint8_t> got(static_cast<size_t>(receiver.pendingDatagramSize()));
     receiver.readDatagram(reinterpret_cast<char*>(got.data()), static_cast<qint64>(got.size()));
     EXPECT_EQ(got, command);
-    EXPECT_FALSE(SendServerCommand("not.an.address", command, receiver.localPort(), &error));
+    for (const char* refused : {"not.an.address", "::1", "127.0.0.1 x", ""}) {
+        EXPECT_FALSE(SendServerCommand(refused, command, receiver.localPort(), &error)) << refused;
+        EXPECT_EQ(error, std::string("not an IPv4 address: ") + refused);
+    }
 }
 
 class ServerCommands : public qortest::OnlineTest {};

@@ -26,6 +26,8 @@
 #include "app/AppTestSupport.h"
 #include "app/MainCommandMenus.h"
 #include "app/MainWindow.h"
+#include "app/MainWindowTimers.h"
+#include "app/ToolButtonIcons.h"
 #include "app/ViewPictures.h"
 #include "app/widget/MainWindowShow.h"
 #include "curves/PanelState.h"
@@ -373,6 +375,22 @@ TEST_F(MainCommandMenus, ToolButtonsShowPicturesAndTheStateButtonsTheirState) {
         EXPECT_TRUE(bar->actions().contains(action(name))) << name;
 
     auto picture = [&](const char* name) { return action(name)->icon().pixmap(16, 16).toImage(); };
+    // Each picture is drawn once at start: the state buttons with the state's picture, the others with
+    // their own.
+    const std::pair<const char*, bool> states[] = {{"ToolButton1", qor::ViewPaused},
+                                                   {"ToolButton40", qor::MonitoringOn},
+                                                   {"ToolButton8", qor::RealtimeDataMode},
+                                                   {"ToolButton54", qor::AllAreasAutoScaled()},
+                                                   {"ToolButton61", !qor::AllAreasAutoScaled()}};
+    for (QAction* button : bar->actions()) {
+        if (button->isSeparator()) continue;
+        const std::string name = button->objectName().toStdString();
+        bool active = true;
+        for (const auto& [stateName, state] : states)
+            if (name == stateName) active = state;
+        EXPECT_EQ(picture(name.c_str()), qor::ToolButtonIcon(name.c_str(), active).pixmap(16, 16).toImage())
+            << name;
+    }
     ASSERT_TRUE(qor::ViewPaused);
     const QImage paused = picture("ToolButton1");
     const QImage off = picture("ToolButton40");

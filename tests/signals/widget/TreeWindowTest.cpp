@@ -1,11 +1,13 @@
 // The signal tree window with a curve panel, offscreen: the mouse on the tree views (expand button, marks
 // and their colours, double-click into a new area up to the area limit and its deferred message), the
-// drag-tip window following a pressed signal, and drops on the panel's areas and time strips.
+// drag-tip window following a pressed signal, drops on the panel's areas and time strips, and the pages
+// shown after the window was set up.
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -32,6 +34,7 @@
 #include "signals/SignalTreeModel.h"
 #include "signals/SignalTreeView.h"
 #include "signals/SignalTreeWindow.h"
+#include "signals/search/SearchPage.h"
 
 namespace qortest::tree {
 namespace {
@@ -308,6 +311,46 @@ TEST_F(TreeWindow, ExportWritesTheTableOfTheSelectedFile) {
     EXPECT_EQ(written[0].second, 1);
     EXPECT_EQ(qor::ClientSettings.LastConfigFolder, scratch.path().string());
     EXPECT_FALSE(qor::CurveLoadBusy);
+}
+
+// The pages behind the first one are made when first shown: each then shows its tree with the font, the
+// panel and the area hook the window was given before.
+TEST_F(TreeWindow, APageShownLaterTakesTheWindowsSettings) {
+    int areasAdded = 0;
+    window->SetAreaAdded([&areasAdded] { ++areasAdded; });
+    window->ApplyTreeFont(QFont("Arial", 13));
+    for (int page = 2; page < qor::kTreePageCount; ++page) {
+        SCOPED_TRACE(page);
+        window->PageControl1()->setCurrentIndex(page);
+        qor::TSignalTreeView* shown = window->ActiveView();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown, window->ViewOfPage(page));
+        EXPECT_EQ(&shown->Tree(), &window->TreeOfPage(page));
+        EXPECT_TRUE(shown->isVisible());
+        EXPECT_EQ(shown->font().pointSize(), 13);
+        EXPECT_EQ(shown->Model().rowCount({}), static_cast<int>(shown->Tree().TopNodes().size()));
+    }
+    // The search page: its fields fill the result tree, whose double-clicked signal goes into a new area.
+    window->PageControl1()->setCurrentIndex(qor::kSearchPage);
+    qor::TSearchPage* search = window->SearchPage();
+    ASSERT_NE(search, nullptr);
+    EXPECT_TRUE(search->isVisible());
+    EXPECT_TRUE(search->Edit2()->isVisible());
+    search->Edit2()->setText("speed");
+    search->Image2Click();
+    view = window->ActiveView();
+    ASSERT_EQ(view, window->ViewOfPage(qor::kSearchPage));
+    EXPECT_EQ(view->font().pointSize(), 13);
+    QApplication::processEvents();
+    TTreeNode* found = nullptr;
+    view->Tree().ForEach([&found](TTreeNode* node) {
+        if (node->Text.find("Speed") != std::string::npos) found = node;
+    });
+    ASSERT_NE(found, nullptr);
+    doubleClick(found);
+    EXPECT_EQ(qor::CountUsedAreas(), 1);
+    EXPECT_EQ(qor::CurveSlots[1][1].Name.str(), "Speed");
+    EXPECT_EQ(areasAdded, 1);
 }
 
 }  // namespace
