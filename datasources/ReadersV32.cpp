@@ -1,6 +1,7 @@
 #include "datasources/ReadersV32.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -236,10 +237,11 @@ public:
     // decoded in index order, each as soon as it and those before it are read, by the thread that read the
     // last of them: when an earlier block is not read yet, or another thread is decoding the channel's
     // blocks, that thread goes on with this one. `done` is told of every block decoded.
-    void blockRead(size_t b, const uint8_t* bytes, size_t got, const TBlockDone& done) {
+    void blockRead(size_t b, uint32_t run, const uint8_t* bytes, size_t got, const TBlockDone& done) {
         {
             const std::lock_guard<std::mutex> lock(order_);
             TBlockRef& block = blocks_[b];
+            block.Run = run;
             block.Bytes = bytes;
             block.Got = got;
             block.Read = true;
@@ -547,38 +549,69 @@ const TOpenedDataFile* ReadableFile(int row) {
     return &file;
 }
 
-// A block and the channel it belongs to.
+// A block of a file read by several channels: the channel (its place in the list of channels read), the
+// block in the channel's index order, and what the planning of the runs needs of it at hand.
 struct TPlacedBlock {
-    TChannelRead* Channel = nullptr;
-    size_t Block = 0;  // in the channel's index order
+    uint32_t Offset = 0;  // block offsets are 32-bit fields of the index
+    uint32_t FirstBytes = 0;
+    uint32_t Channel = 0;
+    uint32_t Block = 0;
 };
 
-// Places the first bytes of every block that is not read alone in runs, in file order; `placed` lists the
-// blocks in file order, each run its stretch of them.
-void PlanRuns(std::vector<std::unique_ptr<TChannelRead>>& channels, std::vector<TV32Run>& runs,
-              std::vector<TPlacedBlock>& placed) {
-    for (const std::unique_ptr<TChannelRead>& channel : channels)
-        for (size_t b = 0; b < channel->blocks().size(); ++b)
-            if (!channel->blocks()[b].Read) placed.push_back({channel.get(), b});
-    const auto block = [](const TPlacedBlock& at) -> TBlockRef& { return at.Channel->blocks()[at.Block]; };
-    std::stable_sort(placed.begin(), placed.end(), [&](const TPlacedBlock& a, const TPlacedBlock& b) {
-        return block(a).Offset < block(b).Offset;
-    });
+// The lists the runs of a load are planned with, kept on the loading thread from one load to the next, so
+// that a reload plans in memory the process holds already (fresh pages cost more than the planning).
+struct TRunPlanRoom {
+    std::vector<TPlacedBlock> Placed;  // in file order
+    std::vector<TPlacedBlock> Sorting;
+};
+
+// Lists in room.Placed the blocks of all channels that are not read alone, in file order; blocks at the
+// same offset (a damaged index) in the order of their channels. A stable radix sort by the offsets' four
+// bytes: a large file has tens of thousands of blocks, whose comparison sort cost milliseconds of the
+// load's single-threaded start.
+void PlaceBlocksInFileOrder(const std::vector<std::unique_ptr<TChannelRead>>& channels, TRunPlanRoom& room) {
+    std::vector<TPlacedBlock>& placed = room.Placed;
+    placed.clear();
+    for (uint32_t c = 0; c < channels.size(); ++c) {
+        const std::vector<TBlockRef>& blocks = channels[c]->blocks();
+        for (size_t b = 0; b < blocks.size(); ++b)
+            if (!blocks[b].Read)
+                placed.push_back({static_cast<uint32_t>(blocks[b].Offset),
+                                  static_cast<uint32_t>(blocks[b].FirstBytes), c, static_cast<uint32_t>(b)});
+    }
+    std::vector<TPlacedBlock>& sorted = room.Sorting;
+    sorted.resize(placed.size());
+    for (int shift = 0; shift < 32; shift += 8) {
+        std::array<size_t, 257> starts{};
+        const auto digit = [shift](const TPlacedBlock& block) { return (block.Offset >> shift) & 0xFFu; };
+        for (const TPlacedBlock& block : placed) ++starts[digit(block) + 1];
+        if (std::find(starts.begin(), starts.end(), placed.size()) != starts.end()) continue;  // one digit
+        for (size_t d = 1; d < starts.size(); ++d) starts[d] += starts[d - 1];
+        for (const TPlacedBlock& block : placed) sorted[starts[digit(block)]++] = block;
+        placed.swap(sorted);
+    }
+}
+
+// Places the first bytes of every block that is not read alone in runs, in file order; room.Placed lists
+// the blocks in file order, each run its stretch of them. The blocks learn their run when it is read.
+void PlanRuns(const std::vector<std::unique_ptr<TChannelRead>>& channels, std::vector<TV32Run>& runs,
+              TRunPlanRoom& room) {
+    PlaceBlocksInFileOrder(channels, room);
+    const std::vector<TPlacedBlock>& placed = room.Placed;
     for (size_t p = 0; p < placed.size(); ++p) {
-        TBlockRef& ref = block(placed[p]);
-        const int64_t end = ref.Offset + static_cast<int64_t>(ref.FirstBytes);
+        const TPlacedBlock& block = placed[p];
+        const int64_t offset = block.Offset;
+        const int64_t end = offset + block.FirstBytes;
         if (!runs.empty()) {
             TV32Run& run = runs.back();
             const int64_t runEnd = run.Offset + static_cast<int64_t>(run.Bytes);
-            if (ref.Offset <= runEnd + kRunGapBytes && static_cast<size_t>(end - run.Offset) <= RunBytes) {
+            if (offset <= runEnd + kRunGapBytes && static_cast<size_t>(end - run.Offset) <= RunBytes) {
                 run.Bytes = std::max(run.Bytes, static_cast<size_t>(end - run.Offset));
                 run.EndPlaced = p + 1;
-                ref.Run = static_cast<uint32_t>(runs.size() - 1);
                 continue;
             }
         }
-        runs.push_back({ref.Offset, ref.FirstBytes, p, p + 1});
-        ref.Run = static_cast<uint32_t>(runs.size() - 1);
+        runs.push_back({offset, block.FirstBytes, p, p + 1});
     }
 }
 
@@ -648,8 +681,9 @@ void ReadChannelsV32(std::vector<TChannelReadV32>& reads, TLoadWorkers& workers)
     }
 
     std::vector<TV32Run> runs;
-    std::vector<TPlacedBlock> placed;
-    PlanRuns(planned, runs, placed);
+    thread_local TRunPlanRoom planRoom;
+    PlanRuns(planned, runs, planRoom);
+    const std::vector<TPlacedBlock>& placed = planRoom.Placed;
     // A load that shows its progress lets the window answer while the workers fault in the buffers' fresh
     // memory (about as much work as the reading on a first load, next to none on a reload) and then read
     // and decode the runs.
@@ -681,11 +715,11 @@ void ReadChannelsV32(std::vector<TChannelReadV32>& reads, TLoadWorkers& workers)
             uint8_t* bytes = ring.take(r);
             const size_t got = ReadDataFileAt(file->Handle, run.Offset, bytes, run.Bytes);
             for (size_t p = run.FirstPlaced; p < run.EndPlaced; ++p) {
-                TChannelRead& channel = *placed[p].Channel;
-                const TBlockRef& block = channel.blocks()[placed[p].Block];
+                const TPlacedBlock& block = placed[p];
                 const size_t inRun = static_cast<size_t>(block.Offset - run.Offset);
-                const size_t blockGot = got > inRun ? std::min(got - inRun, block.FirstBytes) : 0;
-                channel.blockRead(placed[p].Block, bytes + inRun, blockGot, done);
+                const size_t blockGot = got > inRun ? std::min<size_t>(got - inRun, block.FirstBytes) : 0;
+                planned[block.Channel]->blockRead(block.Block, static_cast<uint32_t>(r), bytes + inRun,
+                                                  blockGot, done);
             }
         },
         reading);
