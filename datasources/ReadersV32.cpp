@@ -251,6 +251,28 @@ public:
         decodeReadBlocks(done);
     }
 
+    // Reads and decodes every block of the channel in index order on the calling thread, each with a read of
+    // its own into the thread's room (the road of a file in the system's cache: no run waits for another).
+    void readEveryBlock() {
+        {
+            const std::lock_guard<std::mutex> lock(order_);
+            if (blocks_.empty()) return;
+            for (TBlockRef& block : blocks_) {
+                block.Run = kReadAlone;
+                block.Read = true;
+            }
+            decoding_ = true;
+        }
+        decodeReadBlocks([](const TBlockRef&) {});
+    }
+
+    // Total bytes of the blocks' first reads: the channel's share of the file.
+    size_t firstBytes() const {
+        size_t bytes = 0;
+        for (const TBlockRef& block : blocks_) bytes += block.FirstBytes;
+        return bytes;
+    }
+
     // Ends the read when every block has been decoded: the range and the count of the buffer, a NaN's mark.
     // The buffer's samples are complete here, once per buffer and file, on a load worker (the buffers of a
     // file end side by side).
@@ -651,6 +673,77 @@ private:
     size_t count_ = 0;
 };
 
+// The road of the block reads: chosen by the file and the channels, or one of the two for tests.
+TBlockReadRoad ReadRoad = TBlockReadRoad::Chosen;
+
+// A channel's blocks of a recorder's file lie far apart (the blocks of all channels take turns), so the
+// road channel by channel reads many small pieces all over the file: cheap from the system's cache, dear
+// from a disk. It is taken when the file is in the cache (a spread sample of the blocks' first bytes
+// says so) and there are enough channels to keep every thread busy to the end.
+bool ReadsChannelByChannel(const TOpenedDataFile& file,
+                           const std::vector<std::unique_ptr<TChannelRead>>& channels, int threads) {
+    if (ReadRoad != TBlockReadRoad::Chosen) return ReadRoad == TBlockReadRoad::ChannelByChannel;
+    constexpr size_t kChannelsPerThread = 4;
+    constexpr size_t kCacheProbes = 256;
+    if (threads < 2 || channels.size() < kChannelsPerThread * static_cast<size_t>(threads)) return false;
+    size_t blocks = 0;
+    for (const std::unique_ptr<TChannelRead>& channel : channels) blocks += channel->blocks().size();
+    const size_t step = std::max<size_t>(1, blocks / kCacheProbes);
+    size_t at = 0;  // the blocks of all channels counted one after another
+    for (const std::unique_ptr<TChannelRead>& channel : channels) {
+        const std::vector<TBlockRef>& list = channel->blocks();
+        for (size_t b = (step - at % step) % step; b < list.size(); b += step)
+            if (!DataFileByteCached(file.Handle, list[b].Offset)) return false;
+        at += list.size();
+    }
+    return true;
+}
+
+// Each channel is one task of the workers, the largest first so that no thread is left with a large one at
+// the end: a thread reads the channel's blocks one by one into memory that stays in its cache and decodes
+// each at once. No channel waits for another, nor a thread for one that the system has set aside.
+void ReadChannelByChannel(const std::vector<std::unique_ptr<TChannelRead>>& channels, TLoadWorkers& workers,
+                          const std::function<void(size_t)>& reading) {
+    std::vector<std::pair<size_t, size_t>> largestFirst;  // bytes, channel
+    largestFirst.reserve(channels.size());
+    for (size_t c = 0; c < channels.size(); ++c) largestFirst.emplace_back(channels[c]->firstBytes(), c);
+    std::stable_sort(largestFirst.begin(), largestFirst.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    workers.run(
+        largestFirst.size(), [&](size_t k) { channels[largestFirst[k].second]->readEveryBlock(); }, reading);
+}
+
+// The file is read in runs in file order, each run by one worker, which decodes the run's blocks while
+// their bytes are in its cache; a block whose channel has an earlier block still to decode is decoded by
+// the thread that gets there. One pass over the file in large reads: the road from a disk.
+void ReadInRuns(const TOpenedDataFile& file, const std::vector<std::unique_ptr<TChannelRead>>& channels,
+                TLoadWorkers& workers, const std::function<std::function<void(size_t)>(size_t)>& reading) {
+    std::vector<TV32Run> runs;
+    thread_local TRunPlanRoom planRoom;
+    PlanRuns(channels, runs, planRoom);
+    const std::vector<TPlacedBlock>& placed = planRoom.Placed;
+    thread_local TWindowRoom room;
+    TSlotRing ring(room, runs, workers.threads());
+    const TBlockDone done = [&](const TBlockRef& block) {
+        if (block.Run != kReadAlone) ring.blockDecoded(block.Run);
+    };
+    workers.run(
+        runs.size(),
+        [&](size_t r) {
+            const TV32Run& run = runs[r];
+            uint8_t* bytes = ring.take(r);
+            const size_t got = ReadDataFileAt(file.Handle, run.Offset, bytes, run.Bytes);
+            for (size_t p = run.FirstPlaced; p < run.EndPlaced; ++p) {
+                const TPlacedBlock& block = placed[p];
+                const size_t inRun = static_cast<size_t>(block.Offset - run.Offset);
+                const size_t blockGot = got > inRun ? std::min<size_t>(got - inRun, block.FirstBytes) : 0;
+                channels[block.Channel]->blockRead(block.Block, static_cast<uint32_t>(r), bytes + inRun,
+                                                   blockGot, done);
+            }
+        },
+        reading(runs.size()));
+}
+
 }  // namespace
 
 void ReadChannelsV32(std::vector<TChannelReadV32>& reads, TLoadWorkers& workers) {
@@ -680,55 +773,42 @@ void ReadChannelsV32(std::vector<TChannelReadV32>& reads, TLoadWorkers& workers)
         }
     }
 
-    std::vector<TV32Run> runs;
-    thread_local TRunPlanRoom planRoom;
-    PlanRuns(planned, runs, planRoom);
-    const std::vector<TPlacedBlock>& placed = planRoom.Placed;
     // A load that shows its progress lets the window answer while the workers fault in the buffers' fresh
     // memory (about as much work as the reading on a first load, next to none on a reload) and then read
-    // and decode the runs.
+    // and decode the blocks.
     constexpr double kPopulateShare = 0.4;
-    std::function<void(size_t)> populating, reading;
-    if (LoadProgressWanted()) {
+    const bool progress = LoadProgressWanted();
+    std::function<void(size_t)> populating;
+    if (progress)
         populating = [&](size_t ended) {
             ReportLoadProgress(kPopulateShare * static_cast<double>(ended) /
                                static_cast<double>(planned.size()));
         };
-        reading = [&](size_t ended) {
-            ReportLoadProgress(kPopulateShare + (1 - kPopulateShare) * static_cast<double>(ended) /
-                                                    static_cast<double>(runs.size()));
-        };
-    }
-    workers.run(
-        planned.size(), [&](size_t k) { planned[k]->populate(); }, populating);
-    // Each run is read and its blocks decoded on the same worker while the bytes are in its cache; a
-    // block whose channel has an earlier block still to decode is decoded by the thread that gets there.
-    thread_local TWindowRoom room;
-    TSlotRing ring(room, runs, workers.threads());
-    const TBlockDone done = [&](const TBlockRef& block) {
-        if (block.Run != kReadAlone) ring.blockDecoded(block.Run);
+    const auto reading = [progress](size_t tasks) {
+        std::function<void(size_t)> report;
+        if (progress)
+            report = [tasks](size_t ended) {
+                ReportLoadProgress(kPopulateShare + (1 - kPopulateShare) * static_cast<double>(ended) /
+                                                        static_cast<double>(tasks));
+            };
+        return report;
     };
     workers.run(
-        runs.size(),
-        [&](size_t r) {
-            const TV32Run& run = runs[r];
-            uint8_t* bytes = ring.take(r);
-            const size_t got = ReadDataFileAt(file->Handle, run.Offset, bytes, run.Bytes);
-            for (size_t p = run.FirstPlaced; p < run.EndPlaced; ++p) {
-                const TPlacedBlock& block = placed[p];
-                const size_t inRun = static_cast<size_t>(block.Offset - run.Offset);
-                const size_t blockGot = got > inRun ? std::min<size_t>(got - inRun, block.FirstBytes) : 0;
-                planned[block.Channel]->blockRead(block.Block, static_cast<uint32_t>(r), bytes + inRun,
-                                                  blockGot, done);
-            }
-        },
-        reading);
+        planned.size(), [&](size_t k) { planned[k]->populate(); }, populating);
+    if (ReadsChannelByChannel(*file, planned, workers.threads()))
+        ReadChannelByChannel(planned, workers, reading(planned.size()));
+    else
+        ReadInRuns(*file, planned, workers, reading);
     // Every buffer's samples of the file are complete: each ends on a worker of its own.
     std::function<void(size_t)> finishing;
     if (LoadProgressWanted()) finishing = [](size_t) { KeepLoadResponsive(); };
     workers.run(
         planned.size(), [&](size_t k) { planned[k]->finish(); }, finishing);
     ReportLoadProgress(1);
+}
+
+void SetBlockReadRoad(TBlockReadRoad road) {
+    ReadRoad = road;
 }
 
 void SetBlockReadSizes(size_t windowBytes, size_t runBytes) {

@@ -11,6 +11,7 @@
 #include "datasources/CompressedFixtures.h"
 #include "datasources/LoadProgress.h"
 #include "datasources/LoadWorkers.h"
+#include "datasources/ReadersV32.h"
 #include "datasources/SampleFileTest.h"
 #include "model/DateTime.h"
 
@@ -70,6 +71,7 @@ protected:
         qor::SetLoadProgressHook({});
         qor::SetCurveLoadThreads(0);
         qor::SetBlockReadSizes(0, 0);
+        qor::SetBlockReadRoad(qor::TBlockReadRoad::Chosen);
         SampleFileTest::TearDown();
     }
 
@@ -80,14 +82,23 @@ protected:
         putSlots(sideBySide ? static_cast<int>(paths_.size()) : 1);
     }
 
-    // One thread against four, and a reload (into the buffers' kept memory) against the first load.
+    // One thread against four on both roads of the block reads, and a reload (into the buffers' kept
+    // memory) against the first load.
     void expectSameOnEveryRoad() {
         const LoadResult serial = load(1);
-        expectSameLoads(serial, load(4));
-        expectSameLoads(serial, load(4));
-        qor::EmptyCurveBuffers();
-        expectSameLoads(serial, load(2));
+        for (const qor::TBlockReadRoad road : kBlockReadRoads) {
+            SCOPED_TRACE(road == qor::TBlockReadRoad::InRuns ? "in runs" : "channel by channel");
+            qor::SetBlockReadRoad(road);
+            expectSameLoads(serial, load(4));
+            expectSameLoads(serial, load(4));
+            qor::EmptyCurveBuffers();
+            expectSameLoads(serial, load(2));
+        }
+        qor::SetBlockReadRoad(qor::TBlockReadRoad::Chosen);
     }
+
+    static constexpr qor::TBlockReadRoad kBlockReadRoads[] = {qor::TBlockReadRoad::InRuns,
+                                                              qor::TBlockReadRoad::ChannelByChannel};
 
     // Area 1: channels 1..6 of connection 7, channel 3 scaled, then channel 99 (not configured) and
     // channel 2 shown a second time in the same buffer with another gain; area 2: channels 6..1 in buffers
@@ -173,8 +184,11 @@ TEST_F(ParallelLoad, SeveralThreadsLoadWhatOneThreadLoads) {
         putSlots(sideBySide ? 3 : 1);
 
         const LoadResult serial = load(1);
-        const LoadResult parallel = load(4);
-        expectSameLoads(serial, parallel);
+        for (const qor::TBlockReadRoad road : kBlockReadRoads) {
+            qor::SetBlockReadRoad(road);
+            expectSameLoads(serial, load(4));
+        }
+        qor::SetBlockReadRoad(qor::TBlockReadRoad::Chosen);
 
         EXPECT_EQ(load(3).values, serial.values) << "a second parallel load gives the same samples again";
         ASSERT_FALSE(serial.values[2].empty());
@@ -336,24 +350,27 @@ TEST_F(ParallelLoad, AShownProgressLoadsTheSameAndOnlyGrows) {
                                   },
                                   [&] { ++seen.Finished; }});
     };
+    const std::vector<std::string> blockFiles = {writeFile("a.dat", SingleRuns80(kParallelDay, 0)),
+                                                 writeFile("b.dat", SingleRuns80(kParallelDay + 0.25, 1000))};
     const struct {
         const char* Name;
         std::vector<std::string> Paths;
         size_t Window;
+        qor::TBlockReadRoad Road;
     } files[] = {
-        {"block files, one block a window",
-         {writeFile("a.dat", SingleRuns80(kParallelDay, 0)),
-          writeFile("b.dat", SingleRuns80(kParallelDay + 0.25, 1000))},
-         1},
+        {"block files, one block a window", blockFiles, 1, qor::TBlockReadRoad::InRuns},
+        {"block files, channel by channel", blockFiles, 0, qor::TBlockReadRoad::ChannelByChannel},
         {"compressed files",
          {writeFile("c.dat", File86(kParallelDay, 0, 3000)),
           writeFile("d.dat", File86(kParallelDay + 0.25, 1000, 2000, 4))},
-         0},
+         0,
+         qor::TBlockReadRoad::Chosen},
     };
     for (const auto& file : files) {
         SCOPED_TRACE(file.Name);
         paths_ = file.Paths;
         qor::SetBlockReadSizes(file.Window, file.Window);
+        qor::SetBlockReadRoad(file.Road);
         openAll(false);
         const LoadResult quiet = load(4);
         seen = {};
