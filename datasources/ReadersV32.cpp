@@ -215,11 +215,23 @@ public:
           bigEndian_(request.TypeCode == 0),
           scaled_(!(request.Offset == 0.0f && request.Gain == 1.0f)) {}
 
-    // Prepares the buffer, lists the signal's blocks and makes room for their samples.
-    void plan(const TBlockIndex& index, const TSignalKey& key) {
+    // Prepares the buffer and lists the signal's blocks (then reserve() makes room for their samples).
+    void listBlocks(const TBlockIndex& index, const TSignalKey& key) {
         prepareBuffer();
         collectBlocks(index, key);
-        reserve();
+    }
+
+    // Room for the samples of usual blocks (one sample per record), once for the first file of a buffer.
+    void reserve() {
+        if (form_ == TRecordForm::Text) return;
+        size_t records = 0;
+        for (const TBlockRef& block : blocks_)
+            records += (block.FirstBytes - kBlockCountBytes) / recordBytes_;
+        std::vector<float>& samples = values();
+        const float* before = samples.data();
+        reserved_ = std::min(records, kMaxCurveSamples);
+        GrowFor(samples, samples.size() + reserved_, firstFill_);
+        grown_ = samples.data() != before;
     }
 
     // Faults in the fresh memory the buffer took for the samples of this read in one call instead of a
@@ -394,19 +406,6 @@ private:
             if (block.Offset < furthest) block.Read = true;
             furthest = std::max(furthest, block.Offset);
         }
-    }
-
-    // Room for the samples of usual blocks (one sample per record), once for the first file of a buffer.
-    void reserve() {
-        if (form_ == TRecordForm::Text) return;
-        size_t records = 0;
-        for (const TBlockRef& block : blocks_)
-            records += (block.FirstBytes - kBlockCountBytes) / recordBytes_;
-        std::vector<float>& samples = values();
-        const float* before = samples.data();
-        reserved_ = std::min(records, kMaxCurveSamples);
-        GrowFor(samples, samples.size() + reserved_, firstFill_);
-        grown_ = samples.data() != before;
     }
 
     // Decodes one block from its first `got` bytes at `head`.
@@ -755,8 +754,16 @@ void ReadChannelsV32(std::vector<TChannelReadV32>& reads, TLoadWorkers& workers)
     // no mark either.
     if (index->status() != TIndexStatus::Ok) return;
 
-    // Set up on this thread: the key of each channel, its buffer and its blocks.
-    std::vector<std::unique_ptr<TChannelRead>> planned;
+    // Set up on this thread: the key of each channel and its buffer. The channels' blocks are then listed
+    // side by side (a large file has tens of thousands), and the room for their samples is made on this
+    // thread again, so that the buffers' memory comes from where it always does.
+    struct TListing {
+        std::unique_ptr<TChannelRead> Channel;
+        TSignalKey Key;
+        TChannelReadV32* Read = nullptr;
+        std::exception_ptr Failure;
+    };
+    std::vector<TListing> listings;
     for (TChannelReadV32& read : reads) {
         const TSampleReadRequest& request = read.Request;
         TSignalKey key;
@@ -765,11 +772,27 @@ void ReadChannelsV32(std::vector<TChannelReadV32>& reads, TLoadWorkers& workers)
             !EnsureSampleBuffer(request.BufferIndex))
             continue;
         try {
-            auto channel = std::make_unique<TChannelRead>(request, *file, form, read);
-            channel->plan(*index, key);
-            planned.push_back(std::move(channel));
+            listings.push_back({std::make_unique<TChannelRead>(request, *file, form, read), key, &read, {}});
         } catch (...) {
             read.Failure = std::current_exception();
+        }
+    }
+    workers.run(listings.size(), [&](size_t k) {
+        TListing& listing = listings[k];
+        try {
+            listing.Channel->listBlocks(*index, listing.Key);
+        } catch (...) {
+            listing.Failure = std::current_exception();
+        }
+    });
+    std::vector<std::unique_ptr<TChannelRead>> planned;
+    for (TListing& listing : listings) {
+        try {
+            if (listing.Failure) std::rethrow_exception(listing.Failure);
+            listing.Channel->reserve();
+            planned.push_back(std::move(listing.Channel));
+        } catch (...) {
+            listing.Read->Failure = std::current_exception();
         }
     }
 
