@@ -15,7 +15,7 @@
 // four fifths as many written).
 //
 // Beside the plain read it times the file read by four threads with pread (goal of the reload: >= 0.8 x its
-// speed). The file is in the system's cache, so the loads read it channel by channel; the run also times a
+// speed). The file is in the system's cache, so the loads read it in groups of channels; the run also times a
 // reload by the road of a file read from a disk (one pass in large runs), for comparison.
 //
 // Smaller runs: BenchLoadV80 --channels=20 --frames=100000. The file goes to the temporary folder and is

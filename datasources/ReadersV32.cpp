@@ -134,6 +134,7 @@ void DecodeBlock(const uint8_t* records, uint32_t count, Value value, float offs
 struct TThreadBuffers {
     std::vector<uint8_t> Records;
     std::vector<uint8_t> Block;
+    std::vector<uint8_t> Run;  // the runs of a group of channels read on one thread
 };
 
 TThreadBuffers& ThreadBuffers() {
@@ -261,28 +262,6 @@ public:
             decoding_ = true;
         }
         decodeReadBlocks(done);
-    }
-
-    // Reads and decodes every block of the channel in index order on the calling thread, each with a read of
-    // its own into the thread's room (the road of a file in the system's cache: no run waits for another).
-    void readEveryBlock() {
-        {
-            const std::lock_guard<std::mutex> lock(order_);
-            if (blocks_.empty()) return;
-            for (TBlockRef& block : blocks_) {
-                block.Run = kReadAlone;
-                block.Read = true;
-            }
-            decoding_ = true;
-        }
-        decodeReadBlocks([](const TBlockRef&) {});
-    }
-
-    // Total bytes of the blocks' first reads: the channel's share of the file.
-    size_t firstBytes() const {
-        size_t bytes = 0;
-        for (const TBlockRef& block : blocks_) bytes += block.FirstBytes;
-        return bytes;
     }
 
     // Ends the read when every block has been decoded: the range and the count of the buffer, a NaN's mark.
@@ -590,7 +569,7 @@ struct TRunPlanRoom {
 // same offset (a damaged index) in the order of their channels. A stable radix sort by the offsets' four
 // bytes: a large file has tens of thousands of blocks, whose comparison sort cost milliseconds of the
 // load's single-threaded start.
-void PlaceBlocksInFileOrder(const std::vector<std::unique_ptr<TChannelRead>>& channels, TRunPlanRoom& room) {
+void PlaceBlocksInFileOrder(const std::vector<TChannelRead*>& channels, TRunPlanRoom& room) {
     std::vector<TPlacedBlock>& placed = room.Placed;
     placed.clear();
     for (uint32_t c = 0; c < channels.size(); ++c) {
@@ -615,8 +594,7 @@ void PlaceBlocksInFileOrder(const std::vector<std::unique_ptr<TChannelRead>>& ch
 
 // Places the first bytes of every block that is not read alone in runs, in file order; room.Placed lists
 // the blocks in file order, each run its stretch of them. The blocks learn their run when it is read.
-void PlanRuns(const std::vector<std::unique_ptr<TChannelRead>>& channels, std::vector<TV32Run>& runs,
-              TRunPlanRoom& room) {
+void PlanRuns(const std::vector<TChannelRead*>& channels, std::vector<TV32Run>& runs, TRunPlanRoom& room) {
     PlaceBlocksInFileOrder(channels, room);
     const std::vector<TPlacedBlock>& placed = room.Placed;
     for (size_t p = 0; p < placed.size(); ++p) {
@@ -672,19 +650,23 @@ private:
     size_t count_ = 0;
 };
 
+// Groups of channels a thread on the road in groups: enough that no thread is left alone with a large one
+// at the end.
+constexpr size_t kChannelGroupsPerThread = 4;
+
 // The road of the block reads: chosen by the file and the channels, or one of the two for tests.
 TBlockReadRoad ReadRoad = TBlockReadRoad::Chosen;
 
-// A channel's blocks of a recorder's file lie far apart (the blocks of all channels take turns), so the
-// road channel by channel reads many small pieces all over the file: cheap from the system's cache, dear
-// from a disk. It is taken when the file is in the cache (a spread sample of the blocks' first bytes
-// says so) and there are enough channels to keep every thread busy to the end.
-bool ReadsChannelByChannel(const TOpenedDataFile& file,
-                           const std::vector<std::unique_ptr<TChannelRead>>& channels, int threads) {
-    if (ReadRoad != TBlockReadRoad::Chosen) return ReadRoad == TBlockReadRoad::ChannelByChannel;
-    constexpr size_t kChannelsPerThread = 4;
+// The road in groups of channels reads smaller pieces all over the file (the blocks of a recorder's file
+// take turns between the channels, and a group holds only some of them): cheap from the system's cache,
+// dear from a disk. It is taken when the file is in the cache (a spread sample of the blocks' first bytes
+// says so) and there are enough channels for a few groups a thread, so that every thread stays busy to
+// the end.
+bool ReadsChannelGroups(const TOpenedDataFile& file,
+                        const std::vector<std::unique_ptr<TChannelRead>>& channels, int threads) {
+    if (ReadRoad != TBlockReadRoad::Chosen) return ReadRoad == TBlockReadRoad::ChannelGroups;
     constexpr size_t kCacheProbes = 256;
-    if (threads < 2 || channels.size() < kChannelsPerThread * static_cast<size_t>(threads)) return false;
+    if (threads < 2 || channels.size() < kChannelGroupsPerThread * static_cast<size_t>(threads)) return false;
     size_t blocks = 0;
     for (const std::unique_ptr<TChannelRead>& channel : channels) blocks += channel->blocks().size();
     const size_t step = std::max<size_t>(1, blocks / kCacheProbes);
@@ -698,18 +680,53 @@ bool ReadsChannelByChannel(const TOpenedDataFile& file,
     return true;
 }
 
-// Each channel is one task of the workers, the largest first so that no thread is left with a large one at
-// the end: a thread reads the channel's blocks one by one into memory that stays in its cache and decodes
-// each at once. No channel waits for another, nor a thread for one that the system has set aside.
-void ReadChannelByChannel(const std::vector<std::unique_ptr<TChannelRead>>& channels, TLoadWorkers& workers,
-                          const std::function<void(size_t)>& reading) {
-    std::vector<std::pair<size_t, size_t>> largestFirst;  // bytes, channel
-    largestFirst.reserve(channels.size());
-    for (size_t c = 0; c < channels.size(); ++c) largestFirst.emplace_back(channels[c]->firstBytes(), c);
-    std::stable_sort(largestFirst.begin(), largestFirst.end(),
-                     [](const auto& a, const auto& b) { return a.first > b.first; });
+// Reads the blocks of a group of channels on the calling thread in runs in file order, into memory that
+// stays in the thread's cache; each block is decoded as soon as it is read (on one thread every block
+// finds the channel's earlier blocks decoded).
+void ReadGroupInRuns(const TOpenedDataFile& file, const std::vector<TChannelRead*>& group) {
+    std::vector<TV32Run> runs;
+    TRunPlanRoom room;
+    PlanRuns(group, runs, room);
+    std::vector<uint8_t>& bytes = ThreadBuffers().Run;
+    const TBlockDone done = [](const TBlockRef&) {};
+    for (size_t r = 0; r < runs.size(); ++r) {
+        const TV32Run& run = runs[r];
+        if (bytes.size() < run.Bytes) bytes.resize(run.Bytes);
+        const size_t got = ReadDataFileAt(file.Handle, run.Offset, bytes.data(), run.Bytes);
+        for (size_t p = run.FirstPlaced; p < run.EndPlaced; ++p) {
+            const TPlacedBlock& block = room.Placed[p];
+            const size_t inRun = static_cast<size_t>(block.Offset - run.Offset);
+            const size_t blockGot = got > inRun ? std::min<size_t>(got - inRun, block.FirstBytes) : 0;
+            group[block.Channel]->blockRead(block.Block, static_cast<uint32_t>(r), bytes.data() + inRun,
+                                            blockGot, done);
+        }
+    }
+}
+
+// Neighbouring channels (by the file offset of their first blocks) make a group, and each group is one task
+// of the workers, four a thread: a thread reads the blocks of its group that lie together (the blocks of a
+// recorder's file take turns between the channels) with one read, and no group waits for another, nor a
+// thread for one that the system has set aside.
+void ReadChannelGroups(const TOpenedDataFile& file,
+                       const std::vector<std::unique_ptr<TChannelRead>>& channels, TLoadWorkers& workers,
+                       const std::function<std::function<void(size_t)>(size_t)>& reading) {
+    std::vector<TChannelRead*> byPlace;
+    for (const std::unique_ptr<TChannelRead>& channel : channels) byPlace.push_back(channel.get());
+    const auto firstOffset = [](TChannelRead* channel) {
+        return channel->blocks().empty() ? int64_t{0} : channel->blocks().front().Offset;
+    };
+    std::stable_sort(byPlace.begin(), byPlace.end(),
+                     [&](TChannelRead* a, TChannelRead* b) { return firstOffset(a) < firstOffset(b); });
+    const size_t groups =
+        std::min(byPlace.size(), kChannelGroupsPerThread * static_cast<size_t>(workers.threads()));
+    const size_t size = groups == 0 ? 0 : (byPlace.size() + groups - 1) / groups;
+    std::vector<std::vector<TChannelRead*>> tasks;
+    for (size_t first = 0; first < byPlace.size(); first += size)
+        tasks.emplace_back(
+            byPlace.begin() + static_cast<std::ptrdiff_t>(first),
+            byPlace.begin() + static_cast<std::ptrdiff_t>(std::min(byPlace.size(), first + size)));
     workers.run(
-        largestFirst.size(), [&](size_t k) { channels[largestFirst[k].second]->readEveryBlock(); }, reading);
+        tasks.size(), [&](size_t k) { ReadGroupInRuns(file, tasks[k]); }, reading(tasks.size()));
 }
 
 // The file is read in runs in file order, each run by one worker, which decodes the run's blocks while
@@ -717,9 +734,11 @@ void ReadChannelByChannel(const std::vector<std::unique_ptr<TChannelRead>>& chan
 // the thread that gets there. One pass over the file in large reads: the road from a disk.
 void ReadInRuns(const TOpenedDataFile& file, const std::vector<std::unique_ptr<TChannelRead>>& channels,
                 TLoadWorkers& workers, const std::function<std::function<void(size_t)>(size_t)>& reading) {
+    std::vector<TChannelRead*> all;
+    for (const std::unique_ptr<TChannelRead>& channel : channels) all.push_back(channel.get());
     std::vector<TV32Run> runs;
     thread_local TRunPlanRoom planRoom;
-    PlanRuns(channels, runs, planRoom);
+    PlanRuns(all, runs, planRoom);
     const std::vector<TPlacedBlock>& placed = planRoom.Placed;
     thread_local TWindowRoom room;
     TSlotRing ring(room, runs, workers.threads());
@@ -736,8 +755,8 @@ void ReadInRuns(const TOpenedDataFile& file, const std::vector<std::unique_ptr<T
                 const TPlacedBlock& block = placed[p];
                 const size_t inRun = static_cast<size_t>(block.Offset - run.Offset);
                 const size_t blockGot = got > inRun ? std::min<size_t>(got - inRun, block.FirstBytes) : 0;
-                channels[block.Channel]->blockRead(block.Block, static_cast<uint32_t>(r), bytes + inRun,
-                                                   blockGot, done);
+                all[block.Channel]->blockRead(block.Block, static_cast<uint32_t>(r), bytes + inRun, blockGot,
+                                              done);
             }
         },
         reading(runs.size()));
@@ -818,8 +837,8 @@ void ReadChannelsV32(std::vector<TChannelReadV32>& reads, TLoadWorkers& workers)
     };
     workers.run(
         planned.size(), [&](size_t k) { planned[k]->populate(); }, populating);
-    if (ReadsChannelByChannel(*file, planned, workers.threads()))
-        ReadChannelByChannel(planned, workers, reading(planned.size()));
+    if (ReadsChannelGroups(*file, planned, workers.threads()))
+        ReadChannelGroups(*file, planned, workers, reading);
     else
         ReadInRuns(*file, planned, workers, reading);
     // Every buffer's samples of the file are complete: each ends on a worker of its own.

@@ -39,11 +39,11 @@ struct TChannelReadV32 {
 // that channel's read and is kept in its Failure.
 void ReadChannelsV32(std::vector<TChannelReadV32>& reads, TLoadWorkers& workers);
 
-// How the blocks of several channels of one file are read: channel by channel (each channel one task
-// that reads its blocks one by one; taken for a file in the system's cache with at least four channels a
-// thread), or in runs in file order (one pass over the file in large reads; every other file). Tests take
-// either road for every file.
-enum class TBlockReadRoad : uint8_t { Chosen, ChannelByChannel, InRuns };
+// How the blocks of several channels of one file are read: in groups of neighbouring channels (each
+// group one task, four a thread, that reads its blocks in runs on its own; taken for a file in the
+// system's cache with at least four channels a thread), or in runs of all channels in file order (one pass
+// over the file in large reads; every other file). Tests take either road for every file.
+enum class TBlockReadRoad : uint8_t { Chosen, ChannelGroups, InRuns };
 void SetBlockReadRoad(TBlockReadRoad road);
 
 // The most bytes of a window (the ring of runs holds two) and of a run read with one call (0: the usual
