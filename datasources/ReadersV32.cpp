@@ -264,6 +264,9 @@ public:
         decodeReadBlocks(done);
     }
 
+    // What ended the channel's read early (out of memory), kept for its caller.
+    void fail(std::exception_ptr failure) { read_.Failure = std::move(failure); }
+
     // Ends the read when every block has been decoded: the range and the count of the buffer, a NaN's mark.
     // The buffer's samples are complete here, once per buffer and file, on a load worker (the buffers of a
     // file end side by side).
@@ -680,26 +683,44 @@ bool ReadsChannelGroups(const TOpenedDataFile& file,
     return true;
 }
 
+// Reads run r into `bytes` and hands each of its blocks to its channel.
+void ReadRun(const TOpenedDataFile& file, const std::vector<TChannelRead*>& channels, const TV32Run& run,
+             size_t r, const std::vector<TPlacedBlock>& placed, uint8_t* bytes, const TBlockDone& done) {
+    const size_t got = ReadDataFileAt(file.Handle, run.Offset, bytes, run.Bytes);
+    for (size_t p = run.FirstPlaced; p < run.EndPlaced; ++p) {
+        const TPlacedBlock& block = placed[p];
+        const size_t inRun = static_cast<size_t>(block.Offset - run.Offset);
+        const size_t blockGot = got > inRun ? std::min<size_t>(got - inRun, block.FirstBytes) : 0;
+        channels[block.Channel]->blockRead(block.Block, static_cast<uint32_t>(r), bytes + inRun, blockGot,
+                                           done);
+    }
+}
+
+// The runs of a group one after another into the same room.
+void ReadGroupRuns(const TOpenedDataFile& file, const std::vector<TChannelRead*>& group,
+                   const std::vector<TV32Run>& runs, const std::vector<TPlacedBlock>& placed,
+                   uint8_t* bytes) {
+    const TBlockDone done = [](const TBlockRef&) {};
+    for (size_t r = 0; r < runs.size(); ++r) ReadRun(file, group, runs[r], r, placed, bytes, done);
+}
+
 // Reads the blocks of a group of channels on the calling thread in runs in file order, into memory that
 // stays in the thread's cache; each block is decoded as soon as it is read (on one thread every block
 // finds the channel's earlier blocks decoded).
+// A task of the workers must not throw: a failure to get memory for the plan or a run ends the read of
+// every channel of the group.
 void ReadGroupInRuns(const TOpenedDataFile& file, const std::vector<TChannelRead*>& group) {
-    std::vector<TV32Run> runs;
-    TRunPlanRoom room;
-    PlanRuns(group, runs, room);
-    std::vector<uint8_t>& bytes = ThreadBuffers().Run;
-    const TBlockDone done = [](const TBlockRef&) {};
-    for (size_t r = 0; r < runs.size(); ++r) {
-        const TV32Run& run = runs[r];
-        if (bytes.size() < run.Bytes) bytes.resize(run.Bytes);
-        const size_t got = ReadDataFileAt(file.Handle, run.Offset, bytes.data(), run.Bytes);
-        for (size_t p = run.FirstPlaced; p < run.EndPlaced; ++p) {
-            const TPlacedBlock& block = room.Placed[p];
-            const size_t inRun = static_cast<size_t>(block.Offset - run.Offset);
-            const size_t blockGot = got > inRun ? std::min<size_t>(got - inRun, block.FirstBytes) : 0;
-            group[block.Channel]->blockRead(block.Block, static_cast<uint32_t>(r), bytes.data() + inRun,
-                                            blockGot, done);
-        }
+    try {
+        std::vector<TV32Run> runs;
+        TRunPlanRoom room;
+        PlanRuns(group, runs, room);
+        std::vector<uint8_t>& bytes = ThreadBuffers().Run;
+        size_t longest = 0;
+        for (const TV32Run& run : runs) longest = std::max(longest, run.Bytes);
+        if (bytes.size() < longest) bytes.resize(longest);
+        ReadGroupRuns(file, group, runs, room.Placed, bytes.data());
+    } catch (...) {
+        for (TChannelRead* channel : group) channel->fail(std::current_exception());
     }
 }
 
@@ -746,19 +767,7 @@ void ReadInRuns(const TOpenedDataFile& file, const std::vector<std::unique_ptr<T
         if (block.Run != kReadAlone) ring.blockDecoded(block.Run);
     };
     workers.run(
-        runs.size(),
-        [&](size_t r) {
-            const TV32Run& run = runs[r];
-            uint8_t* bytes = ring.take(r);
-            const size_t got = ReadDataFileAt(file.Handle, run.Offset, bytes, run.Bytes);
-            for (size_t p = run.FirstPlaced; p < run.EndPlaced; ++p) {
-                const TPlacedBlock& block = placed[p];
-                const size_t inRun = static_cast<size_t>(block.Offset - run.Offset);
-                const size_t blockGot = got > inRun ? std::min<size_t>(got - inRun, block.FirstBytes) : 0;
-                all[block.Channel]->blockRead(block.Block, static_cast<uint32_t>(r), bytes + inRun, blockGot,
-                                              done);
-            }
-        },
+        runs.size(), [&](size_t r) { ReadRun(file, all, runs[r], r, placed, ring.take(r), done); },
         reading(runs.size()));
 }
 
