@@ -15,7 +15,8 @@
 // four fifths as many written).
 //
 // Beside the plain read it times the file read by four threads with pread (goal of the reload: >= 0.8 x its
-// speed).
+// speed). The file is in the system's cache, so the loads read it in groups of channels; the run also times a
+// reload by the road of a file read from a disk (one pass in large runs), for comparison.
 //
 // Smaller runs: BenchLoadV80 --channels=20 --frames=100000. The file goes to the temporary folder and is
 // removed at the end.
@@ -37,6 +38,7 @@
 #include "datasources/DataFileInfo.h"
 #include "datasources/DataFileOpen.h"
 #include "datasources/OpenedDataFiles.h"
+#include "datasources/ReadersV32.h"
 #include "model/BcdDateTime.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
@@ -214,6 +216,16 @@ void BM_Reload(benchmark::State& state) {
     PeakAfterLoadKb = std::max(PeakAfterLoadKb, PeakRssKb());
 }
 
+double ReloadInRunsSeconds = 0;
+
+// Reloads by the road a file takes that the system does not hold in its cache: one pass over the file in
+// large runs (read from the cache here all the same).
+void BM_InRunsReload(benchmark::State& state) {
+    SetBlockReadRoad(TBlockReadRoad::InRuns);
+    TimeLoads(state, LoadAll, FileBytes, Channels, Frames);
+    SetBlockReadRoad(TBlockReadRoad::Chosen);
+}
+
 // The threads a large load takes.
 int LoadThreads() {
     return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMaxCurveLoadThreads);
@@ -280,6 +292,7 @@ void BM_CopyFileBytesInMemory(benchmark::State& state) {
 BENCHMARK(BM_PlainSequentialRead)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_FirstLoad)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_Reload)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_InRunsReload)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_PreadFourThreadsDropped)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_PreadFourThreadsKept)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_TouchFreshBufferMemory)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
@@ -299,6 +312,7 @@ int main(int argc, char** argv) {
                                 {"BM_PreadFourThreadsKept", &PreadKeptSeconds},
                                 {"BM_FirstLoad", &FirstLoadSeconds},
                                 {"BM_Reload", &ReloadSeconds},
+                                {"BM_InRunsReload", &ReloadInRunsSeconds},
                                 {"BM_TouchFreshBufferMemory", &TouchSeconds},
                                 {"BM_TouchOnLoadThreads", &ThreadedTouchSeconds},
                                 {"BM_CopyFileBytesInMemory", &CopySeconds}});
@@ -318,6 +332,11 @@ int main(int argc, char** argv) {
             PreadDroppedSeconds / ReloadSeconds, PreadKeptSeconds / ReloadSeconds);
         std::printf("  CPU of all threads: %.0f ms a reload, %.0f ms a four-thread pread\n",
                     ReloadCpuSeconds * 1e3, PreadDroppedCpuSeconds * 1e3);
+        if (ReloadInRunsSeconds > 0)
+            std::printf(
+                "  a reload in runs (the road from a disk) / four-thread pread into 1 MB buffers: %.2f "
+                "(%.0f ms)\n",
+                PreadDroppedSeconds / ReloadInRunsSeconds, ReloadInRunsSeconds * 1e3);
     }
     if (PlainSeconds > 0 && CopySeconds > 0)
         std::printf("  copy of the file's bytes in memory on %d threads / plain read: %.2f (%.0f ms)\n",

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -397,11 +398,34 @@ void EmptyArrays(TArrays& arrays, const std::vector<bool>& kept) {
     }
 }
 
-// What EmptyCurveBuffers leaves, with the memory of the buffers about to be loaded kept.
+// Whether the min/max summaries can keep their memory for the load: every summary belongs to a buffer
+// the load keeps and is no larger than that buffer's memory asks for (a buffer trimmed by the last load
+// keeps a summary sized for its former samples). A reload then takes the summaries anew on the load
+// workers in memory the process holds already, instead of faulting in fresh memory for every one of them.
+bool SummariesKeepTheirMemory(const std::vector<bool>& kept) {
+    // A summary takes about 1/60 of its buffer's bytes; one four times larger than that is oversized.
+    constexpr size_t kBufferBytesPerSummaryByte = 16;
+    for (size_t b = 0; b < CurveValues.size(); ++b) {
+        const size_t bytes = CurveSummaryBytes(CurveValues[b]);
+        if (bytes == 0) continue;
+        const size_t bufferBytes = CurveValues[b].capacity() * sizeof(float);
+        if (b >= kept.size() || !kept[b] || bytes > bufferBytes / kBufferBytesPerSummaryByte) return false;
+    }
+    return std::none_of(DerivedCurveValues.begin(), DerivedCurveValues.end(),
+                        [](const std::vector<float>& series) { return CurveSummaryBytes(series) > 0; });
+}
+
+// What EmptyCurveBuffers leaves, with the memory of the buffers about to be loaded (and of their
+// summaries) kept.
 void EmptyCurveBuffersForLoad() {
     const std::vector<bool> kept = BuffersOfLoad();
+    if (SummariesKeepTheirMemory(kept)) {
+        for (std::vector<float>& values : CurveValues) MarkCurveSamplesRewritten(values);
+        for (std::vector<float>& series : DerivedCurveValues) MarkCurveSamplesRewritten(series);
+    } else {
+        ReleaseCurveSummaries();
+    }
     EmptyArrays(CurveValues, kept);
-    ReleaseCurveSummaries();
     EmptyArrays(CurveStrings, kept);
     EmptyArrays(CurveTimes, kept);
     for (std::vector<double>& times : CommonTimeStamps) times.clear();
@@ -434,14 +458,24 @@ bool AppendFileTimeStamps(int row, int32_t connectionNumber, std::vector<double>
     if (count == 0 || end > static_cast<uint64_t>(index->start()))
         return false;  // the lists lie before the index
 
-    static std::vector<uint8_t> bytes;  // reused between files
-    bytes.resize(count * kTimeStampBytes);
     const int32_t handle = OpenedDataFiles[static_cast<size_t>(row)].Handle;
-    if (ReadDataFileAt(handle, listOffset, bytes.data(), bytes.size()) != bytes.size()) return false;
     const size_t first = times.size();
     times.resize(first + count);
-    for (size_t k = 0; k < count; ++k) times[first + k] = getLE<double>(bytes.data(), k * kTimeStampBytes);
-    return true;
+    // The stamps are little-endian doubles: read straight into the array where the machine's doubles are
+    // the same bytes, else through a staging copy.
+    double* into = times.data() + first;
+    const size_t bytes = count * kTimeStampBytes;
+    bool read = false;
+    if constexpr (std::endian::native == std::endian::little && sizeof(double) == kTimeStampBytes) {
+        read = ReadDataFileAt(handle, listOffset, into, bytes) == bytes;
+    } else {
+        std::vector<uint8_t> staged(bytes);
+        read = ReadDataFileAt(handle, listOffset, staged.data(), bytes) == bytes;
+        for (size_t k = 0; read && k < count; ++k)
+            into[k] = getLE<double>(staged.data(), k * kTimeStampBytes);
+    }
+    if (!read) times.resize(first);
+    return read;
 }
 
 bool AppendComputedFrameTimes(const TOpenedDataFile& file, std::vector<double>& times) {

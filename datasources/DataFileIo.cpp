@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -58,6 +59,17 @@ size_t ReadDataFileAt(int32_t handle, int64_t offset, void* out, size_t count) {
         done += static_cast<size_t>(got);
     }
     return done;
+}
+
+bool DataFileByteCached(int32_t handle, int64_t offset) {
+    if (!IsOpenDataFileHandle(handle) || offset < 0) return false;
+    uint8_t byte = 0;
+    iovec into{&byte, 1};
+    ssize_t got = -1;
+    do {
+        got = ::preadv2(handle, &into, 1, static_cast<off_t>(offset), RWF_NOWAIT);
+    } while (got < 0 && errno == EINTR);
+    return got == 1;
 }
 
 bool ReadDataFileBytes(int32_t handle, int64_t offset, size_t count, std::vector<uint8_t>& out) {

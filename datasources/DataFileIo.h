@@ -26,6 +26,10 @@ int64_t DataFileSize(int32_t handle);
 // bytes read (0 on an error, a negative offset or an invalid handle).
 size_t ReadDataFileAt(int32_t handle, int64_t offset, void* out, size_t count);
 
+// True when the byte at the offset is in the system's file cache, so that reading it waits for no disk;
+// false when it is not, lies beyond the end, or the system cannot tell. Reads one byte, only from the cache.
+bool DataFileByteCached(int32_t handle, int64_t offset);
+
 // Reads exactly count bytes from the offset; false (out emptied) when fewer are there. The size is checked
 // against the file before any memory is taken, so a count read from a damaged file cannot exhaust memory.
 bool ReadDataFileBytes(int32_t handle, int64_t offset, size_t count, std::vector<uint8_t>& out);

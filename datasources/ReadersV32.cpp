@@ -1,6 +1,7 @@
 #include "datasources/ReadersV32.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -133,6 +134,7 @@ void DecodeBlock(const uint8_t* records, uint32_t count, Value value, float offs
 struct TThreadBuffers {
     std::vector<uint8_t> Records;
     std::vector<uint8_t> Block;
+    std::vector<uint8_t> Run;  // the runs of a group of channels read on one thread
 };
 
 TThreadBuffers& ThreadBuffers() {
@@ -214,11 +216,23 @@ public:
           bigEndian_(request.TypeCode == 0),
           scaled_(!(request.Offset == 0.0f && request.Gain == 1.0f)) {}
 
-    // Prepares the buffer, lists the signal's blocks and makes room for their samples.
-    void plan(const TBlockIndex& index, const TSignalKey& key) {
+    // Prepares the buffer and lists the signal's blocks (then reserve() makes room for their samples).
+    void listBlocks(const TBlockIndex& index, const TSignalKey& key) {
         prepareBuffer();
         collectBlocks(index, key);
-        reserve();
+    }
+
+    // Room for the samples of usual blocks (one sample per record), once for the first file of a buffer.
+    void reserve() {
+        if (form_ == TRecordForm::Text) return;
+        size_t records = 0;
+        for (const TBlockRef& block : blocks_)
+            records += (block.FirstBytes - kBlockCountBytes) / recordBytes_;
+        std::vector<float>& samples = values();
+        const float* before = samples.data();
+        reserved_ = std::min(records, kMaxCurveSamples);
+        GrowFor(samples, samples.size() + reserved_, firstFill_);
+        grown_ = samples.data() != before;
     }
 
     // Faults in the fresh memory the buffer took for the samples of this read in one call instead of a
@@ -236,10 +250,11 @@ public:
     // decoded in index order, each as soon as it and those before it are read, by the thread that read the
     // last of them: when an earlier block is not read yet, or another thread is decoding the channel's
     // blocks, that thread goes on with this one. `done` is told of every block decoded.
-    void blockRead(size_t b, const uint8_t* bytes, size_t got, const TBlockDone& done) {
+    void blockRead(size_t b, uint32_t run, const uint8_t* bytes, size_t got, const TBlockDone& done) {
         {
             const std::lock_guard<std::mutex> lock(order_);
             TBlockRef& block = blocks_[b];
+            block.Run = run;
             block.Bytes = bytes;
             block.Got = got;
             block.Read = true;
@@ -248,6 +263,9 @@ public:
         }
         decodeReadBlocks(done);
     }
+
+    // What ended the channel's read early (out of memory), kept for its caller.
+    void fail(std::exception_ptr failure) { read_.Failure = std::move(failure); }
 
     // Ends the read when every block has been decoded: the range and the count of the buffer, a NaN's mark.
     // The buffer's samples are complete here, once per buffer and file, on a load worker (the buffers of a
@@ -370,19 +388,6 @@ private:
             if (block.Offset < furthest) block.Read = true;
             furthest = std::max(furthest, block.Offset);
         }
-    }
-
-    // Room for the samples of usual blocks (one sample per record), once for the first file of a buffer.
-    void reserve() {
-        if (form_ == TRecordForm::Text) return;
-        size_t records = 0;
-        for (const TBlockRef& block : blocks_)
-            records += (block.FirstBytes - kBlockCountBytes) / recordBytes_;
-        std::vector<float>& samples = values();
-        const float* before = samples.data();
-        reserved_ = std::min(records, kMaxCurveSamples);
-        GrowFor(samples, samples.size() + reserved_, firstFill_);
-        grown_ = samples.data() != before;
     }
 
     // Decodes one block from its first `got` bytes at `head`.
@@ -547,38 +552,68 @@ const TOpenedDataFile* ReadableFile(int row) {
     return &file;
 }
 
-// A block and the channel it belongs to.
+// A block of a file read by several channels: the channel (its place in the list of channels read), the
+// block in the channel's index order, and what the planning of the runs needs of it at hand.
 struct TPlacedBlock {
-    TChannelRead* Channel = nullptr;
-    size_t Block = 0;  // in the channel's index order
+    uint32_t Offset = 0;  // block offsets are 32-bit fields of the index
+    uint32_t FirstBytes = 0;
+    uint32_t Channel = 0;
+    uint32_t Block = 0;
 };
 
-// Places the first bytes of every block that is not read alone in runs, in file order; `placed` lists the
-// blocks in file order, each run its stretch of them.
-void PlanRuns(std::vector<std::unique_ptr<TChannelRead>>& channels, std::vector<TV32Run>& runs,
-              std::vector<TPlacedBlock>& placed) {
-    for (const std::unique_ptr<TChannelRead>& channel : channels)
-        for (size_t b = 0; b < channel->blocks().size(); ++b)
-            if (!channel->blocks()[b].Read) placed.push_back({channel.get(), b});
-    const auto block = [](const TPlacedBlock& at) -> TBlockRef& { return at.Channel->blocks()[at.Block]; };
-    std::stable_sort(placed.begin(), placed.end(), [&](const TPlacedBlock& a, const TPlacedBlock& b) {
-        return block(a).Offset < block(b).Offset;
-    });
+// The lists the runs of a load are planned with, kept on the loading thread from one load to the next, so
+// that a reload plans in memory the process holds already (fresh pages cost more than the planning).
+struct TRunPlanRoom {
+    std::vector<TPlacedBlock> Placed;  // in file order
+    std::vector<TPlacedBlock> Sorting;
+};
+
+// Lists in room.Placed the blocks of all channels that are not read alone, in file order; blocks at the
+// same offset (a damaged index) in the order of their channels. A stable radix sort by the offsets' four
+// bytes: a large file has tens of thousands of blocks, whose comparison sort cost milliseconds of the
+// load's single-threaded start.
+void PlaceBlocksInFileOrder(const std::vector<TChannelRead*>& channels, TRunPlanRoom& room) {
+    std::vector<TPlacedBlock>& placed = room.Placed;
+    placed.clear();
+    for (uint32_t c = 0; c < channels.size(); ++c) {
+        const std::vector<TBlockRef>& blocks = channels[c]->blocks();
+        for (size_t b = 0; b < blocks.size(); ++b)
+            if (!blocks[b].Read)
+                placed.push_back({static_cast<uint32_t>(blocks[b].Offset),
+                                  static_cast<uint32_t>(blocks[b].FirstBytes), c, static_cast<uint32_t>(b)});
+    }
+    std::vector<TPlacedBlock>& sorted = room.Sorting;
+    sorted.resize(placed.size());
+    for (int shift = 0; shift < 32; shift += 8) {
+        std::array<size_t, 257> starts{};
+        const auto digit = [shift](const TPlacedBlock& block) { return (block.Offset >> shift) & 0xFFu; };
+        for (const TPlacedBlock& block : placed) ++starts[digit(block) + 1];
+        if (std::find(starts.begin(), starts.end(), placed.size()) != starts.end()) continue;  // one digit
+        for (size_t d = 1; d < starts.size(); ++d) starts[d] += starts[d - 1];
+        for (const TPlacedBlock& block : placed) sorted[starts[digit(block)]++] = block;
+        placed.swap(sorted);
+    }
+}
+
+// Places the first bytes of every block that is not read alone in runs, in file order; room.Placed lists
+// the blocks in file order, each run its stretch of them. The blocks learn their run when it is read.
+void PlanRuns(const std::vector<TChannelRead*>& channels, std::vector<TV32Run>& runs, TRunPlanRoom& room) {
+    PlaceBlocksInFileOrder(channels, room);
+    const std::vector<TPlacedBlock>& placed = room.Placed;
     for (size_t p = 0; p < placed.size(); ++p) {
-        TBlockRef& ref = block(placed[p]);
-        const int64_t end = ref.Offset + static_cast<int64_t>(ref.FirstBytes);
+        const TPlacedBlock& block = placed[p];
+        const int64_t offset = block.Offset;
+        const int64_t end = offset + block.FirstBytes;
         if (!runs.empty()) {
             TV32Run& run = runs.back();
             const int64_t runEnd = run.Offset + static_cast<int64_t>(run.Bytes);
-            if (ref.Offset <= runEnd + kRunGapBytes && static_cast<size_t>(end - run.Offset) <= RunBytes) {
+            if (offset <= runEnd + kRunGapBytes && static_cast<size_t>(end - run.Offset) <= RunBytes) {
                 run.Bytes = std::max(run.Bytes, static_cast<size_t>(end - run.Offset));
                 run.EndPlaced = p + 1;
-                ref.Run = static_cast<uint32_t>(runs.size() - 1);
                 continue;
             }
         }
-        runs.push_back({ref.Offset, ref.FirstBytes, p, p + 1});
-        ref.Run = static_cast<uint32_t>(runs.size() - 1);
+        runs.push_back({offset, block.FirstBytes, p, p + 1});
     }
 }
 
@@ -618,6 +653,124 @@ private:
     size_t count_ = 0;
 };
 
+// Groups of channels a thread on the road in groups: enough that no thread is left alone with a large one
+// at the end.
+constexpr size_t kChannelGroupsPerThread = 4;
+
+// The road of the block reads: chosen by the file and the channels, or one of the two for tests.
+TBlockReadRoad ReadRoad = TBlockReadRoad::Chosen;
+
+// The road in groups of channels reads smaller pieces all over the file (the blocks of a recorder's file
+// take turns between the channels, and a group holds only some of them): cheap from the system's cache,
+// dear from a disk. It is taken when the file is in the cache (a spread sample of the blocks' first bytes
+// says so) and there are enough channels for a few groups a thread, so that every thread stays busy to
+// the end.
+bool ReadsChannelGroups(const TOpenedDataFile& file,
+                        const std::vector<std::unique_ptr<TChannelRead>>& channels, int threads) {
+    if (ReadRoad != TBlockReadRoad::Chosen) return ReadRoad == TBlockReadRoad::ChannelGroups;
+    constexpr size_t kCacheProbes = 256;
+    if (threads < 2 || channels.size() < kChannelGroupsPerThread * static_cast<size_t>(threads)) return false;
+    size_t blocks = 0;
+    for (const std::unique_ptr<TChannelRead>& channel : channels) blocks += channel->blocks().size();
+    const size_t step = std::max<size_t>(1, blocks / kCacheProbes);
+    size_t at = 0;  // the blocks of all channels counted one after another
+    for (const std::unique_ptr<TChannelRead>& channel : channels) {
+        const std::vector<TBlockRef>& list = channel->blocks();
+        for (size_t b = (step - at % step) % step; b < list.size(); b += step)
+            if (!DataFileByteCached(file.Handle, list[b].Offset)) return false;
+        at += list.size();
+    }
+    return true;
+}
+
+// Reads run r into `bytes` and hands each of its blocks to its channel.
+void ReadRun(const TOpenedDataFile& file, const std::vector<TChannelRead*>& channels, const TV32Run& run,
+             size_t r, const std::vector<TPlacedBlock>& placed, uint8_t* bytes, const TBlockDone& done) {
+    const size_t got = ReadDataFileAt(file.Handle, run.Offset, bytes, run.Bytes);
+    for (size_t p = run.FirstPlaced; p < run.EndPlaced; ++p) {
+        const TPlacedBlock& block = placed[p];
+        const size_t inRun = static_cast<size_t>(block.Offset - run.Offset);
+        const size_t blockGot = got > inRun ? std::min<size_t>(got - inRun, block.FirstBytes) : 0;
+        channels[block.Channel]->blockRead(block.Block, static_cast<uint32_t>(r), bytes + inRun, blockGot,
+                                           done);
+    }
+}
+
+// The runs of a group one after another into the same room.
+void ReadGroupRuns(const TOpenedDataFile& file, const std::vector<TChannelRead*>& group,
+                   const std::vector<TV32Run>& runs, const std::vector<TPlacedBlock>& placed,
+                   uint8_t* bytes) {
+    const TBlockDone done = [](const TBlockRef&) {};
+    for (size_t r = 0; r < runs.size(); ++r) ReadRun(file, group, runs[r], r, placed, bytes, done);
+}
+
+// Reads the blocks of a group of channels on the calling thread in runs in file order, into memory that
+// stays in the thread's cache; each block is decoded as soon as it is read (on one thread every block
+// finds the channel's earlier blocks decoded).
+// A task of the workers must not throw: a failure to get memory for the plan or a run ends the read of
+// every channel of the group.
+void ReadGroupInRuns(const TOpenedDataFile& file, const std::vector<TChannelRead*>& group) {
+    try {
+        std::vector<TV32Run> runs;
+        TRunPlanRoom room;
+        PlanRuns(group, runs, room);
+        std::vector<uint8_t>& bytes = ThreadBuffers().Run;
+        size_t longest = 0;
+        for (const TV32Run& run : runs) longest = std::max(longest, run.Bytes);
+        if (bytes.size() < longest) bytes.resize(longest);
+        ReadGroupRuns(file, group, runs, room.Placed, bytes.data());
+    } catch (...) {
+        for (TChannelRead* channel : group) channel->fail(std::current_exception());
+    }
+}
+
+// Neighbouring channels (by the file offset of their first blocks) make a group, and each group is one task
+// of the workers, four a thread: a thread reads the blocks of its group that lie together (the blocks of a
+// recorder's file take turns between the channels) with one read, and no group waits for another, nor a
+// thread for one that the system has set aside.
+void ReadChannelGroups(const TOpenedDataFile& file,
+                       const std::vector<std::unique_ptr<TChannelRead>>& channels, TLoadWorkers& workers,
+                       const std::function<std::function<void(size_t)>(size_t)>& reading) {
+    std::vector<TChannelRead*> byPlace;
+    for (const std::unique_ptr<TChannelRead>& channel : channels) byPlace.push_back(channel.get());
+    const auto firstOffset = [](TChannelRead* channel) {
+        return channel->blocks().empty() ? int64_t{0} : channel->blocks().front().Offset;
+    };
+    std::stable_sort(byPlace.begin(), byPlace.end(),
+                     [&](TChannelRead* a, TChannelRead* b) { return firstOffset(a) < firstOffset(b); });
+    const size_t groups =
+        std::min(byPlace.size(), kChannelGroupsPerThread * static_cast<size_t>(workers.threads()));
+    const size_t size = groups == 0 ? 0 : (byPlace.size() + groups - 1) / groups;
+    std::vector<std::vector<TChannelRead*>> tasks;
+    for (size_t first = 0; first < byPlace.size(); first += size)
+        tasks.emplace_back(
+            byPlace.begin() + static_cast<std::ptrdiff_t>(first),
+            byPlace.begin() + static_cast<std::ptrdiff_t>(std::min(byPlace.size(), first + size)));
+    workers.run(
+        tasks.size(), [&](size_t k) { ReadGroupInRuns(file, tasks[k]); }, reading(tasks.size()));
+}
+
+// The file is read in runs in file order, each run by one worker, which decodes the run's blocks while
+// their bytes are in its cache; a block whose channel has an earlier block still to decode is decoded by
+// the thread that gets there. One pass over the file in large reads: the road from a disk.
+void ReadInRuns(const TOpenedDataFile& file, const std::vector<std::unique_ptr<TChannelRead>>& channels,
+                TLoadWorkers& workers, const std::function<std::function<void(size_t)>(size_t)>& reading) {
+    std::vector<TChannelRead*> all;
+    for (const std::unique_ptr<TChannelRead>& channel : channels) all.push_back(channel.get());
+    std::vector<TV32Run> runs;
+    thread_local TRunPlanRoom planRoom;
+    PlanRuns(all, runs, planRoom);
+    const std::vector<TPlacedBlock>& placed = planRoom.Placed;
+    thread_local TWindowRoom room;
+    TSlotRing ring(room, runs, workers.threads());
+    const TBlockDone done = [&](const TBlockRef& block) {
+        if (block.Run != kReadAlone) ring.blockDecoded(block.Run);
+    };
+    workers.run(
+        runs.size(), [&](size_t r) { ReadRun(file, all, runs[r], r, placed, ring.take(r), done); },
+        reading(runs.size()));
+}
+
 }  // namespace
 
 void ReadChannelsV32(std::vector<TChannelReadV32>& reads, TLoadWorkers& workers) {
@@ -629,8 +782,16 @@ void ReadChannelsV32(std::vector<TChannelReadV32>& reads, TLoadWorkers& workers)
     // no mark either.
     if (index->status() != TIndexStatus::Ok) return;
 
-    // Set up on this thread: the key of each channel, its buffer and its blocks.
-    std::vector<std::unique_ptr<TChannelRead>> planned;
+    // Set up on this thread: the key of each channel and its buffer. The channels' blocks are then listed
+    // side by side (a large file has tens of thousands), and the room for their samples is made on this
+    // thread again, so that the buffers' memory comes from where it always does.
+    struct TListing {
+        std::unique_ptr<TChannelRead> Channel;
+        TSignalKey Key;
+        TChannelReadV32* Read = nullptr;
+        std::exception_ptr Failure;
+    };
+    std::vector<TListing> listings;
     for (TChannelReadV32& read : reads) {
         const TSampleReadRequest& request = read.Request;
         TSignalKey key;
@@ -639,62 +800,66 @@ void ReadChannelsV32(std::vector<TChannelReadV32>& reads, TLoadWorkers& workers)
             !EnsureSampleBuffer(request.BufferIndex))
             continue;
         try {
-            auto channel = std::make_unique<TChannelRead>(request, *file, form, read);
-            channel->plan(*index, key);
-            planned.push_back(std::move(channel));
+            listings.push_back({std::make_unique<TChannelRead>(request, *file, form, read), key, &read, {}});
         } catch (...) {
             read.Failure = std::current_exception();
         }
     }
+    workers.run(listings.size(), [&](size_t k) {
+        TListing& listing = listings[k];
+        try {
+            listing.Channel->listBlocks(*index, listing.Key);
+        } catch (...) {
+            listing.Failure = std::current_exception();
+        }
+    });
+    std::vector<std::unique_ptr<TChannelRead>> planned;
+    for (TListing& listing : listings) {
+        try {
+            if (listing.Failure) std::rethrow_exception(listing.Failure);
+            listing.Channel->reserve();
+            planned.push_back(std::move(listing.Channel));
+        } catch (...) {
+            listing.Read->Failure = std::current_exception();
+        }
+    }
 
-    std::vector<TV32Run> runs;
-    std::vector<TPlacedBlock> placed;
-    PlanRuns(planned, runs, placed);
     // A load that shows its progress lets the window answer while the workers fault in the buffers' fresh
     // memory (about as much work as the reading on a first load, next to none on a reload) and then read
-    // and decode the runs.
+    // and decode the blocks.
     constexpr double kPopulateShare = 0.4;
-    std::function<void(size_t)> populating, reading;
-    if (LoadProgressWanted()) {
+    const bool progress = LoadProgressWanted();
+    std::function<void(size_t)> populating;
+    if (progress)
         populating = [&](size_t ended) {
             ReportLoadProgress(kPopulateShare * static_cast<double>(ended) /
                                static_cast<double>(planned.size()));
         };
-        reading = [&](size_t ended) {
-            ReportLoadProgress(kPopulateShare + (1 - kPopulateShare) * static_cast<double>(ended) /
-                                                    static_cast<double>(runs.size()));
-        };
-    }
-    workers.run(
-        planned.size(), [&](size_t k) { planned[k]->populate(); }, populating);
-    // Each run is read and its blocks decoded on the same worker while the bytes are in its cache; a
-    // block whose channel has an earlier block still to decode is decoded by the thread that gets there.
-    thread_local TWindowRoom room;
-    TSlotRing ring(room, runs, workers.threads());
-    const TBlockDone done = [&](const TBlockRef& block) {
-        if (block.Run != kReadAlone) ring.blockDecoded(block.Run);
+    const auto reading = [progress](size_t tasks) {
+        std::function<void(size_t)> report;
+        if (progress)
+            report = [tasks](size_t ended) {
+                ReportLoadProgress(kPopulateShare + (1 - kPopulateShare) * static_cast<double>(ended) /
+                                                        static_cast<double>(tasks));
+            };
+        return report;
     };
     workers.run(
-        runs.size(),
-        [&](size_t r) {
-            const TV32Run& run = runs[r];
-            uint8_t* bytes = ring.take(r);
-            const size_t got = ReadDataFileAt(file->Handle, run.Offset, bytes, run.Bytes);
-            for (size_t p = run.FirstPlaced; p < run.EndPlaced; ++p) {
-                TChannelRead& channel = *placed[p].Channel;
-                const TBlockRef& block = channel.blocks()[placed[p].Block];
-                const size_t inRun = static_cast<size_t>(block.Offset - run.Offset);
-                const size_t blockGot = got > inRun ? std::min(got - inRun, block.FirstBytes) : 0;
-                channel.blockRead(placed[p].Block, bytes + inRun, blockGot, done);
-            }
-        },
-        reading);
+        planned.size(), [&](size_t k) { planned[k]->populate(); }, populating);
+    if (ReadsChannelGroups(*file, planned, workers.threads()))
+        ReadChannelGroups(*file, planned, workers, reading);
+    else
+        ReadInRuns(*file, planned, workers, reading);
     // Every buffer's samples of the file are complete: each ends on a worker of its own.
     std::function<void(size_t)> finishing;
     if (LoadProgressWanted()) finishing = [](size_t) { KeepLoadResponsive(); };
     workers.run(
         planned.size(), [&](size_t k) { planned[k]->finish(); }, finishing);
     ReportLoadProgress(1);
+}
+
+void SetBlockReadRoad(TBlockReadRoad road) {
+    ReadRoad = road;
 }
 
 void SetBlockReadSizes(size_t windowBytes, size_t runBytes) {

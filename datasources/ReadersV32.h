@@ -34,11 +34,17 @@ struct TChannelReadV32 {
 };
 
 // Reads several channels of one opened file (every request names the same row, each its own buffer) as
-// ReadChannelSamplesV32 reads each: the blocks of all of them are read from the file in runs in file
-// order, each run by one worker, which decodes the run's blocks while their bytes are in its cache; each
-// channel's blocks are decoded in index order. A failure ends only that channel's read and is kept in its
-// Failure.
+// ReadChannelSamplesV32 reads each, on the workers by one of two roads (TBlockReadRoad below); each
+// channel's blocks are decoded in index order, and both roads leave the same samples. A failure ends only
+// that channel's read and is kept in its Failure.
 void ReadChannelsV32(std::vector<TChannelReadV32>& reads, TLoadWorkers& workers);
+
+// How the blocks of several channels of one file are read: in groups of neighbouring channels (each
+// group one task, four a thread, that reads its blocks in runs on its own; taken for a file in the
+// system's cache with at least four channels a thread), or in runs of all channels in file order (one pass
+// over the file in large reads; every other file). Tests take either road for every file.
+enum class TBlockReadRoad : uint8_t { Chosen, ChannelGroups, InRuns };
+void SetBlockReadRoad(TBlockReadRoad road);
 
 // The most bytes of a window (the ring of runs holds two) and of a run read with one call (0: the usual
 // sizes, 8 MB and 256 KB). Tests make them small, so that a small file is passed in many runs.

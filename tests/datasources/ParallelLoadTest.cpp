@@ -11,6 +11,7 @@
 #include "datasources/CompressedFixtures.h"
 #include "datasources/LoadProgress.h"
 #include "datasources/LoadWorkers.h"
+#include "datasources/ReadersV32.h"
 #include "datasources/SampleFileTest.h"
 #include "model/DateTime.h"
 
@@ -70,6 +71,7 @@ protected:
         qor::SetLoadProgressHook({});
         qor::SetCurveLoadThreads(0);
         qor::SetBlockReadSizes(0, 0);
+        qor::SetBlockReadRoad(qor::TBlockReadRoad::Chosen);
         SampleFileTest::TearDown();
     }
 
@@ -80,14 +82,23 @@ protected:
         putSlots(sideBySide ? static_cast<int>(paths_.size()) : 1);
     }
 
-    // One thread against four, and a reload (into the buffers' kept memory) against the first load.
+    // One thread against four on both roads of the block reads, and a reload (into the buffers' kept
+    // memory) against the first load.
     void expectSameOnEveryRoad() {
         const LoadResult serial = load(1);
-        expectSameLoads(serial, load(4));
-        expectSameLoads(serial, load(4));
-        qor::EmptyCurveBuffers();
-        expectSameLoads(serial, load(2));
+        for (const qor::TBlockReadRoad road : kBlockReadRoads) {
+            SCOPED_TRACE(road == qor::TBlockReadRoad::InRuns ? "in runs" : "in channel groups");
+            qor::SetBlockReadRoad(road);
+            expectSameLoads(serial, load(4));
+            expectSameLoads(serial, load(4));
+            qor::EmptyCurveBuffers();
+            expectSameLoads(serial, load(2));
+        }
+        qor::SetBlockReadRoad(qor::TBlockReadRoad::Chosen);
     }
+
+    static constexpr qor::TBlockReadRoad kBlockReadRoads[] = {qor::TBlockReadRoad::InRuns,
+                                                              qor::TBlockReadRoad::ChannelGroups};
 
     // Area 1: channels 1..6 of connection 7, channel 3 scaled, then channel 99 (not configured) and
     // channel 2 shown a second time in the same buffer with another gain; area 2: channels 6..1 in buffers
@@ -173,8 +184,11 @@ TEST_F(ParallelLoad, SeveralThreadsLoadWhatOneThreadLoads) {
         putSlots(sideBySide ? 3 : 1);
 
         const LoadResult serial = load(1);
-        const LoadResult parallel = load(4);
-        expectSameLoads(serial, parallel);
+        for (const qor::TBlockReadRoad road : kBlockReadRoads) {
+            qor::SetBlockReadRoad(road);
+            expectSameLoads(serial, load(4));
+        }
+        qor::SetBlockReadRoad(qor::TBlockReadRoad::Chosen);
 
         EXPECT_EQ(load(3).values, serial.values) << "a second parallel load gives the same samples again";
         ASSERT_FALSE(serial.values[2].empty());
@@ -257,6 +271,57 @@ TEST_F(ParallelLoad, InterleavedBlocksDecodeInIndexOrderOnEveryThread) {
     }
 }
 
+// A format 80 file of connection 7 with `channels` number channels laid out as the recorder leaves them:
+// block k of every channel before block k + 1 of any, channel c holding 30 blocks of 4 + c % 5 records
+// from base + 100 c on (every fifth record a run of two), channel 5 listing its blocks 3 and 4 the other
+// way round.
+Bytes ManyChannels80(int16_t channels, float base) {
+    std::vector<FixtureChannel> configured;
+    for (int16_t c = 1; c <= channels; ++c) configured.push_back(Channel("ch" + std::to_string(c)));
+    BinaryHeaderFacts facts;
+    facts.startTime = kParallelDay;
+    SampleSectionWriter file(
+        80, BinaryDataFile(80, SectionLayout::Version2, {Connection80(7, configured)}, facts));
+    std::vector<std::vector<uint32_t>> offsets(static_cast<size_t>(channels) + 1);
+    for (int k = 0; k < 30; ++k)
+        for (int16_t c = 1; c <= channels; ++c) {
+            std::vector<std::pair<uint8_t, float>> runs;
+            const int records = 4 + c % 5;
+            for (int r = 0; r < records; ++r)
+                runs.emplace_back(r % 5 == 0 ? 2 : 1, base + 100 * c + static_cast<float>(k * records + r));
+            offsets[static_cast<size_t>(c)].push_back(file.floatBlock(runs));
+        }
+    std::swap(offsets[5][3], offsets[5][4]);
+    for (int16_t c = 1; c <= channels; ++c) file.entry(7, 5, c, offsets[static_cast<size_t>(c)]);
+    return file.finish();
+}
+
+// Enough channels that the groups of the road in groups hold several each, in every opened file.
+TEST_F(ParallelLoad, ManyChannelsLoadInGroupsWhatOneThreadLoads) {
+    constexpr int16_t kMany = 40;
+    paths_ = {writeFile("a.dat", ManyChannels80(kMany, 0)), writeFile("b.dat", ManyChannels80(kMany, 50000))};
+    std::string list = paths_[0] + "," + paths_[1];
+    ASSERT_TRUE(qor::OpenDataFiles(0, list, false));
+    for (int16_t c = 1; c <= kMany; ++c) {
+        qor::TCurveSlot& slot = CurveSlots[1][c];
+        slot.ConnectionNumber = 7;
+        slot.ChannelNumber = c;
+        slot.BufferIndex = c;
+        slot.ValueKind = 5;
+        slot.Gain = 1;
+        slot.ConnectionIndex = 1;
+        qor::EnsureCurveBufferIndex(c);
+    }
+    qor::AreaCurveCounts[1] = kMany;
+    qor::AreaCount = 1;
+    expectSameOnEveryRoad();
+    const std::vector<float>& fifth = qor::CurveValues[5];
+    ASSERT_EQ(fifth.size(), 2u * (30 * 4 + 30));
+    EXPECT_EQ(fifth[0], 500.0f) << "a run of two";
+    EXPECT_EQ(fifth[15], 500.0f + 4 * 4) << "block 4 is listed before block 3";
+    EXPECT_EQ(fifth.back(), 50000.0f + 500 + 119);
+}
+
 // A format 86 file of the six channels: channel c holds `frames` samples from base + 10 c on; the stream of
 // channel `damaged` (0: none) has a flipped byte.
 Bytes File86(double startTime, float base, int frames, int16_t damaged = 0) {
@@ -336,24 +401,27 @@ TEST_F(ParallelLoad, AShownProgressLoadsTheSameAndOnlyGrows) {
                                   },
                                   [&] { ++seen.Finished; }});
     };
+    const std::vector<std::string> blockFiles = {writeFile("a.dat", SingleRuns80(kParallelDay, 0)),
+                                                 writeFile("b.dat", SingleRuns80(kParallelDay + 0.25, 1000))};
     const struct {
         const char* Name;
         std::vector<std::string> Paths;
         size_t Window;
+        qor::TBlockReadRoad Road;
     } files[] = {
-        {"block files, one block a window",
-         {writeFile("a.dat", SingleRuns80(kParallelDay, 0)),
-          writeFile("b.dat", SingleRuns80(kParallelDay + 0.25, 1000))},
-         1},
+        {"block files, one block a window", blockFiles, 1, qor::TBlockReadRoad::InRuns},
+        {"block files, in channel groups", blockFiles, 0, qor::TBlockReadRoad::ChannelGroups},
         {"compressed files",
          {writeFile("c.dat", File86(kParallelDay, 0, 3000)),
           writeFile("d.dat", File86(kParallelDay + 0.25, 1000, 2000, 4))},
-         0},
+         0,
+         qor::TBlockReadRoad::Chosen},
     };
     for (const auto& file : files) {
         SCOPED_TRACE(file.Name);
         paths_ = file.Paths;
         qor::SetBlockReadSizes(file.Window, file.Window);
+        qor::SetBlockReadRoad(file.Road);
         openAll(false);
         const LoadResult quiet = load(4);
         seen = {};
