@@ -1,6 +1,7 @@
 #include "model/SampleSummary.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -100,36 +101,77 @@ void columnExtentsSse(const float* values, const int64_t* starts, size_t count, 
         columnExtentsOf<TExtentFloat4, 4, false>(values, starts, count, end, extents, numbers);
 }
 
-// The extent of every block of blocks [first, last) and whether a sample of it is NaN, the blocks' pass
-// inlined (a summary is built along with every load).
+// The extent of every quarter of blocks [first, last) and whether a sample of a block is NaN, the blocks'
+// pass inlined (a summary is built along with every load).
 template <typename TVector, int kLanes>
 inline __attribute__((always_inline)) void blockExtentsOf(const float* values, int64_t first, int64_t last,
-                                                          TSampleExtent* extents, bool* nans) {
+                                                          TSampleExtent* quarters, bool* nans) {
     for (int64_t b = first; b < last; ++b) {
         const int64_t start = b * kSummaryBlock;
+        const int64_t starts[kSummaryQuarters] = {start, start + kQuarterSamples, start + 2 * kQuarterSamples,
+                                                  start + 3 * kQuarterSamples};
         int64_t numbers = 0;
-        columnExtentsOf<TVector, kLanes, true>(values, &start, 1, start + kSummaryBlock,
-                                               extents + (b - first), &numbers);
+        columnExtentsOf<TVector, kLanes, true>(values, starts, kSummaryQuarters, start + kSummaryBlock,
+                                               quarters + (b - first) * kSummaryQuarters, &numbers);
         nans[b - first] = numbers != kSummaryBlock;
     }
 }
 
 __attribute__((target("avx2"))) void blockExtentsAvx2(const float* values, int64_t first, int64_t last,
-                                                      TSampleExtent* extents, bool* nans) {
-    blockExtentsOf<TExtentFloat8, 8>(values, first, last, extents, nans);
+                                                      TSampleExtent* quarters, bool* nans) {
+    blockExtentsOf<TExtentFloat8, 8>(values, first, last, quarters, nans);
 }
 
-void blockExtentsSse(const float* values, int64_t first, int64_t last, TSampleExtent* extents, bool* nans) {
-    blockExtentsOf<TExtentFloat4, 4>(values, first, last, extents, nans);
+void blockExtentsSse(const float* values, int64_t first, int64_t last, TSampleExtent* quarters, bool* nans) {
+    blockExtentsOf<TExtentFloat4, 4>(values, first, last, quarters, nans);
 }
 
-void blockExtents(const float* values, int64_t first, int64_t last, TSampleExtent* extents, bool* nans) {
+void blockExtents(const float* values, int64_t first, int64_t last, TSampleExtent* quarters, bool* nans) {
     using TPass = void (*)(const float*, int64_t, int64_t, TSampleExtent*, bool*);
     static const TPass pass = [] {
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx2") ? TPass(blockExtentsAvx2) : TPass(blockExtentsSse);
     }();
-    pass(values, first, last, extents, nans);
+    pass(values, first, last, quarters, nans);
+}
+
+// A quarter's extent is kept as two steps of kQuarterSteps between its block's smallest and largest value,
+// rounded outward: step q stands for quarterBound(block, q). Low step > high step marks a quarter of NaN
+// alone. The steps only ever spare reading the samples, never give a value.
+constexpr int kQuarterSteps = 15;
+constexpr uint32_t kEmptyQuarter = 0x0F;  // low step 15, high step 0
+constexpr uint32_t kWholeQuarter = 0xF0;  // low step 0, high step 15: the block's own extent
+
+// Evaluated alike where the steps are taken and where they are read (not inlined: no contraction or other
+// rewriting can make the two differ).
+__attribute__((noinline)) float quarterBound(TSampleExtent block, int step) {
+    if (step <= 0) return block.Low;
+    if (step >= kQuarterSteps) return block.High;
+    return block.Low + (block.High - block.Low) * (static_cast<float>(step) / kQuarterSteps);
+}
+
+uint32_t quarterSteps(TSampleExtent block, TSampleExtent quarter) {
+    if (quarter.empty()) return kEmptyQuarter;
+    const float width = block.High - block.Low;
+    if (!std::isfinite(block.Low) || !std::isfinite(block.High) || !std::isfinite(width) || !(width > 0))
+        return kWholeQuarter;
+    const auto step = [&](float value) {
+        return std::clamp(static_cast<int>((value - block.Low) / width * kQuarterSteps), 0, kQuarterSteps);
+    };
+    int low = step(quarter.Low);
+    while (low > 0 && quarterBound(block, low) > quarter.Low) --low;
+    int high = step(quarter.High);
+    while (high < kQuarterSteps && quarterBound(block, high) < quarter.High) ++high;
+    return static_cast<uint32_t>(low) | static_cast<uint32_t>(high) << 4;
+}
+
+// What the steps of quarter `quarter` of a block say of its samples: an extent that holds them all.
+TSampleExtent quarterBounds(TSampleExtent block, uint32_t steps, int64_t quarter) {
+    const uint32_t both = steps >> (8 * quarter) & 0xFF;
+    const int low = static_cast<int>(both & 0x0F);
+    const int high = static_cast<int>(both >> 4);
+    if (low > high) return EmptySampleExtent();
+    return {quarterBound(block, low), quarterBound(block, high)};
 }
 
 // Room for `count` entries, growing by a quarter at least: a summary that grows round by round (online)
@@ -170,6 +212,7 @@ void TSampleSummary::clear() {
     for (TLevel& level : levels_) {
         level.Extents.clear();
         level.HasNaN.clear();
+        level.Quarters.clear();
     }
 }
 
@@ -189,6 +232,7 @@ void TSampleSummary::reserve(int64_t samples) {
         if (levels_.size() <= level) levels_.emplace_back();
         reserveFor(levels_[level].Extents, blocks);
         reserveFor(levels_[level].HasNaN, blocks);
+        if (level == 0) reserveFor(levels_[level].Quarters, blocks);
     }
 }
 
@@ -200,13 +244,23 @@ void TSampleSummary::extend(const float* values, int64_t count) {
     if (blocks <= done) return;
     reserveFor(finest.Extents, blocks);
     reserveFor(finest.HasNaN, blocks);
+    reserveFor(finest.Quarters, blocks);
     constexpr int64_t kChunk = 256;
-    TSampleExtent extents[kChunk];
+    TSampleExtent quarters[kChunk * kSummaryQuarters];
     bool nans[kChunk];
     while (done < blocks) {
         const int64_t chunk = std::min(kChunk, blocks - done);
-        blockExtents(values, done, done + chunk, extents, nans);
-        finest.Extents.insert(finest.Extents.end(), extents, extents + chunk);
+        blockExtents(values, done, done + chunk, quarters, nans);
+        for (int64_t b = 0; b < chunk; ++b) {
+            const TSampleExtent* quarter = quarters + b * kSummaryQuarters;
+            TSampleExtent block = quarter[0];
+            for (int64_t q = 1; q < kSummaryQuarters; ++q) Widen(block, quarter[q]);
+            uint32_t steps = 0;
+            for (int64_t q = 0; q < kSummaryQuarters; ++q)
+                steps |= quarterSteps(block, quarter[q]) << (8 * q);
+            finest.Extents.push_back(block);
+            finest.Quarters.push_back(steps);
+        }
         finest.HasNaN.insert(finest.HasNaN.end(), nans, nans + chunk);
         done += chunk;
     }
@@ -296,6 +350,18 @@ TSampleExtent TSampleSummary::extent(const float* values, int64_t from, int64_t 
                     ScanSampleExtent(values, first, last, numbers);
                 return;
             }
+            if (numbers == nullptr) {
+                // Only the quarters of the part whose bounds may change the extent are read.
+                const uint32_t steps = finest.Quarters[static_cast<size_t>(block)];
+                const int64_t start = block * kSummaryBlock;
+                for (int64_t q = (first - start) / kQuarterSamples; start + q * kQuarterSamples < last; ++q) {
+                    const TSampleExtent bounds = quarterBounds(whole, steps, q);
+                    if (bounds.empty() || (!extent.empty() && test.covers(extent, bounds))) continue;
+                    Widen(extent, ScanSampleExtent(values, std::max(first, start + q * kQuarterSamples),
+                                                   std::min(last, start + (q + 1) * kQuarterSamples)));
+                }
+                return;
+            }
         }
         Widen(extent, ScanSampleExtent(values, first, last, numbers));
     };
@@ -307,7 +373,8 @@ TSampleExtent TSampleSummary::extent(const float* values, int64_t from, int64_t 
 size_t TSampleSummary::memoryBytes() const {
     size_t bytes = 0;
     for (const TLevel& level : levels_)
-        bytes += level.Extents.capacity() * sizeof(TSampleExtent) + level.HasNaN.capacity() / 8;
+        bytes += level.Extents.capacity() * sizeof(TSampleExtent) + level.HasNaN.capacity() / 8 +
+                 level.Quarters.capacity() * sizeof(uint32_t);
     return bytes;
 }
 
