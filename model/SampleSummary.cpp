@@ -1,6 +1,7 @@
 #include "model/SampleSummary.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -101,19 +102,65 @@ void columnExtentsSse(const float* values, const int64_t* starts, size_t count, 
         columnExtentsOf<TExtentFloat4, 4, false>(values, starts, count, end, extents, numbers);
 }
 
-// The extent of every quarter of blocks [first, last) and whether a sample of a block is NaN, the blocks'
-// pass inlined (a summary is built along with every load).
+// Folds the lanes of four accumulators to one lane each (lane j of the result from accumulator j), with
+// `pick` (the smaller or the larger of two). The accumulators hold no NaN (it never wins), so the order of
+// the folding does not matter.
+template <typename TVector, int kLanes, typename TPick>
+inline __attribute__((always_inline)) TExtentFloat4 foldLanes(const TVector* accumulators, TPick pick) {
+    TExtentFloat4 q[4];
+    for (int j = 0; j < 4; ++j) {
+        if constexpr (kLanes == 8)
+            q[j] = pick(__builtin_shufflevector(accumulators[j], accumulators[j], 0, 1, 2, 3),
+                        __builtin_shufflevector(accumulators[j], accumulators[j], 4, 5, 6, 7));
+        else
+            q[j] = accumulators[j];
+    }
+    const TExtentFloat4 t0 = __builtin_shufflevector(q[0], q[1], 0, 4, 1, 5);
+    const TExtentFloat4 t1 = __builtin_shufflevector(q[0], q[1], 2, 6, 3, 7);
+    const TExtentFloat4 t2 = __builtin_shufflevector(q[2], q[3], 0, 4, 1, 5);
+    const TExtentFloat4 t3 = __builtin_shufflevector(q[2], q[3], 2, 6, 3, 7);
+    return pick(
+        pick(__builtin_shufflevector(t0, t2, 0, 1, 4, 5), __builtin_shufflevector(t0, t2, 2, 3, 6, 7)),
+        pick(__builtin_shufflevector(t1, t3, 0, 1, 4, 5), __builtin_shufflevector(t1, t3, 2, 3, 6, 7)));
+}
+
+// The extent of every quarter of blocks [first, last) and whether a sample of a block is NaN, in one pass
+// over the samples (a summary is built along with every load).
 template <typename TVector, int kLanes>
 inline __attribute__((always_inline)) void blockExtentsOf(const float* values, int64_t first, int64_t last,
                                                           TSampleExtent* quarters, bool* nans) {
+    static_assert(kSummaryQuarters == 4 && kQuarterSamples % kLanes == 0);
+    using TMask = decltype(TVector{} < TVector{});
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    const auto smaller = [](auto a, auto b) { return a < b ? a : b; };
+    const auto larger = [](auto a, auto b) { return a > b ? a : b; };
     for (int64_t b = first; b < last; ++b) {
-        const int64_t start = b * kSummaryBlock;
-        const int64_t starts[kSummaryQuarters] = {start, start + kQuarterSamples, start + 2 * kQuarterSamples,
-                                                  start + 3 * kQuarterSamples};
-        int64_t numbers = 0;
-        columnExtentsOf<TVector, kLanes, true>(values, starts, kSummaryQuarters, start + kSummaryBlock,
-                                               quarters + (b - first) * kSummaryQuarters, &numbers);
-        nans[b - first] = numbers != kSummaryBlock;
+        const float* block = values + b * kSummaryBlock;
+        for (int64_t line = 0; line < kSummaryBlock; line += 16)
+            __builtin_prefetch(block + kPrefetchAhead + line);
+        TVector low[4];
+        TVector high[4];
+        TMask nan{};
+        for (int j = 0; j < 4; ++j) {
+            for (int lane = 0; lane < kLanes; ++lane) {
+                low[j][lane] = kInf;
+                high[j][lane] = -kInf;
+            }
+            for (int64_t i = j * kQuarterSamples; i < (j + 1) * kQuarterSamples; i += kLanes) {
+                TVector a;
+                std::memcpy(&a, block + i, sizeof a);
+                low[j] = a < low[j] ? a : low[j];  // NaN never wins
+                high[j] = a > high[j] ? a : high[j];
+                nan |= a != a;
+            }
+        }
+        const TExtentFloat4 lows = foldLanes<TVector, kLanes>(low, smaller);
+        const TExtentFloat4 highs = foldLanes<TVector, kLanes>(high, larger);
+        TSampleExtent* out = quarters + (b - first) * kSummaryQuarters;
+        for (int j = 0; j < 4; ++j) out[j] = TSampleExtent{lows[j], highs[j]};
+        bool anyNaN = false;
+        for (int lane = 0; lane < kLanes; ++lane) anyNaN = anyNaN || nan[lane] != 0;
+        nans[b - first] = anyNaN;
     }
 }
 
@@ -142,27 +189,93 @@ constexpr int kQuarterSteps = 15;
 constexpr uint32_t kEmptyQuarter = 0x0F;  // low step 15, high step 0
 constexpr uint32_t kWholeQuarter = 0xF0;  // low step 0, high step 15: the block's own extent
 
-// Evaluated alike where the steps are taken and where they are read (not inlined: no contraction or other
-// rewriting can make the two differ).
-__attribute__((noinline)) float quarterBound(TSampleExtent block, int step) {
+// step / kQuarterSteps for every step.
+constexpr std::array<float, kQuarterSteps + 1> kStepFractions = [] {
+    std::array<float, kQuarterSteps + 1> fractions{};
+    for (int step = 0; step <= kQuarterSteps; ++step)
+        fractions[step] = static_cast<float>(step) / kQuarterSteps;
+    return fractions;
+}();
+
+// Evaluated alike where the steps are taken and where they are read: the same expression in this one file.
+inline float quarterBound(TSampleExtent block, int step) {
     if (step <= 0) return block.Low;
     if (step >= kQuarterSteps) return block.High;
-    return block.Low + (block.High - block.Low) * (static_cast<float>(step) / kQuarterSteps);
+    return block.Low + (block.High - block.Low) * kStepFractions[static_cast<size_t>(step)];
 }
 
-uint32_t quarterSteps(TSampleExtent block, TSampleExtent quarter) {
-    if (quarter.empty()) return kEmptyQuarter;
+// The steps of the four quarters of a block, a byte each, one quarter at a time.
+uint32_t blockQuarterStepsOneByOne(TSampleExtent block, const TSampleExtent* quarters) {
+    const float width = block.High - block.Low;
+    const bool even =
+        std::isfinite(block.Low) && std::isfinite(block.High) && std::isfinite(width) && width > 0;
+    const float stepsPerValue = even ? kQuarterSteps / width : 0;
+    uint32_t steps = 0;
+    for (int j = 0; j < kSummaryQuarters; ++j) {
+        const TSampleExtent& quarter = quarters[j];
+        uint32_t both = kWholeQuarter;
+        if (quarter.empty()) {
+            both = kEmptyQuarter;
+        } else if (even) {
+            // An estimate, then settled on the exact bounds.
+            const auto estimate = [&](float value) {
+                return std::clamp(static_cast<int>((value - block.Low) * stepsPerValue), 0, kQuarterSteps);
+            };
+            int low = estimate(quarter.Low);
+            while (low > 0 && quarterBound(block, low) > quarter.Low) --low;
+            int high = estimate(quarter.High);
+            while (high < kQuarterSteps && quarterBound(block, high) < quarter.High) ++high;
+            both = static_cast<uint32_t>(low) | static_cast<uint32_t>(high) << 4;
+        }
+        steps |= both << (8 * j);
+    }
+    return steps;
+}
+
+// The same for the four quarters at once (a summary is built along with every load): the estimates are
+// settled on the bounds in two rounds, which is all they need as a rule; where they are not settled yet,
+// or where the block has no even steps or a quarter no number, one quarter at a time.
+uint32_t blockQuarterSteps(TSampleExtent block, const TSampleExtent* quarters) {
+    using TSteps = int32_t __attribute__((vector_size(16)));
     const float width = block.High - block.Low;
     if (!std::isfinite(block.Low) || !std::isfinite(block.High) || !std::isfinite(width) || !(width > 0))
-        return kWholeQuarter;
-    const auto step = [&](float value) {
-        return std::clamp(static_cast<int>((value - block.Low) / width * kQuarterSteps), 0, kQuarterSteps);
+        return blockQuarterStepsOneByOne(block, quarters);
+    TExtentFloat4 lows;
+    TExtentFloat4 highs;
+    for (int j = 0; j < 4; ++j) {
+        if (quarters[j].empty()) return blockQuarterStepsOneByOne(block, quarters);
+        lows[j] = quarters[j].Low;
+        highs[j] = quarters[j].High;
+    }
+    const float stepsPerValue = kQuarterSteps / width;
+    const TSteps first = TSteps{} + 0;
+    const TSteps last = TSteps{} + kQuarterSteps;
+    const auto estimate = [&](TExtentFloat4 value) {
+        const TSteps step = __builtin_convertvector((value - block.Low) * stepsPerValue, TSteps);
+        return step < first ? first : step > last ? last : step;
     };
-    int low = step(quarter.Low);
-    while (low > 0 && quarterBound(block, low) > quarter.Low) --low;
-    int high = step(quarter.High);
-    while (high < kQuarterSteps && quarterBound(block, high) < quarter.High) ++high;
-    return static_cast<uint32_t>(low) | static_cast<uint32_t>(high) << 4;
+    // quarterBound of every lane, as the one-by-one road computes it.
+    const auto bounds = [&](TSteps step) {
+        const TExtentFloat4 fraction =
+            __builtin_convertvector(step, TExtentFloat4) / static_cast<float>(kQuarterSteps);
+        const TExtentFloat4 inside = block.Low + (block.High - block.Low) * fraction;
+        const TExtentFloat4 lowest = TExtentFloat4{} + block.Low;
+        const TExtentFloat4 highest = TExtentFloat4{} + block.High;
+        return step <= first ? lowest : step >= last ? highest : inside;
+    };
+    TSteps low = estimate(lows);
+    TSteps high = estimate(highs);
+    for (int round = 0; round < 2; ++round) {
+        low += bounds(low) > lows && low > first;  // a true comparison is -1
+        high -= bounds(high) < highs && high < last;
+    }
+    const auto settled = (bounds(low) <= lows || low <= first) && (bounds(high) >= highs || high >= last);
+    uint32_t steps = 0;
+    for (int j = 0; j < 4; ++j) {
+        if (!settled[j]) return blockQuarterStepsOneByOne(block, quarters);
+        steps |= (static_cast<uint32_t>(low[j]) | static_cast<uint32_t>(high[j]) << 4) << (8 * j);
+    }
+    return steps;
 }
 
 // What the steps of quarter `quarter` of a block say of its samples: an extent that holds them all.
@@ -255,11 +368,8 @@ void TSampleSummary::extend(const float* values, int64_t count) {
             const TSampleExtent* quarter = quarters + b * kSummaryQuarters;
             TSampleExtent block = quarter[0];
             for (int64_t q = 1; q < kSummaryQuarters; ++q) Widen(block, quarter[q]);
-            uint32_t steps = 0;
-            for (int64_t q = 0; q < kSummaryQuarters; ++q)
-                steps |= quarterSteps(block, quarter[q]) << (8 * q);
             finest.Extents.push_back(block);
-            finest.Quarters.push_back(steps);
+            finest.Quarters.push_back(blockQuarterSteps(block, quarter));
         }
         finest.HasNaN.insert(finest.HasNaN.end(), nans, nans + chunk);
         done += chunk;
