@@ -287,6 +287,35 @@ TSampleExtent quarterBounds(TSampleExtent block, uint32_t steps, int64_t quarter
     return {quarterBound(block, low), quarterBound(block, high)};
 }
 
+// The extent of `count` extents: four at a time in two accumulators (lanes low, high, low, high), so that
+// the comparisons do not wait for each other. An empty extent holds no NaN (it is +inf, -inf), so the order
+// does not matter.
+TSampleExtent extentOfExtents(const TSampleExtent* extents, int64_t count) {
+    static_assert(sizeof(TSampleExtent) == 2 * sizeof(float));
+    const auto widen = [](TExtentFloat4 known, TExtentFloat4 more) {
+        const TExtentFloat4 low = more < known ? more : known;
+        const TExtentFloat4 high = more > known ? more : known;
+        return __builtin_shufflevector(low, high, 0, 5, 2, 7);
+    };
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    TExtentFloat4 first = {kInf, -kInf, kInf, -kInf};
+    TExtentFloat4 second = first;
+    int64_t k = 0;
+    for (; k + 4 <= count; k += 4) {
+        TExtentFloat4 a;
+        TExtentFloat4 b;
+        std::memcpy(&a, extents + k, sizeof a);
+        std::memcpy(&b, extents + k + 2, sizeof b);
+        first = widen(first, a);
+        second = widen(second, b);
+    }
+    first = widen(first, second);
+    TSampleExtent extent{first[0], first[1]};
+    Widen(extent, TSampleExtent{first[2], first[3]});
+    for (; k < count; ++k) Widen(extent, extents[k]);
+    return extent;
+}
+
 // Room for `count` entries, growing by a quarter at least: a summary that grows round by round (online)
 // moves seldom, and one built whole holds little more than it needs.
 template <typename T>
@@ -414,9 +443,13 @@ TSampleExtent TSampleSummary::blocks(size_t level, int64_t from, int64_t to, int
     TSampleExtent extent = EmptySampleExtent();
     const TLevel& here = levels_[level];
     const auto take = [&](int64_t first, int64_t last) {
+        if (numbers == nullptr) {
+            if (first < last) Widen(extent, extentOfExtents(here.Extents.data() + first, last - first));
+            return;
+        }
         for (int64_t k = first; k < last; ++k) {
             Widen(extent, here.Extents[static_cast<size_t>(k)]);
-            if (numbers != nullptr) *numbers += numbersIn(level, k, values);
+            *numbers += numbersIn(level, k, values);
         }
     };
     const bool coarser = level + 1 < levels_.size();
