@@ -218,8 +218,11 @@ uint32_t blockQuarterStepsOneByOne(TSampleExtent block, const TSampleExtent* qua
             both = kEmptyQuarter;
         } else if (even) {
             // An estimate, then settled on the exact bounds.
+            // (Taken within the steps before it is made whole: steps per value may be infinite for a
+            // block of tiny numbers.)
             const auto estimate = [&](float value) {
-                return std::clamp(static_cast<int>((value - block.Low) * stepsPerValue), 0, kQuarterSteps);
+                const float step = (value - block.Low) * stepsPerValue;
+                return step >= 0 ? static_cast<int>(std::min(step, static_cast<float>(kQuarterSteps))) : 0;
             };
             int low = estimate(quarter.Low);
             while (low > 0 && quarterBound(block, low) > quarter.Low) --low;
@@ -250,9 +253,13 @@ uint32_t blockQuarterSteps(TSampleExtent block, const TSampleExtent* quarters) {
     const float stepsPerValue = kQuarterSteps / width;
     const TSteps first = TSteps{} + 0;
     const TSteps last = TSteps{} + kQuarterSteps;
+    const TExtentFloat4 none = TExtentFloat4{} + 0.0f;
+    const TExtentFloat4 all = TExtentFloat4{} + static_cast<float>(kQuarterSteps);
     const auto estimate = [&](TExtentFloat4 value) {
-        const TSteps step = __builtin_convertvector((value - block.Low) * stepsPerValue, TSteps);
-        return step < first ? first : step > last ? last : step;
+        TExtentFloat4 step = (value - block.Low) * stepsPerValue;
+        step = step >= none ? step : none;  // also NaN (no step at all)
+        step = step <= all ? step : all;
+        return __builtin_convertvector(step, TSteps);
     };
     // quarterBound of every lane, as the one-by-one road computes it.
     const auto bounds = [&](TSteps step) {
