@@ -1,6 +1,8 @@
 #include "model/SampleSummary.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -100,36 +102,225 @@ void columnExtentsSse(const float* values, const int64_t* starts, size_t count, 
         columnExtentsOf<TExtentFloat4, 4, false>(values, starts, count, end, extents, numbers);
 }
 
-// The extent of every block of blocks [first, last) and whether a sample of it is NaN, the blocks' pass
-// inlined (a summary is built along with every load).
+// Folds the lanes of four accumulators to one lane each (lane j of the result from accumulator j), with
+// `pick` (the smaller or the larger of two). The accumulators hold no NaN (it never wins), so the order of
+// the folding does not matter.
+template <typename TVector, int kLanes, typename TPick>
+inline __attribute__((always_inline)) TExtentFloat4 foldLanes(const TVector* accumulators, TPick pick) {
+    TExtentFloat4 q[4];
+    for (int j = 0; j < 4; ++j) {
+        if constexpr (kLanes == 8)
+            q[j] = pick(__builtin_shufflevector(accumulators[j], accumulators[j], 0, 1, 2, 3),
+                        __builtin_shufflevector(accumulators[j], accumulators[j], 4, 5, 6, 7));
+        else
+            q[j] = accumulators[j];
+    }
+    const TExtentFloat4 t0 = __builtin_shufflevector(q[0], q[1], 0, 4, 1, 5);
+    const TExtentFloat4 t1 = __builtin_shufflevector(q[0], q[1], 2, 6, 3, 7);
+    const TExtentFloat4 t2 = __builtin_shufflevector(q[2], q[3], 0, 4, 1, 5);
+    const TExtentFloat4 t3 = __builtin_shufflevector(q[2], q[3], 2, 6, 3, 7);
+    return pick(
+        pick(__builtin_shufflevector(t0, t2, 0, 1, 4, 5), __builtin_shufflevector(t0, t2, 2, 3, 6, 7)),
+        pick(__builtin_shufflevector(t1, t3, 0, 1, 4, 5), __builtin_shufflevector(t1, t3, 2, 3, 6, 7)));
+}
+
+// The extent of every quarter of blocks [first, last) and whether a sample of a block is NaN, in one pass
+// over the samples (a summary is built along with every load).
 template <typename TVector, int kLanes>
 inline __attribute__((always_inline)) void blockExtentsOf(const float* values, int64_t first, int64_t last,
-                                                          TSampleExtent* extents, bool* nans) {
+                                                          TSampleExtent* quarters, bool* nans) {
+    static_assert(kSummaryQuarters == 4 && kQuarterSamples % kLanes == 0);
+    using TMask = decltype(TVector{} < TVector{});
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    const auto smaller = [](auto a, auto b) { return a < b ? a : b; };
+    const auto larger = [](auto a, auto b) { return a > b ? a : b; };
     for (int64_t b = first; b < last; ++b) {
-        const int64_t start = b * kSummaryBlock;
-        int64_t numbers = 0;
-        columnExtentsOf<TVector, kLanes, true>(values, &start, 1, start + kSummaryBlock,
-                                               extents + (b - first), &numbers);
-        nans[b - first] = numbers != kSummaryBlock;
+        const float* block = values + b * kSummaryBlock;
+        for (int64_t line = 0; line < kSummaryBlock; line += 16)
+            __builtin_prefetch(block + kPrefetchAhead + line);
+        TVector low[4];
+        TVector high[4];
+        TMask nan{};
+        for (int j = 0; j < 4; ++j) {
+            for (int lane = 0; lane < kLanes; ++lane) {
+                low[j][lane] = kInf;
+                high[j][lane] = -kInf;
+            }
+            for (int64_t i = j * kQuarterSamples; i < (j + 1) * kQuarterSamples; i += kLanes) {
+                TVector a;
+                std::memcpy(&a, block + i, sizeof a);
+                low[j] = a < low[j] ? a : low[j];  // NaN never wins
+                high[j] = a > high[j] ? a : high[j];
+                nan |= a != a;
+            }
+        }
+        const TExtentFloat4 lows = foldLanes<TVector, kLanes>(low, smaller);
+        const TExtentFloat4 highs = foldLanes<TVector, kLanes>(high, larger);
+        TSampleExtent* out = quarters + (b - first) * kSummaryQuarters;
+        for (int j = 0; j < 4; ++j) out[j] = TSampleExtent{lows[j], highs[j]};
+        bool anyNaN = false;
+        for (int lane = 0; lane < kLanes; ++lane) anyNaN = anyNaN || nan[lane] != 0;
+        nans[b - first] = anyNaN;
     }
 }
 
 __attribute__((target("avx2"))) void blockExtentsAvx2(const float* values, int64_t first, int64_t last,
-                                                      TSampleExtent* extents, bool* nans) {
-    blockExtentsOf<TExtentFloat8, 8>(values, first, last, extents, nans);
+                                                      TSampleExtent* quarters, bool* nans) {
+    blockExtentsOf<TExtentFloat8, 8>(values, first, last, quarters, nans);
 }
 
-void blockExtentsSse(const float* values, int64_t first, int64_t last, TSampleExtent* extents, bool* nans) {
-    blockExtentsOf<TExtentFloat4, 4>(values, first, last, extents, nans);
+void blockExtentsSse(const float* values, int64_t first, int64_t last, TSampleExtent* quarters, bool* nans) {
+    blockExtentsOf<TExtentFloat4, 4>(values, first, last, quarters, nans);
 }
 
-void blockExtents(const float* values, int64_t first, int64_t last, TSampleExtent* extents, bool* nans) {
+void blockExtents(const float* values, int64_t first, int64_t last, TSampleExtent* quarters, bool* nans) {
     using TPass = void (*)(const float*, int64_t, int64_t, TSampleExtent*, bool*);
     static const TPass pass = [] {
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx2") ? TPass(blockExtentsAvx2) : TPass(blockExtentsSse);
     }();
-    pass(values, first, last, extents, nans);
+    pass(values, first, last, quarters, nans);
+}
+
+// A quarter's extent is kept as two steps of kQuarterSteps between its block's smallest and largest value,
+// rounded outward: step q stands for quarterBound(block, q). Low step > high step marks a quarter of NaN
+// alone. The steps only ever spare reading the samples, never give a value.
+constexpr int kQuarterSteps = 15;
+constexpr uint32_t kEmptyQuarter = 0x0F;  // low step 15, high step 0
+constexpr uint32_t kWholeQuarter = 0xF0;  // low step 0, high step 15: the block's own extent
+
+// step / kQuarterSteps for every step.
+constexpr std::array<float, kQuarterSteps + 1> kStepFractions = [] {
+    std::array<float, kQuarterSteps + 1> fractions{};
+    for (int step = 0; step <= kQuarterSteps; ++step)
+        fractions[step] = static_cast<float>(step) / kQuarterSteps;
+    return fractions;
+}();
+
+// Evaluated alike where the steps are taken and where they are read: the same expression in this one file.
+inline float quarterBound(TSampleExtent block, int step) {
+    if (step <= 0) return block.Low;
+    if (step >= kQuarterSteps) return block.High;
+    return block.Low + (block.High - block.Low) * kStepFractions[static_cast<size_t>(step)];
+}
+
+// The steps of the four quarters of a block, a byte each, one quarter at a time.
+uint32_t blockQuarterStepsOneByOne(TSampleExtent block, const TSampleExtent* quarters) {
+    const float width = block.High - block.Low;
+    const bool even =
+        std::isfinite(block.Low) && std::isfinite(block.High) && std::isfinite(width) && width > 0;
+    const float stepsPerValue = even ? kQuarterSteps / width : 0;
+    uint32_t steps = 0;
+    for (int j = 0; j < kSummaryQuarters; ++j) {
+        const TSampleExtent& quarter = quarters[j];
+        uint32_t both = kWholeQuarter;
+        if (quarter.empty()) {
+            both = kEmptyQuarter;
+        } else if (even) {
+            // An estimate, then settled on the exact bounds.
+            // (Taken within the steps before it is made whole: steps per value may be infinite for a
+            // block of tiny numbers.)
+            const auto estimate = [&](float value) {
+                const float step = (value - block.Low) * stepsPerValue;
+                return step >= 0 ? static_cast<int>(std::min(step, static_cast<float>(kQuarterSteps))) : 0;
+            };
+            int low = estimate(quarter.Low);
+            while (low > 0 && quarterBound(block, low) > quarter.Low) --low;
+            int high = estimate(quarter.High);
+            while (high < kQuarterSteps && quarterBound(block, high) < quarter.High) ++high;
+            both = static_cast<uint32_t>(low) | static_cast<uint32_t>(high) << 4;
+        }
+        steps |= both << (8 * j);
+    }
+    return steps;
+}
+
+// The same for the four quarters at once (a summary is built along with every load): the estimates are
+// settled on the bounds in two rounds, which is all they need as a rule; where they are not settled yet,
+// or where the block has no even steps or a quarter no number, one quarter at a time.
+uint32_t blockQuarterSteps(TSampleExtent block, const TSampleExtent* quarters) {
+    using TSteps = int32_t __attribute__((vector_size(16)));
+    const float width = block.High - block.Low;
+    if (!std::isfinite(block.Low) || !std::isfinite(block.High) || !std::isfinite(width) || !(width > 0))
+        return blockQuarterStepsOneByOne(block, quarters);
+    TExtentFloat4 lows;
+    TExtentFloat4 highs;
+    for (int j = 0; j < 4; ++j) {
+        if (quarters[j].empty()) return blockQuarterStepsOneByOne(block, quarters);
+        lows[j] = quarters[j].Low;
+        highs[j] = quarters[j].High;
+    }
+    const float stepsPerValue = kQuarterSteps / width;
+    const TSteps first = TSteps{} + 0;
+    const TSteps last = TSteps{} + kQuarterSteps;
+    const TExtentFloat4 none = TExtentFloat4{} + 0.0f;
+    const TExtentFloat4 all = TExtentFloat4{} + static_cast<float>(kQuarterSteps);
+    const auto estimate = [&](TExtentFloat4 value) {
+        TExtentFloat4 step = (value - block.Low) * stepsPerValue;
+        step = step >= none ? step : none;  // also NaN (no step at all)
+        step = step <= all ? step : all;
+        return __builtin_convertvector(step, TSteps);
+    };
+    // quarterBound of every lane, as the one-by-one road computes it.
+    const auto bounds = [&](TSteps step) {
+        const TExtentFloat4 fraction =
+            __builtin_convertvector(step, TExtentFloat4) / static_cast<float>(kQuarterSteps);
+        const TExtentFloat4 inside = block.Low + (block.High - block.Low) * fraction;
+        const TExtentFloat4 lowest = TExtentFloat4{} + block.Low;
+        const TExtentFloat4 highest = TExtentFloat4{} + block.High;
+        return step <= first ? lowest : step >= last ? highest : inside;
+    };
+    TSteps low = estimate(lows);
+    TSteps high = estimate(highs);
+    for (int round = 0; round < 2; ++round) {
+        low += bounds(low) > lows && low > first;  // a true comparison is -1
+        high -= bounds(high) < highs && high < last;
+    }
+    const auto settled = (bounds(low) <= lows || low <= first) && (bounds(high) >= highs || high >= last);
+    uint32_t steps = 0;
+    for (int j = 0; j < 4; ++j) {
+        if (!settled[j]) return blockQuarterStepsOneByOne(block, quarters);
+        steps |= (static_cast<uint32_t>(low[j]) | static_cast<uint32_t>(high[j]) << 4) << (8 * j);
+    }
+    return steps;
+}
+
+// What the steps of quarter `quarter` of a block say of its samples: an extent that holds them all.
+TSampleExtent quarterBounds(TSampleExtent block, uint32_t steps, int64_t quarter) {
+    const uint32_t both = steps >> (8 * quarter) & 0xFF;
+    const int low = static_cast<int>(both & 0x0F);
+    const int high = static_cast<int>(both >> 4);
+    if (low > high) return EmptySampleExtent();
+    return {quarterBound(block, low), quarterBound(block, high)};
+}
+
+// The extent of `count` extents: four at a time in two accumulators (lanes low, high, low, high), so that
+// the comparisons do not wait for each other. An empty extent holds no NaN (it is +inf, -inf), so the order
+// does not matter.
+TSampleExtent extentOfExtents(const TSampleExtent* extents, int64_t count) {
+    static_assert(sizeof(TSampleExtent) == 2 * sizeof(float));
+    const auto widen = [](TExtentFloat4 known, TExtentFloat4 more) {
+        const TExtentFloat4 low = more < known ? more : known;
+        const TExtentFloat4 high = more > known ? more : known;
+        return __builtin_shufflevector(low, high, 0, 5, 2, 7);
+    };
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    TExtentFloat4 first = {kInf, -kInf, kInf, -kInf};
+    TExtentFloat4 second = first;
+    int64_t k = 0;
+    for (; k + 4 <= count; k += 4) {
+        TExtentFloat4 a;
+        TExtentFloat4 b;
+        std::memcpy(&a, extents + k, sizeof a);
+        std::memcpy(&b, extents + k + 2, sizeof b);
+        first = widen(first, a);
+        second = widen(second, b);
+    }
+    first = widen(first, second);
+    TSampleExtent extent{first[0], first[1]};
+    Widen(extent, TSampleExtent{first[2], first[3]});
+    for (; k < count; ++k) Widen(extent, extents[k]);
+    return extent;
 }
 
 // Room for `count` entries, growing by a quarter at least: a summary that grows round by round (online)
@@ -170,6 +361,7 @@ void TSampleSummary::clear() {
     for (TLevel& level : levels_) {
         level.Extents.clear();
         level.HasNaN.clear();
+        level.Quarters.clear();
     }
 }
 
@@ -189,6 +381,7 @@ void TSampleSummary::reserve(int64_t samples) {
         if (levels_.size() <= level) levels_.emplace_back();
         reserveFor(levels_[level].Extents, blocks);
         reserveFor(levels_[level].HasNaN, blocks);
+        if (level == 0) reserveFor(levels_[level].Quarters, blocks);
     }
 }
 
@@ -200,13 +393,20 @@ void TSampleSummary::extend(const float* values, int64_t count) {
     if (blocks <= done) return;
     reserveFor(finest.Extents, blocks);
     reserveFor(finest.HasNaN, blocks);
+    reserveFor(finest.Quarters, blocks);
     constexpr int64_t kChunk = 256;
-    TSampleExtent extents[kChunk];
+    TSampleExtent quarters[kChunk * kSummaryQuarters];
     bool nans[kChunk];
     while (done < blocks) {
         const int64_t chunk = std::min(kChunk, blocks - done);
-        blockExtents(values, done, done + chunk, extents, nans);
-        finest.Extents.insert(finest.Extents.end(), extents, extents + chunk);
+        blockExtents(values, done, done + chunk, quarters, nans);
+        for (int64_t b = 0; b < chunk; ++b) {
+            const TSampleExtent* quarter = quarters + b * kSummaryQuarters;
+            TSampleExtent block = quarter[0];
+            for (int64_t q = 1; q < kSummaryQuarters; ++q) Widen(block, quarter[q]);
+            finest.Extents.push_back(block);
+            finest.Quarters.push_back(blockQuarterSteps(block, quarter));
+        }
         finest.HasNaN.insert(finest.HasNaN.end(), nans, nans + chunk);
         done += chunk;
     }
@@ -250,9 +450,13 @@ TSampleExtent TSampleSummary::blocks(size_t level, int64_t from, int64_t to, int
     TSampleExtent extent = EmptySampleExtent();
     const TLevel& here = levels_[level];
     const auto take = [&](int64_t first, int64_t last) {
+        if (numbers == nullptr) {
+            if (first < last) Widen(extent, extentOfExtents(here.Extents.data() + first, last - first));
+            return;
+        }
         for (int64_t k = first; k < last; ++k) {
             Widen(extent, here.Extents[static_cast<size_t>(k)]);
-            if (numbers != nullptr) *numbers += numbersIn(level, k, values);
+            *numbers += numbersIn(level, k, values);
         }
     };
     const bool coarser = level + 1 < levels_.size();
@@ -296,6 +500,18 @@ TSampleExtent TSampleSummary::extent(const float* values, int64_t from, int64_t 
                     ScanSampleExtent(values, first, last, numbers);
                 return;
             }
+            if (numbers == nullptr) {
+                // Only the quarters of the part whose bounds may change the extent are read.
+                const uint32_t steps = finest.Quarters[static_cast<size_t>(block)];
+                const int64_t start = block * kSummaryBlock;
+                for (int64_t q = (first - start) / kQuarterSamples; start + q * kQuarterSamples < last; ++q) {
+                    const TSampleExtent bounds = quarterBounds(whole, steps, q);
+                    if (bounds.empty() || (!extent.empty() && test.covers(extent, bounds))) continue;
+                    Widen(extent, ScanSampleExtent(values, std::max(first, start + q * kQuarterSamples),
+                                                   std::min(last, start + (q + 1) * kQuarterSamples)));
+                }
+                return;
+            }
         }
         Widen(extent, ScanSampleExtent(values, first, last, numbers));
     };
@@ -307,7 +523,8 @@ TSampleExtent TSampleSummary::extent(const float* values, int64_t from, int64_t 
 size_t TSampleSummary::memoryBytes() const {
     size_t bytes = 0;
     for (const TLevel& level : levels_)
-        bytes += level.Extents.capacity() * sizeof(TSampleExtent) + level.HasNaN.capacity() / 8;
+        bytes += level.Extents.capacity() * sizeof(TSampleExtent) + level.HasNaN.capacity() / 8 +
+                 level.Quarters.capacity() * sizeof(uint32_t);
     return bytes;
 }
 

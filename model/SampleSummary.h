@@ -3,7 +3,8 @@
 // had without reading every sample: blocks of kSummaryBlock samples keep their smallest and largest value
 // and whether a NaN is among them, and every coarser level keeps the same of kSummaryFanOut blocks of the
 // level below. Only whole blocks are summarised; a range is answered from the blocks that lie wholly inside
-// it and from the samples at its two ends. The answer is exactly what a pass over every sample gives (NaN
+// it and from the samples at its two ends, of which only the quarters of a block whose coarse bounds could
+// change the answer are read. The answer is exactly what a pass over every sample gives (NaN
 // never wins a comparison; an infinity is a value like any other).
 //
 // The summary grows with its array: samples appended at the end are summarised when asked for. Anything
@@ -18,6 +19,8 @@ namespace qor {
 inline constexpr int64_t kSummaryBlock = 128;    // samples of a block of the finest level
 inline constexpr int64_t kSummaryFanOut = 16;    // blocks of a level in one block of the next
 inline constexpr int64_t kSummaryMinBlocks = 2;  // whole blocks a range holds at least to be summarised
+inline constexpr int64_t kSummaryQuarters = 4;   // parts of a finest block with bounds of their own
+inline constexpr int64_t kQuarterSamples = kSummaryBlock / kSummaryQuarters;
 
 // True when samples [from, to) hold enough whole blocks that their summary spares more reading than its
 // scattered reads cost; shorter ranges are read sample by sample.
@@ -87,6 +90,10 @@ private:
     struct TLevel {
         std::vector<TSampleExtent> Extents;
         std::vector<bool> HasNaN;  // a sample of the block is NaN
+        // Finest level only: bounds of the block's quarters, a byte each, in steps between the block's
+        // smallest and largest value rounded outward (SampleSummary.cpp); they spare reading a quarter
+        // that cannot change a range's extent.
+        std::vector<uint32_t> Quarters;
     };
     // Extent of blocks [from, to) of `level`, through the coarser levels where whole blocks of them fit.
     TSampleExtent blocks(size_t level, int64_t from, int64_t to, int64_t* numbers, const float* values) const;

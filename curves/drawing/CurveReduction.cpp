@@ -22,17 +22,29 @@ public:
         const bool lower = part.Low < known.Low;
         const bool higher = part.High > known.High;
         if (!lower && !higher) return true;
-        int32_t knownA = 0, knownB = 0;
-        if (!yMap_.y(known.Low, knownA) || !yMap_.y(known.High, knownB)) return false;
+        // The parts of one column are asked about one after the other, mostly with the same known extent.
+        if (!(known.Low == mappedLow_ && known.High == mappedHigh_)) {
+            int32_t a = 0, b = 0;
+            if (!yMap_.y(known.Low, a) || !yMap_.y(known.High, b)) return false;
+            mappedLow_ = known.Low;
+            mappedHigh_ = known.High;
+            top_ = std::min(a, b);
+            bottom_ = std::max(a, b);
+        }
         const auto inside = [&](float value) {
             int32_t y = 0;
-            return yMap_.y(value, y) && y >= std::min(knownA, knownB) && y <= std::max(knownA, knownB);
+            return yMap_.y(value, y) && y >= top_ && y <= bottom_;
         };
         return (!lower || inside(part.Low)) && (!higher || inside(part.High));
     }
 
 private:
     const TVerticalMap& yMap_;
+    // The rows of the known extent last mapped (NaN: none yet; NaN equals nothing).
+    mutable float mappedLow_ = std::numeric_limits<float>::quiet_NaN();
+    mutable float mappedHigh_ = std::numeric_limits<float>::quiet_NaN();
+    mutable int32_t top_ = 0;
+    mutable int32_t bottom_ = 0;
 };
 
 }  // namespace
@@ -52,6 +64,7 @@ void ColumnExtents(const TCurveSummaryLease& summary, const float* values, const
     const auto columnEnd = [&](size_t k) { return k + 1 < count ? std::min(starts[k + 1], end) : end; };
     const auto holdsBlocks = [&](size_t k) { return SummaryPaysOff(starts[k], columnEnd(k)); };
     size_t k = 0;
+    size_t askedTo = 0;  // the edges of the columns from here on were not asked for yet
     while (k < count) {
         size_t shortTo = k;
         while (shortTo < count && !holdsBlocks(shortTo)) ++shortTo;
@@ -63,12 +76,16 @@ void ColumnExtents(const TCurveSummaryLease& summary, const float* values, const
             k = shortTo;
             continue;
         }
-        // The samples read are scattered: those at the columns' edges. The memory is asked for the edge of
-        // a column a few columns ahead, so that the waits for them overlap.
-        if (k + kEdgesAhead < count) {
-            const int64_t edge = starts[k + kEdgesAhead];
-            __builtin_prefetch(values + edge);
-            __builtin_prefetch(values + std::max<int64_t>(edge - 1, 0));
+        // The samples read are scattered: those at the columns' edges, mostly each on a page of its own. The
+        // memory is asked for the edges of the next columns together, a group ahead of the pass, so that
+        // the waits for them (and for their pages' translations) overlap instead of following each other.
+        if (k >= askedTo) {
+            askedTo = std::min(k + kEdgesAhead, count);
+            for (size_t ahead = askedTo; ahead < std::min(askedTo + kEdgesAhead, count); ++ahead) {
+                const int64_t edge = starts[ahead];
+                __builtin_prefetch(values + edge);
+                __builtin_prefetch(values + std::max<int64_t>(edge - 1, 0));
+            }
         }
         const TSampleExtent extent = summary.extent(starts[k], columnEnd(k), numbers, cover);
         extents[k] = TColumnExtent{extent.Low, extent.High};

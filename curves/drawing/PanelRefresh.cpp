@@ -1,6 +1,7 @@
 #include "curves/drawing/PanelRefresh.h"
 
 #include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
 
@@ -111,19 +112,22 @@ bool ComposePanel(bool toNavigator) {
     const TComposing composing;
     ensureBackBuffer();
     if (PanelBackBuffer.isNull()) return false;
-    PanelBackBuffer.fill(BackgroundColor());
+    // Only what no area picture covers is filled with the background.
+    QRegion uncovered(PanelBackBuffer.rect());
     for (int area = 1; area <= refreshUsedAreas(); ++area) {
         const int height = AreaSettings[area].AreaHeight;
         const QPoint at(AreaColumnLefts[area], AreaTops[area]);
         const QRect picture(0, 0, AreaColumnWidth, height);
-        CopySurface(PanelBackBuffer, at, AreaImages[area], picture);
+        uncovered -= CopySurface(PanelBackBuffer, at, AreaImages[area], picture);
         if (ShowX1X2) OverlayWhiteTransparent(PanelBackBuffer, at, AreaOverlays[area], picture);
         if (AreaStripIsComposed(area)) {
             const int stripLeft = LeftStripWidth + YScaleWidth;
-            CopySurface(PanelBackBuffer, QPoint(AreaColumnLefts[area] + stripLeft, AreaTops[area] + height),
-                        AreaImages[area], QRect(stripLeft, height, PlotWidth, kTimeStripHeight));
+            uncovered -= CopySurface(PanelBackBuffer,
+                                     QPoint(AreaColumnLefts[area] + stripLeft, AreaTops[area] + height),
+                                     AreaImages[area], QRect(stripLeft, height, PlotWidth, kTimeStripHeight));
         }
     }
+    for (const QRect& rect : uncovered) FillSurfaceRect(PanelBackBuffer, rect, BackgroundColor());
     if (PanelExtensions.ComposeReadouts) PanelExtensions.ComposeReadouts(PanelBackBuffer);
     DrawX1X2Lines(PanelBackBuffer);
     if (toNavigator && PanelExtensions.ComposeNavigator) PanelExtensions.ComposeNavigator();

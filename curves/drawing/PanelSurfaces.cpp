@@ -119,6 +119,23 @@ void CopyImageInto(QImage& target, const QImage& source) {
     target = source.copy();
 }
 
+void FillSurfaceRect(QImage& surface, QRect rect, QColor fill) {
+    rect = rect.intersected(surface.rect());
+    if (rect.isEmpty()) return;
+    if (surface.format() != QImage::Format_RGB32) {
+        QPainter painter(&surface);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(rect, fill);
+        return;
+    }
+    // The pixel a whole fill would write, taken from a fill of one pixel.
+    QImage pixel(1, 1, QImage::Format_RGB32);
+    pixel.fill(fill);
+    const QRgb value = reinterpret_cast<const QRgb*>(pixel.constBits())[0];
+    for (int row = rect.top(); row <= rect.bottom(); ++row)
+        std::fill_n(reinterpret_cast<QRgb*>(surface.scanLine(row)) + rect.left(), rect.width(), value);
+}
+
 void ResetSurface(QImage& surface, QSize size, QColor fill, int firstRow) {
     if (!surface.isNull() && surface.size() == size && surface.isDetached() &&
         surface.format() == QImage::Format_RGB32) {
@@ -126,12 +143,7 @@ void ResetSurface(QImage& surface, QSize size, QColor fill, int firstRow) {
             surface.fill(fill);
             return;
         }
-        // The pixel a whole fill would write, taken from a fill of one pixel.
-        QImage pixel(1, 1, QImage::Format_RGB32);
-        pixel.fill(fill);
-        const QRgb value = reinterpret_cast<const QRgb*>(pixel.constBits())[0];
-        for (int row = firstRow; row < size.height(); ++row)
-            std::fill_n(reinterpret_cast<QRgb*>(surface.scanLine(row)), size.width(), value);
+        FillSurfaceRect(surface, QRect(0, firstRow, size.width(), size.height() - firstRow), fill);
         return;
     }
     surface = NewSurface(size.width(), size.height(), fill);
@@ -170,11 +182,21 @@ void FreeSurfaces() {
     ReadoutDC = QImage();
 }
 
-void CopySurface(QImage& target, QPoint at, const QImage& source, QRect from) {
-    if (!clipCopy(target, at, source, from)) return;
-    QPainter painter(&target);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(at, source, from);
+QRect CopySurface(QImage& target, QPoint at, const QImage& source, QRect from) {
+    if (!clipCopy(target, at, source, from)) return {};
+    if (target.format() == QImage::Format_RGB32 && source.format() == QImage::Format_RGB32) {
+        // The surfaces' own format: a copy of the rows is what the painter's source copy writes.
+        const size_t rowBytes = static_cast<size_t>(from.width()) * sizeof(QRgb);
+        for (int row = 0; row < from.height(); ++row)
+            std::memcpy(reinterpret_cast<QRgb*>(target.scanLine(at.y() + row)) + at.x(),
+                        reinterpret_cast<const QRgb*>(source.constScanLine(from.top() + row)) + from.left(),
+                        rowBytes);
+    } else {
+        QPainter painter(&target);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(at, source, from);
+    }
+    return QRect(at, from.size());
 }
 
 void OverlayWhiteTransparent(QImage& target, QPoint at, const QImage& source, QRect from) {

@@ -53,6 +53,8 @@ QImage NewSurface(int width, int height, QColor fill);
 // Makes the target an unshared copy of the source, reusing the target's pixel memory when it already has
 // the source's size and format.
 void CopyImageInto(QImage& target, const QImage& source);
+// Fills the part of `rect` inside the surface with one colour, as a fill of the whole surface would.
+void FillSurfaceRect(QImage& surface, QRect rect, QColor fill);
 // Gives the surface the size and fills it, reusing its memory when it has that size already. Rows before
 // `firstRow` of a reused surface are left as they are (the caller paints them over); a new surface is filled
 // whole.
@@ -68,8 +70,9 @@ void PrepareAreaSurfaces(int area, int paintedRows = 0);
 // Releases every surface.
 void FreeSurfaces();
 
-// Copies `from` of the source to `at` in the target, clipped to both images.
-void CopySurface(QImage& target, QPoint at, const QImage& source, QRect from);
+// Copies `from` of the source to `at` in the target, clipped to both images; returns the target's pixels
+// written.
+QRect CopySurface(QImage& target, QPoint at, const QImage& source, QRect from);
 // The same, leaving out white source pixels (white is the transparent colour of overlays).
 void OverlayWhiteTransparent(QImage& target, QPoint at, const QImage& source, QRect from);
 

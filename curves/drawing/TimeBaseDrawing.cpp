@@ -546,9 +546,10 @@ bool keepAreaPicture(int area, double begin, double end) {
 // What lies under the curves: the backgrounds, the windows and ranges of the curves, the scales and the
 // grid. False when the area has no picture to draw into.
 bool beginTimeCurves(int area, double begin, double end, TAreaContext& c) {
-    PrepareAreaSurfaces(area);
-    if (AreaImages[area].isNull()) return false;
     const int height = AreaSettings[area].AreaHeight;
+    // The backgrounds below fill the area's rows whole.
+    PrepareAreaSurfaces(area, height);
+    if (AreaImages[area].isNull()) return false;
     double spanMs = (end - begin) * kMsPerDay;
     ++AreaDrawCounts.Drawn;
     if (!(spanMs >= kTimeBaseMinSpanMs)) spanMs = PlotWidth * TimeBase;

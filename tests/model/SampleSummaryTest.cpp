@@ -92,6 +92,63 @@ TEST(SampleSummary, EveryRangeHasTheExtentAndTheNumbersOfItsSamples) {
     EXPECT_EQ(lone.High, 1234.5f);
 }
 
+// Blocks whose quarters test the coarse quarter bounds: a spike at a quarter's first or last sample, values
+// on and next to the bounds' steps, a range too wide for a float, an infinity, a quarter of NaN alone, tiny
+// numbers and signed zeros.
+std::vector<float> quarterTestSamples() {
+    std::vector<float> values;
+    std::mt19937 random(9);
+    std::uniform_real_distribution<float> noise(-1, 1);
+    const auto block = [&](const auto& sample) {
+        for (int64_t i = 0; i < kSummaryBlock; ++i) values.push_back(sample(i));
+    };
+    for (const int64_t spikeAt :
+         {int64_t{0}, kQuarterSamples - 1, kQuarterSamples, 3 * kQuarterSamples - 1, kSummaryBlock - 1}) {
+        block([&](int64_t i) { return i == spikeAt ? 9.0f : noise(random); });
+        block([&](int64_t i) { return i == spikeAt ? -9.0f : noise(random); });
+    }
+    // Every sample on a step of a block from 0 to 15, or one ulp beside it.
+    block([&](int64_t i) {
+        const float step = static_cast<float>(i % 16);
+        return i % 3 == 0 ? step : std::nextafter(step, i % 3 == 1 ? 0.0f : 16.0f);
+    });
+    block([&](int64_t i) { return i / kQuarterSamples == 2 ? 3e38f * noise(random) : -3e38f; });
+    block([&](int64_t i) { return i == 70 ? kInf : noise(random); });
+    block([&](int64_t i) { return i / kQuarterSamples == 1 ? kNaN : noise(random); });
+    block([&](int64_t i) { return i % 2 == 0 ? -0.0f : 1e-42f * static_cast<float>(i % 5); });
+    block([&](int64_t i) { return i == 100 ? 0.5f : noise(random) * 1e-3f; });
+    // A block from 0 to 3 whose second and third quarters reach one ulp beyond the steps 1 and 14 of its
+    // bounds, between blocks that reach those steps exactly: only exact bounds read those two samples.
+    const float lowStep = 3.0f * (1.0f / 15);
+    const float highStep = 3.0f * (14.0f / 15);
+    const auto cut = [&](int64_t i) {
+        if (i == kSummaryBlock - 2) return 0.0f;
+        if (i == kSummaryBlock - 1) return 3.0f;
+        if (i == 2 * kQuarterSamples - 1) return std::nextafter(lowStep, 0.0f);
+        if (i == 3 * kQuarterSamples - 1) return std::nextafter(highStep, 3.0f);
+        return 1.0f;
+    };
+    block(cut);
+    for (int n = 0; n < 2; ++n) block([&](int64_t i) { return i == 7 ? lowStep : i == 9 ? highStep : 1.0f; });
+    block(cut);
+    return values;
+}
+
+TEST(SampleSummary, TheQuarterBoundsNeverHideASample) {
+    const std::vector<float> values = quarterTestSamples();
+    const int64_t count = static_cast<int64_t>(values.size());
+    TSampleSummary summary;
+    summary.extend(values.data(), count);
+    // Ranges from every sample, of lengths that cut blocks at every offset.
+    for (int64_t from = 0; from < count; ++from)
+        for (const int64_t length : {3 * kSummaryBlock - 1, 2 * kSummaryBlock + 45, 4 * kSummaryBlock + 97}) {
+            const int64_t to = std::min(count, from + length);
+            EXPECT_TRUE(sameExtent(summary.extent(values.data(), from, to),
+                                   ScanSampleExtent(values.data(), from, to)))
+                << from << ".." << to;
+        }
+}
+
 TEST(SampleSummary, GrowsWithAppendedSamplesAsIfBuiltWhole) {
     const std::vector<float> values = gappedSamples(70001, 2);
     const int64_t count = static_cast<int64_t>(values.size());

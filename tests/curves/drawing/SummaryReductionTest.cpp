@@ -44,47 +44,61 @@ struct TReductionCase {
     int Height;
 };
 
+// The walk with a spike every 61 samples, so that the quarters of the blocks at the columns' edges differ
+// in the pixels they may widen.
+std::vector<float> walkWithSpikes(size_t count) {
+    std::vector<float> values = walkWithGaps(count);
+    for (size_t i = 30; i < count; i += 61) values[i] += (i / 61) % 2 == 0 ? 6.0f : -6.0f;
+    return values;
+}
+
+// The reduction of a sample window through the buffer's summary against the one reading every sample.
+void expectSameReduction(const std::vector<float>& values, int64_t last, const TReductionCase& c) {
+    const TSampleXMap xMap(c.First, 1.0, c.SamplesPerColumn, 40);
+    const TVerticalMap yMap(c.Height, 0.96, 40, -40, 0);
+    const TColumnStarts columns = ComputeColumnStarts(xMap, c.First, last);
+    std::vector<QLine> plain, summarised;
+    const TReducedCurve a = ReduceNumericColumns(values.data(), columns, last, yMap, plain);
+    const TCurveSummaryLease lease = CurveSummaryOf(values);
+    ASSERT_NE(lease.summary(), nullptr);
+    const TReducedCurve b = ReduceNumericColumns(values.data(), columns, last, yMap, summarised, &lease);
+    EXPECT_EQ(summarised, plain) << c.SamplesPerColumn << " " << c.First << " " << c.Height;
+    EXPECT_EQ(b.Drawn, a.Drawn);
+    EXPECT_EQ(b.LastX, a.LastX);
+    EXPECT_EQ(b.LastY, a.LastY);
+    EXPECT_EQ(b.LastValue, a.LastValue);
+
+    // The live view counts the numbers it reduced.
+    const size_t count = columns.Starts.size();
+    std::vector<TColumnExtent> plainExtents(count), summaryExtents(count);
+    int64_t plainNumbers = 0, summaryNumbers = 0;
+    ColumnExtents(values.data(), columns.Starts.data(), count, last + 1, plainExtents.data(), &plainNumbers);
+    ColumnExtents(lease, values.data(), columns.Starts.data(), count, last + 1, summaryExtents.data(),
+                  &summaryNumbers, &yMap);
+    EXPECT_EQ(summaryNumbers, plainNumbers) << c.SamplesPerColumn;
+    // Without a vertical map the extents are the values themselves.
+    ColumnExtents(lease, values.data(), columns.Starts.data(), count, last + 1, summaryExtents.data());
+    for (size_t k = 0; k < count; ++k) {
+        const bool empty = !(plainExtents[k].Low <= plainExtents[k].High);
+        EXPECT_EQ(!(summaryExtents[k].Low <= summaryExtents[k].High), empty) << k;
+        if (empty) continue;
+        EXPECT_EQ(summaryExtents[k].Low, plainExtents[k].Low) << k;
+        EXPECT_EQ(summaryExtents[k].High, plainExtents[k].High) << k;
+    }
+}
+
 TEST(SummaryReduction, StrokesAndNumbersAreThoseOfEverySample) {
     ResetCurveModel();
     ASSERT_TRUE(EnsureCurveBufferIndex(kSummaryTestBuffer));
     std::vector<float>& values = CurveValues[kSummaryTestBuffer];
-    values = walkWithGaps(400000);
-    const int64_t last = static_cast<int64_t>(values.size()) - 1;
     const TReductionCase cases[] = {{256.0, 0, 30},  {128.0, 0, 400}, {300.7, 0, 30},  {300.7, 77, 400},
-                                    {1999.3, 5, 20}, {55.5, 12, 30},  {129.0, 128, 8}, {40000.0, 0, 300}};
-    for (const TReductionCase& c : cases) {
-        const TSampleXMap xMap(c.First, 1.0, c.SamplesPerColumn, 40);
-        const TVerticalMap yMap(c.Height, 0.96, 40, -40, 0);
-        const TColumnStarts columns = ComputeColumnStarts(xMap, c.First, last);
-        std::vector<QLine> plain, summarised;
-        const TReducedCurve a = ReduceNumericColumns(values.data(), columns, last, yMap, plain);
-        const TCurveSummaryLease lease = CurveSummaryOf(values);
-        ASSERT_NE(lease.summary(), nullptr);
-        const TReducedCurve b = ReduceNumericColumns(values.data(), columns, last, yMap, summarised, &lease);
-        EXPECT_EQ(summarised, plain) << c.SamplesPerColumn << " " << c.First << " " << c.Height;
-        EXPECT_EQ(b.Drawn, a.Drawn);
-        EXPECT_EQ(b.LastX, a.LastX);
-        EXPECT_EQ(b.LastY, a.LastY);
-        EXPECT_EQ(b.LastValue, a.LastValue);
-
-        // The live view counts the numbers it reduced.
-        const size_t count = columns.Starts.size();
-        std::vector<TColumnExtent> plainExtents(count), summaryExtents(count);
-        int64_t plainNumbers = 0, summaryNumbers = 0;
-        ColumnExtents(values.data(), columns.Starts.data(), count, last + 1, plainExtents.data(),
-                      &plainNumbers);
-        ColumnExtents(lease, values.data(), columns.Starts.data(), count, last + 1, summaryExtents.data(),
-                      &summaryNumbers, &yMap);
-        EXPECT_EQ(summaryNumbers, plainNumbers) << c.SamplesPerColumn;
-        // Without a vertical map the extents are the values themselves.
-        ColumnExtents(lease, values.data(), columns.Starts.data(), count, last + 1, summaryExtents.data());
-        for (size_t k = 0; k < count; ++k) {
-            const bool empty = !(plainExtents[k].Low <= plainExtents[k].High);
-            EXPECT_EQ(!(summaryExtents[k].Low <= summaryExtents[k].High), empty) << k;
-            if (empty) continue;
-            EXPECT_EQ(summaryExtents[k].Low, plainExtents[k].Low) << k;
-            EXPECT_EQ(summaryExtents[k].High, plainExtents[k].High) << k;
-        }
+                                    {1999.3, 5, 20}, {55.5, 12, 30},  {129.0, 128, 8}, {40000.0, 0, 300},
+                                    {548.2, 3, 25},  {547.9, 0, 700}};
+    for (const auto make : {walkWithGaps, walkWithSpikes}) {
+        SCOPED_TRACE(make == walkWithGaps ? "gaps" : "spikes");
+        values = make(400000);
+        const int64_t last = static_cast<int64_t>(values.size()) - 1;
+        for (const TReductionCase& c : cases) expectSameReduction(values, last, c);
     }
     ResetCurveModel();
 }

@@ -1,6 +1,7 @@
 // The curve panel drawn for real: a panel of known curves is refreshed and its composed picture is checked
 // pixel by pixel; the picture is kept as a test artifact.
 #include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,33 @@ TEST_F(PanelPictureTest, ComposedPictureShowsTheCurvesWhereTheyBelong) {
     // The window shows the composed picture.
     const QImage shown = panel.grab().toImage();
     EXPECT_EQ(pixel(shown, middle), rgb(255, 0, 0));
+}
+
+// The composed picture is the area pictures (and the time strips the panel shows) copied over the panel
+// grey, as the painter would copy them; whatever the back buffer held before is gone.
+TEST_F(PanelPictureTest, TheComposedPictureIsTheAreasOverThePanelGrey) {
+    buildPanel();
+    for (const int columns : {1, 2}) {
+        ColumnCount = static_cast<int16_t>(columns);
+        panel.AllRefresh();
+        PanelBackBuffer.fill(Qt::magenta);
+        ASSERT_TRUE(ComposePanel(false));
+        QImage expected(PanelBackBuffer.size(), QImage::Format_RGB32);
+        expected.fill(BackgroundColor());
+        QPainter painter(&expected);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        for (int area = 1; area <= AreaCount; ++area) {
+            const int height = AreaSettings[area].AreaHeight;
+            painter.drawImage(QPoint(AreaColumnLefts[area], AreaTops[area]), AreaImages[area],
+                              QRect(0, 0, AreaColumnWidth, height));
+            if (!AreaStripIsComposed(area)) continue;
+            const int stripLeft = LeftStripWidth + YScaleWidth;
+            painter.drawImage(QPoint(AreaColumnLefts[area] + stripLeft, AreaTops[area] + height),
+                              AreaImages[area], QRect(stripLeft, height, PlotWidth, kTimeStripHeight));
+        }
+        painter.end();
+        EXPECT_TRUE(PanelBackBuffer == expected) << columns << " column(s)";
+    }
 }
 
 TEST_F(PanelPictureTest, WidePanelIsDrawnWhole) {
