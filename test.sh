@@ -69,12 +69,28 @@ case "$mode" in
         # already runs threads.
         export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=$root/.ci/tsan.supp"
         export QT_QPA_PLATFORM=offscreen
+        # The programs run side by side, as many at once as there are cores (as ctest runs the tests in the
+        # other passes); each one's output follows in the order of the list once all have ended.
+        runs="$dir/tsan-runs"
+        rm -rf "$runs"
+        mkdir -p "$runs"
+        for index in "${!tsan_tests[@]}"; do
+            entry="${tsan_tests[$index]}"
+            while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do wait -n || true; done
+            (
+                status=0
+                (cd "$dir" && "$dir/tests/${entry%%:*}" --gtest_filter="${entry#*:}" --gtest_brief=1) \
+                    >"$runs/$index.log" 2>&1 || status=$?
+                echo "$status" >"$runs/$index.status"
+            ) &
+        done
+        wait
         failed=0
-        for entry in "${tsan_tests[@]}"; do
-            program="${entry%%:*}"
-            filter="${entry#*:}"
-            if ! (cd "$dir" && "$dir/tests/$program" --gtest_filter="$filter" --gtest_brief=1); then
-                echo "tsan: $program ($filter) failed" >&2
+        for index in "${!tsan_tests[@]}"; do
+            entry="${tsan_tests[$index]}"
+            cat "$runs/$index.log"
+            if [ "$(cat "$runs/$index.status")" != 0 ]; then
+                echo "tsan: ${entry%%:*} (${entry#*:}) failed" >&2
                 failed=$((failed + 1))
             fi
         done

@@ -37,8 +37,8 @@ namespace qor {
 
 namespace {
 
-constexpr int kBoxCaptionKey = 0;       // Message 0 "System information"
-constexpr int kCannotCreateKey = 1;     // Message 1 "Cannot create file!"
+constexpr int kAreaBoxCaptionKey = 0;   // Message 0 "System information"
+constexpr int kCreateFailedKey = 1;     // Message 1 "Cannot create file!"
 constexpr int kSwitchCursorsKey = 34;   // Message 34 "Please switch x1 and x2 on!"
 constexpr int kNotStringKey = 282;      // Label 282 "The first curve cannot be a string!"
 constexpr int kSpanTitleKey = 787;      // Label 787 "Span area curves"
@@ -144,7 +144,7 @@ void TAreaDataMenus::AddAreaPopupItems(QMenu* popup) {
 }
 
 void TAreaDataMenus::ShowBox(const std::string& text) const {
-    ShowMessageBox(context_.Owner, MessageBoxText(LangSection::Message, kBoxCaptionKey), text);
+    ShowMessageBox(context_.Owner, MessageBoxText(LangSection::Message, kAreaBoxCaptionKey), text);
 }
 
 void TAreaDataMenus::EndCommand() const {
@@ -176,7 +176,7 @@ bool TAreaDataMenus::RunWrite(const std::string& target,
     QApplication::restoreOverrideCursor();
     if (!failure.empty()) outcome.Error = failure;
     if (!outcome.Ok && !outcome.Cancelled)
-        ShowBox(target + "\r\r" + MessageBoxText(LangSection::Message, kCannotCreateKey) +
+        ShowBox(target + "\r\r" + MessageBoxText(LangSection::Message, kCreateFailedKey) +
                 (outcome.Error.empty() ? "" : " " + outcome.Error));
     return outcome.Ok;
 }

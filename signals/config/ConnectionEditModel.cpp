@@ -424,7 +424,7 @@ const std::vector<TDlt645Row>& Dlt645Table() {
         for (int p = 0; p < 3; ++p)
             add("02090" + std::to_string(p + 1) + "00", "XX.XX", 2, "%",
                 std::string(phases[p]) + "相电流波形失真度");
-        char code[16];
+        char code[32];
         for (const char* quantity : {"A", "B"})
             for (int p = 0; p < 3; ++p)
                 for (int order = 1; order <= 21; ++order) {

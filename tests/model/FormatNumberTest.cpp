@@ -7,8 +7,8 @@
 namespace qor {
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+constexpr float kPosInf = std::numeric_limits<float>::infinity();
 
 struct FormatCase {
     float value;
@@ -38,9 +38,9 @@ TEST(FormatByMagnitude, ChoosesFixedOrExponentFormByMagnitude) {
         {1e38f, 1e12f, 4, "1.000E+038"},
         {0.02f, 1e12f, 3, "0.020"},
         {0.01f, 1e12f, 3, "1.00E-002"},  // the single-precision 0.01 lies just below 0.01
-        {kInf, 1e12f, 3, "INF"},
-        {-kInf, 1e12f, 3, "-INF"},
-        {kNaN, 1e12f, 3, ""},
+        {kPosInf, 1e12f, 3, "INF"},
+        {-kPosInf, 1e12f, 3, "-INF"},
+        {kNan, 1e12f, 3, ""},
     };
     for (const FormatCase& c : cases) {
         EXPECT_EQ(FormatByMagnitude(c.value, c.limit, c.precision), c.expected)
@@ -59,7 +59,7 @@ TEST(FormatSingleByMagnitude, HasNoIntegralCase) {
         {0.005f, 1e12f, 3, "5.00E-003"},
         {0.005f, 1e12f, 0, "5.0E-003"},
         {2e13f, 1e12f, 3, "2.00E+013"},
-        {kNaN, 1e12f, 3, ""},
+        {kNan, 1e12f, 3, ""},
     };
     for (const FormatCase& c : cases) {
         EXPECT_EQ(FormatSingleByMagnitude(c.value, c.limit, c.precision), c.expected)
@@ -75,7 +75,7 @@ TEST(FormatByMagnitudeShort, FixedEightDecimalsOrFifteenDigitExponent) {
         {0.005f, 1e12f, 0, "4.99999988824129E-003"},
         {2e13f, 1e12f, 0, "1.99999996559360E+013"},  // all 15 digits of the single value
         {-2.5e-5f, 1e12f, 0, "-2.49999993684469E-005"},
-        {kNaN, 1e12f, 0, "NAN"},
+        {kNan, 1e12f, 0, "NAN"},
     };
     for (const FormatCase& c : cases) {
         EXPECT_EQ(FormatByMagnitudeShort(c.value, c.limit), c.expected) << "value " << c.value;
