@@ -98,7 +98,7 @@ void TPickerCommands::OpenByTimeRange() {
 }
 
 void TPickerCommands::ShowUtc() {
-    if (utc_ == nullptr) utc_ = new TfrmUTC(nullptr);
+    if (utc_ == nullptr) utc_ = new TfrmUTC(window_);
     utc_->exec();
 }
 
