@@ -15,6 +15,7 @@
 
 #include "RatioReporter.h"
 #include "datasources/ChannelAlarmHook.h"
+#include "model/ConfigurationSnapshot.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
 #include "model/Systems.h"
@@ -52,6 +53,9 @@ void SetUpDetection() {
     CurveSlots[1][1].ConnectionNumber = 3;
     CurveSlots[1][1].ChannelNumber = 1;
     AlarmsEnabled = true;
+    // The alarm check reads the published configuration and keeps its last values per channel.
+    PublishWorkingConfiguration();
+    GrowLastValues();
     InstallAlarmCheckHook();
     // A sine that stays inside the limits: the common case of a drawing, no alarm raised.
     Values.resize(kSamples);
@@ -81,7 +85,7 @@ void Detection(benchmark::State& state) {
             alarms.check();
         }
     }
-    benchmark::DoNotOptimize(LastValues[1][1]);
+    if (LastValues.size() > 1 && LastValues[1].size() > 1) benchmark::DoNotOptimize(LastValues[1][1]);
 }
 
 void PlainLoop(benchmark::State& state) {
