@@ -148,8 +148,8 @@ TForm5::TForm5(QWidget* parent) : QWidget(parent) {
     }
     connect(pages_, &QTabWidget::currentChanged, this, [this](int page) {
         if (page >= 0 && page < kTreePageCount) ensurePage(page);
+        ClearTreeSelection();
     });
-    connect(pages_, &QTabWidget::currentChanged, this, [] { ClearTreeSelection(); });
     buildMenus();
     ApplyCaptions();
     SkinWindowMenus(this, xcPopupMenu);
