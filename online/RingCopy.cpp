@@ -44,6 +44,7 @@ constexpr int32_t kCodeChannel = 2;
 constexpr int32_t kCodeCopyFault = 4;
 constexpr int32_t kCodeClock = 5;
 constexpr int32_t kCodeOlderFrames = 6;
+constexpr int32_t kCodeUnannouncedFrames = 7;
 constexpr const char* kAnnouncementCondition = "announcement";
 constexpr const char* kCopyFaultCondition = "copy fault";
 
@@ -227,6 +228,24 @@ void TakeStamps(TBlockRing& ring, const uint8_t* frames, size_t frameBytes, size
         std::memcpy(target + i * 8, frames + i * frameBytes + kTimeStampOffset, 8);
 }
 
+// The first span position from which frames may be handed out: the announced block's first frame, or the
+// first of the unbroken run of frames before it that leads up to it (each with data above `lower`, and older
+// than the frame after it). Nothing before the block when its first frame is not one to hand out.
+size_t LeadingUpToTheBlock(const std::vector<uint8_t>& stamps, size_t n, size_t blockFrames, double lower,
+                           double upper) {
+    size_t first = n - std::min(n, blockFrames);
+    if (first == 0 || first == n) return first;
+    double after = getLE<double>(stamps.data(), first * 8);
+    if (!(after > lower && after <= upper)) return first;
+    while (first > 0) {
+        const double stamp = getLE<double>(stamps.data(), (first - 1) * 8);
+        if (!(stamp > lower && stamp < after)) break;
+        after = stamp;
+        --first;
+    }
+    return first;
+}
+
 // Chooses the frames of a ring to hand out, by the span's time stamps. A frame is handed out when it
 // carries data, is newer than every frame of that connection handed out before (and than the frames before
 // it in the span), and is no newer than the announced block's newest frame (its last one, unless that one
@@ -234,8 +253,14 @@ void TakeStamps(TBlockRing& ring, const uint8_t* frames, size_t frameBytes, size
 // server's last run, or from a layout of another configuration read as this one. For the same reason a frame
 // far older than that newest frame (two ring laps, at least a day) is not taken. A newest frame older than
 // the frames handed out before means that the server clock went back: the frames are then chosen as if none
-// had been handed out. Both the older frames left out and the clock going back are logged once. The stamps
-// of the frames handed out end up at the front of ring.Stamps.
+// had been handed out.
+// Frames of the span before the announced block were announced with blocks that this copy did not see, but
+// only while they lead up to the block without a break (each with data and older than the frame after it):
+// a server that was ended while it wrote leaves frames after its last announced block that it never
+// announced, the newest of them possibly half written (its time stamp already there, values not yet), and a
+// run that starts anew over the kept ring does not write up to them. Such frames are left out.
+// The older frames, the frames that do not lead up to the block and the clock going back are each logged
+// once. The stamps of the frames handed out end up at the front of ring.Stamps.
 void ChooseFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
     const size_t n = static_cast<size_t>(span.Count);
     const std::vector<uint8_t>& stamps = ring.Stamps;
@@ -260,14 +285,18 @@ void ChooseFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
     const double window = std::max(1.0, 2.0 * static_cast<double>(ringFrames) * BasePeriodMs / kMsPerDay);
     // Above a limit of at least 0 and at most a finite upper bound, a stamp is a number with data.
     const double lower = std::max({newest, upper - window, 0.0});
+    const size_t first = LeadingUpToTheBlock(stamps, n, static_cast<size_t>(span.BlockFrames), lower, upper);
     ring.All = true;
     ring.Taken.clear();
     ring.Newest = lower;
     size_t count = 0;
     bool olderLeftOut = false;
+    bool unannouncedLeftOut = false;
     for (size_t i = 0; i < n; ++i) {
         const double stamp = stampAt(i);
-        if (stamp > ring.Newest && stamp <= upper) {
+        if (i < first) {
+            unannouncedLeftOut |= stamp > lower && stamp <= upper;
+        } else if (stamp > ring.Newest && stamp <= upper) {
             ring.Newest = stamp;
             if (!ring.All) ring.Taken.push_back(static_cast<uint32_t>(i));
             ++count;
@@ -286,6 +315,14 @@ void ChooseFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
                              " older than those taken before were left out; the server started anew");
     } else if (CopyLog().any()) {
         CopyLog().clear("older " + connection);
+    }
+    if (unannouncedLeftOut) {
+        CopyLog().report("unannounced " + connection, kCodeUnannouncedFrames,
+                         "frames of connection " + connection +
+                             " that do not lead up to the announced block were left out; the server started "
+                             "anew");
+    } else if (CopyLog().any()) {
+        CopyLog().clear("unannounced " + connection);
     }
     if (!ring.All)
         for (size_t k = 0; k < ring.Taken.size(); ++k)

@@ -319,6 +319,38 @@ TEST_F(RingCopy, ABlockNeverGoesBackInTimeNorCarriesFramesWithoutData) {
     EXPECT_EQ(logLinesWith("the server clock went back"), 1);
 }
 
+TEST_F(RingCopy, FramesThatTheServerNeverAnnouncedAreLeftOut) {
+    // A server was killed while it wrote frames 150..159 after its last announced block (50..149): frame 159
+    // has its time stamp but not its values. It starts anew over the kept ring at frame 0, where what lies
+    // between was never written or is left from an older lap.
+    struct Between {
+        const char* Name;
+        double Stamp;  // of frames 160..199, plus the frame number
+    };
+    for (const Between& between : {Between{"never written", -1000.0}, Between{"an older lap", 800.0}}) {
+        SCOPED_TRACE(between.Name);
+        ResetRingCopyState();
+        ASSERT_TRUE(OpenConnectionFileMap(1));
+        for (int32_t j = 0; j < kRingFrames; ++j) Stamp(j, At(1000.0 + j));
+        LastRingFrame = 49;
+        ASSERT_TRUE(Announce(50, 100));
+        const TConnection& connection = Connections[1];
+        uint8_t* halfWritten = writer->data() + 159 * connection.RingFrameBytes;
+        std::memset(halfWritten + kFrameHeaderBytes, 0, connection.RingFrameBytes - kFrameHeaderBytes);
+        for (int32_t j = 160; j < kRingFrames; ++j) Stamp(j, between.Stamp < 0 ? 0.0 : At(between.Stamp + j));
+        for (int32_t j = 0; j < 30; ++j) Stamp(j, At(5000.0 + j));
+        ASSERT_TRUE(Announce(0, 30));
+        const std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
+        ASSERT_EQ(items.size(), 3u);
+        ASSERT_EQ(items[0].n, 30);
+        for (int i = 0; i < 30; ++i) {
+            EXPECT_EQ(getLE<double>(items[0].stamps, i * 8), At(5000.0 + i));
+            EXPECT_EQ(getLE<float>(items[0].values, i * 4), 1.5f * i);
+        }
+    }
+    EXPECT_EQ(logLinesWith("do not lead up to the announced block were left out"), 2);
+}
+
 TEST_F(RingCopy, ARingCutUnderTheCopyCostsARoundNotTheProgram) {
     ASSERT_TRUE(OpenConnectionFileMap(1));
     LastRingFrame = 49;
