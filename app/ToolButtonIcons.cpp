@@ -445,7 +445,7 @@ bool HasTwoStates(const TIconEntry& entry) {
     return false;
 }
 
-// Fills the device, transparent where the drawing leaves it.
+// Draws the picture over the device, which the caller filled transparent.
 void PaintPicture(QPaintDevice& device, const TIconEntry& entry, bool active) {
     QPainter painter(&device);
     painter.setRenderHint(QPainter::Antialiasing);
