@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include "datasources/MessageBoxHook.h"
 
@@ -34,8 +35,9 @@ const TWindowModule* OpenWindowModule(const std::string& path, std::string& erro
 }
 
 const TWindowModule* WindowModule(QWidget* owner) {
+    if (RegisteredWindowModule != nullptr) return RegisteredWindowModule;
     const std::string path =
-        (QCoreApplication::applicationDirPath() + "/" QOR_WINDOW_MODULE_NAME).toStdString();
+        QFile::encodeName(QCoreApplication::applicationDirPath() + "/" QOR_WINDOW_MODULE_NAME).toStdString();
     std::string error;
     const TWindowModule* module = OpenWindowModule(path, error);
     if (module == nullptr)
