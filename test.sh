@@ -42,7 +42,7 @@ case "$mode" in
             "test_online:*"
             "test_online_widget:Alarm*"
             "test_curves_widget:AreaDrawThreads*:KeptTexts*:SummaryPictures*"
-            "test_app_widget:OnlineMonitoring.*:OnlineRoad.*:DataExportCommands.ExportWindow*:ReportJobRoad.*"
+            "test_app_widget:OnlineMonitoring.*:OnlineRoad.*:DataExportCommands.ExportWindow*:ReportJobRoad.*:ToolButtonPictures.*"
             # A process of its own: the analysis template it applies leaves panel state behind that the
             # monitoring test after it in the same process would draw with.
             "test_app_widget:OnlineLogical.*"

@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "analysis/FftDialogs.h"
-#include "analysis/FirDesignWindow.h"
 #include "app/MainCommandMenus.h"
+#include "app/WindowModule.h"
 #include "curves/PanelState.h"
 #include "curves/commands/GraphModeCommands.h"
 #include "curves/transforms/AreaTransforms.h"
@@ -130,8 +130,7 @@ void TGraphModeMenus::AddAreaPopupItems(QMenu* popup) {
     newItem(filter, "PDT1", "Smoothing and derivation ...", series(TDerivedSeriesKind::SmoothingDerivation));
     filter->addSeparator();
     newItem(filter, "baseonFIRIIR1", "Base on FIR IIR...", [this] {
-        if (firDesign_ == nullptr) firDesign_ = new TFormFilter(mainWindow_);
-        firDesign_->exec();
+        if (const TWindowModule* module = WindowModule(mainWindow_)) module->ShowFirDesign(mainWindow_);
     });
     newItem(filter, "BaseonFFT1", "Base on FFT...", [this] {
         if (fftFilter_ == nullptr) fftFilter_ = new TForm14(nullptr);

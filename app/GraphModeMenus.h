@@ -18,7 +18,6 @@ class TDerivedSeriesDialog;
 class TForm14;
 class TForm2;
 class TFormFFTstyle;
-class TFormFilter;
 class TfrmMoldWidthSetup;
 class TfrmProfileView;
 
@@ -60,7 +59,6 @@ private:
     TFormFFTstyle* fftStyle_ = nullptr;  // made without an owner, as the menu shows it on its own
     QPointer<TForm2> fftSetup_;
     TForm14* fftFilter_ = nullptr;
-    QPointer<TFormFilter> firDesign_;
     QPointer<TfrmProfileView> profileDialogs_[4];
     QPointer<TfrmMoldWidthSetup> moldWidthDialog_;
 };

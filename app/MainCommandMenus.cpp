@@ -8,9 +8,6 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPageSetupDialog>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolBar>
@@ -24,7 +21,6 @@
 #include "analysis/PointTableFitWindow.h"
 #include "analysis/SpcWindow.h"
 #include "analysis/TwoCurveFitWindow.h"
-#include "analysis/View3DWindow.h"
 #include "app/DataFileOpening.h"
 #include "app/GraphModeMenus.h"
 #include "app/MainWindowTimers.h"
@@ -33,6 +29,7 @@
 #include "app/ProgramShutdown.h"
 #include "app/ToolButtonIcons.h"
 #include "app/ViewPictures.h"
+#include "app/WindowModule.h"
 #include "curves/PanelState.h"
 #include "curves/commands/AreaSlots.h"
 #include "curves/commands/PanelMouseGestures.h"
@@ -259,7 +256,8 @@ void TMainCommandMenus::buildMenus() {
         {"StrFit1", "Stretch FitA...", nullptr, nullptr, [this] { ShowOilFilmFitWindow(context_.Window); }},
         {"StretchFitB1", "Stretch FitB...", nullptr, nullptr,
          [this] { ShowStretchFitWindow(context_.Window); }},
-        {"Createfilmtable1", "Create film table", nullptr, nullptr, CreateFilmTableCommand},
+        {"Createfilmtable1", "Create film table", nullptr, nullptr,
+         [this] { CreateFilmTableCommand(context_.Window); }},
         {"Millstiffnesstracereport2", "Mill stiffness trace report", nullptr, nullptr,
          [this] { ShowStiffnessTraceWindow(context_.Window); }},
     };
@@ -381,8 +379,8 @@ void TMainCommandMenus::AddFileItems(QMenu* file, QAction* before) {
     QAction* preview = newAction("PrintPreview1", "Print Pre&view", nullptr);
     preview->setEnabled(false);
     QAction* setup = newAction("PrintSetup1", "P&rint Setup...", [this] {
-        QPageSetupDialog dialog(&printer(), context_.Window);
-        dialog.exec();
+        if (const TWindowModule* module = WindowModule(context_.Window))
+            module->ShowPrintSetup(context_.Window);
     });
     file->insertActions(before, {print, preview, setup});
     file->insertSeparator(before);
@@ -419,8 +417,10 @@ void TMainCommandMenus::buildPopups() {
     for (const TCommand& c : areaCommands) addCommand(areaPopup_, c);
     areaPopup_->addSeparator();
     if (context_.GraphModes != nullptr) context_.GraphModes->AddAreaPopupItems(areaPopup_);
-    addCommand(areaPopup_, {"N3D1", "3D view", nullptr, nullptr,
-                            [this] { View3DWindow(context_.Window)->ShowFromMainWindow(); }});
+    addCommand(areaPopup_, {"N3D1", "3D view", nullptr, nullptr, [this] {
+                                if (const TWindowModule* module = WindowModule(context_.Window))
+                                    module->ShowView3D(context_.Window);
+                            }});
     addCommand(areaPopup_, {"Curvefit1", "Curve fit", nullptr, nullptr, [] { CurveFitWindow()->exec(); }});
     addCommand(areaPopup_, {"N3DSurface1", "3D Surface", nullptr, nullptr,
                             [this] { ShowSurfaceView(context_.Window, context_.Panel); }});
@@ -577,17 +577,8 @@ void TMainCommandMenus::OpenManual() {
 
 void TMainCommandMenus::Print() {
     const QImage picture = WindowScreenPicture(*context_.Window);
-    QPrinter& target = printer();
-    PrepareLandscapeA4(target);
-    if (!target.isValid()) return;  // no usable printer: nothing to say
-    QPrintDialog dialog(&target, context_.Window);
-    if (dialog.exec() != QDialog::Accepted) return;
-    PrintPicture(target, picture);
-}
-
-QPrinter& TMainCommandMenus::printer() {
-    if (printer_ == nullptr) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    return *printer_;
+    if (const TWindowModule* module = WindowModule(context_.Window))
+        module->PrintWindowPicture(context_.Window, picture);
 }
 
 void TMainCommandMenus::CopyView() {

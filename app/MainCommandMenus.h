@@ -19,7 +19,6 @@ class QAction;
 class QDockWidget;
 class QMainWindow;
 class QMenu;
-class QPrinter;
 class QScrollArea;
 class QToolBar;
 
@@ -112,7 +111,6 @@ private:
     void placeToolButtons();
     // The pictures of the buttons that show a state (pause, monitoring, realtime data, auto scale).
     void applyStatePictures();
-    QPrinter& printer();
 
     TMainCommandContext context_;
     std::vector<QMenu*> menus_;
@@ -125,8 +123,7 @@ private:
     QPointer<TFormEndthecurrentdatafile> endDataFile_;
     QPointer<TfrmAlarm> alarm_;
     QPointer<TfrmSetStat> setStat_;
-    QPointer<TPanelA> panelAlive_;       // the panel, while it exists
-    std::unique_ptr<QPrinter> printer_;  // made on first use; keeps its setup from one print to the next
+    QPointer<TPanelA> panelAlive_;  // the panel, while it exists
 };
 
 }  // namespace qor

@@ -10,7 +10,7 @@ class TPanelA;
 
 void ShowOilFilmFitWindow(QWidget* owner);
 void ShowStretchFitWindow(QWidget* owner);
-void CreateFilmTableCommand();
+void CreateFilmTableCommand(QWidget* owner);
 void ShowStiffnessTraceWindow(QWidget* owner);
 // Refuses an area without three numeric curves of equal shown length (a message); otherwise rescales the
 // area, fills the surface view and shows it.

@@ -2,13 +2,17 @@
 
 #include <QAction>
 #include <QFont>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPolygonF>
 
 #include <cstring>
+#include <future>
 #include <initializer_list>
+#include <optional>
+#include <vector>
 
 namespace qor {
 
@@ -431,20 +435,77 @@ const TIconEntry* entryOf(const char* name) {
     return nullptr;
 }
 
+// The buttons with a picture for each of two states.
+constexpr const char* kTwoStateButtons[] = {"ToolButton1", "ToolButton40", "ToolButton8", "ToolButton54",
+                                            "ToolButton61"};
+
+bool HasTwoStates(const TIconEntry& entry) {
+    for (const char* name : kTwoStateButtons)
+        if (std::strcmp(entry.Name, name) == 0) return true;
+    return false;
+}
+
+// Draws the picture over the device, which the caller filled transparent.
+void PaintPicture(QPaintDevice& device, const TIconEntry& entry, bool active) {
+    QPainter painter(&device);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(kPictureSize / kGrid, kPictureSize / kGrid);
+    TSketch sketch(painter);
+    entry.Draw(sketch, active);
+}
+
+// An image is what a worker thread may paint on. A pixmap of the raster engine holds its pixels as an
+// image of this format, so the picture is the same.
+QImage PictureImage(const TIconEntry& entry, bool active) {
+    QImage picture(kPictureSize, kPictureSize, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    PaintPicture(picture, entry, active);
+    return picture;
+}
+
+// Every picture, drawn on a worker while the window is made: the state buttons in both states, the others
+// in the active one, in the table's order.
+struct TPreparedPictures {
+    std::vector<QImage> Active;
+    std::vector<QImage> Inactive;  // a null image for a button without a second state
+};
+
+TPreparedPictures DrawAllPictures() {
+    TPreparedPictures prepared;
+    for (const TIconEntry& entry : kIcons) {
+        prepared.Active.push_back(PictureImage(entry, true));
+        prepared.Inactive.push_back(HasTwoStates(entry) ? PictureImage(entry, false) : QImage());
+    }
+    return prepared;
+}
+
+std::future<TPreparedPictures> PicturesInPreparation;
+std::optional<TPreparedPictures> PreparedPictures;
+
+QPixmap Picture(const TIconEntry& entry, bool active) {
+    if (PicturesInPreparation.valid()) PreparedPictures = PicturesInPreparation.get();
+    if (PreparedPictures) {
+        const auto index = static_cast<size_t>(&entry - kIcons);
+        const QImage& prepared = active ? PreparedPictures->Active[index] : PreparedPictures->Inactive[index];
+        if (!prepared.isNull()) return QPixmap::fromImage(prepared);
+    }
+    QPixmap picture(kPictureSize, kPictureSize);
+    picture.fill(Qt::transparent);
+    PaintPicture(picture, entry, active);
+    return picture;
+}
+
 }  // namespace
+
+void StartDrawingToolButtonPictures() {
+    if (!PicturesInPreparation.valid() && !PreparedPictures)
+        PicturesInPreparation = std::async(std::launch::async, DrawAllPictures);
+}
 
 QIcon ToolButtonIcon(const char* componentName, bool active) {
     const TIconEntry* entry = entryOf(componentName);
     if (entry == nullptr) return {};
-    QPixmap picture(kPictureSize, kPictureSize);
-    picture.fill(Qt::transparent);
-    {
-        QPainter painter(&picture);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.scale(kPictureSize / kGrid, kPictureSize / kGrid);
-        TSketch sketch(painter);
-        entry->Draw(sketch, active);
-    }
+    const QPixmap picture = Picture(*entry, active);
     QIcon icon(picture);
     if (entry->Indicator) icon.addPixmap(picture, QIcon::Disabled);
     return icon;

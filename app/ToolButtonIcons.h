@@ -15,6 +15,10 @@ namespace qor {
 // picture of the buttons that have two (ignored by the others).
 QIcon ToolButtonIcon(const char* componentName, bool active = true);
 
+// Starts drawing every picture on a worker thread; the pictures asked for later are taken from there. The
+// program calls it before it makes its window, which then does not wait for the drawing.
+void StartDrawingToolButtonPictures();
+
 // True when the table has a picture for the name.
 bool HasToolButtonIcon(const char* componentName);
 

@@ -1,5 +1,6 @@
 // The program block: the application object with its title, the message boxes of the lower layers wired
-// to Qt, the main window, the message loop (which ends after the first paint when start-up is timed).
+// to Qt, the tool-button pictures drawn ahead on a worker, the main window, the message loop (which ends
+// after the first paint when start-up is timed).
 #include <QApplication>
 #include <QScreen>
 
@@ -8,6 +9,7 @@
 #include "app/FirstPaintExit.h"
 #include "app/MainWindow.h"
 #include "app/QtMessageBoxSink.h"
+#include "app/ToolButtonIcons.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -15,6 +17,7 @@ int main(int argc, char** argv) {
     qor::TQtMessageBoxSink messageBoxes;
     qor::SetMessageBoxSink(&messageBoxes);
     qor::WireApplicationHooks();
+    qor::StartDrawingToolButtonPictures();
     int result = 0;
     {
         qor::TForm1 mainWindow(qor::StartupOptionsFromApplication());

@@ -9,8 +9,8 @@
 
 #include <functional>
 
-#include "analysis/View3DWindow.h"
 #include "app/MainCommandMenus.h"
+#include "app/WindowModule.h"
 #include "app/shell/AboutWindow.h"
 #include "app/shell/ExpertiseWindow.h"
 #include "datasources/MessageBoxHook.h"
@@ -73,7 +73,7 @@ void TShellCommands::ShowAbout() {
 }
 
 void TShellCommands::Show3DAnalysis() {
-    View3DWindow(&window_)->ShowFromMainWindow();
+    if (const TWindowModule* module = WindowModule(&window_)) module->ShowView3D(&window_);
 }
 
 void TShellCommands::ToolButton62Click() {

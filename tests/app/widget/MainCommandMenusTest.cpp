@@ -30,6 +30,7 @@
 #include "app/ToolButtonIcons.h"
 #include "app/ViewPictures.h"
 #include "app/widget/MainWindowShow.h"
+#include "app/windows/PrintedPictures.h"
 #include "curves/PanelState.h"
 #include "curves/PanelTestModel.h"
 #include "curves/commands/AreaSlots.h"
