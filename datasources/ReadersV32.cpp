@@ -738,14 +738,17 @@ void ReadChannelGroups(const TOpenedDataFile& file,
     };
     std::stable_sort(byPlace.begin(), byPlace.end(),
                      [&](TChannelRead* a, TChannelRead* b) { return firstOffset(a) < firstOffset(b); });
+    // Exactly that many groups, their sizes differing by one at most and the larger ones taken first, so
+    // that the threads end together (groups of the rounded-up size left the last round with idle threads).
     const size_t groups =
         std::min(byPlace.size(), kChannelGroupsPerThread * static_cast<size_t>(workers.threads()));
-    const size_t size = groups == 0 ? 0 : (byPlace.size() + groups - 1) / groups;
     std::vector<std::vector<TChannelRead*>> tasks;
-    for (size_t first = 0; first < byPlace.size(); first += size)
-        tasks.emplace_back(
-            byPlace.begin() + static_cast<std::ptrdiff_t>(first),
-            byPlace.begin() + static_cast<std::ptrdiff_t>(std::min(byPlace.size(), first + size)));
+    for (size_t g = 0, first = 0; g < groups; ++g) {
+        const size_t size = byPlace.size() / groups + (g < byPlace.size() % groups ? 1 : 0);
+        tasks.emplace_back(byPlace.begin() + static_cast<std::ptrdiff_t>(first),
+                           byPlace.begin() + static_cast<std::ptrdiff_t>(first + size));
+        first += size;
+    }
     workers.run(
         tasks.size(), [&](size_t k) { ReadGroupInRuns(file, tasks[k]); }, reading(tasks.size()));
 }
