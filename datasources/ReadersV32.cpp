@@ -653,9 +653,13 @@ private:
     size_t count_ = 0;
 };
 
-// Groups of channels a thread on the road in groups: enough that no thread is left alone with a large one
-// at the end.
-constexpr size_t kChannelGroupsPerThread = 4;
+// The road in groups takes at least this many channels a thread, so that every thread has a few groups.
+constexpr size_t kMinChannelsPerThread = 4;
+// A group takes this share of the channels not yet grouped, divided among the threads (at least
+// kMinGroupChannels): the first groups are large and read with few calls, the last ones small, so that a
+// thread that the system sets aside near the end holds up the load by a small group only.
+constexpr size_t kGroupRoundsLeft = 2;
+constexpr size_t kMinGroupChannels = 2;
 
 // The road of the block reads: chosen by the file and the channels, or one of the two for tests.
 TBlockReadRoad ReadRoad = TBlockReadRoad::Chosen;
@@ -669,7 +673,7 @@ bool ReadsChannelGroups(const TOpenedDataFile& file,
                         const std::vector<std::unique_ptr<TChannelRead>>& channels, int threads) {
     if (ReadRoad != TBlockReadRoad::Chosen) return ReadRoad == TBlockReadRoad::ChannelGroups;
     constexpr size_t kCacheProbes = 256;
-    if (threads < 2 || channels.size() < kChannelGroupsPerThread * static_cast<size_t>(threads)) return false;
+    if (threads < 2 || channels.size() < kMinChannelsPerThread * static_cast<size_t>(threads)) return false;
     size_t blocks = 0;
     for (const std::unique_ptr<TChannelRead>& channel : channels) blocks += channel->blocks().size();
     const size_t step = std::max<size_t>(1, blocks / kCacheProbes);
@@ -725,9 +729,9 @@ void ReadGroupInRuns(const TOpenedDataFile& file, const std::vector<TChannelRead
 }
 
 // Neighbouring channels (by the file offset of their first blocks) make a group, and each group is one task
-// of the workers, four a thread: a thread reads the blocks of its group that lie together (the blocks of a
-// recorder's file take turns between the channels) with one read, and no group waits for another, nor a
-// thread for one that the system has set aside.
+// of the workers, the groups smaller toward the end: a thread reads the blocks of its group that lie
+// together (the blocks of a recorder's file take turns between the channels) with one read, and no group
+// waits for another, nor a thread for one that the system has set aside.
 void ReadChannelGroups(const TOpenedDataFile& file,
                        const std::vector<std::unique_ptr<TChannelRead>>& channels, TLoadWorkers& workers,
                        const std::function<std::function<void(size_t)>(size_t)>& reading) {
@@ -738,13 +742,11 @@ void ReadChannelGroups(const TOpenedDataFile& file,
     };
     std::stable_sort(byPlace.begin(), byPlace.end(),
                      [&](TChannelRead* a, TChannelRead* b) { return firstOffset(a) < firstOffset(b); });
-    // Exactly that many groups, their sizes differing by one at most and the larger ones taken first, so
-    // that the threads end together (groups of the rounded-up size left the last round with idle threads).
-    const size_t groups =
-        std::min(byPlace.size(), kChannelGroupsPerThread * static_cast<size_t>(workers.threads()));
+    const size_t share = kGroupRoundsLeft * static_cast<size_t>(workers.threads());
     std::vector<std::vector<TChannelRead*>> tasks;
-    for (size_t g = 0, first = 0; g < groups; ++g) {
-        const size_t size = byPlace.size() / groups + (g < byPlace.size() % groups ? 1 : 0);
+    for (size_t first = 0; first < byPlace.size();) {
+        const size_t left = byPlace.size() - first;
+        const size_t size = std::min(left, std::max(kMinGroupChannels, (left + share - 1) / share));
         tasks.emplace_back(byPlace.begin() + static_cast<std::ptrdiff_t>(first),
                            byPlace.begin() + static_cast<std::ptrdiff_t>(first + size));
         first += size;
