@@ -144,6 +144,22 @@ TThreadBuffers& ThreadBuffers() {
 
 constexpr uint32_t kReadAlone = std::numeric_limits<uint32_t>::max();
 
+// The entries of a signal in the index, in index order, up to where the index is exhausted; entries whose
+// first-value date-time is the no-time value are passed over.
+template <typename Visit>
+void ForEachSignalEntry(const TBlockIndex& index, const TSignalKey& key, Visit&& visit) {
+    for (const uint32_t position : index.positionsOf(key)) {
+        TIndexEntry entry;
+        if (!index.entryAt(position, entry)) break;
+        if (entry.NoTime) continue;
+        visit(entry);
+    }
+}
+
+// The most blocks a channel's list is made room for ahead of its listing (a day of 1 ms samples has some
+// 29,000 blocks); a damaged index may list offsets many times over, and a longer list grows as it is made.
+constexpr size_t kMaxReservedBlocks = 1u << 16;
+
 // One block of a signal, in index order.
 struct TBlockRef {
     int64_t Offset = 0;
@@ -215,6 +231,15 @@ public:
           texts_(SampleBufferStrings(request.BufferIndex)),
           bigEndian_(request.TypeCode == 0),
           scaled_(!(request.Offset == 0.0f && request.Gain == 1.0f)) {}
+
+    // Room for the list of the signal's blocks, made on the loading thread before the lists are made on the
+    // workers: the lists live until the read ends on the loading thread, and taken on the workers (new
+    // threads at every load) they left the workers' malloc arenas holding a few MB more after each load.
+    void reserveBlockList(const TBlockIndex& index, const TSignalKey& key) {
+        size_t listed = 0;
+        ForEachSignalEntry(index, key, [&](const TIndexEntry& entry) { listed += entry.ListedBlocks; });
+        blocks_.reserve(std::min(listed, kMaxReservedBlocks));
+    }
 
     // Prepares the buffer and lists the signal's blocks (then reserve() makes room for their samples).
     void listBlocks(const TBlockIndex& index, const TSignalKey& key) {
@@ -355,12 +380,10 @@ private:
     // stands only for damaged records (a file still being written may list blocks it has not yet written).
     void collectBlocks(const TBlockIndex& index, const TSignalKey& key) {
         std::vector<int64_t> offsets;
-        for (const uint32_t position : index.positionsOf(key)) {
-            TIndexEntry entry;
-            if (!index.entryAt(position, entry)) break;  // the index is exhausted
-            if (entry.NoTime) continue;
+        offsets.reserve(blocks_.capacity());
+        ForEachSignalEntry(index, key, [&](const TIndexEntry& entry) {
             for (uint32_t k = 0; k < entry.ListedBlocks; ++k) offsets.push_back(index.blockOffset(entry, k));
-        }
+        });
         std::vector<std::pair<int64_t, size_t>> sorted(offsets.size());
         for (size_t i = 0; i < offsets.size(); ++i) sorted[i] = {offsets[i], i};
         std::sort(sorted.begin(), sorted.end());
@@ -575,6 +598,9 @@ struct TRunPlanRoom {
 void PlaceBlocksInFileOrder(const std::vector<TChannelRead*>& channels, TRunPlanRoom& room) {
     std::vector<TPlacedBlock>& placed = room.Placed;
     placed.clear();
+    size_t listed = 0;
+    for (TChannelRead* channel : channels) listed += channel->blocks().size();
+    placed.reserve(listed);
     for (uint32_t c = 0; c < channels.size(); ++c) {
         const std::vector<TBlockRef>& blocks = channels[c]->blocks();
         for (size_t b = 0; b < blocks.size(); ++b)
@@ -805,7 +831,9 @@ void ReadChannelsV32(std::vector<TChannelReadV32>& reads, TLoadWorkers& workers)
             !EnsureSampleBuffer(request.BufferIndex))
             continue;
         try {
-            listings.push_back({std::make_unique<TChannelRead>(request, *file, form, read), key, &read, {}});
+            auto channel = std::make_unique<TChannelRead>(request, *file, form, read);
+            channel->reserveBlockList(*index, key);
+            listings.push_back({std::move(channel), key, &read, {}});
         } catch (...) {
             read.Failure = std::current_exception();
         }
