@@ -777,8 +777,14 @@ void ReadChannelGroups(const TOpenedDataFile& file,
                            byPlace.begin() + static_cast<std::ptrdiff_t>(first + size));
         first += size;
     }
+    // The progress counts the channels of the groups ended (the groups are taken in order), not the groups.
+    const std::function<void(size_t)> report = reading(byPlace.size());
+    std::function<void(size_t)> waiting;
+    std::vector<size_t> channelsBefore(tasks.size() + 1, 0);
+    for (size_t k = 0; k < tasks.size(); ++k) channelsBefore[k + 1] = channelsBefore[k] + tasks[k].size();
+    if (report) waiting = [&](size_t ended) { report(channelsBefore[std::min(ended, tasks.size())]); };
     workers.run(
-        tasks.size(), [&](size_t k) { ReadGroupInRuns(file, tasks[k]); }, reading(tasks.size()));
+        tasks.size(), [&](size_t k) { ReadGroupInRuns(file, tasks[k]); }, waiting);
 }
 
 // The file is read in runs in file order, each run by one worker, which decodes the run's blocks while
