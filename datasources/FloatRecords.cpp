@@ -69,6 +69,7 @@ __attribute__((target("avx2"))) uint32_t DecodeSingleFloatsAvx2(const uint8_t* s
     const __m256i pack = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 0, 0);
     const __m256 offset = _mm256_set1_ps(scaling.Offset);
     const __m256 gain = _mm256_set1_ps(scaling.Gain);
+    const bool scaled = scaling.Scaled;  // held in a register: the stores could alias `scaling`
     __m256 high = _mm256_set1_ps(range.High);
     __m256 low = _mm256_set1_ps(range.Low);
     __m256 nans = _mm256_setzero_ps();
@@ -90,7 +91,7 @@ __attribute__((target("avx2"))) uint32_t DecodeSingleFloatsAvx2(const uint8_t* s
         const __m256 nan = _mm256_cmp_ps(values, values, _CMP_UNORD_Q);
         nans = _mm256_or_ps(nans, nan);
         values = _mm256_andnot_ps(nan, values);
-        if (scaling.Scaled) values = _mm256_mul_ps(_mm256_sub_ps(values, offset), gain);
+        if (scaled) values = _mm256_mul_ps(_mm256_sub_ps(values, offset), gain);
         _mm256_storeu_ps(out + r, values);
         high = _mm256_max_ps(values, high);
         low = _mm256_min_ps(values, low);
@@ -128,6 +129,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) uint32_t DecodeSingleFloa
     const __m512i ones = _mm512_set1_epi8(1);
     const __m512 offset = _mm512_set1_ps(scaling.Offset);
     const __m512 gain = _mm512_set1_ps(scaling.Gain);
+    const bool scaled = scaling.Scaled;  // held in a register: the stores could alias `scaling`
     __m512 high = _mm512_set1_ps(range.High);
     __m512 low = _mm512_set1_ps(range.Low);
     __mmask16 nans = 0;
@@ -145,7 +147,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) uint32_t DecodeSingleFloa
         const __mmask16 nan = _mm512_cmp_ps_mask(values, values, _CMP_UNORD_Q);
         nans |= nan;
         values = _mm512_maskz_mov_ps(static_cast<__mmask16>(~nan), values);
-        if (scaling.Scaled) values = _mm512_mul_ps(_mm512_sub_ps(values, offset), gain);
+        if (scaled) values = _mm512_mul_ps(_mm512_sub_ps(values, offset), gain);
         _mm512_storeu_ps(out + r, values);
         // The masked forms over every lane: GCC 12 warns about the undefined vector the plain ones pass.
         high = _mm512_maskz_max_ps(kEveryLane, values, high);

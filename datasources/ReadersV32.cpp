@@ -144,6 +144,22 @@ TThreadBuffers& ThreadBuffers() {
 
 constexpr uint32_t kReadAlone = std::numeric_limits<uint32_t>::max();
 
+// The entries of a signal in the index, in index order, up to where the index is exhausted; entries whose
+// first-value date-time is the no-time value are passed over.
+template <typename Visit>
+void ForEachSignalEntry(const TBlockIndex& index, const TSignalKey& key, Visit&& visit) {
+    for (const uint32_t position : index.positionsOf(key)) {
+        TIndexEntry entry;
+        if (!index.entryAt(position, entry)) break;
+        if (entry.NoTime) continue;
+        visit(entry);
+    }
+}
+
+// The most blocks a channel's list is made room for ahead of its listing (a day of 1 ms samples has some
+// 29,000 blocks); a damaged index may list offsets many times over, and a longer list grows as it is made.
+constexpr size_t kMaxReservedBlocks = 1u << 16;
+
 // One block of a signal, in index order.
 struct TBlockRef {
     int64_t Offset = 0;
@@ -215,6 +231,15 @@ public:
           texts_(SampleBufferStrings(request.BufferIndex)),
           bigEndian_(request.TypeCode == 0),
           scaled_(!(request.Offset == 0.0f && request.Gain == 1.0f)) {}
+
+    // Room for the list of the signal's blocks, made on the loading thread before the lists are made on the
+    // workers: the lists live until the read ends on the loading thread, and taken on the workers (new
+    // threads at every load) they left the workers' malloc arenas holding a few MB more after each load.
+    void reserveBlockList(const TBlockIndex& index, const TSignalKey& key) {
+        size_t listed = 0;
+        ForEachSignalEntry(index, key, [&](const TIndexEntry& entry) { listed += entry.ListedBlocks; });
+        blocks_.reserve(std::min(listed, kMaxReservedBlocks));
+    }
 
     // Prepares the buffer and lists the signal's blocks (then reserve() makes room for their samples).
     void listBlocks(const TBlockIndex& index, const TSignalKey& key) {
@@ -355,12 +380,10 @@ private:
     // stands only for damaged records (a file still being written may list blocks it has not yet written).
     void collectBlocks(const TBlockIndex& index, const TSignalKey& key) {
         std::vector<int64_t> offsets;
-        for (const uint32_t position : index.positionsOf(key)) {
-            TIndexEntry entry;
-            if (!index.entryAt(position, entry)) break;  // the index is exhausted
-            if (entry.NoTime) continue;
+        offsets.reserve(blocks_.capacity());
+        ForEachSignalEntry(index, key, [&](const TIndexEntry& entry) {
             for (uint32_t k = 0; k < entry.ListedBlocks; ++k) offsets.push_back(index.blockOffset(entry, k));
-        }
+        });
         std::vector<std::pair<int64_t, size_t>> sorted(offsets.size());
         for (size_t i = 0; i < offsets.size(); ++i) sorted[i] = {offsets[i], i};
         std::sort(sorted.begin(), sorted.end());
@@ -575,6 +598,9 @@ struct TRunPlanRoom {
 void PlaceBlocksInFileOrder(const std::vector<TChannelRead*>& channels, TRunPlanRoom& room) {
     std::vector<TPlacedBlock>& placed = room.Placed;
     placed.clear();
+    size_t listed = 0;
+    for (TChannelRead* channel : channels) listed += channel->blocks().size();
+    placed.reserve(listed);
     for (uint32_t c = 0; c < channels.size(); ++c) {
         const std::vector<TBlockRef>& blocks = channels[c]->blocks();
         for (size_t b = 0; b < blocks.size(); ++b)
@@ -653,9 +679,13 @@ private:
     size_t count_ = 0;
 };
 
-// Groups of channels a thread on the road in groups: enough that no thread is left alone with a large one
-// at the end.
-constexpr size_t kChannelGroupsPerThread = 4;
+// The road in groups takes at least this many channels a thread, so that every thread has a few groups.
+constexpr size_t kMinChannelsPerThread = 4;
+// A group takes this share of the channels not yet grouped, divided among the threads (at least
+// kMinGroupChannels): the first groups are large and read with few calls, the last ones small, so that a
+// thread that the system sets aside near the end holds up the load by a small group only.
+constexpr size_t kGroupRoundsLeft = 2;
+constexpr size_t kMinGroupChannels = 2;
 
 // The road of the block reads: chosen by the file and the channels, or one of the two for tests.
 TBlockReadRoad ReadRoad = TBlockReadRoad::Chosen;
@@ -669,7 +699,7 @@ bool ReadsChannelGroups(const TOpenedDataFile& file,
                         const std::vector<std::unique_ptr<TChannelRead>>& channels, int threads) {
     if (ReadRoad != TBlockReadRoad::Chosen) return ReadRoad == TBlockReadRoad::ChannelGroups;
     constexpr size_t kCacheProbes = 256;
-    if (threads < 2 || channels.size() < kChannelGroupsPerThread * static_cast<size_t>(threads)) return false;
+    if (threads < 2 || channels.size() < kMinChannelsPerThread * static_cast<size_t>(threads)) return false;
     size_t blocks = 0;
     for (const std::unique_ptr<TChannelRead>& channel : channels) blocks += channel->blocks().size();
     const size_t step = std::max<size_t>(1, blocks / kCacheProbes);
@@ -725,9 +755,9 @@ void ReadGroupInRuns(const TOpenedDataFile& file, const std::vector<TChannelRead
 }
 
 // Neighbouring channels (by the file offset of their first blocks) make a group, and each group is one task
-// of the workers, four a thread: a thread reads the blocks of its group that lie together (the blocks of a
-// recorder's file take turns between the channels) with one read, and no group waits for another, nor a
-// thread for one that the system has set aside.
+// of the workers, the groups smaller toward the end: a thread reads the blocks of its group that lie
+// together (the blocks of a recorder's file take turns between the channels) with one read, and no group
+// waits for another, nor a thread for one that the system has set aside.
 void ReadChannelGroups(const TOpenedDataFile& file,
                        const std::vector<std::unique_ptr<TChannelRead>>& channels, TLoadWorkers& workers,
                        const std::function<std::function<void(size_t)>(size_t)>& reading) {
@@ -738,16 +768,23 @@ void ReadChannelGroups(const TOpenedDataFile& file,
     };
     std::stable_sort(byPlace.begin(), byPlace.end(),
                      [&](TChannelRead* a, TChannelRead* b) { return firstOffset(a) < firstOffset(b); });
-    const size_t groups =
-        std::min(byPlace.size(), kChannelGroupsPerThread * static_cast<size_t>(workers.threads()));
-    const size_t size = groups == 0 ? 0 : (byPlace.size() + groups - 1) / groups;
+    const size_t share = kGroupRoundsLeft * static_cast<size_t>(workers.threads());
     std::vector<std::vector<TChannelRead*>> tasks;
-    for (size_t first = 0; first < byPlace.size(); first += size)
-        tasks.emplace_back(
-            byPlace.begin() + static_cast<std::ptrdiff_t>(first),
-            byPlace.begin() + static_cast<std::ptrdiff_t>(std::min(byPlace.size(), first + size)));
+    for (size_t first = 0; first < byPlace.size();) {
+        const size_t left = byPlace.size() - first;
+        const size_t size = std::min(left, std::max(kMinGroupChannels, (left + share - 1) / share));
+        tasks.emplace_back(byPlace.begin() + static_cast<std::ptrdiff_t>(first),
+                           byPlace.begin() + static_cast<std::ptrdiff_t>(first + size));
+        first += size;
+    }
+    // The progress counts the channels of the groups ended (the groups are taken in order), not the groups.
+    const std::function<void(size_t)> report = reading(byPlace.size());
+    std::function<void(size_t)> waiting;
+    std::vector<size_t> channelsBefore(tasks.size() + 1, 0);
+    for (size_t k = 0; k < tasks.size(); ++k) channelsBefore[k + 1] = channelsBefore[k] + tasks[k].size();
+    if (report) waiting = [&](size_t ended) { report(channelsBefore[std::min(ended, tasks.size())]); };
     workers.run(
-        tasks.size(), [&](size_t k) { ReadGroupInRuns(file, tasks[k]); }, reading(tasks.size()));
+        tasks.size(), [&](size_t k) { ReadGroupInRuns(file, tasks[k]); }, waiting);
 }
 
 // The file is read in runs in file order, each run by one worker, which decodes the run's blocks while
@@ -800,7 +837,9 @@ void ReadChannelsV32(std::vector<TChannelReadV32>& reads, TLoadWorkers& workers)
             !EnsureSampleBuffer(request.BufferIndex))
             continue;
         try {
-            listings.push_back({std::make_unique<TChannelRead>(request, *file, form, read), key, &read, {}});
+            auto channel = std::make_unique<TChannelRead>(request, *file, form, read);
+            channel->reserveBlockList(*index, key);
+            listings.push_back({std::move(channel), key, &read, {}});
         } catch (...) {
             read.Failure = std::current_exception();
         }
