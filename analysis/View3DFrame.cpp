@@ -18,12 +18,17 @@ constexpr float kGridShade = 0.9f;
 constexpr double kTimeStampedSpanFloor = 0.00001;
 constexpr double kBoxSlack = 0.05;  // time-stamped steps may stand this far outside the box
 
-// Smallest and largest of samples [first, first + n) of an array, NaN left out (low > high when all are
-// NaN), from the array's min/max summary where it has one.
-void minMaxOf(const std::vector<float>& series, int first, int n, float& low, float& high) {
-    const TSampleExtent extent = CurveSummaryOf(series).extent(first, static_cast<int64_t>(first) + n);
-    low = extent.Low;
-    high = extent.High;
+// The first sample from `next` on at which `reaches` says that a column is full (last + 1 when none is),
+// searched from where `perIndex`, the x step of a sample, puts it.
+template <typename TReaches>
+int columnEnd(int next, int last, double perIndex, const TReaches& reaches) {
+    if (reaches(next)) return next;
+    const double guess = std::ceil(kColumnWidth / perIndex);
+    const int64_t g = static_cast<int64_t>(next) + static_cast<int64_t>(std::min(guess, 2e9)) - 1;
+    int i = static_cast<int>(std::clamp<int64_t>(g, next, last));
+    while (i > next && reaches(i - 1)) --i;
+    while (i <= last && !reaches(i)) ++i;
+    return i;
 }
 
 // A point of a curve in the box: x across, y up, and the colour index of its value.
@@ -260,24 +265,18 @@ private:
         const double perIndex = reader_.LinearStep() / xRange_;
         if (!(perIndex > 0) || !std::isfinite(perIndex)) return false;
         const float* values = reader_.Plain();
+        // The columns' smallest and largest samples (NaN left out) come from the array's min/max summary,
+        // taken once for the whole walk.
+        const TCurveSummaryLease summary = CurveSummaryOf(*reader_.PlainSeries());
         const auto reaches = [&](int i) { return x(i) - lastX_ >= kColumnWidth; };
         int from = first_;  // first sample not yet in a column
         while (from <= last_) {
-            int i = from;
-            if (!reaches(i)) {
-                const double guess = std::ceil(kColumnWidth / perIndex);
-                int64_t g = static_cast<int64_t>(from) + static_cast<int64_t>(std::min(guess, 2e9)) - 1;
-                g = std::clamp<int64_t>(g, from, last_);
-                i = static_cast<int>(g);
-                while (i > from && reaches(i - 1)) --i;
-                while (i <= last_ && !reaches(i)) ++i;
-                if (i > last_) break;
-            }
-            float lo = 0, hi = 0;
-            minMaxOf(*reader_.PlainSeries(), from, i - from + 1, lo, hi);
-            if (lo <= hi) {
-                takeLow(low_, lo);
-                takeHigh(high_, hi);
+            const int i = columnEnd(from, last_, perIndex, reaches);
+            if (i > last_) break;
+            const TSampleExtent extent = summary.extent(from, static_cast<int64_t>(i) + 1);
+            if (!extent.empty()) {
+                takeLow(low_, extent.Low);
+                takeHigh(high_, extent.High);
             }
             column(x(i), values[i]);
             from = i + 1;
@@ -422,40 +421,49 @@ private:
         if (!(perIndex > 0) || !std::isfinite(perIndex)) return false;
 
         const auto x = [&](int i) { return readers_[1].Position(i) / xRange_; };
-        const auto reduceAndPlace = [&](int lo, int hi) {
+        // The columns' last samples follow from the reference curve's positions alone: the first column
+        // is the first sample, and each next one ends at the first sample a column width on.
+        std::vector<int> ends{from};
+        for (int next = from + 1; next <= last;) {
+            const double previousX = x(ends.back());
+            const auto reaches = [&](int i) { return x(i) - previousX >= kColumnWidth; };
+            const int i = columnEnd(next, last, perIndex, reaches);
+            if (i > last) break;
+            ends.push_back(i);
+            next = i + 1;
+        }
+        // The smallest and largest of each curve's samples after one column's end up to the next one's
+        // (NaN left out), a curve at a time, each through one lease of its min/max summary.
+        std::vector<std::vector<TSampleExtent>> extents(static_cast<size_t>(n_) + 1);
+        for (int t = 1; t <= n_; ++t) {
+            if (!slots_[t].Numeric) continue;
+            std::vector<TSampleExtent>& curve = extents[static_cast<size_t>(t)];
+            curve.assign(ends.size(), EmptySampleExtent());
+            const TCurveSummaryLease summary = CurveSummaryOf(*readers_[t].PlainSeries());
+            for (size_t k = 1; k < ends.size(); ++k)
+                if (ends[k] > ends[k - 1] + 1) curve[k] = summary.extent(ends[k - 1] + 1, ends[k]);
+        }
+        const auto reduceAndPlace = [&](size_t k) {
+            const int hi = ends[k];
             for (int t = 1; t <= n_; ++t) {
                 TSurfaceSlot& s = slots_[t];
                 if (!s.Numeric) continue;
-                const float* values = readers_[t].Plain();
-                float low = 0, high = 0;
-                if (hi > lo) minMaxOf(*readers_[t].PlainSeries(), lo, hi - lo, low, high);
-                if (hi > lo && low <= high) {
-                    takeLow(s.Low, span_.Y(low));
-                    takeHigh(s.High, span_.Y(high));
+                const TSampleExtent& extent = extents[static_cast<size_t>(t)][k];
+                if (!extent.empty()) {
+                    takeLow(s.Low, span_.Y(extent.Low));
+                    takeHigh(s.High, span_.Y(extent.High));
                 }
-                place(t, x(hi), values[hi]);
+                place(t, x(hi), readers_[t].Plain()[hi]);
                 s.Start = hi;
             }
         };
         // The first column.
-        reduceAndPlace(from, from);
+        reduceAndPlace(0);
         for (int t = 1; t <= n_; ++t) slots_[t].Previous = slots_[t].Now;
         columnBands();
-        int next = from + 1;
-        while (next <= last) {
-            const auto reaches = [&](int i) { return x(i) - slots_[1].Previous.X >= kColumnWidth; };
-            int i = next;
-            if (!reaches(i)) {
-                const double guess = std::ceil(kColumnWidth / perIndex);
-                int64_t g = static_cast<int64_t>(next) + static_cast<int64_t>(std::min(guess, 2e9)) - 1;
-                i = static_cast<int>(std::clamp<int64_t>(g, next, last));
-                while (i > next && reaches(i - 1)) --i;
-                while (i <= last && !reaches(i)) ++i;
-            }
-            if (i > last) break;
-            reduceAndPlace(next, i);
+        for (size_t k = 1; k < ends.size(); ++k) {
+            reduceAndPlace(k);
             columnBands();
-            next = i + 1;
         }
         return true;
     }

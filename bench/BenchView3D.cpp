@@ -115,9 +115,9 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     const double reference = qor::bench::Median(reporter.Seconds["BM_MinMaxPass"]);
     if (reference > 0) {
-        std::printf("surface frame / min-max pass: %.3f (goal <= 2)\n",
+        std::printf("surface frame / min-max pass: %.4f (goal <= 2)\n",
                     qor::bench::Median(reporter.Seconds["BM_FrameSurface"]) / reference);
-        std::printf("ribbon frame / min-max pass:  %.3f (goal <= 2)\n",
+        std::printf("ribbon frame / min-max pass:  %.4f (goal <= 2)\n",
                     qor::bench::Median(reporter.Seconds["BM_FrameRibbons"]) / reference);
     }
     return 0;

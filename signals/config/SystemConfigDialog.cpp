@@ -13,8 +13,10 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
+#include <type_traits>
 
 #include "curves/PanelState.h"
 #include "model/SafeParse.h"
@@ -286,46 +288,33 @@ void TfrmSystemConfig::buildDataFilePage() {
 void TfrmSystemConfig::buildWatchdogPage() {
     QGridLayout* page = newPage("TabSheet2");
     int row = 0;
-    const auto addWatch = [&](const char* name, const char* label, const QStringList& items, auto get,
-                              auto set) {
+    // A combo box of one watchdog setting, its item index being the setting's value. The clock settings
+    // show any value but 0 as their second item.
+    const auto addWatch = [&](const char* name, const char* label, const QStringList& items, auto setting,
+                              bool nonZeroIsOne) {
         QComboBox* combo = addCombo(page, row++, 0, name, QString::fromLatin1(label), items);
-        bindings_.push_back({[combo, get] { combo->setCurrentIndex(get()); },
-                             [combo, set] { set(std::max(combo->currentIndex(), 0)); }});
+        bindings_.push_back({[combo, setting, nonZeroIsOne] {
+                                 const int value = static_cast<int>(SystemIni.WatchDog.*setting);
+                                 combo->setCurrentIndex(nonZeroIsOne && value != 0 ? 1 : value);
+                             },
+                             [combo, setting] {
+                                 auto& value = SystemIni.WatchDog.*setting;
+                                 value = static_cast<std::remove_reference_t<decltype(value)>>(
+                                     std::max(combo->currentIndex(), 0));
+                             }});
     };
-    TWatchDogSettings& w = SystemIni.WatchDog;
-    addWatch(
-        "ComboBox1", "QORServer", kWatchdogCodes, [&w] { return w.QORServer; },
-        [&w](int v) { w.QORServer = v; });
-    addWatch(
-        "ComboBox2", "QORClient", kWatchdogCodes, [&w] { return w.QORClient; },
-        [&w](int v) { w.QORClient = v; });
-    addWatch(
-        "ComboBox5", "DOVServer", kWatchdogCodes, [&w] { return w.DOVServer; },
-        [&w](int v) { w.DOVServer = v; });
-    addWatch(
-        "ComboBox8", "ModbusTcpServer", kWatchdogCodes, [&w] { return int(w.ModbusTcpServer); },
-        [&w](int v) { w.ModbusTcpServer = static_cast<uint8_t>(v); });
-    addWatch(
-        "ComboBox9", "ZadIR", kWatchdogCodes, [&w] { return int(w.ZadIR); },
-        [&w](int v) { w.ZadIR = static_cast<uint8_t>(v); });
-    addWatch(
-        "ComboBox10", "qorCloud", kWatchdogCodes, [&w] { return int(w.qorCloud); },
-        [&w](int v) { w.qorCloud = static_cast<uint8_t>(v); });
-    addWatch(
-        "ComboBox11", "ProcessServer", kWatchdogCodes, [&w] { return int(w.ProcessServer); },
-        [&w](int v) { w.ProcessServer = static_cast<uint8_t>(v); });
-    addWatch(
-        "ComboBox12", "MaskDesktopLocked", kFlags, [&w] { return w.MaskDesktopLocked; },
-        [&w](int v) { w.MaskDesktopLocked = v; });
-    addWatch(
-        "ComboBox13", "MaskSizeFileNum", kFlags, [&w] { return w.MaskSizeFileNum; },
-        [&w](int v) { w.MaskSizeFileNum = v; });
-    addWatch(
-        "ComboBox6", "Clock synchronization", kFlags, [&w] { return w.ClockSyn != 0 ? 1 : 0; },
-        [&w](int v) { w.ClockSyn = static_cast<uint8_t>(std::min(v, 1)); });
-    addWatch(
-        "ComboBox7", "Broadcast clock enabled", kFlags, [&w] { return w.BroadcastClock != 0 ? 1 : 0; },
-        [&w](int v) { w.BroadcastClock = static_cast<uint8_t>(std::min(v, 1)); });
+    using TWatch = TWatchDogSettings;
+    addWatch("ComboBox1", "QORServer", kWatchdogCodes, &TWatch::QORServer, false);
+    addWatch("ComboBox2", "QORClient", kWatchdogCodes, &TWatch::QORClient, false);
+    addWatch("ComboBox5", "DOVServer", kWatchdogCodes, &TWatch::DOVServer, false);
+    addWatch("ComboBox8", "ModbusTcpServer", kWatchdogCodes, &TWatch::ModbusTcpServer, false);
+    addWatch("ComboBox9", "ZadIR", kWatchdogCodes, &TWatch::ZadIR, false);
+    addWatch("ComboBox10", "qorCloud", kWatchdogCodes, &TWatch::qorCloud, false);
+    addWatch("ComboBox11", "ProcessServer", kWatchdogCodes, &TWatch::ProcessServer, false);
+    addWatch("ComboBox12", "MaskDesktopLocked", kFlags, &TWatch::MaskDesktopLocked, false);
+    addWatch("ComboBox13", "MaskSizeFileNum", kFlags, &TWatch::MaskSizeFileNum, false);
+    addWatch("ComboBox6", "Clock synchronization", kFlags, &TWatch::ClockSyn, true);
+    addWatch("ComboBox7", "Broadcast clock enabled", kFlags, &TWatch::BroadcastClock, true);
     for (int k = 0; k < 4; ++k) {
         auto* legend = new QLabel(page->parentWidget());
         captionedLabels_.emplace_back(legend, 187 + k);

@@ -2,6 +2,7 @@
 // which primitives a frame holds, where its steps and bands stand, and the settings the controls change.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <future>
@@ -17,6 +18,7 @@
 #include "datasources/CoordinationFlags.h"
 #include "datasources/OnlineState.h"
 #include "model/CurveModel.h"
+#include "model/CurveSummaries.h"
 #include "model/DateTime.h"
 #include "model/UnitLang.h"
 
@@ -128,37 +130,40 @@ TEST_F(View3DFrame, AreasOutOfUseDrawNothingAndAnEmptyAreaOnlyTheGrid) {
 }
 
 // The walk draws at most one column per 0.004 of the window; each steps to the minimum, the maximum and
-// the last value of the samples since the previous column, exactly as a sample-by-sample walk finds them.
-TEST_F(View3DFrame, TenThousandSamplesGiveAtMost250ColumnsOfThreeSteps) {
-    const int count = 10000;
-    std::vector<float> values = wave(count);
-    for (int i = 0; i < count; i += 37) values[i] += 20 * ((i / 37) % 3 - 1);  // spikes inside columns
-    curve(1, 1, values, 0, 100);
-    const TFrame3D f = frame(1, 0);
-    EXPECT_LE(f.Columns, 251);
-    EXPECT_GE(f.Columns, 240);
-    EXPECT_EQ(f.Primitives.size() - f.GridPrimitives, 3u * f.Columns);
+// the last value of the samples since the previous column, exactly as a sample-by-sample walk finds them
+// (columns of many samples take their extremes from the curve's min/max summary).
+TEST_F(View3DFrame, SamplesGiveAtMost250ColumnsOfThreeSteps) {
+    for (const int count : {10'000, 200'000}) {
+        SetUp();
+        std::vector<float> values = wave(count);
+        for (int i = 0; i < count; i += 37) values[i] += 20 * ((i / 37) % 3 - 1);  // spikes inside columns
+        curve(1, 1, values, 0, 100);
+        const TFrame3D f = frame(1, 0);
+        EXPECT_LE(f.Columns, 251);
+        EXPECT_GE(f.Columns, 240);
+        EXPECT_EQ(f.Primitives.size() - f.GridPrimitives, 3u * f.Columns);
 
-    std::vector<std::pair<double, double>> expected;
-    const double xRange = XRange(1);
-    double lastX = -100, low = 0, high = 0;
-    bool has = false;
-    for (int i = 0; i < count; ++i) {
-        const double v = values[i];
-        low = has ? std::min(low, v) : v;
-        high = has ? std::max(high, v) : v;
-        has = true;
-        const double x = i * kPeriodMs / xRange;
-        if (x - lastX < kColumnWidth) continue;
-        for (double step : {low, high, v}) expected.emplace_back(x, step / 100);
-        lastX = x;
-        has = false;
-    }
-    const auto ends = stepEnds(f);
-    ASSERT_EQ(ends.size(), expected.size());
-    for (size_t k = 0; k < ends.size(); ++k) {
-        EXPECT_NEAR(ends[k].first, expected[k].first, 1e-6) << k;
-        EXPECT_NEAR(ends[k].second, expected[k].second, 1e-6) << k;
+        std::vector<std::pair<double, double>> expected;
+        const double xRange = XRange(1);
+        double lastX = -100, low = 0, high = 0;
+        bool has = false;
+        for (int i = 0; i < count; ++i) {
+            const double v = values[i];
+            low = has ? std::min(low, v) : v;
+            high = has ? std::max(high, v) : v;
+            has = true;
+            const double x = i * kPeriodMs / xRange;
+            if (x - lastX < kColumnWidth) continue;
+            for (double step : {low, high, v}) expected.emplace_back(x, step / 100);
+            lastX = x;
+            has = false;
+        }
+        const auto ends = stepEnds(f);
+        ASSERT_EQ(ends.size(), expected.size()) << count;
+        for (size_t k = 0; k < ends.size(); ++k) {
+            EXPECT_NEAR(ends[k].first, expected[k].first, 1e-6) << count << " " << k;
+            EXPECT_NEAR(ends[k].second, expected[k].second, 1e-6) << count << " " << k;
+        }
     }
 }
 
@@ -193,37 +198,83 @@ TEST_F(View3DFrame, SurfaceStylesNeedTwoPlainOrThreeXYCurves) {
 // Every column of a surface draws three bands: through each curve's column minimum, its maximum and its
 // value at the column, from the previous column's points to this one's (taken in reverse).
 TEST_F(View3DFrame, SurfaceBandsCarryTheColumnExtremesOfEveryCurve) {
-    const int count = 3000, curves = 3;
-    std::vector<std::vector<float>> values;
-    for (int slot = 1; slot <= curves; ++slot) {
-        values.push_back(wave(count, slot));
-        for (int i = slot; i < count; i += 29) values.back()[i] = static_cast<float>(slot * 7 % 100);
-        curve(1, slot, values.back(), 0, 100);
-    }
-    const TFrame3D f = frame(1, 8);
-    ASSERT_TRUE(f.Surface);
-    const double xRange = XRange(1);
-    std::vector<int> columns{0};
-    for (int r = 1; r < count; ++r)
-        if (r * kPeriodMs / xRange - columns.back() * kPeriodMs / xRange >= kColumnWidth)
-            columns.push_back(r);
-    ASSERT_EQ(static_cast<size_t>(f.Columns), columns.size());
-    ASSERT_EQ(f.Primitives.size() - f.GridPrimitives, 3 * columns.size());
-    for (size_t k = 0; k < columns.size(); ++k) {
-        const int from = k == 0 ? 0 : columns[k - 1] + 1, to = columns[k];
-        for (int t = 1; t <= curves; ++t) {
-            const std::vector<float>& v = values[t - 1];
-            const float low = *std::min_element(v.begin() + from, v.begin() + to + 1);
-            const float high = *std::max_element(v.begin() + from, v.begin() + to + 1);
-            const float expected[3] = {low, high, v[to]};
-            for (int band = 0; band < 3; ++band) {
-                const TPrimitive3D& p = f.Primitives[f.GridPrimitives + 3 * k + band];
-                ASSERT_EQ(p.Count, 2u * curves);
-                const TVertex3D& point = f.Vertices[p.First + curves + (curves - t)];
-                EXPECT_NEAR(point.Y, expected[band] / 100.0, 1e-6) << "column " << k << " curve " << t;
-                EXPECT_NEAR(point.X, to * kPeriodMs / xRange, 1e-6);
-                EXPECT_NEAR(point.Z, (t - 1) * 0.25, 1e-6);
+    const int curves = 3;
+    for (const int count : {3000, 200'000}) {
+        SetUp();
+        std::vector<std::vector<float>> values;
+        for (int slot = 1; slot <= curves; ++slot) {
+            values.push_back(wave(count, slot));
+            for (int i = slot; i < count; i += 29) values.back()[i] = static_cast<float>(slot * 7 % 100);
+            curve(1, slot, values.back(), 0, 100);
+        }
+        const TFrame3D f = frame(1, 8);
+        ASSERT_TRUE(f.Surface);
+        const double xRange = XRange(1);
+        std::vector<int> columns{0};
+        for (int r = 1; r < count; ++r)
+            if (r * kPeriodMs / xRange - columns.back() * kPeriodMs / xRange >= kColumnWidth)
+                columns.push_back(r);
+        ASSERT_EQ(static_cast<size_t>(f.Columns), columns.size()) << count;
+        ASSERT_EQ(f.Primitives.size() - f.GridPrimitives, 3 * columns.size()) << count;
+        for (size_t k = 0; k < columns.size(); ++k) {
+            const int from = k == 0 ? 0 : columns[k - 1] + 1, to = columns[k];
+            for (int t = 1; t <= curves; ++t) {
+                const std::vector<float>& v = values[t - 1];
+                const float low = *std::min_element(v.begin() + from, v.begin() + to + 1);
+                const float high = *std::max_element(v.begin() + from, v.begin() + to + 1);
+                const float expected[3] = {low, high, v[to]};
+                for (int band = 0; band < 3; ++band) {
+                    const TPrimitive3D& p = f.Primitives[f.GridPrimitives + 3 * k + band];
+                    ASSERT_EQ(p.Count, 2u * curves);
+                    const TVertex3D& point = f.Vertices[p.First + curves + (curves - t)];
+                    EXPECT_NEAR(point.Y, expected[band] / 100.0, 1e-6)
+                        << count << " column " << k << " curve " << t;
+                    EXPECT_NEAR(point.X, to * kPeriodMs / xRange, 1e-6);
+                    EXPECT_NEAR(point.Z, (t - 1) * 0.25, 1e-6);
+                }
             }
+        }
+    }
+}
+
+// Columns of many samples take their extremes from the curves' min/max summaries: the frames are those
+// the samples give one by one, for columns that do and do not end at the summary's blocks, with NaN runs.
+TEST_F(View3DFrame, SummariesGiveTheFramesOfTheSamples) {
+    struct Case {
+        int Style;
+        int Samples;  // 250 columns: 800 samples (not whole blocks) or 1024 (whole blocks) each
+        bool NaNRuns;
+    };
+    const Case cases[] = {{0, 200'000, false}, {0, 256'000, true}, {8, 200'000, true}, {8, 256'000, false}};
+    for (const Case& c : cases) {
+        SetUp();
+        for (int slot = 1; slot <= 3; ++slot) {
+            std::vector<float> values = wave(c.Samples, slot);
+            for (int i = slot; i < c.Samples; i += 97) values[i] += static_cast<float>((i % 5) * 9 - 18);
+            if (c.NaNRuns)
+                for (int i = 1000 * slot; i < c.Samples; i += 7919)
+                    std::fill_n(values.begin() + i, std::min(300 * slot, c.Samples - i), std::nanf(""));
+            curve(1, slot, values, -20, 120);
+            MarkCurveSamplesRewritten(CurveValues[CurveSlots[1][slot].BufferIndex]);
+        }
+        const TFrame3D summarised = frame(1, c.Style);
+        SetCurveSummariesUsed(false);
+        const TFrame3D sampled = frame(1, c.Style);
+        SetCurveSummariesUsed(true);
+        const std::string label = "style " + std::to_string(c.Style) + ", " + std::to_string(c.Samples);
+        EXPECT_GE(summarised.Columns, 240) << label;
+        EXPECT_EQ(summarised.Columns, sampled.Columns) << label;
+        ASSERT_EQ(summarised.Primitives.size(), sampled.Primitives.size()) << label;
+        for (size_t p = 0; p < sampled.Primitives.size(); ++p) {
+            EXPECT_EQ(summarised.Primitives[p].First, sampled.Primitives[p].First) << label;
+            EXPECT_EQ(summarised.Primitives[p].Count, sampled.Primitives[p].Count) << label;
+        }
+        ASSERT_EQ(summarised.Vertices.size(), sampled.Vertices.size()) << label;
+        for (size_t v = 0; v < sampled.Vertices.size(); ++v) {
+            const TVertex3D& a = summarised.Vertices[v];
+            const TVertex3D& b = sampled.Vertices[v];
+            ASSERT_TRUE(a.X == b.X && a.Y == b.Y && a.Z == b.Z && a.R == b.R && a.G == b.G && a.B == b.B)
+                << label << ", vertex " << v;
         }
     }
 }

@@ -1,6 +1,6 @@
 // The signal tree window's pop-up menus driven offscreen: a channel edited and saved through the channel
-// menu reaches Config.csv and the tree, the grid and System.ini editors store what was typed, and the find
-// dialog and the search page find signals.
+// menu reaches Config.csv and the tree, the grid and System.ini editors show and store the settings, and the
+// find dialog and the search page find signals.
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -12,6 +12,9 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 #include "../SignalTreeTestSupport.h"
 #include "curves/panel/PanelA.h"
@@ -173,6 +176,43 @@ TEST_F(TreeConfigMenus, SystemIniEditorClampsAndSaves) {
     EXPECT_EQ(qor::SystemIni.DOV_IP, "10.1.2.3");
     EXPECT_EQ(qor::SystemIni.Cycle, 10);
     EXPECT_NE(readText(scratch.file("System.ini")).find("Days=15"), std::string::npos);
+}
+
+TEST_F(TreeConfigMenus, SystemIniEditorShowsAndStoresWatchdogSettings) {
+    writeText(scratch.file("System.ini"), "\r\n[Remain]\r\nDays=90\r\n");
+    struct TWatchCase {
+        const char* Combo;
+        int Shown;   // item shown for the value set below
+        int Chosen;  // item chosen then (-1: left as shown)
+        int Stored;  // value stored on confirming
+        std::function<int()> Value;
+    };
+    qor::TWatchDogSettings& w = qor::SystemIni.WatchDog;
+    const std::vector<TWatchCase> cases = {
+        {"ComboBox1", 2, -1, 2, [&w] { return w.QORServer; }},
+        {"ComboBox2", 0, 3, 3, [&w] { return w.QORClient; }},
+        {"ComboBox8", 3, -1, 3, [&w] { return int{w.ModbusTcpServer}; }},
+        {"ComboBox11", 0, 1, 1, [&w] { return int{w.ProcessServer}; }},
+        {"ComboBox12", 1, 0, 0, [&w] { return w.MaskDesktopLocked; }},
+        {"ComboBox6", 1, -1, 1, [&w] { return int{w.ClockSyn}; }},  // any value but 0 is on
+        {"ComboBox7", 0, 1, 1, [&w] { return int{w.BroadcastClock}; }},
+    };
+    OnModal<qor::TfrmSystemConfig>([&cases, &w](qor::TfrmSystemConfig& dialog) {
+        w = {};
+        w.QORServer = 2;
+        w.ModbusTcpServer = 3;
+        w.MaskDesktopLocked = 1;
+        w.ClockSyn = 7;
+        dialog.FillControls();
+        for (const TWatchCase& c : cases) {
+            auto* combo = static_cast<QComboBox*>(dialog.Control(c.Combo));
+            EXPECT_EQ(combo->currentIndex(), c.Shown) << c.Combo;
+            if (c.Chosen >= 0) combo->setCurrentIndex(c.Chosen);
+        }
+        dialog.findChild<QPushButton*>("BitBtn1")->click();
+    });
+    window->Configsystem1Click();
+    for (const TWatchCase& c : cases) EXPECT_EQ(c.Value(), c.Stored) << c.Combo;
 }
 
 TEST_F(TreeConfigMenus, FindDialogAndKeysFindSignals) {
