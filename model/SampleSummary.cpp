@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -124,6 +125,18 @@ inline __attribute__((always_inline)) TExtentFloat4 foldLanes(const TVector* acc
         pick(__builtin_shufflevector(t1, t3, 0, 1, 4, 5), __builtin_shufflevector(t1, t3, 2, 3, 6, 7)));
 }
 
+// Whether any or all of the four lanes of a comparison are true (one mask move, no lane by lane).
+using TLaneMask4 = decltype(TExtentFloat4{} < TExtentFloat4{});
+inline __attribute__((always_inline)) int laneBits(TLaneMask4 mask) {
+    return __builtin_ia32_movmskps(std::bit_cast<TExtentFloat4>(mask));
+}
+inline __attribute__((always_inline)) bool anyLane(TLaneMask4 mask) {
+    return laneBits(mask) != 0;
+}
+inline __attribute__((always_inline)) bool allLanes(TLaneMask4 mask) {
+    return laneBits(mask) == 0xF;
+}
+
 // A quarter's extent is kept as two steps of kQuarterSteps between its block's smallest and largest value,
 // rounded outward: step q stands for quarterBound(block, q). Low step > high step marks a quarter of NaN
 // alone. The steps only ever spare reading the samples, never give a value.
@@ -209,11 +222,17 @@ inline __attribute__((always_inline)) uint32_t blockQuarterSteps(TSampleExtent b
                                                   : inside;
     const TSteps settled =
         isHigh ? (bound >= values || step >= kQuarterSteps) : (bound <= values || step <= 0);
+    if (!allLanes(__builtin_shufflevector(settled, settled, 0, 1, 2, 3) &
+                  __builtin_shufflevector(settled, settled, 4, 5, 6, 7)))
+        return blockQuarterStepsOneByOne(block, lows, highs);
+    // Byte j: the low step of quarter j, its high step above it.
+    using TStepBytes = uint8_t __attribute__((vector_size(4)));
+    const TStepBytes bytes = __builtin_convertvector(__builtin_shufflevector(step, step, 0, 1, 2, 3) |
+                                                         __builtin_shufflevector(step, step, 4, 5, 6, 7) << 4,
+                                                     TStepBytes);
     uint32_t steps = 0;
-    for (int j = 0; j < 4; ++j) {
-        if (!settled[j] || !settled[j + 4]) return blockQuarterStepsOneByOne(block, lows, highs);
-        steps |= (static_cast<uint32_t>(step[j]) | static_cast<uint32_t>(step[j + 4]) << 4) << (8 * j);
-    }
+    std::memcpy(&steps, &bytes, sizeof steps);
+    static_assert(std::endian::native == std::endian::little);
     return steps;
 }
 
@@ -236,10 +255,8 @@ inline __attribute__((always_inline)) void summarizeBlocksOf(const float* values
         TVector high[4];
         TMask nan{};
         for (int j = 0; j < 4; ++j) {
-            for (int lane = 0; lane < kLanes; ++lane) {
-                low[j][lane] = kInf;
-                high[j][lane] = -kInf;
-            }
+            low[j] = TVector{} + kInf;
+            high[j] = TVector{} - kInf;
             for (int64_t i = j * kQuarterSamples; i < (j + 1) * kQuarterSamples; i += kLanes) {
                 TVector a;
                 std::memcpy(&a, block + i, sizeof a);
@@ -256,9 +273,11 @@ inline __attribute__((always_inline)) void summarizeBlocksOf(const float* values
         const TSampleExtent extent{smaller(lows2[0], lows2[1]), larger(highs2[0], highs2[1])};
         extents[b - first] = extent;
         steps[b - first] = blockQuarterSteps(extent, lows, highs);
-        bool anyNaN = false;
-        for (int lane = 0; lane < kLanes; ++lane) anyNaN = anyNaN || nan[lane] != 0;
-        nans[b - first] = anyNaN;
+        if constexpr (kLanes == 8)
+            nans[b - first] = anyLane(__builtin_shufflevector(nan, nan, 0, 1, 2, 3) |
+                                      __builtin_shufflevector(nan, nan, 4, 5, 6, 7));
+        else
+            nans[b - first] = anyLane(nan);
     }
 }
 
