@@ -1,5 +1,6 @@
 #include "model/SampleSummary.h"
 
+#include <emmintrin.h>
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -203,7 +204,7 @@ inline __attribute__((always_inline)) uint32_t blockQuarterSteps(TSampleExtent b
     const float width = block.High - block.Low;
     const auto numbers = lows <= highs;  // quarters with a number
     if (!std::isfinite(block.Low) || !std::isfinite(block.High) || !std::isfinite(width) || !(width > 0) ||
-        !(numbers[0] && numbers[1] && numbers[2] && numbers[3]))
+        !allLanes(numbers))
         return blockQuarterStepsOneByOne(block, lows, highs);
     const TBounds values = __builtin_shufflevector(lows, highs, 0, 1, 2, 3, 4, 5, 6, 7);
     const TSteps isHigh = {0, 0, 0, 0, -1, -1, -1, -1};
@@ -214,8 +215,16 @@ inline __attribute__((always_inline)) uint32_t blockQuarterSteps(TSampleExtent b
     exact = exact <= all ? exact : all;
     TSteps step = __builtin_convertvector(exact, TSteps);
     step -= isHigh & (__builtin_convertvector(step, TBounds) < exact);  // a true comparison is -1
-    // quarterBound of every lane, as the one-by-one road computes it.
-    const TBounds fraction = __builtin_convertvector(step, TBounds) / static_cast<float>(kQuarterSteps);
+    // quarterBound of every lane, as the one-by-one road computes it: the fractions from its table (a
+    // permutation of two vectors, which spares a division on the way).
+    static_assert(kQuarterSteps + 1 == 16);
+    constexpr TBounds kFirstFractions = {kStepFractions[0], kStepFractions[1], kStepFractions[2],
+                                         kStepFractions[3], kStepFractions[4], kStepFractions[5],
+                                         kStepFractions[6], kStepFractions[7]};
+    constexpr TBounds kLastFractions = {kStepFractions[8],  kStepFractions[9],  kStepFractions[10],
+                                        kStepFractions[11], kStepFractions[12], kStepFractions[13],
+                                        kStepFractions[14], kStepFractions[15]};
+    const TBounds fraction = __builtin_shuffle(kFirstFractions, kLastFractions, step);
     const TBounds inside = block.Low + (block.High - block.Low) * fraction;
     const TBounds bound = step <= 0               ? TBounds{} + block.Low
                           : step >= kQuarterSteps ? TBounds{} + block.High
@@ -225,14 +234,12 @@ inline __attribute__((always_inline)) uint32_t blockQuarterSteps(TSampleExtent b
     if (!allLanes(__builtin_shufflevector(settled, settled, 0, 1, 2, 3) &
                   __builtin_shufflevector(settled, settled, 4, 5, 6, 7)))
         return blockQuarterStepsOneByOne(block, lows, highs);
-    // Byte j: the low step of quarter j, its high step above it.
-    using TStepBytes = uint8_t __attribute__((vector_size(4)));
-    const TStepBytes bytes = __builtin_convertvector(__builtin_shufflevector(step, step, 0, 1, 2, 3) |
-                                                         __builtin_shufflevector(step, step, 4, 5, 6, 7) << 4,
-                                                     TStepBytes);
-    uint32_t steps = 0;
-    std::memcpy(&steps, &bytes, sizeof steps);
-    static_assert(std::endian::native == std::endian::little);
+    // Byte j: the low step of quarter j, its high step above it (packed by the processor's saturating
+    // packs, the lanes being bytes already).
+    const TLaneMask4 both = __builtin_shufflevector(step, step, 0, 1, 2, 3) |
+                            __builtin_shufflevector(step, step, 4, 5, 6, 7) << 4;
+    const __m128i words = _mm_packs_epi32(std::bit_cast<__m128i>(both), std::bit_cast<__m128i>(both));
+    const auto steps = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
     return steps;
 }
 
