@@ -1,8 +1,9 @@
 // Speed of the curve panel's full refresh: 32 areas of 4 curves with 1,000,000 samples each at 1920 x 1080,
 // next to one min/max pass over the same visible samples (plain, and vectorised on one thread: the
 // reference, about the cost of reading the samples once), also with every sample read as without the
-// buffers' min/max summaries; and the refresh that returns to a view whose pictures were kept. The ratios
-// refresh / vectorised pass are printed at the end (goal: <= 1.5).
+// buffers' min/max summaries; the refresh that returns to a view whose pictures were kept; and the building
+// of the summaries. The ratios to the vectorised pass are printed at the end (goal of the refresh on the
+// panel's threads: <= 0.1).
 #include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
@@ -28,6 +29,7 @@
 #include "model/CurveSummaries.h"
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
+#include "model/SampleSummary.h"
 
 namespace {
 
@@ -72,6 +74,22 @@ void BM_VectorMinMaxPass(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_VectorMinMaxPass)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
+
+// The min/max summaries of all the curves built anew on one thread, each in the memory it kept (as at a
+// reload): what a load spends on them beside the pass that reads the samples once.
+void BM_BuildSummaries(benchmark::State& state) {
+    buildModel();
+    std::vector<TSampleSummary> summaries(kAreas * kCurvesPerArea);
+    for (auto _ : state) {
+        for (int buffer = 1; buffer <= kAreas * kCurvesPerArea; ++buffer) {
+            TSampleSummary& summary = summaries[static_cast<size_t>(buffer - 1)];
+            summary.clear();
+            summary.extend(CurveValues[buffer].data(), kSamples);
+        }
+        benchmark::DoNotOptimize(summaries.data());
+    }
+}
+BENCHMARK(BM_BuildSummaries)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
 
 // AllRefresh with every area drawn from its samples, on the threads the panel chooses (argument 0) or on
 // the calling thread alone (1).
@@ -141,10 +159,10 @@ int main(int argc, char** argv) {
     const std::vector<double>& reference = reporter.Seconds["BM_VectorMinMaxPass"];
     if (reference.empty()) return 0;
     std::printf(
-        "\nFull refresh / vectorised one-thread min/max pass over the same samples (goal: <= 1.5):\n");
+        "\nFull refresh, summaries built / vectorised one-thread min/max pass over the same samples:\n");
     const auto minimum = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
     for (const char* name : {"BM_FullAllRefresh/0", "BM_FullAllRefresh/1", "BM_FullAllRefreshFromSamples/0",
-                             "BM_FullAllRefreshFromSamples/1"}) {
+                             "BM_FullAllRefreshFromSamples/1", "BM_BuildSummaries"}) {
         const std::vector<double>& runs = reporter.Seconds[name];
         if (runs.empty()) continue;
         std::printf("  %-32s min %7.1f ms / %7.1f ms = %.2f   median %7.1f ms / %7.1f ms = %.2f\n", name,

@@ -1,7 +1,9 @@
 #include "model/SampleSummary.h"
 
+#include <emmintrin.h>
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -124,62 +126,16 @@ inline __attribute__((always_inline)) TExtentFloat4 foldLanes(const TVector* acc
         pick(__builtin_shufflevector(t1, t3, 0, 1, 4, 5), __builtin_shufflevector(t1, t3, 2, 3, 6, 7)));
 }
 
-// The extent of every quarter of blocks [first, last) and whether a sample of a block is NaN, in one pass
-// over the samples (a summary is built along with every load).
-template <typename TVector, int kLanes>
-inline __attribute__((always_inline)) void blockExtentsOf(const float* values, int64_t first, int64_t last,
-                                                          TSampleExtent* quarters, bool* nans) {
-    static_assert(kSummaryQuarters == 4 && kQuarterSamples % kLanes == 0);
-    using TMask = decltype(TVector{} < TVector{});
-    constexpr float kInf = std::numeric_limits<float>::infinity();
-    const auto smaller = [](auto a, auto b) { return a < b ? a : b; };
-    const auto larger = [](auto a, auto b) { return a > b ? a : b; };
-    for (int64_t b = first; b < last; ++b) {
-        const float* block = values + b * kSummaryBlock;
-        for (int64_t line = 0; line < kSummaryBlock; line += 16)
-            __builtin_prefetch(block + kPrefetchAhead + line);
-        TVector low[4];
-        TVector high[4];
-        TMask nan{};
-        for (int j = 0; j < 4; ++j) {
-            for (int lane = 0; lane < kLanes; ++lane) {
-                low[j][lane] = kInf;
-                high[j][lane] = -kInf;
-            }
-            for (int64_t i = j * kQuarterSamples; i < (j + 1) * kQuarterSamples; i += kLanes) {
-                TVector a;
-                std::memcpy(&a, block + i, sizeof a);
-                low[j] = a < low[j] ? a : low[j];  // NaN never wins
-                high[j] = a > high[j] ? a : high[j];
-                nan |= a != a;
-            }
-        }
-        const TExtentFloat4 lows = foldLanes<TVector, kLanes>(low, smaller);
-        const TExtentFloat4 highs = foldLanes<TVector, kLanes>(high, larger);
-        TSampleExtent* out = quarters + (b - first) * kSummaryQuarters;
-        for (int j = 0; j < 4; ++j) out[j] = TSampleExtent{lows[j], highs[j]};
-        bool anyNaN = false;
-        for (int lane = 0; lane < kLanes; ++lane) anyNaN = anyNaN || nan[lane] != 0;
-        nans[b - first] = anyNaN;
-    }
+// Whether any or all of the four lanes of a comparison are true (one mask move, no lane by lane).
+using TLaneMask4 = decltype(TExtentFloat4{} < TExtentFloat4{});
+inline __attribute__((always_inline)) int laneBits(TLaneMask4 mask) {
+    return __builtin_ia32_movmskps(std::bit_cast<TExtentFloat4>(mask));
 }
-
-__attribute__((target("avx2"))) void blockExtentsAvx2(const float* values, int64_t first, int64_t last,
-                                                      TSampleExtent* quarters, bool* nans) {
-    blockExtentsOf<TExtentFloat8, 8>(values, first, last, quarters, nans);
+inline __attribute__((always_inline)) bool anyLane(TLaneMask4 mask) {
+    return laneBits(mask) != 0;
 }
-
-void blockExtentsSse(const float* values, int64_t first, int64_t last, TSampleExtent* quarters, bool* nans) {
-    blockExtentsOf<TExtentFloat4, 4>(values, first, last, quarters, nans);
-}
-
-void blockExtents(const float* values, int64_t first, int64_t last, TSampleExtent* quarters, bool* nans) {
-    using TPass = void (*)(const float*, int64_t, int64_t, TSampleExtent*, bool*);
-    static const TPass pass = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") ? TPass(blockExtentsAvx2) : TPass(blockExtentsSse);
-    }();
-    pass(values, first, last, quarters, nans);
+inline __attribute__((always_inline)) bool allLanes(TLaneMask4 mask) {
+    return laneBits(mask) == 0xF;
 }
 
 // A quarter's extent is kept as two steps of kQuarterSteps between its block's smallest and largest value,
@@ -205,14 +161,15 @@ inline float quarterBound(TSampleExtent block, int step) {
 }
 
 // The steps of the four quarters of a block, a byte each, one quarter at a time.
-uint32_t blockQuarterStepsOneByOne(TSampleExtent block, const TSampleExtent* quarters) {
+__attribute__((noinline)) uint32_t blockQuarterStepsOneByOne(TSampleExtent block, TExtentFloat4 lows,
+                                                             TExtentFloat4 highs) {
     const float width = block.High - block.Low;
     const bool even =
         std::isfinite(block.Low) && std::isfinite(block.High) && std::isfinite(width) && width > 0;
     const float stepsPerValue = even ? kQuarterSteps / width : 0;
     uint32_t steps = 0;
     for (int j = 0; j < kSummaryQuarters; ++j) {
-        const TSampleExtent& quarter = quarters[j];
+        const TSampleExtent quarter{lows[j], highs[j]};
         uint32_t both = kWholeQuarter;
         if (quarter.empty()) {
             both = kEmptyQuarter;
@@ -235,54 +192,121 @@ uint32_t blockQuarterStepsOneByOne(TSampleExtent block, const TSampleExtent* qua
     return steps;
 }
 
-// The same for the four quarters at once (a summary is built along with every load): the estimates are
-// settled on the bounds in two rounds, which is all they need as a rule; where they are not settled yet,
-// or where the block has no even steps or a quarter no number, one quarter at a time.
-uint32_t blockQuarterSteps(TSampleExtent block, const TSampleExtent* quarters) {
-    using TSteps = int32_t __attribute__((vector_size(16)));
+// The same for the four quarters at once (a summary is built along with every load), their low and high
+// bounds side by side in one vector: a low step is the estimate rounded down, a high step rounded up, and
+// both are checked on the exact bounds; where one is not settled so, or where the block has no even steps
+// or a quarter no number, one quarter at a time. (Taken in line into the pass over the samples, so that its
+// work overlaps the reads of the next blocks.)
+inline __attribute__((always_inline)) uint32_t blockQuarterSteps(TSampleExtent block, TExtentFloat4 lows,
+                                                                 TExtentFloat4 highs) {
+    using TBounds = float __attribute__((vector_size(32)));  // lanes 0-3 the quarters' lows, 4-7 their highs
+    using TSteps = int32_t __attribute__((vector_size(32)));
     const float width = block.High - block.Low;
-    if (!std::isfinite(block.Low) || !std::isfinite(block.High) || !std::isfinite(width) || !(width > 0))
-        return blockQuarterStepsOneByOne(block, quarters);
-    TExtentFloat4 lows;
-    TExtentFloat4 highs;
-    for (int j = 0; j < 4; ++j) {
-        if (quarters[j].empty()) return blockQuarterStepsOneByOne(block, quarters);
-        lows[j] = quarters[j].Low;
-        highs[j] = quarters[j].High;
-    }
-    const float stepsPerValue = kQuarterSteps / width;
-    const TSteps first = TSteps{} + 0;
-    const TSteps last = TSteps{} + kQuarterSteps;
-    const TExtentFloat4 none = TExtentFloat4{} + 0.0f;
-    const TExtentFloat4 all = TExtentFloat4{} + static_cast<float>(kQuarterSteps);
-    const auto estimate = [&](TExtentFloat4 value) {
-        TExtentFloat4 step = (value - block.Low) * stepsPerValue;
-        step = step >= none ? step : none;  // also NaN (no step at all)
-        step = step <= all ? step : all;
-        return __builtin_convertvector(step, TSteps);
-    };
-    // quarterBound of every lane, as the one-by-one road computes it.
-    const auto bounds = [&](TSteps step) {
-        const TExtentFloat4 fraction =
-            __builtin_convertvector(step, TExtentFloat4) / static_cast<float>(kQuarterSteps);
-        const TExtentFloat4 inside = block.Low + (block.High - block.Low) * fraction;
-        const TExtentFloat4 lowest = TExtentFloat4{} + block.Low;
-        const TExtentFloat4 highest = TExtentFloat4{} + block.High;
-        return step <= first ? lowest : step >= last ? highest : inside;
-    };
-    TSteps low = estimate(lows);
-    TSteps high = estimate(highs);
-    for (int round = 0; round < 2; ++round) {
-        low += bounds(low) > lows && low > first;  // a true comparison is -1
-        high -= bounds(high) < highs && high < last;
-    }
-    const auto settled = (bounds(low) <= lows || low <= first) && (bounds(high) >= highs || high >= last);
-    uint32_t steps = 0;
-    for (int j = 0; j < 4; ++j) {
-        if (!settled[j]) return blockQuarterStepsOneByOne(block, quarters);
-        steps |= (static_cast<uint32_t>(low[j]) | static_cast<uint32_t>(high[j]) << 4) << (8 * j);
-    }
+    const auto numbers = lows <= highs;  // quarters with a number
+    if (!std::isfinite(block.Low) || !std::isfinite(block.High) || !std::isfinite(width) || !(width > 0) ||
+        !allLanes(numbers))
+        return blockQuarterStepsOneByOne(block, lows, highs);
+    const TBounds values = __builtin_shufflevector(lows, highs, 0, 1, 2, 3, 4, 5, 6, 7);
+    const TSteps isHigh = {0, 0, 0, 0, -1, -1, -1, -1};
+    const TBounds none = TBounds{} + 0.0f;
+    const TBounds all = TBounds{} + static_cast<float>(kQuarterSteps);
+    TBounds exact = (values - block.Low) * (kQuarterSteps / width);
+    exact = exact >= none ? exact : none;  // also NaN (no step at all)
+    exact = exact <= all ? exact : all;
+    TSteps step = __builtin_convertvector(exact, TSteps);
+    step -= isHigh & (__builtin_convertvector(step, TBounds) < exact);  // a true comparison is -1
+    // quarterBound of every lane, as the one-by-one road computes it: the fractions from its table (a
+    // permutation of two vectors, which spares a division on the way).
+    static_assert(kQuarterSteps + 1 == 16);
+    constexpr TBounds kFirstFractions = {kStepFractions[0], kStepFractions[1], kStepFractions[2],
+                                         kStepFractions[3], kStepFractions[4], kStepFractions[5],
+                                         kStepFractions[6], kStepFractions[7]};
+    constexpr TBounds kLastFractions = {kStepFractions[8],  kStepFractions[9],  kStepFractions[10],
+                                        kStepFractions[11], kStepFractions[12], kStepFractions[13],
+                                        kStepFractions[14], kStepFractions[15]};
+    const TBounds fraction = __builtin_shuffle(kFirstFractions, kLastFractions, step);
+    const TBounds inside = block.Low + (block.High - block.Low) * fraction;
+    const TBounds bound = step <= 0               ? TBounds{} + block.Low
+                          : step >= kQuarterSteps ? TBounds{} + block.High
+                                                  : inside;
+    const TSteps settled =
+        isHigh ? (bound >= values || step >= kQuarterSteps) : (bound <= values || step <= 0);
+    if (!allLanes(__builtin_shufflevector(settled, settled, 0, 1, 2, 3) &
+                  __builtin_shufflevector(settled, settled, 4, 5, 6, 7)))
+        return blockQuarterStepsOneByOne(block, lows, highs);
+    // Byte j: the low step of quarter j, its high step above it (packed by the processor's saturating
+    // packs, the lanes being bytes already).
+    const TLaneMask4 both = __builtin_shufflevector(step, step, 0, 1, 2, 3) |
+                            __builtin_shufflevector(step, step, 4, 5, 6, 7) << 4;
+    const __m128i words = _mm_packs_epi32(std::bit_cast<__m128i>(both), std::bit_cast<__m128i>(both));
+    const auto steps = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
     return steps;
+}
+
+// The summary of blocks [first, last) in one pass over their samples (a summary is built along with every
+// load): each block's extent, the steps of its quarters and whether a sample of it is NaN.
+template <typename TVector, int kLanes>
+inline __attribute__((always_inline)) void summarizeBlocksOf(const float* values, int64_t first, int64_t last,
+                                                             TSampleExtent* extents, uint32_t* steps,
+                                                             bool* nans) {
+    static_assert(kSummaryQuarters == 4 && kQuarterSamples % kLanes == 0);
+    using TMask = decltype(TVector{} < TVector{});
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    const auto smaller = [](auto a, auto b) { return a < b ? a : b; };
+    const auto larger = [](auto a, auto b) { return a > b ? a : b; };
+    for (int64_t b = first; b < last; ++b) {
+        const float* block = values + b * kSummaryBlock;
+        for (int64_t line = 0; line < kSummaryBlock; line += 16)
+            __builtin_prefetch(block + kPrefetchAhead + line);
+        TVector low[4];
+        TVector high[4];
+        TMask nan{};
+        for (int j = 0; j < 4; ++j) {
+            low[j] = TVector{} + kInf;
+            high[j] = TVector{} - kInf;
+            for (int64_t i = j * kQuarterSamples; i < (j + 1) * kQuarterSamples; i += kLanes) {
+                TVector a;
+                std::memcpy(&a, block + i, sizeof a);
+                low[j] = a < low[j] ? a : low[j];  // NaN never wins
+                high[j] = a > high[j] ? a : high[j];
+                nan |= a != a;
+            }
+        }
+        // Lane j: quarter j. The block's extent is theirs (a quarter of NaN alone is +inf, -inf).
+        const TExtentFloat4 lows = foldLanes<TVector, kLanes>(low, smaller);
+        const TExtentFloat4 highs = foldLanes<TVector, kLanes>(high, larger);
+        const TExtentFloat4 lows2 = smaller(lows, __builtin_shufflevector(lows, lows, 2, 3, 0, 1));
+        const TExtentFloat4 highs2 = larger(highs, __builtin_shufflevector(highs, highs, 2, 3, 0, 1));
+        const TSampleExtent extent{smaller(lows2[0], lows2[1]), larger(highs2[0], highs2[1])};
+        extents[b - first] = extent;
+        steps[b - first] = blockQuarterSteps(extent, lows, highs);
+        if constexpr (kLanes == 8)
+            nans[b - first] = anyLane(__builtin_shufflevector(nan, nan, 0, 1, 2, 3) |
+                                      __builtin_shufflevector(nan, nan, 4, 5, 6, 7));
+        else
+            nans[b - first] = anyLane(nan);
+    }
+}
+
+__attribute__((target("avx2"))) void summarizeBlocksAvx2(const float* values, int64_t first, int64_t last,
+                                                         TSampleExtent* extents, uint32_t* steps,
+                                                         bool* nans) {
+    summarizeBlocksOf<TExtentFloat8, 8>(values, first, last, extents, steps, nans);
+}
+
+void summarizeBlocksSse(const float* values, int64_t first, int64_t last, TSampleExtent* extents,
+                        uint32_t* steps, bool* nans) {
+    summarizeBlocksOf<TExtentFloat4, 4>(values, first, last, extents, steps, nans);
+}
+
+void summarizeBlocks(const float* values, int64_t first, int64_t last, TSampleExtent* extents,
+                     uint32_t* steps, bool* nans) {
+    using TPass = void (*)(const float*, int64_t, int64_t, TSampleExtent*, uint32_t*, bool*);
+    static const TPass pass = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") ? TPass(summarizeBlocksAvx2) : TPass(summarizeBlocksSse);
+    }();
+    pass(values, first, last, extents, steps, nans);
 }
 
 // What the steps of quarter `quarter` of a block say of its samples: an extent that holds them all.
@@ -394,19 +418,14 @@ void TSampleSummary::extend(const float* values, int64_t count) {
     reserveFor(finest.Extents, blocks);
     reserveFor(finest.HasNaN, blocks);
     reserveFor(finest.Quarters, blocks);
+    finest.Extents.resize(static_cast<size_t>(blocks));
+    finest.Quarters.resize(static_cast<size_t>(blocks));
     constexpr int64_t kChunk = 256;
-    TSampleExtent quarters[kChunk * kSummaryQuarters];
     bool nans[kChunk];
     while (done < blocks) {
         const int64_t chunk = std::min(kChunk, blocks - done);
-        blockExtents(values, done, done + chunk, quarters, nans);
-        for (int64_t b = 0; b < chunk; ++b) {
-            const TSampleExtent* quarter = quarters + b * kSummaryQuarters;
-            TSampleExtent block = quarter[0];
-            for (int64_t q = 1; q < kSummaryQuarters; ++q) Widen(block, quarter[q]);
-            finest.Extents.push_back(block);
-            finest.Quarters.push_back(blockQuarterSteps(block, quarter));
-        }
+        summarizeBlocks(values, done, done + chunk, finest.Extents.data() + done,
+                        finest.Quarters.data() + done, nans);
         finest.HasNaN.insert(finest.HasNaN.end(), nans, nans + chunk);
         done += chunk;
     }

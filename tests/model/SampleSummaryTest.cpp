@@ -94,7 +94,7 @@ TEST(SampleSummary, EveryRangeHasTheExtentAndTheNumbersOfItsSamples) {
 
 // Blocks whose quarters test the coarse quarter bounds: a spike at a quarter's first or last sample, values
 // on and next to the bounds' steps, a range too wide for a float, an infinity, a quarter of NaN alone, tiny
-// numbers and signed zeros.
+// numbers and signed zeros, and narrow blocks far from zero.
 std::vector<float> quarterTestSamples() {
     std::vector<float> values;
     std::mt19937 random(9);
@@ -131,6 +131,12 @@ std::vector<float> quarterTestSamples() {
     block(cut);
     for (int n = 0; n < 2; ++n) block([&](int64_t i) { return i == 7 ? lowStep : i == 9 ? highStep : 1.0f; });
     block(cut);
+    // Narrow blocks far from zero, where the steps' own arithmetic rounds: bounds one ulp apart.
+    for (int n = 0; n < 40; ++n) {
+        const float offset = std::ldexp(1.0f + noise(random), n % 24);
+        const float scale = std::ldexp(offset, -(n % 23));
+        block([&](int64_t) { return offset + scale * noise(random); });
+    }
     return values;
 }
 
