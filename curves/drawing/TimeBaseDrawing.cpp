@@ -686,7 +686,9 @@ bool beginTimeCurves(int area, double begin, double end, TAreaContext& c) {
 
     QPainter dc(&AreaImages[area]);
     dc.fillRect(EdgeRect(0, 0, c.PlotLeft, height), BackgroundColor());
-    dc.fillRect(EdgeRect(c.PlotLeft, 0, AreaColumnWidth, height), SchemeBackgroundColor(ColorScheme));
+    // The plot's background is most of the picture: filled as one pass over its rows, as the painter fills.
+    FillSurfaceRect(AreaImages[area], EdgeRect(c.PlotLeft, 0, AreaColumnWidth, height),
+                    SchemeBackgroundColor(ColorScheme));
 
     takeSlotWindows(area, begin, end, spanMs);
 
