@@ -39,7 +39,8 @@ struct TAreaTaskJob {
     const int Count;
     const int Helpers;  // helpers that may join at most
     std::atomic<int> Next{0};
-    int Joined = 0;  // helpers that joined and left, under the pool's lock
+    // Helpers that joined, and those of them that left again; under the pool's lock.
+    int Joined = 0;
     int Left = 0;
     std::mutex FailureLock;
     std::exception_ptr Failure;
