@@ -47,26 +47,8 @@ void buildDay() {
     DataEndTime = DataBeginTime + DaySamples / kMsPerDay;
     uint32_t state = 7;
     for (int slot = 1; slot <= kCurves; ++slot) {
-        EnsureCurveBufferIndex(slot);
-        std::vector<float>& values = CurveValues[slot];
-        values.resize(static_cast<size_t>(DaySamples));
-        qor::bench::FillDayCurve(values, slot, state);
-        TCurveSlot& s = CurveSlots[1][slot];
-        s.ConnectionNumber = 1;
-        s.ChannelNumber = static_cast<int16_t>(slot);
-        s.ValueKind = kValueKindNumber;
-        s.BufferIndex = static_cast<int16_t>(slot);
-        s.CurveNumber = static_cast<int16_t>(slot);
-        s.SamplePeriodMs = 1;
-        TCurveBufferInfo& info = CurveBufferInfos[slot];
-        info.StartTime = DataBeginTime;
-        info.SampleCount = DaySamples;
-        info.DataMax = 1.2;
-        info.DataMin = -1.2;
-        info.DisplayMax = 1.2;
-        info.DisplayMin = -1.2;
-        info.Color = 0x0000FF << (slot % 3 * 8);
-        info.LineWidth = 1;
+        qor::bench::AddDayCurve(slot, DaySamples, DataBeginTime, state);
+        CurveBufferInfos[static_cast<size_t>(slot)].Color = 0x0000FF << (slot % 3 * 8);
     }
     AreaSettings[1].TimeView = 1;
     AreaSettings[1].StandardTimeView = 1;

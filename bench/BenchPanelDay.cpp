@@ -53,25 +53,9 @@ void buildDay() {
     ViewEndTime = DataEndTime;
     uint32_t state = 7;
     for (int slot = 1; slot <= kDayCurves; ++slot) {
-        EnsureCurveBufferIndex(slot);
-        std::vector<float>& values = CurveValues[slot];
-        values.resize(static_cast<size_t>(DaySamples));
-        qor::bench::FillDayCurve(values, slot, state);
-        TCurveSlot& s = CurveSlots[1][slot];
-        s.ConnectionNumber = 1;
-        s.ChannelNumber = static_cast<int16_t>(slot);
-        s.ValueKind = kValueKindNumber;
-        s.BufferIndex = static_cast<int16_t>(slot);
+        TCurveSlot& s = qor::bench::AddDayCurve(slot, DaySamples, DataBeginTime, state);
         s.CurveNumber = 1;
-        s.SamplePeriodMs = 1;
         s.Name.assign("curve " + std::to_string(slot));
-        TCurveBufferInfo& info = CurveBufferInfos[slot];
-        info.StartTime = DataBeginTime;
-        info.SampleCount = DaySamples;
-        info.DataMax = info.DisplayMax = 1.2;
-        info.DataMin = info.DisplayMin = -1.2;
-        info.Color = CurveColors[slot];
-        info.LineWidth = 1;
     }
     AreaSettings[1].TimeView = 1;
     CountAreaCurves();

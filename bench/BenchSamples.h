@@ -10,6 +10,9 @@
 #include <limits>
 #include <vector>
 
+#include "model/CurveModel.h"
+#include "model/SafeParse.h"
+
 namespace qor::bench {
 
 // A slow wave with fast noise on it, different for every slot; `state` carries the noise from curve to
@@ -20,6 +23,30 @@ inline void FillDayCurve(std::vector<float>& values, int slot, uint32_t& state) 
         values[i] = static_cast<float>(std::sin(static_cast<double>(i) * 1e-6 * slot)) +
                     static_cast<float>(state >> 8) * 1e-8f;
     }
+}
+
+// Curve `slot` of area 1 over a buffer of its own (index `slot`): `samples` samples of FillDayCurve at 1 ms
+// from `start`, ranged -1.2..1.2 and drawn with a one-pixel pen. Returns the slot for what a caller adds.
+inline TCurveSlot& AddDayCurve(int slot, int samples, double start, uint32_t& state) {
+    EnsureCurveBufferIndex(slot);
+    std::vector<float>& values = CurveValues[static_cast<size_t>(slot)];
+    values.resize(static_cast<size_t>(samples));
+    FillDayCurve(values, slot, state);
+    TCurveSlot& s = CurveSlots[1][slot];
+    s.ConnectionNumber = 1;
+    s.ChannelNumber = static_cast<int16_t>(slot);
+    s.ValueKind = kValueKindNumber;
+    s.BufferIndex = static_cast<int16_t>(slot);
+    s.CurveNumber = static_cast<int16_t>(slot);
+    s.SamplePeriodMs = 1;
+    TCurveBufferInfo& info = CurveBufferInfos[static_cast<size_t>(slot)];
+    info.StartTime = start;
+    info.SampleCount = samples;
+    info.DataMax = info.DisplayMax = 1.2;
+    info.DataMin = info.DisplayMin = -1.2;
+    info.Color = CurveColors[static_cast<size_t>(slot)];
+    info.LineWidth = 1;
+    return s;
 }
 
 // The vectorised one-thread min/max pass: four samples at a time in two pairs of accumulators. Returns the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <system_error>
@@ -16,6 +17,105 @@ std::atomic<int> chosenThreads{0};
 
 // Below this many samples a refresh is quicker than starting a thread.
 constexpr int64_t kSamplesPerExtraThread = 1'000'000;
+
+// One call's tasks, handed out in order to the calling thread and the helpers that join it.
+struct TAreaTaskJob {
+    TAreaTaskJob(const std::function<void(int)>& task, int count, int helpers)
+        : Task(task), Count(count), Helpers(helpers) {}
+
+    // Takes tasks until none is left; the first exception is kept.
+    void work() {
+        for (int k = Next++; k < Count; k = Next++) {
+            try {
+                Task(k);
+            } catch (...) {
+                const std::lock_guard lock(FailureLock);
+                if (!Failure) Failure = std::current_exception();
+            }
+        }
+    }
+
+    const std::function<void(int)>& Task;
+    const int Count;
+    const int Helpers;  // helpers that may join at most
+    std::atomic<int> Next{0};
+    // Helpers that joined, and those of them that left again; under the pool's lock.
+    int Joined = 0;
+    int Left = 0;
+    std::mutex FailureLock;
+    std::exception_ptr Failure;
+};
+
+// Helper threads kept from call to call: a refresh hands out work several times, and starting threads for
+// each of them cost more than the work on a busy machine (every started thread must also run to end
+// before the call may return). A helper that wakes late finds the tasks taken and goes back to sleep;
+// the caller waits only for helpers that joined its tasks.
+class TAreaTaskPool {
+public:
+    TAreaTaskPool() = default;
+    TAreaTaskPool(const TAreaTaskPool&) = delete;
+    TAreaTaskPool& operator=(const TAreaTaskPool&) = delete;
+    ~TAreaTaskPool() {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& helper : helpers_) helper.join();
+    }
+
+    void run(TAreaTaskJob& job) {
+        {
+            const std::lock_guard lock(mutex_);
+            try {
+                while (static_cast<int>(helpers_.size()) < std::min(job.Helpers, kMaxAreaDrawThreads - 1))
+                    helpers_.emplace_back([this] { serve(); });
+            } catch (const std::system_error&) {
+                // No further thread to be had: those there and the caller share the tasks.
+            }
+            open_.push_back(&job);
+        }
+        wake_.notify_all();
+        job.work();
+        std::unique_lock lock(mutex_);
+        open_.erase(std::find(open_.begin(), open_.end(), &job));
+        left_.wait(lock, [&job] { return job.Left == job.Joined; });
+    }
+
+private:
+    TAreaTaskJob* openJob() const {
+        for (TAreaTaskJob* job : open_)
+            if (job->Joined < job->Helpers && job->Next.load() < job->Count) return job;
+        return nullptr;
+    }
+
+    void serve() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stopping_ || openJob() != nullptr; });
+            if (stopping_) return;
+            TAreaTaskJob& job = *openJob();
+            ++job.Joined;
+            lock.unlock();
+            job.work();
+            lock.lock();
+            ++job.Left;
+            left_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable left_;
+    std::vector<TAreaTaskJob*> open_;
+    std::vector<std::thread> helpers_;
+    bool stopping_ = false;
+};
+
+TAreaTaskPool& taskPool() {
+    static TAreaTaskPool pool;
+    return pool;
+}
 
 }  // namespace
 
@@ -37,29 +137,12 @@ int AreaDrawThreadCount(int64_t samples) {
 }
 
 void RunAreaTasks(int count, int threads, const std::function<void(int)>& task) {
-    std::atomic<int> next{0};
-    std::mutex failureLock;
-    std::exception_ptr failure;
-    const auto work = [&] {
-        for (int k = next++; k < count; k = next++) {
-            try {
-                task(k);
-            } catch (...) {
-                const std::lock_guard lock(failureLock);
-                if (!failure) failure = std::current_exception();
-            }
-        }
-    };
-    std::vector<std::thread> helpers;
-    const int wanted = std::min(count, std::max(threads, 1)) - 1;
-    try {
-        for (int k = 0; k < wanted; ++k) helpers.emplace_back(work);
-    } catch (const std::system_error&) {
-        // No further thread to be had: those started and this one share the tasks.
-    }
-    work();
-    for (std::thread& helper : helpers) helper.join();
-    if (failure) std::rethrow_exception(failure);
+    TAreaTaskJob job(task, count, std::min(count, std::max(threads, 1)) - 1);
+    if (job.Helpers > 0)
+        taskPool().run(job);
+    else
+        job.work();
+    if (job.Failure) std::rethrow_exception(job.Failure);
 }
 
 }  // namespace qor

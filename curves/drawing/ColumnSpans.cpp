@@ -27,26 +27,51 @@ TColumnSpanWriter::TColumnSpanWriter(QImage& image, QRgb color) : color_(color) 
     bytesPerLine_ = image.bytesPerLine();
     width_ = image.width();
     height_ = image.height();
+    endColumn_ = width_;
+}
+
+TColumnSpanWriter::TColumnSpanWriter(uchar* bits, qsizetype bytesPerLine, int32_t width, int32_t height,
+                                     QRgb color)
+    : bits_(bits),
+      bytesPerLine_(bytesPerLine),
+      width_(width),
+      height_(height),
+      endColumn_(width),
+      color_(color) {}
+
+void TColumnSpanWriter::keepToColumns(int32_t left, int32_t right) {
+    finish();
+    firstColumn_ = std::max(left, 0);
+    endColumn_ = std::min(right, width_);
+}
+
+bool TColumnSpanWriter::takes(const QLine& line, int32_t width, int32_t height) {
+    const int32_t x1 = line.x1(), y1 = line.y1(), x2 = line.x2(), y2 = line.y2();
+    if (x1 == x2) return y1 != y2;  // a point is the painter's business
+    // A level stroke or a join between neighbouring columns. Only one that lies wholly inside the picture is
+    // taken: the painter clips the others first and then steps from a point between pixels.
+    const auto inside = [width, height](int32_t x, int32_t y) {
+        return x >= 0 && x < width && y >= 0 && y < height;
+    };
+    if (!inside(x1, y1) || !inside(x2, y2)) return false;
+    return y1 == y2 || std::abs(x2 - x1) == 1;
 }
 
 bool TColumnSpanWriter::add(const QLine& line) {
-    if (bits_ == nullptr) return false;
+    if (bits_ == nullptr || !takes(line, width_, height_)) return false;
     int32_t x1 = line.x1(), y1 = line.y1(), x2 = line.x2(), y2 = line.y2();
     if (x1 == x2) {
-        if (y1 == y2) return false;  // a point: the painter's business
         addRun(x1, std::min(y1, y2), std::max(y1, y2));
         return true;
     }
-    // A level stroke or a join between neighbouring columns. Only one that lies wholly inside the picture is
-    // taken: the painter clips the others first and then steps from a point between pixels.
-    if (!inside(x1, y1) || !inside(x2, y2)) return false;
     if (y1 == y2) {
         // All strokes are of one colour: the row is written at once, beside the column run still open.
         auto* row = reinterpret_cast<QRgb*>(bits_ + y1 * bytesPerLine_);
-        std::fill(row + std::min(x1, x2), row + std::max(x1, x2) + 1, color_);
+        const int32_t left = std::max(std::min(x1, x2), firstColumn_);
+        const int32_t right = std::min(std::max(x1, x2) + 1, endColumn_);
+        if (left < right) std::fill(row + left, row + right, color_);
         return true;
     }
-    if (std::abs(x2 - x1) != 1) return false;
     if (y1 > y2) {
         std::swap(x1, x2);
         std::swap(y1, y2);
@@ -91,31 +116,32 @@ void TColumnSpanWriter::addRun(int32_t x, int32_t top, int32_t bottom) {
 void TColumnSpanWriter::writeRun() {
     if (!open_) return;
     open_ = false;
-    if (x_ < 0 || x_ >= width_) return;
+    if (x_ < firstColumn_ || x_ >= endColumn_) return;
     const int32_t top = std::max(top_, 0);
     const int32_t bottom = std::min(bottom_, height_ - 1);
     uchar* pixel = bits_ + top * bytesPerLine_ + static_cast<qsizetype>(x_) * 4;
     for (int32_t y = top; y <= bottom; ++y, pixel += bytesPerLine_) *reinterpret_cast<QRgb*>(pixel) = color_;
 }
 
-bool TColumnSpanWriter::inside(int32_t x, int32_t y) const {
-    return x >= 0 && x < width_ && y >= 0 && y < height_;
-}
-
 void TColumnSpanWriter::finish() {
     writeRun();
+}
+
+bool StrokesWritable(const QPainter& dc, const QPen& pen) {
+    const QPaintDevice* device = dc.device();
+    return pen.isCosmetic() && pen.style() == Qt::SolidLine && pen.brush().style() == Qt::SolidPattern &&
+           pen.color().alpha() == 255 && ColumnSpanWriting() && device != nullptr &&
+           device->devType() == QInternal::Image &&
+           static_cast<const QImage*>(device)->format() == QImage::Format_RGB32 &&
+           dc.transform().isIdentity() && !dc.hasClipping() && dc.opacity() == 1.0 &&
+           dc.compositionMode() == QPainter::CompositionMode_SourceOver &&
+           !dc.testRenderHint(QPainter::Antialiasing);
 }
 
 void PaintStrokes(QPainter& dc, const QPen& pen, const std::vector<QLine>& lines) {
     dc.setPen(pen);
     QPaintDevice* device = dc.device();
-    const bool straight = pen.isCosmetic() && pen.style() == Qt::SolidLine &&
-                          pen.brush().style() == Qt::SolidPattern && pen.color().alpha() == 255 &&
-                          ColumnSpanWriting() && device != nullptr && device->devType() == QInternal::Image &&
-                          dc.transform().isIdentity() && !dc.hasClipping() && dc.opacity() == 1.0 &&
-                          dc.compositionMode() == QPainter::CompositionMode_SourceOver &&
-                          !dc.testRenderHint(QPainter::Antialiasing);
-    if (!straight) {
+    if (!StrokesWritable(dc, pen)) {
         dc.drawLines(lines.data(), static_cast<int>(lines.size()));
         return;
     }

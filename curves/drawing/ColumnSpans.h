@@ -24,12 +24,21 @@ class TColumnSpanWriter {
 public:
     // The picture must be of Format_RGB32 (others take no stroke); color is written as it stands.
     TColumnSpanWriter(QImage& image, QRgb color);
+    // The same over the pixels of an RGB32 picture taken before (threads that share one picture must not
+    // ask it for its pixels themselves: asking counts as a change of the picture).
+    TColumnSpanWriter(uchar* bits, qsizetype bytesPerLine, int32_t width, int32_t height, QRgb color);
     ~TColumnSpanWriter() { finish(); }
     TColumnSpanWriter(const TColumnSpanWriter&) = delete;
     TColumnSpanWriter& operator=(const TColumnSpanWriter&) = delete;
 
-    // Takes a vertical stroke, one between neighbouring columns or a level one inside the picture; false
-    // (nothing written) for any other.
+    // Only the pixel columns left..right - 1 are written; the strokes taken stay the same. Writers of
+    // disjoint column ranges may write one picture side by side.
+    void keepToColumns(int32_t left, int32_t right);
+
+    // True for the strokes `add` takes in a picture of that size: a vertical stroke, one between
+    // neighbouring columns or a level one inside the picture.
+    static bool takes(const QLine& line, int32_t width, int32_t height);
+    // Takes a stroke that `takes`; false (nothing written) for any other.
     bool add(const QLine& line);
     // Takes what it can of the strokes, in order, and appends the others to `rest`.
     void addAll(const std::vector<QLine>& lines, std::vector<QLine>& rest);
@@ -37,19 +46,24 @@ public:
     void finish();
 
 private:
-    bool inside(int32_t x, int32_t y) const;
     void addRun(int32_t x, int32_t top, int32_t bottom);
     void writeRun();
     uchar* bits_ = nullptr;
     qsizetype bytesPerLine_ = 0;
     int32_t width_ = 0;
     int32_t height_ = 0;
+    int32_t firstColumn_ = 0;
+    int32_t endColumn_ = 0;
     QRgb color_ = 0;
     bool open_ = false;
     int32_t x_ = 0;
     int32_t top_ = 0;
     int32_t bottom_ = 0;
 };
+
+// True when strokes in this pen and painter may be written straight into the painter's picture (the
+// conditions below).
+bool StrokesWritable(const QPainter& dc, const QPen& pen);
 
 // Paints strokes in the pen. Those of a solid one-pixel pen in an opaque colour go straight into the
 // painter's RGB32 picture as runs of pixels; the painter takes the rest, and every stroke of any other pen,

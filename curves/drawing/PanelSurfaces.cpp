@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "curves/PanelLayout.h"
 #include "curves/PanelState.h"
+#include "curves/drawing/AreaDrawThreads.h"
 #include "curves/drawing/LabelTextCache.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
@@ -52,6 +54,29 @@ bool clipCopy(const QImage& target, QPoint& at, const QImage& source, QRect& fro
     at = placed.topLeft();
     from = src;
     return true;
+}
+
+// Below this many bytes a picture's pass is quicker on one thread than handed out.
+constexpr qsizetype kPictureBytesPerThread = 2 << 20;
+
+// Runs `band` over the rows 0..rows - 1 of a picture pass touching `bytes` in all, split into bands side by
+// side on threads where the picture is large; one band on the calling thread where the panel draws on it
+// alone. The picture's rows must be taken on the calling thread (asking a picture for its rows counts as
+// a change of it).
+void forRowBands(int rows, qsizetype bytes, const std::function<void(int, int)>& band) {
+    const int threads =
+        ChosenAreaDrawThreads() == 1
+            ? 1
+            : static_cast<int>(std::clamp<qsizetype>(bytes / kPictureBytesPerThread, 1,
+                                                     std::min<qsizetype>(rows, kMaxAreaDrawThreads)));
+    if (threads <= 1) {
+        band(0, rows);
+        return;
+    }
+    RunAreaTasks(threads, threads, [&](int k) {
+        band(static_cast<int>(int64_t{rows} * k / threads),
+             static_cast<int>(int64_t{rows} * (k + 1) / threads));
+    });
 }
 
 }  // namespace
@@ -113,7 +138,13 @@ void CopyImageInto(QImage& target, const QImage& source) {
     }
     if (target.size() == source.size() && target.format() == source.format() && target.isDetached() &&
         target.bytesPerLine() == source.bytesPerLine()) {
-        std::memcpy(target.bits(), source.constBits(), static_cast<size_t>(source.sizeInBytes()));
+        uchar* to = target.bits();
+        const uchar* from = source.constBits();
+        const qsizetype rowBytes = source.bytesPerLine();
+        forRowBands(source.height(), source.sizeInBytes(), [&](int first, int end) {
+            std::memcpy(to + first * rowBytes, from + first * rowBytes,
+                        static_cast<size_t>((end - first) * rowBytes));
+        });
         return;
     }
     target = source.copy();
@@ -132,8 +163,12 @@ void FillSurfaceRect(QImage& surface, QRect rect, QColor fill) {
     QImage pixel(1, 1, QImage::Format_RGB32);
     pixel.fill(fill);
     const QRgb value = reinterpret_cast<const QRgb*>(pixel.constBits())[0];
-    for (int row = rect.top(); row <= rect.bottom(); ++row)
-        std::fill_n(reinterpret_cast<QRgb*>(surface.scanLine(row)) + rect.left(), rect.width(), value);
+    uchar* top = surface.scanLine(rect.top());
+    const qsizetype rowBytes = surface.bytesPerLine();
+    forRowBands(rect.height(), rect.height() * qsizetype{rect.width()} * 4, [&](int first, int end) {
+        for (int row = first; row < end; ++row)
+            std::fill_n(reinterpret_cast<QRgb*>(top + row * rowBytes) + rect.left(), rect.width(), value);
+    });
 }
 
 void ResetSurface(QImage& surface, QSize size, QColor fill, int firstRow) {
@@ -187,10 +222,14 @@ QRect CopySurface(QImage& target, QPoint at, const QImage& source, QRect from) {
     if (target.format() == QImage::Format_RGB32 && source.format() == QImage::Format_RGB32) {
         // The surfaces' own format: a copy of the rows is what the painter's source copy writes.
         const size_t rowBytes = static_cast<size_t>(from.width()) * sizeof(QRgb);
-        for (int row = 0; row < from.height(); ++row)
-            std::memcpy(reinterpret_cast<QRgb*>(target.scanLine(at.y() + row)) + at.x(),
-                        reinterpret_cast<const QRgb*>(source.constScanLine(from.top() + row)) + from.left(),
-                        rowBytes);
+        uchar* to = target.scanLine(at.y()) + qsizetype{at.x()} * 4;
+        const uchar* of = source.constScanLine(from.top()) + qsizetype{from.left()} * 4;
+        const qsizetype toStride = target.bytesPerLine();
+        const qsizetype ofStride = source.bytesPerLine();
+        forRowBands(from.height(), from.height() * static_cast<qsizetype>(rowBytes), [&](int first, int end) {
+            for (int row = first; row < end; ++row)
+                std::memcpy(to + row * toStride, of + row * ofStride, rowBytes);
+        });
     } else {
         QPainter painter(&target);
         painter.setCompositionMode(QPainter::CompositionMode_Source);

@@ -18,6 +18,7 @@
 #include "curves/drawing/DrawingAreaGuard.h"
 #include "curves/drawing/NavigatorPicture.h"
 #include "curves/drawing/PanelSurfaces.h"
+#include "curves/drawing/SideBySideStrokes.h"
 #include "datasources/CoordinationFlags.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
@@ -214,7 +215,9 @@ struct TAreaContext {
     int Target = 0;
     // Text curves are written on the calling thread: their fonts and code-page conversion stay there.
     bool HasTexts = false;
-    int64_t Samples = 0;  // visible samples of the number and bit curves
+    int64_t Samples = 0;             // visible samples of the number and bit curves
+    int Threads = 1;                 // threads the curves of this area may take
+    bool WrittenSideBySide = false;  // its curves were written on several threads (counted afterwards)
 };
 
 void drawMarkers(QPainter& dc, const std::vector<QPoint>& points) {
@@ -288,32 +291,57 @@ struct TCurveScratch {
     std::vector<QLine> Lines;
     TColumnStartCache Columns;
 };
+thread_local TCurveScratch curveScratch;
+
+// Number curves of a time view are reduced column by column, unless few samples show (markers) or the X
+// axis follows the data; then every sample is placed on its own.
+bool reducedByColumns(const TAreaContext& c) {
+    const TAreaSettings& settings = AreaSettings[c.Area];
+    return !settings.XYView && !settings.LengthAlign && !c.Markers;
+}
+
+// The last sample a number curve draws: its series may be shorter than the buffer (a derived one).
+int64_t lastNumberSample(const TAreaContext& c, const TSlotSamples& samples, int64_t to) {
+    const std::vector<float>& source = numberSource(AreaSettings[c.Area], samples);
+    return std::min<int64_t>(to, static_cast<int64_t>(source.size()) - 1);
+}
+
+TVerticalMap curveYMap(const TAreaContext& c, const TSlotSamples& samples) {
+    const TCurveBufferInfo& buffer = *samples.Buffer;
+    return TVerticalMap(c.Height, AreaYFactors[c.Area], buffer.DisplayMax, buffer.DisplayMin,
+                        samples.Slot->VerticalOffset);
+}
+
+// The strokes of samples from..to of a number curve reduced by columns.
+TReducedCurve reduceCurveColumns(const TAreaContext& c, const TSlotSamples& samples, const TSampleXMap& xMap,
+                                 int64_t from, int64_t to, std::vector<QLine>& lines) {
+    const std::vector<float>& source = numberSource(AreaSettings[c.Area], samples);
+    // The curves of an area mostly share their sample period and window, and so their columns.
+    const TCurveSummaryLease summary = CurveSummaryOf(source);
+    return ReduceNumericColumns(source.data(), curveScratch.Columns.columns(xMap, from, to), to,
+                                curveYMap(c, samples), lines, &summary);
+}
+
+void takeReducedCurve(const TAreaContext& c, int slot, const TReducedCurve& reduced, int32_t& lastY) {
+    if (!reduced.Drawn) return;
+    lastY = reduced.LastY;
+    LastDrawnValue[c.Area][slot] = reduced.LastValue;
+}
 
 void drawNumberCurve(QPainter& dc, const TAreaContext& c, int slot, const TSlotSamples& samples,
                      const TSampleXMap& xMap, int64_t from, int64_t to, int32_t& lastY) {
-    const TAreaSettings& settings = AreaSettings[c.Area];
-    const std::vector<float>& source = numberSource(settings, samples);
-    to = std::min<int64_t>(to, static_cast<int64_t>(source.size()) - 1);
+    to = lastNumberSample(c, samples, to);
     if (from > to) return;
-    const float* values = source.data();
-    const TCurveBufferInfo& buffer = *samples.Buffer;
-    const TVerticalMap yMap(c.Height, AreaYFactors[c.Area], buffer.DisplayMax, buffer.DisplayMin,
-                            samples.Slot->VerticalOffset);
-    thread_local TCurveScratch scratch;
-    std::vector<QLine>& lines = scratch.Lines;
+    std::vector<QLine>& lines = curveScratch.Lines;
     lines.clear();
-    const bool xFromFirst = settings.XYView || settings.LengthAlign;
-    if (!xFromFirst && !c.Markers) {
-        // The curves of an area mostly share their sample period and window, and so their columns.
-        const TCurveSummaryLease summary = CurveSummaryOf(source);
-        const TReducedCurve reduced =
-            ReduceNumericColumns(values, scratch.Columns.columns(xMap, from, to), to, yMap, lines, &summary);
-        if (reduced.Drawn) {
-            lastY = reduced.LastY;
-            LastDrawnValue[c.Area][slot] = reduced.LastValue;
-        }
+    const TCurveBufferInfo& buffer = *samples.Buffer;
+    if (reducedByColumns(c)) {
+        takeReducedCurve(c, slot, reduceCurveColumns(c, samples, xMap, from, to, lines), lastY);
     } else {
-        // Few samples (markers) or a data-driven X axis: every sample is placed on its own.
+        const TAreaSettings& settings = AreaSettings[c.Area];
+        const float* values = numberSource(settings, samples).data();
+        const TVerticalMap yMap = curveYMap(c, samples);
+        const bool xFromFirst = settings.XYView || settings.LengthAlign;
         TColumnReducer reducer(lines);
         std::vector<QPoint> points;
         for (int64_t i = from; i <= to; ++i) {
@@ -336,17 +364,98 @@ void drawNumberCurve(QPainter& dc, const TAreaContext& c, int slot, const TSlotS
     PaintStrokes(dc, CurvePen(buffer), lines);
 }
 
-void drawCurves(QPainter& dc, const TAreaContext& c) {
+// The slots an area draws from, first..CountedSlots.
+int firstDrawnSlot(const TAreaContext& c) {
     const TAreaSettings& settings = AreaSettings[c.Area];
-    int firstDrawn = 1;
-    if ((settings.XYView || settings.LengthAlign || settings.EnergyChart) && DrawAllXCurves == 0) {
-        firstDrawn = 2;
+    if ((settings.XYView || settings.LengthAlign || settings.EnergyChart) && DrawAllXCurves == 0) return 2;
+    return 1;
+}
+
+// What follows a curve's strokes: the bar of its last value (right of the plot) and its kept key.
+void endCurve(QPainter& dc, const TAreaContext& c, int slot, int32_t lastY) {
+    DrawCurveBar(lastY, c.Area, c.Height, PlotWidth, LeftStripWidth, dc, RoundPixel(c.TopMargin), slot);
+    SaveAreaCache(c.Area, slot, c.Begin, c.End);
+}
+
+// One slot of an area whose number curve is reduced ahead of its painting.
+struct TReducedSlot {
+    int Slot = 0;
+    TSlotSamples Samples;
+    TSampleXMap XMap{0, 1, 1, 0};
+    int64_t From = 0;
+    int64_t To = -1;
+    std::vector<QLine> Lines;  // kept from refresh to refresh
+    TReducedCurve Reduced;
+};
+
+// The number curves of an area with many samples: reduced side by side, a curve a thread, then written side
+// by side, a range of pixel columns a thread with every curve in its order there, where the column writer
+// takes all their strokes; otherwise painted in order. The pictures are those of one curve after the other.
+// False (nothing drawn) where the area shows curves of another kind or another road.
+bool drawNumberCurvesSideBySide(QPainter& dc, TAreaContext& c, int firstDrawn) {
+    if (c.Threads < 2 || !reducedByColumns(c)) return false;
+    // Kept by the calling thread; the tasks reach them through this reference (a thread-local name taken
+    // on another thread would name that thread's own).
+    thread_local std::vector<TReducedSlot> keptSlots;
+    std::vector<TReducedSlot>& reduced = keptSlots;
+    size_t count = 0;
+    for (int slot = firstDrawn; slot <= CountedSlots(c.Area); ++slot) {
+        TSlotSamples samples;
+        if (!validSlot(c.Area, slot, samples)) continue;
+        if (samples.Slot->ValueKind == kValueKindText || samples.Slot->ValueKind == kValueKindBit)
+            return false;
+        if (count == reduced.size()) reduced.emplace_back();
+        TReducedSlot& r = reduced[count++];
+        const TCurveBufferInfo& buffer = *samples.Buffer;
+        r.Slot = slot;
+        r.Samples = samples;
+        r.XMap = TSampleXMap(buffer.FirstDrawnIndex, samples.Slot->SamplePeriodMs, buffer.DrawnMsPerPixel,
+                             c.PlotLeft);
+        r.From = std::max<int64_t>(buffer.FirstDrawnIndex, 0);
+        r.To = lastNumberSample(c, samples, std::min<int64_t>(buffer.LastDrawnIndex, samples.Count - 1));
+        r.Lines.clear();
+        r.Reduced = TReducedCurve{};
+    }
+    RunAreaTasks(static_cast<int>(count), c.Threads, [&](int k) {
+        TReducedSlot& r = reduced[static_cast<size_t>(k)];
+        if (r.From <= r.To) r.Reduced = reduceCurveColumns(c, r.Samples, r.XMap, r.From, r.To, r.Lines);
+    });
+
+    bool writable = true;
+    std::vector<TCurveStrokes> strokes;
+    for (size_t k = 0; k < count; ++k) {
+        const QPen pen = CurvePen(*reduced[k].Samples.Buffer);
+        writable = writable && StrokesWritable(dc, pen);
+        strokes.push_back({&reduced[k].Lines, pen.color().rgb()});
+    }
+    // The curves' bars lie right of the plot and are drawn after all curves: no stroke may reach them.
+    const int32_t barsLeft = c.PlotLeft + PlotWidth + 1;
+    const bool sideBySide =
+        writable && WriteStrokesSideBySide(AreaImages[c.Area], strokes, c.Threads, barsLeft);
+    if (!sideBySide)
+        for (size_t k = 0; k < count; ++k)
+            PaintStrokes(dc, CurvePen(*reduced[k].Samples.Buffer), reduced[k].Lines);
+
+    for (size_t k = 0; k < count; ++k) {
+        const TReducedSlot& r = reduced[k];
+        int32_t lastY = LastCurveY[c.Area][r.Slot];
+        takeReducedCurve(c, r.Slot, r.Reduced, lastY);
+        endCurve(dc, c, r.Slot, lastY);
+    }
+    c.WrittenSideBySide = sideBySide;
+    return true;
+}
+
+void drawCurves(QPainter& dc, TAreaContext& c) {
+    const int firstDrawn = firstDrawnSlot(c);
+    if (firstDrawn == 2) {
         TSlotSamples first;
         if (validSlot(c.Area, 1, first) && first.Values != nullptr) {
             const int64_t last = std::min<int64_t>(first.Buffer->LastDrawnIndex, first.Count - 1);
             if (last >= 0) LastDrawnValue[c.Area][1] = (*first.Values)[static_cast<size_t>(last)];
         }
     }
+    if (drawNumberCurvesSideBySide(dc, c, firstDrawn)) return;
     for (int slot = firstDrawn; slot <= CountedSlots(c.Area); ++slot) {
         TSlotSamples samples;
         if (!validSlot(c.Area, slot, samples)) continue;
@@ -369,8 +478,7 @@ void drawCurves(QPainter& dc, const TAreaContext& c) {
                     break;
             }
         }
-        DrawCurveBar(lastY, c.Area, c.Height, PlotWidth, LeftStripWidth, dc, RoundPixel(c.TopMargin), slot);
-        SaveAreaCache(c.Area, slot, c.Begin, c.End);
+        endCurve(dc, c, slot, lastY);
     }
 }
 
@@ -578,7 +686,9 @@ bool beginTimeCurves(int area, double begin, double end, TAreaContext& c) {
 
     QPainter dc(&AreaImages[area]);
     dc.fillRect(EdgeRect(0, 0, c.PlotLeft, height), BackgroundColor());
-    dc.fillRect(EdgeRect(c.PlotLeft, 0, AreaColumnWidth, height), SchemeBackgroundColor(ColorScheme));
+    // The plot's background is most of the picture: filled as one pass over its rows, as the painter fills.
+    FillSurfaceRect(AreaImages[area], EdgeRect(c.PlotLeft, 0, AreaColumnWidth, height),
+                    SchemeBackgroundColor(ColorScheme));
 
     takeSlotWindows(area, begin, end, spanMs);
 
@@ -602,13 +712,14 @@ bool beginTimeCurves(int area, double begin, double end, TAreaContext& c) {
     return true;
 }
 
-void paintCurves(const TAreaContext& c) {
+void paintCurves(TAreaContext& c) {
     QPainter dc(&AreaImages[c.Area]);
     drawCurves(dc, c);
 }
 
 // What lies over the curves: the title, the limit lines and the axis labels; then the picture is kept.
 void finishTimeCurves(const TAreaContext& c) {
+    if (c.WrittenSideBySide) ++AreaDrawCounts.WrittenSideBySide;
     GridStepMs = c.GridStepMs;
     ViewMsPerPixel = c.ViewMsPerPixel;
     const TAreaSettings& settings = AreaSettings[c.Area];
@@ -656,9 +767,9 @@ public:
         const TDrawingArea drawing;
         const double gridStepMs = GridStepMs;
         const double viewMsPerPixel = ViewMsPerPixel;
-        std::vector<const TAreaContext*> sideBySide;
+        std::vector<TAreaContext*> sideBySide;
         int64_t samples = 0;
-        for (const TAreaContext& c : areas_) {
+        for (TAreaContext& c : areas_) {
             if (c.HasTexts) {
                 paintCurves(c);
             } else {
@@ -666,8 +777,11 @@ public:
                 samples += c.Samples;
             }
         }
-        RunAreaTasks(static_cast<int>(sideBySide.size()), AreaDrawThreadCount(samples),
-                     [&](int k) { paintCurves(*sideBySide[static_cast<size_t>(k)]); });
+        // Threads the areas leave over go to the curves within them.
+        const int threads = AreaDrawThreadCount(samples);
+        const int areas = static_cast<int>(sideBySide.size());
+        for (TAreaContext* c : sideBySide) c->Threads = std::max(1, threads / std::max(areas, 1));
+        RunAreaTasks(areas, threads, [&](int k) { paintCurves(*sideBySide[static_cast<size_t>(k)]); });
         for (const TAreaContext& c : areas_) finishTimeCurves(c);
         GridStepMs = gridStepMs;
         ViewMsPerPixel = viewMsPerPixel;
@@ -684,6 +798,7 @@ void DrawTimeCurves(int area, double begin, double end) {
     const TDrawingArea drawing;
     TAreaContext c;
     if (!beginTimeCurves(area, begin, end, c)) return;
+    c.Threads = AreaDrawThreadCount(c.Samples);
     paintCurves(c);
     finishTimeCurves(c);
 }

@@ -40,11 +40,13 @@ bool SampleWindowRange(const std::vector<float>& values, int64_t first, int64_t 
                        double& min);
 
 // How the areas of the refreshes so far were produced: drawn from the samples, restored from a kept
-// whole-range picture, or reused unchanged.
+// whole-range picture, or reused unchanged; and of those drawn, the ones whose curves were written side by
+// side on several threads.
 struct TAreaDrawCounts {
     int64_t Drawn = 0;
     int64_t Restored = 0;
     int64_t Reused = 0;
+    int64_t WrittenSideBySide = 0;
 };
 extern TAreaDrawCounts AreaDrawCounts;
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "curves/drawing/CurveReduction.h"
+#include "curves/drawing/SideBySideStrokes.h"
 
 namespace qor {
 namespace {
@@ -172,6 +173,48 @@ TEST(ColumnSpans, StrokesThatTheWriterCannotCopyGoToThePainter) {
         }
         EXPECT_EQ(byStrokes, byPainter) << c.name;
     }
+}
+
+TEST(ColumnSpans, CurvesWrittenSideBySideLeaveThePixelsOfOneAfterTheOther) {
+    // Crossing curves in their own colours, the later over the earlier, split into 1 to 7 column ranges;
+    // some with gaps or lone samples, whose joins the writer does not take: then nothing is written.
+    std::mt19937 random(8);
+    const QRgb inks[] = {0xFF2040C0, 0xFFC02040, 0xFF20C040};
+    int sideBySide = 0, refused = 0;
+    for (int round = 0; round < 150; ++round) {
+        std::vector<std::vector<QLine>> curves;
+        for (int k = 0; k < 3; ++k) curves.push_back(reducedCurve(random, 40 + round * 9));
+        if (round % 3 != 0)  // without gaps: the joins of neighbouring columns only
+            for (std::vector<QLine>& lines : curves)
+                std::erase_if(lines, [](const QLine& l) { return !TColumnSpanWriter::takes(l, 40, 400); });
+        QImage inTurn = blank();
+        std::vector<TCurveStrokes> strokes;
+        bool taken = true;
+        for (size_t k = 0; k < curves.size(); ++k) {
+            TColumnSpanWriter writer(inTurn, inks[k]);
+            for (const QLine& line : curves[k]) taken = writer.add(line) && taken;
+            strokes.push_back({&curves[k], inks[k]});
+        }
+        QImage together = blank();
+        const int threads = 1 + round % 7;
+        const bool written = WriteStrokesSideBySide(together, strokes, threads, 100);
+        EXPECT_EQ(written, taken) << "round " << round;
+        if (written) {
+            ++sideBySide;
+            ASSERT_EQ(together, inTurn) << "round " << round << ", " << threads << " threads";
+        } else {
+            ++refused;
+            EXPECT_EQ(together, blank()) << "round " << round;
+        }
+    }
+    EXPECT_GT(sideBySide, 50);
+    EXPECT_GT(refused, 10);
+    // A stroke at or right of the column given as the end is refused too.
+    const std::vector<QLine> reaching = {{3, 10, 3, 300}, {4, 50, 5, 60}};
+    QImage picture = blank();
+    EXPECT_FALSE(WriteStrokesSideBySide(picture, {{&reaching, kInk}}, 4, 5));
+    EXPECT_EQ(picture, blank());
+    EXPECT_TRUE(WriteStrokesSideBySide(picture, {{&reaching, kInk}}, 4, 6));
 }
 
 TEST(ColumnSpans, OnlyRgb32PicturesAreWrittenStraight) {

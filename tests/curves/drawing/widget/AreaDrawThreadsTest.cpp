@@ -14,6 +14,7 @@
 #include "curves/drawing/ColumnSpans.h"
 #include "curves/drawing/PanelRefresh.h"
 #include "curves/drawing/PanelSurfaces.h"
+#include "curves/drawing/TimeBaseDrawing.h"
 #include "main/TestSupport.h"
 
 namespace qor {
@@ -133,6 +134,60 @@ TEST_F(AreaDrawThreadsTest, AreasSharingABufferAreDrawnInTurn) {
     const std::vector<QImage> fast = refresh(4, true);
     for (size_t k = 0; k < plain.size(); ++k) EXPECT_EQ(fast[k], plain[k]) << k;
     EXPECT_EQ(AreaImages[10], aligned);
+}
+
+// Waves of many samples a column that cross each other, so that the order of the curves shows.
+std::vector<float> crossingWave(int phase) {
+    std::vector<float> values(200000);
+    uint32_t state = static_cast<uint32_t>(phase) + 11;
+    for (size_t i = 0; i < values.size(); ++i) {
+        state = state * 1664525u + 1013904223u;
+        values[i] = 18.0f * std::sin(static_cast<float>(i) * 4e-5f + static_cast<float>(phase)) +
+                    static_cast<float>(state >> 29);
+    }
+    return values;
+}
+
+TEST(AreaCurvesSideBySide, OneAreaOnSeveralThreadsDrawsThePlainPicture) {
+    // One area alone: its number curves reduced a curve a thread and written a range of columns a thread.
+    // With a gap in a curve or a wide pen, the strokes are painted in order instead.
+    struct TCase {
+        const char* name;
+        bool gap;
+        int wideSlot;
+        bool sideBySide;
+    } const cases[] = {{"plain curves", false, 0, true},
+                       {"a curve with gaps", true, 0, false},
+                       {"a wide pen", false, 2, false}};
+    for (const TCase& c : cases) {
+        qortest::resetPanelModel();
+        InitPanelDrawing();
+        const int32_t colors[] = {0x0000FF, 0xFF0000, 0x00A000, 0xFF00FF};
+        for (int slot = 1; slot <= 4; ++slot)
+            addTestCurve(1, numberCurve(c.gap && slot == 3 ? gappedNoise(5) : crossingWave(slot))
+                                .period(c.gap && slot == 3 ? 30 : 3)
+                                .ranged(30, -30)
+                                .coloured(colors[slot - 1]));
+        if (c.wideSlot > 0) qortest::bufferOf(1, c.wideSlot).LineWidth = 2;
+        ViewPaused = true;
+        SetAreaDrawThreads(1);
+        SetColumnSpanWriting(false);
+        AreaDirty[1] = 1;
+        RefreshPanel(kFrame);
+        const QImage plain = PanelBackBuffer.copy();
+        const auto lastY = LastCurveY[1];
+        SetColumnSpanWriting(true);
+        for (int threads : {2, 3, 8}) {
+            SetAreaDrawThreads(threads);
+            AreaDirty[1] = 1;
+            const int64_t before = AreaDrawCounts.WrittenSideBySide;
+            RefreshPanel(kFrame);
+            EXPECT_EQ(PanelBackBuffer, plain) << c.name << ", " << threads << " threads";
+            EXPECT_EQ(AreaDrawCounts.WrittenSideBySide - before, c.sideBySide ? 1 : 0) << c.name;
+            EXPECT_EQ(LastCurveY[1], lastY) << c.name;
+        }
+        SetAreaDrawThreads(0);
+    }
 }
 
 }  // namespace
