@@ -35,7 +35,7 @@ case "$mode" in
         # instrumented build is slow, and CI has little time.
         tsan_tests=(
             "test_model:ConnectionModel.*Round*Table*"
-            "test_datasources:ParallelLoad.*:BlockWriteQueue.*:DataFileWriterTest.*"
+            "test_datasources:ParallelLoad.*:ReloadOverOldSamples.*:BlockWriteQueue.*:DataFileWriterTest.*"
             "test_formula:OnlineEvaluation.*Threads*"
             "test_analysis:View3DFrame.DrawingWaitsForTheCurveDataLock"
             "test_app:*"

@@ -18,8 +18,8 @@
 // speed). The file is in the system's cache, so the loads read it in groups of channels; the run also times a
 // reload by the road of a file read from a disk (one pass in large runs), for comparison.
 //
-// Smaller runs: BenchLoadV80 --channels=20 --frames=100000. The file goes to the temporary folder and is
-// removed at the end.
+// Smaller runs: BenchLoadV80 --channels=20 --frames=100000. The file goes to a folder of the process's own
+// in the temporary folder and is removed at the end.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -58,7 +58,9 @@ constexpr int kRecordsPerBlock = 3000;  // a full float block of the recorder
 constexpr int kConnectionNumber = 1;
 constexpr double kPeriodMs = 1;
 
-const TScratchFolder Scratch("qor-bench-load");
+// A folder of the process's own: two runs at once (on a machine shared with other work) would otherwise
+// write, read and remove the same file, and one of them report samples that differ or a file it cannot open.
+const TScratchFolder Scratch("qor-bench-load-" + std::to_string(::getpid()));
 std::string FilePath() {
     return Scratch.file("load80.dat");
 }
