@@ -41,7 +41,7 @@ case "$mode" in
             "test_app:*"
             "test_online:*"
             "test_online_widget:Alarm*"
-            "test_curves_widget:AreaDrawThreads*:KeptTexts*:SummaryPictures*"
+            "test_curves_widget:AreaDrawThreads*:KeptTexts*:SummaryPictures*:PanelWindowTest.ALiveRefresh*"
             "test_app_widget:OnlineMonitoring.*:OnlineRoad.*:DataExportCommands.ExportWindow*:ReportJobRoad.*:ToolButtonPictures.*"
             # A process of its own: the analysis template it applies leaves panel state behind that the
             # monitoring test after it in the same process would draw with.
