@@ -41,11 +41,8 @@ case "$mode" in
             "test_app:*"
             "test_online:*"
             "test_online_widget:Alarm*"
-            "test_curves_widget:AreaDrawThreads*:AreaCurvesSideBySide*:KeptTexts*:SummaryPictures*"
-            "test_app_widget:OnlineMonitoring.*:OnlineRoad.*:DataExportCommands.ExportWindow*:ReportJobRoad.*:ToolButtonPictures.*"
-            # A process of its own: the analysis template it applies leaves panel state behind that the
-            # monitoring test after it in the same process would draw with.
-            "test_app_widget:OnlineLogical.*"
+            "test_curves_widget:AreaDrawThreads*:AreaCurvesSideBySide*:KeptTexts*:SummaryPictures*:PanelWindowTest.ALiveRefresh*"
+            "test_app_widget:OnlineMonitoring.*:OnlineRoad.*:DataExportCommands.ExportWindow*:ReportJobRoad.*:ToolButtonPictures.*:OnlineLogical.*"
             "test_mimic_widget:ScreenWindow.Pressing*:ScreenSaving.*"
             # A process of its own: the global frame image outlives an earlier test's screen, and with the Qt
             # suppressions the sanitizer pairs that screen's locked read with this test's locked copy (it

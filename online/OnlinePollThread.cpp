@@ -12,6 +12,11 @@ TOnlinePollThread::~TOnlinePollThread() {
 void TOnlinePollThread::Start() {
     std::lock_guard lock(mutex_);
     if (thread_.joinable()) return;
+    // A new thread begins held and without the stop request of the last one: Stop also runs when no
+    // thread is left to join (a second stop at window end), and a request kept from then would end the
+    // next window's thread at its first round, so that monitoring never read again.
+    stop_ = false;
+    held_ = true;
     thread_ = std::thread([this] { run(); });
 }
 
@@ -39,10 +44,6 @@ void TOnlinePollThread::Stop() {
     gate_.notify_all();
     if (!thread_.joinable() || thread_.get_id() == std::this_thread::get_id()) return;
     thread_.join();
-    // A later Start (a new main window in the same process) begins held again.
-    std::lock_guard lock(mutex_);
-    stop_ = false;
-    held_ = true;
 }
 
 long TOnlinePollThread::Rounds() const {

@@ -4,7 +4,6 @@
 #include <QThread>
 
 #include <algorithm>
-#include <atomic>
 
 #include "curves/PanelExtensions.h"
 #include "curves/PanelState.h"
@@ -18,9 +17,6 @@
 namespace qor {
 
 namespace {
-
-// An online refresh's hand-over to the panel's thread is queued and not yet run.
-std::atomic<bool> onlineFinishPending{false};
 
 // The GUI part of an online refresh: statistics between the cursors, the grid, the captions, the
 // composition and the window's repaint.
@@ -104,10 +100,10 @@ void TPanelDataHooks::startOnline() {
 
 void TPanelDataHooks::refreshOnline() {
     if (AreaRemoveBusy || !RefreshOnline()) return;
-    if (onlineFinishPending.exchange(true)) return;
+    if (onlineFinishPending_->exchange(true)) return;
     TPanelWindow* panel = &panel_;
-    onPanelThread([panel] {
-        onlineFinishPending = false;
+    onPanelThread([panel, pending = onlineFinishPending_] {
+        *pending = false;
         finishOnlineRefresh(*panel);
     });
 }

@@ -3,6 +3,9 @@
 // online cycle and the command endpoints ask of the panel, forwarded to the panel window. Operations that
 // belong to parts built later (the analysis templates) keep the do-nothing behaviour of the base class until
 // those parts replace this object.
+#include <atomic>
+#include <memory>
+
 #include "curves/PanelWindow.h"
 #include "datasources/PanelHooks.h"
 
@@ -34,6 +37,11 @@ private:
 
     TPanelWindow& panel_;
     int waitCursors_ = 0;  // hourglasses set and not yet taken back
+    // An online refresh's hand-over to the panel's thread is queued and not yet run. Kept with these hooks:
+    // a hand-over still queued when its panel is destroyed is dropped unrun, and must not keep the next
+    // panel from ever drawing live data. Shared with the queued call, which may outlive these hooks (the
+    // panel frees its drawing and makes new hooks while it lives).
+    std::shared_ptr<std::atomic<bool>> onlineFinishPending_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace qor

@@ -119,6 +119,7 @@ inline void ResetApplicationState() {
     qor::UseRealtimeClock = false;
     qor::MonitoringOn = false;
     qor::RealtimeDataMode = false;
+    qor::RamOnlineActive = false;
     qor::CurveLoadBusy = false;
     qor::CurveDrawBusy = false;
     qor::OnlineReadBusy = false;

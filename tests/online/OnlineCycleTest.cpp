@@ -1,9 +1,11 @@
 // The online read cycle on crafted blocks: items found by their keys and appended with offset and gain,
 // empty and stale blocks, the trimming of the kept history, a channel shown twice, items whose samples
-// would reach past the block, and the steering of the server clock offset.
+// would reach past the block, the steering of the server clock offset, and the poll thread started anew.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "datasources/CoordinationFlags.h"
@@ -16,6 +18,7 @@
 #include "model/TimeStampRevisions.h"
 #include "online/OnlineCycle.h"
 #include "online/OnlineData.h"
+#include "online/OnlinePollThread.h"
 #include "platform/ByteLayout.h"
 
 namespace qor {
@@ -232,6 +235,24 @@ TEST_F(OnlineCycle, StepsTheServerClockOffsetToKeepTheViewEndTwoToThreeSecondsBe
     cycle(block({{.Channel = 1, .Values = {3}, .Times = {kStart + 1950 / kMsPerDay}}}));
     EXPECT_DOUBLE_EQ(ServerClockOffset.load(), -halfSecond);
     ServerClockOffset = 0;
+}
+
+// A window's end stops the poll thread twice (its worker stop, then its destructor); the next window's
+// thread must still run its rounds once released.
+TEST_F(OnlineCycle, APollThreadStoppedTwiceRunsAgainWhenStartedAnew) {
+    TOnlinePollThread poll;
+    poll.Start();
+    poll.Stop();
+    poll.Stop();
+    StopOnlinePoll = false;  // as the next main window starts
+    poll.Start();
+    poll.Release();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (poll.Rounds() < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GE(poll.Rounds(), 2);
+    poll.Stop();
+    StopOnlinePoll = false;
 }
 
 }  // namespace

@@ -32,12 +32,17 @@ protected:
     static QWidget* openedBy(const std::function<void()>& command,
                              const std::function<void(QWidget*)>& look = {}) {
         QWidget* opened = nullptr;
-        QTimer::singleShot(0, [&] {
+        // A timer of this call's own: when the command opens nothing modal, it ends here unfired instead
+        // of firing into a later test with this frame gone.
+        QTimer probe;
+        probe.setSingleShot(true);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
             opened = QApplication::activeModalWidget();
             if (opened == nullptr) return;
             if (look) look(opened);
             opened->close();
         });
+        probe.start(0);
         command();
         return opened;
     }

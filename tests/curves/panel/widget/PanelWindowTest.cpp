@@ -1,9 +1,12 @@
 // The panel as a window: its size inside a scrolling frame, the per-area controls, the cursor lines
-// laid over the composed picture.
+// laid over the composed picture, and the live refresh handed to the panel's thread.
+#include <QCoreApplication>
 #include <QFrame>
 #include <QScrollArea>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 #include "curves/PanelExtensions.h"
 #include "curves/PanelTestModel.h"
@@ -12,6 +15,7 @@
 #include "curves/drawing/PanelSurfaces.h"
 #include "curves/drawing/TimeBaseDrawing.h"
 #include "curves/panel/PanelA.h"
+#include "datasources/CoordinationFlags.h"
 #include "datasources/PanelHooks.h"
 
 namespace qor {
@@ -184,6 +188,31 @@ TEST_F(PanelWindowTest, AnswersTheDataLayerThroughItsHooks) {
     CurvePanelHooksInUse().allRefresh();  // the do-nothing hooks again
     EXPECT_EQ(AreaDrawCounts.Drawn, 2);
     panel->InitDrawing();
+}
+
+// A live refresh hands its composition to the panel's thread; a hand-over still queued when its panel is
+// destroyed is dropped, and the next panel's live refreshes must still be composed.
+TEST_F(PanelWindowTest, ALiveRefreshDroppedWithItsPanelLeavesTheNextPanelComposing) {
+    addTestCurve(1, numberCurve(flat(0.5f)));
+    RealtimeDataMode = true;
+    MonitoringOn = true;
+    ViewPaused = false;
+    int composed = 0;
+    PanelExtensions.NavigatorRefresh = [&] { ++composed; };
+    const auto refreshFromWorker = [] { std::thread([] { CurvePanelHooksInUse().refreshOnline(); }).join(); };
+    refreshFromWorker();
+    panel->FreeDrawing();
+    delete panel;
+    panel = new TPanelA;
+    panel->SetFrameSize({900, 500, 500});
+    panel->InitDrawing();
+    composed = 0;
+    refreshFromWorker();
+    QCoreApplication::processEvents();
+    EXPECT_GT(composed, 0);
+    RealtimeDataMode = false;
+    MonitoringOn = false;
+    ViewPaused = true;
 }
 
 }  // namespace
