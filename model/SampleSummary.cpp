@@ -218,6 +218,11 @@ inline __attribute__((always_inline)) uint32_t blockQuarterSteps(TSampleExtent b
     // quarterBound of every lane, as the one-by-one road computes it: the fractions from its table (a
     // permutation of two vectors, which spares a division on the way).
     static_assert(kQuarterSteps + 1 == 16);
+#if defined(__clang__)
+    // Clang has no permutation by a variable vector: the table lane by lane (the steps lie in 0..15).
+    TBounds fraction;
+    for (int lane = 0; lane < 8; ++lane) fraction[lane] = kStepFractions[step[lane] & 15];
+#else
     constexpr TBounds kFirstFractions = {kStepFractions[0], kStepFractions[1], kStepFractions[2],
                                          kStepFractions[3], kStepFractions[4], kStepFractions[5],
                                          kStepFractions[6], kStepFractions[7]};
@@ -225,6 +230,7 @@ inline __attribute__((always_inline)) uint32_t blockQuarterSteps(TSampleExtent b
                                         kStepFractions[11], kStepFractions[12], kStepFractions[13],
                                         kStepFractions[14], kStepFractions[15]};
     const TBounds fraction = __builtin_shuffle(kFirstFractions, kLastFractions, step);
+#endif
     const TBounds inside = block.Low + (block.High - block.Low) * fraction;
     const TBounds bound = step <= 0               ? TBounds{} + block.Low
                           : step >= kQuarterSteps ? TBounds{} + block.High
