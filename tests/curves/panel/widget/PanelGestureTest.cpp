@@ -183,13 +183,14 @@ TNotchOutcome notchOutcome() {
 TEST_F(PanelGesture, AWheelNotchOnAPlotRefreshesOnceAndEndsAsTheStepWithASecondRefresh) {
     PanelCommands.ComputeAreaTransforms = ComputeAreaTransforms;
     InstallTransformDrawers();
-    PanelExtensions.NavigatorPanelSize = [] { return QSize(400, 100); };
+    // A size of its own: the navigator keeps its overview from one test to the next within the program.
+    PanelExtensions.NavigatorPanelSize = [] { return QSize(360, 90); };
     PanelExtensions.NavigatorPageShown = [] { return true; };
     PanelExtensions.DrawNavigatorTimeBase = DrawNavigatorTimeBase;
-    int refreshes = 0;
+    int panelRefreshes = 0;
     const std::function<void()> refresh = PanelCommands.AllRefresh;
     PanelCommands.AllRefresh = [&] {
-        ++refreshes;
+        ++panelRefreshes;
         refresh();
     };
     const auto timeStamped = [] {
@@ -206,7 +207,7 @@ TEST_F(PanelGesture, AWheelNotchOnAPlotRefreshesOnceAndEndsAsTheStepWithASecondR
         int delta;
         double beginMs;
         std::function<void()> prepare;
-        int refreshes;  // the one refresh, but where transforms take the windows of the drawn view
+        int refreshes;  // 1; 2 where the transforms take the windows of the drawn view
     };
     const Case cases[] = {
         {"forward", -120, 20000, [] {}, 1},
@@ -239,11 +240,11 @@ TEST_F(PanelGesture, AWheelNotchOnAPlotRefreshesOnceAndEndsAsTheStepWithASecondR
             panel->AllRefresh();
         };
         start();
-        refreshes = 0;
+        panelRefreshes = 0;
         const TAreaDrawCounts before = AreaDrawCounts;
         wheel(plotMiddle(2), c.delta);
         const TNotchOutcome notch = notchOutcome();
-        EXPECT_EQ(refreshes, c.refreshes) << c.name;
+        EXPECT_EQ(panelRefreshes, c.refreshes) << c.name;
         // Every time view once per refresh; a spectrum has its own drawer, and the time-stamped drawing keeps
         // no such counts.
         const int64_t areasDone = AreaDrawCounts.Drawn + AreaDrawCounts.Restored + AreaDrawCounts.Reused -
