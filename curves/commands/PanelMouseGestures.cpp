@@ -254,12 +254,34 @@ void wheelOnYScale(int area, int delta) {
     }
 }
 
+// Transforms of time-stamped curves take the windows that the areas' last drawing set.
+bool transformsReadDrawnWindows() {
+    if (!RealtimeDataMode) return false;
+    for (int area = 1; area <= usedAreas(); ++area)
+        if (AreaHasSpectrumView(area) || AreaHasFilterView(area)) return true;
+    return false;
+}
+
 void wheelOnPlot(int delta) {
     ViewPaused = true;
     SetPlayTimerEnabled(false);
     takeFocus();
-    if (delta > 0) PlayCommand(kPlayStepBack);
-    if (delta < 0) PlayCommand(kPlayStepForward);
+    const bool axisWasActive = TimeAxisActive;
+    const bool moved = delta != 0 && MoveViewOneStep(delta > 0 ? kPlayStepBack : kPlayStepForward);
+    if (moved && !transformsReadDrawnWindows()) {
+        // One refresh for the notch. Nothing the transforms read changes with a drawing here, so they are
+        // computed once for the moved view: for every area where the time axis was active already (as the
+        // step computes them), for the used ones otherwise.
+        TimeAxisActive = true;
+        ComputeTransformsUpTo(axisWasActive ? kAreaCount : usedAreas());
+        RequestAllRefresh();
+        return;
+    }
+    if (moved) {
+        // The moved view is drawn first, so that the transforms below take its windows.
+        ComputeTransformsUpTo(kAreaCount);
+        RequestAllRefresh();
+    }
     if (!WaitDataIdle()) return;
     TimeAxisActive = true;
     ComputeTransformsUpTo(usedAreas());

@@ -253,34 +253,40 @@ void PlayCommand(int code) {
             redrawAfterMove();
             return;
         case kPlayStepBack:
-            if (!backwardAllowed()) return;
-            SetPlayTimerEnabled(false);
-            ViewPaused = true;
-            ApplyPlayTimeBaseRule();
-            ViewMsPerPixel = TimeBase;
-            // A view closer than one step to the data begin stays where it is.
-            if ((ViewBeginTime - DataBeginTime) * kMsPerDay > PlayStep) {
-                ViewBeginTime -= PlayStep / kMsPerDay;
-                ViewEndTime = ViewBeginTime + viewSpanDays();
-                advanceGridPhase(PlayStep);
-            }
-            redrawAfterMove();
-            return;
         case kPlayStepForward:
-            if (!forwardAllowed()) return;
-            SetPlayTimerEnabled(false);
-            ApplyPlayTimeBaseRule();
-            ViewMsPerPixel = TimeBase;
-            ViewPaused = true;
-            ViewBeginTime += PlayStep / kMsPerDay;
-            ViewEndTime = ViewBeginTime + viewSpanDays();
-            GridPhaseMs -= PlayStep;
-            if (GridStepMs > 0 && GridPhaseMs > GridStepMs) GridPhaseMs -= GridStepMs;
-            redrawAfterMove();
+            if (MoveViewOneStep(code)) redrawAfterMove();
             return;
         default:
             return;
     }
+}
+
+bool MoveViewOneStep(int code) {
+    if (dataBusy()) return false;
+    if (code == kPlayStepBack) {
+        if (!backwardAllowed()) return false;
+        SetPlayTimerEnabled(false);
+        ViewPaused = true;
+        ApplyPlayTimeBaseRule();
+        ViewMsPerPixel = TimeBase;
+        // A view closer than one step to the data begin stays where it is.
+        if ((ViewBeginTime - DataBeginTime) * kMsPerDay > PlayStep) {
+            ViewBeginTime -= PlayStep / kMsPerDay;
+            ViewEndTime = ViewBeginTime + viewSpanDays();
+            advanceGridPhase(PlayStep);
+        }
+        return true;
+    }
+    if (code != kPlayStepForward || !forwardAllowed()) return false;
+    SetPlayTimerEnabled(false);
+    ApplyPlayTimeBaseRule();
+    ViewMsPerPixel = TimeBase;
+    ViewPaused = true;
+    ViewBeginTime += PlayStep / kMsPerDay;
+    ViewEndTime = ViewBeginTime + viewSpanDays();
+    GridPhaseMs -= PlayStep;
+    if (GridStepMs > 0 && GridPhaseMs > GridStepMs) GridPhaseMs -= GridStepMs;
+    return true;
 }
 
 void PlayTick() {

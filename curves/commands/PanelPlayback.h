@@ -46,6 +46,10 @@ int RowsForColumns(int areaCount, int columns);
 
 void ToggleViewOption(int code);
 void PlayCommand(int code);
+// The view moved one play step back (kPlayStepBack) or forward (kPlayStepForward) and paused, not drawn:
+// false, and nothing changed, while the data is busy or when the view cannot go that way. A view closer
+// than one step to the data begin stays where it is, and still counts as moved (it is drawn again).
+bool MoveViewOneStep(int code);
 void PlayTick();
 // While the view shows all data, playing it would show nothing new: the time base becomes five base
 // periods per pixel.

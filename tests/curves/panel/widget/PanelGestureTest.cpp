@@ -9,15 +9,22 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "curves/PanelCommandFixture.h"
 #include "curves/PanelExtensions.h"
+#include "curves/commands/PanelPlayback.h"
 #include "curves/drawing/CurveScaling.h"
+#include "curves/drawing/NavigatorPicture.h"
 #include "curves/drawing/PanelSurfaces.h"
+#include "curves/drawing/TimeBaseDrawing.h"
+#include "curves/drawing/TransformDrawing.h"
 #include "curves/panel/PanelA.h"
 #include "curves/panel/PanelGestureBridge.h"
 #include "curves/statistics/Cursors.h"
 #include "curves/statistics/StatGridRows.h"
 #include "curves/statistics/ValueReadouts.h"
+#include "curves/transforms/AreaTransforms.h"
 #include "main/TestSupport.h"
 #include "model/DateTime.h"
 
@@ -146,6 +153,132 @@ TEST_F(PanelGesture, WheelZoomsOnATimeStripAndStepsOnAPlot) {
     EXPECT_NEAR(viewBeginMs(), begin + PlayStep, 1e-3);
     wheel(QPoint(AreaColumnLefts[2] + LeftStripWidth + 10, plotMiddle(2).y()), 120);
     EXPECT_NEAR(AreaYFactors[2], 0.96f * 1.05f, 1e-6);
+}
+
+// What a wheel notch on a plot leaves for the eye and for the other windows.
+struct TNotchOutcome {
+    QImage Picture;
+    QImage Navigator;
+    double Begin = 0, End = 0, GridPhase = 0, MsPerPixel = 0, GridStep = 0;
+    bool AxisActive = false;
+    std::string X1, X2;
+    int32_t NavigatorLeft = 0, NavigatorRight = 0;
+};
+
+TNotchOutcome notchOutcome() {
+    return {PanelBackBuffer.copy(),
+            NavigatorBackground.copy(),
+            ViewBeginTime,
+            ViewEndTime,
+            GridPhaseMs,
+            ViewMsPerPixel,
+            GridStepMs,
+            TimeAxisActive,
+            CursorX1Texts[2],
+            CursorX2Texts[2],
+            NavigatorX1,
+            NavigatorX2};
+}
+
+TEST_F(PanelGesture, AWheelNotchOnAPlotRefreshesOnceAndEndsAsTheStepWithASecondRefresh) {
+    PanelCommands.ComputeAreaTransforms = ComputeAreaTransforms;
+    InstallTransformDrawers();
+    // A size of its own: the navigator keeps its overview from one test to the next within the program.
+    PanelExtensions.NavigatorPanelSize = [] { return QSize(360, 90); };
+    PanelExtensions.NavigatorPageShown = [] { return true; };
+    PanelExtensions.DrawNavigatorTimeBase = DrawNavigatorTimeBase;
+    int panelRefreshes = 0;
+    const std::function<void()> refresh = PanelCommands.AllRefresh;
+    PanelCommands.AllRefresh = [&] {
+        ++panelRefreshes;
+        refresh();
+    };
+    const auto timeStamped = [] {
+        RealtimeDataMode = true;
+        for (int area = 1; area <= 3; ++area) {
+            std::vector<double>& times = CurveTimes[static_cast<size_t>(area * 10 + 1)];
+            times.resize(600);
+            for (size_t i = 0; i < times.size(); ++i) times[i] = DataBeginTime + 100.0 * i / kMsPerDay;
+        }
+    };
+    const auto spectrumInArea3 = [] { AreaSettings[3].FftAmplitude = 1; };
+    struct Case {
+        const char* name;
+        int delta;
+        double beginMs;
+        std::function<void()> prepare;
+        int refreshes;  // 1; 2 where the transforms take the windows of the drawn view
+    };
+    const Case cases[] = {
+        {"forward", -120, 20000, [] {}, 1},
+        {"back with the x cursors shown", 120, 20000, [] { ShowX1X2 = 1; }, 1},
+        {"back at the data begin: the view stays", 120, 0, [] {}, 1},
+        {"back from within one step of the data begin", 120, 100, [] {}, 1},
+        {"forward at the data end: the view stays", -120, 60000 - 600 * 40, [] {}, 1},
+        {"forward, a spectrum, the time axis active", -120, 20000, spectrumInArea3, 1},
+        {"forward, a spectrum, the time axis not active", -120, 20000,
+         [&] {
+             spectrumInArea3();
+             TimeAxisActive = false;
+         },
+         1},
+        {"forward, time-stamped", -120, 20000, timeStamped, 1},
+        {"back, time-stamped with a spectrum", 120, 20000,
+         [&] {
+             timeStamped();
+             spectrumInArea3();
+         },
+         2},
+    };
+    for (const Case& c : cases) {
+        const auto start = [&] {
+            TimeBase = 40;
+            ViewBeginTime = DataBeginTime + c.beginMs / kMsPerDay;
+            ViewEndTime = ViewBeginTime + PlotWidth * TimeBase / kMsPerDay;
+            GridPhaseMs = 0;
+            c.prepare();
+            panel->AllRefresh();
+        };
+        start();
+        panelRefreshes = 0;
+        const TAreaDrawCounts before = AreaDrawCounts;
+        wheel(plotMiddle(2), c.delta);
+        const TNotchOutcome notch = notchOutcome();
+        EXPECT_EQ(panelRefreshes, c.refreshes) << c.name;
+        // Every time view once per refresh; a spectrum has its own drawer, and the time-stamped drawing keeps
+        // no such counts.
+        const int64_t areasDone = AreaDrawCounts.Drawn + AreaDrawCounts.Restored + AreaDrawCounts.Reused -
+                                  before.Drawn - before.Restored - before.Reused;
+        const int timeViews = AreaCount - (AreaHasSpectrumView(3) ? 1 : 0);
+        if (!RealtimeDataMode) {
+            EXPECT_EQ(areasDone, c.refreshes * timeViews) << c.name;
+        }
+
+        // The step command with its own refresh, then a second refresh with the time axis active.
+        start();
+        PlayCommand(c.delta > 0 ? kPlayStepBack : kPlayStepForward);
+        TimeAxisActive = true;
+        ComputeTransformsUpTo(AreaCount);
+        panel->AllRefresh();
+        const TNotchOutcome stepped = notchOutcome();
+
+        EXPECT_TRUE(notch.Picture == stepped.Picture) << c.name;
+        EXPECT_TRUE(notch.Navigator == stepped.Navigator) << c.name;
+        EXPECT_EQ(notch.Begin, stepped.Begin) << c.name;
+        EXPECT_EQ(notch.End, stepped.End) << c.name;
+        EXPECT_EQ(notch.GridPhase, stepped.GridPhase) << c.name;
+        EXPECT_EQ(notch.MsPerPixel, stepped.MsPerPixel) << c.name;
+        EXPECT_EQ(notch.GridStep, stepped.GridStep) << c.name;
+        EXPECT_EQ(notch.AxisActive, stepped.AxisActive) << c.name;
+        EXPECT_EQ(notch.X1, stepped.X1) << c.name;
+        EXPECT_EQ(notch.X2, stepped.X2) << c.name;
+        EXPECT_EQ(notch.NavigatorLeft, stepped.NavigatorLeft) << c.name;
+        EXPECT_EQ(notch.NavigatorRight, stepped.NavigatorRight) << c.name;
+        ShowX1X2 = 0;
+        RealtimeDataMode = false;
+        AreaSettings[3].FftAmplitude = 0;
+    }
+    keepPicture("gesture_wheel_step");
 }
 
 TEST_F(PanelGesture, PanOnATimeStripFollowsTheMouseInsideTheData) {
