@@ -92,9 +92,12 @@ private:
     void serve() {
         std::unique_lock lock(mutex_);
         for (;;) {
-            wake_.wait(lock, [this] { return stopping_ || openJob() != nullptr; });
+            // The job is kept as the wait found it: the tasks are taken without the lock, so a second
+            // look could find none left and no job open.
+            TAreaTaskJob* found = nullptr;
+            wake_.wait(lock, [this, &found] { return stopping_ || (found = openJob()) != nullptr; });
             if (stopping_) return;
-            TAreaTaskJob& job = *openJob();
+            TAreaTaskJob& job = *found;
             ++job.Joined;
             lock.unlock();
             job.work();
