@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace qor {
 
@@ -318,6 +319,70 @@ TSampleExtent quarterBounds(TSampleExtent block, uint32_t steps, int64_t quarter
     return {quarterBound(block, low), quarterBound(block, high)};
 }
 
+// Quarters [first, end) of a block, as the bits of a mask of quarters and as the bytes of their steps.
+inline uint32_t quarterBits(int64_t first, int64_t end) {
+    return (1u << end) - (1u << first);
+}
+inline uint32_t quarterBytes(int64_t first, int64_t end) {
+    return static_cast<uint32_t>((uint64_t{1} << (8 * end)) - (uint64_t{1} << (8 * first)));
+}
+
+// The quarters (bit q: quarter q) of a block whose bounds could widen `known` in value, for all four at
+// once and without a branch: bit s of `below` tells whether step s of the block lies below the known
+// extent, of `above` whether it lies above it (all sixteen steps in four vectors, each bound as
+// quarterBound gives it), and a quarter must be read when its low step is below or its high step above.
+// What a quarter of NaN alone holds never widens an extent.
+uint32_t quartersBeyond(TSampleExtent block, uint32_t steps, TSampleExtent known) {
+    static_assert(kQuarterSteps + 1 == 16 && kSummaryQuarters == 4);
+    const float width = block.High - block.Low;
+    uint32_t below = 0;
+    uint32_t above = 0;
+    for (size_t v = 0; v < 4; ++v) {
+        const TExtentFloat4 fraction = {kStepFractions[4 * v], kStepFractions[4 * v + 1],
+                                        kStepFractions[4 * v + 2], kStepFractions[4 * v + 3]};
+        TExtentFloat4 bound = block.Low + width * fraction;
+        if (v == 0) bound[0] = block.Low;
+        if (v == 3) bound[3] = block.High;
+        below |= static_cast<uint32_t>(laneBits(bound < known.Low)) << (4 * v);
+        above |= static_cast<uint32_t>(laneBits(bound > known.High)) << (4 * v);
+    }
+    uint32_t beyond = 0;
+    for (uint32_t q = 0; q < kSummaryQuarters; ++q) {
+        const uint32_t low = steps >> (8 * q) & 0x0F;
+        const uint32_t high = steps >> (8 * q + 4) & 0x0F;
+        const uint32_t wider = (below >> low | above >> high) & 1u;
+        beyond |= (static_cast<uint32_t>(low <= high) & wider) << q;
+    }
+    return beyond;
+}
+
+// The samples of part [first, last) of a block that must be read: from the first quarter whose bounds
+// could widen the extent known before reading to the last such quarter, those between read along (one pass
+// costs less than the bookkeeping of a gap). `start` is the block's first sample, `whole` its extent (known
+// not to be covered), `steps` the steps of its quarters; `cover` null asks for the values. Empty
+// (first == last) when no quarter must be read.
+std::pair<int64_t, int64_t> samplesToRead(TSampleExtent whole, uint32_t steps, int64_t start, int64_t first,
+                                          int64_t last, TSampleExtent known, const TExtentCover* cover) {
+    const int64_t firstQuarter = (first - start) / kQuarterSamples;
+    const int64_t endQuarter = (last - start + kQuarterSamples - 1) / kQuarterSamples;
+    // A quarter that spans the whole block must be read, as the block must: on noisy data all of them do,
+    // and the part is read whole without a look at the bounds.
+    constexpr uint32_t kWholeQuarters = kWholeQuarter * 0x01010101u;
+    if (((steps ^ kWholeQuarters) & quarterBytes(firstQuarter, endQuarter)) == 0) return {first, last};
+    uint32_t wanted = 0;
+    if (cover == nullptr) {
+        wanted = quartersBeyond(whole, steps, known) & quarterBits(firstQuarter, endQuarter);
+    } else {
+        for (int64_t q = firstQuarter; q < endQuarter; ++q) {
+            const TSampleExtent bounds = quarterBounds(whole, steps, q);
+            if (!bounds.empty() && (known.empty() || !cover->covers(known, bounds))) wanted |= 1u << q;
+        }
+    }
+    if (wanted == 0) return {first, first};
+    return {std::max(first, start + std::countr_zero(wanted) * kQuarterSamples),
+            std::min(last, start + std::bit_width(wanted) * kQuarterSamples)};
+}
+
 // The extent of `count` extents: four at a time in two accumulators (lanes low, high, low, high), so that
 // the comparisons do not wait for each other. An empty extent holds no NaN (it is +inf, -inf), so the order
 // does not matter.
@@ -496,6 +561,15 @@ TSampleExtent TSampleSummary::extent(const float* values, int64_t from, int64_t 
     if (!SummaryPaysOff(from, std::min(to, covered()))) return ScanSampleExtent(values, from, to, numbers);
     const int64_t blockFrom = (from + kSummaryBlock - 1) / kSummaryBlock;
     const int64_t blockTo = std::min(to, covered()) / kSummaryBlock;
+    const TLevel& finest = levels_[0];
+    // What the cut blocks need is asked of the memory before the whole blocks are taken, so that its
+    // waits overlap theirs: the edge samples, the cut blocks' extents and the steps of their quarters.
+    __builtin_prefetch(values + from);
+    __builtin_prefetch(values + to - 1);
+    __builtin_prefetch(finest.Extents.data() + blockFrom - 1);
+    __builtin_prefetch(finest.Quarters.data() + blockFrom - 1);
+    __builtin_prefetch(finest.Extents.data() + blockTo);
+    __builtin_prefetch(finest.Quarters.data() + blockTo);
     TSampleExtent extent = blocks(0, blockFrom, blockTo, numbers, values);
     // The range's first and last sample are samples of it like the others (and the drawing reads them
     // anyway): they often settle the extent of a block cut by the range's end.
@@ -503,15 +577,17 @@ TSampleExtent TSampleSummary::extent(const float* values, int64_t from, int64_t 
     extent.High = values[from] > extent.High ? values[from] : extent.High;
     extent.Low = values[to - 1] < extent.Low ? values[to - 1] : extent.Low;
     extent.High = values[to - 1] > extent.High ? values[to - 1] : extent.High;
-    const TExtentCover plain;
-    const TExtentCover& test = cover != nullptr ? *cover : plain;
-    const TLevel& finest = levels_[0];
+    // Whether the values within `part` leave the extent known so far as it is.
+    const auto covered = [&](const TSampleExtent& part) {
+        if (extent.empty()) return false;
+        return cover != nullptr ? cover->covers(extent, part) : TExtentCover::holds(extent, part);
+    };
     // Samples [first, last) of block `block`, which is summarised when it lies below covered().
     const auto takePart = [&](int64_t first, int64_t last, int64_t block) {
         if (first >= last) return;
         if (block < static_cast<int64_t>(finest.Extents.size())) {
             const TSampleExtent& whole = finest.Extents[static_cast<size_t>(block)];
-            if (whole.empty() || (!extent.empty() && test.covers(extent, whole))) {
+            if (whole.empty() || covered(whole)) {
                 if (numbers == nullptr) return;
                 if (!finest.HasNaN[static_cast<size_t>(block)])
                     *numbers += last - first;
@@ -521,14 +597,10 @@ TSampleExtent TSampleSummary::extent(const float* values, int64_t from, int64_t 
             }
             if (numbers == nullptr) {
                 // Only the quarters of the part whose bounds may change the extent are read.
-                const uint32_t steps = finest.Quarters[static_cast<size_t>(block)];
-                const int64_t start = block * kSummaryBlock;
-                for (int64_t q = (first - start) / kQuarterSamples; start + q * kQuarterSamples < last; ++q) {
-                    const TSampleExtent bounds = quarterBounds(whole, steps, q);
-                    if (bounds.empty() || (!extent.empty() && test.covers(extent, bounds))) continue;
-                    Widen(extent, ScanSampleExtent(values, std::max(first, start + q * kQuarterSamples),
-                                                   std::min(last, start + (q + 1) * kQuarterSamples)));
-                }
+                const auto [readFrom, readTo] =
+                    samplesToRead(whole, finest.Quarters[static_cast<size_t>(block)], block * kSummaryBlock,
+                                  first, last, extent, cover);
+                if (readFrom < readTo) Widen(extent, ScanSampleExtent(values, readFrom, readTo));
                 return;
             }
         }
