@@ -319,19 +319,18 @@ TSampleExtent quarterBounds(TSampleExtent block, uint32_t steps, int64_t quarter
     return {quarterBound(block, low), quarterBound(block, high)};
 }
 
-// Quarters [first, end) of a block, as the bits of a mask of quarters and as the bytes of their steps.
-inline uint32_t quarterBits(int64_t first, int64_t end) {
-    return (1u << end) - (1u << first);
-}
+// The bytes of quarters [first, end) of a block in the word of its steps.
 inline uint32_t quarterBytes(int64_t first, int64_t end) {
     return static_cast<uint32_t>((uint64_t{1} << (8 * end)) - (uint64_t{1} << (8 * first)));
 }
 
-// The quarters (bit q: quarter q) of a block whose bounds could widen `known` in value, for all four at
-// once and without a branch: bit s of `below` tells whether step s of the block lies below the known
-// extent, of `above` whether it lies above it (all sixteen steps in four vectors, each bound as
-// quarterBound gives it), and a quarter must be read when its low step is below or its high step above.
-// What a quarter of NaN alone holds never widens an extent.
+// The quarters of a block whose bounds could widen `known` in value (the top bit of byte q for quarter
+// q), for all four at once and without a branch. The sixteen steps' bounds are taken as quarterBound gives
+// them, in four vectors: those below the known extent are the first ones (the bounds never fall from one
+// step to the next, and where a block has no even steps only its two ends are used), those above it the
+// last ones. A quarter must be read when its low step is among the first or its high step among the last;
+// one of NaN alone (low step above high step) never widens an extent. The steps' bytes are compared side
+// by side, each below 0x80.
 uint32_t quartersBeyond(TSampleExtent block, uint32_t steps, TSampleExtent known) {
     static_assert(kQuarterSteps + 1 == 16 && kSummaryQuarters == 4);
     const float width = block.High - block.Low;
@@ -346,14 +345,16 @@ uint32_t quartersBeyond(TSampleExtent block, uint32_t steps, TSampleExtent known
         below |= static_cast<uint32_t>(laneBits(bound < known.Low)) << (4 * v);
         above |= static_cast<uint32_t>(laneBits(bound > known.High)) << (4 * v);
     }
-    uint32_t beyond = 0;
-    for (uint32_t q = 0; q < kSummaryQuarters; ++q) {
-        const uint32_t low = steps >> (8 * q) & 0x0F;
-        const uint32_t high = steps >> (8 * q + 4) & 0x0F;
-        const uint32_t wider = (below >> low | above >> high) & 1u;
-        beyond |= (static_cast<uint32_t>(low <= high) & wider) << q;
-    }
-    return beyond;
+    constexpr uint32_t kOnes = 0x01010101;
+    constexpr uint32_t kTops = 0x80808080;
+    const auto atLeast = [](uint32_t bytes, uint32_t than) { return ((bytes | kTops) - than) & kTops; };
+    const auto stepsBelow = static_cast<uint32_t>(std::countr_one(below));
+    const auto firstAbove = static_cast<uint32_t>(16 - std::countl_one(above << 16));
+    const uint32_t lows = steps & 0x0F0F0F0F;
+    const uint32_t highs = steps >> 4 & 0x0F0F0F0F;
+    const uint32_t lowBeyond = ~atLeast(lows, stepsBelow * kOnes) & kTops;
+    const uint32_t highBeyond = atLeast(highs, firstAbove * kOnes);
+    return (lowBeyond | highBeyond) & atLeast(highs, lows);
 }
 
 // The samples of part [first, last) of a block that must be read: from the first quarter whose bounds
@@ -365,22 +366,23 @@ std::pair<int64_t, int64_t> samplesToRead(TSampleExtent whole, uint32_t steps, i
                                           int64_t last, TSampleExtent known, const TExtentCover* cover) {
     const int64_t firstQuarter = (first - start) / kQuarterSamples;
     const int64_t endQuarter = (last - start + kQuarterSamples - 1) / kQuarterSamples;
+    const uint32_t partBytes = quarterBytes(firstQuarter, endQuarter);
     // A quarter that spans the whole block must be read, as the block must: on noisy data all of them do,
     // and the part is read whole without a look at the bounds.
     constexpr uint32_t kWholeQuarters = kWholeQuarter * 0x01010101u;
-    if (((steps ^ kWholeQuarters) & quarterBytes(firstQuarter, endQuarter)) == 0) return {first, last};
-    uint32_t wanted = 0;
+    if (((steps ^ kWholeQuarters) & partBytes) == 0) return {first, last};
+    uint32_t wanted = 0;  // a bit of byte q for quarter q
     if (cover == nullptr) {
-        wanted = quartersBeyond(whole, steps, known) & quarterBits(firstQuarter, endQuarter);
+        wanted = quartersBeyond(whole, steps, known) & partBytes;
     } else {
         for (int64_t q = firstQuarter; q < endQuarter; ++q) {
             const TSampleExtent bounds = quarterBounds(whole, steps, q);
-            if (!bounds.empty() && (known.empty() || !cover->covers(known, bounds))) wanted |= 1u << q;
+            if (!bounds.empty() && (known.empty() || !cover->covers(known, bounds))) wanted |= 1u << (8 * q);
         }
     }
     if (wanted == 0) return {first, first};
-    return {std::max(first, start + std::countr_zero(wanted) * kQuarterSamples),
-            std::min(last, start + std::bit_width(wanted) * kQuarterSamples)};
+    return {std::max(first, start + std::countr_zero(wanted) / 8 * kQuarterSamples),
+            std::min(last, start + (std::bit_width(wanted) + 7) / 8 * kQuarterSamples)};
 }
 
 // The extent of `count` extents: four at a time in two accumulators (lanes low, high, low, high), so that
