@@ -324,13 +324,24 @@ inline uint32_t quarterBytes(int64_t first, int64_t end) {
     return static_cast<uint32_t>((uint64_t{1} << (8 * end)) - (uint64_t{1} << (8 * first)));
 }
 
+// The four bytes of a word compared side by side, each below 0x80: the top bit of byte q of the result
+// tells whether byte q of `bytes` is at least byte q of `than`.
+constexpr uint32_t kByteOnes = 0x01010101;
+constexpr uint32_t kByteTops = 0x80808080;
+inline uint32_t bytesAtLeast(uint32_t bytes, uint32_t than) {
+    return ((bytes | kByteTops) - than) & kByteTops;
+}
+
+// Steps from a block's ends within which a quarter counts as spanning the block: on noisy data every
+// quarter does, and its bounds would seldom spare its reading.
+constexpr uint32_t kNearlyWholeSteps = 2;
+
 // The quarters of a block whose bounds could widen `known` in value (the top bit of byte q for quarter
 // q), for all four at once and without a branch. The sixteen steps' bounds are taken as quarterBound gives
 // them, in four vectors: those below the known extent are the first ones (the bounds never fall from one
 // step to the next, and where a block has no even steps only its two ends are used), those above it the
 // last ones. A quarter must be read when its low step is among the first or its high step among the last;
-// one of NaN alone (low step above high step) never widens an extent. The steps' bytes are compared side
-// by side, each below 0x80.
+// one of NaN alone (low step above high step) never widens an extent.
 uint32_t quartersBeyond(TSampleExtent block, uint32_t steps, TSampleExtent known) {
     static_assert(kQuarterSteps + 1 == 16 && kSummaryQuarters == 4);
     const float width = block.High - block.Low;
@@ -345,16 +356,13 @@ uint32_t quartersBeyond(TSampleExtent block, uint32_t steps, TSampleExtent known
         below |= static_cast<uint32_t>(laneBits(bound < known.Low)) << (4 * v);
         above |= static_cast<uint32_t>(laneBits(bound > known.High)) << (4 * v);
     }
-    constexpr uint32_t kOnes = 0x01010101;
-    constexpr uint32_t kTops = 0x80808080;
-    const auto atLeast = [](uint32_t bytes, uint32_t than) { return ((bytes | kTops) - than) & kTops; };
     const auto stepsBelow = static_cast<uint32_t>(std::countr_one(below));
     const auto firstAbove = static_cast<uint32_t>(16 - std::countl_one(above << 16));
     const uint32_t lows = steps & 0x0F0F0F0F;
     const uint32_t highs = steps >> 4 & 0x0F0F0F0F;
-    const uint32_t lowBeyond = ~atLeast(lows, stepsBelow * kOnes) & kTops;
-    const uint32_t highBeyond = atLeast(highs, firstAbove * kOnes);
-    return (lowBeyond | highBeyond) & atLeast(highs, lows);
+    const uint32_t lowBeyond = ~bytesAtLeast(lows, stepsBelow * kByteOnes) & kByteTops;
+    const uint32_t highBeyond = bytesAtLeast(highs, firstAbove * kByteOnes);
+    return (lowBeyond | highBeyond) & bytesAtLeast(highs, lows);
 }
 
 // The samples of part [first, last) of a block that must be read: from the first quarter whose bounds
@@ -366,14 +374,18 @@ std::pair<int64_t, int64_t> samplesToRead(TSampleExtent whole, uint32_t steps, i
                                           int64_t last, TSampleExtent known, const TExtentCover* cover) {
     const int64_t firstQuarter = (first - start) / kQuarterSamples;
     const int64_t endQuarter = (last - start + kQuarterSamples - 1) / kQuarterSamples;
-    const uint32_t partBytes = quarterBytes(firstQuarter, endQuarter);
-    // A quarter that spans the whole block must be read, as the block must: on noisy data all of them do,
-    // and the part is read whole without a look at the bounds.
-    constexpr uint32_t kWholeQuarters = kWholeQuarter * 0x01010101u;
-    if (((steps ^ kWholeQuarters) & partBytes) == 0) return {first, last};
+    const uint32_t partTops = quarterBytes(firstQuarter, endQuarter) & kByteTops;
+    // Where every quarter of the part (nearly) spans the block, as on noisy data, the part is read whole
+    // without a look at the bounds: they would spare little, and a quarter that spans the block must be read
+    // as the block must.
+    const uint32_t lows = steps & 0x0F0F0F0F;
+    const uint32_t highs = steps >> 4 & 0x0F0F0F0F;
+    const uint32_t nearlyWhole = bytesAtLeast(kNearlyWholeSteps * kByteOnes, lows) &
+                                 bytesAtLeast(highs, (kQuarterSteps - kNearlyWholeSteps) * kByteOnes);
+    if ((nearlyWhole & partTops) == partTops) return {first, last};
     uint32_t wanted = 0;  // a bit of byte q for quarter q
     if (cover == nullptr) {
-        wanted = quartersBeyond(whole, steps, known) & partBytes;
+        wanted = quartersBeyond(whole, steps, known) & partTops;
     } else {
         for (int64_t q = firstQuarter; q < endQuarter; ++q) {
             const TSampleExtent bounds = quarterBounds(whole, steps, q);
