@@ -146,6 +146,12 @@ std::vector<float> quarterTestSamples() {
     });
     block([&](int64_t i) { return i / kQuarterSamples == 3 ? kNaN : i == 5 ? -kInf : spans(i); });
     block([&](int64_t i) { return i < 3 * kQuarterSamples ? kNaN : spans(i); });
+    // A spike in an inner quarter, the other way in the next block, between narrow blocks: a cut part
+    // must read that quarter alone.
+    for (int n = 0; n < 2; ++n) block(narrow);
+    block([&](int64_t i) { return i == 40 ? 3.0f : narrow(i); });
+    block([&](int64_t i) { return i == 80 ? -3.0f : narrow(i); });
+    for (int n = 0; n < 2; ++n) block(narrow);
     // Narrow blocks far from zero, where the steps' own arithmetic rounds: bounds one ulp apart.
     for (int n = 0; n < 40; ++n) {
         const float offset = std::ldexp(1.0f + noise(random), n % 24);
