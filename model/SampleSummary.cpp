@@ -575,15 +575,6 @@ TSampleExtent TSampleSummary::extent(const float* values, int64_t from, int64_t 
     if (!SummaryPaysOff(from, std::min(to, covered()))) return ScanSampleExtent(values, from, to, numbers);
     const int64_t blockFrom = (from + kSummaryBlock - 1) / kSummaryBlock;
     const int64_t blockTo = std::min(to, covered()) / kSummaryBlock;
-    const TLevel& finest = levels_[0];
-    // What the cut blocks need is asked of the memory before the whole blocks are taken, so that its
-    // waits overlap theirs: the edge samples, the cut blocks' extents and the steps of their quarters.
-    __builtin_prefetch(values + from);
-    __builtin_prefetch(values + to - 1);
-    __builtin_prefetch(finest.Extents.data() + blockFrom - 1);
-    __builtin_prefetch(finest.Quarters.data() + blockFrom - 1);
-    __builtin_prefetch(finest.Extents.data() + blockTo);
-    __builtin_prefetch(finest.Quarters.data() + blockTo);
     TSampleExtent extent = blocks(0, blockFrom, blockTo, numbers, values);
     // The range's first and last sample are samples of it like the others (and the drawing reads them
     // anyway): they often settle the extent of a block cut by the range's end.
@@ -596,6 +587,7 @@ TSampleExtent TSampleSummary::extent(const float* values, int64_t from, int64_t 
         if (extent.empty()) return false;
         return cover != nullptr ? cover->covers(extent, part) : TExtentCover::holds(extent, part);
     };
+    const TLevel& finest = levels_[0];
     // Samples [first, last) of block `block`, which is summarised when it lies below covered().
     const auto takePart = [&](int64_t first, int64_t last, int64_t block) {
         if (first >= last) return;
