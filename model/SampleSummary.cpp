@@ -365,13 +365,13 @@ uint32_t quartersBeyond(TSampleExtent block, uint32_t steps, TSampleExtent known
     return (lowBeyond | highBeyond) & bytesAtLeast(highs, lows);
 }
 
-// The samples of part [first, last) of a block that must be read: from the first quarter whose bounds
-// could widen the extent known before reading to the last such quarter, those between read along (one pass
-// costs less than the bookkeeping of a gap). `start` is the block's first sample, `whole` its extent (known
-// not to be covered), `steps` the steps of its quarters; `cover` null asks for the values. Empty
-// (first == last) when no quarter must be read.
+// The samples of part [first, last) of a block that must be read for its values: from the first quarter
+// whose bounds could widen the extent known before reading to the last such quarter, those between read
+// along (one pass costs less than the bookkeeping of a gap). `start` is the block's first sample, `whole`
+// its extent (known not to be covered), `steps` the steps of its quarters. Empty (first == last) when no
+// quarter must be read.
 std::pair<int64_t, int64_t> samplesToRead(TSampleExtent whole, uint32_t steps, int64_t start, int64_t first,
-                                          int64_t last, TSampleExtent known, const TExtentCover* cover) {
+                                          int64_t last, TSampleExtent known) {
     const int64_t firstQuarter = (first - start) / kQuarterSamples;
     const int64_t endQuarter = (last - start + kQuarterSamples - 1) / kQuarterSamples;
     const uint32_t partTops = quarterBytes(firstQuarter, endQuarter) & kByteTops;
@@ -383,18 +383,11 @@ std::pair<int64_t, int64_t> samplesToRead(TSampleExtent whole, uint32_t steps, i
     const uint32_t nearlyWhole = bytesAtLeast(kNearlyWholeSteps * kByteOnes, lows) &
                                  bytesAtLeast(highs, (kQuarterSteps - kNearlyWholeSteps) * kByteOnes);
     if ((nearlyWhole & partTops) == partTops) return {first, last};
-    uint32_t wanted = 0;  // a bit of byte q for quarter q
-    if (cover == nullptr) {
-        wanted = quartersBeyond(whole, steps, known) & partTops;
-    } else {
-        for (int64_t q = firstQuarter; q < endQuarter; ++q) {
-            const TSampleExtent bounds = quarterBounds(whole, steps, q);
-            if (!bounds.empty() && (known.empty() || !cover->covers(known, bounds))) wanted |= 1u << (8 * q);
-        }
-    }
+    // The top bit of byte q for quarter q.
+    const uint32_t wanted = quartersBeyond(whole, steps, known) & partTops;
     if (wanted == 0) return {first, first};
     return {std::max(first, start + std::countr_zero(wanted) / 8 * kQuarterSamples),
-            std::min(last, start + (std::bit_width(wanted) + 7) / 8 * kQuarterSamples)};
+            std::min(last, start + std::bit_width(wanted) / 8 * kQuarterSamples)};
 }
 
 // The extent of `count` extents: four at a time in two accumulators (lanes low, high, low, high), so that
@@ -603,10 +596,21 @@ TSampleExtent TSampleSummary::extent(const float* values, int64_t from, int64_t 
             }
             if (numbers == nullptr) {
                 // Only the quarters of the part whose bounds may change the extent are read.
-                const auto [readFrom, readTo] =
-                    samplesToRead(whole, finest.Quarters[static_cast<size_t>(block)], block * kSummaryBlock,
-                                  first, last, extent, cover);
-                if (readFrom < readTo) Widen(extent, ScanSampleExtent(values, readFrom, readTo));
+                const uint32_t steps = finest.Quarters[static_cast<size_t>(block)];
+                const int64_t start = block * kSummaryBlock;
+                if (cover == nullptr) {
+                    const auto [readFrom, readTo] = samplesToRead(whole, steps, start, first, last, extent);
+                    if (readFrom < readTo) Widen(extent, ScanSampleExtent(values, readFrom, readTo));
+                    return;
+                }
+                // A drawing's test is coarse (pixels): a quarter read often settles the next ones, so they
+                // are taken one at a time.
+                for (int64_t q = (first - start) / kQuarterSamples; start + q * kQuarterSamples < last; ++q) {
+                    const TSampleExtent bounds = quarterBounds(whole, steps, q);
+                    if (bounds.empty() || covered(bounds)) continue;
+                    Widen(extent, ScanSampleExtent(values, std::max(first, start + q * kQuarterSamples),
+                                                   std::min(last, start + (q + 1) * kQuarterSamples)));
+                }
                 return;
             }
         }
