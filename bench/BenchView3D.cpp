@@ -1,6 +1,9 @@
 // Speed of preparing one frame of the 3D view: an area of 8 curves with 1,000,000 samples each, shown
 // whole, in the surface style (8) and the ribbon style (0), beside one vectorised min/max pass over the
 // same samples in the same run. The ratios frame / min-max pass are printed at the end (goal <= 2).
+// And the range lookup those frames make of the curves' summaries (ranges of a frame's columns and three
+// times as long), beside a plain scan of the same ranges; the curves are noise over a slow wave, where the
+// quarters of a block span nearly all of it.
 // The shared bench header first: it has a member named like a Qt keyword macro.
 #include "BenchSupport.h"
 #include "RatioReporter.h"
@@ -10,11 +13,14 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "analysis/SimdClones.h"
 #include "analysis/View3DFrame.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
+#include "model/SampleSummary.h"
 
 namespace {
 
@@ -106,13 +112,62 @@ void BM_FrameRibbons(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameRibbons)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(false);
 
+// The summary of every curve, built once.
+const std::vector<TSampleSummary>& curveSummaries() {
+    static const std::vector<TSampleSummary> summaries = [] {
+        buildArea();
+        std::vector<TSampleSummary> built(kCurves);
+        for (int slot = 1; slot <= kCurves; ++slot)
+            built[slot - 1].extend(CurveValues[slot].data(), kSamples);
+        return built;
+    }();
+    return summaries;
+}
+
+// The extents of every curve's ranges of state.range(0) samples, one after the other, from the summary or
+// read sample by sample.
+void rangeLookupBenchmark(benchmark::State& state, bool fromSummary) {
+    const std::vector<TSampleSummary>& summaries = curveSummaries();
+    const int64_t length = state.range(0);
+    for (auto _ : state) {
+        float sum = 0;
+        for (int slot = 1; slot <= kCurves; ++slot) {
+            const float* values = CurveValues[slot].data();
+            for (int64_t from = 0; from + length <= kSamples; from += length) {
+                const TSampleExtent extent = fromSummary
+                                                 ? summaries[slot - 1].extent(values, from, from + length)
+                                                 : ScanSampleExtent(values, from, from + length);
+                sum += extent.Low + extent.High;
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+void BM_RangeScan(benchmark::State& state) {
+    rangeLookupBenchmark(state, false);
+}
+BENCHMARK(BM_RangeScan)->Arg(1333)->Arg(4000)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+
+void BM_RangeSummary(benchmark::State& state) {
+    rangeLookupBenchmark(state, true);
+}
+BENCHMARK(BM_RangeSummary)->Arg(1333)->Arg(4000)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    qor::bench::TRatioReporter reporter("/");
+    qor::bench::TRatioReporter reporter("/repeats");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    for (const char* length : {"1333", "4000"}) {
+        const double scan = qor::bench::Median(reporter.Seconds[std::string("BM_RangeScan/") + length]);
+        if (scan > 0)
+            std::printf(
+                "summary lookup / scan, ranges of %s samples: %.4f\n", length,
+                qor::bench::Median(reporter.Seconds[std::string("BM_RangeSummary/") + length]) / scan);
+    }
     const double reference = qor::bench::Median(reporter.Seconds["BM_MinMaxPass"]);
     if (reference > 0) {
         std::printf("surface frame / min-max pass: %.4f (goal <= 2)\n",

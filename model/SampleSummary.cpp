@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace qor {
 
@@ -324,6 +325,77 @@ TSampleExtent quarterBounds(TSampleExtent block, uint32_t steps, int64_t quarter
     return {quarterBound(block, low), quarterBound(block, high)};
 }
 
+// The bytes of quarters [first, end) of a block in the word of its steps.
+inline uint32_t quarterBytes(int64_t first, int64_t end) {
+    return static_cast<uint32_t>((uint64_t{1} << (8 * end)) - (uint64_t{1} << (8 * first)));
+}
+
+// The four bytes of a word compared side by side, each below 0x80: the top bit of byte q of the result
+// tells whether byte q of `bytes` is at least byte q of `than`.
+constexpr uint32_t kByteOnes = 0x01010101;
+constexpr uint32_t kByteTops = 0x80808080;
+inline uint32_t bytesAtLeast(uint32_t bytes, uint32_t than) {
+    return ((bytes | kByteTops) - than) & kByteTops;
+}
+
+// Steps from a block's ends within which a quarter counts as spanning the block: on noisy data every
+// quarter does, and its bounds would seldom spare its reading.
+constexpr uint32_t kNearlyWholeSteps = 2;
+
+// The quarters of a block whose bounds could widen `known` in value (the top bit of byte q for quarter
+// q), for all four at once and without a branch. The sixteen steps' bounds are taken as quarterBound gives
+// them, in four vectors: those below the known extent are the first ones (the bounds never fall from one
+// step to the next, and where a block has no even steps only its two ends are used), those above it the
+// last ones. A quarter must be read when its low step is among the first or its high step among the last;
+// one of NaN alone (low step above high step) never widens an extent.
+uint32_t quartersBeyond(TSampleExtent block, uint32_t steps, TSampleExtent known) {
+    static_assert(kQuarterSteps + 1 == 16 && kSummaryQuarters == 4);
+    const float width = block.High - block.Low;
+    uint32_t below = 0;
+    uint32_t above = 0;
+    for (size_t v = 0; v < 4; ++v) {
+        const TExtentFloat4 fraction = {kStepFractions[4 * v], kStepFractions[4 * v + 1],
+                                        kStepFractions[4 * v + 2], kStepFractions[4 * v + 3]};
+        TExtentFloat4 bound = block.Low + width * fraction;
+        if (v == 0) bound[0] = block.Low;
+        if (v == 3) bound[3] = block.High;
+        below |= static_cast<uint32_t>(laneBits(bound < known.Low)) << (4 * v);
+        above |= static_cast<uint32_t>(laneBits(bound > known.High)) << (4 * v);
+    }
+    const auto stepsBelow = static_cast<uint32_t>(std::countr_one(below));
+    const auto firstAbove = static_cast<uint32_t>(16 - std::countl_one(above << 16));
+    const uint32_t lows = steps & 0x0F0F0F0F;
+    const uint32_t highs = steps >> 4 & 0x0F0F0F0F;
+    const uint32_t lowBeyond = ~bytesAtLeast(lows, stepsBelow * kByteOnes) & kByteTops;
+    const uint32_t highBeyond = bytesAtLeast(highs, firstAbove * kByteOnes);
+    return (lowBeyond | highBeyond) & bytesAtLeast(highs, lows);
+}
+
+// The samples of part [first, last) of a block that must be read for its values: from the first quarter
+// whose bounds could widen the extent known before reading to the last such quarter, those between read
+// along (one pass costs less than the bookkeeping of a gap). `start` is the block's first sample, `whole`
+// its extent (known not to be covered), `steps` the steps of its quarters. Empty (first == last) when no
+// quarter must be read.
+std::pair<int64_t, int64_t> samplesToRead(TSampleExtent whole, uint32_t steps, int64_t start, int64_t first,
+                                          int64_t last, TSampleExtent known) {
+    const int64_t firstQuarter = (first - start) / kQuarterSamples;
+    const int64_t endQuarter = (last - start + kQuarterSamples - 1) / kQuarterSamples;
+    const uint32_t partTops = quarterBytes(firstQuarter, endQuarter) & kByteTops;
+    // Where every quarter of the part (nearly) spans the block, as on noisy data, the part is read whole
+    // without a look at the bounds: they would spare little, and a quarter that spans the block must be read
+    // as the block must.
+    const uint32_t lows = steps & 0x0F0F0F0F;
+    const uint32_t highs = steps >> 4 & 0x0F0F0F0F;
+    const uint32_t nearlyWhole = bytesAtLeast(kNearlyWholeSteps * kByteOnes, lows) &
+                                 bytesAtLeast(highs, (kQuarterSteps - kNearlyWholeSteps) * kByteOnes);
+    if ((nearlyWhole & partTops) == partTops) return {first, last};
+    // The top bit of byte q for quarter q.
+    const uint32_t wanted = quartersBeyond(whole, steps, known) & partTops;
+    if (wanted == 0) return {first, first};
+    return {std::max(first, start + std::countr_zero(wanted) / 8 * kQuarterSamples),
+            std::min(last, start + std::bit_width(wanted) / 8 * kQuarterSamples)};
+}
+
 // The extent of `count` extents: four at a time in two accumulators (lanes low, high, low, high), so that
 // the comparisons do not wait for each other. An empty extent holds no NaN (it is +inf, -inf), so the order
 // does not matter.
@@ -509,15 +581,18 @@ TSampleExtent TSampleSummary::extent(const float* values, int64_t from, int64_t 
     extent.High = values[from] > extent.High ? values[from] : extent.High;
     extent.Low = values[to - 1] < extent.Low ? values[to - 1] : extent.Low;
     extent.High = values[to - 1] > extent.High ? values[to - 1] : extent.High;
-    const TExtentCover plain;
-    const TExtentCover& test = cover != nullptr ? *cover : plain;
+    // Whether the values within `part` leave the extent known so far as it is.
+    const auto covered = [&](const TSampleExtent& part) {
+        if (extent.empty()) return false;
+        return cover != nullptr ? cover->covers(extent, part) : TExtentCover::holds(extent, part);
+    };
     const TLevel& finest = levels_[0];
     // Samples [first, last) of block `block`, which is summarised when it lies below covered().
     const auto takePart = [&](int64_t first, int64_t last, int64_t block) {
         if (first >= last) return;
         if (block < static_cast<int64_t>(finest.Extents.size())) {
             const TSampleExtent& whole = finest.Extents[static_cast<size_t>(block)];
-            if (whole.empty() || (!extent.empty() && test.covers(extent, whole))) {
+            if (whole.empty() || covered(whole)) {
                 if (numbers == nullptr) return;
                 if (!finest.HasNaN[static_cast<size_t>(block)])
                     *numbers += last - first;
@@ -529,9 +604,16 @@ TSampleExtent TSampleSummary::extent(const float* values, int64_t from, int64_t 
                 // Only the quarters of the part whose bounds may change the extent are read.
                 const uint32_t steps = finest.Quarters[static_cast<size_t>(block)];
                 const int64_t start = block * kSummaryBlock;
+                if (cover == nullptr) {
+                    const auto [readFrom, readTo] = samplesToRead(whole, steps, start, first, last, extent);
+                    if (readFrom < readTo) Widen(extent, ScanSampleExtent(values, readFrom, readTo));
+                    return;
+                }
+                // A drawing's test is coarse (pixels): a quarter read often settles the next ones, so they
+                // are taken one at a time.
                 for (int64_t q = (first - start) / kQuarterSamples; start + q * kQuarterSamples < last; ++q) {
                     const TSampleExtent bounds = quarterBounds(whole, steps, q);
-                    if (bounds.empty() || (!extent.empty() && test.covers(extent, bounds))) continue;
+                    if (bounds.empty() || covered(bounds)) continue;
                     Widen(extent, ScanSampleExtent(values, std::max(first, start + q * kQuarterSamples),
                                                    std::min(last, start + (q + 1) * kQuarterSamples)));
                 }

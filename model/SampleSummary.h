@@ -57,6 +57,10 @@ public:
     virtual ~TExtentCover() = default;
     // True when every value within `part` leaves `known` as it is.
     virtual bool covers(const TSampleExtent& known, const TSampleExtent& part) const {
+        return holds(known, part);
+    }
+    // The plain test, for the callers that ask it without a cover of their own (no virtual call).
+    static bool holds(const TSampleExtent& known, const TSampleExtent& part) {
         return part.Low >= known.Low && part.High <= known.High;
     }
 };

@@ -131,6 +131,27 @@ std::vector<float> quarterTestSamples() {
     block(cut);
     for (int n = 0; n < 2; ++n) block([&](int64_t i) { return i == 7 ? lowStep : i == 9 ? highStep : 1.0f; });
     block(cut);
+    // Quarters that all span their block (each holds the block's smallest and largest value), next to
+    // blocks where only some do: beside narrow quarters, beside a quarter of NaN alone, and one where the
+    // two outer quarters span the block around two narrow ones.
+    const auto spans = [](int64_t i) {
+        return i % kQuarterSamples == 3 ? -2.0f : i % kQuarterSamples == 20 ? 2.0f : 0.0f;
+    };
+    const auto narrow = [&](int64_t) { return 0.1f * noise(random); };
+    block([&](int64_t i) { return spans(i) + 0.5f * noise(random); });
+    block([&](int64_t i) { return i < 2 * kQuarterSamples ? spans(i) : narrow(i); });
+    block([&](int64_t i) { return i / kQuarterSamples == 2 ? kNaN : spans(i); });
+    block([&](int64_t i) {
+        return i / kQuarterSamples == 1 || i / kQuarterSamples == 2 ? narrow(i) : spans(i);
+    });
+    block([&](int64_t i) { return i / kQuarterSamples == 3 ? kNaN : i == 5 ? -kInf : spans(i); });
+    block([&](int64_t i) { return i < 3 * kQuarterSamples ? kNaN : spans(i); });
+    // A spike in an inner quarter, the other way in the next block, between narrow blocks: a cut part
+    // must read that quarter alone.
+    for (int n = 0; n < 2; ++n) block(narrow);
+    block([&](int64_t i) { return i == 40 ? 3.0f : narrow(i); });
+    block([&](int64_t i) { return i == 80 ? -3.0f : narrow(i); });
+    for (int n = 0; n < 2; ++n) block(narrow);
     // Narrow blocks far from zero, where the steps' own arithmetic rounds: bounds one ulp apart.
     for (int n = 0; n < 40; ++n) {
         const float offset = std::ldexp(1.0f + noise(random), n % 24);
@@ -140,17 +161,34 @@ std::vector<float> quarterTestSamples() {
     return values;
 }
 
+// A coarse cover, as a drawing asks it: values are told apart by the eighths they fall in only, so that
+// a part may be passed over although it would widen the extent within an eighth.
+class TEighthsCover : public TExtentCover {
+public:
+    static float eighth(float value) { return std::floor(value * 8.0f); }
+    bool covers(const TSampleExtent& known, const TSampleExtent& part) const override {
+        return eighth(part.Low) >= eighth(known.Low) && eighth(part.High) <= eighth(known.High);
+    }
+};
+
 TEST(SampleSummary, TheQuarterBoundsNeverHideASample) {
     const std::vector<float> values = quarterTestSamples();
     const int64_t count = static_cast<int64_t>(values.size());
     TSampleSummary summary;
     summary.extend(values.data(), count);
-    // Ranges from every sample, of lengths that cut blocks at every offset.
+    const TEighthsCover eighths;
+    // Ranges from every sample, of lengths that cut blocks at every offset: exact in value, and in the
+    // eighths where a coarse cover is asked.
     for (int64_t from = 0; from < count; ++from)
         for (const int64_t length : {3 * kSummaryBlock - 1, 2 * kSummaryBlock + 45, 4 * kSummaryBlock + 97}) {
             const int64_t to = std::min(count, from + length);
-            EXPECT_TRUE(sameExtent(summary.extent(values.data(), from, to),
-                                   ScanSampleExtent(values.data(), from, to)))
+            const TSampleExtent expected = ScanSampleExtent(values.data(), from, to);
+            EXPECT_TRUE(sameExtent(summary.extent(values.data(), from, to), expected)) << from << ".." << to;
+            const TSampleExtent coarse = summary.extent(values.data(), from, to, nullptr, &eighths);
+            EXPECT_TRUE(expected.empty()
+                            ? coarse.empty()
+                            : TEighthsCover::eighth(coarse.Low) == TEighthsCover::eighth(expected.Low) &&
+                                  TEighthsCover::eighth(coarse.High) == TEighthsCover::eighth(expected.High))
                 << from << ".." << to;
         }
 }
