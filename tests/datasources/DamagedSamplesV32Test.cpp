@@ -20,19 +20,7 @@ Bytes Head() {
 
 class DamagedSamplesV32 : public SampleFileTest {
 protected:
-    void putSlots() {
-        const uint8_t kinds[] = {5, 9, 7};
-        for (int16_t n = 1; n <= 3; ++n) {
-            qor::TCurveSlot& slot = qor::CurveSlots[1][n];
-            slot.ConnectionNumber = 1;
-            slot.ChannelNumber = n;
-            slot.BufferIndex = n;
-            slot.ValueKind = kinds[n - 1];
-            slot.Gain = 1;
-        }
-        qor::AreaCurveCounts[1] = 3;
-        qor::AreaCount = 1;
-    }
+    void putSlots() { ShowChannelsInAreaOne({5, 9, 7}); }
     int damageLines() const { return logLinesWith(", sRead, 1010, "); }
     void expectConsistentBuffers() {
         for (int b = 1; b <= 3; ++b) ExpectConsistent(b);

@@ -85,16 +85,7 @@ protected:
 
     // Area 1 shows channel c in buffer c.
     static void putSlots() {
-        for (int16_t c = 1; c <= kReloadChannels; ++c) {
-            qor::TCurveSlot& slot = qor::CurveSlots[1][c];
-            slot.ConnectionNumber = 1;
-            slot.ChannelNumber = c;
-            slot.BufferIndex = c;
-            slot.ValueKind = kReloadKinds[c - 1];
-            slot.Gain = 1;
-        }
-        qor::AreaCurveCounts[1] = kReloadChannels;
-        qor::AreaCount = 1;
+        ShowChannelsInAreaOne(std::vector<uint8_t>(std::begin(kReloadKinds), std::end(kReloadKinds)));
     }
 
     static ReloadResult loaded() {

@@ -87,6 +87,21 @@ protected:
         return request;
     }
 
+    // Area 1 shows channel c of connection 1 in buffer c, of value kind kinds[c - 1], for every kind given.
+    static void ShowChannelsInAreaOne(const std::vector<uint8_t>& kinds) {
+        const auto count = static_cast<int16_t>(kinds.size());
+        for (int16_t c = 1; c <= count; ++c) {
+            qor::TCurveSlot& slot = qor::CurveSlots[1][c];
+            slot.ConnectionNumber = 1;
+            slot.ChannelNumber = c;
+            slot.BufferIndex = c;
+            slot.ValueKind = kinds[static_cast<size_t>(c - 1)];
+            slot.Gain = 1;
+        }
+        qor::AreaCurveCounts[1] = count;
+        qor::AreaCount = 1;
+    }
+
     static std::vector<float> Values(int buffer) {
         if (static_cast<size_t>(buffer) >= qor::CurveValues.size()) return {};
         return qor::CurveValues[buffer];
