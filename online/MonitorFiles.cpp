@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -287,6 +288,11 @@ TMonitorRead TMonitorDataReader::ReadBlock(uint32_t& lastCounter, std::vector<ui
         buffer.resize(static_cast<size_t>(payload) + kBufferGrowth);
     const ssize_t read = ReadAllAt(fd_, buffer.data(), payload, kMonitorDataHeadBytes);
     if (read != static_cast<ssize_t>(payload)) return TMonitorRead::ShortBlock;
+    check_.resize(kMonitorDataHeadBytes + payload);
+    if (ReadAllAt(fd_, check_.data(), check_.size(), 0) != static_cast<ssize_t>(check_.size()) ||
+        std::memcmp(check_.data(), head, kMonitorDataHeadBytes) != 0 ||
+        std::memcmp(check_.data() + kMonitorDataHeadBytes, buffer.data(), payload) != 0)
+        return TMonitorRead::Rewriting;
     ScrambleOnline(buffer.data(), payload, counter);
     lastCounter = counter;
     length = payload;

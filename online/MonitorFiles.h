@@ -92,6 +92,7 @@ enum class TMonitorRead {
     EmptyBlock,  // L is 13 or less
     BadLength,   // L reaches past the end of the file
     ShortBlock,  // fewer than L bytes could be read
+    Rewriting,   // the server rewrote the block while it was read: it is read again next time
 };
 
 // The client's monitor data file: opened on the first read and kept open (read and write shared with the
@@ -105,6 +106,8 @@ public:
     // Reads the newest block. On NewBlock, lastCounter takes the block's counter, buffer holds the
     // descrambled payload (grown with headroom, never shrunk) and length its size. Failures that follow an
     // accepted head set length to 0 and leave lastCounter as it was, so that the block is read again.
+    // The server rewrites the file in place, head first: a block is only taken when a second read of head
+    // and payload finds the same bytes, so that a block read half old, half new is not taken.
     TMonitorRead ReadBlock(uint32_t& lastCounter, std::vector<uint8_t>& buffer, uint32_t& length);
     void Close();
     bool IsOpen() const;
@@ -113,6 +116,7 @@ private:
     mutable std::mutex mutex_;
     std::string fileName_;
     int fd_ = -1;
+    std::vector<uint8_t> check_;  // the second read
 };
 
 extern TMonitorDataReader MonitorDataFile;

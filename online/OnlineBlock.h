@@ -52,6 +52,8 @@ public:
     using TextLength = std::optional<size_t> (*)(const TOnlineItemKey& key);
     void Build(const uint8_t* block, size_t length, TextLength textLength);
     std::optional<TOnlineItem> Find(const TOnlineItemKey& key, size_t valueWidth) const;
+    // The walk went from item to item to the block's end.
+    bool Complete() const { return complete_; }
 
 private:
     struct KeyHash {

@@ -68,13 +68,6 @@ int16_t& lastReadCycleOf(int32_t index, int32_t channel) {
     return channels[static_cast<size_t>(channel)];
 }
 
-// The monitor-file road: a new block from this client's monitor data file into OnlineDataBuffer entry 0.
-bool readMonitorBlock() {
-    if (OnlineDataBuffer.empty()) OnlineDataBuffer.resize(1);
-    return MonitorDataFile.ReadBlock(LastOnlineBlockCounter, OnlineDataBuffer[0], OnlineDataLength) ==
-           TMonitorRead::NewBlock;
-}
-
 // The Len of a text item's channel in the round's configuration, for the walk over the block.
 std::optional<size_t> channelTextLength(const TOnlineItemKey& key) {
     const TConfigurationRound configuration;
@@ -82,6 +75,30 @@ std::optional<size_t> channelTextLength(const TOnlineItemKey& key) {
         *configuration, FindConnectionIndex(*configuration, key.ConnectionNumber), key.Channel);
     if (record == nullptr) return std::nullopt;
     return record->Len;
+}
+
+// The counter of a monitor block that was read once and did not walk to its end.
+std::optional<uint32_t> heldMonitorCounter;
+
+// The monitor-file road: a new block from this client's monitor data file into OnlineDataBuffer entry 0,
+// indexed. The server rewrites the file in place, head first, and may stall in the middle: a block whose
+// items do not walk to its end may be new up to there and old behind it. Such a block is left for the
+// next cycle and taken when it is read again under the same counter. A whole block fails the walk only
+// behind an item whose width is unknown; it is then taken one cycle later.
+bool readMonitorBlock() {
+    if (OnlineDataBuffer.empty()) OnlineDataBuffer.resize(1);
+    const uint32_t previous = LastOnlineBlockCounter;
+    if (MonitorDataFile.ReadBlock(LastOnlineBlockCounter, OnlineDataBuffer[0], OnlineDataLength) !=
+        TMonitorRead::NewBlock)
+        return false;
+    blockIndex.Build(OnlineDataBuffer[0].data(), OnlineDataLength, channelTextLength);
+    if (blockIndex.Complete() || heldMonitorCounter == LastOnlineBlockCounter) {
+        heldMonitorCounter.reset();
+        return true;
+    }
+    heldMonitorCounter = LastOnlineBlockCounter;
+    LastOnlineBlockCounter = previous;
+    return false;
 }
 
 // A text sample: the raw characters up to the first NUL, at most 48 of them.
@@ -279,7 +296,13 @@ bool ReadOnlineData() {
         if (RamOnlineActive) {
             const uint32_t counter = RamOnlineBlockCounter.load();
             taken = counter != LastOnlineBlockCounter;
-            if (taken) LastOnlineBlockCounter = counter;
+            if (taken) {
+                LastOnlineBlockCounter = counter;
+                if (OnlineDataBuffer.empty()) OnlineDataBuffer.resize(1);
+                const uint32_t length =
+                    std::min<uint32_t>(OnlineDataLength, static_cast<uint32_t>(OnlineDataBuffer[0].size()));
+                blockIndex.Build(OnlineDataBuffer[0].data(), length, channelTextLength);
+            }
         } else {
             taken = readMonitorBlock();
         }
@@ -287,10 +310,6 @@ bool ReadOnlineData() {
         waitForReaders();
         const TReading reading;
         ++OnlineReadCycle;
-        if (OnlineDataBuffer.empty()) OnlineDataBuffer.resize(1);
-        const uint32_t length =
-            std::min<uint32_t>(OnlineDataLength, static_cast<uint32_t>(OnlineDataBuffer[0].size()));
-        blockIndex.Build(OnlineDataBuffer[0].data(), length, channelTextLength);
         bool firstRanged = false;
         for (int area = 1; area <= std::clamp(AreaCount, 0, kAreaCount); ++area) {
             for (int s = 1; s <= std::clamp(AreaCurveCounts[area], 0, kSlotsPerArea); ++s) {

@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "OnlineTestSupport.h"
+#include "model/CurveModel.h"
 #include "model/ProgramFolders.h"
+#include "model/SafeParse.h"
 #include "online/MonitorFiles.h"
 #include "online/OnlineBlock.h"
+#include "online/OnlineCycle.h"
 #include "online/OnlineData.h"
 #include "online/OnlineKeystream.h"
 #include "platform/ByteLayout.h"
@@ -69,6 +72,7 @@ protected:
         MonitorDataFile.SetFileName("");
         ServerDir = oldServerDir;
         MonitorId.clear();
+        ResetCurveModel();
         OnlineTest::TearDown();
     }
     void Show(int area, int slot, int channel, uint8_t kind) {
@@ -219,6 +223,65 @@ TEST_F(MonitorFiles, DataFileLengthsAreCheckedAgainstTheFile) {
     std::filesystem::remove(name);
     writeBytes(name, EncodeMonitorData(NumberItem(3000, 1, {4}), 3));
     EXPECT_EQ(MonitorDataFile.ReadBlock(last, buffer, length), TMonitorRead::NewBlock);
+}
+
+// The server rewrites the monitor data file in place, head first, and may stall in the middle. A block read
+// then (its head and first item new, its tail still the last block's) is not taken; read whole under the
+// same counter, it is taken once. A whole block that the walk cannot cross, behind an item of a channel the
+// configuration does not know, is taken when it is read the second time.
+TEST_F(MonitorFiles, AHalfRewrittenBlockIsTakenOnlyWhenReadWhole) {
+    const std::string name = ComposeMonitorDataFileName(ServerDir, MonitorId);
+    MonitorDataFile.SetFileName(name);
+    RealtimeDataMode = true;
+    LastOnlineBlockCounter = 0;
+    std::vector<int> buffers;
+    for (int16_t channel : {1, 2}) {
+        Show(1, channel, channel, kValueKindNumber);
+        CurveSlots[1][channel].Gain = 1;
+        CurveSlots[1][channel].BufferIndex = static_cast<int16_t>(AllocateCurveBuffer(kValueKindNumber));
+        buffers.push_back(CurveSlots[1][channel].BufferIndex);
+    }
+    const auto held = [&] {
+        return std::vector<size_t>{CurveValues[buffers[0]].size(), CurveValues[buffers[1]].size()};
+    };
+    const auto twoItems = [](float value) {
+        std::vector<uint8_t> payload = NumberItem(3000, 1, {value, value});
+        const std::vector<uint8_t> second = NumberItem(3000, 2, {value, value});
+        payload.insert(payload.end(), second.begin(), second.end());
+        return payload;
+    };
+    const std::vector<uint8_t> oldImage = EncodeMonitorData(twoItems(1), 11);
+    writeBytes(name, oldImage);
+    ASSERT_TRUE(ReadOnlineData());
+    ASSERT_EQ(held(), (std::vector<size_t>{2, 2}));
+
+    // The rewrite stands after the first item: the second item's head is the old block's, read with the
+    // new counter's keystream.
+    const std::vector<uint8_t> newImage = EncodeMonitorData(twoItems(2), 12);
+    const size_t firstItemEnd = kMonitorDataHeadBytes + 13 + 2 * 12;
+    std::vector<uint8_t> torn(newImage.begin(), newImage.begin() + static_cast<ptrdiff_t>(firstItemEnd));
+    torn.insert(torn.end(), oldImage.begin() + static_cast<ptrdiff_t>(firstItemEnd), oldImage.end());
+    writeBytes(name, torn);
+    EXPECT_FALSE(ReadOnlineData());
+    EXPECT_EQ(held(), (std::vector<size_t>{2, 2}));
+    writeBytes(name, newImage);
+    ASSERT_TRUE(ReadOnlineData());
+    EXPECT_EQ(held(), (std::vector<size_t>{4, 4}));
+    EXPECT_EQ(CurveValues[buffers[1]].back(), 2);
+    EXPECT_FALSE(ReadOnlineData());
+
+    // A text item of an unknown connection in front: taken at the second read, once.
+    std::vector<uint8_t> unknown(13 + 8 + 8, 0);
+    putLE<int32_t>(unknown.data(), 0, 77);
+    unknown[6] = kValueKindText;
+    putLE<int32_t>(unknown.data(), 9, 1);
+    const std::vector<uint8_t> behind = twoItems(3);
+    unknown.insert(unknown.end(), behind.begin(), behind.end());
+    writeBytes(name, EncodeMonitorData(unknown, 13));
+    EXPECT_FALSE(ReadOnlineData());
+    ASSERT_TRUE(ReadOnlineData());
+    EXPECT_EQ(held(), (std::vector<size_t>{6, 6}));
+    EXPECT_FALSE(ReadOnlineData());
 }
 
 TEST(OnlineBlock, ItemsAreServedOnlyInsideTheBlock) {
