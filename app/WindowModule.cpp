@@ -13,7 +13,14 @@ namespace {
 
 const TWindowModule* RegisteredWindowModule = nullptr;
 
-constexpr int kModuleFailureCaptionKey = 0;  // Message 0 "System information"
+constexpr int kModuleFailureCaptionKey = 0;    // Message 0 "System information"
+constexpr int kModuleNotLoadedKey = 991;       // Label 991 "The windows module cannot be loaded:"
+constexpr int kModuleWithoutWindowsKey = 992;  // Label 992 "The windows module holds no windows:"
+
+std::string moduleFailure(int key, const std::string& path, const char* reason) {
+    return MessageBoxText(LangSection::Label, key) + "\r" + path +
+           (reason != nullptr ? std::string("\r") + reason : std::string());
+}
 
 }  // namespace
 
@@ -25,12 +32,10 @@ const TWindowModule* OpenWindowModule(const std::string& path, std::string& erro
     if (RegisteredWindowModule != nullptr) return RegisteredWindowModule;
     // Never closed: its windows and their classes live until the program ends.
     if (dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL) == nullptr) {
-        const char* why = dlerror();
-        error = "the windows module " + path + " cannot be loaded" +
-                (why != nullptr ? std::string(": ") + why : "");
+        error = moduleFailure(kModuleNotLoadedKey, path, dlerror());
         return nullptr;
     }
-    if (RegisteredWindowModule == nullptr) error = "the windows module " + path + " holds no windows";
+    if (RegisteredWindowModule == nullptr) error = moduleFailure(kModuleWithoutWindowsKey, path, nullptr);
     return RegisteredWindowModule;
 }
 

@@ -36,7 +36,7 @@ TEST_F(WindowModule, AModuleThatCannotBeOpenedIsAMessageBox) {
         std::string Path;
         std::string Reason;
     };
-    const std::vector<Case> cases{{"/nonexistent/QORClientWindows.so", "cannot be loaded: "},
+    const std::vector<Case> cases{{"/nonexistent/QORClientWindows.so", "cannot be loaded"},
                                   {"libz.so.1", "holds no windows"}};  // opens, registers nothing
     for (const Case& c : cases) {
         std::string error;
