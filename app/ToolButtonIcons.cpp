@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/FontConfiguration.h"
+#include "app/ReadAhead.h"
 
 namespace qor {
 

@@ -1,7 +1,7 @@
-// The program block: the font configuration read ahead on a worker, the application object with its
-// title, the message boxes of the lower layers wired to Qt, the tool-button pictures drawn ahead on a
-// worker, the main window (its first paint with a small thread pool), the message loop (which ends after
-// the first paint when start-up is timed).
+// The program block: the font configuration and the built-in texts read ahead on workers, the application
+// object with its title, the message boxes of the lower layers wired to Qt, the tool-button pictures drawn
+// ahead on a worker, the main window (its first paint with a small thread pool), the message loop (which ends
+// after the first paint when start-up is timed).
 #include <QApplication>
 #include <QScreen>
 
@@ -9,13 +9,13 @@
 #include "app/CrashLog.h"
 #include "app/FirstPaintExit.h"
 #include "app/FirstPaintThreadPool.h"
-#include "app/FontConfiguration.h"
 #include "app/MainWindow.h"
 #include "app/QtMessageBoxSink.h"
+#include "app/ReadAhead.h"
 #include "app/ToolButtonIcons.h"
 
 int main(int argc, char** argv) {
-    qor::StartReadingFontConfiguration();
+    qor::StartReadingAhead();
     QApplication application(argc, argv);
     QApplication::setApplicationName("QORClient");
     qor::TQtMessageBoxSink messageBoxes;

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/FontConfiguration.h"
+#include "app/ReadAhead.h"
 #include "app/ToolButtonIcons.h"
 
 namespace qortest::app {
@@ -43,7 +43,7 @@ TEST(ToolButtonPictures, DrawnAheadOnAWorkerTheyAreTheSame) {
     const std::vector<ShownPicture> drawnWhenAsked = EveryShownPicture();
     ASSERT_GT(drawnWhenAsked.size(), 400u);
     // As at the program's start: the worker first waits for the font configuration read ahead.
-    qor::StartReadingFontConfiguration();
+    qor::StartReadingAhead();
     qor::StartDrawingToolButtonPictures();
     const std::vector<ShownPicture> drawnAhead = EveryShownPicture();
     ASSERT_EQ(drawnAhead.size(), drawnWhenAsked.size());

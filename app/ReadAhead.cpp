@@ -1,14 +1,17 @@
-#include "app/FontConfiguration.h"
+#include "app/ReadAhead.h"
 
 #include <dlfcn.h>
 
 #include <future>
+
+#include "model/LangTextData.h"
 
 namespace qor {
 
 namespace {
 
 std::shared_future<void> FontConfigurationReading;
+std::future<void> BuiltInTextsReading;
 
 void ReadFontConfiguration() {
     // The font configuration library comes with Qt Gui; a Qt that draws its fonts without it leaves
@@ -19,9 +22,11 @@ void ReadFontConfiguration() {
 
 }  // namespace
 
-void StartReadingFontConfiguration() {
-    if (!FontConfigurationReading.valid())
-        FontConfigurationReading = std::async(std::launch::async, ReadFontConfiguration).share();
+void StartReadingAhead() {
+    if (FontConfigurationReading.valid()) return;
+    FontConfigurationReading = std::async(std::launch::async, ReadFontConfiguration).share();
+    // Read once for the whole run: the window's first call takes the result, or waits for it.
+    BuiltInTextsReading = std::async(std::launch::async, [] { BuiltInTextsFromResources(); });
 }
 
 void WaitForFontConfiguration() {
