@@ -1,14 +1,13 @@
 // The program block: the font configuration and the built-in texts read ahead on workers, the application
 // object with its title, the message boxes of the lower layers wired to Qt, the tool-button pictures drawn
-// ahead on a worker, the main window (its first paint with a small thread pool), the message loop (which ends
-// after the first paint when start-up is timed).
+// ahead on a worker, the main window, the message loop (which ends after the first paint when start-up is
+// timed).
 #include <QApplication>
 #include <QScreen>
 
 #include "app/AppStartup.h"
 #include "app/CrashLog.h"
 #include "app/FirstPaintExit.h"
-#include "app/FirstPaintThreadPool.h"
 #include "app/MainWindow.h"
 #include "app/QtMessageBoxSink.h"
 #include "app/ReadAhead.h"
@@ -28,7 +27,6 @@ int main(int argc, char** argv) {
         qor::TForm1 mainWindow(qor::StartupOptionsFromApplication());
         // A fatal signal from here on leaves the state in the log (the window has set the log folder).
         qor::InstallCrashHandler();
-        qor::LimitPoolThreadsUntilFirstPaint(mainWindow);
         qor::EndAfterFirstPaintWhenAsked(mainWindow);
         // The window starts maximized; without a window manager that does it, it takes the screen's size.
         if (const QScreen* screen = QGuiApplication::primaryScreen())
