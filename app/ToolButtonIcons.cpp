@@ -14,6 +14,8 @@
 #include <optional>
 #include <vector>
 
+#include "app/ReadAhead.h"
+
 namespace qor {
 
 namespace {
@@ -499,7 +501,10 @@ QPixmap Picture(const TIconEntry& entry, bool active) {
 
 void StartDrawingToolButtonPictures() {
     if (!PicturesInPreparation.valid() && !PreparedPictures)
-        PicturesInPreparation = std::async(std::launch::async, DrawAllPictures);
+        PicturesInPreparation = std::async(std::launch::async, [] {
+            WaitForFontConfiguration();
+            return DrawAllPictures();
+        });
 }
 
 QIcon ToolButtonIcon(const char* componentName, bool active) {

@@ -1,6 +1,7 @@
-// The program block: the application object with its title, the message boxes of the lower layers wired
-// to Qt, the tool-button pictures drawn ahead on a worker, the main window, the message loop (which ends
-// after the first paint when start-up is timed).
+// The program block: the font configuration and the built-in texts read ahead on workers, the application
+// object with its title, the message boxes of the lower layers wired to Qt, the tool-button pictures drawn
+// ahead on a worker, the main window, the message loop (which ends after the first paint when start-up is
+// timed).
 #include <QApplication>
 #include <QScreen>
 
@@ -9,9 +10,11 @@
 #include "app/FirstPaintExit.h"
 #include "app/MainWindow.h"
 #include "app/QtMessageBoxSink.h"
+#include "app/ReadAhead.h"
 #include "app/ToolButtonIcons.h"
 
 int main(int argc, char** argv) {
+    qor::StartReadingAhead();
     QApplication application(argc, argv);
     QApplication::setApplicationName("QORClient");
     qor::TQtMessageBoxSink messageBoxes;
@@ -20,6 +23,7 @@ int main(int argc, char** argv) {
     qor::StartDrawingToolButtonPictures();
     int result = 0;
     {
+        qor::WaitForFontConfiguration();
         qor::TForm1 mainWindow(qor::StartupOptionsFromApplication());
         // A fatal signal from here on leaves the state in the log (the window has set the log folder).
         qor::InstallCrashHandler();

@@ -1,5 +1,6 @@
-// The tool-button pictures drawn ahead on a worker at start are the pictures drawn when asked for, pixel
-// for pixel, in both states and in every mode a button or a menu item shows them in.
+// The tool-button pictures drawn ahead on a worker at start (after the font configuration read ahead) are
+// the pictures drawn when asked for, pixel for pixel, in both states and in every mode a button or a menu
+// item shows them in.
 #include <QIcon>
 #include <QImage>
 
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/ReadAhead.h"
 #include "app/ToolButtonIcons.h"
 
 namespace qortest::app {
@@ -40,6 +42,8 @@ std::vector<ShownPicture> EveryShownPicture() {
 TEST(ToolButtonPictures, DrawnAheadOnAWorkerTheyAreTheSame) {
     const std::vector<ShownPicture> drawnWhenAsked = EveryShownPicture();
     ASSERT_GT(drawnWhenAsked.size(), 400u);
+    // As at the program's start: the worker first waits for the font configuration read ahead.
+    qor::StartReadingAhead();
     qor::StartDrawingToolButtonPictures();
     const std::vector<ShownPicture> drawnAhead = EveryShownPicture();
     ASSERT_EQ(drawnAhead.size(), drawnWhenAsked.size());
