@@ -63,12 +63,16 @@ constexpr qsizetype kPictureBytesPerThread = 2 << 20;
 // side on threads where the picture is large; one band on the calling thread where the panel draws on it
 // alone. The picture's rows must be taken on the calling thread (asking a picture for its rows counts as
 // a change of it).
+// Threads for picture passes over `bytes` in all, split in at most `parts` parts.
+int pictureThreads(qsizetype bytes, qsizetype parts) {
+    if (ChosenAreaDrawThreads() == 1) return 1;
+    return static_cast<int>(
+        std::clamp<qsizetype>(bytes / kPictureBytesPerThread, 1,
+                              std::max<qsizetype>(1, std::min<qsizetype>(parts, kMaxAreaDrawThreads))));
+}
+
 void forRowBands(int rows, qsizetype bytes, const std::function<void(int, int)>& band) {
-    const int threads =
-        ChosenAreaDrawThreads() == 1
-            ? 1
-            : static_cast<int>(std::clamp<qsizetype>(bytes / kPictureBytesPerThread, 1,
-                                                     std::min<qsizetype>(rows, kMaxAreaDrawThreads)));
+    const int threads = pictureThreads(bytes, rows);
     if (threads <= 1) {
         band(0, rows);
         return;
@@ -132,22 +136,71 @@ QImage NewSurface(int width, int height, QColor fill) {
 }
 
 void CopyImageInto(QImage& target, const QImage& source) {
+    TSurfaceCopies copies;
+    copies.addWhole(target, source);
+}
+
+void TSurfaceCopies::addWhole(QImage& target, const QImage& source) {
     if (source.isNull()) {
         target = QImage();
         return;
     }
     if (target.size() == source.size() && target.format() == source.format() && target.isDetached() &&
         target.bytesPerLine() == source.bytesPerLine()) {
-        uchar* to = target.bits();
-        const uchar* from = source.constBits();
-        const qsizetype rowBytes = source.bytesPerLine();
-        forRowBands(source.height(), source.sizeInBytes(), [&](int first, int end) {
-            std::memcpy(to + first * rowBytes, from + first * rowBytes,
-                        static_cast<size_t>((end - first) * rowBytes));
-        });
+        const qsizetype stride = source.bytesPerLine();
+        addRows({&target, target.rect(), target.bits(), source.constBits(), stride, stride,
+                 static_cast<size_t>(stride)});
         return;
     }
     target = source.copy();
+}
+
+QRect TSurfaceCopies::add(QImage& target, QPoint at, const QImage& source, QRect from) {
+    if (!clipCopy(target, at, source, from)) return {};
+    const QRect placed(at, from.size());
+    if (target.format() == QImage::Format_RGB32 && source.format() == QImage::Format_RGB32) {
+        // The surfaces' own format: a copy of the rows is what the painter's source copy writes.
+        addRows({&target, placed, target.scanLine(at.y()) + qsizetype{at.x()} * 4,
+                 source.constScanLine(from.top()) + qsizetype{from.left()} * 4, target.bytesPerLine(),
+                 source.bytesPerLine(), static_cast<size_t>(from.width()) * sizeof(QRgb)});
+    } else {
+        run();
+        QPainter painter(&target);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(at, source, from);
+    }
+    return placed;
+}
+
+void TSurfaceCopies::addRows(const TRows& rows) {
+    for (const TRows& other : waiting_)
+        if (other.Target == rows.Target && other.Placed.intersects(rows.Placed)) {
+            run();
+            break;
+        }
+    waiting_.push_back(rows);
+}
+
+void TSurfaceCopies::run() {
+    if (waiting_.empty()) return;
+    const auto copyRows = [](const TRows& copy, int first, int end) {
+        for (int row = first; row < end; ++row)
+            std::memcpy(copy.To + row * copy.ToStride, copy.From + row * copy.FromStride, copy.RowBytes);
+    };
+    qsizetype bytes = 0;
+    for (const TRows& copy : waiting_) bytes += copy.Placed.height() * static_cast<qsizetype>(copy.RowBytes);
+    if (waiting_.size() == 1) {
+        // One large picture is split into bands of rows.
+        const TRows& copy = waiting_.front();
+        forRowBands(copy.Placed.height(), bytes, [&](int first, int end) { copyRows(copy, first, end); });
+    } else {
+        const int count = static_cast<int>(waiting_.size());
+        RunAreaTasks(count, pictureThreads(bytes, count), [&](int k) {
+            const TRows& copy = waiting_[static_cast<size_t>(k)];
+            copyRows(copy, 0, copy.Placed.height());
+        });
+    }
+    waiting_.clear();
 }
 
 void FillSurfaceRect(QImage& surface, QRect rect, QColor fill) {
@@ -218,24 +271,8 @@ void FreeSurfaces() {
 }
 
 QRect CopySurface(QImage& target, QPoint at, const QImage& source, QRect from) {
-    if (!clipCopy(target, at, source, from)) return {};
-    if (target.format() == QImage::Format_RGB32 && source.format() == QImage::Format_RGB32) {
-        // The surfaces' own format: a copy of the rows is what the painter's source copy writes.
-        const size_t rowBytes = static_cast<size_t>(from.width()) * sizeof(QRgb);
-        uchar* to = target.scanLine(at.y()) + qsizetype{at.x()} * 4;
-        const uchar* of = source.constScanLine(from.top()) + qsizetype{from.left()} * 4;
-        const qsizetype toStride = target.bytesPerLine();
-        const qsizetype ofStride = source.bytesPerLine();
-        forRowBands(from.height(), from.height() * static_cast<qsizetype>(rowBytes), [&](int first, int end) {
-            for (int row = first; row < end; ++row)
-                std::memcpy(to + row * toStride, of + row * ofStride, rowBytes);
-        });
-    } else {
-        QPainter painter(&target);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(at, source, from);
-    }
-    return QRect(at, from.size());
+    TSurfaceCopies copies;
+    return copies.add(target, at, source, from);
 }
 
 void OverlayWhiteTransparent(QImage& target, QPoint at, const QImage& source, QRect from) {

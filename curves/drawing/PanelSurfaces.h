@@ -10,6 +10,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "model/CurveModel.h"
 
@@ -53,6 +54,39 @@ QImage NewSurface(int width, int height, QColor fill);
 // Makes the target an unshared copy of the source, reusing the target's pixel memory when it already has
 // the source's size and format.
 void CopyImageInto(QImage& target, const QImage& source);
+
+// Copies between surfaces gathered on the calling thread and made later, side by side on the area threads
+// where they write apart (the pictures of a refresh's areas are copied at once, not one after the other).
+// The result is that of the copies made in the order they were added: a copy whose pixels meet one still
+// waiting, or one that needs the painter, first makes those waiting. Sources and targets must stay as they
+// are until run() (or the end of the batch).
+class TSurfaceCopies {
+public:
+    TSurfaceCopies() = default;
+    TSurfaceCopies(const TSurfaceCopies&) = delete;
+    TSurfaceCopies& operator=(const TSurfaceCopies&) = delete;
+    ~TSurfaceCopies() { run(); }
+    // As CopyImageInto.
+    void addWhole(QImage& target, const QImage& source);
+    // As CopySurface; returns the target's pixels that will be written.
+    QRect add(QImage& target, QPoint at, const QImage& source, QRect from);
+    // Makes the copies waiting.
+    void run();
+
+private:
+    // Rows of one copy, taken on the calling thread: asking a picture for its rows counts as a change of it.
+    struct TRows {
+        const QImage* Target = nullptr;
+        QRect Placed;  // in the target
+        uchar* To = nullptr;
+        const uchar* From = nullptr;
+        qsizetype ToStride = 0;
+        qsizetype FromStride = 0;
+        size_t RowBytes = 0;
+    };
+    void addRows(const TRows& rows);
+    std::vector<TRows> waiting_;
+};
 // Fills the part of `rect` inside the surface with one colour, as a fill of the whole surface would.
 void FillSurfaceRect(QImage& surface, QRect rect, QColor fill);
 // Gives the surface the size and fills it, reusing its memory when it has that size already. Rows before

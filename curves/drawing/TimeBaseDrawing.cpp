@@ -717,8 +717,9 @@ void paintCurves(TAreaContext& c) {
     drawCurves(dc, c);
 }
 
-// What lies over the curves: the title, the limit lines and the axis labels; then the picture is kept.
-void finishTimeCurves(const TAreaContext& c) {
+// What lies over the curves: the title, the limit lines and the axis labels; then the picture is kept
+// (with `copies`, copied along with theirs).
+void finishTimeCurves(const TAreaContext& c, TSurfaceCopies* copies = nullptr) {
     if (c.WrittenSideBySide) ++AreaDrawCounts.WrittenSideBySide;
     GridStepMs = c.GridStepMs;
     ViewMsPerPixel = c.ViewMsPerPixel;
@@ -730,7 +731,7 @@ void finishTimeCurves(const TAreaContext& c) {
         drawLimitLines(dc, c, c.Target);
     drawAxisLabels(dc, c);
     dc.end();
-    SaveAreaCache(c.Area, 0, c.Begin, c.End);
+    SaveAreaCache(c.Area, 0, c.Begin, c.End, copies);
 }
 
 // True when no buffer is shown in two areas. Drawing an area sets the window and range of its curves'
@@ -782,7 +783,9 @@ public:
         const int areas = static_cast<int>(sideBySide.size());
         for (TAreaContext* c : sideBySide) c->Threads = std::max(1, threads / std::max(areas, 1));
         RunAreaTasks(areas, threads, [&](int k) { paintCurves(*sideBySide[static_cast<size_t>(k)]); });
-        for (const TAreaContext& c : areas_) finishTimeCurves(c);
+        TSurfaceCopies keptPictures;
+        for (const TAreaContext& c : areas_) finishTimeCurves(c, &keptPictures);
+        keptPictures.run();
         GridStepMs = gridStepMs;
         ViewMsPerPixel = viewMsPerPixel;
     }

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "curves/PanelTestModel.h"
+#include "curves/drawing/AreaDrawThreads.h"
 #include "curves/drawing/CurveScaling.h"
 #include "curves/drawing/PanelRefresh.h"
 #include "curves/drawing/PanelSurfaces.h"
@@ -301,6 +302,80 @@ TEST_F(PanelPictureTest, EmptyPanelIsPlainGrey) {
     ASSERT_FALSE(PanelBackBuffer.isNull());
     EXPECT_EQ(pixel(PanelBackBuffer, QPoint(PanelWidth / 2, PanelHeight / 2)), rgb(205, 205, 205));
     EXPECT_FALSE(ComposePanel(true));
+}
+
+// A picture of noise, so that every copied pixel shows where it came from.
+QImage noisePicture(int width, int height, uint32_t seed, QImage::Format format = QImage::Format_RGB32) {
+    QImage image(width, height, QImage::Format_RGB32);
+    uint32_t state = seed;
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            state = state * 1664525u + 1013904223u;
+            row[x] = 0xFF000000u | state >> 8;
+        }
+    }
+    return format == QImage::Format_RGB32 ? image : image.convertToFormat(format);
+}
+
+// Copies gathered and made side by side give the picture of the painter's copies one after the other: on a
+// picture large enough for several threads, with copies that meet one another, are clipped at the picture's
+// edges, or come from a picture of another format (the painter's road), and whole pictures copied into one
+// of the same size (its memory reused) and of another size.
+TEST(SurfaceCopies, CopiesSideBySideGiveThePictureOfTheCopiesInTurn) {
+    struct TCopy {
+        QPoint At;
+        QRect From;
+        bool OtherFormat;
+    };
+    const std::vector<TCopy> copies = {
+        {{0, 0}, {0, 0, 1200, 300}, false},       {{1200, 0}, {0, 0, 1200, 300}, false},
+        {{0, 300}, {0, 0, 1200, 300}, false},     {{1200, 300}, {0, 0, 1200, 300}, false},
+        {{0, 600}, {0, 0, 1200, 300}, false},     {{1200, 600}, {0, 0, 1200, 300}, false},
+        {{0, 850}, {0, 0, 2400, 300}, true},       // through the painter, over two before
+        {{1100, 1000}, {0, 0, 300, 100}, false},   // over the painter's copy
+        {{500, 200}, {100, 50, 400, 200}, false},  // over four of those before
+        {{2300, 1150}, {0, 0, 400, 400}, false},   // clipped right and below
+        {{-50, 1300}, {0, 0, 400, 400}, false},    // clipped left
+    };
+    for (const int threads : {1, 0}) {
+        SetAreaDrawThreads(threads);
+        QImage fast = noisePicture(2400, 1400, 1);
+        QImage expected = fast.copy();
+        QPainter painter(&expected);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        std::vector<QImage> sources;
+        for (size_t k = 0; k < copies.size(); ++k)
+            sources.push_back(noisePicture(
+                1300, 400, static_cast<uint32_t>(k) + 2,
+                copies[k].OtherFormat ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32));
+        {
+            TSurfaceCopies batch;
+            for (size_t k = 0; k < copies.size(); ++k) {
+                const QRect placed = batch.add(fast, copies[k].At, sources[k], copies[k].From);
+                painter.drawImage(copies[k].At, sources[k], copies[k].From);
+                const QRect inSource = copies[k].From.intersected(sources[k].rect());
+                const QPoint at = copies[k].At + inSource.topLeft() - copies[k].From.topLeft();
+                EXPECT_EQ(placed, QRect(at, inSource.size()).intersected(fast.rect())) << k;
+            }
+        }
+        painter.end();
+        EXPECT_TRUE(fast == expected) << threads << " threads";
+
+        const QImage whole = noisePicture(2400, 1400, 99);
+        QImage reused = noisePicture(2400, 1400, 98);
+        const uchar* memory = reused.constBits();
+        QImage resized = noisePicture(10, 10, 97);
+        {
+            TSurfaceCopies batch;
+            batch.addWhole(reused, whole);
+            batch.addWhole(resized, whole);
+        }
+        EXPECT_TRUE(reused == whole);
+        EXPECT_EQ(reused.constBits(), memory);
+        EXPECT_TRUE(resized == whole);
+    }
+    SetAreaDrawThreads(0);
 }
 
 }  // namespace
