@@ -218,7 +218,7 @@ bool RestoreAreaCache(int area, double begin, double end) {
     return true;
 }
 
-void SaveAreaCache(int area, int slot, double begin, double end, TSurfaceCopies* copies) {
+void SaveAreaCache(int area, int slot, double begin, double end, TSurfaceWrites* copies) {
     if (!IsValidArea(area) || begin != DataBeginTime || end != DataEndTime) return;
     TKeptAreaPicture& kept = KeptAreaPictures[area];
     if (slot >= 1 && slot <= kSlotsPerArea) {

@@ -136,11 +136,11 @@ QImage NewSurface(int width, int height, QColor fill) {
 }
 
 void CopyImageInto(QImage& target, const QImage& source) {
-    TSurfaceCopies copies;
+    TSurfaceWrites copies;
     copies.addWhole(target, source);
 }
 
-void TSurfaceCopies::addWhole(QImage& target, const QImage& source) {
+void TSurfaceWrites::addWhole(QImage& target, const QImage& source) {
     if (source.isNull()) {
         target = QImage();
         return;
@@ -155,7 +155,7 @@ void TSurfaceCopies::addWhole(QImage& target, const QImage& source) {
     target = source.copy();
 }
 
-QRect TSurfaceCopies::add(QImage& target, QPoint at, const QImage& source, QRect from) {
+QRect TSurfaceWrites::addCopy(QImage& target, QPoint at, const QImage& source, QRect from) {
     if (!clipCopy(target, at, source, from)) return {};
     const QRect placed(at, from.size());
     if (target.format() == QImage::Format_RGB32 && source.format() == QImage::Format_RGB32) {
@@ -172,7 +172,25 @@ QRect TSurfaceCopies::add(QImage& target, QPoint at, const QImage& source, QRect
     return placed;
 }
 
-void TSurfaceCopies::addRows(const TRows& rows) {
+void TSurfaceWrites::addFill(QImage& surface, QRect rect, QColor fill) {
+    rect = rect.intersected(surface.rect());
+    if (rect.isEmpty()) return;
+    if (surface.format() != QImage::Format_RGB32) {
+        run();
+        QPainter painter(&surface);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(rect, fill);
+        return;
+    }
+    // The pixel a whole fill would write, taken from a fill of one pixel.
+    QImage pixel(1, 1, QImage::Format_RGB32);
+    pixel.fill(fill);
+    addRows({&surface, rect, surface.scanLine(rect.top()) + qsizetype{rect.left()} * 4, nullptr,
+             surface.bytesPerLine(), 0, static_cast<size_t>(rect.width()) * sizeof(QRgb),
+             reinterpret_cast<const QRgb*>(pixel.constBits())[0]});
+}
+
+void TSurfaceWrites::addRows(const TRows& rows) {
     for (const TRows& other : waiting_)
         if (other.Target == rows.Target && other.Placed.intersects(rows.Placed)) {
             run();
@@ -181,11 +199,16 @@ void TSurfaceCopies::addRows(const TRows& rows) {
     waiting_.push_back(rows);
 }
 
-void TSurfaceCopies::run() {
+void TSurfaceWrites::run() {
     if (waiting_.empty()) return;
     const auto copyRows = [](const TRows& copy, int first, int end) {
-        for (int row = first; row < end; ++row)
-            std::memcpy(copy.To + row * copy.ToStride, copy.From + row * copy.FromStride, copy.RowBytes);
+        for (int row = first; row < end; ++row) {
+            uchar* to = copy.To + row * copy.ToStride;
+            if (copy.From != nullptr)
+                std::memcpy(to, copy.From + row * copy.FromStride, copy.RowBytes);
+            else
+                std::fill_n(reinterpret_cast<QRgb*>(to), copy.RowBytes / sizeof(QRgb), copy.Fill);
+        }
     };
     qsizetype bytes = 0;
     for (const TRows& copy : waiting_) bytes += copy.Placed.height() * static_cast<qsizetype>(copy.RowBytes);
@@ -204,24 +227,8 @@ void TSurfaceCopies::run() {
 }
 
 void FillSurfaceRect(QImage& surface, QRect rect, QColor fill) {
-    rect = rect.intersected(surface.rect());
-    if (rect.isEmpty()) return;
-    if (surface.format() != QImage::Format_RGB32) {
-        QPainter painter(&surface);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(rect, fill);
-        return;
-    }
-    // The pixel a whole fill would write, taken from a fill of one pixel.
-    QImage pixel(1, 1, QImage::Format_RGB32);
-    pixel.fill(fill);
-    const QRgb value = reinterpret_cast<const QRgb*>(pixel.constBits())[0];
-    uchar* top = surface.scanLine(rect.top());
-    const qsizetype rowBytes = surface.bytesPerLine();
-    forRowBands(rect.height(), rect.height() * qsizetype{rect.width()} * 4, [&](int first, int end) {
-        for (int row = first; row < end; ++row)
-            std::fill_n(reinterpret_cast<QRgb*>(top + row * rowBytes) + rect.left(), rect.width(), value);
-    });
+    TSurfaceWrites writes;
+    writes.addFill(surface, rect, fill);
 }
 
 void ResetSurface(QImage& surface, QSize size, QColor fill, int firstRow) {
@@ -271,8 +278,8 @@ void FreeSurfaces() {
 }
 
 QRect CopySurface(QImage& target, QPoint at, const QImage& source, QRect from) {
-    TSurfaceCopies copies;
-    return copies.add(target, at, source, from);
+    TSurfaceWrites copies;
+    return copies.addCopy(target, at, source, from);
 }
 
 void OverlayWhiteTransparent(QImage& target, QPoint at, const QImage& source, QRect from) {

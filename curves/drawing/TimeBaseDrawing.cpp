@@ -208,6 +208,7 @@ struct TAreaContext {
     double Begin = 0;
     double End = 0;
     double TopMargin = 0;
+    double SpanMs = 0;  // the time the plot shows
     bool Markers = false;
     // What the drawing of the scales set and the labels after the curves read again.
     double GridStepMs = 0;
@@ -651,11 +652,11 @@ bool keepAreaPicture(int area, double begin, double end) {
     return false;
 }
 
-// What lies under the curves: the backgrounds, the windows and ranges of the curves, the scales and the
-// grid. False when the area has no picture to draw into.
+// The windows and ranges of the curves, and what the drawing of the area takes from them. False when the
+// area has no picture to draw into.
 bool beginTimeCurves(int area, double begin, double end, TAreaContext& c) {
     const int height = AreaSettings[area].AreaHeight;
-    // The backgrounds below fill the area's rows whole.
+    // The backgrounds (paintUnderCurves) fill the area's rows whole.
     PrepareAreaSurfaces(area, height);
     if (AreaImages[area].isNull()) return false;
     double spanMs = (end - begin) * kMsPerDay;
@@ -665,7 +666,6 @@ bool beginTimeCurves(int area, double begin, double end, TAreaContext& c) {
     GridStepMs = spanMs * 100 / PlotWidth;
     ViewMsPerPixel = RealtimeDataMode ? TimeBase : spanMs / PlotWidth;
 
-    TAreaSettings& settings = AreaSettings[area];
     double minPeriod = 0;
     for (int slot = 1; slot <= CountedSlots(area); ++slot) {
         TSlotSamples samples;
@@ -679,27 +679,15 @@ bool beginTimeCurves(int area, double begin, double end, TAreaContext& c) {
     c.PlotLeft = LeftStripWidth + YScaleWidth;
     c.Begin = begin;
     c.End = end;
+    c.SpanMs = spanMs;
     c.TopMargin = AreaTopMargin(height, AreaYFactors[area]);
     c.Markers = (minPeriod > 0 && PlotWidth * minPeriod / 5 > spanMs) || EnableUPA != 0;
     c.GridStepMs = GridStepMs;
     c.ViewMsPerPixel = ViewMsPerPixel;
 
-    QPainter dc(&AreaImages[area]);
-    dc.fillRect(EdgeRect(0, 0, c.PlotLeft, height), BackgroundColor());
-    // The plot's background is most of the picture: filled as one pass over its rows, as the painter fills.
-    FillSurfaceRect(AreaImages[area], EdgeRect(c.PlotLeft, 0, AreaColumnWidth, height),
-                    SchemeBackgroundColor(ColorScheme));
-
     takeSlotWindows(area, begin, end, spanMs);
-
     c.Target = applyTargetView(area);
     ResetAreaCurveRanges(area);
-    DrawYAxisScale(area, dc, LeftStripWidth, height);
-    DrawCurveLevelLabels(area, dc, LeftStripWidth, height, PlotWidth);
-    if (settings.TimeAlign || settings.LengthAlign)
-        DrawPlainGridLines(area, dc);
-    else
-        DrawTimeGridLines(area, dc, height, PlotWidth, LeftStripWidth, begin, end, spanMs);
 
     for (int slot = 1; slot <= CountedSlots(area); ++slot) {
         TSlotSamples samples;
@@ -712,6 +700,34 @@ bool beginTimeCurves(int area, double begin, double end, TAreaContext& c) {
     return true;
 }
 
+// The plot's background, most of the picture: one pass over its rows, as the painter fills. With `fills`,
+// filled along with the other areas' plots.
+void fillPlot(const TAreaContext& c, TSurfaceWrites& fills) {
+    fills.addFill(AreaImages[c.Area], EdgeRect(c.PlotLeft, 0, AreaColumnWidth, c.Height),
+                  SchemeBackgroundColor(ColorScheme));
+}
+
+// What lies under the curves: the backgrounds (the plot's filled before where `plotFilled`), the scales and
+// the grid, from what beginTimeCurves took.
+void paintUnderCurves(const TAreaContext& c, bool plotFilled) {
+    const int area = c.Area;
+    GridStepMs = c.GridStepMs;
+    ViewMsPerPixel = c.ViewMsPerPixel;
+    if (!plotFilled) {
+        TSurfaceWrites fill;
+        fillPlot(c, fill);
+    }
+    QPainter dc(&AreaImages[area]);
+    dc.fillRect(EdgeRect(0, 0, c.PlotLeft, c.Height), BackgroundColor());
+    DrawYAxisScale(area, dc, LeftStripWidth, c.Height);
+    DrawCurveLevelLabels(area, dc, LeftStripWidth, c.Height, PlotWidth);
+    const TAreaSettings& settings = AreaSettings[area];
+    if (settings.TimeAlign || settings.LengthAlign)
+        DrawPlainGridLines(area, dc);
+    else
+        DrawTimeGridLines(area, dc, c.Height, PlotWidth, LeftStripWidth, c.Begin, c.End, c.SpanMs);
+}
+
 void paintCurves(TAreaContext& c) {
     QPainter dc(&AreaImages[c.Area]);
     drawCurves(dc, c);
@@ -719,7 +735,7 @@ void paintCurves(TAreaContext& c) {
 
 // What lies over the curves: the title, the limit lines and the axis labels; then the picture is kept
 // (with `copies`, copied along with theirs).
-void finishTimeCurves(const TAreaContext& c, TSurfaceCopies* copies = nullptr) {
+void finishTimeCurves(const TAreaContext& c, TSurfaceWrites* copies = nullptr) {
     if (c.WrittenSideBySide) ++AreaDrawCounts.WrittenSideBySide;
     GridStepMs = c.GridStepMs;
     ViewMsPerPixel = c.ViewMsPerPixel;
@@ -761,13 +777,21 @@ public:
         if (beginTimeCurves(area, begin, end, c)) areas_.push_back(c);
     }
 
-    // Draws the curves, those of areas with text curves on this thread and the others on as many threads
-    // as their samples are worth, then what lies over them, area by area in order.
+    // Draws what lies under the curves (the plots' backgrounds side by side, then area by area in order),
+    // the curves, those of areas with text curves on this thread and the others on as many threads as their
+    // samples are worth, then what lies over them, area by area in order.
     void draw() {
         if (areas_.empty()) return;
         const TDrawingArea drawing;
         const double gridStepMs = GridStepMs;
         const double viewMsPerPixel = ViewMsPerPixel;
+        {
+            TSurfaceWrites plots;
+            for (const TAreaContext& c : areas_) fillPlot(c, plots);
+        }
+        for (const TAreaContext& c : areas_) paintUnderCurves(c, true);
+        GridStepMs = gridStepMs;
+        ViewMsPerPixel = viewMsPerPixel;
         std::vector<TAreaContext*> sideBySide;
         int64_t samples = 0;
         for (TAreaContext& c : areas_) {
@@ -783,7 +807,7 @@ public:
         const int areas = static_cast<int>(sideBySide.size());
         for (TAreaContext* c : sideBySide) c->Threads = std::max(1, threads / std::max(areas, 1));
         RunAreaTasks(areas, threads, [&](int k) { paintCurves(*sideBySide[static_cast<size_t>(k)]); });
-        TSurfaceCopies keptPictures;
+        TSurfaceWrites keptPictures;
         for (const TAreaContext& c : areas_) finishTimeCurves(c, &keptPictures);
         keptPictures.run();
         GridStepMs = gridStepMs;
@@ -801,6 +825,7 @@ void DrawTimeCurves(int area, double begin, double end) {
     const TDrawingArea drawing;
     TAreaContext c;
     if (!beginTimeCurves(area, begin, end, c)) return;
+    paintUnderCurves(c, false);
     c.Threads = AreaDrawThreadCount(c.Samples);
     paintCurves(c);
     finishTimeCurves(c);

@@ -318,26 +318,29 @@ QImage noisePicture(int width, int height, uint32_t seed, QImage::Format format 
     return format == QImage::Format_RGB32 ? image : image.convertToFormat(format);
 }
 
-// Copies gathered and made side by side give the picture of the painter's copies one after the other: on a
-// picture large enough for several threads, with copies that meet one another, are clipped at the picture's
-// edges, or come from a picture of another format (the painter's road), and whole pictures copied into one
-// of the same size (its memory reused) and of another size.
-TEST(SurfaceCopies, CopiesSideBySideGiveThePictureOfTheCopiesInTurn) {
-    struct TCopy {
+// Copies and fills gathered and made side by side give the picture of the painter's writes one after the
+// other: on a picture large enough for several threads, with writes that meet one another, are clipped at
+// the picture's edges, or come from a picture of another format (the painter's road), and whole pictures
+// copied into one of the same size (its memory reused) and of another size.
+TEST(SurfaceWrites, WritesSideBySideGiveThePictureOfTheWritesInTurn) {
+    enum TKind { kCopy, kOtherFormat, kFill };
+    struct TWrite {
         QPoint At;
-        QRect From;
-        bool OtherFormat;
+        QRect From;  // a fill: its size
+        TKind Kind;
     };
-    const std::vector<TCopy> copies = {
-        {{0, 0}, {0, 0, 1200, 300}, false},       {{1200, 0}, {0, 0, 1200, 300}, false},
-        {{0, 300}, {0, 0, 1200, 300}, false},     {{1200, 300}, {0, 0, 1200, 300}, false},
-        {{0, 600}, {0, 0, 1200, 300}, false},     {{1200, 600}, {0, 0, 1200, 300}, false},
-        {{0, 850}, {0, 0, 2400, 300}, true},       // through the painter, over two before
-        {{1100, 1000}, {0, 0, 300, 100}, false},   // over the painter's copy
-        {{500, 200}, {100, 50, 400, 200}, false},  // over four of those before
-        {{2300, 1150}, {0, 0, 400, 400}, false},   // clipped right and below
-        {{-50, 1300}, {0, 0, 400, 400}, false},    // clipped left
+    const std::vector<TWrite> writes = {
+        {{0, 0}, {0, 0, 1200, 300}, kCopy},          {{1200, 0}, {0, 0, 1200, 300}, kFill},
+        {{0, 300}, {0, 0, 1200, 300}, kCopy},        {{1200, 300}, {0, 0, 1200, 300}, kCopy},
+        {{0, 600}, {0, 0, 1200, 300}, kCopy},        {{1200, 600}, {0, 0, 1200, 300}, kCopy},
+        {{0, 850}, {0, 0, 2400, 300}, kOtherFormat},  // through the painter, clipped to its source
+        {{1100, 1000}, {0, 0, 300, 100}, kCopy},      // over the painter's copy
+        {{500, 200}, {100, 50, 400, 200}, kCopy},     // over four of those before
+        {{700, 250}, {0, 0, 900, 100}, kFill},        // over that one
+        {{2300, 1150}, {0, 0, 400, 400}, kCopy},      // clipped right and below
+        {{-50, 1300}, {0, 0, 400, 400}, kFill},       // clipped left and below
     };
+    const QColor fill(10, 200, 30);
     for (const int threads : {1, 0}) {
         SetAreaDrawThreads(threads);
         QImage fast = noisePicture(2400, 1400, 1);
@@ -345,17 +348,23 @@ TEST(SurfaceCopies, CopiesSideBySideGiveThePictureOfTheCopiesInTurn) {
         QPainter painter(&expected);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         std::vector<QImage> sources;
-        for (size_t k = 0; k < copies.size(); ++k)
+        for (size_t k = 0; k < writes.size(); ++k)
             sources.push_back(noisePicture(
                 1300, 400, static_cast<uint32_t>(k) + 2,
-                copies[k].OtherFormat ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32));
+                writes[k].Kind == kOtherFormat ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32));
         {
-            TSurfaceCopies batch;
-            for (size_t k = 0; k < copies.size(); ++k) {
-                const QRect placed = batch.add(fast, copies[k].At, sources[k], copies[k].From);
-                painter.drawImage(copies[k].At, sources[k], copies[k].From);
-                const QRect inSource = copies[k].From.intersected(sources[k].rect());
-                const QPoint at = copies[k].At + inSource.topLeft() - copies[k].From.topLeft();
+            TSurfaceWrites batch;
+            for (size_t k = 0; k < writes.size(); ++k) {
+                const TWrite& write = writes[k];
+                if (write.Kind == kFill) {
+                    batch.addFill(fast, QRect(write.At, write.From.size()), fill);
+                    painter.fillRect(QRect(write.At, write.From.size()), fill);
+                    continue;
+                }
+                const QRect placed = batch.addCopy(fast, write.At, sources[k], write.From);
+                painter.drawImage(write.At, sources[k], write.From);
+                const QRect inSource = write.From.intersected(sources[k].rect());
+                const QPoint at = write.At + inSource.topLeft() - write.From.topLeft();
                 EXPECT_EQ(placed, QRect(at, inSource.size()).intersected(fast.rect())) << k;
             }
         }
@@ -367,7 +376,7 @@ TEST(SurfaceCopies, CopiesSideBySideGiveThePictureOfTheCopiesInTurn) {
         const uchar* memory = reused.constBits();
         QImage resized = noisePicture(10, 10, 97);
         {
-            TSurfaceCopies batch;
+            TSurfaceWrites batch;
             batch.addWhole(reused, whole);
             batch.addWhole(resized, whole);
         }
