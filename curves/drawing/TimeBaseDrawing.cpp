@@ -378,13 +378,33 @@ void endCurve(QPainter& dc, const TAreaContext& c, int slot, int32_t lastY) {
     SaveAreaCache(c.Area, slot, c.Begin, c.End);
 }
 
-// One slot of an area whose number curve is reduced ahead of its painting.
-struct TReducedSlot {
+// A slot an area draws, with the window of its samples.
+struct TDrawnSlot {
     int Slot = 0;
     TSlotSamples Samples;
     TSampleXMap XMap{0, 1, 1, 0};
     int64_t From = 0;
     int64_t To = -1;
+};
+
+// The slots an area draws, firstDrawn..CountedSlots, in order.
+void collectDrawnSlots(const TAreaContext& c, int firstDrawn, std::vector<TDrawnSlot>& slots) {
+    slots.clear();
+    for (int slot = firstDrawn; slot <= CountedSlots(c.Area); ++slot) {
+        TSlotSamples samples;
+        if (!validSlot(c.Area, slot, samples)) continue;
+        const TCurveBufferInfo& buffer = *samples.Buffer;
+        slots.push_back({slot, samples,
+                         TSampleXMap(buffer.FirstDrawnIndex, samples.Slot->SamplePeriodMs,
+                                     buffer.DrawnMsPerPixel, c.PlotLeft),
+                         std::max<int64_t>(buffer.FirstDrawnIndex, 0),
+                         std::min<int64_t>(buffer.LastDrawnIndex, samples.Count - 1)});
+    }
+}
+
+// One slot of an area whose number curve is reduced ahead of its painting.
+struct TReducedSlot {
+    TDrawnSlot Drawn;          // its window up to the last sample of its series
     std::vector<QLine> Lines;  // kept from refresh to refresh
     TReducedCurve Reduced;
 };
@@ -393,39 +413,34 @@ struct TReducedSlot {
 // by side, a range of pixel columns a thread with every curve in its order there, where the column writer
 // takes all their strokes; otherwise painted in order. The pictures are those of one curve after the other.
 // False (nothing drawn) where the area shows curves of another kind or another road.
-bool drawNumberCurvesSideBySide(QPainter& dc, TAreaContext& c, int firstDrawn) {
+bool drawNumberCurvesSideBySide(QPainter& dc, TAreaContext& c, const std::vector<TDrawnSlot>& slots) {
     if (c.Threads < 2 || !reducedByColumns(c)) return false;
+    for (const TDrawnSlot& drawn : slots)
+        if (drawn.Samples.Slot->ValueKind == kValueKindText || drawn.Samples.Slot->ValueKind == kValueKindBit)
+            return false;
     // Kept by the calling thread; the tasks reach them through this reference (a thread-local name taken
     // on another thread would name that thread's own).
     thread_local std::vector<TReducedSlot> keptSlots;
     std::vector<TReducedSlot>& reduced = keptSlots;
-    size_t count = 0;
-    for (int slot = firstDrawn; slot <= CountedSlots(c.Area); ++slot) {
-        TSlotSamples samples;
-        if (!validSlot(c.Area, slot, samples)) continue;
-        if (samples.Slot->ValueKind == kValueKindText || samples.Slot->ValueKind == kValueKindBit)
-            return false;
-        if (count == reduced.size()) reduced.emplace_back();
-        TReducedSlot& r = reduced[count++];
-        const TCurveBufferInfo& buffer = *samples.Buffer;
-        r.Slot = slot;
-        r.Samples = samples;
-        r.XMap = TSampleXMap(buffer.FirstDrawnIndex, samples.Slot->SamplePeriodMs, buffer.DrawnMsPerPixel,
-                             c.PlotLeft);
-        r.From = std::max<int64_t>(buffer.FirstDrawnIndex, 0);
-        r.To = lastNumberSample(c, samples, std::min<int64_t>(buffer.LastDrawnIndex, samples.Count - 1));
+    const size_t count = slots.size();
+    if (reduced.size() < count) reduced.resize(count);
+    for (size_t k = 0; k < count; ++k) {
+        TReducedSlot& r = reduced[k];
+        r.Drawn = slots[k];
+        r.Drawn.To = lastNumberSample(c, r.Drawn.Samples, r.Drawn.To);
         r.Lines.clear();
         r.Reduced = TReducedCurve{};
     }
     RunAreaTasks(static_cast<int>(count), c.Threads, [&](int k) {
         TReducedSlot& r = reduced[static_cast<size_t>(k)];
-        if (r.From <= r.To) r.Reduced = reduceCurveColumns(c, r.Samples, r.XMap, r.From, r.To, r.Lines);
+        const TDrawnSlot& d = r.Drawn;
+        if (d.From <= d.To) r.Reduced = reduceCurveColumns(c, d.Samples, d.XMap, d.From, d.To, r.Lines);
     });
 
     bool writable = true;
     std::vector<TCurveStrokes> strokes;
     for (size_t k = 0; k < count; ++k) {
-        const QPen pen = CurvePen(*reduced[k].Samples.Buffer);
+        const QPen pen = CurvePen(*reduced[k].Drawn.Samples.Buffer);
         writable = writable && StrokesWritable(dc, pen);
         strokes.push_back({&reduced[k].Lines, pen.color().rgb()});
     }
@@ -435,13 +450,14 @@ bool drawNumberCurvesSideBySide(QPainter& dc, TAreaContext& c, int firstDrawn) {
         writable && WriteStrokesSideBySide(AreaImages[c.Area], strokes, c.Threads, barsLeft);
     if (!sideBySide)
         for (size_t k = 0; k < count; ++k)
-            PaintStrokes(dc, CurvePen(*reduced[k].Samples.Buffer), reduced[k].Lines);
+            PaintStrokes(dc, CurvePen(*reduced[k].Drawn.Samples.Buffer), reduced[k].Lines);
 
     for (size_t k = 0; k < count; ++k) {
         const TReducedSlot& r = reduced[k];
-        int32_t lastY = LastCurveY[c.Area][r.Slot];
-        takeReducedCurve(c, r.Slot, r.Reduced, lastY);
-        endCurve(dc, c, r.Slot, lastY);
+        const int slot = r.Drawn.Slot;
+        int32_t lastY = LastCurveY[c.Area][slot];
+        takeReducedCurve(c, slot, r.Reduced, lastY);
+        endCurve(dc, c, slot, lastY);
     }
     c.WrittenSideBySide = sideBySide;
     return true;
@@ -456,17 +472,14 @@ void drawCurves(QPainter& dc, TAreaContext& c) {
             if (last >= 0) LastDrawnValue[c.Area][1] = (*first.Values)[static_cast<size_t>(last)];
         }
     }
-    if (drawNumberCurvesSideBySide(dc, c, firstDrawn)) return;
-    for (int slot = firstDrawn; slot <= CountedSlots(c.Area); ++slot) {
-        TSlotSamples samples;
-        if (!validSlot(c.Area, slot, samples)) continue;
-        const TCurveBufferInfo& buffer = *samples.Buffer;
-        const TSampleXMap xMap(buffer.FirstDrawnIndex, samples.Slot->SamplePeriodMs, buffer.DrawnMsPerPixel,
-                               c.PlotLeft);
-        const int64_t from = std::max<int64_t>(buffer.FirstDrawnIndex, 0);
-        const int64_t to = std::min<int64_t>(buffer.LastDrawnIndex, samples.Count - 1);
-        int32_t lastY = LastCurveY[c.Area][slot];
-        if (from <= to) {
+    thread_local std::vector<TDrawnSlot> keptDrawnSlots;  // kept from area to area
+    std::vector<TDrawnSlot>& slots = keptDrawnSlots;
+    collectDrawnSlots(c, firstDrawn, slots);
+    if (drawNumberCurvesSideBySide(dc, c, slots)) return;
+    for (const TDrawnSlot& drawn : slots) {
+        int32_t lastY = LastCurveY[c.Area][drawn.Slot];
+        if (drawn.From <= drawn.To) {
+            const auto& [slot, samples, xMap, from, to] = drawn;
             switch (samples.Slot->ValueKind) {
                 case kValueKindText:
                     drawTextCurve(dc, c, slot, samples, xMap, from, to, lastY);
@@ -479,7 +492,7 @@ void drawCurves(QPainter& dc, TAreaContext& c) {
                     break;
             }
         }
-        endCurve(dc, c, slot, lastY);
+        endCurve(dc, c, drawn.Slot, lastY);
     }
 }
 
