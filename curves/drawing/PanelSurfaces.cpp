@@ -59,10 +59,6 @@ bool clipCopy(const QImage& target, QPoint& at, const QImage& source, QRect& fro
 // Below this many bytes a picture's pass is quicker on one thread than handed out.
 constexpr qsizetype kPictureBytesPerThread = 2 << 20;
 
-// Runs `band` over the rows 0..rows - 1 of a picture pass touching `bytes` in all, split into bands side by
-// side on threads where the picture is large; one band on the calling thread where the panel draws on it
-// alone. The picture's rows must be taken on the calling thread (asking a picture for its rows counts as
-// a change of it).
 // Threads for picture passes over `bytes` in all, split in at most `parts` parts.
 int pictureThreads(qsizetype bytes, qsizetype parts) {
     if (ChosenAreaDrawThreads() == 1) return 1;
@@ -71,6 +67,10 @@ int pictureThreads(qsizetype bytes, qsizetype parts) {
                               std::max<qsizetype>(1, std::min<qsizetype>(parts, kMaxAreaDrawThreads))));
 }
 
+// Runs `band` over the rows 0..rows - 1 of a picture pass touching `bytes` in all, split into bands side by
+// side on threads where the picture is large; one band on the calling thread where the panel draws on it
+// alone. The picture's rows must be taken on the calling thread (asking a picture for its rows counts as
+// a change of it).
 void forRowBands(int rows, qsizetype bytes, const std::function<void(int, int)>& band) {
     const int threads = pictureThreads(bytes, rows);
     if (threads <= 1) {
@@ -141,18 +141,16 @@ void CopyImageInto(QImage& target, const QImage& source) {
 }
 
 void TSurfaceWrites::addWhole(QImage& target, const QImage& source) {
-    if (source.isNull()) {
-        target = QImage();
-        return;
-    }
-    if (target.size() == source.size() && target.format() == source.format() && target.isDetached() &&
-        target.bytesPerLine() == source.bytesPerLine()) {
+    if (!source.isNull() && target.size() == source.size() && target.format() == source.format() &&
+        target.isDetached() && target.bytesPerLine() == source.bytesPerLine()) {
         const qsizetype stride = source.bytesPerLine();
         addRows({&target, target.rect(), target.bits(), source.constBits(), stride, stride,
                  static_cast<size_t>(stride)});
         return;
     }
-    target = source.copy();
+    // The target takes other memory: the writes waiting may still read the source or write the target's.
+    run();
+    target = source.isNull() ? QImage() : source.copy();
 }
 
 QRect TSurfaceWrites::addCopy(QImage& target, QPoint at, const QImage& source, QRect from) {

@@ -59,7 +59,8 @@ void CopyImageInto(QImage& target, const QImage& source);
 // the area threads where they write apart (the pictures of a refresh's areas are filled or copied at once,
 // not one after the other). The result is that of the writes made in the order they were added: a write
 // whose pixels meet one still waiting, or one that needs the painter, first makes those waiting. Sources
-// and targets must stay as they are until run() (or the end of the batch).
+// and targets must stay as they are until run() (or the end of the batch), and no write may read a picture
+// that another write of the batch writes.
 class TSurfaceWrites {
 public:
     TSurfaceWrites() = default;
