@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <functional>
 #include <memory>
 
 #include "curves/PanelLayout.h"
@@ -59,28 +58,13 @@ bool clipCopy(const QImage& target, QPoint& at, const QImage& source, QRect& fro
 // Below this many bytes a picture's pass is quicker on one thread than handed out.
 constexpr qsizetype kPictureBytesPerThread = 2 << 20;
 
-// Threads for picture passes over `bytes` in all, split in at most `parts` parts.
+// Threads for picture passes over `bytes` in all, split in at most `parts` parts: one per 2 MB, the
+// calling thread alone where the panel draws on it alone.
 int pictureThreads(qsizetype bytes, qsizetype parts) {
     if (ChosenAreaDrawThreads() == 1) return 1;
     return static_cast<int>(
         std::clamp<qsizetype>(bytes / kPictureBytesPerThread, 1,
                               std::max<qsizetype>(1, std::min<qsizetype>(parts, kMaxAreaDrawThreads))));
-}
-
-// Runs `band` over the rows 0..rows - 1 of a picture pass touching `bytes` in all, split into bands side by
-// side on threads where the picture is large; one band on the calling thread where the panel draws on it
-// alone. The picture's rows must be taken on the calling thread (asking a picture for its rows counts as
-// a change of it).
-void forRowBands(int rows, qsizetype bytes, const std::function<void(int, int)>& band) {
-    const int threads = pictureThreads(bytes, rows);
-    if (threads <= 1) {
-        band(0, rows);
-        return;
-    }
-    RunAreaTasks(threads, threads, [&](int k) {
-        band(static_cast<int>(int64_t{rows} * k / threads),
-             static_cast<int>(int64_t{rows} * (k + 1) / threads));
-    });
 }
 
 }  // namespace
@@ -199,28 +183,47 @@ void TSurfaceWrites::addRows(const TRows& rows) {
 
 void TSurfaceWrites::run() {
     if (waiting_.empty()) return;
-    const auto copyRows = [](const TRows& copy, int first, int end) {
+    const auto writeRows = [](const TRows& write, int first, int end) {
         for (int row = first; row < end; ++row) {
-            uchar* to = copy.To + row * copy.ToStride;
-            if (copy.From != nullptr)
-                std::memcpy(to, copy.From + row * copy.FromStride, copy.RowBytes);
+            uchar* to = write.To + row * write.ToStride;
+            if (write.From != nullptr)
+                std::memcpy(to, write.From + row * write.FromStride, write.RowBytes);
             else
-                std::fill_n(reinterpret_cast<QRgb*>(to), copy.RowBytes / sizeof(QRgb), copy.Fill);
+                std::fill_n(reinterpret_cast<QRgb*>(to), write.RowBytes / sizeof(QRgb), write.Fill);
         }
     };
     qsizetype bytes = 0;
-    for (const TRows& copy : waiting_) bytes += copy.Placed.height() * static_cast<qsizetype>(copy.RowBytes);
-    if (waiting_.size() == 1) {
-        // One large picture is split into bands of rows.
-        const TRows& copy = waiting_.front();
-        forRowBands(copy.Placed.height(), bytes, [&](int first, int end) { copyRows(copy, first, end); });
-    } else {
-        const int count = static_cast<int>(waiting_.size());
-        RunAreaTasks(count, pictureThreads(bytes, count), [&](int k) {
-            const TRows& copy = waiting_[static_cast<size_t>(k)];
-            copyRows(copy, 0, copy.Placed.height());
-        });
+    qsizetype rows = 0;
+    for (const TRows& write : waiting_) {
+        bytes += write.Placed.height() * static_cast<qsizetype>(write.RowBytes);
+        rows += write.Placed.height();
     }
+    const int threads = pictureThreads(bytes, rows);
+    if (threads <= 1) {
+        for (const TRows& write : waiting_) writeRows(write, 0, write.Placed.height());
+        waiting_.clear();
+        return;
+    }
+    // Each write in bands of rows, as many as its share of the threads and one at least: a large picture
+    // is split, many small ones are a task each.
+    struct TBand {
+        const TRows* Write;
+        int First;
+        int End;
+    };
+    std::vector<TBand> bands;
+    for (const TRows& write : waiting_) {
+        const int height = write.Placed.height();
+        const qsizetype own = height * static_cast<qsizetype>(write.RowBytes);
+        const auto parts = static_cast<int>(std::clamp<qsizetype>(own * threads / bytes, 1, height));
+        for (int k = 0; k < parts; ++k)
+            bands.push_back({&write, static_cast<int>(int64_t{height} * k / parts),
+                             static_cast<int>(int64_t{height} * (k + 1) / parts)});
+    }
+    RunAreaTasks(static_cast<int>(bands.size()), threads, [&](int k) {
+        const TBand& band = bands[static_cast<size_t>(k)];
+        writeRows(*band.Write, band.First, band.End);
+    });
     waiting_.clear();
 }
 

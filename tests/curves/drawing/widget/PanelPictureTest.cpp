@@ -375,14 +375,18 @@ TEST(SurfaceWrites, WritesSideBySideGiveThePictureOfTheWritesInTurn) {
         QImage reused = noisePicture(2400, 1400, 98);
         const uchar* memory = reused.constBits();
         QImage resized = noisePicture(10, 10, 97);
+        QImage small = noisePicture(60, 60, 96);
         {
-            TSurfaceWrites batch;
+            TSurfaceWrites batch;  // a large picture in bands beside a small one
             batch.addWhole(reused, whole);
+            batch.addCopy(small, QPoint(5, 5), whole, QRect(100, 100, 50, 50));
             batch.addWhole(resized, whole);
         }
         EXPECT_TRUE(reused == whole);
         EXPECT_EQ(reused.constBits(), memory);
         EXPECT_TRUE(resized == whole);
+        EXPECT_TRUE(small.copy(5, 5, 50, 50) == whole.copy(100, 100, 50, 50));
+        EXPECT_EQ(small.pixel(4, 4), noisePicture(60, 60, 96).pixel(4, 4));
     }
     SetAreaDrawThreads(0);
 }
