@@ -204,8 +204,8 @@ void TSurfaceWrites::run() {
         waiting_.clear();
         return;
     }
-    // Each write in bands of rows, as many as its share of the threads and one at least: a large picture
-    // is split, many small ones are a task each.
+    // Each write in bands of rows, as many as its share of the threads (rounded up): a large picture is
+    // split, many small ones are a task each.
     struct TBand {
         const TRows* Write;
         int First;
@@ -215,7 +215,8 @@ void TSurfaceWrites::run() {
     for (const TRows& write : waiting_) {
         const int height = write.Placed.height();
         const qsizetype own = height * static_cast<qsizetype>(write.RowBytes);
-        const auto parts = static_cast<int>(std::clamp<qsizetype>(own * threads / bytes, 1, height));
+        const auto parts =
+            static_cast<int>(std::clamp<qsizetype>((own * threads + bytes - 1) / bytes, 1, height));
         for (int k = 0; k < parts; ++k)
             bands.push_back({&write, static_cast<int>(int64_t{height} * k / parts),
                              static_cast<int>(int64_t{height} * (k + 1) / parts)});
