@@ -218,7 +218,7 @@ bool RestoreAreaCache(int area, double begin, double end) {
     return true;
 }
 
-void SaveAreaCache(int area, int slot, double begin, double end) {
+void SaveAreaCache(int area, int slot, double begin, double end, TSurfaceWrites* copies) {
     if (!IsValidArea(area) || begin != DataBeginTime || end != DataEndTime) return;
     TKeptAreaPicture& kept = KeptAreaPictures[area];
     if (slot >= 1 && slot <= kSlotsPerArea) {
@@ -231,7 +231,10 @@ void SaveAreaCache(int area, int slot, double begin, double end) {
     // Curves the drawing skipped (no samples, the X axis of an X-Y view) are kept as they stand too, so
     // that they do not keep the picture from being reused.
     keepAllCurveKeys(area, kept);
-    CopyImageInto(kept.Picture, AreaImages[area]);
+    if (copies != nullptr)
+        copies->addWhole(kept.Picture, AreaImages[area]);
+    else
+        CopyImageInto(kept.Picture, AreaImages[area]);
 }
 
 void ResetAreaCache(int area, int slotCount) {

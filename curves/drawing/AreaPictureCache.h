@@ -110,9 +110,10 @@ extern std::array<uint8_t, kAreaCount + 1> AreaCacheInvalid;
 
 // True when the kept whole-range picture was copied into the area surface; begin/end are the area's window.
 bool RestoreAreaCache(int area, double begin, double end);
+class TSurfaceWrites;
 // Keeps one curve's key (slot 1..116) or the area key and picture (slot 0) when the window is the whole
-// loaded range.
-void SaveAreaCache(int area, int slot, double begin, double end);
+// loaded range. With `copies`, the picture's copy is added to them (made with the other areas').
+void SaveAreaCache(int area, int slot, double begin, double end, TSurfaceWrites* copies = nullptr);
 
 // Forgets what the area has drawn and kept: its kept picture and area key, its snapshot entries and the
 // keys of its first `slotCount` curves.

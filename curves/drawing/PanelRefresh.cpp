@@ -112,21 +112,27 @@ bool ComposePanel(bool toNavigator) {
     const TComposing composing;
     ensureBackBuffer();
     if (PanelBackBuffer.isNull()) return false;
-    // Only what no area picture covers is filled with the background.
+    // Only what no area picture covers is filled with the background. The areas' pictures are copied side
+    // by side.
     QRegion uncovered(PanelBackBuffer.rect());
+    TSurfaceWrites copies;
     for (int area = 1; area <= refreshUsedAreas(); ++area) {
         const int height = AreaSettings[area].AreaHeight;
         const QPoint at(AreaColumnLefts[area], AreaTops[area]);
         const QRect picture(0, 0, AreaColumnWidth, height);
-        uncovered -= CopySurface(PanelBackBuffer, at, AreaImages[area], picture);
-        if (ShowX1X2) OverlayWhiteTransparent(PanelBackBuffer, at, AreaOverlays[area], picture);
+        uncovered -= copies.addCopy(PanelBackBuffer, at, AreaImages[area], picture);
+        if (ShowX1X2) {
+            copies.run();
+            OverlayWhiteTransparent(PanelBackBuffer, at, AreaOverlays[area], picture);
+        }
         if (AreaStripIsComposed(area)) {
             const int stripLeft = LeftStripWidth + YScaleWidth;
-            uncovered -= CopySurface(PanelBackBuffer,
-                                     QPoint(AreaColumnLefts[area] + stripLeft, AreaTops[area] + height),
-                                     AreaImages[area], QRect(stripLeft, height, PlotWidth, kTimeStripHeight));
+            uncovered -= copies.addCopy(
+                PanelBackBuffer, QPoint(AreaColumnLefts[area] + stripLeft, AreaTops[area] + height),
+                AreaImages[area], QRect(stripLeft, height, PlotWidth, kTimeStripHeight));
         }
     }
+    copies.run();
     for (const QRect& rect : uncovered) FillSurfaceRect(PanelBackBuffer, rect, BackgroundColor());
     if (PanelExtensions.ComposeReadouts) PanelExtensions.ComposeReadouts(PanelBackBuffer);
     DrawX1X2Lines(PanelBackBuffer);

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <functional>
 #include <memory>
 
 #include "curves/PanelLayout.h"
@@ -59,24 +58,13 @@ bool clipCopy(const QImage& target, QPoint& at, const QImage& source, QRect& fro
 // Below this many bytes a picture's pass is quicker on one thread than handed out.
 constexpr qsizetype kPictureBytesPerThread = 2 << 20;
 
-// Runs `band` over the rows 0..rows - 1 of a picture pass touching `bytes` in all, split into bands side by
-// side on threads where the picture is large; one band on the calling thread where the panel draws on it
-// alone. The picture's rows must be taken on the calling thread (asking a picture for its rows counts as
-// a change of it).
-void forRowBands(int rows, qsizetype bytes, const std::function<void(int, int)>& band) {
-    const int threads =
-        ChosenAreaDrawThreads() == 1
-            ? 1
-            : static_cast<int>(std::clamp<qsizetype>(bytes / kPictureBytesPerThread, 1,
-                                                     std::min<qsizetype>(rows, kMaxAreaDrawThreads)));
-    if (threads <= 1) {
-        band(0, rows);
-        return;
-    }
-    RunAreaTasks(threads, threads, [&](int k) {
-        band(static_cast<int>(int64_t{rows} * k / threads),
-             static_cast<int>(int64_t{rows} * (k + 1) / threads));
-    });
+// Threads for picture passes over `bytes` in all, split in at most `parts` parts: one per 2 MB, the
+// calling thread alone where the panel draws on it alone.
+int pictureThreads(qsizetype bytes, qsizetype parts) {
+    if (ChosenAreaDrawThreads() == 1) return 1;
+    return static_cast<int>(
+        std::clamp<qsizetype>(bytes / kPictureBytesPerThread, 1,
+                              std::max<qsizetype>(1, std::min<qsizetype>(parts, kMaxAreaDrawThreads))));
 }
 
 }  // namespace
@@ -132,28 +120,45 @@ QImage NewSurface(int width, int height, QColor fill) {
 }
 
 void CopyImageInto(QImage& target, const QImage& source) {
-    if (source.isNull()) {
-        target = QImage();
-        return;
-    }
-    if (target.size() == source.size() && target.format() == source.format() && target.isDetached() &&
-        target.bytesPerLine() == source.bytesPerLine()) {
-        uchar* to = target.bits();
-        const uchar* from = source.constBits();
-        const qsizetype rowBytes = source.bytesPerLine();
-        forRowBands(source.height(), source.sizeInBytes(), [&](int first, int end) {
-            std::memcpy(to + first * rowBytes, from + first * rowBytes,
-                        static_cast<size_t>((end - first) * rowBytes));
-        });
-        return;
-    }
-    target = source.copy();
+    TSurfaceWrites copies;
+    copies.addWhole(target, source);
 }
 
-void FillSurfaceRect(QImage& surface, QRect rect, QColor fill) {
+void TSurfaceWrites::addWhole(QImage& target, const QImage& source) {
+    if (!source.isNull() && target.size() == source.size() && target.format() == source.format() &&
+        target.isDetached() && target.bytesPerLine() == source.bytesPerLine()) {
+        const qsizetype stride = source.bytesPerLine();
+        addRows({&target, target.rect(), target.bits(), source.constBits(), stride, stride,
+                 static_cast<size_t>(stride)});
+        return;
+    }
+    // The target takes other memory: the writes waiting may still read the source or write the target's.
+    run();
+    target = source.isNull() ? QImage() : source.copy();
+}
+
+QRect TSurfaceWrites::addCopy(QImage& target, QPoint at, const QImage& source, QRect from) {
+    if (!clipCopy(target, at, source, from)) return {};
+    const QRect placed(at, from.size());
+    if (target.format() == QImage::Format_RGB32 && source.format() == QImage::Format_RGB32) {
+        // The surfaces' own format: a copy of the rows is what the painter's source copy writes.
+        addRows({&target, placed, target.scanLine(at.y()) + qsizetype{at.x()} * 4,
+                 source.constScanLine(from.top()) + qsizetype{from.left()} * 4, target.bytesPerLine(),
+                 source.bytesPerLine(), static_cast<size_t>(from.width()) * sizeof(QRgb)});
+    } else {
+        run();
+        QPainter painter(&target);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(at, source, from);
+    }
+    return placed;
+}
+
+void TSurfaceWrites::addFill(QImage& surface, QRect rect, QColor fill) {
     rect = rect.intersected(surface.rect());
     if (rect.isEmpty()) return;
     if (surface.format() != QImage::Format_RGB32) {
+        run();
         QPainter painter(&surface);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.fillRect(rect, fill);
@@ -162,13 +167,70 @@ void FillSurfaceRect(QImage& surface, QRect rect, QColor fill) {
     // The pixel a whole fill would write, taken from a fill of one pixel.
     QImage pixel(1, 1, QImage::Format_RGB32);
     pixel.fill(fill);
-    const QRgb value = reinterpret_cast<const QRgb*>(pixel.constBits())[0];
-    uchar* top = surface.scanLine(rect.top());
-    const qsizetype rowBytes = surface.bytesPerLine();
-    forRowBands(rect.height(), rect.height() * qsizetype{rect.width()} * 4, [&](int first, int end) {
-        for (int row = first; row < end; ++row)
-            std::fill_n(reinterpret_cast<QRgb*>(top + row * rowBytes) + rect.left(), rect.width(), value);
+    addRows({&surface, rect, surface.scanLine(rect.top()) + qsizetype{rect.left()} * 4, nullptr,
+             surface.bytesPerLine(), 0, static_cast<size_t>(rect.width()) * sizeof(QRgb),
+             reinterpret_cast<const QRgb*>(pixel.constBits())[0]});
+}
+
+void TSurfaceWrites::addRows(const TRows& rows) {
+    for (const TRows& other : waiting_)
+        if (other.Target == rows.Target && other.Placed.intersects(rows.Placed)) {
+            run();
+            break;
+        }
+    waiting_.push_back(rows);
+}
+
+void TSurfaceWrites::run() {
+    if (waiting_.empty()) return;
+    const auto writeRows = [](const TRows& write, int first, int end) {
+        for (int row = first; row < end; ++row) {
+            uchar* to = write.To + row * write.ToStride;
+            if (write.From != nullptr)
+                std::memcpy(to, write.From + row * write.FromStride, write.RowBytes);
+            else
+                std::fill_n(reinterpret_cast<QRgb*>(to), write.RowBytes / sizeof(QRgb), write.Fill);
+        }
+    };
+    qsizetype bytes = 0;
+    qsizetype rows = 0;
+    for (const TRows& write : waiting_) {
+        bytes += write.Placed.height() * static_cast<qsizetype>(write.RowBytes);
+        rows += write.Placed.height();
+    }
+    const int threads = pictureThreads(bytes, rows);
+    if (threads <= 1) {
+        for (const TRows& write : waiting_) writeRows(write, 0, write.Placed.height());
+        waiting_.clear();
+        return;
+    }
+    // Each write in bands of rows, as many as its share of the threads (rounded up): a large picture is
+    // split, many small ones are a task each.
+    struct TBand {
+        const TRows* Write;
+        int First;
+        int End;
+    };
+    std::vector<TBand> bands;
+    for (const TRows& write : waiting_) {
+        const int height = write.Placed.height();
+        const qsizetype own = height * static_cast<qsizetype>(write.RowBytes);
+        const auto parts =
+            static_cast<int>(std::clamp<qsizetype>((own * threads + bytes - 1) / bytes, 1, height));
+        for (int k = 0; k < parts; ++k)
+            bands.push_back({&write, static_cast<int>(int64_t{height} * k / parts),
+                             static_cast<int>(int64_t{height} * (k + 1) / parts)});
+    }
+    RunAreaTasks(static_cast<int>(bands.size()), threads, [&](int k) {
+        const TBand& band = bands[static_cast<size_t>(k)];
+        writeRows(*band.Write, band.First, band.End);
     });
+    waiting_.clear();
+}
+
+void FillSurfaceRect(QImage& surface, QRect rect, QColor fill) {
+    TSurfaceWrites writes;
+    writes.addFill(surface, rect, fill);
 }
 
 void ResetSurface(QImage& surface, QSize size, QColor fill, int firstRow) {
@@ -218,24 +280,8 @@ void FreeSurfaces() {
 }
 
 QRect CopySurface(QImage& target, QPoint at, const QImage& source, QRect from) {
-    if (!clipCopy(target, at, source, from)) return {};
-    if (target.format() == QImage::Format_RGB32 && source.format() == QImage::Format_RGB32) {
-        // The surfaces' own format: a copy of the rows is what the painter's source copy writes.
-        const size_t rowBytes = static_cast<size_t>(from.width()) * sizeof(QRgb);
-        uchar* to = target.scanLine(at.y()) + qsizetype{at.x()} * 4;
-        const uchar* of = source.constScanLine(from.top()) + qsizetype{from.left()} * 4;
-        const qsizetype toStride = target.bytesPerLine();
-        const qsizetype ofStride = source.bytesPerLine();
-        forRowBands(from.height(), from.height() * static_cast<qsizetype>(rowBytes), [&](int first, int end) {
-            for (int row = first; row < end; ++row)
-                std::memcpy(to + row * toStride, of + row * ofStride, rowBytes);
-        });
-    } else {
-        QPainter painter(&target);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(at, source, from);
-    }
-    return QRect(at, from.size());
+    TSurfaceWrites copies;
+    return copies.addCopy(target, at, source, from);
 }
 
 void OverlayWhiteTransparent(QImage& target, QPoint at, const QImage& source, QRect from) {

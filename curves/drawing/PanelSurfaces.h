@@ -10,6 +10,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "model/CurveModel.h"
 
@@ -53,6 +54,44 @@ QImage NewSurface(int width, int height, QColor fill);
 // Makes the target an unshared copy of the source, reusing the target's pixel memory when it already has
 // the source's size and format.
 void CopyImageInto(QImage& target, const QImage& source);
+
+// Copies between surfaces and fills of them, gathered on the calling thread and made later, side by side on
+// the area threads where they write apart (the pictures of a refresh's areas are filled or copied at once,
+// not one after the other). The result is that of the writes made in the order they were added: a write
+// whose pixels meet one still waiting, or one that needs the painter, first makes those waiting. Sources
+// and targets must stay as they are until run() (or the end of the batch), and no write may read a picture
+// that another write of the batch writes.
+class TSurfaceWrites {
+public:
+    TSurfaceWrites() = default;
+    TSurfaceWrites(const TSurfaceWrites&) = delete;
+    TSurfaceWrites& operator=(const TSurfaceWrites&) = delete;
+    ~TSurfaceWrites() { run(); }
+    // As CopyImageInto.
+    void addWhole(QImage& target, const QImage& source);
+    // As CopySurface; returns the target's pixels that will be written.
+    QRect addCopy(QImage& target, QPoint at, const QImage& source, QRect from);
+    // As FillSurfaceRect.
+    void addFill(QImage& surface, QRect rect, QColor fill);
+    // Makes the writes waiting.
+    void run();
+
+private:
+    // Rows of one write, taken on the calling thread: asking a picture for its rows counts as a change of
+    // it.
+    struct TRows {
+        const QImage* Target = nullptr;
+        QRect Placed;  // in the target
+        uchar* To = nullptr;
+        const uchar* From = nullptr;  // none: a fill with `Fill`
+        qsizetype ToStride = 0;
+        qsizetype FromStride = 0;
+        size_t RowBytes = 0;
+        QRgb Fill = 0;
+    };
+    void addRows(const TRows& rows);
+    std::vector<TRows> waiting_;
+};
 // Fills the part of `rect` inside the surface with one colour, as a fill of the whole surface would.
 void FillSurfaceRect(QImage& surface, QRect rect, QColor fill);
 // Gives the surface the size and fills it, reusing its memory when it has that size already. Rows before

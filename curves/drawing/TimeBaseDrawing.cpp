@@ -208,6 +208,7 @@ struct TAreaContext {
     double Begin = 0;
     double End = 0;
     double TopMargin = 0;
+    double SpanMs = 0;  // the time the plot shows
     bool Markers = false;
     // What the drawing of the scales set and the labels after the curves read again.
     double GridStepMs = 0;
@@ -377,13 +378,33 @@ void endCurve(QPainter& dc, const TAreaContext& c, int slot, int32_t lastY) {
     SaveAreaCache(c.Area, slot, c.Begin, c.End);
 }
 
-// One slot of an area whose number curve is reduced ahead of its painting.
-struct TReducedSlot {
+// A slot an area draws, with the window of its samples.
+struct TDrawnSlot {
     int Slot = 0;
     TSlotSamples Samples;
     TSampleXMap XMap{0, 1, 1, 0};
     int64_t From = 0;
     int64_t To = -1;
+};
+
+// The slots an area draws, firstDrawn..CountedSlots, in order.
+void collectDrawnSlots(const TAreaContext& c, int firstDrawn, std::vector<TDrawnSlot>& slots) {
+    slots.clear();
+    for (int slot = firstDrawn; slot <= CountedSlots(c.Area); ++slot) {
+        TSlotSamples samples;
+        if (!validSlot(c.Area, slot, samples)) continue;
+        const TCurveBufferInfo& buffer = *samples.Buffer;
+        slots.push_back({slot, samples,
+                         TSampleXMap(buffer.FirstDrawnIndex, samples.Slot->SamplePeriodMs,
+                                     buffer.DrawnMsPerPixel, c.PlotLeft),
+                         std::max<int64_t>(buffer.FirstDrawnIndex, 0),
+                         std::min<int64_t>(buffer.LastDrawnIndex, samples.Count - 1)});
+    }
+}
+
+// One slot of an area whose number curve is reduced ahead of its painting.
+struct TReducedSlot {
+    TDrawnSlot Drawn;          // its window up to the last sample of its series
     std::vector<QLine> Lines;  // kept from refresh to refresh
     TReducedCurve Reduced;
 };
@@ -392,39 +413,34 @@ struct TReducedSlot {
 // by side, a range of pixel columns a thread with every curve in its order there, where the column writer
 // takes all their strokes; otherwise painted in order. The pictures are those of one curve after the other.
 // False (nothing drawn) where the area shows curves of another kind or another road.
-bool drawNumberCurvesSideBySide(QPainter& dc, TAreaContext& c, int firstDrawn) {
+bool drawNumberCurvesSideBySide(QPainter& dc, TAreaContext& c, const std::vector<TDrawnSlot>& slots) {
     if (c.Threads < 2 || !reducedByColumns(c)) return false;
+    for (const TDrawnSlot& drawn : slots)
+        if (drawn.Samples.Slot->ValueKind == kValueKindText || drawn.Samples.Slot->ValueKind == kValueKindBit)
+            return false;
     // Kept by the calling thread; the tasks reach them through this reference (a thread-local name taken
     // on another thread would name that thread's own).
     thread_local std::vector<TReducedSlot> keptSlots;
     std::vector<TReducedSlot>& reduced = keptSlots;
-    size_t count = 0;
-    for (int slot = firstDrawn; slot <= CountedSlots(c.Area); ++slot) {
-        TSlotSamples samples;
-        if (!validSlot(c.Area, slot, samples)) continue;
-        if (samples.Slot->ValueKind == kValueKindText || samples.Slot->ValueKind == kValueKindBit)
-            return false;
-        if (count == reduced.size()) reduced.emplace_back();
-        TReducedSlot& r = reduced[count++];
-        const TCurveBufferInfo& buffer = *samples.Buffer;
-        r.Slot = slot;
-        r.Samples = samples;
-        r.XMap = TSampleXMap(buffer.FirstDrawnIndex, samples.Slot->SamplePeriodMs, buffer.DrawnMsPerPixel,
-                             c.PlotLeft);
-        r.From = std::max<int64_t>(buffer.FirstDrawnIndex, 0);
-        r.To = lastNumberSample(c, samples, std::min<int64_t>(buffer.LastDrawnIndex, samples.Count - 1));
+    const size_t count = slots.size();
+    if (reduced.size() < count) reduced.resize(count);
+    for (size_t k = 0; k < count; ++k) {
+        TReducedSlot& r = reduced[k];
+        r.Drawn = slots[k];
+        r.Drawn.To = lastNumberSample(c, r.Drawn.Samples, r.Drawn.To);
         r.Lines.clear();
         r.Reduced = TReducedCurve{};
     }
     RunAreaTasks(static_cast<int>(count), c.Threads, [&](int k) {
         TReducedSlot& r = reduced[static_cast<size_t>(k)];
-        if (r.From <= r.To) r.Reduced = reduceCurveColumns(c, r.Samples, r.XMap, r.From, r.To, r.Lines);
+        const TDrawnSlot& d = r.Drawn;
+        if (d.From <= d.To) r.Reduced = reduceCurveColumns(c, d.Samples, d.XMap, d.From, d.To, r.Lines);
     });
 
     bool writable = true;
     std::vector<TCurveStrokes> strokes;
     for (size_t k = 0; k < count; ++k) {
-        const QPen pen = CurvePen(*reduced[k].Samples.Buffer);
+        const QPen pen = CurvePen(*reduced[k].Drawn.Samples.Buffer);
         writable = writable && StrokesWritable(dc, pen);
         strokes.push_back({&reduced[k].Lines, pen.color().rgb()});
     }
@@ -434,13 +450,14 @@ bool drawNumberCurvesSideBySide(QPainter& dc, TAreaContext& c, int firstDrawn) {
         writable && WriteStrokesSideBySide(AreaImages[c.Area], strokes, c.Threads, barsLeft);
     if (!sideBySide)
         for (size_t k = 0; k < count; ++k)
-            PaintStrokes(dc, CurvePen(*reduced[k].Samples.Buffer), reduced[k].Lines);
+            PaintStrokes(dc, CurvePen(*reduced[k].Drawn.Samples.Buffer), reduced[k].Lines);
 
     for (size_t k = 0; k < count; ++k) {
         const TReducedSlot& r = reduced[k];
-        int32_t lastY = LastCurveY[c.Area][r.Slot];
-        takeReducedCurve(c, r.Slot, r.Reduced, lastY);
-        endCurve(dc, c, r.Slot, lastY);
+        const int slot = r.Drawn.Slot;
+        int32_t lastY = LastCurveY[c.Area][slot];
+        takeReducedCurve(c, slot, r.Reduced, lastY);
+        endCurve(dc, c, slot, lastY);
     }
     c.WrittenSideBySide = sideBySide;
     return true;
@@ -455,17 +472,14 @@ void drawCurves(QPainter& dc, TAreaContext& c) {
             if (last >= 0) LastDrawnValue[c.Area][1] = (*first.Values)[static_cast<size_t>(last)];
         }
     }
-    if (drawNumberCurvesSideBySide(dc, c, firstDrawn)) return;
-    for (int slot = firstDrawn; slot <= CountedSlots(c.Area); ++slot) {
-        TSlotSamples samples;
-        if (!validSlot(c.Area, slot, samples)) continue;
-        const TCurveBufferInfo& buffer = *samples.Buffer;
-        const TSampleXMap xMap(buffer.FirstDrawnIndex, samples.Slot->SamplePeriodMs, buffer.DrawnMsPerPixel,
-                               c.PlotLeft);
-        const int64_t from = std::max<int64_t>(buffer.FirstDrawnIndex, 0);
-        const int64_t to = std::min<int64_t>(buffer.LastDrawnIndex, samples.Count - 1);
-        int32_t lastY = LastCurveY[c.Area][slot];
-        if (from <= to) {
+    thread_local std::vector<TDrawnSlot> keptDrawnSlots;  // kept from area to area
+    std::vector<TDrawnSlot>& slots = keptDrawnSlots;
+    collectDrawnSlots(c, firstDrawn, slots);
+    if (drawNumberCurvesSideBySide(dc, c, slots)) return;
+    for (const TDrawnSlot& drawn : slots) {
+        int32_t lastY = LastCurveY[c.Area][drawn.Slot];
+        if (drawn.From <= drawn.To) {
+            const auto& [slot, samples, xMap, from, to] = drawn;
             switch (samples.Slot->ValueKind) {
                 case kValueKindText:
                     drawTextCurve(dc, c, slot, samples, xMap, from, to, lastY);
@@ -478,7 +492,7 @@ void drawCurves(QPainter& dc, TAreaContext& c) {
                     break;
             }
         }
-        endCurve(dc, c, slot, lastY);
+        endCurve(dc, c, drawn.Slot, lastY);
     }
 }
 
@@ -651,11 +665,11 @@ bool keepAreaPicture(int area, double begin, double end) {
     return false;
 }
 
-// What lies under the curves: the backgrounds, the windows and ranges of the curves, the scales and the
-// grid. False when the area has no picture to draw into.
+// The windows and ranges of the curves, and what the drawing of the area takes from them. False when the
+// area has no picture to draw into.
 bool beginTimeCurves(int area, double begin, double end, TAreaContext& c) {
     const int height = AreaSettings[area].AreaHeight;
-    // The backgrounds below fill the area's rows whole.
+    // The backgrounds (paintUnderCurves) fill the area's rows whole.
     PrepareAreaSurfaces(area, height);
     if (AreaImages[area].isNull()) return false;
     double spanMs = (end - begin) * kMsPerDay;
@@ -665,7 +679,6 @@ bool beginTimeCurves(int area, double begin, double end, TAreaContext& c) {
     GridStepMs = spanMs * 100 / PlotWidth;
     ViewMsPerPixel = RealtimeDataMode ? TimeBase : spanMs / PlotWidth;
 
-    TAreaSettings& settings = AreaSettings[area];
     double minPeriod = 0;
     for (int slot = 1; slot <= CountedSlots(area); ++slot) {
         TSlotSamples samples;
@@ -679,27 +692,15 @@ bool beginTimeCurves(int area, double begin, double end, TAreaContext& c) {
     c.PlotLeft = LeftStripWidth + YScaleWidth;
     c.Begin = begin;
     c.End = end;
+    c.SpanMs = spanMs;
     c.TopMargin = AreaTopMargin(height, AreaYFactors[area]);
     c.Markers = (minPeriod > 0 && PlotWidth * minPeriod / 5 > spanMs) || EnableUPA != 0;
     c.GridStepMs = GridStepMs;
     c.ViewMsPerPixel = ViewMsPerPixel;
 
-    QPainter dc(&AreaImages[area]);
-    dc.fillRect(EdgeRect(0, 0, c.PlotLeft, height), BackgroundColor());
-    // The plot's background is most of the picture: filled as one pass over its rows, as the painter fills.
-    FillSurfaceRect(AreaImages[area], EdgeRect(c.PlotLeft, 0, AreaColumnWidth, height),
-                    SchemeBackgroundColor(ColorScheme));
-
     takeSlotWindows(area, begin, end, spanMs);
-
     c.Target = applyTargetView(area);
     ResetAreaCurveRanges(area);
-    DrawYAxisScale(area, dc, LeftStripWidth, height);
-    DrawCurveLevelLabels(area, dc, LeftStripWidth, height, PlotWidth);
-    if (settings.TimeAlign || settings.LengthAlign)
-        DrawPlainGridLines(area, dc);
-    else
-        DrawTimeGridLines(area, dc, height, PlotWidth, LeftStripWidth, begin, end, spanMs);
 
     for (int slot = 1; slot <= CountedSlots(area); ++slot) {
         TSlotSamples samples;
@@ -712,13 +713,42 @@ bool beginTimeCurves(int area, double begin, double end, TAreaContext& c) {
     return true;
 }
 
+// The plot's background, most of the picture: one pass over its rows, as the painter fills. With `fills`,
+// filled along with the other areas' plots.
+void fillPlot(const TAreaContext& c, TSurfaceWrites& fills) {
+    fills.addFill(AreaImages[c.Area], EdgeRect(c.PlotLeft, 0, AreaColumnWidth, c.Height),
+                  SchemeBackgroundColor(ColorScheme));
+}
+
+// What lies under the curves: the backgrounds (the plot's filled before where `plotFilled`), the scales and
+// the grid, from what beginTimeCurves took.
+void paintUnderCurves(const TAreaContext& c, bool plotFilled) {
+    const int area = c.Area;
+    GridStepMs = c.GridStepMs;
+    ViewMsPerPixel = c.ViewMsPerPixel;
+    if (!plotFilled) {
+        TSurfaceWrites fill;
+        fillPlot(c, fill);
+    }
+    QPainter dc(&AreaImages[area]);
+    dc.fillRect(EdgeRect(0, 0, c.PlotLeft, c.Height), BackgroundColor());
+    DrawYAxisScale(area, dc, LeftStripWidth, c.Height);
+    DrawCurveLevelLabels(area, dc, LeftStripWidth, c.Height, PlotWidth);
+    const TAreaSettings& settings = AreaSettings[area];
+    if (settings.TimeAlign || settings.LengthAlign)
+        DrawPlainGridLines(area, dc);
+    else
+        DrawTimeGridLines(area, dc, c.Height, PlotWidth, LeftStripWidth, c.Begin, c.End, c.SpanMs);
+}
+
 void paintCurves(TAreaContext& c) {
     QPainter dc(&AreaImages[c.Area]);
     drawCurves(dc, c);
 }
 
-// What lies over the curves: the title, the limit lines and the axis labels; then the picture is kept.
-void finishTimeCurves(const TAreaContext& c) {
+// What lies over the curves: the title, the limit lines and the axis labels; then the picture is kept
+// (with `copies`, copied along with theirs).
+void finishTimeCurves(const TAreaContext& c, TSurfaceWrites* copies = nullptr) {
     if (c.WrittenSideBySide) ++AreaDrawCounts.WrittenSideBySide;
     GridStepMs = c.GridStepMs;
     ViewMsPerPixel = c.ViewMsPerPixel;
@@ -730,7 +760,7 @@ void finishTimeCurves(const TAreaContext& c) {
         drawLimitLines(dc, c, c.Target);
     drawAxisLabels(dc, c);
     dc.end();
-    SaveAreaCache(c.Area, 0, c.Begin, c.End);
+    SaveAreaCache(c.Area, 0, c.Begin, c.End, copies);
 }
 
 // True when no buffer is shown in two areas. Drawing an area sets the window and range of its curves'
@@ -760,13 +790,21 @@ public:
         if (beginTimeCurves(area, begin, end, c)) areas_.push_back(c);
     }
 
-    // Draws the curves, those of areas with text curves on this thread and the others on as many threads
-    // as their samples are worth, then what lies over them, area by area in order.
+    // Draws what lies under the curves (the plots' backgrounds side by side, then area by area in order),
+    // the curves, those of areas with text curves on this thread and the others on as many threads as their
+    // samples are worth, then what lies over them, area by area in order.
     void draw() {
         if (areas_.empty()) return;
         const TDrawingArea drawing;
         const double gridStepMs = GridStepMs;
         const double viewMsPerPixel = ViewMsPerPixel;
+        {
+            TSurfaceWrites plots;
+            for (const TAreaContext& c : areas_) fillPlot(c, plots);
+        }
+        for (const TAreaContext& c : areas_) paintUnderCurves(c, true);
+        GridStepMs = gridStepMs;
+        ViewMsPerPixel = viewMsPerPixel;
         std::vector<TAreaContext*> sideBySide;
         int64_t samples = 0;
         for (TAreaContext& c : areas_) {
@@ -782,7 +820,9 @@ public:
         const int areas = static_cast<int>(sideBySide.size());
         for (TAreaContext* c : sideBySide) c->Threads = std::max(1, threads / std::max(areas, 1));
         RunAreaTasks(areas, threads, [&](int k) { paintCurves(*sideBySide[static_cast<size_t>(k)]); });
-        for (const TAreaContext& c : areas_) finishTimeCurves(c);
+        TSurfaceWrites keptPictures;
+        for (const TAreaContext& c : areas_) finishTimeCurves(c, &keptPictures);
+        keptPictures.run();
         GridStepMs = gridStepMs;
         ViewMsPerPixel = viewMsPerPixel;
     }
@@ -798,6 +838,7 @@ void DrawTimeCurves(int area, double begin, double end) {
     const TDrawingArea drawing;
     TAreaContext c;
     if (!beginTimeCurves(area, begin, end, c)) return;
+    paintUnderCurves(c, false);
     c.Threads = AreaDrawThreadCount(c.Samples);
     paintCurves(c);
     finishTimeCurves(c);

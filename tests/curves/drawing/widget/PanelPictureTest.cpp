@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "curves/PanelTestModel.h"
+#include "curves/drawing/AreaDrawThreads.h"
 #include "curves/drawing/CurveScaling.h"
 #include "curves/drawing/PanelRefresh.h"
 #include "curves/drawing/PanelSurfaces.h"
@@ -301,6 +302,93 @@ TEST_F(PanelPictureTest, EmptyPanelIsPlainGrey) {
     ASSERT_FALSE(PanelBackBuffer.isNull());
     EXPECT_EQ(pixel(PanelBackBuffer, QPoint(PanelWidth / 2, PanelHeight / 2)), rgb(205, 205, 205));
     EXPECT_FALSE(ComposePanel(true));
+}
+
+// A picture of noise, so that every copied pixel shows where it came from.
+QImage noisePicture(int width, int height, uint32_t seed, QImage::Format format = QImage::Format_RGB32) {
+    QImage image(width, height, QImage::Format_RGB32);
+    uint32_t state = seed;
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            state = state * 1664525u + 1013904223u;
+            row[x] = 0xFF000000u | state >> 8;
+        }
+    }
+    return format == QImage::Format_RGB32 ? image : image.convertToFormat(format);
+}
+
+// Copies and fills gathered and made side by side give the picture of the painter's writes one after the
+// other: on a picture large enough for several threads, with writes that meet one another, are clipped at
+// the picture's edges, or come from a picture of another format (the painter's road), and whole pictures
+// copied into one of the same size (its memory reused) and of another size.
+TEST(SurfaceWrites, WritesSideBySideGiveThePictureOfTheWritesInTurn) {
+    enum TKind { kCopy, kOtherFormat, kFill };
+    struct TWrite {
+        QPoint At;
+        QRect From;  // a fill: its size
+        TKind Kind;
+    };
+    const std::vector<TWrite> writes = {
+        {{0, 0}, {0, 0, 1200, 300}, kCopy},          {{1200, 0}, {0, 0, 1200, 300}, kFill},
+        {{0, 300}, {0, 0, 1200, 300}, kCopy},        {{1200, 300}, {0, 0, 1200, 300}, kCopy},
+        {{0, 600}, {0, 0, 1200, 300}, kCopy},        {{1200, 600}, {0, 0, 1200, 300}, kCopy},
+        {{0, 850}, {0, 0, 2400, 300}, kOtherFormat},  // through the painter, clipped to its source
+        {{1100, 1000}, {0, 0, 300, 100}, kCopy},      // over the painter's copy
+        {{500, 200}, {100, 50, 400, 200}, kCopy},     // over four of those before
+        {{700, 250}, {0, 0, 900, 100}, kFill},        // over that one
+        {{2300, 1150}, {0, 0, 400, 400}, kCopy},      // clipped right and below
+        {{-50, 1300}, {0, 0, 400, 400}, kFill},       // clipped left and below
+    };
+    const QColor fill(10, 200, 30);
+    for (const int threads : {1, 0}) {
+        SetAreaDrawThreads(threads);
+        QImage fast = noisePicture(2400, 1400, 1);
+        QImage expected = fast.copy();
+        QPainter painter(&expected);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        std::vector<QImage> sources;
+        for (size_t k = 0; k < writes.size(); ++k)
+            sources.push_back(noisePicture(
+                1300, 400, static_cast<uint32_t>(k) + 2,
+                writes[k].Kind == kOtherFormat ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32));
+        {
+            TSurfaceWrites batch;
+            for (size_t k = 0; k < writes.size(); ++k) {
+                const TWrite& write = writes[k];
+                if (write.Kind == kFill) {
+                    batch.addFill(fast, QRect(write.At, write.From.size()), fill);
+                    painter.fillRect(QRect(write.At, write.From.size()), fill);
+                    continue;
+                }
+                const QRect placed = batch.addCopy(fast, write.At, sources[k], write.From);
+                painter.drawImage(write.At, sources[k], write.From);
+                const QRect inSource = write.From.intersected(sources[k].rect());
+                const QPoint at = write.At + inSource.topLeft() - write.From.topLeft();
+                EXPECT_EQ(placed, QRect(at, inSource.size()).intersected(fast.rect())) << k;
+            }
+        }
+        painter.end();
+        EXPECT_TRUE(fast == expected) << threads << " threads";
+
+        const QImage whole = noisePicture(2400, 1400, 99);
+        QImage reused = noisePicture(2400, 1400, 98);
+        const uchar* memory = reused.constBits();
+        QImage resized = noisePicture(10, 10, 97);
+        QImage small = noisePicture(60, 60, 96);
+        {
+            TSurfaceWrites batch;  // a large picture in bands beside a small one
+            batch.addWhole(reused, whole);
+            batch.addCopy(small, QPoint(5, 5), whole, QRect(100, 100, 50, 50));
+            batch.addWhole(resized, whole);
+        }
+        EXPECT_TRUE(reused == whole);
+        EXPECT_EQ(reused.constBits(), memory);
+        EXPECT_TRUE(resized == whole);
+        EXPECT_TRUE(small.copy(5, 5, 50, 50) == whole.copy(100, 100, 50, 50));
+        EXPECT_EQ(small.pixel(4, 4), noisePicture(60, 60, 96).pixel(4, 4));
+    }
+    SetAreaDrawThreads(0);
 }
 
 }  // namespace
