@@ -1,6 +1,6 @@
 #include "model/SampleSummary.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -306,14 +306,159 @@ void summarizeBlocksSse(const float* values, int64_t first, int64_t last, TSampl
     summarizeBlocksOf<TExtentFloat4, 4>(values, first, last, extents, steps, nans);
 }
 
-void summarizeBlocks(const float* values, int64_t first, int64_t last, TSampleExtent* extents,
-                     uint32_t* steps, bool* nans) {
-    using TPass = void (*)(const float*, int64_t, int64_t, TSampleExtent*, uint32_t*, bool*);
-    static const TPass pass = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") ? TPass(summarizeBlocksAvx2) : TPass(summarizeBlocksSse);
-    }();
-    pass(values, first, last, extents, steps, nans);
+// Sixteen samples a vector and two blocks at a time where the processor has AVX-512: the steps of both
+// blocks' quarters are taken in one vector of sixteen bounds, lane 4j + 2k + h holding the low (h = 0) or
+// high (h = 1) bound of quarter j of the pair's block k. The arithmetic is the one of blockQuarterSteps lane
+// for lane (the same operations in the same order, no fused multiply-add), so the steps are the same; a
+// block whose steps are not settled so goes one quarter at a time as there.
+constexpr int kPairLanes = 16;
+
+// The masked forms over every lane: GCC 12 warns about the undefined vector the plain ones pass.
+constexpr __mmask16 kAllLanes = 0xFFFF;
+__attribute__((target("avx512f"), always_inline)) inline __m512 minLanes(__m512 a, __m512 b) {
+    return _mm512_maskz_min_ps(kAllLanes, a, b);
+}
+__attribute__((target("avx512f"), always_inline)) inline __m512 maxLanes(__m512 a, __m512 b) {
+    return _mm512_maskz_max_ps(kAllLanes, a, b);
+}
+template <int kChunks>
+__attribute__((target("avx512f"), always_inline)) inline __m512 shuffleChunks(__m512 a, __m512 b) {
+    return _mm512_maskz_shuffle_f32x4(kAllLanes, a, b, kChunks);
+}
+template <int kLanes>
+__attribute__((target("avx512f"), always_inline)) inline __m512 permuteLanes(__m512 a) {
+    return _mm512_maskz_permute_ps(kAllLanes, a, kLanes);
+}
+
+// The smaller (kHighLanes clear) or larger (set) of two vectors, lane by lane; NaN never wins over `known`.
+template <uint16_t kHighLanes>
+__attribute__((target("avx512f"), always_inline)) inline __m512 pickLanes(__m512 known, __m512 more) {
+    return _mm512_mask_blend_ps(kHighLanes, minLanes(more, known), maxLanes(more, known));
+}
+
+// Folds eight accumulators to one value each (NaN-free, so the order does not matter): lane 4j + 2k of the
+// result holds accumulator 4k + j.
+template <uint16_t kHighLanes>
+__attribute__((target("avx512f"), always_inline)) inline __m512 foldPairLanes(const __m512* in) {
+    __m512 halves[4];
+    for (int p = 0; p < 4; ++p)
+        halves[p] = pickLanes<kHighLanes>(shuffleChunks<0x44>(in[2 * p], in[2 * p + 1]),
+                                          shuffleChunks<0xEE>(in[2 * p], in[2 * p + 1]));
+    __m512 chunks[2];  // chunk j: four lanes of accumulator j (of 4k + j)
+    for (int p = 0; p < 2; ++p)
+        chunks[p] = pickLanes<kHighLanes>(shuffleChunks<0x88>(halves[2 * p], halves[2 * p + 1]),
+                                          shuffleChunks<0xDD>(halves[2 * p], halves[2 * p + 1]));
+    const __m512 pairs = pickLanes<kHighLanes>(_mm512_shuffle_ps(chunks[0], chunks[1], 0x44),
+                                               _mm512_shuffle_ps(chunks[0], chunks[1], 0xEE));
+    return pickLanes<kHighLanes>(pairs, permuteLanes<0xB1>(pairs));
+}
+
+__attribute__((target("avx512f"))) void summarizePairsAvx512(const float* values, int64_t first, int64_t last,
+                                                             TSampleExtent* extents, uint32_t* steps,
+                                                             bool* nans) {
+    static_assert(kSummaryQuarters == 4 && kQuarterSamples == 2 * kPairLanes && kQuarterSteps == 15);
+    constexpr uint16_t kHighLanes = 0xAAAA;
+    const __m512 infinity = _mm512_set1_ps(std::numeric_limits<float>::infinity());
+    const __m512 fractions = _mm512_loadu_ps(kStepFractions.data());
+    const __m512 none = _mm512_setzero_ps();
+    const __m512 all = _mm512_set1_ps(static_cast<float>(kQuarterSteps));
+    const __m512i lowLanes = _mm512_setr_epi32(0, 4, 8, 12, 2, 6, 10, 14, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m512i highLanes = _mm512_setr_epi32(1, 5, 9, 13, 3, 7, 11, 15, 0, 0, 0, 0, 0, 0, 0, 0);
+    int64_t b = first;
+    for (; b + 2 <= last; b += 2) {
+        const float* pair = values + b * kSummaryBlock;
+        for (int64_t line = 0; line < 2 * kSummaryBlock; line += 16)
+            __builtin_prefetch(pair + kPrefetchAhead + line);
+        __m512 low[8];  // 4k + j: quarter j of block k
+        __m512 high[8];
+        __mmask16 nan[2] = {0, 0};
+        for (int q = 0; q < 8; ++q) {
+            low[q] = infinity;
+            high[q] = -infinity;
+            for (int v = 0; v < 2; ++v) {
+                const __m512 a = _mm512_loadu_ps(pair + q * kQuarterSamples + v * kPairLanes);
+                low[q] = minLanes(a, low[q]);  // NaN never wins
+                high[q] = maxLanes(a, high[q]);
+                nan[q / 4] |= _mm512_cmp_ps_mask(a, a, _CMP_UNORD_Q);
+            }
+        }
+        // Lane 4j + 2k + h: the low or high bound of quarter j of block k.
+        const __m512 bounds =
+            _mm512_mask_blend_ps(kHighLanes, foldPairLanes<0>(low), foldPairLanes<0xFFFF>(high));
+        // Every chunk of four lanes: the extents of both blocks (the low, high of block 0, then of block 1).
+        __m512 both = pickLanes<kHighLanes>(bounds, shuffleChunks<0xB1>(bounds, bounds));
+        both = pickLanes<kHighLanes>(both, shuffleChunks<0x4E>(both, both));
+        _mm512_mask_storeu_ps(&extents[b - first].Low, 0x000F, both);
+        nans[b - first] = nan[0] != 0;
+        nans[b + 1 - first] = nan[1] != 0;
+
+        const __m512 blockLow = permuteLanes<0xA0>(both);
+        const __m512 blockHigh = permuteLanes<0xF5>(both);
+        const __m512 width = _mm512_sub_ps(blockHigh, blockLow);
+        const __m512 quarterLow = permuteLanes<0xA0>(bounds);
+        const __m512 quarterHigh = permuteLanes<0xF5>(bounds);
+        // Lanes of a block without even steps (an end or the width not finite, no width) or with a quarter
+        // of NaN alone.
+        const __mmask16 uneven = _mm512_cmp_ps_mask(_mm512_abs_ps(blockLow), infinity, _CMP_NLT_UQ) |
+                                 _mm512_cmp_ps_mask(_mm512_abs_ps(blockHigh), infinity, _CMP_NLT_UQ) |
+                                 _mm512_cmp_ps_mask(width, infinity, _CMP_NLT_UQ) |
+                                 _mm512_cmp_ps_mask(width, none, _CMP_NGT_UQ) |
+                                 _mm512_cmp_ps_mask(quarterLow, quarterHigh, _CMP_NLE_UQ);
+        // Steps per value: a division of the four lanes of one chunk (the two blocks' widths, each twice),
+        // which costs a fraction of one over all sixteen lanes.
+        const __m512 stepsPerValue =
+            _mm512_maskz_broadcast_f32x4(kAllLanes, _mm_div_ps(_mm_set1_ps(static_cast<float>(kQuarterSteps)),
+                                                               _mm512_maskz_extractf32x4_ps(0x0F, width, 0)));
+        __m512 exact = _mm512_mul_ps(_mm512_sub_ps(bounds, blockLow), stepsPerValue);
+        exact = _mm512_mask_blend_ps(_mm512_cmp_ps_mask(exact, none, _CMP_GE_OQ), none, exact);
+        exact = _mm512_mask_blend_ps(_mm512_cmp_ps_mask(exact, all, _CMP_LE_OQ), all, exact);
+        __m512i step = _mm512_maskz_cvttps_epi32(kAllLanes, exact);
+        const __mmask16 roundUp =
+            kHighLanes & _mm512_cmp_ps_mask(_mm512_maskz_cvtepi32_ps(kAllLanes, step), exact, _CMP_LT_OQ);
+        step = _mm512_mask_add_epi32(step, roundUp, step, _mm512_set1_epi32(1));
+        __m512 stepWidth = _mm512_mul_ps(width, _mm512_maskz_permutexvar_ps(kAllLanes, step, fractions));
+        // Rounded before it is added, as quarterBound rounds it: a fused multiply-add (which AVX-512 brings
+        // along) would give other bounds than those the reads of the summary take.
+        asm("" : "+v"(stepWidth));
+        const __m512 inside = _mm512_add_ps(blockLow, stepWidth);
+        const __mmask16 atLow = _mm512_cmple_epi32_mask(step, _mm512_setzero_si512());
+        const __mmask16 atHigh = _mm512_cmpge_epi32_mask(step, _mm512_set1_epi32(kQuarterSteps));
+        const __m512 bound =
+            _mm512_mask_blend_ps(atHigh, _mm512_mask_blend_ps(atLow, inside, blockLow), blockHigh);
+        const __mmask16 settled = (kHighLanes & (_mm512_cmp_ps_mask(bound, bounds, _CMP_GE_OQ) | atHigh)) |
+                                  (~kHighLanes & (_mm512_cmp_ps_mask(bound, bounds, _CMP_LE_OQ) | atLow));
+        // Byte j of a block's word: the low step of quarter j, its high step above it.
+        const __m512i packed =
+            _mm512_or_si512(_mm512_maskz_permutexvar_epi32(kAllLanes, lowLanes, step),
+                            _mm512_maskz_slli_epi32(
+                                kAllLanes, _mm512_maskz_permutexvar_epi32(kAllLanes, highLanes, step), 4));
+        const auto words =
+            static_cast<uint64_t>(_mm_cvtsi128_si64(_mm512_maskz_cvtepi32_epi8(kAllLanes, packed)));
+        const __mmask16 unsettled = static_cast<__mmask16>(uneven | ~settled);
+        for (int k = 0; k < 2; ++k) {
+            const int64_t at = b + k - first;
+            if ((unsettled & (0x3333 << (2 * k))) == 0) {
+                steps[at] = static_cast<uint32_t>(words >> (32 * k));
+                continue;
+            }
+            alignas(64) float lanes[kPairLanes];
+            _mm512_store_ps(lanes, bounds);
+            const TExtentFloat4 lows = {lanes[2 * k], lanes[4 + 2 * k], lanes[8 + 2 * k], lanes[12 + 2 * k]};
+            const TExtentFloat4 highs = {lanes[2 * k + 1], lanes[5 + 2 * k], lanes[9 + 2 * k],
+                                         lanes[13 + 2 * k]};
+            steps[at] = blockQuarterStepsOneByOne(extents[at], lows, highs);
+        }
+    }
+    if (b < last)
+        summarizeBlocksOf<TExtentFloat8, 8>(values, b, last, extents + (b - first), steps + (b - first),
+                                            nans + (b - first));
+}
+
+TSummaryWidth widestSummaryWidth() {
+    static const TSummaryWidth widest = CanSummarizeWith(TSummaryWidth::Avx512) ? TSummaryWidth::Avx512
+                                        : CanSummarizeWith(TSummaryWidth::Avx2) ? TSummaryWidth::Avx2
+                                                                                : TSummaryWidth::Sse;
+    return widest;
 }
 
 // What the steps of quarter `quarter` of a block say of its samples: an extent that holds them all.
@@ -459,6 +604,25 @@ TSampleExtent ScanSampleExtent(const float* values, int64_t from, int64_t to, in
     return extent;
 }
 
+bool CanSummarizeWith(TSummaryWidth width) {
+    __builtin_cpu_init();
+    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+    static const bool hasAvx512 = __builtin_cpu_supports("avx512f");
+    if (width == TSummaryWidth::Avx512) return hasAvx512;
+    if (width == TSummaryWidth::Avx2) return hasAvx2;
+    return true;
+}
+
+void SummarizeBlocksWith(TSummaryWidth width, const float* values, int64_t blocks, TSampleExtent* extents,
+                         uint32_t* steps, bool* nans) {
+    if (width == TSummaryWidth::Avx512)
+        summarizePairsAvx512(values, 0, blocks, extents, steps, nans);
+    else if (width == TSummaryWidth::Avx2)
+        summarizeBlocksAvx2(values, 0, blocks, extents, steps, nans);
+    else
+        summarizeBlocksSse(values, 0, blocks, extents, steps, nans);
+}
+
 void TSampleSummary::clear() {
     for (TLevel& level : levels_) {
         level.Extents.clear();
@@ -502,8 +666,8 @@ void TSampleSummary::extend(const float* values, int64_t count) {
     bool nans[kChunk];
     while (done < blocks) {
         const int64_t chunk = std::min(kChunk, blocks - done);
-        summarizeBlocks(values, done, done + chunk, finest.Extents.data() + done,
-                        finest.Quarters.data() + done, nans);
+        SummarizeBlocksWith(widestSummaryWidth(), values + done * kSummaryBlock, chunk,
+                            finest.Extents.data() + done, finest.Quarters.data() + done, nans);
         finest.HasNaN.insert(finest.HasNaN.end(), nans, nans + chunk);
         done += chunk;
     }
