@@ -312,6 +312,7 @@ void summarizeBlocksSse(const float* values, int64_t first, int64_t last, TSampl
 // for lane (the same operations in the same order, no fused multiply-add), so the steps are the same; a
 // block whose steps are not settled so goes one quarter at a time as there.
 constexpr int kPairLanes = 16;
+constexpr uint16_t kHighLanes = 0xAAAA;  // the lanes of the high bounds
 
 // The masked forms over every lane: GCC 12 warns about the undefined vector the plain ones pass.
 constexpr __mmask16 kAllLanes = 0xFFFF;
@@ -353,102 +354,120 @@ __attribute__((target("avx512f"), always_inline)) inline __m512 foldPairLanes(co
     return pickLanes<kHighLanes>(pairs, permuteLanes<0xB1>(pairs));
 }
 
+// What one pass over the samples of two blocks gives: lane 4j + 2k + h holds the low or high bound of quarter
+// j of block k; a NaN mark for each block.
+struct TPairBounds {
+    __m512 Bounds;
+    __mmask16 NaNs[2];
+};
+
+__attribute__((target("avx512f"), always_inline)) inline TPairBounds boundsOfPair(const float* pair) {
+    const __m512 infinity = _mm512_set1_ps(std::numeric_limits<float>::infinity());
+    for (int64_t line = 0; line < 2 * kSummaryBlock; line += 16)
+        __builtin_prefetch(pair + kPrefetchAhead + line);
+    __m512 low[8];  // 4k + j: quarter j of block k
+    __m512 high[8];
+    TPairBounds bounds{{}, {0, 0}};
+    for (int q = 0; q < 8; ++q) {
+        const __m512 a = _mm512_loadu_ps(pair + q * kQuarterSamples);
+        const __m512 b = _mm512_loadu_ps(pair + q * kQuarterSamples + kPairLanes);
+        low[q] = minLanes(b, minLanes(a, infinity));  // NaN never wins
+        high[q] = maxLanes(b, maxLanes(a, -infinity));
+        bounds.NaNs[q / 4] |= _mm512_cmp_ps_mask(a, b, _CMP_UNORD_Q);  // either of them NaN
+    }
+    bounds.Bounds = _mm512_mask_blend_ps(kHighLanes, foldPairLanes<0>(low), foldPairLanes<0xFFFF>(high));
+    return bounds;
+}
+
+// The extents, steps and NaN marks of the two blocks whose bounds are given.
+__attribute__((target("avx512f"), always_inline)) inline void takePair(const TPairBounds& pair,
+                                                                       TSampleExtent* extents,
+                                                                       uint32_t* steps, bool* nans) {
+    const __m512 infinity = _mm512_set1_ps(std::numeric_limits<float>::infinity());
+    const __m512 none = _mm512_setzero_ps();
+    const __m512 all = _mm512_set1_ps(static_cast<float>(kQuarterSteps));
+    const __m512 bounds = pair.Bounds;
+    // Every chunk of four lanes: the extents of both blocks (the low, high of block 0, then of block 1).
+    __m512 both = pickLanes<kHighLanes>(bounds, shuffleChunks<0xB1>(bounds, bounds));
+    both = pickLanes<kHighLanes>(both, shuffleChunks<0x4E>(both, both));
+    _mm512_mask_storeu_ps(&extents[0].Low, 0x000F, both);
+    nans[0] = pair.NaNs[0] != 0;
+    nans[1] = pair.NaNs[1] != 0;
+
+    const __m512 blockLow = permuteLanes<0xA0>(both);
+    const __m512 blockHigh = permuteLanes<0xF5>(both);
+    const __m512 width = _mm512_sub_ps(blockHigh, blockLow);
+    const __m512 quarterLow = permuteLanes<0xA0>(bounds);
+    const __m512 quarterHigh = permuteLanes<0xF5>(bounds);
+    // Lanes of a block without even steps (an end or the width not finite, no width) or with a quarter of
+    // NaN alone.
+    const __mmask16 uneven = _mm512_cmp_ps_mask(_mm512_abs_ps(blockLow), infinity, _CMP_NLT_UQ) |
+                             _mm512_cmp_ps_mask(_mm512_abs_ps(blockHigh), infinity, _CMP_NLT_UQ) |
+                             _mm512_cmp_ps_mask(width, infinity, _CMP_NLT_UQ) |
+                             _mm512_cmp_ps_mask(width, none, _CMP_NGT_UQ) |
+                             _mm512_cmp_ps_mask(quarterLow, quarterHigh, _CMP_NLE_UQ);
+    // Steps per value: a division of the four lanes of one chunk (the two blocks' widths, each twice), which
+    // costs a fraction of one over all sixteen lanes.
+    const __m512 stepsPerValue =
+        _mm512_maskz_broadcast_f32x4(kAllLanes, _mm_div_ps(_mm_set1_ps(static_cast<float>(kQuarterSteps)),
+                                                           _mm512_maskz_extractf32x4_ps(0x0F, width, 0)));
+    __m512 exact = _mm512_mul_ps(_mm512_sub_ps(bounds, blockLow), stepsPerValue);
+    // Within 0 .. 15, NaN taken as 0 (the processor's max and min give the second operand for a NaN; -0,
+    // which the comparisons of the narrower roads keep, is truncated to the same step as 0).
+    exact = minLanes(maxLanes(exact, none), all);
+    __m512i step = _mm512_maskz_cvttps_epi32(kAllLanes, exact);
+    const __mmask16 roundUp =
+        kHighLanes & _mm512_cmp_ps_mask(_mm512_maskz_cvtepi32_ps(kAllLanes, step), exact, _CMP_LT_OQ);
+    step = _mm512_mask_add_epi32(step, roundUp, step, _mm512_set1_epi32(1));
+    __m512 stepWidth = _mm512_mul_ps(
+        width, _mm512_maskz_permutexvar_ps(kAllLanes, step, _mm512_loadu_ps(kStepFractions.data())));
+    // Rounded before it is added, as quarterBound rounds it: a fused multiply-add (which AVX-512 brings
+    // along) would give other bounds than those the reads of the summary take.
+    asm("" : "+v"(stepWidth));
+    const __m512 inside = _mm512_add_ps(blockLow, stepWidth);
+    const __mmask16 atLow = _mm512_cmple_epi32_mask(step, _mm512_setzero_si512());
+    const __mmask16 atHigh = _mm512_cmpge_epi32_mask(step, _mm512_set1_epi32(kQuarterSteps));
+    const __m512 bound =
+        _mm512_mask_blend_ps(atHigh, _mm512_mask_blend_ps(atLow, inside, blockLow), blockHigh);
+    const __mmask16 settled = (kHighLanes & (_mm512_cmp_ps_mask(bound, bounds, _CMP_GE_OQ) | atHigh)) |
+                              (~kHighLanes & (_mm512_cmp_ps_mask(bound, bounds, _CMP_LE_OQ) | atLow));
+    // Byte j of a block's word: the low step of quarter j, its high step above it.
+    const __m512i lowLanes = _mm512_setr_epi32(0, 4, 8, 12, 2, 6, 10, 14, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m512i highLanes = _mm512_setr_epi32(1, 5, 9, 13, 3, 7, 11, 15, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m512i packed = _mm512_or_si512(
+        _mm512_maskz_permutexvar_epi32(kAllLanes, lowLanes, step),
+        _mm512_maskz_slli_epi32(kAllLanes, _mm512_maskz_permutexvar_epi32(kAllLanes, highLanes, step), 4));
+    const auto words =
+        static_cast<uint64_t>(_mm_cvtsi128_si64(_mm512_maskz_cvtepi32_epi8(kAllLanes, packed)));
+    const __mmask16 unsettled = static_cast<__mmask16>(uneven | ~settled);
+    for (int k = 0; k < 2; ++k) {
+        if ((unsettled & (0x3333 << (2 * k))) == 0) {
+            steps[k] = static_cast<uint32_t>(words >> (32 * k));
+            continue;
+        }
+        alignas(64) float lanes[kPairLanes];
+        _mm512_store_ps(lanes, bounds);
+        const TExtentFloat4 lows = {lanes[2 * k], lanes[4 + 2 * k], lanes[8 + 2 * k], lanes[12 + 2 * k]};
+        const TExtentFloat4 highs = {lanes[2 * k + 1], lanes[5 + 2 * k], lanes[9 + 2 * k], lanes[13 + 2 * k]};
+        steps[k] = blockQuarterStepsOneByOne(extents[k], lows, highs);
+    }
+}
+
+// Two pairs a step, so that the steps of one overlap those of the other.
 __attribute__((target("avx512f"))) void summarizePairsAvx512(const float* values, int64_t first, int64_t last,
                                                              TSampleExtent* extents, uint32_t* steps,
                                                              bool* nans) {
     static_assert(kSummaryQuarters == 4 && kQuarterSamples == 2 * kPairLanes && kQuarterSteps == 15);
-    constexpr uint16_t kHighLanes = 0xAAAA;
-    const __m512 infinity = _mm512_set1_ps(std::numeric_limits<float>::infinity());
-    const __m512 fractions = _mm512_loadu_ps(kStepFractions.data());
-    const __m512 none = _mm512_setzero_ps();
-    const __m512 all = _mm512_set1_ps(static_cast<float>(kQuarterSteps));
-    const __m512i lowLanes = _mm512_setr_epi32(0, 4, 8, 12, 2, 6, 10, 14, 0, 0, 0, 0, 0, 0, 0, 0);
-    const __m512i highLanes = _mm512_setr_epi32(1, 5, 9, 13, 3, 7, 11, 15, 0, 0, 0, 0, 0, 0, 0, 0);
     int64_t b = first;
-    for (; b + 2 <= last; b += 2) {
-        const float* pair = values + b * kSummaryBlock;
-        for (int64_t line = 0; line < 2 * kSummaryBlock; line += 16)
-            __builtin_prefetch(pair + kPrefetchAhead + line);
-        __m512 low[8];  // 4k + j: quarter j of block k
-        __m512 high[8];
-        __mmask16 nan[2] = {0, 0};
-        for (int q = 0; q < 8; ++q) {
-            low[q] = infinity;
-            high[q] = -infinity;
-            for (int v = 0; v < 2; ++v) {
-                const __m512 a = _mm512_loadu_ps(pair + q * kQuarterSamples + v * kPairLanes);
-                low[q] = minLanes(a, low[q]);  // NaN never wins
-                high[q] = maxLanes(a, high[q]);
-                nan[q / 4] |= _mm512_cmp_ps_mask(a, a, _CMP_UNORD_Q);
-            }
-        }
-        // Lane 4j + 2k + h: the low or high bound of quarter j of block k.
-        const __m512 bounds =
-            _mm512_mask_blend_ps(kHighLanes, foldPairLanes<0>(low), foldPairLanes<0xFFFF>(high));
-        // Every chunk of four lanes: the extents of both blocks (the low, high of block 0, then of block 1).
-        __m512 both = pickLanes<kHighLanes>(bounds, shuffleChunks<0xB1>(bounds, bounds));
-        both = pickLanes<kHighLanes>(both, shuffleChunks<0x4E>(both, both));
-        _mm512_mask_storeu_ps(&extents[b - first].Low, 0x000F, both);
-        nans[b - first] = nan[0] != 0;
-        nans[b + 1 - first] = nan[1] != 0;
-
-        const __m512 blockLow = permuteLanes<0xA0>(both);
-        const __m512 blockHigh = permuteLanes<0xF5>(both);
-        const __m512 width = _mm512_sub_ps(blockHigh, blockLow);
-        const __m512 quarterLow = permuteLanes<0xA0>(bounds);
-        const __m512 quarterHigh = permuteLanes<0xF5>(bounds);
-        // Lanes of a block without even steps (an end or the width not finite, no width) or with a quarter
-        // of NaN alone.
-        const __mmask16 uneven = _mm512_cmp_ps_mask(_mm512_abs_ps(blockLow), infinity, _CMP_NLT_UQ) |
-                                 _mm512_cmp_ps_mask(_mm512_abs_ps(blockHigh), infinity, _CMP_NLT_UQ) |
-                                 _mm512_cmp_ps_mask(width, infinity, _CMP_NLT_UQ) |
-                                 _mm512_cmp_ps_mask(width, none, _CMP_NGT_UQ) |
-                                 _mm512_cmp_ps_mask(quarterLow, quarterHigh, _CMP_NLE_UQ);
-        // Steps per value: a division of the four lanes of one chunk (the two blocks' widths, each twice),
-        // which costs a fraction of one over all sixteen lanes.
-        const __m512 stepsPerValue =
-            _mm512_maskz_broadcast_f32x4(kAllLanes, _mm_div_ps(_mm_set1_ps(static_cast<float>(kQuarterSteps)),
-                                                               _mm512_maskz_extractf32x4_ps(0x0F, width, 0)));
-        __m512 exact = _mm512_mul_ps(_mm512_sub_ps(bounds, blockLow), stepsPerValue);
-        exact = _mm512_mask_blend_ps(_mm512_cmp_ps_mask(exact, none, _CMP_GE_OQ), none, exact);
-        exact = _mm512_mask_blend_ps(_mm512_cmp_ps_mask(exact, all, _CMP_LE_OQ), all, exact);
-        __m512i step = _mm512_maskz_cvttps_epi32(kAllLanes, exact);
-        const __mmask16 roundUp =
-            kHighLanes & _mm512_cmp_ps_mask(_mm512_maskz_cvtepi32_ps(kAllLanes, step), exact, _CMP_LT_OQ);
-        step = _mm512_mask_add_epi32(step, roundUp, step, _mm512_set1_epi32(1));
-        __m512 stepWidth = _mm512_mul_ps(width, _mm512_maskz_permutexvar_ps(kAllLanes, step, fractions));
-        // Rounded before it is added, as quarterBound rounds it: a fused multiply-add (which AVX-512 brings
-        // along) would give other bounds than those the reads of the summary take.
-        asm("" : "+v"(stepWidth));
-        const __m512 inside = _mm512_add_ps(blockLow, stepWidth);
-        const __mmask16 atLow = _mm512_cmple_epi32_mask(step, _mm512_setzero_si512());
-        const __mmask16 atHigh = _mm512_cmpge_epi32_mask(step, _mm512_set1_epi32(kQuarterSteps));
-        const __m512 bound =
-            _mm512_mask_blend_ps(atHigh, _mm512_mask_blend_ps(atLow, inside, blockLow), blockHigh);
-        const __mmask16 settled = (kHighLanes & (_mm512_cmp_ps_mask(bound, bounds, _CMP_GE_OQ) | atHigh)) |
-                                  (~kHighLanes & (_mm512_cmp_ps_mask(bound, bounds, _CMP_LE_OQ) | atLow));
-        // Byte j of a block's word: the low step of quarter j, its high step above it.
-        const __m512i packed =
-            _mm512_or_si512(_mm512_maskz_permutexvar_epi32(kAllLanes, lowLanes, step),
-                            _mm512_maskz_slli_epi32(
-                                kAllLanes, _mm512_maskz_permutexvar_epi32(kAllLanes, highLanes, step), 4));
-        const auto words =
-            static_cast<uint64_t>(_mm_cvtsi128_si64(_mm512_maskz_cvtepi32_epi8(kAllLanes, packed)));
-        const __mmask16 unsettled = static_cast<__mmask16>(uneven | ~settled);
-        for (int k = 0; k < 2; ++k) {
-            const int64_t at = b + k - first;
-            if ((unsettled & (0x3333 << (2 * k))) == 0) {
-                steps[at] = static_cast<uint32_t>(words >> (32 * k));
-                continue;
-            }
-            alignas(64) float lanes[kPairLanes];
-            _mm512_store_ps(lanes, bounds);
-            const TExtentFloat4 lows = {lanes[2 * k], lanes[4 + 2 * k], lanes[8 + 2 * k], lanes[12 + 2 * k]};
-            const TExtentFloat4 highs = {lanes[2 * k + 1], lanes[5 + 2 * k], lanes[9 + 2 * k],
-                                         lanes[13 + 2 * k]};
-            steps[at] = blockQuarterStepsOneByOne(extents[at], lows, highs);
-        }
+    for (; b + 4 <= last; b += 4) {
+        const TPairBounds one = boundsOfPair(values + b * kSummaryBlock);
+        const TPairBounds two = boundsOfPair(values + (b + 2) * kSummaryBlock);
+        takePair(one, extents + (b - first), steps + (b - first), nans + (b - first));
+        takePair(two, extents + (b + 2 - first), steps + (b + 2 - first), nans + (b + 2 - first));
     }
+    for (; b + 2 <= last; b += 2)
+        takePair(boundsOfPair(values + b * kSummaryBlock), extents + (b - first), steps + (b - first),
+                 nans + (b - first));
     if (b < last)
         summarizeBlocksOf<TExtentFloat8, 8>(values, b, last, extents + (b - first), steps + (b - first),
                                             nans + (b - first));
