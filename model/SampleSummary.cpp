@@ -338,20 +338,28 @@ __attribute__((target("avx512f"), always_inline)) inline __m512 pickLanes(__m512
 }
 
 // Folds eight accumulators to one value each (NaN-free, so the order does not matter): lane 4j + 2k of the
-// result holds accumulator 4k + j.
-template <uint16_t kHighLanes>
+// result holds accumulator 4k + j. Each step meets one half of its lanes with the other half of its
+// neighbour's by a blend and a single shuffle, since the shuffles all wait for one port of the processor.
+template <uint16_t kLargerLanes>
 __attribute__((target("avx512f"), always_inline)) inline __m512 foldPairLanes(const __m512* in) {
-    __m512 halves[4];
-    for (int p = 0; p < 4; ++p)
-        halves[p] = pickLanes<kHighLanes>(shuffleChunks<0x44>(in[2 * p], in[2 * p + 1]),
-                                          shuffleChunks<0xEE>(in[2 * p], in[2 * p + 1]));
+    __m512 halves[4];  // the lower chunks from accumulator a, the upper from a + 2 (a = 0, 1, 4, 5)
+    for (int p = 0; p < 4; ++p) {
+        const __m512 a = in[p / 2 * 4 + p % 2];
+        const __m512 b = in[p / 2 * 4 + p % 2 + 2];
+        halves[p] = pickLanes<kLargerLanes>(_mm512_mask_blend_ps(0xFF00, a, b), shuffleChunks<0x4E>(a, b));
+    }
+    const __m512i otherChunks = _mm512_setr_epi32(4, 5, 6, 7, 16, 17, 18, 19, 12, 13, 14, 15, 24, 25, 26, 27);
     __m512 chunks[2];  // chunk j: four lanes of accumulator j (of 4k + j)
-    for (int p = 0; p < 2; ++p)
-        chunks[p] = pickLanes<kHighLanes>(shuffleChunks<0x88>(halves[2 * p], halves[2 * p + 1]),
-                                          shuffleChunks<0xDD>(halves[2 * p], halves[2 * p + 1]));
-    const __m512 pairs = pickLanes<kHighLanes>(_mm512_shuffle_ps(chunks[0], chunks[1], 0x44),
-                                               _mm512_shuffle_ps(chunks[0], chunks[1], 0xEE));
-    return pickLanes<kHighLanes>(pairs, permuteLanes<0xB1>(pairs));
+    for (int p = 0; p < 2; ++p) {
+        const __m512 a = halves[2 * p];
+        const __m512 b = halves[2 * p + 1];
+        chunks[p] = pickLanes<kLargerLanes>(_mm512_mask_blend_ps(0xF0F0, a, b),
+                                            _mm512_permutex2var_ps(a, otherChunks, b));
+    }
+    const __m512 pairs =
+        pickLanes<kLargerLanes>(_mm512_mask_blend_ps(0xCCCC, chunks[0], chunks[1]),
+                                _mm512_maskz_shuffle_ps(kAllLanes, chunks[0], chunks[1], 0x4E));
+    return pickLanes<kLargerLanes>(pairs, permuteLanes<0xB1>(pairs));
 }
 
 // What one pass over the samples of two blocks gives: lane 4j + 2k + h holds the low or high bound of quarter
@@ -397,15 +405,13 @@ __attribute__((target("avx512f"), always_inline)) inline void takePair(const TPa
     const __m512 blockLow = permuteLanes<0xA0>(both);
     const __m512 blockHigh = permuteLanes<0xF5>(both);
     const __m512 width = _mm512_sub_ps(blockHigh, blockLow);
-    const __m512 quarterLow = permuteLanes<0xA0>(bounds);
-    const __m512 quarterHigh = permuteLanes<0xF5>(bounds);
     // Lanes of a block without even steps (an end or the width not finite, no width) or with a quarter of
     // NaN alone.
-    const __mmask16 uneven = _mm512_cmp_ps_mask(_mm512_abs_ps(blockLow), infinity, _CMP_NLT_UQ) |
-                             _mm512_cmp_ps_mask(_mm512_abs_ps(blockHigh), infinity, _CMP_NLT_UQ) |
-                             _mm512_cmp_ps_mask(width, infinity, _CMP_NLT_UQ) |
-                             _mm512_cmp_ps_mask(width, none, _CMP_NGT_UQ) |
-                             _mm512_cmp_ps_mask(quarterLow, quarterHigh, _CMP_NLE_UQ);
+    const __mmask16 uneven =
+        _mm512_cmp_ps_mask(_mm512_abs_ps(blockLow), infinity, _CMP_NLT_UQ) |
+        _mm512_cmp_ps_mask(_mm512_abs_ps(blockHigh), infinity, _CMP_NLT_UQ) |
+        _mm512_cmp_ps_mask(width, infinity, _CMP_NLT_UQ) | _mm512_cmp_ps_mask(width, none, _CMP_NGT_UQ) |
+        (~kHighLanes & _mm512_cmp_ps_mask(bounds, permuteLanes<0xB1>(bounds), _CMP_NLE_UQ));
     // Steps per value: a division of the four lanes of one chunk (the two blocks' widths, each twice), which
     // costs a fraction of one over all sixteen lanes.
     const __m512 stepsPerValue =
