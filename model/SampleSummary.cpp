@@ -331,10 +331,11 @@ __attribute__((target("avx512f"), always_inline)) inline __m512 permuteLanes(__m
     return _mm512_maskz_permute_ps(kAllLanes, a, kLanes);
 }
 
-// The smaller (kHighLanes clear) or larger (set) of two vectors, lane by lane; NaN never wins over `known`.
-template <uint16_t kHighLanes>
+// The smaller (the lanes of kLargerLanes clear) or larger (set) of two vectors, lane by lane; NaN never wins
+// over `known`.
+template <uint16_t kLargerLanes>
 __attribute__((target("avx512f"), always_inline)) inline __m512 pickLanes(__m512 known, __m512 more) {
-    return _mm512_mask_blend_ps(kHighLanes, minLanes(more, known), maxLanes(more, known));
+    return _mm512_mask_blend_ps(kLargerLanes, minLanes(more, known), maxLanes(more, known));
 }
 
 // Folds eight accumulators to one value each (NaN-free, so the order does not matter): lane 4j + 2k of the
@@ -376,12 +377,24 @@ __attribute__((target("avx512f"), always_inline)) inline TPairBounds boundsOfPai
     __m512 low[8];  // 4k + j: quarter j of block k
     __m512 high[8];
     TPairBounds bounds{{}, {0, 0}};
+    __m512 first[8];
+    __m512 second[8];
     for (int q = 0; q < 8; ++q) {
-        const __m512 a = _mm512_loadu_ps(pair + q * kQuarterSamples);
-        const __m512 b = _mm512_loadu_ps(pair + q * kQuarterSamples + kPairLanes);
-        low[q] = minLanes(b, minLanes(a, infinity));  // NaN never wins
-        high[q] = maxLanes(b, maxLanes(a, -infinity));
-        bounds.NaNs[q / 4] |= _mm512_cmp_ps_mask(a, b, _CMP_UNORD_Q);  // either of them NaN
+        first[q] = _mm512_loadu_ps(pair + q * kQuarterSamples);
+        second[q] = _mm512_loadu_ps(pair + q * kQuarterSamples + kPairLanes);
+        bounds.NaNs[q / 4] |= _mm512_cmp_ps_mask(first[q], second[q], _CMP_UNORD_Q);  // either of them NaN
+    }
+    if ((bounds.NaNs[0] | bounds.NaNs[1]) == 0) {
+        // No NaN (the usual case): the two vectors of a quarter meet at once.
+        for (int q = 0; q < 8; ++q) {
+            low[q] = minLanes(first[q], second[q]);
+            high[q] = maxLanes(first[q], second[q]);
+        }
+    } else {
+        for (int q = 0; q < 8; ++q) {
+            low[q] = minLanes(second[q], minLanes(first[q], infinity));  // NaN never wins
+            high[q] = maxLanes(second[q], maxLanes(first[q], -infinity));
+        }
     }
     bounds.Bounds = _mm512_mask_blend_ps(kHighLanes, foldPairLanes<0>(low), foldPairLanes<0xFFFF>(high));
     return bounds;
