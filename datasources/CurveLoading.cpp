@@ -428,7 +428,8 @@ void EmptyCurveBuffersForLoad() {
     EmptyArrays(CurveValues, kept);
     EmptyArrays(CurveStrings, kept);
     EmptyArrays(CurveTimes, kept);
-    for (std::vector<double>& times : CommonTimeStamps) times.clear();
+    // The common time stamps are written over by LoadDataFileTimeStamps, which empties those it does not
+    // read.
     MarkAllTimeStampsRewritten();
     for (TCurveBufferInfo& info : CurveBufferInfos) {
         info.StartTime = NullTime;
@@ -446,8 +447,17 @@ void TrimArrays(TArrays& arrays) {
             array.shrink_to_fit();
 }
 
-// Appends the time-stamp list of a connection in one opened file; false when it cannot be read.
-bool AppendFileTimeStamps(int row, int32_t connectionNumber, std::vector<double>& times) {
+// Room for the time stamps [filled, filled + count) in an array that may still hold the last load's stamps
+// beyond `filled`: only what the array lacks is added (a reload writes over the old stamps instead of zeroing
+// megabytes of them first, on the loading thread alone).
+double* TimeStampRoom(std::vector<double>& times, size_t filled, size_t count) {
+    if (times.size() < filled + count) times.resize(filled + count);
+    return times.data() + filled;
+}
+
+// Writes the time-stamp list of a connection in one opened file at `filled` and moves `filled` past it; false
+// (and `filled` as it was) when it cannot be read.
+bool ReadFileTimeStamps(int row, int32_t connectionNumber, std::vector<double>& times, size_t& filled) {
     const std::shared_ptr<const TBlockIndex> index = BlockIndexOfFile(row);
     if (index->status() != TIndexStatus::Ok || index->length() <= kMinTimeStampIndexBytes) return false;
     uint32_t listBytes = 0;
@@ -459,11 +469,9 @@ bool AppendFileTimeStamps(int row, int32_t connectionNumber, std::vector<double>
         return false;  // the lists lie before the index
 
     const int32_t handle = OpenedDataFiles[static_cast<size_t>(row)].Handle;
-    const size_t first = times.size();
-    times.resize(first + count);
+    double* into = TimeStampRoom(times, filled, count);
     // The stamps are little-endian doubles: read straight into the array where the machine's doubles are
     // the same bytes, else through a staging copy.
-    double* into = times.data() + first;
     const size_t bytes = count * kTimeStampBytes;
     bool read = false;
     if constexpr (std::endian::native == std::endian::little && sizeof(double) == kTimeStampBytes) {
@@ -474,16 +482,15 @@ bool AppendFileTimeStamps(int row, int32_t connectionNumber, std::vector<double>
         for (size_t k = 0; read && k < count; ++k)
             into[k] = getLE<double>(staged.data(), k * kTimeStampBytes);
     }
-    if (!read) times.resize(first);
+    if (read) filled += count;
     return read;
 }
 
-bool AppendComputedFrameTimes(const TOpenedDataFile& file, std::vector<double>& times) {
+bool ComputeFrameTimes(const TOpenedDataFile& file, std::vector<double>& times, size_t& filled) {
     if (file.FrameCount < 0 || file.FrameCount > kMaxComputedFrames) return false;
-    const size_t first = times.size();
-    times.resize(first + static_cast<size_t>(file.FrameCount));
-    for (int32_t k = 0; k < file.FrameCount; ++k)
-        times[first + static_cast<size_t>(k)] = file.StartTime + k * file.Clock / kMsPerDay;
+    double* into = TimeStampRoom(times, filled, static_cast<size_t>(file.FrameCount));
+    for (int32_t k = 0; k < file.FrameCount; ++k) into[k] = file.StartTime + k * file.Clock / kMsPerDay;
+    filled += static_cast<size_t>(file.FrameCount);
     return true;
 }
 
@@ -570,7 +577,16 @@ void UpdateDataTimeRange(int32_t connectionIndex, int32_t bufferIndex, int32_t a
 
 void LoadDataFileTimeStamps() {
     std::fill(TimeStampedConnections.begin(), TimeStampedConnections.end(), false);
-    if (Connections.empty()) return;
+    // Emptied unless read below (those that are read keep their memory and are written over).
+    std::vector<bool> stamped(CommonTimeStamps.size(), false);
+    const auto emptyOthers = [&] {
+        for (size_t c = 0; c < CommonTimeStamps.size(); ++c)
+            if (!stamped[c]) CommonTimeStamps[c].clear();
+    };
+    if (Connections.empty()) {
+        emptyOthers();
+        return;
+    }
     Connections[0].Number = 0;  // the pseudo-connection of the common frame times
     Connections[0].Kind = 0;
     const int rows = std::min<int>(OpenedDataFileCount, static_cast<int>(OpenedDataFiles.size()));
@@ -585,24 +601,27 @@ void LoadDataFileTimeStamps() {
         if (TimeStampedConnections.size() < static_cast<size_t>(c) + 1)
             TimeStampedConnections.resize(static_cast<size_t>(c) + kTimeStampGrowth, false);
         TimeStampedConnections[static_cast<size_t>(c)] = true;
+        stamped[static_cast<size_t>(c)] = true;
         std::vector<double>& times = CommonTimeStamps[static_cast<size_t>(c)];
-        times.clear();
+        size_t filled = 0;
         std::vector<size_t>& starts = RowTimeStarts[static_cast<size_t>(c)];
         starts.assign(static_cast<size_t>(rows) + 1, 0);
         for (int row = 0; row < rows; ++row) {
-            starts[static_cast<size_t>(row)] = times.size();
+            starts[static_cast<size_t>(row)] = filled;
             TOpenedDataFile& file = OpenedDataFiles[static_cast<size_t>(row)];
             const bool computed = c == 0 && (file.Format == kFormatText19 || file.Format == kFormatText20);
-            const bool read = computed ? AppendComputedFrameTimes(file, times)
-                                       : AppendFileTimeStamps(row, connection.Number, times);
+            const bool read = computed ? ComputeFrameTimes(file, times, filled)
+                                       : ReadFileTimeStamps(row, connection.Number, times, filled);
             if (!read) {
                 TimeStampedConnections[static_cast<size_t>(c)] = false;
                 file.RealtimeClock = false;
             }
         }
-        starts[static_cast<size_t>(rows)] = times.size();
+        times.resize(filled);  // the last load's stamps beyond this load's are dropped
+        starts[static_cast<size_t>(rows)] = filled;
         MarkTimeStampsRewritten(times);
     }
+    emptyOthers();
 }
 
 void LoadAllCurveData(TOwnerWindow owner) {

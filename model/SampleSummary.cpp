@@ -1,6 +1,6 @@
 #include "model/SampleSummary.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -306,14 +306,197 @@ void summarizeBlocksSse(const float* values, int64_t first, int64_t last, TSampl
     summarizeBlocksOf<TExtentFloat4, 4>(values, first, last, extents, steps, nans);
 }
 
-void summarizeBlocks(const float* values, int64_t first, int64_t last, TSampleExtent* extents,
-                     uint32_t* steps, bool* nans) {
-    using TPass = void (*)(const float*, int64_t, int64_t, TSampleExtent*, uint32_t*, bool*);
-    static const TPass pass = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") ? TPass(summarizeBlocksAvx2) : TPass(summarizeBlocksSse);
-    }();
-    pass(values, first, last, extents, steps, nans);
+// Sixteen samples a vector and two blocks at a time where the processor has AVX-512: the steps of both
+// blocks' quarters are taken in one vector of sixteen bounds, lane 4j + 2k + h holding the low (h = 0) or
+// high (h = 1) bound of quarter j of the pair's block k. The arithmetic is the one of blockQuarterSteps lane
+// for lane (the same operations in the same order, no fused multiply-add), so the steps are the same; a
+// block whose steps are not settled so goes one quarter at a time as there.
+constexpr int kPairLanes = 16;
+constexpr uint16_t kHighLanes = 0xAAAA;  // the lanes of the high bounds
+
+// The masked forms over every lane: GCC 12 warns about the undefined vector the plain ones pass.
+constexpr __mmask16 kAllLanes = 0xFFFF;
+__attribute__((target("avx512f"), always_inline)) inline __m512 minLanes(__m512 a, __m512 b) {
+    return _mm512_maskz_min_ps(kAllLanes, a, b);
+}
+__attribute__((target("avx512f"), always_inline)) inline __m512 maxLanes(__m512 a, __m512 b) {
+    return _mm512_maskz_max_ps(kAllLanes, a, b);
+}
+template <int kChunks>
+__attribute__((target("avx512f"), always_inline)) inline __m512 shuffleChunks(__m512 a, __m512 b) {
+    return _mm512_maskz_shuffle_f32x4(kAllLanes, a, b, kChunks);
+}
+template <int kLanes>
+__attribute__((target("avx512f"), always_inline)) inline __m512 permuteLanes(__m512 a) {
+    return _mm512_maskz_permute_ps(kAllLanes, a, kLanes);
+}
+
+// The smaller (the lanes of kLargerLanes clear) or larger (set) of two vectors, lane by lane; NaN never wins
+// over `known`.
+template <uint16_t kLargerLanes>
+__attribute__((target("avx512f"), always_inline)) inline __m512 pickLanes(__m512 known, __m512 more) {
+    return _mm512_mask_blend_ps(kLargerLanes, minLanes(more, known), maxLanes(more, known));
+}
+
+// Folds eight accumulators to one value each (NaN-free, so the order does not matter): lane 4j + 2k of the
+// result holds accumulator 4k + j. Each step meets one half of its lanes with the other half of its
+// neighbour's by a blend and a single shuffle, since the shuffles all wait for one port of the processor.
+template <uint16_t kLargerLanes>
+__attribute__((target("avx512f"), always_inline)) inline __m512 foldPairLanes(const __m512* in) {
+    __m512 halves[4];  // the lower chunks from accumulator a, the upper from a + 2 (a = 0, 1, 4, 5)
+    for (int p = 0; p < 4; ++p) {
+        const __m512 a = in[p / 2 * 4 + p % 2];
+        const __m512 b = in[p / 2 * 4 + p % 2 + 2];
+        halves[p] = pickLanes<kLargerLanes>(_mm512_mask_blend_ps(0xFF00, a, b), shuffleChunks<0x4E>(a, b));
+    }
+    const __m512i otherChunks = _mm512_setr_epi32(4, 5, 6, 7, 16, 17, 18, 19, 12, 13, 14, 15, 24, 25, 26, 27);
+    __m512 chunks[2];  // chunk j: four lanes of accumulator j (of 4k + j)
+    for (int p = 0; p < 2; ++p) {
+        const __m512 a = halves[2 * p];
+        const __m512 b = halves[2 * p + 1];
+        chunks[p] = pickLanes<kLargerLanes>(_mm512_mask_blend_ps(0xF0F0, a, b),
+                                            _mm512_permutex2var_ps(a, otherChunks, b));
+    }
+    const __m512 pairs =
+        pickLanes<kLargerLanes>(_mm512_mask_blend_ps(0xCCCC, chunks[0], chunks[1]),
+                                _mm512_maskz_shuffle_ps(kAllLanes, chunks[0], chunks[1], 0x4E));
+    return pickLanes<kLargerLanes>(pairs, permuteLanes<0xB1>(pairs));
+}
+
+// What one pass over the samples of two blocks gives: lane 4j + 2k + h holds the low or high bound of quarter
+// j of block k; a NaN mark for each block.
+struct TPairBounds {
+    __m512 Bounds;
+    __mmask16 NaNs[2];
+};
+
+__attribute__((target("avx512f"), always_inline)) inline TPairBounds boundsOfPair(const float* pair) {
+    const __m512 infinity = _mm512_set1_ps(std::numeric_limits<float>::infinity());
+    for (int64_t line = 0; line < 2 * kSummaryBlock; line += 16)
+        __builtin_prefetch(pair + kPrefetchAhead + line);
+    __m512 low[8];  // 4k + j: quarter j of block k
+    __m512 high[8];
+    TPairBounds bounds{{}, {0, 0}};
+    __m512 first[8];
+    __m512 second[8];
+    for (int q = 0; q < 8; ++q) {
+        first[q] = _mm512_loadu_ps(pair + q * kQuarterSamples);
+        second[q] = _mm512_loadu_ps(pair + q * kQuarterSamples + kPairLanes);
+        bounds.NaNs[q / 4] |= _mm512_cmp_ps_mask(first[q], second[q], _CMP_UNORD_Q);  // either of them NaN
+    }
+    if ((bounds.NaNs[0] | bounds.NaNs[1]) == 0) {
+        // No NaN (the usual case): the two vectors of a quarter meet at once.
+        for (int q = 0; q < 8; ++q) {
+            low[q] = minLanes(first[q], second[q]);
+            high[q] = maxLanes(first[q], second[q]);
+        }
+    } else {
+        for (int q = 0; q < 8; ++q) {
+            low[q] = minLanes(second[q], minLanes(first[q], infinity));  // NaN never wins
+            high[q] = maxLanes(second[q], maxLanes(first[q], -infinity));
+        }
+    }
+    bounds.Bounds = _mm512_mask_blend_ps(kHighLanes, foldPairLanes<0>(low), foldPairLanes<0xFFFF>(high));
+    return bounds;
+}
+
+// The extents, steps and NaN marks of the two blocks whose bounds are given.
+__attribute__((target("avx512f"), always_inline)) inline void takePair(const TPairBounds& pair,
+                                                                       TSampleExtent* extents,
+                                                                       uint32_t* steps, bool* nans) {
+    const __m512 infinity = _mm512_set1_ps(std::numeric_limits<float>::infinity());
+    const __m512 none = _mm512_setzero_ps();
+    const __m512 all = _mm512_set1_ps(static_cast<float>(kQuarterSteps));
+    const __m512 bounds = pair.Bounds;
+    // Every chunk of four lanes: the extents of both blocks (the low, high of block 0, then of block 1).
+    __m512 both = pickLanes<kHighLanes>(bounds, shuffleChunks<0xB1>(bounds, bounds));
+    both = pickLanes<kHighLanes>(both, shuffleChunks<0x4E>(both, both));
+    _mm512_mask_storeu_ps(&extents[0].Low, 0x000F, both);
+    nans[0] = pair.NaNs[0] != 0;
+    nans[1] = pair.NaNs[1] != 0;
+
+    const __m512 blockLow = permuteLanes<0xA0>(both);
+    const __m512 blockHigh = permuteLanes<0xF5>(both);
+    const __m512 width = _mm512_sub_ps(blockHigh, blockLow);
+    // Lanes of a block without even steps (an end or the width not finite, no width) or with a quarter of
+    // NaN alone.
+    const __mmask16 uneven =
+        _mm512_cmp_ps_mask(_mm512_abs_ps(blockLow), infinity, _CMP_NLT_UQ) |
+        _mm512_cmp_ps_mask(_mm512_abs_ps(blockHigh), infinity, _CMP_NLT_UQ) |
+        _mm512_cmp_ps_mask(width, infinity, _CMP_NLT_UQ) | _mm512_cmp_ps_mask(width, none, _CMP_NGT_UQ) |
+        (~kHighLanes & _mm512_cmp_ps_mask(bounds, permuteLanes<0xB1>(bounds), _CMP_NLE_UQ));
+    // Steps per value: a division of the four lanes of one chunk (the two blocks' widths, each twice), which
+    // costs a fraction of one over all sixteen lanes.
+    const __m512 stepsPerValue =
+        _mm512_maskz_broadcast_f32x4(kAllLanes, _mm_div_ps(_mm_set1_ps(static_cast<float>(kQuarterSteps)),
+                                                           _mm512_maskz_extractf32x4_ps(0x0F, width, 0)));
+    __m512 exact = _mm512_mul_ps(_mm512_sub_ps(bounds, blockLow), stepsPerValue);
+    // Within 0 .. 15, NaN taken as 0 (the processor's max and min give the second operand for a NaN; -0,
+    // which the comparisons of the narrower roads keep, is truncated to the same step as 0).
+    exact = minLanes(maxLanes(exact, none), all);
+    __m512i step = _mm512_maskz_cvttps_epi32(kAllLanes, exact);
+    const __mmask16 roundUp =
+        kHighLanes & _mm512_cmp_ps_mask(_mm512_maskz_cvtepi32_ps(kAllLanes, step), exact, _CMP_LT_OQ);
+    step = _mm512_mask_add_epi32(step, roundUp, step, _mm512_set1_epi32(1));
+    __m512 stepWidth = _mm512_mul_ps(
+        width, _mm512_maskz_permutexvar_ps(kAllLanes, step, _mm512_loadu_ps(kStepFractions.data())));
+    // Rounded before it is added, as quarterBound rounds it: a fused multiply-add (which AVX-512 brings
+    // along) would give other bounds than those the reads of the summary take.
+    asm("" : "+v"(stepWidth));
+    const __m512 inside = _mm512_add_ps(blockLow, stepWidth);
+    const __mmask16 atLow = _mm512_cmple_epi32_mask(step, _mm512_setzero_si512());
+    const __mmask16 atHigh = _mm512_cmpge_epi32_mask(step, _mm512_set1_epi32(kQuarterSteps));
+    const __m512 bound =
+        _mm512_mask_blend_ps(atHigh, _mm512_mask_blend_ps(atLow, inside, blockLow), blockHigh);
+    const __mmask16 settled = (kHighLanes & (_mm512_cmp_ps_mask(bound, bounds, _CMP_GE_OQ) | atHigh)) |
+                              (~kHighLanes & (_mm512_cmp_ps_mask(bound, bounds, _CMP_LE_OQ) | atLow));
+    // Byte j of a block's word: the low step of quarter j, its high step above it.
+    const __m512i lowLanes = _mm512_setr_epi32(0, 4, 8, 12, 2, 6, 10, 14, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m512i highLanes = _mm512_setr_epi32(1, 5, 9, 13, 3, 7, 11, 15, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m512i packed = _mm512_or_si512(
+        _mm512_maskz_permutexvar_epi32(kAllLanes, lowLanes, step),
+        _mm512_maskz_slli_epi32(kAllLanes, _mm512_maskz_permutexvar_epi32(kAllLanes, highLanes, step), 4));
+    const auto words =
+        static_cast<uint64_t>(_mm_cvtsi128_si64(_mm512_maskz_cvtepi32_epi8(kAllLanes, packed)));
+    const __mmask16 unsettled = static_cast<__mmask16>(uneven | ~settled);
+    for (int k = 0; k < 2; ++k) {
+        if ((unsettled & (0x3333 << (2 * k))) == 0) {
+            steps[k] = static_cast<uint32_t>(words >> (32 * k));
+            continue;
+        }
+        alignas(64) float lanes[kPairLanes];
+        _mm512_store_ps(lanes, bounds);
+        const TExtentFloat4 lows = {lanes[2 * k], lanes[4 + 2 * k], lanes[8 + 2 * k], lanes[12 + 2 * k]};
+        const TExtentFloat4 highs = {lanes[2 * k + 1], lanes[5 + 2 * k], lanes[9 + 2 * k], lanes[13 + 2 * k]};
+        steps[k] = blockQuarterStepsOneByOne(extents[k], lows, highs);
+    }
+}
+
+// Two pairs a step, so that the steps of one overlap those of the other.
+__attribute__((target("avx512f"))) void summarizePairsAvx512(const float* values, int64_t first, int64_t last,
+                                                             TSampleExtent* extents, uint32_t* steps,
+                                                             bool* nans) {
+    static_assert(kSummaryQuarters == 4 && kQuarterSamples == 2 * kPairLanes && kQuarterSteps == 15);
+    int64_t b = first;
+    for (; b + 4 <= last; b += 4) {
+        const TPairBounds one = boundsOfPair(values + b * kSummaryBlock);
+        const TPairBounds two = boundsOfPair(values + (b + 2) * kSummaryBlock);
+        takePair(one, extents + (b - first), steps + (b - first), nans + (b - first));
+        takePair(two, extents + (b + 2 - first), steps + (b + 2 - first), nans + (b + 2 - first));
+    }
+    for (; b + 2 <= last; b += 2)
+        takePair(boundsOfPair(values + b * kSummaryBlock), extents + (b - first), steps + (b - first),
+                 nans + (b - first));
+    if (b < last)
+        summarizeBlocksOf<TExtentFloat8, 8>(values, b, last, extents + (b - first), steps + (b - first),
+                                            nans + (b - first));
+}
+
+TSummaryWidth widestSummaryWidth() {
+    static const TSummaryWidth widest = CanSummarizeWith(TSummaryWidth::Avx512) ? TSummaryWidth::Avx512
+                                        : CanSummarizeWith(TSummaryWidth::Avx2) ? TSummaryWidth::Avx2
+                                                                                : TSummaryWidth::Sse;
+    return widest;
 }
 
 // What the steps of quarter `quarter` of a block say of its samples: an extent that holds them all.
@@ -459,6 +642,25 @@ TSampleExtent ScanSampleExtent(const float* values, int64_t from, int64_t to, in
     return extent;
 }
 
+bool CanSummarizeWith(TSummaryWidth width) {
+    __builtin_cpu_init();
+    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+    static const bool hasAvx512 = __builtin_cpu_supports("avx512f");
+    if (width == TSummaryWidth::Avx512) return hasAvx512;
+    if (width == TSummaryWidth::Avx2) return hasAvx2;
+    return true;
+}
+
+void SummarizeBlocksWith(TSummaryWidth width, const float* values, int64_t blocks, TSampleExtent* extents,
+                         uint32_t* steps, bool* nans) {
+    if (width == TSummaryWidth::Avx512)
+        summarizePairsAvx512(values, 0, blocks, extents, steps, nans);
+    else if (width == TSummaryWidth::Avx2)
+        summarizeBlocksAvx2(values, 0, blocks, extents, steps, nans);
+    else
+        summarizeBlocksSse(values, 0, blocks, extents, steps, nans);
+}
+
 void TSampleSummary::clear() {
     for (TLevel& level : levels_) {
         level.Extents.clear();
@@ -502,8 +704,8 @@ void TSampleSummary::extend(const float* values, int64_t count) {
     bool nans[kChunk];
     while (done < blocks) {
         const int64_t chunk = std::min(kChunk, blocks - done);
-        summarizeBlocks(values, done, done + chunk, finest.Extents.data() + done,
-                        finest.Quarters.data() + done, nans);
+        SummarizeBlocksWith(widestSummaryWidth(), values + done * kSummaryBlock, chunk,
+                            finest.Extents.data() + done, finest.Quarters.data() + done, nans);
         finest.HasNaN.insert(finest.HasNaN.end(), nans, nans + chunk);
         done += chunk;
     }

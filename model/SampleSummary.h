@@ -65,6 +65,15 @@ public:
     }
 };
 
+// The instruction sets a summary's finest blocks can be taken with: sixteen samples a step (AVX-512), eight
+// (AVX2) or four. A summary takes the widest the processor has; all give the same blocks.
+enum class TSummaryWidth : uint8_t { Avx512, Avx2, Sse };
+bool CanSummarizeWith(TSummaryWidth width);
+// The finest level of the summary of values[0 .. blocks x kSummaryBlock): each block's extent, the steps of
+// its quarters and whether a sample of it is NaN, taken with the given width (which the processor must have).
+void SummarizeBlocksWith(TSummaryWidth width, const float* values, int64_t blocks, TSampleExtent* extents,
+                         uint32_t* steps, bool* nans);
+
 class TSampleSummary {
 public:
     // Forgets every block (the memory is kept).

@@ -220,6 +220,64 @@ TEST_F(CurveLoading, OwnTimeStampsOfASelfTimedConnection) {
     EXPECT_DOUBLE_EQ(qor::DataEndTime, times.back());
 }
 
+// A reload writes the time stamps over those of the last load: whatever the last load held (more stamps or
+// fewer, stamps of a connection that has none now, a file whose list is gone now), the arrays end as a
+// load into empty ones leaves them.
+TEST_F(CurveLoading, AReloadLeavesTheTimeStampsOfALoadIntoEmptyArrays) {
+    const auto stamps = [](int count, double from) {
+        std::vector<double> times;
+        for (int k = 0; k < count; ++k) times.push_back(from + k * kMs);
+        return times;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Bytes> old;
+        std::vector<Bytes> fresh;
+    };
+    const Case cases[] = {
+        {"more old stamps",
+         {File80(kDay, {1, 2}, {9}, stamps(5, kDay + 0.5))},
+         {File80(kDay, {1, 2}, {9}, stamps(3, kDay))}},
+        {"fewer old stamps",
+         {File80(kDay, {1, 2}, {9}, stamps(2, kDay + 0.5))},
+         {File80(kDay, {1, 2}, {9}, stamps(4, kDay))}},
+        {"own stamps of the connection before, none now",
+         {File80(kDay, {1, 2}, {9}, stamps(3, kDay + 0.5), 6, stamps(2, kDay + 0.5))},
+         {File80(kDay, {1, 2}, {9}, stamps(3, kDay))}},
+        {"the first file's list gone",
+         {File80(kDay, {1}, {9}, stamps(2, kDay + 0.5)), File80(kDay + 1, {2}, {9}, stamps(2, kDay + 1.5))},
+         {File80(kDay, {1}, {9}), File80(kDay + 1, {2}, {9}, stamps(3, kDay + 1))}},
+    };
+    struct Stamps {
+        std::vector<double> common;
+        std::vector<double> own;
+        std::vector<double> curve;
+        std::vector<bool> stamped;
+        bool operator==(const Stamps&) const = default;
+    };
+    int written = 0;
+    const auto load = [&](const std::vector<Bytes>& files) {
+        std::vector<std::string> paths;
+        for (size_t f = 0; f < files.size(); ++f)
+            paths.push_back(writeFile(std::to_string(written) + "-" + std::to_string(f) + ".dat", files[f]));
+        openList(paths, false);
+        PutSlot(1, 1, 7, 1, 1);
+        qor::LoadAllCurveData(0);
+        return Stamps{qor::CommonTimeStamps[0], qor::CommonTimeStamps[1], qor::CurveTimes[1],
+                      qor::TimeStampedConnections};
+    };
+    qor::UseRealtimeClock = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++written;
+        qor::EmptyCurveBuffers();
+        const Stamps expected = load(c.fresh);
+        ASSERT_NE(load(c.old), expected);
+        EXPECT_EQ(load(c.fresh), expected);
+    }
+    qor::UseRealtimeClock = false;
+}
+
 TEST_F(CurveLoading, DataRangeEndIsMeasuredFromTheDataBegin) {
     qor::DataBeginTime = qor::FarFutureTime;
     qor::DataEndTime = qor::NullTime;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -191,6 +192,81 @@ TEST(SampleSummary, TheQuarterBoundsNeverHideASample) {
                                   TEighthsCover::eighth(coarse.High) == TEighthsCover::eighth(expected.High))
                 << from << ".." << to;
         }
+}
+
+// Blocks of arbitrary bit patterns (NaN, infinities, subnormals among them) and of values spread over a few
+// steps of their block at every scale, where the rounding of the steps' estimates decides.
+std::vector<float> roadTestSamples() {
+    std::vector<float> values;
+    std::mt19937 random(17);
+    for (int64_t i = 0; i < 64 * kSummaryBlock; ++i) {
+        const uint32_t bits = random();
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        values.push_back(value);
+    }
+    std::uniform_real_distribution<float> unit(0, 1);
+    for (const float scale : {1e-40f, 1e-20f, 3.0f, 7e10f, 1e37f, 3e38f})
+        for (int n = 0; n < 64; ++n) {
+            const float base = scale * (unit(random) - 0.5f);
+            for (int64_t i = 0; i < kSummaryBlock; ++i)
+                values.push_back(base + scale * std::round(unit(random) * 15) / 15 *
+                                            (n % 2 == 0 ? 1 : unit(random)));
+        }
+    // Quarters that lie on a step's bound as it is rounded in two roundings, where one fused rounding gives
+    // another float: only a step taken as the reads take it agrees with the other roads.
+    int placed = 0;
+    while (placed < 256) {
+        const float low = 100 * (unit(random) - 0.5f);
+        const float high = low + 50 * unit(random);
+        const int step = 1 + static_cast<int>(random() % 14);
+        const float fraction = static_cast<float>(step) / 15;
+        const float plain = low + (high - low) * fraction;
+        const float fused = std::fma(high - low, fraction, low);
+        if (plain == fused) continue;
+        for (int64_t i = 0; i < kSummaryBlock; ++i)
+            values.push_back(i == 0                     ? low
+                             : i == 1                   ? high
+                             : i / kQuarterSamples == 1 ? std::min(plain, fused)
+                             : i / kQuarterSamples == 2 ? std::max(plain, fused)
+                                                        : (low + high) / 2);
+        ++placed;
+    }
+    return values;
+}
+
+TEST(SampleSummary, EveryInstructionSetTakesTheSameBlocks) {
+    std::vector<float> values = quarterTestSamples();
+    for (const std::vector<float>& more : {gappedSamples(40001, 4), roadTestSamples()})
+        values.insert(values.end(), more.begin(), more.end());
+    // An odd count of blocks, so that a pass of two blocks a step ends on a block of its own.
+    const int64_t blocks = static_cast<int64_t>(values.size()) / kSummaryBlock / 2 * 2 + 1;
+    values.resize(static_cast<size_t>(blocks * kSummaryBlock));
+    struct TBlocks {
+        std::vector<TSampleExtent> Extents;
+        std::vector<uint32_t> Steps;
+        std::unique_ptr<bool[]> NaNs;
+    };
+    const auto take = [&](TSummaryWidth width) {
+        TBlocks taken{std::vector<TSampleExtent>(static_cast<size_t>(blocks)),
+                      std::vector<uint32_t>(static_cast<size_t>(blocks)),
+                      std::make_unique<bool[]>(static_cast<size_t>(blocks))};
+        SummarizeBlocksWith(width, values.data(), blocks, taken.Extents.data(), taken.Steps.data(),
+                            taken.NaNs.get());
+        return taken;
+    };
+    const TBlocks four = take(TSummaryWidth::Sse);
+    for (const TSummaryWidth width : {TSummaryWidth::Avx2, TSummaryWidth::Avx512}) {
+        if (!CanSummarizeWith(width)) continue;
+        const TBlocks wide = take(width);
+        for (int64_t b = 0; b < blocks; ++b) {
+            const auto k = static_cast<size_t>(b);
+            EXPECT_TRUE(sameExtent(wide.Extents[k], four.Extents[k]))
+                << static_cast<int>(width) << " block " << b;
+            EXPECT_EQ(wide.Steps[k], four.Steps[k]) << static_cast<int>(width) << " block " << b;
+            EXPECT_EQ(wide.NaNs[k], four.NaNs[k]) << static_cast<int>(width) << " block " << b;
+        }
+    }
 }
 
 TEST(SampleSummary, GrowsWithAppendedSamplesAsIfBuiltWhole) {
