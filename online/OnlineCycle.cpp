@@ -77,6 +77,14 @@ std::optional<size_t> channelTextLength(const TOnlineItemKey& key) {
     return record->Len;
 }
 
+// Indexes the block in OnlineDataBuffer entry 0, whichever road put it there.
+void indexOnlineBlock() {
+    if (OnlineDataBuffer.empty()) OnlineDataBuffer.resize(1);
+    const uint32_t length =
+        std::min<uint32_t>(OnlineDataLength, static_cast<uint32_t>(OnlineDataBuffer[0].size()));
+    blockIndex.Build(OnlineDataBuffer[0].data(), length, channelTextLength);
+}
+
 // The counter of a monitor block that was read once and did not walk to its end.
 std::optional<uint32_t> heldMonitorCounter;
 
@@ -91,7 +99,7 @@ bool readMonitorBlock() {
     if (MonitorDataFile.ReadBlock(LastOnlineBlockCounter, OnlineDataBuffer[0], OnlineDataLength) !=
         TMonitorRead::NewBlock)
         return false;
-    blockIndex.Build(OnlineDataBuffer[0].data(), OnlineDataLength, channelTextLength);
+    indexOnlineBlock();
     if (blockIndex.Complete() || heldMonitorCounter == LastOnlineBlockCounter) {
         heldMonitorCounter.reset();
         return true;
@@ -298,10 +306,7 @@ bool ReadOnlineData() {
             taken = counter != LastOnlineBlockCounter;
             if (taken) {
                 LastOnlineBlockCounter = counter;
-                if (OnlineDataBuffer.empty()) OnlineDataBuffer.resize(1);
-                const uint32_t length =
-                    std::min<uint32_t>(OnlineDataLength, static_cast<uint32_t>(OnlineDataBuffer[0].size()));
-                blockIndex.Build(OnlineDataBuffer[0].data(), length, channelTextLength);
+                indexOnlineBlock();
             }
         } else {
             taken = readMonitorBlock();
