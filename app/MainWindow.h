@@ -19,6 +19,7 @@ class QScrollArea;
 
 namespace qor {
 
+class TAfterFirstPaint;
 class TAnalysisMenus;
 class TAreaDataMenus;
 class TForeignDataCommands;
@@ -77,6 +78,8 @@ public:
     TPickerCommands* Pickers() const { return pickers_; }
     TOwnerWindow OwnerHandle() const { return reinterpret_cast<TOwnerWindow>(this); }
     bool FirstPaintDone() const { return firstPaintDone_; }
+    // The start-up work that waits for the first paint (or the first input before it).
+    TAfterFirstPaint* AfterFirstPaint() const { return afterFirstPaint_; }
 
     // The File menu's commands.
     void Openonedatafile1Click();
@@ -136,6 +139,7 @@ private:
     TMainWindowKeys* keys_ = nullptr;
     TMainWindowTimers* timers_ = nullptr;
     TPickerCommands* pickers_ = nullptr;
+    TAfterFirstPaint* afterFirstPaint_ = nullptr;
     std::unique_ptr<TReportJobs> reportJobs_;  // the report job thread, when both template folders exist
 
     QAction* fileMenuAction_ = nullptr;
