@@ -298,5 +298,40 @@ TEST_F(StartupCheck, EveryCommandShowsItsTextFromTheTableInEnglishAndChinese) {
     EXPECT_TRUE(faults.empty()) << faults;
 }
 
+// The start writes the texts the window shows at once before its first paint and the rest (items inside
+// menus, their check marks, every hint) right after it: together, what a whole language switch writes.
+// In Chinese, with Chinese hints, so that no text could pass for the one an item was made with.
+class ChineseStart : public ShownMainWindowTest {};
+
+TEST_F(ChineseStart, TheTextsWrittenAroundTheFirstPaintAreThoseOfAWholeLanguageSwitch) {
+    writeText(scratch_.file("QORClient.ini"), "[System]\r\nCurrentlang=1\r\n");
+    qor::WireApplicationHooks();
+    qor::SystemDefaultLanguageId = 2052;
+    qor::TStartupOptions startup;
+    startup.ProgramFolder = scratch_.path().string();
+    window_ = std::make_unique<qor::TForm1>(startup);
+    showMainWindowAndWait(*window_);
+    ASSERT_EQ(qor::CurrentLang, 1);
+    const std::vector<QAction*> actions = reachableActions(*window_);
+    struct Shown {
+        QString Caption;
+        QString Hint;
+        bool Checked;
+    };
+    std::vector<Shown> atStart;
+    for (const QAction* action : actions)
+        atStart.push_back({action->text(), action->toolTip(), action->isChecked()});
+    window_->Languages()->LangSwitch();
+    std::string differences;
+    for (size_t i = 0; i < actions.size(); ++i) {
+        const QAction& action = *actions[i];
+        if (action.text() != atStart[i].Caption || action.toolTip() != atStart[i].Hint ||
+            action.isChecked() != atStart[i].Checked)
+            differences += action.objectName().toStdString() + " \"" + atStart[i].Caption.toStdString() +
+                           "\" / \"" + action.text().toStdString() + "\"\n";
+    }
+    EXPECT_TRUE(differences.empty()) << differences;
+}
+
 }  // namespace
 }  // namespace qortest::app
