@@ -60,6 +60,7 @@
 #include "mill/profile/ProfileBarWindow.h"
 #include "mimic/DigitalMetersForm.h"
 #include "model/ClientSettings.h"
+#include "model/FileTypes.h"
 #include "model/LogWriter.h"
 #include "model/ProgramFolders.h"
 #include "model/UnitLang.h"
@@ -328,7 +329,10 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 void TForm1::FormShow() {
-    InitAppGlobals(options_.ProgramFile);
+    // The file types are registered with the desktop after the first paint: nothing of the window shows them.
+    InitAppGlobals(std::string());
+    if (!options_.ProgramFile.empty())
+        afterFirstPaint_->Add([program = options_.ProgramFile] { RegisterProgramFileTypes(program); });
     const QString title = Caption(LangSection::SoftName, 0);
     setWindowTitle(title);
     ApplyDockSizes();

@@ -40,8 +40,8 @@ class TReportJobs;
 
 struct TStartupOptions {
     std::string ProgramFolder;  // ExeDir: QORClient.ini, the program's font and the default data folder
-    std::string ProgramFile;    // registered for the file types at the first showing; empty = no registration
-    QStringList Arguments;      // the command line without the program name; the first one counts
+    std::string ProgramFile;  // registered for the file types after the first paint; empty = no registration
+    QStringList Arguments;    // the command line without the program name; the first one counts
 };
 
 // The options of the running program: its folder and file, and the arguments after its name.
