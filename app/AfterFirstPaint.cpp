@@ -31,9 +31,9 @@ bool isUserInput(QEvent::Type type) {
 }
 
 // Queues the run at the widget's first paint event: the paint event is one of several of the window's
-// paint, which is flushed after them. A filter of the widget's own, not of the application: the
-// application's filters see an event before the widget's filters, and the work is to come after what
-// the window's first paint is waited for by.
+// paint, which is flushed after them. A filter of the widget's own, not of the application's: the
+// application's filters see an event before the widget's, and the work queues behind whatever else waits
+// for that paint (the end of a timed start, say).
 class TFirstPaintWatch : public QObject {
 public:
     TFirstPaintWatch(QWidget* painted, TAfterFirstPaint& run) : QObject(&run), run_(run) {
@@ -84,7 +84,6 @@ void TAfterFirstPaint::RunPending() {
     steps_.clear();
     running_ = false;
     done_ = true;
-    Q_EMIT finished();
 }
 
 void TAfterFirstPaint::RunAfterAtLatest(int milliseconds) {

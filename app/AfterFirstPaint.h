@@ -1,8 +1,8 @@
 #pragma once
 // Start-up work that the first window does not show (texts of items inside closed menus, the skin of menus
 // not yet opened, the server's endpoints, ...) runs right after the window's first paint, so that the
-// window appears sooner. A user's key press, click, wheel turn or context-menu request that reaches the
-// program before then runs the pending work first, so every command finds the window complete.
+// window appears sooner. A user's key press, click, wheel turn, context-menu request or tool tip that
+// reaches the program before then runs the pending work first, so every command finds the window complete.
 #include <QObject>
 #include <QPointer>
 
@@ -14,8 +14,6 @@ class QWidget;
 namespace qor {
 
 class TAfterFirstPaint : public QObject {
-    Q_OBJECT
-
 public:
     // Watches the painted widget (a part of the window that the first paint always draws); the steps run
     // after its first paint event, once the paint has been flushed.
@@ -32,10 +30,6 @@ public:
     void RunAfterAtLatest(int milliseconds);
     // Forgets the pending steps (a window closed before its first paint starts no more work).
     void DropPending();
-
-Q_SIGNALS:
-    // Every step has run.
-    void finished();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

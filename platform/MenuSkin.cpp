@@ -503,6 +503,7 @@ void TXPMenu::install() {
         for (QAction* action : menu->actions())
             if (action->menu() != nullptr) pending.push_back(action->menu());
     }
+    // A main menu without items or tagged 999 is left as it is, and its drop-downs with it.
     if ((controls_ & xcMainMenu) && bar != nullptr && tagOf(bar) != kUnskinnedTag &&
         !bar->actions().isEmpty()) {
         skinMenuBar(bar);
