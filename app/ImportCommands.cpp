@@ -30,7 +30,7 @@ namespace qor {
 namespace {
 
 constexpr int kImportCaptionKey = 0;  // Message 0 "System information"
-constexpr int kCannotCreateKey = 1;       // Message 1 "Cannot create file!"
+constexpr int kCannotCreateOutputKey = 1;  // Message 1 "Cannot create file!"
 constexpr int kOverwriteKey = 566;        // Label 566 "The file already exists, Do you want to overwrite it?"
 constexpr int kOpenCsvKey = 427;          // Label 427 "Open Excel(csv) file"
 constexpr int kMotherLiquorKey = 572;     // Label 572 "Fermentation mother liquor information"
@@ -183,7 +183,7 @@ bool TImportCommands::Run(const TImportJob& job) {
     if (job.AskBeforeReplacing && std::filesystem::exists(output) && !ConfirmOverwrite(output))
         return OpenOutput(output);
     if (!FolderTakesFiles(output)) {
-        ShowBox(output + "\r\r" + MessageBoxText(LangSection::Message, kCannotCreateKey));
+        ShowBox(output + "\r\r" + MessageBoxText(LangSection::Message, kCannotCreateOutputKey));
         return false;
     }
     if (CurveLoadBusy) return false;
@@ -211,7 +211,7 @@ bool TImportCommands::Run(const TImportJob& job) {
     if (job.AfterRead) job.AfterRead();
     if (!written.Ok) {
         if (!written.Error.empty())
-            ShowBox(output + "\r\r" + MessageBoxText(LangSection::Message, kCannotCreateKey) + " " +
+            ShowBox(output + "\r\r" + MessageBoxText(LangSection::Message, kCannotCreateOutputKey) + " " +
                     written.Error);
         return false;
     }

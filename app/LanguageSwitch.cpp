@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QMenu>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -52,9 +53,13 @@ QString oneLine(QString text) {
 // setting the texts.
 class TComponentActions {
 public:
-    explicit TComponentActions(QMainWindow& window) {
+    explicit TComponentActions(QMainWindow& window, TLangItems items = TLangItems::All) : items_(items) {
         for (QAction* action : window.findChildren<QAction*>()) actions_[action->objectName()].append(action);
         for (QMenu* menu : window.findChildren<QMenu*>()) menus_[menu->objectName()].append(menu);
+    }
+
+    explicit TComponentActions(const QList<QAction*>& actions) {
+        for (QAction* action : actions) actions_[action->objectName()].append(action);
     }
 
     // Every action of that component name, and the menu actions of submenus of that name.
@@ -66,17 +71,43 @@ public:
         return actions;
     }
 
+    // The actions of that name whose captions and check marks the switch writes.
+    QList<QAction*> captions(const char* component) const {
+        QList<QAction*> actions = (*this)(component);
+        if (items_ != TLangItems::All)
+            actions.removeIf([this](const QAction* action) {
+                return shownOutsideMenus(action) != (items_ == TLangItems::Visible);
+            });
+        return actions;
+    }
+
+    // The actions of that name whose hints the switch writes: a hint shows only when the pointer rests on
+    // its item, never in the first picture of the window.
+    QList<QAction*> hints(const char* component) const {
+        return items_ == TLangItems::Visible ? QList<QAction*>() : (*this)(component);
+    }
+
 private:
+    // An item shows outside menus when a widget other than a menu carries it (the menu bar, a tool bar
+    // and its button, the window itself).
+    static bool shownOutsideMenus(const QAction* action) {
+        const QList<QObject*> owners = action->associatedObjects();
+        return std::any_of(owners.begin(), owners.end(), [](const QObject* owner) {
+            return owner->isWidgetType() && qobject_cast<const QMenu*>(owner) == nullptr;
+        });
+    }
+
+    TLangItems items_ = TLangItems::All;
     QHash<QString, QList<QAction*>> actions_;
     QHash<QString, QList<QMenu*>> menus_;
 };
 
 void setCaption(const TComponentActions& components, const char* component, const QString& text) {
-    for (QAction* action : components(component)) action->setText(oneLine(text));
+    for (QAction* action : components.captions(component)) action->setText(oneLine(text));
 }
 
 void setHint(const TComponentActions& components, const char* component, const QString& text) {
-    for (QAction* action : components(component)) action->setToolTip(text);
+    for (QAction* action : components.hints(component)) action->setToolTip(text);
 }
 
 // The pause item and button say "Stop/Play" and "Pause / play" while monitoring runs (the view then only
@@ -109,8 +140,10 @@ void applyComposedTexts(const TComponentActions& components) {
 // The check marks of the language items and of the variable-name font size.
 void applyChecks(const TComponentActions& components) {
     for (const TLanguageItem& item : kLanguageItems)
-        for (QAction* action : components(item.Component)) action->setChecked(item.Language == CurrentLang);
-    for (QAction* action : components("Switchvariablenamefontsize1")) action->setChecked(LargeNameFont != 0);
+        for (QAction* action : components.captions(item.Component))
+            action->setChecked(item.Language == CurrentLang);
+    for (QAction* action : components.captions("Switchvariablenamefontsize1"))
+        action->setChecked(LargeNameFont != 0);
 }
 
 bool languageHasTexts(int language) {
@@ -176,11 +209,13 @@ TLanguageSwitch::TLanguageSwitch(TContext context) : QObject(context.Window), co
 
 void TLanguageSwitch::AddMenuItems(QMenu* help, QMenu* setup) {
     QMainWindow* window = context_.Window;
-    auto add = [window](QMenu* menu, const char* name, const char* caption, auto run) {
+    QList<QAction*> added;
+    auto add = [window, &added](QMenu* menu, const char* name, const char* caption, auto run) {
         auto* action = new QAction(latinSwitchText(caption), window);
         action->setObjectName(name);
         connect(action, &QAction::triggered, window, run);
         menu->addAction(action);
+        added.append(action);
         return action;
     };
     if (help != nullptr) {
@@ -214,22 +249,23 @@ void TLanguageSwitch::AddMenuItems(QMenu* help, QMenu* setup) {
     }
     // The tree window's font dialog applies the chosen character set to every window.
     if (context_.Tree != nullptr) context_.Tree->CharsetChosen = [this] { CharsetSwitch(); };
-    applyChecks(TComponentActions(*window));
+    applyChecks(TComponentActions(added));
 }
 
-void TLanguageSwitch::LangSwitch() {
-    const TComponentActions components(*context_.Window);
+void TLanguageSwitch::LangSwitch(TLangItems items) {
+    const TComponentActions components(*context_.Window, items);
     for (const TLangTextTarget& target : MainWindowLangTargets()) {
-        for (QAction* action : components(target.Component)) {
-            if (target.Use == TLangTextUse::Hint)
+        if (target.Use == TLangTextUse::Hint)
+            for (QAction* action : components.hints(target.Component))
                 action->setToolTip(ShownLangText(target));
-            else
+        else
+            for (QAction* action : components.captions(target.Component))
                 action->setText(ShownLangText(target));
-        }
     }
     applyComposedTexts(components);
     applyChecks(components);
-    ShowTimeBase();  // the time-base buttons' hints
+    if (items != TLangItems::Visible) ShowTimeBase();  // the time-base buttons' hints
+    if (items == TLangItems::Hidden) return;
     if (context_.Tree != nullptr) context_.Tree->ApplyCaptions();
     if (frmSingalGrid != nullptr) frmSingalGrid->ApplyLanguage();
 }

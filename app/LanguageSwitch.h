@@ -82,6 +82,11 @@ struct TLanguageItem {
 inline constexpr TLanguageItem kLanguageItems[] = {
     {"English1", 0}, {"Chinese1", 1}, {"Chinese2", 2}, {"CustomLang1", 3}};
 
+// Which of the main window's texts a language switch writes: all of them; the ones the window shows at
+// once (the captions of items carried outside menus: menu-bar titles, tool buttons), with the tree's and
+// the grid's texts; or the rest (items only inside menus, check marks there, every hint).
+enum class TLangItems : uint8_t { All, Visible, Hidden };
+
 class TLanguageSwitch : public QObject {
     Q_OBJECT
 
@@ -97,7 +102,9 @@ public:
     // Adds the language and language.ini items to the Help menu and the font items to the Setup menu.
     void AddMenuItems(QMenu* help, QMenu* setup);
 
-    void LangSwitch();
+    // Writes the texts of the current language into the items; the tree and the grid windows rewrite
+    // theirs with the items the window shows.
+    void LangSwitch(TLangItems items = TLangItems::All);
     void CharsetSwitch();
 
     // The language items (English1, Chinese1, Chinese2, CustomLang1).

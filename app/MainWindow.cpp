@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/AfterFirstPaint.h"
 #include "app/AnalysisMenus.h"
 #include "app/AppStartup.h"
 #include "app/AreaButtons.h"
@@ -59,6 +60,7 @@
 #include "mill/profile/ProfileBarWindow.h"
 #include "mimic/DigitalMetersForm.h"
 #include "model/ClientSettings.h"
+#include "model/FileTypes.h"
 #include "model/LogWriter.h"
 #include "model/ProgramFolders.h"
 #include "model/UnitLang.h"
@@ -79,6 +81,8 @@ constexpr int kScreenCentreHeight = 410;
 constexpr int kScreenCentreWidth = 993;
 constexpr int kResizeRetryMs = 100;  // a resize met by a busy data side is looked at again after this
 constexpr const char* kDataFileFilter = "(*.dat)";
+// The work the first window does not show waits for its paint at most this long.
+constexpr int kAfterFirstPaintLatestMs = 1000;
 
 // Text-table keys of the captions and titles used here.
 constexpr int kOpenOneKey = 4;      // ShowTip 4 "Open one data file"
@@ -117,6 +121,7 @@ TStartupOptions StartupOptionsFromApplication() {
 TForm1::TForm1(TStartupOptions options, QWidget* parent) : QMainWindow(parent), options_(std::move(options)) {
     Form1 = this;
     BuildLayout();
+    afterFirstPaint_ = new TAfterFirstPaint(panel_, this);
     FormCreate();
 }
 
@@ -296,7 +301,8 @@ void TForm1::FormCreate() {
     VScrollBarWidth = static_cast<int16_t>(style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     RegisterProgramFont(ProgramFontCandidates(ExeDir));
     OnlineReadBusy = false;
-    onlineEndpoints_ = std::make_unique<TOnlineEndpoints>(this);
+    // The server's messages and the monitoring switch are served from right after the first paint.
+    afterFirstPaint_->Add([this] { onlineEndpoints_ = std::make_unique<TOnlineEndpoints>(this); });
     // The deferred start runs after the first showing, before the first paint's work.
     QMetaObject::invokeMethod(this, &TForm1::WMDeferredStart, Qt::QueuedConnection);
     OnlineRefreshPausing = true;
@@ -310,8 +316,10 @@ void TForm1::FormCreate() {
         cmdLineDataFileGiven_ = kind == kCmdLineDataFile;
         if (options_.Arguments.size() > 1) ApplyCommandLineTemplate(FileNameBytes(options_.Arguments[1]));
     }
-    // The flat look of the main menu and the pop-ups.
-    SkinWindowMenus(this, kAllMenuKinds);
+    // The flat look of the main menu and the pop-ups; menus not yet opened take it after the first paint.
+    auto* menuSkin = new TXPMenu(this);
+    menuSkin->ActivateMenuBarFirst();
+    afterFirstPaint_->Add([menuSkin] { menuSkin->SkinPendingMenus(); });
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -321,7 +329,10 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 void TForm1::FormShow() {
-    InitAppGlobals(options_.ProgramFile);
+    // The file types are registered with the desktop after the first paint: nothing of the window shows them.
+    InitAppGlobals(std::string());
+    if (!options_.ProgramFile.empty())
+        afterFirstPaint_->Add([program = options_.ProgramFile] { RegisterProgramFileTypes(program); });
     const QString title = Caption(LangSection::SoftName, 0);
     setWindowTitle(title);
     ApplyDockSizes();
@@ -344,10 +355,13 @@ void TForm1::FormShow() {
         ScreenCentreLeft = (screen->geometry().width() - kScreenCentreWidth) / 2;
     }
     analysisMenus_->AtFormShow(CmdLineKind == kCmdLineAnalysisFile);
-    reportJobs_ = StartReportJobs(*this, *analysisMenus_, *panel_);
-    // The character set first: the texts are converted with it. The template submenus exist by now.
+    afterFirstPaint_->Add([this] { reportJobs_ = StartReportJobs(*this, *analysisMenus_, *panel_); });
+    // The character set first: the texts are converted with it. The template submenus exist by now. The
+    // texts not shown at once (items inside menus, hints) are written after the first paint.
     languages_->CharsetSwitch();
-    languages_->LangSwitch();
+    languages_->LangSwitch(TLangItems::Visible);
+    afterFirstPaint_->Add([this] { languages_->LangSwitch(TLangItems::Hidden); });
+    afterFirstPaint_->RunAfterAtLatest(kAfterFirstPaintLatestMs);
     formShowDone_ = true;
     ShowTimeBase();  // the time-base buttons' hints with the current time base
     if (ServerDir.empty()) ServerDir = ExeDir + "\\";
@@ -498,6 +512,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::FormClose() {
     closed_ = true;
+    afterFirstPaint_->DropPending();
     BeginProgramClose();
     ClientSettings.StatGridHeight = static_cast<uint16_t>(std::clamp(gridDock_->height(), 0, 0xFFFF));
     ClientSettings.TreePanelWidth = static_cast<uint16_t>(std::clamp(treeDock_->width(), 0, 0xFFFF));
@@ -509,6 +524,7 @@ void TForm1::FormClose() {
 }
 
 void TForm1::FormDestroy() {
+    afterFirstPaint_->DropPending();
     if (!closed_) {
         closed_ = true;
         BeginProgramClose();  // a window destroyed without closing still stops its workers first

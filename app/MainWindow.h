@@ -19,6 +19,7 @@ class QScrollArea;
 
 namespace qor {
 
+class TAfterFirstPaint;
 class TAnalysisMenus;
 class TAreaDataMenus;
 class TForeignDataCommands;
@@ -39,8 +40,8 @@ class TReportJobs;
 
 struct TStartupOptions {
     std::string ProgramFolder;  // ExeDir: QORClient.ini, the program's font and the default data folder
-    std::string ProgramFile;    // registered for the file types at the first showing; empty = no registration
-    QStringList Arguments;      // the command line without the program name; the first one counts
+    std::string ProgramFile;  // registered for the file types after the first paint; empty = no registration
+    QStringList Arguments;    // the command line without the program name; the first one counts
 };
 
 // The options of the running program: its folder and file, and the arguments after its name.
@@ -77,6 +78,8 @@ public:
     TPickerCommands* Pickers() const { return pickers_; }
     TOwnerWindow OwnerHandle() const { return reinterpret_cast<TOwnerWindow>(this); }
     bool FirstPaintDone() const { return firstPaintDone_; }
+    // The start-up work that waits for the first paint (or the first input before it).
+    TAfterFirstPaint* AfterFirstPaint() const { return afterFirstPaint_; }
 
     // The File menu's commands.
     void Openonedatafile1Click();
@@ -136,6 +139,7 @@ private:
     TMainWindowKeys* keys_ = nullptr;
     TMainWindowTimers* timers_ = nullptr;
     TPickerCommands* pickers_ = nullptr;
+    TAfterFirstPaint* afterFirstPaint_ = nullptr;
     std::unique_ptr<TReportJobs> reportJobs_;  // the report job thread, when both template folders exist
 
     QAction* fileMenuAction_ = nullptr;

@@ -42,6 +42,12 @@ int clampChannel(int x) {
     return std::clamp(x, 0, 255);
 }
 
+QMenuBar* menuBarOf(QWidget* owner) {
+    if (owner == nullptr) return nullptr;
+    auto* window = qobject_cast<QMainWindow*>(owner);
+    return window != nullptr ? window->menuBar() : owner->findChild<QMenuBar*>();
+}
+
 int tagOf(const QObject* object) {
     const QVariant tag = object->property(kMenuTagProperty);
     return tag.isValid() ? tag.toInt() : 0;
@@ -386,12 +392,26 @@ TXPMenu::~TXPMenu() {
 }
 
 void TXPMenu::SetActive(bool active) {
+    if (active && menusPending_) SkinPendingMenus();
     if (active == active_) return;
     active_ = active;
     if (active)
         install();
     else
         uninstall();
+}
+
+void TXPMenu::ActivateMenuBarFirst() {
+    if (active_) return;
+    active_ = true;
+    menusPending_ = true;
+    if (controls_ & xcMainMenu) skinMenuBar(menuBarOf(owner_));
+}
+
+void TXPMenu::SkinPendingMenus() {
+    if (!menusPending_) return;
+    menusPending_ = false;
+    install();
 }
 
 void TXPMenu::SetXPControls(int controls) {
@@ -457,10 +477,18 @@ void TXPMenu::skinItems(QMenu* menu) {
         if (action->menu() != nullptr) skinItems(action->menu());
 }
 
+void TXPMenu::skinMenuBar(QMenuBar* bar) {
+    // A main menu without items is left as it is.
+    if (bar == nullptr || bar->style() == style_ || tagOf(bar) == kUnskinnedTag || bar->actions().isEmpty())
+        return;
+    skinMenu(bar);
+    bar->updateGeometry();
+    bar->update();
+}
+
 void TXPMenu::install() {
     if (owner_ == nullptr) return;
-    auto* window = qobject_cast<QMainWindow*>(owner_.data());
-    QMenuBar* bar = window != nullptr ? window->menuBar() : owner_->findChild<QMenuBar*>();
+    QMenuBar* bar = menuBarOf(owner_);
     // The main menu's drop-downs and their submenus belong to the main menu, whatever the other menus are.
     std::vector<QMenu*> mainMenus;
     std::vector<QMenu*> pending;
@@ -475,13 +503,11 @@ void TXPMenu::install() {
         for (QAction* action : menu->actions())
             if (action->menu() != nullptr) pending.push_back(action->menu());
     }
-    // A main menu without items is left as it is.
+    // A main menu without items or tagged 999 is left as it is, and its drop-downs with it.
     if ((controls_ & xcMainMenu) && bar != nullptr && tagOf(bar) != kUnskinnedTag &&
         !bar->actions().isEmpty()) {
-        skinMenu(bar);
+        skinMenuBar(bar);
         for (QMenu* menu : mainMenus) skinItems(menu);
-        bar->updateGeometry();
-        bar->update();
     }
     if (controls_ & xcPopupMenu) {
         for (QMenu* menu : owner_->findChildren<QMenu*>())
@@ -498,6 +524,7 @@ void TXPMenu::uninstall() {
         menu->removeEventFilter(this);
     }
     skinned_.clear();
+    menusPending_ = false;
 }
 
 TXPMenu* SkinWindowMenus(QWidget* window, int controls) {

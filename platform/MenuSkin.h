@@ -16,6 +16,7 @@
 class QAction;
 class QFontMetrics;
 class QMenu;
+class QMenuBar;
 class QWidget;
 
 namespace qor {
@@ -111,6 +112,10 @@ public:
     bool Active() const { return active_; }
     // Installs the skin on the owner's menus (or takes it off) when the value changes.
     void SetActive(bool active);
+    // Active, but installed on the owner's main menu bar alone: its drop-downs and the pop-ups show
+    // nothing until they open, and take the skin with SkinPendingMenus.
+    void ActivateMenuBarFirst();
+    void SkinPendingMenus();
     int XPControls() const { return controls_; }
     // A changed set re-installs an active skin with the new set.
     void SetXPControls(int controls);
@@ -133,6 +138,7 @@ protected:
 
 private:
     void install();
+    void skinMenuBar(QMenuBar* bar);
     void uninstall();
     void skinMenu(QWidget* menu);
     void skinItems(QMenu* menu);
@@ -140,6 +146,7 @@ private:
     QPointer<QWidget> owner_;
     TXPMenuStyle* style_ = nullptr;
     bool active_ = false;
+    bool menusPending_ = false;  // active on the menu bar alone
     int controls_ = kAllMenuKinds;
     TXPMenuProperties properties_;
     TSystemMenuColors system_;

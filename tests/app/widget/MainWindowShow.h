@@ -1,5 +1,5 @@
 #pragma once
-// Shows a main window at a known size and waits until its first paint has done its work.
+// Shows a main window at a known size and waits until its first paint and the work after it are done.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -10,6 +10,7 @@
 #include <memory>
 #include <utility>
 
+#include "app/AfterFirstPaint.h"
 #include "app/AppStartup.h"
 #include "app/AppTestSupport.h"
 #include "app/MainWindow.h"
@@ -24,6 +25,10 @@ inline void showMainWindowAndWait(qor::TForm1& window) {
     const QDeadlineTimer deadline(60000);
     while (!painted && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     ASSERT_TRUE(painted);
+    // The work after the first paint (menu texts and skins, the server's endpoints) done as well.
+    while (!window.AfterFirstPaint()->Done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(window.AfterFirstPaint()->Done());
     QCoreApplication::processEvents();
 }
 

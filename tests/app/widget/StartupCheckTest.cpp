@@ -9,6 +9,7 @@
 #include <QMetaMethod>
 #include <QToolBar>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -40,6 +41,7 @@
 #include "datasources/PanelHooks.h"
 #include "datasources/SignalGroupHooks.h"
 #include "model/ClientSettings.h"
+#include "model/FileTypes.h"
 #include "online/MonitoringSwitch.h"
 #include "online/OnlineChannelFiles.h"
 #include "online/OnlineData.h"
@@ -296,6 +298,68 @@ TEST_F(StartupCheck, EveryCommandShowsItsTextFromTheTableInEnglishAndChinese) {
         }
     }
     EXPECT_TRUE(faults.empty()) << faults;
+}
+
+// The work the start leaves until the window is painted is done by then.
+class AroundTheFirstPaint : public ShownMainWindowTest {
+protected:
+    void TearDown() override {
+        ShownMainWindowTest::TearDown();
+        qor::SetFileTypeDataHome(std::string());
+        qor::SetFileTypeCacheUpdate(nullptr);
+    }
+
+    // The window made as the program makes it; a system language other than the machine's when given.
+    void startWith(qor::TStartupOptions startup, int systemLanguageId = 0) {
+        qor::WireApplicationHooks();
+        if (systemLanguageId != 0) qor::SystemDefaultLanguageId = systemLanguageId;
+        startup.ProgramFolder = scratch_.path().string();
+        window_ = std::make_unique<qor::TForm1>(startup);
+    }
+};
+
+TEST_F(AroundTheFirstPaint, TheProgramsFileTypesAreRegisteredOnceTheWindowIsPainted) {
+    const std::filesystem::path share = scratch_.path() / "share";
+    qor::SetFileTypeDataHome(share.string());
+    std::vector<std::string> cacheUpdates;
+    qor::SetFileTypeCacheUpdate(
+        [&](const std::string& program, const std::string&) { cacheUpdates.push_back(program); });
+    qor::TStartupOptions startup;
+    startup.ProgramFile = (scratch_.path() / "QORClient").string();
+    startWith(startup);
+    EXPECT_FALSE(std::filesystem::exists(share));
+    showMainWindowAndWait(*window_);
+    EXPECT_TRUE(std::filesystem::exists(share / "mime" / "packages" / "qorclient-dat.xml"));
+    EXPECT_EQ(cacheUpdates.size(), 2u);
+}
+
+// The start writes the texts the window shows at once before its first paint and the rest (items inside
+// menus, their check marks, every hint) right after it: together, what a whole language switch writes.
+// In Chinese, with Chinese hints, so that no text could pass for the one an item was made with.
+TEST_F(AroundTheFirstPaint, TheTextsWrittenAroundTheFirstPaintAreThoseOfAWholeLanguageSwitch) {
+    writeText(scratch_.file("QORClient.ini"), "[System]\r\nCurrentlang=1\r\n");
+    startWith({}, 2052);
+    showMainWindowAndWait(*window_);
+    ASSERT_EQ(qor::CurrentLang, 1);
+    const std::vector<QAction*> actions = reachableActions(*window_);
+    struct Shown {
+        QString Caption;
+        QString Hint;
+        bool Checked;
+    };
+    std::vector<Shown> atStart;
+    for (const QAction* action : actions)
+        atStart.push_back({action->text(), action->toolTip(), action->isChecked()});
+    window_->Languages()->LangSwitch();
+    std::string differences;
+    for (size_t i = 0; i < actions.size(); ++i) {
+        const QAction& action = *actions[i];
+        if (action.text() != atStart[i].Caption || action.toolTip() != atStart[i].Hint ||
+            action.isChecked() != atStart[i].Checked)
+            differences += action.objectName().toStdString() + " \"" + atStart[i].Caption.toStdString() +
+                           "\" / \"" + action.text().toStdString() + "\"\n";
+    }
+    EXPECT_TRUE(differences.empty()) << differences;
 }
 
 }  // namespace

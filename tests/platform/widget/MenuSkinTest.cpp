@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/MenuSkin.h"
 
 namespace qortest::platform {
@@ -104,6 +107,27 @@ TEST_F(SkinnedWindow, TheMainMenuAndPopupsTakeTheSkinExceptItemsTaggedToBeLeftAl
     EXPECT_EQ(file->style(), QApplication::style());
     EXPECT_FALSE(skin->Skins(plain));
     EXPECT_TRUE(skin->SkinnedMenus().empty());
+}
+
+// The main window skins its menu bar before the first paint and the closed menus after it: the same menus
+// in the end as all at once.
+TEST_F(SkinnedWindow, TheMenuBarFirstThenTheClosedMenusEndAsAllAtOnce) {
+    qor::TXPMenu* atOnce = qor::SkinWindowMenus(&window, qor::kAllMenuKinds);
+    const std::vector<QWidget*> allMenus = atOnce->SkinnedMenus();
+    atOnce->SetActive(false);
+    auto* skin = new qor::TXPMenu(&window);
+    skin->ActivateMenuBarFirst();
+    EXPECT_TRUE(skin->Active());
+    EXPECT_EQ(skin->SkinnedMenus(), std::vector<QWidget*>{window.menuBar()});
+    EXPECT_EQ(file->style(), QApplication::style());
+    EXPECT_FALSE(skin->Skins(plain));
+    skin->SkinPendingMenus();
+    std::vector<QWidget*> skinned = skin->SkinnedMenus();
+    EXPECT_TRUE(std::is_permutation(skinned.begin(), skinned.end(), allMenus.begin(), allMenus.end()));
+    EXPECT_TRUE(skin->Skins(plain));
+    EXPECT_FALSE(skin->Skins(tagged));
+    EXPECT_TRUE(skin->Skins(popup->actions().front()));
+    EXPECT_EQ(file->actionGeometry(separator).height(), 4);
 }
 
 TEST_F(SkinnedWindow, PopupOnlySkinsLeaveTheMainMenuPlain) {
