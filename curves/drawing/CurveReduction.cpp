@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <optional>
 #include <string_view>
 
 namespace qor {
@@ -15,10 +14,10 @@ constexpr size_t kEdgesAhead = 16;
 
 // A part of a column leaves the column's stroke as it is when its pixels lie within the stroke's. Values
 // within the known extent do (the map is monotonic); only those beyond it are mapped.
-class TPixelCover : public TExtentCover {
+class TPixelCover {
 public:
     explicit TPixelCover(const TVerticalMap& yMap) : yMap_(yMap) {}
-    bool covers(const TSampleExtent& known, const TSampleExtent& part) const override {
+    bool covers(const TSampleExtent& known, const TSampleExtent& part) {
         const bool lower = part.Low < known.Low;
         const bool higher = part.High > known.High;
         if (!lower && !higher) return true;
@@ -41,25 +40,21 @@ public:
 private:
     const TVerticalMap& yMap_;
     // The rows of the known extent last mapped (NaN: none yet; NaN equals nothing).
-    mutable float mappedLow_ = std::numeric_limits<float>::quiet_NaN();
-    mutable float mappedHigh_ = std::numeric_limits<float>::quiet_NaN();
-    mutable int32_t top_ = 0;
-    mutable int32_t bottom_ = 0;
+    float mappedLow_ = std::numeric_limits<float>::quiet_NaN();
+    float mappedHigh_ = std::numeric_limits<float>::quiet_NaN();
+    int32_t top_ = 0;
+    int32_t bottom_ = 0;
 };
 
 }  // namespace
 
-void ColumnExtents(const TCurveSummaryLease& summary, const float* values, const int64_t* starts,
-                   size_t count, int64_t end, TColumnExtent* extents, int64_t* numbers,
-                   const TVerticalMap* yMap) {
-    if (summary.summary() == nullptr) {
-        ColumnExtents(values, starts, count, end, extents, numbers);
-        return;
-    }
+namespace {
+
+// ColumnExtents through a summary, with `cover` deciding which samples of a column's cut blocks are read.
+template <typename TCover>
+void summaryColumnExtents(const TSampleSummary& summary, const float* values, const int64_t* starts,
+                          size_t count, int64_t end, TColumnExtent* extents, int64_t* numbers, TCover& cover) {
     if (numbers != nullptr) *numbers = 0;
-    std::optional<TPixelCover> pixels;
-    if (yMap != nullptr) pixels.emplace(*yMap);
-    const TExtentCover* cover = pixels ? &*pixels : nullptr;
     // Columns too short for the summary to pay off are read in runs, as without it.
     const auto columnEnd = [&](size_t k) { return k + 1 < count ? std::min(starts[k + 1], end) : end; };
     const auto holdsBlocks = [&](size_t k) { return SummaryPaysOff(starts[k], columnEnd(k)); };
@@ -87,9 +82,25 @@ void ColumnExtents(const TCurveSummaryLease& summary, const float* values, const
                 __builtin_prefetch(values + std::max<int64_t>(edge - 1, 0));
             }
         }
-        const TSampleExtent extent = summary.extent(starts[k], columnEnd(k), numbers, cover);
+        const TSampleExtent extent = summary.extentWith(values, starts[k], columnEnd(k), numbers, cover);
         extents[k] = TColumnExtent{extent.Low, extent.High};
         ++k;
+    }
+}
+
+}  // namespace
+
+void ColumnExtents(const TCurveSummaryLease& summary, const float* values, const int64_t* starts,
+                   size_t count, int64_t end, TColumnExtent* extents, int64_t* numbers,
+                   const TVerticalMap* yMap) {
+    if (summary.summary() == nullptr) {
+        ColumnExtents(values, starts, count, end, extents, numbers);
+    } else if (yMap != nullptr) {
+        TPixelCover pixels(*yMap);
+        summaryColumnExtents(*summary.summary(), values, starts, count, end, extents, numbers, pixels);
+    } else {
+        TValueCover inValue;
+        summaryColumnExtents(*summary.summary(), values, starts, count, end, extents, numbers, inValue);
     }
 }
 
