@@ -126,6 +126,18 @@ public:
     template <typename TCover>
     TSampleExtent extentWith(const float* values, int64_t from, int64_t to, int64_t* numbers,
                              TCover& cover) const;
+    // Asks the memory for the finest entries of the blocks under samples [from, to) that are summarised.
+    void prefetchFinest(int64_t from, int64_t to) const {
+        const TLevel& finest = levels_[0];
+        const int64_t blocks = static_cast<int64_t>(finest.Extents.size());
+        const int64_t first = std::min(std::max<int64_t>(from / kSummaryBlock - 1, 0), blocks);
+        const int64_t last = std::min(to / kSummaryBlock + 1, blocks);
+        constexpr int64_t kLine = 64;
+        for (int64_t byte = first * 8; byte < last * 8; byte += kLine)
+            __builtin_prefetch(reinterpret_cast<const char*>(finest.Extents.data()) + byte);
+        for (int64_t byte = first * 4; byte < last * 4; byte += kLine)
+            __builtin_prefetch(reinterpret_cast<const char*>(finest.Quarters.data()) + byte);
+    }
     // Bytes held for the summary.
     size_t memoryBytes() const;
 

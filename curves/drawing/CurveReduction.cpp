@@ -11,6 +11,8 @@ namespace {
 
 // Columns ahead of the summary's pass whose edge samples it asks the memory for.
 constexpr size_t kEdgesAhead = 16;
+// Samples in a cache line of 64 bytes.
+constexpr int64_t kSamplesPerLine = 16;
 
 // A part of a column leaves the column's stroke as it is when its pixels lie within the stroke's. Values
 // within the known extent do (the map is monotonic); only those beyond it are mapped.
@@ -76,11 +78,16 @@ void summaryColumnExtents(const TSampleSummary& summary, const float* values, co
         // the waits for them (and for their pages' translations) overlap instead of following each other.
         if (k >= askedTo) {
             askedTo = std::min(k + kEdgesAhead, count);
-            for (size_t ahead = askedTo; ahead < std::min(askedTo + kEdgesAhead, count); ++ahead) {
+            const size_t groupEnd = std::min(askedTo + kEdgesAhead, count);
+            for (size_t ahead = askedTo; ahead < groupEnd; ++ahead) {
                 const int64_t edge = starts[ahead];
                 __builtin_prefetch(values + edge);
-                __builtin_prefetch(values + std::max<int64_t>(edge - 1, 0));
+                // The sample before the edge (the last of the column before) shares its line but at a line's start.
+                if (edge % kSamplesPerLine == 0) __builtin_prefetch(values + std::max<int64_t>(edge - 1, 0));
             }
+            // The summary's entries of the group's blocks: a few lines, read in order but too sparsely for
+            // the processor's own prefetch to run ahead of them.
+            if (askedTo < groupEnd) summary.prefetchFinest(starts[askedTo], columnEnd(groupEnd - 1));
         }
         const TSampleExtent extent = summary.extentWith(values, starts[k], columnEnd(k), numbers, cover);
         extents[k] = TColumnExtent{extent.Low, extent.High};
