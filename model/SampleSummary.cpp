@@ -197,7 +197,7 @@ inline __attribute__((always_inline)) uint32_t blockQuarterSteps(TSampleExtent b
     exact = exact <= all ? exact : all;
     TSteps step = __builtin_convertvector(exact, TSteps);
     step -= isHigh & (__builtin_convertvector(step, TBounds) < exact);  // a true comparison is -1
-    // quarterBound of every lane, as the one-by-one road computes it: the fractions from its table (a
+    // QuarterBound of every lane, as the one-by-one road computes it: the fractions from its table (a
     // permutation of two vectors, which spares a division on the way).
     static_assert(kQuarterSteps + 1 == 16);
 #if defined(__clang__)
@@ -205,11 +205,13 @@ inline __attribute__((always_inline)) uint32_t blockQuarterSteps(TSampleExtent b
     TBounds fraction;
     for (int lane = 0; lane < 8; ++lane) fraction[lane] = kQuarterStepFractions[step[lane] & 15];
 #else
-    constexpr TBounds kFirstFractions = {kQuarterStepFractions[0], kQuarterStepFractions[1], kQuarterStepFractions[2],
-                                         kQuarterStepFractions[3], kQuarterStepFractions[4], kQuarterStepFractions[5],
+    constexpr TBounds kFirstFractions = {kQuarterStepFractions[0], kQuarterStepFractions[1],
+                                         kQuarterStepFractions[2], kQuarterStepFractions[3],
+                                         kQuarterStepFractions[4], kQuarterStepFractions[5],
                                          kQuarterStepFractions[6], kQuarterStepFractions[7]};
-    constexpr TBounds kLastFractions = {kQuarterStepFractions[8],  kQuarterStepFractions[9],  kQuarterStepFractions[10],
-                                        kQuarterStepFractions[11], kQuarterStepFractions[12], kQuarterStepFractions[13],
+    constexpr TBounds kLastFractions = {kQuarterStepFractions[8],  kQuarterStepFractions[9],
+                                        kQuarterStepFractions[10], kQuarterStepFractions[11],
+                                        kQuarterStepFractions[12], kQuarterStepFractions[13],
                                         kQuarterStepFractions[14], kQuarterStepFractions[15]};
     const TBounds fraction = __builtin_shuffle(kFirstFractions, kLastFractions, step);
 #endif
@@ -421,7 +423,7 @@ __attribute__((target("avx512f"), always_inline)) inline void takePair(const TPa
     step = _mm512_mask_add_epi32(step, roundUp, step, _mm512_set1_epi32(1));
     __m512 stepWidth = _mm512_mul_ps(
         width, _mm512_maskz_permutexvar_ps(kAllLanes, step, _mm512_loadu_ps(kQuarterStepFractions.data())));
-    // Rounded before it is added, as quarterBound rounds it: a fused multiply-add (which AVX-512 brings
+    // Rounded before it is added, as QuarterBound rounds it: a fused multiply-add (which AVX-512 brings
     // along) would give other bounds than those the reads of the summary take.
     asm("" : "+v"(stepWidth));
     const __m512 inside = _mm512_add_ps(blockLow, stepWidth);
@@ -498,7 +500,7 @@ inline uint32_t bytesAtLeast(uint32_t bytes, uint32_t than) {
 constexpr uint32_t kNearlyWholeSteps = 2;
 
 // The quarters of a block whose bounds could widen `known` in value (the top bit of byte q for quarter
-// q), for all four at once and without a branch. The sixteen steps' bounds are taken as quarterBound gives
+// q), for all four at once and without a branch. The sixteen steps' bounds are taken as QuarterBound gives
 // them, in four vectors: those below the known extent are the first ones (the bounds never fall from one
 // step to the next, and where a block has no even steps only its two ends are used), those above it the
 // last ones. A quarter must be read when its low step is among the first or its high step among the last;

@@ -133,9 +133,11 @@ public:
         const int64_t first = std::min(std::max<int64_t>(from / kSummaryBlock - 1, 0), blocks);
         const int64_t last = std::min(to / kSummaryBlock + 1, blocks);
         constexpr int64_t kLine = 64;
-        for (int64_t byte = first * 8; byte < last * 8; byte += kLine)
+        constexpr int64_t kExtentBytes = sizeof(TSampleExtent);
+        constexpr int64_t kStepBytes = sizeof(uint32_t);
+        for (int64_t byte = first * kExtentBytes; byte < last * kExtentBytes; byte += kLine)
             __builtin_prefetch(reinterpret_cast<const char*>(finest.Extents.data()) + byte);
-        for (int64_t byte = first * 4; byte < last * 4; byte += kLine)
+        for (int64_t byte = first * kStepBytes; byte < last * kStepBytes; byte += kLine)
             __builtin_prefetch(reinterpret_cast<const char*>(finest.Quarters.data()) + byte);
     }
     // Bytes held for the summary.
@@ -214,15 +216,16 @@ TSampleExtent TSampleSummary::extentWith(const float* values, int64_t from, int6
         // Only the quarters of the part whose bounds may change the extent are read.
         if constexpr (std::is_same_v<std::remove_const_t<TCover>, TValueCover>) {
             takePartInValue(extent, values, partFrom, partTo, block);
-            return;
-        }
-        const uint32_t steps = finest.Quarters[static_cast<size_t>(block)];
-        const int64_t start = block * kSummaryBlock;
-        for (int64_t q = (partFrom - start) / kQuarterSamples; start + q * kQuarterSamples < partTo; ++q) {
-            const TSampleExtent bounds = QuarterBounds(whole, steps, q);
-            if (bounds.empty() || coveredPart(bounds)) continue;
-            Widen(extent, ScanSampleExtent(values, std::max(partFrom, start + q * kQuarterSamples),
-                                           std::min(partTo, start + (q + 1) * kQuarterSamples)));
+        } else {
+            const uint32_t steps = finest.Quarters[static_cast<size_t>(block)];
+            const int64_t start = block * kSummaryBlock;
+            for (int64_t q = (partFrom - start) / kQuarterSamples; start + q * kQuarterSamples < partTo;
+                 ++q) {
+                const TSampleExtent bounds = QuarterBounds(whole, steps, q);
+                if (bounds.empty() || coveredPart(bounds)) continue;
+                Widen(extent, ScanSampleExtent(values, std::max(partFrom, start + q * kQuarterSamples),
+                                               std::min(partTo, start + (q + 1) * kQuarterSamples)));
+            }
         }
     };
     takePart(from, blockFrom * kSummaryBlock, blockFrom - 1);

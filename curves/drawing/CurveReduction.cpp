@@ -48,14 +48,11 @@ private:
     int32_t bottom_ = 0;
 };
 
-}  // namespace
-
-namespace {
-
 // ColumnExtents through a summary, with `cover` deciding which samples of a column's cut blocks are read.
 template <typename TCover>
 void summaryColumnExtents(const TSampleSummary& summary, const float* values, const int64_t* starts,
-                          size_t count, int64_t end, TColumnExtent* extents, int64_t* numbers, TCover& cover) {
+                          size_t count, int64_t end, TColumnExtent* extents, int64_t* numbers,
+                          TCover& cover) {
     if (numbers != nullptr) *numbers = 0;
     // Columns too short for the summary to pay off are read in runs, as without it.
     const auto columnEnd = [&](size_t k) { return k + 1 < count ? std::min(starts[k + 1], end) : end; };
@@ -82,7 +79,8 @@ void summaryColumnExtents(const TSampleSummary& summary, const float* values, co
             for (size_t ahead = askedTo; ahead < groupEnd; ++ahead) {
                 const int64_t edge = starts[ahead];
                 __builtin_prefetch(values + edge);
-                // The sample before the edge (the last of the column before) shares its line but at a line's start.
+                // The sample before the edge (the last of the column before) shares its line except at a
+                // line's start.
                 if (edge % kSamplesPerLine == 0) __builtin_prefetch(values + std::max<int64_t>(edge - 1, 0));
             }
             // The summary's entries of the group's blocks: a few lines, read in order but too sparsely for
