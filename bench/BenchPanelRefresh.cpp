@@ -190,8 +190,9 @@ int main(int argc, char** argv) {
     std::printf(
         "\nFull refresh, summaries built / vectorised one-thread min/max pass over the same samples:\n");
     const auto minimum = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
-    for (const char* name : {"BM_FullAllRefresh/0", "BM_FullAllRefresh/1", "BM_FullAllRefreshFromSamples/0",
-                             "BM_FullAllRefreshFromSamples/1", "BM_BuildSummaries"}) {
+    for (const char* name :
+         {"BM_FullAllRefresh/0", "BM_FullAllRefresh/1", "BM_FullAllRefreshFromSamples/0",
+          "BM_FullAllRefreshFromSamples/1", "BM_BuildSummaries", "BM_ReduceColumnsThroughSummaries"}) {
         const std::vector<double>& runs = reporter.Seconds[name];
         if (runs.empty()) continue;
         std::printf("  %-32s min %7.1f ms / %7.1f ms = %.2f   median %7.1f ms / %7.1f ms = %.2f\n", name,
