@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <string_view>
+#include <type_traits>
 
 namespace qor {
 
@@ -39,6 +40,14 @@ public:
         return (!lower || inside(part.Low)) && (!higher || inside(part.High));
     }
 
+    // The rows of `extent` where it is the extent last mapped.
+    bool rowsOf(const TSampleExtent& extent, int32_t& top, int32_t& bottom) const {
+        if (!(extent.Low == mappedLow_ && extent.High == mappedHigh_)) return false;
+        top = top_;
+        bottom = bottom_;
+        return true;
+    }
+
 private:
     const TVerticalMap& yMap_;
     // The rows of the known extent last mapped (NaN: none yet; NaN equals nothing).
@@ -48,11 +57,19 @@ private:
     int32_t bottom_ = 0;
 };
 
-// ColumnExtents through a summary, with `cover` deciding which samples of a column's cut blocks are read.
+// The rows of a column's extent where the pixel test mapped them already.
+struct TColumnRows {
+    int32_t Top = 0;
+    int32_t Bottom = 0;
+    bool Known = false;
+};
+
+// ColumnExtents through a summary, with `cover` deciding which samples of a column's cut blocks are read;
+// `rows`, where given, receives the rows of the columns that the pixel test mapped (the others stay unknown).
 template <typename TCover>
 void summaryColumnExtents(const TSampleSummary& summary, const float* values, const int64_t* starts,
-                          size_t count, int64_t end, TColumnExtent* extents, int64_t* numbers,
-                          TCover& cover) {
+                          size_t count, int64_t end, TColumnExtent* extents, int64_t* numbers, TCover& cover,
+                          TColumnRows* rows = nullptr) {
     if (numbers != nullptr) *numbers = 0;
     // Columns too short for the summary to pay off are read in runs, as without it.
     const auto columnEnd = [&](size_t k) { return k + 1 < count ? std::min(starts[k + 1], end) : end; };
@@ -89,6 +106,8 @@ void summaryColumnExtents(const TSampleSummary& summary, const float* values, co
         }
         const TSampleExtent extent = summary.extentWith(values, starts[k], columnEnd(k), numbers, cover);
         extents[k] = TColumnExtent{extent.Low, extent.High};
+        if constexpr (std::is_same_v<TCover, TPixelCover>)
+            if (rows != nullptr) rows[k].Known = cover.rowsOf(extent, rows[k].Top, rows[k].Bottom);
         ++k;
     }
 }
@@ -210,12 +229,16 @@ TReducedCurve ReduceNumericColumns(const float* values, const TColumnStarts& col
     const auto used = std::upper_bound(columns.Starts.begin(), columns.Starts.end(), last);
     const size_t count = static_cast<size_t>(used - columns.Starts.begin());
     thread_local std::vector<TColumnExtent> extents;  // kept from curve to curve
+    thread_local std::vector<TColumnRows> rows;
     extents.resize(count);
-    if (summary != nullptr)
-        ColumnExtents(*summary, values, columns.Starts.data(), count, last + 1, extents.data(), nullptr,
-                      &yMap);
-    else
+    rows.assign(count, TColumnRows{});
+    if (summary != nullptr && summary->summary() != nullptr) {
+        TPixelCover pixels(yMap);
+        summaryColumnExtents(*summary->summary(), values, columns.Starts.data(), count, last + 1,
+                             extents.data(), nullptr, pixels, rows.data());
+    } else {
         ColumnExtents(values, columns.Starts.data(), count, last + 1, extents.data());
+    }
     for (size_t k = 0; k < count; ++k) {
         const TColumnExtent extent = extents[k];
         if (!(extent.Low <= extent.High)) continue;  // NaN alone
@@ -224,10 +247,9 @@ TReducedCurve ReduceNumericColumns(const float* values, const TColumnStarts& col
         int64_t to = (k + 1 < count ? columns.Starts[k + 1] : last + 1) - 1;
         while (std::isnan(values[from])) ++from;
         while (std::isnan(values[to])) --to;
-        int32_t firstY = 0, lastY = 0, lowY = 0, highY = 0;
-        if (!yMap.y(values[from], firstY) || !yMap.y(values[to], lastY) || !yMap.y(extent.Low, lowY) ||
-            !yMap.y(extent.High, highY))
-            continue;
+        int32_t firstY = 0, lastY = 0, lowY = rows[k].Bottom, highY = rows[k].Top;
+        if (!yMap.y(values[from], firstY) || !yMap.y(values[to], lastY)) continue;
+        if (!rows[k].Known && (!yMap.y(extent.Low, lowY) || !yMap.y(extent.High, highY))) continue;
         const int32_t x = columns.Xs[k];
         reducer.addColumn(x, firstY, lowY, highY, lastY);
         result.Drawn = true;
