@@ -22,6 +22,7 @@
 #include "curves/PanelState.h"
 #include "curves/drawing/AreaDrawThreads.h"
 #include "curves/drawing/AreaPictureCache.h"
+#include "curves/drawing/CurveReduction.h"
 #include "curves/drawing/PanelRefresh.h"
 #include "curves/drawing/TimeBaseDrawing.h"
 #include "datasources/CoordinationFlags.h"
@@ -90,6 +91,34 @@ void BM_BuildSummaries(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BuildSummaries)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
+
+// The column reduction alone: every curve of the panel reduced to its strokes through its summary, on one
+// thread, as a refresh of the whole range reduces it (548 samples a column), no picture written. Its time
+// per column is what a column costs the refresh besides the picture.
+void BM_ReduceColumnsThroughSummaries(benchmark::State& state) {
+    buildModel();
+    constexpr int32_t kColumns = 1825;  // the plot's width at 1920 x 1080
+    const TSampleXMap xMap(0, kPeriodMs, static_cast<double>(kSamples) * kPeriodMs / kColumns, 0);
+    const TColumnStarts columns = ComputeColumnStarts(xMap, 0, kSamples - 1);
+    std::vector<QLine> lines;
+    int64_t reduced = 0;
+    for (auto _ : state) {
+        for (int buffer = 1; buffer <= kAreas * kCurvesPerArea; ++buffer) {
+            const std::vector<float>& values = CurveValues[buffer];
+            const TCurveBufferInfo& info = CurveBufferInfos[buffer];
+            const TVerticalMap yMap(kFrame.Height / kAreas - kTimeStripHeight, AreaYFactors[1],
+                                    info.DisplayMax, info.DisplayMin, 0);
+            const TCurveSummaryLease summary = CurveSummaryOf(values);
+            lines.clear();
+            ReduceNumericColumns(values.data(), columns, kSamples - 1, yMap, lines, &summary);
+            benchmark::DoNotOptimize(lines.data());
+        }
+        reduced += kAreas * kCurvesPerArea * static_cast<int64_t>(columns.Starts.size());
+    }
+    state.counters["ns/column"] = benchmark::Counter(
+        static_cast<double>(reduced), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ReduceColumnsThroughSummaries)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
 
 // AllRefresh with every area drawn from its samples, on the threads the panel chooses (argument 0) or on
 // the calling thread alone (1).
@@ -161,8 +190,9 @@ int main(int argc, char** argv) {
     std::printf(
         "\nFull refresh, summaries built / vectorised one-thread min/max pass over the same samples:\n");
     const auto minimum = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
-    for (const char* name : {"BM_FullAllRefresh/0", "BM_FullAllRefresh/1", "BM_FullAllRefreshFromSamples/0",
-                             "BM_FullAllRefreshFromSamples/1", "BM_BuildSummaries"}) {
+    for (const char* name :
+         {"BM_FullAllRefresh/0", "BM_FullAllRefresh/1", "BM_FullAllRefreshFromSamples/0",
+          "BM_FullAllRefreshFromSamples/1", "BM_BuildSummaries", "BM_ReduceColumnsThroughSummaries"}) {
         const std::vector<double>& runs = reporter.Seconds[name];
         if (runs.empty()) continue;
         std::printf("  %-32s min %7.1f ms / %7.1f ms = %.2f   median %7.1f ms / %7.1f ms = %.2f\n", name,

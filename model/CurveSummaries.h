@@ -31,9 +31,8 @@ public:
     const TSampleSummary* summary() const { return summary_; }
     // Smallest and largest of values[from..to) (TSampleSummary::extent); `numbers`, where given, is raised by
     // the numbers among them.
-    TSampleExtent extent(int64_t from, int64_t to, int64_t* numbers = nullptr,
-                         const TExtentCover* cover = nullptr) const {
-        return summary_ != nullptr ? summary_->extent(values_, from, to, numbers, cover)
+    TSampleExtent extent(int64_t from, int64_t to, int64_t* numbers = nullptr) const {
+        return summary_ != nullptr ? summary_->extent(values_, from, to, numbers)
                                    : ScanSampleExtent(values_, from, to, numbers);
     }
 

@@ -13,8 +13,6 @@ namespace qor {
 
 namespace {
 
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
-
 // Samples ahead of the pass that it asks the memory for: the processor's own prefetch stops at every small
 // page, and the live view's windows are mostly not in the nearer caches.
 constexpr int64_t kPrefetchAhead = 512;
@@ -139,27 +137,10 @@ inline __attribute__((always_inline)) bool allLanes(TLaneMask4 mask) {
     return laneBits(mask) == 0xF;
 }
 
-// A quarter's extent is kept as two steps of kQuarterSteps between its block's smallest and largest value,
-// rounded outward: step q stands for quarterBound(block, q). Low step > high step marks a quarter of NaN
-// alone. The steps only ever spare reading the samples, never give a value.
-constexpr int kQuarterSteps = 15;
+// The steps of a quarter (QuarterBound, SampleSummary.h): a byte per quarter, the low step in its low
+// four bits.
 constexpr uint32_t kEmptyQuarter = 0x0F;  // low step 15, high step 0
 constexpr uint32_t kWholeQuarter = 0xF0;  // low step 0, high step 15: the block's own extent
-
-// step / kQuarterSteps for every step.
-constexpr std::array<float, kQuarterSteps + 1> kStepFractions = [] {
-    std::array<float, kQuarterSteps + 1> fractions{};
-    for (int step = 0; step <= kQuarterSteps; ++step)
-        fractions[step] = static_cast<float>(step) / kQuarterSteps;
-    return fractions;
-}();
-
-// Evaluated alike where the steps are taken and where they are read: the same expression in this one file.
-inline float quarterBound(TSampleExtent block, int step) {
-    if (step <= 0) return block.Low;
-    if (step >= kQuarterSteps) return block.High;
-    return block.Low + (block.High - block.Low) * kStepFractions[static_cast<size_t>(step)];
-}
 
 // The steps of the four quarters of a block, a byte each, one quarter at a time.
 __attribute__((noinline)) uint32_t blockQuarterStepsOneByOne(TSampleExtent block, TExtentFloat4 lows,
@@ -183,9 +164,9 @@ __attribute__((noinline)) uint32_t blockQuarterStepsOneByOne(TSampleExtent block
                 return step >= 0 ? static_cast<int>(std::min(step, static_cast<float>(kQuarterSteps))) : 0;
             };
             int low = estimate(quarter.Low);
-            while (low > 0 && quarterBound(block, low) > quarter.Low) --low;
+            while (low > 0 && QuarterBound(block, low) > quarter.Low) --low;
             int high = estimate(quarter.High);
-            while (high < kQuarterSteps && quarterBound(block, high) < quarter.High) ++high;
+            while (high < kQuarterSteps && QuarterBound(block, high) < quarter.High) ++high;
             both = static_cast<uint32_t>(low) | static_cast<uint32_t>(high) << 4;
         }
         steps |= both << (8 * j);
@@ -216,20 +197,22 @@ inline __attribute__((always_inline)) uint32_t blockQuarterSteps(TSampleExtent b
     exact = exact <= all ? exact : all;
     TSteps step = __builtin_convertvector(exact, TSteps);
     step -= isHigh & (__builtin_convertvector(step, TBounds) < exact);  // a true comparison is -1
-    // quarterBound of every lane, as the one-by-one road computes it: the fractions from its table (a
+    // QuarterBound of every lane, as the one-by-one road computes it: the fractions from its table (a
     // permutation of two vectors, which spares a division on the way).
     static_assert(kQuarterSteps + 1 == 16);
 #if defined(__clang__)
     // Clang has no permutation by a variable vector: the table lane by lane (the steps lie in 0..15).
     TBounds fraction;
-    for (int lane = 0; lane < 8; ++lane) fraction[lane] = kStepFractions[step[lane] & 15];
+    for (int lane = 0; lane < 8; ++lane) fraction[lane] = kQuarterStepFractions[step[lane] & 15];
 #else
-    constexpr TBounds kFirstFractions = {kStepFractions[0], kStepFractions[1], kStepFractions[2],
-                                         kStepFractions[3], kStepFractions[4], kStepFractions[5],
-                                         kStepFractions[6], kStepFractions[7]};
-    constexpr TBounds kLastFractions = {kStepFractions[8],  kStepFractions[9],  kStepFractions[10],
-                                        kStepFractions[11], kStepFractions[12], kStepFractions[13],
-                                        kStepFractions[14], kStepFractions[15]};
+    constexpr TBounds kFirstFractions = {kQuarterStepFractions[0], kQuarterStepFractions[1],
+                                         kQuarterStepFractions[2], kQuarterStepFractions[3],
+                                         kQuarterStepFractions[4], kQuarterStepFractions[5],
+                                         kQuarterStepFractions[6], kQuarterStepFractions[7]};
+    constexpr TBounds kLastFractions = {kQuarterStepFractions[8],  kQuarterStepFractions[9],
+                                        kQuarterStepFractions[10], kQuarterStepFractions[11],
+                                        kQuarterStepFractions[12], kQuarterStepFractions[13],
+                                        kQuarterStepFractions[14], kQuarterStepFractions[15]};
     const TBounds fraction = __builtin_shuffle(kFirstFractions, kLastFractions, step);
 #endif
     const TBounds inside = block.Low + (block.High - block.Low) * fraction;
@@ -439,8 +422,8 @@ __attribute__((target("avx512f"), always_inline)) inline void takePair(const TPa
         kHighLanes & _mm512_cmp_ps_mask(_mm512_maskz_cvtepi32_ps(kAllLanes, step), exact, _CMP_LT_OQ);
     step = _mm512_mask_add_epi32(step, roundUp, step, _mm512_set1_epi32(1));
     __m512 stepWidth = _mm512_mul_ps(
-        width, _mm512_maskz_permutexvar_ps(kAllLanes, step, _mm512_loadu_ps(kStepFractions.data())));
-    // Rounded before it is added, as quarterBound rounds it: a fused multiply-add (which AVX-512 brings
+        width, _mm512_maskz_permutexvar_ps(kAllLanes, step, _mm512_loadu_ps(kQuarterStepFractions.data())));
+    // Rounded before it is added, as QuarterBound rounds it: a fused multiply-add (which AVX-512 brings
     // along) would give other bounds than those the reads of the summary take.
     asm("" : "+v"(stepWidth));
     const __m512 inside = _mm512_add_ps(blockLow, stepWidth);
@@ -499,15 +482,6 @@ TSummaryWidth widestSummaryWidth() {
     return widest;
 }
 
-// What the steps of quarter `quarter` of a block say of its samples: an extent that holds them all.
-TSampleExtent quarterBounds(TSampleExtent block, uint32_t steps, int64_t quarter) {
-    const uint32_t both = steps >> (8 * quarter) & 0xFF;
-    const int low = static_cast<int>(both & 0x0F);
-    const int high = static_cast<int>(both >> 4);
-    if (low > high) return EmptySampleExtent();
-    return {quarterBound(block, low), quarterBound(block, high)};
-}
-
 // The bytes of quarters [first, end) of a block in the word of its steps.
 inline uint32_t quarterBytes(int64_t first, int64_t end) {
     return static_cast<uint32_t>((uint64_t{1} << (8 * end)) - (uint64_t{1} << (8 * first)));
@@ -526,7 +500,7 @@ inline uint32_t bytesAtLeast(uint32_t bytes, uint32_t than) {
 constexpr uint32_t kNearlyWholeSteps = 2;
 
 // The quarters of a block whose bounds could widen `known` in value (the top bit of byte q for quarter
-// q), for all four at once and without a branch. The sixteen steps' bounds are taken as quarterBound gives
+// q), for all four at once and without a branch. The sixteen steps' bounds are taken as QuarterBound gives
 // them, in four vectors: those below the known extent are the first ones (the bounds never fall from one
 // step to the next, and where a block has no even steps only its two ends are used), those above it the
 // last ones. A quarter must be read when its low step is among the first or its high step among the last;
@@ -537,8 +511,8 @@ uint32_t quartersBeyond(TSampleExtent block, uint32_t steps, TSampleExtent known
     uint32_t below = 0;
     uint32_t above = 0;
     for (size_t v = 0; v < 4; ++v) {
-        const TExtentFloat4 fraction = {kStepFractions[4 * v], kStepFractions[4 * v + 1],
-                                        kStepFractions[4 * v + 2], kStepFractions[4 * v + 3]};
+        const TExtentFloat4 fraction = {kQuarterStepFractions[4 * v], kQuarterStepFractions[4 * v + 1],
+                                        kQuarterStepFractions[4 * v + 2], kQuarterStepFractions[4 * v + 3]};
         TExtentFloat4 bound = block.Low + width * fraction;
         if (v == 0) bound[0] = block.Low;
         if (v == 3) bound[3] = block.High;
@@ -618,10 +592,6 @@ void reserveFor(std::vector<T>& entries, int64_t count) {
 }
 
 }  // namespace
-
-TSampleExtent EmptySampleExtent() {
-    return {kInfinity, -kInfinity};
-}
 
 // Eight samples at a time where the processor has AVX2 (asked once), four otherwise.
 void ColumnExtents(const float* values, const int64_t* starts, size_t count, int64_t end,
@@ -771,62 +741,18 @@ TSampleExtent TSampleSummary::blocks(size_t level, int64_t from, int64_t to, int
     return extent;
 }
 
-TSampleExtent TSampleSummary::extent(const float* values, int64_t from, int64_t to, int64_t* numbers,
-                                     const TExtentCover* cover) const {
-    if (!SummaryPaysOff(from, std::min(to, covered()))) return ScanSampleExtent(values, from, to, numbers);
-    const int64_t blockFrom = (from + kSummaryBlock - 1) / kSummaryBlock;
-    const int64_t blockTo = std::min(to, covered()) / kSummaryBlock;
-    TSampleExtent extent = blocks(0, blockFrom, blockTo, numbers, values);
-    // The range's first and last sample are samples of it like the others (and the drawing reads them
-    // anyway): they often settle the extent of a block cut by the range's end.
-    extent.Low = values[from] < extent.Low ? values[from] : extent.Low;
-    extent.High = values[from] > extent.High ? values[from] : extent.High;
-    extent.Low = values[to - 1] < extent.Low ? values[to - 1] : extent.Low;
-    extent.High = values[to - 1] > extent.High ? values[to - 1] : extent.High;
-    // Whether the values within `part` leave the extent known so far as it is.
-    const auto covered = [&](const TSampleExtent& part) {
-        if (extent.empty()) return false;
-        return cover != nullptr ? cover->covers(extent, part) : TExtentCover::holds(extent, part);
-    };
+void TSampleSummary::takePartInValue(TSampleExtent& extent, const float* values, int64_t first, int64_t last,
+                                     int64_t block) const {
     const TLevel& finest = levels_[0];
-    // Samples [first, last) of block `block`, which is summarised when it lies below covered().
-    const auto takePart = [&](int64_t first, int64_t last, int64_t block) {
-        if (first >= last) return;
-        if (block < static_cast<int64_t>(finest.Extents.size())) {
-            const TSampleExtent& whole = finest.Extents[static_cast<size_t>(block)];
-            if (whole.empty() || covered(whole)) {
-                if (numbers == nullptr) return;
-                if (!finest.HasNaN[static_cast<size_t>(block)])
-                    *numbers += last - first;
-                else
-                    ScanSampleExtent(values, first, last, numbers);
-                return;
-            }
-            if (numbers == nullptr) {
-                // Only the quarters of the part whose bounds may change the extent are read.
-                const uint32_t steps = finest.Quarters[static_cast<size_t>(block)];
-                const int64_t start = block * kSummaryBlock;
-                if (cover == nullptr) {
-                    const auto [readFrom, readTo] = samplesToRead(whole, steps, start, first, last, extent);
-                    if (readFrom < readTo) Widen(extent, ScanSampleExtent(values, readFrom, readTo));
-                    return;
-                }
-                // A drawing's test is coarse (pixels): a quarter read often settles the next ones, so they
-                // are taken one at a time.
-                for (int64_t q = (first - start) / kQuarterSamples; start + q * kQuarterSamples < last; ++q) {
-                    const TSampleExtent bounds = quarterBounds(whole, steps, q);
-                    if (bounds.empty() || covered(bounds)) continue;
-                    Widen(extent, ScanSampleExtent(values, std::max(first, start + q * kQuarterSamples),
-                                                   std::min(last, start + (q + 1) * kQuarterSamples)));
-                }
-                return;
-            }
-        }
-        Widen(extent, ScanSampleExtent(values, first, last, numbers));
-    };
-    takePart(from, blockFrom * kSummaryBlock, blockFrom - 1);
-    takePart(blockTo * kSummaryBlock, to, blockTo);
-    return extent;
+    const auto [readFrom, readTo] =
+        samplesToRead(finest.Extents[static_cast<size_t>(block)], finest.Quarters[static_cast<size_t>(block)],
+                      block * kSummaryBlock, first, last, extent);
+    if (readFrom < readTo) Widen(extent, ScanSampleExtent(values, readFrom, readTo));
+}
+
+TSampleExtent TSampleSummary::extent(const float* values, int64_t from, int64_t to, int64_t* numbers) const {
+    TValueCover cover;
+    return extentWith(values, from, to, numbers, cover);
 }
 
 size_t TSampleSummary::memoryBytes() const {

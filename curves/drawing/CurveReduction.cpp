@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <optional>
 #include <string_view>
+#include <type_traits>
 
 namespace qor {
 
@@ -12,13 +12,15 @@ namespace {
 
 // Columns ahead of the summary's pass whose edge samples it asks the memory for.
 constexpr size_t kEdgesAhead = 16;
+// Samples in a cache line of 64 bytes.
+constexpr int64_t kSamplesPerLine = 16;
 
 // A part of a column leaves the column's stroke as it is when its pixels lie within the stroke's. Values
 // within the known extent do (the map is monotonic); only those beyond it are mapped.
-class TPixelCover : public TExtentCover {
+class TPixelCover {
 public:
     explicit TPixelCover(const TVerticalMap& yMap) : yMap_(yMap) {}
-    bool covers(const TSampleExtent& known, const TSampleExtent& part) const override {
+    bool covers(const TSampleExtent& known, const TSampleExtent& part) {
         const bool lower = part.Low < known.Low;
         const bool higher = part.High > known.High;
         if (!lower && !higher) return true;
@@ -38,28 +40,37 @@ public:
         return (!lower || inside(part.Low)) && (!higher || inside(part.High));
     }
 
+    // The rows of `extent` where it is the extent last mapped.
+    bool rowsOf(const TSampleExtent& extent, int32_t& top, int32_t& bottom) const {
+        if (!(extent.Low == mappedLow_ && extent.High == mappedHigh_)) return false;
+        top = top_;
+        bottom = bottom_;
+        return true;
+    }
+
 private:
     const TVerticalMap& yMap_;
     // The rows of the known extent last mapped (NaN: none yet; NaN equals nothing).
-    mutable float mappedLow_ = std::numeric_limits<float>::quiet_NaN();
-    mutable float mappedHigh_ = std::numeric_limits<float>::quiet_NaN();
-    mutable int32_t top_ = 0;
-    mutable int32_t bottom_ = 0;
+    float mappedLow_ = std::numeric_limits<float>::quiet_NaN();
+    float mappedHigh_ = std::numeric_limits<float>::quiet_NaN();
+    int32_t top_ = 0;
+    int32_t bottom_ = 0;
 };
 
-}  // namespace
+// The rows of a column's extent where the pixel test mapped them already.
+struct TColumnRows {
+    int32_t Top = 0;
+    int32_t Bottom = 0;
+    bool Known = false;
+};
 
-void ColumnExtents(const TCurveSummaryLease& summary, const float* values, const int64_t* starts,
-                   size_t count, int64_t end, TColumnExtent* extents, int64_t* numbers,
-                   const TVerticalMap* yMap) {
-    if (summary.summary() == nullptr) {
-        ColumnExtents(values, starts, count, end, extents, numbers);
-        return;
-    }
+// ColumnExtents through a summary, with `cover` deciding which samples of a column's cut blocks are read;
+// `rows`, where given, receives the rows of the columns that the pixel test mapped (the others stay unknown).
+template <typename TCover>
+void summaryColumnExtents(const TSampleSummary& summary, const float* values, const int64_t* starts,
+                          size_t count, int64_t end, TColumnExtent* extents, int64_t* numbers, TCover& cover,
+                          TColumnRows* rows = nullptr) {
     if (numbers != nullptr) *numbers = 0;
-    std::optional<TPixelCover> pixels;
-    if (yMap != nullptr) pixels.emplace(*yMap);
-    const TExtentCover* cover = pixels ? &*pixels : nullptr;
     // Columns too short for the summary to pay off are read in runs, as without it.
     const auto columnEnd = [&](size_t k) { return k + 1 < count ? std::min(starts[k + 1], end) : end; };
     const auto holdsBlocks = [&](size_t k) { return SummaryPaysOff(starts[k], columnEnd(k)); };
@@ -81,15 +92,39 @@ void ColumnExtents(const TCurveSummaryLease& summary, const float* values, const
         // the waits for them (and for their pages' translations) overlap instead of following each other.
         if (k >= askedTo) {
             askedTo = std::min(k + kEdgesAhead, count);
-            for (size_t ahead = askedTo; ahead < std::min(askedTo + kEdgesAhead, count); ++ahead) {
+            const size_t groupEnd = std::min(askedTo + kEdgesAhead, count);
+            for (size_t ahead = askedTo; ahead < groupEnd; ++ahead) {
                 const int64_t edge = starts[ahead];
                 __builtin_prefetch(values + edge);
-                __builtin_prefetch(values + std::max<int64_t>(edge - 1, 0));
+                // The sample before the edge (the last of the column before) shares its line except at a
+                // line's start.
+                if (edge % kSamplesPerLine == 0) __builtin_prefetch(values + std::max<int64_t>(edge - 1, 0));
             }
+            // The summary's entries of the group's blocks: a few lines, read in order but too sparsely for
+            // the processor's own prefetch to run ahead of them.
+            if (askedTo < groupEnd) summary.prefetchFinest(starts[askedTo], columnEnd(groupEnd - 1));
         }
-        const TSampleExtent extent = summary.extent(starts[k], columnEnd(k), numbers, cover);
+        const TSampleExtent extent = summary.extentWith(values, starts[k], columnEnd(k), numbers, cover);
         extents[k] = TColumnExtent{extent.Low, extent.High};
+        if constexpr (std::is_same_v<TCover, TPixelCover>)
+            if (rows != nullptr) rows[k].Known = cover.rowsOf(extent, rows[k].Top, rows[k].Bottom);
         ++k;
+    }
+}
+
+}  // namespace
+
+void ColumnExtents(const TCurveSummaryLease& summary, const float* values, const int64_t* starts,
+                   size_t count, int64_t end, TColumnExtent* extents, int64_t* numbers,
+                   const TVerticalMap* yMap) {
+    if (summary.summary() == nullptr) {
+        ColumnExtents(values, starts, count, end, extents, numbers);
+    } else if (yMap != nullptr) {
+        TPixelCover pixels(*yMap);
+        summaryColumnExtents(*summary.summary(), values, starts, count, end, extents, numbers, pixels);
+    } else {
+        TValueCover inValue;
+        summaryColumnExtents(*summary.summary(), values, starts, count, end, extents, numbers, inValue);
     }
 }
 
@@ -194,12 +229,16 @@ TReducedCurve ReduceNumericColumns(const float* values, const TColumnStarts& col
     const auto used = std::upper_bound(columns.Starts.begin(), columns.Starts.end(), last);
     const size_t count = static_cast<size_t>(used - columns.Starts.begin());
     thread_local std::vector<TColumnExtent> extents;  // kept from curve to curve
+    thread_local std::vector<TColumnRows> rows;
     extents.resize(count);
-    if (summary != nullptr)
-        ColumnExtents(*summary, values, columns.Starts.data(), count, last + 1, extents.data(), nullptr,
-                      &yMap);
-    else
+    rows.assign(count, TColumnRows{});
+    if (summary != nullptr && summary->summary() != nullptr) {
+        TPixelCover pixels(yMap);
+        summaryColumnExtents(*summary->summary(), values, columns.Starts.data(), count, last + 1,
+                             extents.data(), nullptr, pixels, rows.data());
+    } else {
         ColumnExtents(values, columns.Starts.data(), count, last + 1, extents.data());
+    }
     for (size_t k = 0; k < count; ++k) {
         const TColumnExtent extent = extents[k];
         if (!(extent.Low <= extent.High)) continue;  // NaN alone
@@ -208,10 +247,9 @@ TReducedCurve ReduceNumericColumns(const float* values, const TColumnStarts& col
         int64_t to = (k + 1 < count ? columns.Starts[k + 1] : last + 1) - 1;
         while (std::isnan(values[from])) ++from;
         while (std::isnan(values[to])) --to;
-        int32_t firstY = 0, lastY = 0, lowY = 0, highY = 0;
-        if (!yMap.y(values[from], firstY) || !yMap.y(values[to], lastY) || !yMap.y(extent.Low, lowY) ||
-            !yMap.y(extent.High, highY))
-            continue;
+        int32_t firstY = 0, lastY = 0, lowY = rows[k].Bottom, highY = rows[k].Top;
+        if (!yMap.y(values[from], firstY) || !yMap.y(values[to], lastY)) continue;
+        if (!rows[k].Known && (!yMap.y(extent.Low, lowY) || !yMap.y(extent.High, highY))) continue;
         const int32_t x = columns.Xs[k];
         reducer.addColumn(x, firstY, lowY, highY, lastY);
         result.Drawn = true;

@@ -56,8 +56,9 @@ int32_t ValueToPixel(int32_t low, int32_t high, double max, double min, double v
 class TVerticalMap {
 public:
     TVerticalMap(int height, double yFactor, double max, double min, int32_t verticalOffset);
-    // The y of a value; false (y untouched) for NaN. Infinite and huge values are clamped.
-    bool y(double value, int32_t& y) const {
+    // The y of a value; false (y untouched) for NaN. Infinite and huge values are clamped. Always inline:
+    // a column reduction maps several values a column, and a call each cost more than the mapping.
+    __attribute__((always_inline)) bool y(double value, int32_t& y) const {
         if (value != value) return false;
         const double exact = height_ - (value - min_) * height_ / range_ * factor_ - margin_;
         if (exact != exact) return false;  // an infinite value in an area without height

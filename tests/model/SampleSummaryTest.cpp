@@ -164,10 +164,10 @@ std::vector<float> quarterTestSamples() {
 
 // A coarse cover, as a drawing asks it: values are told apart by the eighths they fall in only, so that
 // a part may be passed over although it would widen the extent within an eighth.
-class TEighthsCover : public TExtentCover {
+class TEighthsCover {
 public:
     static float eighth(float value) { return std::floor(value * 8.0f); }
-    bool covers(const TSampleExtent& known, const TSampleExtent& part) const override {
+    bool covers(const TSampleExtent& known, const TSampleExtent& part) const {
         return eighth(part.Low) >= eighth(known.Low) && eighth(part.High) <= eighth(known.High);
     }
 };
@@ -185,7 +185,7 @@ TEST(SampleSummary, TheQuarterBoundsNeverHideASample) {
             const int64_t to = std::min(count, from + length);
             const TSampleExtent expected = ScanSampleExtent(values.data(), from, to);
             EXPECT_TRUE(sameExtent(summary.extent(values.data(), from, to), expected)) << from << ".." << to;
-            const TSampleExtent coarse = summary.extent(values.data(), from, to, nullptr, &eighths);
+            const TSampleExtent coarse = summary.extentWith(values.data(), from, to, nullptr, eighths);
             EXPECT_TRUE(expected.empty()
                             ? coarse.empty()
                             : TEighthsCover::eighth(coarse.Low) == TEighthsCover::eighth(expected.Low) &&

@@ -94,12 +94,14 @@ TEST(SummaryReduction, StrokesAndNumbersAreThoseOfEverySample) {
     const TReductionCase cases[] = {{256.0, 0, 30},  {128.0, 0, 400}, {300.7, 0, 30},  {300.7, 77, 400},
                                     {1999.3, 5, 20}, {55.5, 12, 30},  {129.0, 128, 8}, {40000.0, 0, 300},
                                     {548.2, 3, 25},  {547.9, 0, 700}};
-    for (const auto make : {walkWithGaps, walkWithSpikes}) {
-        SCOPED_TRACE(make == walkWithGaps ? "gaps" : "spikes");
-        values = make(400000);
-        const int64_t last = static_cast<int64_t>(values.size()) - 1;
-        for (const TReductionCase& c : cases) expectSameReduction(values, last, c);
-    }
+    // Whole blocks only, and a tail short of a block that the summary does not hold.
+    for (const size_t count : {size_t{400000}, size_t{399963}})
+        for (const auto make : {walkWithGaps, walkWithSpikes}) {
+            SCOPED_TRACE(testing::Message() << (make == walkWithGaps ? "gaps " : "spikes ") << count);
+            values = make(count);
+            const int64_t last = static_cast<int64_t>(values.size()) - 1;
+            for (const TReductionCase& c : cases) expectSameReduction(values, last, c);
+        }
     ResetCurveModel();
 }
 
