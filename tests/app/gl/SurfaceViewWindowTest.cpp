@@ -77,8 +77,9 @@ TEST_F(SurfaceViewWindow, DemoAreaOpensFromThePopupAndWritesTheStandFile) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }, 5000));
         EXPECT_EQ(view->windowTitle(), "3D Surface view and surface fit");
         EXPECT_GT(view->Data.LastIndex, 10);
-        QTest::qWait(300);  // the first drawing comes from the window's timer
-        EXPECT_GT(view->LastFrame().Primitives.size(), view->LastFrame().GridPrimitives);
+        // The first drawing comes from the window's timer, late on a busy machine.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return view->LastFrame().Primitives.size() > view->LastFrame().GridPrimitives; }, 5000));
         view->txtStandNo->setText("4");
         view->CurveType->button(2)->click();
         EXPECT_EQ(view->LastFrame().Primitives.size() - view->LastFrame().GridPrimitives, 10u * 19 + 20u * 9);
