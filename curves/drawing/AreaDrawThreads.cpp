@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -14,6 +15,9 @@ namespace qor {
 namespace {
 
 std::atomic<int> chosenThreads{0};
+// Bursts alive (TAreaTaskBurst), and how long a helper looks for further tasks within one.
+std::atomic<int> openBursts{0};
+constexpr std::chrono::microseconds kBurstLook{400};
 
 // Below this many samples a refresh is quicker than starting a thread.
 constexpr int64_t kSamplesPerExtraThread = 1'000'000;
@@ -74,11 +78,13 @@ public:
                 // No further thread to be had: those there and the caller share the tasks.
             }
             open_.push_back(&job);
+            openJobs_.fetch_add(1, std::memory_order_release);
         }
         wake_.notify_all();
         job.work();
         std::unique_lock lock(mutex_);
         open_.erase(std::find(open_.begin(), open_.end(), &job));
+        openJobs_.fetch_sub(1, std::memory_order_relaxed);
         left_.wait(lock, [&job] { return job.Left == job.Joined; });
     }
 
@@ -104,13 +110,29 @@ private:
             lock.lock();
             ++job.Left;
             left_.notify_all();
+            if (openBursts.load(std::memory_order_relaxed) > 0) lookForNextJob(lock);
         }
+    }
+
+    // Within a burst: waits without the lock until a job is open, the burst ends or the look's time is up.
+    void lookForNextJob(std::unique_lock<std::mutex>& lock) {
+        lock.unlock();
+        const auto until = std::chrono::steady_clock::now() + kBurstLook;
+        for (int round = 1;; ++round) {
+            if (openJobs_.load(std::memory_order_acquire) > 0 ||
+                openBursts.load(std::memory_order_relaxed) == 0)
+                break;
+            if (round % 64 == 0 && std::chrono::steady_clock::now() >= until) break;
+            std::this_thread::yield();
+        }
+        lock.lock();
     }
 
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable left_;
     std::vector<TAreaTaskJob*> open_;
+    std::atomic<int> openJobs_{0};  // open_.size(), for helpers that look without the lock
     std::vector<std::thread> helpers_;
     bool stopping_ = false;
 };
@@ -121,6 +143,14 @@ TAreaTaskPool& taskPool() {
 }
 
 }  // namespace
+
+TAreaTaskBurst::TAreaTaskBurst(bool on) : on_(on) {
+    if (on_) openBursts.fetch_add(1, std::memory_order_relaxed);
+}
+
+TAreaTaskBurst::~TAreaTaskBurst() {
+    if (on_) openBursts.fetch_sub(1, std::memory_order_relaxed);
+}
 
 void SetAreaDrawThreads(int threads) {
     chosenThreads = std::clamp(threads, 0, kMaxAreaDrawThreads);

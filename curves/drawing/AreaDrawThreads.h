@@ -21,4 +21,20 @@ int AreaDrawThreadCount(int64_t samples);
 // here after the others ended.
 void RunAreaTasks(int count, int threads, const std::function<void(int)>& task);
 
+// While one lives, the work is handed out several times in quick succession (a refresh of one area on all
+// threads: its plot's fill, its curves, their strokes, its kept picture, the composed panel): a helper that
+// ends its part looks for the next tasks for a short while before it sleeps, instead of being woken late
+// and leaving its share to the calling thread. Not for refreshes of many areas: there the areas keep the
+// threads busy, and helpers that look on take cores from the calling thread's own work.
+class TAreaTaskBurst {
+public:
+    explicit TAreaTaskBurst(bool on);
+    ~TAreaTaskBurst();
+    TAreaTaskBurst(const TAreaTaskBurst&) = delete;
+    TAreaTaskBurst& operator=(const TAreaTaskBurst&) = delete;
+
+private:
+    bool on_;
+};
+
 }  // namespace qor

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "curves/PanelExtensions.h"
+#include "curves/drawing/AreaDrawThreads.h"
 #include "curves/drawing/AreaLegends.h"
 #include "curves/drawing/AreaPictureCache.h"
 #include "curves/drawing/CurveReduction.h"
@@ -88,6 +89,8 @@ bool LayoutPanel(const TFrameSize& frame) {
 void DrawPanel() {
     if (ProgramClosing) return;
     const TPanelExtensions& x = PanelExtensions;
+    // One area's refresh hands its work out to the threads five times in a row.
+    const TAreaTaskBurst burst(refreshUsedAreas() == 1);
     if (ViewPaused) {
         if (!RealtimeDataMode)
             DrawAreasTimeBase();

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 #include <vector>
 
 #include "curves/PanelTestModel.h"
@@ -187,6 +189,29 @@ TEST(AreaCurvesSideBySide, OneAreaOnSeveralThreadsDrawsThePlainPicture) {
             EXPECT_EQ(LastCurveY[1], lastY) << c.name;
         }
         SetAreaDrawThreads(0);
+    }
+}
+
+TEST(AreaDrawThreadsTasks, EveryTaskRunsOnceInCallsInAndOutOfABurst) {
+    // Within a burst the helpers look for the next call's tasks instead of sleeping; a helper that joins
+    // a call late, or twice, would show as a task run twice or not at all. The first failure is thrown
+    // again once the other tasks ended.
+    for (bool burst : {true, false}) {
+        const TAreaTaskBurst looking(burst);
+        for (int call = 0; call < 200; ++call) {
+            const int count = 1 + call % 11;
+            std::vector<std::atomic<int>> runs(static_cast<size_t>(count));
+            RunAreaTasks(count, 8, [&](int k) { ++runs[static_cast<size_t>(k)]; });
+            for (int k = 0; k < count; ++k) ASSERT_EQ(runs[static_cast<size_t>(k)], 1) << call << ", " << k;
+        }
+        std::atomic<int> ran{0};
+        EXPECT_THROW(RunAreaTasks(6, 4,
+                                  [&](int k) {
+                                      ++ran;
+                                      if (k == 2) throw std::runtime_error("task 2");
+                                  }),
+                     std::runtime_error);
+        EXPECT_EQ(ran, 6);
     }
 }
 
