@@ -1,9 +1,12 @@
 #include "app/ReadAhead.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
+#include <cstdint>
 #include <future>
 
+#include "datasources/PageAdvice.h"
 #include "model/LangTextData.h"
 
 namespace qor {
@@ -20,13 +23,36 @@ void ReadFontConfiguration() {
     if (const auto initialise = reinterpret_cast<TInitialise>(dlsym(RTLD_DEFAULT, "FcInit"))) initialise();
 }
 
+// The program's own tables of zeros (the curve slots alone are 2.8 MB) are touched page by page as the
+// window is made and the file opened, each first touch a fault of its own; faulted in at once here on a
+// worker, they cost a tenth of that (far less again on virtual machines, where a fault is dear).
+void FaultInProgramTables() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            for (int k = 0; k < info->dlpi_phnum; ++k) {
+                const ElfW(Phdr)& segment = info->dlpi_phdr[k];
+                // The writable segment that ends in zeros (.data and .bss).
+                if (segment.p_type != PT_LOAD || (segment.p_flags & PF_W) == 0 ||
+                    segment.p_memsz <= segment.p_filesz)
+                    continue;
+                PopulatePages(reinterpret_cast<const void*>(info->dlpi_addr + segment.p_vaddr),
+                              segment.p_memsz);
+            }
+            return 1;  // the program itself comes first; its libraries are left alone
+        },
+        nullptr);
+}
+
 }  // namespace
 
 void StartReadingAhead() {
     if (FontConfigurationReading.valid()) return;
     FontConfigurationReading = std::async(std::launch::async, ReadFontConfiguration).share();
     // Read once for the whole run: the window's first call takes the result, or waits for it.
-    BuiltInTextsReading = std::async(std::launch::async, [] { BuiltInTextsFromResources(); });
+    BuiltInTextsReading = std::async(std::launch::async, [] {
+        FaultInProgramTables();
+        BuiltInTextsFromResources();
+    });
 }
 
 void WaitForFontConfiguration() {

@@ -6,10 +6,12 @@
 //   start; read there, it held up the window's making for about 4 ms;
 // - the program's built-in texts of the three languages (about 2 ms), which the window takes when it sets
 //   up its texts; should it come first, it waits for the worker instead of reading them a second time.
+//   The same worker first faults in the program's own tables (its writable data and zeros, about 6 MB) in
+//   one step, which the window and the file's opening would otherwise touch a page at a time.
 
 namespace qor {
 
-// Starts both readings; nothing when they were started before. Called on the GUI thread before any other
+// Starts both workers; nothing when they were started before. Called on the GUI thread before any other
 // thread that draws text runs.
 void StartReadingAhead();
 

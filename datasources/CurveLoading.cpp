@@ -22,6 +22,7 @@
 #include "datasources/LoadWorkers.h"
 #include "datasources/OnlineState.h"
 #include "datasources/OpenedDataFiles.h"
+#include "datasources/PageAdvice.h"
 #include "datasources/PanelHooks.h"
 #include "datasources/ReadersV32.h"
 #include "datasources/SampleBlocks.h"
@@ -451,7 +452,13 @@ void TrimArrays(TArrays& arrays) {
 // beyond `filled`: only what the array lacks is added (a reload writes over the old stamps instead of zeroing
 // megabytes of them first, on the loading thread alone).
 double* TimeStampRoom(std::vector<double>& times, size_t filled, size_t count) {
-    if (times.size() < filled + count) times.resize(filled + count);
+    const size_t needed = filled + count;
+    if (times.size() < needed) {
+        if (times.capacity() < needed) times.reserve(std::max(needed, 2 * times.capacity()));
+        // Fresh memory in one step rather than a fault per page as the zeros reach it.
+        PopulatePages(times.data() + times.size(), (needed - times.size()) * sizeof(double));
+        times.resize(needed);
+    }
     return times.data() + filled;
 }
 

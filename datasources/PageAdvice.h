@@ -1,5 +1,5 @@
 #pragma once
-// Advice to the system about the pages of large sample arrays.
+// Advice to the system about the pages of large arrays (samples, pictures, the program's own tables).
 #include <cstddef>
 
 namespace qor {

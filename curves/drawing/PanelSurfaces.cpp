@@ -11,6 +11,7 @@
 #include "curves/PanelState.h"
 #include "curves/drawing/AreaDrawThreads.h"
 #include "curves/drawing/LabelTextCache.h"
+#include "datasources/PageAdvice.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
 
@@ -115,7 +116,10 @@ const TPanelFonts& PanelFonts() {
 QImage NewSurface(int width, int height, QColor fill) {
     if (width < 1 || height < 1) return {};
     QImage image(width, height, QImage::Format_RGB32);
-    if (!image.isNull()) image.fill(fill);
+    if (image.isNull()) return image;
+    // Fresh pixel memory in one step rather than a fault per page as the fill reaches it.
+    PopulatePages(image.constBits(), static_cast<size_t>(image.sizeInBytes()));
+    image.fill(fill);
     return image;
 }
 
