@@ -24,8 +24,9 @@ void ReadFontConfiguration() {
 }
 
 // The program's own tables of zeros (the curve slots alone are 2.8 MB) are touched page by page as the
-// window is made and the file opened, each first touch a fault of its own; faulted in at once here on a
-// worker, they cost a tenth of that (far less again on virtual machines, where a fault is dear).
+// window is made and the file opened, each first touch a fault of its own on the GUI thread; here they are
+// faulted in on a worker in one step, without a fault per page (on a virtual machine where a fault is dear,
+// about a tenth of the time).
 void FaultInProgramTables() {
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void*) {
