@@ -272,13 +272,18 @@ void TfrmProperty::refresh() {
     for (int g = 0; g < static_cast<int>(PropertyGroup::Count); ++g)
         setGroupEnabled(static_cast<PropertyGroup>(g),
                         PropertyGroupEnabled(static_cast<PropertyGroup>(g), selection.Kind));
+    setGroupEnabled(PropertyGroup::Count, true);  // the place and size of every element
     edit(PropertyField::Caption)->clear();
 
+    const TMimicElement* e = selected();
+    if (!e) {
+        // Removed, or gone with the screen: nothing of it stays on show, nothing can be typed into it.
+        showNothing();
+        return;
+    }
     const std::string name = ComponentTypeName(selection.Kind, selection.Index);
     if (name.empty()) return;  // a tracking element: the editors keep what they show
     typeName_->setText(QString::fromStdString(name));
-    const TMimicElement* e = selected();
-    if (!e) return;
     for (const auto& [field, editor] : editors_) {
         const std::optional<std::string> text = PropertyFieldText(*e, field);
         if (!text) continue;
@@ -297,6 +302,19 @@ void TfrmProperty::refresh() {
         fontSample_->setFont(FontOfSpec(e->Font));
         fontPreset_ = e->Font;
     }
+}
+
+void TfrmProperty::showNothing() {
+    for (int g = 0; g <= static_cast<int>(PropertyGroup::Count); ++g)
+        setGroupEnabled(static_cast<PropertyGroup>(g), false);
+    typeName_->clear();
+    for (const auto& [field, editor] : editors_) {
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            line->clear();
+        else if (auto* combo = qobject_cast<QComboBox*>(editor))
+            combo->setCurrentIndex(-1);
+    }
+    for (const auto& [colour, panel] : colourPanels_) panel->setStyleSheet(QString());
 }
 
 int TfrmProperty::strCount() {
