@@ -3,6 +3,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFontDialog>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +25,7 @@ namespace {
 
 constexpr int kRowPitch = 21;
 constexpr int kLabelWidth = 75;
+constexpr int kSmallestCaptionPixels = 8;
 constexpr int kEditorLeft = 80;
 constexpr int kEditorWidth = 80;
 constexpr int kEditorHeight = 19;
@@ -177,6 +179,11 @@ void TfrmProperty::buildRows() {
         l->setObjectName(name);
         l->setAlignment(align | Qt::AlignVCenter);
         place(l, x, row, width);
+        // A caption wider than its place in this font ("NormalBackColor") takes a smaller size until it fits.
+        QFont fitted = l->font();
+        while (QFontMetrics(fitted).horizontalAdvance(l->text()) > width && fitted.pixelSize() > kSmallestCaptionPixels)
+            fitted.setPixelSize(fitted.pixelSize() - 1);
+        l->setFont(fitted);
         return l;
     };
     const auto lineEdit = [&](PropertyField field, const char* name, int x, int row, int width) {
