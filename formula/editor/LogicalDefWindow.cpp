@@ -686,6 +686,8 @@ void TFormLogicalDef::showEvent(QShowEvent* event) {
     setFont(shown);
     applyCaptions();
     applyMode();
+    // The design's size, grown where this language's texts in this font need more room than it gives.
+    setFixedSize(QSize(kWindowWidth, kWindowHeight).expandedTo(layout()->totalMinimumSize()));
     if (parentWidget() != nullptr) move(parentWidget()->window()->geometry().center() - rect().center());
     QDialog::showEvent(event);
 }

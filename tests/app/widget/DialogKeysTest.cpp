@@ -33,7 +33,7 @@ namespace qortest::app {
 namespace {
 
 // The menu items that open a dialog, and whether it has an OK button (the UTC converter has none: it
-// converts as the user types).
+// converts as the user types; the logical-signal editor saves with its own buttons).
 struct DialogItem {
     const char* Item;
     bool WithOk;
@@ -45,7 +45,7 @@ const DialogItem kDialogItems[] = {
     {"Setaewamaxandmin1", true},    {"Addnewdatafile1", true},           {"Searchdatafiles1", true},
     {"ToolButton64", true},         {"ToolButton65", true},              {"Flatness1", true},
     {"FlatnessXY1", true},          {"Crown1", true},                    {"CrownXY1", true},
-    {"Moldwidthsetup1", true},
+    {"Moldwidthsetup1", true},       {"Definelogicalsignals1", false},
 };
 
 struct DialogWalk {
