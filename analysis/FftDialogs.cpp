@@ -24,6 +24,7 @@
 #include "model/SafeParse.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
+#include "platform/DialogKeys.h"
 
 namespace qor {
 
@@ -49,14 +50,13 @@ bool anyFftFlag(const TAreaSettings& s) {
 }
 
 // Enter in an edit moves on instead of pressing a button.
-void onEnter(QLineEdit* edit, QObject* context, std::function<void()> action) {
-    QObject::connect(edit, &QLineEdit::returnPressed, context, std::move(action));
+void onEnter(QLineEdit* edit, std::function<void()> action) {
+    StepOnEnter(edit, nullptr, std::move(action));
 }
 
 QPushButton* button(QWidget* parent, const char* name, const char* text) {
     auto* b = new QPushButton(QString::fromLatin1(text), parent);
     b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
     return b;
 }
 
@@ -218,13 +218,14 @@ TForm2::TForm2(QWidget* owner) : QDialog(owner) {
     grid->addWidget(labels_[3], 1, 3);
     ok_ = button(this, "BitBtn1", "&Ok");
     cancel_ = button(this, "BitBtn2", "&Cancel");
+    SetDefaultButton(ok_);
     connect(ok_, &QPushButton::clicked, this, &TForm2::BitBtn1Click);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    onEnter(Edit1, this, [this] {
+    onEnter(Edit1, [this] {
         ok_->setFocus();
         Edit1->setText(q(format("%.0f", SafeStrToFloat(Edit1->text().toStdString()))));
     });
-    onEnter(Edit2, this, [this] {
+    onEnter(Edit2, [this] {
         ok_->setFocus();
         Edit2->setText(q(format("%.2f", SafeStrToFloat(Edit2->text().toStdString()))));
     });
@@ -285,13 +286,14 @@ TFormFFTstyle::TFormFFTstyle(QWidget* owner) : QDialog(owner) {
     grid->addWidget(new QLabel(QStringLiteral("Hz"), this), 1, 2);
     ok_ = button(this, "BitBtn1", "&Ok");
     cancel_ = button(this, "BitBtn2", "&Cancel");
+    SetDefaultButton(ok_);
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    onEnter(Edit1, this, [this] {
+    onEnter(Edit1, [this] {
         Edit2->setFocus();
         Edit1->setText(q(format("%.3f", SafeStrToFloatAbs(Edit1->text().toStdString()))));
     });
-    onEnter(Edit2, this, [this] {
+    onEnter(Edit2, [this] {
         ok_->setFocus();
         Edit2->setText(q(format("%.3f", SafeStrToFloatAbs(Edit2->text().toStdString()))));
     });
@@ -356,13 +358,14 @@ TForm14::TForm14(QWidget* owner) : QDialog(owner) {
     }
     ok_ = button(this, "BitBtn1", "Confirm");
     cancel_ = button(this, "BitBtn2", "Cancel");
+    SetDefaultButton(ok_);
     connect(ok_, &QPushButton::clicked, this, &TForm14::BitBtn1Click);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    onEnter(Edit1, this, [this] {
+    onEnter(Edit1, [this] {
         Edit1->setText(q(format("%.3f", SafeStrToFloatAbs(Edit1->text().toStdString()))));
         Edit2->setFocus();
     });
-    onEnter(Edit2, this, [this] {
+    onEnter(Edit2, [this] {
         Edit2->setText(q(format("%.3f", SafeStrToFloatAbs(Edit2->text().toStdString()))));
         ok_->setFocus();
     });

@@ -17,6 +17,7 @@
 #include <initializer_list>
 
 #include "curves/DialogTexts.h"
+#include "platform/DialogKeys.h"
 
 namespace qor {
 
@@ -125,8 +126,7 @@ TFormFilter::TFormFilter(QWidget* owner) : QDialog(owner) {
     cancel_ = new QPushButton(latin("Cancel"), this);
     ok_->setGeometry(520, 358, 76, 25);
     cancel_->setGeometry(602, 358, 76, 25);
-    ok_->setAutoDefault(false);
-    cancel_->setAutoDefault(false);
+    SetDefaultButton(ok_);
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 

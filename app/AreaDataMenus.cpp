@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "app/LanguageSwitch.h"
 #include "app/MainWindowGlobals.h"
 #include "app/ViewPictures.h"
 #include "app/WorkProgressDialog.h"
@@ -155,7 +156,7 @@ void TAreaDataMenus::EndCommand() const {
 
 std::string TAreaDataMenus::SaveFile(LangSection section, int key, bool csv) {
     const std::string file =
-        ChooseSaveFile(toQString(MessageBoxText(section, key), MessageBoxLanguage(), UiCharset),
+        ChooseSaveFile(TitleText(section, key),
                        csv ? QStringLiteral("(*.csv)") : QStringLiteral("(*.dat)"));
     if (!file.empty())
         lastExportFolder_ =

@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "app/LanguageSwitch.h"
 #include "app/WorkProgressDialog.h"
 #include "curves/PanelState.h"
 #include "curves/statistics/StatisticsSettingsDialog.h"
@@ -42,12 +43,8 @@ constexpr int kFileVersionKey = 898;    // Label 898 "Data file version : %d"
 constexpr int kExportWindowWidth = 420;
 constexpr int kExportWindowHeight = 520;
 
-// The caption's language: English where the windows use the GB2312 character set on a system that is not
-// Simplified Chinese, the current language otherwise.
-int CaptionLanguage() {
-    return UiCharset == Gb2312Charset && SystemDefaultLanguageId != 2052 ? 0 : CurrentLang;
-}
-
+// Every text of the window in the chosen language, whatever the system's own: every language of the table
+// shows at the widget edge.
 QString CurrentText(LangSection section, int key) {
     return toQString(LangText(section, key), CurrentLang, UiCharset);
 }
@@ -118,10 +115,8 @@ void TfrmExport::FormShow() {
     QFont font = this->font();
     font.setPointSize(UiCharset == 1 ? 9 : 10);
     setFont(font);
-    const int language = CaptionLanguage();
-    setWindowTitle(toQString(LangText(language, LangSection::Label, kExportCaptionKey), language, UiCharset));
-    withTimeStamps_->setText(
-        toQString(LangText(language, LangSection::Label, kWithTimeStampKey), language, UiCharset));
+    setWindowTitle(CurrentText(LangSection::Label, kExportCaptionKey));
+    withTimeStamps_->setText(CurrentText(LangSection::Label, kWithTimeStampKey));
     binaryButton_->setText(CurrentText(LangSection::Label, kBinaryButtonKey));
     csvButton_->setText(CurrentText(LangSection::Label, kCsvButtonKey));
     exitButton_->setText(CurrentText(LangSection::File, kExitKey));
@@ -222,7 +217,7 @@ bool TfrmExport::DataExportBinary(const std::string& fileName) {
 void TfrmExport::BitBtn1Click() {
     if (!ExportCondition()) return;
     const std::string file = ChooseSaveFile(
-        toQString(MessageBoxText(LangSection::File, kBinaryTitleKey), MessageBoxLanguage(), UiCharset),
+        TitleText(LangSection::File, kBinaryTitleKey),
         QStringLiteral("(*.dat)"));
     if (!file.empty()) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -235,7 +230,7 @@ void TfrmExport::BitBtn1Click() {
 void TfrmExport::BitBtn2Click() {
     if (!ExportCondition()) return;
     const std::string file = ChooseSaveFile(
-        toQString(MessageBoxText(LangSection::File, kCsvTitleKey), MessageBoxLanguage(), UiCharset),
+        TitleText(LangSection::File, kCsvTitleKey),
         QStringLiteral("(*.csv)"));
     if (!file.empty()) {
         QApplication::setOverrideCursor(Qt::WaitCursor);

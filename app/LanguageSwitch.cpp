@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "app/MainCommandMenus.h"
+#include "app/QtTranslations.h"
 #include "curves/PanelState.h"
 #include "curves/commands/PanelScaleCommands.h"
 #include "curves/drawing/PanelSurfaces.h"
@@ -174,11 +175,20 @@ QString CaptionText(LangSection section, int key) {
 }
 
 QString HintText(LangSection section, int key) {
-    const int language = MessageBoxLanguage();
-    QString text = toQString(LangText(language, section, key), language, UiCharset);
+    QString text = toQString(LangText(CurrentLang, section, key), CurrentLang, UiCharset);
     text.replace(latinSwitchText("\r\n"), latinSwitchText("\n"));
     text.replace(QChar('\r'), QChar('\n'));
     return text;
+}
+
+QString TitleText(LangSection section, int key) {
+    const QString caption = CaptionText(section, key);
+    QString title;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == QLatin1Char('&') && i + 1 < caption.size()) ++i;  // "&&" is one "&"
+        title += caption[i];
+    }
+    return title;
 }
 
 QString ShownLangText(const TLangTextTarget& target) {
@@ -253,6 +263,7 @@ void TLanguageSwitch::AddMenuItems(QMenu* help, QMenu* setup) {
 }
 
 void TLanguageSwitch::LangSwitch(TLangItems items) {
+    InstallQtTranslation(CurrentLang);
     const TComponentActions components(*context_.Window, items);
     for (const TLangTextTarget& target : MainWindowLangTargets()) {
         if (target.Use == TLangTextUse::Hint)

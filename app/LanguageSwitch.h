@@ -46,11 +46,12 @@ inline constexpr const char* kComposedTextComponents[] = {
     "AboutQORClient1", "ToolButton64", "TimeTemplateMenu", "LenTemplateMenu",
     "ToolButton14",    "ToolButton43", "ToolButton44",     "ToolButton45"};
 
-// T(x): the text in the current language, for a caption. H(x): for a hint, the current language's text
-// only when the system's default language is Simplified Chinese, the English one otherwise. Line breaks
-// of the table become line breaks of the hint.
+// T(x): the text in the current language, for a caption. H(x): the same for a hint (every language of the
+// table shows at the widget edge, whatever the system's own); line breaks of the table become line breaks
+// of the hint. A menu caption used as a dialog's title: the caption without the "&" of its access key.
 QString CaptionText(LangSection section, int key);
 QString HintText(LangSection section, int key);
+QString TitleText(LangSection section, int key);
 
 // The text a component shows for a target in the current language: the caption on one line (with "..."
 // for the items that open a dialog), or the hint.

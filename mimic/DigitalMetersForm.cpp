@@ -251,6 +251,7 @@ bool TDigitalMetersForm::digitalMetersOpen(const std::string& path) {
         resize(info_.Width > 0 ? info_.Width : width(), info_.Height > 0 ? info_.Height : height());
     }
     rebuildControls();
+    if (property_) property_->refresh();  // the elements shown before are gone
     screenFileName_ = path;
     setWindowTitle(QString::fromLocal8Bit(info_.Title.c_str()));
     update();
@@ -303,7 +304,7 @@ bool TDigitalMetersForm::digitalMetersSave(bool ask) {
     if (!WriteScreenFile(path, model_, windowState(), failure)) {
         auto* box =
             new QMessageBox(QMessageBox::Critical, windowTitle(),
-                            LabelText(950).arg(QString::fromLocal8Bit(path.c_str())), QMessageBox::Ok, this);
+                            ScreenWriteFailureText(QString::fromLocal8Bit(path.c_str())), QMessageBox::Ok, this);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
         return false;
@@ -332,6 +333,7 @@ void TDigitalMetersForm::removeAllDigitalMeters() {
     controls_.clear();
     model_.removeAll();
     surface_->rebuild();
+    if (property_) property_->refresh();
 }
 
 void TDigitalMetersForm::newConfig() {
@@ -430,6 +432,7 @@ void TDigitalMetersForm::elementEdited(TMimicElement& element) {
 
 void TDigitalMetersForm::elementsChanged() {
     rebuildControls();
+    if (property_) property_->refresh();  // the selected element may be the one removed
 }
 
 void TDigitalMetersForm::elementRemoving(TMimicElement& element) {

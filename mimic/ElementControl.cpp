@@ -43,8 +43,8 @@ void TElementControl::mousePressEvent(QMouseEvent* event) {
         }
     }
     if (button == MouseButton::Left) {
-        selection_.DragAnchorX = static_cast<int32_t>(event->position().x());
-        selection_.DragAnchorY = static_cast<int32_t>(event->position().y());
+        const QPoint at = event->position().toPoint();
+        AnchorDrag(selection_, at, mapToParent(at));
     }
     OperatorPress(element_, button, selection_);
     update();
@@ -55,7 +55,7 @@ void TElementControl::mousePressEvent(QMouseEvent* event) {
 
 void TElementControl::mouseMoveEvent(QMouseEvent* event) {
     if (!element_.Pressed) return;
-    if (DragElement(element_, pos(), selection_, event->position().toPoint())) syncGeometry();
+    if (DragElement(element_, selection_, mapToParent(event->position().toPoint()))) syncGeometry();
     if (hooks_.selectionChanged) hooks_.selectionChanged();
 }
 

@@ -361,7 +361,8 @@ void PaintTrackingElement(QPainter& p, const TMimicElement& e, const QFont& labe
                 break;
             default:
                 p.setPen(ColourFromBgr(label.Color));
-                p.drawText(r, Qt::AlignLeft | Qt::AlignTop, PaintText(label.Text));
+                p.drawText(r, (label.Look == TOwnedLabel::Centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop,
+                           PaintText(label.Text));
                 break;
         }
     }

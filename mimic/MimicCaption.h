@@ -7,4 +7,8 @@ namespace qor {
 
 QString MimicCaption(int position, const char* english, const char* appended = "");
 
+// The message of a screen file that could not be written: the table's "Unable to write to %s" in the
+// current language (the English one where the language has none) with the file's path in place of "%s".
+QString ScreenWriteFailureText(const QString& path);
+
 }  // namespace qor

@@ -96,8 +96,10 @@ struct TOwnedLabel {
     int Left = 0, Top = 0, Width = 0, Height = 0;
     std::string Text;
     uint32_t Color = 0;  // font colour, or the fill of a bar
-    enum Looks : uint8_t { Plain, Bar, Panel };
-    uint8_t Look = Plain;  // a transparent text, a filled bar, or a lowered panel with the text as caption
+    enum Looks : uint8_t { Plain, Bar, Panel, Centred };
+    // A transparent text, a filled bar, a lowered panel with the text as caption, or a transparent text
+    // centred in its width.
+    uint8_t Look = Plain;
 };
 
 struct TFontSpec {
@@ -230,6 +232,7 @@ struct TMimicSelection {
     uint8_t Kind = 0;
     int16_t Index = 0;
     int32_t DragAnchorX = 0, DragAnchorY = 0;
+    int32_t DragCursorX = 0, DragCursorY = 0;  // the cursor on the screen where the drag last put the element
 };
 
 }  // namespace qor

@@ -120,9 +120,8 @@ void TMimicSurface::mousePressEvent(QMouseEvent* event) {
                                : event->button() == Qt::RightButton ? MouseButton::Right
                                                                     : MouseButton::Middle;
     if (button == MouseButton::Left) {
-        const QRect body = elementGeometry(*element);
-        selection_.DragAnchorX = static_cast<int32_t>(event->position().x()) - body.left();
-        selection_.DragAnchorY = static_cast<int32_t>(event->position().y()) - body.top();
+        const QPoint at = event->position().toPoint();
+        AnchorDrag(selection_, at - elementGeometry(*element).topLeft(), at);
     }
     OperatorPress(*element, button, selection_);
     pressed_ = element;
@@ -133,9 +132,7 @@ void TMimicSurface::mousePressEvent(QMouseEvent* event) {
 
 void TMimicSurface::mouseMoveEvent(QMouseEvent* event) {
     if (!pressed_) return event->ignore();
-    const QPoint body = elementGeometry(*pressed_).topLeft();
-    if (DragElement(*pressed_, body, selection_, event->position().toPoint() - body))
-        elementsChanged({pressed_});
+    if (DragElement(*pressed_, selection_, event->position().toPoint())) elementsChanged({pressed_});
     if (pressed_->Pressed && hooks_.selectionChanged) hooks_.selectionChanged();
 }
 

@@ -95,7 +95,8 @@ void PlaceZoneShape(TMimicElement& e, bool withLabels) {
 void PlaceCircle(TMimicElement& e) {
     const float p = e.PixelsPerUnit;
     e.ShownLeft = Trunc(e.CenterPos * p - e.Width / 2.0) + e.WholeLeft;
-    e.Labels.push_back(Label(e.ShownLeft, e.Top + e.Height / 2 - 8, e.Width, 15, e.DeviceName, e.Font.Color));
+    e.Labels.push_back(Label(e.ShownLeft, e.Top + e.Height / 2 - 8, e.Width, 15, e.DeviceName, e.Font.Color,
+                             TOwnedLabel::Centred));
 }
 
 void PlaceTraceIdLabels(TMimicElement& e) {

@@ -71,10 +71,7 @@ TFormEndthecurrentdatafile::TFormEndthecurrentdatafile(QWidget* parent)
     endButton_->setObjectName("BitBtn1");
     closeButton_->setObjectName("BitBtn2");
     exitButton_->setObjectName("BitBtn3");
-    for (QPushButton* button : {endButton_, closeButton_, exitButton_}) {
-        button->setAutoDefault(false);
-        buttons->addWidget(button);
-    }
+    for (QPushButton* button : {endButton_, closeButton_, exitButton_}) buttons->addWidget(button);
     layout->addLayout(buttons);
     connect(endButton_, &QPushButton::clicked, this, &TFormEndthecurrentdatafile::BitBtn1Click);
     connect(closeButton_, &QPushButton::clicked, this, &TFormEndthecurrentdatafile::BitBtn2Click);

@@ -6,7 +6,9 @@
 #include <QStringList>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <pugixml.hpp>
 #include <sstream>
 
@@ -25,6 +27,7 @@ constexpr const char* kImageRelType =
 // for an absurd allocation.
 constexpr zip_uint64_t kMaxPartSize = 256u * 1024u * 1024u;
 constexpr int kEmuPerPixel = 9525;  // at 96 dots per inch
+constexpr int kEmuPerTwip = 635;
 
 bool readPart(const TZipLibrary& zip, zip_t* archive, const char* name, std::string& bytes,
               std::string& error) {
@@ -338,6 +341,22 @@ std::vector<pugi::xml_node> frames(const pugi::xml_document& body) {
         if (p.child("w:pPr").child("w:framePr")) result.push_back(p);
     return result;
 }
+// The height (EMU) the first page leaves below the paragraphs before `paragraph`: the page's text height
+// (the section's page size and margins, else A4 with margins of an inch) less a line for each paragraph
+// before it, at least half the text height.
+long long pageRoomBelow(const pugi::xml_node& body, const pugi::xml_node& paragraph) {
+    constexpr long long kA4HeightTwips = 16838, kInchTwips = 1440, kLineTwips = 276;  // a 12-point line
+    const pugi::xml_node section = body.child("w:sectPr");
+    const long long page = section.child("w:pgSz").attribute("w:h").as_llong(kA4HeightTwips);
+    const pugi::xml_node margins = section.child("w:pgMar");
+    const long long text = page - std::abs(margins.attribute("w:top").as_llong(kInchTwips)) -
+                           std::abs(margins.attribute("w:bottom").as_llong(kInchTwips));
+    long long before = 0;
+    for (pugi::xml_node p = body.first_child(); p && p != paragraph; p = p.next_sibling())
+        before += hasName(p, "w:p") || hasName(p, "w:tbl");
+    return std::max(text - before * kLineTwips, text / 2) * kEmuPerTwip;
+}
+
 }  // namespace
 
 int TDocxDocument::FrameCount() const {
@@ -396,14 +415,22 @@ bool TDocxDocument::PutPicture(int frame, const QImage& picture, std::string& er
         if (!hasName(child, "w:pPr")) paragraph.remove_child(child);
         child = next;
     }
-    // Shown at 96 dots per inch, but never wider than the frame when the frame has a width.
+    // Shown at 96 dots per inch, but never wider than the frame when the frame has a width, nor taller than
+    // the frame's height, or without one than the room the page leaves below the text before the frame: a
+    // taller picture would stand alone on the next page and leave the first with the title only.
     long long cx = static_cast<long long>(picture.width()) * kEmuPerPixel;
     long long cy = static_cast<long long>(picture.height()) * kEmuPerPixel;
-    const long long frameEmu = paragraph.child("w:pPr").child("w:framePr").attribute("w:w").as_llong() * 635;
-    if (frameEmu > 0 && cx > frameEmu) {
-        cy = cy * frameEmu / cx;
-        cx = frameEmu;
-    }
+    const pugi::xml_node framePr = paragraph.child("w:pPr").child("w:framePr");
+    const long long frameWidth = framePr.attribute("w:w").as_llong() * kEmuPerTwip;
+    long long frameHeight = framePr.attribute("w:h").as_llong() * kEmuPerTwip;
+    if (frameHeight <= 0) frameHeight = pageRoomBelow(parts_->Body.child("w:document").child("w:body"), paragraph);
+    const auto fit = [&](long long limit, long long& along, long long& across) {
+        if (limit <= 0 || along <= limit) return;
+        across = across * limit / along;
+        along = limit;
+    };
+    fit(frameWidth, cx, cy);
+    fit(frameHeight, cy, cx);
     pugi::xml_document run;
     run.load_string(inlinePicture(relId, 1000 + number, media, cx, cy).c_str());
     // The XML library does not resolve prefixes: the fragment parses as it stands and, once copied, its w

@@ -11,6 +11,7 @@ packages=(
     libdeflate-dev  # faster inflation of compressed data files (optional at configure time)
     fonts-liberation2  # metric-compatible stand-in for Arial, the font the curve panel asks for
     fonts-wqy-microhei  # glyphs for the Chinese interface texts
+    qt6-translations-l10n  # Qt's own dialogs and buttons in the Chinese interface
     python3-numpy python3-scipy  # independent oracles of the numeric tests (run as /usr/bin/python3)
     libfftw3-dev  # reference of the FFT tests and benchmarks, never linked into the client
     libzip-dev libpugixml-dev  # report documents (.docx) are zip archives of XML parts

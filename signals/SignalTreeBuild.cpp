@@ -12,6 +12,7 @@
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
 #include "model/TextFields.h"
+#include "model/UnitLang.h"
 #include "signals/ChannelPropertyLines.h"
 #include "signals/ConnectionSnapshot.h"
 #include "signals/SignalGroups.h"
@@ -24,7 +25,7 @@ bool ShowSpareVariables = true;
 namespace {
 
 constexpr const char* kDefaultRootCaption = "QOR";
-constexpr const char* kInfoCaption = "Info";
+constexpr int kInfoCaptionKey = 464;  // Label 464 "Info"
 constexpr const char* kCommentLabel = "Adr/note:";
 
 // Announces a whole rebuild to the views once, however many nodes it adds.
@@ -341,9 +342,11 @@ void AddFileInfoNodes(TSignalTree* tree) {
         fileNode->Text = file.FileName;
         fileNode->StateIndex = kStateFileRoot;
         tree->NodeChanged(fileNode);
+        const std::string& tableInfo = LangText(LangSection::Label, kInfoCaptionKey);
+        const std::string infoCaption = tableInfo.empty() ? std::string("Info") : tableInfo;
         TTreeNode* info = (row == 0 && fileNode->HasChildren())
-                              ? tree->InsertFirstChild(fileNode, kInfoCaption, kStateInfo)
-                              : tree->AddChild(fileNode, kInfoCaption, kStateInfo);
+                              ? tree->InsertFirstChild(fileNode, infoCaption, kStateInfo)
+                              : tree->AddChild(fileNode, infoCaption, kStateInfo);
         char clock[64];
         std::snprintf(clock, sizeof clock, "%.1f ms", file.Clock);
         const std::pair<std::string, int> lines[] = {

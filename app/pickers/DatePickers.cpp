@@ -21,6 +21,7 @@
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
 #include "model/SystemSettings.h"
+#include "platform/DialogKeys.h"
 #include "platform/PlatformPaths.h"
 
 namespace qor {
@@ -64,6 +65,7 @@ TFormDate::TFormDate(QWidget* parent) : QDialog(parent) {
     Calendar->setSelectedDate(QDate::currentDate());
     Btn1 = new QPushButton(this);
     Btn1->setObjectName("Btn1");
+    SetDefaultButton(Btn1);
     layout->addWidget(Calendar);
     layout->addWidget(Btn1);
     connect(Btn1, &QPushButton::clicked, this, &QDialog::accept);
@@ -114,6 +116,7 @@ TFormDateRange::TFormDateRange(QWidget* parent) : QDialog(parent) {
     Memo1->hide();
     Btn1 = new QPushButton(this);
     Btn1->setObjectName("Btn1");
+    SetDefaultButton(Btn1);
     layout->addWidget(Btn1, 5, 2);
     connect(Edit1, &QLineEdit::textChanged, this, [this] { Check(); });
     connect(Calendar, &QCalendarWidget::selectionChanged, this, [this] { Check(); });
@@ -183,6 +186,7 @@ TFormTimeRange::TFormTimeRange(QWidget* parent) : QDialog(parent) {
     pathLabel_ = new QLabel(this);
     Btn1 = new QPushButton(this);
     Btn1->setObjectName("Btn1");
+    SetDefaultButton(Btn1);
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName("Memo1");
     Memo1->setReadOnly(true);

@@ -26,6 +26,7 @@
 #include "curves/PanelState.h"
 #include "curves/dialogs/DialogSupport.h"
 #include "model/TextFields.h"
+#include "platform/DialogKeys.h"
 #include "platform/MenuSkin.h"
 
 namespace qor {
@@ -129,7 +130,7 @@ TFilePickerBase::TFilePickerBase(QWidget* parent, const char* objectName, bool f
     buttons->addStretch();
     buttons->addWidget(OkButton);
     buttons->addWidget(CancelButton);
-    for (QPushButton* button : {Button1, Button4, OkButton, CancelButton}) button->setAutoDefault(false);
+    SetDefaultButton(OkButton);
     outer->addLayout(buttons);
     connect(Button1, &QPushButton::clicked, this, [this] { AddMarkedRows(); });
     connect(Button4, &QPushButton::clicked, Memo1, &QPlainTextEdit::clear);

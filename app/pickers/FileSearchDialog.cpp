@@ -61,10 +61,8 @@ TFormFileSearch::TFormFileSearch(QWidget* parent) : TFilePickerBase(parent, "For
     CheckBox3->setChecked(true);
     BitBtn1 = new QPushButton(this);
     BitBtn1->setObjectName("BitBtn1");
-    BitBtn1->setAutoDefault(false);
     recorderDay_ = new QPushButton(this);
     recorderDay_->setObjectName("Image4");
-    recorderDay_->setAutoDefault(false);
     Label2 = new QLabel(QStringLiteral("0"), this);
     Label2->setObjectName("Label2");
     limit_ = new QLabel(QStringLiteral("<=%1").arg(kSearchHitLimit), this);

@@ -9,9 +9,9 @@
 #include "curves/PanelState.h"
 #include "curves/statistics/ValueReadouts.h"
 #include "datasources/CoordinationFlags.h"
-#include "datasources/MessageBoxHook.h"
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
+#include "model/UnitLang.h"
 
 namespace qor {
 
@@ -173,10 +173,11 @@ void ApplyTimeBase() {
 }
 
 std::array<std::string, 4> TimeBaseHints() {
-    const std::string& increase = MessageBoxText(LangSection::ShowTip, 36);
-    const std::string& setTo = MessageBoxText(LangSection::ShowTip, 37);
-    const std::string& decrease = MessageBoxText(LangSection::ShowTip, 38);
-    const std::string& toMax = MessageBoxText(LangSection::ShowTip, 50);
+    // In the chosen language, as every tool tip of the tool bar.
+    const std::string& increase = LangText(LangSection::ShowTip, 36);
+    const std::string& setTo = LangText(LangSection::ShowTip, 37);
+    const std::string& decrease = LangText(LangSection::ShowTip, 38);
+    const std::string& toMax = LangText(LangSection::ShowTip, 50);
     // Every hint ends with the increase text, the decrease button's too: the buttons show it that way.
     const std::string tail = "\r" + increase;
     return {hint("%s(%.3fms)", increase, TimeBase) + tail, hint("%s(%.3fms)", decrease, TimeBase) + tail,

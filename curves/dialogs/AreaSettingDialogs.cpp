@@ -62,7 +62,6 @@ TfrmSetTimeBase::TfrmSetTimeBase(QWidget* parent) : TValueDialog(parent, "frmSet
     for (size_t i = 0; i < SpanButtons.size(); ++i) {
         SpanButtons[i] = new QPushButton(QStringLiteral("%1s").arg(kSeconds[i]), this);
         SpanButtons[i]->setObjectName(QStringLiteral("Button%1").arg(i + 1));
-        SpanButtons[i]->setAutoDefault(false);
         grid()->addWidget(SpanButtons[i], row, static_cast<int>(i));
         connect(SpanButtons[i], &QPushButton::clicked, this, [this, s = kSeconds[i]] { ShowSeconds(s); });
     }
@@ -187,7 +186,6 @@ TfrmSetHighLower::TfrmSetHighLower(QWidget* parent) : TValueDialog(parent, "frmS
     });
     BitBtn3 = new QPushButton(this);
     BitBtn3->setObjectName("BitBtn3");
-    BitBtn3->setAutoDefault(false);
     layout()->itemAt(layout()->count() - 1)->layout()->addWidget(BitBtn3);
     connect(BitBtn3, &QPushButton::clicked, this, &QDialog::reject);
     connect(CheckBox1, &QCheckBox::clicked, this, [this] { applyEnabling(); });

@@ -12,6 +12,7 @@
 #include "curves/dialogs/DialogSupport.h"
 #include "model/CurveModel.h"
 #include "platform/CodePage.h"
+#include "platform/DialogKeys.h"
 
 namespace qor {
 
@@ -38,7 +39,7 @@ TfrmDataFind::TfrmDataFind(QWidget* parent) : QDialog(parent) {
     Edit2->setObjectName("Edit2");
     BitBtn1 = new QPushButton(this);
     BitBtn1->setObjectName("BitBtn1");
-    BitBtn1->setAutoDefault(false);
+    SetDefaultButton(BitBtn1);
     layout->addWidget(Label1, 0, 0, 1, 2);
     layout->addWidget(Label2, 1, 0, 1, 2);
     layout->addWidget(ComboBox1, 2, 0);

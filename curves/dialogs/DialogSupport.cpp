@@ -1,7 +1,5 @@
 #include "curves/dialogs/DialogSupport.h"
 
-#include <QEvent>
-#include <QKeyEvent>
 #include <QLineEdit>
 
 #include <utility>
@@ -9,6 +7,7 @@
 #include "curves/PanelState.h"
 #include "datasources/MessageBoxHook.h"
 #include "platform/CodePage.h"
+#include "platform/DialogKeys.h"
 
 namespace qor {
 
@@ -29,26 +28,6 @@ int ruleLanguage(TCaptionRule rule) {
             return CurrentLang;
     }
 }
-
-class TEnterStep : public QObject {
-public:
-    TEnterStep(QLineEdit* edit, QWidget* next, std::function<void()> before)
-        : QObject(edit), next_(next), before_(std::move(before)) {}
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress) return false;
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
-        if (before_) before_();
-        if (next_ != nullptr) next_->setFocus();
-        return true;
-    }
-
-private:
-    QWidget* next_;
-    std::function<void()> before_;
-};
 
 }  // namespace
 
@@ -72,7 +51,7 @@ std::string EditLatin(const QLineEdit* edit) {
 }
 
 void ChainEnter(QLineEdit* edit, QWidget* next, std::function<void()> before) {
-    edit->installEventFilter(new TEnterStep(edit, next, std::move(before)));
+    StepOnEnter(edit, next, std::move(before));
 }
 
 }  // namespace qor

@@ -8,6 +8,8 @@
 
 #include "curves/DialogTexts.h"
 #include "curves/dialogs/DialogSupport.h"
+#include "platform/DialogKeys.h"
+#include "platform/TitleFit.h"
 
 namespace qor {
 
@@ -45,8 +47,7 @@ void TValueDialog::addButtons(bool withCancel) {
     row->addStretch();
     ok_ = new QPushButton(this);
     ok_->setObjectName("BitBtn1");
-    ok_->setDefault(false);
-    ok_->setAutoDefault(false);
+    SetDefaultButton(ok_);
     row->addWidget(ok_);
     connect(ok_, &QPushButton::clicked, this, [this] {
         if (applyValues()) accept();
@@ -54,7 +55,6 @@ void TValueDialog::addButtons(bool withCancel) {
     if (withCancel) {
         cancel_ = new QPushButton(this);
         cancel_->setObjectName("BitBtn2");
-        cancel_->setAutoDefault(false);
         row->addWidget(cancel_);
         connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     }
@@ -75,6 +75,10 @@ void TValueDialog::showEvent(QShowEvent* event) {
     if (fontFollowsCharset_) ApplyDialogFont(*this);
     setButtonTexts();
     fillValues();
+    // Sized to the texts just written: every label whole in every language, the title too.
+    layout()->activate();
+    resize(size().expandedTo(minimumSizeHint()));
+    WidenToTitle(*this);
     QDialog::showEvent(event);
 }
 

@@ -1,5 +1,6 @@
 #include "curves/panel/MemoMark.h"
 
+#include <QContextMenuEvent>
 #include <QFont>
 #include <QKeyEvent>
 #include <QMenu>
@@ -63,6 +64,14 @@ void TMark::keyPressEvent(QKeyEvent* event) {
     // The lines are counted before the key is handled: a new line shows at the next key press.
     setFixedHeight(MarkHeightForLines(document()->blockCount()));
     QPlainTextEdit::keyPressEvent(event);
+}
+
+void TMark::contextMenuEvent(QContextMenuEvent* event) {
+    event->accept();
+    // The right press has opened the mark pop-up already; the menu key opens it at the mark.
+    if (event->reason() == QContextMenuEvent::Mouse) return;
+    PopupMarkIndex = static_cast<uint16_t>(property("Tag").toInt());
+    if (PopupMenuA != nullptr) PopupMenuA->popup(mapToGlobal(QPoint(0, height())));
 }
 
 TMark* AddMark(QWidget* panel, QMenu* popup) {

@@ -28,6 +28,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // A mark has the mark pop-up only, never the text editor's own menu.
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     int pressX_ = 0;  // client position of the left press; 0 while no drag runs

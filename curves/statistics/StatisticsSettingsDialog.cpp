@@ -17,6 +17,7 @@
 #include "model/ClientSettings.h"
 #include "model/SafeParse.h"
 #include "model/UnitLang.h"
+#include "platform/DialogKeys.h"
 
 namespace qor {
 
@@ -141,6 +142,7 @@ TfrmSetStat::TfrmSetStat(QWidget* parent) : QDialog(parent) {
     layout->addWidget(label("Label9", "%"), 4, 4);
     auto* ok = new QPushButton("Ok", this);
     ok->setObjectName("BitBtn1");
+    SetDefaultButton(ok);
     auto* cancel = new QPushButton("Cancel", this);
     cancel->setObjectName("BitBtn2");
     layout->addWidget(ok, 5, 1);

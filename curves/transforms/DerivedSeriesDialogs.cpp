@@ -19,6 +19,7 @@
 #include "model/SafeParse.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
+#include "platform/DialogKeys.h"
 
 namespace qor {
 
@@ -141,15 +142,14 @@ TDerivedSeriesDialog::TDerivedSeriesDialog(TDerivedSeriesKind kind, QWidget* own
         if (kind != TDerivedSeriesKind::Integral)
             grid->addWidget(new QLabel(QStringLiteral("ms"), this), static_cast<int>(i), 2);
         const int index = static_cast<int>(i);
-        connect(edit, &QLineEdit::returnPressed, this, [this, index] { editReturn(index); });
+        StepOnEnter(edit, nullptr, [this, index] { editReturn(index); });
         edits_.push_back(edit);
     }
     ok_ = new QPushButton(this);
     ok_->setObjectName(QStringLiteral("BitBtn1"));
     auto* cancel = new QPushButton(this);
     cancel->setObjectName(QStringLiteral("BitBtn2"));
-    ok_->setAutoDefault(false);
-    cancel->setAutoDefault(false);
+    SetDefaultButton(ok_);
     connect(ok_, &QPushButton::clicked, this, &TDerivedSeriesDialog::BitBtn1Click);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* buttons = new QHBoxLayout;

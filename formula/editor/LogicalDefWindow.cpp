@@ -48,7 +48,6 @@ constexpr int kInputTreeWidth = 373;
 constexpr int kFunctionTreeWidth = 201;
 constexpr int kBlinkMs = 700;
 constexpr int kPropertyLineImage = 5;
-constexpr int kSimplifiedChineseLanguageId = 2052;
 constexpr int kDeleteQuestionKey = 869;     // Label: "Delete the logical signal "
 constexpr int kReferencesWarningKey = 870;  // Label: other expressions refer to it
 constexpr int kSystemInformationMessage = 0;
@@ -71,15 +70,10 @@ const TCaption kCaptions[] = {
     {"lblLen", LangSection::Label, 74},
 };
 
-int CaptionLanguage() {
-    return UiCharset == Gb2312Charset && SystemDefaultLanguageId != kSimplifiedChineseLanguageId
-               ? 0
-               : CurrentLang;
-}
-
+// The editor's texts are those of the chosen language whatever the system's own: every language of the
+// table shows at the widget edge.
 QString Caption(LangSection section, int key) {
-    const int language = CaptionLanguage();
-    return toQString(LangText(language, section, key), language, UiCharset);
+    return toQString(LangText(CurrentLang, section, key), CurrentLang, UiCharset);
 }
 
 QString ModelText(const std::string& text) {
@@ -91,7 +85,7 @@ std::string FromModel(const QString& text) {
 }
 
 QString BoxText(LangSection section, int key) {
-    return toQString(MessageBoxText(section, key), MessageBoxLanguage(), UiCharset);
+    return toQString(LangText(CurrentLang, section, key), CurrentLang, UiCharset);
 }
 
 // The text edits of the field column: object name, member.
@@ -692,6 +686,8 @@ void TFormLogicalDef::showEvent(QShowEvent* event) {
     setFont(shown);
     applyCaptions();
     applyMode();
+    // The design's size, grown where this language's texts in this font need more room than it gives.
+    setFixedSize(QSize(kWindowWidth, kWindowHeight).expandedTo(layout()->totalMinimumSize()));
     if (parentWidget() != nullptr) move(parentWidget()->window()->geometry().center() - rect().center());
     QDialog::showEvent(event);
 }

@@ -19,6 +19,7 @@
 #include "datasources/MessageBoxHook.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
+#include "platform/DialogKeys.h"
 
 namespace qor {
 
@@ -118,8 +119,7 @@ private:
 void setOk(QPushButton* ok, QPushButton* cancel) {
     ok->setObjectName(QStringLiteral("BitBtn1"));
     cancel->setObjectName(QStringLiteral("BitBtn2"));
-    ok->setAutoDefault(false);
-    cancel->setAutoDefault(false);
+    SetDefaultButton(ok);
 }
 
 void setButtonTexts(QPushButton* ok, QPushButton* cancel) {
@@ -202,8 +202,8 @@ TfrmProfileView::TfrmProfileView(TProfileView view, QWidget* owner) : QDialog(ow
     if (limitKinds != nullptr) controls->addWidget(limitKinds);
     controls->addLayout(grid);
     values->addLayout(controls);
-    connect(upper_, &QLineEdit::returnPressed, this, [this] { editReturn(upper_); });
-    connect(lower_, &QLineEdit::returnPressed, this, [this] { editReturn(lower_); });
+    StepOnEnter(upper_, nullptr, [this] { editReturn(upper_); });
+    StepOnEnter(lower_, nullptr, [this] { editReturn(lower_); });
 
     ok_ = new QPushButton(this);
     cancel_ = new QPushButton(this);
@@ -363,11 +363,11 @@ TfrmMoldWidthSetup::TfrmMoldWidthSetup(QWidget* owner) : QDialog(owner) {
     setOk(ok_, cancel_);
     connect(ok_, &QPushButton::clicked, this, &TfrmMoldWidthSetup::BitBtn1Click);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(offset_, &QLineEdit::returnPressed, this, [this] {
+    StepOnEnter(offset_, nullptr, [this] {
         maxWidth_->setFocus();
         maxWidth_->selectAll();
     });
-    connect(maxWidth_, &QLineEdit::returnPressed, this, [this] { ok_->setFocus(); });
+    StepOnEnter(maxWidth_, ok_);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok_);

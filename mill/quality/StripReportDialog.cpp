@@ -17,6 +17,7 @@
 #include "model/CurveModel.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
+#include "platform/DialogKeys.h"
 
 namespace qor {
 
@@ -103,6 +104,7 @@ TFrmReport::TFrmReport(QWidget* owner) : QDialog(owner) {
     grid->addWidget(checkBox2_, ++row, 0, 1, 2);
     bitBtn1_ = new QPushButton(this);
     bitBtn1_->setObjectName("BitBtn1");
+    SetDefaultButton(bitBtn1_);
     bitBtn2_ = new QPushButton(this);
     bitBtn2_->setObjectName("BitBtn2");
     grid->addWidget(bitBtn1_, row, 3);

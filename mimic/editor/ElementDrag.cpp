@@ -2,11 +2,11 @@
 
 namespace qor {
 
-std::optional<QPoint> DragTarget(const QPoint& topLeft, const TMimicSelection& selection,
-                                 const QPoint& inElement) {
-    if (selection.DragAnchorX <= 0 || selection.DragAnchorY <= 0) return std::nullopt;
-    return QPoint(topLeft.x() + inElement.x() - selection.DragAnchorX,
-                  topLeft.y() + inElement.y() - selection.DragAnchorY);
+void AnchorDrag(TMimicSelection& selection, const QPoint& inBody, const QPoint& cursor) {
+    selection.DragAnchorX = inBody.x();
+    selection.DragAnchorY = inBody.y();
+    selection.DragCursorX = cursor.x();
+    selection.DragCursorY = cursor.y();
 }
 
 void MoveElementTo(TMimicElement& e, int left, int top) {
@@ -20,12 +20,13 @@ void MoveElementTo(TMimicElement& e, int left, int top) {
     }
 }
 
-bool DragElement(TMimicElement& e, const QPoint& bodyTopLeft, const TMimicSelection& selection,
-                 const QPoint& inElement) {
-    const std::optional<QPoint> target = DragTarget(bodyTopLeft, selection, inElement);
-    if (!target || *target == bodyTopLeft) return false;
-    // The body of a tracking shape may stand away from its Left (the refresh places it on its zone).
-    MoveElementTo(e, e.Left + target->x() - bodyTopLeft.x(), e.Top + target->y() - bodyTopLeft.y());
+bool DragElement(TMimicElement& e, TMimicSelection& selection, const QPoint& cursor) {
+    if (selection.DragAnchorX <= 0 || selection.DragAnchorY <= 0) return false;
+    const int dx = cursor.x() - selection.DragCursorX, dy = cursor.y() - selection.DragCursorY;
+    if (dx == 0 && dy == 0) return false;
+    MoveElementTo(e, e.Left + dx, e.Top + dy);
+    selection.DragCursorX = cursor.x();
+    selection.DragCursorY = cursor.y();
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFontDialog>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +25,7 @@ namespace {
 
 constexpr int kRowPitch = 21;
 constexpr int kLabelWidth = 75;
+constexpr int kSmallestCaptionPixels = 8;
 constexpr int kEditorLeft = 80;
 constexpr int kEditorWidth = 80;
 constexpr int kEditorHeight = 19;
@@ -177,6 +179,11 @@ void TfrmProperty::buildRows() {
         l->setObjectName(name);
         l->setAlignment(align | Qt::AlignVCenter);
         place(l, x, row, width);
+        // A caption wider than its place in this font ("NormalBackColor") takes a smaller size until it fits.
+        QFont fitted = l->font();
+        while (QFontMetrics(fitted).horizontalAdvance(l->text()) > width && fitted.pixelSize() > kSmallestCaptionPixels)
+            fitted.setPixelSize(fitted.pixelSize() - 1);
+        l->setFont(fitted);
         return l;
     };
     const auto lineEdit = [&](PropertyField field, const char* name, int x, int row, int width) {
@@ -272,13 +279,18 @@ void TfrmProperty::refresh() {
     for (int g = 0; g < static_cast<int>(PropertyGroup::Count); ++g)
         setGroupEnabled(static_cast<PropertyGroup>(g),
                         PropertyGroupEnabled(static_cast<PropertyGroup>(g), selection.Kind));
+    setGroupEnabled(PropertyGroup::Count, true);  // the place and size of every element
     edit(PropertyField::Caption)->clear();
 
+    const TMimicElement* e = selected();
+    if (!e) {
+        // Removed, or gone with the screen: nothing of it stays on show, nothing can be typed into it.
+        showNothing();
+        return;
+    }
     const std::string name = ComponentTypeName(selection.Kind, selection.Index);
     if (name.empty()) return;  // a tracking element: the editors keep what they show
     typeName_->setText(QString::fromStdString(name));
-    const TMimicElement* e = selected();
-    if (!e) return;
     for (const auto& [field, editor] : editors_) {
         const std::optional<std::string> text = PropertyFieldText(*e, field);
         if (!text) continue;
@@ -297,6 +309,19 @@ void TfrmProperty::refresh() {
         fontSample_->setFont(FontOfSpec(e->Font));
         fontPreset_ = e->Font;
     }
+}
+
+void TfrmProperty::showNothing() {
+    for (int g = 0; g <= static_cast<int>(PropertyGroup::Count); ++g)
+        setGroupEnabled(static_cast<PropertyGroup>(g), false);
+    typeName_->clear();
+    for (const auto& [field, editor] : editors_) {
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            line->clear();
+        else if (auto* combo = qobject_cast<QComboBox*>(editor))
+            combo->setCurrentIndex(-1);
+    }
+    for (const auto& [colour, panel] : colourPanels_) panel->setStyleSheet(QString());
 }
 
 int TfrmProperty::strCount() {

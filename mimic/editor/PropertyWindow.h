@@ -49,6 +49,7 @@ private:
     void buildRows();
     void commit(PropertyField field, const std::string& text);
     void setGroupEnabled(PropertyGroup group, bool enabled);
+    void showNothing();  // no element selected: every editor empty and disabled
     TMimicElement* selected();
 
     TScreenEditorHost& host_;

@@ -193,7 +193,6 @@ TfmVar::TfmVar(QWidget* parent) : QDialog(parent) {
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     for (QPushButton* button : {confirm_, confirmSave_, cancel_}) {
-        button->setAutoDefault(false);
         button->setMinimumHeight(48);
         button->setMinimumWidth(110);
         buttons->addWidget(button);

@@ -111,7 +111,6 @@ TfmConnection::TfmConnection(QWidget* parent) : QDialog(parent) {
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     for (QPushButton* button : {ok_, okSave_, cancel_}) {
-        button->setAutoDefault(false);
         button->setMinimumSize(110, 48);
         buttons->addWidget(button);
     }

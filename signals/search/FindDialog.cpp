@@ -11,6 +11,7 @@
 #include "datasources/MessageBoxHook.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
+#include "platform/DialogKeys.h"
 #include "signals/SignalTreeBuild.h"
 #include "signals/SignalTreeView.h"
 #include "signals/search/TreeSearch.h"
@@ -62,8 +63,7 @@ TForm6::TForm6(TSignalTreeView* tree, QWidget* parent) : QDialog(parent), tree_(
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(edit_);
     layout->addLayout(buttons);
-    find_->setAutoDefault(false);
-    close_->setAutoDefault(false);
+    SetDefaultButton(find_);
     connect(find_, &QPushButton::clicked, this, &TForm6::Button1Click);
     connect(close_, &QPushButton::clicked, this, &QDialog::reject);
     for (QWidget* control :

@@ -61,18 +61,20 @@ TEST(LanguageSwitch, LanguageItemsSetTheCharacterSet) {
 
 class LanguageTexts : public AppTest {};
 
-TEST_F(LanguageTexts, HintsStayEnglishUnlessTheSystemIsSimplifiedChinese) {
+// Hints speak the chosen language on any system, as every other text; a menu caption made a dialog's title
+// loses the "&" of its access key.
+TEST_F(LanguageTexts, HintsAndTitlesFollowTheChosenLanguageOnAnySystem) {
     using S = qor::LangSection;
     qor::CurrentLang = 1;
     qor::UiCharset = 134;
-    const QString englishHint = qor::toQString(qor::LangText(0, S::ShowTip, 31), 0);
     const QString chineseHint = qor::toQString(qor::LangText(1, S::ShowTip, 31), 1);
-    ASSERT_NE(englishHint, chineseHint);
-    qor::SystemDefaultLanguageId = qor::LangIdEnglish;
-    EXPECT_EQ(qor::HintText(S::ShowTip, 31), englishHint);
-    EXPECT_EQ(qor::CaptionText(S::ShowTip, 31), chineseHint);
-    qor::SystemDefaultLanguageId = qor::LangIdSimplifiedChinese;
-    EXPECT_EQ(qor::HintText(S::ShowTip, 31), chineseHint);
+    ASSERT_NE(qor::toQString(qor::LangText(0, S::ShowTip, 31), 0), chineseHint);
+    for (const int system : {qor::LangIdEnglish, qor::LangIdSimplifiedChinese}) {
+        qor::SystemDefaultLanguageId = system;
+        EXPECT_EQ(qor::HintText(S::ShowTip, 31), chineseHint) << system;
+    }
+    qor::CurrentLang = 0;
+    EXPECT_EQ(qor::TitleText(S::File, 17), "Export all analysis data as Excel");  // "Export a&ll ..."
     qor::UiCharset = 1;
 }
 

@@ -2,6 +2,7 @@
 // and the zone displays over a frame image of one connection with sixteen REAL channels.
 #include <gtest/gtest.h>
 
+#include <QRect>
 #include <cstring>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "mimic/ElementRefresh.h"
 #include "mimic/ScreenFileReader.h"
 #include "mimic/TrackingRefresh.h"
+#include "mimic/editor/ElementDrag.h"
 #include "model/Systems.h"
 
 namespace qor {
@@ -89,7 +91,11 @@ TEST_F(Tracking, SectionsPlaceTheElementsOnTheirLine) {
     ASSERT_EQ(fm.Labels.size(), 7u);
     EXPECT_EQ(fm.Labels[0].Left, 150);
     EXPECT_EQ(fm.Labels[0].Top, 129);
-    EXPECT_EQ(model.list(MimicKind::CircleA)[0]->ShownLeft, 390);
+    const TMimicElement& circle = *model.list(MimicKind::CircleA)[0];
+    EXPECT_EQ(circle.ShownLeft, 390);
+    ASSERT_EQ(circle.Labels.size(), 1u);
+    EXPECT_EQ(circle.Labels[0].Look, TOwnedLabel::Centred);  // the name stands centred over the device
+    EXPECT_EQ(QRect(circle.Labels[0].Left, 0, circle.Labels[0].Width, 1), QRect(390, 0, 20, 1));
 
     const TMimicElement& zones = *model.list(MimicKind::RMTraceB)[0];
     EXPECT_EQ(zones.PixelsPerUnit, 2.0f);
@@ -105,6 +111,33 @@ TEST_F(Tracking, SectionsPlaceTheElementsOnTheirLine) {
     EXPECT_EQ(table.TraceIdChannel, (std::vector<int32_t>{5, 0}));     // connection 2 is not configured
     EXPECT_EQ(table.CoilIdHighChannel, (std::vector<int32_t>{3, 0}));  // beyond the 16 channels
     EXPECT_TRUE(model.TraceIdCoilIdList[2].TraceIdPort.empty());  // the empty list of slot 1 ended the table
+}
+
+// The refresh puts an RM shape's body back on its strip between the moves of a drag: its zone panel and
+// labels still follow the cursor, as far as it went and no further.
+TEST_F(Tracking, ADraggedRMShapeMovesItsZonePanelAsFarAsTheCursor) {
+    read("[Number]\nRMTraceShapeA=1\n[RMTraceShapeA0]\nWholeLeft=20\nWholeRight=700\nWholeRightPos=60\n"
+         "ZoneLeftPos=0\nZoneLen=12.5\nTop=200\nHeight=10\nWidth=40\n");
+    TMimicElement& rm = *model.list(MimicKind::RMTraceShapeA)[0];
+    rm.Bound.ConnectionNo = 1;
+    rm.Bound.Channel = 1;
+    ASSERT_EQ(rm.Labels.size(), 8u);
+    const TOwnedLabel panel = rm.Labels[7];
+    ASSERT_EQ(panel.Look, TOwnedLabel::Panel);
+    EXPECT_EQ(panel.Left, 20);
+    put(1, 3);  // a strip 3 units long: the body stands on it
+    refresh();
+    TMimicSelection selection;
+    AnchorDrag(selection, {5, 5}, {rm.ShownLeft + 5, 205});
+    QPoint cursor(rm.ShownLeft + 5, 205);
+    for (int step = 0; step < 6; ++step) {
+        cursor += QPoint(20, 1);
+        EXPECT_TRUE(DragElement(rm, selection, cursor));
+        refresh();
+    }
+    EXPECT_EQ(QPoint(rm.Labels[7].Left, rm.Labels[7].Top), QPoint(panel.Left + 120, panel.Top + 6));
+    EXPECT_EQ(rm.Top, 206);
+    EXPECT_FALSE(DragElement(rm, selection, cursor));  // no move, no change
 }
 
 TEST_F(Tracking, ALargeZoneCountIsClampedToTheListsTheFileHolds) {

@@ -105,6 +105,38 @@ TEST(DocxDocumentTest, ReplaceIgnoresCaseAndBreaksLines) {
     EXPECT_EQ(breaks, "3 True [True]\n");
 }
 
+// A picture taller than the page left below the text before its frame is scaled down to that room, so that
+// it stays on the page with the title; a frame with a height bounds it by that height.
+TEST(DocxDocumentTest, ATallPictureFitsThePageBelowTheTextBeforeIt) {
+    qortest::ScratchDir dir;
+    const std::string path = dir.file("tall.docx");
+    std::string error;
+    ASSERT_TRUE(WriteDocxPackage(path,
+                                 "<w:p><w:r><w:t>Title</w:t></w:r></w:p>"
+                                 "<w:p><w:pPr><w:framePr w:w=\"9600\" w:wrap=\"notBeside\"/></w:pPr></w:p>"
+                                 "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/>"
+                                 "<w:pgMar w:top=\"1440\" w:bottom=\"1440\"/></w:sectPr>",
+                                 error))
+        << error;
+    TDocxDocument doc;
+    ASSERT_TRUE(doc.Open(path, error)) << error;
+    QImage tall(600, 2400, QImage::Format_RGB32);  // 6.25 x 25 inches at 96 dots per inch
+    tall.fill(Qt::blue);
+    ASSERT_TRUE(doc.PutPicture(1, tall, error)) << error;
+    const std::string out = dir.file("tall-out.docx");
+    ASSERT_TRUE(doc.SaveAs(out, error)) << error;
+    const std::string script = dir.file("extent.py");
+    qortest::writeText(script,
+                       "import re, sys, zipfile\n"
+                       "body = zipfile.ZipFile(sys.argv[1]).read('word/document.xml').decode()\n"
+                       "print(re.search(r'<wp:extent cx=\"[0-9]+\" cy=\"[0-9]+\"', body).group(0))\n");
+    int code = 0;
+    const std::string extent = qortest::runCommand("/usr/bin/python3 '" + script + "' '" + out + "' 2>&1", &code);
+    // The text height of A4 with inch margins less one line for the title: 13682 twips = 8688070 EMU; the
+    // width keeps the picture's proportions.
+    EXPECT_EQ(extent, "<wp:extent cx=\"2172017\" cy=\"8688070\"\n") << extent;
+}
+
 TEST(DocxDocumentTest, PictureIntoFrameOpensInLibreOffice) {
     qortest::ScratchDir dir;
     TDocxDocument doc;

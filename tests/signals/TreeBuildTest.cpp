@@ -2,6 +2,8 @@
 // rebuild, side-by-side roots and the per-file Info subtree.
 #include "SignalTreeTestSupport.h"
 #include "model/DateTime.h"
+#include "model/UnitLang.h"
+#include "platform/CodePage.h"
 #include "signals/ChannelPropertyLines.h"
 
 namespace qortest::tree {
@@ -167,6 +169,13 @@ TEST_F(TreeBuild, InRowFilesShowAnInfoChain) {
     EXPECT_FALSE(qor::RefreshConfigTree(&main));
     EXPECT_EQ(root->Children[1].get(), connection);
     EXPECT_EQ(root->Children[0]->Text, "Info");
+
+    // In Chinese the node shows the text table's Chinese text.
+    qor::InitLanguageTexts();
+    qor::CurrentLang = 1;
+    qor::RefreshConfigTree(&main);
+    EXPECT_EQ(qor::toQString(root->Children[0]->Text, 1), QString::fromUtf8("信息"));
+    qor::CurrentLang = 0;
 }
 
 TEST_F(TreeBuild, CollapseSelectsTheConnectionOfTheSelectedNode) {

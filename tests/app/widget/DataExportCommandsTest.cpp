@@ -136,7 +136,7 @@ TEST_F(DataExportCommands, ExportWindowWritesTheTickedChannelsAsLoaded) {
             return asked.contains("Excel") ? csv.substr(0, csv.size() - 4) : dat;
         };
         dialog->findChild<QPushButton*>("BitBtn2")->click();
-        EXPECT_EQ(title, "Export a&ll analysis data as Excel");
+        EXPECT_EQ(title, "Export all analysis data as Excel");  // the menu's access key is no title's
         dialog->findChild<QPushButton*>("BitBtn1")->click();
         dialog->findChild<QPushButton*>("BitBtn3")->click();
     });

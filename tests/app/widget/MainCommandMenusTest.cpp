@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDockWidget>
@@ -240,8 +241,16 @@ TEST_F(MainCommandMenus, MarksAreAddedCentredDraggedAndHidden) {
     action("mark1")->trigger();
     ASSERT_EQ(qor::MarkCount, 2);
     QTest::mousePress(mark->viewport(), Qt::RightButton, {}, QPoint(5, 5));
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(5, 5), mark->viewport()->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(mark->viewport(), &rightClick);
     EXPECT_EQ(qor::PopupMarkIndex, 1);
     EXPECT_TRUE(menus_->MarkPopup()->isVisible());
+    // Only the mark's pop-up: the text editor's Undo/Copy/Paste menu never opens over it.
+    for (QWidget* shown : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMenu*>(shown) != nullptr && shown->isVisible()) {
+            EXPECT_EQ(shown, menus_->MarkPopup());
+        }
+    }
     menus_->MarkPopup()->close();
     action("Hide1")->trigger();
     EXPECT_TRUE(mark->isHidden());

@@ -158,9 +158,9 @@ TEST_F(MainWindowKeys, ChineseOnAnEnglishSystemSwitchesCharsetTextsAndTreeFont) 
     EXPECT_FALSE(english->isChecked());
     const QString chineseView = qor::toQString(qor::LangText(1, qor::LangSection::View, 0), 1);
     EXPECT_EQ(menus.Action("Search1")->text(), chineseView);
-    // Hints stay English on an English system.
+    // Hints speak Chinese as well, on an English system too.
     EXPECT_EQ(menus.Action("ToolButton31")->toolTip(),
-              qor::toQString(qor::LangText(0, qor::LangSection::ShowTip, 33), 0));
+              qor::toQString(qor::LangText(1, qor::LangSection::ShowTip, 33), 1));
 
     english->trigger();
     EXPECT_EQ(qor::CurrentLang, 0);

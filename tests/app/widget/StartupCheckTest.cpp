@@ -4,6 +4,9 @@
 // Chinese. A hook left empty, a command without a handler or a caption that stays in the design language
 // is how a window or a command silently fails to reach the user.
 #include <QAction>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QLibraryInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaMethod>
@@ -25,6 +28,7 @@
 #include "app/MainCommandMenus.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowTimers.h"
+#include "app/QtTranslations.h"
 #include "app/widget/MainWindowShow.h"
 #include "curves/PanelCommandHooks.h"
 #include "curves/PanelExtensions.h"
@@ -250,7 +254,8 @@ struct ShownTexts {
     std::optional<QString> TableHint;
 };
 std::map<QAction*, ShownTexts> textsIn(qor::TForm1& window, int16_t language) {
-    qor::SystemDefaultLanguageId = language == 1 ? 2052 : 1033;  // tool tips follow the system's language
+    // On an English system: tool tips, like every other text, follow the chosen language.
+    qor::SystemDefaultLanguageId = 1033;
     window.Languages()->SelectLanguage(language);
     std::map<QAction*, ShownTexts> texts;
     for (QAction* action : reachableActions(window)) {
@@ -298,6 +303,22 @@ TEST_F(StartupCheck, EveryCommandShowsItsTextFromTheTableInEnglishAndChinese) {
         }
     }
     EXPECT_TRUE(faults.empty()) << faults;
+}
+
+// Qt's own texts (the buttons of its boxes, its file dialogs) speak the chosen language as well.
+TEST_F(StartupCheck, QtsOwnTextsFollowTheLanguage) {
+    if (qor::QtTranslationName(1).isEmpty() ||
+        !QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/" + qor::QtTranslationName(1) + ".qm"))
+        GTEST_SKIP() << "Qt's translations are not installed (qt6-translations-l10n)";
+    const auto cancelText = [] {
+        QDialogButtonBox box(QDialogButtonBox::Cancel);
+        return box.button(QDialogButtonBox::Cancel)->text();
+    };
+    window_->Languages()->SelectLanguage(1);
+    EXPECT_EQ(cancelText(), QString::fromUtf8("取消"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:"), QString::fromUtf8("文件名称(&N)："));
+    window_->Languages()->SelectLanguage(0);
+    EXPECT_EQ(cancelText(), "Cancel");
 }
 
 // The work the start leaves until the window is painted is done by then.

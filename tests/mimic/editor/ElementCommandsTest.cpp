@@ -149,8 +149,7 @@ TEST_F(EditorCommands, PasteAppliesWhatTheCopyHeld) {
 
 TEST(ElementDrag, TheGrabbedPointStaysUnderTheCursor) {
     TMimicSelection selection;
-    selection.DragAnchorX = 10;
-    selection.DragAnchorY = 5;
+    AnchorDrag(selection, {10, 5}, {110, 55});
     auto e = MakeDefaultElement(MimicKind::RMTraceShapeA);
     e->Left = 100;
     e->Top = 50;
@@ -159,13 +158,13 @@ TEST(ElementDrag, TheGrabbedPointStaysUnderTheCursor) {
     label.Left = 100;
     label.Top = 20;
     e->Labels.push_back(label);
-    EXPECT_TRUE(DragElement(*e, {100, 50}, selection, {50, 5}));  // cursor 40 px right of the anchor
+    EXPECT_TRUE(DragElement(*e, selection, {150, 55}));  // cursor 40 px right of the press
     EXPECT_EQ(QPoint(e->Left, e->Top), QPoint(140, 50));
     EXPECT_EQ(e->ShownLeft, 140);
     EXPECT_EQ(QPoint(e->Labels[0].Left, e->Labels[0].Top), QPoint(140, 20));
 
-    selection.DragAnchorX = 0;  // a press on the left edge starts no drag
-    EXPECT_FALSE(DragElement(*e, {140, 50}, selection, {60, 5}));
+    AnchorDrag(selection, {0, 5}, {140, 55});  // a press on the left edge starts no drag
+    EXPECT_FALSE(DragElement(*e, selection, {160, 55}));
     EXPECT_EQ(e->Left, 140);
 }
 

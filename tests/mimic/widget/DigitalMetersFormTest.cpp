@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -19,6 +20,7 @@
 #include "model/ConfigCsv.h"
 #include "model/ServerFileMaps.h"
 #include "model/Systems.h"
+#include "model/UnitLang.h"
 #include "online/OnlineTestSupport.h"
 
 namespace qor {
@@ -231,6 +233,23 @@ TEST(ScreenSaving, SaveAndSaveAsFromTheMenu) {
     EXPECT_EQ(form.screenFileName(), scratch.file("plant.dmw.dmc"));
     EXPECT_TRUE(std::filesystem::exists(scratch.file("plant.dmw.dmc")));
     EXPECT_EQ(form.windowTitle().toStdString(), scratch.file("plant.dmw.dmc") + " - Digital meters");
+
+    // A file that cannot be written: the box names it in the table's text.
+    InitLanguageTexts();
+    const std::string unwritable = scratch.file("no such folder/plant.dmc");
+    answer = {unwritable, 1};
+    for (const int language : {0, 1}) {
+        CurrentLang = static_cast<int16_t>(language);
+        EXPECT_FALSE(form.digitalMetersSave(true));
+        QMessageBox* box = form.findChild<QMessageBox*>();
+        ASSERT_NE(box, nullptr);
+        const QString expected = (language == 0 ? QString("Unable to write to %1") : QString("无法写入 %1"))
+                                     .arg(QString::fromStdString(unwritable));
+        EXPECT_EQ(box->text(), expected);
+        delete box;
+    }
+    CurrentLang = 0;
+    EXPECT_EQ(form.screenFileName(), scratch.file("plant.dmw.dmc"));
 
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(&form, &escape);

@@ -168,6 +168,43 @@ TEST_F(ScreenEditor, ElementMenuAlignsRemovesAndThePropertyDockKeepsItsWidth) {
     EXPECT_EQ(form.treePanelWidth(), 250);
 }
 
+// The property editor shows what is selected: after the element is removed, or the screen is emptied by a
+// new one, it shows nothing of it and takes nothing for it.
+TEST_F(ScreenEditor, ThePropertyEditorLetsGoOfARemovedElement) {
+    screenMenuItem(6)->trigger();
+    TFrmVarTree& tree = *form.varTree();
+    tree.tree().Select(nullptr);
+    const auto addAndShowLabel = [&] {
+        Action(tree.treeMenu(), "Addlabel1")->trigger();
+        QTest::mousePress(form.surface(), Qt::RightButton, {}, QPoint(10, 10));
+        tree.elementMenu()->hide();
+        QTest::mouseRelease(form.surface(), Qt::RightButton, {}, QPoint(10, 10));
+        Action(tree.elementMenu(), "Property1")->trigger();
+    };
+    addAndShowLabel();
+    TfrmProperty* editor = form.propertyEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->typeName()->text(), "LabelA0");
+    EXPECT_TRUE(editor->edit(PropertyField::Left)->isEnabled());
+    EXPECT_FALSE(editor->edit(PropertyField::Left)->text().isEmpty());
+
+    const auto showsNothing = [&] {
+        EXPECT_TRUE(editor->typeName()->text().isEmpty());
+        for (PropertyField field : {PropertyField::Left, PropertyField::Top, PropertyField::Width}) {
+            EXPECT_TRUE(editor->edit(field)->text().isEmpty());
+            EXPECT_FALSE(editor->edit(field)->isEnabled());
+        }
+    };
+    Action(tree.elementMenu(), "Remove1")->trigger();
+    showsNothing();
+
+    addAndShowLabel();
+    EXPECT_EQ(editor->typeName()->text(), "LabelA0");
+    screenMenuItem(0)->trigger();  // New config
+    EXPECT_TRUE(form.model().list(MimicKind::LabelA).empty() || !form.model().list(MimicKind::LabelA)[0]);
+    showsNothing();
+}
+
 TEST_F(ScreenEditor, SizeDialogSetsTheClientArea) {
     QAction* sizeItem = screenMenuItem(7);
     ASSERT_TRUE(sizeItem->isEnabled());
