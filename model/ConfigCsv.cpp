@@ -527,8 +527,7 @@ bool LoadConfigCsv(const std::string& fileName, const TConfigMessageReporter& re
     for (const TRefusedConnection& refused : setup.Refused) Report(report, refused.Message);
     ConfigTextBuffer.clear();
     // A later save keeps the lines of what it did not change.
-    RememberConfigCsvAsLoaded(fileName, std::string(bytes.constData(), static_cast<size_t>(bytes.size())),
-                              Connections, ConnectionCount);
+    RememberConfigurationAsLoaded(Connections, ConnectionCount);
     return true;
 }
 

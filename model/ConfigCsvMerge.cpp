@@ -16,8 +16,6 @@ namespace qor {
 namespace {
 
 struct TAsLoaded {
-    std::string FileName;
-    std::string Text;
     std::vector<TConnection> Table;  // 1-based
     int Count = 0;
 };
@@ -176,12 +174,6 @@ bool mergeBlock(const TRawBlock& raw, const TConnection& before, TConnection& no
     return true;
 }
 
-bool sameFile(const std::string& a, const std::string& b) {
-    std::error_code error;
-    if (std::filesystem::equivalent(a, b, error)) return true;
-    return std::filesystem::path(a).lexically_normal() == std::filesystem::path(b).lexically_normal();
-}
-
 std::optional<std::string> fileText(const std::string& fileName) {
     std::ifstream file(fileName, std::ios::binary);
     if (!file) return std::nullopt;
@@ -190,28 +182,29 @@ std::optional<std::string> fileText(const std::string& fileName) {
 
 }  // namespace
 
-void RememberConfigCsvAsLoaded(const std::string& fileName, const std::string& text,
-                               const std::vector<TConnection>& table, int count) {
+void RememberConfigurationAsLoaded(const std::vector<TConnection>& table, int count) {
     count = std::clamp<int>(count, 0, static_cast<int>(table.size()) - 1);
-    asLoaded() = TAsLoaded{fileName, text, std::vector<TConnection>(table.begin(), table.begin() + count + 1),
-                           count};
+    asLoaded() = TAsLoaded{std::vector<TConnection>(table.begin(), table.begin() + count + 1), count};
 }
 
-void ForgetConfigCsvAsLoaded() {
+void ForgetConfigurationAsLoaded() {
     asLoaded().reset();
 }
 
 std::string ConfigCsvTextToSave(const std::string& fileName, std::vector<TConnection>& table, int count) {
     const std::optional<TAsLoaded>& loaded = asLoaded();
     const std::optional<std::string> onDisk = fileText(fileName);
-    if (!loaded || !sameFile(loaded->FileName, fileName) || !onDisk || *onDisk != loaded->Text)
-        return BuildConfigCsvText(table, count);
+    if (!loaded || !onDisk) return BuildConfigCsvText(table, count);
     std::string text;
-    const std::vector<TRawBlock> blocks = rawBlocks(loaded->Text, text);
+    const std::vector<TRawBlock> blocks = rawBlocks(*onDisk, text);
     count = std::min<int>(count, static_cast<int>(table.size()) - 1);
-    // Each block the load took is one connection of the table, in order; otherwise the file is not
-    // understood well enough to keep parts of it.
+    // Each block of the file must stand for the connection of the loaded table at its place; otherwise the
+    // file is not what the configuration came from, and parts of it cannot be kept.
     if (static_cast<int>(blocks.size()) != loaded->Count) return BuildConfigCsvText(table, count);
+    for (int k = 1; k <= loaded->Count; ++k)
+        if (ConnectionNumberField(*connectionSection(blocks[static_cast<size_t>(k) - 1].Section)) !=
+            loaded->Table[static_cast<size_t>(k)].Number)
+            return BuildConfigCsvText(table, count);
     const int known = loaded->Count;
     std::vector<bool> used(static_cast<size_t>(known) + 1, false);
     for (int i = 1; i <= count; ++i) {

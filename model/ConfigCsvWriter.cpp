@@ -395,7 +395,7 @@ bool SaveConfigCsvWithBackup(const std::string& fileName, std::vector<TConnectio
     }
     const std::string text = ConfigCsvTextToSave(fileName, table, count);
     if (!ReplaceFileText(fileName, text, errorText)) return false;
-    RememberConfigCsvAsLoaded(fileName, text, table, count);
+    RememberConfigurationAsLoaded(table, count);
     return true;
 }
 

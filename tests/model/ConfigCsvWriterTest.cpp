@@ -363,8 +363,8 @@ TEST_F(ConfigCsvWriter, ASaveKeepsTheLinesOfWhatDidNotChange) {
     EXPECT_EQ(ConnectionCount, 3);
     EXPECT_EQ(Connections[3].Number, 3);
 
-    // A file changed on disk since the load is written whole.
-    qortest::writeText(file(), original);
+    // A file whose blocks are not those of the loaded table is written whole.
+    qortest::writeText(file(), original.substr(0, original.find("[2,2CH")));
     ASSERT_TRUE(SaveConfigCsvWithBackup(file(), Connections, ConnectionCount, error, NowDateTime())) << error;
     EXPECT_EQ(qortest::readText(file()), BuildConfigCsvText(Connections, ConnectionCount));
 }
