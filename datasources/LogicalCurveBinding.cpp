@@ -35,7 +35,7 @@ int32_t BoundLogicalOfCurve(const TCurveSlot& slot) {
     if (slot.SourceKind != kLogicalSourceKind) return 0;
     const std::string name = comparableName(slot.Name.str());
     // A curve that keeps no name has nothing but its position to go by.
-    if (name.empty()) return isListed(slot.ChannelNumber) ? slot.ChannelNumber : 0;
+    if (name.empty()) return std::max<int32_t>(slot.ChannelNumber, 0);
     // Two logicals may share a name; the one the curve was added from is kept while it is still there.
     if (isListed(slot.ChannelNumber) &&
         comparableName(LogicalSignals[static_cast<size_t>(slot.ChannelNumber)].Name) == name)
