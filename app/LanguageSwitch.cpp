@@ -96,7 +96,8 @@ private:
     // is the channel copy, not the area's "Copy view") keeps its text.
     static bool captionsItself(const QObject* object) {
         for (const QObject* owner = object->parent(); owner != nullptr; owner = owner->parent())
-            if (qobject_cast<const TForm5*>(owner) != nullptr || qobject_cast<const QDialog*>(owner) != nullptr)
+            if (qobject_cast<const TForm5*>(owner) != nullptr ||
+                qobject_cast<const QDialog*>(owner) != nullptr)
                 return true;
         return false;
     }

@@ -105,7 +105,8 @@ std::vector<int> blockLayout(const TRawBlock& block) {
     return {};
 }
 
-std::string composedLine(int channel, const std::vector<std::string>& fields, const std::vector<int>& layout) {
+std::string composedLine(int channel, const std::vector<std::string>& fields,
+                         const std::vector<int>& layout) {
     std::string line = "CH" + std::to_string(channel) + "=";
     for (const int column : layout) {
         line += ',';
@@ -115,7 +116,8 @@ std::string composedLine(int channel, const std::vector<std::string>& fields, co
 }
 
 const TChannelRecord* channelAt(const TConnection& connection, int n) {
-    const int count = std::min<int>(connection.ChannelCount, static_cast<int>(connection.Channels.size()) - 1);
+    const int count =
+        std::min<int>(connection.ChannelCount, static_cast<int>(connection.Channels.size()) - 1);
     return n >= 1 && n <= count ? &connection.Channels[static_cast<size_t>(n)] : nullptr;
 }
 
@@ -212,12 +214,13 @@ std::string ConfigCsvTextToSave(const std::string& fileName, std::vector<TConnec
         // The block of the same place when it holds the same number, else the first unused of that number.
         int match = i <= known && loaded->Table[static_cast<size_t>(i)].Number == now.Number ? i : 0;
         for (int j = 1; j <= known && match == 0; ++j)
-            if (!used[static_cast<size_t>(j)] && loaded->Table[static_cast<size_t>(j)].Number == now.Number) match = j;
+            if (!used[static_cast<size_t>(j)] && loaded->Table[static_cast<size_t>(j)].Number == now.Number)
+                match = j;
         if (match > 0 && !used[static_cast<size_t>(match)]) {
             used[static_cast<size_t>(match)] = true;
             std::string block;
-            if (mergeBlock(blocks[static_cast<size_t>(match) - 1], loaded->Table[static_cast<size_t>(match)], now,
-                           block)) {
+            if (mergeBlock(blocks[static_cast<size_t>(match) - 1], loaded->Table[static_cast<size_t>(match)],
+                           now, block)) {
                 text += block;
                 continue;
             }

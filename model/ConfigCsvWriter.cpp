@@ -349,7 +349,8 @@ std::vector<std::string> ConfigCsvChannelFields(TChannelRecord& channel) {
 }
 
 std::string_view ConfigCsvColumnHeader(int column) {
-    return column >= 1 && column < kConfigCsvColumnCount ? kCsvColumns[static_cast<size_t>(column)].Header : "";
+    return column >= 1 && column < kConfigCsvColumnCount ? kCsvColumns[static_cast<size_t>(column)].Header
+                                                         : "";
 }
 
 std::string BuildConfigCsvText(std::vector<TConnection>& table, int count) {

@@ -154,7 +154,8 @@ TConnection* ConnectionOfNode(const TTreeNode* node) {
 }
 
 const std::vector<TConnection>* ConnectionTableOfNode(const TTreeNode* node, int* count) {
-    const TTableRef ref = tableOfRow(node != nullptr && DataSourceMode == kDataSourceSideBySide ? rowOfNode(node) : 0);
+    const TTableRef ref =
+        tableOfRow(node != nullptr && DataSourceMode == kDataSourceSideBySide ? rowOfNode(node) : 0);
     if (count != nullptr) *count = ref.Table != nullptr ? countOf(ref) : 0;
     return ref.Table;
 }

@@ -333,7 +333,8 @@ void RebuildChannelNode(TSignalTree* tree, TTreeNode* node, int n, const TChanne
     std::vector<std::unique_ptr<TTreeNode>> lines;
     lines.push_back(propertyLine(kCommentLabel + channel.AdrNote));
     if ((node->SelectedIndex & kPropertiesAddedFlag) != 0)
-        for (std::string& text : ChannelPropertyLines(channel)) lines.push_back(propertyLine(std::move(text)));
+        for (std::string& text : ChannelPropertyLines(channel))
+            lines.push_back(propertyLine(std::move(text)));
     tree->AddChildren(node, std::move(lines));
     tree->NodeChanged(node);
 }

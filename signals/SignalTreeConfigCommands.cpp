@@ -56,10 +56,12 @@ TSignalTree& TForm5::channelCommandTree() {
 
 bool TForm5::SaveAllToConfig() {
     TConfigSaveCalls calls;
-    const QString caption = toQString(MessageBoxText(LangSection::Message, 0), MessageBoxLanguage(), UiCharset);
+    const QString caption =
+        toQString(MessageBoxText(LangSection::Message, 0), MessageBoxLanguage(), UiCharset);
     calls.AskEndServer = [this, &caption](const std::string& question) {
         return QMessageBox::question(this, caption, toQString(question, MessageBoxLanguage(), UiCharset),
-                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
+                                     QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::Yes) == QMessageBox::Yes;
     };
     calls.Report = [this](const std::string& text, TMessageIcon icon) {
         ShowMessageBox(owner(), MessageBoxText(LangSection::Message, 0), text, icon);
@@ -82,14 +84,16 @@ void TForm5::SaveAlltoConfig1Click() {
 void TForm5::EditConnection1Click() {
     TTreeNode* node = connectionNodeOf(TreeOfPage(std::max(ActivePage(), 0)).Selected());
     if (node == nullptr) return;
-    const TConnectionEditResult result = EditConnection(this, popuHint(kEditConnectionKey), node, TConnectionEditPurpose::Edit);
+    const TConnectionEditResult result =
+        EditConnection(this, popuHint(kEditConnectionKey), node, TConnectionEditPurpose::Edit);
     if (!result.Confirmed) return;
     ApplyConnectionLine(result.Edited, result.Line);
     finishConfigChange(result.SaveAll);
 }
 
 void TForm5::AddConnection1Click() {
-    const TConnectionEditResult result = EditConnection(this, popuHint(kAddConnectionKey), nullptr, TConnectionEditPurpose::Add);
+    const TConnectionEditResult result =
+        EditConnection(this, popuHint(kAddConnectionKey), nullptr, TConnectionEditPurpose::Add);
     if (!result.Confirmed) return;
     if (AppendConnectionFromText(trees_[0]->Selected(), result.Line, owner())) FinishConnectionSetup();
     finishConfigChange(result.SaveAll);
@@ -98,7 +102,8 @@ void TForm5::AddConnection1Click() {
 void TForm5::InsertConnection1Click() {
     TTreeNode* node = connectionNodeOf(TreeOfPage(std::max(ActivePage(), 0)).Selected());
     if (node == nullptr) return;
-    const TConnectionEditResult result = EditConnection(this, popuHint(kAddConnectionKey), node, TConnectionEditPurpose::Insert);
+    const TConnectionEditResult result =
+        EditConnection(this, popuHint(kAddConnectionKey), node, TConnectionEditPurpose::Insert);
     if (!result.Confirmed) return;
     if (InsertConnectionFromText(trees_[0]->Selected(), result.Line, owner())) FinishConnectionSetup();
     finishConfigChange(result.SaveAll);
@@ -107,10 +112,11 @@ void TForm5::InsertConnection1Click() {
 bool TForm5::deleteSelectedConnection() {
     TTreeNode* node = connectionNodeOf(trees_[0]->Selected());
     if (node == nullptr) return false;
-    const QString question =
-        toQString(FillTextArgs(MessageBoxText(LangSection::Label, kTextDeleteConnectionQuestion), {node->Text}),
-                  MessageBoxLanguage(), UiCharset);
-    const QString caption = toQString(MessageBoxText(LangSection::Message, 0), MessageBoxLanguage(), UiCharset);
+    const QString question = toQString(
+        FillTextArgs(MessageBoxText(LangSection::Label, kTextDeleteConnectionQuestion), {node->Text}),
+        MessageBoxLanguage(), UiCharset);
+    const QString caption =
+        toQString(MessageBoxText(LangSection::Message, 0), MessageBoxLanguage(), UiCharset);
     if (QMessageBox::question(this, caption, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) !=
         QMessageBox::Yes)
         return false;

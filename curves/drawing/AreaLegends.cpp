@@ -39,7 +39,8 @@ std::string reference(const TCurveSlot& curve, char separator) {
 // The curve's name, and for a logical curve whose logical is gone the word that says so.
 std::string curveName(const TCurveSlot& curve) {
     std::string name = curve.Name.str();
-    if (IsLogicalCurveMissing(curve)) name.append(" ").append(LangText(LangSection::Label, kMissingLogicalKey));
+    if (IsLogicalCurveMissing(curve))
+        name.append(" ").append(LangText(LangSection::Label, kMissingLogicalKey));
     return name;
 }
 

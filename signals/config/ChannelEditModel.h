@@ -65,8 +65,8 @@ struct TChannelFieldRefusal {
     std::string TChannelFields::*Field = nullptr;
     std::string Message;
 };
-TChannelFieldRefusal ChannelFieldRefusal(const TChannelFields& fields,
-                                         const std::function<std::string(std::string TChannelFields::*)>& label);
+TChannelFieldRefusal ChannelFieldRefusal(
+    const TChannelFields& fields, const std::function<std::string(std::string TChannelFields::*)>& label);
 
 // The confirmation: upper-cases the address for the kinds that store it so (1, 3, 18, 21, 23, 31), then
 // stores the fields when the address passes its check. False, with the record unchanged, otherwise.

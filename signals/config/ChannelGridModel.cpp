@@ -100,8 +100,7 @@ TChannelGridRefusal ChannelGridRefusal(const TChannelGridCells& cells, const TCh
             if (n < shown.size() && shown[n][static_cast<size_t>(column)] == text) continue;
             TNumberRule allowed = rule;
             allowed.EmptyAllowed = true;
-            std::string message =
-                NumberFieldRefusal(cells[n][0] + " " + header(column), text, allowed);
+            std::string message = NumberFieldRefusal(cells[n][0] + " " + header(column), text, allowed);
             if (!message.empty()) return {static_cast<int>(n), column, std::move(message)};
         }
     return {};

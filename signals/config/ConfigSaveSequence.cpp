@@ -50,9 +50,12 @@ TConfigSaveOutcome SaveConfigurationSequence(const std::string& fileName, double
         report(errorText, TMessageIcon::Warning);
         return TConfigSaveOutcome::WriteFailed;
     }
-    const std::string backup = hadFile ? " " + labelText(kTextBackupKept, {ConfigBackupName(fileName, now)}) : "";
-    const bool serverRunning = TreeCommandHooks.RecordingServerRunning && TreeCommandHooks.RecordingServerRunning();
-    if (serverRunning && calls.AskEndServer && !calls.AskEndServer(labelText(kTextEndServerQuestion, {fileName}))) {
+    const std::string backup =
+        hadFile ? " " + labelText(kTextBackupKept, {ConfigBackupName(fileName, now)}) : "";
+    const bool serverRunning =
+        TreeCommandHooks.RecordingServerRunning && TreeCommandHooks.RecordingServerRunning();
+    if (serverRunning && calls.AskEndServer &&
+        !calls.AskEndServer(labelText(kTextEndServerQuestion, {fileName}))) {
         // The edit stays in memory as it is; the trees show it.
         RefreshSignalTrees();
         report(labelText(kTextSavedServerKept, {fileName}) + backup, TMessageIcon::Information);

@@ -23,10 +23,10 @@ struct TConfigSaveCalls {
 };
 
 enum class TConfigSaveOutcome {
-    WriteFailed,     // nothing switched; the old file is as it was
-    ServerKept,      // the file is written; the running server keeps its configuration
-    Reloaded,        // the file is written and read again (a running server was ended)
-    ReloadFailed,    // the file is written, the server ended, but reading the file again failed
+    WriteFailed,   // nothing switched; the old file is as it was
+    ServerKept,    // the file is written; the running server keeps its configuration
+    Reloaded,      // the file is written and read again (a running server was ended)
+    ReloadFailed,  // the file is written, the server ended, but reading the file again failed
 };
 
 // The whole sequence on `fileName`; `now` is the local date-time of the save (it names the copy).

@@ -64,11 +64,13 @@ void forOthers(const TConnectionTable& table, Visit visit) {
 
 }  // namespace
 
-TConnectionFieldRefusal ConnectionFieldRefusal(const TConnectionFields& fields, const TConnectionFieldLabel& label) {
+TConnectionFieldRefusal ConnectionFieldRefusal(const TConnectionFields& fields,
+                                               const TConnectionFieldLabel& label) {
     // The number is confirmed by its magnitude; a "-" typed before it is dropped while typing.
     std::string port = TrimText(fields.Port);
     if (!port.empty() && port.front() == '-') port.erase(0, 1);
-    std::string message = NumberFieldRefusal(label(&TConnectionFields::Port), port, {0, kMaxConnectionNumber, true});
+    std::string message =
+        NumberFieldRefusal(label(&TConnectionFields::Port), port, {0, kMaxConnectionNumber, true});
     if (!message.empty()) return {&TConnectionFields::Port, message};
     for (const TFieldRule& rule : numberFields()) {
         message = NumberFieldRefusal(label(rule.Field), fields.*rule.Field, rule.Rule);
@@ -119,7 +121,9 @@ std::string PeriodReplacementNote(const TConnectionFields& fields, const TConnec
         others = std::min(others, other.PeriodMs);
     });
     const double base = std::clamp(std::min(others, typed), MinBasePeriodMs, MaxBasePeriodMs);
-    const auto same = [](double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(b)); };
+    const auto same = [](double a, double b) {
+        return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(b));
+    };
     if (!same(base, typed))
         return FillTextArgs(MessageBoxText(LangSection::Label, kTextPeriodReplaced),
                             {periodText(typed), periodText(base)});

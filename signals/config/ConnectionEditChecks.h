@@ -27,7 +27,8 @@ struct TConnectionFieldRefusal {
     std::string TConnectionFields::*Field = nullptr;
     std::string Message;
 };
-TConnectionFieldRefusal ConnectionFieldRefusal(const TConnectionFields& fields, const TConnectionFieldLabel& label);
+TConnectionFieldRefusal ConnectionFieldRefusal(const TConnectionFields& fields,
+                                               const TConnectionFieldLabel& label);
 
 // The connection number the line will carry.
 int32_t ConfirmedConnectionNumber(const TConnectionFields& fields);

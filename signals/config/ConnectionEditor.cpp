@@ -427,8 +427,8 @@ bool TfmConnection::ConStrCalc() {
         if (control != nullptr) control->setFocus();
         return false;
     };
-    const TConnectionFieldRefusal wrong =
-        ConnectionFieldRefusal(fields, [this](std::string TConnectionFields::*field) { return fieldLabel(field); });
+    const TConnectionFieldRefusal wrong = ConnectionFieldRefusal(
+        fields, [this](std::string TConnectionFields::*field) { return fieldLabel(field); });
     if (wrong.Field != nullptr) return refuse(wrong.Message, fieldControl(wrong.Field));
     const std::string numberInUse = ConnectionNumberRefusal(fields, table());
     if (!numberInUse.empty()) return refuse(numberInUse, Control("txtPort"));

@@ -52,8 +52,9 @@ std::string NumberFieldRefusal(const std::string& label, const std::string& text
     if (trimmed.empty() && rule.EmptyAllowed) return {};
     double value = 0;
     if (readsAsNumber(trimmed, rule, value) && value >= rule.Min && value <= rule.Max) return {};
-    return FillTextArgs(MessageBoxText(LangSection::Label, kTextNumberRefused),
-                        {label, trimmed, boundText(rule.Min, rule.Integer), boundText(rule.Max, rule.Integer)});
+    return FillTextArgs(
+        MessageBoxText(LangSection::Label, kTextNumberRefused),
+        {label, trimmed, boundText(rule.Min, rule.Integer), boundText(rule.Max, rule.Integer)});
 }
 
 std::string Ipv4FieldRefusal(const std::string& label, const std::string& text) {

@@ -98,12 +98,14 @@ TEST_F(TreeCommands, TheSaveAsksOnceBeforeItEndsTheRunningServer) {
     EXPECT_EQ(save(file), qor::TConfigSaveOutcome::ServerKept);
     EXPECT_TRUE(switched.empty()) << "the server keeps recording";
     ASSERT_EQ(questions.size(), 1u);
-    EXPECT_EQ(questions[0].rfind("The configuration was saved to " + file + ".\r\rThe recording server is running", 0),
+    EXPECT_EQ(questions[0].rfind(
+                  "The configuration was saved to " + file + ".\r\rThe recording server is running", 0),
               0u);
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0], "The configuration was saved to " + file +
-                              ". The recording server keeps recording with its old configuration until its next "
-                              "start.");
+    EXPECT_EQ(reports[0],
+              "The configuration was saved to " + file +
+                  ". The recording server keeps recording with its old configuration until its next "
+                  "start.");
     ASSERT_TRUE(qor::LoadConfigCsv(file)) << "the file is written all the same";
 
     endServer = true;

@@ -60,10 +60,12 @@ TEST_F(ConnectionEditChecks, BadNumbersAreRefusedWithTheFieldAndItsRange) {
          "TimeBase: \"abc\" is not accepted. Enter a number from 0.01 to 8.64e+07."},
         {&TConnectionFields::TimeBase, "1e400", "TimeBase: \"1e400\" is not accepted."},
         {&TConnectionFields::TimeBase, "0.05", ""},
-        {&TConnectionFields::Port, "12x", "Ethernet port: \"12x\" is not accepted. Enter a number from 0 to 2147483647."},
+        {&TConnectionFields::Port, "12x",
+         "Ethernet port: \"12x\" is not accepted. Enter a number from 0 to 2147483647."},
         {&TConnectionFields::Port, "0x1F", ""},
         {&TConnectionFields::Port, "-5", ""},
-        {&TConnectionFields::Channels, "40000", "field: \"40000\" is not accepted. Enter a number from 1 to 30000."},
+        {&TConnectionFields::Channels, "40000",
+         "field: \"40000\" is not accepted. Enter a number from 1 to 30000."},
         {&TConnectionFields::Kind, "1e1", "field: \"1e1\" is not accepted. Enter a number from 0 to 99."},
     };
     for (const TCase& c : cases) {
@@ -101,9 +103,10 @@ TEST_F(ConnectionEditChecks, OkSaysWhenTheBasePeriodReplacesTheTypedOne) {
     fields.TimeBase = "1";
     EXPECT_EQ(PeriodReplacementNote(fields, table(0)), "");
     fields.TimeBase = "0.5";
-    EXPECT_EQ(PeriodReplacementNote(fields, table(0)),
-              "The time base 0.5 ms becomes the common base period: every other connection of an enabled kind "
-              "changes from 1 ms to 0.5 ms.");
+    EXPECT_EQ(
+        PeriodReplacementNote(fields, table(0)),
+        "The time base 0.5 ms becomes the common base period: every other connection of an enabled kind "
+        "changes from 1 ms to 0.5 ms.");
     fields.TimeBase = "0.01";
     EXPECT_NE(PeriodReplacementNote(fields, table(0)).find("which will be 0.02 ms"), std::string::npos);
     fields = fieldsOf("9,4CH,10ms,,6,Packet");
@@ -126,7 +129,8 @@ TEST_F(ConnectionEditChecks, ChannelNumberFieldsRefuseWhatARecordCannotHold) {
         {&TChannelFields::Offset, "abc", "Offset: \"abc\" is not accepted."},
         {&TChannelFields::Offset, "-2.5e3", ""},
         {&TChannelFields::Offset, "", ""},
-        {&TChannelFields::Length, "70000", "Offset: \"70000\" is not accepted. Enter a number from 0 to 65535."},
+        {&TChannelFields::Length, "70000",
+         "Offset: \"70000\" is not accepted. Enter a number from 0 to 65535."},
     };
     for (const TCase& c : cases) {
         TChannelFields fields = ChannelFieldsFromRecord(record);

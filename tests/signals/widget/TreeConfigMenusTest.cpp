@@ -186,7 +186,8 @@ TEST_F(TreeConfigMenus, ConnectionCommandsActOnTheirNodeAndDeleteAsksFirst) {
         dialog.findChild<QPushButton*>("BitBtn1")->click();
         EXPECT_TRUE(dialog.isVisible()) << "its number is the upper one's too";
         ASSERT_FALSE(boxes.texts.empty());
-        EXPECT_EQ(boxes.texts.back().rfind("Connection number 2 is already used by connection \"2:upper\"", 0), 0u);
+        EXPECT_EQ(
+            boxes.texts.back().rfind("Connection number 2 is already used by connection \"2:upper\"", 0), 0u);
         dialog.findChild<QLineEdit*>("txtPort")->setText("4");
         dialog.findChild<QPushButton*>("BitBtn1")->click();
     });
@@ -212,8 +213,9 @@ TEST_F(TreeConfigMenus, ConnectionCommandsActOnTheirNodeAndDeleteAsksFirst) {
 
 // Insert starts from the next free number and refuses a number in use with a message.
 TEST_F(TreeConfigMenus, InsertProposesAFreeNumberAndRefusesOneInUse) {
-    qor::SetConnectionLineParser(
-        [](const std::string& line, qor::TConnection& connection) { qor::ParseConnectionHeader(line, connection); });
+    qor::SetConnectionLineParser([](const std::string& line, qor::TConnection& connection) {
+        qor::ParseConnectionHeader(line, connection);
+    });
     mainTree().Select(connectionNode(1));
     OnModal<qor::TfmConnection>([this](qor::TfmConnection& dialog) {
         auto* port = dialog.findChild<QLineEdit*>("txtPort");
@@ -222,9 +224,10 @@ TEST_F(TreeConfigMenus, InsertProposesAFreeNumberAndRefusesOneInUse) {
         dialog.findChild<QPushButton*>("BitBtn1")->click();
         EXPECT_TRUE(dialog.isVisible());
         ASSERT_FALSE(boxes.texts.empty());
-        EXPECT_EQ(boxes.texts.back(),
-                  "Connection number 12 is already used by connection \"12:main drive\". Enter a number that is "
-                  "not in use, for example 14.");
+        EXPECT_EQ(
+            boxes.texts.back(),
+            "Connection number 12 is already used by connection \"12:main drive\". Enter a number that is "
+            "not in use, for example 14.");
         port->setText("14");
         dialog.findChild<QPushButton*>("BitBtn1")->click();
     });
@@ -274,7 +277,8 @@ TEST_F(TreeConfigMenus, GridEditorStoresTypedCells) {
         dialog.findChild<QPushButton*>("BitBtn1")->click();
         EXPECT_TRUE(dialog.isVisible()) << "a length beyond 16 bits is refused, not cut";
         ASSERT_FALSE(boxes.texts.empty());
-        EXPECT_EQ(boxes.texts.back(), "CH1 length: \"70000\" is not accepted. Enter a number from 0 to 65535.");
+        EXPECT_EQ(boxes.texts.back(),
+                  "CH1 length: \"70000\" is not accepted. Enter a number from 0 to 65535.");
         grid->item(0, 5)->setText("48");
         dialog.findChild<QPushButton*>("BitBtn1")->click();
     });
