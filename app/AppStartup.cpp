@@ -202,8 +202,9 @@ void WireSignalTree(TForm5& window, TfrmDragTipAI& dragTip, TPanelA& panel) {
     TreeCommandHooks.SwitchConfigFile = [](const std::string& fileName) {
         TDeviceConfigSwitchCalls calls;
         calls.Owner = MainWindowHandle;
-        SwitchDeviceConfig(fileName, calls);
+        return SwitchDeviceConfig(fileName, calls) == TConfigSwitchResult::Loaded;
     };
+    TreeCommandHooks.RecordingServerRunning = [] { return !FindWindows(kServerWindowClass).empty(); };
     window.ApplyTreeFont(QFont("Arial", ClientSettings.TreeFontSize));
     RefreshRegisteredTrees();
 }

@@ -1,6 +1,7 @@
 #include "app/LanguageSwitch.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QHash>
 #include <QMainWindow>
 #include <QMenu>
@@ -55,8 +56,10 @@ QString oneLine(QString text) {
 class TComponentActions {
 public:
     explicit TComponentActions(QMainWindow& window, TLangItems items = TLangItems::All) : items_(items) {
-        for (QAction* action : window.findChildren<QAction*>()) actions_[action->objectName()].append(action);
-        for (QMenu* menu : window.findChildren<QMenu*>()) menus_[menu->objectName()].append(menu);
+        for (QAction* action : window.findChildren<QAction*>())
+            if (!captionsItself(action)) actions_[action->objectName()].append(action);
+        for (QMenu* menu : window.findChildren<QMenu*>())
+            if (!captionsItself(menu)) menus_[menu->objectName()].append(menu);
     }
 
     explicit TComponentActions(const QList<QAction*>& actions) {
@@ -89,6 +92,17 @@ public:
     }
 
 private:
+    // The signal tree window and the dialogs inside the main window take their captions from rows of
+    // their own; a component of theirs that shares a name with one of the main window's (their "Copy1"
+    // is the channel copy, not the area's "Copy view") keeps its text.
+    static bool captionsItself(const QObject* object) {
+        for (const QObject* owner = object->parent(); owner != nullptr; owner = owner->parent())
+            if (qobject_cast<const TForm5*>(owner) != nullptr ||
+                qobject_cast<const QDialog*>(owner) != nullptr)
+                return true;
+        return false;
+    }
+
     // An item shows outside menus when a widget other than a menu carries it (the menu bar, a tool bar
     // and its button, the window itself).
     static bool shownOutsideMenus(const QAction* action) {

@@ -20,6 +20,7 @@
 #include "datasources/LoadEffects.h"
 #include "datasources/LoadProgress.h"
 #include "datasources/LoadWorkers.h"
+#include "datasources/LogicalCurveBinding.h"
 #include "datasources/OnlineState.h"
 #include "datasources/OpenedDataFiles.h"
 #include "datasources/PageAdvice.h"
@@ -182,8 +183,13 @@ bool LoadChannelSlot(TOwnerWindow owner, TCurveSlot& slot) {
 void LoadLogicalSlot(TOwnerWindow owner, TCurveSlot& slot) {
     ClearBufferSamples(slot.BufferIndex);
     FormulaHooks& formula = FormulaHooksInUse();
+    formula.loadLogicalsWhenEmpty();
+    const int32_t logical = BoundLogicalOfCurve(slot);
+    if (logical == 0 || logical > INT16_MAX) return;  // its logical is gone: the curve stays empty
+    // The legend and a saved template name the logical where it stands now.
+    slot.ChannelNumber = static_cast<int16_t>(logical);
     const std::string expression =
-        formula.expandLogicalRefs(RemoveBlanksLower(formula.getLogicalExpr(slot.ChannelNumber)));
+        formula.expandLogicalRefs(RemoveBlanksLower(formula.getLogicalExpr(logical)));
     double periodMs = slot.SamplePeriodMs;  // when no reference resolves
     for (const std::string& reference : formula.collectExprRefs(expression, 1)) {
         const int32_t number = GetRefConnectionNumber(reference);

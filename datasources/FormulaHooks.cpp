@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "datasources/LogicalCurveBinding.h"
 #include "datasources/LogicalSignalList.h"
 
 namespace qor {
@@ -28,6 +29,12 @@ std::atomic<FormulaHooks*>& InstalledHooks() {
 }
 
 }  // namespace
+
+std::string BoundLogicalExpression(FormulaHooks& formula, const TCurveSlot& slot) {
+    formula.loadLogicalsWhenEmpty();
+    const int32_t logical = BoundLogicalOfCurve(slot);
+    return logical > 0 ? formula.getLogicalExpr(logical) : std::string();
+}
 
 void SetFormulaHooks(FormulaHooks* hooks) {
     InstalledHooks().store(hooks);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "model/CurveModel.h"
+
 namespace qor {
 
 class FormulaHooks {
@@ -14,6 +16,8 @@ public:
     virtual ~FormulaHooks() = default;
     // The expression of logical signal n (1-based); "0" for a number beyond the list.
     virtual std::string getLogicalExpr(int32_t logicalNumber) = 0;
+    // Reads the logical signals when they have not been read yet (the stand-in has nothing to read).
+    virtual void loadLogicalsWhenEmpty() {}
     // Every reference to a logical signal replaced by its expression in brackets, repeated until none is
     // left; empty when the result grows too long or fails the syntax check.
     virtual std::string expandLogicalRefs(const std::string& expression) = 0;
@@ -34,6 +38,10 @@ public:
     // Monitoring was switched on: a logical that fails online is reported again.
     virtual void monitoringSwitchedOn() {}
 };
+
+// The expression of the logical signal a logical curve is bound to (LogicalCurveBinding.h), as stored;
+// empty when its logical is gone, so that the curve computes and draws nothing.
+std::string BoundLogicalExpression(FormulaHooks& formula, const TCurveSlot& slot);
 
 // The hooks in use; nullptr (the start value) selects the stand-in.
 void SetFormulaHooks(FormulaHooks* hooks);

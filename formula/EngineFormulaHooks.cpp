@@ -1,6 +1,7 @@
 #include "formula/EngineFormulaHooks.h"
 
 #include "datasources/FormulaHooks.h"
+#include "datasources/LogicalSignalList.h"
 #include "formula/FormulaLanguage.h"
 #include "formula/FunctionSupport.h"
 #include "formula/LogicalsIni.h"
@@ -14,6 +15,9 @@ namespace {
 class EngineFormulaHooks : public FormulaHooks {
 public:
     std::string getLogicalExpr(int32_t logicalNumber) override { return GetLogicalExpr(logicalNumber); }
+    void loadLogicalsWhenEmpty() override {
+        if (LogicalSignals.empty()) LoadLogicalsIni();
+    }
     std::string expandLogicalRefs(const std::string& expression) override {
         return ExpandLogicalRefs(expression);
     }

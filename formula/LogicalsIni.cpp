@@ -7,6 +7,7 @@
 
 #include "datasources/ChannelLookups.h"
 #include "datasources/CoordinationFlags.h"
+#include "datasources/LogicalCurveBinding.h"
 #include "formula/FormulaLanguage.h"
 #include "model/ClientSettings.h"
 #include "model/SafeParse.h"
@@ -267,6 +268,11 @@ void LoadLogicalsIni() {
         reader->second(*logical,
                        equals == std::string::npos ? std::string() : TrimText(line.substr(equals + 1)));
     }
+}
+
+void ReloadLogicalsIni() {
+    LoadLogicalsIni();
+    BindLogicalCurves();
 }
 
 std::string GetLogicalExpr(int32_t n) {

@@ -36,6 +36,9 @@ std::string LogicalsIniPath();
 // fit. A missing file gives an empty list. Both the writer's "Head(s)".."Tail(m)" keys and
 // "shead".."mtail" are read.
 void LoadLogicalsIni();
+// LoadLogicalsIni after the user changed the file, with every logical curve kept on its logical (its
+// position in the list may have moved).
+void ReloadLogicalsIni();
 // The expression with blanks next to operators removed and channel names replaced by channel numbers
 // (names after "[-1:" are looked up among the logical signals).
 std::string NormalizeLogicalExpr(std::string_view expression);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/AlarmStartTimes.h"
+#include "model/ConfigCsvMerge.h"
 #include "model/ConfigTextBuffer.h"
 #include "model/Ipv4Text.h"
 #include "model/LastErrorText.h"
@@ -525,6 +526,8 @@ bool LoadConfigCsv(const std::string& fileName, const TConfigMessageReporter& re
     const TConnectionSetupResult setup = FinishConnectionSetup();
     for (const TRefusedConnection& refused : setup.Refused) Report(report, refused.Message);
     ConfigTextBuffer.clear();
+    // A later save keeps the lines of what it did not change.
+    RememberConfigurationAsLoaded(Connections, ConnectionCount);
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "model/ConfigCsv.h"
+#include "model/ConfigCsvMerge.h"
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
 #include "model/UnitLang.h"
@@ -334,6 +335,24 @@ void AppendConfigCsvBlock(TConnection& connection, std::string& out) {
     out.resize(static_cast<size_t>(at - out.data()));
 }
 
+std::string ConfigCsvSectionLine(const TConnection& connection) {
+    return "[" + SafeConnectionLine(connection) + "]";
+}
+
+std::vector<std::string> ConfigCsvChannelFields(TChannelRecord& channel) {
+    TFieldArena arena(1);
+    AddChannelFields(channel, arena);
+    std::vector<std::string> fields;
+    fields.reserve(kConfigCsvColumnCount);
+    for (size_t k = 0; k < kConfigCsvColumnCount; ++k) fields.push_back(TrimText(arena.Field(k)));
+    return fields;
+}
+
+std::string_view ConfigCsvColumnHeader(int column) {
+    return column >= 1 && column < kConfigCsvColumnCount ? kCsvColumns[static_cast<size_t>(column)].Header
+                                                         : "";
+}
+
 std::string BuildConfigCsvText(std::vector<TConnection>& table, int count) {
     std::string text;
     count = std::min<int>(count, static_cast<int>(table.size()) - 1);
@@ -375,7 +394,10 @@ bool SaveConfigCsvWithBackup(const std::string& fileName, std::vector<TConnectio
             return false;
         }
     }
-    return ReplaceFileText(fileName, BuildConfigCsvText(table, count), errorText);
+    const std::string text = ConfigCsvTextToSave(fileName, table, count);
+    if (!ReplaceFileText(fileName, text, errorText)) return false;
+    RememberConfigurationAsLoaded(table, count);
+    return true;
 }
 
 }  // namespace qor

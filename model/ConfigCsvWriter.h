@@ -30,6 +30,14 @@ std::string NameColumnCaption(int connectionKind, bool currentLanguage);
 // channels).
 void AppendConfigCsvBlock(TConnection& connection, std::string& out);
 
+// The section line of a connection as a block begins with it ("[" ... "]", no line end).
+std::string ConfigCsvSectionLine(const TConnection& connection);
+// The 48 value texts of a channel's line as the writer writes them, without padding, in column order (the
+// name first); the mended texts are stored back into the record, as by a block's write.
+std::vector<std::string> ConfigCsvChannelFields(TChannelRecord& channel);
+// The header name of column k (1..47); column 0 is the name column, whose caption depends on the kind.
+std::string_view ConfigCsvColumnHeader(int column);
+
 // The blocks of connections 1..count of a 1-based table.
 std::string BuildConfigCsvText(std::vector<TConnection>& table, int count);
 

@@ -66,7 +66,7 @@ void AddUnique(std::vector<TMonItem>& items, const TMonItem& item) {
 void AddLogicalSources(const TCurveSlot& slot, std::vector<TMonItem>& items) {
     FormulaHooks& formula = FormulaHooksInUse();
     const std::string expression =
-        formula.expandLogicalRefs(RemoveBlanksLower(formula.getLogicalExpr(slot.ChannelNumber)));
+        formula.expandLogicalRefs(RemoveBlanksLower(BoundLogicalExpression(formula, slot)));
     for (const std::string& reference : formula.collectExprRefs(expression, kRequestRefList)) {
         const int16_t index = FindConnectionIndex(GetRefConnectionNumber(reference));
         const int32_t channel = GetRefChannelNumber(reference);

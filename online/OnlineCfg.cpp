@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/AlarmStartTimes.h"
+#include "model/ConfigCsvMerge.h"
 #include "model/ConfigTextBuffer.h"
 #include "model/ConfigurationSnapshot.h"
 #include "model/ConnectionImage.h"
@@ -130,6 +131,8 @@ bool LoadOnlineCfg(const std::string& fileName) {
     ComputeBlockCount(loaded);
     WorkingConfiguration = std::move(loaded);
     PublishWorkingConfiguration();
+    // A later save of the server's Config.csv keeps the lines of what it did not change.
+    RememberConfigurationAsLoaded(Connections, ConnectionCount);
     return true;
 }
 

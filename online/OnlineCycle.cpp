@@ -150,7 +150,7 @@ void appendLogicalSlot(const TConfiguration& configuration, const TCurveSlot& sl
     // (another thread's) is not touched here.
     FormulaHooks& formula = FormulaHooksInUse();
     const std::string expression =
-        formula.expandLogicalRefs(RemoveBlanksLower(formula.getLogicalExpr(slot.ChannelNumber)));
+        formula.expandLogicalRefs(RemoveBlanksLower(BoundLogicalExpression(formula, slot)));
     double periodMs = 0;
     for (const std::string& reference : formula.collectExprRefs(expression, kLogicalRefList)) {
         const int32_t number = GetRefConnectionNumber(reference);

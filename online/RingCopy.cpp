@@ -102,7 +102,7 @@ void AppendSignal(const TChannelRecord& record, int16_t index, int32_t number, i
 void AddLogicalSources(const TConfiguration& configuration, const TCurveSlot& slot) {
     FormulaHooks& formula = FormulaHooksInUse();
     const std::string expression =
-        formula.expandLogicalRefs(RemoveBlanksLower(formula.getLogicalExpr(slot.ChannelNumber)));
+        formula.expandLogicalRefs(RemoveBlanksLower(BoundLogicalExpression(formula, slot)));
     for (const std::string& reference : formula.collectExprRefs(expression, kRingLogicalRefList)) {
         const int32_t number = GetRefConnectionNumber(reference);
         const int16_t index = FindConnectionIndex(configuration, number);

@@ -57,12 +57,8 @@ bool refusedSize(const std::string& line, int connections, TOwnerWindow owner) {
     return false;
 }
 
-// The index of the node's connection in its table; 0 when absent.
-int indexOfNode(const TTreeNode* node) {
-    const int number = NodeNumber(node);
-    if (DataSourceMode == kDataSourceSideBySide)
-        return FindFileConnectionIndex(node->Parent != nullptr ? node->Parent->ImageIndex : -1, number);
-    return FindConnectionIndex(number);
+int rowOfNode(const TTreeNode* node) {
+    return node->Parent != nullptr ? node->Parent->ImageIndex : -1;
 }
 
 }  // namespace
@@ -98,9 +94,9 @@ bool InsertConnectionFromText(TTreeNode* node, const std::string& line, TOwnerWi
     if (node == nullptr || node->Level() != 1 || !parserInUse()) return false;
     const int channels = ConnectionLineChannelCount(line);
     if (channels <= 0) return false;
-    const int index = indexOfNode(node);
+    const int index = ConnectionIndexOfNode(node);
     if (index <= 0) return AppendConnectionFromText(node, line, owner);
-    const TTableRef ref = tableOfRow(node->Parent != nullptr ? node->Parent->ImageIndex : -1);
+    const TTableRef ref = tableOfRow(rowOfNode(node));
     if (ref.Table == nullptr) return false;
     const int count = countOf(ref) + 1;
     if (refusedSize(line, count, owner)) return false;
@@ -122,13 +118,46 @@ bool InsertConnectionFromText(TTreeNode* node, const std::string& line, TOwnerWi
 
 bool DeleteConnectionOfNode(TTreeNode* node) {
     if (node == nullptr || node->Level() != 1) return false;
-    const int index = indexOfNode(node);
+    const int index = ConnectionIndexOfNode(node);
     if (index <= 0) return false;
-    const TTableRef ref = tableOfRow(node->Parent != nullptr ? node->Parent->ImageIndex : -1);
+    const TTableRef ref = tableOfRow(rowOfNode(node));
     if (ref.Table == nullptr || static_cast<size_t>(index) >= ref.Table->size()) return false;
     ref.Table->erase(ref.Table->begin() + index);
     setCount(ref, std::max(countOf(ref) - 1, 0));
     return true;
+}
+
+int ConnectionIndexOfNode(const TTreeNode* node) {
+    if (node == nullptr) return 0;
+    const int number = NodeNumber(node);
+    const TTableRef ref = tableOfRow(DataSourceMode == kDataSourceSideBySide ? rowOfNode(node) : 0);
+    if (node->Parent != nullptr && ref.Table != nullptr) {
+        int place = 0;
+        for (const auto& sibling : node->Parent->Children) {
+            if (sibling->StateIndex == kStateConnection) ++place;
+            if (sibling.get() == node) break;
+        }
+        if (place >= 1 && place <= countOf(ref) && static_cast<size_t>(place) < ref.Table->size() &&
+            (*ref.Table)[static_cast<size_t>(place)].Number == number)
+            return place;
+    }
+    if (DataSourceMode == kDataSourceSideBySide) return FindFileConnectionIndex(rowOfNode(node), number);
+    return FindConnectionIndex(number);
+}
+
+TConnection* ConnectionOfNode(const TTreeNode* node) {
+    const int index = ConnectionIndexOfNode(node);
+    if (index <= 0) return nullptr;
+    const TTableRef ref = tableOfRow(DataSourceMode == kDataSourceSideBySide ? rowOfNode(node) : 0);
+    if (ref.Table == nullptr || static_cast<size_t>(index) >= ref.Table->size()) return nullptr;
+    return &(*ref.Table)[static_cast<size_t>(index)];
+}
+
+const std::vector<TConnection>* ConnectionTableOfNode(const TTreeNode* node, int* count) {
+    const TTableRef ref =
+        tableOfRow(node != nullptr && DataSourceMode == kDataSourceSideBySide ? rowOfNode(node) : 0);
+    if (count != nullptr) *count = ref.Table != nullptr ? countOf(ref) : 0;
+    return ref.Table;
 }
 
 }  // namespace qor

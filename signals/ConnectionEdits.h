@@ -4,6 +4,7 @@
 // they work on the opened file of the node's row, otherwise on Connections.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "datasources/MessageBoxHook.h"
 #include "model/ConfigCsv.h"  // kMaxConnections
@@ -28,5 +29,14 @@ int ConnectionLineChannelCount(const std::string& line);
 bool AppendConnectionFromText(TTreeNode* node, const std::string& line, TOwnerWindow owner = 0);
 bool InsertConnectionFromText(TTreeNode* node, const std::string& line, TOwnerWindow owner = 0);
 bool DeleteConnectionOfNode(TTreeNode* node);
+
+// The connection a connection node stands for and its index in its table (0 and nullptr when none): the
+// node's place among the connection nodes of its root when that connection carries the node's number, so
+// that of two connections with one number (an older file) each node keeps its own; otherwise the first
+// connection of the node's number.
+int ConnectionIndexOfNode(const TTreeNode* node);
+TConnection* ConnectionOfNode(const TTreeNode* node);
+// The table of the node's connection, for the checks that compare a connection with the others.
+const std::vector<TConnection>* ConnectionTableOfNode(const TTreeNode* node, int* count);
 
 }  // namespace qor

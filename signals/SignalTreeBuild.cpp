@@ -51,13 +51,18 @@ bool channelShown(int n, const TChannelRecord& channel) {
     return n == 1 || ShowSpareVariables || !TrimText(channel.Name).empty();
 }
 
+std::unique_ptr<TTreeNode> propertyLine(std::string text) {
+    auto line = std::make_unique<TTreeNode>();
+    line->Text = std::move(text);
+    line->StateIndex = kStatePropertyLine;
+    return line;
+}
+
 std::unique_ptr<TTreeNode> makeChannelNode(int n, const TChannelRecord& channel) {
     auto node = std::make_unique<TTreeNode>();
     node->Text = ChannelNodeText(n, channel);
     node->StateIndex = ChannelStateIndex(channel);
-    auto comment = std::make_unique<TTreeNode>();
-    comment->Text = kCommentLabel + channel.AdrNote;
-    comment->StateIndex = kStatePropertyLine;
+    std::unique_ptr<TTreeNode> comment = propertyLine(kCommentLabel + channel.AdrNote);
     comment->Parent = node.get();
     node->Children.push_back(std::move(comment));
     return node;
@@ -316,14 +321,23 @@ void ExpandChannelNode(TSignalTree* tree, TTreeNode* node, bool group, int kind)
     const TChannelRecord* channel = channelOf(connection, NodeNumber(node));
     if (channel == nullptr) return;
     std::vector<std::unique_ptr<TTreeNode>> lines;
-    for (std::string& text : ChannelPropertyLines(*channel)) {
-        auto line = std::make_unique<TTreeNode>();
-        line->Text = std::move(text);
-        line->StateIndex = kStatePropertyLine;
-        lines.push_back(std::move(line));
-    }
+    for (std::string& text : ChannelPropertyLines(*channel)) lines.push_back(propertyLine(std::move(text)));
     tree->AddChildren(node, std::move(lines));
     node->SelectedIndex |= kPropertiesAddedFlag;
+}
+
+void RebuildChannelNode(TSignalTree* tree, TTreeNode* node, int n, const TChannelRecord& channel) {
+    if (tree == nullptr || node == nullptr) return;
+    node->Text = ChannelNodeText(n, channel);
+    node->StateIndex = ChannelStateIndex(channel);
+    tree->DeleteChildren(node);
+    std::vector<std::unique_ptr<TTreeNode>> lines;
+    lines.push_back(propertyLine(kCommentLabel + channel.AdrNote));
+    if ((node->SelectedIndex & kPropertiesAddedFlag) != 0)
+        for (std::string& text : ChannelPropertyLines(channel))
+            lines.push_back(propertyLine(std::move(text)));
+    tree->AddChildren(node, std::move(lines));
+    tree->NodeChanged(node);
 }
 
 void DeleteInfoNode(TSignalTree* tree) {

@@ -54,6 +54,10 @@ void FillGroup13Nodes(TSignalTree* tree, bool group, int kind);
 void AddChannelNode(TSignalTree* tree, TTreeNode* node, int n, const TConnection* connection);
 void ExpandConnectionNode(TSignalTree* tree, TTreeNode* node, bool group, int kind);
 void ExpandChannelNode(TSignalTree* tree, TTreeNode* node, bool group, int kind);
+// Rewrites a channel node from its record: its text, its state image and all of its lines (the
+// "Adr/note:" line, and the property lines when the node was opened), so that after an edit or a paste
+// no line of the old record is left and none is shifted.
+void RebuildChannelNode(TSignalTree* tree, TTreeNode* node, int n, const TChannelRecord& channel);
 void AddFileInfoNodes(TSignalTree* tree);
 void DeleteInfoNode(TSignalTree* tree);
 void CollapseToConnectionNode(TSignalTree* tree);

@@ -2,6 +2,7 @@
 // grid and System.ini editors, change the configuration in memory and, when asked to, save it.
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QMessageBox>
 
 #include "curves/PanelState.h"
 #include "curves/panel/PanelDrop.h"
@@ -21,6 +22,8 @@
 #include "signals/config/ConfigCommands.h"
 #include "signals/config/ConfigCsvFile.h"
 #include "signals/config/ConfigDialogTexts.h"
+#include "signals/config/ConfigSaveSequence.h"
+#include "signals/config/ConfigTextKeys.h"
 #include "signals/config/ConnectionEditor.h"
 #include "signals/config/SystemConfigDialog.h"
 
@@ -52,7 +55,19 @@ TSignalTree& TForm5::channelCommandTree() {
 }
 
 bool TForm5::SaveAllToConfig() {
-    return SaveAllToConfigCsv(owner(), ProgramConfigCsvPath(), NowDateTime());
+    TConfigSaveCalls calls;
+    const QString caption =
+        toQString(MessageBoxText(LangSection::Message, 0), MessageBoxLanguage(), UiCharset);
+    calls.AskEndServer = [this, &caption](const std::string& question) {
+        return QMessageBox::question(this, caption, toQString(question, MessageBoxLanguage(), UiCharset),
+                                     QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::Yes) == QMessageBox::Yes;
+    };
+    calls.Report = [this](const std::string& text, TMessageIcon icon) {
+        ShowMessageBox(owner(), MessageBoxText(LangSection::Message, 0), text, icon);
+    };
+    return SaveConfigurationSequence(ConfigCsvSaveTarget(), NowDateTime(), calls) !=
+           TConfigSaveOutcome::WriteFailed;
 }
 
 void TForm5::finishConfigChange(bool saveAll) {
@@ -69,14 +84,16 @@ void TForm5::SaveAlltoConfig1Click() {
 void TForm5::EditConnection1Click() {
     TTreeNode* node = connectionNodeOf(TreeOfPage(std::max(ActivePage(), 0)).Selected());
     if (node == nullptr) return;
-    const TConnectionEditResult result = EditConnection(this, popuHint(kEditConnectionKey), node);
+    const TConnectionEditResult result =
+        EditConnection(this, popuHint(kEditConnectionKey), node, TConnectionEditPurpose::Edit);
     if (!result.Confirmed) return;
     ApplyConnectionLine(result.Edited, result.Line);
     finishConfigChange(result.SaveAll);
 }
 
 void TForm5::AddConnection1Click() {
-    const TConnectionEditResult result = EditConnection(this, popuHint(kAddConnectionKey), nullptr);
+    const TConnectionEditResult result =
+        EditConnection(this, popuHint(kAddConnectionKey), nullptr, TConnectionEditPurpose::Add);
     if (!result.Confirmed) return;
     if (AppendConnectionFromText(trees_[0]->Selected(), result.Line, owner())) FinishConnectionSetup();
     finishConfigChange(result.SaveAll);
@@ -85,20 +102,35 @@ void TForm5::AddConnection1Click() {
 void TForm5::InsertConnection1Click() {
     TTreeNode* node = connectionNodeOf(TreeOfPage(std::max(ActivePage(), 0)).Selected());
     if (node == nullptr) return;
-    const TConnectionEditResult result = EditConnection(this, popuHint(kAddConnectionKey), node);
+    const TConnectionEditResult result =
+        EditConnection(this, popuHint(kAddConnectionKey), node, TConnectionEditPurpose::Insert);
     if (!result.Confirmed) return;
     if (InsertConnectionFromText(trees_[0]->Selected(), result.Line, owner())) FinishConnectionSetup();
     finishConfigChange(result.SaveAll);
 }
 
-void TForm5::DeleteConnection2Click() {
-    if (DeleteConnectionOfNode(connectionNodeOf(trees_[0]->Selected()))) FinishConnectionSetup();
+bool TForm5::deleteSelectedConnection() {
+    TTreeNode* node = connectionNodeOf(trees_[0]->Selected());
+    if (node == nullptr) return false;
+    const QString question = toQString(
+        FillTextArgs(MessageBoxText(LangSection::Label, kTextDeleteConnectionQuestion), {node->Text}),
+        MessageBoxLanguage(), UiCharset);
+    const QString caption =
+        toQString(MessageBoxText(LangSection::Message, 0), MessageBoxLanguage(), UiCharset);
+    if (QMessageBox::question(this, caption, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) !=
+        QMessageBox::Yes)
+        return false;
+    if (DeleteConnectionOfNode(node)) FinishConnectionSetup();
     RefreshConfigTree(trees_[0].get());
+    return true;
+}
+
+void TForm5::DeleteConnection2Click() {
+    deleteSelectedConnection();
 }
 
 void TForm5::DeletethisconnectionandsavealltoConfigcsv1Click() {
-    DeleteConnection2Click();
-    SaveAllToConfig();
+    if (deleteSelectedConnection()) SaveAllToConfig();
 }
 
 void TForm5::DeleteAllConnection1Click() {

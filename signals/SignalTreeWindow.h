@@ -154,6 +154,9 @@ private:
     TOwnerWindow owner() const;
     void refreshAfterAdded();
     void finishConfigChange(bool saveAll);
+    // Deletes the connection of the node selected in the main tree once the user agreed; true when asked
+    // and agreed.
+    bool deleteSelectedConnection();
 
     std::array<std::unique_ptr<TSignalTree>, kTreePageCount> trees_;
     std::array<TSignalTreeView*, kTreePageCount> views_{};

@@ -6,7 +6,7 @@ TTreeCommandHooks TreeCommandHooks;
 
 bool TreeCommandHooksInstalled() {
     return TreeCommandHooks.LoadLogicals && TreeCommandHooks.CreateNodeLogical &&
-           TreeCommandHooks.SwitchConfigFile;
+           TreeCommandHooks.SwitchConfigFile && TreeCommandHooks.RecordingServerRunning;
 }
 
 }  // namespace qor

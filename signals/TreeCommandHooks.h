@@ -34,8 +34,10 @@ struct TTreeCommandHooks {
                           int32_t area)>
         CreateNodeLogical;
     // Ends the server, switches monitoring off and loads the configuration file (the save sequence's last
-    // step).
-    std::function<void(const std::string& fileName)> SwitchConfigFile;
+    // step); true when the file was loaded.
+    std::function<bool(const std::string& fileName)> SwitchConfigFile;
+    // A recording server runs on this machine (the save asks before it ends one).
+    std::function<bool()> RecordingServerRunning;
 };
 
 extern TTreeCommandHooks TreeCommandHooks;

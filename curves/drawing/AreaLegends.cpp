@@ -8,9 +8,11 @@
 #include "curves/drawing/CurveScaling.h"
 #include "curves/drawing/PanelSurfaces.h"
 #include "datasources/DataFileInfo.h"
+#include "datasources/LogicalCurveBinding.h"
 #include "datasources/OpenedDataFiles.h"
 #include "model/FormatNumber.h"
 #include "model/SafeParse.h"
+#include "model/UnitLang.h"
 
 namespace qor {
 
@@ -19,6 +21,7 @@ namespace {
 constexpr float kValueLimit = 1e12f;
 constexpr int32_t kFixedLegendWidth = 50;
 constexpr int kLegendTextIndent = 23;
+constexpr int kMissingLogicalKey = 990;  // Label 990 "(logical signal missing)"
 
 // Joins the pieces into one text (appending piece by piece, which also keeps GCC 12's -Wrestrict quiet
 // about chains of operator+).
@@ -31,6 +34,14 @@ std::string joined(std::initializer_list<std::string_view> pieces) {
 std::string reference(const TCurveSlot& curve, char separator) {
     return joined({"[", std::to_string(curve.ConnectionNumber), std::string_view(&separator, 1),
                    std::to_string(curve.ChannelNumber), "]"});
+}
+
+// The curve's name, and for a logical curve whose logical is gone the word that says so.
+std::string curveName(const TCurveSlot& curve) {
+    std::string name = curve.Name.str();
+    if (IsLogicalCurveMissing(curve))
+        name.append(" ").append(LangText(LangSection::Label, kMissingLogicalKey));
+    return name;
 }
 
 std::string valueText(float value, uint8_t decimals) {
@@ -113,7 +124,7 @@ std::string PlainCaption(int area, int slot) {
     if (DataSourceMode == kDataSourceSideBySide && row >= 0 && row < OpenedDataFileCount &&
         static_cast<size_t>(row) < OpenedDataFiles.size())
         caption.append(ExtractFileNumber(OpenedDataFiles[row].FileName)).append(".");
-    caption += curve->Name.str();
+    caption += curveName(*curve);
     if (!curve->Comment.empty()) caption.append(":").append(curve->Comment.str());
     return caption;
 }
@@ -149,8 +160,8 @@ std::string FullCaption(int area, int slot) {
 std::string LegendRowText(int area, int slot) {
     const TCurveSlot* curve = CurveSlotAt(area, slot);
     if (curve == nullptr) return {};
-    if (curve->ValueKind == kValueKindBit) return reference(*curve, '.') + TrimText(curve->Name.str());
-    std::string text = reference(*curve, ':') + curve->Name.str();
+    if (curve->ValueKind == kValueKindBit) return reference(*curve, '.') + TrimText(curveName(*curve));
+    std::string text = reference(*curve, ':') + curveName(*curve);
     if (!curve->Comment.empty()) text.append(":").append(curve->Comment.str());
     if (curve->ValueKind == kValueKindNumber)
         text += joined({"[", valueText(LastDrawnValue[area][slot], curve->Decimals), curve->Unit.str(), "]"});

@@ -9,6 +9,7 @@
 #include "curves/templates/BufferIndexRepair.h"
 #include "curves/templates/TemplateViewSettings.h"
 #include "curves/transforms/AreaTransforms.h"
+#include "datasources/LogicalCurveBinding.h"
 #include "model/CurveModelImage.h"
 #include "model/Systems.h"
 #include "platform/ByteLayout.h"
@@ -301,6 +302,9 @@ void ApplyAnalysisTemplate(const TAnalysisTemplate& parsed) {
         for (size_t s = 1; s <= slotsPerArea; ++s)
             CurveSlots[area][s] = parsed.Slots[static_cast<size_t>(area - 1) * slotsPerArea + s - 1];
     RepairDuplicateBufferIndexes();
+    // A template keeps a logical curve's position in the list as it was then; the name it keeps says
+    // which logical that was.
+    BindLogicalCurves();
     takeConnectionPeriods();
     for (int area = 1; area <= kAreaCount; ++area)
         AreaSettings[area] = parsed.Areas[static_cast<size_t>(area - 1)];

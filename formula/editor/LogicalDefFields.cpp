@@ -185,7 +185,7 @@ TSaveOutcome SaveLogicalFields(TOwnerWindow owner, TLogicalDefFields& fields) {
         return TSaveOutcome::ValueTooLong;
     }
     const bool written = WriteLogicalToIni(owner, name, values);
-    LoadLogicalsIni();
+    ReloadLogicalsIni();
     return written ? TSaveOutcome::Saved : TSaveOutcome::Refused;
 }
 
@@ -204,7 +204,7 @@ bool DeleteLogicalSection(const std::string& name, std::string* errorText) {
     ini.eraseSection(name);
     const bool written = ini.updateFile();
     if (!written && errorText != nullptr) *errorText = ini.errorText();
-    LoadLogicalsIni();
+    ReloadLogicalsIni();
     return written;
 }
 

@@ -179,7 +179,7 @@ TFormLogicalDef::TFormLogicalDef(QWidget* parent) : QDialog(parent) {
     setFont(font);
     buildControls();
     fillFunctionTree();
-    LoadLogicalsIni();
+    ReloadLogicalsIni();
     LogicalsToTreeView();
     inputTree_.TreeKind = 1;
     SignalTreeViews[kLogicalTreeSlot] = &inputTree_;

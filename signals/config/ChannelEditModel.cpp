@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "model/SafeParse.h"
+#include "signals/config/NumberFieldChecks.h"
 #include "signals/config/PlcAddressChecks.h"
 
 namespace qor {
@@ -178,6 +179,39 @@ void StoreChannelFields(TChannelFields& f, TChannelRecord& r) {
 bool ChannelAddressPasses(int connectionKind, const TChannelFields& fields, bool* checked) {
     return CheckChannelAddress(connectionKind, fields.Style, UpperAscii(TrimText(fields.Note)),
                                static_cast<int16_t>(SafeStrToInt(fields.Length)), checked);
+}
+
+TChannelFieldRefusal ChannelFieldRefusal(
+    const TChannelFields& fields, const std::function<std::string(std::string TChannelFields::*)>& label) {
+    using F = TChannelFields;
+    const TNumberRule real = FloatFieldRule();
+    const auto whole = [](double max) { return TNumberRule{0, max, true, true}; };
+    const std::pair<std::string F::*, TNumberRule> rules[] = {
+        {&F::Offset, real},
+        {&F::Factor, real},
+        {&F::Length, whole(65535)},
+        {&F::Rate, whole(4294967295.0)},
+        {&F::HH, real},
+        {&F::HI, real},
+        {&F::LO, real},
+        {&F::LL, real},
+        {&F::Max, real},
+        {&F::Min, real},
+        {&F::Trend, whole(65535)},
+        {&F::SpotCheck, whole(255)},
+        {&F::JValue, real},
+        {&F::SHead, real},
+        {&F::STail, real},
+        {&F::MHead, real},
+        {&F::MTail, real},
+    };
+    for (const auto& [field, rule] : rules) {
+        TNumberRule allowed = rule;
+        allowed.EmptyAllowed = true;  // an empty field stores 0
+        std::string message = NumberFieldRefusal(label(field), fields.*field, allowed);
+        if (!message.empty()) return {field, std::move(message)};
+    }
+    return {};
 }
 
 bool ConfirmChannelFields(int connectionKind, TChannelFields& fields, TChannelRecord& record) {

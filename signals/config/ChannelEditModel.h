@@ -4,6 +4,7 @@
 // that blocks a confirmation. The dialog window only moves texts between these fields and its controls.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,15 @@ void StoreChannelFields(TChannelFields& fields, TChannelRecord& record);
 // The address check of the editor: the address trimmed and upper-cased, the style text as it stands.
 // True for a passing address and for kinds without a check; `checked` tells which.
 bool ChannelAddressPasses(int connectionKind, const TChannelFields& fields, bool* checked = nullptr);
+
+// The first number field that the record cannot hold (not a number, beyond the single-precision range,
+// an integer outside its field) and its message naming the field by `label`; no field when all hold.
+struct TChannelFieldRefusal {
+    std::string TChannelFields::*Field = nullptr;
+    std::string Message;
+};
+TChannelFieldRefusal ChannelFieldRefusal(
+    const TChannelFields& fields, const std::function<std::string(std::string TChannelFields::*)>& label);
 
 // The confirmation: upper-cases the address for the kinds that store it so (1, 3, 18, 21, 23, 31), then
 // stores the fields when the address passes its check. False, with the record unchanged, otherwise.

@@ -21,7 +21,6 @@
 #include "model/SafeParse.h"
 #include "model/TextFields.h"
 #include "platform/CodePage.h"
-#include "signals/ChannelPropertyLines.h"
 #include "signals/SignalTreeBuild.h"
 #include "signals/config/ConfigDialogTexts.h"
 #include "signals/config/S7OperandDialog.h"
@@ -465,6 +464,18 @@ bool TfmVar::confirm() {
         return false;
     }
     TChannelFields fields = FieldsFromControls();
+    const TChannelFieldRefusal wrong = ChannelFieldRefusal(fields, [](std::string TChannelFields::*field) {
+        for (const TEditSpec& spec : kEdits)
+            if (spec.Field == field) return B(spec.Caption().trimmed());
+        return std::string();
+    });
+    if (wrong.Field != nullptr) {
+        ShowMessageBox(reinterpret_cast<TOwnerWindow>(static_cast<QWidget*>(this)),
+                       MessageBoxText(LangSection::Message, 0), wrong.Message, TMessageIcon::Warning);
+        for (const auto& [field, edit] : edits_)
+            if (field == wrong.Field) edit->setFocus();
+        return false;
+    }
     if (!ConfirmChannelFields(connectionKind_, fields, *record_)) {
         // The failing address stays in view, marked, with everything the user typed.
         note_->setPlainText(Q(fields.Note));
@@ -491,21 +502,12 @@ void TfmVar::BitBtn3Click() {
 
 void TfmVar::refreshNode() {
     if (node_ == nullptr || (tree_ != nullptr && tree_->Generation != nodeGeneration_)) return;
-    node_->Text = ChannelNodeText(channel_, *record_);
-    node_->StateIndex = ChannelStateIndex(*record_);
-    if (tree_ == nullptr) return;
-    if ((node_->SelectedIndex & kPropertiesAddedFlag) != 0) {
-        tree_->DeleteChildren(node_);
-        std::vector<std::unique_ptr<TTreeNode>> lines;
-        for (std::string& text : ChannelPropertyLines(*record_)) {
-            auto line = std::make_unique<TTreeNode>();
-            line->Text = std::move(text);
-            line->StateIndex = kStatePropertyLine;
-            lines.push_back(std::move(line));
-        }
-        tree_->AddChildren(node_, std::move(lines));
+    if (tree_ == nullptr) {
+        node_->Text = ChannelNodeText(channel_, *record_);
+        node_->StateIndex = ChannelStateIndex(*record_);
+        return;
     }
-    tree_->NodeChanged(node_);
+    RebuildChannelNode(tree_, node_, channel_, *record_);
 }
 
 void TfmVar::NoteDblClick() {

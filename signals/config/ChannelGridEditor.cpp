@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "curves/PanelState.h"
+#include "datasources/MessageBoxHook.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
 #include "signals/SignalTreeBuild.h"
@@ -162,6 +163,16 @@ void TFormEditVars::Grid2ConnectRec() {
 }
 
 void TFormEditVars::confirm(bool saveAll) {
+    const TChannelGridRefusal wrong = ChannelGridRefusal(cellsOfGrid(), shown_, [this](int column) {
+        const QTableWidgetItem* header = grid_->horizontalHeaderItem(column);
+        return header != nullptr ? fromQString(header->text(), CurrentLang, UiCharset) : std::string();
+    });
+    if (wrong.Row > 0) {
+        ShowMessageBox(reinterpret_cast<TOwnerWindow>(static_cast<QWidget*>(this)),
+                       MessageBoxText(LangSection::Message, 0), wrong.Message, TMessageIcon::Warning);
+        grid_->setCurrentCell(wrong.Row - 1, wrong.Column);
+        return;
+    }
     Grid2ConnectRec();
     saveAll_ = saveAll;
     accept();

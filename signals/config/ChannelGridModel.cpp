@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "model/SafeParse.h"
+#include "signals/config/NumberFieldChecks.h"
 
 namespace qor {
 
@@ -87,6 +88,22 @@ bool StoreChannelGridCells(TConnection& connection, const TChannelGridCells& cel
         if (changed(9)) channel.ModbusAdr = cutTo(row[9], kGridModbusWidth);
     }
     return true;
+}
+
+TChannelGridRefusal ChannelGridRefusal(const TChannelGridCells& cells, const TChannelGridCells& shown,
+                                       const std::function<std::string(int column)>& header) {
+    const std::pair<int, TNumberRule> rules[] = {
+        {5, {0, 65535, true, true}}, {6, FloatFieldRule()}, {7, FloatFieldRule()}};
+    for (size_t n = 1; n < cells.size(); ++n)
+        for (const auto& [column, rule] : rules) {
+            const std::string& text = cells[n][static_cast<size_t>(column)];
+            if (n < shown.size() && shown[n][static_cast<size_t>(column)] == text) continue;
+            TNumberRule allowed = rule;
+            allowed.EmptyAllowed = true;
+            std::string message = NumberFieldRefusal(cells[n][0] + " " + header(column), text, allowed);
+            if (!message.empty()) return {static_cast<int>(n), column, std::move(message)};
+        }
+    return {};
 }
 
 std::string ChannelGridBlockText(const TChannelGridCells& cells, int top, int left, int bottom, int right) {

@@ -3,6 +3,7 @@
 // (name, type, address or note, unit, length, offset, factor, group, Modbus address), the tab-separated
 // clipboard form of a block of cells, and the write-back into the channel records.
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,17 @@ TChannelGridCells ChannelGridCells(const TConnection& connection);
 // offset column cost nothing unless the user typed there). False when the connection has no channels.
 bool StoreChannelGridCells(TConnection& connection, const TChannelGridCells& cells,
                            const TChannelGridCells& shown);
+
+// The first changed cell of the number columns (length, offset, factor) that its field cannot hold, as
+// its row and column and the message naming the channel and the column by `header`; row 0 when every
+// changed cell holds.
+struct TChannelGridRefusal {
+    int Row = 0;
+    int Column = 0;
+    std::string Message;
+};
+TChannelGridRefusal ChannelGridRefusal(const TChannelGridCells& cells, const TChannelGridCells& shown,
+                                       const std::function<std::string(int column)>& header);
 
 // The block top..bottom x left..right: tabs between cells, CR LF between rows, no line end after the last.
 std::string ChannelGridBlockText(const TChannelGridCells& cells, int top, int left, int bottom, int right);

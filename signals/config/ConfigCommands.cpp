@@ -11,7 +11,6 @@
 #include "model/ProgramFolders.h"
 #include "model/UnitLang.h"
 #include "platform/PlatformPaths.h"
-#include "signals/ChannelPropertyLines.h"
 #include "signals/ConnectionEdits.h"
 #include "signals/SignalTreeBuild.h"
 #include "signals/TreeCommandHooks.h"
@@ -48,16 +47,6 @@ std::string logicalsField(const std::string& expression, int32_t number) {
 
 std::string ProgramConfigCsvPath() {
     return mapWindowsPath(ExeDir + "\\Config.csv");
-}
-
-bool SaveAllToConfigCsv(TOwnerWindow owner, const std::string& fileName, double now) {
-    std::string errorText;
-    if (!SaveConfigCsvWithBackup(fileName, Connections, ConnectionCount, errorText, now)) {
-        ShowMessageBox(owner, MessageBoxText(LangSection::Message, 0), errorText, TMessageIcon::Warning);
-        return false;
-    }
-    if (TreeCommandHooks.SwitchConfigFile) TreeCommandHooks.SwitchConfigFile(fileName);
-    return true;
 }
 
 void ApplyConnectionLine(TConnection* connection, const std::string& line) {
@@ -128,18 +117,9 @@ bool PasteChannelRecord(TSignalTree& tree, TTreeNode* node, const std::optional<
     if (target == nullptr) return false;
     *target = *copied;
     FinishConnectionSetup();
+    RebuildChannelNode(&tree, node, NodeNumber(node), *target);
     node->Text = PastedChannelNodeText(NodeNumber(node), *target);
-    node->StateIndex = target->IsString != 0 ? kStateTextChannel
-                       : target->IsBit != 0  ? kStateBitChannel
-                                             : kStateNumberChannel;
     tree.NodeChanged(node);
-    if ((node->SelectedIndex & kPropertiesAddedFlag) != 0) {
-        const std::vector<std::string> lines = ChannelPropertyLines(*target);
-        for (size_t k = 0; k < lines.size() && k < node->Children.size(); ++k) {
-            node->Children[k]->Text = lines[k];
-            tree.NodeChanged(node->Children[k].get());
-        }
-    }
     return true;
 }
 

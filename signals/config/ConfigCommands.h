@@ -15,12 +15,6 @@ namespace qor {
 // Config.csv and System.ini of the program folder.
 std::string ProgramConfigCsvPath();
 
-// The save sequence: a dated copy of Config.csv, the configuration written through a temporary file, and
-// the server switched to the file just written (TreeCommandHooks.SwitchConfigFile). A write that fails
-// shows its reason in a message box owned by `owner` and neither switches nor reloads. `now` is the local
-// date-time of the save.
-bool SaveAllToConfigCsv(TOwnerWindow owner, const std::string& fileName, double now);
-
 // A confirmed connection edit: the line applied to the record (its channels kept, grown or cut to the
 // new count), then the derived fields brought up to date. Nothing for a missing record.
 void ApplyConnectionLine(TConnection* connection, const std::string& line);

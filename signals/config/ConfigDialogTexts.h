@@ -2,6 +2,7 @@
 // The texts of the configuration dialogs, taken from the text table by the program's dialog rule: the
 // current language, except that the English text is used where the GB2312 character set is chosen on a
 // system whose default language is not Simplified Chinese.
+#include <initializer_list>
 #include <string>
 
 #include "model/UnitLang.h"
@@ -10,6 +11,9 @@ namespace qor {
 
 int ConfigDialogLanguage();
 std::string ConfigDialogText(LangSection section, int key);
+
+// The text with %1, %2, ... replaced by the arguments in order (a placeholder without an argument stays).
+std::string FillTextArgs(std::string text, std::initializer_list<std::string> args);
 
 // Keys of the texts this program adds to the Label section for the configuration dialogs.
 enum TConfigTextKey : int {

@@ -20,4 +20,21 @@ enum TConfigCommandTextKey : int {
     kTextNoKepFile = 836,           // none of the chosen KEPServerEX files exists
 };
 
+// Keys of the Label texts of the editors' input checks and of the configuration save
+// (model/lang/*.config-checks.txt); %1, %2, ... are filled with FillTextArgs.
+enum TConfigCheckTextKey : int {
+    kTextDeleteConnectionQuestion = 974,  // "Delete connection %1 from the configuration?..."
+    kTextSavedAndReloaded = 975,          // saved and read again, no server was running
+    kTextBackupKept = 976,                // "The previous file is kept as %1."
+    kTextSavedReloadFailed = 977,         // saved, the server ended, but reading it again failed
+    kTextNumberRefused = 982,             // "%1: "%2" is not accepted. Enter a number from %3 to %4."
+    kTextAddressRefused = 983,            // an IPv4 address field
+    kTextNumberInUse = 984,               // a connection number used by another connection
+    kTextPeriodReplaced = 985,            // the typed time base is replaced by the base period
+    kTextPeriodBecomesBase = 986,         // the typed time base changes the other connections
+    kTextEndServerQuestion = 987,         // saved; end the running server?
+    kTextSavedServerEnded = 988,          // saved, the server ended, read again
+    kTextSavedServerKept = 989,           // saved, the server keeps recording
+};
+
 }  // namespace qor

@@ -24,6 +24,7 @@
 #include "model/SafeParse.h"
 #include "model/TextFields.h"
 #include "platform/CodePage.h"
+#include "signals/ConnectionEdits.h"
 #include "signals/config/ConfigDialogTexts.h"
 
 namespace qor {
@@ -292,12 +293,20 @@ void TfmConnection::FormShow() {
     queryNames_->setText(DialogLabel(778));
     queryFields_->setText(DialogLabel(779));
     editedConnection_ = nullptr;
+    editedIndex_ = 0;
     if (connectionNode_ != nullptr && connectionNode_->Level() == 1) {
-        const int number = SafeStrToInt(GetDelimitedField(connectionNode_->Text, 1, ":"));
-        const int row = connectionNode_->Parent != nullptr ? connectionNode_->Parent->ImageIndex : 0;
-        if (GetConnectionByNumber(row, number, &editedConnection_) <= 0) editedConnection_ = nullptr;
+        // The node's own connection, also where an older file gave two connections one number.
+        editedConnection_ = ConnectionOfNode(connectionNode_);
+        if (editedConnection_ != nullptr && purpose_ == TConnectionEditPurpose::Edit)
+            editedIndex_ = ConnectionIndexOfNode(connectionNode_);
     }
     if (editedConnection_ != nullptr) ShowFields(ConnectionFieldsFromRecord(*editedConnection_));
+    if (purpose_ != TConnectionEditPurpose::Edit) {
+        // A new connection starts with a number that no connection uses.
+        auto* port = static_cast<QLineEdit*>(Control("txtPort"));
+        const int32_t shown = ConfirmedConnectionNumber(FieldsFromControls());
+        port->setText(QString::number(NextFreeConnectionNumber(table(), shown)));
+    }
     txtKindChange();
     if (pages_->currentIndex() == 0) Control("txtPort")->setFocus();
 }
@@ -411,14 +420,44 @@ void TfmConnection::colourModbusStart() {
 
 bool TfmConnection::ConStrCalc() {
     TConnectionFields fields = FieldsFromControls();
-    std::string refusal;
-    if (!qor::ConStrCalc(fields, connectionLine_, refusal)) {
-        ShowMessageBox(reinterpret_cast<TOwnerWindow>(static_cast<QWidget*>(this)),
-                       MessageBoxText(LangSection::Message, 0), refusal);
+    const auto owner = reinterpret_cast<TOwnerWindow>(static_cast<QWidget*>(this));
+    const auto refuse = [owner](const std::string& message, QWidget* control) {
+        ShowMessageBox(owner, MessageBoxText(LangSection::Message, 0), message, TMessageIcon::Warning);
+        if (control != nullptr) control->setFocus();
         return false;
-    }
+    };
+    const TConnectionFieldRefusal wrong = ConnectionFieldRefusal(
+        fields, [this](std::string TConnectionFields::*field) { return fieldLabel(field); });
+    if (wrong.Field != nullptr) return refuse(wrong.Message, fieldControl(wrong.Field));
+    const std::string numberInUse = ConnectionNumberRefusal(fields, table());
+    if (!numberInUse.empty()) return refuse(numberInUse, Control("txtPort"));
+    std::string refusal;
+    if (!qor::ConStrCalc(fields, connectionLine_, refusal)) return refuse(refusal, nullptr);
     ShowFields(fields);
+    const std::string periodNote = PeriodReplacementNote(fields, table());
+    if (!periodNote.empty()) ShowMessageBox(owner, MessageBoxText(LangSection::Message, 0), periodNote);
     return true;
+}
+
+QWidget* TfmConnection::fieldControl(std::string TConnectionFields::*field) const {
+    if (field == &TConnectionFields::StationAddress) return station_;
+    for (const auto& [member, edit] : edits_)
+        if (member == field) return edit;
+    return nullptr;
+}
+
+std::string TfmConnection::fieldLabel(std::string TConnectionFields::*field) const {
+    const QWidget* control = fieldControl(field);
+    for (const auto& [labelled, label] : labels_)
+        if (labelled == control) return B(label->text().trimmed());
+    return {};
+}
+
+TConnectionTable TfmConnection::table() const {
+    TConnectionTable table;
+    table.Table = ConnectionTableOfNode(connectionNode_, &table.Count);
+    table.EditedIndex = editedIndex_;
+    return table;
 }
 
 void TfmConnection::confirm(bool saveAll) {
@@ -499,12 +538,13 @@ bool TfmConnection::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-TConnectionEditResult EditConnection(QWidget* owner, const QString& hint, TTreeNode* node) {
+TConnectionEditResult EditConnection(QWidget* owner, const QString& hint, TTreeNode* node,
+                                     TConnectionEditPurpose purpose) {
     auto* dialog =
         owner != nullptr ? owner->findChild<TfmConnection*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
     if (dialog == nullptr) dialog = new TfmConnection(owner);
     dialog->setToolTip(hint);
-    dialog->SetConnectionNode(node);
+    dialog->SetConnectionNode(node, purpose);
     if (node == nullptr) static_cast<QLineEdit*>(dialog->Control("txtTBase"))->setText("10.0");
     TConnectionEditResult result;
     result.Confirmed = dialog->exec() == QDialog::Accepted;

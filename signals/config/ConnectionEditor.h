@@ -12,6 +12,7 @@
 
 #include "model/Systems.h"
 #include "signals/SignalTreeNode.h"
+#include "signals/config/ConnectionEditChecks.h"
 #include "signals/config/ConnectionEditModel.h"
 
 class QComboBox;
@@ -25,17 +26,27 @@ class QTimer;
 
 namespace qor {
 
+// What the command that opens the editor does with the confirmed line: it replaces the node's connection,
+// goes in as a new connection before it, or as a new one at the end.
+enum class TConnectionEditPurpose { Edit, Insert, Add };
+
 class TfmConnection : public QDialog {
     Q_OBJECT
 
 public:
     explicit TfmConnection(QWidget* parent = nullptr);
 
-    // The connection node to edit (level 1), or none for a new connection; set before the dialog is shown.
-    void SetConnectionNode(TTreeNode* node) { connectionNode_ = node; }
+    // The connection node to edit (level 1), or none for a new connection, and what the command does
+    // with the result; set before the dialog is shown.
+    void SetConnectionNode(TTreeNode* node, TConnectionEditPurpose purpose = TConnectionEditPurpose::Edit) {
+        connectionNode_ = node;
+        purpose_ = purpose;
+    }
     // Fills the controls from the node's connection (also run when the dialog is shown).
     void FormShow();
-    // Checks the fields and builds the line; false (the dialog stays open) after the refusal message.
+    // Checks the fields and builds the line; false (the dialog stays open) after the refusal message: a
+    // field that cannot hold its text, a number another connection uses, a Profinet device without a
+    // name. A time base that the common base period will replace is said in a message, then confirmed.
     bool ConStrCalc();
 
     const std::string& ConnectionLine() const { return connectionLine_; }
@@ -92,8 +103,15 @@ private:
     QPushButton* queryFields_ = nullptr;
     QTimer* modbusTimer_ = nullptr;
 
+    // The label text of a field's control, for the messages that name it.
+    std::string fieldLabel(std::string TConnectionFields::*field) const;
+    QWidget* fieldControl(std::string TConnectionFields::*field) const;
+    TConnectionTable table() const;
+
     TTreeNode* connectionNode_ = nullptr;
+    TConnectionEditPurpose purpose_ = TConnectionEditPurpose::Edit;
     TConnection* editedConnection_ = nullptr;
+    int editedIndex_ = 0;
     std::string connectionLine_;
     bool saveAll_ = false;
 };
@@ -107,7 +125,9 @@ struct TConnectionEditResult {
 
 // Opens the connection editor (one per owner, kept with its contents between uses) with the command's
 // caption as its hint: on a connection node to edit it or to start a new one from its values, or without
-// a node for a new connection (the time base then starts at "10.0").
-TConnectionEditResult EditConnection(QWidget* owner, const QString& hint, TTreeNode* node);
+// a node for a new connection (the time base then starts at "10.0"). A new connection starts with the
+// next number that no connection uses.
+TConnectionEditResult EditConnection(QWidget* owner, const QString& hint, TTreeNode* node,
+                                     TConnectionEditPurpose purpose);
 
 }  // namespace qor

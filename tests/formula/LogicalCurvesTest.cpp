@@ -1,6 +1,8 @@
 #include <random>
 
+#include "curves/drawing/AreaLegends.h"
 #include "datasources/FormulaHooks.h"
+#include "datasources/LogicalCurveBinding.h"
 #include "datasources/SampleFileTest.h"
 #include "formula/EngineFormulaHooks.h"
 #include "formula/FormulaDataFile.h"
@@ -8,6 +10,7 @@
 #include "formula/LogicalsIni.h"
 #include "formula/NumpyOracle.h"
 #include "formula/TreeNodeLogicals.h"
+#include "formula/editor/LogicalDefFields.h"
 #include "model/ProgramFolders.h"
 #include "model/UnitLang.h"
 
@@ -207,6 +210,73 @@ TEST_F(LogicalCurves, TreeNodeLogicals) {
     unknown.ParentText = "99:none";
     EXPECT_EQ(qor::CreateNegatedLogical(0, unknown, 1), 0);
     EXPECT_EQ(qor::LogicalSignalCount, count);
+}
+
+// Curves of the logicals "Neg" and "Twice" follow their logicals when others are deleted, inserted or
+// reordered; a curve whose logical is deleted draws nothing and its legend says so.
+TEST_F(LogicalCurves, ACurveStaysWithItsLogicalWhenTheListChanges) {
+    open("a.dat", File80({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}));
+    const std::string stair = "[Stair]\r\nExpr=[7:1]*100\r\n";
+    const std::string neg = "[Neg]\r\nExpr=0-[7:2]\r\n";
+    const std::string twice = "[Twice]\r\nExpr=[7:3]*2\r\n";
+    writeLogicals(stair + neg + twice);
+    qor::LoadLogicalsIni();
+    ASSERT_TRUE(qor::ApplyLogicalToCurve(0, 1, 2, LogicalSignals[2].Expression, 0));
+    ASSERT_TRUE(qor::ApplyLogicalToCurve(0, 2, 3, LogicalSignals[3].Expression, 0));
+    qor::AreaCount = 2;
+    const int16_t negBuffer = CurveSlots[1][1].BufferIndex;
+    const int16_t twiceBuffer = CurveSlots[2][1].BufferIndex;
+    const std::vector<float> negValues{-4, -5, -6}, twiceValues{14, 16, 18};
+
+    struct Change {
+        const char* What;
+        std::string Ini;  // empty: delete "Stair" through the editor's delete
+        int16_t NegAt, TwiceAt;
+    };
+    const Change changes[] = {
+        {"another logical deleted", "", 1, 2},
+        {"a logical inserted before both", "[Stair]\r\nExpr=[7:1]*100\r\n" + neg + twice, 2, 3},
+        {"the two reordered", twice + stair + neg, 3, 1},
+    };
+    for (const Change& change : changes) {
+        if (change.Ini.empty())
+            ASSERT_TRUE(qor::DeleteLogicalSection("Stair"));
+        else {
+            writeLogicals(change.Ini);
+            qor::ReloadLogicalsIni();
+        }
+        EXPECT_EQ(CurveSlots[1][1].ChannelNumber, change.NegAt) << change.What;
+        EXPECT_EQ(CurveSlots[2][1].ChannelNumber, change.TwiceAt) << change.What;
+        qor::LoadAllCurveData(0);
+        EXPECT_EQ(Values(negBuffer), negValues) << change.What;
+        EXPECT_EQ(Values(twiceBuffer), twiceValues) << change.What;
+        EXPECT_EQ(qor::PlainCaption(1, 1), "[-1:" + std::to_string(change.NegAt) + "]Neg") << change.What;
+    }
+
+    writeLogicals(stair + twice);
+    qor::ReloadLogicalsIni();
+    qor::LoadAllCurveData(0);
+    EXPECT_EQ(Info(negBuffer).SampleCount, 0) << "its logical is gone";
+    EXPECT_TRUE(qor::IsLogicalCurveMissing(CurveSlots[1][1]));
+    EXPECT_EQ(qor::PlainCaption(1, 1), "[-1:3]Neg (logical signal missing)");
+    EXPECT_EQ(Values(twiceBuffer), twiceValues);
+    EXPECT_EQ(qor::PlainCaption(2, 1), "[-1:2]Twice");
+}
+
+// A template written before keeps a logical curve's position in the list and its name; the name decides.
+TEST_F(LogicalCurves, ATemplatesStoredPositionIsMappedByName) {
+    open("a.dat", File80({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}));
+    writeLogicals("[Neg]\r\nExpr=0-[7:2]\r\n[Twice]\r\nExpr=[7:3]*2\r\n");
+    qor::LoadLogicalsIni();
+    PutLogicalSlot(1, 1, 1, 1);
+    CurveSlots[1][1].Name.assign("Twice");  // stored when "Twice" was logical 1
+    PutLogicalSlot(1, 2, 2, 2);             // a curve that keeps no name goes by its position
+    qor::BindLogicalCurves();
+    EXPECT_EQ(CurveSlots[1][1].ChannelNumber, 2);
+    EXPECT_EQ(CurveSlots[1][2].ChannelNumber, 2);
+    qor::LoadAllCurveData(0);
+    EXPECT_EQ(Values(1), (std::vector<float>{14, 16, 18}));
+    EXPECT_EQ(Values(2), (std::vector<float>{14, 16, 18}));
 }
 
 }  // namespace

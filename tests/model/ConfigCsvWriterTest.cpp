@@ -317,5 +317,57 @@ TEST_F(ConfigCsvWriter, SaveKeepsOneDatedCopyOfTheOldFile) {
     EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
+// A save changes only the lines of what changed: a file in the short column set of a recording server keeps
+// every other line byte for byte, a changed channel is written in its block's columns, and a connection
+// added later gets a whole block of its own.
+TEST_F(ConfigCsvWriter, ASaveKeepsTheLinesOfWhatDidNotChange) {
+    const std::string original =
+        "[1,3CH,1.000ms,,21,Simulated 1,127.0.0.1,,,,,,,,,,,,,]\r\n"
+        "No,Name,Adr/note,Unit,Len,Offset,Gain,Type,ALM\r\n"
+        "CH1=,sim1_1,DB1.DBD4,,4,0,1,REAL,0\r\n"
+        "CH2=,sim1_2,DB1.DBD8,,4,0,1,REAL,0\r\n"
+        "CH3=,sim1_3,DB1.DBD12,,1,0,1,BIT,0\r\n"
+        "[2,2CH,1.000ms,,21,Simulated 2,127.0.0.1,,,,,,,,,,,,,]\r\n"
+        "No,Name,Adr/note,Unit,Len,Offset,Gain,Type,ALM\r\n"
+        "CH1=,sim2_1,DB1.DBD4,,4,0,1,REAL,0\r\n"
+        "CH2=,sim2_2,DB1.DBD8,,4,0,1,REAL,0\r\n";
+    qortest::writeText(file(), original);
+    ASSERT_TRUE(LoadConfigCsv(file()));
+    Connections[1].Channels[2].Name = "renamed with a longer name";
+    std::string error;
+    ASSERT_TRUE(SaveConfigCsvWithBackup(file(), Connections, ConnectionCount, error, NowDateTime())) << error;
+    std::string expected = original;
+    const std::string before = "CH2=,sim1_2,DB1.DBD8,,4,0,1,REAL,0\r\n";
+    expected.replace(expected.find(before), before.size(),
+                     "CH2=,renamed with a longer name,DB1.DBD8,,4,0.000000,1.000000,REAL,0\r\n");
+    EXPECT_EQ(qortest::readText(file()), expected);
+    ASSERT_TRUE(LoadConfigCsv(file()));
+    EXPECT_EQ(Connections[1].Channels[2].Name, "renamed with a longer name");
+
+    // Saved again unchanged: the file stays as it is.
+    ASSERT_TRUE(SaveConfigCsvWithBackup(file(), Connections, ConnectionCount, error, NowDateTime())) << error;
+    EXPECT_EQ(qortest::readText(file()), expected);
+
+    // A connection added at the end, one channel fewer in the first: the rest stays.
+    Connections.resize(4);
+    Connections[3] = Connection(3, 1);
+    ConnectionCount = 3;
+    Connections[1].ChannelCount = 2;
+    ASSERT_TRUE(SaveConfigCsvWithBackup(file(), Connections, ConnectionCount, error, NowDateTime())) << error;
+    const std::string text = qortest::readText(file());
+    EXPECT_EQ(text.find("CH3=,sim1_3"), std::string::npos);
+    EXPECT_NE(text.find("[1,2CH,"), std::string::npos);
+    EXPECT_NE(text.find("CH1=,sim1_1,DB1.DBD4,,4,0,1,REAL,0\r\n"), std::string::npos);
+    EXPECT_NE(text.find(original.substr(original.find("[2,2CH"))), std::string::npos);
+    ASSERT_TRUE(LoadConfigCsv(file()));
+    EXPECT_EQ(ConnectionCount, 3);
+    EXPECT_EQ(Connections[3].Number, 3);
+
+    // A file whose blocks are not those of the loaded table is written whole.
+    qortest::writeText(file(), original.substr(0, original.find("[2,2CH")));
+    ASSERT_TRUE(SaveConfigCsvWithBackup(file(), Connections, ConnectionCount, error, NowDateTime())) << error;
+    EXPECT_EQ(qortest::readText(file()), BuildConfigCsvText(Connections, ConnectionCount));
+}
+
 }  // namespace
 }  // namespace qor

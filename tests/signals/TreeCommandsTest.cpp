@@ -8,9 +8,13 @@
 #include "model/ConfigCsv.h"
 #include "model/ConfigCsvWriter.h"
 #include "model/DateTime.h"
+#include "model/ProgramFolders.h"
+#include "signals/ChannelPropertyLines.h"
+#include "signals/SignalTreeBuild.h"
 #include "signals/TreeCommandHooks.h"
 #include "signals/TreeCommands.h"
 #include "signals/config/ConfigCommands.h"
+#include "signals/config/ConfigSaveSequence.h"
 
 namespace qortest::tree {
 namespace {
@@ -21,18 +25,41 @@ class TreeCommands : public SignalTreeTest {
 protected:
     void SetUp() override {
         SignalTreeTest::SetUp();
+        qor::InitLanguageTexts();
+        qor::CurrentLang = 0;
+        // The fake endpoint: it records every switch (the server ended, the file read again).
         qor::TreeCommandHooks.SwitchConfigFile = [this](const std::string& file) {
             switched.push_back(file);
+            return true;
         };
+        qor::TreeCommandHooks.RecordingServerRunning = [this] { return serverRunning; };
+        calls.AskEndServer = [this](const std::string& question) {
+            questions.push_back(question);
+            return endServer;
+        };
+        calls.Report = [this](const std::string& text, qor::TMessageIcon) { reports.push_back(text); };
+        savedServerDir_ = qor::ServerDir;
+        savedExeDir_ = qor::ExeDir;
     }
     void TearDown() override {
         qor::TreeCommandHooks = {};
         qor::LogicalSignals.assign(1, qor::TLogical{});
         qor::LogicalSignalCount = 0;
+        qor::ServerDir = savedServerDir_;
+        qor::ExeDir = savedExeDir_;
         SignalTreeTest::TearDown();
     }
-    std::vector<std::string> switched;
+    qor::TConfigSaveOutcome save(const std::string& file, double now = qor::NowDateTime()) {
+        return qor::SaveConfigurationSequence(file, now, calls);
+    }
+    std::vector<std::string> switched, questions, reports;
+    bool serverRunning = false;
+    bool endServer = true;
+    qor::TConfigSaveCalls calls;
     ScratchDir scratch;
+
+private:
+    std::string savedServerDir_, savedExeDir_;
 };
 
 TEST_F(TreeCommands, SaveKeepsTheOlderBackupOfOneSecondAndSwitchesToTheFile) {
@@ -40,18 +67,76 @@ TEST_F(TreeCommands, SaveKeepsTheOlderBackupOfOneSecondAndSwitchesToTheFile) {
     const std::string file = scratch.file("Config.csv");
     writeText(file, "old\r\n");
     const double now = qor::EncodeDateTime(2026, 3, 4, 5, 6, 7, 0);
-    ASSERT_TRUE(qor::SaveAllToConfigCsv(0, file, now));
-    ASSERT_TRUE(qor::SaveAllToConfigCsv(0, file, now));
+    ASSERT_EQ(save(file, now), qor::TConfigSaveOutcome::Reloaded);
+    ASSERT_EQ(save(file, now), qor::TConfigSaveOutcome::Reloaded);
     EXPECT_EQ(readText(file + ".20260304050607"), "old\r\n");
     EXPECT_EQ(switched, (std::vector<std::string>{file, file}));
+    EXPECT_TRUE(questions.empty()) << "no server runs: nothing to ask";
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0], "The configuration was saved to " + file + " and read again from that file. " +
+                              "The previous file is kept as " + file + ".20260304050607.");
     ASSERT_TRUE(qor::LoadConfigCsv(file));
     EXPECT_EQ(qor::Connections[1].Channels[1].Name, "Speed");
 }
 
 TEST_F(TreeCommands, AFailedWriteNeitherSwitchesNorReloads) {
     setConfiguration({numberedConnection(1, "a", 1)});
-    EXPECT_FALSE(qor::SaveAllToConfigCsv(0, scratch.file("missing/folder/Config.csv"), qor::NowDateTime()));
+    serverRunning = true;
+    EXPECT_EQ(save(scratch.file("missing/folder/Config.csv")), qor::TConfigSaveOutcome::WriteFailed);
     EXPECT_TRUE(switched.empty());
+    EXPECT_TRUE(questions.empty()) << "nothing was saved: nothing to ask";
+    EXPECT_EQ(reports.size(), 1u) << "the failure is said";
+}
+
+// While a recording server runs, the save asks once before ending it: No keeps it recording (the file is
+// written), Yes runs the whole sequence; what happened is said afterwards either way.
+TEST_F(TreeCommands, TheSaveAsksOnceBeforeItEndsTheRunningServer) {
+    setConfiguration({makeConnection(3, "Line", {{"Speed"}})});
+    const std::string file = scratch.file("Config.csv");
+    serverRunning = true;
+    endServer = false;
+    EXPECT_EQ(save(file), qor::TConfigSaveOutcome::ServerKept);
+    EXPECT_TRUE(switched.empty()) << "the server keeps recording";
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].rfind(
+                  "The configuration was saved to " + file + ".\r\rThe recording server is running", 0),
+              0u);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0],
+              "The configuration was saved to " + file +
+                  ". The recording server keeps recording with its old configuration until its next "
+                  "start.");
+    ASSERT_TRUE(qor::LoadConfigCsv(file)) << "the file is written all the same";
+
+    endServer = true;
+    EXPECT_EQ(save(file), qor::TConfigSaveOutcome::Reloaded);
+    EXPECT_EQ(questions.size(), 2u);
+    EXPECT_EQ(switched, std::vector<std::string>{file});
+    EXPECT_EQ(reports.back().rfind("The configuration was saved to " + file +
+                                       ". The recording server was ended, monitoring is off",
+                                   0),
+              0u);
+
+    qor::TreeCommandHooks.SwitchConfigFile = [](const std::string&) { return false; };
+    EXPECT_EQ(save(file), qor::TConfigSaveOutcome::ReloadFailed);
+    EXPECT_NE(reports.back().find("reading it again failed"), std::string::npos);
+}
+
+// The save writes the Config.csv the configuration was read from: the server folder's, or the program
+// folder's when it came from there; a configuration read from online.cfg goes to the server folder.
+TEST_F(TreeCommands, TheSaveTargetIsTheFileTheConfigurationCameFrom) {
+    qor::ExeDir = scratch.file("program");
+    qor::ServerDir = scratch.file("server") + "/";
+    qor::DataSourceMode = qor::kDataSourceConfigCsv;
+    qor::OnlineConfigFileName = qor::ServerDir + "Config.csv";
+    EXPECT_EQ(qor::ConfigCsvSaveTarget(), scratch.file("server") + "/Config.csv");
+    qor::OnlineConfigFileName = qor::ExeDir + "/Config.csv";
+    EXPECT_EQ(qor::ConfigCsvSaveTarget(), scratch.file("program") + "/Config.csv");
+    qor::DataSourceMode = qor::kDataSourceOnlineCfg;
+    qor::OnlineConfigFileName = qor::ServerDir + "online.cfg";
+    EXPECT_EQ(qor::ConfigCsvSaveTarget(), scratch.file("server") + "/Config.csv");
+    qor::ServerDir.clear();
+    EXPECT_EQ(qor::ConfigCsvSaveTarget(), qor::ProgramConfigCsvPath());
 }
 
 TEST_F(TreeCommands, DeleteAllThenSaveWritesAnEmptyFile) {
@@ -59,7 +144,7 @@ TEST_F(TreeCommands, DeleteAllThenSaveWritesAnEmptyFile) {
     qor::DeleteAllConnections();
     EXPECT_EQ(qor::ConnectionCount, 0);
     const std::string file = scratch.file("Config.csv");
-    ASSERT_TRUE(qor::SaveAllToConfigCsv(0, file, qor::NowDateTime()));
+    ASSERT_EQ(save(file), qor::TConfigSaveOutcome::Reloaded);
     EXPECT_EQ(std::filesystem::file_size(file), 0u);
 }
 
@@ -113,8 +198,15 @@ TEST_F(TreeCommands, PasteCopiesTheWholeRecordAndNamesTheNode) {
     pump.AdrNote = "DB1.DBD0";
     ASSERT_TRUE(qor::PasteChannelRecord(tree, seventh, pump));
     EXPECT_EQ(seventh->Text, "7:Pump(DB1.DBD0)");
-    // The node's property lines follow the pasted record.
-    EXPECT_TRUE(seventh->HasChildren());
+    // The node's lines are those of the pasted record, whole and in their places: the "Adr/note:" line
+    // first, then the property lines (a paste opens the node).
+    pump.Unit = "bar";
+    ASSERT_TRUE(qor::PasteChannelRecord(tree, seventh, pump));
+    ASSERT_EQ(seventh->Children.size(), 1u + qor::kChannelPropertyLineCount);
+    EXPECT_EQ(seventh->Children[0]->Text, "Adr/note:DB1.DBD0");
+    const std::vector<std::string> lines = qor::ChannelPropertyLines(qor::Connections[1].Channels[7]);
+    for (size_t k = 0; k < lines.size(); ++k) EXPECT_EQ(seventh->Children[k + 1]->Text, lines[k]) << k;
+    EXPECT_EQ(seventh->Children[2]->Text, "Unit:bar");
 }
 
 TEST_F(TreeCommands, ClipboardTextsOfAChannelNode) {

@@ -321,6 +321,18 @@ TEST_F(StartupCheck, QtsOwnTextsFollowTheLanguage) {
     EXPECT_EQ(cancelText(), "Cancel");
 }
 
+// A component of the signal tree window that shares its name with one of the main window's keeps its own
+// row of the text table: the channel menu's "Copy1" copies a channel, the area menu's copies the view.
+TEST_F(StartupCheck, TheChannelMenusCopyKeepsItsOwnCaption) {
+    for (const int16_t language : {int16_t{0}, int16_t{1}}) {
+        window_->Languages()->SelectLanguage(language);
+        window_->Languages()->LangSwitch();
+        const QString channelCopy = window_->SignalTreeWindow()->MenuItem("Copy1")->text();
+        EXPECT_EQ(channelCopy, qor::CaptionText(qor::LangSection::Popu, 66)) << language;
+        EXPECT_NE(channelCopy, qor::CaptionText(qor::LangSection::Popu, 37)) << language;
+    }
+}
+
 // The work the start leaves until the window is painted is done by then.
 class AroundTheFirstPaint : public ShownMainWindowTest {
 protected:

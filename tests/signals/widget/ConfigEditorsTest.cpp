@@ -203,8 +203,15 @@ TEST_F(ConfigEditors, ConnectionDialogRefusesAProfinetConnectionWithoutName) {
         EXPECT_EQ(Find<QPlainTextEdit>(dialog, "Memo1")->toPlainText(), "");
         dialog.grab().save(QString::fromStdString((artifactDir() / "connection-editor.png").string()));
         Find<QPushButton>(dialog, "BitBtn3")->click();
+        EXPECT_TRUE(dialog.isVisible()) << "a channel count beyond 30000 is refused, not cut";
+        ASSERT_EQ(boxes.texts.size(), 2u);
+        EXPECT_EQ(boxes.texts[1],
+                  "Channel number: \"40000\" is not accepted. Enter a number from 1 to 30000.");
+        Find<QLineEdit>(dialog, "txtCH")->setText("30000");
+        Find<QPushButton>(dialog, "BitBtn3")->click();
     });
-    const qor::TConnectionEditResult result = qor::EditConnection(&owner, "Edit Connection", node);
+    const qor::TConnectionEditResult result =
+        qor::EditConnection(&owner, "Edit Connection", node, qor::TConnectionEditPurpose::Edit);
     ASSERT_TRUE(result.Confirmed);
     EXPECT_TRUE(result.SaveAll);
     EXPECT_EQ(result.Edited, &qor::Connections[1]);

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -25,13 +26,17 @@
 #include "model/ProgramFolders.h"
 #include "model/SystemSettings.h"
 #include "model/UnitLang.h"
+#include "signals/ChannelPropertyLines.h"
+#include "signals/ConnectionEdits.h"
 #include "signals/DragTipWindow.h"
+#include "signals/SignalTreeBuild.h"
 #include "signals/SignalTreeInstall.h"
 #include "signals/SignalTreeView.h"
 #include "signals/SignalTreeWindow.h"
 #include "signals/TreeCommandHooks.h"
 #include "signals/config/ChannelEditor.h"
 #include "signals/config/ChannelGridEditor.h"
+#include "signals/config/ConnectionEditor.h"
 #include "signals/config/SystemConfigDialog.h"
 #include "signals/search/FindDialog.h"
 #include "signals/search/SearchPage.h"
@@ -68,10 +73,13 @@ protected:
         qor::CurrentLang = 0;
         savedExeDir_ = qor::ExeDir;
         qor::ExeDir = scratch.path().string();
-        qor::TreeCommandHooks.SwitchConfigFile = [](const std::string& file) {
-            qor::LoadConfigCsv(file);
+        qor::TreeCommandHooks.SwitchConfigFile = [this](const std::string& file) {
+            switched.push_back(file);
+            const bool loaded = qor::LoadConfigCsv(file);
             qor::RefreshSignalTrees();
+            return loaded;
         };
+        qor::TreeCommandHooks.RecordingServerRunning = [this] { return serverRunning; };
         window = std::make_unique<qor::TForm5>();
         window->resize(300, 600);
         window->show();
@@ -109,6 +117,17 @@ protected:
         return nullptr;
     }
 
+    // Answers the next question box with that button.
+    static void answer(QMessageBox::StandardButton button) {
+        QTimer::singleShot(0, [button] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            box->button(button)->click();
+        });
+    }
+
+    std::vector<std::string> switched;
+    bool serverRunning = false;
     ScratchDir scratch;
     MenuBoxes boxes;
     qor::TPanelA panel;
@@ -136,6 +155,105 @@ TEST_F(TreeConfigMenus, AChannelEditedAndSavedShowsInTheTreeAndInConfigCsv) {
     EXPECT_EQ(connectionNode(0)->Children[0]->Text.rfind("1:LineSpeed", 0), 0u);
 }
 
+// An edit confirmed with Ok rebuilds the node's lines whole: the "Adr/note:" line stays first.
+TEST_F(TreeConfigMenus, AChannelEditKeepsTheNodesLinesWhole) {
+    TTreeNode* connection = connectionNode(0);
+    qor::ExpandConnectionNode(&mainTree(), connection, false, 0);
+    TTreeNode* run = connection->Children[2].get();
+    qor::ExpandChannelNode(&mainTree(), run, false, 0);
+    mainTree().Select(run);
+    OnModal<qor::TfmVar>([](qor::TfmVar& dialog) {
+        dialog.findChild<QPlainTextEdit*>("Name")->setPlainText("Running");
+        dialog.findChild<QPushButton*>("BitBtn1")->click();
+    });
+    window->Edit1Click();
+    ASSERT_EQ(run->Children.size(), 1u + qor::kChannelPropertyLineCount);
+    EXPECT_EQ(run->Children[0]->Text, "Adr/note:M1.0");
+    EXPECT_EQ(run->Children[1]->Text.rfind("Field:", 0), 0u);
+    EXPECT_EQ(run->Text.rfind("3:Running", 0), 0u);
+}
+
+// Two connections of one number (an older file): every command acts on the node it was given, and Delete
+// asks first.
+TEST_F(TreeConfigMenus, ConnectionCommandsActOnTheirNodeAndDeleteAsksFirst) {
+    setConfiguration({numberedConnection(2, "upper", 1), numberedConnection(2, "lower", 1),
+                      numberedConnection(3, "last", 1)});
+    qor::RefreshRegisteredTrees();
+    mainTree().Select(connectionNode(1));
+    OnModal<qor::TfmConnection>([this](qor::TfmConnection& dialog) {
+        EXPECT_EQ(dialog.findChild<QLineEdit*>("txtNote")->text(), "lower");
+        dialog.findChild<QLineEdit*>("txtNote")->setText("lower edited");
+        dialog.findChild<QPushButton*>("BitBtn1")->click();
+        EXPECT_TRUE(dialog.isVisible()) << "its number is the upper one's too";
+        ASSERT_FALSE(boxes.texts.empty());
+        EXPECT_EQ(
+            boxes.texts.back().rfind("Connection number 2 is already used by connection \"2:upper\"", 0), 0u);
+        dialog.findChild<QLineEdit*>("txtPort")->setText("4");
+        dialog.findChild<QPushButton*>("BitBtn1")->click();
+    });
+    window->EditConnection1Click();
+    EXPECT_EQ(qor::Connections[1].Note, "upper");
+    EXPECT_EQ(qor::Connections[2].Note, "lower edited");
+    EXPECT_EQ(qor::Connections[2].Number, 4);
+    qor::Connections[2].Number = 2;  // one number twice again, as the file gave it
+    qor::RefreshRegisteredTrees();
+
+    mainTree().Select(connectionNode(1));
+    answer(QMessageBox::No);
+    window->DeleteConnection2Click();
+    EXPECT_EQ(qor::ConnectionCount, 3) << "No keeps the connection";
+    mainTree().Select(connectionNode(1));
+    answer(QMessageBox::Yes);
+    window->DeleteConnection2Click();
+    ASSERT_EQ(qor::ConnectionCount, 2);
+    EXPECT_EQ(qor::Connections[1].Note, "upper");
+    EXPECT_EQ(qor::Connections[2].Note, "last");
+    EXPECT_TRUE(switched.empty()) << "Delete Connection writes nothing";
+}
+
+// Insert starts from the next free number and refuses a number in use with a message.
+TEST_F(TreeConfigMenus, InsertProposesAFreeNumberAndRefusesOneInUse) {
+    qor::SetConnectionLineParser([](const std::string& line, qor::TConnection& connection) {
+        qor::ParseConnectionHeader(line, connection);
+    });
+    mainTree().Select(connectionNode(1));
+    OnModal<qor::TfmConnection>([this](qor::TfmConnection& dialog) {
+        auto* port = dialog.findChild<QLineEdit*>("txtPort");
+        EXPECT_EQ(port->text(), "14") << "12 and 13 are in use";
+        port->setText("12");
+        dialog.findChild<QPushButton*>("BitBtn1")->click();
+        EXPECT_TRUE(dialog.isVisible());
+        ASSERT_FALSE(boxes.texts.empty());
+        EXPECT_EQ(
+            boxes.texts.back(),
+            "Connection number 12 is already used by connection \"12:main drive\". Enter a number that is "
+            "not in use, for example 14.");
+        port->setText("14");
+        dialog.findChild<QPushButton*>("BitBtn1")->click();
+    });
+    window->InsertConnection1Click();
+    qor::SetConnectionLineParser(nullptr);
+    ASSERT_EQ(qor::ConnectionCount, 3);
+    EXPECT_EQ(qor::Connections[2].Number, 14);
+    EXPECT_EQ(qor::Connections[3].Number, 13);
+}
+
+// The save asks once before it ends a running server: No writes the file and leaves the server recording,
+// Yes runs the whole sequence; each time the user is told what happened.
+TEST_F(TreeConfigMenus, SaveAllAsksBeforeItEndsTheRunningServer) {
+    serverRunning = true;
+    answer(QMessageBox::No);
+    window->SaveAlltoConfig1Click();
+    EXPECT_TRUE(switched.empty());
+    ASSERT_FALSE(boxes.texts.empty());
+    EXPECT_NE(boxes.texts.back().find("keeps recording with its old configuration"), std::string::npos);
+    EXPECT_NE(readText(scratch.file("Config.csv")).find("main drive"), std::string::npos);
+    answer(QMessageBox::Yes);
+    window->SaveAlltoConfig1Click();
+    EXPECT_EQ(switched, std::vector<std::string>{scratch.file("Config.csv")});
+    EXPECT_NE(boxes.texts.back().find("The recording server was ended"), std::string::npos);
+}
+
 TEST_F(TreeConfigMenus, CopyAndPasteThroughTheChannelMenu) {
     TTreeNode* connection = connectionNode(0);
     qor::ExpandConnectionNode(&mainTree(), connection, false, 0);
@@ -151,15 +269,21 @@ TEST_F(TreeConfigMenus, CopyAndPasteThroughTheChannelMenu) {
 
 TEST_F(TreeConfigMenus, GridEditorStoresTypedCells) {
     mainTree().Select(connectionNode(0));
-    OnModal<qor::TFormEditVars>([](qor::TFormEditVars& dialog) {
+    OnModal<qor::TFormEditVars>([this](qor::TFormEditVars& dialog) {
         QTableWidget* grid = dialog.StringGrid1();
         ASSERT_EQ(grid->rowCount(), 3);
         grid->item(0, 5)->setText("70000");
         grid->item(1, 8)->setText("Drives");
         dialog.findChild<QPushButton*>("BitBtn1")->click();
+        EXPECT_TRUE(dialog.isVisible()) << "a length beyond 16 bits is refused, not cut";
+        ASSERT_FALSE(boxes.texts.empty());
+        EXPECT_EQ(boxes.texts.back(),
+                  "CH1 length: \"70000\" is not accepted. Enter a number from 0 to 65535.");
+        grid->item(0, 5)->setText("48");
+        dialog.findChild<QPushButton*>("BitBtn1")->click();
     });
     window->EditVariable1Click();
-    EXPECT_EQ(qor::Connections[1].Channels[1].Len, 4464);
+    EXPECT_EQ(qor::Connections[1].Channels[1].Len, 48);
     EXPECT_EQ(qor::Connections[1].Channels[2].Group, "Drives");
 }
 

@@ -1,0 +1,48 @@
+#pragma once
+// What the connection editor checks before it confirms: number fields that hold what their stored fields
+// can keep, a connection number that no other connection of the table uses, and the note that the time
+// base typed will not be the one stored (connections of enabled kinds all run at the common base period).
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "model/Systems.h"
+#include "signals/config/ConnectionEditModel.h"
+
+namespace qor {
+
+// The connection table an edit works on; EditedIndex is the edited connection (0 for a new one).
+struct TConnectionTable {
+    const std::vector<TConnection>* Table = nullptr;
+    int Count = 0;
+    int EditedIndex = 0;
+};
+
+// The label the dialog shows for a field (the message names the field by it).
+using TConnectionFieldLabel = std::function<std::string(std::string TConnectionFields::*)>;
+
+// The first field that cannot be stored and its message; no field when every one holds.
+struct TConnectionFieldRefusal {
+    std::string TConnectionFields::*Field = nullptr;
+    std::string Message;
+};
+TConnectionFieldRefusal ConnectionFieldRefusal(const TConnectionFields& fields,
+                                               const TConnectionFieldLabel& label);
+
+// The connection number the line will carry.
+int32_t ConfirmedConnectionNumber(const TConnectionFields& fields);
+
+// The message for a number that another connection of the table uses (naming it and a free number);
+// empty when the number is free.
+std::string ConnectionNumberRefusal(const TConnectionFields& fields, const TConnectionTable& table);
+
+// The lowest number from `from` up that no connection of the table uses (the edited one aside).
+int32_t NextFreeConnectionNumber(const TConnectionTable& table, int32_t from);
+
+// What Ok says about the time base: empty when the typed period is stored as it stands and no other
+// connection changes; otherwise that the common base period replaces it, or that it becomes the common
+// base period of every other connection of an enabled kind.
+std::string PeriodReplacementNote(const TConnectionFields& fields, const TConnectionTable& table);
+
+}  // namespace qor
