@@ -90,14 +90,14 @@ bool ParseSpec(const std::string& text, TConnectionSpec& spec) {
     return true;
 }
 
-// Connections of an enabled kind all run at one base period, the shortest of theirs (within the bounds the
-// configuration model keeps): the specs take it, so that Config.csv states the periods the rings are filled
-// at and a configuration save by the client finds nothing to change.
 bool IsEnabledSpecKind(int kind) {
     return kind >= 0 && static_cast<size_t>(kind) < qor::ConnectionTypeEnabled.size() &&
            qor::ConnectionTypeEnabled[static_cast<size_t>(kind)];
 }
 
+// Connections of an enabled kind all run at one base period, the shortest of theirs (within the bounds the
+// configuration model keeps): the specs take it, so that Config.csv states the periods the rings are filled
+// at and a configuration save by the client finds nothing to change.
 void ShareBasePeriod(std::vector<TConnectionSpec>& specs) {
     double basePeriodMs = qor::MaxBasePeriodMs;
     for (const TConnectionSpec& spec : specs)
