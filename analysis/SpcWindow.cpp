@@ -11,6 +11,7 @@
 #include <QTextDocument>
 #include <QTextOption>
 
+#include "curves/PanelReadingWindow.h"
 #include "curves/PanelState.h"
 #include "datasources/MessageBoxHook.h"
 #include "model/ClientSettings.h"
@@ -69,6 +70,7 @@ QPointer<TfrmSPC>& instance() {
 }  // namespace
 
 TfrmSPC::TfrmSPC(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
+    MarkPanelReadingWindow(this);
     setFixedSize(kClientWidth, kClientHeight);
     QFont windowFont("Microsoft Sans Serif");
     windowFont.setPixelSize(11);

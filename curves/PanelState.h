@@ -126,8 +126,10 @@ extern int32_t X2Grabbed;
 extern uint8_t StatGridDirty;  // the statistics grid must be refilled
 
 // ---- Start values the panel gives the mold-width setup ----
-extern float MoldWidthOffset;  // mm; 500 after InitDrawing
-extern float MoldMaxWidth;     // mm; 2000 after InitDrawing
+extern float MoldWidthOffset;  // mm; kDefaultMoldWidthOffset after InitDrawing
+extern float MoldMaxWidth;     // mm; kDefaultMoldMaxWidth after InitDrawing
+inline constexpr float kDefaultMoldWidthOffset = 500.0f;
+inline constexpr float kDefaultMoldMaxWidth = 2000.0f;
 
 // ---- Colours ----
 inline constexpr QRgb kPanelGrey = 0xFFCDCDCD;  // RGB(205,205,205): the background brush of the panel

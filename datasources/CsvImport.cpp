@@ -1,6 +1,7 @@
 #include "datasources/CsvImport.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 
@@ -74,6 +75,29 @@ bool ParseNumberRows(const std::vector<std::string_view>& lines, size_t firstLin
     });
 }
 
+// A plain CSV is read at its commas. A data line whose bare field still holds another usual separator (";"
+// or a tab between characters) was written with that separator: read at the commas, its numbers would run
+// together ("1;2;3" read as 123), so the file is refused with the first such line named.
+bool CheckCommaSeparated(const std::string& file, const std::vector<std::string_view>& lines,
+                         std::string& error) {
+    for (size_t n = 1; n < lines.size(); ++n) {
+        if (lines[n].find_first_of(";\t") == std::string_view::npos) continue;
+        TImportFields fields(lines[n]);
+        while (!fields.done()) {
+            const std::string_view field = fields.next();
+            const size_t separator = field.find_first_of(";\t");
+            // A quoted text may hold any character; only a bare field counts.
+            if (separator == std::string_view::npos || fields.lastQuoted()) continue;
+            error = ImportLineError(file, n + 1,
+                                    std::string("its values are separated by \"") +
+                                        (field[separator] == ';' ? ";" : "TAB") +
+                                        "\"; this import reads values separated by \",\".");
+            return false;
+        }
+    }
+    return true;
+}
+
 TImportRead Cancelled() {
     TImportRead read;
     read.Cancelled = true;
@@ -90,9 +114,10 @@ TImportRead ReadPlainCsv(const TImportSource& source, TWorkProgress* progress) {
         read.Error = ImportFileError(file, "the file is empty.");
         return read;
     }
-    const size_t columns = CountCommas(lines[0]) + 1;
+    const size_t columns = CountImportFields(lines[0]);
     const size_t rows = lines.size() - 1;
     if (!CheckImportShape(file, 1, columns, rows, read.Error)) return read;
+    if (!CheckCommaSeparated(file, lines, read.Error)) return read;
     TImportConnection connection = NewImportConnectionWithSeries(
         kImportConnectionNumber, source.CsvTimeBase, ImportFileTitle(file), static_cast<int32_t>(columns));
     TImportFields names(lines[0]);
@@ -123,8 +148,9 @@ TImportRead ReadExportedCsv(const TImportSource& source, TWorkProgress* progress
                                                std::to_string(kExportedFirstDataLine - 1) + ".");
         return read;
     }
-    const size_t commas = CountCommas(LineAt(lines, kExportedNamesLine));
-    const size_t columns = commas > 0 ? commas - 1 : 0;
+    // The names line begins with the empty time field and ends with a "," after the last name.
+    const size_t fields = CountImportFields(LineAt(lines, kExportedNamesLine));
+    const size_t columns = fields >= 2 ? fields - 2 : 0;
     const size_t rows = lines.size() - (kExportedFirstDataLine - 1);
     if (!CheckImportShape(file, kExportedNamesLine, columns, rows, read.Error)) return read;
     const double period = SafeStrToFloat(GetDelimitedField(LineAt(lines, kExportedPeriodLine), 2, ","));
@@ -278,6 +304,29 @@ double LineDateTime(const std::vector<std::string_view>& lines, size_t lineNumbe
     return ParseDateTimeText(TImportFields(LineAt(lines, lineNumber)).next());
 }
 
+// The step of a written date-time in ms: 1 for a time with three decimals of the second, 1000 for one
+// without decimals.
+double StampResolutionMs(std::string_view stamp) {
+    const size_t colon = stamp.rfind(':');
+    const size_t dot = stamp.find('.', colon == std::string_view::npos ? 0 : colon);
+    if (dot == std::string_view::npos) return 1000.0;
+    int digits = 0;
+    for (size_t i = dot + 1; i < stamp.size() && stamp[i] >= '0' && stamp[i] <= '9'; ++i) ++digits;
+    return 1000.0 / std::pow(10.0, digits);
+}
+
+// The period of two lines' date-times. Their difference in days carries the rounding of both (a 10 ms file
+// gives 10.000449 ms, which puts the millionth sample half a second late), so it is rounded to the step in
+// which the times are written.
+double StampPeriodMs(std::string_view firstLine, std::string_view secondLine) {
+    const std::string first(TImportFields(firstLine).next());
+    const std::string second(TImportFields(secondLine).next());
+    const double difference = (ParseDateTimeText(second) - ParseDateTimeText(first)) * kMsPerDay;
+    const double resolution = std::min(StampResolutionMs(first), StampResolutionMs(second));
+    const double rounded = std::round(difference / resolution) * resolution;
+    return rounded > 0 ? rounded : difference;
+}
+
 TImportRead ReadRealtimeCsv(const TImportSource& source, TWorkProgress* progress) {
     TImportRead read;
     const std::string& file = source.Files.front();
@@ -285,7 +334,8 @@ TImportRead ReadRealtimeCsv(const TImportSource& source, TWorkProgress* progress
         read.Error = ImportFileError(file, "cannot be read.");
         return read;
     }
-    const std::string text = LoadTextFile(file);
+    std::string text = LoadTextFile(file);
+    DropUtf8ByteOrderMark(text);
     const std::vector<std::string_view> lines = SplitImportLines(text);
     if (lines.size() < kRealtimeMinLines) {
         read.Error = ImportFileError(file, "the file has " + std::to_string(lines.size()) +
@@ -293,20 +343,19 @@ TImportRead ReadRealtimeCsv(const TImportSource& source, TWorkProgress* progress
                                                std::to_string(kRealtimeMinLines) + ".");
         return read;
     }
+    const size_t columns = CountImportFields(lines[0]) - 1;
+    const size_t rows = std::min(lines.size() - std::min(lines.size(), kRealtimeFirstDataLine - 1),
+                                 kRealtimeImportMaxSamples);
     double timeBase = kRealtimeDefaultTimeBase;
     if (lines.size() >= kRealtimeSecondTimeLine) {
         timeBase =
-            (LineDateTime(lines, kRealtimeSecondTimeLine) - LineDateTime(lines, kRealtimeFirstTimeLine)) *
-            kMsPerDay;
+            StampPeriodMs(LineAt(lines, kRealtimeFirstTimeLine), LineAt(lines, kRealtimeSecondTimeLine));
         if (!(timeBase > 0)) {
             read.Error = ImportLineError(file, kRealtimeSecondTimeLine,
                                          "its time must be later than the time of line 8.");
             return read;
         }
     }
-    const size_t columns = CountCommas(lines[0]);
-    const size_t rows = std::min(lines.size() - std::min(lines.size(), kRealtimeFirstDataLine - 1),
-                                 kRealtimeImportMaxSamples);
     if (!CheckImportShape(file, 1, columns, rows, read.Error)) return read;
     TImportConnection connection =
         NewImportConnectionWithSeries(kImportConnectionNumber, timeBase, ImportFileTitle(file) + "_realtime",

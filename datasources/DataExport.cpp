@@ -26,10 +26,30 @@ const std::vector<double>& TimeListOf(const TDataExportJob& job, int index) {
     return (*job.TimeLists)[static_cast<size_t>(index)];
 }
 
+// The start of an opened file as the export writes it: the job's start for the first file, later files
+// that much later as they start after it.
+double ExportFileStart(const TDataExportJob& job, int row) {
+    if (row <= 0 || row >= OpenedDataFileCount || static_cast<size_t>(row) >= OpenedDataFiles.size())
+        return job.FileStartTime;
+    return job.FileStartTime +
+           (OpenedDataFiles[static_cast<size_t>(row)].StartTime - OpenedDataFiles[0].StartTime);
+}
+
+// The time of read sample k of a series without time stamps: its file's start plus its place in that file.
+double ExportPieceTime(const TDataExportJob& job, const TExportSeries::TFilePiece* pieces, size_t pieceCount,
+                       double periodMs, size_t k) {
+    size_t p = 0;
+    while (p + 1 < pieceCount && pieces[p + 1].First <= k) ++p;
+    const size_t first = pieceCount > 0 ? pieces[p].First : 0;
+    const int row = pieceCount > 0 ? pieces[p].Row : 0;
+    return static_cast<double>(k - first) * periodMs / kExportMsPerDay + ExportFileStart(job, row);
+}
+
 // The time of sample k of the last exported channel's connection, NaN when its list has no item k.
-double ExportSampleTime(const TDataExportJob& job, const TExportChannel& last, size_t k) {
+double ExportSampleTime(const TDataExportJob& job, const TExportChannel& last,
+                        const std::vector<TExportSeries::TFilePiece>& pieces, size_t k) {
     if (!job.RealtimeData)
-        return static_cast<double>(k) * last.Connection.PeriodMs / kExportMsPerDay + job.FileStartTime;
+        return ExportPieceTime(job, pieces.data(), pieces.size(), last.Connection.PeriodMs, k);
     const std::vector<double>& own = TimeListOf(job, last.ConnectionIndex);
     if (!IsTimeStampedConnection(last.Connection)) {
         const std::vector<double>& common = TimeListOf(job, 0);
@@ -38,13 +58,15 @@ double ExportSampleTime(const TDataExportJob& job, const TExportChannel& last, s
     return k < own.size() ? own[k] : std::numeric_limits<double>::quiet_NaN();
 }
 
-double ExportEndTime(const TDataExportJob& job, const TExportChannel& last, size_t sampleCount) {
+double ExportEndTime(const TDataExportJob& job, const TExportChannel& last,
+                     const std::vector<TExportSeries::TFilePiece>& pieces, size_t sampleCount) {
     if (job.RealtimeData) {
         const std::vector<double>& list =
             TimeListOf(job, IsTimeStampedConnection(last.Connection) ? last.ConnectionIndex : 0);
         if (!list.empty()) return list.back();
     }
-    return static_cast<double>(sampleCount) * last.Connection.PeriodMs / kExportMsPerDay + job.FileStartTime;
+    // The end of the last file's samples.
+    return ExportPieceTime(job, pieces.data(), pieces.size(), last.Connection.PeriodMs, sampleCount);
 }
 
 std::string PeriodText(double periodMs) {
@@ -109,6 +131,7 @@ uint8_t ExportValueKind(const TChannelRecord& channel) {
 
 TExportSeries ReadExportSeries(const TDataExportJob& job, const TExportChannel& channel, bool scaled) {
     TScratchSampleBuffer scratch;
+    std::vector<TExportSeries::TFilePiece> pieces;
     {
         TScratchSampleRedirect redirect(scratch);
         TSampleReadRequest request;
@@ -130,10 +153,22 @@ TExportSeries ReadExportSeries(const TDataExportJob& job, const TExportChannel& 
                 IsExportableFormat(format) ? SampleReaderForFormat(format) : nullptr;
             if (reader == nullptr) continue;
             request.FileRow = static_cast<int16_t>(row);
+            pieces.push_back({row, CsvKindOf(channel.Channel) == TCsvValueKind::Text
+                                       ? scratch.Strings.size()
+                                       : scratch.Values.size()});
             reader(request);
         }
     }
+    // A file that gave no samples holds no rows.
+    const size_t total =
+        CsvKindOf(channel.Channel) == TCsvValueKind::Text ? scratch.Strings.size() : scratch.Values.size();
+    for (size_t p = pieces.size(); p-- > 0;) {
+        const size_t end = p + 1 < pieces.size() ? pieces[p + 1].First : total;
+        if (end == pieces[p].First && pieces.size() > 1)
+            pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(p));
+    }
     TExportSeries series;
+    series.FilePieces = std::move(pieces);
     const size_t step = job.step();
     if (CsvKindOf(channel.Channel) == TCsvValueKind::Text) {
         series.ReadCount = scratch.Strings.size();
@@ -157,6 +192,7 @@ TCsvTable BuildExportCsvTable(const TDataExportJob& job, TWorkProgress* progress
     table.StartTime = job.FileStartTime;
     if (progress != nullptr) progress->setTotal(job.Channels.size() * 2);
     size_t longest = 0;
+    std::vector<TExportSeries::TFilePiece> lastPieces;
     for (const TExportChannel& channel : job.Channels) {
         if (progress != nullptr && progress->cancelled()) return table;
         const TChannelRecord& record = channel.Channel;
@@ -174,6 +210,7 @@ TCsvTable BuildExportCsvTable(const TDataExportJob& job, TWorkProgress* progress
                          ""};
         TExportSeries series = ReadExportSeries(job, channel, false);
         longest = std::max(longest, series.ReadCount);
+        lastPieces = std::move(series.FilePieces);
         column.Values = std::move(series.Values);
         column.Texts = std::move(series.Texts);
         table.Columns.push_back(std::move(column));
@@ -184,10 +221,11 @@ TCsvTable BuildExportCsvTable(const TDataExportJob& job, TWorkProgress* progress
         return table;
     }
     const TExportChannel& last = job.Channels.back();
-    table.EndTime = ExportEndTime(job, last, longest);
+    table.EndTime = ExportEndTime(job, last, lastPieces, longest);
     const size_t rows = table.rowCount();
     table.RowTimes.resize(rows);
-    for (size_t j = 0; j < rows; ++j) table.RowTimes[j] = ExportSampleTime(job, last, j * job.step());
+    for (size_t j = 0; j < rows; ++j)
+        table.RowTimes[j] = ExportSampleTime(job, last, lastPieces, j * job.step());
     return table;
 }
 

@@ -58,10 +58,18 @@ struct TExportSeries {
     std::vector<float> Values;
     std::vector<std::string> Texts;
     size_t ReadCount = 0;  // samples read before the step was applied
+    // Where each opened file's samples begin among those read, and the file's row, in reading order.
+    struct TFilePiece {
+        int Row = 0;
+        size_t First = 0;
+    };
+    std::vector<TFilePiece> FilePieces;
 };
 TExportSeries ReadExportSeries(const TDataExportJob& job, const TExportChannel& channel, bool scaled);
 
-// The CSV table of the job (the header rows and rows of the export window's CSV).
+// The CSV table of the job (the header rows and rows of the export window's CSV). Without time-stamped data
+// the rows of each opened file carry that file's own times (its start plus its samples' periods), so that
+// files opened side by side or with a gap between them keep their times.
 TCsvTable BuildExportCsvTable(const TDataExportJob& job, TWorkProgress* progress = nullptr);
 // The reduced data file's contents: at most 256 channels; their connections in order of first appearance.
 TImportData BuildExportDataFile(const TDataExportJob& job, TWorkProgress* progress = nullptr);

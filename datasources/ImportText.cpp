@@ -60,12 +60,54 @@ bool ReadImportFile(const std::string& fileName, std::string& bytes, std::string
 
 bool ReadImportInput(const std::string& fileName, std::string& bytes, std::string& error) {
     std::string reason;
-    if (ReadImportFile(fileName, bytes, reason)) return true;
+    if (ReadImportFile(fileName, bytes, reason)) {
+        DropUtf8ByteOrderMark(bytes);
+        return true;
+    }
     error = ImportFileError(fileName, "cannot be read (" + reason + ").");
     return false;
 }
 
+namespace {
+
+// The line splitter for a text that holds quotes: a line end counts only outside a quoted field.
+std::vector<std::string_view> SplitQuotedImportLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    const size_t size = text.size();
+    size_t start = 0;
+    bool fieldStart = true;
+    bool quoted = false;
+    for (size_t i = 0; i < size; ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"') {
+                if (i + 1 < size && text[i + 1] == '"')
+                    ++i;
+                else
+                    quoted = false;
+            }
+            continue;
+        }
+        if (c == '\r' || c == '\n') {
+            lines.push_back(text.substr(start, i - start));
+            if (c == '\r' && i + 1 < size && text[i + 1] == '\n') ++i;
+            start = i + 1;
+            fieldStart = true;
+        } else if (c == ',') {
+            fieldStart = true;
+        } else {
+            quoted = c == '"' && fieldStart;
+            fieldStart = false;
+        }
+    }
+    if (start < size) lines.push_back(text.substr(start));
+    return lines;
+}
+
+}  // namespace
+
 std::vector<std::string_view> SplitImportLines(std::string_view text) {
+    if (text.find('"') != std::string_view::npos) return SplitQuotedImportLines(text);
     std::vector<std::string_view> lines;
     size_t start = 0;
     const char* data = text.data();
@@ -88,6 +130,48 @@ std::vector<std::string_view> SplitImportLines(std::string_view text) {
         start = end + 1;
     }
     return lines;
+}
+
+void DropUtf8ByteOrderMark(std::string& text) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+}
+
+std::string_view TImportFields::nextQuoted() {
+    unquoted_.clear();
+    size_t i = 1;
+    for (; i < rest_.size(); ++i) {
+        const char c = rest_[i];
+        if (c == '"') {
+            if (i + 1 < rest_.size() && rest_[i + 1] == '"') {
+                unquoted_.push_back('"');
+                ++i;
+                continue;
+            }
+            ++i;
+            break;
+        }
+        unquoted_.push_back(c);
+    }
+    // Anything between the closing quote and the next comma still belongs to the field.
+    const size_t comma = rest_.find(',', i);
+    const std::string_view tail = rest_.substr(std::min(i, rest_.size()), comma - std::min(i, rest_.size()));
+    unquoted_.append(TrimImportField(tail));
+    if (comma == std::string_view::npos)
+        done_ = true;
+    else
+        rest_.remove_prefix(comma + 1);
+    return unquoted_;
+}
+
+size_t CountImportFields(std::string_view line) {
+    if (line.find('"') == std::string_view::npos) return CountCommas(line) + 1;
+    TImportFields fields(line);
+    size_t count = 0;
+    while (!fields.done()) {
+        fields.next();
+        ++count;
+    }
+    return count;
 }
 
 std::string_view TrimImportField(std::string_view field) {

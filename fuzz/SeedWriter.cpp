@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "model/SystemIniWriter.h"
 #include "model/SystemSettings.h"
 #include "model/UnitLang.h"
+#include "tools/ToolArguments.h"
 
 namespace {
 
@@ -158,10 +160,8 @@ void IniSeeds(const fs::path& corpus) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: fuzz_seeds <corpus folder>\n";
-        return 2;
-    }
+    if (const std::optional<int> exit = qortool::CheckPlainArguments(argc, argv, 1, "<corpus folder>"))
+        return *exit;
     const fs::path corpus = argv[1];
     HeaderSeeds(corpus);
     CompressedSeeds(corpus);

@@ -333,18 +333,51 @@ int TDocxDocument::ReplaceAll(const std::string& find, const std::string& replac
 }
 
 namespace {
-std::vector<pugi::xml_node> frames(const pugi::xml_document& body) {
-    std::vector<pugi::xml_node> paragraphs;
-    collectParagraphs(body.child("w:document").child("w:body"), paragraphs);
-    std::vector<pugi::xml_node> result;
-    for (const pugi::xml_node& p : paragraphs)
-        if (p.child("w:pPr").child("w:framePr")) result.push_back(p);
+
+// A frame comes in one of two forms: a paragraph with frame properties (as the templates are written), or
+// a text box anchored in a run (as LibreOffice saves a frame: a drawing shape with its text box, usually
+// inside an alternate content whose fallback repeats the box in the older vector markup).
+struct TFrame {
+    pugi::xml_node Paragraph;  // the framed paragraph, or
+    pugi::xml_node TextBox;    // the element that holds the text box (the alternate content or the drawing)
+};
+
+pugi::xml_node findDescendant(pugi::xml_node node, const char* name) {
+    return node.find_node([name](const pugi::xml_node& n) { return hasName(n, name); });
+}
+
+bool holdsTextBox(pugi::xml_node node) {
+    return static_cast<bool>(findDescendant(node, "w:txbxContent"));
+}
+
+void collectFrames(pugi::xml_node node, std::vector<TFrame>& frames) {
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element) continue;
+        if (hasName(child, "w:p") && child.child("w:pPr").child("w:framePr")) {
+            frames.push_back({child, {}});
+            continue;
+        }
+        if ((hasName(child, "mc:AlternateContent") || hasName(child, "w:drawing") ||
+             hasName(child, "w:pict")) &&
+            holdsTextBox(child)) {
+            frames.push_back({{}, child});
+            continue;
+        }
+        collectFrames(child, frames);
+    }
+}
+
+std::vector<TFrame> frames(const pugi::xml_document& body) {
+    std::vector<TFrame> result;
+    collectFrames(body.child("w:document").child("w:body"), result);
     return result;
 }
+
 // The height (EMU) the first page leaves below the paragraphs before `paragraph`: the page's text height
 // (the section's page size and margins, else A4 with margins of an inch) less a line for each paragraph
 // before it, at least half the text height.
-long long pageRoomBelow(const pugi::xml_node& body, const pugi::xml_node& paragraph) {
+long long pageRoomBelow(const pugi::xml_node& body, pugi::xml_node paragraph) {
+    while (paragraph && paragraph.parent() != body) paragraph = paragraph.parent();  // the body's own paragraph
     constexpr long long kA4HeightTwips = 16838, kInchTwips = 1440, kLineTwips = 276;  // a 12-point line
     const pugi::xml_node section = body.child("w:sectPr");
     const long long page = section.child("w:pgSz").attribute("w:h").as_llong(kA4HeightTwips);
@@ -355,6 +388,46 @@ long long pageRoomBelow(const pugi::xml_node& body, const pugi::xml_node& paragr
     for (pugi::xml_node p = body.first_child(); p && p != paragraph; p = p.next_sibling())
         before += hasName(p, "w:p") || hasName(p, "w:tbl");
     return std::max(text - before * kLineTwips, text / 2) * kEmuPerTwip;
+}
+
+// The paragraph of a text box that takes the picture, the box's other content removed. An alternate
+// content keeps its first choice only, so that no reader shows the old content of the fallback.
+pugi::xml_node textBoxParagraph(pugi::xml_node holder) {
+    if (hasName(holder, "mc:AlternateContent")) {
+        pugi::xml_node choice = holder.find_child(
+            [](const pugi::xml_node& n) { return hasName(n, "mc:Choice") && holdsTextBox(n); });
+        if (!choice) choice = holder.find_child([](const pugi::xml_node& n) { return holdsTextBox(n); });
+        for (pugi::xml_node child = holder.first_child(); child;) {
+            pugi::xml_node next = child.next_sibling();
+            if (child != choice) holder.remove_child(child);
+            child = next;
+        }
+    }
+    pugi::xml_node content = findDescendant(holder, "w:txbxContent");
+    pugi::xml_node paragraph = content.child("w:p");
+    for (pugi::xml_node child = content.first_child(); child;) {
+        pugi::xml_node next = child.next_sibling();
+        if (child != paragraph) content.remove_child(child);
+        child = next;
+    }
+    if (!paragraph) paragraph = content.append_child("w:p");
+    return paragraph;
+}
+
+// The width of the frame in EMU, 0 when it has none.
+long long frameWidthEmu(const TFrame& frame) {
+    if (frame.Paragraph)
+        return frame.Paragraph.child("w:pPr").child("w:framePr").attribute("w:w").as_llong() * kEmuPerTwip;
+    return findDescendant(frame.TextBox, "wp:extent").attribute("cx").as_llong();
+}
+
+// A text box is made as high as the picture, so that a reader that does not grow it shows it whole.
+void fitTextBoxHeight(pugi::xml_node holder, long long cyEmu) {
+    const std::string cy = std::to_string(cyEmu);
+    if (pugi::xml_node extent = findDescendant(holder, "wp:extent"))
+        extent.attribute("cy").set_value(cy.c_str());
+    if (pugi::xml_node shape = findDescendant(holder, "wps:spPr"))
+        if (pugi::xml_node ext = findDescendant(shape, "a:ext")) ext.attribute("cy").set_value(cy.c_str());
 }
 
 }  // namespace
@@ -368,7 +441,7 @@ bool TDocxDocument::PutPicture(int frame, const QImage& picture, std::string& er
         error = "no document is open";
         return false;
     }
-    const std::vector<pugi::xml_node> all = frames(parts_->Body);
+    const std::vector<TFrame> all = frames(parts_->Body);
     if (frame < 1 || frame > static_cast<int>(all.size())) {
         error = "the document has no frame " + std::to_string(frame);
         return false;
@@ -409,7 +482,8 @@ bool TDocxDocument::PutPicture(int frame, const QImage& picture, std::string& er
     }
 
     // The frame's content gives way to the picture; its frame properties stay.
-    pugi::xml_node paragraph = all[static_cast<size_t>(frame - 1)];
+    const TFrame& target = all[static_cast<size_t>(frame - 1)];
+    pugi::xml_node paragraph = target.Paragraph ? target.Paragraph : textBoxParagraph(target.TextBox);
     for (pugi::xml_node child = paragraph.first_child(); child;) {
         pugi::xml_node next = child.next_sibling();
         if (!hasName(child, "w:pPr")) paragraph.remove_child(child);
@@ -420,9 +494,10 @@ bool TDocxDocument::PutPicture(int frame, const QImage& picture, std::string& er
     // taller picture would stand alone on the next page and leave the first with the title only.
     long long cx = static_cast<long long>(picture.width()) * kEmuPerPixel;
     long long cy = static_cast<long long>(picture.height()) * kEmuPerPixel;
-    const pugi::xml_node framePr = paragraph.child("w:pPr").child("w:framePr");
-    const long long frameWidth = framePr.attribute("w:w").as_llong() * kEmuPerTwip;
-    long long frameHeight = framePr.attribute("w:h").as_llong() * kEmuPerTwip;
+    const long long frameWidth = frameWidthEmu(target);
+    long long frameHeight =
+        target.Paragraph ? target.Paragraph.child("w:pPr").child("w:framePr").attribute("w:h").as_llong() * kEmuPerTwip
+                         : 0;
     if (frameHeight <= 0) frameHeight = pageRoomBelow(parts_->Body.child("w:document").child("w:body"), paragraph);
     const auto fit = [&](long long limit, long long& along, long long& across) {
         if (limit <= 0 || along <= limit) return;
@@ -431,6 +506,7 @@ bool TDocxDocument::PutPicture(int frame, const QImage& picture, std::string& er
     };
     fit(frameWidth, cx, cy);
     fit(frameHeight, cy, cx);
+    if (target.TextBox) fitTextBoxHeight(target.TextBox, cy);
     pugi::xml_document run;
     run.load_string(inlinePicture(relId, 1000 + number, media, cx, cy).c_str());
     // The XML library does not resolve prefixes: the fragment parses as it stands and, once copied, its w

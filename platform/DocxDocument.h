@@ -31,7 +31,8 @@ public:
     // empty or absent text, and nothing changes then).
     int ReplaceAll(const std::string& find, const std::string& replacement);
 
-    // Frames are the body's paragraphs with frame properties, numbered from 1 in document order.
+    // Frames are the body's paragraphs with frame properties and its text boxes (the form in which
+    // LibreOffice saves a frame), numbered from 1 in document order.
     int FrameCount() const;
     // Replaces the content of frame n with the picture (stored as PNG, shown at 96 dots per inch, scaled
     // down to the frame's width when it has one).

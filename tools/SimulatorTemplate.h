@@ -55,6 +55,9 @@ inline bool WriteDemonstrationTemplate(const std::string& file) {
     qor::SavedTreeVisible = 1;
     qor::SavedGridVisible = 1;
     qor::TimeBase = kTemplateTimeBaseMs;
+    // The mold width view draws only with a max width above twice the offset: the client's own values.
+    qor::MoldWidthOffset = qor::kDefaultMoldWidthOffset;
+    qor::MoldMaxWidth = qor::kDefaultMoldMaxWidth;
     return qor::WriteAnalysisFile(file, 0);
 }
 

@@ -3,6 +3,7 @@
 // ".qor") that shows its signals in several areas at once: make_demo_file demo/simulation.dat
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -15,6 +16,7 @@
 #include "model/CurveModel.h"
 #include "model/ProgramFolders.h"
 #include "model/UnitLang.h"
+#include "tools/ToolArguments.h"
 
 namespace fs = std::filesystem;
 
@@ -54,6 +56,9 @@ bool writeDemoTemplate(const fs::path& dataFile, const fs::path& templateFile) {
     qor::SavedTreeVisible = 1;
     qor::SavedGridVisible = 1;
     qor::TimeBase = 1000.0;  // the whole ten minutes fit the plot; the client narrows it to the range
+    // The mold width view draws only with a max width above twice the offset: the client's own values.
+    qor::MoldWidthOffset = qor::kDefaultMoldWidthOffset;
+    qor::MoldMaxWidth = qor::kDefaultMoldMaxWidth;
     std::string error;
     if (!qor::WriteAnalysisFile(templateFile.string(), 0, &error)) {
         std::fprintf(stderr, "cannot write %s: %s\n", templateFile.c_str(), error.c_str());
@@ -65,10 +70,8 @@ bool writeDemoTemplate(const fs::path& dataFile, const fs::path& templateFile) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <output.dat>\n", argv[0]);
-        return 2;
-    }
+    if (const std::optional<int> exit = qortool::CheckPlainArguments(argc, argv, 1, "<output.dat>"))
+        return *exit;
     const fs::path output = fs::absolute(argv[1]);
     std::error_code error;
     fs::create_directories(output.parent_path(), error);

@@ -1,16 +1,15 @@
 // Writes the report templates into a folder: make_report_templates app/templates
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "mill/ReportTemplates.h"
 #include "platform/DocxDocument.h"
+#include "tools/ToolArguments.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
-        return 2;
-    }
+    if (const std::optional<int> exit = qortool::CheckPlainArguments(argc, argv, 1, "<folder>")) return *exit;
     const std::filesystem::path folder = std::filesystem::absolute(argv[1]);
     std::error_code code;
     std::filesystem::create_directories(folder, code);

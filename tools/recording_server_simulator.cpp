@@ -31,6 +31,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -59,8 +60,13 @@
 #include "tools/SimulatorScreen.h"
 #include "tools/SimulatorSignals.h"
 #include "tools/SimulatorTemplate.h"
+#include "tools/ToolArguments.h"
 
 namespace {
+
+constexpr const char* kSimulatorUsage =
+    "--folder DIR [--connection N:CHANNELS:PERIOD_MS[:KIND]]... [--shm-prefix P] [--udp-port PORT] "
+    "[--seconds S] [--notify] [--objects keep|recreate] [--truncate-after S] [--leave-objects]";
 
 struct TConnectionSpec {
     int32_t Number = 1;
@@ -82,6 +88,27 @@ bool ParseSpec(const std::string& text, TConnectionSpec& spec) {
     if (fields < 3 || number < 0 || channels < 1 || channels > 30000 || period < 0.01) return false;
     spec = {number, channels, period, fields == 4 ? kind : 21};
     return true;
+}
+
+bool IsEnabledSpecKind(int kind) {
+    return kind >= 0 && static_cast<size_t>(kind) < qor::ConnectionTypeEnabled.size() &&
+           qor::ConnectionTypeEnabled[static_cast<size_t>(kind)];
+}
+
+// Connections of an enabled kind all run at one base period, the shortest of theirs (within the bounds the
+// configuration model keeps): the specs take it, so that Config.csv states the periods the rings are filled
+// at and a configuration save by the client finds nothing to change.
+void ShareBasePeriod(std::vector<TConnectionSpec>& specs) {
+    double basePeriodMs = qor::MaxBasePeriodMs;
+    for (const TConnectionSpec& spec : specs)
+        if (IsEnabledSpecKind(spec.Kind)) basePeriodMs = std::min(basePeriodMs, spec.PeriodMs);
+    basePeriodMs = std::clamp(basePeriodMs, qor::MinBasePeriodMs, qor::MaxBasePeriodMs);
+    for (TConnectionSpec& spec : specs) {
+        if (!IsEnabledSpecKind(spec.Kind) || spec.PeriodMs == basePeriodMs) continue;
+        std::printf("connection %d runs at the base period %g ms (asked: %g ms)\n", spec.Number, basePeriodMs,
+                    spec.PeriodMs);
+        spec.PeriodMs = basePeriodMs;
+    }
 }
 
 std::string ConfigCsvText(const std::vector<TConnectionSpec>& specs) {
@@ -237,21 +264,22 @@ int main(int argc, char** argv) {
             truncateAfter = std::atof(argv[++i]);
         } else if (option == "--leave-objects") {
             leaveObjects = true;
+        } else if (qortool::IsHelpOption(option)) {
+            qortool::PrintUsage(stdout, argv[0], kSimulatorUsage);
+            return 0;
         } else {
-            std::fprintf(
-                stderr,
-                "usage: %s --folder DIR [--connection N:CHANNELS:PERIOD_MS[:KIND]]... [--shm-prefix P] "
-                "[--udp-port PORT] [--seconds S] [--notify] [--objects keep|recreate] [--truncate-after S] "
-                "[--leave-objects]\n",
-                argv[0]);
+            std::fprintf(stderr, "unknown option, or an option without its value: %s\n", option.c_str());
+            qortool::PrintUsage(stderr, argv[0], kSimulatorUsage);
             return 2;
         }
     }
     if (folder.empty()) {
         std::fprintf(stderr, "--folder is required\n");
+        qortool::PrintUsage(stderr, argv[0], kSimulatorUsage);
         return 2;
     }
     if (specs.empty()) specs.push_back({});
+    ShareBasePeriod(specs);
     std::signal(SIGTERM, OnSignal);
     std::signal(SIGINT, OnSignal);
 

@@ -8,6 +8,8 @@
 
 #include <future>
 #include <memory>
+#include <optional>
+#include <thread>
 
 #include "app/AnalysisMenus.h"
 #include "app/DataFileOpening.h"
@@ -41,6 +43,23 @@ Result onGuiThread(TGuiWorkQueue* queue, const std::atomic<bool>& stop, std::fun
     while (result.wait_for(kGuiWaitStep) != std::future_status::ready)
         if (stop) return fallback;
     return result.get();
+}
+
+// Runs a step that changes the view on the GUI thread once no window reads the panel. It looks again on the
+// GUI thread: a window opened after the job thread looked keeps the step waiting until it closes.
+bool whenPanelFree(TGuiWorkQueue* queue, const std::atomic<bool>& stop, std::function<bool()> work) {
+    while (!stop) {
+        const std::optional<bool> done = onGuiThread<std::optional<bool>>(
+            queue, stop,
+            [work]() -> std::optional<bool> {
+                if (PanelReadingWindows > 0) return std::nullopt;
+                return work();
+            },
+            false);
+        if (done.has_value()) return *done;
+        std::this_thread::sleep_for(kGuiWaitStep);
+    }
+    return false;
 }
 
 std::vector<std::string> templatesOf(QMainWindow& window, const char* menuName) {
@@ -77,29 +96,25 @@ TReportJobSteps MainWindowReportJobSteps(QMainWindow& window, TAnalysisMenus& me
     const std::atomic<bool>* stopping = &stop;
     TReportJobSteps steps;
     steps.NewAnalysis = [host, stopping] {
-        return onGuiThread<bool>(
-            host, *stopping,
-            [] {
-                if (!ShowCurveClean()) return false;
-                StatGridDirty = 1;
-                NewAnalysis();
-                return true;
-            },
-            false);
+        return whenPanelFree(host, *stopping, [] {
+            if (!ShowCurveClean()) return false;
+            StatGridDirty = 1;
+            NewAnalysis();
+            return true;
+        });
     };
     steps.OpenDataFile = [host, stopping, owner](const std::string& file) {
-        return onGuiThread<bool>(
-            host, *stopping, [owner, file] { return OpenDataFileList(owner, file, kOpenModeInRow); }, false);
+        return whenPanelFree(host, *stopping,
+                             [owner, file] { return OpenDataFileList(owner, file, kOpenModeInRow); });
     };
     steps.ApplyTemplate = [host, stopping, templates](const std::string& file) {
-        return onGuiThread<bool>(
-            host, *stopping,
-            [templates, file] {
-                return templates != nullptr && templates->qorSwitchDOV(file, kJobCallerTag);
-            },
-            false);
+        return whenPanelFree(host, *stopping, [templates, file] {
+            return templates != nullptr && templates->qorSwitchDOV(file, kJobCallerTag);
+        });
     };
-    steps.Busy = [] { return CurveLoadBusy.load() || CurveDrawBusy.load(); };
+    steps.Busy = [] {
+        return CurveLoadBusy.load() || CurveDrawBusy.load() || PanelReadingWindows.load() > 0;
+    };
     steps.Picture = [host, stopping, view] {
         return onGuiThread<QImage>(
             host, *stopping,

@@ -66,7 +66,8 @@ std::optional<std::vector<std::string>> TakeReportJobFile(const std::string& pro
 int RunReportJob(const std::vector<std::string>& lines, const TReportJobSteps& steps,
                  const std::atomic<bool>& stop) {
     int written = 0;
-    if (!steps.NewAnalysis()) return 0;
+    waitWhileBusy(steps, stop);
+    if (stop || !steps.NewAnalysis()) return 0;
     for (const bool lengthBased : {false, true}) {
         const std::vector<std::string> templates = steps.Templates(lengthBased);
         for (const std::string& base : lines) {

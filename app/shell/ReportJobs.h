@@ -34,7 +34,9 @@ struct TReportJobSteps {
     std::function<bool()> NewAnalysis;
     std::function<bool(const std::string& dataFile)> OpenDataFile;
     std::function<bool(const std::string& templatePath)> ApplyTemplate;
-    std::function<bool()> Busy;  // curves are being loaded or drawn
+    // Curves are being loaded or drawn, or a report, fit or evaluation window reads the panel: the job
+    // waits before every step that changes the view.
+    std::function<bool()> Busy;
     std::function<QImage()> Picture;
     // The template files of the "Time" (false) or "Len" (true) menu, in menu order.
     std::function<std::vector<std::string>(bool lengthBased)> Templates;

@@ -15,6 +15,7 @@
 #include "curves/drawing/TimeBaseDrawing.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
+#include "model/UnitLang.h"
 
 namespace qor {
 
@@ -25,6 +26,8 @@ constexpr int kWallSlots = 8;
 constexpr int kCharWidth = 6;
 constexpr QRgb kMoldGrey = 0xFFC0C0C0;
 constexpr int kWallPenWidth = 7;
+constexpr int kMoldHintIndent = 10;
+constexpr int kMoldWidthUnsetKey = 962;  // Label 962: what to set when the max width shows nothing
 
 std::string widthText(double value) {
     char text[64];
@@ -108,7 +111,14 @@ void DrawMoldWidthSchematic(int area, QPainter& dc, double maxWidth, double offs
                             const std::array<double, 8>& w) {
     if (!IsValidArea(area)) return;
     const TMoldSchematic m = MoldSchematic(AreaSettings[area].AreaHeight, maxWidth, offset, w);
-    if (!m.Drawn) return;
+    if (!m.Drawn) {
+        // Without a width to show the mold cannot be drawn: the area says what to set instead.
+        dc.setPen(QColor(Qt::blue));
+        dc.setFont(PanelFonts().Caption);
+        DrawTextAt(dc, YScaleWidth + LeftStripWidth + kMoldHintIndent, AreaSettings[area].AreaHeight / 2,
+                   PanelText(LangText(LangSection::Label, kMoldWidthUnsetKey)));
+        return;
+    }
     const int32_t u = m.Unit;
     dc.setPen(QPen(QColor(kMoldGrey), 1, Qt::DashLine));
     dc.drawLine(m.CenterX, 2 * u, m.CenterX, 8 * u);

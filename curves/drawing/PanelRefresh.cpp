@@ -65,8 +65,8 @@ void overlayCursorLine(QImage& target, int x) {
 void InitPanelDrawing() {
     FrameBorder = 1;
     CreatePanelFonts();
-    MoldWidthOffset = 500.0f;
-    MoldMaxWidth = 2000.0f;
+    MoldWidthOffset = kDefaultMoldWidthOffset;
+    MoldMaxWidth = kDefaultMoldMaxWidth;
     ReadoutDC = NewSurface(kReadoutWidth, kReadoutHeight, kReadoutBrown);
 }
 

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "curves/DialogTexts.h"
+#include "curves/PanelReadingWindow.h"
 #include "mill/cylinder/CylinderReports.h"
 #include "model/ClientSettings.h"
 #include "model/UnitLang.h"
@@ -47,6 +48,7 @@ void SetCylinderTestCaption(QDialog& window, const std::string& testName) {
 
 TCylinderRunForm::TCylinderRunForm(std::initializer_list<int> itemKeys, int columns, int memoKey)
     : itemKeys_(itemKeys), memoKey_(memoKey) {
+    MarkPanelReadingWindow(this);
     ApplyDialogFont(*this);
     auto* layout = new QVBoxLayout(this);
     if (memoKey_ != 0) {
@@ -133,6 +135,7 @@ struct TFormCylinderHysteresis::TRun {
 };
 
 TFormCylinderHysteresis::TFormCylinderHysteresis() : run_(std::make_shared<TRun>()) {
+    MarkPanelReadingWindow(this);
     setObjectName("FormCylinderHysteresis");
     ApplyDialogFont(*this);
     auto* layout = new QVBoxLayout(this);

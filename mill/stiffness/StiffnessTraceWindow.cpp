@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "curves/PanelReadingWindow.h"
 #include "curves/PanelState.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/MessageBoxHook.h"
@@ -55,6 +56,7 @@ QString uiText(const std::string& bytes) {
 }  // namespace
 
 TFrmStiffnessTrace::TFrmStiffnessTrace(QWidget* parent) : QDialog(parent) {
+    MarkPanelReadingWindow(this);
     setObjectName("FrmStiffnessTrace");
     ApplyTreeFont(this);
     auto* form = new QGridLayout;

@@ -3,8 +3,10 @@
 // line that was wrong) instead of sizing anything from them.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
+#include "datasources/CsvExportTable.h"
 #include "datasources/DataFileTestSupport.h"
 #include "datasources/ImportTestSupport.h"
 #include "model/DateTime.h"
@@ -175,9 +177,9 @@ TEST_F(CsvImportTest, RealtimeCsvSpacesItsSamplesEvenlyAndStoresSinglesAsNumbers
     const qor::TConnection& connection = connectionOf(read);
     ASSERT_EQ(connection.ChannelCount, 3);
     EXPECT_EQ(connection.Note, "live_realtime");
-    // The period is the difference of two date-times: 250 ms as near as days hold it.
+    // The period is the difference of two date-times, rounded to the milliseconds they are written in.
     const double period = read.Data.TimeBaseMs;
-    EXPECT_NEAR(period, 250.0, 1e-3);
+    EXPECT_EQ(period, 250.0);
     EXPECT_EQ(connection.PeriodMs, period);
     EXPECT_EQ(read.Settings.CsvTimeBase, period);
     EXPECT_FALSE(read.Settings.ClearFileNameParts);
@@ -214,7 +216,83 @@ TEST_F(CsvImportTest, RealtimeCsvTakesAtMost1080000Samples) {
     EXPECT_EQ(valuesOf(read, 1).size(), 1080000u);
     EXPECT_EQ(read.Data.SampleTimes.size(), 1080000u);
     EXPECT_EQ(read.Data.FrameCount, 1080000u);
-    EXPECT_NEAR(read.Data.TimeBaseMs, 10.0, 1e-3);  // the difference of two date-times
+    EXPECT_EQ(read.Data.TimeBaseMs, 10.0);  // the difference of two date-times, in whole milliseconds
+}
+
+TEST_F(CsvImportTest, RealtimeCsvLastSampleKeepsTheTimeTheFileStates) {
+    // A 10 ms file of 200,000 lines written in milliseconds and a 1 s file written in seconds: the period is
+    // a whole number of the step the times are written in, so the last sample lands on the last line's time
+    // (the raw difference of two date-times put it a tenth of a second late).
+    struct Case {
+        double periodMs;
+        int lines;
+        size_t stampLength;  // "yyyy-mm-dd hh:mm:ss.zzz" or without the milliseconds
+    };
+    const Case cases[] = {{10.0, 200000, 23}, {1000.0, 5000, 19}};
+    for (const Case& c : cases) {
+        const double start = qor::EncodeDateTime(2024, 3, 5, 11, 0, 0);
+        auto stamp = [&](int i) {
+            std::string text;
+            qor::AppendCsvTime(text, start + i * c.periodMs / qor::kMsPerDay);
+            return text.substr(0, c.stampLength);
+        };
+        std::string text = "t,v\n,\n,\n,\n,\n,\n,\n" + stamp(0) + ",\n" + stamp(1) + ",\n";
+        for (int i = 0; i < c.lines; ++i) text += stamp(i) + ",1\n";
+        const qor::TImportRead read = import(TCsvImportKind::Realtime, "steps.csv", text);
+        ASSERT_TRUE(read.Ok) << read.Error;
+        EXPECT_EQ(read.Data.TimeBaseMs, c.periodMs) << c.stampLength;
+        ASSERT_EQ(read.Data.SampleTimes.size(), static_cast<size_t>(c.lines));
+        const double last = qor::ParseDateTimeText(stamp(c.lines - 1));
+        EXPECT_LT(std::abs(read.Data.SampleTimes.back() - last) * qor::kMsPerDay, 0.01) << c.stampLength;
+    }
+}
+
+TEST_F(CsvImportTest, QuotedFieldsAreOneFieldAsTheExportsWriteThem) {
+    // A quoted field holds commas, doubled quotes and line ends; the exported and the plain CSV read it as
+    // one field and keep every column after it in place.
+    const std::string exported =
+        "Start time:2024-03-05 11:00:00.000\r\n  End time:2024-03-05 11:00:00.020\r\n\r\n\r\n"
+        ",speed,\"flow, left\",\"say \"\"hi\"\"\",minmax,\r\n"
+        ",,\"two\r\nlines\",,,\r\n,,,,,\r\n,10.000ms,10.000ms,10.000ms,10.000ms,\r\n"
+        ",REAL,REAL,CHAR,REAL,\r\n,4,4,8,4,\r\n,,,,,\r\n"
+        "2024-03-05 11:00:00.000,1,2,\"a,\"\"b\"\"\",4,\r\n"
+        "2024-03-05 11:00:00.010,5,6,c,8,\r\n";
+    const qor::TImportRead read = import(TCsvImportKind::Exported, "quoted.csv", exported);
+    ASSERT_TRUE(read.Ok) << read.Error;
+    const qor::TConnection& connection = connectionOf(read);
+    ASSERT_EQ(connection.ChannelCount, 4);
+    EXPECT_EQ(connection.Channels[2].Name, "flow, left");
+    EXPECT_EQ(connection.Channels[2].AdrNote, "two\r\nlines");
+    EXPECT_EQ(connection.Channels[3].Name, "say \"hi\"");
+    EXPECT_EQ(connection.Channels[4].Name, "minmax");
+    EXPECT_EQ(valuesOf(read, 4), (std::vector<float>{4, 8}));
+    const std::vector<uint8_t>& texts = read.Data.Connections.at(0).Series.at(2).Records;
+    EXPECT_EQ(std::string(texts.begin(), texts.begin() + 8), "a,\"b\"   ");
+
+    const qor::TImportRead plain = import(TCsvImportKind::Plain, "plain.csv", "\"x, y\",z\n1,2\n");
+    ASSERT_TRUE(plain.Ok) << plain.Error;
+    ASSERT_EQ(connectionOf(plain).ChannelCount, 2);
+    EXPECT_EQ(connectionOf(plain).Channels[1].Name, "x, y");
+    EXPECT_EQ(valuesOf(plain, 2), (std::vector<float>{2}));
+}
+
+TEST_F(CsvImportTest, PlainCsvDropsTheByteOrderMarkAndRefusesOtherSeparators) {
+    const qor::TImportRead marked =
+        import(TCsvImportKind::Plain, "bom.csv", "\xEF\xBB\xBFname1,name2\n1,2\n");
+    ASSERT_TRUE(marked.Ok) << marked.Error;
+    EXPECT_EQ(connectionOf(marked).Channels[1].Name, "name1");
+    EXPECT_EQ(valuesOf(marked, 1), (std::vector<float>{1}));
+
+    // Read at the commas these would glue their digits together (123): refused, with the line.
+    for (const char* text : {"a;b;c\n1;2;3\n", "a\tb\n1\t2\n", "a,b\n1,2\n3;4,5\n"}) {
+        const qor::TImportRead read = import(TCsvImportKind::Plain, "semi.csv", text);
+        EXPECT_FALSE(read.Ok) << text;
+        const std::string line = std::string(text).starts_with("a,b") ? "line 3" : "line 2";
+        EXPECT_NE(read.Error.find(line), std::string::npos) << read.Error;
+    }
+    // A quoted text may hold them; blanks and tabs around a number are no separators.
+    const qor::TImportRead quoted = import(TCsvImportKind::Plain, "q.csv", "a,b\n\"1;2\",\t3\t\n");
+    EXPECT_TRUE(quoted.Ok) << quoted.Error;
 }
 
 TEST_F(CsvImportTest, RowWiseCsvMakesAChannelOfEveryEndedLine) {

@@ -243,5 +243,127 @@ TEST_F(DataExportTest, BinaryExportTakesTheFirst256ChannelsAndTimeListsWhenAsked
     EXPECT_EQ(withTimes.TimeLists[0].Times, (std::vector<double>{1, 3, 5}));
 }
 
+// A file of one connection (number 3, 2 ms) with a number channel of `samples` values k + first.
+std::string writeTimedFile(ScratchDir& scratch, const std::string& name, double start, int samples,
+                           float first) {
+    qor::TImportData data;
+    data.StartTime = start;
+    data.TimeBaseMs = 2;
+    qor::TImportConnection connection = qor::NewImportConnectionWithSeries(3, 2.0, "mill", 1);
+    connection.Connection.Kind = 5;
+    connection.Connection.Channels[1].Name = "speed";
+    for (int k = 0; k < samples; ++k) connection.Series[0].Values.push_back(first + static_cast<float>(k));
+    data.Connections = {connection};
+    const std::string file = scratch.file(name);
+    EXPECT_TRUE(qor::WriteImportDataFile(file, data).Ok);
+    return file;
+}
+
+std::string csvTime(double time) {
+    std::string text;
+    qor::AppendCsvTime(text, time);
+    return text;
+}
+
+TEST_F(DataExportTest, RowsOfSeveralFilesCarryEachFilesOwnTimes) {
+    // The second file starts inside the first (overlapping, opened side by side) or a while after its end
+    // (a gap, opened side by side or in a row): its rows begin at its own start, never right after the first
+    // file's last row.
+    struct Case {
+        const char* name;
+        double secondStartMs;
+        bool sideBySide;
+    };
+    const Case cases[] = {{"overlap", 50, true}, {"gap", 60000, true}, {"gap in a row", 60000, false}};
+    constexpr double kMsPerDay = 86400000.0;
+    for (const Case& c : cases) {
+        const double second = kExportStart + c.secondStartMs / kMsPerDay;
+        const std::string a = writeTimedFile(scratch_, "a.dat", kExportStart, kLongSamples, 0);
+        const std::string b = writeTimedFile(scratch_, "b.dat", second, kShortSamples, 1000);
+        ASSERT_TRUE(qor::OpenDataFiles(kOwner, b + "," + a, c.sideBySide)) << c.name;
+        ASSERT_EQ(qor::OpenedDataFileCount, 2) << c.name;
+        const std::string file = scratch_.file("two.csv");
+        ASSERT_TRUE(qor::ExportChannelsCsv(job({{1, 1}}, 1), file).Ok) << c.name;
+        const std::vector<std::string> rows = lines(readText(file));
+        ASSERT_EQ(rows.size(), 11u + kLongSamples + kShortSamples) << c.name;
+        EXPECT_EQ(rows[1], "  End time:" + csvTime(second + 2.0 * kShortSamples / kMsPerDay)) << c.name;
+        EXPECT_EQ(rows[11], csvTime(kExportStart) + ",0,") << c.name;
+        EXPECT_EQ(rows[11 + kLongSamples - 1],
+                  csvTime(kExportStart + 2.0 * (kLongSamples - 1) / kMsPerDay) + ",94,")
+            << c.name;
+        // The second file alone: the same times.
+        EXPECT_EQ(rows[11 + kLongSamples], csvTime(second) + ",1000,") << c.name;
+        EXPECT_EQ(rows.back(), csvTime(second + 2.0 * (kShortSamples - 1) / kMsPerDay) + ",1039,") << c.name;
+    }
+}
+
+TEST_F(DataExportTest, CsvWithCommasQuotesAndChineseReadsBackWhole) {
+    // Names, notes, units and texts holding the separator, quotes and Chinese text (GBK, as the model keeps
+    // it) come back from the import of exported CSV field for field, and every value with them.
+    const std::string chinese = "\xCB\xD9\xB6\xC8,\xD7\xF3";  // "速度,左" in GBK
+    qor::TImportData data;
+    data.StartTime = kExportStart;
+    data.TimeBaseMs = 2;
+    qor::TImportConnection connection = qor::NewImportConnectionWithSeries(3, 2.0, "mill", 4);
+    connection.Connection.Kind = 5;
+    auto& channels = connection.Connection.Channels;
+    channels[1].Name = "speed";
+    channels[1].Dec = 2;
+    channels[2].Name = "flow, left";
+    channels[2].AdrNote = "DB1, \"raw\"";
+    channels[2].Unit = "l/s,";
+    channels[2].Dec = 2;
+    channels[3].Name = chinese;
+    channels[3].AdrNote = "\"" + chinese + "\"";
+    channels[3].Dec = 2;
+    channels[4].Name = "order \"text\"";
+    channels[4].Type = "CHAR";
+    channels[4].TypeCode = 7;
+    channels[4].IsString = 1;
+    channels[4].Len = 12;
+    std::vector<std::string> texts;
+    for (int k = 0; k < kLongSamples; ++k) {
+        connection.Series[0].Values.push_back(0.25f * k);
+        connection.Series[1].Values.push_back(-0.125f * k);
+        connection.Series[2].Values.push_back(1000.5f + k);
+        const std::string text = k % 3 == 0   ? "a,\"b\"" + std::to_string(k)
+                                 : k % 3 == 1 ? chinese + std::to_string(k)
+                                              : "plain" + std::to_string(k);
+        texts.push_back(text);
+        std::string record = text;
+        record.resize(12, ' ');
+        connection.Series[3].Records.insert(connection.Series[3].Records.end(), record.begin(), record.end());
+    }
+    data.Connections = {connection};
+    source_ = scratch_.file("named.dat");
+    ASSERT_TRUE(qor::WriteImportDataFile(source_, data).Ok);
+    ASSERT_TRUE(qor::OpenDataFiles(kOwner, source_, false));
+    const std::string file = scratch_.file("named.csv");
+    ASSERT_TRUE(qor::ExportChannelsCsv(job({{1, 1}, {1, 2}, {1, 3}, {1, 4}}, 1), file).Ok);
+
+    const qor::TImportRead read = ReadImport(qor::TCsvImportKind::Exported, {file});
+    ASSERT_TRUE(read.Ok) << read.Error;
+    const qor::TImportConnection& back = read.Data.Connections.at(0);
+    ASSERT_EQ(back.Connection.ChannelCount, 4);
+    for (int k = 1; k <= 4; ++k) {
+        EXPECT_EQ(back.Connection.Channels[k].Name, channels[k].Name) << k;
+        EXPECT_EQ(back.Connection.Channels[k].AdrNote, channels[k].AdrNote) << k;
+        EXPECT_EQ(back.Connection.Channels[k].Unit, channels[k].Unit) << k;
+    }
+    EXPECT_EQ(back.Connection.Channels[4].Len, 12);
+    ASSERT_EQ(back.Series.size(), 4u);
+    for (int s = 0; s < 3; ++s) EXPECT_EQ(back.Series[s].Values, connection.Series[s].Values) << s;
+    ASSERT_EQ(back.Series[3].Records.size(), 12u * kLongSamples);
+    for (int k = 0; k < kLongSamples; ++k) {
+        std::string expected = texts[k];
+        expected.resize(12, ' ');
+        const auto first = back.Series[3].Records.begin() + 12 * k;
+        EXPECT_EQ(std::string(first, first + 12), expected) << k;
+    }
+    ASSERT_EQ(read.Data.SampleTimes.size(), static_cast<size_t>(kLongSamples));
+    EXPECT_EQ(csvTime(read.Data.SampleTimes.back()),
+              csvTime(kExportStart + 2.0 * (kLongSamples - 1) / 86400000.0));
+}
+
 }  // namespace
 }  // namespace qortest::datafile

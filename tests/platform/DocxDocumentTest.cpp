@@ -186,6 +186,60 @@ TEST(DocxDocumentTest, PictureIntoFrameOpensInLibreOffice) {
     EXPECT_TRUE(yellow);
 }
 
+TEST(DocxDocumentTest, FramesAsLibreOfficeSavesThemTakeThePicture) {
+    // A template with two frames saved by LibreOffice: each frame became a text box (a drawing shape with a
+    // fallback in the older vector markup). Both count as frames, in document order, and the picture goes
+    // into the second, replacing its content in both markups; the placeholders are still found.
+    qortest::ScratchDir dir;
+    const std::string fixture = std::string(QOR_TEST_SOURCE_DIR) + "/fixtures/docx/frames-libreoffice.docx";
+    TDocxDocument doc;
+    std::string error;
+    ASSERT_TRUE(doc.Open(fixture, error)) << error;
+    EXPECT_EQ(doc.FrameCount(), 2);
+    EXPECT_GE(doc.ReplaceAll("<Title>", "coil 0815"), 1);
+    QImage picture(900, 120, QImage::Format_RGB32);
+    picture.fill(Qt::yellow);
+    EXPECT_FALSE(doc.PutPicture(3, picture, error));
+    ASSERT_TRUE(doc.PutPicture(2, picture, error)) << error;
+    const std::string out = dir.file("report.docx");
+    ASSERT_TRUE(doc.SaveAs(out, error)) << error;
+
+    TDocxDocument again;
+    ASSERT_TRUE(again.Open(out, error)) << error;
+    EXPECT_EQ(again.FrameCount(), 2);
+    const std::string text = again.Text();
+    EXPECT_NE(text.find("Report coil 0815"), std::string::npos) << text;
+    EXPECT_NE(text.find("Picture 1"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Picture 2"), std::string::npos) << text;  // gone from both markups
+
+    if (!qortest::haveProgram("soffice")) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    const std::string profile = "file://" + dir.file("lo-profile");
+    int code = 0;
+    const std::string log =
+        qortest::runCommand("cd '" + dir.path().string() + "' && soffice -env:UserInstallation=" + profile +
+                                " --headless --convert-to pdf report.docx 2>&1",
+                            &code);
+    const std::string pdf = dir.file("report.pdf");
+    ASSERT_TRUE(std::filesystem::exists(pdf)) << log;
+    if (!qortest::haveProgram("pdftoppm")) return;
+    const std::string page = (qortest::artifactDir() / "docx-libreoffice-frames-page").string();
+    qortest::runCommand("pdftoppm -r 50 -png -singlefile '" + pdf + "' '" + page + "'", &code);
+    QImage rendered(QString::fromStdString(page + ".png"));
+    ASSERT_FALSE(rendered.isNull());
+    // The picture shows, scaled down to the frame's width (9600 twips, less than the page's 8.5 inches).
+    int yellowColumns = 0;
+    for (int x = 0; x < rendered.width(); ++x) {
+        bool yellow = false;
+        for (int y = 0; y < rendered.height() && !yellow; ++y) {
+            const QColor c = rendered.pixelColor(x, y);
+            yellow = c.red() > 200 && c.green() > 200 && c.blue() < 80;
+        }
+        yellowColumns += yellow ? 1 : 0;
+    }
+    EXPECT_GT(yellowColumns, 0);
+    EXPECT_LE(yellowColumns, rendered.width() * 4 / 5);
+}
+
 TEST(DocxDocumentTest, FailuresLeaveNothingBehind) {
     qortest::ScratchDir dir;
     TDocxDocument doc;

@@ -6,8 +6,11 @@
 
 #include <QColor>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 
 #include "app/shell/JpegFile.h"
 #include "main/TestSupport.h"
@@ -143,6 +146,26 @@ TEST_F(ReportJobTest, TheJobFileIsDeletedBeforeTheWorkAndTheThreadRunsIt) {
     EXPECT_TRUE(fs::exists(base("d.one.jpg")));
     EXPECT_TRUE(fs::exists(base("d.three.jpg")));
     EXPECT_FALSE(fs::exists(program_ / "next.dov"));
+}
+
+TEST_F(ReportJobTest, NothingChangesTheViewWhileBusyAndTheJobRunsOnceItEnds) {
+    // Busy stands for a report, fit or evaluation window over the panel: not even the new analysis runs.
+    writeText(base("a.dat"), "x");
+    std::atomic<bool> busy{true};
+    qor::TReportJobSteps s = steps();
+    s.Busy = [&busy] { return busy.load(); };
+    int pictures = -1;
+    std::thread job([&] { pictures = qor::RunReportJob({base("a")}, s, stop_); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        EXPECT_TRUE(calls_.empty());
+    }
+    busy = false;
+    job.join();
+    EXPECT_EQ(pictures, 3);
+    ASSERT_FALSE(calls_.empty());
+    EXPECT_EQ(calls_.front(), "new");
 }
 
 TEST_F(ReportJobTest, AStopEndsTheJobBetweenSteps) {

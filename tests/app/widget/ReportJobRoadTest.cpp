@@ -3,9 +3,12 @@
 // written as JPEG pictures that an independent decoder reads.
 #include <QAction>
 #include <QCoreApplication>
+#include <QDialog>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <initializer_list>
 #include <thread>
 
 #include "app/AnalysisMenus.h"
@@ -16,8 +19,11 @@
 #include "app/widget/MainWindowShow.h"
 #include "curves/PanelState.h"
 #include "curves/templates/AnalysisFile.h"
+#include "datasources/CoordinationFlags.h"
 #include "datasources/CurveLoading.h"
 #include "datasources/DataFileOpen.h"
+#include "datasources/OpenedDataFiles.h"
+#include "mill/stiffness/StiffnessTraceWindow.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
 
@@ -41,17 +47,24 @@ protected:
         ASSERT_TRUE(qor::WriteAnalysisFile(file.string(), 0));
         ResetApplicationState();
     }
+    // The data folder with a copy of one simulation data file under each name, the "Time" and "Len"
+    // template folders, and the template "Time/first.qor" over the first copy.
+    void prepareJob(std::initializer_list<const char*> dataFiles) {
+        fs::create_directories(data_);
+        const std::string written = writeSimulation(qor::NowDateTime() - 0.01, 2000);
+        ASSERT_FALSE(written.empty());
+        for (const char* coil : dataFiles) fs::copy_file(written, data_ / coil);
+        fs::create_directories(scratch_.path() / "Time");
+        fs::create_directories(scratch_.path() / "Len");
+        writeTemplate((data_ / *dataFiles.begin()).string(), scratch_.path() / "Time" / "first.qor");
+    }
+
+    const fs::path data_ = scratch_.path() / "data";
 };
 
 TEST_F(ReportJobRoad, TwoLinesThroughThreeTimeTemplatesGiveSixPictures) {
-    const fs::path data = scratch_.path() / "data";
-    fs::create_directories(data);
-    const std::string written = writeSimulation(qor::NowDateTime() - 0.01, 2000);
-    ASSERT_FALSE(written.empty());
-    for (const char* coil : {"coil1.dat", "coil2.dat"}) fs::copy_file(written, data / coil);
-    fs::create_directories(scratch_.path() / "Time");
-    fs::create_directories(scratch_.path() / "Len");
-    writeTemplate((data / "coil1.dat").string(), scratch_.path() / "Time" / "first.qor");
+    ASSERT_NO_FATAL_FAILURE(prepareJob({"coil1.dat", "coil2.dat"}));
+    const fs::path& data = data_;
     for (const char* copy : {"second.qor", "third.qor.qor"})
         fs::copy_file(scratch_.path() / "Time" / "first.qor", scratch_.path() / "Time" / copy);
 
@@ -82,6 +95,44 @@ TEST_F(ReportJobRoad, TwoLinesThroughThreeTimeTemplatesGiveSixPictures) {
             }
         }
     EXPECT_FALSE(qor::MonitoringOn);
+}
+
+TEST_F(ReportJobRoad, AJobWaitsWhileAReportDialogReadsThePanel) {
+    // The stiffness trace report's dialog is open over the panel's own data file: a job dropped meanwhile
+    // opens nothing under it, and runs once the dialog is closed.
+    ASSERT_NO_FATAL_FAILURE(prepareJob({"job.dat", "panel.dat"}));
+    const fs::path& data = data_;
+
+    startMainWindow({QString::fromStdString((data / "panel.dat").string())});
+    for (int wait = 0; wait < 200 && (qor::OpenedDataFileCount != 1 || qor::CurveLoadBusy); ++wait)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(qor::OpenedDataFileCount, 1);
+    QDialog* report = qor::StiffnessTraceWindow(window_.get());
+    report->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(qor::PanelReadingWindows.load(), 1);
+
+    std::atomic<bool> stop{false};
+    const qor::TReportJobSteps steps =
+        qor::MainWindowReportJobSteps(*window_, *window_->AnalysisMenus(), *window_->Panel1(), stop);
+    std::atomic<bool> done{false};
+    int pictures = 0;
+    std::thread job([&] {
+        pictures = qor::RunReportJob({(data / "job").string()}, steps, stop);
+        done = true;
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
+    while (std::chrono::steady_clock::now() < until)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_FALSE(done);
+    EXPECT_EQ(fs::path(qor::OpenedDataFiles[0].FileName).filename(), "panel.dat");  // still the panel's file
+
+    report->hide();
+    EXPECT_EQ(qor::PanelReadingWindows.load(), 0);
+    while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    job.join();
+    EXPECT_EQ(pictures, 1);
+    EXPECT_EQ(fs::path(qor::OpenedDataFiles[0].FileName).filename(), "job.dat");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "curves/drawing/ProfileMapDrawing.h"
 #include "curves/panel/PanelA.h"
 #include "main/TestSupport.h"
+#include "model/UnitLang.h"
 
 namespace qor {
 namespace {
@@ -204,6 +205,32 @@ TEST_F(ProfileMapPictureTest, MoldWidthViewDrawsItsWallsInBlue) {
     const double scale = PlotWidth / 1000.0;
     const int leftWall = centre - static_cast<int>((900 - 500) * scale);
     EXPECT_EQ(AreaImages[1].pixel(leftWall, 3 * unit + 1) | 0xFF000000u, qRgb(0, 0, 255));
+}
+
+TEST_F(ProfileMapPictureTest, MoldWidthViewWithoutAWidthSaysWhatToSet) {
+    // A max width of 0 leaves nothing to draw: the area shows the hint of the text table instead of staying
+    // blank, in every language.
+    InitLanguageTexts();
+    for (float w : {900.f, 900.f, 890.f, 880.f, 700.f, 700.f, 690.f, 680.f})
+        addTestCurve(1, numberCurve(constant(w)));
+    AreaSettings[1].StandardTimeView = 0;
+    AreaSettings[1].MultiPositionWidth = 1;
+    MoldWidthOffset = 0;
+    MoldMaxWidth = 0;
+    for (int16_t language : {0, 1, 2}) {
+        CurrentLang = language;
+        ASSERT_FALSE(LangText(LangSection::Label, 962).empty()) << language;
+        AreaDirty.fill(1);
+        panel.AllRefresh();
+        if (language == 1) keep("mold_width_unset.png");
+        int blue = 0;
+        const int plotLeft = LeftStripWidth + YScaleWidth;
+        for (int y = 0; y < AreaSettings[1].AreaHeight; ++y)
+            for (int x = plotLeft; x < plotLeft + PlotWidth; ++x)
+                blue += (AreaImages[1].pixel(x, y) | 0xFF000000u) == qRgb(0, 0, 255) ? 1 : 0;
+        EXPECT_GT(blue, 50) << language;
+    }
+    CurrentLang = 0;
 }
 
 }  // namespace
