@@ -3,6 +3,7 @@
 // drag-tip window following a pressed signal, drops on the panel's areas and time strips, and the pages
 // shown after the window was set up.
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -162,6 +163,7 @@ protected:
         ASSERT_TRUE(enter.isAccepted());
         QDropEvent dropEvent(at, Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(&panel, &dropEvent);
+        QCoreApplication::processEvents();  // the signals are added once the drag has ended
     }
 
     RecordingBoxes boxes;
