@@ -164,7 +164,8 @@ void WireSignalTree(TForm5& window, TfrmDragTipAI& dragTip, TPanelA& panel) {
     };
     PanelPointer.DropFromTree = [&panel](TMouseButton button, int x, int y) {
         if (button != TMouseButton::Left || !SignalDragPending()) return false;
-        DropSignalsAt(panel, QPoint(x, y));
+        // The release is handled under the curve data lock; the load runs once it is let go.
+        DropSignalsLater(panel, QPoint(x, y));
         return true;
     };
     SetConnectionLineParser(

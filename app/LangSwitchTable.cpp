@@ -52,7 +52,6 @@ constexpr TLangTextTarget kTargets[] = {
     {S::View, 12, "Digitalmeters1", kDots},
     {S::Record, 0, "Record1", kCaption},
     {S::Record, 1, "Monitoringonoff1", kCaption},
-    {S::Record, 2, "Createconlinedata1", kCaption},
     {S::Record, 3, "PacketalonetimeaxialOK1", kCaption},
     {S::Record, 4, "CommontimeaxisisOK1", kCaption},
     {S::Record, 5, "isRealtimeData1", kCaption},

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QFile>
 #include <QHash>
 #include <QMainWindow>
 #include <QMenu>
@@ -25,6 +26,7 @@
 #include "model/LanguageIni.h"
 #include "model/ProgramFolders.h"
 #include "platform/CodePage.h"
+#include "platform/PlatformPaths.h"
 #include "signals/SignalTreeView.h"
 #include "signals/SignalTreeWindow.h"
 
@@ -150,6 +152,8 @@ void applyComposedTexts(const TComponentActions& components) {
             HintText(S::Label, 771) + latinSwitchText(" - ") + HintText(S::Label, 770));
     setCaption(components, "TimeTemplateMenu", CaptionText(S::Message, 89));
     setCaption(components, "LenTemplateMenu", CaptionText(S::Message, 90));
+    setCaption(components, "Createconlinedata1",
+               CaptionWithFolder(CaptionText(S::Record, 2), ClientSettings.OnlineDataFolder));
 }
 
 // The check marks of the language items and of the variable-name font size.
@@ -182,6 +186,15 @@ void prepareCustomLanguage() {
 
 void ApplyMonitoringTexts(QMainWindow& window, bool monitoring) {
     applyMonitoringTexts(TComponentActions(window), monitoring);
+}
+
+QString CaptionWithFolder(const QString& caption, const std::string& folder) {
+    const qsizetype open = caption.indexOf(QLatin1Char('"'));
+    const qsizetype close = caption.lastIndexOf(QLatin1Char('"'));
+    if (open < 0 || close <= open) return caption;
+    QString shown = QFile::decodeName(QByteArray::fromStdString(mapWindowsPath(folder)));
+    if (!shown.endsWith(QLatin1Char('/'))) shown += QLatin1Char('/');
+    return caption.left(open + 1) + shown + caption.mid(close);
 }
 
 QString CaptionText(LangSection section, int key) {

@@ -40,11 +40,16 @@ struct TLangTextTarget {
 std::span<const TLangTextTarget> MainWindowLangTargets();
 
 // The components whose texts are composed of several entries or of the current state (the pause item and
-// button follow monitoring, the time-base buttons the time base) rather than taken from one entry.
+// button follow monitoring, the time-base buttons the time base, the online files' item names the folder
+// they go to) rather than taken from one entry.
 inline constexpr const char* kComposedTextComponents[] = {
-    "Stopplay1",       "ToolButton1",  "RestominconnTB1",  "Fastfouriorsetup1",
-    "AboutQORClient1", "ToolButton64", "TimeTemplateMenu", "LenTemplateMenu",
-    "ToolButton14",    "ToolButton43", "ToolButton44",     "ToolButton45"};
+    "Stopplay1",    "ToolButton1",      "RestominconnTB1",   "Fastfouriorsetup1", "AboutQORClient1",
+    "ToolButton64", "TimeTemplateMenu", "LenTemplateMenu",   "ToolButton14",      "ToolButton43",
+    "ToolButton44", "ToolButton45",     "Createconlinedata1"};
+
+// A caption that names a folder between double quotes (the table's Windows example) with the folder
+// itself put there, as this system writes it, with a closing "/".
+QString CaptionWithFolder(const QString& caption, const std::string& folder);
 
 // T(x): the text in the current language, for a caption. H(x): the same for a hint (every language of the
 // table shows at the widget edge, whatever the system's own); line breaks of the table become line breaks

@@ -3,8 +3,11 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 
@@ -12,18 +15,23 @@
 #include <cmath>
 #include <utility>
 
+#include "app/LoadInputGate.h"
 #include "app/MainWindow.h"
 #include "curves/PanelState.h"
+#include "curves/drawing/AreaPictureCache.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/LoadProgress.h"
+#include "datasources/PanelHooks.h"
+#include "model/UnitLang.h"
+#include "platform/CodePage.h"
 
 namespace qor {
 
 namespace {
 
 constexpr int kBarSteps = 1000;
-constexpr int kBarWidth = 320;
-constexpr int kBarHeight = 20;
+constexpr int kBarWidth = 420;
+constexpr int kBarHeight = 30;
 constexpr int kBarMargin = 12;
 constexpr double kShownStep = 0.05;
 
@@ -32,7 +40,10 @@ struct TProgressView {
     QElapsedTimer SinceStart;
     QElapsedTimer SinceAnswer;
     double Shown = 0;  // the progress the bar shows
+    QPointer<QFrame> Panel;  // the bar and the cancel button
     QPointer<QProgressBar> Bar;
+    QPointer<QPushButton> Cancel;
+    QPointer<TLoadInputGate> Gate;  // installed while a load runs on the window's thread
 };
 
 TProgressView& view() {
@@ -45,23 +56,38 @@ bool onWindowThread() {
     return application != nullptr && QThread::currentThread() == application->thread();
 }
 
-// The bar over the foot of the central frame, made on first use and kept (hidden) for the next load.
+// The bar with its cancel button over the foot of the central frame, made on first use and kept (hidden)
+// for the next load.
 void showBar(double done) {
     TProgressView& v = view();
-    if (v.Bar == nullptr) {
-        v.Bar = new QProgressBar(Form1);
+    if (v.Panel == nullptr) {
+        v.Panel = new QFrame(Form1);
+        v.Panel->setObjectName("LoadProgressPanel");
+        v.Panel->setFrameShape(QFrame::StyledPanel);
+        v.Panel->setAutoFillBackground(true);
+        auto* layout = new QHBoxLayout(v.Panel);
+        layout->setContentsMargins(2, 2, 2, 2);
+        v.Bar = new QProgressBar(v.Panel);
         v.Bar->setObjectName("LoadProgressBar");
         v.Bar->setRange(0, kBarSteps);
         v.Bar->setFormat(QStringLiteral("%p%"));
+        v.Cancel = new QPushButton(v.Panel);
+        v.Cancel->setObjectName("LoadCancelButton");
+        QObject::connect(v.Cancel, &QPushButton::clicked, [] { CancelLoad(); });
+        layout->addWidget(v.Bar, 1);
+        layout->addWidget(v.Cancel);
+        v.Gate = new TLoadInputGate(v.Cancel, v.Panel);
     }
+    v.Cancel->setText(toQString(LangText(LangSection::Cancel), CurrentLang, UiCharset));
+    v.Cancel->setEnabled(!LoadCancelled());
     const QWidget* centre = Form1->centralWidget();
     const QRect frame = centre != nullptr ? centre->geometry() : Form1->rect();
-    const int width = std::min(kBarWidth, frame.width());
-    v.Bar->setGeometry(frame.left() + (frame.width() - width) / 2, frame.bottom() - kBarHeight - kBarMargin,
-                       width, kBarHeight);
+    const int width = std::min(std::max(kBarWidth, v.Panel->sizeHint().width()), frame.width());
+    v.Panel->setGeometry(frame.left() + (frame.width() - width) / 2, frame.bottom() - kBarHeight - kBarMargin,
+                         width, kBarHeight);
     v.Bar->setValue(static_cast<int>(std::lround(std::clamp(done, 0.0, 1.0) * kBarSteps)));
-    v.Bar->raise();
-    v.Bar->show();
+    v.Panel->raise();
+    v.Panel->show();
 }
 
 void started() {
@@ -81,7 +107,9 @@ void progressed(double done) {
     if (v.SinceAnswer.isValid() && v.SinceAnswer.elapsed() < v.Times.AnswerEveryMs && !bigStep) return;
     v.Shown = done;
     showBar(done);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+    // The user's input passes the gate only where it cannot touch the curves (the menus, the cancel).
+    if (v.Gate != nullptr) QCoreApplication::instance()->installEventFilter(v.Gate);
+    QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
     v.SinceAnswer.start();
 }
 
@@ -89,7 +117,18 @@ void finished() {
     if (!onWindowThread()) return;
     TProgressView& v = view();
     v.SinceStart.invalidate();
-    if (v.Bar != nullptr) v.Bar->hide();
+    if (v.Gate != nullptr) QCoreApplication::instance()->removeEventFilter(v.Gate);
+    if (v.Panel != nullptr) v.Panel->hide();
+}
+
+// A part of the curves has arrived: the panel shows it over the data window loaded so far.
+void drawArrived() {
+    if (!onWindowThread() || Form1 == nullptr) return;
+    for (int area = 1; area <= std::min(AreaCount, kAreaCount); ++area) {
+        CurvePanelHooksInUse().computeAreaTransforms(area);
+        AreaCacheInvalid[area] = 1;
+    }
+    CurvePanelHooksInUse().allRefresh();
 }
 
 }  // namespace
@@ -97,6 +136,7 @@ void finished() {
 void InstallLoadProgressView(TLoadProgressTimes times) {
     view().Times = times;
     SetLoadProgressHook({started, progressed, finished});
+    SetArrivedCurvesHook(drawArrived);
 }
 
 void RunWhenNoLoad(QObject* context, std::function<void()> call) {
@@ -113,6 +153,11 @@ void RunWhenNoLoad(QObject* context, std::function<void()> call) {
 QProgressBar* LoadProgressBar() {
     const TProgressView& v = view();
     return v.Bar != nullptr && v.Bar->isVisible() ? v.Bar.data() : nullptr;
+}
+
+QPushButton* LoadCancelButton() {
+    const TProgressView& v = view();
+    return v.Cancel != nullptr && v.Cancel->isVisible() ? v.Cancel.data() : nullptr;
 }
 
 }  // namespace qor

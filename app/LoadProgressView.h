@@ -1,13 +1,15 @@
 #pragma once
 // The sign of work a long curve load gives in the main window: once the load has run a moment, a progress
-// bar over the foot of the curve panel's frame, and the window's own events (painting, timers, the window
-// system) let through every few milliseconds while the load runs on the window's thread. The user's input
-// and the program's sockets wait until the load is over, so that nothing starts another load or changes
-// the curves under it.
+// bar with a cancel button over the foot of the curve panel's frame, and the window's events let through
+// every few milliseconds while the load runs on the window's thread, the curves drawn as they arrive. Of
+// the user's input only the menus, a box the load shows and the cancel pass (app/LoadInputGate.h); the
+// program's sockets wait until the load is over, so that nothing starts another load or changes the curves
+// under it.
 #include <functional>
 
 class QObject;
 class QProgressBar;
+class QPushButton;
 
 namespace qor {
 
@@ -20,6 +22,8 @@ struct TLoadProgressTimes {
 void InstallLoadProgressView(TLoadProgressTimes times = {});
 // The bar while a load shows it; null otherwise.
 QProgressBar* LoadProgressBar();
+// The cancel button beside it while a load shows it; null otherwise.
+QPushButton* LoadCancelButton();
 // Runs the call now, or, while curves are being loaded, once the load is over: for calls that other
 // threads post to the window and that change the curves (the events of the window run during a load).
 void RunWhenNoLoad(QObject* context, std::function<void()> call);

@@ -46,6 +46,7 @@
 #include "app/ProgramShutdown.h"
 #include "app/SimulationCommand.h"
 #include "app/StatisticsWindowDock.h"
+#include "app/TemplateFolders.h"
 #include "app/ViewDialogMenus.h"
 #include "app/pickers/PickerCommands.h"
 #include "app/shell/ReportJobWiring.h"
@@ -364,7 +365,7 @@ void TForm1::FormShow() {
     afterFirstPaint_->RunAfterAtLatest(kAfterFirstPaintLatestMs);
     formShowDone_ = true;
     ShowTimeBase();  // the time-base buttons' hints with the current time base
-    if (ServerDir.empty()) ServerDir = ExeDir + "\\";
+    if (ServerDir.empty()) ServerDir = MappedFolder(ExeDir);
     // The first paint's work follows the deferred start in the queue.
     QMetaObject::invokeMethod(this, &TForm1::FormPaint, Qt::QueuedConnection);
 }
@@ -378,7 +379,7 @@ void TForm1::WMDeferredStart() {
     // Unless a data file came on the command line, the server folder's configuration and the folder's
     // templates.
     if (!cmdLineDataFileGiven_) {
-        const std::string folder = ServerDir.empty() ? ExeDir + "\\" : ServerDir;
+        const std::string folder = ServerDir.empty() ? MappedFolder(ExeDir) : ServerDir;
         analysisMenus_->AtDeferredStart(folder);
     }
 }

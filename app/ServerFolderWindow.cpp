@@ -48,7 +48,8 @@ std::string ServerFolderIniText(const TServerFolderRows& rows, const std::string
     std::vector<std::string> lines{"[Path]"};
     for (int row = 0; row < kServerFolderRows; ++row)
         lines.push_back(std::to_string(row + 1) + "=" + rows[row]);
-    if (selectedFolder != programFolder + "\\") lines.push_back("Selected=" + selectedFolder);
+    if (MappedFolder(selectedFolder) != MappedFolder(programFolder))
+        lines.push_back("Selected=" + selectedFolder);
     std::string text;
     for (size_t i = 0; i < lines.size(); ++i) text += lines[i] + (i + 1 < lines.size() ? "\r\n" : "");
     return text;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/TemplateFolders.h"
 #include "datasources/DataFileWriter.h"
 #include "datasources/OpenedDataFiles.h"
 #include "datasources/RecordingTrigger.h"
@@ -326,7 +327,7 @@ void PrepareWriterSettings(const std::string& folder) {
     TriggerMode = kTriggerNone;
     TriggerConnectionIndex = 0;
     ResetTriggerState();
-    ServerDir = ExeDir + "\\";
+    ServerDir = MappedFolder(ExeDir);
 }
 
 // The simulated connection as a table of its own, which the writer records; the configuration in use is

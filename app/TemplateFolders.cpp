@@ -26,11 +26,6 @@ bool endsWithNoCase(const std::string& name, const std::string& ending) {
            folderUpperCase(name.substr(name.size() - ending.size())) == folderUpperCase(ending);
 }
 
-std::string withBackslash(std::string folder) {
-    if (folder.empty() || (folder.back() != '\\' && folder.back() != '/')) folder += '\\';
-    return folder;
-}
-
 std::string trimmed(const std::string& text) {
     const size_t first = text.find_first_not_of(" \t");
     if (first == std::string::npos) return {};
@@ -73,28 +68,29 @@ std::string GetOneFile(const std::string& folder, const std::string& extension) 
 
 TServerFolders ReadServerFolders(const std::string& exeDir, bool recordingServerRuns) {
     TServerFolders result;
-    const std::string programFolder = withBackslash(exeDir);
-    result.Folders = {programFolder, kNetworkDrive};
+    const std::string programFolder = MappedFolder(exeDir);
+    const std::string networkDrive = MappedFolder(kNetworkDrive);
+    result.Folders = {programFolder, networkDrive};
     const std::string iniFile = FindFileNoCase(exeDir, kServerFolderIniName);
     const IniFile ini(iniFile);
     if (!iniFile.empty()) {
         for (int key = 1; key <= kMaxServerFolders; ++key) {
             const std::string value = ini.readString("Path", std::to_string(key), "");
             if (value.empty()) break;
-            const std::string folder = withBackslash(value);
-            if (std::find(result.Folders.begin(), result.Folders.end(), folder) == result.Folders.end())
+            const std::string folder = MappedFolder(value);
+            if (!folder.empty() &&
+                std::find(result.Folders.begin(), result.Folders.end(), folder) == result.Folders.end())
                 result.Folders.push_back(folder);
         }
     }
     result.Selected = programFolder;
     const bool networkProgramFolder = exeDir.rfind("\\\\", 0) == 0;
     std::error_code error;
-    if (!networkProgramFolder && !recordingServerRuns &&
-        std::filesystem::is_directory(mapWindowsPath(kNetworkDrive), error))
-        result.Selected = kNetworkDrive;
+    if (!networkProgramFolder && !recordingServerRuns && std::filesystem::is_directory(networkDrive, error))
+        result.Selected = networkDrive;
     const std::string selected =
         iniFile.empty() ? std::string() : trimmed(ini.readString("Path", "Selected", ""));
-    if (!selected.empty()) result.Selected = withBackslash(selected);
+    if (!selected.empty()) result.Selected = MappedFolder(selected);
     return result;
 }
 

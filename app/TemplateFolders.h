@@ -22,9 +22,10 @@ std::vector<std::string> FilesEndingWith(const std::string& folder, const std::s
 std::string GetOneFile(const std::string& folder, const std::string& extension);
 
 // The server folders offered: the program folder and "w:\", then QORServer.ini's [Path] "1", "2", ...
-// (up to "200", ending at the first empty value), each with a trailing backslash and each text once; and
-// the one selected: "w:\" when no recording server runs here, the program folder is not a network path and
-// the folder "w:" exists, else the program folder; [Path] "Selected" when it is not empty.
+// (up to "200", ending at the first empty value), each mapped to this system's folder (MappedFolder, with a
+// trailing "/") and each folder once; and the one selected: "w:\" when no recording server runs here, the
+// program folder is not a network path and the folder "w:" exists, else the program folder; [Path]
+// "Selected" when it is not empty.
 struct TServerFolders {
     std::vector<std::string> Folders;
     std::string Selected;

@@ -15,7 +15,8 @@
 // four fifths as many written).
 //
 // Beside the plain read it times the file read by four threads with pread (goal of the reload: >= 0.8 x its
-// speed). The file is in the system's cache, so the loads read it in groups of channels; the run also times a
+// speed). The reloads and these references are timed alike: a first pass untimed, the median of the timed
+// passes. The file is in the system's cache, so the loads read it in groups of channels; the run also times a
 // reload by the road of a file read from a disk (one pass in large runs), for comparison.
 //
 // Smaller runs: BenchLoadV80 --channels=20 --frames=100000. The file goes to a folder of the process's own
@@ -148,16 +149,27 @@ void OpenAndPlaceCurves() {
 double PlainCpuSeconds = 0;
 double ReloadCpuSeconds = 0;
 
+// The wall times of the passes of the figures and of their references, timed alike: a first pass
+// untimed (a first pass writes into memory the process has just been given, several times slower than
+// the later ones on virtual machines), the median of the timed passes.
+std::vector<double> PlainPasses;
+std::vector<double> PreadKeptPasses;
+std::vector<double> PreadDroppedPasses;
+std::vector<double> ReloadPasses;
+std::vector<double> ReloadInRunsPasses;
+
 void BM_PlainSequentialRead(benchmark::State& state) {
-    const TCpuMeter cpu(state, PlainCpuSeconds);
     std::vector<uint8_t> buffer(4 << 20);
-    for (auto _ : state) {
+    const auto readOnce = [&] {
         const int fd = ::open(FilePath().c_str(), O_RDONLY | O_CLOEXEC);
         int64_t total = 0;
         for (ssize_t got; (got = ::read(fd, buffer.data(), buffer.size())) > 0;) total += got;
         ::close(fd);
         benchmark::DoNotOptimize(total);
-    }
+    };
+    readOnce();
+    const TCpuMeter cpu(state, PlainCpuSeconds);
+    TimePasses(state, readOnce, PlainPasses);
     state.SetBytesProcessed(state.iterations() * FileBytes);
 }
 
@@ -174,7 +186,8 @@ void BM_FirstLoad(benchmark::State& state) {
 // The file read by four threads side by side with pread, each its quarter in reads of 1 MB: into warm
 // memory of the file's size (the bytes kept, as a load keeps its samples), or into one warm 1 MB buffer per
 // thread (the bytes dropped at once).
-void ThreadedPread(benchmark::State& state, bool keepBytes) {
+void ThreadedPread(benchmark::State& state, bool keepBytes, std::vector<double>& passSeconds,
+                   double* cpuSeconds = nullptr) {
     constexpr int kThreads = 4;
     constexpr size_t kPiece = 1 << 20;
     const auto bytes = static_cast<size_t>(FileBytes);
@@ -182,7 +195,7 @@ void ThreadedPread(benchmark::State& state, bool keepBytes) {
     std::vector<std::vector<uint8_t>> pieces(kThreads, std::vector<uint8_t>(kPiece, 1));
     const size_t share = (bytes + kThreads - 1) / kThreads;
     const int fd = ::open(FilePath().c_str(), O_RDONLY | O_CLOEXEC);
-    for (auto _ : state) {
+    const auto readOnce = [&] {
         std::vector<std::thread> reads;
         for (int t = 0; t < kThreads; ++t)
             reads.emplace_back([&, t] {
@@ -194,27 +207,32 @@ void ThreadedPread(benchmark::State& state, bool keepBytes) {
             });
         for (std::thread& read : reads) read.join();
         benchmark::DoNotOptimize(kept.data());
+    };
+    readOnce();
+    {
+        double unmetered = 0;
+        const TCpuMeter cpu(state, cpuSeconds != nullptr ? *cpuSeconds : unmetered);
+        TimePasses(state, readOnce, passSeconds);
     }
     ::close(fd);
     state.SetBytesProcessed(state.iterations() * FileBytes);
 }
 
 void BM_PreadFourThreadsKept(benchmark::State& state) {
-    ThreadedPread(state, true);
+    ThreadedPread(state, true, PreadKeptPasses);
 }
 
 double PreadDroppedCpuSeconds = 0;
 
 void BM_PreadFourThreadsDropped(benchmark::State& state) {
-    const TCpuMeter cpu(state, PreadDroppedCpuSeconds);
-    ThreadedPread(state, false);
+    ThreadedPread(state, false, PreadDroppedPasses, &PreadDroppedCpuSeconds);
 }
 
 // Loads of the same channels once more, one after another (the buffers keep their memory between loads).
 void BM_Reload(benchmark::State& state) {
     LoadAll();
     const TCpuMeter cpu(state, ReloadCpuSeconds);
-    TimeLoads(state, LoadAll, FileBytes, Channels, Frames);
+    TimeLoads(state, LoadAll, FileBytes, Channels, Frames, &ReloadPasses);
     PeakAfterLoadKb = std::max(PeakAfterLoadKb, PeakRssKb());
 }
 
@@ -224,7 +242,8 @@ double ReloadInRunsSeconds = 0;
 // large runs (read from the cache here all the same).
 void BM_InRunsReload(benchmark::State& state) {
     SetBlockReadRoad(TBlockReadRoad::InRuns);
-    TimeLoads(state, LoadAll, FileBytes, Channels, Frames);
+    LoadAll();
+    TimeLoads(state, LoadAll, FileBytes, Channels, Frames, &ReloadInRunsPasses);
     SetBlockReadRoad(TBlockReadRoad::Chosen);
 }
 
@@ -309,16 +328,21 @@ int main(int argc, char** argv) {
     WriteBenchFile();
     OpenAndPlaceCurves();
     std::printf("file: %d channels x %d frames, %.1f MB\n", Channels, Frames, FileBytes / 1e6);
-    TWallTimeReporter reporter({{"BM_PlainSequentialRead", &PlainSeconds},
-                                {"BM_PreadFourThreadsDropped", &PreadDroppedSeconds},
-                                {"BM_PreadFourThreadsKept", &PreadKeptSeconds},
-                                {"BM_FirstLoad", &FirstLoadSeconds},
-                                {"BM_Reload", &ReloadSeconds},
-                                {"BM_InRunsReload", &ReloadInRunsSeconds},
+    TWallTimeReporter reporter({{"BM_FirstLoad", &FirstLoadSeconds},
                                 {"BM_TouchFreshBufferMemory", &TouchSeconds},
                                 {"BM_TouchOnLoadThreads", &ThreadedTouchSeconds},
                                 {"BM_CopyFileBytesInMemory", &CopySeconds}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    PlainSeconds = MedianSeconds(PlainPasses);
+    PreadKeptSeconds = MedianSeconds(PreadKeptPasses);
+    PreadDroppedSeconds = MedianSeconds(PreadDroppedPasses);
+    ReloadSeconds = MedianSeconds(ReloadPasses);
+    ReloadInRunsSeconds = MedianSeconds(ReloadInRunsPasses);
+    std::printf(
+        "medians of the timed passes (a first pass untimed): reload %.1f ms, in runs %.1f ms, plain read "
+        "%.1f ms, four-thread pread into 1 MB buffers %.1f ms, into memory of the file's size %.1f ms\n",
+        ReloadSeconds * 1e3, ReloadInRunsSeconds * 1e3, PlainSeconds * 1e3, PreadDroppedSeconds * 1e3,
+        PreadKeptSeconds * 1e3);
 
     const double bufferMb = static_cast<double>(Channels) * Frames * sizeof(float) / (1 << 20);
     const double peakMemoryMb = PeakAfterLoadKb / 1024.0;

@@ -11,6 +11,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -193,10 +195,36 @@ inline bool AllSamplesLoaded(int channels, int frames) {
     return true;
 }
 
-// Times one load per iteration, then checks the samples of the last.
+// Runs one pass per iteration and keeps the wall time of each, so that a figure and its reference are
+// both told by the median of their passes (a mean takes in a pass that the system set aside).
+template <typename TPass>
+void TimePasses(benchmark::State& state, const TPass& pass, std::vector<double>& passSeconds) {
+    passSeconds.clear();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        pass();
+        passSeconds.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+
+inline double MedianSeconds(std::vector<double> passSeconds) {
+    if (passSeconds.empty()) return 0;
+    std::sort(passSeconds.begin(), passSeconds.end());
+    const size_t middle = passSeconds.size() / 2;
+    return passSeconds.size() % 2 == 1 ? passSeconds[middle]
+                                       : (passSeconds[middle - 1] + passSeconds[middle]) / 2;
+}
+
+// Times one load per iteration, then checks the samples of the last. With passSeconds the wall time of
+// each load is kept there.
 template <typename TLoad>
-void TimeLoads(benchmark::State& state, const TLoad& load, int64_t bytesPerLoad, int channels, int frames) {
-    for (auto _ : state) load();
+void TimeLoads(benchmark::State& state, const TLoad& load, int64_t bytesPerLoad, int channels, int frames,
+               std::vector<double>* passSeconds = nullptr) {
+    if (passSeconds != nullptr)
+        TimePasses(state, load, *passSeconds);
+    else
+        for (auto _ : state) load();
     state.SetBytesProcessed(state.iterations() * bytesPerLoad);
     if (!AllSamplesLoaded(channels, frames))
         state.SkipWithError("the loaded samples differ from the written ones");

@@ -6,6 +6,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <span>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -235,6 +236,7 @@ struct TSlotLoad {
     int Slot = 0;
     bool ReadAhead = false;
     bool Found = false;
+    bool Prepared = false;  // the request was made when the curve was added (read as it stands)
     TSampleReadRequest Request;
     TLoadEffects Effects;
     std::exception_ptr Failure;
@@ -326,11 +328,13 @@ int LoadThreadCount(const std::vector<TSlotLoad>& loads) {
 // Reads the slots chosen to be read ahead, one opened file after another (so that the samples of the
 // files follow one another in each buffer): the channels of a block file together (ReadersV32.h), those
 // of a compressed file each as one task.
-void ReadAhead(TOwnerWindow owner, std::vector<TSlotLoad>& loads, int threads) {
+void ReadAhead(TOwnerWindow owner, std::span<TSlotLoad> loads, int threads) {
     std::vector<TSlotLoad*> found;
     for (TSlotLoad& load : loads) {
         if (!load.ReadAhead) continue;
-        load.Found = PrepareChannelSlot(owner, CurveSlots[load.Area][load.Slot], load.Request);
+        if (load.Prepared) ClearBufferSamples(load.Request.BufferIndex);
+        load.Found =
+            load.Prepared || PrepareChannelSlot(owner, CurveSlots[load.Area][load.Slot], load.Request);
         if (load.Found) found.push_back(&load);
     }
     TLoadWorkers workers(threads);
@@ -637,6 +641,105 @@ void LoadDataFileTimeStamps() {
     emptyOthers();
 }
 
+namespace {
+
+// The read-ahead slots of a load shown to the user come in this many parts at most, each drawn once it
+// has arrived; a part keeps at least two slots a thread, so that every worker has work.
+constexpr size_t kArrivalParts = 4;
+constexpr size_t kSlotsPerThreadAndPart = 2;
+
+// Where the parts of the load end (indexes into loads, the last one loads.size()): one part unless the
+// load is shown, then parts of about equal counts of read-ahead slots, cut only after a read-ahead slot.
+std::vector<size_t> ArrivalParts(const std::vector<TSlotLoad>& loads, size_t ahead, int threads) {
+    std::vector<size_t> ends;
+    if (LoadProgressWanted() && ahead > 0) {
+        const size_t perPart = std::max((ahead + kArrivalParts - 1) / kArrivalParts,
+                                        kSlotsPerThreadAndPart * static_cast<size_t>(std::max(threads, 1)));
+        size_t counted = 0;
+        for (size_t k = 0; k < loads.size(); ++k) {
+            if (!loads[k].ReadAhead) continue;
+            if (++counted % perPart == 0 && counted < ahead) ends.push_back(k + 1);
+        }
+    }
+    ends.push_back(loads.size());
+    return ends;
+}
+
+// Reads loads [begin, end): the chosen slots on the workers first, then every slot in order, where the
+// read-ahead ones take what their reads left and the others are read one by one; each slot's curve then
+// fixes its start time and widens the data window.
+void LoadSlotRange(TOwnerWindow owner, std::vector<TSlotLoad>& loads, size_t begin, size_t end, int threads,
+                   bool widenView) {
+    const auto first = loads.begin() + static_cast<std::ptrdiff_t>(begin);
+    const auto last = loads.begin() + static_cast<std::ptrdiff_t>(end);
+    const auto ahead =
+        static_cast<size_t>(std::count_if(first, last, [](const TSlotLoad& load) { return load.ReadAhead; }));
+    const size_t count = end - begin;
+    if (ahead > 0) {
+        const TLoadStretch reading(0, static_cast<double>(ahead) / count);
+        ReadAhead(owner, std::span<TSlotLoad>(loads).subspan(begin, count), threads);
+    }
+    const TLoadStretch walk(static_cast<double>(ahead) / count, 1);
+    const double oneByOne = static_cast<double>(count - ahead);
+    double walked = 0;
+    for (auto it = first; it != last; ++it) {
+        TSlotLoad& load = *it;
+        std::optional<TLoadStretch> slotLoad;
+        if (!load.ReadAhead) {
+            if (LoadCancelled()) continue;
+            slotLoad.emplace(walked / oneByOne, (walked + 1) / oneByOne);
+            ++walked;
+        }
+        TCurveSlot& slot = CurveSlots[load.Area][load.Slot];
+        if (load.ReadAhead) {
+            MakeLoadEffects(load.Effects);
+            if (load.Failure) std::rethrow_exception(load.Failure);
+            if (!load.Found) continue;
+        } else if (load.Prepared) {
+            ClearBufferSamples(slot.BufferIndex);
+            ReadFromFiles(load.Request);
+        } else if (slot.SourceKind == kLogicalSourceKind) {
+            LoadLogicalSlot(owner, slot);
+            // The formula writes its result over the buffer's samples.
+            if (static_cast<size_t>(slot.BufferIndex) < CurveValues.size())
+                MarkCurveSamplesRewritten(CurveValues[static_cast<size_t>(slot.BufferIndex)]);
+        } else if (!LoadChannelSlot(owner, slot)) {
+            continue;
+        }
+        FixStartTime(slot.BufferIndex);
+        UpdateDataTimeRange(slot.ConnectionIndex, slot.BufferIndex, load.Area, load.Slot, widenView);
+    }
+}
+
+// Loads the slots in their order, in parts when the load is shown: each part is drawn once it has arrived,
+// and a cancelled load reads no further part.
+void LoadSlots(TOwnerWindow owner, std::vector<TSlotLoad>& loads, bool widenView) {
+    size_t ahead = 0;
+    int threads = 1;
+    if (CurveLoadThreads.load() != 1) {
+        ChooseReadAhead(loads);
+        ahead = static_cast<size_t>(
+            std::count_if(loads.begin(), loads.end(), [](const TSlotLoad& load) { return load.ReadAhead; }));
+        threads = LoadThreadCount(loads);
+    }
+    const std::vector<size_t> ends = ArrivalParts(loads, ahead, threads);
+    size_t begin = 0;
+    for (const size_t end : ends) {
+        if (end == begin) continue;
+        if (LoadCancelled()) break;
+        {
+            const TLoadStretch part(static_cast<double>(begin) / loads.size(),
+                                    static_cast<double>(end) / loads.size());
+            LoadSlotRange(owner, loads, begin, end, threads, widenView);
+        }
+        if (end < loads.size()) ShowArrivedCurves();
+        begin = end;
+    }
+    ReleaseBlockIndexes();
+}
+
+}  // namespace
+
 void LoadAllCurveData(TOwnerWindow owner) {
     TLoadScope scope;
     const TLoadStretch whole;
@@ -650,41 +753,7 @@ void LoadAllCurveData(TOwnerWindow owner) {
     LoadDataFileTimeStamps();
 
     std::vector<TSlotLoad> loads = CollectSlotLoads();
-    // The progress: the slots read ahead, then those read one by one, each part by their count.
-    size_t ahead = 0;
-    if (CurveLoadThreads.load() != 1) {
-        ChooseReadAhead(loads);
-        ahead = static_cast<size_t>(
-            std::count_if(loads.begin(), loads.end(), [](const TSlotLoad& load) { return load.ReadAhead; }));
-        const TLoadStretch reading(0, loads.empty() ? 0 : static_cast<double>(ahead) / loads.size());
-        ReadAhead(owner, loads, LoadThreadCount(loads));
-    }
-    const TLoadStretch walk(loads.empty() ? 0 : static_cast<double>(ahead) / loads.size(), 1);
-    const double oneByOne = static_cast<double>(loads.size() - ahead);
-    double walked = 0;
-    for (TSlotLoad& load : loads) {
-        std::optional<TLoadStretch> slotLoad;
-        if (!load.ReadAhead) {
-            slotLoad.emplace(walked / oneByOne, (walked + 1) / oneByOne);
-            ++walked;
-        }
-        TCurveSlot& slot = CurveSlots[load.Area][load.Slot];
-        if (load.ReadAhead) {
-            MakeLoadEffects(load.Effects);
-            if (load.Failure) std::rethrow_exception(load.Failure);
-            if (!load.Found) continue;
-        } else if (slot.SourceKind == kLogicalSourceKind) {
-            LoadLogicalSlot(owner, slot);
-            // The formula writes its result over the buffer's samples.
-            if (static_cast<size_t>(slot.BufferIndex) < CurveValues.size())
-                MarkCurveSamplesRewritten(CurveValues[static_cast<size_t>(slot.BufferIndex)]);
-        } else if (!LoadChannelSlot(owner, slot)) {
-            continue;
-        }
-        FixStartTime(slot.BufferIndex);
-        UpdateDataTimeRange(slot.ConnectionIndex, slot.BufferIndex, load.Area, load.Slot, true);
-    }
-    ReleaseBlockIndexes();
+    LoadSlots(owner, loads, true);
     TrimArrays(CurveValues);
     TrimArrays(CurveTimes);
 }
@@ -693,7 +762,8 @@ void SetCurveLoadThreads(int threads) {
     CurveLoadThreads = std::clamp(threads, 0, kMaxCurveLoadThreads);
 }
 
-bool AddCurveToArea(TOwnerWindow owner, const TNewCurve& curve, int32_t area) {
+bool AddCurveToArea(TOwnerWindow owner, const TNewCurve& curve, int32_t area,
+                    std::vector<TSampleReadRequest>* pendingReads) {
     // The online cycle reads the slots and buffers on its own thread.
     const TCurveDataLock lock = LockCurveData();
     const int32_t buffer = AllocateCurveBuffer(curve.ValueKind);
@@ -758,13 +828,40 @@ bool AddCurveToArea(TOwnerWindow owner, const TNewCurve& curve, int32_t area) {
         request.TypeCode = static_cast<uint8_t>(std::clamp<int16_t>(curve.TypeCode, 0, 255));
         request.PeriodMs = curve.PeriodMs;
         request.StartOffsetMs = curve.StartOffsetMs;
-        ReadFromFiles(request);
-        ReleaseBlockIndexes();
-        FixStartTime(buffer);
-        UpdateDataTimeRange(curve.ConnectionIndex, buffer, area, n, false);
+        if (pendingReads != nullptr) {
+            pendingReads->push_back(request);
+        } else {
+            ReadFromFiles(request);
+            ReleaseBlockIndexes();
+            FixStartTime(buffer);
+            UpdateDataTimeRange(curve.ConnectionIndex, buffer, area, n, false);
+        }
     }
     CurvePanelHooksInUse().selectArea(area);
     return true;
+}
+
+void LoadAddedCurves(TOwnerWindow owner, const std::vector<TSampleReadRequest>& pendingReads) {
+    if (pendingReads.empty()) return;
+    TLoadScope scope;
+    const TLoadStretch whole;
+    // The curves may have moved within their areas since they were added: each is found by its buffer.
+    std::vector<TSlotLoad> loads;
+    for (int area = 1; area <= kAreaCount; ++area)
+        for (int n = 1; n <= kSlotsPerArea; ++n) {
+            const TCurveSlot& slot = CurveSlots[area][n];
+            if (!IsCurveSlotUsed(slot)) continue;
+            const auto pending = std::find_if(
+                pendingReads.begin(), pendingReads.end(),
+                [&](const TSampleReadRequest& request) { return request.BufferIndex == slot.BufferIndex; });
+            if (pending == pendingReads.end()) continue;
+            TSlotLoad& load = loads.emplace_back();
+            load.Area = area;
+            load.Slot = n;
+            load.Prepared = true;
+            load.Request = *pending;
+        }
+    LoadSlots(owner, loads, false);
 }
 
 void LoadLogicalCurve(TOwnerWindow owner, TCurveSlot& slot) {

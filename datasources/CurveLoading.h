@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "datasources/MessageBoxHook.h"
+#include "datasources/SampleReader.h"
 #include "model/CurveModel.h"
 
 namespace qor {
@@ -84,7 +85,14 @@ void SetCurveLoadThreads(int threads);
 // the message "The max of area is 32 ! ..." (the curve-limit message), when the area number is outside
 // 1..32, the area holds 116 curves already or no curve buffer is left; a buffer index is used up either
 // way. The panel selects the area.
-bool AddCurveToArea(TOwnerWindow owner, const TNewCurve& curve, int32_t area);
+// With pendingReads the samples are not read: the read is appended there for LoadAddedCurves.
+bool AddCurveToArea(TOwnerWindow owner, const TNewCurve& curve, int32_t area,
+                    std::vector<TSampleReadRequest>* pendingReads = nullptr);
+
+// Reads the samples of curves added with a pending read as a load of the whole view reads its curves: on
+// the load workers, with its progress (drawing the curves as they arrive) and its cancel. A curve is found
+// by its buffer wherever it stands in its area now; the view window stays.
+void LoadAddedCurves(TOwnerWindow owner, const std::vector<TSampleReadRequest>& pendingReads);
 
 // Widens DataBeginTime/DataEndTime by one loaded curve (buffer of area/slot) and keeps the view window
 // inside the data range; with widenView the view becomes the whole data range.

@@ -1,6 +1,7 @@
 #include "datasources/LoadProgress.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -11,6 +12,8 @@ namespace {
 
 std::mutex hookLock;
 std::shared_ptr<const TLoadProgressHook> installedHook;
+std::shared_ptr<const std::function<void()>> arrivedHook;
+std::atomic<bool> cancelRequested{false};
 
 std::shared_ptr<const TLoadProgressHook> hook() {
     const std::lock_guard<std::mutex> guard(hookLock);
@@ -29,6 +32,12 @@ void tell(double done) {
 
 }  // namespace
 
+void SetArrivedCurvesHook(std::function<void()> newHook) {
+    auto shared = newHook ? std::make_shared<const std::function<void()>>(std::move(newHook)) : nullptr;
+    const std::lock_guard<std::mutex> guard(hookLock);
+    arrivedHook = std::move(shared);
+}
+
 void SetLoadProgressHook(TLoadProgressHook newHook) {
     auto shared = std::make_shared<const TLoadProgressHook>(std::move(newHook));
     const std::lock_guard<std::mutex> guard(hookLock);
@@ -43,6 +52,7 @@ TLoadStretch::TLoadStretch(double from, double to) : outer_(innermost) {
         to_ = to;
         loadHook = hook();
         lastDone = 0;
+        cancelRequested = false;
         if (loadHook && loadHook->Started) loadHook->Started();
     } else {
         const double span = outer_->to_ - outer_->from_;
@@ -76,6 +86,24 @@ bool LoadProgressWanted() {
 
 void KeepLoadResponsive() {
     if (innermost != nullptr) tell(lastDone);
+}
+
+void CancelLoad() {
+    cancelRequested = true;
+}
+
+bool LoadCancelled() {
+    return cancelRequested.load();
+}
+
+void ShowArrivedCurves() {
+    if (!LoadProgressWanted()) return;
+    std::shared_ptr<const std::function<void()>> arrived;
+    {
+        const std::lock_guard<std::mutex> guard(hookLock);
+        arrived = arrivedHook;
+    }
+    if (arrived) (*arrived)();
 }
 
 }  // namespace qor

@@ -19,6 +19,9 @@ struct TLoadProgressHook {
 };
 // Installed by the program at start-up; an empty hook shows nothing.
 void SetLoadProgressHook(TLoadProgressHook hook);
+// Called on the load's thread when a part of the curves is loaded and no worker writes into a buffer: what
+// has arrived may be drawn. Installed by the program; none by default.
+void SetArrivedCurvesHook(std::function<void()> hook);
 
 class TLoadStretch {
 public:
@@ -44,5 +47,14 @@ bool LoadProgressWanted();
 // The load on this thread waits (for its workers): the progress reported last, once more, so that the
 // window can answer meanwhile.
 void KeepLoadResponsive();
+
+// Asks the load in progress to stop: it ends after the part it is reading and keeps what has arrived.
+// The next load starts afresh.
+void CancelLoad();
+// Whether the load in progress was asked to stop.
+bool LoadCancelled();
+// A part of the load is in its buffers and no worker runs: the arrived-curves hook draws it (only while a
+// progress is shown, on the load's thread).
+void ShowArrivedCurves();
 
 }  // namespace qor

@@ -50,12 +50,12 @@ void visitClientSettings(Io& io, TClientSettings& s, int16_t& language) {
     io.folder("DefaultDir", "datExport", s.ExportDialogFolder);
     io.text("OnlineData", "Folder", s.OnlineDataFolder, "c:\\qorOnlineData");
     io.text("DefaultDir", "RecorderShare", s.RecorderShare, "\\\\qorrecorder\\QOR");
-    io.integer("Crown", "Left", s.CrownBarPos.Left, 600);
-    io.integer("Crown", "Top", s.CrownBarPos.Top, 50);
-    io.integer("Flatness", "Left", s.FlatnessBarPos.Left, 50);
-    io.integer("Flatness", "Top", s.FlatnessBarPos.Top, 600);
-    io.integer("SPC", "Left", s.SpcWindowPos.Left, 300);
-    io.integer("SPC", "Top", s.SpcWindowPos.Top, 300);
+    io.integer("Crown", "Left", s.CrownBarPos.Left, DefaultCrownBarPos.Left);
+    io.integer("Crown", "Top", s.CrownBarPos.Top, DefaultCrownBarPos.Top);
+    io.integer("Flatness", "Left", s.FlatnessBarPos.Left, DefaultFlatnessBarPos.Left);
+    io.integer("Flatness", "Top", s.FlatnessBarPos.Top, DefaultFlatnessBarPos.Top);
+    io.integer("SPC", "Left", s.SpcWindowPos.Left, DefaultSpcWindowPos.Left);
+    io.integer("SPC", "Top", s.SpcWindowPos.Top, DefaultSpcWindowPos.Top);
     io.real("System", "StartPercent", s.DataRangeStartPercent, 0.0);
     io.real("System", "EndPercent", s.DataRangeEndPercent, 100.0);
     io.integer("System", "Currentlang", language, language);
@@ -124,6 +124,13 @@ private:
     std::string firstError_;
 };
 
+// The folders kept as Windows texts (their defaults, and what older versions stored) become this system's
+// folders once, where they are read: the program shows, uses and stores them so.
+void mapStoredFolders(TClientSettings& s) {
+    s.OnlineDataFolder = mapWindowsPath(s.OnlineDataFolder);
+    s.RecorderShare = mapWindowsPath(s.RecorderShare);
+}
+
 std::string runningProgramFolder() {
     std::error_code error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -158,6 +165,7 @@ bool LoadClientIni(const std::string& fileName) {
         if (settings.StatGridColWidths[column] == 0)
             settings.StatGridColWidths[column] = ZeroStatGridColWidth;
     }
+    mapStoredFolders(settings);
     ClientSettings = std::move(settings);
     CurrentLang = language;
     return true;
@@ -195,6 +203,7 @@ bool ApplyClientSettingsAtStart() {
         ClientSettings.StatGridHeight = DesignedStatGridHeight;
         ClientSettings.TreePanelWidth = DesignedTreePanelWidth;
         ClientSettings.StatGridColWidths = DefaultStatGridColWidths;
+        mapStoredFolders(ClientSettings);
         ChooseStartupLanguage(std::nullopt);
     }
     return loaded;

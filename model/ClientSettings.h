@@ -42,6 +42,11 @@ struct TWindowPos {
     bool operator==(const TWindowPos&) const = default;
 };
 
+// Where the crown and flatness bar windows and the SPC window open when no position is stored.
+inline constexpr TWindowPos DefaultCrownBarPos{600, 50};
+inline constexpr TWindowPos DefaultFlatnessBarPos{50, 600};
+inline constexpr TWindowPos DefaultSpcWindowPos{300, 300};
+
 // The members keep the names the rest of the program knows the settings by. Start values are those that hold
 // when QORClient.ini does not exist.
 struct TClientSettings {
@@ -61,15 +66,16 @@ struct TClientSettings {
     std::string MimicDialogFolder;
     std::string LastConfigFolder;  // configuration-file dialogs
     std::string ExportDialogFolder;
-    // Folder of the per-channel online files for other programs (a Windows text, mapped to a path here).
+    // Folder of the per-channel online files for other programs. The defaults and older files give these
+    // two as Windows texts; they are mapped to this system's folders where they are read (LoadClientIni,
+    // ApplyClientSettingsAtStart).
     std::string OnlineDataFolder = "c:\\qorOnlineData";
-    // The recorder's network share of day folders that the search picker's date picker opens (a Windows
-    // text, mapped to a path here).
+    // The recorder's network share of day folders that the search picker's date picker opens.
     std::string RecorderShare = "\\\\qorrecorder\\QOR";
     // Screen positions of three tool windows.
-    TWindowPos CrownBarPos;
-    TWindowPos FlatnessBarPos;
-    TWindowPos SpcWindowPos;
+    TWindowPos CrownBarPos = DefaultCrownBarPos;
+    TWindowPos FlatnessBarPos = DefaultFlatnessBarPos;
+    TWindowPos SpcWindowPos = DefaultSpcWindowPos;
     // Data range of the statistics settings, percent.
     float DataRangeStartPercent = 0;
     float DataRangeEndPercent = 100;

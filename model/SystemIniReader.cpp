@@ -314,10 +314,12 @@ void ReadDataFileSection(const KeyLookup& keys) {
     }
     ReadDataDir(keys);
 
+    // A folder of this system: a stored Windows text is mapped once here, the default is built with "/".
     std::string idat = keys.first("idatDir");
     if (!FolderExists(idat)) idat = ExeDir;
-    idat = RemoveOneTrailingBackslash(idat);
-    if (EqualsIgnoringCase(idat, DataDir)) idat += "\\idat";
+    idat = mapWindowsPath(RemoveOneTrailingBackslash(idat));
+    if (idat.size() > 1 && idat.back() == '/') idat.pop_back();
+    if (EqualsIgnoringCase(idat, mapWindowsPath(DataDir))) idat += "/idat";
     s.idatDir = idat;
 
     const std::string bigData = keys.first("BigDataDir");

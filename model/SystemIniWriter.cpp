@@ -159,7 +159,9 @@ void WriteDataFileSection(IniText& ini) {
     // Folders equal to their default are written as blanks, the comment's comma in the 21st column.
     ini.key("Path", WriterEqualsIgnoringCase(DataDir, ExeDir) ? std::string(15, ' ') : DataDir,
             ",Directory where data files are saved");
-    if (WriterEqualsIgnoringCase(s.idatDir, ExeDir + "\\idat")) {
+    // The default, also in the form older versions kept it.
+    if (WriterEqualsIgnoringCase(s.idatDir, ExeDir + "/idat") ||
+        WriterEqualsIgnoringCase(s.idatDir, ExeDir + "\\idat")) {
         ini.key("idatDir", std::string(8, ' '));
     } else {
         ini.key("idatDir", s.idatDir);

@@ -99,6 +99,7 @@ constexpr TPageSpec kPages[kTreePageCount] = {
 };
 
 constexpr int kExportTitleKey = 14;  // File 14 "Save config as"
+constexpr int kSetFontTitleKey = 53;  // ShowTip 53 "Set signal tree font"
 constexpr int kDefaultTreeFontSize = 8;
 
 QString text(LangSection section, int key, const char* suffix = "") {
@@ -276,6 +277,8 @@ void TForm5::ApplyTreeFont(const QFont& font) {
 
 void TForm5::Setfont1Click() {
     QDialog dialog(this);
+    dialog.setObjectName("SetTreeFontDialog");
+    dialog.setWindowTitle(text(LangSection::ShowTip, kSetFontTitleKey));
     auto* fonts = new QFontDialog(TreeView1()->font(), &dialog);
     fonts->setWindowFlags(Qt::Widget);
     fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);

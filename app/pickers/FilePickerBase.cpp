@@ -2,11 +2,15 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -84,6 +88,7 @@ TFilePickerBase::TFilePickerBase(QWidget* parent, const char* objectName, bool f
     rightLayout->setContentsMargins(0, 0, 0, 0);
     Edit1 = new QLineEdit(right);
     Edit1->setObjectName("Edit1");
+    Edit1->installEventFilter(this);
     rightLayout->addWidget(Edit1);
     controls_ = new QVBoxLayout;
     rightLayout->addLayout(controls_);
@@ -217,6 +222,28 @@ int TFilePickerBase::RowCount() const {
 std::string TFilePickerBase::SelectedFolder() const {
     const QModelIndex current = ShellTreeView1->currentIndex();
     return current.isValid() ? pickerPathBytes(folders_->filePath(current)) : std::string();
+}
+
+bool TFilePickerBase::OpenTypedFolder() {
+    const QString typed = QDir::cleanPath(Edit1->text().trimmed());
+    if (typed.isEmpty() || !QFileInfo(typed).isDir()) return false;
+    const std::string folder = pickerPathBytes(QFileInfo(typed).absoluteFilePath());
+    if (folder == SelectedFolder())
+        folderChanged(folder);  // listed anew: the tree's choice does not change
+    else
+        SelectFolder(folder);
+    return SelectedFolder() == folder;
+}
+
+bool TFilePickerBase::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Edit1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (!OpenTypedFolder()) QApplication::beep();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TFilePickerBase::SelectFolder(const std::string& folder) {

@@ -46,6 +46,9 @@ public:
     void MarkRow(int row);
     int MarkedRowCount() const;
     void AddMarkedRows();
+    // The folder typed into the path field (Enter there): chosen in the tree and listed; false, with
+    // nothing changed, when it is no folder.
+    bool OpenTypedFolder();
     // The picked list's lines.
     std::vector<std::string> PickedFiles() const;
     // Sorts by the column in the direction of ListSortAscending, then flips it.
@@ -65,6 +68,8 @@ protected:
     QVBoxLayout* controls() const { return controls_; }
     void applyCommonTexts();
     void addAndClose();
+    // Enter in the path field opens the typed folder instead of reaching the dialog's buttons.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QAbstractItemView* currentView() const;

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "analysis/FirDesignWindow.h"
+#include "analysis/OpenGLSurface.h"
 #include "analysis/View3DWindow.h"
 #include "app/WindowModule.h"
 #include "app/windows/PrintedPictures.h"
@@ -25,7 +26,9 @@ namespace {
 
 constexpr float kSurfaceYFactor = 0.96f;
 
+// The windows drawn with OpenGL say so and stay closed where it cannot draw.
 void ShowModuleView3D(QWidget* owner) {
+    if (!CheckOpenGLSurface(owner)) return;
     View3DWindow(owner)->ShowFromMainWindow();
 }
 
@@ -36,6 +39,7 @@ void ShowModuleFirDesign(QWidget* owner) {
 }
 
 void ShowModuleOilFilmFit(QWidget* owner) {
+    if (!CheckOpenGLSurface(owner)) return;
     OilFilmWindow(owner)->exec();
 }
 
@@ -43,8 +47,8 @@ void ShowModuleStretchFit(QWidget* owner) {
     StretchFitWindow(owner)->exec();
 }
 
-// Refuses an area without three numeric curves of equal shown length (a message); otherwise rescales the
-// area, fills the surface view and shows it.
+// Refuses an area without three numeric curves of equal shown length (a message), and says so where OpenGL
+// cannot draw; otherwise rescales the area, fills the surface view and shows it.
 void ShowModuleSurfaceView(QWidget* owner, TPanelA* panel) {
     const int area = SelectedArea;
     TfrmSurface* surface = SurfaceWindow(owner);
@@ -52,6 +56,7 @@ void ShowModuleSurfaceView(QWidget* owner, TPanelA* panel) {
         surface->FillFromArea(area);  // shows the refusal
         return;
     }
+    if (!CheckOpenGLSurface(owner)) return;
     AreaSettings[area].RescaleOnce = 1;
     for (int slot = 1; slot <= kSlotsPerArea; ++slot) CurveSlots[area][slot].VerticalOffset = 0;
     AreaYFactors[area] = kSurfaceYFactor;

@@ -198,7 +198,8 @@ bool AddSignalsFromTree(TPanelA& panel, const std::optional<TDropSignal>& select
     return added;
 }
 
-int AddDroppedSignal(TPanelA& panel, const TDropSignal& signal, QPoint p, int beforeRow, bool isLast) {
+int AddDroppedSignal(TPanelA& panel, const TDropSignal& signal, QPoint p, int beforeRow, bool isLast,
+                     std::vector<TSampleReadRequest>* pendingReads) {
     if (CurveLoadBusy) {
         SelectedSignalKind = 0;
         return 0;
@@ -226,7 +227,7 @@ int AddDroppedSignal(TPanelA& panel, const TDropSignal& signal, QPoint p, int be
     int row = 0;
     const auto owner = reinterpret_cast<TOwnerWindow>(panel.window());  // the main window owns the messages
     if (AddCurveToArea(owner, newCurveOf(signal, connectionIndex, static_cast<int16_t>(DropCurveNumber)),
-                       target)) {
+                       target, pendingReads)) {
         AreaSettings[target].AreaColumn = static_cast<uint8_t>(std::max(panel.ColumnAtX(p.x()), 1));
         CountAreaCurves();
         const int c = AreaCurveCounts[target];
@@ -276,10 +277,10 @@ int AddDroppedSignal(TPanelA& panel, const TDropSignal& signal, QPoint p, int be
     return row;
 }
 
-int DropSignalsAt(TPanelA& panel, QPoint p) {
-    TSignalTreeLink* link = linkSetting();
-    if (link == nullptr) return 0;
+std::vector<TDropSignal> TakeDroppedSignals() {
     std::vector<TDropSignal> signalsToAdd;
+    TSignalTreeLink* link = linkSetting();
+    if (link == nullptr) return signalsToAdd;
     const std::vector<TDropSignal> marked = link->markedSignals();
     const int rows = std::min<int>(link->dragTipRowCount(), static_cast<int>(marked.size()));
     if (rows > 0) {
@@ -287,6 +288,14 @@ int DropSignalsAt(TPanelA& panel, QPoint p) {
     } else if (std::optional<TDropSignal> pressed = link->pressedSignal()) {
         signalsToAdd.push_back(*pressed);
     }
+    link->emptyDropList();
+    hideDragTip();
+    return signalsToAdd;
+}
+
+int DropSignals(TPanelA& panel, QPoint p, const std::vector<TDropSignal>& signalsToAdd) {
+    TSignalTreeLink* link = linkSetting();
+    if (link == nullptr || signalsToAdd.empty()) return 0;
     DropTargetArea = 0;
     DropCurveNumber = 0xFFFF;
     const bool pauseForDrop = signalsToAdd.size() > 1 && !ViewPaused;
@@ -296,24 +305,51 @@ int DropSignalsAt(TPanelA& panel, QPoint p) {
         OnlineRefreshPausing = false;
     }
     int added = 0;
-    int beforeRow = 0;
-    // From the last to the first: each goes just before the one placed before it, so that they end up in
-    // their marking order.
-    for (int i = static_cast<int>(signalsToAdd.size()) - 1; i >= 0; --i) {
-        const int row = AddDroppedSignal(panel, signalsToAdd[i], p, beforeRow, i == 0);
-        if (row > 0) {
-            ++added;
-            beforeRow = row;
+    std::vector<TSampleReadRequest> pendingReads;
+    {
+        // The online cycle reads the slots on its own thread; the samples are read after the lock is let go.
+        const TCurveDataLock lock = LockCurveData();
+        int beforeRow = 0;
+        // From the last to the first: each goes just before the one placed before it, so that they end up
+        // in their marking order.
+        for (int i = static_cast<int>(signalsToAdd.size()) - 1; i >= 0; --i) {
+            const int row = AddDroppedSignal(panel, signalsToAdd[i], p, beforeRow, false, &pendingReads);
+            if (row > 0) {
+                ++added;
+                beforeRow = row;
+            }
         }
+    }
+    // On the load workers, with the progress and its cancel, the window answering meanwhile.
+    LoadAddedCurves(reinterpret_cast<TOwnerWindow>(panel.window()), pendingReads);
+    {
+        const TCurveDataLock lock = LockCurveData();
+        if (added > 0 && IsValidArea(DropTargetArea)) {
+            CurvePanelHooksInUse().computeAreaTransforms(DropTargetArea);
+            requestMonitorRequestFile();
+        }
+        panel.AllRefresh();
+        link->clearTreeSelection();
     }
     if (pauseForDrop) {
         ViewPaused = false;
         OnlineRefreshPausing = refreshWhilePaused;
     }
-    link->emptyDropList();
     DropTargetArea = 0;
     DropCurveNumber = 0xFFFF;
     return added;
+}
+
+int DropSignalsAt(TPanelA& panel, QPoint p) {
+    return DropSignals(panel, p, TakeDroppedSignals());
+}
+
+void DropSignalsLater(TPanelA& panel, QPoint p) {
+    std::vector<TDropSignal> signalsToAdd = TakeDroppedSignals();
+    if (signalsToAdd.empty()) return;
+    QMetaObject::invokeMethod(
+        &panel, [&panel, p, signalsToAdd = std::move(signalsToAdd)] { DropSignals(panel, p, signalsToAdd); },
+        Qt::QueuedConnection);
 }
 
 void EndSignalDrag(TDragTipView& tip, QPoint cursor) {
@@ -380,13 +416,13 @@ void TPanelA::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void TPanelA::dropEvent(QDropEvent* event) {
-    const TCurveDataLock lock = LockCurveData();
     if (!IsSignalDrag(event->mimeData())) {
         event->ignore();
         return;
     }
     event->acceptProposedAction();
-    DropSignalsAt(*this, event->position().toPoint());
+    // The drag ends first (it holds the pointer until this returns), then the signals are added and loaded.
+    DropSignalsLater(*this, event->position().toPoint());
 }
 
 }  // namespace qor

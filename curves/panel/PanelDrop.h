@@ -123,13 +123,24 @@ extern uint16_t DropCurveNumber;
 // area after the last one. False when nothing was added.
 bool AddSignalsFromTree(TPanelA& panel, const std::optional<TDropSignal>& selected);
 
-// A drop at panel point p: the marked signals of the drag-tip list from the last to the first (or the
-// pressed signal alone when the list is empty), then the list is emptied. Returns how many were added.
+// The signals a drop adds: the marked signals of the drag-tip list (or the pressed signal alone when the
+// list is empty); the list is emptied and the drag tip hidden.
+std::vector<TDropSignal> TakeDroppedSignals();
+// A drop at panel point p: the signals from the last to the first are put into their area (under the curve
+// data lock), then their samples are loaded (LoadAddedCurves: without the lock, the window answering) and
+// the panel drawn. Returns how many were added.
+int DropSignals(TPanelA& panel, QPoint p, const std::vector<TDropSignal>& signalsToAdd);
+// DropSignals with the signals of the drag-tip list, at once.
 int DropSignalsAt(TPanelA& panel, QPoint p);
+// The signals of the drag-tip list taken now and dropped once the window's events run again: for callers
+// that hold the curve data lock or a drag.
+void DropSignalsLater(TPanelA& panel, QPoint p);
 
 // One dropped signal. With beforeRow 0 the drop point decides its area and legend row; otherwise it goes
-// into the drop's area before that row. Returns the row it went to, 0 when it was not added.
-int AddDroppedSignal(TPanelA& panel, const TDropSignal& signal, QPoint p, int beforeRow, bool isLast);
+// into the drop's area before that row. Returns the row it went to, 0 when it was not added. With
+// pendingReads the samples are not read but their read appended there (AddCurveToArea).
+int AddDroppedSignal(TPanelA& panel, const TDropSignal& signal, QPoint p, int beforeRow, bool isLast,
+                     std::vector<TSampleReadRequest>* pendingReads = nullptr);
 
 // The drag-tip timer's tick: the deferred area-limit message, then the tip shown beside the cursor while a
 // signal is picked, hidden otherwise.

@@ -47,23 +47,25 @@ TEST_F(TemplateFoldersTest, TemplatesAndPluginsAreFoundByTheirNames) {
     EXPECT_EQ(plugins[1].Caption, "plugin2");
 }
 
-TEST_F(TemplateFoldersTest, ServerFoldersComeOnceWithTheirBackslashAndTheSelectedOne) {
+// The folders are this system's folders, as the menu shows them and the program uses them.
+TEST_F(TemplateFoldersTest, ServerFoldersComeOnceMappedAndTheSelectedOne) {
     const std::string exeDir = program_.string();
+    const std::string drives = (dir_.path() / "drives").string();
     qortest::writeText((program_ / "qorserver.ini").string(), "[Path]\n1=" + exeDir + "\\\n2=" + exeDir +
                                                                   "\n3=d:\\server\n4=\n5=e:\\late\\\n"
                                                                   "Selected= f:\\elsewhere \n");
     TServerFolders found = ReadServerFolders(exeDir, false);
-    EXPECT_EQ(found.Folders, (std::vector<std::string>{exeDir + "\\", "w:\\", "d:\\server\\"}));
-    EXPECT_EQ(found.Selected, "f:\\elsewhere\\");  // taken even though it is not offered
+    EXPECT_EQ(found.Folders, (std::vector<std::string>{exeDir + "/", drives + "/w/", drives + "/d/server/"}));
+    EXPECT_EQ(found.Selected, drives + "/f/elsewhere/");  // taken even though it is not offered
 
     std::filesystem::remove(program_ / "qorserver.ini");
     found = ReadServerFolders(exeDir, false);
     EXPECT_EQ(found.Folders.size(), 2u);
-    EXPECT_EQ(found.Selected, exeDir + "\\");
+    EXPECT_EQ(found.Selected, exeDir + "/");
     // With the folder "w:" present and no recording server running here, that folder is chosen.
     std::filesystem::create_directories(mapWindowsPath("w:\\"));
-    EXPECT_EQ(ReadServerFolders(exeDir, false).Selected, "w:\\");
-    EXPECT_EQ(ReadServerFolders(exeDir, true).Selected, exeDir + "\\");
+    EXPECT_EQ(ReadServerFolders(exeDir, false).Selected, drives + "/w/");
+    EXPECT_EQ(ReadServerFolders(exeDir, true).Selected, exeDir + "/");
 }
 
 TEST_F(TemplateFoldersTest, RecordingServerLockIsSeenWhileHeld) {

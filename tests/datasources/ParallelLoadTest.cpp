@@ -322,6 +322,123 @@ TEST_F(ParallelLoad, ManyChannelsLoadInGroupsWhatOneThreadLoads) {
     EXPECT_EQ(fifth.back(), 50000.0f + 500 + 119);
 }
 
+// Channels 1..count of connection 7 in area 1, each in buffer c.
+void PutManyChannels(int16_t count) {
+    for (int16_t c = 1; c <= count; ++c) {
+        qor::TCurveSlot& slot = CurveSlots[1][c];
+        slot.ConnectionNumber = 7;
+        slot.ChannelNumber = c;
+        slot.BufferIndex = c;
+        slot.ValueKind = 5;
+        slot.Gain = 1;
+        slot.ConnectionIndex = 1;
+        qor::EnsureCurveBufferIndex(c);
+    }
+    qor::AreaCurveCounts[1] = count;
+    qor::AreaCount = 1;
+}
+
+// A load the user sees comes in parts: after each part (a quarter of the channels here, at least two a
+// thread) the arrived curves may be drawn, and no later channel holds samples yet. A cancel keeps what has
+// arrived and reads no further part; the next load starts afresh and loads what a quiet load loads.
+TEST_F(ParallelLoad, AShownLoadArrivesInPartsAndACancelKeepsWhatArrived) {
+    constexpr int16_t kMany = 40;
+    paths_ = {writeFile("a.dat", ManyChannels80(kMany, 0))};
+    ASSERT_TRUE(qor::OpenDataFiles(0, paths_[0], false));
+    PutManyChannels(kMany);
+    qor::SetCurveLoadThreads(4);
+    qor::LoadAllCurveData(0);
+    const std::vector<std::vector<float>> quiet = qor::CurveValues;
+    const double quietEnd = qor::DataEndTime;
+
+    const auto filled = [] {
+        int count = 0;
+        for (int16_t c = 1; c <= kMany; ++c)
+            count += qor::CurveValues[static_cast<size_t>(c)].empty() ? 0 : 1;
+        return count;
+    };
+    const auto filledInOrder = [&] {
+        const int count = filled();
+        for (int16_t c = 1; c <= count; ++c)
+            if (qor::CurveValues[static_cast<size_t>(c)].empty()) return false;
+        return true;
+    };
+    std::vector<int> arrived;
+    bool cancelAtFirst = false;
+    qor::SetLoadProgressHook({[] {}, [](double) {}, [] {}});
+    qor::SetArrivedCurvesHook([&] {
+        EXPECT_TRUE(filledInOrder());
+        EXPECT_TRUE(qor::CurveLoadBusy);
+        arrived.push_back(filled());
+        if (cancelAtFirst) qor::CancelLoad();
+    });
+
+    qor::LoadAllCurveData(0);
+    EXPECT_EQ(arrived, (std::vector<int>{10, 20, 30}));
+    EXPECT_EQ(qor::CurveValues, quiet) << "a load in parts loads what a quiet load loads";
+    EXPECT_EQ(qor::DataEndTime, quietEnd);
+
+    arrived.clear();
+    cancelAtFirst = true;
+    qor::LoadAllCurveData(0);
+    EXPECT_EQ(arrived, std::vector<int>{10});
+    EXPECT_EQ(filled(), 10) << "no part is read after the cancel";
+    EXPECT_TRUE(filledInOrder());
+    EXPECT_EQ(qor::CurveValues[10], quiet[10]);
+    EXPECT_FALSE(qor::CurveLoadBusy);
+
+    cancelAtFirst = false;
+    qor::LoadAllCurveData(0);
+    EXPECT_EQ(qor::CurveValues, quiet) << "the next load starts afresh";
+    qor::SetArrivedCurvesHook({});
+}
+
+// Curves added for a later load (a drop) read, on the workers and in parts, what curves read as they
+// are added read: found by their buffers after they moved within their area.
+TEST_F(ParallelLoad, CurvesAddedForALaterLoadReadWhatAnAddReads) {
+    constexpr int16_t kMany = 24;
+    paths_ = {writeFile("a.dat", ManyChannels80(kMany, 0)), writeFile("b.dat", ManyChannels80(kMany, 50000))};
+    ASSERT_TRUE(qor::OpenDataFiles(0, paths_[0] + "," + paths_[1], false));
+    qor::TNewCurve curve;
+    curve.ConnectionNumber = 7;
+    curve.ConnectionIndex = 1;
+    curve.ValueKind = 5;
+    curve.Gain = 2;
+    curve.Offset = 1;
+    curve.PeriodMs = 10;
+    for (int16_t c = 1; c <= kMany; ++c) {
+        curve.ChannelNumber = c;
+        ASSERT_TRUE(qor::AddCurveToArea(0, curve, 1));
+    }
+    std::vector<qor::TSampleReadRequest> pending;
+    for (int16_t c = 1; c <= kMany; ++c) {
+        curve.ChannelNumber = c;
+        ASSERT_TRUE(qor::AddCurveToArea(0, curve, 2, &pending));
+    }
+    qor::AreaCount = 2;
+    ASSERT_EQ(pending.size(), static_cast<size_t>(kMany));
+    EXPECT_TRUE(qor::CurveValues[static_cast<size_t>(CurveSlots[2][1].BufferIndex)].empty());
+    std::swap(CurveSlots[2][1], CurveSlots[2][kMany]);
+
+    int arrivals = 0;
+    qor::SetLoadProgressHook({[] {}, [](double) {}, [] {}});
+    qor::SetArrivedCurvesHook([&] { ++arrivals; });
+    qor::SetCurveLoadThreads(3);
+    qor::LoadAddedCurves(0, pending);
+    qor::SetArrivedCurvesHook({});
+    EXPECT_EQ(arrivals, 3);
+    for (int16_t c = 1; c <= kMany; ++c) {
+        const auto added = static_cast<size_t>(c);
+        const auto later = static_cast<size_t>(kMany + c);
+        EXPECT_EQ(qor::CurveValues[later], qor::CurveValues[added]) << c;
+        EXPECT_EQ(qor::CurveBufferInfos[later].SampleCount, qor::CurveBufferInfos[added].SampleCount) << c;
+        EXPECT_EQ(qor::CurveBufferInfos[later].StartTime, qor::CurveBufferInfos[added].StartTime) << c;
+        EXPECT_EQ(qor::CurveBufferInfos[later].DataMax, qor::CurveBufferInfos[added].DataMax) << c;
+    }
+    EXPECT_FALSE(qor::CurveValues[kMany + 1].empty());
+    EXPECT_FALSE(qor::CurveLoadBusy);
+}
+
 // A format 86 file of the six channels: channel c holds `frames` samples from base + 10 c on; the stream of
 // channel `damaged` (0: none) has a flipped byte.
 Bytes File86(double startTime, float base, int frames, int16_t damaged = 0) {

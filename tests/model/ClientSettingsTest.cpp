@@ -12,6 +12,7 @@
 #include "model/ProgramFolders.h"
 #include "model/Systems.h"
 #include "model/UnitLang.h"
+#include "platform/PlatformPaths.h"
 
 namespace qor {
 namespace {
@@ -78,11 +79,23 @@ TEST_F(ClientSettingsTest, NoFileGivesDesignedLayoutAndTheSystemsLanguage) {
     ClientSettings.StatGridColWidths[3] = 7;
     EXPECT_FALSE(ApplyClientSettingsAtStart());
     EXPECT_EQ(CurrentLang, 2);
-    EXPECT_EQ(ClientSettings, TClientSettings{});
+    TClientSettings designed;
+    designed.OnlineDataFolder = mapWindowsPath("c:\\qorOnlineData");
+    designed.RecorderShare = mapWindowsPath("\\\\qorrecorder\\QOR");
+    EXPECT_EQ(ClientSettings, designed);
+    EXPECT_EQ(ClientSettings.OnlineDataFolder.find('\\'), std::string::npos);
     EXPECT_EQ(ClientSettings.TreePanelWidth, 169);
     EXPECT_EQ(ClientSettings.StatGridHeight, 135);
     EXPECT_EQ(ClientSettings.DataDialogFolder, "");
-    EXPECT_EQ(ClientSettings.CrownBarPos, (TWindowPos{0, 0}));
+    // The tool windows open where the program places them, and the first exit stores those places.
+    EXPECT_EQ(ClientSettings.CrownBarPos, (TWindowPos{600, 50}));
+    EXPECT_EQ(ClientSettings.FlatnessBarPos, (TWindowPos{50, 600}));
+    EXPECT_EQ(ClientSettings.SpcWindowPos, (TWindowPos{300, 300}));
+    ASSERT_TRUE(SaveClientIni());
+    ClientSettings.CrownBarPos = {0, 0};
+    ASSERT_TRUE(LoadClientIni());
+    EXPECT_EQ(ClientSettings.CrownBarPos, (TWindowPos{600, 50}));
+    std::filesystem::remove(iniPath());
 
     SetSystemLocaleSource([] { return std::string("zh_CN"); });
     EXPECT_FALSE(ApplyClientSettingsAtStart());
@@ -111,6 +124,7 @@ TEST_F(ClientSettingsTest, MissingKeysTakeTheirDefaults) {
     EXPECT_EQ(s.SpcWindowPos, (TWindowPos{300, 300}));
     EXPECT_EQ(s.DataRangeStartPercent, 0.0f);
     EXPECT_EQ(s.DataRangeEndPercent, 100.0f);
+    EXPECT_EQ(s.OnlineDataFolder, mapWindowsPath("c:\\qorOnlineData")) << "mapped where it is read";
     EXPECT_EQ(CurrentLang, 2);
 }
 
@@ -185,7 +199,9 @@ TEST_F(ClientSettingsTest, SavedSettingsLoadBackAndKeepTheOrderOfTheKeys) {
     s.DataRangeStartPercent = 12.5f;
     s.DataRangeEndPercent = 87.25f;
     CurrentLang = 3;
-    const TClientSettings saved = s;
+    TClientSettings saved = s;
+    saved.OnlineDataFolder = mapWindowsPath("d:\\live");  // a Windows text is this system's folder once read
+    saved.RecorderShare = mapWindowsPath(s.RecorderShare);
 
     std::string error = "stale";
     ASSERT_TRUE(SaveClientIni(&error));

@@ -235,7 +235,7 @@ TEST_F(SystemIniTest, FoldersFallBackWhenTheyDoNotExist) {
                "LTADir=" + lta + "\\", "PDI0=" + pdi, "PDI1=" + data + "/missing", "DBPath=c:\\db\\",
                "BigDataDir=" + data + "/missing"}));
     EXPECT_EQ(DataDir, data);
-    EXPECT_EQ(SystemIni.idatDir, data + "\\idat") << "idatDir equal to the data folder gets \\idat";
+    EXPECT_EQ(SystemIni.idatDir, data + "/idat") << "idatDir equal to the data folder gets /idat";
     EXPECT_EQ(SystemIni.LTADir, lta);
     EXPECT_EQ(SystemIni.PDI[0], pdi);
     EXPECT_EQ(SystemIni.PDI[1], "");
@@ -258,9 +258,14 @@ TEST_F(SystemIniTest, FoldersFallBackWhenTheyDoNotExist) {
     EXPECT_EQ(SystemIni.DBPath, "C:");
     EXPECT_EQ(SystemIni.QORServerDir, "\\\\server\\rt");
 
+    // A stored Windows folder is this system's folder from the reading on, shown with "/".
+    Folder("drives/e/idat");
+    Parse(Ini({"idatDir=E:\\idat\\"}));
+    EXPECT_EQ(SystemIni.idatDir, (scratch_.path() / "drives/e/idat").string());
+
     Parse(Ini({}));
     EXPECT_EQ(DataDir, ExeDir);
-    EXPECT_EQ(SystemIni.idatDir, ExeDir + "\\idat");
+    EXPECT_EQ(SystemIni.idatDir, ExeDir + "/idat");
     EXPECT_EQ(SystemIni.BigDataDir, ExeDir);
     EXPECT_EQ(SystemIni.LTADir, ExeDir);
 }
@@ -413,7 +418,7 @@ void FillSettings(const std::string& existingFolder) {
     s.RollChange[3] = "d:\\roll";
     s.Search[4] = "d:\\search";
     s.FilesDeleteDir = "d:\\logs";
-    s.idatDir = ExeDir + "\\idat";
+    s.idatDir = ExeDir + "/idat";
     s.BigDataDir = ExeDir;
     s.LTADir = existingFolder;
     s.Name[2] = {3000, 1, 4};
@@ -557,7 +562,7 @@ TEST_F(SystemIniTest, WriterKeepsTheFormsTheReaderExpects) {
     EXPECT_EQ(TriggerMode, kTriggerNone);
     EXPECT_EQ(TriggerChannel, 16);
     EXPECT_FLOAT_EQ(TriggerValue, 2.5f);
-    EXPECT_EQ(SystemIni.idatDir, ExeDir + "\\idat");
+    EXPECT_EQ(SystemIni.idatDir, ExeDir + "/idat");
     EXPECT_EQ(SystemIni.Days, 90);
     EXPECT_FLOAT_EQ(DOV_Begin[1].Judge.SetValue, 1.23f);
 }

@@ -193,13 +193,13 @@ TEST_F(AnalysisTemplateWindow, ServerFoldersAndPlugInsComeFromTheProgramFolder) 
     qor::TAnalysisMenus& menus = *window.AnalysisMenus();
 
     ASSERT_EQ(menus.ServerFolders().size(), 3u);
-    EXPECT_EQ(menus.ServerFolders()[2], folder + "/servers/a\\");
-    EXPECT_EQ(qor::ServerDir, folder + "/servers/a\\");
+    EXPECT_EQ(menus.ServerFolders()[2], folder + "/servers/a/");
+    EXPECT_EQ(qor::ServerDir, folder + "/servers/a/");
     const QList<QAction*> servers = menus.SelectQORServer1()->actions();
     ASSERT_EQ(servers.size(), 3);
     EXPECT_TRUE(servers[2]->isChecked());
     servers[0]->trigger();
-    EXPECT_EQ(qor::ServerDir, folder + "\\");
+    EXPECT_EQ(qor::ServerDir, folder + "/");
     EXPECT_TRUE(servers[0]->isChecked());
     EXPECT_FALSE(servers[2]->isChecked());
 

@@ -43,6 +43,7 @@
 #include "model/HelpDocuments.h"
 #include "online/EndDataFileWindow.h"
 #include "online/OnlineChannelFiles.h"
+#include "platform/PlatformPaths.h"
 
 namespace qortest::app {
 namespace {
@@ -156,6 +157,15 @@ TEST_F(MainCommandMenus, TheRecordMenuSwitchesThePerChannelOnlineFiles) {
     action("Createconlinedata1")->trigger();
     EXPECT_FALSE(qor::OnlineChannelFilesOn);
     EXPECT_FALSE(action("Createconlinedata1")->isChecked());
+    // The item names the folder the files go to, as this system writes it, in every language.
+    qor::ClientSettings.OnlineDataFolder = "c:\\qorOnlineData";
+    for (const int16_t language : {1, 0}) {
+        window_->Languages()->SelectLanguage(language);
+        const QString caption = action("Createconlinedata1")->text();
+        EXPECT_TRUE(caption.contains(QString::fromStdString(qor::mapWindowsPath("c:\\qorOnlineData") + "/")))
+            << caption.toStdString();
+        EXPECT_FALSE(caption.contains(QLatin1Char('\\'))) << caption.toStdString();
+    }
     qor::ClientSettings.OnlineDataFolder = oldFolder;
 }
 

@@ -1,7 +1,8 @@
 // The rolling-mill commands of the main window as a user meets them: "Create film table" writes the
-// template into a fresh program folder, the Control menu opens the oil-film, stretch and stiffness windows
-// (each made once), the area pop-up's "Mill stiffness trace report" opens the same report window, and
-// "3D Surface" refuses an area without three curves.
+// template into a fresh program folder, the Control menu opens the stretch and stiffness windows (each made
+// once), the area pop-up's "Mill stiffness trace report" opens the same report window, "3D Surface" refuses
+// an area without three curves, and the windows drawn with OpenGL say on Qt's offscreen platform that they
+// cannot be shown there and stay closed.
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -18,9 +19,9 @@
 #include "app/widget/MainWindowShow.h"
 #include "curves/PanelState.h"
 #include "mill/oilfilm/OilFilmTable.h"
-#include "mill/oilfilm/OilFilmWindow.h"
 #include "mill/stiffness/StiffnessTraceWindow.h"
 #include "mill/stiffness/StretchFitWindow.h"
+#include "model/UnitLang.h"
 
 namespace qortest::app {
 namespace {
@@ -78,10 +79,11 @@ TEST_F(MillCommands, CreateFilmTableAndTheWindowsOfTheControlMenu) {
     ASSERT_NE(stretch, nullptr);
     EXPECT_EQ(openedBy([&] { action("StretchFitB1")->trigger(); }), stretch);
 
-    QWidget* oilFilm = openedBy([&] { action("StrFit1")->trigger(); });
-    EXPECT_NE(qobject_cast<qor::TFormStr*>(oilFilm), nullptr);
-    // The oil-film window made its stand 1 file when it was created.
-    EXPECT_TRUE(std::filesystem::exists(scratch_.path() / "F1OilFilm.csv"));
+    // The oil-film window draws with OpenGL, which Qt's offscreen platform has not: it says so and stays
+    // closed (the window itself is tested with OpenGL in tests/app/gl).
+    EXPECT_EQ(openedBy([&] { action("StrFit1")->trigger(); }), nullptr);
+    ASSERT_EQ(boxes_.boxes.size(), 1u);
+    EXPECT_EQ(boxes_.boxes[0].Text, qor::LangText(qor::LangSection::Label, 961));
 
     QWidget* report = openedBy([&] { action("Millstiffnesstracereport2")->trigger(); });
     EXPECT_NE(qobject_cast<qor::TFrmStiffnessTrace*>(report), nullptr);
@@ -94,6 +96,19 @@ TEST_F(MillCommands, SurfaceViewRefusesAnAreaWithoutThreeCurves) {
     EXPECT_EQ(openedBy([&] { action("N3DSurface1")->trigger(); }), nullptr);
     ASSERT_EQ(boxes_.boxes.size(), 1u);
     EXPECT_EQ(boxes_.boxes[0].Text, "There are at least 3 curves in the view.");
+}
+
+TEST_F(MillCommands, TheOpenGLWindowsSayTheyCannotBeShownWithoutOpenGL) {
+    startMainWindow();
+    for (const char* item : {"N3D1", "N3DAnalysis1", "ToolButton52"}) {
+        SCOPED_TRACE(item);
+        boxes_.boxes.clear();
+        ASSERT_NE(action(item), nullptr);
+        EXPECT_EQ(openedBy([&] { action(item)->trigger(); }), nullptr);
+        ASSERT_EQ(boxes_.boxes.size(), 1u);
+        EXPECT_EQ(boxes_.boxes[0].Text, qor::LangText(qor::LangSection::Label, 961));
+        EXPECT_TRUE(window_->isVisible());
+    }
 }
 
 }  // namespace

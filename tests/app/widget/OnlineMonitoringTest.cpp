@@ -171,7 +171,7 @@ TEST_F(OnlineRoad, FromTheServerFolderWindowToLiveCurves) {
     // "Select QORServer" › the folder: its configuration and templates arrive.
     qor::TAnalysisMenus& menus = *window.AnalysisMenus();
     QAction* folderItem = itemNamed(menus.SelectQORServer1(),
-                                    [&](const QString& text) { return text.toStdString() == server + "\\"; });
+                                    [&](const QString& text) { return text.toStdString() == server + "/"; });
     ASSERT_NE(folderItem, nullptr);
     folderItem->trigger();
     ASSERT_GE(qor::ConnectionCount, 1);

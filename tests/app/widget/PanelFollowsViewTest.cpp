@@ -8,7 +8,10 @@
 #include <QDeadlineTimer>
 #include <QDockWidget>
 #include <QFrame>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -20,6 +23,7 @@
 
 #include "app/AppStartup.h"
 #include "app/AppTestSupport.h"
+#include "app/DataFileOpening.h"
 #include "app/LoadProgressView.h"
 #include "app/MainCommandMenus.h"
 #include "app/MainWindow.h"
@@ -42,6 +46,22 @@ namespace qortest::app {
 namespace {
 
 const double kFollowedViewStart = qor::EncodeDateTime(2024, 3, 5, 10, 0, 0);
+
+// Counts the events of one type that reach a widget.
+class TEventCounter : public QObject {
+public:
+    TEventCounter(QWidget* widget, QEvent::Type type, int& count) : type_(type), count_(count) {
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == type_) ++count_;
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+    int& count_;
+};
 
 class PanelFollowsView : public AppTest {
 protected:
@@ -271,6 +291,70 @@ TEST_F(PanelFollowsView, ALongLoadShowsProgressAndTheWindowAnswers) {
     EXPECT_FALSE(seen.DeferredRanDuringLoad);
     EXPECT_EQ(qor::CurveBufferInfos[qor::CurveSlots[6][1].BufferIndex].SampleCount,
               qor::kSimulationSampleCount);
+}
+
+// While a long load runs the user may open a menu and look through it; a command picked from it runs
+// once the load is over, a press on the panel reaches nothing, the main window stays open, and the
+// progress's Cancel ends the load: the file is open, its curves hold what had arrived (nothing here: the
+// cancel comes with the first sign of progress), and the next load loads them all.
+TEST_F(PanelFollowsView, DuringALoadTheMenusOpenAndCancelEndsIt) {
+    qor::TForm1& window = startWithSimulation();
+    DoubleClickChannels(window, {1, 2, 3, 4, 5, 6});
+    qor::InstallLoadProgressView({0, 0});
+    QAction* menuAction = nullptr;
+    for (QAction* action : window.menuBar()->actions())
+        if (action->menu() != nullptr && menuAction == nullptr) menuAction = action;
+    ASSERT_NE(menuAction, nullptr);
+    QMenu* menu = menuAction->menu();
+    QAction* probe = menu->addAction(QStringLiteral("probe"));
+    struct TSeen {
+        bool Done = false;
+        bool MenuOpened = false;
+        bool MenuClosedByCommand = false;
+        bool ProbeRanDuringLoad = false;
+        int ProbeRuns = 0;
+        int PanelPresses = 0;
+        bool WindowClosed = false;
+    } seen;
+    QObject::connect(probe, &QAction::triggered, [&] {
+        ++seen.ProbeRuns;
+        seen.ProbeRanDuringLoad = qor::CurveLoadBusy || qor::ViewResetBusy;
+    });
+    TEventCounter panelPresses(window.Panel1(), QEvent::MouseButtonPress, seen.PanelPresses);
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (!qor::CurveLoadBusy && !qor::ViewResetBusy) return;
+        QPushButton* cancel = qor::LoadCancelButton();
+        if (seen.Done || cancel == nullptr) return;
+        seen.Done = true;
+        QMenuBar* bar = window.menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menuAction).center());
+        seen.MenuOpened = menu->isVisible();
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(probe).center());
+        seen.MenuClosedByCommand = !menu->isVisible();
+        QTest::mouseClick(window.Panel1(), Qt::LeftButton, {}, QPoint(200, 100));
+        seen.WindowClosed = window.close();
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    tick.start(0);
+    ASSERT_TRUE(window.OpenMemo_OpenDialog({QString::fromStdString(file_)}, qor::kOpenModeInRow));
+    tick.stop();
+    EXPECT_TRUE(seen.Done);
+    EXPECT_TRUE(seen.MenuOpened);
+    EXPECT_TRUE(seen.MenuClosedByCommand);
+    EXPECT_EQ(seen.PanelPresses, 0);
+    EXPECT_FALSE(seen.WindowClosed);
+    EXPECT_TRUE(window.isVisible());
+    const size_t lastCurve = static_cast<size_t>(qor::CurveSlots[6][1].BufferIndex);
+    EXPECT_EQ(qor::CurveBufferInfos[lastCurve].SampleCount, 0) << "the cancelled load read no part";
+    const QDeadlineTimer deadline(5000);
+    while (seen.ProbeRuns == 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(seen.ProbeRuns, 1);
+    EXPECT_FALSE(seen.ProbeRanDuringLoad);
+
+    qor::ResetViewAfterOpen(window.OwnerHandle());
+    EXPECT_EQ(qor::CurveBufferInfos[lastCurve].SampleCount, qor::kSimulationSampleCount);
 }
 
 // "config.qor" in the program folder is applied at the first showing, and the statistics grid lists its

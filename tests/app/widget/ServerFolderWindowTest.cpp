@@ -20,6 +20,7 @@
 #include "app/MainWindow.h"
 #include "app/ServerFolderWindow.h"
 #include "app/widget/MainWindowShow.h"
+#include "platform/PlatformPaths.h"
 
 namespace qortest::app {
 namespace {
@@ -64,7 +65,9 @@ protected:
 };
 
 TEST_F(ServerFolderWindow, WithoutAFileTheProgramFolderAndDriveWAreSavedAsTheFirstTwoOfTwentyKeys) {
-    const std::string programFolder = scratch_.path().string() + "\\";
+    // Shown and saved as this system's folders.
+    const std::string programFolder = scratch_.path().string() + "/";
+    const std::string driveW = qor::mapWindowsPath("w:\\");
     withWindow([&](qor::TFrmSetQORServerPath& shown) {
         EXPECT_EQ(shown.windowTitle(), "Set paths of QORServer");
         EXPECT_EQ(shown.BitBtn1()->text(), "Save as\nQORServer.ini");
@@ -74,12 +77,12 @@ TEST_F(ServerFolderWindow, WithoutAFileTheProgramFolderAndDriveWAreSavedAsTheFir
         EXPECT_EQ(grid.item(0, 0)->text(), "1");
         EXPECT_EQ(grid.item(19, 0)->text(), "20");
         EXPECT_EQ(grid.item(0, 1)->text().toStdString(), programFolder);
-        EXPECT_EQ(grid.item(1, 1)->text(), "w:\\");
+        EXPECT_EQ(grid.item(1, 1)->text().toStdString(), driveW);
         EXPECT_TRUE(grid.item(2, 1)->text().isEmpty());
         shown.BitBtn1()->click();
         EXPECT_FALSE(shown.isVisible()) << "a save closes the window";
     });
-    std::string expected = "[Path]\r\n1=" + programFolder + "\r\n2=w:\\\r\n";
+    std::string expected = "[Path]\r\n1=" + programFolder + "\r\n2=" + driveW + "\r\n";
     for (int key = 3; key <= 20; ++key) expected += std::to_string(key) + "=" + (key < 20 ? "\r\n" : "");
     EXPECT_EQ(iniText(), expected) << "no \"Selected\" line while the program folder is the server";
 }
@@ -95,17 +98,17 @@ TEST_F(ServerFolderWindow, ASavedFolderJoinsTheServerMenuAndAGapEndsTheList) {
     EXPECT_NE(iniText().find("\r\n3=" + server + "\r\n4=\r\n5=" + lost + "\r\n"), std::string::npos);
     const QStringList items = serverMenuItems();
     ASSERT_EQ(items.size(), 3) << items.join(" | ").toStdString();
-    EXPECT_EQ(items[2].toStdString(), server + "\\");
+    EXPECT_EQ(items[2].toStdString(), server + "/");
 
     // Chosen from the menu, the folder becomes the server folder and is written as the selected one.
     window_->AnalysisMenus()->SelectQORServer1()->actions()[2]->trigger();
-    EXPECT_EQ(qor::ServerDir, server + "\\");
+    EXPECT_EQ(qor::ServerDir, server + "/");
     withWindow([&](qor::TFrmSetQORServerPath& shown) {
-        EXPECT_EQ(shown.StringGrid1()->item(2, 1)->text().toStdString(), server + "\\");
+        EXPECT_EQ(shown.StringGrid1()->item(2, 1)->text().toStdString(), server + "/");
         EXPECT_EQ(shown.StringGrid1()->item(4, 1)->text().toStdString(), lost) << "rows beyond the list stay";
         shown.BitBtn1()->click();
     });
-    EXPECT_TRUE(iniText().ends_with("\r\n20=\r\nSelected=" + server + "\\")) << iniText();
+    EXPECT_TRUE(iniText().ends_with("\r\n20=\r\nSelected=" + server + "/")) << iniText();
 }
 
 TEST_F(ServerFolderWindow, AFileThatCannotBeWrittenKeepsTheWindowOpen) {

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "app/MainCommandMenus.h"
 #include "app/MainWindow.h"
 #include "app/pickers/FileSearchDialog.h"
+#include "app/pickers/FileSelectDialog.h"
 #include "app/widget/MainWindowShow.h"
 #include "curves/PanelTestModel.h"
 #include "curves/commands/AreaSlots.h"
@@ -135,6 +137,33 @@ TEST_F(ViewDialogMenus, TheSearchPickerOpensTheMarkedFilesItFound) {
     EXPECT_NE(opened.find("20240301_a.dat"), std::string::npos);
     EXPECT_NE(opened.find(","), std::string::npos);
     EXPECT_FALSE(compare);  // "Append files on multiselect" is checked at first
+}
+
+// A folder typed into the multi-file picker's path field and Enter: the folder is chosen and its data files
+// listed, and the picker stays open; a path that is no folder changes nothing.
+TEST_F(ViewDialogMenus, TheMultiFilePickerOpensATypedFolder) {
+    std::filesystem::create_directories(scratch_.path() / "typed");
+    for (const char* name : {"a.dat", "b.dat", "notes.txt"})
+        std::ofstream(scratch_.path() / "typed" / name) << "x";
+    const std::string folder = (scratch_.path() / "typed").string();
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        auto* picker = qobject_cast<qor::TFormFileSelect*>(QApplication::activeModalWidget());
+        ASSERT_NE(picker, nullptr);
+        picker->Edit1->setText(QString::fromStdString(folder + "/"));
+        QTest::keyClick(picker->Edit1, Qt::Key_Return);
+        EXPECT_EQ(picker->SelectedFolder(), folder);
+        EXPECT_EQ(picker->RowCount(), 2);
+        EXPECT_TRUE(picker->isVisible()) << "Enter in the path field opens the folder, not the files";
+        picker->Edit1->setText(QString::fromStdString(folder + "/a.dat"));
+        QTest::keyClick(picker->Edit1, Qt::Key_Enter);
+        EXPECT_EQ(picker->SelectedFolder(), folder);
+        EXPECT_TRUE(picker->isVisible());
+        checked = true;
+        picker->reject();
+    });
+    action("Addnewdatafile1")->trigger();
+    EXPECT_TRUE(checked);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // drag-tip window following a pressed signal, drops on the panel's areas and time strips, and the pages
 // shown after the window was set up.
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -29,6 +30,8 @@
 #include "model/ClientSettings.h"
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
+#include "model/UnitLang.h"
+#include "platform/CodePage.h"
 #include "signals/DragTipWindow.h"
 #include "signals/SignalTreeInstall.h"
 #include "signals/SignalTreeModel.h"
@@ -162,6 +165,7 @@ protected:
         ASSERT_TRUE(enter.isAccepted());
         QDropEvent dropEvent(at, Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(&panel, &dropEvent);
+        QCoreApplication::processEvents();  // the signals are added once the drag has ended
     }
 
     RecordingBoxes boxes;
@@ -351,6 +355,26 @@ TEST_F(TreeWindow, APageShownLaterTakesTheWindowsSettings) {
     EXPECT_EQ(qor::CountUsedAreas(), 1);
     EXPECT_EQ(qor::CurveSlots[1][1].Name.str(), "Speed");
     EXPECT_EQ(areasAdded, 1);
+}
+
+// "Set signal tree font..." opens a dialog titled with the command's text of the chosen language.
+TEST_F(TreeWindow, TheFontDialogHasItsTitle) {
+    for (const int language : {0, 1}) {
+        qor::CurrentLang = language;
+        QString title;
+        QTimer::singleShot(0, [&title] {
+            if (QWidget* dialog = QApplication::activeModalWidget()) {
+                title = dialog->windowTitle();
+                dialog->close();
+            }
+        });
+        window->Setfont1Click();
+        EXPECT_EQ(title,
+                  qor::toQString(qor::LangText(qor::LangSection::ShowTip, 53), language, qor::UiCharset))
+            << language;
+        EXPECT_FALSE(title.isEmpty());
+    }
+    qor::CurrentLang = 0;
 }
 
 }  // namespace
