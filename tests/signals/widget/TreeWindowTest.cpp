@@ -359,6 +359,7 @@ TEST_F(TreeWindow, APageShownLaterTakesTheWindowsSettings) {
 
 // "Set signal tree font..." opens a dialog titled with the command's text of the chosen language.
 TEST_F(TreeWindow, TheFontDialogHasItsTitle) {
+    qor::InitLanguageTexts();
     for (const int language : {0, 1}) {
         qor::CurrentLang = language;
         QString title;
