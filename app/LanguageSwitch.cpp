@@ -112,10 +112,13 @@ void setHint(const TComponentActions& components, const char* component, const Q
 
 // The pause item and button say "Stop/Play" and "Pause / play" while monitoring runs (the view then only
 // stands still or follows the server), "Stop" and "Pause" otherwise.
+// The monitoring button's hint also says, while it lasts, that the server's shared memory cannot be used
+// (monitoring then reads the slower monitor file) and why.
 void applyMonitoringTexts(const TComponentActions& components, bool monitoring) {
     using S = LangSection;
     setCaption(components, "Stopplay1", monitoring ? CaptionText(S::Play, 4) : CaptionText(S::ShowTip, 10));
     setHint(components, "ToolButton1", monitoring ? HintText(S::ShowTip, 15) : HintText(S::ShowTip, 9));
+    setHint(components, "ToolButton40", MonitoringButtonHint());
 }
 
 // The texts composed of several entries and of the current state.
@@ -167,6 +170,31 @@ void prepareCustomLanguage() {
 
 void ApplyMonitoringTexts(QMainWindow& window, bool monitoring) {
     applyMonitoringTexts(TComponentActions(window), monitoring);
+}
+
+QString SharedMemoryRefusalText(const TServerMapRefusal& refusal) {
+    // Label 988 "The client cannot use the recording server's shared memory ...", 989 the reason of an
+    // object of another user or writable by others, 990 that of another failure (the system's text follows).
+    constexpr int kRefusedKey = 988;
+    constexpr int kUntrustedKey = 989;
+    constexpr int kFailedKey = 990;
+    using S = LangSection;
+    switch (refusal.Kind) {
+        case TMapRefusal::None:
+            return {};
+        case TMapRefusal::Untrusted:
+            return HintText(S::Label, kRefusedKey) + latinSwitchText(" ") + HintText(S::Label, kUntrustedKey);
+        case TMapRefusal::Failed:
+            return HintText(S::Label, kRefusedKey) + latinSwitchText(" ") + HintText(S::Label, kFailedKey) +
+                   latinSwitchText(" ") + QString::fromStdString(refusal.Detail);
+    }
+    return {};
+}
+
+QString MonitoringButtonHint() {
+    const QString refusal = SharedMemoryRefusalText(ServerMapRefusal());
+    const QString hint = HintText(LangSection::ShowTip, 11);
+    return refusal.isEmpty() ? hint : hint + latinSwitchText("\n") + refusal;
 }
 
 QString CaptionText(LangSection section, int key) {
