@@ -15,6 +15,7 @@
 #include "app/DataFileOpening.h"
 #include "app/MainWindow.h"
 #include "app/widget/MainWindowShow.h"
+#include "curves/drawing/PanelSurfaces.h"
 #include "curves/panel/PanelA.h"
 #include "curves/templates/AnalysisFile.h"
 #include "datasources/LogicalSignalList.h"
