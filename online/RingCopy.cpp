@@ -224,6 +224,7 @@ struct TBlockRing {
     size_t Count = 0;             // frames handed out
     double Newest = 0;            // the newest time stamp among them
     double PeriodDays = 0;        // the connection's period
+    bool ReachedBlock = false;    // a frame of the announced block is among those handed out
 };
 
 // Takes the time stamps of a staged chunk of a ring's frames.
@@ -305,15 +306,18 @@ void ChooseFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
     const bool never = !std::isfinite(held);
     // The ring's span, with half a period to spare for the rounding of the stamps.
     const double reach = (static_cast<double>(ringFrames) + 0.5) * ring.PeriodDays;
+    const size_t blockFirst = n - std::min(n, static_cast<size_t>(span.BlockFrames));
     const auto choose = [&](double lower, double bound, size_t first) {
         ring.All = true;
         ring.Taken.clear();
         double running = lower;
         size_t count = 0;
+        ring.ReachedBlock = false;
         for (size_t i = 0; i < n; ++i) {
             const double stamp = stampAt(i);
             if (i >= first && stamp > running && stamp <= bound && stamp - running <= reach) {
                 running = stamp;
+                ring.ReachedBlock = ring.ReachedBlock || i >= blockFirst;
                 if (!ring.All) ring.Taken.push_back(static_cast<uint32_t>(i));
                 ++count;
                 continue;
@@ -327,10 +331,16 @@ void ChooseFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
         ring.Newest = running;
         return count;
     };
-    // Following on from the last frame taken.
-    size_t first = LeadingUpToTheBlock(stamps, n, static_cast<size_t>(span.BlockFrames), std::max(held, 0.0),
-                                       never ? upper : HUGE_VAL);
+    // Following on from the last frame taken: over the whole span when that chain reaches the announced
+    // block (a frame written over in between is passed by), else only from the run of frames that lead up
+    // to the block (a server ended while it wrote leaves frames after its last announced block).
+    size_t first = 0;
     size_t count = never ? 0 : choose(held, HUGE_VAL, first);
+    if (count > 0 && !ring.ReachedBlock) {
+        first = LeadingUpToTheBlock(stamps, n, static_cast<size_t>(span.BlockFrames), std::max(held, 0.0),
+                                    HUGE_VAL);
+        count = choose(held, HUGE_VAL, first);
+    }
     bool clockBack = false;
     if (count == 0 && FrameHasData(upper) && (upper > held || held - upper > reach)) {
         // Starting anew from the announced block.
