@@ -127,7 +127,7 @@ TWindow SortedBounds(const TFunctionCall& call) {
 }
 
 using TWindowFunction = void (*)(const float* x, float* y, int64_t last, TWindow window, double periodMs,
-                                  TCarriedState& carry);
+                                 TCarriedState& carry);
 
 // Carries: memory along the signal, carried live from round to round. Whole: the function needs the whole
 // history (live, it is computed over the newest window).

@@ -220,14 +220,15 @@ void WriteResult(int32_t targetBuffer, const float* result, const double* stamps
     std::vector<float>& values = CurveValues[static_cast<size_t>(targetBuffer)];
     std::vector<double>& times = CurveTimes[static_cast<size_t>(targetBuffer)];
     const size_t held = std::min(times.size(), values.size());
-    const auto placed = std::lower_bound(times.begin(), times.begin() + static_cast<ptrdiff_t>(held), stamps[from]);
+    const auto placed =
+        std::lower_bound(times.begin(), times.begin() + static_cast<ptrdiff_t>(held), stamps[from]);
     const auto h = static_cast<size_t>(placed - times.begin());
     const size_t n = w - from;
     // The stamps from h on that the buffer holds came from the same source when both ends of that stretch
     // agree: only those beyond are written, and the array counts as appended to, not rewritten.
     const size_t overlap = held > h ? std::min(held - h, n) : 0;
-    const bool sameStamps = overlap > 0 && times[h] == stamps[from] &&
-                            times[h + overlap - 1] == stamps[from + overlap - 1];
+    const bool sameStamps =
+        overlap > 0 && times[h] == stamps[from] && times[h + overlap - 1] == stamps[from + overlap - 1];
     const size_t keptStamps = sameStamps ? overlap : 0;
     const bool rewritten = keptStamps < overlap || h + n < held;
     // The buffer takes the memory of its largest history at once (1.2 times what it keeps and a round),

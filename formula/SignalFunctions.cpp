@@ -31,8 +31,8 @@ std::string Span(TFunctionCall& call) {
     // look anywhere.
     if (kind == TPairKind::ArrayNumber) {
         const int64_t s = IntegerValue(static_cast<double>(At(b, 0)) / call.PeriodMs);
-        const auto reach = static_cast<size_t>(std::min<int64_t>(
-            s == INT64_MIN ? 0 : (s < 0 ? -s : s), static_cast<int64_t>(kWholeWindow)));
+        const auto reach = static_cast<size_t>(
+            std::min<int64_t>(s == INT64_MIN ? 0 : (s < 0 ? -s : s), static_cast<int64_t>(kWholeWindow)));
         LiveReach(call, s > 0 ? reach : 0, s < 0 ? reach : 0);
     } else if (kind == TPairKind::Arrays) {
         LiveReach(call, kWholeWindow, 0);

@@ -128,7 +128,8 @@ const TElementEntry kElementFunctions[] = {
 
 // The sample-to-sample and conditioning functions over an array; a number operand is answered apart. Those
 // with memory along the signal compute from the carried state (FunctionSupport.h), the others ignore it.
-using TArrayFunction = void (*)(const float* x, float* y, int64_t last, double periodMs, TCarriedState& carry);
+using TArrayFunction = void (*)(const float* x, float* y, int64_t last, double periodMs,
+                                TCarriedState& carry);
 
 // The carried state's sample index (a distance along the signal) back from its double.
 int64_t CarriedCount(double value) {
@@ -170,7 +171,8 @@ void RisingEdgeInterval(const float* x, float* y, int64_t last, double periodMs,
         ++sinceRise;
     }
     if (last >= 0)
-        carry.keepAt(static_cast<size_t>(last), {before, started ? 1.0 : 0.0, static_cast<double>(sinceRise)});
+        carry.keepAt(static_cast<size_t>(last),
+                     {before, started ? 1.0 : 0.0, static_cast<double>(sinceRise)});
 }
 
 void MaxPeak(const float* x, float* y, int64_t last, double, TCarriedState& carry) {

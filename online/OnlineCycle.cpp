@@ -299,7 +299,8 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     }
     info.SampleCount = static_cast<int32_t>(std::min<size_t>(held, INT32_MAX));
     if (!text)
-        WriteOnlineChannelFiles(connectionNumber, channel, kind, newValues, newTimes, static_cast<int32_t>(n));
+        WriteOnlineChannelFiles(connectionNumber, channel, kind, newValues, newTimes,
+                                static_cast<int32_t>(n));
 }
 
 bool ReadOnlineData() {

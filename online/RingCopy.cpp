@@ -413,7 +413,8 @@ bool RingLappedSinceLastCopy(const TConfiguration& configuration, int32_t index,
     for (int32_t c = 1; c <= std::min(configuration.ConnectionCount, kMaxMappedConnections); ++c) {
         const TConnection* connection = ConfiguredConnection(configuration, c);
         const TRingView ring = ConnectionMapView(c);
-        if (connection == nullptr || ring.Data == nullptr || ring.ConnectionNumber != connection->Number) continue;
+        if (connection == nullptr || ring.Data == nullptr || ring.ConnectionNumber != connection->Number)
+            continue;
         const size_t at = static_cast<size_t>(last) * connection->RingFrameBytes + kTimeStampOffset;
         if (connection->RingFrameBytes < kFrameHeaderBytes || at + 8 > ring.Bytes) continue;
         double stamp = 0;

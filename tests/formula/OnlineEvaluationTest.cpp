@@ -292,7 +292,8 @@ TEST_F(OnlineEvaluation, LiveAndRecordedAgreeAfterEveryRound) {
         a[i] = static_cast<float>(10 * std::sin(x / 7) + 0.5);
         b[i] = static_cast<float>(x / 40 - 3 + (i % 250 < 120 ? 2 : 0));
         // Pulses of every width from 3 to 52 samples, then level stretches of 20 to 400 samples.
-        c[i] = i < 900 ? static_cast<float>((i / (3 + (i / 60) * 3)) % 2) : static_cast<float>((i / 180) % 3 == 0);
+        c[i] = i < 900 ? static_cast<float>((i / (3 + (i / 60) * 3)) % 2)
+                       : static_cast<float>((i / 180) % 3 == 0);
     }
     const char* expressions[] = {
         "[1:1]+[1:2]*2-abs([1:3])",
@@ -338,7 +339,8 @@ TEST_F(OnlineEvaluation, LiveAndRecordedAgreeAfterEveryRound) {
             ASSERT_TRUE(Refresh(expression));
             for (int16_t k = 1; k <= 3; ++k) {
                 const std::vector<float>& source = k == 1 ? a : k == 2 ? b : c;
-                CurveValues[static_cast<size_t>(BufferOf(2, k))].assign(source.begin(), source.begin() + taken);
+                CurveValues[static_cast<size_t>(BufferOf(2, k))].assign(source.begin(),
+                                                                        source.begin() + taken);
             }
             qor::EvaluateLogicalOffline(recorded, recordedTarget, 0, 10);
             ASSERT_EQ(CurveValues[target], CurveValues[recordedTarget]) << "after " << taken << " samples";

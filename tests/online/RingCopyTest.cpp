@@ -362,7 +362,7 @@ TEST_F(RingCopy, ALappedRingIsCopiedWhole) {
     ResetRingCopyState();
     ASSERT_TRUE(OpenConnectionFileMap(1));
     LastRingFrame = 49;
-    ASSERT_TRUE(Announce(50, 100));  // frames 50..149 up to 1149
+    ASSERT_TRUE(Announce(50, 100));   // frames 50..149 up to 1149
     EXPECT_FALSE(Announce(50, 100));  // the same announcement: nothing new
     for (int32_t j = 0; j < kRingFrames; ++j) Stamp(j, At(1000.0 + j + (j <= 149 ? kRingFrames : 0)));
     ASSERT_TRUE(Announce(50, 100));  // the same index, a lap later

@@ -1,8 +1,8 @@
 // End to end on the shared-memory road (the monitor-file road's switching is tested in
-// OnlineCycleSimulatorTest): the simulator runs, a logical curve of the window and state functions is shown, the per-channel online files are on, and monitoring is switched on and off three times. Then
-// neither the logical's curve nor the online files hold a sample twice or a time that does not rise, and the
-// live logical equals the same expression evaluated once over what the online files recorded, at every
-// sample.
+// OnlineCycleSimulatorTest): the simulator runs, a logical curve of the window and state functions is shown,
+// the per-channel online files are on, and monitoring is switched on and off three times. Then neither the
+// logical's curve nor the online files hold a sample twice or a time that does not rise, and the live logical
+// equals the same expression evaluated once over what the online files recorded, at every sample.
 #include <gtest/gtest.h>
 
 #include <cstring>
