@@ -13,6 +13,7 @@
 #include "SimulatorMonitoring.h"
 #include "app/MainWindow.h"
 #include "app/widget/MainWindowShow.h"
+#include "curves/drawing/PanelSurfaces.h"
 #include "curves/panel/PanelA.h"
 #include "datasources/LogicalSignalList.h"
 #include "formula/FormulaEngine.h"
@@ -134,6 +135,8 @@ TEST_F(OnlineLogicalRounds, LiveLogicalsEqualTheRecordingAcrossSwitchingOffAndOn
         const qor::TCurveDataLock lock = qor::LockCurveData();
         live = qor::CurveValues[logical];
         liveTimes = qor::CurveTimes[logical];
+        qor::PanelBackBuffer.save(
+            QString::fromStdString((qortest::artifactDir() / "online-logical-rounds-panel.png").string()));
     }
     ASSERT_EQ(live.size(), liveTimes.size());
     EXPECT_TRUE(StrictlyRising(liveTimes));
