@@ -305,6 +305,27 @@ bool EvaluateLogicalOnline(const std::string& expression, int32_t targetBuffer, 
     }
     TRoundWindow window;
     if (!FixWindow(round, periodMs, window)) return false;
+    if (!round.ReachKnown) {
+        // The reach comes from the expression and its number arguments alone: learnt over the newest few
+        // samples first, so that a curve shown over a long history takes that history once (and a spectrum
+        // only its newest window).
+        constexpr int32_t kProbeSamples = 16;
+        const int32_t probe = std::min(OnlineWindowLength, kProbeSamples);
+        for (int32_t& start : OnlineExpr.StartOffsets) start += OnlineWindowLength - probe;
+        OnlineWindowLength = probe;
+        LiveSignals probeSignals;
+        const TLiveWindow probeLive = LiveWindowOf(targetBuffer);
+        try {
+            state.Engine.evaluate(expression, probeSignals, periodMs, true, &probeLive);
+        } catch (const std::exception& error) {
+            LogFailure(state, expression, error.what());
+            return false;
+        }
+        round.Reach = state.Engine.liveReach();
+        round.ReachKnown = true;
+        state.Engine.reset();
+        if (!FixWindow(round, periodMs, window)) return false;
+    }
 
     // Where the next round's window begins: as far back before its new samples as the expression reaches
     // (not before this window). Until the reach is known, at this window's first sample again.

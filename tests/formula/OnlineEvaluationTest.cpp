@@ -117,7 +117,7 @@ TEST_F(OnlineEvaluation, ARoundWritesTheNewSamplesAfterTheWholeHistoryOnce) {
     EXPECT_EQ(qor::CurveBufferInfos[target].SampleCount, 501);
 
     // Nothing new: nothing written. Ten new samples: the round's window is just those (the expression
-    // looks neither back nor ahead) after the second round, which learnt that.
+    // looks neither back nor ahead).
     EXPECT_FALSE(Refresh("[1:1]+[1:2]"));
     Append(1, Ramp(10, 1, 501));
     ASSERT_TRUE(Refresh("[1:1]+[1:2]"));
@@ -134,9 +134,10 @@ TEST_F(OnlineEvaluation, ARoundWritesTheNewSamplesAfterTheWholeHistoryOnce) {
     EXPECT_EQ(CurveValues[target].size(), 251u);
     EXPECT_DOUBLE_EQ(CurveTimes[target][0], CurveTimes[first][271]);
 
-    // An expression that needs the whole history (a spectrum) is computed over the newest 3 s every round.
+    // An expression that needs the whole history (a spectrum) is computed over the newest 3 s every round,
+    // from its first round on.
     ASSERT_TRUE(Refresh("fftampl([1:1])"));
-    EXPECT_EQ(qor::OnlineWindowLength, 522);
+    EXPECT_EQ(qor::OnlineWindowLength, 300);
     Append(1, Ramp(1, 1, 522));
     ASSERT_TRUE(Refresh("fftampl([1:1])"));
     EXPECT_EQ(qor::OnlineWindowLength, 300);
