@@ -328,7 +328,7 @@ bool EvaluateLogicalOnline(const std::string& expression, int32_t targetBuffer, 
     }
 
     // Where the next round's window begins: as far back before its new samples as the expression reaches
-    // (not before this window). Until the reach is known, at this window's first sample again.
+    // (not before this window).
     const std::vector<double>& sourceTimes = SourceTimes(0);
     size_t next = window.First;
     if (!window.Whole && round.ReachKnown)
