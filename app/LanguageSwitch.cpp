@@ -129,10 +129,13 @@ void setHint(const TComponentActions& components, const char* component, const Q
 
 // The pause item and button say "Stop/Play" and "Pause / play" while monitoring runs (the view then only
 // stands still or follows the server), "Stop" and "Pause" otherwise.
+// The monitoring button's hint also says, while it lasts, that the server's shared memory cannot be used
+// (monitoring then reads the slower monitor file) and why.
 void applyMonitoringTexts(const TComponentActions& components, bool monitoring) {
     using S = LangSection;
     setCaption(components, "Stopplay1", monitoring ? CaptionText(S::Play, 4) : CaptionText(S::ShowTip, 10));
     setHint(components, "ToolButton1", monitoring ? HintText(S::ShowTip, 15) : HintText(S::ShowTip, 9));
+    setHint(components, "ToolButton40", MonitoringButtonHint());
 }
 
 // The texts composed of several entries and of the current state.
@@ -195,6 +198,31 @@ QString CaptionWithFolder(const QString& caption, const std::string& folder) {
     QString shown = QFile::decodeName(QByteArray::fromStdString(mapWindowsPath(folder)));
     if (!shown.endsWith(QLatin1Char('/'))) shown += QLatin1Char('/');
     return caption.left(open + 1) + shown + caption.mid(close);
+}
+
+QString SharedMemoryRefusalText(const TServerMapRefusal& refusal) {
+    // Label 958 "The client cannot use the recording server's shared memory ...", 959 the reason of an
+    // object of another user or writable by others, 960 that of another failure (the system's text follows).
+    constexpr int kRefusedKey = 958;
+    constexpr int kUntrustedKey = 959;
+    constexpr int kFailedKey = 960;
+    using S = LangSection;
+    switch (refusal.Kind) {
+        case TMapRefusal::None:
+            return {};
+        case TMapRefusal::Untrusted:
+            return HintText(S::Label, kRefusedKey) + latinSwitchText(" ") + HintText(S::Label, kUntrustedKey);
+        case TMapRefusal::Failed:
+            return HintText(S::Label, kRefusedKey) + latinSwitchText(" ") + HintText(S::Label, kFailedKey) +
+                   latinSwitchText(" ") + QString::fromStdString(refusal.Detail);
+    }
+    return {};
+}
+
+QString MonitoringButtonHint() {
+    const QString refusal = SharedMemoryRefusalText(ServerMapRefusal());
+    const QString hint = HintText(LangSection::ShowTip, 11);
+    return refusal.isEmpty() ? hint : hint + latinSwitchText("\n") + refusal;
 }
 
 QString CaptionText(LangSection section, int key) {

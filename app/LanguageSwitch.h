@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 
+#include "model/ServerFileMaps.h"
 #include "model/UnitLang.h"
 
 class QMainWindow;
@@ -65,6 +66,10 @@ QString ShownLangText(const TLangTextTarget& target);
 // The texts of the pause item and button for the monitoring state (the switch calls it when monitoring
 // goes on or off; LangSwitch writes them with the rest).
 void ApplyMonitoringTexts(QMainWindow& window, bool monitoring);
+// The monitoring button's hint: its text, and below it, while the server's shared memory cannot be used,
+// that monitoring reads the monitor file instead, with the reason (SharedMemoryRefusalText; empty when none).
+QString MonitoringButtonHint();
+QString SharedMemoryRefusalText(const TServerMapRefusal& refusal);
 
 // The tree font size after a character-set change: at least 10 with the GB2312 character set, 8 for any
 // other character set unless it was above 10.

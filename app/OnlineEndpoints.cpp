@@ -149,6 +149,13 @@ TOnlineEndpoints::TOnlineEndpoints(QWidget* window) : target_(window) {
             if (MonitoringOn) LoadServerOnlineConfig(ServerDir);
         });
     });
+    // A shared memory that cannot be used is shown in the monitoring button's hint while it lasts.
+    SetServerMapRefusalHandler([window] {
+        OnGuiThread(window, [window] {
+            if (auto* mainWindow = qobject_cast<QMainWindow*>(window))
+                ApplyMonitoringTexts(*mainWindow, MonitoringOn);
+        });
+    });
     // The client works whether it starts before or after the server: the status map is made when missing.
     if (OpenServerFileMap()) ringCopy_.Start();
     endpoints_ = std::make_unique<TCommandEndpoints>(
@@ -176,6 +183,7 @@ void TOnlineEndpoints::Stop() {
     pipe_.Stop();
     ringCopy_.Stop();
     SetServerMapChangeHandler({});
+    SetServerMapRefusalHandler({});
     ReleaseConnectionFileMaps();
     CloseServerFileMap();
 }

@@ -148,6 +148,7 @@ template <TMeasure Measure>
 std::string MeasureFunction(TFunctionCall& call) {
     const TOperand& arg = call.Args[0];
     if (!arg.isArray()) return "0.0";
+    LiveReach(call, kWholeWindow, 0);  // a spectrum of the whole signal
     const int32_t row = call.Engine.newIntermediate(arg.Length, false);
     // A count beyond 32 bits cannot be transformed here; the row is then all zero.
     if (arg.Length > static_cast<size_t>(INT32_MAX)) {
@@ -164,6 +165,7 @@ std::string PhaseDiffFunction(TFunctionCall& call) {
     const TPairKind kind = PairKind(a, b);
     if (kind == TPairKind::None) return {};
     if (kind == TPairKind::Numbers) return "0.0";
+    LiveReach(call, kWholeWindow, 0);  // spectra of the whole signals
     const TPairRow row = NewPairRow(call, kind);
     if (kind == TPairKind::Arrays && row.Count <= static_cast<size_t>(INT32_MAX))
         FftPhaseDiff(a.Data, b.Data, row.Out, static_cast<int32_t>(row.Count), call.PeriodMs);

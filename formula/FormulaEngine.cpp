@@ -154,13 +154,24 @@ int32_t TFormulaEngine::newIntermediate(size_t length, bool zeroFill) {
     if (rows_.size() <= index) {
         rows_.resize(index + 10);
         lengths_.resize(index + 10, 0);
+        leadIns_.resize(index + 10, 0);
+        pendings_.resize(index + 10, 0);
     }
+    leadIns_[index] = 0;
+    pendings_[index] = 0;
     std::vector<float>& samples = rows_[index];
     if (samples.size() < length) samples.resize(length);
     // A reused row may hold the samples of an earlier evaluation: none of them may leak into this one.
     if (zeroFill) std::fill(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(length), 0.0f);
     lengths_[index] = length;
     return row;
+}
+
+void TFormulaEngine::setReach(int32_t row, size_t leadIn, size_t pending) {
+    const auto index = static_cast<size_t>(row);
+    leadIns_[index] = std::min(leadIn, kWholeWindow);
+    pendings_[index] = std::min(pending, kWholeWindow);
+    reach_ = std::max(reach_, std::min(leadIns_[index] + pendings_[index], kWholeWindow));
 }
 
 void TFormulaEngine::setRowLength(int32_t row, size_t length) {
@@ -279,6 +290,8 @@ TOperand TFormulaEngine::resolve(std::string_view text) {
         operand.Row = row;
         operand.Data = rowData(row);
         operand.Length = rowLength(row);
+        operand.LeadIn = leadIns_[static_cast<size_t>(row)];
+        operand.Pending = pendings_[static_cast<size_t>(row)];
         return operand;
     }
     const bool negative = !text.empty() && text.front() == kNegativeSign;
@@ -322,6 +335,7 @@ std::string TFormulaEngine::combine(char op, const TOperand& left, const TOperan
     pending.Length = n;
     pending.Keep = inPlace;
     pending_.push_back(pending);
+    setReach(row, std::max(left.LeadIn, right.LeadIn), std::max(left.Pending, right.Pending));
     return IntermediateText(row);
 }
 
@@ -384,7 +398,25 @@ std::string TFormulaEngine::callFunction(const std::string& group) {
         call.Args[static_cast<size_t>(i)] = resolve(reduced);
     }
     finish();  // the function reads its arguments' samples
-    return function(call);
+    for (int i = 0; i < arity; ++i) {
+        call.LeadIn = std::max(call.LeadIn, call.Args[static_cast<size_t>(i)].LeadIn);
+        call.Pending = std::max(call.Pending, call.Args[static_cast<size_t>(i)].Pending);
+    }
+    const int32_t before = count_;
+    std::string written = function(call);
+    // The reach of the result: the arguments' and the function's own.
+    if (IsIntermediateRef(written)) {
+        int32_t row = 0;
+        try {
+            row = GetYmRefNumber(written);
+        } catch (const ConversionError&) {
+            row = 0;
+        }
+        if (row > before && row <= count_)
+            setReach(row, std::min(call.LeadIn, kWholeWindow) + std::min(call.AddedLeadIn, kWholeWindow),
+                     std::min(call.Pending, kWholeWindow) + std::min(call.AddedPending, kWholeWindow));
+    }
+    return written;
 }
 
 std::string TFormulaEngine::evaluateFunctions(std::string text) {

@@ -45,6 +45,11 @@ struct TOperand {
     // the time stamps of the samples (null where the source has none to offer).
     size_t Before = 0;
     const double* Times = nullptr;
+    // Live: how far the samples may differ from those over a recording of the same samples. The first
+    // LeadIn ones, because a function looked back before the window; the last Pending ones, because a
+    // function looks ahead, so that they change as later samples come.
+    size_t LeadIn = 0;
+    size_t Pending = 0;
     bool isArray() const { return Kind == TOperandKind::Signal || Kind == TOperandKind::Intermediate; }
 };
 
@@ -68,16 +73,23 @@ public:
     }
 };
 
-class TLiveIntegrals;
+class TLiveCarry;
 
-// What an evaluation over the live window adds to one over recorded data: the logical's curve buffer,
-// which keys the running integrals that carry over from one refresh to the next, and the time stamps of
-// the window of the first source, which stand for those of an intermediate. In a live evaluation a
-// function skips every sample whose computation raises a floating-point error (FunctionSupport.h).
+// A reach that only the whole window serves (the spectrum functions, look-backs without a bound): such a
+// logical is computed over the newest window every round, as over a recording of just that window.
+inline constexpr size_t kWholeWindow = SIZE_MAX / 4;
+
+// What an evaluation over the live window adds to one over recorded data: the logical's curve buffer, the
+// time stamps of the window of the first source, which stand for those of an intermediate, and what carries
+// the state of the functions with memory along the signal from one round to the next (LiveCarry.h). In a
+// live evaluation a function skips every sample whose computation raises a floating-point error
+// (FunctionSupport.h).
 struct TLiveWindow {
     int32_t TargetBuffer = 0;
     const double* SourceTimes = nullptr;
-    TLiveIntegrals* Integrals = nullptr;
+    TLiveCarry* Carry = nullptr;  // null: every window starts anew, as a recording of it would
+    bool FromStart = false;       // the window begins with the first sample of the sources' history
+    size_t Advance = 0;           // the next round's window begins this many samples after this one's
 };
 
 class TFormulaEngine;
@@ -92,6 +104,12 @@ struct TFunctionCall {
     TFormulaEngine& Engine;
     double PeriodMs = 0;
     const TLiveWindow* Live = nullptr;  // null over recorded data
+    // Live: the largest LeadIn and Pending of the array arguments, and what the function adds to them (its
+    // look-back and look-ahead in samples; kWholeWindow for one that needs the whole history).
+    size_t LeadIn = 0;
+    size_t Pending = 0;
+    size_t AddedLeadIn = 0;
+    size_t AddedPending = 0;
 };
 // Returns the text that replaces the call: an intermediate name, a number text (FormulaNumberText) or
 // empty, in which case the call disappears from the expression.
@@ -110,6 +128,7 @@ public:
     void reset() {
         count_ = 0;
         pending_.clear();
+        reach_ = 0;
     }
     // Runs the operations that are still pending (see below); evaluate() ends with it, and so must a
     // caller of the single steps before it reads a row.
@@ -157,6 +176,10 @@ public:
     void moveRowInto(int32_t row, std::vector<float>& target);
     // Samples the rows hold allocated (for the memory figures of the benchmark).
     size_t samplesHeld() const;
+    // Live: the largest LeadIn + Pending of any intermediate of this evaluation (saturated at kWholeWindow):
+    // the samples a window must reach back before the newest ones so that every function sees what it would
+    // see over a recording.
+    size_t liveReach() const { return reach_; }
 
 private:
     // An operation between arrays, run later: consecutive operations are run together block by block, so
@@ -175,10 +198,14 @@ private:
     std::string reduce(std::string text, TLevel level);
     std::string combine(char op, const TOperand& left, const TOperand& right);
     std::string callFunction(const std::string& group);
+    void setReach(int32_t row, size_t leadIn, size_t pending);
 
     std::vector<TPendingOperation> pending_;
     std::vector<std::vector<float>> rows_{1};
     std::vector<size_t> lengths_{0};
+    std::vector<size_t> leadIns_{0};
+    std::vector<size_t> pendings_{0};
+    size_t reach_ = 0;
     int32_t count_ = 0;
     TSignalArrays* signals_ = nullptr;
     double periodMs_ = 0;

@@ -1,12 +1,14 @@
 #pragma once
 // Helpers shared by the function library of the formula language: operand values, integer conversions
 // that never trap, and the registration of each group of functions.
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <string>
 
 #include "formula/FormulaEngine.h"
+#include "formula/LiveCarry.h"
 
 namespace qor {
 
@@ -71,6 +73,49 @@ void ForEachSample(const TFunctionCall& call, float* out, size_t n, Sample sampl
             out[i] = y;
     }
     std::feclearexcept(kSampleFaults);
+}
+
+// The state of a function with memory along the signal, over recorded data or live (LiveCarry.h). Over
+// recorded data, and live over a window that begins with the first sample of the history, the function
+// starts at sample 0 as it always does (Fresh). Otherwise it starts at sample Start, where its arguments are
+// as over a recording (their LeadIn), from the State that the last round kept there. Before it computes
+// sample u it calls keepAt(u, state), and keepAt(n, state) after the last: the state is kept for the next
+// round where that round's window will begin.
+class TCarriedState {
+public:
+    using TState = TLiveCarry::TState;
+    TCarriedState() = default;  // as over recorded data
+    explicit TCarriedState(const TFunctionCall& call) {
+        const TLiveWindow* live = call.Live;
+        if (live == nullptr || live->Carry == nullptr) return;
+        slot_ = &live->Carry->nextSlot();
+        keepAt_ = live->Advance + call.LeadIn;
+        if (live->FromStart) return;
+        Start = call.LeadIn;
+        Fresh = !slot_->Kept;
+        State = slot_->Values;
+    }
+    void keepAt(size_t u, const TState& state) {
+        if (u != keepAt_ || slot_ == nullptr) return;
+        slot_->Values = state;
+        slot_->Kept = true;
+    }
+    // Zeroes the samples before Start (they are not as over a recording, and are never shown).
+    void clearLeadIn(float* out, size_t n) const { std::fill(out, out + std::min(Start, n), 0.0f); }
+
+    size_t Start = 0;
+    bool Fresh = true;
+    TState State{};
+
+private:
+    TLiveCarry::TSlot* slot_ = nullptr;
+    size_t keepAt_ = SIZE_MAX;
+};
+
+// The function's look-back and look-ahead in samples (TFunctionCall::AddedLeadIn, AddedPending).
+inline void LiveReach(TFunctionCall& call, size_t back, size_t ahead) {
+    call.AddedLeadIn = back;
+    call.AddedPending = ahead;
 }
 
 // Sample i of an array operand, or the number itself.

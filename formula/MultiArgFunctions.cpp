@@ -126,38 +126,58 @@ TWindow SortedBounds(const TFunctionCall& call) {
     return {std::min(g, h), std::max(g, h)};
 }
 
-using TWindowFunction = void (*)(const float* x, float* y, int64_t last, TWindow window, double periodMs);
+using TWindowFunction = void (*)(const float* x, float* y, int64_t last, TWindow window, double periodMs,
+                                 TCarriedState& carry);
 
-template <TWindowFunction F>
+// Carries: memory along the signal, carried live from round to round. Whole: the function needs the whole
+// history (live, it is computed over the newest window).
+template <TWindowFunction F, bool Carries, bool Whole = false>
 std::string WindowFunction(TFunctionCall& call) {
     std::string written;
     if (Rejected(call, KindLetters(call), {"SNN", "YNN"}, written)) return written;
-    const TMultiRow row = NewMultiRow(call, false);
-    F(call.Args[0].Data, row.Out, row.Last, SortedBounds(call), call.PeriodMs);
+    if (Whole) LiveReach(call, kWholeWindow, 0);
+    TCarriedState carry = Carries ? TCarriedState(call) : TCarriedState();
+    const TMultiRow row = NewMultiRow(call, carry.Start > 0);
+    F(call.Args[0].Data, row.Out, row.Last, SortedBounds(call), call.PeriodMs, carry);
     return IntermediateText(row.Row);
 }
 
-void Convert(const float* x, float* y, int64_t last, TWindow w, double) {
+void Convert(const float* x, float* y, int64_t last, TWindow w, double, TCarriedState&) {
     for (int64_t i = 0; i <= last; ++i) y[i] = x[i] > w.Lo ? x[i] - w.Hi : x[i];
 }
 
-// Milliseconds since the signal entered the window, 0 outside it (and at a first sample inside it).
-void Timer(const float* x, float* y, int64_t last, TWindow w, double periodMs) {
-    for (int64_t i = 0; i <= last; ++i)
-        y[i] = w.inside(x[i]) && i > 0 ? static_cast<float>(y[i - 1] + periodMs) : 0.0f;
+// Milliseconds since the signal entered the window, 0 outside it (and at a first sample inside it). The
+// state: the output at the sample before, once there is one.
+void Timer(const float* x, float* y, int64_t last, TWindow w, double periodMs, TCarriedState& carry) {
+    auto before = static_cast<float>(carry.State[0]);
+    bool started = !carry.Fresh;
+    for (auto i = static_cast<int64_t>(carry.Start); i <= last; ++i) {
+        carry.keepAt(static_cast<size_t>(i), {before});
+        y[i] = w.inside(x[i]) && started ? static_cast<float>(before + periodMs) : 0.0f;
+        before = y[i];
+        started = true;
+    }
+    carry.keepAt(static_cast<size_t>(last + 1), {before});
 }
 
-// The number of entries into the window.
-void Counter(const float* x, float* y, int64_t last, TWindow w, double) {
-    if (last < 0) return;
-    y[0] = 0;
-    for (int64_t i = 1; i <= last; ++i)
-        y[i] = y[i - 1] + (!w.inside(x[i - 1]) && w.inside(x[i]) ? 1.0f : 0.0f);
+// The number of entries into the window. The state: the count and the input at the sample before.
+void Counter(const float* x, float* y, int64_t last, TWindow w, double, TCarriedState& carry) {
+    auto count = static_cast<float>(carry.State[0]);
+    auto before = static_cast<float>(carry.State[1]);
+    bool started = !carry.Fresh;
+    for (auto i = static_cast<int64_t>(carry.Start); i <= last; ++i) {
+        carry.keepAt(static_cast<size_t>(i), {count, before});
+        count = started ? count + (!w.inside(before) && w.inside(x[i]) ? 1.0f : 0.0f) : 0.0f;
+        y[i] = count;
+        before = x[i];
+        started = true;
+    }
+    carry.keepAt(static_cast<size_t>(last + 1), {count, before});
 }
 
 // The FFT band filters: "bandpass" clears the bins outside [lo, hi], "bandstop" those inside (lo, hi).
 template <bool Pass>
-void Band(const float* x, float* y, int64_t last, TWindow w, double periodMs) {
+void Band(const float* x, float* y, int64_t last, TWindow w, double periodMs, TCarriedState&) {
     FftBandFilter(x, y, last + 1, periodMs, w.Lo, w.Hi, Pass);
 }
 
@@ -165,13 +185,16 @@ void Band(const float* x, float* y, int64_t last, TWindow w, double periodMs) {
 std::string Rsb(TFunctionCall& call) {
     std::string written;
     if (Rejected(call, KindLetters(call), {"SSN", "SYN", "YYN", "YSN"}, written)) return written;
-    const TMultiRow row = NewMultiRow(call, false);
+    // The state: the latch and the samples it has been set since the last reset.
+    TCarriedState carry(call);
+    const TMultiRow row = NewMultiRow(call, carry.Start > 0);
     const float* x = call.Args[0].Data;
     const float* g = call.Args[1].Data;
     const double limit = call.Args[2].Value;
-    float latch = 0;
-    int64_t setSamples = 0;
-    for (int64_t i = 0; i <= row.Last; ++i) {
+    auto latch = static_cast<float>(carry.State[0]);
+    auto setSamples = static_cast<int64_t>(carry.State[1]);
+    for (auto i = static_cast<int64_t>(carry.Start); i <= row.Last; ++i) {
+        carry.keepAt(static_cast<size_t>(i), {latch, static_cast<double>(setSamples)});
         if (x[i] > 0.5f) latch = 1;
         if (x[i] < 0.5f && g[i] > 0.5f) {
             latch = 0;
@@ -180,6 +203,7 @@ std::string Rsb(TFunctionCall& call) {
         if (latch > 0.5f) ++setSamples;
         row.Out[i] = static_cast<double>(setSamples) * call.PeriodMs > limit ? 0.0f : latch;
     }
+    carry.keepAt(static_cast<size_t>(row.Last + 1), {latch, static_cast<double>(setSamples)});
     return IntermediateText(row.Row);
 }
 
@@ -207,6 +231,9 @@ std::string Sn(TFunctionCall& call) {
 std::string Spana(TFunctionCall& call) {
     std::string written;
     if (Rejected(call, KindLetters(call), {"SSY", "YSY"}, written)) return written;
+    // Live: a value is written at most 9000 samples after its trigger and held; a restart finds the same
+    // triggers after twice that.
+    LiveReach(call, 2 * 9001, 0);
     const TMultiRow row = NewMultiRow(call);
     const float* x = call.Args[0].Data;
     const float* g = call.Args[1].Data;
@@ -332,6 +359,7 @@ void FillClipped(float* y, int64_t from, int64_t to, int64_t last, float value) 
 std::string CastOnCalc(TFunctionCall& call) {
     std::string written;
     if (Rejected(call, KindLetters(call), {"SSN", "SYN", "YYN", "YSN"}, written)) return written;
+    LiveReach(call, kWholeWindow, 0);  // the look-back from a rise has no bound
     const TMultiRow row = NewMultiRow(call, false);
     const float* x = call.Args[0].Data;
     std::fill(row.Out, row.Out + row.Last + 1, 1.0f);
@@ -350,6 +378,7 @@ std::string CastOnCalc(TFunctionCall& call) {
 std::string CastIdCalc(TFunctionCall& call) {
     const std::string letters = KindLetters(call);
     if (!Among(letters, {"SSNS", "SYNS", "YYNS", "YSNS"})) return {};
+    LiveReach(call, kWholeWindow, 0);  // the look-back from a rise has no bound
     const TMultiRow row = NewMultiRow(call);
     const float* x = call.Args[0].Data;
     const float* id = call.Args[3].Data;
@@ -377,11 +406,11 @@ std::string CastIdCalc(TFunctionCall& call) {
 void RegisterMultiArgFunctions() {
     RegisterFormulaFunction("limit", LimitOrHold<true>);
     RegisterFormulaFunction("hold", LimitOrHold<false>);
-    RegisterFormulaFunction("convert", WindowFunction<Convert>);
-    RegisterFormulaFunction("timer", WindowFunction<Timer>);
-    RegisterFormulaFunction("counter", WindowFunction<Counter>);
-    RegisterFormulaFunction("bandpass", WindowFunction<Band<true>>);
-    RegisterFormulaFunction("bandstop", WindowFunction<Band<false>>);
+    RegisterFormulaFunction("convert", WindowFunction<Convert, false>);
+    RegisterFormulaFunction("timer", WindowFunction<Timer, true>);
+    RegisterFormulaFunction("counter", WindowFunction<Counter, true>);
+    RegisterFormulaFunction("bandpass", WindowFunction<Band<true>, false, true>);
+    RegisterFormulaFunction("bandstop", WindowFunction<Band<false>, false, true>);
     RegisterFormulaFunction("rsb", Rsb);
     RegisterFormulaFunction("sn", Sn);
     RegisterFormulaFunction("spana", Spana);

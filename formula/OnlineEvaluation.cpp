@@ -3,14 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include "datasources/CurveLoading.h"
 #include "datasources/PageAdvice.h"
 #include "formula/FormulaEngine.h"
 #include "formula/FormulaLanguage.h"
-#include "formula/LiveIntegrals.h"
+#include "formula/LiveCarry.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
 #include "model/LogWriter.h"
@@ -75,10 +77,24 @@ public:
     }
 };
 
-// The lock guards the running integrals and the failures logged as well.
+// What the rounds of one logical curve carry: the expression they are for, the newest sample taken (its
+// time stamp in the first source) and how many samples before the one after it the next round's window
+// begins, and how far the expression reaches (TFormulaEngine::liveReach), once an evaluation found it.
+struct TLiveRound {
+    std::string Expression;
+    bool Started = false;
+    double Last = 0;
+    size_t Back = 0;
+    bool NextIsFirst = false;  // the next window begins with the first sample of the history
+    bool ReachKnown = false;
+    size_t Reach = 0;
+};
+
+// The lock guards the carried states, the rounds and the failures logged as well.
 struct OnlineEngineState : TGuardedEngine {
-    TLiveIntegrals integrals;
-    std::set<std::string> logged;  // expressions that failed since the switch-on
+    TLiveCarry carry;
+    std::map<int32_t, TLiveRound> rounds;  // by logical curve buffer
+    std::set<std::string> logged;          // expressions that failed since the switch-on
 };
 
 OnlineEngineState& OnlineEngine() {
@@ -86,11 +102,10 @@ OnlineEngineState& OnlineEngine() {
     return state;
 }
 
-// What the live functions need besides the windows: the integral key and the first source's stamps.
-TLiveWindow LiveWindowOf(OnlineEngineState& state, int32_t targetBuffer) {
+// What the live functions need besides the windows: the first source's stamps (for an intermediate).
+TLiveWindow LiveWindowOf(int32_t targetBuffer) {
     TLiveWindow live;
     live.TargetBuffer = targetBuffer;
-    live.Integrals = &state.integrals;
     const std::vector<float>* values = nullptr;
     const std::vector<double>* times = nullptr;
     size_t start = 0;
@@ -116,40 +131,73 @@ size_t LastNear(const std::vector<double>& times, double centreMs, double tolera
     return 0;
 }
 
-// W and every source's window start; false when a source has no stamps or too short a history.
-bool FixWindow(double periodMs) {
+// The sample of exactly that stamp, if the stamps hold it.
+std::optional<size_t> SampleAt(const std::vector<double>& times, double stamp) {
+    const auto found = std::lower_bound(times.begin(), times.end(), stamp);
+    if (found == times.end() || *found != stamp) return std::nullopt;
+    return static_cast<size_t>(found - times.begin());
+}
+
+const std::vector<double>& SourceTimes(int32_t entry) {
+    return CurveTimes[static_cast<size_t>(OnlineExpr.BufferRows[static_cast<size_t>(entry)])];
+}
+
+// The window of a round, in the first source's samples: from First to End (its sample at the latest time),
+// New of them not evaluated before; FromStart when First is the first sample of the history.
+struct TRoundWindow {
+    size_t First = 0;
+    size_t End = 0;
+    size_t New = 0;
+    bool FromStart = false;
+    bool Whole = false;  // the expression needs the whole history: the newest window of at most 3 s
+};
+
+// The round's window and every source's window start; false when a source has no stamps, or nothing new
+// came since the last round.
+bool FixWindow(const TLiveRound& round, double periodMs, TRoundWindow& window) {
     if (!(periodMs > 0) || OnlineExpr.Count < 1) return false;
-    double spanMs = kOnlineWindowMaxMs;
+    std::vector<size_t> ends(static_cast<size_t>(OnlineExpr.Count));
+    size_t shortest = SIZE_MAX;
     for (int32_t i = 0; i < OnlineExpr.Count; ++i) {
         const int32_t row = OnlineExpr.BufferRows[static_cast<size_t>(i)];
         if (row < 1 || static_cast<size_t>(row) >= CurveTimes.size()) return false;
-        const std::vector<double>& times = CurveTimes[static_cast<size_t>(row)];
-        if (times.empty()) return false;
-        spanMs = std::min(spanMs, (OnlineLatestTime - times.front()) * kMsPerDay);
+        const size_t j = LastNear(SourceTimes(i), OnlineLatestTime * kMsPerDay, kLatestToleranceMs);
+        if (j == 0) return false;
+        ends[static_cast<size_t>(i)] = j - 1;
+        shortest = std::min(shortest, j);
     }
-    // In milliseconds, so that the 3 s of the cap are whole periods exactly.
-    const double samples = std::trunc(spanMs / periodMs);
-    if (!(samples >= 0) || samples > INT32_MAX) return false;
-    OnlineWindowLength = static_cast<int32_t>(samples);
+    const std::vector<double>& times = SourceTimes(0);
+    window.End = ends[0];
+    window.Whole = round.ReachKnown && round.Reach >= kWholeWindow;
+    size_t length = shortest;
+    std::optional<size_t> last;
+    std::optional<size_t> next;
+    if (round.Started) last = SampleAt(times, round.Last);
+    if (last && *last >= window.End) return false;  // nothing new
+    if (last && *last + 1 >= round.Back) next = *last + 1 - round.Back;
+    if (window.Whole) {
+        // In milliseconds, so that the 3 s of the cap are whole periods exactly.
+        const auto cap = static_cast<size_t>(std::max(std::trunc(kOnlineWindowMaxMs / periodMs), 1.0));
+        length = std::min(length, cap);
+        window.New = length;
+    } else if (last && next) {
+        length = std::min(length, window.End - *next + 1);
+        window.New = window.End - *last;
+        window.FromStart = *next == 0 && round.NextIsFirst;
+    } else {
+        // The first round, or the samples of the last one are gone: the whole history.
+        window.New = length;
+        window.FromStart = true;
+    }
+    if (length > static_cast<size_t>(INT32_MAX)) return false;
+    window.First = window.End + 1 - length;
+    window.New = std::min(window.New, length);
+    OnlineWindowLength = static_cast<int32_t>(length);
     OnlineExpr.StartOffsets.assign(static_cast<size_t>(OnlineExpr.Count), 0);
-    for (int32_t i = 0; i < OnlineExpr.Count; ++i) {
-        const std::vector<double>& times =
-            CurveTimes[static_cast<size_t>(OnlineExpr.BufferRows[static_cast<size_t>(i)])];
-        const size_t j = LastNear(times, OnlineLatestTime * kMsPerDay, kLatestToleranceMs);
-        const size_t atLatest = j > 0 ? j - 1 : 0;
-        if (atLatest < static_cast<size_t>(OnlineWindowLength)) return false;
+    for (int32_t i = 0; i < OnlineExpr.Count; ++i)
         OnlineExpr.StartOffsets[static_cast<size_t>(i)] =
-            static_cast<int32_t>(atLatest - static_cast<size_t>(OnlineWindowLength));
-    }
+            static_cast<int32_t>(ends[static_cast<size_t>(i)] + 1 - length);
     return true;
-}
-
-// The target's sample where the new window begins: the last one within half a period of
-// OnlineLatestTime - W periods, 0 when none is.
-size_t PlacementOf(const std::vector<double>& times, double periodMs) {
-    const double beginMs = OnlineLatestTime * kMsPerDay - periodMs * OnlineWindowLength;
-    const size_t found = LastNear(times, beginMs, periodMs / 2);
-    return found > 0 ? found - 1 : 0;
 }
 
 void LogFailure(OnlineEngineState& state, const std::string& expression, const char* reason) {
@@ -161,8 +209,46 @@ template <typename Step>
 std::string RunOnlineStep(int32_t targetBuffer, double periodMs, Step step) {
     OnlineEngineState& state = OnlineEngine();
     LiveSignals signals;
-    const TLiveWindow live = LiveWindowOf(state, targetBuffer);
+    const TLiveWindow live = LiveWindowOf(targetBuffer);
     return state.runStep(signals, periodMs, &live, step);
+}
+
+// Writes the result's samples from `from` on into the curve buffer, from its sample of the same stamp on:
+// the samples a round computes anew replace those the buffer held for them.
+void WriteResult(int32_t targetBuffer, const float* result, const double* stamps, size_t from, size_t w,
+                 size_t keep) {
+    std::vector<float>& values = CurveValues[static_cast<size_t>(targetBuffer)];
+    std::vector<double>& times = CurveTimes[static_cast<size_t>(targetBuffer)];
+    const size_t held = std::min(times.size(), values.size());
+    const auto placed =
+        std::lower_bound(times.begin(), times.begin() + static_cast<ptrdiff_t>(held), stamps[from]);
+    const auto h = static_cast<size_t>(placed - times.begin());
+    const size_t n = w - from;
+    // The stamps from h on that the buffer holds came from the same source when both ends of that stretch
+    // agree: only those beyond are written, and the array counts as appended to, not rewritten.
+    const size_t overlap = held > h ? std::min(held - h, n) : 0;
+    const bool sameStamps =
+        overlap > 0 && times[h] == stamps[from] && times[h + overlap - 1] == stamps[from + overlap - 1];
+    const size_t keptStamps = sameStamps ? overlap : 0;
+    const bool rewritten = keptStamps < overlap || h + n < held;
+    // The buffer takes the memory of its largest history at once (1.2 times what it keeps and a round),
+    // so that it never moves while it fills.
+    const size_t largest = static_cast<size_t>(kTargetTrimFactor * static_cast<double>(keep)) + n + 1;
+    if (values.capacity() < largest) {
+        values.reserve(largest);
+        AdviseHugePages(values.data(), largest * sizeof(float));
+    }
+    if (times.capacity() < largest) {
+        times.reserve(largest);
+        AdviseHugePages(times.data(), largest * sizeof(double));
+    }
+    values.resize(h + n);
+    times.resize(h + n);
+    std::copy(result + from, result + w, values.begin() + static_cast<ptrdiff_t>(h));
+    std::copy(stamps + from + keptStamps, stamps + w, times.begin() + static_cast<ptrdiff_t>(h + keptStamps));
+    if (rewritten) MarkTimeStampsRewritten(times);
+    CurveBufferInfos[static_cast<size_t>(targetBuffer)].SampleCount =
+        static_cast<int32_t>(std::min<size_t>(values.size(), INT32_MAX));
 }
 
 }  // namespace
@@ -211,10 +297,48 @@ bool EvaluateLogicalOnline(const std::string& expression, int32_t targetBuffer, 
         KeepNewest(times, keep);
         MarkTimeStampsRewritten(times);
     }
-    if (!FixWindow(periodMs)) return false;
+    TLiveRound& round = state.rounds[targetBuffer];
+    if (round.Expression != expression) {
+        round = TLiveRound{};
+        round.Expression = expression;
+        state.carry.forget(targetBuffer);
+    }
+    TRoundWindow window;
+    if (!FixWindow(round, periodMs, window)) return false;
+    if (!round.ReachKnown) {
+        // The reach comes from the expression and its number arguments alone: learnt over the newest few
+        // samples first, so that a curve shown over a long history takes that history once (and a spectrum
+        // only its newest window).
+        constexpr int32_t kProbeSamples = 16;
+        const int32_t probe = std::min(OnlineWindowLength, kProbeSamples);
+        for (int32_t& start : OnlineExpr.StartOffsets) start += OnlineWindowLength - probe;
+        OnlineWindowLength = probe;
+        LiveSignals probeSignals;
+        const TLiveWindow probeLive = LiveWindowOf(targetBuffer);
+        try {
+            state.Engine.evaluate(expression, probeSignals, periodMs, true, &probeLive);
+        } catch (const std::exception& error) {
+            LogFailure(state, expression, error.what());
+            return false;
+        }
+        round.Reach = state.Engine.liveReach();
+        round.ReachKnown = true;
+        state.Engine.reset();
+        if (!FixWindow(round, periodMs, window)) return false;
+    }
 
+    // Where the next round's window begins: as far back before its new samples as the expression reaches
+    // (not before this window).
+    const std::vector<double>& sourceTimes = SourceTimes(0);
+    size_t next = window.First;
+    if (!window.Whole && round.ReachKnown)
+        next = std::max(window.First, window.End + 1 - std::min(window.End + 1, round.Reach));
     LiveSignals signals;
-    const TLiveWindow live = LiveWindowOf(state, targetBuffer);
+    TLiveWindow live = LiveWindowOf(targetBuffer);
+    live.Carry = window.Whole ? nullptr : &state.carry;
+    live.FromStart = window.FromStart;
+    live.Advance = next - window.First;
+    state.carry.beginRound(targetBuffer);
     TOperand result;
     try {
         result = state.Engine.resolve(state.Engine.evaluate(expression, signals, periodMs, true, &live));
@@ -223,7 +347,6 @@ bool EvaluateLogicalOnline(const std::string& expression, int32_t targetBuffer, 
         return false;
     }
     const auto w = static_cast<size_t>(OnlineWindowLength);
-    const float* source = result.Data;
     const double* stamps = nullptr;
     if (result.Kind == TOperandKind::Signal)
         stamps = result.Times;
@@ -231,35 +354,33 @@ bool EvaluateLogicalOnline(const std::string& expression, int32_t targetBuffer, 
         stamps = live.SourceTimes;
     else
         return false;  // a number gives no curve
-    if (stamps == nullptr || result.Length < w) return false;
+    if (stamps == nullptr || result.Length < w || w == 0) return false;
 
-    const size_t h = PlacementOf(times, periodMs);
-    const size_t held = std::min(times.size(), values.size());
-    // The stamps from h on that the buffer holds came from the same source when both ends of that stretch
-    // agree: only those beyond are written, and the array counts as appended to, not rewritten.
-    const size_t overlap = held > h ? std::min(held - h, w) : 0;
-    const bool sameStamps =
-        overlap > 0 && times[h] == stamps[0] && times[h + overlap - 1] == stamps[overlap - 1];
-    const size_t keptStamps = sameStamps ? overlap : 0;
-    const bool rewritten = keptStamps < overlap || h + w < held;
-    // The buffer takes the memory of its largest history at once (1.2 times what it keeps and a window),
-    // so that it never moves while it fills.
-    const size_t largest = static_cast<size_t>(kTargetTrimFactor * static_cast<double>(keep)) + w + 1;
-    if (values.capacity() < largest) {
-        values.reserve(largest);
-        AdviseHugePages(values.data(), largest * sizeof(float));
+    // The reach this evaluation found. When it is more than the window kept before its new samples, the
+    // states were kept where they do not serve: the next round starts from the first sample again.
+    const size_t reach = state.Engine.liveReach();
+    bool restart = false;
+    if (!window.Whole) {
+        if (reach >= kWholeWindow) {
+            round.Reach = kWholeWindow;
+            restart = true;
+        } else if (!round.ReachKnown || reach > round.Reach) {
+            restart = round.ReachKnown;
+            round.Reach = reach;
+            next = window.First;
+        }
+        round.ReachKnown = true;
     }
-    if (times.capacity() < largest) {
-        times.reserve(largest);
-        AdviseHugePages(times.data(), largest * sizeof(double));
-    }
-    values.resize(h + w);
-    times.resize(h + w);
-    std::copy(source, source + w, values.begin() + static_cast<ptrdiff_t>(h));
-    std::copy(stamps + keptStamps, stamps + w, times.begin() + static_cast<ptrdiff_t>(h + keptStamps));
-    if (rewritten) MarkTimeStampsRewritten(times);
-    CurveBufferInfos[static_cast<size_t>(targetBuffer)].SampleCount =
-        static_cast<int32_t>(std::min<size_t>(values.size(), INT32_MAX));
+    // The new samples, and before them those that a function looking ahead changes.
+    const size_t settled = w - window.New;
+    const size_t from = window.FromStart || window.Whole ? 0 : settled - std::min(settled, result.Pending);
+    WriteResult(targetBuffer, result.Data, stamps, from, w, keep);
+
+    round.Started = !restart;
+    round.Last = sourceTimes[window.End];
+    round.Back = window.End + 1 - next;
+    round.NextIsFirst = next == 0 && window.FromStart;
+    if (restart) state.carry.forget(targetBuffer);
     return true;
 }
 

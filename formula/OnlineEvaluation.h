@@ -1,14 +1,16 @@
 #pragma once
-// The evaluation of logical signals over the live window while monitoring runs. It is the same rewriting
-// and reduction as over recorded data (FormulaEngine.h), with its own engine and intermediates, over a
-// different view of the channels: a channel reference is the newest window of its live curve buffer, W
-// samples that end just before the source's sample at the common latest time. Each refresh of a logical
-// curve fixes the window, evaluates the expression and writes the result window into the curve's buffer
-// with the time stamps of its source.
+// The evaluation of logical signals while monitoring runs: the same rewriting and reduction as over recorded
+// data (FormulaEngine.h), with its own engine and intermediates, over a different view of the channels: a
+// channel reference is a window of its live curve buffer. Each round of a logical curve computes the samples
+// that came since its last round, from the state that the functions with memory along the signal carried
+// over (LiveCarry.h) and with the samples before them that the expression reaches back and ahead, and writes
+// them into the curve's buffer with the time stamps of its source: a live logical over samples s1..sn equals
+// the same logical over a recording of s1..sn. An expression that needs the whole history (a spectrum) is
+// computed over its newest window of at most 3 s every round.
 //
-// What differs from the evaluation over recorded data: "integral" carries its sum over refreshes
-// (LiveIntegrals.h); "span" of a channel may read the buffer's samples before the window; "limit" takes
-// two number bounds as written; a sample whose computation raises a floating-point error is skipped.
+// What differs from the evaluation over recorded data: "span" of a channel may read the buffer's samples
+// before the window; "limit" takes two number bounds as written; a sample whose computation raises a
+// floating-point error is skipped.
 //
 // Threads: the online read cycle calls these on its worker thread under the curve data lock; the engine
 // has its own lock besides, and shares nothing with the evaluation over recorded data on the GUI thread.
@@ -34,7 +36,7 @@ extern double OnlineLatestTime;
 // W: the samples of every window of the current evaluation.
 extern int32_t OnlineWindowLength;
 
-// The live window never covers more than this.
+// The window of an expression that needs the whole history (a spectrum) never covers more than this.
 inline constexpr double kOnlineWindowMaxMs = 3000.0;
 
 // The entry of OnlineExpr for the channel, the first that matches; -1 when none does (a reference that
@@ -45,12 +47,12 @@ int32_t FindOnlineExprChannel(int32_t connectionNumber, int16_t channel);
 // cycle appends them to) and OnlineLatestTime; a source without time stamps sets it to 0.
 void FillOnlineExpr(const std::string& expression);
 
-// Refreshes logical curve buffer targetBuffer over the live window of OnlineExpr: trims the buffer to
-// windowLength samples when it holds more than 1.2 times that, fixes W (the shortest source history up
-// to OnlineLatestTime, at most 3 s, in samples of periodMs) and the window starts, evaluates, and writes
-// a channel or intermediate result of W samples from the buffer's sample at OnlineLatestTime - W periods
-// on. True when it wrote. A number result writes nothing; an expression that fails writes nothing and is
-// logged once until RestartOnlineEvaluationLog.
+// One round of logical curve buffer targetBuffer over the sources of OnlineExpr: trims the buffer to
+// windowLength samples when it holds more than 1.2 times that, fixes the window (W samples up to the
+// sources' samples at OnlineLatestTime: the whole history in a curve's first round, else the new samples and
+// the expression's reach before them), evaluates, and writes the new samples and those a look-ahead changed.
+// True when it wrote; false when no sample came since the last round. A number result writes nothing; an
+// expression that fails writes nothing and is logged once until RestartOnlineEvaluationLog.
 bool EvaluateLogicalOnline(const std::string& expression, int32_t targetBuffer, int64_t windowLength,
                            double periodMs);
 

@@ -1,6 +1,7 @@
 // The two-argument functions with memory along the signal: a time shift, a value held between sign
 // changes of a second signal, a set-reset latch, a central difference and a first-order lag. Each is one
 // pass over the samples.
+#include <algorithm>
 #include <cmath>
 
 #include "formula/FftMeasures.h"
@@ -26,6 +27,16 @@ std::string Span(TFunctionCall& call) {
         for (size_t u = 0; u < row.Count; ++u) row.Out[u] = static_cast<float>(a.Value);
         return IntermediateText(row.Row);
     }
+    // Live: a number delay looks back (or ahead) by its samples; a delay that changes along the signal may
+    // look anywhere.
+    if (kind == TPairKind::ArrayNumber) {
+        const int64_t s = IntegerValue(static_cast<double>(At(b, 0)) / call.PeriodMs);
+        const auto reach = static_cast<size_t>(
+            std::min<int64_t>(s == INT64_MIN ? 0 : (s < 0 ? -s : s), static_cast<int64_t>(kWholeWindow)));
+        LiveReach(call, s > 0 ? reach : 0, s < 0 ? reach : 0);
+    } else if (kind == TPairKind::Arrays) {
+        LiveReach(call, kWholeWindow, 0);
+    }
     // A live channel window may reach back into its buffer's older samples; an intermediate may not.
     const auto before = static_cast<int64_t>(a.Before);
     for (int64_t u = 0; u <= last; ++u) {
@@ -48,15 +59,20 @@ std::string PassNoCalc(TFunctionCall& call) {
         for (size_t u = 0; u < row.Count; ++u) row.Out[u] = At(a, u);
         return IntermediateText(row.Row);
     }
-    if (row.Count == 0) return IntermediateText(row.Row);
+    LiveReach(call, 0, 1);
+    TCarriedState carry(call);
+    carry.clearLeadIn(row.Out, row.Count);
+    if (row.Count <= carry.Start) return IntermediateText(row.Row);
     const float* x = a.Data;
     const float* s = b.Data;
-    double held = x[0];
-    for (size_t u = 0; u + 1 < row.Count; ++u) {
+    double held = carry.Fresh ? x[carry.Start] : carry.State[0];
+    for (size_t u = carry.Start; u + 1 < row.Count; ++u) {
+        carry.keepAt(u, {held});
         if ((s[u] <= 0 && s[u + 1] > 0) || (s[u] >= 0 && s[u + 1] < 0)) held = x[u];
         if (x[u] == 0 && x[u + 1] == 1) held = 1;
         row.Out[u] = static_cast<float>(held);
     }
+    carry.keepAt(row.Count - 1, {held});
     row.Out[row.Count - 1] = static_cast<float>(held);
     return IntermediateText(row.Row);
 }
@@ -69,14 +85,24 @@ std::string Rsa(TFunctionCall& call) {
     if (kind == TPairKind::None) return {};
     if (kind == TPairKind::Numbers) return FormulaNumberText(0);
     const TPairRow row = NewPairRow(call, kind);
-    if (row.Count == 0) return IntermediateText(row.Row);
-    double q = 0;
-    for (size_t u = 0; u + 1 < row.Count; ++u) {
-        if (At(a, u) <= 0 && At(a, u + 1) > 0.5f) q = 1;
-        if (At(b, u) > 0.5f && At(b, u + 1) <= 0) q = 0;
-        row.Out[u + 1] = static_cast<float>(q);
+    // The state: the latch and both inputs' sample before, once there is one.
+    TCarriedState carry(call);
+    double q = carry.State[0];
+    float aBefore = static_cast<float>(carry.State[1]);
+    float bBefore = static_cast<float>(carry.State[2]);
+    bool started = !carry.Fresh;
+    for (size_t u = carry.Start; u < row.Count; ++u) {
+        carry.keepAt(u, {q, aBefore, bBefore});
+        if (started) {
+            if (aBefore <= 0 && At(a, u) > 0.5f) q = 1;
+            if (bBefore > 0.5f && At(b, u) <= 0) q = 0;
+            row.Out[u] = static_cast<float>(q);
+        }
+        aBefore = At(a, u);
+        bBefore = At(b, u);
+        started = true;
     }
-    row.Out[row.Count - 1] = static_cast<float>(q);
+    carry.keepAt(row.Count, {q, aBefore, bBefore});
     return IntermediateText(row.Row);
 }
 
@@ -89,6 +115,7 @@ std::string Difa(TFunctionCall& call) {
     const TPairRow row = NewPairRow(call, kind);
     if (kind != TPairKind::ArrayNumber) return IntermediateText(row.Row);
     const int64_t d = Low32(IntegerValue(b.Value));
+    if (d > 0) LiveReach(call, static_cast<size_t>(d), static_cast<size_t>(d));
     const auto last = static_cast<int64_t>(row.Count) - 1;
     if (d <= 0 || last < 2 * d) return IntermediateText(row.Row);
     const double step = 2.0 * static_cast<double>(d) * call.PeriodMs;
@@ -104,14 +131,20 @@ std::string Filter(TFunctionCall& call) {
     const TPairKind kind = PairKind(a, b);
     if (kind == TPairKind::None || kind == TPairKind::Numbers) return {};
     const TPairRow row = NewPairRow(call, kind, kind != TPairKind::ArrayNumber);
-    if (kind != TPairKind::ArrayNumber || row.Count == 0) return IntermediateText(row.Row);
+    if (kind != TPairKind::ArrayNumber) return IntermediateText(row.Row);
+    // The state: the output at the sample before, once there is one.
+    TCarriedState carry(call);
+    carry.clearLeadIn(row.Out, row.Count);
     const double factor = call.PeriodMs / b.Value;
-    float y = a.Data[0];
-    row.Out[0] = y;
-    for (size_t u = 1; u < row.Count; ++u) {
-        y = static_cast<float>(y + factor * (static_cast<double>(a.Data[u]) - y));
+    auto y = static_cast<float>(carry.State[0]);
+    bool started = !carry.Fresh;
+    for (size_t u = carry.Start; u < row.Count; ++u) {
+        carry.keepAt(u, {y});
+        y = started ? static_cast<float>(y + factor * (static_cast<double>(a.Data[u]) - y)) : a.Data[u];
+        started = true;
         row.Out[u] = y;
     }
+    carry.keepAt(row.Count, {y});
     return IntermediateText(row.Row);
 }
 
@@ -123,6 +156,7 @@ std::string FftPass(TFunctionCall& call) {
     const TPairKind kind = PairKind(a, b);
     if (kind == TPairKind::None || kind == TPairKind::Numbers) return {};
     const TPairRow row = NewPairRow(call, kind);
+    LiveReach(call, kWholeWindow, 0);
     if (kind != TPairKind::ArrayNumber) return IntermediateText(row.Row);
     if (Low)
         FftBandFilter(a.Data, row.Out, static_cast<int64_t>(row.Count), call.PeriodMs, -HUGE_VAL, b.Value,

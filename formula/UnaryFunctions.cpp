@@ -10,11 +10,12 @@
 #include <utility>
 
 #include "formula/FunctionSupport.h"
-#include "formula/LiveIntegrals.h"
 
 namespace qor {
 
+using formula_support::LiveReach;
 using formula_support::NumberValue;
+using formula_support::TCarriedState;
 
 namespace {
 
@@ -125,38 +126,67 @@ const TElementEntry kElementFunctions[] = {
 };
 // clang-format on
 
-// The sample-to-sample and conditioning functions over an array; a number operand is answered apart.
-using TArrayFunction = void (*)(const float* x, float* y, int64_t last, double periodMs);
+// The sample-to-sample and conditioning functions over an array; a number operand is answered apart. Those
+// with memory along the signal compute from the carried state (FunctionSupport.h), the others ignore it.
+using TArrayFunction = void (*)(const float* x, float* y, int64_t last, double periodMs,
+                                TCarriedState& carry);
 
-void Integral(const float* x, float* y, int64_t last, double periodMs) {
-    double acc = 0;
-    for (int64_t i = 0; i <= last; ++i) {
+// The carried state's sample index (a distance along the signal) back from its double.
+int64_t CarriedCount(double value) {
+    return static_cast<int64_t>(value);
+}
+
+void Integral(const float* x, float* y, int64_t last, double periodMs, TCarriedState& carry) {
+    double acc = carry.Fresh ? 0.0 : carry.State[0];
+    const auto start = static_cast<int64_t>(carry.Start);
+    for (int64_t i = start; i <= last; ++i) {
+        carry.keepAt(static_cast<size_t>(i), {acc});
         y[i] = static_cast<float>(acc);
         acc += static_cast<double>(x[i]) * periodMs;
     }
+    carry.keepAt(static_cast<size_t>(last + 1), {acc});
 }
 
-void Difference(const float* x, float* y, int64_t last, double periodMs) {
+void Difference(const float* x, float* y, int64_t last, double periodMs, TCarriedState&) {
     for (int64_t i = 0; i < last; ++i)
         y[i] = static_cast<float>((static_cast<double>(x[i + 1]) - x[i]) / periodMs);
 }
 
-void RisingEdgeInterval(const float* x, float* y, int64_t last, double periodMs) {
-    int64_t lastRise = 0;
-    for (int64_t i = 0; i < last; ++i) {
-        if (i > 0) y[i] = y[i - 1];
+void RisingEdgeInterval(const float* x, float* y, int64_t last, double periodMs, TCarriedState& carry) {
+    // The state: the sample before, whether there is one, and the samples since the last rise (from the
+    // first sample while none was seen).
+    double before = carry.Fresh ? 0.0 : carry.State[0];
+    bool started = !carry.Fresh;
+    int64_t sinceRise = carry.Fresh ? 0 : CarriedCount(carry.State[2]);
+    for (auto i = static_cast<int64_t>(carry.Start); i < last; ++i) {
+        carry.keepAt(static_cast<size_t>(i), {before, started ? 1.0 : 0.0, static_cast<double>(sinceRise)});
+        float value = started ? static_cast<float>(before) : 0.0f;
         if (x[i] < 1 && x[i + 1] >= 1) {
-            y[i] = static_cast<float>(static_cast<double>(i - lastRise) * periodMs);
-            lastRise = i;
+            value = static_cast<float>(static_cast<double>(sinceRise) * periodMs);
+            sinceRise = 0;
         }
+        y[i] = value;
+        before = value;
+        started = true;
+        ++sinceRise;
     }
+    if (last >= 0)
+        carry.keepAt(static_cast<size_t>(last),
+                     {before, started ? 1.0 : 0.0, static_cast<double>(sinceRise)});
 }
 
-void MaxPeak(const float* x, float* y, int64_t last, double) {
-    for (int64_t i = 0; i < last; ++i) {
-        if (i > 0) y[i] = y[i - 1];
-        if (x[i] > x[i + 1]) y[i] = x[i];
+void MaxPeak(const float* x, float* y, int64_t last, double, TCarriedState& carry) {
+    double before = carry.Fresh ? 0.0 : carry.State[0];
+    bool started = !carry.Fresh;
+    for (auto i = static_cast<int64_t>(carry.Start); i < last; ++i) {
+        carry.keepAt(static_cast<size_t>(i), {before, started ? 1.0 : 0.0});
+        float value = started ? static_cast<float>(before) : 0.0f;
+        if (x[i] > x[i + 1]) value = x[i];
+        y[i] = value;
+        before = value;
+        started = true;
     }
+    if (last >= 0) carry.keepAt(static_cast<size_t>(last), {before, started ? 1.0 : 0.0});
 }
 
 void Fill(float* y, int64_t from, int64_t to, float value) {
@@ -164,7 +194,7 @@ void Fill(float* y, int64_t from, int64_t to, float value) {
 }
 
 // Removes high pulses shorter than 30 samples, then fills low gaps shorter than 300 samples.
-void Thrill(const float* x, float* y, int64_t last, double) {
+void Thrill(const float* x, float* y, int64_t last, double, TCarriedState&) {
     for (int64_t i = 0; i <= last; ++i) y[i] = x[i];
     const auto pass = [y, last](bool pulses) {
         int64_t fall = 0;
@@ -185,26 +215,34 @@ void Thrill(const float* x, float* y, int64_t last, double) {
     pass(false);
 }
 
-// Replaces plateaus shorter than 100 samples by the last plateau that lasted.
-void ThrillAi(const float* x, float* y, int64_t last, double) {
-    if (last < 0) return;
-    float held = x[0];
-    int64_t lastChange = 0;
-    y[0] = x[0];
-    for (int64_t i = 1; i <= last; ++i) {
+// Replaces plateaus shorter than 100 samples by the last plateau that lasted. The state: that plateau's
+// value, the sample before, and the samples since the last change.
+void ThrillAi(const float* x, float* y, int64_t last, double, TCarriedState& carry) {
+    float held = static_cast<float>(carry.State[0]);
+    float before = static_cast<float>(carry.State[1]);
+    int64_t sinceChange = CarriedCount(carry.State[2]);
+    bool started = !carry.Fresh;
+    for (auto i = static_cast<int64_t>(carry.Start); i <= last; ++i) {
+        carry.keepAt(static_cast<size_t>(i), {held, before, static_cast<double>(sinceChange)});
         y[i] = x[i];
-        if (x[i] != x[i - 1]) {
-            if (i - lastChange < 100)
-                Fill(y, lastChange, i, held);
+        if (!started) {
+            held = x[i];
+            started = true;
+        } else if (x[i] != before) {
+            if (sinceChange < 100)
+                Fill(y, std::max<int64_t>(i - sinceChange, 0), i, held);
             else
-                held = x[i - 1];
-            lastChange = i;
+                held = before;
+            sinceChange = 0;
         }
+        before = x[i];
+        ++sinceChange;
     }
+    carry.keepAt(static_cast<size_t>(last + 1), {held, before, static_cast<double>(sinceChange)});
 }
 
 // 1 while the signal keeps changing, 0 over stretches of more than 100 equal samples.
-void On(const float* x, float* y, int64_t last, double) {
+void On(const float* x, float* y, int64_t last, double, TCarriedState&) {
     if (last < 0) return;
     Fill(y, 0, last, 1);
     int64_t lastChange = 0;
@@ -219,33 +257,38 @@ void On(const float* x, float* y, int64_t last, double) {
     if (last - lastChange > 100) Fill(y, lastChange, last, 0);
 }
 
-// Delays every rise to exactly 1 by 301 samples.
-void Delay(const float* x, float* y, int64_t last, double) {
-    for (int64_t i = 0; i <= last; ++i) y[i] = x[i];
-    int64_t mark = 0;
-    for (int64_t i = 0; i < last; ++i) {
-        if (i > mark && y[i + 1] == 1 && y[i] != 1) {
-            const float before = y[i];
-            for (int64_t j = i + 1; j <= i + 301 && j <= last; ++j) {
-                if (y[j] == 1) {
-                    y[j] = before;
-                    mark = j;
-                }
-            }
+// Delays every rise to exactly 1 by 301 samples: from a rise (a sample other than 1 before a 1, after the
+// last sample the rise before changed), the ones of the 301 samples after it take the value before the rise.
+// Computed sample by sample, so that a rise near the end of what is there goes on changing the samples that
+// come after it. The state: the sample before (as changed), the samples since the last one changed and since
+// the rise, and the value before the rise.
+void Delay(const float* x, float* y, int64_t last, double, TCarriedState& carry) {
+    constexpr double kNone = 1e18;  // no rise
+    auto before = static_cast<float>(carry.State[0]);
+    double sinceChanged = carry.State[1];
+    double sinceRise = carry.Fresh ? kNone : carry.State[2];
+    auto riseValue = static_cast<float>(carry.State[3]);
+    bool started = !carry.Fresh;
+    for (auto j = static_cast<int64_t>(carry.Start); j <= last; ++j) {
+        carry.keepAt(static_cast<size_t>(j), {before, sinceChanged, sinceRise, riseValue});
+        float value = x[j];
+        if (sinceRise <= 301 && value == 1) {
+            value = riseValue;
+            sinceChanged = 0;
         }
+        if (started && sinceChanged >= 2 && value == 1 && before != 1) {
+            riseValue = before;
+            sinceRise = 1;
+            value = riseValue;
+            sinceChanged = 0;
+        }
+        y[j] = value;
+        before = value;
+        started = true;
+        sinceChanged += 1;
+        sinceRise += 1;
     }
-}
-
-// "integral" over the live window: the running sum of the logical's curve, keyed by its buffer and the
-// new intermediate's number; an intermediate argument takes the time stamps of the first source.
-std::string LiveIntegral(TFunctionCall& call) {
-    const TOperand& arg = call.Args[0];
-    const int32_t row = call.Engine.newIntermediate(arg.Length);
-    const double* times = arg.Kind == TOperandKind::Signal ? arg.Times : call.Live->SourceTimes;
-    if (times != nullptr && call.Live->Integrals != nullptr)
-        call.Live->Integrals->integrate(call.Live->TargetBuffer, row, arg.Data, times,
-                                        call.Engine.rowData(row), arg.Length, call.PeriodMs);
-    return IntermediateText(row);
+    carry.keepAt(static_cast<size_t>(last + 1), {before, sinceChanged, sinceRise, riseValue});
 }
 
 enum class TNumberAnswer { Integral, Empty, Zero, Unchanged };
@@ -255,17 +298,24 @@ struct TArrayEntry {
     TArrayFunction Function;
     bool WritesAll;  // every sample 0..L is written (no zero fill needed)
     TNumberAnswer Number;
+    bool Carries;  // memory along the signal, carried from round to round live
+    // Live: how far back the function looks (samples before the window that a restart there would miss)
+    // and ahead (samples at the end that change as later ones come).
+    size_t Back;
+    size_t Ahead;
 };
 
 const TArrayEntry kArrayFunctions[] = {
-    {"integral", Integral, true, TNumberAnswer::Integral},
-    {"dif", Difference, false, TNumberAnswer::Empty},
-    {"risingedgeinterval", RisingEdgeInterval, false, TNumberAnswer::Empty},
-    {"maxpeak", MaxPeak, false, TNumberAnswer::Empty},
-    {"thrill", Thrill, true, TNumberAnswer::Unchanged},
-    {"thrillai", ThrillAi, true, TNumberAnswer::Unchanged},
-    {"on", On, true, TNumberAnswer::Zero},
-    {"delay", Delay, true, TNumberAnswer::Zero},
+    {"integral", Integral, true, TNumberAnswer::Integral, true, 0, 0},
+    {"dif", Difference, false, TNumberAnswer::Empty, false, 0, 1},
+    {"risingedgeinterval", RisingEdgeInterval, false, TNumberAnswer::Empty, true, 0, 1},
+    {"maxpeak", MaxPeak, false, TNumberAnswer::Empty, true, 0, 1},
+    // Pulses and gaps are judged over at most 30 and 300 samples, each pass starting anew after a fill.
+    {"thrill", Thrill, true, TNumberAnswer::Unchanged, false, 660, 330},
+    {"thrillai", ThrillAi, true, TNumberAnswer::Unchanged, true, 0, 100},
+    // A stretch counts once it is longer than 100 samples, seen from any of its samples within 101.
+    {"on", On, true, TNumberAnswer::Zero, false, 102, 102},
+    {"delay", Delay, true, TNumberAnswer::Zero, true, 0, 0},
 };
 
 template <size_t Index>
@@ -284,9 +334,11 @@ std::string ArrayFunction(TFunctionCall& call) {
                 return arg.Text;
         }
     }
-    if (entry.Function == Integral && call.Live != nullptr) return LiveIntegral(call);
-    const int32_t row = call.Engine.newIntermediate(arg.Length, !entry.WritesAll);
-    entry.Function(arg.Data, call.Engine.rowData(row), static_cast<int64_t>(arg.Length) - 1, call.PeriodMs);
+    LiveReach(call, entry.Back, entry.Ahead);
+    TCarriedState carry = entry.Carries ? TCarriedState(call) : TCarriedState();
+    const int32_t row = call.Engine.newIntermediate(arg.Length, !entry.WritesAll || carry.Start > 0);
+    entry.Function(arg.Data, call.Engine.rowData(row), static_cast<int64_t>(arg.Length) - 1, call.PeriodMs,
+                   carry);
     return IntermediateText(row);
 }
 

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "model/ConditionLog.h"
 #include "model/ConfigurationSnapshot.h"
@@ -43,6 +45,56 @@ std::array<TRingMap, kMaxMappedConnections + 1> ringMaps;
 
 std::mutex handlerMutex;
 std::function<void()> changeHandler;
+std::function<void()> refusalHandler;
+
+// The objects refused, by name, with the reason of each; the refusal shown is the first one's.
+std::mutex refusalMutex;
+std::vector<std::pair<std::string, TServerMapRefusal>> refusals;
+
+TServerMapRefusal RefusalOf(const std::string& error) {
+    TServerMapRefusal refusal;
+    if (error.find(kSharedMemoryNotTrusted) != std::string::npos) {
+        refusal.Kind = TMapRefusal::Untrusted;
+    } else {
+        refusal.Kind = TMapRefusal::Failed;
+        const size_t colon = error.rfind(": ");
+        refusal.Detail = colon == std::string::npos ? error : error.substr(colon + 2);
+    }
+    return refusal;
+}
+
+TServerMapRefusal FirstRefusal() {
+    return refusals.empty() ? TServerMapRefusal{} : refusals.front().second;
+}
+
+void NotifyRefusalChange() {
+    std::function<void()> handler;
+    {
+        std::lock_guard lock(handlerMutex);
+        handler = refusalHandler;
+    }
+    if (handler) handler();
+}
+
+// The object could not be mapped (error from TSharedMemory), or it maps again (empty error).
+void NoteMapOutcome(const std::string& name, const std::string& error) {
+    bool changed = false;
+    {
+        std::lock_guard lock(refusalMutex);
+        const TServerMapRefusal before = FirstRefusal();
+        const auto found = std::find_if(refusals.begin(), refusals.end(),
+                                        [&](const auto& refused) { return refused.first == name; });
+        if (error.empty()) {
+            if (found != refusals.end()) refusals.erase(found);
+        } else if (found == refusals.end()) {
+            refusals.emplace_back(name, RefusalOf(error));
+        } else {
+            found->second = RefusalOf(error);
+        }
+        changed = !(FirstRefusal() == before);
+    }
+    if (changed) NotifyRefusalChange();
+}
 
 // Lets a map go. The client never writes into the server's maps: one that it made itself and that now
 // holds a byte other than zero was taken over by a server (which need not take our lock), and stays for it.
@@ -80,6 +132,7 @@ bool RecheckRing(TRingMap& ring, const std::string& name) {
     if (check.Name == TSharedMemory::TCheck::TName::Replaced) {
         std::string error;
         std::unique_ptr<TSharedMemory> fresh = TSharedMemory::openExisting(name, ring.Bytes, &error);
+        NoteMapOutcome(name, error);
         if (!fresh) {
             ring.Readable = false;
             return MapLog().report(name, kCodeRing, error);
@@ -114,6 +167,7 @@ bool OpenServerFileMap() {
     if (statusMap) return true;
     std::string error;
     statusMap = TSharedMemory::createOrOpen(kServerStatusMapName, kServerStatusMapBytes, &error);
+    NoteMapOutcome(kServerStatusMapName, error);
     if (!statusMap) {
         MapLog().report(kServerStatusMapName, kCodeStatusMap, error);
         return false;
@@ -163,6 +217,7 @@ bool FollowServerFileMap() {
     std::string error;
     std::unique_ptr<TSharedMemory> fresh =
         TSharedMemory::openExisting(kServerStatusMapName, kServerStatusMapBytes, &error);
+    NoteMapOutcome(kServerStatusMapName, error);
     if (!fresh) {
         MapLog().report(kServerStatusMapName, kCodeStatusMap, error);
         return false;
@@ -207,6 +262,7 @@ bool OpenConnectionFileMap(int32_t connectionIndex) {
         } else {
             std::string error;
             std::unique_ptr<TSharedMemory> map = TSharedMemory::createOrOpen(name, bytes, &error);
+            NoteMapOutcome(name, error);
             if (!map) {
                 MapLog().report(name, kCodeRing, error);
                 return false;
@@ -228,6 +284,24 @@ void ReleaseConnectionFileMaps() {
     std::unique_lock lock(ringMutex);
     for (TRingMap& ring : ringMaps) LetGo(ring);
     MapLog().clearAll();  // what the next configuration finds is logged afresh
+    bool changed = false;
+    {
+        std::lock_guard refusalLock(refusalMutex);
+        const TServerMapRefusal before = FirstRefusal();
+        std::erase_if(refusals, [](const auto& refused) { return refused.first != kServerStatusMapName; });
+        changed = !(FirstRefusal() == before);
+    }
+    if (changed) NotifyRefusalChange();
+}
+
+TServerMapRefusal ServerMapRefusal() {
+    std::lock_guard lock(refusalMutex);
+    return FirstRefusal();
+}
+
+void SetServerMapRefusalHandler(std::function<void()> handler) {
+    std::lock_guard lock(handlerMutex);
+    refusalHandler = std::move(handler);
 }
 
 void SetServerMapChangeHandler(std::function<void()> handler) {

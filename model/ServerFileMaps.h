@@ -68,6 +68,20 @@ void ReleaseConnectionFileMaps();
 // which may hold the curve data lock, so it must only hand the work on. Empty: nothing is called.
 void SetServerMapChangeHandler(std::function<void()> handler);
 
+// Why this client cannot use the server's shared memory (the status map or a ring could not be mapped), so
+// that the monitoring road's change to the slower monitor file is shown to the user, not only logged: the
+// object belongs to another user or others may write it (Untrusted), or another failure (its system text
+// in Detail). None once every object tried since maps again.
+enum class TMapRefusal : uint8_t { None, Untrusted, Failed };
+struct TServerMapRefusal {
+    TMapRefusal Kind = TMapRefusal::None;
+    std::string Detail;
+    bool operator==(const TServerMapRefusal&) const = default;
+};
+TServerMapRefusal ServerMapRefusal();
+// Called, on the thread that noticed, whenever the refusal changes (it must only hand the work on).
+void SetServerMapRefusalHandler(std::function<void()> handler);
+
 // A read lock on the ring table: views handed out below stay valid while it is held.
 std::shared_lock<std::shared_mutex> LockConnectionMaps();
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -18,6 +19,7 @@
 #include "model/SafeParse.h"
 #include "model/Systems.h"
 #include "model/TextFields.h"
+#include "online/NewerSamples.h"
 #include "online/PositionalIo.h"
 #include "platform/ByteLayout.h"
 #include "platform/PlatformPaths.h"
@@ -40,6 +42,7 @@ struct TChannelFilePair {
     uint8_t Kind = 0;
     int64_t ValuePosition = 0;
     int64_t TimePosition = 0;
+    double Newest = -HUGE_VAL;  // the newest time stamp written
 };
 
 struct TChannelFiles {
@@ -209,8 +212,18 @@ void WriteOnlineChannelFiles(int32_t connectionNumber, int16_t channel, uint8_t 
         entry.ValuePosition = kOnlineChannelHeaderBytes;
         entry.TimePosition = 0;
     }
-    const size_t valueBytes = static_cast<size_t>(count) * 4;
-    const size_t timeBytes = static_cast<size_t>(count) * 8;
+    // Only samples newer than the newest written go in (online/NewerSamples.h): the read cycle hands over
+    // what its curve took, and this keeps the files to the same rule when a curve was emptied.
+    static thread_local TNewerSamples chosen;
+    static thread_local std::vector<uint8_t> chosenValues;
+    static thread_local std::vector<uint8_t> chosenTimes;
+    ChooseNewerSamples(times, static_cast<size_t>(count), entry.Newest, chosen);
+    if (chosen.Count == 0) return;
+    entry.Newest = chosen.Newest;
+    values = GatherChosenSamples(values, 4, chosen, chosenValues);
+    times = GatherChosenSamples(times, 8, chosen, chosenTimes);
+    const size_t valueBytes = chosen.Count * 4;
+    const size_t timeBytes = chosen.Count * 8;
     // Write errors are not fatal; the positions move on so that values and times stay paired.
     WriteAllAt(entry.ValueFd, values, valueBytes, entry.ValuePosition);
     WriteAllAt(entry.TimeFd, times, timeBytes, entry.TimePosition);

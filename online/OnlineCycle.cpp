@@ -22,6 +22,7 @@
 #include "model/TextFields.h"
 #include "model/TimeStampRevisions.h"
 #include "online/MonitorFiles.h"
+#include "online/NewerSamples.h"
 #include "online/OnlineBlock.h"
 #include "online/OnlineChannelFiles.h"
 #include "online/OnlineData.h"
@@ -238,7 +239,16 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     std::vector<double>& times = CurveTimes[bufferIndex];
     TCurveBufferInfo& info = CurveBufferInfos[bufferIndex];
     const uint8_t* block = OnlineDataBuffer[0].data();
-    const size_t n = static_cast<size_t>(item->Count);
+    // Only samples newer than the newest the buffer holds are taken (online/NewerSamples.h).
+    static thread_local TNewerSamples chosen;
+    static thread_local std::vector<uint8_t> chosenValues;
+    static thread_local std::vector<uint8_t> chosenTimes;
+    const double newestHeld = RealtimeDataMode && !times.empty() ? times.back() : -HUGE_VAL;
+    ChooseNewerSamples(block + item->TimesOffset, static_cast<size_t>(item->Count), newestHeld, chosen);
+    const size_t n = chosen.Count;
+    if (n == 0) return;
+    const uint8_t* newValues = GatherChosenSamples(block + item->ValuesOffset, width, chosen, chosenValues);
+    const uint8_t* newTimes = GatherChosenSamples(block + item->TimesOffset, 8, chosen, chosenTimes);
     size_t held = 0;
     if (text) {
         std::vector<std::string>& texts = CurveStrings[bufferIndex];
@@ -247,8 +257,7 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
             keepLast(times, window);
             MarkTimeStampsRewritten(times);
         }
-        for (size_t i = 0; i < n; ++i)
-            texts.push_back(textSample(block + item->ValuesOffset + i * width, width));
+        for (size_t i = 0; i < n; ++i) texts.push_back(textSample(newValues + i * width, width));
         held = texts.size();
     } else {
         std::vector<float>& values = CurveValues[bufferIndex];
@@ -271,7 +280,7 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
         }
         const size_t first = values.size();
         values.resize(first + n);
-        std::memcpy(values.data() + first, block + item->ValuesOffset, n * 4);
+        std::memcpy(values.data() + first, newValues, n * 4);
         if (kind != kValueKindBit) {
             const bool scaled = offset != 0 || gain != 1;
             for (size_t i = first; i < first + n; ++i) {
@@ -286,12 +295,12 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     if (RealtimeDataMode) {
         const size_t first = times.size();
         times.resize(first + n);
-        std::memcpy(times.data() + first, block + item->TimesOffset, n * 8);
+        std::memcpy(times.data() + first, newTimes, n * 8);
     }
     info.SampleCount = static_cast<int32_t>(std::min<size_t>(held, INT32_MAX));
     if (!text)
-        WriteOnlineChannelFiles(connectionNumber, channel, kind, block + item->ValuesOffset,
-                                block + item->TimesOffset, item->Count);
+        WriteOnlineChannelFiles(connectionNumber, channel, kind, newValues, newTimes,
+                                static_cast<int32_t>(n));
 }
 
 bool ReadOnlineData() {

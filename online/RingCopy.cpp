@@ -53,15 +53,20 @@ TConditionLog& CopyLog() {
     return log;
 }
 
-// The time stamp of the newest frame handed out, per connection number: a frame is handed out only when it
-// is newer (a server that started anew leaves older frames of its last run in a ring that it kept). Used by
-// the copy thread only.
-std::vector<std::pair<int32_t, double>> newestFrameTimes;
+// Per connection number: the time stamp of the newest frame handed out (a frame is handed out only when it
+// follows on from it: a server that started anew leaves older frames of its last run in a ring that it
+// kept), and the newest frame of a single-frame start that was not trusted yet. Used by the copy thread only.
+struct TFrameTimes {
+    int32_t ConnectionNumber = 0;
+    double Newest = -std::numeric_limits<double>::infinity();
+    double Candidate = -std::numeric_limits<double>::infinity();
+};
+std::vector<TFrameTimes> frameTimes;
 
-double& NewestFrameTime(int32_t connectionNumber) {
-    for (auto& [number, time] : newestFrameTimes)
-        if (number == connectionNumber) return time;
-    return newestFrameTimes.emplace_back(connectionNumber, -std::numeric_limits<double>::infinity()).second;
+TFrameTimes& FrameTimesOf(int32_t connectionNumber) {
+    for (TFrameTimes& times : frameTimes)
+        if (times.ConnectionNumber == connectionNumber) return times;
+    return frameTimes.emplace_back(TFrameTimes{connectionNumber});
 }
 
 // A time stamp that is not a number, infinite or not above 0 marks a frame without data.
@@ -218,6 +223,8 @@ struct TBlockRing {
     std::vector<uint32_t> Taken;  // else: the span positions of those that are
     size_t Count = 0;             // frames handed out
     double Newest = 0;            // the newest time stamp among them
+    double PeriodDays = 0;        // the connection's period
+    bool ReachedBlock = false;    // a frame of the announced block is among those handed out
 };
 
 // Takes the time stamps of a staged chunk of a ring's frames.
@@ -246,14 +253,35 @@ size_t LeadingUpToTheBlock(const std::vector<uint8_t>& stamps, size_t n, size_t 
     return first;
 }
 
+// Whether the frames the span offers to start anew from look like a server's: at least two, rising by about
+// the connection's period (each step within the ring's reach, the whole run no shorter than half a period a
+// step). Bytes that are no frames (random, or of another layout) pass that by chance only beyond belief. A
+// single frame counts when nothing was taken from the ring yet, or when it follows the one frame offered
+// last time in that way.
+bool LooksLikeARun(const std::vector<double>& run, double periodDays, double reach, double candidate,
+                   bool fresh) {
+    if (run.empty()) return false;
+    if (run.size() == 1) {
+        const double step = run.front() - candidate;
+        return fresh || (step >= periodDays / 2 && step <= reach);
+    }
+    for (size_t k = 1; k < run.size(); ++k)
+        if (!(run[k] > run[k - 1] && run[k] - run[k - 1] <= reach)) return false;
+    return run.back() - run.front() >= static_cast<double>(run.size() - 1) * periodDays / 2;
+}
+
 // Chooses the frames of a ring to hand out, by the span's time stamps. A frame is handed out when it
-// carries data, is newer than every frame of that connection handed out before (and than the frames before
-// it in the span), and is no newer than the announced block's newest frame (its last one, unless that one
-// has no data), which the server has just written: what lies between in the ring may be left from the
-// server's last run, or from a layout of another configuration read as this one. For the same reason a frame
-// far older than that newest frame (two ring laps, at least a day) is not taken. A newest frame older than
-// the frames handed out before means that the server clock went back: the frames are then chosen as if none
-// had been handed out.
+// carries data, comes after the last frame of that connection handed out and lies within the ring's span
+// (its frames times the connection's period) of it: every frame a server writes follows the one before by a
+// period, so a ring read in time never shows a larger step. What lies between in the ring may be left from
+// the server's last run, from a layout of another configuration read as this one, or be bytes written over
+// it; none of that is taken.
+// When no frame of the span follows on in that way (the server was away, or started anew, for longer than
+// the ring holds; or nothing was taken yet), the copy starts anew from the announced block, which the server
+// has just written: from its newest frame (its last one, unless that one has no data) back over the run of
+// rising frames that lead up to it, within a ring's span, and only when that run looks like a server's
+// (LooksLikeARun). A newest frame older than the frames handed out before means that the server clock went
+// back: the copy then starts anew in the same way.
 // Frames of the span before the announced block were announced with blocks that this copy did not see, but
 // only while they lead up to the block without a break (each with data and older than the frame after it):
 // a server that was ended while it wrote leaves frames after its last announced block that it never
@@ -273,41 +301,85 @@ void ChooseFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
             if (FrameHasData(stampAt(i))) upper = std::max(upper, stampAt(i));
     }
     const std::string connection = std::to_string(ring.ConnectionNumber);
-    double newest = NewestFrameTime(ring.ConnectionNumber);
-    if (FrameHasData(upper) && upper < newest) {
+    TFrameTimes& taken = FrameTimesOf(ring.ConnectionNumber);
+    const double held = taken.Newest;
+    const bool never = !std::isfinite(held);
+    // The ring's span, with half a period to spare for the rounding of the stamps.
+    const double reach = (static_cast<double>(ringFrames) + 0.5) * ring.PeriodDays;
+    const size_t blockFirst = n - std::min(n, static_cast<size_t>(span.BlockFrames));
+    const auto choose = [&](double lower, double bound, size_t first) {
+        ring.All = true;
+        ring.Taken.clear();
+        double running = lower;
+        size_t count = 0;
+        ring.ReachedBlock = false;
+        for (size_t i = 0; i < n; ++i) {
+            const double stamp = stampAt(i);
+            if (i >= first && stamp > running && stamp <= bound && stamp - running <= reach) {
+                running = stamp;
+                ring.ReachedBlock = ring.ReachedBlock || i >= blockFirst;
+                if (!ring.All) ring.Taken.push_back(static_cast<uint32_t>(i));
+                ++count;
+                continue;
+            }
+            if (ring.All) {
+                // The first frame left out: the ones before it are listed.
+                ring.All = false;
+                for (uint32_t before = 0; before < i; ++before) ring.Taken.push_back(before);
+            }
+        }
+        ring.Newest = running;
+        return count;
+    };
+    // Following on from the last frame taken: over the whole span when that chain reaches the announced
+    // block (a frame written over in between is passed by), else only from the run of frames that lead up
+    // to the block (a server ended while it wrote leaves frames after its last announced block).
+    size_t first = 0;
+    size_t count = never ? 0 : choose(held, HUGE_VAL, first);
+    if (count > 0 && !ring.ReachedBlock) {
+        first = LeadingUpToTheBlock(stamps, n, static_cast<size_t>(span.BlockFrames), std::max(held, 0.0),
+                                    HUGE_VAL);
+        count = choose(held, HUGE_VAL, first);
+    }
+    bool clockBack = false;
+    if (count == 0 && FrameHasData(upper) && (upper > held || held - upper > reach)) {
+        // Starting anew from the announced block.
+        clockBack = upper < held;
+        const double lower = std::max({clockBack ? 0.0 : held, upper - reach, 0.0});
+        first = LeadingUpToTheBlock(stamps, n, static_cast<size_t>(span.BlockFrames), lower, upper);
+        static thread_local std::vector<double> run;
+        run.clear();
+        for (size_t i = first; i < n; ++i) {
+            const double stamp = stampAt(i);
+            if (stamp > lower && stamp <= upper && (run.empty() || stamp > run.back())) run.push_back(stamp);
+        }
+        if (LooksLikeARun(run, ring.PeriodDays, reach, taken.Candidate, never)) {
+            count = choose(lower, upper, first);
+            taken.Candidate = -HUGE_VAL;
+        } else {
+            taken.Candidate = run.empty() ? -HUGE_VAL : run.back();
+        }
+        clockBack = clockBack && count > 0;
+    }
+    if (count == 0) {
+        ring.All = false;
+        ring.Taken.clear();
+        ring.Newest = held;
+    }
+    if (clockBack) {
         CopyLog().report("clock " + connection, kCodeClock,
                          "the newest frame of connection " + connection +
                              " is older than the frames taken before; the server clock went back");
-        newest = -std::numeric_limits<double>::infinity();
     } else if (CopyLog().any()) {
         CopyLog().clear("clock " + connection);
     }
-    const double window = std::max(1.0, 2.0 * static_cast<double>(ringFrames) * BasePeriodMs / kMsPerDay);
-    // Above a limit of at least 0 and at most a finite upper bound, a stamp is a number with data.
-    const double lower = std::max({newest, upper - window, 0.0});
-    const size_t first = LeadingUpToTheBlock(stamps, n, static_cast<size_t>(span.BlockFrames), lower, upper);
-    ring.All = true;
-    ring.Taken.clear();
-    ring.Newest = lower;
-    size_t count = 0;
+    const double newest = clockBack ? -HUGE_VAL : held;
     bool olderLeftOut = false;
     bool unannouncedLeftOut = false;
     for (size_t i = 0; i < n; ++i) {
         const double stamp = stampAt(i);
-        if (i < first) {
-            unannouncedLeftOut |= stamp > lower && stamp <= upper;
-        } else if (stamp > ring.Newest && stamp <= upper) {
-            ring.Newest = stamp;
-            if (!ring.All) ring.Taken.push_back(static_cast<uint32_t>(i));
-            ++count;
-            continue;
-        }
         olderLeftOut |= FrameHasData(stamp) && stamp <= newest;
-        if (ring.All) {
-            // The first frame left out: the ones before it are listed.
-            ring.All = false;
-            for (uint32_t before = 0; before < i; ++before) ring.Taken.push_back(before);
-        }
+        unannouncedLeftOut |= i < first && stamp > std::max(newest, 0.0) && stamp <= upper;
     }
     if (olderLeftOut) {
         CopyLog().report("older " + connection, kCodeOlderFrames,
@@ -328,6 +400,33 @@ void ChooseFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
         for (size_t k = 0; k < ring.Taken.size(); ++k)
             std::memcpy(ring.Stamps.data() + k * 8, ring.Stamps.data() + ring.Taken[k] * 8, 8);
     ring.Count = count;
+}
+
+// Whether a ring's announced frame lies a whole lap (the ring's span, less half a period) after the newest
+// frame taken from it: a server that announced exactly one ring's worth of frames while the copy was held
+// announces the same index again, and then every frame of the ring is new.
+bool RingLappedSinceLastCopy(const TConfiguration& configuration, int32_t index, int32_t count) {
+    const int32_t ringFrames = configuration.SamplesPerMap;
+    const int64_t last = static_cast<int64_t>(index) + count - 1;
+    if (ringFrames <= 0 || index < 0 || last >= ringFrames) return false;
+    const auto maps = LockConnectionMaps();
+    for (int32_t c = 1; c <= std::min(configuration.ConnectionCount, kMaxMappedConnections); ++c) {
+        const TConnection* connection = ConfiguredConnection(configuration, c);
+        const TRingView ring = ConnectionMapView(c);
+        if (connection == nullptr || ring.Data == nullptr || ring.ConnectionNumber != connection->Number)
+            continue;
+        const size_t at = static_cast<size_t>(last) * connection->RingFrameBytes + kTimeStampOffset;
+        if (connection->RingFrameBytes < kFrameHeaderBytes || at + 8 > ring.Bytes) continue;
+        double stamp = 0;
+        if (!ReadMapped([&] { stamp = getLE<double>(ring.Data, at); })) continue;
+        const double held = FrameTimesOf(connection->Number).Newest;
+        const double periodDays =
+            (connection->PeriodMs > 0 ? connection->PeriodMs : configuration.BasePeriodMs) / kMsPerDay;
+        if (std::isfinite(held) && FrameHasData(stamp) &&
+            stamp - held >= (static_cast<double>(ringFrames) - 0.5) * periodDays)
+            return true;
+    }
+    return false;
 }
 
 // A block packed with every frame of the span, made into one of the frames handed out: item by item, in
@@ -447,6 +546,8 @@ int PackRamOnlineBlock(const TRingSpan& span) {
             TBlockRing& ring = rings[ringCount++];
             ring.Ring = plan.Ring;
             ring.ConnectionNumber = RamOnlineSignals[i].ConnectionNumber;
+            const double periodMs = configuration->Connections[RamOnlineSignals[i].ConnectionIndex].PeriodMs;
+            ring.PeriodDays = (periodMs > 0 ? periodMs : configuration->BasePeriodMs) / kMsPerDay;
             ring.Stamps.resize(n * 8);
         }
         plan.ItemOffset = length;
@@ -507,13 +608,13 @@ int PackRamOnlineBlock(const TRingSpan& span) {
     int items = 0;
     for (const TPackPlan& plan : plans) items += rings[plan.RingSlot].Count > 0 ? 1 : 0;
     for (size_t r = 0; r < ringCount; ++r)
-        if (rings[r].Count > 0) NewestFrameTime(rings[r].ConnectionNumber) = rings[r].Newest;
+        if (rings[r].Count > 0) FrameTimesOf(rings[r].ConnectionNumber).Newest = rings[r].Newest;
     OnlineDataLength = static_cast<uint32_t>(length);
     return items;
 }
 
 void ResetRingCopyState() {
-    newestFrameTimes.clear();
+    frameTimes.clear();
     CopyLog().clearAll();
 }
 
@@ -527,8 +628,10 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
         return false;
     }
     const int32_t index = ServerRingIndex.load();
-    if (index == LastRingIndex) return false;
     const int32_t count = std::max<int32_t>(static_cast<int32_t>(ServerRingInfo.load() >> 16), 1);
+    // The same announcement again is nothing new, unless the ring went round once meanwhile: its span then
+    // reaches from the frame after the last one copied all the way round, the whole ring.
+    if (index == LastRingIndex && !RingLappedSinceLastCopy(*configuration, index, count)) return false;
     const int32_t previousIndex = LastRingIndex;
     LastRingIndex = index;
     const TRingSpan span = ComputeRingSpan(LastRingFrame, index, count, samplesPerMap);

@@ -151,7 +151,7 @@ std::unique_ptr<TSharedMemory> TSharedMemory::open(const std::string& name, size
             return nullptr;
         }
         if (!created && !Trusted(info)) {
-            Failure(error, objectName, "belongs to another user or others may write it; not mapped");
+            Failure(error, objectName, std::string(kSharedMemoryNotTrusted) + "; not mapped");
             close(fd);
             return nullptr;
         }

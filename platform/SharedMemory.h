@@ -27,6 +27,9 @@ std::string SharedMemoryPrefix();
 // The object's name as the system knows it: "/" + prefix + name, every "/" of the name replaced by "_".
 std::string SharedMemoryObjectName(const std::string& name);
 
+// The reason an object that someone else made is refused (part of the error text).
+inline constexpr const char* kSharedMemoryNotTrusted = "belongs to another user or others may write it";
+
 class TSharedMemory {
 public:
     // Creates the object with `size` bytes when it does not exist, else opens it; maps `size` bytes. Fails

@@ -102,40 +102,45 @@ std::vector<float> Ramp(size_t n, float scale = 1, float offset = 0) {
     return values;
 }
 
-TEST_F(OnlineEvaluation, WindowIsTheNewestThreeSecondsBeforeTheLatestSample) {
+TEST_F(OnlineEvaluation, ARoundWritesTheNewSamplesAfterTheWholeHistoryOnce) {
     Append(1, Ramp(501));     // 5 s at 10 ms
     Append(2, Ramp(600, 2));  // a longer history, ending later
     ASSERT_TRUE(Refresh("[1:1]+[1:2]"));
-    // The latest common time is that of sample 500 of [1:1]; the window is the 300 samples before it.
-    EXPECT_EQ(qor::OnlineWindowLength, 300);
-    EXPECT_EQ(qor::OnlineExpr.StartOffsets, (std::vector<int32_t>{200, 200}));
-    ASSERT_EQ(CurveValues[target].size(), 300u);
-    EXPECT_FLOAT_EQ(CurveValues[target][0], 200 + 400);
-    EXPECT_FLOAT_EQ(CurveValues[target][299], 499 + 998);
+    // The latest common time is that of sample 500 of [1:1]: the first round takes the whole history up
+    // to it.
+    EXPECT_EQ(qor::OnlineWindowLength, 501);
+    ASSERT_EQ(CurveValues[target].size(), 501u);
+    EXPECT_FLOAT_EQ(CurveValues[target][0], 0);
+    EXPECT_FLOAT_EQ(CurveValues[target][500], 500 + 1000);
     const size_t first = static_cast<size_t>(BufferOf(1, 1));
-    EXPECT_DOUBLE_EQ(CurveTimes[target][0], CurveTimes[first][200]);
-    EXPECT_EQ(qor::CurveBufferInfos[target].SampleCount, 300);
+    EXPECT_DOUBLE_EQ(CurveTimes[target][500], CurveTimes[first][500]);
+    EXPECT_EQ(qor::CurveBufferInfos[target].SampleCount, 501);
 
-    // The next cycle's window overlaps: it is placed at the target's sample of its first time stamp.
+    // Nothing new: nothing written. Ten new samples: the round's window is just those (the expression
+    // looks neither back nor ahead).
+    EXPECT_FALSE(Refresh("[1:1]+[1:2]"));
     Append(1, Ramp(10, 1, 501));
     ASSERT_TRUE(Refresh("[1:1]+[1:2]"));
-    ASSERT_EQ(CurveValues[target].size(), 310u);
-    EXPECT_FLOAT_EQ(CurveValues[target][309], 509 + 1018);
-    EXPECT_DOUBLE_EQ(CurveTimes[target][309], CurveTimes[first][509]);
+    Append(1, Ramp(10, 1, 511));
+    ASSERT_TRUE(Refresh("[1:1]+[1:2]"));
+    EXPECT_EQ(qor::OnlineWindowLength, 10);
+    ASSERT_EQ(CurveValues[target].size(), 521u);
+    EXPECT_FLOAT_EQ(CurveValues[target][520], 520 + 1040);
+    EXPECT_DOUBLE_EQ(CurveTimes[target][520], CurveTimes[first][520]);
 
-    // A target holding more than 1.2 times the samples it keeps is cut to its newest ones first; the
-    // window then starts before it and is written from its first sample.
+    // A target holding more than 1.2 times the samples it keeps is cut to its newest ones first.
+    Append(1, Ramp(1, 1, 521));
     ASSERT_TRUE(Refresh("[1:1]+[1:2]", 250));
-    EXPECT_EQ(CurveValues[target].size(), 300u);
-    EXPECT_DOUBLE_EQ(CurveTimes[target][0], CurveTimes[first][210]);
+    EXPECT_EQ(CurveValues[target].size(), 251u);
+    EXPECT_DOUBLE_EQ(CurveTimes[target][0], CurveTimes[first][271]);
 
-    // A short history gives a short window: 1 s of samples.
-    qor::ResetCurveModel();
-    qor::LogicalVarSources.clear();
-    target = BufferOf(9, 1);
-    Append(1, Ramp(101));
-    ASSERT_TRUE(Refresh("abs([1:1])"));
-    EXPECT_NEAR(qor::OnlineWindowLength, 100, 1);
+    // An expression that needs the whole history (a spectrum) is computed over the newest 3 s every round,
+    // from its first round on.
+    ASSERT_TRUE(Refresh("fftampl([1:1])"));
+    EXPECT_EQ(qor::OnlineWindowLength, 300);
+    Append(1, Ramp(1, 1, 522));
+    ASSERT_TRUE(Refresh("fftampl([1:1])"));
+    EXPECT_EQ(qor::OnlineWindowLength, 300);
 }
 
 TEST_F(OnlineEvaluation, FailuresStoreNothingAndAreLoggedOncePerSwitchOn) {
@@ -257,25 +262,6 @@ TEST_F(OnlineEvaluation, SpanReachesBackIntoTheBufferOnlyForAChannel) {
     EXPECT_EQ(Window("span(abs([1:1]),30)", 10, 5, 10), (std::vector<float>{0, 0, 0, 10, 11}));
 }
 
-TEST_F(OnlineEvaluation, IntegralCarriesItsSumOverRefreshes) {
-    Append(1, std::vector<float>(401, 2));
-    ASSERT_TRUE(Refresh("integral([1:1])"));
-    const std::vector<float> first = CurveValues[target];
-    ASSERT_EQ(first.size(), 300u);
-    for (size_t t = 0; t < first.size(); ++t)
-        ASSERT_FLOAT_EQ(first[t], 20.0f * static_cast<float>(t + 1)) << t;
-
-    // One new sample: the sum grows by x dt, and the older samples are rebuilt from it backwards.
-    Append(1, {5});
-    ASSERT_TRUE(Refresh("integral([1:1])"));
-    EXPECT_FLOAT_EQ(CurveValues[target].back(), first.back() + 2 * 10);
-    EXPECT_FLOAT_EQ(CurveValues[target][CurveValues[target].size() - 2], first.back());
-    // No new sample: the same window is shown again.
-    const std::vector<float> second = CurveValues[target];
-    ASSERT_TRUE(Refresh("integral([1:1])"));
-    EXPECT_EQ(CurveValues[target], second);
-}
-
 TEST_F(OnlineEvaluation, FftAmplitudesAreNumpysOverHalfTheLength) {
     if (!HaveNumpy()) GTEST_SKIP() << "python3 with numpy is missing";
     std::vector<float> signal(320);
@@ -293,52 +279,74 @@ TEST_F(OnlineEvaluation, FftAmplitudesAreNumpysOverHalfTheLength) {
     for (size_t k = 0; k < 256; ++k) EXPECT_NEAR(live[k], oracle[k], 1e-4 + 1e-5 * oracle[k]) << k;
 }
 
-// The same expression over the same samples: live over the window, and over a recording that holds just
-// those samples.
-TEST_F(OnlineEvaluation, LiveAndRecordedAgree) {
-    std::vector<float> a(401);
-    std::vector<float> b(401);
-    std::vector<float> c(401);
-    for (size_t i = 0; i < a.size(); ++i) {
+// The same expression over the same samples: live, round by round as blocks of samples come, and over a
+// recording of every sample so far. After every round the live curve equals the recorded one at every sample:
+// the functions with memory carry their state over the rounds, the ones that look back or ahead take their
+// samples around the new ones, and the samples a look-ahead changes are written again.
+TEST_F(OnlineEvaluation, LiveAndRecordedAgreeAfterEveryRound) {
+    constexpr size_t kSamples = 1700;
+    std::vector<float> a(kSamples);
+    std::vector<float> b(kSamples);
+    std::vector<float> c(kSamples);
+    for (size_t i = 0; i < kSamples; ++i) {
         const auto x = static_cast<double>(i);
         a[i] = static_cast<float>(10 * std::sin(x / 7) + 0.5);
-        b[i] = static_cast<float>(x / 40 - 3);
-        c[i] = static_cast<float>((i / 9) % 2);
-    }
-    Append(1, a);
-    Append(2, b);
-    Append(3, c);
-    for (int16_t k = 1; k <= 3; ++k) {
-        const std::vector<float>& source = k == 1 ? a : k == 2 ? b : c;
-        CurveValues[static_cast<size_t>(BufferOf(2, k))].assign(source.begin() + 100, source.begin() + 400);
+        b[i] = static_cast<float>(x / 40 - 3 + (i % 250 < 120 ? 2 : 0));
+        // Pulses of every width from 3 to 52 samples, then level stretches of 20 to 400 samples.
+        c[i] = i < 900 ? static_cast<float>((i / (3 + (i / 60) * 3)) % 2)
+                       : static_cast<float>((i / 180) % 3 == 0);
     }
     const char* expressions[] = {
         "[1:1]+[1:2]*2-abs([1:3])",
-        "max([1:1],[1:2])*(1-3)^2",
-        "sqrt(abs([1:1]))/([1:2]+10)",
-        "dif([1:1])",
-        "limit([1:1],-2,5)+sign([1:2])",
-        "bit([1:1]+20,3)",
         "filter([1:1],50)",
-        "maxpeak([1:1])+risingedgeinterval([1:3])",
-        "passnocalc([1:3],[1:2])",
-        "fftampl([1:1])",
+        "integral([1:1])",
+        "integral(filter([1:2],30))*2",
+        "filter(difa([1:1],5),40)",
+        "dif([1:1])",
+        "difa([1:1],5)",
+        "span([1:1],30)",
+        "span([1:1],-40)",
+        "timer([1:1],-2,5)",
+        "counter([1:1],-2,5)",
+        "rsa([1:3],[1:2])",
         "rsb([1:3],[1:2],200)",
-        "round([1:1])*cos([1:2])",
-        "mod([1:1]*3,4)+shr([1:1],1)",
+        "passnocalc([1:3],[1:2])",
+        "maxpeak([1:1])+risingedgeinterval([1:3])",
+        "delay([1:3])",
+        "thrill([1:3])",
+        "thrillai(round([1:2]))",
+        "on(round([1:2]/3))",
+        "spana([1:3],[1:1],abs([1:2]))",
+        "limit([1:1],-2,5)+sign([1:2])",
         "hold([1:1],[1:3],1)",
-        "difa([1:1],3)",
     };
+    const size_t blocks[] = {1, 3, 17, 64, 5, 128, 2, 40, 300, 9, 1};
     for (const char* expression : expressions) {
         SCOPED_TRACE(expression);
-        ASSERT_TRUE(Refresh(expression));
         std::string recorded = expression;
         for (size_t at = recorded.find("[1:"); at != std::string::npos; at = recorded.find("[1:", at))
             recorded.replace(at, 3, "[2:");
-        qor::EvaluateLogicalOffline(recorded, recordedTarget, 0, 10);
-        EXPECT_EQ(CurveValues[target], CurveValues[recordedTarget]);
-        CurveValues[target].clear();
-        CurveTimes[target].clear();
+        qor::ResetCurveModel();
+        qor::LogicalVarSources.clear();
+        target = BufferOf(9, 1);
+        recordedTarget = BufferOf(9, 2);
+        size_t taken = 0;
+        for (size_t round = 0; taken < kSamples; ++round) {
+            const size_t n = std::min(blocks[round % std::size(blocks)], kSamples - taken);
+            Append(1, std::vector<float>(a.begin() + taken, a.begin() + taken + n));
+            Append(2, std::vector<float>(b.begin() + taken, b.begin() + taken + n));
+            Append(3, std::vector<float>(c.begin() + taken, c.begin() + taken + n));
+            taken += n;
+            ASSERT_TRUE(Refresh(expression));
+            for (int16_t k = 1; k <= 3; ++k) {
+                const std::vector<float>& source = k == 1 ? a : k == 2 ? b : c;
+                CurveValues[static_cast<size_t>(BufferOf(2, k))].assign(source.begin(),
+                                                                        source.begin() + taken);
+            }
+            qor::EvaluateLogicalOffline(recorded, recordedTarget, 0, 10);
+            ASSERT_EQ(CurveValues[target], CurveValues[recordedTarget]) << "after " << taken << " samples";
+        }
+        EXPECT_EQ(CurveTimes[target], CurveTimes[static_cast<size_t>(BufferOf(1, 1))]);
     }
 }
 
@@ -349,12 +357,12 @@ TEST_F(OnlineEvaluation, LiveAndRecordedEvaluationsRunOnTwoThreads) {
     CurveValues[static_cast<size_t>(BufferOf(2, 1))] = Ramp(300, 1, 100);
     std::atomic<bool> stop{false};
     std::atomic<int> written{0};
+    std::atomic<int> appended{401};
     std::thread cycle([&] {
         while (!stop) {
             const qor::TCurveDataLock lock = qor::LockCurveData();
-            CurveValues[target].clear();
-            CurveTimes[target].clear();
             if (Refresh("abs([1:1])*2+integral([1:1])*0")) ++written;
+            Append(1, {static_cast<float>(appended++)});
         }
     });
     for (int round = 0; round < 200; ++round) {
@@ -366,9 +374,9 @@ TEST_F(OnlineEvaluation, LiveAndRecordedEvaluationsRunOnTwoThreads) {
     stop = true;
     cycle.join();
     const qor::TCurveDataLock lock = qor::LockCurveData();
-    ASSERT_EQ(CurveValues[target].size(), 300u);
-    EXPECT_FLOAT_EQ(CurveValues[target][0], 2 * 100.0f);
-    EXPECT_FLOAT_EQ(CurveValues[target][299], 2 * 399.0f);
+    ASSERT_EQ(CurveValues[target].size(), static_cast<size_t>(appended - 1));
+    EXPECT_FLOAT_EQ(CurveValues[target][0], 0);
+    EXPECT_FLOAT_EQ(CurveValues[target].back(), 2.0f * static_cast<float>(appended - 2));
 }
 
 }  // namespace

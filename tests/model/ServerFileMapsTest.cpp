@@ -171,6 +171,23 @@ TEST_F(ServerFileMaps, ObjectsThatOthersMayWriteAreRefusedWithOneLine) {
     EXPECT_EQ(LogLinesWith("others may write it; not mapped"), 2);
 }
 
+// The refusal is told to the user's side once when it begins, with its reason, and once when it is over.
+TEST_F(ServerFileMaps, ARefusedSharedMemoryIsToldOnceWithItsReason) {
+    ASSERT_TRUE(OpenServerFileMap());  // made by the client: no refusal stands
+    ASSERT_EQ(ServerMapRefusal().Kind, TMapRefusal::None);
+    int told = 0;
+    SetServerMapRefusalHandler([&told] { ++told; });
+    ServerObject(ConnectionMapName(7), RingBytes(), false, 1, 0666);
+    for (int round = 0; round < 3; ++round) EXPECT_FALSE(OpenConnectionFileMap(1));
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(ServerMapRefusal().Kind, TMapRefusal::Untrusted);
+    ServerObject(ConnectionMapName(7), RingBytes(), true, 1, 0600);
+    EXPECT_TRUE(OpenConnectionFileMap(1));
+    EXPECT_EQ(told, 2);
+    EXPECT_EQ(ServerMapRefusal().Kind, TMapRefusal::None);
+    SetServerMapRefusalHandler({});
+}
+
 TEST_F(ServerFileMaps, AStatusMapMadeAnewIsFollowed) {
     // The client comes first and makes the status map; the server takes it, then starts anew.
     ASSERT_TRUE(OpenServerFileMap());

@@ -6,21 +6,26 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "SimulatorRun.h"
 #include "datasources/OnlineState.h"
 #include "datasources/PanelHooks.h"
+#include "model/ClientSettings.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
 #include "model/ProgramFolders.h"
 #include "model/SafeParse.h"
 #include "online/MonitorFiles.h"
 #include "online/OnlineCfg.h"
+#include "online/OnlineChannelFiles.h"
 #include "online/OnlineCycle.h"
 #include "online/OnlineData.h"
 #include "online/OnlinePollThread.h"
 #include "online/RingCopy.h"
+#include "platform/ByteLayout.h"
 #include "tools/SimulatorSignals.h"
 
 namespace qor {
@@ -158,6 +163,77 @@ TEST_F(OnlineCycleSimulator, TheCurveBuffersFollowTheMonitorDataFile) {
     ServerDir = oldServerDir;
     MonitorId.clear();
 }
+
+// Monitoring switched off and on again twice while the server runs, on either road: the curves and the
+// per-channel online files never take a sample twice, and their times always rise (the first block after a
+// switch-on may be the last one of the run before).
+class OnlineCycleSwitching : public OnlineCycleSimulator, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(OnlineCycleSwitching, NoSampleTwiceAcrossOffAndOn) {
+    const bool rings = GetParam();
+    const std::string oldServerDir = ServerDir;
+    const std::string channelFolder = scratch.file("onlinedata");
+    ClientSettings.OnlineDataFolder = channelFolder;
+    ASSERT_TRUE(SwitchOnlineChannelFiles(true));
+    TRamOnlineCopy copy;
+    if (rings) {
+        LastRingIndex = -1;
+        ASSERT_TRUE(OpenServerFileMap());
+        copy.Start();
+    } else {
+        ServerDir = folder + "/";
+        MonitorId = MakeMonitorId();
+        UpdateMonitorRequestFile();
+        MonitorDataFile.SetFileName(ComposeMonitorDataFileName(ServerDir, MonitorId));
+    }
+    OnlinePollThread().Start();
+    size_t held = 0;
+    for (int run = 0; run < 3; ++run) {
+        MonitoringOn = true;
+        OnlinePollThread().Release();
+        waitForSamples(held + (rings ? 600 : 1500));
+        MonitoringOn = false;
+        OnlinePollThread().Hold();
+        {
+            const TCurveDataLock lock = LockCurveData();
+            held = CurveValues[CurveSlots[1][1].BufferIndex].size();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(rings ? 150 : 1500));
+    }
+    if (rings) copy.Stop();
+    SwitchOnlineChannelFiles(false);
+    EXPECT_EQ(RamOnlineActive.load(), rings);
+    const TCurveDataLock lock = LockCurveData();
+    const int counter = CurveSlots[1][1].BufferIndex;
+    const std::vector<float>& sequence = CurveValues[counter];
+    const std::vector<double>& times = CurveTimes[counter];
+    ASSERT_EQ(sequence.size(), times.size());
+    for (size_t i = 1; i < times.size(); ++i) {
+        ASSERT_GT(times[i], times[i - 1]) << i;
+        ASSERT_GT(sequence[i], sequence[i - 1]) << i;  // the counter: never a frame twice
+    }
+    const std::string values = qortest::readText(channelFolder + "/1CH1.data");
+    const std::string stamps = qortest::readText(channelFolder + "/1CH1.time");
+    const size_t n = stamps.size() / 8;
+    ASSERT_GE(values.size(), 244 + n * 4);
+    for (size_t i = 1; i < n; ++i) {
+        ASSERT_GT(getLE<double>(reinterpret_cast<const uint8_t*>(stamps.data()), i * 8),
+                  getLE<double>(reinterpret_cast<const uint8_t*>(stamps.data()), (i - 1) * 8))
+            << i;
+        ASSERT_GT(getLE<float>(reinterpret_cast<const uint8_t*>(values.data()), 244 + i * 4),
+                  getLE<float>(reinterpret_cast<const uint8_t*>(values.data()), 244 + (i - 1) * 4))
+            << i;
+    }
+    if (!rings) {
+        DeleteMonitorRequestFile();
+        MonitorDataFile.Close();
+        ServerDir = oldServerDir;
+        MonitorId.clear();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, OnlineCycleSwitching, ::testing::Values(true, false),
+                         [](const auto& road) { return road.param ? "Rings" : "MonitorFile"; });
 
 }  // namespace
 }  // namespace qor

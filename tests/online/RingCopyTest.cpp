@@ -319,6 +319,60 @@ TEST_F(RingCopy, ABlockNeverGoesBackInTimeNorCarriesFramesWithoutData) {
     EXPECT_EQ(logLinesWith("the server clock went back"), 1);
 }
 
+// Bytes written over a ring: a frame is taken only when its stamp follows the last frame taken within the
+// ring's span (200 frames of 1 ms here), so no garbage stamp enters a block, also not an announced frame's.
+TEST_F(RingCopy, BytesWrittenOverTheRingAreNeverTaken) {
+    ResetRingCopyState();
+    ASSERT_TRUE(OpenConnectionFileMap(1));
+    LastRingFrame = 49;
+    ASSERT_TRUE(Announce(50, 100));  // frames 50..149, the newest stamped 1149
+    for (int32_t j = 150; j < kRingFrames; ++j) Stamp(j, At(1000.0 + j));
+    for (int32_t j = 0; j < 50; ++j) Stamp(j, At(1200.0 + j));
+    // Stamps of random bytes: tiny, near day 95, far ahead, a few ms ahead of a ring's span, and the last
+    // frame of the announced block itself.
+    Stamp(160, 1e-300);
+    Stamp(161, 95.3);
+    Stamp(170, 1e22);
+    Stamp(180, At(1149.0 + 400));
+    Stamp(49, 0.0001);
+    LastRingFrame = 149;
+    ASSERT_TRUE(Announce(0, 50));
+    std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
+    ASSERT_EQ(items.size(), 3u);
+    ASSERT_EQ(items[0].n, 100 - 5);
+    for (int i = 1; i < items[0].n; ++i) {
+        const double stamp = getLE<double>(items[0].stamps, i * 8);
+        EXPECT_GT(stamp, getLE<double>(items[0].stamps, (i - 1) * 8)) << i;
+        EXPECT_GE(stamp, At(1150.0));
+        EXPECT_LE(stamp, At(1248.0));
+    }
+    // The next round follows on from frame 48 (1248).
+    for (int32_t j = 49; j < 60; ++j) Stamp(j, At(1200.0 + j));
+    LastRingFrame = 49;
+    ASSERT_TRUE(Announce(50, 10));
+    items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].n, 10);
+    EXPECT_EQ(getLE<double>(items[0].stamps, 0), At(1250.0));
+}
+
+// The copy held for exactly one ring's worth of announcements sees the index it copied last: when the
+// announced frame is a lap newer than the newest taken, the whole ring is new and copied.
+TEST_F(RingCopy, ALappedRingIsCopiedWhole) {
+    ResetRingCopyState();
+    ASSERT_TRUE(OpenConnectionFileMap(1));
+    LastRingFrame = 49;
+    ASSERT_TRUE(Announce(50, 100));   // frames 50..149 up to 1149
+    EXPECT_FALSE(Announce(50, 100));  // the same announcement: nothing new
+    for (int32_t j = 0; j < kRingFrames; ++j) Stamp(j, At(1000.0 + j + (j <= 149 ? kRingFrames : 0)));
+    ASSERT_TRUE(Announce(50, 100));  // the same index, a lap later
+    const std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
+    ASSERT_EQ(items.size(), 3u);
+    ASSERT_EQ(items[0].n, kRingFrames);
+    EXPECT_EQ(getLE<double>(items[0].stamps, 0), At(1150.0));
+    EXPECT_EQ(getLE<double>(items[0].stamps, (kRingFrames - 1) * 8), At(1349.0));
+}
+
 TEST_F(RingCopy, FramesThatTheServerNeverAnnouncedAreLeftOut) {
     // A server was killed while it wrote frames 150..159 after its last announced block (50..149): frame 159
     // has its time stamp but not its values. It starts anew over the kept ring at frame 0, where what lies
