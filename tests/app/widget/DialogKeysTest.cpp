@@ -3,15 +3,8 @@
 // default button and presses it (type, Enter, type, Enter, Enter).
 #include <QAction>
 #include <QApplication>
-#include <QCoreApplication>
-#include <QAbstractButton>
-#include <QCheckBox>
 #include <QDialog>
-#include <QLabel>
-#include <QLayout>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
@@ -27,7 +20,7 @@
 #include "curves/commands/AreaSlots.h"
 #include "curves/panel/MemoMark.h"
 #include "curves/panel/PanelA.h"
-#include "platform/TitleFit.h"
+#include "main/CutTexts.h"
 
 namespace qortest::app {
 namespace {
@@ -115,54 +108,13 @@ protected:
     }
 };
 
-// The texts of the dialog that its layout cuts: a label, check box, radio button or button narrower than its
-// text, and a title wider than the window (with room for the title bar's buttons).
-std::string cutTexts(QDialog& dialog) {
-    // The layout as the texts the dialog set while showing make it.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    if (dialog.layout() != nullptr) dialog.layout()->activate();
-    std::string cut;
-    const auto shown = [](const QString& text) { return text.toStdString(); };
-    for (QWidget* child : dialog.findChildren<QWidget*>()) {
-        if (!child->isVisibleTo(&dialog)) continue;
-        QString text;
-        int room = child->contentsRect().width();
-        if (auto* label = qobject_cast<QLabel*>(child)) {
-            if (label->wordWrap() || label->text().contains('<') || !label->pixmap().isNull()) continue;
-            text = label->text();
-            room -= 2 * label->margin() + label->indent() * (label->indent() > 0);
-        } else if (auto* button = qobject_cast<QAbstractButton*>(child)) {
-            if (button->text().isEmpty()) continue;
-            text = button->text();
-            // A check box or radio button keeps its indicator and the space beside it; a push button a
-            // little frame on either side.
-            const bool indicator = qobject_cast<QCheckBox*>(child) || qobject_cast<QRadioButton*>(child);
-            QStyle* style = child->style();
-            room = child->width() - (indicator ? style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, child) +
-                                                     style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, child)
-                                               : 4);
-        } else {
-            continue;
-        }
-        text.remove('&');
-        if (text.isEmpty()) continue;
-        const int needed = child->fontMetrics().horizontalAdvance(text.split('\n').first());
-        if (needed > room)
-            cut += "  \"" + shown(text) + "\" (" + child->objectName().toStdString() + ") " +
-                   std::to_string(needed) + " > " + std::to_string(room) + "\n";
-    }
-    if (dialog.width() < qor::TitleWidth(dialog))
-        cut += "  title \"" + shown(dialog.windowTitle()) + "\"\n";
-    return cut;
-}
-
 TEST_F(DialogKeys, EveryDialogShowsItsTextsWholeInEveryLanguage) {
     std::string faults;
     for (const int16_t language : {0, 1, 2}) {
         window_->Languages()->SelectLanguage(language);
         for (const auto& [item, withOk] : kDialogItems) {
             std::string cut;
-            const DialogWalk walked = walk(item, [&cut](QDialog& dialog, DialogWalk&) { cut = cutTexts(dialog); });
+            const DialogWalk walked = walk(item, [&cut](QDialog& dialog, DialogWalk&) { cut = qortest::CutTexts(dialog); });
             if (!cut.empty())
                 faults += "language " + std::to_string(language) + ", " + item + " (" + walked.Name + "):\n" + cut;
         }
