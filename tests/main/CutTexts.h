@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QWidget>
 
@@ -55,14 +56,10 @@ inline std::string CutTexts(QWidget& window) {
             needed = qor::LineEditWidthFor(*line, text);
             room = line->width();
         } else if (auto* note = qobject_cast<QPlainTextEdit*>(child)) {
-            if (!note->isReadOnly() || note->lineWrapMode() != QPlainTextEdit::NoWrap) continue;
-            const QStringList lines = note->toPlainText().split('\n');
-            const int margins = 2 * static_cast<int>(note->document()->documentMargin());
-            for (const QString& each : lines)
-                if (note->fontMetrics().horizontalAdvance(each) + margins > note->viewport()->width())
-                    report(*child, each, "wider than the note");
-            if (static_cast<int>(lines.size()) * note->fontMetrics().lineSpacing() + margins > note->viewport()->height())
-                report(*child, lines.back(), "below the note's bottom");
+            // A read-only note the user is not meant to scroll: every line in sight.
+            if (!note->isReadOnly()) continue;
+            if (note->horizontalScrollBar()->maximum() > 0) report(*child, note->toPlainText(), "wider than the note");
+            if (note->verticalScrollBar()->maximum() > 0) report(*child, note->toPlainText(), "below the note's bottom");
             continue;
         } else {
             continue;
