@@ -123,7 +123,8 @@ Tfrm3D::Tfrm3D(QWidget* parent) : QDialog(parent) {
 
     const int left = kClientWidth - stripWidth + 3, width = stripWidth - 6;
     RadioGroup1->setGeometry(left, 2, width, 168);
-    for (int i = 0; i < view3d::kStyleCount; ++i) Styles->button(i)->setGeometry(6, 16 + 16 * i, width - 8, 16);
+    for (int i = 0; i < view3d::kStyleCount; ++i)
+        Styles->button(i)->setGeometry(6, 16 + 16 * i, width - 8, 16);
     connect(Styles, &QButtonGroup::idClicked, this, [this](int index) {
         View3DMode = static_cast<int16_t>(index);
         Redraw();
@@ -325,7 +326,8 @@ void Tfrm3D::VarInfoRefresh() {
         label->setText(toQString(legend.Text, CurrentLang, UiCharset));
         label->setCursorPosition(0);  // the label shows the start of its text
         // At least as wide as its text in the label's own font: six pixels a character cut the unit's "]".
-        label->setGeometry(legend.Left, legend.Top, std::max(legend.Width, LineEditWidthFor(*label, label->text())),
+        label->setGeometry(legend.Left, legend.Top,
+                           std::max(legend.Width, LineEditWidthFor(*label, label->text())),
                            std::max(16, label->fontMetrics().height()));
         label->show();
     }

@@ -16,9 +16,10 @@ constexpr int kCursorWidth = 1;
 
 int LineEditWidthFor(const QLineEdit& edit, const QString& text) {
     const QMargins margins = edit.textMargins();
-    const int frame = edit.hasFrame() ? 2 * edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &edit) : 0;
-    return edit.fontMetrics().horizontalAdvance(text) + 2 * kLineEditTextMargin + kCursorWidth + margins.left() +
-           margins.right() + frame;
+    const int frame =
+        edit.hasFrame() ? 2 * edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &edit) : 0;
+    return edit.fontMetrics().horizontalAdvance(text) + 2 * kLineEditTextMargin + kCursorWidth +
+           margins.left() + margins.right() + frame;
 }
 
 void WidenLineEditToText(QLineEdit& edit, bool keepRight) {

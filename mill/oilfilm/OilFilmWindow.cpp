@@ -169,11 +169,13 @@ void TFormStr::fitTexts() {
     WidenLineEditToText(*Edit1);
 
     int column = 110;
-    for (QAbstractButton* item : CurveType->buttons()) column = std::max(column, item->sizeHint().width() + 6);
+    for (QAbstractButton* item : CurveType->buttons())
+        column = std::max(column, item->sizeHint().width() + 6);
     column = std::max(column, RadioGroup1->minimumSizeHint().width());
     // The force transform: its head, a gap of blanks wide enough for the exponent's field, and the ")".
     const QFontMetrics bold(Edit5->font());
-    const int exponentWidth = std::max(LineEditWidthFor(*Edit6, Edit6->text()), LineEditWidthFor(*Edit6, "0.50"));
+    const int exponentWidth =
+        std::max(LineEditWidthFor(*Edit6, Edit6->text()), LineEditWidthFor(*Edit6, "0.50"));
     // The field starts a margin after the head's text: the blanks reach past its far end.
     const int headWidth = LineEditWidthFor(*Edit5, kFormulaHead);
     QString gap(" ");
@@ -201,7 +203,8 @@ void TFormStr::fitTexts() {
     for (QLabel* range : {Label1, Label2}) {
         const int right = range->x() + range->width();
         const int width = std::max(range->width(), range->fontMetrics().horizontalAdvance(range->text()) + 2);
-        range->setGeometry(right - width, range->y(), width, std::max(range->height(), range->fontMetrics().height()));
+        range->setGeometry(right - width, range->y(), width,
+                           std::max(range->height(), range->fontMetrics().height()));
     }
 }
 

@@ -160,7 +160,8 @@ TfrmSurface::TfrmSurface(QWidget* parent) : QDialog(parent) {
     const char* offsetNames[3] = {"edityoffset", "editxoffset", "editzoffset"};
     const char* letters = "yxz";
     for (int k = 0; k < 3; ++k) {
-        auto* power = new QLabel(QString("%1= Power(( %2 -").arg(QChar(letters[k]).toUpper(), QChar(letters[k])), Panel);
+        auto* power = new QLabel(
+            QString("%1= Power(( %2 -").arg(QChar(letters[k]).toUpper(), QChar(letters[k])), Panel);
         power->setObjectName(exponents[k][0]);
         *offsets[k] = sized(surfaceEdit(Panel, offsetNames[k], {}, "0.0"), 40);
         *powers[k] = sized(surfaceEdit(Panel, exponents[k][1], {}, "1.0"), 34);
@@ -306,9 +307,10 @@ void TfrmSurface::layOutPanel() {
     int width = std::max(kClientWidth - kPanelLeft - 12, Panel->sizeHint().width());
     // The read-only lines show values that change: room for the widest the slider and the offset give.
     for (int bar = 1; bar <= 4; ++bar)
-        width = std::max(width, LineEditWidthFor(*TrackCaptions[bar - 1],
-                                                 surfaceUi(view3d::RotationCaption(bar, -view3d::kRotationLimit,
-                                                                                   CurrentLang))));
+        width = std::max(
+            width,
+            LineEditWidthFor(*TrackCaptions[bar - 1],
+                             surfaceUi(view3d::RotationCaption(bar, -view3d::kRotationLimit, CurrentLang))));
     width = std::max(width, LineEditWidthFor(*txtYoffset, "Yoffset= -0.000E+000"));
     const int height = std::max(kClientHeight, Panel->sizeHint().height() + 4);
     Panel->setGeometry(kPanelLeft + 6, 2, width, height - 4);

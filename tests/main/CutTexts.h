@@ -46,9 +46,10 @@ inline std::string CutTexts(QWidget& window) {
             // little frame on either side.
             const bool indicator = qobject_cast<QCheckBox*>(child) || qobject_cast<QRadioButton*>(child);
             QStyle* style = child->style();
-            room = child->width() - (indicator ? style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, child) +
-                                                     style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, child)
-                                               : 4);
+            room = child->width() -
+                   (indicator ? style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, child) +
+                                    style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, child)
+                              : 4);
         } else if (auto* line = qobject_cast<QLineEdit*>(child)) {
             // A read-only line shows a text the user cannot scroll to; an edited field may scroll.
             if (!line->isReadOnly() || !line->isEnabled()) continue;
@@ -58,8 +59,10 @@ inline std::string CutTexts(QWidget& window) {
         } else if (auto* note = qobject_cast<QPlainTextEdit*>(child)) {
             // A read-only note the user is not meant to scroll: every line in sight.
             if (!note->isReadOnly()) continue;
-            if (note->horizontalScrollBar()->maximum() > 0) report(*child, note->toPlainText(), "wider than the note");
-            if (note->verticalScrollBar()->maximum() > 0) report(*child, note->toPlainText(), "below the note's bottom");
+            if (note->horizontalScrollBar()->maximum() > 0)
+                report(*child, note->toPlainText(), "wider than the note");
+            if (note->verticalScrollBar()->maximum() > 0)
+                report(*child, note->toPlainText(), "below the note's bottom");
             continue;
         } else {
             continue;
@@ -71,7 +74,8 @@ inline std::string CutTexts(QWidget& window) {
         const QRect inWindow(child->mapTo(&window, QPoint(0, 0)), child->size());
         if (!window.rect().contains(inWindow)) report(*child, text, "past the window's edge");
     }
-    if (window.width() < qor::TitleWidth(window)) cut += "  title \"" + window.windowTitle().toStdString() + "\"\n";
+    if (window.width() < qor::TitleWidth(window))
+        cut += "  title \"" + window.windowTitle().toStdString() + "\"\n";
     return cut;
 }
 

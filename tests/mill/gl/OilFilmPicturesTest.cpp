@@ -167,7 +167,8 @@ TEST_F(OilFilmPictures, OilFilmWindowShowsItsTextsWholeInEveryLanguage) {
         EXPECT_LE(head, window.Edit6->x()) << formula.toStdString();
         EXPECT_LE(window.Edit6->x() + window.Edit6->width(), tail) << formula.toStdString();
         if (language == 1)
-            window.grab().save(QString::fromStdString((qortest::artifactDir() / "oilfilm-fit-window-zh.png").string()));
+            window.grab().save(
+                QString::fromStdString((qortest::artifactDir() / "oilfilm-fit-window-zh.png").string()));
     }
     CurrentLang = 0;
     EXPECT_TRUE(faults.empty()) << faults;
