@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+
 #include "curves/PanelState.h"
 #include "curves/templates/AnalysisSaveDialog.h"
 #include "curves/templates/TemplateViewSettings.h"
@@ -25,6 +27,7 @@
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
 #include "platform/MenuSkin.h"
+#include "platform/TextFit.h"
 
 namespace qor {
 
@@ -99,23 +102,29 @@ Tfrm3D::Tfrm3D(QWidget* parent) : QDialog(parent) {
     Canvas->setGeometry(0, 0, kClientWidth, kClientHeight);
     Canvas->Paint = [this] { paintFrame(); };
 
-    const int stripWidth = kClientWidth - kStripLeft;
+    RadioGroup1 = new QGroupBox(this);
+    RadioGroup1->setObjectName("RadioGroup1");
+    Styles = new QButtonGroup(this);
+    int widestStyle = 0;
+    for (int i = 0; i < view3d::kStyleCount; ++i) {
+        auto* item = new QRadioButton(QString::fromLatin1(kStyleItems[i]), RadioGroup1);
+        widestStyle = std::max(widestStyle, item->sizeHint().width());
+        Styles->addButton(item, i);
+    }
+    // The strip on the right as designed, or wider where the font needs it for the style names.
+    const int stripWidth = std::max(kClientWidth - kStripLeft, widestStyle + 6 + 2 + 6);
     auto* strip = new QLineEdit(this);  // Edit4: the strip's background
     strip->setObjectName("Edit4");
     strip->setEnabled(false);
     strip->setReadOnly(true);
-    strip->setGeometry(kStripLeft, 0, stripWidth, kClientHeight);
+    strip->setGeometry(kClientWidth - stripWidth, 0, stripWidth, kClientHeight);
+    strip->lower();
+    Canvas->lower();
 
-    const int left = kStripLeft + 3, width = stripWidth - 6;
-    RadioGroup1 = new QGroupBox(this);
-    RadioGroup1->setObjectName("RadioGroup1");
+    const int left = kClientWidth - stripWidth + 3, width = stripWidth - 6;
     RadioGroup1->setGeometry(left, 2, width, 168);
-    Styles = new QButtonGroup(this);
-    for (int i = 0; i < view3d::kStyleCount; ++i) {
-        auto* item = new QRadioButton(QString::fromLatin1(kStyleItems[i]), RadioGroup1);
-        item->setGeometry(6, 16 + 16 * i, width - 8, 16);
-        Styles->addButton(item, i);
-    }
+    for (int i = 0; i < view3d::kStyleCount; ++i)
+        Styles->button(i)->setGeometry(6, 16 + 16 * i, width - 8, 16);
     connect(Styles, &QButtonGroup::idClicked, this, [this](int index) {
         View3DMode = static_cast<int16_t>(index);
         Redraw();
@@ -316,7 +325,10 @@ void Tfrm3D::VarInfoRefresh() {
         label->setPalette(palette);
         label->setText(toQString(legend.Text, CurrentLang, UiCharset));
         label->setCursorPosition(0);  // the label shows the start of its text
-        label->setGeometry(legend.Left, legend.Top, legend.Width, 16);
+        // At least as wide as its text in the label's own font: six pixels a character cut the unit's "]".
+        label->setGeometry(legend.Left, legend.Top,
+                           std::max(legend.Width, LineEditWidthFor(*label, label->text())),
+                           std::max(16, label->fontMetrics().height()));
         label->show();
     }
 }

@@ -20,6 +20,7 @@
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
 #include "platform/DialogKeys.h"
+#include "platform/TitleFit.h"
 
 namespace qor {
 
@@ -178,6 +179,7 @@ void TDerivedSeriesDialog::FormShow() {
         edits_.front()->selectAll();
         edits_.front()->setFocus();
     }
+    WidenToTitle(*this);  // the two fields are narrower than "Integral the first curve"
 }
 
 void TDerivedSeriesDialog::editReturn(int index) {

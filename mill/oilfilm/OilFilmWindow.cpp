@@ -2,9 +2,11 @@
 
 #include <GL/gl.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +17,8 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "analysis/View3DRenderer.h"
 #include "analysis/View3DWindow.h"
 #include "curves/PanelReadingWindow.h"
@@ -23,6 +27,7 @@
 #include "mill/oilfilm/OilFilmTable.h"
 #include "model/ClientSettings.h"
 #include "model/SafeParse.h"
+#include "platform/TextFit.h"
 
 namespace qor {
 
@@ -33,6 +38,10 @@ constexpr int kRawItem = 447;      // "Raw film curve", "Fit film curve"
 constexpr int kFileHint = 436;     // "The data file is located at current folder,..."
 constexpr int kCurveType = 437;    // "Curve type"
 constexpr int kCombineMs = 3000;
+constexpr int kColumnRight = 1064;  // the right edge of the controls on the plate
+constexpr int kPlateMargin = 10;    // the plate's room around them
+const char* const kFormulaHead = " F = Power( f, ";
+const char* const kFormulaTail = ")";
 constexpr int kClearText = 779, kCopyText = 797;
 
 QLineEdit* plainEdit(QWidget* parent, const QRect& place, const QString& text, bool bold = false) {
@@ -67,12 +76,13 @@ TFormStr::TFormStr(QWidget* parent) : QDialog(parent) {
     Label2 = new QLabel(this);
     Label2->setGeometry(68, 400, 89, 11);
     Label2->setAlignment(Qt::AlignRight);
-    plainEdit(this, {88, 256, 46, 22}, "o : mm", true);
-    plainEdit(this, {360, 504, 33, 22}, "f : kN", true);
-    plainEdit(this, {808, 456, 49, 22}, "w : rpm", true);
-    auto* plate = new QLineEdit(this);
-    plate->setGeometry(944, 4, 129, 257);
-    plate->setEnabled(false);
+    for (QLineEdit* axis : {plainEdit(this, {88, 256, 46, 22}, "o : mm", true),
+                            plainEdit(this, {360, 504, 33, 22}, "f : kN", true),
+                            plainEdit(this, {808, 456, 49, 22}, "w : rpm", true)})
+        WidenLineEditToText(*axis);
+    Plate = new QLineEdit(this);
+    Plate->setGeometry(944, 4, 129, 257);
+    Plate->setEnabled(false);
 
     RadioGroup1 = new QGroupBox(this);
     RadioGroup1->setObjectName("RadioGroup1");
@@ -85,7 +95,8 @@ TFormStr::TFormStr(QWidget* parent) : QDialog(parent) {
     }
     CurveType->button(0)->setChecked(true);
     connect(CurveType, &QButtonGroup::idClicked, this, [this] { CurveTypeClick(); });
-    plainEdit(this, {954, 64, 110, 19}, " F = Power( f,          )", true)->setCursorPosition(0);
+    Edit5 = plainEdit(this, {954, 64, 110, 19}, " F = Power( f,          )", true);
+    Edit5->setObjectName("Edit5");
     Edit6 = new QLineEdit("0.5", this);
     Edit6->setObjectName("Edit6");
     Edit6->setGeometry(1030, 64, 23, 19);
@@ -118,10 +129,14 @@ TFormStr::TFormStr(QWidget* parent) : QDialog(parent) {
     });
     connect(Memo1, &QWidget::customContextMenuRequested, this,
             [this, popup](const QPoint& at) { popup->popup(Memo1->mapToGlobal(at)); });
-    auto* note = new QPlainTextEdit("Db = 1.5 m\nv = 1200 mpm = 20 m/s\nw = 254.6 rpm", this);
-    note->setGeometry(946, 563, 129, 44);
-    note->setReadOnly(true);
-    note->setFrameShape(QFrame::NoFrame);
+    Note = new QPlainTextEdit("Db = 1.5 m\nv = 1200 mpm = 20 m/s\nw = 254.6 rpm", this);
+    Note->setObjectName("Memo2");
+    Note->setGeometry(946, 563, 129, 44);
+    Note->setReadOnly(true);
+    Note->setFrameShape(QFrame::NoFrame);
+    Note->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Note->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Note->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Edit8 = plainEdit(this, {4, 587, 929, 19}, QString());
     Edit8->setObjectName("Edit8");
 
@@ -146,6 +161,53 @@ void TFormStr::applyCaptions() {
     RadioGroup1->setTitle(MillText(kCurveType));
     CurveType->button(0)->setText(MillText(kRawItem, TTextRule::System));
     CurveType->button(1)->setText(MillText(kRawItem + 1, TTextRule::System));
+    fitTexts();
+}
+
+// The designed places hold the texts in the design font only: with the tree font or another language the
+// edit of the hint, the right-hand column (curve type, the force transform) and the note grow to their
+// texts, the column and the note leftwards and upwards from the window's right and bottom edges.
+void TFormStr::fitTexts() {
+    WidenLineEditToText(*Edit1);
+
+    int column = 110;
+    for (QAbstractButton* item : CurveType->buttons())
+        column = std::max(column, item->sizeHint().width() + 6);
+    column = std::max(column, RadioGroup1->minimumSizeHint().width());
+    // The force transform: its head, a gap of blanks wide enough for the exponent's field, and the ")".
+    const QFontMetrics bold(Edit5->font());
+    const int exponentWidth =
+        std::max(LineEditWidthFor(*Edit6, Edit6->text()), LineEditWidthFor(*Edit6, "0.50"));
+    // The field starts a margin after the head's text: the blanks reach past its far end.
+    const int headWidth = LineEditWidthFor(*Edit5, kFormulaHead);
+    QString gap(" ");
+    while (bold.horizontalAdvance(kFormulaHead + gap) + 2 < headWidth + exponentWidth) gap += ' ';
+    Edit5->setText(kFormulaHead + gap + kFormulaTail);
+    Edit5->setCursorPosition(0);
+    column = std::max(column, LineEditWidthFor(*Edit5, Edit5->text()));
+
+    const int left = kColumnRight - column;
+    RadioGroup1->setGeometry(left, RadioGroup1->y(), column, RadioGroup1->height());
+    for (QAbstractButton* item : CurveType->buttons()) item->resize(column - 6, item->height());
+    Edit5->setGeometry(left, Edit5->y(), column, Edit5->height());
+    Edit6->setGeometry(left + headWidth, Edit6->y(), exponentWidth, Edit6->height());
+    Plate->setGeometry(std::min(944, left - kPlateMargin), Plate->y(),
+                       kClientWidth - 3 - std::min(944, left - kPlateMargin), Plate->height());
+
+    // The note: every line whole, its bottom right corner at the window's.
+    const QFontMetrics note(Note->font());
+    int noteWidth = 129, noteHeight = 44;
+    const QStringList lines = Note->toPlainText().split('\n');
+    for (const QString& line : lines) noteWidth = std::max(noteWidth, note.horizontalAdvance(line) + 12);
+    noteHeight = std::max(noteHeight, static_cast<int>(lines.size()) * note.lineSpacing() + 10);
+    Note->setGeometry(kClientWidth - noteWidth, kClientHeight - noteHeight, noteWidth, noteHeight);
+
+    for (QLabel* range : {Label1, Label2}) {
+        const int right = range->x() + range->width();
+        const int width = std::max(range->width(), range->fontMetrics().horizontalAdvance(range->text()) + 2);
+        range->setGeometry(right - width, range->y(), width,
+                           std::max(range->height(), range->fontMetrics().height()));
+    }
 }
 
 void TFormStr::showEvent(QShowEvent* event) {
@@ -194,6 +256,7 @@ void TFormStr::Redraw() {
     placeLabels(WLabels, picture_.SpeedLabels);
     Label1->setText(QString::fromStdString(picture_.MaxText));
     Label2->setText(QString::fromStdString(picture_.MinText));
+    fitTexts();
     Canvas->update();
 }
 
@@ -216,6 +279,8 @@ void TFormStr::placeLabels(std::vector<QLabel*>& labels, const std::vector<TOilF
         palette.setColor(QPalette::WindowText, places[k].Blue ? Qt::blue : Qt::black);
         labels[k]->setPalette(palette);
         labels[k]->setText(QString::fromStdString(places[k].Text));
+        labels[k]->resize(std::max(30, labels[k]->fontMetrics().horizontalAdvance(labels[k]->text()) + 2),
+                          std::max(11, labels[k]->fontMetrics().height()));
         labels[k]->move(places[k].Left, places[k].Top);
         labels[k]->show();
     }

@@ -46,10 +46,13 @@ public:
     QLabel* Label2 = nullptr;
     QGroupBox* RadioGroup1 = nullptr;
     QButtonGroup* CurveType = nullptr;
+    QLineEdit* Edit5 = nullptr;  // " F = Power( f, ... )" around the exponent's field
     QLineEdit* Edit6 = nullptr;  // the exponent e of F = f^e
     QLineEdit* Edit8 = nullptr;  // the fitted formula
     std::array<QPushButton*, kStands> Buttons{};
     QPlainTextEdit* Memo1 = nullptr;
+    QPlainTextEdit* Note = nullptr;  // the fixed note of roll diameter and speed
+    QLineEdit* Plate = nullptr;      // the plate behind the right-hand controls
     QTimer* Timer1 = nullptr;
     std::vector<QLabel*> FLabels, WLabels;
 
@@ -58,6 +61,7 @@ protected:
 
 private:
     void applyCaptions();
+    void fitTexts();
     void resetStandButtons();
     void paintPicture();
     void placeLabels(std::vector<QLabel*>& labels, const std::vector<TOilFilmLabel>& places);

@@ -4,6 +4,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,9 @@
 #include <QSlider>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "analysis/View3DRenderer.h"
 #include "analysis/View3DState.h"
@@ -29,6 +33,7 @@
 #include "model/CurveModel.h"
 #include "model/SafeParse.h"
 #include "platform/CodePage.h"
+#include "platform/TextFit.h"
 
 namespace qor {
 
@@ -73,12 +78,6 @@ QLineEdit* surfaceEdit(QWidget* parent, const char* name, const QRect& place, co
     return edit;
 }
 
-QLabel* surfaceLabel(QWidget* parent, const QRect& place, const QString& text = {}) {
-    auto* label = new QLabel(text, parent);
-    label->setGeometry(place);
-    return label;
-}
-
 std::string rangeHint(bool indented, bool offsetPoints) {
     const std::string lead = indented ? "    " : "";
     std::string text = "Db = 1.5 m\n";
@@ -118,80 +117,114 @@ TfrmSurface::TfrmSurface(QWidget* parent) : QDialog(parent) {
     });
     connect(Canvas, &TView3DCanvas::released, this, [this](QMouseEvent*) { dragging_ = false; });
 
-    const int x = kPanelLeft + 6, w = kClientWidth - kPanelLeft - 12;
-    RadioGroup1 = new QGroupBox(this);
+    // The controls on the right stand in a grid (captions left, fields right) that grows with its texts:
+    // the window widens where a language or the font needs more room than the design's 191 pixels.
+    Panel = new QWidget(this);
+    auto* grid = new QGridLayout(Panel);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(2);
+    grid->setVerticalSpacing(2);
+    int row = 0;
+    const auto whole = [&](QWidget* widget) { grid->addWidget(widget, row++, 0, 1, 2); };
+    const auto pair = [&](QWidget* caption, std::initializer_list<QWidget*> fields) {
+        grid->addWidget(caption, row, 0);
+        auto* line = new QHBoxLayout;
+        line->setSpacing(2);
+        for (QWidget* field : fields) line->addWidget(field);
+        line->addStretch();
+        grid->addLayout(line, row++, 1);
+    };
+    const auto sized = [](QLineEdit* edit, int width) {
+        edit->setFixedWidth(width);
+        return edit;
+    };
+
+    RadioGroup1 = new QGroupBox(Panel);
     RadioGroup1->setObjectName("RadioGroup1");
-    RadioGroup1->setGeometry(x, 2, w, 66);
+    auto* items = new QVBoxLayout(RadioGroup1);
+    items->setContentsMargins(6, 2, 4, 2);
+    items->setSpacing(0);
     CurveType = new QButtonGroup(this);
     for (int i = 0; i < 3; ++i) {
         auto* item = new QRadioButton(RadioGroup1);
-        item->setGeometry(6, 16 + 16 * i, w - 10, 16);
+        items->addWidget(item);
         CurveType->addButton(item, i);
     }
     CurveType->button(0)->setChecked(true);
     connect(CurveType, &QButtonGroup::idClicked, this, [this] { Draw3D(); });
+    whole(RadioGroup1);
 
-    txtFit_ = surfaceLabel(this, {x, 70, w, 16});
+    txtFit_ = new QLabel(Panel);
+    whole(txtFit_);
     const char* exponents[3][2] = {{"Edity", "Editey"}, {"Editx", "Editex"}, {"Editz", "Editez"}};
     QLineEdit** powers[3] = {&Editey, &Editex, &Editez};
     QLineEdit** offsets[3] = {&edityoffset, &editxoffset, &editzoffset};
     const char* offsetNames[3] = {"edityoffset", "editxoffset", "editzoffset"};
     const char* letters = "yxz";
     for (int k = 0; k < 3; ++k) {
-        const int top = 88 + 22 * k;
-        surfaceLabel(this, {x, top, 90, 20},
-                     QString("%1= Power(( %2 -").arg(QChar(letters[k]).toUpper(), QChar(letters[k])))
-            ->setObjectName(exponents[k][0]);
-        *offsets[k] = surfaceEdit(this, offsetNames[k], {x + 92, top, 40, 20}, "0.0");
-        surfaceLabel(this, {x + 134, top, 10, 20}, "),");
-        *powers[k] = surfaceEdit(this, exponents[k][1], {x + 146, top, 34, 20}, "1.0");
-        surfaceLabel(this, {x + 182, top, 8, 20}, ")");
+        auto* power = new QLabel(
+            QString("%1= Power(( %2 -").arg(QChar(letters[k]).toUpper(), QChar(letters[k])), Panel);
+        power->setObjectName(exponents[k][0]);
+        *offsets[k] = sized(surfaceEdit(Panel, offsetNames[k], {}, "0.0"), 40);
+        *powers[k] = sized(surfaceEdit(Panel, exponents[k][1], {}, "1.0"), 34);
+        pair(power, {*offsets[k], new QLabel("),", Panel), *powers[k], new QLabel(")", Panel)});
         for (QLineEdit* edit : {*offsets[k], *powers[k]})
             connect(edit, &QLineEdit::textEdited, this, [this] {
                 std::fill(FitCoefficients.begin(), FitCoefficients.end(), 0.0);
                 Draw3D();
             });
     }
-    label5_ = surfaceLabel(this, {x, 156, 70, 20});
-    txtStandNo = surfaceEdit(this, "txtStandNo", {x + 74, 156, 30, 20}, "1");
-    label4_ = surfaceLabel(this, {x, 180, w, 18});
-    labelx_ = surfaceLabel(this, {x, 200, 80, 20});
-    Editx1 = surfaceEdit(this, "Editx1", {x + 82, 200, 48, 20}, "5000");
-    surfaceLabel(this, {x + 132, 200, 14, 20}, " ~ ");
-    Editx2 = surfaceEdit(this, "Editx2", {x + 146, 200, 48, 20}, "40000");
-    labelz_ = surfaceLabel(this, {x, 222, 80, 20});
-    Editz1 = surfaceEdit(this, "Editz1", {x + 82, 222, 48, 20}, "4.5");
-    surfaceLabel(this, {x + 132, 222, 14, 20}, " ~ ");
-    Editz2 = surfaceEdit(this, "Editz2", {x + 146, 222, 48, 20}, "40");
-    CheckBox1 = new QCheckBox(this);
+    label5_ = new QLabel(Panel);
+    txtStandNo = sized(surfaceEdit(Panel, "txtStandNo", {}, "1"), 30);
+    pair(label5_, {txtStandNo});
+    label4_ = new QLabel(Panel);
+    auto* help = new QToolButton(Panel);
+    help->setObjectName("Image1");
+    help->setText("?");
+    help->setFixedSize(20, 20);
+    auto* example = new QHBoxLayout;
+    example->addWidget(label4_);
+    example->addStretch();
+    example->addWidget(help);
+    grid->addLayout(example, row++, 0, 1, 2);
+    labelx_ = new QLabel(Panel);
+    Editx1 = sized(surfaceEdit(Panel, "Editx1", {}, "5000"), 48);
+    Editx2 = sized(surfaceEdit(Panel, "Editx2", {}, "40000"), 48);
+    pair(labelx_, {Editx1, new QLabel(" ~ ", Panel), Editx2});
+    labelz_ = new QLabel(Panel);
+    Editz1 = sized(surfaceEdit(Panel, "Editz1", {}, "4.5"), 48);
+    Editz2 = sized(surfaceEdit(Panel, "Editz2", {}, "40"), 48);
+    pair(labelz_, {Editz1, new QLabel(" ~ ", Panel), Editz2});
+    CheckBox1 = new QCheckBox(Panel);
     CheckBox1->setObjectName("CheckBox1");
-    CheckBox1->setGeometry(x, 244, w, 18);
     CheckBox1->setChecked(true);
     connect(CheckBox1, &QCheckBox::clicked, this, [this] {
         switchToSurface();
         offsetHint();
     });
-    labelxOffset_ = surfaceLabel(this, {x, 264, 80, 20});
-    Editxmin = surfaceEdit(this, "Editxmin", {x + 82, 264, 60, 20}, "40000");
-    labelzOffset_ = surfaceLabel(this, {x, 286, 80, 20});
-    Editzmin = surfaceEdit(this, "Editzmin", {x + 82, 286, 60, 20}, "4.5");
-    txtYoffset = surfaceEdit(this, "txtYoffset", {x, 308, w, 20}, "Yoffset= 0.0");
+    whole(CheckBox1);
+    labelxOffset_ = new QLabel(Panel);
+    Editxmin = sized(surfaceEdit(Panel, "Editxmin", {}, "40000"), 60);
+    pair(labelxOffset_, {Editxmin});
+    labelzOffset_ = new QLabel(Panel);
+    Editzmin = sized(surfaceEdit(Panel, "Editzmin", {}, "4.5"), 60);
+    pair(labelzOffset_, {Editzmin});
+    txtYoffset = surfaceEdit(Panel, "txtYoffset", {}, "Yoffset= 0.0");
     txtYoffset->setReadOnly(true);
+    whole(txtYoffset);
     for (QLineEdit* edit : {Editx1, Editx2, Editz1, Editz2, Editxmin, Editzmin})
         connect(edit, &QLineEdit::textEdited, this, [this] { switchToSurface(); });
-    txtNf_ = surfaceLabel(this, {x, 330, 140, 20});
-    txtPART_Nf = surfaceEdit(this, "txtPART_Nf", {x + 143, 330, 40, 20}, "10");
-    txtNw_ = surfaceLabel(this, {x, 352, 140, 20});
-    txtPART_Nw = surfaceEdit(this, "txtPART_Nw", {x + 143, 352, 40, 20}, "20");
+    txtNf_ = new QLabel(Panel);
+    txtPART_Nf = sized(surfaceEdit(Panel, "txtPART_Nf", {}, "10"), 40);
+    pair(txtNf_, {txtPART_Nf});
+    txtNw_ = new QLabel(Panel);
+    txtPART_Nw = sized(surfaceEdit(Panel, "txtPART_Nw", {}, "20"), 40);
+    pair(txtNw_, {txtPART_Nw});
     for (QLineEdit* edit : {txtPART_Nf, txtPART_Nw})
         connect(edit, &QLineEdit::textEdited, this, [this](const QString& text) {
             const int n = SafeStrToInt(text.toStdString());
             if (n >= kMinSurfaceSegments && n <= kMaxSurfaceSegments) switchToSurface();
         });
-    auto* help = new QToolButton(this);
-    help->setObjectName("Image1");
-    help->setText("?");
-    help->setGeometry(x + w - 22, 180, 20, 20);
     connect(help, &QToolButton::clicked, this, [this] {
         std::string text = fromQString(label4_->text(), CurrentLang, UiCharset) + "\r\r    DBr = 1.5 m\r\r";
         for (const auto& stand : kStandRanges)
@@ -208,14 +241,14 @@ TfrmSurface::TfrmSurface(QWidget* parent) : QDialog(parent) {
 
     const char* captionNames[4] = {"Edit1", "Edit2", "Edit3", "Edit6"};
     for (int bar = 1; bar <= 4; ++bar) {
-        const int top = 376 + 34 * (bar - 1);
-        TrackCaptions[bar - 1] = surfaceEdit(this, captionNames[bar - 1], {x, top, w, 16}, QString());
+        TrackCaptions[bar - 1] = surfaceEdit(Panel, captionNames[bar - 1], {}, QString());
         TrackCaptions[bar - 1]->setReadOnly(true);
         TrackCaptions[bar - 1]->setFrame(false);
-        auto* slider = new QSlider(Qt::Horizontal, this);
+        whole(TrackCaptions[bar - 1]);
+        auto* slider = new QSlider(Qt::Horizontal, Panel);
         slider->setObjectName(QString("TrackBar%1").arg(bar));
         slider->setRange(-view3d::kRotationLimit, view3d::kRotationLimit);
-        slider->setGeometry(x, top + 16, w, 18);
+        whole(slider);
         TrackBars[bar - 1] = slider;
         connect(slider, &QSlider::valueChanged, this, [this, bar](int position) {
             if (!ViewReady) return;
@@ -226,6 +259,7 @@ TfrmSurface::TfrmSurface(QWidget* parent) : QDialog(parent) {
             Canvas->update();
         });
     }
+    grid->setRowStretch(row, 1);
 
     EditxMM = surfaceEdit(this, "EditxMM", {4, 4, 400, 18}, "x=");
     EdityMM = surfaceEdit(this, "EdityMM", {4, 22, 400, 18}, "y=");
@@ -267,6 +301,22 @@ void TfrmSurface::applyCaptions() {
     label4_->setToolTip(QString::fromStdString(rangeHint(false, false)));
     CheckBox1->setToolTip(QString::fromStdString(rangeHint(false, true)));
     setTrackBars();
+    layOutPanel();
+}
+
+void TfrmSurface::layOutPanel() {
+    Panel->layout()->activate();
+    int width = std::max(kClientWidth - kPanelLeft - 12, Panel->sizeHint().width());
+    // The read-only lines show values that change: room for the widest the slider and the offset give.
+    for (int bar = 1; bar <= 4; ++bar)
+        width = std::max(
+            width,
+            LineEditWidthFor(*TrackCaptions[bar - 1],
+                             surfaceUi(view3d::RotationCaption(bar, -view3d::kRotationLimit, CurrentLang))));
+    width = std::max(width, LineEditWidthFor(*txtYoffset, "Yoffset= -0.000E+000"));
+    const int height = std::max(kClientHeight, Panel->sizeHint().height() + 4);
+    Panel->setGeometry(kPanelLeft + 6, 2, width, height - 4);
+    setFixedSize(kPanelLeft + width + 12, height);
 }
 
 void TfrmSurface::setTrackBars() {

@@ -50,6 +50,7 @@ public:
     const std::vector<std::string>& LastAxisTexts() const { return axisTexts_; }
 
     TView3DCanvas* Canvas = nullptr;
+    QWidget* Panel = nullptr;  // the controls on the right of the picture
     QGroupBox* RadioGroup1 = nullptr;
     QButtonGroup* CurveType = nullptr;
     QLineEdit *Editex = nullptr, *Editey = nullptr, *Editez = nullptr;
@@ -73,6 +74,7 @@ protected:
 
 private:
     void applyCaptions();
+    void layOutPanel();
     void varInfoRefresh();
     void setTrackBars();
     void switchToSurface();

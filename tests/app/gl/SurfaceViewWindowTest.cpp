@@ -24,6 +24,7 @@
 #include "curves/templates/AnalysisFile.h"
 #include "datasources/CurveLoading.h"
 #include "datasources/DataFileOpen.h"
+#include "main/CutTexts.h"
 #include "main/GlTestSupport.h"
 #include "mill/oilfilm/OilFilmTable.h"
 #include "mill/oilfilm/SurfaceWindow.h"
@@ -46,29 +47,33 @@ protected:
         AppTest::TearDown();
     }
 
+    // The demonstration's first area of three signals, selected in the main window started with it.
+    void startWithDemoArea() {
+        const std::string file =
+            writeSimulation(qor::EncodeDateTime(2024, 3, 5, 10, 0, 0), qor::kSimulationSampleCount);
+        EXPECT_TRUE(qor::OpenDataFiles(0, file, false));
+        for (int16_t channel : {2, 3, 4}) {
+            qor::AreaSettings[1].TimeView = 1;
+            qor::AreaSettings[1].StandardTimeView = 1;
+            EXPECT_TRUE(qor::AddCurveToArea(0, qor::SimulationChannelCurve(channel, 1), 1));
+        }
+        qor::CountAreaCurves();
+        qor::AreaCount = qor::CountUsedAreas();
+        EXPECT_TRUE(qor::WriteAnalysisFile(scratch_.file("config.qor"), 0));
+        ResetApplicationState();
+        qor::TStartupOptions startup;
+        startup.ProgramFolder = scratch_.path().string();
+        startup.Arguments = {QString::fromStdString(file)};
+        window_ = std::make_unique<qor::TForm1>(startup);
+        showMainWindowAndWait(*window_);
+        qor::SelectedArea = 1;
+    }
+
     std::unique_ptr<qor::TForm1> window_;
 };
 
 TEST_F(SurfaceViewWindow, DemoAreaOpensFromThePopupAndWritesTheStandFile) {
-    const std::string file =
-        writeSimulation(qor::EncodeDateTime(2024, 3, 5, 10, 0, 0), qor::kSimulationSampleCount);
-    ASSERT_TRUE(qor::OpenDataFiles(0, file, false));
-    for (int16_t channel : {2, 3, 4}) {
-        qor::AreaSettings[1].TimeView = 1;
-        qor::AreaSettings[1].StandardTimeView = 1;
-        ASSERT_TRUE(qor::AddCurveToArea(0, qor::SimulationChannelCurve(channel, 1), 1));
-    }
-    qor::CountAreaCurves();
-    qor::AreaCount = qor::CountUsedAreas();
-    ASSERT_TRUE(qor::WriteAnalysisFile(scratch_.file("config.qor"), 0));
-    ResetApplicationState();
-    qor::TStartupOptions startup;
-    startup.ProgramFolder = scratch_.path().string();
-    startup.Arguments = {QString::fromStdString(file)};
-    window_ = std::make_unique<qor::TForm1>(startup);
-    showMainWindowAndWait(*window_);
-    qor::SelectedArea = 1;
-
+    startWithDemoArea();
     QAction* command = window_->CommandMenus()->Action("N3DSurface1");
     ASSERT_NE(command, nullptr);
     bool ran = false;
@@ -96,6 +101,33 @@ TEST_F(SurfaceViewWindow, DemoAreaOpensFromThePopupAndWritesTheStandFile) {
     const qor::IniFile ini(qor::OilFilmFilePath(scratch_.path().string(), 4));
     EXPECT_EQ(ini.readString("Theory", "Nf", ""), ",10");
     EXPECT_EQ(ini.readString("Theory", "f", "").rfind(",5000.000,8888.889,", 0), 0u);
+}
+
+// The captions on the right of the picture whole in English, Simplified and Traditional Chinese: the
+// panel and the window grow to the widest of them.
+TEST_F(SurfaceViewWindow, ShowsItsTextsWholeInEveryLanguage) {
+    startWithDemoArea();
+    QAction* command = window_->CommandMenus()->Action("N3DSurface1");
+    ASSERT_NE(command, nullptr);
+    std::string faults;
+    for (const int16_t language : {0, 1, 2}) {
+        qor::CurrentLang = language;
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            qor::TfrmSurface* view = qor::SurfaceWindow(window_.get());
+            EXPECT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }, 5000));
+            const std::string cut = CutTexts(*view);
+            if (!cut.empty()) faults += "language " + std::to_string(language) + ":\n" + cut;
+            view->grab().save(QString::fromStdString(
+                (artifactDir() / ("oilfilm-surface-window-" + std::to_string(language) + ".png")).string()));
+            ran = true;
+            view->close();
+        });
+        command->trigger();
+        EXPECT_TRUE(ran);
+    }
+    qor::CurrentLang = 0;
+    EXPECT_TRUE(faults.empty()) << faults;
 }
 
 }  // namespace

@@ -34,6 +34,7 @@
 #include "datasources/CurveLoading.h"
 #include "datasources/DataFileOpen.h"
 #include "datasources/OnlineState.h"
+#include "main/CutTexts.h"
 #include "main/GlTestSupport.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
@@ -244,6 +245,29 @@ TEST_F(View3DWindow, TemplateButtonSavesTheViewSettings) {
     EXPECT_EQ(qor::View3DRotY, -34);
     EXPECT_EQ(qor::View3DRotZ, 56);
     EXPECT_EQ(qor::TemplateIs3D, 1);
+}
+
+// The window's captions and the legend of the area's curves ("- CH1_Sawtooth[V]") whole in English,
+// Simplified and Traditional Chinese.
+TEST_F(View3DWindow, ShowsItsTextsAndLegendWholeInEveryLanguage) {
+    qor::TForm1& main = startWithDemoArea();
+    std::string faults;
+    for (const int16_t language : {0, 1, 2}) {
+        qor::CurrentLang = language;
+        inView3D(main, [&](qor::Tfrm3D& view) {
+            int legends = 0;
+            for (QLineEdit* label : view.CurveLabels)
+                if (label != nullptr && label->isVisible()) {
+                    ++legends;
+                    EXPECT_TRUE(label->text().endsWith(']')) << label->text().toStdString();
+                }
+            EXPECT_EQ(legends, 3);
+            const std::string cut = CutTexts(view);
+            if (!cut.empty()) faults += "language " + std::to_string(language) + ":\n" + cut;
+        });
+    }
+    qor::CurrentLang = 0;
+    EXPECT_TRUE(faults.empty()) << faults;
 }
 
 }  // namespace

@@ -1,17 +1,10 @@
-// Every dialog the menus open, driven by the keyboard alone as a user would: Escape closes it without its
-// work, and Enter, pressed on whatever has the focus as often as the fields' own steps ask, reaches the
-// default button and presses it (type, Enter, type, Enter, Enter).
+// Every dialog the menus and pop-ups open, driven by the keyboard alone as a user would: Escape closes it
+// without its work, and Enter, pressed on whatever has the focus as often as the fields' own steps ask,
+// reaches the default button and presses it (type, Enter, type, Enter, Enter).
 #include <QAction>
 #include <QApplication>
-#include <QCoreApplication>
-#include <QAbstractButton>
-#include <QCheckBox>
 #include <QDialog>
-#include <QLabel>
-#include <QLayout>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
@@ -27,7 +20,7 @@
 #include "curves/commands/AreaSlots.h"
 #include "curves/panel/MemoMark.h"
 #include "curves/panel/PanelA.h"
-#include "platform/TitleFit.h"
+#include "main/CutTexts.h"
 
 namespace qortest::app {
 namespace {
@@ -38,6 +31,7 @@ struct DialogItem {
     const char* Item;
     bool WithOk;
 };
+// clang-format off
 const DialogItem kDialogItems[] = {
     {"SetupSystemTimebase1", true}, {"SetBOOLheightandinterval1", true}, {"UTC1", false},
     {"Setlinewidth1", true},        {"Finddata1", true},                 {"Alignbytimebased1", true},
@@ -45,11 +39,16 @@ const DialogItem kDialogItems[] = {
     {"Setaewamaxandmin1", true},    {"Addnewdatafile1", true},           {"Searchdatafiles1", true},
     {"ToolButton64", true},         {"ToolButton65", true},              {"Flatness1", true},
     {"FlatnessXY1", true},          {"Crown1", true},                    {"CrownXY1", true},
-    {"Moldwidthsetup1", true},       {"Definelogicalsignals1", false},
+    {"Moldwidthsetup1", true},      {"Definelogicalsignals1", false},
+    // The pop-up's span and integral, the Setup menu's fast Fourier setup, the export of a data file and of
+    // the area between two values, and the alarm window (it lists, with no OK).
+    {"Curvespan1", true},           {"Integralthefirstcurve1", true},    {"FastFouriersetup1", true},
+    {"Exportdatafromfile1", true},  {"AllwithasExcel1", true},           {"Alarm1", false},
 };
+// clang-format on
 
 struct DialogWalk {
-    std::string Name;        // the dialog's object name
+    std::string Name;         // the dialog's object name
     bool HasDefault = false;  // it has a default button
     bool Closed = false;      // the keys closed it
     int Result = -1;          // its result once closed
@@ -94,7 +93,9 @@ protected:
         QTimer::singleShot(0, [&] {
             dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             if (dialog == nullptr) return;
-            result.Name = dialog->objectName().toStdString();
+            // Its object name, or its class where it has none.
+            result.Name = dialog->objectName().isEmpty() ? dialog->metaObject()->className()
+                                                         : dialog->objectName().toStdString();
             QApplication::setActiveWindow(dialog);
             for (QPushButton* button : dialog->findChildren<QPushButton*>())
                 if (button->isDefault() && button->isVisible()) result.HasDefault = true;
@@ -105,6 +106,9 @@ protected:
         });
         QAction* action = window_->CommandMenus()->Action(item);
         EXPECT_NE(action, nullptr) << item;
+        // Every dialog opens over the same area in its time view (the alignment ends it; the span needs it).
+        qor::SelectedArea = 1;
+        qor::AreaSettings[1].StandardTimeView = 1;
         if (action != nullptr) action->trigger();
         return result;
     }
@@ -115,56 +119,18 @@ protected:
     }
 };
 
-// The texts of the dialog that its layout cuts: a label, check box, radio button or button narrower than its
-// text, and a title wider than the window (with room for the title bar's buttons).
-std::string cutTexts(QDialog& dialog) {
-    // The layout as the texts the dialog set while showing make it.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    if (dialog.layout() != nullptr) dialog.layout()->activate();
-    std::string cut;
-    const auto shown = [](const QString& text) { return text.toStdString(); };
-    for (QWidget* child : dialog.findChildren<QWidget*>()) {
-        if (!child->isVisibleTo(&dialog)) continue;
-        QString text;
-        int room = child->contentsRect().width();
-        if (auto* label = qobject_cast<QLabel*>(child)) {
-            if (label->wordWrap() || label->text().contains('<') || !label->pixmap().isNull()) continue;
-            text = label->text();
-            room -= 2 * label->margin() + label->indent() * (label->indent() > 0);
-        } else if (auto* button = qobject_cast<QAbstractButton*>(child)) {
-            if (button->text().isEmpty()) continue;
-            text = button->text();
-            // A check box or radio button keeps its indicator and the space beside it; a push button a
-            // little frame on either side.
-            const bool indicator = qobject_cast<QCheckBox*>(child) || qobject_cast<QRadioButton*>(child);
-            QStyle* style = child->style();
-            room = child->width() - (indicator ? style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, child) +
-                                                     style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, child)
-                                               : 4);
-        } else {
-            continue;
-        }
-        text.remove('&');
-        if (text.isEmpty()) continue;
-        const int needed = child->fontMetrics().horizontalAdvance(text.split('\n').first());
-        if (needed > room)
-            cut += "  \"" + shown(text) + "\" (" + child->objectName().toStdString() + ") " +
-                   std::to_string(needed) + " > " + std::to_string(room) + "\n";
-    }
-    if (dialog.width() < qor::TitleWidth(dialog))
-        cut += "  title \"" + shown(dialog.windowTitle()) + "\"\n";
-    return cut;
-}
-
 TEST_F(DialogKeys, EveryDialogShowsItsTextsWholeInEveryLanguage) {
     std::string faults;
     for (const int16_t language : {0, 1, 2}) {
         window_->Languages()->SelectLanguage(language);
         for (const auto& [item, withOk] : kDialogItems) {
             std::string cut;
-            const DialogWalk walked = walk(item, [&cut](QDialog& dialog, DialogWalk&) { cut = cutTexts(dialog); });
+            const DialogWalk walked =
+                walk(item, [&cut](QDialog& dialog, DialogWalk&) { cut = qortest::CutTexts(dialog); });
+            if (walked.Name.empty()) cut = "  no dialog\n";
             if (!cut.empty())
-                faults += "language " + std::to_string(language) + ", " + item + " (" + walked.Name + "):\n" + cut;
+                faults +=
+                    "language " + std::to_string(language) + ", " + item + " (" + walked.Name + "):\n" + cut;
         }
     }
     window_->Languages()->SelectLanguage(0);
@@ -174,15 +140,15 @@ TEST_F(DialogKeys, EveryDialogShowsItsTextsWholeInEveryLanguage) {
 TEST_F(DialogKeys, EscapeCancelsAndEnterPressesTheDefaultButton) {
     std::string faults;
     for (const auto& [item, withOk] : kDialogItems) {
-        const DialogWalk escaped = walk(item, [](QDialog& dialog, DialogWalk&) {
-            QTest::keyClick(focused(dialog), Qt::Key_Escape);
-        });
+        const DialogWalk escaped = walk(
+            item, [](QDialog& dialog, DialogWalk&) { QTest::keyClick(focused(dialog), Qt::Key_Escape); });
         if (escaped.Name.empty()) {
             faults += std::string(item) + ": no dialog\n";
             continue;
         }
         const std::string shown = std::string(item) + " (" + escaped.Name + ")";
-        if (!escaped.Closed || escaped.Result != QDialog::Rejected) faults += shown + ": Escape does not cancel\n";
+        if (!escaped.Closed || escaped.Result != QDialog::Rejected)
+            faults += shown + ": Escape does not cancel\n";
         if (!withOk) continue;
         if (!escaped.HasDefault) faults += shown + ": no default button\n";
 

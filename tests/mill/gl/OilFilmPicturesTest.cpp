@@ -14,6 +14,7 @@
 
 #include "analysis/View3DRenderer.h"
 #include "analysis/View3DWindow.h"
+#include "main/CutTexts.h"
 #include "main/GlTestSupport.h"
 #include "main/TestSupport.h"
 #include "mill/oilfilm/OilFilmDrawing.h"
@@ -143,6 +144,34 @@ TEST_F(OilFilmPictures, OilFilmWindowDrawsTheStandTable) {
     QTest::qWait(100);
     window.grab().save(QString::fromStdString((qortest::artifactDir() / "oilfilm-fit-window.png").string()));
     EXPECT_GT(colouredPixelsOf(window.Canvas->grabFramebuffer()), 1000);
+}
+
+// Every text of the window whole in English, Simplified and Traditional Chinese, in the tree font: the
+// force transform keeps its "f," and ")" beside the exponent's field, and the note shows all three lines.
+TEST_F(OilFilmPictures, OilFilmWindowShowsItsTextsWholeInEveryLanguage) {
+    qortest::ScratchDir dir;
+    ExeDir = dir.path().string();
+    std::string faults;
+    for (const int16_t language : {0, 1, 2}) {
+        CurrentLang = language;
+        TFormStr window;
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        faults += qortest::CutTexts(window);
+        // The exponent's field lies in the blanks between the head and the ")".
+        const QString formula = window.Edit5->text();
+        const QFontMetrics bold(window.Edit5->font());
+        const int textLeft = window.Edit5->x() + 2;
+        const int head = textLeft + bold.horizontalAdvance(formula.left(formula.indexOf(',') + 1));
+        const int tail = textLeft + bold.horizontalAdvance(formula.left(formula.lastIndexOf(')')));
+        EXPECT_LE(head, window.Edit6->x()) << formula.toStdString();
+        EXPECT_LE(window.Edit6->x() + window.Edit6->width(), tail) << formula.toStdString();
+        if (language == 1)
+            window.grab().save(
+                QString::fromStdString((qortest::artifactDir() / "oilfilm-fit-window-zh.png").string()));
+    }
+    CurrentLang = 0;
+    EXPECT_TRUE(faults.empty()) << faults;
 }
 
 }  // namespace
