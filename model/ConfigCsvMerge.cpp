@@ -105,14 +105,33 @@ std::vector<int> blockLayout(const TRawBlock& block) {
     return {};
 }
 
-std::string composedLine(int channel, const std::vector<std::string>& fields,
-                         const std::vector<int>& layout) {
+// A channel's line in the block's columns. Given the line as the file had it and the values it was read as,
+// a column whose value did not change keeps its text ("0" stays "0", not "0.000000"), and the line keeps its
+// line end.
+std::string composedLine(int channel, const std::vector<std::string>& fields, const std::vector<int>& layout,
+                         const std::string& original = {}, const std::vector<std::string>& oldFields = {}) {
+    std::vector<std::string> originalTexts;  // the texts after "CHn=", one for each column of the layout
+    const std::string text = withoutLineEnd(original);
+    if (const size_t equals = text.find('='); equals != std::string::npos && text[equals + 1] == ',')
+        for (size_t at = equals + 2;;) {
+            const size_t comma = text.find(',', at);
+            originalTexts.push_back(text.substr(at, comma - at));
+            if (comma == std::string::npos) break;
+            at = comma + 1;
+        }
     std::string line = "CH" + std::to_string(channel) + "=";
-    for (const int column : layout) {
+    for (size_t k = 0; k < layout.size(); ++k) {
         line += ',';
-        if (column >= 0) line += fields[static_cast<size_t>(column)];
+        if (layout[k] < 0) {  // a column the writer does not know stays as it was
+            if (k < originalTexts.size()) line += originalTexts[k];
+            continue;
+        }
+        const auto column = static_cast<size_t>(layout[k]);
+        const bool unchanged = column < oldFields.size() && oldFields[column] == fields[column];
+        line += unchanged && k < originalTexts.size() ? originalTexts[k] : fields[column];
     }
-    return line + "\r\n";
+    const bool bareNewline = !original.empty() && !original.ends_with("\r\n") && original.ends_with('\n');
+    return line + (bareNewline ? "\n" : "\r\n");
 }
 
 const TChannelRecord* channelAt(const TConnection& connection, int n) {
@@ -148,7 +167,7 @@ bool mergeBlock(const TRawBlock& raw, const TConnection& before, TConnection& no
                 if (fields[static_cast<size_t>(column)] != oldFields[static_cast<size_t>(column)] &&
                     std::find(layout.begin(), layout.end(), column) == layout.end())
                     return false;
-            lines.push_back(composedLine(n, fields, layout));
+            lines.push_back(composedLine(n, fields, layout, line, oldFields));
         }
         written[static_cast<size_t>(n)] = true;
         afterLastChannel = lines.size();

@@ -334,12 +334,15 @@ TEST_F(ConfigCsvWriter, ASaveKeepsTheLinesOfWhatDidNotChange) {
     qortest::writeText(file(), original);
     ASSERT_TRUE(LoadConfigCsv(file()));
     Connections[1].Channels[2].Name = "renamed with a longer name";
+    Connections[1].Channels[1].Gain = 2.5F;  // only the changed column takes the writer's form
     std::string error;
     ASSERT_TRUE(SaveConfigCsvWithBackup(file(), Connections, ConnectionCount, error, NowDateTime())) << error;
     std::string expected = original;
+    const std::string gainBefore = "CH1=,sim1_1,DB1.DBD4,,4,0,1,REAL,0\r\n";
+    expected.replace(expected.find(gainBefore), gainBefore.size(), "CH1=,sim1_1,DB1.DBD4,,4,0,2.500000,REAL,0\r\n");
     const std::string before = "CH2=,sim1_2,DB1.DBD8,,4,0,1,REAL,0\r\n";
     expected.replace(expected.find(before), before.size(),
-                     "CH2=,renamed with a longer name,DB1.DBD8,,4,0.000000,1.000000,REAL,0\r\n");
+                     "CH2=,renamed with a longer name,DB1.DBD8,,4,0,1,REAL,0\r\n");
     EXPECT_EQ(qortest::readText(file()), expected);
     ASSERT_TRUE(LoadConfigCsv(file()));
     EXPECT_EQ(Connections[1].Channels[2].Name, "renamed with a longer name");
@@ -357,7 +360,7 @@ TEST_F(ConfigCsvWriter, ASaveKeepsTheLinesOfWhatDidNotChange) {
     const std::string text = qortest::readText(file());
     EXPECT_EQ(text.find("CH3=,sim1_3"), std::string::npos);
     EXPECT_NE(text.find("[1,2CH,"), std::string::npos);
-    EXPECT_NE(text.find("CH1=,sim1_1,DB1.DBD4,,4,0,1,REAL,0\r\n"), std::string::npos);
+    EXPECT_NE(text.find("CH1=,sim1_1,DB1.DBD4,,4,0,2.500000,REAL,0\r\n"), std::string::npos);
     EXPECT_NE(text.find(original.substr(original.find("[2,2CH"))), std::string::npos);
     ASSERT_TRUE(LoadConfigCsv(file()));
     EXPECT_EQ(ConnectionCount, 3);
