@@ -1,6 +1,8 @@
 // The oil-film pictures as the windows draw them, rendered offscreen (a framebuffer object on an offscreen
 // surface) and kept in test-artifacts: the surface view's calculated surface and point trace, and the
 // oil-film fit window's wire drawing of a stand file; then the two windows themselves on screen.
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -121,6 +123,8 @@ TEST_F(OilFilmPictures, OilFilmWindowDrawsTheStandTable) {
         "w[rpm]=,10,30,50,70\r\nposOs[mm]=,1,2,3,4\r\nposDs[mm]=,1,2,3,4\r\n";
     qortest::writeText(OilFilmFilePath(ExeDir, 2), theory);
     TFormStr window;
+    // The window made its stand 1 file when it was created.
+    EXPECT_TRUE(std::filesystem::exists(OilFilmFilePath(ExeDir, 1)));
     window.StandClick(2);
     const TOilFilmPicture& picture = window.LastPicture();
     EXPECT_TRUE(picture.SurfaceDrawn);
