@@ -117,14 +117,17 @@ void FftAmplMax(const float* input, float* output, int32_t count, double periodM
 void FftAmpl(const float* input, float* output, int32_t count, double) {
     if (!Usable(input, output, count)) return;
     // A live curve transforms its newest window every round: the bins go to a buffer kept by the thread
-    // (the transform writes every one of them), and the upper half, the conjugates of the lower half for
-    // the lengths of two and more, takes the lower half's amplitudes instead of computing them again.
+    // (the transform writes every one of them; a transform of a long recording does not keep its memory),
+    // and the upper half, the conjugates of the lower half for the lengths of four and more, takes the
+    // lower half's amplitudes instead of computing them again.
+    constexpr size_t kKeptBins = size_t{1} << 17;
     const int32_t n = FftLength(count);
     thread_local TComplexArray bins;
     if (bins.size() < static_cast<size_t>(n)) bins.resize(static_cast<size_t>(n));
     ForwardRealFFT(input, bins.data(), n);
     const int32_t lower = n >= 4 ? n / 2 + 1 : n;
     AmplitudesOf(bins.data(), lower, n / 2.0, output);
+    if (bins.size() > kKeptBins) TComplexArray().swap(bins);
     for (int32_t j = lower; j < n; ++j) output[j] = output[n - j];
     std::fill(output + n, output + count, output[n - 1]);
 }

@@ -90,14 +90,15 @@ TEST(FftMeasures, EntriesBeyondTheTransformAndDegenerateInputs) {
 TEST(FftMeasures, AmplitudesAreThoseOfEveryBinToTheLastBit) {
     // The amplitudes of the upper half are taken over from the lower half and computed two at a time: the
     // numbers must be those of each bin's own |X| / (N/2), also for NaN, infinities and huge values, and
-    // also when a longer transform ran on the same thread before.
+    // also when a longer transform ran on the same thread before (and one so long that its buffer is not
+    // kept).
     std::mt19937 random(17);
     std::uniform_real_distribution<float> value(-1e3f, 1e3f);
-    for (const int32_t count : {65536, 1, 2, 3, 4, 5, 8, 1000, 1024, 4097}) {
-        for (const bool odd : {false, true}) {
+    for (const int32_t count : {300000, 65536, 1, 2, 3, 4, 5, 8, 1000, 1024, 4097}) {
+        for (const bool special : {false, true}) {
             Floats x(static_cast<size_t>(count));
             for (float& v : x) v = value(random);
-            if (odd && count >= 4) {
+            if (special && count >= 4) {
                 x[1] = std::numeric_limits<float>::quiet_NaN();
                 x[2] = std::numeric_limits<float>::infinity();
                 x[3] = 3e38f;
@@ -117,7 +118,7 @@ TEST(FftMeasures, AmplitudesAreThoseOfEveryBinToTheLastBit) {
                 const float want = expected[static_cast<size_t>(j)];
                 ASSERT_TRUE(std::memcmp(&got, &want, sizeof got) == 0 ||
                             (std::isnan(got) && std::isnan(want)))
-                    << count << " " << odd << " bin " << j << ": " << got << " against " << want;
+                    << count << " " << special << " bin " << j << ": " << got << " against " << want;
             }
         }
     }
