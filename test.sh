@@ -42,7 +42,7 @@ case "$mode" in
             "test_online:*"
             "test_online_widget:Alarm*"
             "test_curves_widget:AreaDrawThreads*:AreaCurvesSideBySide*:SurfaceWrites*:KeptTexts*:SummaryPictures*:PanelWindowTest.ALiveRefresh*"
-            "test_app_widget:OnlineMonitoring.*:OnlineRoad.*:DataExportCommands.ExportWindow*:ReportJobRoad.*:ToolButtonPictures.*:OnlineLogical.*:OnlineLogicalRounds.*"
+            "test_app_widget:OnlineMonitoring.*:OnlineRoad.*:DataExportCommands.ExportWindow*:ReportJobRoad.*:ToolButtonPictures.*:OnlineLogical.*:OnlineLogicalRounds*"
             "test_mimic_widget:ScreenWindow.Pressing*:ScreenSaving.*"
             # A process of its own: the global frame image outlives an earlier test's screen, and with the Qt
             # suppressions the sanitizer pairs that screen's locked read with this test's locked copy (it

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "formula/FunctionSupport.h"
 #include "model/FftRoutines.h"
 
@@ -62,6 +66,29 @@ int32_t StrongestBin(const TSpectrum& spectrum, double periodMs) {
     return found;
 }
 
+// |bins[k]| / half for k = 0..count-1, as TSpectrum::amplitude computes it, two bins at a time where the
+// processor allows (square root and division are correctly rounded either way: the same numbers).
+void AmplitudesOf(const TComplex* bins, int32_t count, double half, float* output) {
+    static_assert(sizeof(TComplex) == 2 * sizeof(double), "a bin is its real and imaginary part, packed");
+    int32_t k = 0;
+#if defined(__SSE2__)
+    const __m128d divisor = _mm_set1_pd(half);
+    for (; k + 2 <= count; k += 2) {
+        const __m128d a = _mm_loadu_pd(&bins[k].re);  // re, im of bin k
+        const __m128d b = _mm_loadu_pd(&bins[k + 1].re);
+        const __m128d re = _mm_unpacklo_pd(a, b);
+        const __m128d im = _mm_unpackhi_pd(a, b);
+        const __m128d power = _mm_add_pd(_mm_mul_pd(re, re), _mm_mul_pd(im, im));
+        const __m128 amplitude = _mm_cvtpd_ps(_mm_div_pd(_mm_sqrt_pd(power), divisor));
+        _mm_storel_pi(reinterpret_cast<__m64*>(output + k), amplitude);
+    }
+#endif
+    for (; k < count; ++k) {
+        const TComplex& c = bins[k];
+        output[k] = static_cast<float>(std::sqrt(c.re * c.re + c.im * c.im) / half);
+    }
+}
+
 bool Usable(const float* input, const float* output, int32_t count) {
     return input != nullptr && output != nullptr && count > 0;
 }
@@ -89,9 +116,20 @@ void FftAmplMax(const float* input, float* output, int32_t count, double periodM
 
 void FftAmpl(const float* input, float* output, int32_t count, double) {
     if (!Usable(input, output, count)) return;
-    const TSpectrum spectrum(input, FftLength(count));
-    for (int32_t j = 0; j < spectrum.N; ++j) output[j] = static_cast<float>(spectrum.amplitude(j));
-    std::fill(output + spectrum.N, output + count, output[spectrum.N - 1]);
+    // A live curve transforms its newest window every round: the bins go to a buffer kept by the thread
+    // (the transform writes every one of them; a transform of a long recording does not keep its memory),
+    // and the upper half, the conjugates of the lower half for the lengths of four and more, takes the
+    // lower half's amplitudes instead of computing them again.
+    constexpr size_t kKeptBins = size_t{1} << 17;
+    const int32_t n = FftLength(count);
+    thread_local TComplexArray bins;
+    if (bins.size() < static_cast<size_t>(n)) bins.resize(static_cast<size_t>(n));
+    ForwardRealFFT(input, bins.data(), n);
+    const int32_t lower = n >= 4 ? n / 2 + 1 : n;
+    AmplitudesOf(bins.data(), lower, n / 2.0, output);
+    if (bins.size() > kKeptBins) TComplexArray().swap(bins);
+    for (int32_t j = lower; j < n; ++j) output[j] = output[n - j];
+    std::fill(output + n, output + count, output[n - 1]);
 }
 
 void FftPhase(const float* input, float* output, int32_t count, double) {

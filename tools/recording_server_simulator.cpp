@@ -111,6 +111,18 @@ void ShareBasePeriod(std::vector<TConnectionSpec>& specs) {
     }
 }
 
+// The period the frames are written at: the base period, or, when no connection is of an enabled kind (the
+// configuration then states a base period of a day), the shortest period of the connections, so that a
+// simulator of such connections only still feeds its monitor data files.
+double FramePeriodMs(const std::vector<TConnectionSpec>& specs) {
+    double shortestMs = qor::MaxBasePeriodMs;
+    for (const TConnectionSpec& spec : specs) {
+        if (IsEnabledSpecKind(spec.Kind)) return qor::BasePeriodMs;
+        shortestMs = std::min(shortestMs, spec.PeriodMs);
+    }
+    return std::clamp(shortestMs, qor::MinBasePeriodMs, qor::MaxBasePeriodMs);
+}
+
 std::string ConfigCsvText(const std::vector<TConnectionSpec>& specs) {
     std::string text;
     for (const TConnectionSpec& spec : specs) {
@@ -327,10 +339,11 @@ int main(int argc, char** argv) {
                     udp.errorString().toUtf8().constData());
 
     const int32_t blockFrames = qor::HighRatePacketMode ? 400 : 100;
-    const double basePeriodMs = qor::BasePeriodMs;
+    const double framePeriodMs = FramePeriodMs(specs);
     const double startDays = qor::NowDateTime();
-    std::printf("ready: %d connections, base period %g ms, %d frames per ring, block %d frames, window %s\n",
-                qor::ConnectionCount, basePeriodMs, qor::SamplesPerMap, blockFrames, window.path().c_str());
+    std::printf(
+        "ready: %d connections, a frame every %g ms, %d frames per ring, block %d frames, window %s\n",
+        qor::ConnectionCount, framePeriodMs, qor::SamplesPerMap, blockFrames, window.path().c_str());
     std::fflush(stdout);
 
     const auto start = std::chrono::steady_clock::now();
@@ -349,11 +362,11 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         }
         // Every whole block that is due: its frames, then the announcement.
-        while (static_cast<double>(sequence + blockFrames) * basePeriodMs <= elapsedMs) {
+        while (static_cast<double>(sequence + blockFrames) * framePeriodMs <= elapsedMs) {
             const int32_t first = slot;
             for (int32_t f = 0; f < blockFrames; ++f) {
                 WriteFrame(rings, writableSlots, slot, sequence,
-                           qorsim::FrameTime(startDays, basePeriodMs, sequence));
+                           qorsim::FrameTime(startDays, framePeriodMs, sequence));
                 ++sequence;
                 slot = (slot + 1) % qor::SamplesPerMap;
             }

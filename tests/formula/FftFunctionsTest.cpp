@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <map>
 #include <numbers>
 #include <random>
@@ -8,6 +11,7 @@
 #include "formula/FftMeasures.h"
 #include "formula/FormulaEngine.h"
 #include "formula/NumpyOracle.h"
+#include "model/FftRoutines.h"
 
 namespace {
 
@@ -81,6 +85,43 @@ TEST(FftMeasures, EntriesBeyondTheTransformAndDegenerateInputs) {
     FftAmpl(nullptr, untouched.data(), 1, 1);
     FftPhaseDiff(x.data(), nullptr, untouched.data(), 1, 1);
     EXPECT_EQ(untouched, Floats{-99});
+}
+
+TEST(FftMeasures, AmplitudesAreThoseOfEveryBinToTheLastBit) {
+    // The amplitudes of the upper half are taken over from the lower half and computed two at a time: the
+    // numbers must be those of each bin's own |X| / (N/2), also for NaN, infinities and huge values, and
+    // also when a longer transform ran on the same thread before (and one so long that its buffer is not
+    // kept).
+    std::mt19937 random(17);
+    std::uniform_real_distribution<float> value(-1e3f, 1e3f);
+    for (const int32_t count : {300000, 65536, 1, 2, 3, 4, 5, 8, 1000, 1024, 4097}) {
+        for (const bool special : {false, true}) {
+            Floats x(static_cast<size_t>(count));
+            for (float& v : x) v = value(random);
+            if (special && count >= 4) {
+                x[1] = std::numeric_limits<float>::quiet_NaN();
+                x[2] = std::numeric_limits<float>::infinity();
+                x[3] = 3e38f;
+            }
+            const int32_t n = FftLength(count);
+            TComplexArray bins(static_cast<size_t>(n));
+            ForwardRealFFT(x.data(), bins.data(), n);
+            Floats expected(static_cast<size_t>(count));
+            for (int32_t j = 0; j < count; ++j) {
+                const TComplex& c = bins[static_cast<size_t>(std::min(j, n - 1))];
+                expected[static_cast<size_t>(j)] =
+                    static_cast<float>(std::sqrt(c.re * c.re + c.im * c.im) / (n / 2.0));
+            }
+            const Floats amplitude = Measure(FftAmpl, x);
+            for (int32_t j = 0; j < count; ++j) {
+                const float got = amplitude[static_cast<size_t>(j)];
+                const float want = expected[static_cast<size_t>(j)];
+                ASSERT_TRUE(std::memcmp(&got, &want, sizeof got) == 0 ||
+                            (std::isnan(got) && std::isnan(want)))
+                    << count << " " << special << " bin " << j << ": " << got << " against " << want;
+            }
+        }
+    }
 }
 
 class TableSignals : public TSignalArrays {

@@ -4,6 +4,7 @@
 
 #include <QProcess>
 
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -62,7 +63,7 @@ TEST_F(SimulatorFiles, ConfigCsvStatesThePeriodsTheRingsAreFilledAt) {
                                  "3:4:20:0", "--seconds", "0.2"}))
         << simulator.Output;
     simulator.Stop();
-    EXPECT_NE(simulator.Output.find("base period 0.05 ms"), std::string::npos) << simulator.Output;
+    EXPECT_NE(simulator.Output.find("a frame every 0.05 ms"), std::string::npos) << simulator.Output;
     const std::string text = qortest::readText(folder + "/Config.csv");
     ASSERT_TRUE(LoadConfigCsv(folder + "/Config.csv"));
     ASSERT_EQ(ConnectionCount, 3);
@@ -73,6 +74,22 @@ TEST_F(SimulatorFiles, ConfigCsvStatesThePeriodsTheRingsAreFilledAt) {
         EXPECT_NE(text.find("[" + FormatConnectionLine(Connections[i]) + "]"), std::string::npos)
             << FormatConnectionLine(Connections[i]) << "\n"
             << text;
+}
+
+TEST_F(SimulatorFiles, SelfTimedConnectionsAloneAreFedAtTheShortestOfTheirPeriods) {
+    // Without a connection of an enabled kind the configuration's base period is a day; the frames (and so
+    // the monitor data files) still come at the connections' own pace.
+    qortest::SimulatorRun simulator;
+    ASSERT_TRUE(simulator.Start(scratch.path().string(), shmPrefix, scratch.file("server"),
+                                {"--connection", "1:8:5:0", "--connection", "2:4:1:50", "--seconds", "0.6"}))
+        << simulator.Output;
+    ASSERT_TRUE(simulator.WaitForOutput(" frames\n")) << simulator.Output;  // it ends after 0.6 s by itself
+    simulator.Stop();
+    EXPECT_NE(simulator.Output.find("a frame every 1 ms"), std::string::npos) << simulator.Output;
+    const size_t stopped = simulator.Output.find("stopped after ");
+    ASSERT_NE(stopped, std::string::npos) << simulator.Output;
+    EXPECT_GE(std::atoi(simulator.Output.c_str() + stopped + 14), 100)
+        << simulator.Output;  // one block at least
 }
 
 TEST(ToolArguments, HelpUnknownOptionsAndCounts) {

@@ -1,8 +1,9 @@
-// End to end on the shared-memory road (the monitor-file road's switching is tested in
-// OnlineCycleSimulatorTest): the simulator runs, a logical curve of the window and state functions is shown,
-// the per-channel online files are on, and monitoring is switched on and off three times. Then neither the
-// logical's curve nor the online files hold a sample twice or a time that does not rise, and the live logical
-// equals the same expression evaluated once over what the online files recorded, at every sample.
+// End to end on both roads (the shared-memory ring, and the monitor data file for a connection whose frames
+// do not travel through a ring): the simulator runs, a logical curve of the window and state functions is
+// shown alone (so that its sources reach the client only because the logical needs them), the per-channel
+// online files are on, and monitoring is switched on and off. Then neither the logical's curve nor the online
+// files hold a sample twice or a time that does not rise, and the live logical equals the same expression
+// evaluated once over what the online files recorded, at every sample.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -73,9 +74,18 @@ private:
     const std::vector<TChannelFile>& files_;
 };
 
+// How long a road is followed: switch-on/off runs and the new samples of the logical each run waits for.
+struct TRoundsRoad {
+    const char* Connection;  // the simulator's connection
+    bool Rings;              // the ring copy feeds the cycle (else the monitor data file)
+    int Runs;
+    size_t SamplesPerRun;
+};
+
 class OnlineLogicalRounds : public SimulatorMonitoring {
 protected:
-    QStringList simulatorConnections() const override { return {"--connection", "1:8:1"}; }
+    virtual TRoundsRoad road() const { return {"1:8:1", true, 3, 1500}; }
+    QStringList simulatorConnections() const override { return {"--connection", road().Connection}; }
     void SetUp() override {
         SimulatorMonitoring::SetUp();
         savedSettings_ = qor::ClientSettings;
@@ -85,12 +95,20 @@ protected:
         qor::ClientSettings = savedSettings_;
         SimulatorMonitoring::TearDown();
     }
+    void liveLogicalsEqualTheRecordingAcrossSwitchingOffAndOn();
 
 private:
     qor::TClientSettings savedSettings_;
 };
 
-TEST_F(OnlineLogicalRounds, LiveLogicalsEqualTheRecordingAcrossSwitchingOffAndOn) {
+// A connection of a kind without a ring: the poll thread reads the monitor data file, about one block of
+// 1,300 samples every 1.3 s, so two runs are enough.
+class OnlineLogicalRoundsOnMonitorFile : public OnlineLogicalRounds {
+protected:
+    TRoundsRoad road() const override { return {"1:8:1:0", false, 2, 1000}; }
+};
+
+void OnlineLogicalRounds::liveLogicalsEqualTheRecordingAcrossSwitchingOffAndOn() {
     writeText(scratch_.file("Logicals.ini"), std::string("[Rounds]\r\nExpr=") + kRoundsExpression + "\r\n");
     qor::TForm1 window(options());
     showMainWindowAndWait(window);
@@ -103,12 +121,13 @@ TEST_F(OnlineLogicalRounds, LiveLogicalsEqualTheRecordingAcrossSwitchingOffAndOn
     const std::string channelFolder = scratch_.file("onlinedata");
     qor::ClientSettings.OnlineDataFolder = channelFolder;
     ASSERT_TRUE(qor::SwitchOnlineChannelFiles(true));
+    const TRoundsRoad followed = road();
     size_t held = 0;
     bool rings = false;
-    for (int run = 1; run <= 3; ++run) {
+    for (int run = 1; run <= followed.Runs; ++run) {
         qor::ToggleMonitoringSwitch();
         ASSERT_TRUE(qor::MonitoringOn);
-        const size_t wanted = held + 1500;
+        const size_t wanted = held + followed.SamplesPerRun;
         ASSERT_TRUE(runEventsUntil(
             [&] {
                 const qor::TCurveDataLock lock = qor::LockCurveData();
@@ -127,7 +146,7 @@ TEST_F(OnlineLogicalRounds, LiveLogicalsEqualTheRecordingAcrossSwitchingOffAndOn
         runEvents(300);  // the server goes on meanwhile
     }
     qor::SwitchOnlineChannelFiles(false);
-    EXPECT_TRUE(rings);
+    EXPECT_EQ(rings, followed.Rings);
 
     std::vector<float> live;
     std::vector<double> liveTimes;
@@ -135,8 +154,10 @@ TEST_F(OnlineLogicalRounds, LiveLogicalsEqualTheRecordingAcrossSwitchingOffAndOn
         const qor::TCurveDataLock lock = qor::LockCurveData();
         live = qor::CurveValues[logical];
         liveTimes = qor::CurveTimes[logical];
-        qor::PanelBackBuffer.save(
-            QString::fromStdString((qortest::artifactDir() / "online-logical-rounds-panel.png").string()));
+        qor::PanelBackBuffer.save(QString::fromStdString(
+            (qortest::artifactDir() / (followed.Rings ? "online-logical-rounds-panel.png"
+                                                      : "online-logical-rounds-monitor-file-panel.png"))
+                .string()));
     }
     ASSERT_EQ(live.size(), liveTimes.size());
     EXPECT_TRUE(StrictlyRising(liveTimes));
@@ -159,6 +180,14 @@ TEST_F(OnlineLogicalRounds, LiveLogicalsEqualTheRecordingAcrossSwitchingOffAndOn
     for (size_t i = 0; i < live.size(); ++i) differing += live[i] != result.Data[i] ? 1 : 0;
     EXPECT_EQ(differing, 0u) << "of " << live.size();
     window.close();
+}
+
+TEST_F(OnlineLogicalRounds, LiveLogicalsEqualTheRecordingAcrossSwitchingOffAndOn) {
+    liveLogicalsEqualTheRecordingAcrossSwitchingOffAndOn();
+}
+
+TEST_F(OnlineLogicalRoundsOnMonitorFile, LiveLogicalsEqualTheRecordingAcrossSwitchingOffAndOn) {
+    liveLogicalsEqualTheRecordingAcrossSwitchingOffAndOn();
 }
 
 }  // namespace
