@@ -482,7 +482,7 @@ void TForm1::Digitalmeters1Click() {
 void TForm1::Exportsignaltree1Click() {
     // The title in the current language only where the system's default language is Simplified Chinese.
     form5_->SaveConfigAs(
-        toQString(MessageBoxText(LangSection::File, kSaveConfigTitleKey), MessageBoxLanguage(), UiCharset),
+        toQString(MessageBoxText(LangSection::File, kSaveConfigTitleKey), CurrentLang, UiCharset),
         0);
 }
 

@@ -5,7 +5,6 @@
 #include <QWidget>
 
 #include "curves/PanelState.h"
-#include "datasources/MessageBoxHook.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
 
@@ -28,7 +27,7 @@ QString DialogText(int position) {
 }
 
 QString DialogTextBySystem(int position) {
-    return textOf(MessageBoxLanguage(), position);
+    return textOf(CurrentLang, position);
 }
 
 void ApplyDialogFont(QWidget& dialog) {
