@@ -26,10 +26,6 @@ QString DialogText(int position) {
     return textOf(CurrentLang, position);
 }
 
-QString DialogTextBySystem(int position) {
-    return textOf(CurrentLang, position);
-}
-
 void ApplyDialogFont(QWidget& dialog) {
     QFont font = dialog.font();
     font.setPointSize(UiCharset == 1 ? 9 : 10);

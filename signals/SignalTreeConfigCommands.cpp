@@ -56,8 +56,7 @@ TSignalTree& TForm5::channelCommandTree() {
 
 bool TForm5::SaveAllToConfig() {
     TConfigSaveCalls calls;
-    const QString caption =
-        toQString(MessageBoxText(LangSection::Message, 0), CurrentLang, UiCharset);
+    const QString caption = toQString(MessageBoxText(LangSection::Message, 0), CurrentLang, UiCharset);
     calls.AskEndServer = [this, &caption](const std::string& question) {
         return QMessageBox::question(this, caption, toQString(question, CurrentLang, UiCharset),
                                      QMessageBox::Yes | QMessageBox::No,
@@ -115,8 +114,7 @@ bool TForm5::deleteSelectedConnection() {
     const QString question = toQString(
         FillTextArgs(MessageBoxText(LangSection::Label, kTextDeleteConnectionQuestion), {node->Text}),
         CurrentLang, UiCharset);
-    const QString caption =
-        toQString(MessageBoxText(LangSection::Message, 0), CurrentLang, UiCharset);
+    const QString caption = toQString(MessageBoxText(LangSection::Message, 0), CurrentLang, UiCharset);
     if (QMessageBox::question(this, caption, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) !=
         QMessageBox::Yes)
         return false;
@@ -190,9 +188,8 @@ void TForm5::ExportConnection1Click() {
 }
 
 void TForm5::Exportconfigas1Click() {
-    SaveConfigAs(
-        toQString(MessageBoxText(LangSection::File, kSaveConfigTitleKey), CurrentLang, UiCharset),
-        0);
+    SaveConfigAs(toQString(MessageBoxText(LangSection::File, kSaveConfigTitleKey), CurrentLang, UiCharset),
+                 0);
 }
 
 void TForm5::ImportSignalfromExcelcsv1Click() {

@@ -71,8 +71,7 @@ TfrmSetTimeBase::TfrmSetTimeBase(QWidget* parent) : TValueDialog(parent, "frmSet
 }
 
 void TfrmSetTimeBase::fillValues() {
-    setWindowTitle(
-        TableText(S::Setup, 8, "Setup time base and time interval between two pixels"));
+    setWindowTitle(TableText(S::Setup, 8, "Setup time base and time interval between two pixels"));
     labels_[0]->setText(TableText(S::Label, 53, "TimeBase"));
     labels_[1]->setText(TableText(S::Label, 613, "Time interval"));
     labels_[2]->setText(TableText(S::Label, 762, "Excel(csv) Timebase"));

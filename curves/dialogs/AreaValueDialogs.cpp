@@ -216,8 +216,8 @@ bool TFormRange::applyValues() {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(csv ? QStringLiteral("(*.csv) (*.csv)") : QStringLiteral("(*.dat) (*.dat)"));
     dialog.setWindowTitle(TableText(S::Label, csv ? 435 : 436,
-                                   csv ? "Export all analysis data within range as Excel(.csv)"
-                                       : "Export all analysis data within range as Binary(.dat)"));
+                                    csv ? "Export all analysis data within range as Excel(.csv)"
+                                        : "Export all analysis data within range as Binary(.dat)"));
     dialog.selectFile(QStringLiteral("Untitled"));
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         const QString chosen = dialog.selectedFiles().front();

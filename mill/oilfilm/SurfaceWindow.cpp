@@ -235,8 +235,7 @@ TfrmSurface::TfrmSurface(QWidget* parent) : QDialog(parent) {
             for (const auto& stand : kStandRanges) text += std::string("    ") + stand[3] + "\r";
             text += "\r" + fromQString(txtYoffset->toolTip(), CurrentLang, UiCharset);
         }
-        ShowMessageBox(reinterpret_cast<TOwnerWindow>(this),
-                       MillTextBytes(kSurfaceSystemInformation), text);
+        ShowMessageBox(reinterpret_cast<TOwnerWindow>(this), MillTextBytes(kSurfaceSystemInformation), text);
     });
 
     const char* captionNames[4] = {"Edit1", "Edit2", "Edit3", "Edit6"};
@@ -288,8 +287,7 @@ void TfrmSurface::applyCaptions() {
     setFont(f);
     setWindowTitle(MillText(kSurfaceCaption));
     RadioGroup1->setTitle(MillText(kSurfaceType));
-    for (int i = 0; i < 3; ++i)
-        CurveType->button(i)->setText(MillText(kSurfaceType + 1 + i));
+    for (int i = 0; i < 3; ++i) CurveType->button(i)->setText(MillText(kSurfaceType + 1 + i));
     txtFit_->setText(MillText(kFitDataLabel));
     label4_->setText(MillText(kRangeExample));
     txtNf_->setText(MillText(kSegmentsX));
@@ -346,8 +344,8 @@ void TfrmSurface::varInfoRefresh() {
 bool TfrmSurface::FillFromArea(int area) {
     const int refusal = SurfaceAreaRefusal(area);
     if (refusal != 0) {
-        ShowMessageBox(ReportOwnerWindow, MillTextBytes(kSurfaceSystemInformation),
-                       MillTextBytes(refusal), TMessageIcon::Warning);
+        ShowMessageBox(ReportOwnerWindow, MillTextBytes(kSurfaceSystemInformation), MillTextBytes(refusal),
+                       TMessageIcon::Warning);
         return false;
     }
     Data = SurfaceDataOf(area);

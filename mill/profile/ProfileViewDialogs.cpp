@@ -261,7 +261,7 @@ void TfrmProfileView::FormShow() {
         case TProfileView::Flatness:
         case TProfileView::FlatnessXY:
             setWindowTitle(currentText(LangSection::Popu,
-                                          kFlatnessViewPopup + (view_ == TProfileView::FlatnessXY ? 1 : 0)));
+                                       kFlatnessViewPopup + (view_ == TProfileView::FlatnessXY ? 1 : 0)));
             break;
         case TProfileView::Crown:
             setWindowTitle(currentText(LangSection::Label, kCrownViewText));

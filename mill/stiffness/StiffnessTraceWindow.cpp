@@ -157,8 +157,7 @@ bool TFrmStiffnessTrace::RunReport() {
     ReportOwnerWindow = reinterpret_cast<TOwnerWindow>(this);
     const std::string caption = MillTextBytes(kTraceSystemInformation);
     if (MonitoringOn) {
-        ShowMessageBox(ReportOwnerWindow, caption, MillTextBytes(kOnlineRefusal),
-                       TMessageIcon::Warning);
+        ShowMessageBox(ReportOwnerWindow, caption, MillTextBytes(kOnlineRefusal), TMessageIcon::Warning);
         return false;
     }
     Memo1->clear();
@@ -178,9 +177,8 @@ bool TFrmStiffnessTrace::RunReport() {
     const std::string templatePath = ReportTemplatePath(
         expression == TStiffnessExpression::Linear ? "StiffnessDOV1.doc" : "StiffnessDOV2.doc");
     if (!QFileInfo(QString::fromStdString(templatePath)).isFile()) {
-        ShowMessageBox(
-            ReportOwnerWindow, caption,
-            title + "\r\r" + templatePath + "\r\r" + MillTextBytes(kTemplateMissing));
+        ShowMessageBox(ReportOwnerWindow, caption,
+                       title + "\r\r" + templatePath + "\r\r" + MillTextBytes(kTemplateMissing));
         return false;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -1,6 +1,5 @@
 #include "signals/config/ConfigDialogTexts.h"
 
-
 namespace qor {
 
 std::string ConfigDialogText(LangSection section, int key) {

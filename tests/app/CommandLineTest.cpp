@@ -68,7 +68,8 @@ TEST_F(CommandLine, WarningFollowsTheChosenLanguageOnAnySystem) {
     for (const auto& box : boxes_.boxes) {
         EXPECT_EQ(box.Caption, qor::LangText(1, qor::LangSection::Message, 0));
         EXPECT_EQ(box.Text, "\"f.txt\"" + qor::LangText(1, qor::LangSection::Message, 21) +
-                                " is not supported by " + qor::LangText(1, qor::LangSection::SoftName) + ".exe. ");
+                                " is not supported by " + qor::LangText(1, qor::LangSection::SoftName) +
+                                ".exe. ");
     }
 }
 

@@ -82,8 +82,8 @@ TEST_F(ShellWindows, ChosenChineseShowsInBoxesAndCaptionsOnAnEnglishSystem) {
     about.FormShow();
     EXPECT_EQ(about.windowTitle(), qor::toQString(qor::LangText(1, qor::LangSection::About), 1) + " " +
                                        qor::toQString(qor::LangText(1, qor::LangSection::SoftName), 1));
-    EXPECT_NE(about.windowTitle().toStdString(), qor::LangText(0, qor::LangSection::About) + " " +
-                                                     qor::LangText(0, qor::LangSection::SoftName));
+    EXPECT_NE(about.windowTitle().toStdString(),
+              qor::LangText(0, qor::LangSection::About) + " " + qor::LangText(0, qor::LangSection::SoftName));
     qor::TfrmSetStat statistics;
     statistics.ApplyLanguage();
     EXPECT_EQ(statistics.windowTitle(), qor::toQString(qor::LangText(1, qor::LangSection::Label, 156), 1));
