@@ -245,7 +245,7 @@ void TForm2::showEvent(QShowEvent* event) {
 
 void TForm2::FormShow() {
     ApplyDialogFont(*this);
-    setWindowTitle(DialogTextBySystem(334));
+    setWindowTitle(DialogText(334));
     ok_->setText(DialogText(kOkText));
     cancel_->setText(DialogText(kCancelText));
     labels_[0]->setText(DialogText(335));
@@ -392,9 +392,9 @@ int TForm14::FilterItem() const {
 
 void TForm14::FormShow() {
     ApplyDialogFont(*this);
-    setWindowTitle(DialogTextBySystem(337));
+    setWindowTitle(DialogText(337));
     group_->setTitle(DialogText(338));
-    for (int i = 0; i < 4; ++i) RadioFilterType->button(i)->setText(DialogTextBySystem(339 + i));
+    for (int i = 0; i < 4; ++i) RadioFilterType->button(i)->setText(DialogText(339 + i));
     ok_->setText(DialogText(kOkText));
     cancel_->setText(DialogText(kCancelText));
     int item = FilterItem();

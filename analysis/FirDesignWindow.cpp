@@ -187,17 +187,16 @@ void TFormFilter::FormShow() {
     FirPlotHeight = static_cast<int16_t>(image1_->height());
     FirPlotWidth = static_cast<int16_t>(image1_->width());
     createLabelRows();
-    setWindowTitle(DialogTextBySystem(343));
+    setWindowTitle(DialogText(343));
     typeGroup_->setTitle(DialogText(338));
-    for (int i = 0; i < 4; ++i) RadioFilterType->button(i)->setText(DialogTextBySystem(339 + i));
+    for (int i = 0; i < 4; ++i) RadioFilterType->button(i)->setText(DialogText(339 + i));
     implementationGroup_->setTitle(DialogText(344));
-    for (int i = 0; i < 2; ++i) RadioIirFirType->button(i)->setText(DialogTextBySystem(345 + i));
+    for (int i = 0; i < 2; ++i) RadioIirFirType->button(i)->setText(DialogText(345 + i));
     WindowGroup->setTitle(DialogText(347));
-    for (int i = 0; i < 9; ++i) RadioWindowType->button(i)->setText(DialogTextBySystem(348 + i));
+    for (int i = 0; i < 9; ++i) RadioWindowType->button(i)->setText(DialogText(348 + i));
     ApproximationGroup->setTitle(DialogText(357));
     const QList<QAbstractButton*> approximations = ApproximationGroup->findChildren<QAbstractButton*>();
-    for (int i = 0; i < approximations.size() && i < 5; ++i)
-        approximations[i]->setText(DialogTextBySystem(358 + i));
+    for (int i = 0; i < approximations.size() && i < 5; ++i) approximations[i]->setText(DialogText(358 + i));
     ok_->setText(DialogText(kFirOkText));
     cancel_->setText(DialogText(kFirCancelText));
     if (!initialised_) {

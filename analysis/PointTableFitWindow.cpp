@@ -199,7 +199,7 @@ TForm12::TForm12(QWidget* parent) : QDialog(parent) {
 }
 
 void TForm12::applyCaptions() {
-    const int language = MessageBoxLanguage();
+    const int language = CurrentLang;
     QFont windowFont = font();
     windowFont.setPointSize(UiCharset == 1 ? 9 : 10);
     setFont(windowFont);
@@ -228,7 +228,7 @@ void TForm12::showEvent(QShowEvent* event) {
 }
 
 void TForm12::Button1Click() {
-    const int language = MessageBoxLanguage();
+    const int language = CurrentLang;
     const int area = SelectedArea;
     if (!IsValidArea(area) || AreaCurveCounts[area] < 2) {
         ShowFitMessage(this, language, kTooFewCurves, TMessageIcon::Warning, true);
@@ -257,7 +257,7 @@ void TForm12::Button2Click() {
 
 void TForm12::Fit(const std::vector<float>& xs, const std::vector<float>& ys) {
     TWaitCursor wait;
-    const int language = MessageBoxLanguage();
+    const int language = CurrentLang;
     const float px = takeExponent(Edit3);
     const float py = takeExponent(Edit4);
     const uint32_t terms = PointFitTermCount(edited(Edit2));
@@ -340,7 +340,7 @@ bool TForm12::SaveTable(const std::string& chosenName) {
     const std::string name = CsvFileName(chosenName);
     const TCsvSave saved = SavePointTableCsv(name, table_);
     if (saved == TCsvSave::Saved) return true;
-    const int language = MessageBoxLanguage();
+    const int language = CurrentLang;
     const std::string reason = saved == TCsvSave::CannotCreate ? LangTexts[language].at(kCannotCreate)
                                                                : LangTexts[language].at(kCannotWrite) + "!";
     ShowMessageBox(reinterpret_cast<TOwnerWindow>(this), LangTexts[language].at(kSystemInformation),

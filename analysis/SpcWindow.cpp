@@ -13,7 +13,6 @@
 
 #include "curves/PanelReadingWindow.h"
 #include "curves/PanelState.h"
-#include "datasources/MessageBoxHook.h"
 #include "model/ClientSettings.h"
 #include "model/CurveModel.h"
 #include "model/SafeParse.h"
@@ -146,7 +145,7 @@ TfrmSPC::TfrmSPC(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOn
 }
 
 void TfrmSPC::applyCaptions() {
-    const int messageLanguage = MessageBoxLanguage();
+    const int messageLanguage = CurrentLang;
     setWindowTitle(captionText(kWindowCaption, messageLanguage));
     CheckBox1->setText(captionText(kMeanAsTarget, messageLanguage));
     Button2->setText(captionText(kCalculate, CurrentLang));

@@ -113,7 +113,7 @@ void TFormCurveFit::yItemSelect(int terms) {
 }
 
 void TFormCurveFit::showEvent(QShowEvent* event) {
-    setWindowTitle(LanguageText(MessageBoxLanguage(), kTwoCurveFitCaption));
+    setWindowTitle(LanguageText(CurrentLang, kTwoCurveFitCaption));
     Label1->setText(LanguageText(CurrentLang, kTwoCurveDataQuantityLabel));
     Label5->setText(LanguageText(CurrentLang, kTwoCurvePolynomialLabel).left(10));
     ComboBox1->clear();

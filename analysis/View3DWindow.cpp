@@ -20,7 +20,6 @@
 #include "curves/PanelState.h"
 #include "curves/templates/AnalysisSaveDialog.h"
 #include "curves/templates/TemplateViewSettings.h"
-#include "datasources/MessageBoxHook.h"
 #include "model/ClientSettings.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
@@ -197,7 +196,7 @@ void Tfrm3D::applyCaptions() {
     QFont windowFont = font();
     windowFont.setPointSize(UiCharset == 1 ? 9 : 10);
     setFont(windowFont);
-    setWindowTitle(text(MessageBoxLanguage(), LangSection::Label, kWindowCaptionKey));
+    setWindowTitle(text(CurrentLang, LangSection::Label, kWindowCaptionKey));
     ReDrawtostandview1->setText(text(CurrentLang, LangSection::Label, kStandViewKey));
     Set3Dcolor1->setText(text(CurrentLang, LangSection::Label, kSetColorKey));
     RadioGroup1->setTitle(text(CurrentLang, LangSection::Label, kStyleGroupKey));

@@ -76,7 +76,7 @@ QStringList TConfigFileCommands::chooseFiles(const std::string& title, bool mult
     dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog.setNameFilter("(*.csv)");
     dialog.selectFile("Untitled.csv");
-    dialog.setWindowTitle(toQString(title, MessageBoxLanguage(), UiCharset));
+    dialog.setWindowTitle(toQString(title, CurrentLang, UiCharset));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     ClientSettings.LastConfigFolder =
         QFile::encodeName(QFileInfo(dialog.selectedFiles().front()).absolutePath()).toStdString();
@@ -117,7 +117,7 @@ bool TConfigFileCommands::OpenConfigFile(const std::string& fileName) {
 
 void TConfigFileCommands::Openconfigfile1Click() {
     const QStringList files =
-        chooseFiles(LangText(MessageBoxLanguage(), LangSection::File, kOpenConfigKey), false, true);
+        chooseFiles(LangText(CurrentLang, LangSection::File, kOpenConfigKey), false, true);
     if (files.isEmpty() || !QFileInfo::exists(files.front())) return;
     const TImportWaitCursor waitCursor;
     OpenConfigFile(chosenBytes(files.front()));
@@ -173,7 +173,7 @@ void TConfigFileCommands::ExportDeviceini1Click() {
     dialog.setNameFilter("(*.ini)");
     dialog.selectFile("Untitled");
     dialog.setWindowTitle(
-        toQString(MessageBoxText(LangSection::Label, kDeviceIniKey), MessageBoxLanguage(), UiCharset));
+        toQString(MessageBoxText(LangSection::Label, kDeviceIniKey), CurrentLang, UiCharset));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     const TImportWaitCursor waitCursor;
     std::string errorText;

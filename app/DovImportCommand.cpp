@@ -32,7 +32,7 @@ void ImportDovConfigCommand(QWidget* owner) {
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(QStringLiteral("(*.ini)"));
     dialog.setWindowTitle(
-        toQString(MessageBoxText(LangSection::Label, kOpenDovConfigKey), MessageBoxLanguage(), UiCharset));
+        toQString(MessageBoxText(LangSection::Label, kOpenDovConfigKey), CurrentLang, UiCharset));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     ImportChosenDovConfig(dialog.selectedFiles().front());
 }

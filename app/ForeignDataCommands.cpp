@@ -103,7 +103,7 @@ void TForeignDataCommands::OpenThirdPartyData1Click() {
     dialog.setNameFilter(QStringLiteral("(*.datx)"));
     dialog.selectFile(QStringLiteral("Untitled"));
     dialog.setWindowTitle(
-        toQString(MessageBoxText(LangSection::ShowTip, kThirdPartyKey), MessageBoxLanguage(), UiCharset));
+        toQString(MessageBoxText(LangSection::ShowTip, kThirdPartyKey), CurrentLang, UiCharset));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     OpenThirdPartyData(QFile::encodeName(dialog.selectedFiles().front()).toStdString());
 }

@@ -59,18 +59,13 @@ constexpr TCsvImportItem kCsvImportItems[] = {
     {"OpenExcelrowcsv1", TCsvImportKind::RowWise, LangSection::Label, 741, kCsvFilter, false},
 };
 
-// A text of the message-box language (the current one on a Simplified Chinese system, English otherwise).
 QString BoxText(LangSection section, int key) {
-    return toQString(MessageBoxText(section, key), MessageBoxLanguage(), UiCharset);
+    return toQString(MessageBoxText(section, key), CurrentLang, UiCharset);
 }
 
-// The fermentation titles: the current language's, English only where the windows use the GB2312
-// character set on a system that is not Simplified Chinese.
 QString FermentationTitle(int key) {
-    const int language = UiCharset == Gb2312Charset && SystemDefaultLanguageId != 2052 ? 0 : CurrentLang;
-    return toQString(LangText(language, LangSection::Label, kOpenCsvKey) + " - " +
-                         LangText(language, LangSection::Label, key),
-                     language, UiCharset);
+    return toQString(LangText(LangSection::Label, kOpenCsvKey) + " - " + LangText(LangSection::Label, key),
+                     CurrentLang, UiCharset);
 }
 
 QString DesignCaption(LangSection section, int key) {

@@ -141,7 +141,7 @@ void TfrmLongTerm::FormShow() {
     labels_[4]->setText(CurrentText(LangSection::Label, kYearsKey, ":"));
     setWindowTitle(toQString(MessageBoxText(LangSection::Label, kLongTermTitleKey) + " - " +
                                  MessageBoxText(LangSection::Label, kSelectDatesKey),
-                             MessageBoxLanguage(), UiCharset));
+                             CurrentLang, UiCharset));
     ComboBox1Change();
 }
 

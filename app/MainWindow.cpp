@@ -480,10 +480,8 @@ void TForm1::Digitalmeters1Click() {
 
 // Writes the logical signals to a file the user chooses (refused while curve data are loading).
 void TForm1::Exportsignaltree1Click() {
-    // The title in the current language only where the system's default language is Simplified Chinese.
     form5_->SaveConfigAs(
-        toQString(MessageBoxText(LangSection::File, kSaveConfigTitleKey), MessageBoxLanguage(), UiCharset),
-        0);
+        toQString(MessageBoxText(LangSection::File, kSaveConfigTitleKey), CurrentLang, UiCharset), 0);
 }
 
 void TForm1::Exportlogicals1Click() {

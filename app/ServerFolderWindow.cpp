@@ -109,7 +109,7 @@ void TFrmSetQORServerPath::showEvent(QShowEvent* event) {
 }
 
 void TFrmSetQORServerPath::FormShow() {
-    setWindowTitle(tableText(MessageBoxText(LangSection::Label, kTitleKey), MessageBoxLanguage()));
+    setWindowTitle(tableText(MessageBoxText(LangSection::Label, kTitleKey), CurrentLang));
     save_->setText(tableText(LangText(LangSection::Label, kSaveKey), CurrentLang));
     close_->setText(tableText(LangText(LangSection::Close), CurrentLang));
     const std::vector<std::string> known = KnownFolders ? KnownFolders() : std::vector<std::string>{};

@@ -5,7 +5,6 @@
 #include <QWidget>
 
 #include "curves/PanelState.h"
-#include "datasources/MessageBoxHook.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
 
@@ -25,10 +24,6 @@ QString textOf(int language, int position) {
 
 QString DialogText(int position) {
     return textOf(CurrentLang, position);
-}
-
-QString DialogTextBySystem(int position) {
-    return textOf(MessageBoxLanguage(), position);
 }
 
 void ApplyDialogFont(QWidget& dialog) {

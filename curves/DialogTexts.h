@@ -1,16 +1,14 @@
 #pragma once
 // What the small dialogs of the panel and the analysis tools share: their texts from the text table by
-// record position (in the current language, or "by system language": the current one only where the
-// system's default language is Simplified Chinese, else English), their font size and the information box
-// with the caption "System information".
+// record position in the chosen language, their font size and the information box with the caption
+// "System information".
 #include <QString>
 
 class QWidget;
 
 namespace qor {
 
-QString DialogText(int position);          // current language
-QString DialogTextBySystem(int position);  // current language on a 2052 system, else English
+QString DialogText(int position);  // chosen language
 // Font size 9 when the character-set setting is the default one (1), else 10.
 void ApplyDialogFont(QWidget& dialog);
 // A modal information box owned by the window, with the caption text 1243 of the current language.

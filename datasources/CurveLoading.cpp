@@ -769,7 +769,7 @@ bool AddCurveToArea(TOwnerWindow owner, const TNewCurve& curve, int32_t area,
     const int32_t buffer = AllocateCurveBuffer(curve.ValueKind);
     if (buffer == 0 || !IsValidArea(area) || AreaCurveCounts[area] >= kSlotsPerArea) {
         ShowMessageBox(owner, MessageBoxText(LangSection::Message, kSystemInformationKey),
-                       CurveLimitMessage(MessageBoxLanguage()), TMessageIcon::Information);
+                       CurveLimitMessage(CurrentLang), TMessageIcon::Information);
         return false;
     }
     const int n = std::max(AreaCurveCounts[area], 0) + 1;

@@ -9,8 +9,6 @@ int32_t SystemDefaultLanguageId = 1033;
 
 namespace {
 
-constexpr int32_t kSimplifiedChineseLanguageId = 2052;
-
 std::atomic<MessageBoxSink*>& sinkSetting() {
     static std::atomic<MessageBoxSink*> sink{nullptr};
     return sink;
@@ -35,12 +33,8 @@ void ShowMessageBox(TOwnerWindow owner, const std::string& caption, const std::s
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
 }
 
-int MessageBoxLanguage() {
-    return SystemDefaultLanguageId == kSimplifiedChineseLanguageId ? CurrentLang : 0;
-}
-
 const std::string& MessageBoxText(LangSection section, int key) {
-    return LangText(MessageBoxLanguage(), section, key);
+    return LangText(CurrentLang, section, key);
 }
 
 }  // namespace qor

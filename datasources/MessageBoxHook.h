@@ -32,12 +32,12 @@ void ShowMessageBox(TOwnerWindow owner, const std::string& caption, const std::s
                     TMessageIcon icon = TMessageIcon::Information);
 
 // The system's default language identifier (2052 Simplified Chinese, 1028 Traditional Chinese, 1033
-// English, ...). The application sets it at start-up from the user's locale; 1033 until then.
+// English, ...). The application sets it at start-up from the user's locale; 1033 until then. Only the
+// character set a language item of the Help menu brings depends on it: the texts follow the chosen
+// language whatever the system's own.
 extern int32_t SystemDefaultLanguageId;
 
-// The language of the texts in the data layer's message boxes: the current language when the system's
-// default language is Simplified Chinese, English otherwise.
-int MessageBoxLanguage();
+// A text of the data layer's message boxes, in the chosen language.
 const std::string& MessageBoxText(LangSection section, int key);
 
 }  // namespace qor

@@ -73,7 +73,7 @@ bool ApplyLogicalToCurve(TOwnerWindow owner, int32_t area, int32_t logicalIndex,
     if (buffer == 0) {  // every curve buffer is taken
         if (owner != 0)
             ShowMessageBox(owner, MessageBoxText(LangSection::Message, kSystemInformation),
-                           CurveLimitMessage(MessageBoxLanguage()));
+                           CurveLimitMessage(CurrentLang));
         return false;
     }
 

@@ -10,7 +10,7 @@ namespace qor {
 
 namespace {
 
-// The test's name: the current language's text on a Simplified Chinese system, English otherwise.
+// The test's name in the chosen language.
 std::string cylinderTestName(int key) {
     return MessageBoxText(LangSection::Label, key);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Captions of the mimic screen's windows from the text table: the current language's text, or the English
-// one while a GB2312 interface runs on a system of another language (or the table holds none).
+// Captions of the mimic screen's windows from the text table: the chosen language's text, or the English
+// one where the table holds none.
 #include <QString>
 
 namespace qor {

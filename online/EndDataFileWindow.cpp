@@ -84,7 +84,7 @@ void TFormEndthecurrentdatafile::showEvent(QShowEvent* event) {
 }
 
 void TFormEndthecurrentdatafile::FormShow() {
-    setWindowTitle(Text(SystemDefaultLanguageId == 2052 ? CurrentLang : 0, kTextCaption));
+    setWindowTitle(Text(CurrentLang, kTextCaption));
     endButton_->setText(Text(CurrentLang, kTextEndDataFile));
     closeButton_->setText(Text(CurrentLang, kTextCloseServer));
     exitButton_->setText(Text(CurrentLang, kTextExit));

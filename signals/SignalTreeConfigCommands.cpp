@@ -37,7 +37,7 @@ constexpr int kExportConnectionKey = 58;  // Popu 58 "Export this Connection"
 constexpr int kSaveConfigTitleKey = 14;   // File 14 "Save config as"
 
 QString popuHint(int key) {
-    return toQString(ConfigDialogText(LangSection::Popu, key), ConfigDialogLanguage(), UiCharset);
+    return toQString(ConfigDialogText(LangSection::Popu, key), CurrentLang, UiCharset);
 }
 
 TTreeNode* connectionNodeOf(TTreeNode* node) {
@@ -56,10 +56,9 @@ TSignalTree& TForm5::channelCommandTree() {
 
 bool TForm5::SaveAllToConfig() {
     TConfigSaveCalls calls;
-    const QString caption =
-        toQString(MessageBoxText(LangSection::Message, 0), MessageBoxLanguage(), UiCharset);
+    const QString caption = toQString(MessageBoxText(LangSection::Message, 0), CurrentLang, UiCharset);
     calls.AskEndServer = [this, &caption](const std::string& question) {
-        return QMessageBox::question(this, caption, toQString(question, MessageBoxLanguage(), UiCharset),
+        return QMessageBox::question(this, caption, toQString(question, CurrentLang, UiCharset),
                                      QMessageBox::Yes | QMessageBox::No,
                                      QMessageBox::Yes) == QMessageBox::Yes;
     };
@@ -114,9 +113,8 @@ bool TForm5::deleteSelectedConnection() {
     if (node == nullptr) return false;
     const QString question = toQString(
         FillTextArgs(MessageBoxText(LangSection::Label, kTextDeleteConnectionQuestion), {node->Text}),
-        MessageBoxLanguage(), UiCharset);
-    const QString caption =
-        toQString(MessageBoxText(LangSection::Message, 0), MessageBoxLanguage(), UiCharset);
+        CurrentLang, UiCharset);
+    const QString caption = toQString(MessageBoxText(LangSection::Message, 0), CurrentLang, UiCharset);
     if (QMessageBox::question(this, caption, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) !=
         QMessageBox::Yes)
         return false;
@@ -173,7 +171,7 @@ void TForm5::ExportConnection1Click() {
     if (!ClientSettings.LastConfigFolder.empty())
         dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(ClientSettings.LastConfigFolder)));
     dialog.setWindowTitle(
-        toQString(MessageBoxText(LangSection::Popu, kExportConnectionKey), MessageBoxLanguage(), UiCharset));
+        toQString(MessageBoxText(LangSection::Popu, kExportConnectionKey), CurrentLang, UiCharset));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter("(*.csv)");
     dialog.selectFile("Untitled");
@@ -190,9 +188,8 @@ void TForm5::ExportConnection1Click() {
 }
 
 void TForm5::Exportconfigas1Click() {
-    SaveConfigAs(
-        toQString(MessageBoxText(LangSection::File, kSaveConfigTitleKey), MessageBoxLanguage(), UiCharset),
-        0);
+    SaveConfigAs(toQString(MessageBoxText(LangSection::File, kSaveConfigTitleKey), CurrentLang, UiCharset),
+                 0);
 }
 
 void TForm5::ImportSignalfromExcelcsv1Click() {

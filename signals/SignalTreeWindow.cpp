@@ -241,11 +241,8 @@ void TForm5::AmountStat1Click() {
 }
 
 void TForm5::ExportSignalTree1Click() {
-    // The English title where the GB2312 character set would show the current language's text wrongly.
-    const bool english = UiCharset == Gb2312Charset && SystemDefaultLanguageId != 2052;
     TTreeNode* selected = trees_[0]->Selected();
-    SaveConfigAs(toQString(LangText(english ? 0 : CurrentLang, LangSection::File, kExportTitleKey),
-                           english ? 0 : CurrentLang, UiCharset),
+    SaveConfigAs(toQString(LangText(LangSection::File, kExportTitleKey), CurrentLang, UiCharset),
                  selected != nullptr ? selected->TopLevelAncestor()->ImageIndex : 0);
 }
 

@@ -104,7 +104,7 @@ void TFormFileSearch::showEvent(QShowEvent* event) {
     font.setPointSize(ClientSettings.TreeFontSize);
     ShellTreeView1->setFont(font);
     OkButton->setText(TableText(S::Confirm, 0, "Ok"));
-    CheckBox3->setText(RuleText(TCaptionRule::SystemLanguage, S::Label, 568, "Append files on multiselect"));
+    CheckBox3->setText(TableText(S::Label, 568, "Append files on multiselect"));
     BitBtn1->setText(TableText(S::Label, 935, "Search"));
     BitBtn1->setToolTip(TableText(S::Label, 567, "Search data files"));
     recorderDay_->setText(TableText(S::Message, 92, "Select date") + "...");

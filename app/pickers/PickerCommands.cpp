@@ -25,7 +25,7 @@ constexpr int kOpenAloneLabelKey = 500;   // Label 500 "Open multi data files al
 constexpr int kSearchDataFilesKey = 567;  // Label 567 "Search data files"
 
 QString pickerTitle(LangSection section, int key) {
-    return toQString(MessageBoxText(section, key), MessageBoxLanguage(), UiCharset);
+    return toQString(MessageBoxText(section, key), CurrentLang, UiCharset);
 }
 
 std::vector<std::string> memoLines(const QPlainTextEdit* memo) {

@@ -61,8 +61,7 @@ TfrmUTC::TfrmUTC(QWidget* parent) : QDialog(parent) {
 
 void TfrmUTC::showEvent(QShowEvent* event) {
     ApplyDialogFont(*this);
-    setWindowTitle(
-        RuleText(TCaptionRule::EnglishOnGb2312, S::Label, 765, "Beijing time and UTC time stamp conversion"));
+    setWindowTitle(TableText(S::Label, 765, "Beijing time and UTC time stamp conversion"));
     const QString beijing = TableText(S::Label, 766, "Beijing time");
     const QString stamp = TableText(S::Label, 767, "UTC time stamp");
     const QString texts[8] = {beijing,         stamp + " (ms)", stamp + " (ns)", beijing,

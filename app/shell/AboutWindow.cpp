@@ -11,8 +11,6 @@
 #include <cmath>
 
 #include "curves/PanelState.h"
-#include "datasources/MessageBoxHook.h"
-#include "model/LanguageIni.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
 
@@ -26,15 +24,8 @@ constexpr int kLabelGap = 10;
 constexpr int kLineStep = 24;
 constexpr int kTopMargin = 16;
 
-// The texts in the current language; with the GB2312 character set on a system that is not Simplified
-// Chinese the English ones, which that character set can show.
-int aboutLanguage() {
-    return UiCharset == Gb2312Charset && SystemDefaultLanguageId != LangIdSimplifiedChinese ? 0 : CurrentLang;
-}
-
 QString single(LangSection section) {
-    const int language = aboutLanguage();
-    return toQString(LangText(language, section), language, UiCharset);
+    return toQString(LangText(section), CurrentLang, UiCharset);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ constexpr int kStateImageRole = Qt::UserRole + 1;
 constexpr int kTopicRole = Qt::UserRole + 2;
 
 QString expertiseCaption() {
-    return DialogTextBySystem(langPosition(LangSection::Label, kExpertiseCaption));
+    return DialogText(langPosition(LangSection::Label, kExpertiseCaption));
 }
 
 QString nodeText(const std::string& bytes) {

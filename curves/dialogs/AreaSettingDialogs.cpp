@@ -24,7 +24,6 @@ namespace qor {
 namespace {
 
 using S = LangSection;
-using R = TCaptionRule;
 
 // Enter reformats the edit's number with the pattern before the focus moves on.
 void chainReformatted(QLineEdit* edit, QWidget* next, const char* pattern) {
@@ -72,8 +71,7 @@ TfrmSetTimeBase::TfrmSetTimeBase(QWidget* parent) : TValueDialog(parent, "frmSet
 }
 
 void TfrmSetTimeBase::fillValues() {
-    setWindowTitle(
-        RuleText(R::EnglishOnGb2312, S::Setup, 8, "Setup time base and time interval between two pixels"));
+    setWindowTitle(TableText(S::Setup, 8, "Setup time base and time interval between two pixels"));
     labels_[0]->setText(TableText(S::Label, 53, "TimeBase"));
     labels_[1]->setText(TableText(S::Label, 613, "Time interval"));
     labels_[2]->setText(TableText(S::Label, 762, "Excel(csv) Timebase"));
@@ -135,7 +133,7 @@ TfrmAlignSet::TfrmAlignSet(QWidget* parent) : TValueDialog(parent, "frmAlignSet"
 }
 
 void TfrmAlignSet::fillValues() {
-    setWindowTitle(RuleText(R::SystemLanguage, S::Label, 44, "Align setup"));
+    setWindowTitle(TableText(S::Label, 44, "Align setup"));
     OkButton()->setText(QStringLiteral("&Ok"));
     PageControl1->setTabText(0, TableText(S::Label, 45, "Set align condition"));
     PageControl1->setTabText(1, TableText(S::Label, 46, "Align example"));
@@ -208,10 +206,10 @@ void TfrmSetHighLower::applyEnabling() {
 }
 
 void TfrmSetHighLower::fillValues() {
-    setWindowTitle(RuleText(R::SystemLanguage, S::Label, 703, "Set current area high lower limit"));
-    CheckBox1->setText(RuleText(R::SystemLanguage, S::Label, 165, "By PDI"));
-    ByValue->setText(RuleText(R::SystemLanguage, S::Label, 712, "By value"));
-    ByPercent->setText(RuleText(R::SystemLanguage, S::Label, 713, "By percent target"));
+    setWindowTitle(TableText(S::Label, 703, "Set current area high lower limit"));
+    CheckBox1->setText(TableText(S::Label, 165, "By PDI"));
+    ByValue->setText(TableText(S::Label, 712, "By value"));
+    ByPercent->setText(TableText(S::Label, 713, "By percent target"));
     static constexpr int kValueKeys[4] = {710, 708, 709, 711};
     static constexpr const char* kValueTexts[4] = {"High High value", "High value", "Lower value",
                                                    "Lower Lower value"};

@@ -23,7 +23,6 @@ namespace qor {
 namespace {
 
 using S = LangSection;
-using R = TCaptionRule;
 
 QString bitRangeHint(int low, int high) {
     return QString::asprintf("%d ~ %d", low, high);
@@ -41,7 +40,7 @@ TFormMaxMin::TFormMaxMin(QWidget* parent) : TValueDialog(parent, "FormMaxMin") {
 }
 
 void TFormMaxMin::fillValues() {
-    setWindowTitle(RuleText(R::SystemLanguage, S::Label, 151, "Set area max and min"));
+    setWindowTitle(TableText(S::Label, 151, "Set area max and min"));
     maxLabel_->setText(TableText(S::Label, 152, "Area Y max"));
     minLabel_->setText(TableText(S::Label, 153, "Area Y min"));
     Edit1->setFocus();
@@ -95,7 +94,7 @@ TfrmBOOLHeightInterval::TfrmBOOLHeightInterval(QWidget* parent)
 }
 
 void TfrmBOOLHeightInterval::fillValues() {
-    setWindowTitle(RuleText(R::EnglishOnGb2312, S::Label, 396, "Set BOOL height and interval"));
+    setWindowTitle(TableText(S::Label, 396, "Set BOOL height and interval"));
     heightLabel_->setText(TableText(S::Label, 782, "Bool height"));
     intervalLabel_->setText(TableText(S::Label, 783, "Bool interval"));
     heightHint_->setText(bitRangeHint(kMinBitCurveHeight, kMaxBitCurveHeight));
@@ -121,7 +120,7 @@ TFormAreaComment::TFormAreaComment(QWidget* parent) : TValueDialog(parent, "Form
 }
 
 void TFormAreaComment::fillValues() {
-    const QString caption = RuleText(R::EnglishOnGb2312, S::Message, 102, "Area comment");
+    const QString caption = TableText(S::Message, 102, "Area comment");
     setWindowTitle(caption);
     label_->setText(caption);
     Edit1->setText(toQString(AreaCommentText(SelectedArea), CurrentLang, UiCharset));
@@ -168,14 +167,14 @@ TfrmSpan::TfrmSpan(QWidget* parent) : TValueDialog(parent, "frmSpan") {
 }
 
 void TfrmSpan::fillValues() {
-    setWindowTitle(RuleText(R::EnglishOnGb2312, S::Label, 787, "Span area curves"));
+    setWindowTitle(TableText(S::Label, 787, "Span area curves"));
     static constexpr int kKeys[7] = {919, 920, 921, 922, 501, 923, 924};
     static constexpr const char* kEnglish[7] = {"Year",   "Month(30days)", "Day",       "Hour",
                                                 "Minute", "Second",        "MillSecond"};
     for (size_t i = 0; i < labels_.size(); ++i)
         labels_[i]->setText(TableText(S::Label, kKeys[i], kEnglish[i]));
-    RadioButton1->setText(RuleText(R::EnglishOnGb2312, S::Label, 788, "Span left"));
-    RadioButton2->setText(RuleText(R::EnglishOnGb2312, S::Label, 789, "Span right"));
+    RadioButton1->setText(TableText(S::Label, 788, "Span left"));
+    RadioButton2->setText(TableText(S::Label, 789, "Span right"));
 }
 
 bool TfrmSpan::applyValues() {
@@ -201,7 +200,7 @@ TFormRange::TFormRange(QWidget* parent) : TValueDialog(parent, "FormRange") {
 }
 
 void TFormRange::fillValues() {
-    setWindowTitle(RuleText(R::EnglishOnGb2312, S::Label, 283, "Setup export data range"));
+    setWindowTitle(TableText(S::Label, 283, "Setup export data range"));
     Edit1->setFocus();
 }
 
@@ -216,9 +215,9 @@ bool TFormRange::applyValues() {
         dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(ClientSettings.ExportDialogFolder)));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(csv ? QStringLiteral("(*.csv) (*.csv)") : QStringLiteral("(*.dat) (*.dat)"));
-    dialog.setWindowTitle(RuleText(R::SystemLanguage, S::Label, csv ? 435 : 436,
-                                   csv ? "Export all analysis data within range as Excel(.csv)"
-                                       : "Export all analysis data within range as Binary(.dat)"));
+    dialog.setWindowTitle(TableText(S::Label, csv ? 435 : 436,
+                                    csv ? "Export all analysis data within range as Excel(.csv)"
+                                        : "Export all analysis data within range as Binary(.dat)"));
     dialog.selectFile(QStringLiteral("Untitled"));
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         const QString chosen = dialog.selectedFiles().front();

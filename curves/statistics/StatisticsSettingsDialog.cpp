@@ -13,7 +13,6 @@
 #include "curves/drawing/PanelSurfaces.h"
 #include "curves/statistics/Cursors.h"
 #include "datasources/CoordinationFlags.h"
-#include "datasources/MessageBoxHook.h"
 #include "model/ClientSettings.h"
 #include "model/SafeParse.h"
 #include "model/UnitLang.h"
@@ -164,9 +163,7 @@ void TfrmSetStat::ApplyLanguage() {
     auto text = [](LangSection section, int key, const char* suffix = "") {
         return PanelText(LangText(section, key) + suffix);
     };
-    // The caption follows the language only where the system's own language is Simplified Chinese.
-    const int captionLanguage = SystemDefaultLanguageId == 2052 ? CurrentLang : 0;
-    setWindowTitle(PanelText(LangText(captionLanguage, LangSection::Label, 156)));
+    setWindowTitle(text(LangSection::Label, 156));
     const std::pair<const char*, QString> labels[] = {
         {"Label1", text(LangSection::Label, 157, "(TBase=1ms)")},
         {"Label2", text(LangSection::Label, 158)},

@@ -156,11 +156,11 @@ TFormStr::TFormStr(QWidget* parent) : QDialog(parent) {
 }
 
 void TFormStr::applyCaptions() {
-    setWindowTitle(MillText(kFilmCaption, TTextRule::System));
+    setWindowTitle(MillText(kFilmCaption));
     Edit1->setText(MillText(kFileHint));
     RadioGroup1->setTitle(MillText(kCurveType));
-    CurveType->button(0)->setText(MillText(kRawItem, TTextRule::System));
-    CurveType->button(1)->setText(MillText(kRawItem + 1, TTextRule::System));
+    CurveType->button(0)->setText(MillText(kRawItem));
+    CurveType->button(1)->setText(MillText(kRawItem + 1));
     fitTexts();
 }
 

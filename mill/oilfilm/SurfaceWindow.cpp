@@ -235,8 +235,7 @@ TfrmSurface::TfrmSurface(QWidget* parent) : QDialog(parent) {
             for (const auto& stand : kStandRanges) text += std::string("    ") + stand[3] + "\r";
             text += "\r" + fromQString(txtYoffset->toolTip(), CurrentLang, UiCharset);
         }
-        ShowMessageBox(reinterpret_cast<TOwnerWindow>(this),
-                       MillTextBytes(kSurfaceSystemInformation, TTextRule::System), text);
+        ShowMessageBox(reinterpret_cast<TOwnerWindow>(this), MillTextBytes(kSurfaceSystemInformation), text);
     });
 
     const char* captionNames[4] = {"Edit1", "Edit2", "Edit3", "Edit6"};
@@ -286,16 +285,15 @@ void TfrmSurface::applyCaptions() {
     QFont f = font();
     f.setPointSize(UiCharset == 1 ? 9 : 10);
     setFont(f);
-    setWindowTitle(MillText(kSurfaceCaption, TTextRule::System));
+    setWindowTitle(MillText(kSurfaceCaption));
     RadioGroup1->setTitle(MillText(kSurfaceType));
-    for (int i = 0; i < 3; ++i)
-        CurveType->button(i)->setText(MillText(kSurfaceType + 1 + i, TTextRule::System));
+    for (int i = 0; i < 3; ++i) CurveType->button(i)->setText(MillText(kSurfaceType + 1 + i));
     txtFit_->setText(MillText(kFitDataLabel));
     label4_->setText(MillText(kRangeExample));
     txtNf_->setText(MillText(kSegmentsX));
     txtNw_->setText(MillText(kSegmentsX + 1));
     Edit14->setText(MillText(kStoredNote));
-    CheckBox1->setText(MillText(kOffsetPoint, TTextRule::System));
+    CheckBox1->setText(MillText(kOffsetPoint));
     label5_->setText(MillText(kStandNoLabel));
     PopupMenu1->actions().front()->setText(MillText(kStandViewText));
     label4_->setToolTip(QString::fromStdString(rangeHint(false, false)));
@@ -346,8 +344,8 @@ void TfrmSurface::varInfoRefresh() {
 bool TfrmSurface::FillFromArea(int area) {
     const int refusal = SurfaceAreaRefusal(area);
     if (refusal != 0) {
-        ShowMessageBox(ReportOwnerWindow, MillTextBytes(kSurfaceSystemInformation, TTextRule::System),
-                       MillTextBytes(refusal, TTextRule::System), TMessageIcon::Warning);
+        ShowMessageBox(ReportOwnerWindow, MillTextBytes(kSurfaceSystemInformation), MillTextBytes(refusal),
+                       TMessageIcon::Warning);
         return false;
     }
     Data = SurfaceDataOf(area);

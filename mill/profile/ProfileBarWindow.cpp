@@ -82,8 +82,7 @@ void TfrmProfileBar::StorePosition() {
 void TfrmProfileBar::FormShow() {
     ApplyDialogFont(*this);
     const int caption = kind_ == TProfileBarKind::Flatness ? kFlatnessProfileText : kCrownProfileText;
-    const int language = ProfileDialogLanguage();
-    setWindowTitle(toQString(LangText(language, LangSection::Label, caption), language, UiCharset));
+    setWindowTitle(toQString(LangText(CurrentLang, LangSection::Label, caption), CurrentLang, UiCharset));
     frame_ = ProfileBarFrame(width(), height(), kLabel1Height);
     const int labelWidth = width() - frame_.LabelLeft;
     labels_[0]->setGeometry(frame_.LabelLeft, frame_.Label1Top, kLabel1Width, kLabel1Height);

@@ -66,10 +66,6 @@ QString currentText(LangSection section, int key) {
     return languageText(CurrentLang, section, key);
 }
 
-QString dialogRuleText(LangSection section, int key) {
-    return languageText(ProfileDialogLanguage(), section, key);
-}
-
 QString fromStd(const std::string& text) {
     return QString::fromStdString(text);
 }
@@ -264,17 +260,17 @@ void TfrmProfileView::FormShow() {
     switch (view_) {
         case TProfileView::Flatness:
         case TProfileView::FlatnessXY:
-            setWindowTitle(dialogRuleText(LangSection::Popu,
-                                          kFlatnessViewPopup + (view_ == TProfileView::FlatnessXY ? 1 : 0)));
+            setWindowTitle(currentText(LangSection::Popu,
+                                       kFlatnessViewPopup + (view_ == TProfileView::FlatnessXY ? 1 : 0)));
             break;
         case TProfileView::Crown:
-            setWindowTitle(dialogRuleText(LangSection::Label, kCrownViewText));
+            setWindowTitle(currentText(LangSection::Label, kCrownViewText));
             break;
         case TProfileView::CrownXY:
-            setWindowTitle(dialogRuleText(LangSection::Label, kCrownXYViewText));
+            setWindowTitle(currentText(LangSection::Label, kCrownXYViewText));
             break;
     }
-    byPdi_->setText(dialogRuleText(LangSection::Label, kByPdiText));
+    byPdi_->setText(currentText(LangSection::Label, kByPdiText));
     setButtonTexts(ok_, cancel_);
     bool byPdi = false;
     if (IsFlatnessView(view_)) {
@@ -283,8 +279,8 @@ void TfrmProfileView::FormShow() {
         upper_->setText(fromStd(values.Max));
         lower_->setText(fromStd(values.Min));
     } else {
-        byValue_->setText(dialogRuleText(LangSection::Label, kByValueText));
-        byPercent_->setText(dialogRuleText(LangSection::Label, kByPercentText));
+        byValue_->setText(currentText(LangSection::Label, kByValueText));
+        byPercent_->setText(currentText(LangSection::Label, kByPercentText));
         const TCrownValues values = ShowCrownValues(SelectedArea);
         byPdi = values.ByPdi;
         (values.LimitKind == 0 ? byValue_ : byPercent_)->setChecked(true);
@@ -385,8 +381,8 @@ void TfrmMoldWidthSetup::showEvent(QShowEvent* event) {
 
 void TfrmMoldWidthSetup::FormShow() {
     ApplyDialogFont(*this);
-    setWindowTitle(dialogRuleText(LangSection::Label, kSetupWidthText));
-    fixedWidth_->setText(dialogRuleText(LangSection::Label, kFixedWidthText));
+    setWindowTitle(currentText(LangSection::Label, kSetupWidthText));
+    fixedWidth_->setText(currentText(LangSection::Label, kFixedWidthText));
     offsetCaption_->setText(currentText(LangSection::Label, kOffsetText));
     maxWidthCaption_->setText(currentText(LangSection::Label, kMaxOfWidthText));
     for (QLabel* unit : units_) unit->setText(currentText(LangSection::Label, kMmText));

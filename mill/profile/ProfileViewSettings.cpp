@@ -5,7 +5,6 @@
 
 #include "curves/PanelState.h"
 #include "curves/drawing/RealtimeDrawing.h"
-#include "datasources/MessageBoxHook.h"
 #include "datasources/PanelHooks.h"
 #include "model/CurveModel.h"
 #include "model/SafeParse.h"
@@ -18,8 +17,6 @@ namespace {
 constexpr float kSmallestFlatnessMax = 0.01f;
 constexpr float kStandInFlatnessMax = 150.0f;
 constexpr float kSmallestPercent = 0.01f;
-constexpr int kGb2312Charset = 134;
-constexpr int32_t kSimplifiedChineseSystem = 2052;
 
 std::string settingsText(const char* format, double value) {
     char text[64];
@@ -46,12 +43,6 @@ void finishApply(int area) {
 }
 
 }  // namespace
-
-int ProfileDialogLanguage() {
-    if (UiCharset != kGb2312Charset || SystemDefaultLanguageId == kSimplifiedChineseSystem)
-        return CurrentLang;
-    return 0;
-}
 
 TFlatnessValues ShowFlatnessValues(TProfileView view, int area) {
     TFlatnessValues values;

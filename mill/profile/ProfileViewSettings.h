@@ -14,10 +14,6 @@ inline bool IsXYView(TProfileView view) {
     return view == TProfileView::FlatnessXY || view == TProfileView::CrownXY;
 }
 
-// The language of the dialogs' captions, check boxes and radio items: the current one unless the windows
-// write GB2312 on a system whose default language is not Simplified Chinese, then English.
-int ProfileDialogLanguage();
-
 struct TFlatnessValues {
     bool ByPdi = false;
     std::string Max;  // "%12.3f" (flatness) or "%10.3f" (flatness X-Y)

@@ -406,8 +406,7 @@ void DrawStiffnessCell(QPainter& dc, int i, int area, const TStiffnessRange& ran
 
 std::string StiffnessReportName(const std::string& name, TStiffnessExpression expression, double now) {
     const int kind = expression == TStiffnessExpression::Linear ? 0 : 1;
-    return name + MillTextBytes(kLinearityText + kind, TTextRule::System) +
-           ReportTimeText(now, " yyyyMMdd_hhmmss");
+    return name + MillTextBytes(kLinearityText + kind) + ReportTimeText(now, " yyyyMMdd_hhmmss");
 }
 
 TStiffnessReport BuildStiffnessReport(const std::string& title, TStiffnessExpression expression,

@@ -119,13 +119,13 @@ TFrmStiffnessTrace::TFrmStiffnessTrace(QWidget* parent) : QDialog(parent) {
 }
 
 void TFrmStiffnessTrace::applyCaptions() {
-    setWindowTitle(MillText(kTraceCaption, TTextRule::System));
+    setWindowTitle(MillText(kTraceCaption));
     l1_->setText(MillText(kReportNameLabel));
     l2_->setText(MillText(kForceMinLabel));
     l3_->setText(MillText(kAreaCurveLabel));
     for (int k = 0; k < 9; ++k)
         curveLabels_[k]->setText(MillText(k < 5 ? kFirstCurveLabels + k : kLaterCurveLabels + k - 5));
-    CheckBox2->setText(MillText(kPrintCheck, TTextRule::System));
+    CheckBox2->setText(MillText(kPrintCheck));
     RadioGroup1->setTitle(MillText(kExpressionCaption));
     BitBtn1->setText(MillText(kConfirm));
     BitBtn2->setText(MillText(kCancel));
@@ -155,10 +155,9 @@ void TFrmStiffnessTrace::keyPressEvent(QKeyEvent* event) {
 
 bool TFrmStiffnessTrace::RunReport() {
     ReportOwnerWindow = reinterpret_cast<TOwnerWindow>(this);
-    const std::string caption = MillTextBytes(kTraceSystemInformation, TTextRule::System);
+    const std::string caption = MillTextBytes(kTraceSystemInformation);
     if (MonitoringOn) {
-        ShowMessageBox(ReportOwnerWindow, caption, MillTextBytes(kOnlineRefusal, TTextRule::System),
-                       TMessageIcon::Warning);
+        ShowMessageBox(ReportOwnerWindow, caption, MillTextBytes(kOnlineRefusal), TMessageIcon::Warning);
         return false;
     }
     Memo1->clear();
@@ -178,9 +177,8 @@ bool TFrmStiffnessTrace::RunReport() {
     const std::string templatePath = ReportTemplatePath(
         expression == TStiffnessExpression::Linear ? "StiffnessDOV1.doc" : "StiffnessDOV2.doc");
     if (!QFileInfo(QString::fromStdString(templatePath)).isFile()) {
-        ShowMessageBox(
-            ReportOwnerWindow, caption,
-            title + "\r\r" + templatePath + "\r\r" + MillTextBytes(kTemplateMissing, TTextRule::System));
+        ShowMessageBox(ReportOwnerWindow, caption,
+                       title + "\r\r" + templatePath + "\r\r" + MillTextBytes(kTemplateMissing));
         return false;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -188,7 +186,7 @@ bool TFrmStiffnessTrace::RunReport() {
     QApplication::restoreOverrideCursor();
     TWordReport report;
     report.TemplatePath = templatePath;
-    report.SaveTitle = MillText(kSaveTitle, TTextRule::System).toStdString();
+    report.SaveTitle = MillText(kSaveTitle).toStdString();
     report.DefaultName =
         StiffnessReportName(fromQString(Edit1->text(), CurrentLang, UiCharset), expression, NowDateTime());
     report.Pictures.push_back({1, evaluated.Picture});

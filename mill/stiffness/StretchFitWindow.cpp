@@ -187,11 +187,11 @@ TfrmStrFit1::TfrmStrFit1(QWidget* parent) : QDialog(parent) {
 }
 
 void TfrmStrFit1::applyCaptions() {
-    setWindowTitle(MillText(kStretchCaption, TTextRule::System));
+    setWindowTitle(MillText(kStretchCaption));
     Label6->setText(MillText(kStretchFileHint));
-    RadioGroup1->setTitle(MillText(kCurveTypeCaption, TTextRule::System));
-    CurveType->button(0)->setText(MillText(kStretchItem, TTextRule::System));
-    CurveType->button(1)->setText(MillText(kStretchItem + 1, TTextRule::System));
+    RadioGroup1->setTitle(MillText(kCurveTypeCaption));
+    CurveType->button(0)->setText(MillText(kStretchItem));
+    CurveType->button(1)->setText(MillText(kStretchItem + 1));
     RadioGroup2->setTitle(MillText(kSelectCaption));
     Button11->setText(MillText(kDrawLinePosition));
 }
@@ -269,7 +269,7 @@ void TfrmStrFit1::DrawLine() {
     const std::array<double, 3> c = CoefficientsFromTexts(
         txtC0->text().toStdString(), txtC1->text().toStdString(), txtC2->text().toStdString());
     const int titles = StiffnessMode() ? kStiffnessTitles : kPositionTitles;
-    for (int k = 0; k < 3; ++k) Series[k]->setName(MillText(titles + k, TTextRule::System));
+    for (int k = 0; k < 3; ++k) Series[k]->setName(MillText(titles + k));
     Label4->setText(StiffnessMode() ? "kN/mm" : "mm");
     // Edits left empty (a table without points to fit) draw no fit curve.
     const bool noCoefficients = txtC0->text().trimmed().isEmpty() && txtC1->text().trimmed().isEmpty() &&

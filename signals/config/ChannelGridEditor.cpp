@@ -31,7 +31,7 @@ constexpr int kConfirmAndKey = 794;
 constexpr int kSaveAllToKey = 793;
 
 QString gridText(LangSection section, int key) {
-    return toQString(ConfigDialogText(section, key), ConfigDialogLanguage(), UiCharset);
+    return toQString(ConfigDialogText(section, key), CurrentLang, UiCharset);
 }
 
 QString cellText(const std::string& bytes) {

@@ -1,7 +1,5 @@
 #pragma once
-// The texts of the configuration dialogs, taken from the text table by the program's dialog rule: the
-// current language, except that the English text is used where the GB2312 character set is chosen on a
-// system whose default language is not Simplified Chinese.
+// The texts of the configuration dialogs, taken from the text table in the chosen language.
 #include <initializer_list>
 #include <string>
 
@@ -9,7 +7,6 @@
 
 namespace qor {
 
-int ConfigDialogLanguage();
 std::string ConfigDialogText(LangSection section, int key);
 
 // The text with %1, %2, ... replaced by the arguments in order (a placeholder without an argument stays).

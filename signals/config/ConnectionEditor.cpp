@@ -35,11 +35,11 @@ constexpr int kEditConnectionKey = 50;  // Label 50 "Edit connection"
 const QColor kModbusStartMissing(255, 128, 0);
 
 QString Q(const std::string& bytes) {
-    return toQString(bytes, ConfigDialogLanguage(), UiCharset);
+    return toQString(bytes, CurrentLang, UiCharset);
 }
 
 std::string B(const QString& text) {
-    return fromQString(text, ConfigDialogLanguage(), UiCharset);
+    return fromQString(text, CurrentLang, UiCharset);
 }
 
 QString DialogLabel(int key) {

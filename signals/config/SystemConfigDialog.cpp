@@ -567,7 +567,7 @@ void TfrmSystemConfig::chooseConnectionString(QLineEdit* edit) {
 }
 
 void TfrmSystemConfig::applyCaptions() {
-    const int language = ConfigDialogLanguage();
+    const int language = CurrentLang;
     const auto text = [language](int key) {
         return toQString(LangText(language, LangSection::Label, key), language, UiCharset);
     };

@@ -79,7 +79,7 @@ void TForm6::showEvent(QShowEvent* event) {
     find_->setText(findText(CurrentLang, LangSection::Label, kFindButtonKey));
     close_->setText(findText(CurrentLang, LangSection::File, kExitButtonKey));
     const int mode = std::clamp<int>(FindMode, 0, 3);
-    setWindowTitle(findText(MessageBoxLanguage(), LangSection::Label, kFirstCaptionKey + mode));
+    setWindowTitle(findText(CurrentLang, LangSection::Label, kFirstCaptionKey + mode));
     // Every channel of the first root becomes findable.
     if (tree_ != nullptr && tree_->Tree().Root() != nullptr) {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);

@@ -1,5 +1,6 @@
 // The command-line file: which names open as data files, which are accepted silently and which are refused.
 #include "app/AppTestSupport.h"
+#include "model/LanguageIni.h"
 
 namespace qortest::app {
 namespace {
@@ -57,17 +58,19 @@ TEST_F(CommandLine, OtherFilesGetTheWarningBox) {
     EXPECT_EQ(boxes_.boxes.size(), 2u);
 }
 
-TEST_F(CommandLine, WarningFollowsTheLanguageOfMessageBoxes) {
+TEST_F(CommandLine, WarningFollowsTheChosenLanguageOnAnySystem) {
     qor::CurrentLang = 1;
-    qor::ApplyCommandLineArgument(kOwner, "f.txt");  // not a Chinese system: English
-    qor::SystemDefaultLanguageId = 2052;
-    qor::ApplyCommandLineArgument(kOwner, "f.txt");
+    for (const int system : {qor::LangIdEnglish, qor::LangIdSimplifiedChinese}) {
+        qor::SystemDefaultLanguageId = system;
+        qor::ApplyCommandLineArgument(kOwner, "f.txt");
+    }
     ASSERT_EQ(boxes_.boxes.size(), 2u);
-    EXPECT_EQ(boxes_.boxes[0].Caption, "System information");
-    EXPECT_EQ(boxes_.boxes[1].Caption, qor::LangText(1, qor::LangSection::Message, 0));
-    EXPECT_EQ(boxes_.boxes[1].Text, "\"f.txt\"" + qor::LangText(1, qor::LangSection::Message, 21) +
-                                        " is not supported by " +
-                                        qor::LangText(1, qor::LangSection::SoftName) + ".exe. ");
+    for (const auto& box : boxes_.boxes) {
+        EXPECT_EQ(box.Caption, qor::LangText(1, qor::LangSection::Message, 0));
+        EXPECT_EQ(box.Text, "\"f.txt\"" + qor::LangText(1, qor::LangSection::Message, 21) +
+                                " is not supported by " + qor::LangText(1, qor::LangSection::SoftName) +
+                                ".exe. ");
+    }
 }
 
 TEST_F(CommandLine, TemplateKeepsItsFolderWithSingleSeparators) {

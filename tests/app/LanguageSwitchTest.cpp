@@ -1,6 +1,6 @@
 // The rules of the language and character-set switch without a window: the tree font size that follows a
 // character set, what each language item does on an English and on a Simplified Chinese system, hints that
-// stay English unless the system is Simplified Chinese, and the table of texts the main window takes.
+// follow the chosen language on any system, and the table of texts the main window takes.
 #include <gtest/gtest.h>
 
 #include <set>

@@ -290,17 +290,12 @@ TEST_F(RawDataFileInfo, FailuresAreReportedAndVoidTheList) {
     }
 }
 
-TEST_F(RawDataFileInfo, BoxTextsFollowTheCurrentLanguageOnlyOnAChineseSystem) {
-    qor::CurrentLang = 1;
+TEST_F(RawDataFileInfo, BoxTextsFollowTheChosenLanguageOnAnEnglishSystem) {
+    qor::CurrentLang = 1;  // the set-up's system is English
     info(scratch_.file("absent.dat"), kOwner);
     ASSERT_EQ(boxes_.boxes.size(), 1u);
-    EXPECT_EQ(boxes_.boxes[0].caption, "System information");
-
-    qor::SystemDefaultLanguageId = 2052;
-    info(scratch_.file("absent.dat"), kOwner);
-    ASSERT_EQ(boxes_.boxes.size(), 2u);
-    EXPECT_EQ(boxes_.boxes[1].caption, qor::LangText(1, qor::LangSection::Message, 0));
-    EXPECT_NE(boxes_.boxes[1].caption, "System information");
+    EXPECT_EQ(boxes_.boxes[0].caption, qor::LangText(1, qor::LangSection::Message, 0));
+    EXPECT_NE(boxes_.boxes[0].caption, "System information");
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "app/MainWindow.h"
 #include "app/ServerFolderWindow.h"
 #include "app/widget/MainWindowShow.h"
+#include "model/LanguageIni.h"
 #include "platform/PlatformPaths.h"
 
 namespace qortest::app {
@@ -122,8 +123,8 @@ TEST_F(ServerFolderWindow, AFileThatCannotBeWrittenKeepsTheWindowOpen) {
     EXPECT_EQ(serverMenuItems().size(), 2);
 }
 
-TEST_F(ServerFolderWindow, TheWindowSpeaksChineseOnAChineseSystem) {
-    qor::SystemDefaultLanguageId = 2052;
+TEST_F(ServerFolderWindow, TheWindowSpeaksChineseOnAnEnglishSystem) {
+    qor::SystemDefaultLanguageId = qor::LangIdEnglish;
     window_->Languages()->SelectLanguage(1);
     withWindow([&](qor::TFrmSetQORServerPath& shown) {
         EXPECT_EQ(shown.windowTitle(), QString::fromUtf8("设置QORServer路径"));

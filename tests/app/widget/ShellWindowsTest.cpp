@@ -17,7 +17,13 @@
 #include "app/shell/JpegFile.h"
 #include "app/widget/MainWindowShow.h"
 #include "curves/PanelState.h"
+#include "curves/statistics/StatisticsSettingsDialog.h"
+#include "datasources/DataFileInfo.h"
+#include "datasources/MessageBoxHook.h"
+#include "datasources/OpenedDataFiles.h"
+#include "model/LanguageIni.h"
 #include "model/UnitLang.h"
+#include "platform/CodePage.h"
 
 namespace qortest::app {
 namespace {
@@ -56,6 +62,31 @@ TEST_F(ShellWindows, AboutBoxBackgroundFollowsThePictureWidthAndTheLabelsSitBesi
     qor::UiCharset = 134;
     about.FormShow();
     EXPECT_EQ(about.font().pointSize(), 10);
+    qor::UiCharset = 1;
+}
+
+// On an English system with Simplified Chinese chosen, a box raised by the data layer and a dialog's caption
+// speak Chinese: on this platform every text reaches the screen whole, whatever the system's language.
+TEST_F(ShellWindows, ChosenChineseShowsInBoxesAndCaptionsOnAnEnglishSystem) {
+    qor::SystemDefaultLanguageId = qor::LangIdEnglish;
+    qor::CurrentLang = 1;
+    qor::UiCharset = 134;
+    qor::CandidateDataFileCount = 1;
+    qor::GetRawDataFileInfo(kOwner, (scratch_.path() / "absent.dat").string(), 0);
+    ASSERT_EQ(boxes_.boxes.size(), 1u);
+    EXPECT_EQ(boxes_.boxes[0].Caption, qor::LangText(1, qor::LangSection::Message, 0));
+    EXPECT_NE(boxes_.boxes[0].Caption, qor::LangText(0, qor::LangSection::Message, 0));
+    qor::CandidateDataFileCount = 0;
+
+    qor::TfrmAbout about;
+    about.FormShow();
+    EXPECT_EQ(about.windowTitle(), qor::toQString(qor::LangText(1, qor::LangSection::About), 1) + " " +
+                                       qor::toQString(qor::LangText(1, qor::LangSection::SoftName), 1));
+    EXPECT_NE(about.windowTitle().toStdString(),
+              qor::LangText(0, qor::LangSection::About) + " " + qor::LangText(0, qor::LangSection::SoftName));
+    qor::TfrmSetStat statistics;
+    statistics.ApplyLanguage();
+    EXPECT_EQ(statistics.windowTitle(), qor::toQString(qor::LangText(1, qor::LangSection::Label, 156), 1));
     qor::UiCharset = 1;
 }
 
