@@ -18,7 +18,6 @@
 #include <filesystem>
 
 #include "model/ClientSettings.h"
-#include "model/LanguageIni.h"
 #include "model/ProgramFolders.h"
 #include "model/UnitLang.h"
 #include "online/AlarmCellStyle.h"
@@ -213,9 +212,7 @@ void TfrmAlarm::ApplyTexts() {
     QFont tabFont = pages_->tabBar()->font();
     tabFont.setPointSize(AlarmTabFontSize(ClientSettings.UiCharset));
     pages_->tabBar()->setFont(tabFont);
-    const bool chineseSystem = SystemDefaultLangId() == LangIdSimplifiedChinese;
-    setWindowTitle(chineseSystem ? Text(kCaptionKey)
-                                 : QString::fromLatin1(LangText(0, LangSection::Label, kCaptionKey).c_str()));
+    setWindowTitle(Text(kCaptionKey));
     for (const TButtonSpec& button : kButtons) {
         if (button.Number == 0) continue;
         QString hint = Text(button.HintKey);
