@@ -230,7 +230,7 @@ QString CaptionText(LangSection section, int key) {
 }
 
 QString HintText(LangSection section, int key) {
-    QString text = toQString(LangText(CurrentLang, section, key), CurrentLang, UiCharset);
+    QString text = CaptionText(section, key);  // a caption whose line ends are the tool tip's
     text.replace(latinSwitchText("\r\n"), latinSwitchText("\n"));
     text.replace(QChar('\r'), QChar('\n'));
     return text;
