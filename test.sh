@@ -29,6 +29,9 @@ case "$mode" in
         export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:halt_on_error=1"
         export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
         export LSAN_OPTIONS="suppressions=$root/.ci/lsan.supp:print_suppressions=0"
+        # The end-to-end live-logical test follows each road for a minute in the plain pass; here it looks
+        # for memory faults, which a few seconds show as well.
+        export QOR_ONLINE_ROUNDS_SECONDS="${QOR_ONLINE_ROUNDS_SECONDS:-6}"
         ;;
     --tsan)
         # Test program and gtest filter of every threaded test. Only these programs are built: the
@@ -66,6 +69,7 @@ case "$mode" in
         # already runs threads.
         export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=$root/.ci/tsan.supp"
         export QT_QPA_PLATFORM=offscreen
+        export QOR_ONLINE_ROUNDS_SECONDS="${QOR_ONLINE_ROUNDS_SECONDS:-6}"  # as in the sanitizer pass
         # The programs run side by side, as many at once as there are cores (as ctest runs the tests in the
         # other passes); each one's output follows in the order of the list once all have ended.
         runs="$dir/tsan-runs"

@@ -341,9 +341,13 @@ int main(int argc, char** argv) {
     const int32_t blockFrames = qor::HighRatePacketMode ? 400 : 100;
     const double framePeriodMs = FramePeriodMs(specs);
     const double startDays = qor::NowDateTime();
+    // Frame s is stamped frame 0's stamp plus s periods (tools/SimulatorSignals.h): with both printed whole,
+    // a reader knows which frame every stamp it receives belongs to.
     std::printf(
-        "ready: %d connections, a frame every %g ms, %d frames per ring, block %d frames, window %s\n",
-        qor::ConnectionCount, framePeriodMs, qor::SamplesPerMap, blockFrames, window.path().c_str());
+        "ready: %d connections, a frame every %g ms, frame s at %.17g days + s x %.17g ms, %d frames per ring, "
+        "block %d frames, window %s\n",
+        qor::ConnectionCount, framePeriodMs, startDays, framePeriodMs, qor::SamplesPerMap, blockFrames,
+        window.path().c_str());
     std::fflush(stdout);
 
     const auto start = std::chrono::steady_clock::now();

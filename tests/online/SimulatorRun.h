@@ -8,6 +8,8 @@
 #include <QProcessEnvironment>
 #include <QUdpSocket>
 
+#include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -51,6 +53,22 @@ struct SimulatorRun {
                 return Output.find(text) != std::string::npos;
             },
             timeoutMs);
+    }
+    // The frame period and frame 0's stamp from the ready line; false before it came.
+    bool FrameClock(double& periodMs, double& frameZeroDays) const {
+        const size_t zero = Output.find("frame s at ");
+        const size_t every = Output.find(" + s x ", zero);
+        if (zero == std::string::npos || every == std::string::npos) return false;
+        frameZeroDays = std::strtod(Output.c_str() + zero + 11, nullptr);
+        periodMs = std::strtod(Output.c_str() + every + 7, nullptr);
+        return periodMs > 0 && frameZeroDays > 0;
+    }
+    // The frame of a stamp the simulator wrote, or -1 when no frame has exactly that stamp.
+    static int64_t FrameOf(double days, double periodMs, double frameZeroDays) {
+        const auto frame = std::llround((days - frameZeroDays) * 86400000.0 / periodMs);
+        if (frame < 0 || qorsim::FrameTime(frameZeroDays, periodMs, static_cast<uint64_t>(frame)) != days)
+            return -1;
+        return frame;
     }
     // Ends the simulator as a crash would: it leaves its shared-memory objects behind.
     void Kill() {

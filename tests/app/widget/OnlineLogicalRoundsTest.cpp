@@ -1,13 +1,21 @@
 // End to end on both roads (the shared-memory ring, and the monitor data file for a connection whose frames
 // do not travel through a ring): the simulator runs, a logical curve of the window and state functions is
 // shown alone (so that its sources reach the client only because the logical needs them), the per-channel
-// online files are on, and monitoring is switched on and off. Then neither the logical's curve nor the online
-// files hold a sample twice or a time that does not rise, and the live logical equals the same expression
-// evaluated once over what the online files recorded, at every sample.
+// online files are on, and monitoring is switched on and off. The recording is what the simulator sent: its
+// signals are known functions of the frame (tools/SimulatorSignals.h), and each stamp names its frame. Then
+// the live logical takes every frame at most once, in order, and equals the same expression evaluated once
+// over a recording of exactly the frames it took, at every sample, to the last bit; the online files hold
+// each of those frames' raw values at most once.
+//
+// Each road is followed for a minute of the simulator's time; QOR_ONLINE_ROUNDS_SECONDS sets another length
+// (the sanitizer passes take a shorter one: they look for memory and thread faults, not for drift over time).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,13 +41,22 @@ namespace {
 constexpr const char* kRoundsExpression =
     "filter([1:3],50)+difa([1:2],5)+integral([1:3])*0.001+timer([1:3],-0.5,0.5)+counter([1:2],10,20)"
     "+rsa([1:4],[1:3])+rsb([1:4],[1:3],20)+delay([1:4])+maxpeak([1:3])+risingedgeinterval([1:4])"
-    "+passnocalc([1:3],[1:4])+dif([1:2])+span([1:3],7)+thrillai([1:4])";
+    "+passnocalc([1:3],[1:4])+dif([1:2])+span([1:3],7)+thrillai([1:4])+thrill([1:3])+on(round([1:2]/3))"
+    "+spana([1:4],[1:3],abs([1:2]))";
+
+// How long each road is followed, in milliseconds.
+int FollowedMilliseconds() {
+    const char* text = std::getenv("QOR_ONLINE_ROUNDS_SECONDS");
+    const int seconds = text != nullptr ? std::atoi(text) : 60;
+    return std::clamp(seconds, 3, 600) * 1000;
+}
 
 struct TChannelFile {
     std::vector<float> Values;
     std::vector<double> Times;
 };
 
+// The whole value and time files: once they wrapped, newer samples lie before older ones.
 TChannelFile ReadChannelFile(const std::string& folder, int channel) {
     TChannelFile file;
     const std::string values = readText(folder + "/1CH" + std::to_string(channel) + ".data");
@@ -52,35 +69,36 @@ TChannelFile ReadChannelFile(const std::string& folder, int channel) {
     return file;
 }
 
-bool StrictlyRising(const std::vector<double>& times) {
-    for (size_t i = 1; i < times.size(); ++i)
-        if (!(times[i] > times[i - 1])) return false;
-    return true;
-}
-
-// The recording: channel k of connection 1 is what its online files hold.
-class RecordedChannels : public qor::TSignalArrays {
+// The recording of a set of frames: channel k of connection 1 holds the simulator's value of k at each.
+class RecordedFrames : public qor::TSignalArrays {
 public:
-    explicit RecordedChannels(const std::vector<TChannelFile>& files) : files_(files) {}
+    explicit RecordedFrames(const std::vector<int64_t>& frames) {
+        for (int channel = 2; channel <= 4; ++channel)
+            for (const int64_t frame : frames)
+                channels_[channel].push_back(qorsim::SampleValue(channel, static_cast<uint64_t>(frame)));
+    }
     bool signalSamples(std::string_view reference, const float*& data, size_t& length) override {
         const int channel = reference.size() > 3 ? reference[3] - '0' : 0;
         if (channel < 2 || channel > 4) return false;
-        data = files_[static_cast<size_t>(channel)].Values.data();
-        length = files_[static_cast<size_t>(channel)].Values.size();
+        data = channels_[channel].data();
+        length = channels_[channel].size();
         return true;
     }
 
 private:
-    const std::vector<TChannelFile>& files_;
+    std::vector<float> channels_[5];
 };
 
-// How long a road is followed: switch-on/off runs and the new samples of the logical each run waits for.
+// How a road is followed: switch-on/off runs, each on for its share of the followed time and until the
+// logical has at least so many new samples.
 struct TRoundsRoad {
     const char* Connection;  // the simulator's connection
     bool Rings;              // the ring copy feeds the cycle (else the monitor data file)
     int Runs;
     size_t SamplesPerRun;
 };
+
+constexpr int kOffMilliseconds = 300;  // between two runs; the server goes on meanwhile
 
 class OnlineLogicalRounds : public SimulatorMonitoring {
 protected:
@@ -102,10 +120,10 @@ private:
 };
 
 // A connection of a kind without a ring: the poll thread reads the monitor data file, about one block of
-// 1,300 samples every 1.3 s, so two runs are enough.
+// 1,300 samples every 1.3 s.
 class OnlineLogicalRoundsOnMonitorFile : public OnlineLogicalRounds {
 protected:
-    TRoundsRoad road() const override { return {"1:8:1:0", false, 2, 1000}; }
+    TRoundsRoad road() const override { return {"1:8:1:0", false, 3, 1000}; }
 };
 
 void OnlineLogicalRounds::liveLogicalsEqualTheRecordingAcrossSwitchingOffAndOn() {
@@ -122,11 +140,13 @@ void OnlineLogicalRounds::liveLogicalsEqualTheRecordingAcrossSwitchingOffAndOn()
     qor::ClientSettings.OnlineDataFolder = channelFolder;
     ASSERT_TRUE(qor::SwitchOnlineChannelFiles(true));
     const TRoundsRoad followed = road();
+    const int runMilliseconds = std::max(FollowedMilliseconds() / followed.Runs - kOffMilliseconds, 1000);
     size_t held = 0;
     bool rings = false;
     for (int run = 1; run <= followed.Runs; ++run) {
         qor::ToggleMonitoringSwitch();
         ASSERT_TRUE(qor::MonitoringOn);
+        runEvents(runMilliseconds);
         const size_t wanted = held + followed.SamplesPerRun;
         ASSERT_TRUE(runEventsUntil(
             [&] {
@@ -143,7 +163,7 @@ void OnlineLogicalRounds::liveLogicalsEqualTheRecordingAcrossSwitchingOffAndOn()
             const qor::TCurveDataLock lock = qor::LockCurveData();
             held = qor::CurveValues[logical].size();
         }
-        runEvents(300);  // the server goes on meanwhile
+        runEvents(kOffMilliseconds);
     }
     qor::SwitchOnlineChannelFiles(false);
     EXPECT_EQ(rings, followed.Rings);
@@ -160,19 +180,53 @@ void OnlineLogicalRounds::liveLogicalsEqualTheRecordingAcrossSwitchingOffAndOn()
                 .string()));
     }
     ASSERT_EQ(live.size(), liveTimes.size());
-    EXPECT_TRUE(StrictlyRising(liveTimes));
-    std::vector<TChannelFile> files(5);
-    for (int channel = 2; channel <= 4; ++channel) {
-        files[static_cast<size_t>(channel)] = ReadChannelFile(channelFolder, channel);
-        EXPECT_TRUE(StrictlyRising(files[static_cast<size_t>(channel)].Times)) << channel;
-        EXPECT_EQ(files[static_cast<size_t>(channel)].Times, files[2].Times) << channel;
-    }
-    // The logical's samples are those of its first source, [1:3].
-    ASSERT_EQ(files[3].Times, liveTimes);
+    ASSERT_FALSE(liveTimes.empty());
+    // The runs together span the followed time (the stamps are days), the times off included, less the
+    // first and last blocks' delay (up to 1.3 s each on the monitor-file road).
+    const double spannedMs = (liveTimes.back() - liveTimes.front()) * 86400000.0;
+    EXPECT_GE(spannedMs, 0.9 * FollowedMilliseconds() - 2000) << live.size() << " samples";
 
-    RecordedChannels recorded(files);
+    double periodMs = 0;
+    double frameZero = 0;
+    ASSERT_TRUE(simulator_.FrameClock(periodMs, frameZero)) << simulator_.Output;
+    // Every sample is a frame of the simulator, taken once and in order.
+    std::vector<int64_t> frames(liveTimes.size());
+    size_t unknown = 0;
+    size_t notAfter = 0;
+    for (size_t i = 0; i < liveTimes.size(); ++i) {
+        frames[i] = SimulatorRun::FrameOf(liveTimes[i], periodMs, frameZero);
+        unknown += frames[i] < 0 ? 1 : 0;
+        notAfter += i > 0 && frames[i] <= frames[i - 1] ? 1 : 0;
+    }
+    ASSERT_EQ(unknown, 0u) << "of " << frames.size() << " stamps name no frame";
+    ASSERT_EQ(notAfter, 0u) << "of " << frames.size() << " frames repeat or go back";
+
+    // The online files: the raw values of frames the logical took, each frame at most once.
+    for (int channel = 2; channel <= 4; ++channel) {
+        SCOPED_TRACE(channel);
+        const TChannelFile file = ReadChannelFile(channelFolder, channel);
+        ASSERT_FALSE(file.Times.empty());
+        std::vector<int64_t> fileFrames;
+        size_t wrongValues = 0;
+        for (size_t i = 0; i < file.Times.size(); ++i) {
+            const int64_t frame = SimulatorRun::FrameOf(file.Times[i], periodMs, frameZero);
+            ASSERT_GE(frame, 0) << "sample " << i << " of the file names no frame";
+            fileFrames.push_back(frame);
+            wrongValues += file.Values[i] != qorsim::SampleValue(channel, static_cast<uint64_t>(frame)) ? 1 : 0;
+        }
+        EXPECT_EQ(wrongValues, 0u) << "of " << fileFrames.size();
+        // Where the files wrapped, the older samples behind the newer ones rise on to the end.
+        const auto back = std::is_sorted_until(fileFrames.begin(), fileFrames.end(), std::less_equal<>());
+        std::rotate(fileFrames.begin(), back, fileFrames.end());
+        EXPECT_TRUE(std::adjacent_find(fileFrames.begin(), fileFrames.end(), std::greater_equal<>()) ==
+                    fileFrames.end());
+        EXPECT_EQ(fileFrames.back(), frames.back());
+        EXPECT_TRUE(std::includes(frames.begin(), frames.end(), fileFrames.begin(), fileFrames.end()));
+    }
+
+    RecordedFrames recorded(frames);
     qor::TFormulaEngine engine;
-    const qor::TOperand result = engine.resolve(engine.evaluate(kRoundsExpression, recorded, 1.0));
+    const qor::TOperand result = engine.resolve(engine.evaluate(kRoundsExpression, recorded, periodMs));
     ASSERT_TRUE(result.isArray());
     ASSERT_EQ(result.Length, live.size());
     // The same computation over the same samples: equal, to the last bit.
