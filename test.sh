@@ -29,9 +29,11 @@ case "$mode" in
         export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:halt_on_error=1"
         export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
         export LSAN_OPTIONS="suppressions=$root/.ci/lsan.supp:print_suppressions=0"
-        # The end-to-end live-logical test follows each road for a minute in the plain pass; here it looks
-        # for memory faults, which a few seconds show as well.
+        # What the plain pass checks against time or outside programs is shortened here, where the tests look
+        # for memory faults: the end-to-end live-logical test follows each road for a few seconds instead of
+        # a minute, and LibreOffice does not convert the documents the tests write.
         export QOR_ONLINE_ROUNDS_SECONDS="${QOR_ONLINE_ROUNDS_SECONDS:-6}"
+        export QOR_TEST_LEAVE_OUT="${QOR_TEST_LEAVE_OUT-soffice}"
         ;;
     --tsan)
         # Test program and gtest filter of every threaded test. Only these programs are built: the

@@ -141,8 +141,8 @@ TEST_F(DataExportTest, ShorterChannelKeepsItsColumnAsPythonAndLibreOfficeRead) {
     EXPECT_EQ(answer, "1 say \"hi\" speed, m/s True 23.500\n");
 
     // LibreOffice converts it to a table of the same columns.
-    if (!std::filesystem::exists("/usr/lib/libreoffice/program/libsclo.so"))
-        GTEST_SKIP() << "LibreOffice Calc is not installed";
+    if (!std::filesystem::exists("/usr/lib/libreoffice/program/libsclo.so") || !haveProgram("soffice"))
+        GTEST_SKIP() << "LibreOffice Calc is not installed or left out of this pass";
     const std::string outDir = scratch_.file("lo");
     runCommand("HOME='" + scratch_.path().string() +
                    "' soffice --headless --infilter='CSV:44,34,76,1' --convert-to 'csv:Text - txt - csv "

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
 
@@ -57,6 +58,11 @@ std::filesystem::path artifactDir() {
 }
 
 bool haveProgram(const std::string& name) {
+    if (const char* leftOut = std::getenv("QOR_TEST_LEAVE_OUT")) {
+        std::istringstream names(leftOut);
+        for (std::string program; names >> program;)
+            if (program == name) return false;
+    }
     int code = 0;
     runCommand("command -v " + name + " >/dev/null 2>&1", &code);
     return code == 0;

@@ -30,7 +30,10 @@ void writeText(const std::string& fileName, const std::string& text);
 // test-artifacts in the build folder.
 std::filesystem::path artifactDir();
 
-// True when a program of that name is on the PATH (tests that compare with an outside tool skip without it).
+// True when a program of that name is on the PATH (tests that compare with an outside tool skip without it)
+// and the pass does not leave it out: QOR_TEST_LEAVE_OUT lists program names, separated by spaces. The
+// sanitizer pass leaves out LibreOffice, whose conversions check the documents' format (the plain pass does
+// that) and take some 15 s each.
 bool haveProgram(const std::string& name);
 
 // Runs a shell command and returns its standard output; exitCode receives the command's status.

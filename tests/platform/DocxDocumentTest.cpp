@@ -157,7 +157,7 @@ TEST(DocxDocumentTest, PictureIntoFrameOpensInLibreOffice) {
     ASSERT_TRUE(again.Open(out, error)) << error;
     EXPECT_EQ(again.Text(), "Strip: with picture end\nframe one\n&Max and &Max and &Keep\n\n");
 
-    if (!qortest::haveProgram("soffice")) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    if (!qortest::haveProgram("soffice")) GTEST_SKIP() << "LibreOffice (soffice) is not installed or left out of this pass";
     // A profile of our own, so that parallel runs do not share LibreOffice's lock.
     const std::string profile = "file://" + dir.file("lo-profile");
     int code = 0;
@@ -212,7 +212,7 @@ TEST(DocxDocumentTest, FramesAsLibreOfficeSavesThemTakeThePicture) {
     EXPECT_NE(text.find("Picture 1"), std::string::npos) << text;
     EXPECT_EQ(text.find("Picture 2"), std::string::npos) << text;  // gone from both markups
 
-    if (!qortest::haveProgram("soffice")) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    if (!qortest::haveProgram("soffice")) GTEST_SKIP() << "LibreOffice (soffice) is not installed or left out of this pass";
     const std::string profile = "file://" + dir.file("lo-profile");
     int code = 0;
     const std::string log =

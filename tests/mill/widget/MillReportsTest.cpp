@@ -103,7 +103,7 @@ protected:
     // LibreOffice opens the document (without repair) and its pages are kept as pictures.
     static void convertWithLibreOffice(const std::string& path, const std::string& artifact) {
         if (!qortest::haveProgram("soffice") || !qortest::haveProgram("pdftoppm")) {
-            std::cout << "LibreOffice or poppler-utils missing: the document is not converted\n";
+            std::cout << "LibreOffice or poppler-utils missing or left out: the document is not converted\n";
             return;
         }
         qortest::ScratchDir out;

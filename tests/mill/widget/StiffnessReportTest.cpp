@@ -116,7 +116,7 @@ TEST_F(StiffnessTraceTest, ReportWindowWritesTheDocument) {
     EXPECT_NE(text.find("Force min: 2500"), std::string::npos);
     EXPECT_EQ(text.find("<"), std::string::npos) << text;  // every placeholder filled or emptied
     if (!qortest::haveProgram("soffice"))
-        GTEST_SKIP() << "LibreOffice not installed (libreoffice-writer-nogui)";
+        GTEST_SKIP() << "LibreOffice not installed (libreoffice-writer-nogui) or left out of this pass";
     int code = -1;
     qortest::runCommand("cd '" + dir.path().string() + "' && HOME='" + dir.path().string() +
                             "' soffice --headless --convert-to pdf trace.docx >/dev/null 2>&1",
