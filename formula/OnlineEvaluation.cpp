@@ -14,6 +14,7 @@
 #include "formula/FormulaLanguage.h"
 #include "formula/LiveCarry.h"
 #include "model/CurveModel.h"
+#include "model/CurveSummaries.h"
 #include "model/DateTime.h"
 #include "model/LogWriter.h"
 #include "model/TextFields.h"
@@ -246,7 +247,12 @@ void WriteResult(int32_t targetBuffer, const float* result, const double* stamps
     times.resize(h + n);
     std::copy(result + from, result + w, values.begin() + static_cast<ptrdiff_t>(h));
     std::copy(stamps + from + keptStamps, stamps + w, times.begin() + static_cast<ptrdiff_t>(h + keptStamps));
-    if (rewritten) MarkTimeStampsRewritten(times);
+    if (rewritten)
+        MarkTimeStampsRewritten(times);
+    else if (h < held)
+        // Same stamps, values computed anew from h on (a look-ahead's pending samples, or a window
+        // computed whole every round): the drawing's summary takes only those samples again.
+        MarkCurveSamplesRewrittenFrom(values, static_cast<int64_t>(h));
     CurveBufferInfos[static_cast<size_t>(targetBuffer)].SampleCount =
         static_cast<int32_t>(std::min<size_t>(values.size(), INT32_MAX));
 }

@@ -113,6 +113,21 @@ void MarkCurveSamplesRewritten(const std::vector<float>& values) {
     if (id >= 0) raiseMark(summaryMarked[static_cast<size_t>(id)]);
 }
 
+void MarkCurveSamplesRewrittenFrom(const std::vector<float>& values, int64_t from) {
+    const int id = summaryId(values);
+    if (id < 0) return;
+    TSummaryEntry& entry = entries[static_cast<size_t>(id)];
+    std::lock_guard lock(entry.Lock);
+    if (from >= entry.Summary.covered()) return;
+    if (entry.From.Data != values.data()) {
+        entry.Summary.clear();
+        return;
+    }
+    entry.Summary.forgetFrom(from);
+    // What is left is checked against the samples as they are now.
+    if (entry.Summary.covered() > 0) entry.From.LastBits = bitsOf(values.data(), entry.Summary.covered() - 1);
+}
+
 void ReleaseCurveSummaries() {
     raiseMark(allSummariesMarked);
     for (TSummaryEntry& entry : entries) {

@@ -51,6 +51,9 @@ void SummarizeCurveSamples(const std::vector<float>& values);
 
 // The array's samples were changed other than by appending: its summary is taken anew.
 void MarkCurveSamplesRewritten(const std::vector<float>& values);
+// Only the samples from `from` on were changed (the array kept its place in memory): the summary keeps what
+// lies before them and takes the rest anew.
+void MarkCurveSamplesRewrittenFrom(const std::vector<float>& values, int64_t from);
 // The same for every array; the memory of the summaries is released.
 void ReleaseCurveSummaries();
 

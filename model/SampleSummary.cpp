@@ -639,6 +639,17 @@ void TSampleSummary::clear() {
     }
 }
 
+void TSampleSummary::forgetFrom(int64_t from) {
+    int64_t kept = std::max<int64_t>(from, 0) / kSummaryBlock;
+    for (size_t level = 0; level < levels_.size(); ++level, kept /= kSummaryFanOut) {
+        TLevel& blocks = levels_[level];
+        const auto count = static_cast<size_t>(kept);
+        if (blocks.Extents.size() > count) blocks.Extents.resize(count);
+        if (blocks.HasNaN.size() > count) blocks.HasNaN.resize(count);
+        if (blocks.Quarters.size() > count) blocks.Quarters.resize(count);
+    }
+}
+
 void TSampleSummary::release() {
     std::vector<TLevel>().swap(levels_);
 }

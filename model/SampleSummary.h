@@ -103,6 +103,9 @@ class TSampleSummary {
 public:
     // Forgets every block (the memory is kept).
     void clear();
+    // Forgets the blocks that reach sample `from` or beyond, at every level: the samples from there on
+    // changed, and the next extend summarises them anew.
+    void forgetFrom(int64_t from);
     // Releases the memory too.
     void release();
     // Room for the blocks of `samples` samples (a buffer's capacity), so that a summary that grows with its

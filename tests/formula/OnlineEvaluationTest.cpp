@@ -12,6 +12,7 @@
 #include "formula/OfflineEvaluation.h"
 #include "formula/OnlineEvaluation.h"
 #include "model/CurveModel.h"
+#include "model/CurveSummaries.h"
 #include "model/DateTime.h"
 
 namespace qortest::formula {
@@ -338,6 +339,17 @@ TEST_F(OnlineEvaluation, LiveAndRecordedAgreeAfterEveryRound) {
             Append(3, std::vector<float>(c.begin() + taken, c.begin() + taken + n));
             taken += n;
             ASSERT_TRUE(Refresh(expression));
+            {
+                // The drawing's min/max summary of the live curve follows the samples a round computed anew.
+                const std::vector<float>& live = CurveValues[target];
+                const qor::TCurveSummaryLease lease = qor::CurveSummaryOf(live);
+                const auto n = static_cast<int64_t>(live.size());
+                const qor::TSampleExtent summarised = lease.extent(0, n);
+                const qor::TSampleExtent scanned = qor::ScanSampleExtent(live.data(), 0, n);
+                ASSERT_TRUE((summarised.empty() && scanned.empty()) ||
+                            (summarised.Low == scanned.Low && summarised.High == scanned.High))
+                    << "after " << taken << " samples";
+            }
             for (int16_t k = 1; k <= 3; ++k) {
                 const std::vector<float>& source = k == 1 ? a : k == 2 ? b : c;
                 CurveValues[static_cast<size_t>(BufferOf(2, k))].assign(source.begin(),

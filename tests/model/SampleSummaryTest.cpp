@@ -283,6 +283,31 @@ TEST(SampleSummary, GrowsWithAppendedSamplesAsIfBuiltWhole) {
         EXPECT_TRUE(sameExtent(grown.extent(values.data(), from, to), whole.extent(values.data(), from, to)));
 }
 
+// Samples changed from an index on (a live logical computes its newest samples again): the summary forgets
+// the blocks from there, and extended over the changed samples it is the summary built whole.
+TEST(SampleSummary, SamplesChangedFromAnIndexOnAreTakenAnew) {
+    const std::vector<float> values = gappedSamples(70001, 2);
+    const int64_t count = static_cast<int64_t>(values.size());
+    for (const int64_t from : {int64_t{0}, int64_t{1}, kSummaryBlock - 1, kSummaryBlock, int64_t{2048},
+                               int64_t{33333}, kSummaryBlock * kSummaryFanOut * kSummaryFanOut, count - 1}) {
+        SCOPED_TRACE(from);
+        std::vector<float> changed = values;
+        for (auto i = static_cast<size_t>(from); i < changed.size(); ++i) changed[i] = -3 * changed[i] + 1;
+        TSampleSummary summary;
+        summary.extend(values.data(), count);
+        summary.forgetFrom(from);
+        EXPECT_LE(summary.covered(), from);
+        summary.extend(changed.data(), count);
+        TSampleSummary whole;
+        whole.extend(changed.data(), count);
+        EXPECT_EQ(summary.covered(), whole.covered());
+        for (const auto& [begin, end] : testRanges(count))
+            EXPECT_TRUE(sameExtent(summary.extent(changed.data(), begin, end),
+                                   whole.extent(changed.data(), begin, end)))
+                << begin << ".." << end;
+    }
+}
+
 TEST(SampleSummary, HoldsLessThanThreePercentOfItsSamples) {
     const std::vector<float> values(10'000'000, 1.0f);
     TSampleSummary summary;
@@ -341,6 +366,19 @@ TEST_F(CurveSummariesTest, FollowTheirBufferThroughEveryKindOfChange) {
     expectInStep(values, "shorter");
     values.front() = -6e6f;
     expectInStep(values, "first sample");
+
+    // Samples computed anew from an index on with their stamps kept (a live logical's newest samples): two
+    // blocks there take a new largest value, the first and last summarised samples keep theirs, so only the
+    // mark tells the change.
+    {
+        const int64_t covered = CurveSummaryOf(values).summary()->covered();
+        const int64_t from = 100 * kSummaryBlock;
+        ASSERT_LT(from + 2 * kSummaryBlock, covered);
+        std::fill(values.begin() + from, values.begin() + from + 2 * kSummaryBlock, 9e6f);
+        MarkCurveSamplesRewrittenFrom(values, from);
+        expectInStep(values, "rewritten from an index");
+        EXPECT_EQ(CurveSummaryOf(values).summary()->covered(), covered);
+    }
 
     // The graph modes' series have summaries of their own.
     DerivedCurveValues[kBuffer] = gappedSamples(30000, 5);
