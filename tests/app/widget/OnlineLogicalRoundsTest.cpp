@@ -61,10 +61,12 @@ TChannelFile ReadChannelFile(const std::string& folder, int channel) {
     TChannelFile file;
     const std::string values = readText(folder + "/1CH" + std::to_string(channel) + ".data");
     const std::string times = readText(folder + "/1CH" + std::to_string(channel) + ".time");
-    const size_t n = std::min((values.size() - std::min<size_t>(values.size(), 244)) / 4, times.size() / 8);
+    constexpr auto kHeader = static_cast<size_t>(qor::kOnlineChannelHeaderBytes);
+    if (values.size() < kHeader) return file;
+    const size_t n = std::min((values.size() - kHeader) / 4, times.size() / 8);
     file.Values.resize(n);
     file.Times.resize(n);
-    std::memcpy(file.Values.data(), values.data() + 244, n * 4);
+    std::memcpy(file.Values.data(), values.data() + kHeader, n * 4);
     std::memcpy(file.Times.data(), times.data(), n * 8);
     return file;
 }
