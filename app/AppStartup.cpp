@@ -36,6 +36,7 @@
 #include "mill/profile/ProfileBarWindow.h"
 #include "model/ClientSettings.h"
 #include "model/ConfigCsv.h"
+#include "model/DateTime.h"
 #include "model/LanguageIni.h"
 #include "model/UnitLang.h"
 #include "online/AlarmCheckHook.h"
@@ -170,13 +171,13 @@ void WireSignalTree(TForm5& window, TfrmDragTipAI& dragTip, TPanelA& panel) {
     };
     SetConnectionLineParser(
         [](const std::string& line, TConnection& connection) { ParseConnectionHeader(line, connection); });
-    // "Save config as...": a file that cannot be written is left as it was, and the user is told.
-    SetConfigCsvWriter([](const std::string& fileName, int row) {
-        std::string errorText;
-        if (WriteConfigCsv(fileName, row, errorText)) return true;
-        ShowMessageBox(MainWindowHandle, MessageBoxText(LangSection::Message, 0), errorText,
-                       TMessageIcon::Warning);
-        return false;
+    // "Save config as...": the served Config.csv is written by the save sequence (what it replaces is named
+    // first); a file that cannot be written is left as it was, and the user hears that nothing was saved.
+    SetConfigCsvWriter([&window](const std::string& fileName, int row) {
+        const TConfigSaveOutcome outcome =
+            SaveConfigCsvAs(fileName, row, NowDateTime(), window.ConfigSaveCalls());
+        return outcome != TConfigSaveOutcome::WriteFailed && outcome != TConfigSaveOutcome::Cancelled &&
+               outcome != TConfigSaveOutcome::ReadAgain;
     });
     // The channel editor's expression memo opens the logical-signal editor in its expression mode.
     SetChannelExpressionEditor([](QWidget* parent, std::string& expression, const std::string& channelName) {

@@ -199,6 +199,9 @@ void TForm1::BuildLayout() {
     configFileCommands_ = new TConfigFileCommands(this, OwnerHandle());
     configFileCommands_->AddMenuItems(fileMenuAction_->menu(), simulationAction_);
     form5_->OpenConfigFile = [this] { configFileCommands_->Openconfigfile1Click(); };
+    form5_->ReadConfigFile = [this](const std::string& fileName) {
+        return configFileCommands_->OpenConfigFile(fileName);
+    };
     for (QMenu* menu : commandMenus_->Menus()) menuBar()->addMenu(menu);
     BuildSearchMenu();
     QAction* help = commandMenus_->HelpMenu()->menuAction();

@@ -41,6 +41,8 @@ constexpr int kTextBadNumber = 1308;
 constexpr int kTextBadChannelCount = 1309;
 constexpr int kTextBadPeriod = 1311;
 constexpr int kTextBadKind = 1313;
+constexpr int kTextDuplicateNumbers =
+    947;  // Label: "%1: the connection numbers %2 are used more than once ..."
 
 constexpr std::array<std::string_view, 8> kSystemIniSections = {
     "sample", "filename", "quality data record", "datafile", "remain", "watchdog", "monitor", "database"};
@@ -50,8 +52,14 @@ bool IsSystemIniSection(std::string_view name) {
     return std::find(kSystemIniSections.begin(), kSystemIniSections.end(), lower) != kSystemIniSections.end();
 }
 
+bool IsAcceptedSectionName(std::string_view name) {
+    return IsSystemIniSection(name) || CountCommas(name) >= 2;
+}
+
 std::string Field(std::string_view line, int number) {
-    return GetDelimitedField(line, number, ",");
+    const std::vector<std::string_view> fields = SplitConnectionLine(line);
+    if (number < 1 || static_cast<size_t>(number) > fields.size()) return {};
+    return TrimText(fields[static_cast<size_t>(number) - 1]);
 }
 
 std::string Cut(std::string_view text, size_t capacity) {
@@ -277,8 +285,7 @@ std::vector<TSection> ScanSections(const std::string& text) {
             closed = false;
         } else if (c == ']' && candidate != kNone && !closed) {
             std::string name = text.substr(candidate + 1, i - candidate - 1);
-            if (IsSystemIniSection(name) || CountCommas(name) >= 2)
-                sections.push_back({candidate, i, std::move(name)});
+            if (IsAcceptedSectionName(name)) sections.push_back({candidate, i, std::move(name)});
             candidate = kNone;
             closed = true;
         }
@@ -444,19 +451,17 @@ int64_t ParseChannelLine(std::string_view text, int64_t start, int64_t end, int3
         return 0;
     }
 
-    int64_t pos = found + static_cast<int64_t>(pattern.size()) + 1;
-    for (int column = 1; column <= 48; ++column) {
-        int64_t stop = std::min(pos, size);
-        while (stop < size && !IsLineEnd(text[stop]) && (column == 48 || text[stop] != ',')) ++stop;
-        const std::string_view raw = text.substr(static_cast<size_t>(std::min(pos, size)),
-                                                 static_cast<size_t>(stop - std::min(pos, size)));
-        StoreChannelColumn(ch, column, TrimText(raw.substr(0, kMaxFieldChars)));
-        pos = stop;
-        // A line that ends early leaves the later columns as they were; the last line of a file may end
-        // without a line break and still keeps its last field.
-        if (stop >= size || IsLineEnd(text[stop])) break;
-        ++pos;  // past the comma
-    }
+    // The line after the "=" up to its line end; the last line of a file may end without a line break and
+    // still keeps its last field. A line that ends early leaves the later columns as they were.
+    const auto keyEnd = static_cast<size_t>(found) + pattern.size();
+    size_t lineEnd = keyEnd;
+    // The character after "=" is skipped (the writer puts a comma there), unless the line ends there.
+    if (lineEnd < text.size() && !IsLineEnd(text[lineEnd])) ++lineEnd;
+    while (lineEnd < text.size() && !IsLineEnd(text[lineEnd])) ++lineEnd;
+    const std::vector<std::string_view> fields = SplitChannelFields(text.substr(keyEnd, lineEnd - keyEnd));
+    for (size_t k = 0; k < fields.size(); ++k)
+        StoreChannelColumn(ch, static_cast<int>(k) + 1, TrimText(fields[k].substr(0, kMaxFieldChars)));
+    const auto pos = static_cast<int64_t>(std::max(lineEnd, keyEnd + 1));
     if (ch.Gain == 0) ch.Gain = 1;
     if (connection.Kind == kKindAllReal) ch.Type = "REAL";
     if (ch.Rate == 0) ch.Rate = 1;
@@ -526,12 +531,106 @@ bool LoadConfigCsv(const std::string& fileName, const TConfigMessageReporter& re
     const TConnectionSetupResult setup = FinishConnectionSetup();
     for (const TRefusedConnection& refused : setup.Refused) Report(report, refused.Message);
     ConfigTextBuffer.clear();
-    // A later save keeps the lines of what it did not change.
-    RememberConfigurationAsLoaded(Connections, ConnectionCount);
+    // Two connections of one number (an older file): each keeps its place in the table and the trees, but a
+    // reference by number reaches the first one only; the user hears which numbers.
+    if (const std::vector<int32_t> twice = DuplicateConnectionNumbers(Connections, ConnectionCount);
+        !twice.empty()) {
+        std::string numbers;
+        for (const int32_t number : twice) numbers += (numbers.empty() ? "" : ", ") + std::to_string(number);
+        std::string message = LangText(LangSection::Label, kTextDuplicateNumbers);
+        if (const size_t at = message.find("%2"); at != std::string::npos) message.replace(at, 2, numbers);
+        if (const size_t at = message.find("%1"); at != std::string::npos) message.replace(at, 2, fileName);
+        Report(report, message);
+    }
+    // A later save keeps the lines of what it did not change; the text is what was read, before the commas
+    // of its bracketed parts were protected.
+    const std::string readText(bytes.constData(), static_cast<size_t>(bytes.size()));
+    RememberConfigurationAsLoaded(WorkingConfiguration, fileName, &readText);
     return true;
 }
 
-std::string FormatConnectionLine(const TConnection& c) {
+std::vector<std::string_view> SplitConnectionLine(std::string_view line) {
+    std::vector<std::string_view> fields;
+    for (size_t at = 0;;) {
+        const size_t comma = line.find(',', at);
+        fields.push_back(
+            line.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at));
+        if (comma == std::string_view::npos) return fields;
+        at = comma + 1;
+    }
+}
+
+std::vector<std::string_view> SplitChannelFields(std::string_view text) {
+    constexpr int kLastColumn = 48;
+    constexpr size_t kNone = std::string_view::npos;
+    if (!text.empty()) text.remove_prefix(1);
+    // The separating commas: a "[" opens a pair (a later "[" moves its start), and a "]" while one is open
+    // takes back every comma since its start.
+    std::vector<size_t> commas;
+    size_t openAt = kNone;
+    size_t commasAtOpen = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '[') {
+            openAt = i;
+            commasAtOpen = commas.size();
+        } else if (c == ']' && openAt != kNone) {
+            commas.resize(commasAtOpen);
+            openAt = kNone;
+        } else if (c == ',') {
+            commas.push_back(i);
+        }
+    }
+    std::vector<std::string_view> fields;
+    size_t start = 0;
+    for (size_t k = 0; k < commas.size() && fields.size() + 1 < kLastColumn; ++k) {
+        fields.push_back(text.substr(start, commas[k] - start));
+        start = commas[k] + 1;
+    }
+    fields.push_back(text.substr(start));
+    return fields;
+}
+
+int ChannelLineNumber(std::string_view line, std::string_view* rest) {
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    if (line.size() < 4 || (line[0] != 'C' && line[0] != 'c') || (line[1] != 'H' && line[1] != 'h')) return 0;
+    const size_t equals = line.find('=');
+    int32_t number = 0;
+    if (equals == std::string_view::npos || !StrictStrToInt32(line.substr(2, equals - 2), number) ||
+        number <= 0)
+        return 0;
+    if (rest != nullptr) *rest = line.substr(equals + 1);
+    return number;
+}
+
+bool SectionLineName(std::string_view line, std::string_view& name) {
+    if (line.empty() || line.front() != '[') return false;
+    const size_t close = line.find(']');
+    if (close == std::string_view::npos || !IsAcceptedSectionName(line.substr(1, close - 1))) return false;
+    name = line.substr(1, close - 1);
+    return true;
+}
+
+int CountConfigCsvConnections(const std::string& text) {
+    int count = 0;
+    for (const TSection& section : ScanSections(text))
+        if (ValidateConnectionHeader(section.Name) == kHeaderValid && count < kMaxConnections) ++count;
+    return count;
+}
+
+std::vector<int32_t> DuplicateConnectionNumbers(const std::vector<TConnection>& table, int count) {
+    count = std::min<int>(count, static_cast<int>(table.size()) - 1);
+    std::vector<int32_t> numbers;
+    for (int i = 1; i <= count; ++i) numbers.push_back(table[static_cast<size_t>(i)].Number);
+    std::sort(numbers.begin(), numbers.end());
+    std::vector<int32_t> twice;
+    for (size_t k = 1; k < numbers.size(); ++k)
+        if (numbers[k] == numbers[k - 1] && (twice.empty() || twice.back() != numbers[k]))
+            twice.push_back(numbers[k]);
+    return twice;
+}
+
+std::vector<std::string> ConnectionLineFields(const TConnection& c) {
     auto numberOrEmpty = [](long value) { return value == 0 ? std::string() : std::to_string(value); };
     auto address = [](const std::array<uint8_t, 4>& a) {
         if (a == std::array<uint8_t, 4>{}) return std::string();
@@ -541,7 +640,7 @@ std::string FormatConnectionLine(const TConnection& c) {
     static constexpr std::array<const char*, 5> kSwapLetters = {"", "S", "W", "A", "P"};
     char period[64];
     std::snprintf(period, sizeof period, "%.3fms", c.PeriodMs);
-    const std::vector<std::string> fields = {
+    return {
         std::to_string(c.Number),
         std::to_string(c.ChannelCount) + "CH",
         period,
@@ -563,6 +662,10 @@ std::string FormatConnectionLine(const TConnection& c) {
         address(c.GotoAddress),
         numberOrEmpty(c.RetransmitInterval),
     };
+}
+
+std::string FormatConnectionLine(const TConnection& c) {
+    const std::vector<std::string> fields = ConnectionLineFields(c);
     std::string line;
     for (size_t i = 0; i < fields.size(); ++i) line += (i ? "," : "") + fields[i];
     while (line.size() > 1 && line.back() == ',') line.pop_back();

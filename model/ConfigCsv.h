@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/Systems.h"
 
@@ -49,10 +50,36 @@ void ParseConnectionHeader(std::string_view line, TConnection& connection);
 int64_t ParseChannelLine(std::string_view text, int64_t start, int64_t end, int32_t connectionIndex,
                          int32_t channel);
 
+// The tokenizer of Config.csv lines, shared by the reader and by the save that rewrites single fields of
+// a file, so that both see the same fields.
+//
+// A connection line (a section name) splits at every comma; the reader trims each field. The fields are
+// views into `line`, untrimmed.
+std::vector<std::string_view> SplitConnectionLine(std::string_view line);
+// The fields of a channel line from the text after "CH<n>=" up to the line end (excluded): the first
+// character is skipped (the writer puts a comma there), fields 1 to 47 end at a comma that is not inside a
+// "[" ... "]" pair, and field 48 (Expressions) runs to the line end, commas included. At least one field
+// (possibly empty); untrimmed views into `text`.
+std::vector<std::string_view> SplitChannelFields(std::string_view text);
+// The channel number of a line that begins (after blanks) with "CH<n>=", and in `rest` the text after the
+// "="; 0 for any other line.
+int ChannelLineNumber(std::string_view line, std::string_view* rest = nullptr);
+
+// The 20 fields of the connection line as the writer formats them (FormatConnectionLine joins them).
+std::vector<std::string> ConnectionLineFields(const TConnection& connection);
 // The connection line as the writer puts it between "[" and "]"; trailing empty fields are dropped.
 std::string FormatConnectionLine(const TConnection& connection);
 // "number:note".
 std::string FormatConnectionRef(const TConnection& connection);
+
+// The section name of a line that the reader takes as a section line: "[" at the line start, the name up
+// to the first "]", a System.ini section name or a name of two commas or more. False for any other line.
+bool SectionLineName(std::string_view line, std::string_view& name);
+// The connections a Config.csv text holds as the reader takes them (valid connection lines, at most 100).
+int CountConfigCsvConnections(const std::string& text);
+
+// The connection numbers that more than one of connections 1..count use (an older file), ascending.
+std::vector<int32_t> DuplicateConnectionNumbers(const std::vector<TConnection>& table, int count);
 
 // The one-field readers of the connection line (fields counted from 1; trimmed; missing fields are empty).
 int32_t ConnectionNumberField(std::string_view line);

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "model/ConfigCsv.h"
 #include "model/ConfigCsvWriter.h"
@@ -15,184 +16,19 @@ namespace qor {
 
 namespace {
 
+constexpr size_t kLastChannelField = kConfigCsvColumnCount - 1;  // Expressions, which runs to the line end
+
 struct TAsLoaded {
     std::vector<TConnection> Table;  // 1-based
     int Count = 0;
+    uint32_t LoadNumber = 0;
+    std::string File;
+    std::optional<std::string> Text;  // none: the file did not exist
 };
 
 std::optional<TAsLoaded>& asLoaded() {
     static std::optional<TAsLoaded> loaded;
     return loaded;
-}
-
-// One block of the file as it stands: its section line and the lines after it, line ends kept.
-struct TRawBlock {
-    std::string Section;
-    std::vector<std::string> Body;
-};
-
-std::vector<std::string> splitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    for (size_t at = 0; at < text.size();) {
-        const size_t end = text.find('\n', at);
-        const size_t next = end == std::string::npos ? text.size() : end + 1;
-        lines.push_back(text.substr(at, next - at));
-        at = next;
-    }
-    return lines;
-}
-
-std::string withoutLineEnd(std::string_view line) {
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-    return std::string(line);
-}
-
-// The section name of a line that opens a connection block; none for any other line.
-std::optional<std::string> connectionSection(const std::string& line) {
-    const std::string trimmed = TrimText(withoutLineEnd(line));
-    const size_t close = trimmed.rfind(']');
-    if (trimmed.empty() || trimmed.front() != '[' || close == std::string::npos) return std::nullopt;
-    std::string name = trimmed.substr(1, close - 1);
-    if (ValidateConnectionHeader(name) != kHeaderValid) return std::nullopt;
-    return name;
-}
-
-// The lines before the first connection block, and the blocks.
-std::vector<TRawBlock> rawBlocks(const std::string& text, std::string& prefix) {
-    std::vector<TRawBlock> blocks;
-    for (std::string& line : splitLines(text)) {
-        if (connectionSection(line)) {
-            blocks.push_back({std::move(line), {}});
-        } else if (blocks.empty()) {
-            prefix += line;
-        } else {
-            blocks.back().Body.push_back(std::move(line));
-        }
-    }
-    return blocks;
-}
-
-// The channel number of a channel line ("CH12=,..."), 0 for any other line.
-int channelOfLine(const std::string& line) {
-    const std::string trimmed = TrimText(line);
-    if (trimmed.size() < 4 || UpperAscii(trimmed.substr(0, 2)) != "CH") return 0;
-    const size_t equals = trimmed.find('=');
-    int32_t number = 0;
-    if (equals == std::string::npos || !StrictStrToInt32(trimmed.substr(2, equals - 2), number)) return 0;
-    return number > 0 ? number : 0;
-}
-
-// The writer's column of each column of a block's header line ("No," then the names); -1 for a name the
-// writer does not know. Empty when the block has no header line.
-std::vector<int> blockLayout(const TRawBlock& block) {
-    for (const std::string& line : block.Body) {
-        const std::string trimmed = TrimText(line);
-        if (UpperAscii(trimmed.substr(0, 3)) != "NO,") continue;
-        std::vector<int> layout;
-        const std::string names = withoutLineEnd(trimmed.substr(3));
-        for (size_t at = 0, k = 0;; ++k) {
-            const size_t comma = names.find(',', at);
-            const std::string name = UpperAscii(TrimText(names.substr(at, comma - at)));
-            int column = k == 0 ? 0 : -1;
-            for (int c = 1; c < kConfigCsvColumnCount && column < 0; ++c)
-                if (UpperAscii(ConfigCsvColumnHeader(c)) == name) column = c;
-            layout.push_back(column);
-            if (comma == std::string::npos) break;
-            at = comma + 1;
-        }
-        return layout;
-    }
-    return {};
-}
-
-// A channel's line in the block's columns. Given the line as the file had it and the values it was read as,
-// a column whose value did not change keeps its text ("0" stays "0", not "0.000000"), and the line keeps its
-// line end.
-std::string composedLine(int channel, const std::vector<std::string>& fields, const std::vector<int>& layout,
-                         const std::string& original = {}, const std::vector<std::string>& oldFields = {}) {
-    std::vector<std::string> originalTexts;  // the texts after "CHn=", one for each column of the layout
-    const std::string text = withoutLineEnd(original);
-    if (const size_t equals = text.find('='); equals != std::string::npos && text[equals + 1] == ',')
-        for (size_t at = equals + 2;;) {
-            const size_t comma = text.find(',', at);
-            originalTexts.push_back(text.substr(at, comma - at));
-            if (comma == std::string::npos) break;
-            at = comma + 1;
-        }
-    std::string line = "CH" + std::to_string(channel) + "=";
-    for (size_t k = 0; k < layout.size(); ++k) {
-        line += ',';
-        if (layout[k] < 0) {  // a column the writer does not know stays as it was
-            if (k < originalTexts.size()) line += originalTexts[k];
-            continue;
-        }
-        const auto column = static_cast<size_t>(layout[k]);
-        const bool unchanged = column < oldFields.size() && oldFields[column] == fields[column];
-        line += unchanged && k < originalTexts.size() ? originalTexts[k] : fields[column];
-    }
-    const bool bareNewline = !original.empty() && !original.ends_with("\r\n") && original.ends_with('\n');
-    return line + (bareNewline ? "\n" : "\r\n");
-}
-
-const TChannelRecord* channelAt(const TConnection& connection, int n) {
-    const int count =
-        std::min<int>(connection.ChannelCount, static_cast<int>(connection.Channels.size()) - 1);
-    return n >= 1 && n <= count ? &connection.Channels[static_cast<size_t>(n)] : nullptr;
-}
-
-// The block of `now` written over the block of the file that held `before`; false when a changed value has
-// no column in the block (the caller then writes the whole block anew).
-bool mergeBlock(const TRawBlock& raw, const TConnection& before, TConnection& now, std::string& out) {
-    const std::vector<int> layout = blockLayout(raw);
-    if (layout.empty()) return false;
-    const int count = std::min<int>(now.ChannelCount, static_cast<int>(now.Channels.size()) - 1);
-    std::vector<std::string> lines;
-    std::vector<bool> written(static_cast<size_t>(std::max(count, 0)) + 1, false);
-    size_t afterLastChannel = 0;
-    for (const std::string& line : raw.Body) {
-        const int n = channelOfLine(line);
-        if (n == 0) {
-            lines.push_back(line);
-            continue;
-        }
-        if (n > count || written[static_cast<size_t>(n)]) continue;  // a channel that is gone
-        std::vector<std::string> fields = ConfigCsvChannelFields(now.Channels[static_cast<size_t>(n)]);
-        const TChannelRecord* old = channelAt(before, n);
-        TChannelRecord oldCopy = old != nullptr ? *old : TChannelRecord{};
-        const std::vector<std::string> oldFields = ConfigCsvChannelFields(oldCopy);
-        if (old != nullptr && fields == oldFields) {
-            lines.push_back(line);
-        } else {
-            for (int column = 0; column < kConfigCsvColumnCount; ++column)
-                if (fields[static_cast<size_t>(column)] != oldFields[static_cast<size_t>(column)] &&
-                    std::find(layout.begin(), layout.end(), column) == layout.end())
-                    return false;
-            lines.push_back(composedLine(n, fields, layout, line, oldFields));
-        }
-        written[static_cast<size_t>(n)] = true;
-        afterLastChannel = lines.size();
-    }
-    std::vector<std::string> added;
-    for (int n = 1; n <= count; ++n) {
-        if (written[static_cast<size_t>(n)]) continue;
-        const std::vector<std::string> fields = ConfigCsvChannelFields(now.Channels[static_cast<size_t>(n)]);
-        TChannelRecord empty;
-        const std::vector<std::string> emptyFields = ConfigCsvChannelFields(empty);
-        for (int column = 0; column < kConfigCsvColumnCount; ++column)
-            if (fields[static_cast<size_t>(column)] != emptyFields[static_cast<size_t>(column)] &&
-                std::find(layout.begin(), layout.end(), column) == layout.end())
-                return false;
-        added.push_back(composedLine(n, fields, layout));
-    }
-    if (afterLastChannel == 0)  // no channel line: after the header line
-        for (size_t k = 0; k < lines.size(); ++k)
-            if (UpperAscii(TrimText(lines[k]).substr(0, 3)) == "NO,") afterLastChannel = k + 1;
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(afterLastChannel), added.begin(), added.end());
-
-    out += ConfigCsvSectionLine(before) == ConfigCsvSectionLine(now) ? raw.Section
-                                                                     : ConfigCsvSectionLine(now) + "\r\n";
-    for (const std::string& line : lines) out += line;
-    return true;
 }
 
 std::optional<std::string> fileText(const std::string& fileName) {
@@ -201,51 +37,272 @@ std::optional<std::string> fileText(const std::string& fileName) {
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
+// A line without its line end, and the line end.
+struct TLine {
+    std::string_view Body;
+    std::string_view End;
+};
+
+TLine splitLineEnd(std::string_view line) {
+    size_t body = line.size();
+    while (body > 0 && (line[body - 1] == '\n' || line[body - 1] == '\r')) --body;
+    return {line.substr(0, body), line.substr(body)};
+}
+
+std::vector<std::string_view> splitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = text.find('\n', at);
+        const size_t next = end == std::string_view::npos ? text.size() : end + 1;
+        lines.push_back(text.substr(at, next - at));
+        at = next;
+    }
+    return lines;
+}
+
+// One section of the file as it stands: its section line and the lines up to the next section line.
+struct TRawBlock {
+    std::string_view Section;
+    std::vector<std::string_view> Body;
+    bool Connection = false;  // a valid connection line; other sections are kept as they are
+};
+
+std::vector<TRawBlock> rawBlocks(std::string_view text, std::string& prefix) {
+    std::vector<TRawBlock> blocks;
+    for (const std::string_view line : splitLines(text)) {
+        std::string_view name;
+        if (SectionLineName(splitLineEnd(line).Body, name)) {
+            blocks.push_back({line, {}, ValidateConnectionHeader(name) == kHeaderValid});
+        } else if (blocks.empty()) {
+            prefix += line;
+        } else {
+            blocks.back().Body.push_back(line);
+        }
+    }
+    return blocks;
+}
+
+// The new text of a field in the place of its old text: the old leading blanks are kept, and a shorter
+// value is padded to the old width so that the columns stay aligned (not the last field of a line).
+std::string fittedField(std::string_view old, const std::string& value, bool pad) {
+    const size_t lead = std::min(old.find_first_not_of(" \t"), old.size());
+    std::string text = std::string(old.substr(0, lead)) + value;
+    if (pad && text.size() < old.size()) text.append(old.size() - text.size(), ' ');
+    return text;
+}
+
+// Fields rewritten where `now` differs from `before`; a field the text lacks is added only when a later one
+// must be written, with the value the record holds. True when anything changed.
+bool rewriteFields(std::vector<std::string>& texts, const std::vector<std::string>& before,
+                   const std::vector<std::string>& now, size_t lastPadded) {
+    bool changed = false;
+    for (size_t k = 0; k < now.size(); ++k) {
+        if (k < before.size() && before[k] == now[k]) continue;
+        while (texts.size() < k) texts.push_back(now[texts.size()]);
+        if (texts.size() == k)
+            texts.push_back(now[k]);
+        else
+            texts[k] = fittedField(texts[k], now[k], k < lastPadded);
+        changed = true;
+    }
+    return changed;
+}
+
+std::string joined(const std::vector<std::string>& texts) {
+    std::string line;
+    for (size_t k = 0; k < texts.size(); ++k) line += (k > 0 ? "," : "") + texts[k];
+    return line;
+}
+
+std::vector<std::string> toStrings(const std::vector<std::string_view>& views) {
+    return {views.begin(), views.end()};
+}
+
+// The section line with the changed fields of the connection line rewritten.
+std::string mergedSectionLine(std::string_view raw, const TConnection& before, const TConnection& now) {
+    const std::vector<std::string> old = ConfigCsvConnectionFields(before);
+    const std::vector<std::string> fresh = ConfigCsvConnectionFields(now);
+    if (old == fresh) return std::string(raw);
+    const TLine line = splitLineEnd(raw);
+    const size_t close = line.Body.find(']');
+    std::vector<std::string> texts = toStrings(SplitConnectionLine(line.Body.substr(1, close - 1)));
+    rewriteFields(texts, old, fresh, 0);
+    return "[" + joined(texts) + std::string(line.Body.substr(close)) + std::string(line.End);
+}
+
+// A channel line with its changed fields rewritten in their places; `before` is empty for a line whose
+// values the loaded table does not know (every field is then written).
+std::string mergedChannelLine(std::string_view raw, const std::vector<std::string>& before,
+                              const std::vector<std::string>& now) {
+    const TLine line = splitLineEnd(raw);
+    std::string_view rest;
+    ChannelLineNumber(line.Body, &rest);
+    const std::string key(line.Body.substr(0, line.Body.size() - rest.size()));
+    const std::string skipped = rest.empty() ? std::string(",") : std::string(rest.substr(0, 1));
+    std::vector<std::string> texts;
+    if (!rest.empty()) texts = toStrings(SplitChannelFields(rest));
+    if (texts.size() == 1 && texts[0].empty()) texts.clear();
+    rewriteFields(texts, before, now, kLastChannelField);
+    const std::string end = line.End.empty() ? std::string() : std::string(line.End);
+    return key + skipped + joined(texts) + end;
+}
+
+const TChannelRecord* channelAt(const TConnection& connection, int n) {
+    const int count =
+        std::min<int>(connection.ChannelCount, static_cast<int>(connection.Channels.size()) - 1);
+    return n >= 1 && n <= count ? &connection.Channels[static_cast<size_t>(n)] : nullptr;
+}
+
+std::vector<std::string> channelFields(const TChannelRecord* record) {
+    if (record == nullptr) return {};
+    TChannelRecord copy = *record;
+    return ConfigCsvChannelFields(copy);
+}
+
+// The line end the block uses (of its section line).
+std::string blockLineEnd(const TRawBlock& raw) {
+    const std::string_view end = splitLineEnd(raw.Section).End;
+    return end.empty() ? std::string("\r\n") : std::string(end);
+}
+
+// The block of `now` written over the block of the file that held `before`.
+void mergeBlock(const TRawBlock& raw, const TConnection& before, TConnection& now, std::string& out) {
+    const int count = std::min<int>(now.ChannelCount, static_cast<int>(now.Channels.size()) - 1);
+    std::vector<std::string> lines;
+    std::vector<bool> written(static_cast<size_t>(std::max(count, 0)) + 1, false);
+    size_t afterLastChannel = 0;
+    size_t headerEnd = 0;
+    for (const std::string_view line : raw.Body) {
+        const int n = ChannelLineNumber(splitLineEnd(line).Body);
+        if (n == 0) {
+            lines.emplace_back(line);
+            if (headerEnd == 0 && UpperAscii(TrimText(line).substr(0, 3)) == "NO,") headerEnd = lines.size();
+            continue;
+        }
+        if (n > count || written[static_cast<size_t>(n)]) continue;  // a channel that is gone
+        const std::vector<std::string> fresh = ConfigCsvChannelFields(now.Channels[static_cast<size_t>(n)]);
+        const std::vector<std::string> old = channelFields(channelAt(before, n));
+        lines.push_back(old == fresh ? std::string(line) : mergedChannelLine(line, old, fresh));
+        written[static_cast<size_t>(n)] = true;
+        afterLastChannel = lines.size();
+    }
+    std::vector<std::string> added;
+    const std::string end = blockLineEnd(raw);
+    for (int n = 1; n <= count; ++n)
+        if (!written[static_cast<size_t>(n)])
+            added.push_back("CH" + std::to_string(n) + "=," +
+                            joined(ConfigCsvChannelFields(now.Channels[static_cast<size_t>(n)])) + end);
+    if (afterLastChannel == 0) afterLastChannel = headerEnd;  // no channel line: after the header line
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(afterLastChannel), added.begin(), added.end());
+
+    out += mergedSectionLine(raw.Section, before, now);
+    for (const std::string& line : lines) out += line;
+}
+
 }  // namespace
 
-void RememberConfigurationAsLoaded(const std::vector<TConnection>& table, int count) {
-    count = std::clamp<int>(count, 0, static_cast<int>(table.size()) - 1);
-    asLoaded() = TAsLoaded{std::vector<TConnection>(table.begin(), table.begin() + count + 1), count};
+bool SameConfigFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    const std::filesystem::path left = std::filesystem::weakly_canonical(a, error);
+    if (error) return a == b;
+    const std::filesystem::path right = std::filesystem::weakly_canonical(b, error);
+    if (error) return a == b;
+    return left == right;
+}
+
+void RememberConfigurationAsLoaded(const TConfiguration& configuration, const std::string& configCsvFile,
+                                   const std::string* text) {
+    const int count = std::clamp<int>(configuration.ConnectionCount, 0,
+                                      static_cast<int>(configuration.Connections.size()) - 1);
+    TAsLoaded loaded;
+    loaded.Table.assign(configuration.Connections.begin(), configuration.Connections.begin() + count + 1);
+    loaded.Count = count;
+    loaded.LoadNumber = configuration.LoadNumber;
+    loaded.File = configCsvFile;
+    loaded.Text = text != nullptr ? std::optional<std::string>(*text) : fileText(configCsvFile);
+    asLoaded() = std::move(loaded);
 }
 
 void ForgetConfigurationAsLoaded() {
     asLoaded().reset();
 }
 
-std::string ConfigCsvTextToSave(const std::string& fileName, std::vector<TConnection>& table, int count) {
-    const std::optional<TAsLoaded>& loaded = asLoaded();
+TConfigCsvSaveState ConfigCsvSaveState(const std::string& fileName, const TConfiguration& configuration) {
+    TConfigCsvSaveState state;
     const std::optional<std::string> onDisk = fileText(fileName);
-    if (!loaded || !onDisk) return BuildConfigCsvText(table, count);
+    state.TargetExists = onDisk.has_value();
+    if (onDisk) state.TargetConnections = CountConfigCsvConnections(*onDisk);
+    const std::optional<TAsLoaded>& loaded = asLoaded();
+    state.FromTarget =
+        loaded && loaded->LoadNumber == configuration.LoadNumber && SameConfigFile(loaded->File, fileName);
+    state.ChangedOnDisk = state.FromTarget && loaded->Text != onDisk;
+    return state;
+}
+
+std::string ConfigCsvTextToSave(const std::string& fileName, TConfiguration& configuration) {
+    std::vector<TConnection>& table = configuration.Connections;
+    const int count = std::min<int>(configuration.ConnectionCount, static_cast<int>(table.size()) - 1);
+    const std::optional<TAsLoaded>& loaded = asLoaded();
+    // Only the text the configuration was read from can be kept in parts.
+    if (!loaded || !loaded->Text || loaded->LoadNumber != configuration.LoadNumber ||
+        !SameConfigFile(loaded->File, fileName))
+        return BuildConfigCsvText(table, count);
     std::string text;
-    const std::vector<TRawBlock> blocks = rawBlocks(*onDisk, text);
-    count = std::min<int>(count, static_cast<int>(table.size()) - 1);
-    // Each block of the file must stand for the connection of the loaded table at its place; otherwise the
-    // file is not what the configuration came from, and parts of it cannot be kept.
-    if (static_cast<int>(blocks.size()) != loaded->Count) return BuildConfigCsvText(table, count);
-    for (int k = 1; k <= loaded->Count; ++k)
-        if (ConnectionNumberField(*connectionSection(blocks[static_cast<size_t>(k) - 1].Section)) !=
-            loaded->Table[static_cast<size_t>(k)].Number)
-            return BuildConfigCsvText(table, count);
+    const std::vector<TRawBlock> blocks = rawBlocks(*loaded->Text, text);
+    // The connection blocks, and after which of them each other section stands (0: before the first).
+    std::vector<size_t> connectionBlocks;
+    std::vector<std::vector<size_t>> trailers(1);
+    for (size_t b = 0; b < blocks.size(); ++b) {
+        if (blocks[b].Connection) {
+            connectionBlocks.push_back(b);
+            trailers.emplace_back();
+        } else {
+            trailers.back().push_back(b);
+        }
+    }
+    // Each connection block must stand for the connection of the loaded table at its place (a file over
+    // the hundredth connection, or a Config.csv that the online.cfg beside it does not mirror, does not).
+    bool mirrored = static_cast<int>(connectionBlocks.size()) == loaded->Count;
+    for (int k = 1; mirrored && k <= loaded->Count; ++k) {
+        std::string_view name;
+        SectionLineName(splitLineEnd(blocks[connectionBlocks[static_cast<size_t>(k) - 1]].Section).Body,
+                        name);
+        mirrored = ConnectionNumberField(name) == loaded->Table[static_cast<size_t>(k)].Number;
+    }
+    if (!mirrored) return BuildConfigCsvText(table, count);
+
+    const auto appendTrailers = [&](size_t after) {
+        for (const size_t b : trailers[after]) {
+            text += blocks[b].Section;
+            for (const std::string_view line : blocks[b].Body) text += line;
+        }
+    };
+    appendTrailers(0);
     const int known = loaded->Count;
     std::vector<bool> used(static_cast<size_t>(known) + 1, false);
     for (int i = 1; i <= count; ++i) {
         TConnection& now = table[static_cast<size_t>(i)];
-        // The block of the same place when it holds the same number, else the first unused of that number.
-        int match = i <= known && loaded->Table[static_cast<size_t>(i)].Number == now.Number ? i : 0;
+        // The block of the same place when it holds the same number, or when no connection came or went (a
+        // number edited in place); else the first unused block of that number. Any block would do for the
+        // values (every field that differs from the block's is written), the right one keeps the most text.
+        const bool samePlace = i <= known && !used[static_cast<size_t>(i)] &&
+                               (loaded->Table[static_cast<size_t>(i)].Number == now.Number || count == known);
+        int match = samePlace ? i : 0;
         for (int j = 1; j <= known && match == 0; ++j)
             if (!used[static_cast<size_t>(j)] && loaded->Table[static_cast<size_t>(j)].Number == now.Number)
                 match = j;
-        if (match > 0 && !used[static_cast<size_t>(match)]) {
-            used[static_cast<size_t>(match)] = true;
-            std::string block;
-            if (mergeBlock(blocks[static_cast<size_t>(match) - 1], loaded->Table[static_cast<size_t>(match)],
-                           now, block)) {
-                text += block;
-                continue;
-            }
+        if (match == 0) {
+            AppendConfigCsvBlock(now, text);
+            continue;
         }
-        AppendConfigCsvBlock(now, text);
+        used[static_cast<size_t>(match)] = true;
+        mergeBlock(blocks[connectionBlocks[static_cast<size_t>(match) - 1]],
+                   loaded->Table[static_cast<size_t>(match)], now, text);
+        appendTrailers(static_cast<size_t>(match));
     }
+    // Sections that followed a connection that is gone stay in the file.
+    for (int j = 1; j <= known; ++j)
+        if (!used[static_cast<size_t>(j)]) appendTrailers(static_cast<size_t>(j));
     return text;
 }
 

@@ -83,7 +83,8 @@ std::string ConnectionLineText(std::string_view text) {
     return result;
 }
 
-std::string SafeConnectionLine(const TConnection& connection) {
+// The connection-line fields of a connection with its texts made safe for the line.
+TConnection SafeConnection(const TConnection& connection) {
     TConnection safe;
     safe.Number = connection.Number;
     safe.ChannelCount = connection.ChannelCount;
@@ -106,7 +107,11 @@ std::string SafeConnectionLine(const TConnection& connection) {
     safe.RetransmitAddress = connection.RetransmitAddress;
     safe.GotoAddress = connection.GotoAddress;
     safe.RetransmitInterval = connection.RetransmitInterval;
-    return FormatConnectionLine(safe);
+    return safe;
+}
+
+std::string SafeConnectionLine(const TConnection& connection) {
+    return FormatConnectionLine(SafeConnection(connection));
 }
 
 // The value texts of all channels of one connection, kept in one arena: field k of channel n is
@@ -339,6 +344,10 @@ std::string ConfigCsvSectionLine(const TConnection& connection) {
     return "[" + SafeConnectionLine(connection) + "]";
 }
 
+std::vector<std::string> ConfigCsvConnectionFields(const TConnection& connection) {
+    return ConnectionLineFields(SafeConnection(connection));
+}
+
 std::vector<std::string> ConfigCsvChannelFields(TChannelRecord& channel) {
     TFieldArena arena(1);
     AddChannelFields(channel, arena);
@@ -363,16 +372,13 @@ std::string BuildConfigCsvText(std::vector<TConnection>& table, int count) {
     return text;
 }
 
-bool ReplaceFileText(const std::string& fileName, const std::string& text, std::string& errorText) {
-    errorText.clear();
+bool ReplaceFileText(const std::string& fileName, const std::string& text, std::string& reason) {
+    reason.clear();
     QSaveFile file(QFile::decodeName(fileName.c_str()));
-    if (!file.open(QIODevice::WriteOnly)) {
-        errorText = "Cannot write " + fileName + ": " + file.errorString().toStdString();
-        return false;
-    }
-    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
         !file.commit()) {
-        errorText = "Cannot write " + fileName + ": " + file.errorString().toStdString();
+        reason = file.errorString().toStdString();
         return false;
     }
     return true;
@@ -382,22 +388,26 @@ std::string ConfigBackupName(const std::string& fileName, double dateTime) {
     return fileName + "." + FormatDateTimeYmdHms(dateTime);
 }
 
-bool SaveConfigCsvWithBackup(const std::string& fileName, std::vector<TConnection>& table, int count,
-                             std::string& errorText, double now) {
-    errorText.clear();
+TConfigCsvWrite SaveConfigCsvWithBackup(const std::string& fileName, TConfiguration& configuration,
+                                        double now) {
+    TConfigCsvWrite result;
+    result.BackupName = ConfigBackupName(fileName, now);
     const QString target = QFile::decodeName(fileName.c_str());
-    if (QFile::exists(target)) {
-        const std::string backupName = ConfigBackupName(fileName, now);
-        const QString backup = QFile::decodeName(backupName.c_str());
-        if (!QFile::exists(backup) && !QFile::copy(target, backup)) {
-            errorText = "Cannot keep a copy of " + fileName + " as " + backupName;
-            return false;
+    result.HadFile = QFile::exists(target);
+    if (result.HadFile) {
+        const QString backup = QFile::decodeName(result.BackupName.c_str());
+        QFile original(target);
+        if (!QFile::exists(backup) && !original.copy(backup)) {
+            result.BackupFailed = true;
+            result.Reason = original.errorString().toStdString();
+            return result;
         }
     }
-    const std::string text = ConfigCsvTextToSave(fileName, table, count);
-    if (!ReplaceFileText(fileName, text, errorText)) return false;
-    RememberConfigurationAsLoaded(table, count);
-    return true;
+    const std::string text = ConfigCsvTextToSave(fileName, configuration);
+    if (!ReplaceFileText(fileName, text, result.Reason)) return result;
+    result.Written = true;
+    RememberConfigurationAsLoaded(configuration, fileName, &text);
+    return result;
 }
 
 }  // namespace qor

@@ -32,6 +32,8 @@ void AppendConfigCsvBlock(TConnection& connection, std::string& out);
 
 // The section line of a connection as a block begins with it ("[" ... "]", no line end).
 std::string ConfigCsvSectionLine(const TConnection& connection);
+// The 20 fields of a connection's line as the writer writes them (the texts made safe for the line).
+std::vector<std::string> ConfigCsvConnectionFields(const TConnection& connection);
 // The 48 value texts of a channel's line as the writer writes them, without padding, in column order (the
 // name first); the mended texts are stored back into the record, as by a block's write.
 std::vector<std::string> ConfigCsvChannelFields(TChannelRecord& channel);
@@ -42,18 +44,27 @@ std::string_view ConfigCsvColumnHeader(int column);
 std::string BuildConfigCsvText(std::vector<TConnection>& table, int count);
 
 // Writes `text` to the file through a temporary file beside it that replaces the file only when it is
-// written whole; false with the reason in errorText otherwise (the old file is then left as it was).
-bool ReplaceFileText(const std::string& fileName, const std::string& text, std::string& errorText);
+// written whole; false with the system's reason in `reason` otherwise (the old file is then left as it was).
+bool ReplaceFileText(const std::string& fileName, const std::string& text, std::string& reason);
 
 // The name of the copy a save keeps of the old file: the file name, "." and the local time
 // "yyyymmddhhmmss" of the given date-time.
 std::string ConfigBackupName(const std::string& fileName, double dateTime);
 
+// What a save of Config.csv did.
+struct TConfigCsvWrite {
+    bool Written = false;
+    bool BackupFailed = false;  // the dated copy could not be made: nothing was written
+    bool HadFile = false;       // there was a file to copy
+    std::string BackupName;     // the dated copy
+    std::string Reason;         // the system's reason of a failure
+};
+
 // The save of the server's Config.csv: the old file, when there is one, is first copied to
-// ConfigBackupName(now) (an existing copy of that name is kept), then the table is written through
-// ReplaceFileText. False with the reason in errorText when the copy or the write fails; the old file is
-// then left as it was. `now` is the local date-time of the save (NowDateTime()).
-bool SaveConfigCsvWithBackup(const std::string& fileName, std::vector<TConnection>& table, int count,
-                             std::string& errorText, double now);
+// ConfigBackupName(now) (an existing copy of that name is kept), then the configuration is written through
+// ReplaceFileText, keeping what did not change (model/ConfigCsvMerge.h), and remembered as what the file
+// holds. On a failure the old file is left as it was. `now` is the local date-time of the save.
+TConfigCsvWrite SaveConfigCsvWithBackup(const std::string& fileName, TConfiguration& configuration,
+                                        double now);
 
 }  // namespace qor

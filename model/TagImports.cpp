@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 
+#include "model/AlarmStartTimes.h"
 #include "model/ConfigCsv.h"
 #include "model/LastErrorText.h"
 #include "model/SafeParse.h"
@@ -144,6 +145,9 @@ bool commitTable(TImportTable& table) {
     if (Connections.size() < table.Connections.size()) Connections.resize(table.Connections.size());
     for (int k = 1; k <= table.Count; ++k) Connections[k] = std::move(table.Connections[k]);
     ConnectionCount = table.Count;
+    // A new table: no alarm of the table before stays active, and a save no longer stands for the file the
+    // table before was read from.
+    ClearAlarmStartTimes();
     FinishConnectionSetup();
     return true;
 }

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <array>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -131,8 +132,9 @@ bool LoadOnlineCfg(const std::string& fileName) {
     ComputeBlockCount(loaded);
     WorkingConfiguration = std::move(loaded);
     PublishWorkingConfiguration();
-    // A later save of the server's Config.csv keeps the lines of what it did not change.
-    RememberConfigurationAsLoaded(Connections, ConnectionCount);
+    // A later save of the server's Config.csv beside it keeps the lines of what it did not change.
+    RememberConfigurationAsLoaded(WorkingConfiguration,
+                                  (std::filesystem::path(fileName).parent_path() / "Config.csv").string());
     return true;
 }
 

@@ -79,7 +79,7 @@ int ConnectionLineChannelCount(const std::string& line) {
 
 bool AppendConnectionFromText(TTreeNode* node, const std::string& line, TOwnerWindow owner) {
     if (node == nullptr || !parserInUse()) return false;
-    const int row = DataSourceMode == kDataSourceSideBySide ? node->ImageIndex : 0;
+    const int row = DataSourceMode == kDataSourceSideBySide ? node->TopLevelAncestor()->ImageIndex : 0;
     const TTableRef ref = tableOfRow(row);
     if (ref.Table == nullptr) return false;
     const int count = std::max(countOf(ref), 0) + 1;
@@ -131,15 +131,19 @@ int ConnectionIndexOfNode(const TTreeNode* node) {
     if (node == nullptr) return 0;
     const int number = NodeNumber(node);
     const TTableRef ref = tableOfRow(DataSourceMode == kDataSourceSideBySide ? rowOfNode(node) : 0);
+    const auto holds = [&ref, number](int place) {
+        return place >= 1 && place <= countOf(ref) && static_cast<size_t>(place) < ref.Table->size() &&
+               (*ref.Table)[static_cast<size_t>(place)].Number == number;
+    };
+    // The place the tree noted when it listed the node, while the table still has that connection there.
+    if (ref.Table != nullptr && holds(node->TableIndex)) return node->TableIndex;
     if (node->Parent != nullptr && ref.Table != nullptr) {
         int place = 0;
         for (const auto& sibling : node->Parent->Children) {
             if (sibling->StateIndex == kStateConnection) ++place;
             if (sibling.get() == node) break;
         }
-        if (place >= 1 && place <= countOf(ref) && static_cast<size_t>(place) < ref.Table->size() &&
-            (*ref.Table)[static_cast<size_t>(place)].Number == number)
-            return place;
+        if (holds(place)) return place;
     }
     if (DataSourceMode == kDataSourceSideBySide) return FindFileConnectionIndex(rowOfNode(node), number);
     return FindConnectionIndex(number);

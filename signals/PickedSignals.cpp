@@ -4,6 +4,7 @@
 #include "datasources/OpenedDataFiles.h"
 #include "model/CurveModel.h"
 #include "model/SafeParse.h"
+#include "signals/ConnectionEdits.h"
 #include "signals/SignalGroups.h"
 #include "signals/SignalTreeBuild.h"
 
@@ -61,7 +62,10 @@ void NodeToVarSelect(const TTreeNode* node, TVarSelect* record, bool clearKind, 
     }
     record->FileRow = static_cast<int16_t>(row);
     TConnection* connection = nullptr;
-    record->ConnectionIndex = GetConnectionByNumber(row, record->ConnectionNumber);
+    // A tree's own channel goes by its connection's place (two connections may share a number in an older
+    // file); a group copy names its source by number.
+    record->ConnectionIndex = group ? GetConnectionByNumber(row, record->ConnectionNumber)
+                                    : static_cast<int16_t>(ConnectionIndexOfNode(node->Parent));
     TChannelRecord* channel = nullptr;
     if (!GetChannelRecord(row, record->ConnectionIndex, record->ChannelNumber, &channel, &connection) ||
         channel == nullptr || connection == nullptr)

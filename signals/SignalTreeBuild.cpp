@@ -14,6 +14,7 @@
 #include "model/TextFields.h"
 #include "model/UnitLang.h"
 #include "signals/ChannelPropertyLines.h"
+#include "signals/ConnectionEdits.h"
 #include "signals/ConnectionSnapshot.h"
 #include "signals/SignalGroups.h"
 
@@ -72,16 +73,20 @@ int rootState() {
     return OpenedDataFileCount <= 0 ? kStateConfigRoot : kStateFileRoot;
 }
 
-// The connection a connection-level node stands for.
-TConnection* connectionOfNode(bool group, int kind, int number, int row) {
-    if (group) return GroupConnectionAt(kind, number, row);
-    TConnection* connection = nullptr;
-    if (GetConnectionByNumber(row, number, &connection) > 0) return connection;
-    return nullptr;
+// The connection a connection-level node stands for: by its place, also where two connections share a
+// number.
+const TConnection* connectionOfNode(bool group, int kind, const TTreeNode* node) {
+    if (group) {
+        const int row = node->Parent != nullptr ? node->Parent->ImageIndex : 0;
+        return GroupConnectionAt(kind, NodeNumber(node), row);
+    }
+    return ConnectionOfNode(node);
 }
 
-void addConnectionNode(TSignalTree* tree, TTreeNode* root, const TConnection& connection, std::string text) {
+void addConnectionNode(TSignalTree* tree, TTreeNode* root, const TConnection& connection, std::string text,
+                       int index) {
     TTreeNode* node = tree->AddChild(root, std::move(text), kStateConnection);
+    node->TableIndex = index;
     AddChannelNode(tree, node, 1, &connection);
     node->SelectedIndex = 0;
 }
@@ -129,7 +134,7 @@ void fillPlantGroups(TSignalTree* tree, int kind, bool threeLevels) {
         } else {
             text = std::to_string(g) + ":" + first->CodeC + ":" + first->NameC;
         }
-        addConnectionNode(tree, level, *group, std::move(text));
+        addConnectionNode(tree, level, *group, std::move(text), g);
     }
     tree->SetExpanded(root, true);
 }
@@ -235,7 +240,7 @@ void FillConnectionNodes(TSignalTree* tree, bool group, int kind) {
             const int count = group ? file.GroupCounts[kind] : file.FileConnectionCount;
             const int last = std::min<int>(count, static_cast<int>(list.size()) - 1);
             for (int k = 1; k <= last; ++k)
-                addConnectionNode(tree, root, list[k], ConnectionNodeText(&list[k]));
+                addConnectionNode(tree, root, list[k], ConnectionNodeText(&list[k]), k);
             tree->SetExpanded(root, true);
             if (row + 1 < files) root = tree->AddChild(nullptr, {}, kStateFileRoot);
         }
@@ -247,12 +252,12 @@ void FillConnectionNodes(TSignalTree* tree, bool group, int kind) {
             std::min<int>(GroupConnectionCounts[kind], static_cast<int>(GroupConnections[kind].size()) - 1);
         for (int g = 1; g <= last; ++g) {
             const TConnection& connection = GroupConnections[kind][g];
-            addConnectionNode(tree, root, connection, std::to_string(g) + ":" + connection.OpcServer);
+            addConnectionNode(tree, root, connection, std::to_string(g) + ":" + connection.OpcServer, g);
         }
     } else {
         const int last = std::min<int>(ConnectionCount, static_cast<int>(Connections.size()) - 1);
         for (int k = 1; k <= last; ++k)
-            addConnectionNode(tree, root, Connections[k], ConnectionNodeText(&Connections[k]));
+            addConnectionNode(tree, root, Connections[k], ConnectionNodeText(&Connections[k]), k);
     }
     tree->SetExpanded(root, true);
 }
@@ -289,8 +294,7 @@ void ExpandConnectionNode(TSignalTree* tree, TTreeNode* node, bool group, int ki
     if (level < 1 || level > 4) return;
     if (level == 2) node = node->Parent;
     if (node->StateIndex != kStateConnection || (node->SelectedIndex & kChannelsAddedFlag) != 0) return;
-    const int row = node->Parent != nullptr ? node->Parent->ImageIndex : 0;
-    const TConnection* connection = connectionOfNode(group, kind, NodeNumber(node), row);
+    const TConnection* connection = connectionOfNode(group, kind, node);
     if (connection != nullptr) {
         std::vector<std::unique_ptr<TTreeNode>> channels;
         const int count =
@@ -316,8 +320,7 @@ void ExpandChannelNode(TSignalTree* tree, TTreeNode* node, bool group, int kind)
                            (node->StateIndex == kStateNumberChannel || node->StateIndex == kStateBitChannel ||
                             node->StateIndex == kStateTextChannel);
     if (!isChannel || (node->SelectedIndex & kPropertiesAddedFlag) != 0) return;
-    const int row = node->Parent->Parent->ImageIndex;
-    const TConnection* connection = connectionOfNode(group, kind, NodeNumber(node->Parent), row);
+    const TConnection* connection = connectionOfNode(group, kind, node->Parent);
     const TChannelRecord* channel = channelOf(connection, NodeNumber(node));
     if (channel == nullptr) return;
     std::vector<std::unique_ptr<TTreeNode>> lines;

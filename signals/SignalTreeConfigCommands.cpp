@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "curves/PanelState.h"
 #include "curves/panel/PanelDrop.h"
@@ -54,19 +55,50 @@ TSignalTree& TForm5::channelCommandTree() {
     return *trees_[ActivePage() == 0 ? 0 : kSearchPage];
 }
 
-bool TForm5::SaveAllToConfig() {
+TConfigSaveCalls TForm5::ConfigSaveCalls() {
     TConfigSaveCalls calls;
-    const QString caption = toQString(MessageBoxText(LangSection::Message, 0), CurrentLang, UiCharset);
-    calls.AskEndServer = [this, &caption](const std::string& question) {
-        return QMessageBox::question(this, caption, toQString(question, CurrentLang, UiCharset),
-                                     QMessageBox::Yes | QMessageBox::No,
-                                     QMessageBox::Yes) == QMessageBox::Yes;
+    const auto ask = [this](const std::string& question, QMessageBox::StandardButton defaultButton) {
+        return QMessageBox::question(
+                   this, toQString(MessageBoxText(LangSection::Message, 0), CurrentLang, UiCharset),
+                   toQString(question, CurrentLang, UiCharset), QMessageBox::Yes | QMessageBox::No,
+                   defaultButton) == QMessageBox::Yes;
+    };
+    // Replacing a file the configuration did not come from is asked with No as the default.
+    calls.AskReplace = [ask](const std::string& question) { return ask(question, QMessageBox::No); };
+    calls.AskEndServer = [ask](const std::string& question) { return ask(question, QMessageBox::Yes); };
+    calls.AskChangedOnDisk = [this](const std::string& question) {
+        QMessageBox box(QMessageBox::Warning,
+                        toQString(MessageBoxText(LangSection::Message, 0), CurrentLang, UiCharset),
+                        toQString(question, CurrentLang, UiCharset), QMessageBox::NoButton, this);
+        const auto button = [&box](int key, QMessageBox::ButtonRole role) {
+            return box.addButton(toQString(MessageBoxText(LangSection::Label, key), CurrentLang, UiCharset),
+                                 role);
+        };
+        QPushButton* readAgain = button(kTextReadAgain, QMessageBox::AcceptRole);
+        QPushButton* overwrite = button(kTextOverwrite, QMessageBox::DestructiveRole);
+        QPushButton* cancel = box.addButton(toQString(LangText(LangSection::Cancel), CurrentLang, UiCharset),
+                                            QMessageBox::RejectRole);
+        box.setDefaultButton(cancel);
+        box.setEscapeButton(cancel);
+        box.exec();
+        return box.clickedButton() == readAgain   ? TChangedFileChoice::ReadAgain
+               : box.clickedButton() == overwrite ? TChangedFileChoice::Overwrite
+                                                  : TChangedFileChoice::Cancel;
+    };
+    calls.ReadAgain = [this](const std::string& fileName) {
+        return ReadConfigFile && ReadConfigFile(fileName);
     };
     calls.Report = [this](const std::string& text, TMessageIcon icon) {
         ShowMessageBox(owner(), MessageBoxText(LangSection::Message, 0), text, icon);
     };
-    return SaveConfigurationSequence(ConfigCsvSaveTarget(), NowDateTime(), calls) !=
-           TConfigSaveOutcome::WriteFailed;
+    return calls;
+}
+
+bool TForm5::SaveAllToConfig() {
+    const TConfigSaveOutcome outcome =
+        SaveConfigurationSequence(ConfigCsvSaveTarget(), NowDateTime(), ConfigSaveCalls());
+    return outcome != TConfigSaveOutcome::WriteFailed && outcome != TConfigSaveOutcome::Cancelled &&
+           outcome != TConfigSaveOutcome::ReadAgain;
 }
 
 void TForm5::finishConfigChange(bool saveAll) {
@@ -179,10 +211,12 @@ void TForm5::ExportConnection1Click() {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         const QString file = dialog.selectedFiles().front();
         ClientSettings.LastConfigFolder = QFile::encodeName(QFileInfo(file).absolutePath()).toStdString();
-        std::string errorText;
         const int row = node->Parent != nullptr ? node->Parent->ImageIndex : 0;
-        WriteConfigCsvConnection(QFile::encodeName(file).toStdString(), row, NodeNumber(node), errorText);
+        const TConfigSaveCalls calls = ConfigSaveCalls();
         QGuiApplication::restoreOverrideCursor();
+        // By the node's place: an older file may give two connections one number.
+        ExportConfigCsvConnection(QFile::encodeName(file).toStdString(), row, ConnectionIndexOfNode(node),
+                                  NowDateTime(), calls);
     }
     CurveLoadBusy = false;
 }

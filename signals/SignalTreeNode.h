@@ -24,6 +24,10 @@ struct TTreeNode {
     uint32_t SelectedIndex = 0;
     int OverlayIndex = 0;
     bool Expanded = false;
+    // A connection node: the place of its connection in the table of its root's row (a group tree: the
+    // group's place), set by the tree that lists it; 0 where the node does not know it. A connection's
+    // number may occur twice in an older file; its place does not.
+    int TableIndex = 0;
 
     TTreeNode* Parent = nullptr;
     int Index = 0;  // position among the parent's children (or among the top-level nodes)

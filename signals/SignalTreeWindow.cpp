@@ -257,11 +257,11 @@ void TForm5::SaveConfigAs(const QString& title, int row) {
     dialog.setNameFilter("(*.csv)");
     dialog.selectFile("Untitled");
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         const QString file = dialog.selectedFiles().front();
         ClientSettings.LastConfigFolder = QFile::encodeName(QFileInfo(file).absolutePath()).toStdString();
+        // The writer may ask first (the chosen file is the served Config.csv): no hourglass over its
+        // questions.
         configCsvWriter()(QFile::encodeName(file).toStdString(), row);
-        QGuiApplication::restoreOverrideCursor();
     }
     CurveLoadBusy = false;
 }

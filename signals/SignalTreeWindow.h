@@ -18,6 +18,7 @@
 #include "signals/SignalTreeNode.h"
 #include "signals/TreeCommandHooks.h"
 #include "signals/TreeCommands.h"
+#include "signals/config/ConfigSaveSequence.h"
 
 class QAction;
 class QMenu;
@@ -90,8 +91,10 @@ public:
     void ApplyTreeFont(const QFont& font);
     // Called after the font dialog stored a character set: the main window applies it to every window.
     std::function<void()> CharsetChosen;
-    // The main window's "Open Config File..." (the root menu offers it too).
+    // The main window's "Open Config File..." (the root menu offers it too), and its load of a named file
+    // (a save's "read again" answer); true when the file was read.
     std::function<void()> OpenConfigFile;
+    std::function<bool(const std::string& fileName)> ReadConfigFile;
 
     // Configuration commands of the pop-up menus (signals/SignalTreeConfigCommands.cpp).
     void AddConnection1Click();
@@ -112,8 +115,10 @@ public:
     void Paste1Click();
     // The record "Copy" took; "Paste" does nothing without one.
     std::optional<TChannelRecord> CopiedChannel;
-    // The save sequence on Config.csv of the program folder.
+    // The save sequence on the served Config.csv (signals/config/ConfigSaveSequence.h).
     bool SaveAllToConfig();
+    // The questions and reports of the save sequence, as message boxes over this window.
+    TConfigSaveCalls ConfigSaveCalls();
 
     // Channel commands that add curves or copy (signals/SignalTreeChannelCommands.cpp).
     void Showreverse1Click();

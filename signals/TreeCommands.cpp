@@ -14,6 +14,7 @@
 #include "datasources/PanelHooks.h"
 #include "model/CurveModel.h"
 #include "model/TextFields.h"
+#include "signals/ConnectionEdits.h"
 #include "signals/SignalTreeBuild.h"
 #include "signals/config/ConfigCommands.h"
 
@@ -125,10 +126,8 @@ std::optional<std::string> ChannelCopyText(const TTreeNode* node) {
 std::optional<std::string> ChannelPortNameText(const TTreeNode* node, bool withChannelNumber) {
     const TChannelRecord* record = ChannelRecordOfNode(node);
     if (record == nullptr) return std::nullopt;
-    const int row = node->Parent->Parent->ImageIndex;
-    TConnection* connection = nullptr;
-    if (GetConnectionByNumber(row, NodeNumber(node->Parent), &connection) <= 0 || connection == nullptr)
-        return std::nullopt;
+    const TConnection* connection = ConnectionOfNode(node->Parent);
+    if (connection == nullptr) return std::nullopt;
     std::string text = std::to_string(connection->Number) + ",";
     if (withChannelNumber) text += std::to_string(NodeNumber(node)) + ",";
     return text + record->Name;

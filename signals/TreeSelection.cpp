@@ -4,6 +4,7 @@
 #include "model/CurveModel.h"
 #include "model/SafeParse.h"
 #include "model/TextFields.h"
+#include "signals/ConnectionEdits.h"
 #include "signals/PickedSignals.h"
 #include "signals/SignalGroups.h"
 #include "signals/SignalTreeBuild.h"
@@ -113,8 +114,7 @@ int32_t SelectionKey(const TSignalTree& tree, const TTreeNode* node) {
         middle = static_cast<int16_t>(NodeNumber(node->Parent));
         low = static_cast<int16_t>(NodeNumber(node));
     } else {
-        middle =
-            static_cast<uint16_t>(GetConnectionByNumber(static_cast<int>(row), NodeNumber(node->Parent)));
+        middle = static_cast<uint16_t>(ConnectionIndexOfNode(node->Parent));
         low = static_cast<uint16_t>(NodeNumber(node));
     }
     return static_cast<int32_t>(static_cast<uint32_t>(row * 16777216 + middle * 65536 + low));

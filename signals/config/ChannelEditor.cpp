@@ -21,6 +21,7 @@
 #include "model/SafeParse.h"
 #include "model/TextFields.h"
 #include "platform/CodePage.h"
+#include "signals/ConnectionEdits.h"
 #include "signals/SignalTreeBuild.h"
 #include "signals/config/ConfigDialogTexts.h"
 #include "signals/config/S7OperandDialog.h"
@@ -352,8 +353,7 @@ void TfmVar::FormShow() {
         (tree_ != nullptr && tree_->Generation != nodeGeneration_))
         return;
     const int row = node_->Parent->Parent->ImageIndex;
-    const int number = SafeStrToInt(GetDelimitedField(node_->Parent->Text, 1, ":"));
-    const int index = GetConnectionByNumber(row, number);
+    const int index = ConnectionIndexOfNode(node_->Parent);  // by place: numbers may repeat
     channel_ = SafeStrToInt(GetDelimitedField(node_->Text, 1, ":"));
     if (!GetChannelRecord(row, index, channel_, &record_, &connection_)) {
         record_ = nullptr;

@@ -14,8 +14,10 @@
 
 #include "curves/PanelState.h"
 #include "datasources/MessageBoxHook.h"
+#include "datasources/OpenedDataFiles.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
+#include "signals/ConnectionEdits.h"
 #include "signals/SignalTreeBuild.h"
 #include "signals/config/ConfigDialogTexts.h"
 
@@ -91,7 +93,10 @@ TFormEditVars::TFormEditVars(QWidget* parent) : QDialog(parent) {
 
 TConnection* TFormEditVars::connection() const {
     if (connectionNode_ == nullptr || connectionNode_->Level() != 1) return nullptr;
-    const int index = FindConnectionIndex(NodeNumber(connectionNode_));
+    // By the node's place (an older file may give two connections one number).
+    const int index = DataSourceMode == kDataSourceSideBySide
+                          ? FindConnectionIndex(NodeNumber(connectionNode_))
+                          : ConnectionIndexOfNode(connectionNode_);
     if (index <= 0 || index > ConnectionCount || index >= static_cast<int>(Connections.size()))
         return nullptr;
     return &Connections[index];

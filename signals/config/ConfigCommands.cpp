@@ -94,7 +94,7 @@ TChannelRecord* ChannelRecordOfNode(const TTreeNode* node) {
     if (node == nullptr || node->Parent == nullptr || node->Parent->Parent == nullptr || node->Level() != 2)
         return nullptr;
     const int row = node->Parent->Parent->ImageIndex;
-    const int index = GetConnectionByNumber(row, NodeNumber(node->Parent));
+    const int index = ConnectionIndexOfNode(node->Parent);
     TChannelRecord* record = nullptr;
     return GetChannelRecord(row, index, NodeNumber(node), &record) ? record : nullptr;
 }

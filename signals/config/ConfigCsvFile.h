@@ -1,20 +1,22 @@
 #pragma once
 // Config.csv files of the connection table the user sees: the configuration, or, with data files opened
-// side by side, the table of one opened file.
-#include <cstdint>
+// side by side, the table of one opened file. Both commands write through the save sequence of
+// signals/config/ConfigSaveSequence.h, so that a chosen file that is the served Config.csv is replaced only
+// as a save replaces it, and a failure says that nothing was saved.
 #include <string>
+
+#include "signals/config/ConfigSaveSequence.h"
 
 namespace qor {
 
-// Writes the table as a Config.csv file: outside side-by-side mode the connections 1..ConnectionCount of
-// Connections (row not used), in side-by-side mode those of opened file `row` (a row that names no opened
-// file writes an empty file). False with the reason in errorText when the file cannot be written; the old
-// file is then left as it was.
-bool WriteConfigCsv(const std::string& fileName, int row, std::string& errorText);
+// "Save config as...": outside side-by-side mode the working configuration (row not used), in side-by-side
+// mode the table of opened file `row` (a row that names no opened file writes an empty table).
+TConfigSaveOutcome SaveConfigCsvAs(const std::string& fileName, int row, double now,
+                                   const TConfigSaveCalls& calls);
 
-// Writes the block of the one connection with that number of the row's table (the export of a single
-// connection); a number not found writes an empty file.
-bool WriteConfigCsvConnection(const std::string& fileName, int row, int32_t connectionNumber,
-                              std::string& errorText);
+// "Export Connection...": the block of the one connection at `connectionIndex` of the row's table (an index
+// that names no connection writes an empty file).
+TConfigSaveOutcome ExportConfigCsvConnection(const std::string& fileName, int row, int connectionIndex,
+                                             double now, const TConfigSaveCalls& calls);
 
 }  // namespace qor

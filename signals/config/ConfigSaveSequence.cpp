@@ -1,14 +1,17 @@
 #include "signals/config/ConfigSaveSequence.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "datasources/ConfigurationSource.h"
 #include "datasources/OpenedDataFiles.h"
 #include "datasources/SignalGroupHooks.h"
+#include "model/ConfigCsvMerge.h"
 #include "model/ConfigCsvWriter.h"
+#include "model/LogWriter.h"
 #include "model/ProgramFolders.h"
 #include "model/SafeParse.h"
-#include "model/Systems.h"
 #include "platform/PlatformPaths.h"
 #include "signals/TreeCommandHooks.h"
 #include "signals/config/ConfigCommands.h"
@@ -19,12 +22,63 @@ namespace qor {
 
 namespace {
 
+constexpr const char* kLogTag = "ConfigSave";
+
 std::string labelText(int key, std::initializer_list<std::string> args) {
     return FillTextArgs(MessageBoxText(LangSection::Label, key), args);
 }
 
 bool isCsvFile(const std::string& fileName) {
     return LowerAscii(std::filesystem::path(fileName).extension().string()) == ".csv";
+}
+
+// Step 1: what the save replaces, named before anything is written. Returns the outcome that ends the
+// sequence here, or none to go on.
+std::optional<TConfigSaveOutcome> confirmReplacement(const std::string& fileName, const TConfiguration& table,
+                                                     const TConfigSaveCalls& calls) {
+    const TConfigCsvSaveState state = ConfigCsvSaveState(fileName, table);
+    const auto nothingSaved = [&] {
+        if (calls.Report) calls.Report(labelText(kTextNothingSaved, {fileName}), TMessageIcon::Information);
+        return TConfigSaveOutcome::Cancelled;
+    };
+    if (state.TargetExists && (!state.FromTarget || &table != &WorkingConfiguration)) {
+        const std::string question =
+            labelText(kTextReplaceQuestion, {fileName, std::to_string(state.TargetConnections),
+                                             std::to_string(std::max(table.ConnectionCount, 0))});
+        if (!calls.AskReplace || !calls.AskReplace(question)) return nothingSaved();
+        return std::nullopt;
+    }
+    if (!state.ChangedOnDisk) return std::nullopt;
+    const std::string question =
+        labelText(kTextChangedOnDiskQuestion, {fileName, MessageBoxText(LangSection::Label, kTextReadAgain),
+                                               MessageBoxText(LangSection::Label, kTextOverwrite)});
+    const TChangedFileChoice choice =
+        calls.AskChangedOnDisk ? calls.AskChangedOnDisk(question) : TChangedFileChoice::Cancel;
+    if (choice == TChangedFileChoice::Overwrite) return std::nullopt;
+    if (choice == TChangedFileChoice::ReadAgain && calls.ReadAgain) {
+        calls.ReadAgain(fileName);
+        return TConfigSaveOutcome::ReadAgain;
+    }
+    return nothingSaved();
+}
+
+// Step 2: the dated copy and the write; a failure says that nothing was saved.
+bool writeWithBackup(const std::string& fileName, TConfiguration& table, double now,
+                     const TConfigSaveCalls& calls, std::string& backupNote) {
+    const TConfigCsvWrite write = SaveConfigCsvWithBackup(fileName, table, now);
+    if (!write.Written) {
+        const std::string text =
+            write.BackupFailed ? labelText(kTextBackupFailed, {fileName, write.BackupName, write.Reason})
+                               : labelText(kTextWriteFailed, {fileName, write.Reason});
+        WriteLogLine(true, kLogTag, 1, text);
+        if (calls.Report) calls.Report(text, TMessageIcon::Warning);
+        return false;
+    }
+    // A table other than the working configuration was written: the configuration shown no longer
+    // stands for the file.
+    if (&table != &WorkingConfiguration) ForgetConfigurationAsLoaded();
+    backupNote = write.HadFile ? " " + labelText(kTextBackupKept, {write.BackupName}) : "";
+    return true;
 }
 
 }  // namespace
@@ -38,20 +92,22 @@ std::string ConfigCsvSaveTarget() {
     return ProgramConfigCsvPath();
 }
 
+bool IsServedConfigCsv(const std::string& fileName) {
+    if (SameConfigFile(fileName, ConfigCsvSaveTarget()) || SameConfigFile(fileName, ProgramConfigCsvPath()))
+        return true;
+    return !ServerDir.empty() && SameConfigFile(fileName, mapWindowsPath(ServerDir + "Config.csv"));
+}
+
 TConfigSaveOutcome SaveConfigurationSequence(const std::string& fileName, double now,
-                                             const TConfigSaveCalls& calls) {
+                                             const TConfigSaveCalls& calls, TConfiguration* other) {
+    TConfiguration& table = other != nullptr ? *other : WorkingConfiguration;
+    if (const std::optional<TConfigSaveOutcome> stop = confirmReplacement(fileName, table, calls))
+        return *stop;
+    std::string backup;
+    if (!writeWithBackup(fileName, table, now, calls, backup)) return TConfigSaveOutcome::WriteFailed;
     const auto report = [&calls](const std::string& text, TMessageIcon icon) {
         if (calls.Report) calls.Report(text, icon);
     };
-    std::error_code error;
-    const bool hadFile = std::filesystem::exists(fileName, error);
-    std::string errorText;
-    if (!SaveConfigCsvWithBackup(fileName, Connections, ConnectionCount, errorText, now)) {
-        report(errorText, TMessageIcon::Warning);
-        return TConfigSaveOutcome::WriteFailed;
-    }
-    const std::string backup =
-        hadFile ? " " + labelText(kTextBackupKept, {ConfigBackupName(fileName, now)}) : "";
     const bool serverRunning =
         TreeCommandHooks.RecordingServerRunning && TreeCommandHooks.RecordingServerRunning();
     if (serverRunning && calls.AskEndServer &&
@@ -69,6 +125,19 @@ TConfigSaveOutcome SaveConfigurationSequence(const std::string& fileName, double
     report(labelText(serverRunning ? kTextSavedServerEnded : kTextSavedAndReloaded, {fileName}) + backup,
            TMessageIcon::Information);
     return TConfigSaveOutcome::Reloaded;
+}
+
+TConfigSaveOutcome SaveConfigurationFile(const std::string& fileName, TConfiguration& table, double now,
+                                         const TConfigSaveCalls& calls) {
+    if (IsServedConfigCsv(fileName)) return SaveConfigurationSequence(fileName, now, calls, &table);
+    std::string reason;
+    const int count = std::min<int>(table.ConnectionCount, static_cast<int>(table.Connections.size()) - 1);
+    if (ReplaceFileText(fileName, BuildConfigCsvText(table.Connections, count), reason))
+        return TConfigSaveOutcome::Written;
+    const std::string text = labelText(kTextWriteFailed, {fileName, reason});
+    WriteLogLine(true, kLogTag, 1, text);
+    if (calls.Report) calls.Report(text, TMessageIcon::Warning);
+    return TConfigSaveOutcome::WriteFailed;
 }
 
 }  // namespace qor

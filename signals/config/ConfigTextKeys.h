@@ -35,6 +35,14 @@ enum TConfigCheckTextKey : int {
     kTextEndServerQuestion = 987,         // saved; end the running server?
     kTextSavedServerEnded = 988,          // saved, the server ended, read again
     kTextSavedServerKept = 989,           // saved, the server keeps recording
+    kTextReplaceQuestion = 940,           // replace a file the configuration was not read from? (default No)
+    kTextNothingSaved = 941,              // the user kept the file: nothing was saved
+    kTextChangedOnDiskQuestion = 942,  // the file changed on disk since it was read: read again, overwrite?
+    kTextReadAgain = 943,              // button "Read again"
+    kTextOverwrite = 944,              // button "Overwrite"
+    kTextWriteFailed = 945,            // nothing was saved: the file cannot be written
+    kTextBackupFailed = 946,           // nothing was saved: the dated copy cannot be made
+    // 947 (two connections of one number in a loaded Config.csv) is the reader's, model/ConfigCsv.cpp.
 };
 
 }  // namespace qor

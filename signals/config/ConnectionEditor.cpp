@@ -318,7 +318,11 @@ void TfmConnection::ShowFields(const TConnectionFields& f) {
     baudRate_->setEditText(Q(f.BaudRate));
     station_->setEditText(Q(f.StationAddress));
     const QSignalBlocker quiet(modbusFunction_);
-    modbusFunction_->setCurrentText(Q(f.ModbusFunction));
+    // The record's own code, none included: a code the list lacks is added, and an empty one selects
+    // nothing, so that the line gets no function code the user did not choose.
+    const QString function = Q(f.ModbusFunction);
+    if (!function.isEmpty() && modbusFunction_->findText(function) < 0) modbusFunction_->addItem(function);
+    modbusFunction_->setCurrentIndex(function.isEmpty() ? -1 : modbusFunction_->findText(function));
 }
 
 TConnectionFields TfmConnection::FieldsFromControls() const {

@@ -202,6 +202,7 @@ int SearchSignals(TSignalTree& results, std::string_view keyword1, std::string_v
                                           root, std::to_string(connection.Number) + ":" + connection.Note,
                                           kStateConnection);
                                       node->ImageIndex = index;
+                                      node->TableIndex = index;
                                       return node;
                                   });
         }
@@ -219,6 +220,7 @@ int SearchSignals(TSignalTree& results, std::string_view keyword1, std::string_v
                                  TTreeNode* node = results.AddChild(root, FormatConnectionRef(connection),
                                                                     kStateConnection);
                                  node->ImageIndex = index;
+                                 node->TableIndex = index;
                                  return node;
                              });
         results.SetExpanded(root, true);

@@ -13,6 +13,7 @@
 
 #include "main/TestSupport.h"
 #include "model/ConfigCsv.h"
+#include "model/ConfigCsvMerge.h"
 #include "model/ConfigCsvWriter.h"
 #include "model/DateTime.h"
 #include "model/Systems.h"
@@ -299,26 +300,32 @@ TEST_F(ConfigCsvWriter, PythonCsvReadsThePrefixAndFortyEightFields) {
 }
 
 TEST_F(ConfigCsvWriter, SaveKeepsOneDatedCopyOfTheOldFile) {
-    std::vector<TConnection> table = {TConnection{}, Connection(1, 1)};
+    TConfiguration table;
+    table.Connections = {TConnection{}, Connection(1, 1)};
+    table.ConnectionCount = 1;
     qortest::writeText(file(), "old content");
     const double now = EncodeDateTime(2026, 3, 4, 5, 6, 7);
-    std::string error;
-    ASSERT_TRUE(SaveConfigCsvWithBackup(file(), table, 1, error, now)) << error;
-    table[1].Channels[1].Name = "second";
-    ASSERT_TRUE(SaveConfigCsvWithBackup(file(), table, 1, error, now)) << error;
+    TConfigCsvWrite write = SaveConfigCsvWithBackup(file(), table, now);
+    ASSERT_TRUE(write.Written) << write.Reason;
+    EXPECT_TRUE(write.HadFile);
+    table.Connections[1].Channels[1].Name = "second";
+    ASSERT_TRUE(SaveConfigCsvWithBackup(file(), table, now).Written);
     const std::string backup = file() + ".20260304050607";
     EXPECT_EQ(ConfigBackupName(file(), now), backup);
+    EXPECT_EQ(write.BackupName, backup);
     EXPECT_EQ(qortest::readText(backup), "old content");  // the older content stays
     EXPECT_NE(qortest::readText(file()).find("second"), std::string::npos);
-    // A file that cannot be written says so; nothing else is touched.
+    // A file that cannot be written says why; nothing else is touched.
     const std::string missing = scratch.file("no-such-folder/Config.csv");
-    EXPECT_FALSE(SaveConfigCsvWithBackup(missing, table, 1, error, now));
-    EXPECT_NE(error.find("no-such-folder"), std::string::npos);
+    write = SaveConfigCsvWithBackup(missing, table, now);
+    EXPECT_FALSE(write.Written);
+    EXPECT_FALSE(write.BackupFailed);
+    EXPECT_FALSE(write.Reason.empty());
     EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
 // A save changes only the lines of what changed: a file in the short column set of a recording server keeps
-// every other line byte for byte, a changed channel is written in its block's columns, and a connection
+// every other line byte for byte, a changed channel has only its changed fields rewritten, and a connection
 // added later gets a whole block of its own.
 TEST_F(ConfigCsvWriter, ASaveKeepsTheLinesOfWhatDidNotChange) {
     const std::string original =
@@ -333,10 +340,12 @@ TEST_F(ConfigCsvWriter, ASaveKeepsTheLinesOfWhatDidNotChange) {
         "CH2=,sim2_2,DB1.DBD8,,4,0,1,REAL,0\r\n";
     qortest::writeText(file(), original);
     ASSERT_TRUE(LoadConfigCsv(file()));
+    const auto save = [this] {
+        return SaveConfigCsvWithBackup(file(), WorkingConfiguration, NowDateTime()).Written;
+    };
     Connections[1].Channels[2].Name = "renamed with a longer name";
     Connections[1].Channels[1].Gain = 2.5F;  // only the changed column takes the writer's form
-    std::string error;
-    ASSERT_TRUE(SaveConfigCsvWithBackup(file(), Connections, ConnectionCount, error, NowDateTime())) << error;
+    ASSERT_TRUE(save());
     std::string expected = original;
     const std::string gainBefore = "CH1=,sim1_1,DB1.DBD4,,4,0,1,REAL,0\r\n";
     expected.replace(expected.find(gainBefore), gainBefore.size(), "CH1=,sim1_1,DB1.DBD4,,4,0,2.500000,REAL,0\r\n");
@@ -348,7 +357,7 @@ TEST_F(ConfigCsvWriter, ASaveKeepsTheLinesOfWhatDidNotChange) {
     EXPECT_EQ(Connections[1].Channels[2].Name, "renamed with a longer name");
 
     // Saved again unchanged: the file stays as it is.
-    ASSERT_TRUE(SaveConfigCsvWithBackup(file(), Connections, ConnectionCount, error, NowDateTime())) << error;
+    ASSERT_TRUE(save());
     EXPECT_EQ(qortest::readText(file()), expected);
 
     // A connection added at the end, one channel fewer in the first: the rest stays.
@@ -356,19 +365,19 @@ TEST_F(ConfigCsvWriter, ASaveKeepsTheLinesOfWhatDidNotChange) {
     Connections[3] = Connection(3, 1);
     ConnectionCount = 3;
     Connections[1].ChannelCount = 2;
-    ASSERT_TRUE(SaveConfigCsvWithBackup(file(), Connections, ConnectionCount, error, NowDateTime())) << error;
+    ASSERT_TRUE(save());
     const std::string text = qortest::readText(file());
     EXPECT_EQ(text.find("CH3=,sim1_3"), std::string::npos);
-    EXPECT_NE(text.find("[1,2CH,"), std::string::npos);
+    EXPECT_NE(text.find("[1,2CH,1.000ms,,21,Simulated 1,127.0.0.1,,,,,,,,,,,,,]\r\n"), std::string::npos);
     EXPECT_NE(text.find("CH1=,sim1_1,DB1.DBD4,,4,0,2.500000,REAL,0\r\n"), std::string::npos);
     EXPECT_NE(text.find(original.substr(original.find("[2,2CH"))), std::string::npos);
     ASSERT_TRUE(LoadConfigCsv(file()));
     EXPECT_EQ(ConnectionCount, 3);
     EXPECT_EQ(Connections[3].Number, 3);
 
-    // A file whose blocks are not those of the loaded table is written whole.
-    qortest::writeText(file(), original.substr(0, original.find("[2,2CH")));
-    ASSERT_TRUE(SaveConfigCsvWithBackup(file(), Connections, ConnectionCount, error, NowDateTime())) << error;
+    // A configuration that was not read from the file is written whole.
+    ForgetConfigurationAsLoaded();
+    ASSERT_TRUE(save());
     EXPECT_EQ(qortest::readText(file()), BuildConfigCsvText(Connections, ConnectionCount));
 }
 

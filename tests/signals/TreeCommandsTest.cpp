@@ -1,20 +1,26 @@
 // The configuration and channel commands of the signal tree window without the window: the save
 // sequence, the logicals connection, copy and paste of records, "Delete All", and the clipboard texts.
+#include <cstdio>
 #include <filesystem>
 
 #include "SignalTreeTestSupport.h"
 #include "datasources/LogicalSignalList.h"
 #include "main/TestSupport.h"
+#include "model/AlarmStartTimes.h"
 #include "model/ConfigCsv.h"
+#include "model/ConfigCsvMerge.h"
 #include "model/ConfigCsvWriter.h"
 #include "model/DateTime.h"
 #include "model/ProgramFolders.h"
 #include "signals/ChannelPropertyLines.h"
+#include "signals/ConnectionEdits.h"
 #include "signals/SignalTreeBuild.h"
 #include "signals/TreeCommandHooks.h"
 #include "signals/TreeCommands.h"
 #include "signals/config/ConfigCommands.h"
+#include "signals/config/ConfigCsvFile.h"
 #include "signals/config/ConfigSaveSequence.h"
+#include "signals/search/TreeSearch.h"
 
 namespace qortest::tree {
 namespace {
@@ -38,10 +44,24 @@ protected:
             return endServer;
         };
         calls.Report = [this](const std::string& text, qor::TMessageIcon) { reports.push_back(text); };
+        calls.AskReplace = [this](const std::string& question) {
+            replaceQuestions.push_back(question);
+            return replace;
+        };
+        calls.AskChangedOnDisk = [this](const std::string& question) {
+            changedQuestions.push_back(question);
+            return changedChoice;
+        };
+        calls.ReadAgain = [this](const std::string& file) {
+            readAgain.push_back(file);
+            return true;
+        };
+        qor::ForgetConfigurationAsLoaded();
         savedServerDir_ = qor::ServerDir;
         savedExeDir_ = qor::ExeDir;
     }
     void TearDown() override {
+        qor::ForgetConfigurationAsLoaded();
         qor::TreeCommandHooks = {};
         qor::LogicalSignals.assign(1, qor::TLogical{});
         qor::LogicalSignalCount = 0;
@@ -52,9 +72,11 @@ protected:
     qor::TConfigSaveOutcome save(const std::string& file, double now = qor::NowDateTime()) {
         return qor::SaveConfigurationSequence(file, now, calls);
     }
-    std::vector<std::string> switched, questions, reports;
+    std::vector<std::string> switched, questions, reports, replaceQuestions, changedQuestions, readAgain;
     bool serverRunning = false;
     bool endServer = true;
+    bool replace = true;
+    qor::TChangedFileChoice changedChoice = qor::TChangedFileChoice::Cancel;
     qor::TConfigSaveCalls calls;
     ScratchDir scratch;
 
@@ -137,6 +159,163 @@ TEST_F(TreeCommands, TheSaveTargetIsTheFileTheConfigurationCameFrom) {
     EXPECT_EQ(qor::ConfigCsvSaveTarget(), scratch.file("server") + "/Config.csv");
     qor::ServerDir.clear();
     EXPECT_EQ(qor::ConfigCsvSaveTarget(), qor::ProgramConfigCsvPath());
+}
+
+// A configuration that was not read from the file it is saved to (a data file's, an import) is written
+// over it only when the user agrees, and the question says which file and how many connections it holds
+// before and after; No, the default, writes nothing.
+TEST_F(TreeCommands, ASaveOverAFileTheConfigurationDidNotComeFromAsksFirst) {
+    const std::string file = scratch.file("Config.csv");
+    setConfiguration({numberedConnection(1, "a", 1), numberedConnection(2, "b", 1)});
+    ASSERT_EQ(save(file), qor::TConfigSaveOutcome::Reloaded);
+    EXPECT_TRUE(replaceQuestions.empty()) << "a new file replaces nothing";
+    ASSERT_TRUE(qor::LoadConfigCsv(file));
+    const std::string written = readText(file);
+
+    // A data file is opened: its table is a load of its own.
+    setConfiguration({numberedConnection(7, "from the data file", 3)});
+    qor::ClearAlarmStartTimes();
+    replace = false;
+    switched.clear();
+    reports.clear();
+    EXPECT_EQ(save(file), qor::TConfigSaveOutcome::Cancelled);
+    ASSERT_EQ(replaceQuestions.size(), 1u);
+    EXPECT_EQ(
+        replaceQuestions[0].rfind("The configuration shown was not read from " + file +
+                                      ".\r\rThat file holds 2 connection(s) now; after the save it will hold "
+                                      "the 1 connection(s) shown here",
+                                  0),
+        0u)
+        << replaceQuestions[0];
+    EXPECT_EQ(readText(file), written);
+    EXPECT_TRUE(switched.empty());
+    EXPECT_EQ(reports, std::vector<std::string>{"Nothing was saved; " + file + " is as it was."});
+
+    replace = true;
+    EXPECT_EQ(save(file), qor::TConfigSaveOutcome::Reloaded);
+    ASSERT_TRUE(qor::LoadConfigCsv(file));
+    EXPECT_EQ(qor::ConnectionCount, 1);
+    EXPECT_EQ(qor::Connections[1].Number, 7);
+
+    // "Save config as..." and "Export Connection..." onto the served file go the same way; any other file
+    // is written as it is.
+    qor::ServerDir = scratch.file("");
+    qor::DataSourceMode = qor::kDataSourceOnlineCfg;
+    replaceQuestions.clear();
+    replace = false;
+    EXPECT_EQ(qor::ExportConfigCsvConnection(file, 0, 1, qor::NowDateTime(), calls),
+              qor::TConfigSaveOutcome::Cancelled);
+    EXPECT_EQ(replaceQuestions.size(), 1u);
+    const std::string other = scratch.file("copy.csv");
+    EXPECT_EQ(qor::SaveConfigCsvAs(other, 0, qor::NowDateTime(), calls), qor::TConfigSaveOutcome::Written);
+    EXPECT_EQ(replaceQuestions.size(), 1u);
+    EXPECT_EQ(readText(other), qor::BuildConfigCsvText(qor::Connections, qor::ConnectionCount));
+}
+
+// A file changed on disk since it was read is not merged without a word: read it again, overwrite it, or
+// save nothing.
+TEST_F(TreeCommands, AFileChangedOnDiskIsReadAgainOverwrittenOrLeft) {
+    const std::string file = scratch.file("Config.csv");
+    writeText(file, "[1,1CH,1.000ms,,21,Line]\r\nNo,Name\r\nCH1=,Speed\r\n");
+    ASSERT_TRUE(qor::LoadConfigCsv(file));
+    qor::Connections[1].Channels[1].Name = "Edited";
+    const std::string elsewhere = "[1,1CH,1.000ms,,21,Line]\r\nNo,Name\r\nCH1=,ChangedOnDisk\r\n";
+    writeText(file, elsewhere);
+
+    EXPECT_EQ(save(file), qor::TConfigSaveOutcome::Cancelled);
+    ASSERT_EQ(changedQuestions.size(), 1u);
+    EXPECT_EQ(
+        changedQuestions[0].rfind(file + " was changed on disk after the configuration was read from it.", 0),
+        0u);
+    EXPECT_EQ(readText(file), elsewhere);
+
+    changedChoice = qor::TChangedFileChoice::ReadAgain;
+    EXPECT_EQ(save(file), qor::TConfigSaveOutcome::ReadAgain);
+    EXPECT_EQ(readAgain, std::vector<std::string>{file});
+    EXPECT_EQ(readText(file), elsewhere);
+
+    changedChoice = qor::TChangedFileChoice::Overwrite;
+    EXPECT_EQ(save(file), qor::TConfigSaveOutcome::Reloaded);
+    EXPECT_EQ(readText(file), "[1,1CH,1.000ms,,21,Line]\r\nNo,Name\r\nCH1=,Edited\r\n");
+    EXPECT_TRUE(replaceQuestions.empty());
+}
+
+// A target that cannot be written says that nothing was saved, whether the dated copy or the file itself
+// fails. A user who writes into read-only folders (root) meets the same in /proc.
+TEST_F(TreeCommands, AReadOnlyTargetSaysNothingWasSaved) {
+    const std::filesystem::path folder = scratch.file("locked");
+    std::filesystem::create_directories(folder);
+    std::string file = (folder / "Config.csv").string();
+    writeText(file, "[1,1CH,1.000ms,,21,Line]\r\nCH1=,Speed\r\n");
+    ASSERT_TRUE(qor::LoadConfigCsv(file));
+    qor::Connections[1].Channels[1].Name = "Edited";
+    std::filesystem::permissions(folder,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::FILE* probe = std::fopen((folder / "probe").c_str(), "w");
+    const bool writesAnywhere = probe != nullptr;
+    if (probe != nullptr) std::fclose(probe);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    std::string unwritable = file;
+    if (writesAnywhere) {
+        file = "/proc/version";  // it exists; no copy of it can be made
+        unwritable = "/proc/sys/Config.csv";
+    } else {
+        std::filesystem::permissions(folder,
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    }
+    EXPECT_EQ(save(file), qor::TConfigSaveOutcome::WriteFailed);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].rfind("Nothing was saved: the copy " + file + ".", 0), 0u) << reports[0];
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+
+    if (!writesAnywhere) std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+    reports.clear();
+    EXPECT_EQ(save(unwritable), qor::TConfigSaveOutcome::WriteFailed);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].rfind("Nothing was saved: " + unwritable + " cannot be written (", 0), 0u)
+        << reports[0];
+    EXPECT_NE(readText((folder / "Config.csv").string()).find("Speed"), std::string::npos);
+    EXPECT_TRUE(switched.empty());
+    std::filesystem::permissions(folder / "Config.csv", std::filesystem::perms::owner_all);
+}
+
+// Two connections of one number (an older file): the tree lists each one's own channels, and every channel
+// command acts on the connection of the clicked node.
+TEST_F(TreeCommands, TwoConnectionsOfOneNumberKeepTheirOwnChannels) {
+    setConfiguration({makeConnection(4, "first", {{"a1"}, {"a2"}}),
+                      makeConnection(4, "second", {{"b1"}, {"b2"}, {"b3"}})});
+    qor::TSignalTree tree;
+    qor::FillConnectionNodes(&tree, false, 0);
+    ASSERT_EQ(tree.Root()->Children.size(), 2u);
+    TTreeNode* second = tree.Root()->Children[1].get();
+    qor::ExpandConnectionNode(&tree, second, false, 0);
+    std::vector<std::string> listed;
+    for (const auto& child : second->Children) listed.push_back(child->Text);
+    EXPECT_EQ(listed, (std::vector<std::string>{"1:b1", "2:b2", "3:b3"}));
+    EXPECT_EQ(qor::ConnectionIndexOfNode(second), 2);
+
+    TTreeNode* b2 = second->Children[1].get();
+    qor::ExpandChannelNode(&tree, b2, false, 0);
+    EXPECT_EQ(qor::ChannelRecordOfNode(b2), &qor::Connections[2].Channels[2]);
+    EXPECT_EQ(qor::ChannelPortNameText(b2, true), "4,2,b2");
+    qor::TVarSelect picked;
+    qor::NodeToVarSelect(b2, &picked, true, 0, false);
+    EXPECT_EQ(picked.ConnectionIndex, 2);
+    EXPECT_EQ(picked.Name, "b2");
+    EXPECT_NE(qor::SelectionKey(tree, b2),
+              qor::SelectionKey(tree, tree.Root()->Children[0]->Children[0].get()) + 1);
+
+    // Copy from the first connection, paste onto the second's channel: the second changes.
+    const qor::TChannelRecord copied = *qor::ChannelRecordOfNode(tree.Root()->Children[0]->Children[0].get());
+    ASSERT_TRUE(qor::PasteChannelRecord(tree, b2, copied));
+    EXPECT_EQ(qor::Connections[2].Channels[2].Name, "a1");
+    EXPECT_EQ(qor::Connections[1].Channels[2].Name, "a2");
+
+    // The search tree's nodes know their places too.
+    qor::TSignalTree results;
+    ASSERT_GT(qor::SearchSignals(results, "b3", "", false), 0);
+    const TTreeNode* found = results.Root()->Children[0].get();
+    EXPECT_EQ(qor::ConnectionIndexOfNode(found), 2);
 }
 
 TEST_F(TreeCommands, DeleteAllThenSaveWritesAnEmptyFile) {

@@ -115,9 +115,7 @@ TEST_F(ConfigEditors, ChannelEditReachesTheSavedConfigCsv) {
 
     const ScratchDir scratch;
     const std::string file = scratch.file("Config.csv");
-    std::string error;
-    ASSERT_TRUE(qor::SaveConfigCsvWithBackup(file, qor::Connections, qor::ConnectionCount, error,
-                                             qor::NowDateTime()));
+    ASSERT_TRUE(qor::SaveConfigCsvWithBackup(file, qor::WorkingConfiguration, qor::NowDateTime()).Written);
     qor::Connections.assign(1, qor::TConnection{});
     ASSERT_TRUE(qor::LoadConfigCsv(file));
     const qor::TChannelRecord& read = qor::Connections[1].Channels[1];
