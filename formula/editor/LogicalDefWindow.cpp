@@ -474,6 +474,7 @@ void TFormLogicalDef::ExprRefresh(QTreeWidgetItem* node) {
     TLogicalDefFields fields = Fields();
     FieldsFromPropertyLines(fields, FromModel(logical->text(0)), lines);
     SetFields(fields);
+    loadedLogical_ = SafeStrToInt(GetDelimitedField(FromModel(logical->text(0)), 1, ":"));
 }
 
 TLogicalDefFields TFormLogicalDef::Fields() const {
@@ -508,13 +509,14 @@ void TFormLogicalDef::txtblank() {
 
 void TFormLogicalDef::NewClick() {
     txtblank();
+    loadedLogical_ = 0;
     Edit("txtName")->setText(QStringLiteral("Logical_00"));
     Edit("txtName")->setFocus();
 }
 
 void TFormLogicalDef::SaveClick() {
     TLogicalDefFields fields = Fields();
-    const TSaveOutcome outcome = SaveLogicalFields(reinterpret_cast<TOwnerWindow>(this), fields);
+    const TSaveOutcome outcome = SaveLogicalFields(reinterpret_cast<TOwnerWindow>(this), fields, &loadedLogical_);
     if (outcome == TSaveOutcome::InvalidExpression) {
         ExprStateColor = Qt::yellow;
         return;
@@ -543,11 +545,15 @@ void TFormLogicalDef::DeleteClick(QTreeWidgetItem* node) {
     const QMessageBox::StandardButton answer =
         QMessageBox::question(this, BoxText(LangSection::Message, kSystemInformationMessage), question);
     if (answer != QMessageBox::Yes) return;
-    std::string error;
-    if (!DeleteLogicalSection(name, &error))
-        QMessageBox::warning(this, BoxText(LangSection::Message, kSystemInformationMessage),
-                             QString::fromLocal8Bit(error.c_str()));
+    const TLogicalMoves moves = LogicalDeletion(LogicalSignalCount, n);
+    // The logical shown in the fields keeps its identity: its new place, or none once it is gone (or when
+    // the list had to be read again).
+    const auto owner = reinterpret_cast<TOwnerWindow>(this);
+    const bool deleted = DeleteLogical(owner, n, name);
+    loadedLogical_ = deleted ? moves(loadedLogical_) : 0;
     LogicalsToTreeView();
+    // The curves of logicals that named the deleted one now compute nothing: the panel shows so at once.
+    if (deleted && RecomputeLogicalCurves(owner)) CurvePanelHooksInUse().allRefresh();
 }
 
 void TFormLogicalDef::AddToTrend() {
