@@ -553,7 +553,10 @@ void TFormLogicalDef::DeleteClick(QTreeWidgetItem* node) {
     loadedLogical_ = deleted ? moves(loadedLogical_) : 0;
     LogicalsToTreeView();
     // The curves of logicals that named the deleted one now compute nothing: the panel shows so at once.
-    if (deleted && RecomputeLogicalCurves(owner)) CurvePanelHooksInUse().allRefresh();
+    if (deleted && RecomputeLogicalCurves(owner)) {
+        refreshStatisticsAndRequests();
+        CurvePanelHooksInUse().allRefresh();
+    }
 }
 
 void TFormLogicalDef::AddToTrend() {
@@ -574,16 +577,20 @@ void TFormLogicalDef::AddToTrend() {
                                        ? LogicalSignals[static_cast<size_t>(n)].Expression
                                        : std::string();
     ApplyLogicalToCurve(reinterpret_cast<TOwnerWindow>(this), CountUsedAreas() + 1, n, expression, fileRow);
+    refreshStatisticsAndRequests();
+    // The flag is the loader's; it is cleared here only when it was not already set before this command.
+    if (!busyBefore) CurveLoadBusy = false;
+    CurvePanelHooksInUse().allRefresh();
+    if (LogicalAreaAdded) LogicalAreaAdded();
+}
+
+void TFormLogicalDef::refreshStatisticsAndRequests() {
     CurvePanelHooks& panel = CurvePanelHooksInUse();
     panel.cursorStatistics();
     StatGridDirty = 1;
     panel.fillStatGrid();
     RequestHighlightSelectedArea();
     if (PanelCommands.UpdateMonitorRequestFile) PanelCommands.UpdateMonitorRequestFile();
-    // The flag is the loader's; it is cleared here only when it was not already set before this command.
-    if (!busyBefore) CurveLoadBusy = false;
-    panel.allRefresh();
-    if (LogicalAreaAdded) LogicalAreaAdded();
 }
 
 void TFormLogicalDef::setExpressionText(const QString& text, int caret) {

@@ -93,6 +93,9 @@ private:
     void setExpressionText(const QString& text, int caret);
     void fillFunctionTree();
     QTreeWidgetItem* logicalNodeOf(QTreeWidgetItem* node) const;
+    // After curves were added or computed again: the cursor statistics, the grid, the highlighted area and
+    // the server's request file follow them (the caller redraws the panel).
+    void refreshStatisticsAndRequests();
 
     QPlainTextEdit* txtExpr_ = nullptr;
     QPlainTextEdit* helpPane_ = nullptr;
