@@ -28,7 +28,7 @@ constexpr int kIniSystemInformation = 0;  // Message 0
 constexpr int kInputSignalName = 2;       // Message 2 "Please input the logic signal name!"
 constexpr int kNameInUseKey = 871;        // Label: a logical of that name exists already
 constexpr int kNameTwiceKey = 872;        // Label: Logicals.ini holds a name twice
-constexpr int kFileChangedKey = 873;      // Label: Logicals.ini changed outside the program
+constexpr int kFileChangedKey = 873;      // Label: Logicals.ini does not hold the list shown
 constexpr char kMaskOpen = '\x01';        // "[" inside a channel name
 constexpr char kMaskClose = '\x02';       // "]" inside a channel name
 constexpr char kMaskColon = '\x03';       // ":" inside a channel name
@@ -243,7 +243,8 @@ bool FileHoldsTheList(const TLogicalsIniText& file) {
     return true;
 }
 
-// The file changed since it was read: nothing is written, the list is read again and the user told.
+// The file does not hold the list shown (changed since it was read, or logicals imported into memory
+// only): nothing is written, the list is read again and the user told.
 void ReportChangedFile(TOwnerWindow owner) {
     ReloadLogicalsIni();
     ShowLogicalsBox(owner, MessageBoxText(LangSection::Label, kFileChangedKey), TMessageIcon::Warning);

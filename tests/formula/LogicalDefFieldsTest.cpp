@@ -154,7 +154,7 @@ TEST_F(LogicalDefFields, DeleteRenumbersTheReferencesOfTheOthers) {
     ASSERT_EQ(qor::LogicalSignalCount, 2);
     EXPECT_EQ(qor::LogicalSignals[1].Name, "Z");
     ASSERT_EQ(boxes_.boxes.size(), 1u);
-    EXPECT_NE(boxes_.boxes[0].find("changed outside the program"), std::string::npos) << boxes_.boxes[0];
+    EXPECT_NE(boxes_.boxes[0].find("does not hold the list shown"), std::string::npos) << boxes_.boxes[0];
 }
 
 // Two logicals of one name: the older file that holds them is told once; saving the one loaded writes its
