@@ -115,4 +115,17 @@ bool ApplyLogicalToCurve(TOwnerWindow owner, int32_t area, int32_t logicalIndex,
     return true;
 }
 
+bool RecomputeLogicalCurves(TOwnerWindow owner) {
+    if (!WaitForDrawing() || CurveLoadBusy) return false;
+    LoadBusyScope busy;
+    for (int area = 1; area <= kAreaCount; ++area)
+        for (int n = 1; n <= kSlotsPerArea; ++n) {
+            TCurveSlot& slot = CurveSlots[area][n];
+            if (slot.SourceKind != kLogicalSourceKind || slot.BufferIndex <= 0) continue;
+            LoadLogicalCurve(owner, slot);
+            AreaDirty[area] = 1;
+        }
+    return true;
+}
+
 }  // namespace qor

@@ -17,4 +17,9 @@ namespace qor {
 bool ApplyLogicalToCurve(TOwnerWindow owner, int32_t area, int32_t logicalIndex,
                          const std::string& expression, int16_t fileRow);
 
+// Computes every logical curve of the panel again, each from the logical it is bound to, after logicals
+// were deleted or reordered: a curve whose logical (or one that logical names) is gone is left empty.
+// False, with nothing done, while curve data are loading. The caller refreshes the panel afterwards.
+bool RecomputeLogicalCurves(TOwnerWindow owner);
+
 }  // namespace qor

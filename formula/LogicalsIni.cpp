@@ -1,19 +1,21 @@
 #include "formula/LogicalsIni.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <functional>
 #include <unordered_map>
+#include <vector>
 
 #include "datasources/ChannelLookups.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/LogicalCurveBinding.h"
 #include "formula/FormulaLanguage.h"
+#include "formula/LogicalsIniText.h"
 #include "model/ClientSettings.h"
 #include "model/SafeParse.h"
 #include "model/Systems.h"
 #include "model/TextFields.h"
-#include "platform/IniFile.h"
 
 namespace qor {
 
@@ -24,6 +26,9 @@ constexpr size_t kStyleLength = 7;
 constexpr size_t kGroupLength = 16;
 constexpr int kIniSystemInformation = 0;  // Message 0
 constexpr int kInputSignalName = 2;       // Message 2 "Please input the logic signal name!"
+constexpr int kNameInUseKey = 871;        // Label: a logical of that name exists already
+constexpr int kNameTwiceKey = 872;        // Label: Logicals.ini holds a name twice
+constexpr int kFileChangedKey = 873;      // Label: Logicals.ini does not hold the list shown
 constexpr char kMaskOpen = '\x01';        // "[" inside a channel name
 constexpr char kMaskClose = '\x02';       // "]" inside a channel name
 constexpr char kMaskColon = '\x03';       // ":" inside a channel name
@@ -185,6 +190,73 @@ int32_t ConnectionOfName(std::string text) {
     return SafeStrToInt(digits);
 }
 
+
+std::string ComparableLogicalName(std::string_view name) {
+    return LowerAscii(TrimText(name));
+}
+
+std::string WithArgument(std::string text, const std::string& argument) {
+    const size_t at = text.find("%1");
+    if (at != std::string::npos) text.replace(at, 2, argument);
+    return text;
+}
+
+void ShowLogicalsBox(TOwnerWindow owner, const std::string& text, TMessageIcon icon) {
+    ShowMessageBox(owner, MessageBoxText(LangSection::Message, kIniSystemInformation), text, icon);
+}
+
+// The names that more than one logical of the list carries, each once, in list order.
+std::vector<std::string> NamesGivenTwice() {
+    std::vector<std::string> seen, twice;
+    for (int32_t n = 1; n <= LogicalSignalCount && static_cast<size_t>(n) < LogicalSignals.size(); ++n) {
+        const std::string& name = LogicalSignals[static_cast<size_t>(n)].Name;
+        const std::string comparable = ComparableLogicalName(name);
+        if (std::find(seen.begin(), seen.end(), comparable) == seen.end()) {
+            seen.push_back(comparable);
+            continue;
+        }
+        bool listed = false;
+        for (const std::string& t : twice) listed = listed || ComparableLogicalName(t) == comparable;
+        if (!listed) twice.push_back(name);
+    }
+    return twice;
+}
+
+// Tells once about the names an older Logicals.ini holds twice: again only when they change.
+void ReportNamesGivenTwice() {
+    static std::string reported;
+    std::string names;
+    for (const std::string& name : NamesGivenTwice()) names += (names.empty() ? "\"" : ", \"") + name + "\"";
+    if (names == reported) return;
+    reported = names;
+    if (!names.empty())
+        ShowLogicalsBox(0, WithArgument(MessageBoxText(LangSection::Label, kNameTwiceKey), names),
+                        TMessageIcon::Warning);
+}
+
+// The file holds the list the program shows: the same logicals in the same places.
+bool FileHoldsTheList(const TLogicalsIniText& file) {
+    if (file.Count() != LogicalSignalCount) return false;
+    if (file.Count() > 0 && static_cast<size_t>(file.Count()) >= LogicalSignals.size()) return false;
+    for (int32_t n = 1; n <= file.Count(); ++n)
+        if (file.Name(n) != LogicalSignals[static_cast<size_t>(n)].Name) return false;
+    return true;
+}
+
+// The file does not hold the list shown (changed since it was read, or logicals imported into memory
+// only): nothing is written, the list is read again and the user told.
+void ReportChangedFile(TOwnerWindow owner) {
+    ReloadLogicalsIni();
+    ShowLogicalsBox(owner, MessageBoxText(LangSection::Label, kFileChangedKey), TMessageIcon::Warning);
+}
+
+TLogicalKeyValues KeyValuesOf(const TLogicalIniValues& values) {
+    TLogicalKeyValues keys;
+    for (size_t k = 0; k < kLogicalIniKeys.size(); ++k)
+        keys.emplace_back(kLogicalIniKeys[k], k < values.size() ? values[k] : std::string());
+    return keys;
+}
+
 }  // namespace
 
 std::string FormatFixed3(double value) {
@@ -247,18 +319,21 @@ void LoadLogicalsIni() {
     LogicalSignals.clear();
     LogicalSignalCount = 0;
     std::ifstream file(LogicalsIniPath(), std::ios::binary);
-    if (!file) return;
+    if (!file) {
+        ReportNamesGivenTwice();
+        return;
+    }
     const auto& readers = KeyReaders();
     TLogical* logical = nullptr;
     for (std::string raw; std::getline(file, raw);) {
         const std::string line = TrimText(raw);
         if (line.size() < 2) continue;
-        if (line.front() == '[') {
+        if (IsLogicalSectionLine(line)) {
             const auto n = static_cast<size_t>(++LogicalSignalCount);
             if (LogicalSignals.size() <= n) LogicalSignals.resize(n + kLogicalGrowth);
             logical = &LogicalSignals[n];
             *logical = TLogical{};
-            logical->Name = line.substr(1, line.size() - 2);
+            logical->Name = LogicalSectionName(line);
             continue;
         }
         if (logical == nullptr) continue;  // keys before the first section belong to no signal
@@ -268,6 +343,7 @@ void LoadLogicalsIni() {
         reader->second(*logical,
                        equals == std::string::npos ? std::string() : TrimText(line.substr(equals + 1)));
     }
+    ReportNamesGivenTwice();
 }
 
 void ReloadLogicalsIni() {
@@ -283,10 +359,14 @@ std::string GetLogicalExpr(int32_t n) {
 
 std::string ExpandLogicalRefs(std::string_view expression) {
     std::string work(expression);
+    if (LogicalSignals.empty() && work.find("[-1:") != std::string::npos) LoadLogicalsIni();
     while (work.find("[-1:") != std::string::npos) {
         const std::string ref = FindLogicalRef(work);
         if (ref.empty()) return {};  // "[-1:" without "]": nothing could ever replace it
         const int32_t n = SafeStrToInt(ref.substr(4, ref.size() - 5));
+        // A reference to a logical that does not exist (one that was deleted) names nothing: an error,
+        // never a value.
+        if (n < 1 || n > LogicalSignalCount) return {};
         work = RemoveBlanksLower(
             IniReplaceAll(std::move(work), ref, "(" + RemoveBlanksLower(GetLogicalExpr(n)) + ")"));
         if (work.size() > kMaxExpandedLength) return {};
@@ -294,21 +374,70 @@ std::string ExpandLogicalRefs(std::string_view expression) {
     return CheckExpressionSyntax(work) ? work : std::string();
 }
 
-bool WriteLogicalToIni(TOwnerWindow owner, const std::string& name, const TLogicalIniValues& values) {
+int32_t WriteLogicalToIni(TOwnerWindow owner, int32_t at, const std::string& name,
+                          const TLogicalIniValues& values) {
     if (name.empty()) {
         ShowMessageBox(owner, MessageBoxText(LangSection::Message, kIniSystemInformation),
                        MessageBoxText(LangSection::Message, kInputSignalName), TMessageIcon::Information);
-        return false;
+        return 0;
     }
     std::string section = name;
     for (char& c : section) {
         if (c == '[') c = '(';
         if (c == ']') c = ')';
     }
-    IniFile ini(LogicalsIniPath());
-    for (size_t k = 0; k < kLogicalIniKeys.size(); ++k)
-        ini.writeString(section, kLogicalIniKeys[k], k < values.size() ? values[k] : std::string());
-    return ini.updateFile();
+    TLogicalsIniText file(LogicalsIniPath());
+    if (at != 0) {
+        const bool shown = at >= 1 && at <= LogicalSignalCount && static_cast<size_t>(at) < LogicalSignals.size();
+        if (!shown || file.Name(at) != LogicalSignals[static_cast<size_t>(at)].Name) {
+            ReportChangedFile(owner);
+            return 0;
+        }
+    }
+    // Two logicals of one name could not be told apart: a name new to this logical must be free (a logical
+    // that already shares its name with another, in an older file, keeps it).
+    const bool newName = at == 0 || ComparableLogicalName(file.Name(at)) != ComparableLogicalName(section);
+    for (int32_t n = 1; newName && n <= file.Count(); ++n)
+        if (ComparableLogicalName(file.Name(n)) == ComparableLogicalName(section)) {
+            ShowLogicalsBox(owner, WithArgument(MessageBoxText(LangSection::Label, kNameInUseKey), file.Name(n)),
+                            TMessageIcon::Warning);
+            return 0;
+        }
+    if (at == 0)
+        at = file.Append(section, KeyValuesOf(values));
+    else
+        file.SetSection(at, section, KeyValuesOf(values));
+    std::string error;
+    if (!file.Save(&error)) {
+        ShowLogicalsBox(owner, error, TMessageIcon::Error);
+        return 0;
+    }
+    return at;
+}
+
+bool MoveLogicals(TOwnerWindow owner, const TLogicalMoves& moves) {
+    TLogicalsIniText file(LogicalsIniPath());
+    if (!FileHoldsTheList(file) || moves.NewNumber.size() != static_cast<size_t>(file.Count()) + 1) {
+        ReportChangedFile(owner);
+        return false;
+    }
+    file.Apply(moves);
+    std::string error;
+    if (!file.Save(&error)) {
+        ShowLogicalsBox(owner, error, TMessageIcon::Error);
+        return false;
+    }
+    RenumberLogicals(moves);
+    return true;
+}
+
+bool DeleteLogical(TOwnerWindow owner, int32_t n, const std::string& name) {
+    if (n < 1 || n > LogicalSignalCount || static_cast<size_t>(n) >= LogicalSignals.size() ||
+        LogicalSignals[static_cast<size_t>(n)].Name != name) {
+        ReportChangedFile(owner);
+        return false;
+    }
+    return MoveLogicals(owner, LogicalDeletion(LogicalSignalCount, n));
 }
 
 TLogicalIniValues LogicalToIniValues(const TLogical& l) {
@@ -352,21 +481,38 @@ TLogicalIniValues LogicalToIniValues(const TLogical& l) {
 bool ExportLogicalsIni(const std::string& fileName, std::string* errorText) {
     // Nothing may have asked for a logical signal yet this run: the list is then still to be read.
     if (LogicalSignals.empty()) LoadLogicalsIni();
-    IniFile ini(fileName);
+    // Each logical goes to a section of its own: the k-th logical of a name to the file's k-th section of
+    // that name, so that two logicals of one name never end up in one section.
+    TLogicalsIniText file(fileName);
+    std::vector<std::string> written;
     std::string refused;
     for (int32_t n = 1; n <= LogicalSignalCount && static_cast<size_t>(n) < LogicalSignals.size(); ++n) {
         const TLogical& logical = LogicalSignals[static_cast<size_t>(n)];
         std::string section = TrimText(logical.Name);
         if (section.empty()) section = std::to_string(n);
-        const TLogicalIniValues values = LogicalToIniValues(logical);
-        for (size_t k = 0; k < values.size(); ++k)
-            if (!ini.writeString(section, kLogicalIniKeys[k], values[k]) && refused.empty())
-                refused = ini.errorText();
+        const std::string comparable = ComparableLogicalName(section);
+        written.push_back(comparable);
+        const auto earlier = std::count(written.begin(), written.end(), comparable);
+        int32_t at = 0;
+        for (int32_t s = 1, seen = 0; s <= file.Count() && at == 0; ++s)
+            if (ComparableLogicalName(file.Name(s)) == comparable && ++seen == earlier) at = s;
+        TLogicalKeyValues keys = KeyValuesOf(LogicalToIniValues(logical));
+        keys.resize(kLogicalValueKeys);
+        // A value a line cannot hold is left out; the others are written all the same.
+        std::erase_if(keys, [&](const auto& key) {
+            const bool breaks = key.second.find_first_of("\r\n") != std::string::npos;
+            if (breaks && refused.empty()) refused = "A line break cannot be stored in " + fileName;
+            return breaks;
+        });
+        if (at == 0)
+            file.Append(section, keys);
+        else
+            file.SetSection(at, section, keys);
     }
     // Written even when it holds no signal, so that the chosen file is there afterwards.
-    const bool written = ini.writeFile() && refused.empty();
-    if (!written && errorText != nullptr) *errorText = refused.empty() ? ini.errorText() : refused;
-    return written;
+    if (!file.Save(errorText)) return false;
+    if (!refused.empty() && errorText != nullptr) *errorText = refused;
+    return refused.empty();
 }
 
 bool ExportLogicalsCommand(TOwnerWindow owner, std::string fileName) {

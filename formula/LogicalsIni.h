@@ -10,6 +10,7 @@
 
 #include "datasources/LogicalSignalList.h"
 #include "datasources/MessageBoxHook.h"
+#include "formula/LogicalNumbering.h"
 
 namespace qor {
 
@@ -34,7 +35,8 @@ std::string LogicalsIniPath();
 // order, named by the trimmed line without its first and last character; values are read whole and a key
 // given twice takes its later value. The array is grown to n + 1000 elements whenever signal n does not
 // fit. A missing file gives an empty list. Both the writer's "Head(s)".."Tail(m)" keys and
-// "shead".."mtail" are read.
+// "shead".."mtail" are read. Names that more than one section carries are told to the user once (again
+// only when they change).
 void LoadLogicalsIni();
 // LoadLogicalsIni after the user changed the file, with every logical curve kept on its logical (its
 // position in the list may have moved).
@@ -47,20 +49,31 @@ bool IsAllDigits(std::string_view text);
 // empty.
 std::string GetLogicalExpr(int32_t n);
 // Every "[-1:" n "]" replaced by "(" + its expression + ")" until none is left; the empty text when the
-// text grows beyond kMaxExpandedLength (a reference cycle), a "[-1:" has no "]", or the result fails the
-// syntax check.
+// text grows beyond kMaxExpandedLength (a reference cycle), a "[-1:" has no "]", n names no logical of
+// the list (a reference to a deleted logical), or the result fails the syntax check.
 std::string ExpandLogicalRefs(std::string_view expression);
 
-// Writes one signal's section ("[" and "]" in the name become "(" and ")") with the 43 keys, the last
-// nine empty. An empty name shows "Please input the logic signal name!" and writes nothing. False when
-// nothing was written.
-bool WriteLogicalToIni(TOwnerWindow owner, const std::string& name, const TLogicalIniValues& values);
+// Writes logical signal `at` of the list (the one the user loaded; its section in the file, never another
+// of its name) or, with at 0, a new one as a section at the end ("[" and "]" in the name become "(" and
+// ")"), with the 43 keys, the last nine empty. Refused with a message owned by the owner: an empty name
+// ("Please input the logic signal name!"), a name another logical carries, a file that no longer holds
+// the list shown (it is read again), a file that cannot be written. The number of the written logical,
+// 0 when nothing was written.
+int32_t WriteLogicalToIni(TOwnerWindow owner, int32_t at, const std::string& name,
+                          const TLogicalIniValues& values);
+// Deletes and reorders logical signals in Logicals.ini and in memory alike (RenumberLogicals), every
+// reference in every logical following its logical. Refused with a message when the file no longer
+// holds the list shown (it is then read again) or cannot be written; false then, nothing changed.
+bool MoveLogicals(TOwnerWindow owner, const TLogicalMoves& moves);
+// MoveLogicals deleting logical n, which must still carry the name the user chose it by.
+bool DeleteLogical(TOwnerWindow owner, int32_t n, const std::string& name);
 // The texts the export writes for a record: numbers with fractions "%.3f", integers in decimal, "jOp" as
 // its comparison text.
 TLogicalIniValues LogicalToIniValues(const TLogical& logical);
 // Writes signals 1..LogicalSignalCount into the file, one section each (the trimmed name, or the number
-// when it is empty), keys "Expr" .. "DataFileNo"; Logicals.ini is loaded first when the list is empty.
-// The file is written also when there is no signal. False, with the reason, when the file cannot be
+// when it is empty; a section of that name the file holds is written in place, the k-th logical of a name
+// into the k-th section of it), keys "Expr" .. "DataFileNo"; Logicals.ini is loaded first when the list
+// is empty. The file is written also when there is no signal. False, with the reason, when the file cannot be
 // written or a value cannot be stored in it (the others are written all the same).
 bool ExportLogicalsIni(const std::string& fileName, std::string* errorText = nullptr);
 // The export command once a file name was chosen: refused while curve data are loading (CurveLoadBusy,

@@ -146,7 +146,7 @@ int32_t CreateNodeLogical(TOwnerWindow owner, TNodeLogicalKind kind, const TTree
         TLogicalIniValues values = LogicalToIniValues(logical);
         values[3] = form.StyleWritten;              // "Style"
         values[20] = std::to_string(channel->jOp);  // "jOp" as its code
-        WriteLogicalToIni(owner, name, values);
+        WriteLogicalToIni(owner, 0, name, values);
         // Right after the counted signals, where the new section stands in the file: a curve slot that
         // keeps this number names the same signal after Logicals.ini is loaded again.
         c = std::max(LogicalSignalCount, 0) + 1;

@@ -21,7 +21,15 @@ namespace {
 constexpr float kValueLimit = 1e12f;
 constexpr int32_t kFixedLegendWidth = 50;
 constexpr int kLegendTextIndent = 23;
-constexpr int kMissingLogicalKey = 990;  // Label 990 "(logical signal missing)"
+// The legend's word for a logical curve that computes nothing, by the reason (Label keys).
+int LogicalProblemKey(TLogicalCurveProblem problem) {
+    switch (problem) {
+        case TLogicalCurveProblem::Missing: return 990;           // "(logical signal missing)"
+        case TLogicalCurveProblem::SharedName: return 875;        // several logicals carry the name
+        case TLogicalCurveProblem::DeletedReference: return 874;  // refers to a logical that does not exist
+        default: return 0;
+    }
+}
 
 // Joins the pieces into one text (appending piece by piece, which also keeps GCC 12's -Wrestrict quiet
 // about chains of operator+).
@@ -36,11 +44,11 @@ std::string reference(const TCurveSlot& curve, char separator) {
                    std::to_string(curve.ChannelNumber), "]"});
 }
 
-// The curve's name, and for a logical curve whose logical is gone the word that says so.
+// The curve's name, and for a logical curve that computes nothing the words that say why.
 std::string curveName(const TCurveSlot& curve) {
     std::string name = curve.Name.str();
-    if (IsLogicalCurveMissing(curve))
-        name.append(" ").append(LangText(LangSection::Label, kMissingLogicalKey));
+    if (const int key = LogicalProblemKey(LogicalCurveProblem(curve)); key != 0)
+        name.append(" ").append(LangText(LangSection::Label, key));
     return name;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "datasources/LogicalRefs.h"
 #include "formula/editor/ExpressionComposer.h"
 #include "model/SafeParse.h"
 #include "model/TextFields.h"
@@ -172,7 +173,7 @@ TLogicalIniValues FieldsToIniValues(const TLogicalDefFields& f) {
             TrimText(f.DataFileNo)};
 }
 
-TSaveOutcome SaveLogicalFields(TOwnerWindow owner, TLogicalDefFields& fields) {
+TSaveOutcome SaveLogicalFields(TOwnerWindow owner, TLogicalDefFields& fields, int32_t* loaded) {
     if (!ExpressionPasses(fields.Expr)) return TSaveOutcome::InvalidExpression;
     NormalizeNumberFields(fields);
     const TLogicalIniValues values = FieldsToIniValues(fields);
@@ -184,28 +185,29 @@ TSaveOutcome SaveLogicalFields(TOwnerWindow owner, TLogicalDefFields& fields) {
                        MessageBoxText(LangSection::Label, kTooLongMessageKey), TMessageIcon::Warning);
         return TSaveOutcome::ValueTooLong;
     }
-    const bool written = WriteLogicalToIni(owner, name, values);
+    int32_t at = loaded != nullptr ? *loaded : 0;
+    const bool shown = at >= 1 && at <= LogicalSignalCount && static_cast<size_t>(at) < LogicalSignals.size();
+    if (!shown || LowerAscii(TrimText(LogicalSignals[static_cast<size_t>(at)].Name)) != LowerAscii(name))
+        at = 0;  // another name: a new logical
+    const int32_t written = WriteLogicalToIni(owner, at, name, values);
     ReloadLogicalsIni();
-    return written ? TSaveOutcome::Saved : TSaveOutcome::Refused;
+    if (written == 0) return TSaveOutcome::Refused;
+    if (loaded != nullptr) *loaded = written;
+    return TSaveOutcome::Saved;
 }
 
 std::vector<int32_t> LogicalsReferringTo(int32_t n) {
-    const std::string reference = "[-1:" + std::to_string(n) + "]";
     std::vector<int32_t> found;
-    for (int32_t i = 1; i <= LogicalSignalCount && static_cast<size_t>(i) < LogicalSignals.size(); ++i)
-        if (i != n && RemoveBlanksLower(LogicalSignals[static_cast<size_t>(i)].Expression).find(reference) !=
-                          std::string::npos)
-            found.push_back(i);
+    for (int32_t i = 1; i <= LogicalSignalCount && static_cast<size_t>(i) < LogicalSignals.size(); ++i) {
+        if (i == n) continue;
+        const TLogical& l = LogicalSignals[static_cast<size_t>(i)];
+        bool refers = false;
+        for (std::string TLogical::*text : kLogicalExpressionMembers)
+            for (const TLogicalRef& ref : FindLogicalRefs(l.*text))
+                refers = refers || (ref.Number == n && !ref.PassSelector);
+        if (refers) found.push_back(i);
+    }
     return found;
-}
-
-bool DeleteLogicalSection(const std::string& name, std::string* errorText) {
-    IniFile ini(LogicalsIniPath());
-    ini.eraseSection(name);
-    const bool written = ini.updateFile();
-    if (!written && errorText != nullptr) *errorText = ini.errorText();
-    ReloadLogicalsIni();
-    return written;
 }
 
 }  // namespace qor

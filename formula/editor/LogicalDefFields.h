@@ -61,14 +61,14 @@ TLogicalIniValues FieldsToIniValues(const TLogicalDefFields& fields);
 
 enum class TSaveOutcome { Saved, InvalidExpression, ValueTooLong, Refused };
 // Save: the expression checked (an invalid one stops it silently), the number fields rewritten, a value
-// that Logicals.ini cannot hold refused with a message, the section written and Logicals.ini read again
-// (also when the writer refused).
-TSaveOutcome SaveLogicalFields(TOwnerWindow owner, TLogicalDefFields& fields);
+// that Logicals.ini cannot hold refused with a message, the logical written and Logicals.ini read again
+// (also when the writer refused). *loaded names the logical loaded into the fields (0: none, after New):
+// saved under that logical's name, it is that logical that is written; under another name a new logical
+// is added, which a name in use refuses (WriteLogicalToIni). Afterwards *loaded names the logical saved.
+TSaveOutcome SaveLogicalFields(TOwnerWindow owner, TLogicalDefFields& fields, int32_t* loaded = nullptr);
 
-// Logical signals 1..LogicalSignalCount, other than n, whose expression names logical n ("[-1:n]").
+// Logical signals 1..LogicalSignalCount, other than n, whose expressions name logical n ("[-1:n]"; the
+// pass selector names a place, not logical 1).
 std::vector<int32_t> LogicalsReferringTo(int32_t n);
-// Erases the section of that name from Logicals.ini and reads the file again; false (with the reason)
-// when the file could not be written.
-bool DeleteLogicalSection(const std::string& name, std::string* errorText = nullptr);
 
 }  // namespace qor

@@ -474,6 +474,7 @@ void TFormLogicalDef::ExprRefresh(QTreeWidgetItem* node) {
     TLogicalDefFields fields = Fields();
     FieldsFromPropertyLines(fields, FromModel(logical->text(0)), lines);
     SetFields(fields);
+    loadedLogical_ = SafeStrToInt(GetDelimitedField(FromModel(logical->text(0)), 1, ":"));
 }
 
 TLogicalDefFields TFormLogicalDef::Fields() const {
@@ -508,13 +509,14 @@ void TFormLogicalDef::txtblank() {
 
 void TFormLogicalDef::NewClick() {
     txtblank();
+    loadedLogical_ = 0;
     Edit("txtName")->setText(QStringLiteral("Logical_00"));
     Edit("txtName")->setFocus();
 }
 
 void TFormLogicalDef::SaveClick() {
     TLogicalDefFields fields = Fields();
-    const TSaveOutcome outcome = SaveLogicalFields(reinterpret_cast<TOwnerWindow>(this), fields);
+    const TSaveOutcome outcome = SaveLogicalFields(reinterpret_cast<TOwnerWindow>(this), fields, &loadedLogical_);
     if (outcome == TSaveOutcome::InvalidExpression) {
         ExprStateColor = Qt::yellow;
         return;
@@ -543,11 +545,18 @@ void TFormLogicalDef::DeleteClick(QTreeWidgetItem* node) {
     const QMessageBox::StandardButton answer =
         QMessageBox::question(this, BoxText(LangSection::Message, kSystemInformationMessage), question);
     if (answer != QMessageBox::Yes) return;
-    std::string error;
-    if (!DeleteLogicalSection(name, &error))
-        QMessageBox::warning(this, BoxText(LangSection::Message, kSystemInformationMessage),
-                             QString::fromLocal8Bit(error.c_str()));
+    const TLogicalMoves moves = LogicalDeletion(LogicalSignalCount, n);
+    // The logical shown in the fields keeps its identity: its new place, or none once it is gone (or when
+    // the list had to be read again).
+    const auto owner = reinterpret_cast<TOwnerWindow>(this);
+    const bool deleted = DeleteLogical(owner, n, name);
+    loadedLogical_ = deleted ? moves(loadedLogical_) : 0;
     LogicalsToTreeView();
+    // The curves of logicals that named the deleted one now compute nothing: the panel shows so at once.
+    if (deleted && RecomputeLogicalCurves(owner)) {
+        refreshStatisticsAndRequests();
+        CurvePanelHooksInUse().allRefresh();
+    }
 }
 
 void TFormLogicalDef::AddToTrend() {
@@ -568,16 +577,20 @@ void TFormLogicalDef::AddToTrend() {
                                        ? LogicalSignals[static_cast<size_t>(n)].Expression
                                        : std::string();
     ApplyLogicalToCurve(reinterpret_cast<TOwnerWindow>(this), CountUsedAreas() + 1, n, expression, fileRow);
+    refreshStatisticsAndRequests();
+    // The flag is the loader's; it is cleared here only when it was not already set before this command.
+    if (!busyBefore) CurveLoadBusy = false;
+    CurvePanelHooksInUse().allRefresh();
+    if (LogicalAreaAdded) LogicalAreaAdded();
+}
+
+void TFormLogicalDef::refreshStatisticsAndRequests() {
     CurvePanelHooks& panel = CurvePanelHooksInUse();
     panel.cursorStatistics();
     StatGridDirty = 1;
     panel.fillStatGrid();
     RequestHighlightSelectedArea();
     if (PanelCommands.UpdateMonitorRequestFile) PanelCommands.UpdateMonitorRequestFile();
-    // The flag is the loader's; it is cleared here only when it was not already set before this command.
-    if (!busyBefore) CurveLoadBusy = false;
-    panel.allRefresh();
-    if (LogicalAreaAdded) LogicalAreaAdded();
 }
 
 void TFormLogicalDef::setExpressionText(const QString& text, int caret) {

@@ -45,8 +45,12 @@ public:
     // "New": the fields reset, the expression and the help pane emptied.
     void txtblank();
     void NewClick();
+    // Writes the loaded logical when the name is still its name, else a new one (a name in use refused).
     void SaveClick();
-    // Deletes the logical of the node (asking first, with a warning when other expressions refer to it).
+    // The logical whose fields are shown (the one Save writes under its own name); 0 after New.
+    int32_t LoadedLogical() const { return loadedLogical_; }
+    // Deletes the logical of the node (asking first, naming the logicals whose expressions refer to it),
+    // every other logical's references following their logicals.
     void DeleteClick(QTreeWidgetItem* node);
     // The selected logical into a new area of the curve panel.
     void AddToTrend();
@@ -89,6 +93,9 @@ private:
     void setExpressionText(const QString& text, int caret);
     void fillFunctionTree();
     QTreeWidgetItem* logicalNodeOf(QTreeWidgetItem* node) const;
+    // After curves were added or computed again: the cursor statistics, the grid, the highlighted area and
+    // the server's request file follow them (the caller redraws the panel).
+    void refreshStatisticsAndRequests();
 
     QPlainTextEdit* txtExpr_ = nullptr;
     QPlainTextEdit* helpPane_ = nullptr;
@@ -99,6 +106,7 @@ private:
     TSignalTreeModel* inputModel_ = nullptr;
     QTreeWidgetItem* currentFunctionNode_ = nullptr;
     QTreeWidgetItem* menuNode_ = nullptr;  // the node the logicals tree's menu was opened on
+    int32_t loadedLogical_ = 0;            // the logical loaded into the fields; 0 after New
     QTimer* blinkTimer_ = nullptr;
     std::map<std::string, QWidget*> controls_;
     std::map<std::string, QLabel*> captionLabels_;

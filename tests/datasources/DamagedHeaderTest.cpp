@@ -190,7 +190,8 @@ TEST(DamageMarker, LogsOnlyWhileTheFileIsUnmarked) {
         return text;
     }();
     EXPECT_NE(log.find(", sRead, 1010, \"" + data + "\", 3:12!\r\n"), std::string::npos) << log;
-    EXPECT_EQ(log.find(", 3:13!"), std::string::npos) << "a marked file is not logged again";
+    for (const std::string& message : logMessages(log))
+        EXPECT_EQ(message.find(", 3:13!"), std::string::npos) << "a marked file is not logged again: " << message;
     std::filesystem::remove(data + ".bad");
     EXPECT_TRUE(qor::MarkDataFileBadBlock(data, 3, "speed"));
     qor::SetLogFolder("");

@@ -106,7 +106,8 @@ TEST_F(DovImport, ReaderKeysRangesAndLogLines) {
     EXPECT_NE(
         log.find(", 1005, Error:Read DOV config!  \"Group name of twenty\", w, Port=3, Name=\"\", Note=\"\""),
         std::string::npos);
-    EXPECT_EQ(log.find("256"), std::string::npos) << "256 is stored without a message";
+    for (const std::string& message : logMessages(log))
+        EXPECT_EQ(message.find("256"), std::string::npos) << "256 is stored without a message: " << message;
 
     // A shorter file: the count follows it and a reused slot starts empty.
     qor::QDRiniRead(dovFile("[C]\r\nv=3,c1\r\n"));

@@ -240,7 +240,7 @@ TEST_F(LogicalCurves, ACurveStaysWithItsLogicalWhenTheListChanges) {
     };
     for (const Change& change : changes) {
         if (change.Ini.empty())
-            ASSERT_TRUE(qor::DeleteLogicalSection("Stair"));
+            ASSERT_TRUE(qor::DeleteLogical(0, 1, "Stair"));
         else {
             writeLogicals(change.Ini);
             qor::ReloadLogicalsIni();
@@ -277,6 +277,103 @@ TEST_F(LogicalCurves, ATemplatesStoredPositionIsMappedByName) {
     qor::LoadAllCurveData(0);
     EXPECT_EQ(Values(1), (std::vector<float>{14, 16, 18}));
     EXPECT_EQ(Values(2), (std::vector<float>{14, 16, 18}));
+}
+
+// Logicals that name others by number and two logicals of one name, each with a curve, and a template
+// saved before anything moved: whatever is deleted, inserted or reordered, every curve computes what its
+// logical's expression written out by hand gives over the recorded samples. Deleting a logical that
+// another names leaves that one (and one naming it in turn) computing nothing, with a legend that says why.
+TEST_F(LogicalCurves, ReferencesAndCurvesFollowTheirLogicals) {
+    const std::vector<float> a{1, 2, 3, 4}, b{10, 20, 30, 40}, c{-1, 5, 0.5f, 7};
+    open("a.dat", File80({a, b, c}));
+    writeLogicals(
+        "[Base]\r\nExpr=[7:1]*10\r\n[Filt]\r\nExpr=[7:2]+1\r\n[Dup]\r\nExpr=[7:3]*3\r\nNote=first\r\n"
+        "[UsesBase]\r\nExpr=[-1:1]+1\r\n[Dup]\r\nExpr=[7:1]-[7:2]\r\nNote=second\r\n"
+        "[Chain]\r\nExpr=[-1:4]*2+[-1:5]\r\n");
+    qor::LoadLogicalsIni();
+    ASSERT_EQ(boxes_.boxes.size(), 1u) << "the name given twice is told";
+    const auto byHand = [&](double (*f)(double, double, double)) {
+        std::vector<float> v;
+        for (size_t i = 0; i < a.size(); ++i) v.push_back(static_cast<float>(f(a[i], b[i], c[i])));
+        return v;
+    };
+    struct Curve {
+        const char* Name;
+        int32_t Logical;  // where it stands at first
+        std::vector<float> Values;
+    };
+    const Curve curves[] = {
+        {"UsesBase", 4, byHand([](double x, double, double) { return x * 10 + 1; })},
+        {"Dup (second)", 5, byHand([](double x, double y, double) { return x - y; })},
+        {"Chain", 6, byHand([](double x, double y, double) { return (x * 10 + 1) * 2 + (x - y); })},
+        {"Dup (first)", 3, byHand([](double, double, double z) { return z * 3; })},
+    };
+    for (int area = 1; area <= 4; ++area) {
+        const int32_t n = curves[area - 1].Logical;
+        ASSERT_TRUE(qor::ApplyLogicalToCurve(0, area, n, LogicalSignals[static_cast<size_t>(n)].Expression, 0));
+    }
+    qor::AreaCount = 4;
+    const qor::TCurveSlot savedSecondDup = CurveSlots[2][1];  // as a template saved now keeps it
+    const auto expectCurves = [&](const std::string& when, std::initializer_list<int> areas) {
+        qor::LoadAllCurveData(0);
+        for (const int area : areas) {
+            const std::vector<float> values = Values(CurveSlots[area][1].BufferIndex);
+            const std::vector<float>& expected = curves[area - 1].Values;
+            ASSERT_EQ(values.size(), expected.size()) << when << ": " << curves[area - 1].Name;
+            for (size_t i = 0; i < values.size(); ++i)
+                EXPECT_NEAR(values[i], expected[i], 1e-4) << when << ": " << curves[area - 1].Name << " " << i;
+        }
+    };
+    const auto numberOf = [](const std::string& expression) {
+        for (int32_t n = 1; n <= qor::LogicalSignalCount; ++n)
+            if (LogicalSignals[static_cast<size_t>(n)].Expression == expression) return n;
+        return 0;
+    };
+    expectCurves("at first", {1, 2, 3, 4});
+
+    ASSERT_TRUE(qor::DeleteLogical(0, 2, "Filt"));
+    EXPECT_NE(readText(qor::LogicalsIniPath()).find("[Chain]\r\nExpr=[-1:3]*2+[-1:4]\r\n"), std::string::npos);
+    EXPECT_EQ(CurveSlots[2][1].ChannelNumber, 4);
+    EXPECT_EQ(CurveSlots[4][1].ChannelNumber, 2);
+    expectCurves("an unrelated logical deleted", {1, 2, 3, 4});
+    // The template's curve keeps the old place (now Chain's) and a name two logicals carry: it finds the
+    // second "Dup" by what it took from it.
+    CurveSlots[5][1] = savedSecondDup;
+    qor::AreaCount = 5;
+    qor::BindLogicalCurves();
+    EXPECT_EQ(CurveSlots[5][1].ChannelNumber, 4);
+    qor::LoadAllCurveData(0);
+    EXPECT_EQ(Values(CurveSlots[5][1].BufferIndex), curves[1].Values);
+    CurveSlots[5][1] = qor::TCurveSlot{};
+    qor::AreaCount = 4;
+
+    // Insert: a new logical written at the end, then moved to the front.
+    qor::TLogicalIniValues early{};
+    early[0] = "[7:2]*0";
+    ASSERT_EQ(qor::WriteLogicalToIni(0, 0, "Early", early), 6);
+    qor::ReloadLogicalsIni();
+    ASSERT_TRUE(qor::MoveLogicals(0, qor::LogicalMoves(6, {6, 1, 2, 3, 4, 5})));
+    EXPECT_EQ(LogicalSignals[1].Name, "Early");
+    EXPECT_EQ(LogicalSignals[6].Expression, "[-1:4]*2+[-1:5]");
+    expectCurves("a logical inserted before all", {1, 2, 3, 4});
+
+    ASSERT_TRUE(qor::MoveLogicals(0, qor::LogicalMoves(6, {6, 5, 4, 3, 2, 1})));
+    EXPECT_EQ(LogicalSignals[1].Expression, "[-1:3]*2+[-1:2]");
+    expectCurves("the list reversed", {1, 2, 3, 4});
+
+    // Base deleted: UsesBase and Chain (through UsesBase) compute nothing and say why; the others go on.
+    const int32_t base = numberOf("[7:1]*10");
+    ASSERT_GT(base, 0);
+    EXPECT_EQ(qor::LogicalsReferringTo(base), std::vector<int32_t>{CurveSlots[1][1].ChannelNumber});
+    ASSERT_TRUE(qor::DeleteLogical(0, base, "Base"));
+    EXPECT_EQ(LogicalSignals[static_cast<size_t>(CurveSlots[1][1].ChannelNumber)].Expression, "[-1:0]+1");
+    expectCurves("a named logical deleted", {2, 4});
+    for (const int area : {1, 3}) {
+        EXPECT_EQ(Info(CurveSlots[area][1].BufferIndex).SampleCount, 0) << area;
+        const std::string caption = qor::PlainCaption(area, 1);
+        EXPECT_NE(caption.find("(refers to a logical signal that does not exist)"), std::string::npos) << caption;
+    }
+    EXPECT_EQ(boxes_.boxes.size(), 1u) << "the names given twice are told once";
 }
 
 }  // namespace

@@ -123,16 +123,81 @@ TEST_F(LogicalDefFields, LongValuesAreNeverCut) {
     EXPECT_EQ(qor::LogicalSignals[1].Expression, longExpression);
 }
 
-TEST_F(LogicalDefFields, DeleteErasesTheSectionAndReferencesAreFound) {
-    writeLogicals("[A]\r\nExpr=[1:1]\r\n[B]\r\nExpr=[-1:1]*2\r\n[C]\r\nExpr=[-1:11]+[-1:2]\r\n");
+// The delete question names the logicals that refer to the one deleted (the pass selector names a place,
+// not that logical); afterwards their references name no logical, and every other reference follows its
+// logical.
+TEST_F(LogicalDefFields, DeleteRenumbersTheReferencesOfTheOthers) {
+    writeLogicals(
+        "[A]\r\nExpr=[1:1]\r\n[B]\r\nExpr=[-1:1]*2\r\n[C]\r\nExpr=[-1:11]+[-1:2]\r\nHiExpr=[-1:2]\r\n"
+        "[D]\r\nExpr=hold([1:1],[-1:1],2)+[-1:3]\r\n");
     qor::LoadLogicalsIni();
     EXPECT_EQ(qor::LogicalsReferringTo(1), std::vector<int32_t>{2});
     EXPECT_EQ(qor::LogicalsReferringTo(2), std::vector<int32_t>{3});
-    EXPECT_TRUE(qor::LogicalsReferringTo(3).empty());
-    EXPECT_TRUE(qor::DeleteLogicalSection("b"));
-    ASSERT_EQ(qor::LogicalSignalCount, 2);
+    EXPECT_EQ(qor::LogicalsReferringTo(3), std::vector<int32_t>{4});
+    EXPECT_TRUE(qor::LogicalsReferringTo(4).empty());
+    EXPECT_TRUE(qor::DeleteLogical(0, 2, "B"));
+    ASSERT_EQ(qor::LogicalSignalCount, 3);
     EXPECT_EQ(qor::LogicalSignals[2].Name, "C");
-    EXPECT_EQ(logicalsText().find("[B]"), std::string::npos);
+    EXPECT_EQ(qor::LogicalSignals[2].Expression, "[-1:0]+[-1:0]");
+    EXPECT_EQ(qor::LogicalSignals[2].HiExpr, "[-1:0]");
+    EXPECT_EQ(qor::LogicalSignals[3].Expression, "hold([1:1],[-1:1],2)+[-1:2]");
+    EXPECT_EQ(logicalsText(),
+              "[A]\r\nExpr=[1:1]\r\n[C]\r\nExpr=[-1:0]+[-1:0]\r\nHiExpr=[-1:0]\r\n"
+              "[D]\r\nExpr=hold([1:1],[-1:1],2)+[-1:2]\r\n");
+    EXPECT_EQ(qor::ExpandLogicalRefs("[-1:2]"), "") << "a reference to a deleted logical is an error";
+    EXPECT_TRUE(boxes_.boxes.empty());
+
+    // The file changed since it was read: nothing is deleted, the list is read again, the user is told.
+    writeLogicals("[Z]\r\nExpr=[1:1]\r\n[A]\r\nExpr=[1:2]\r\n");
+    EXPECT_FALSE(qor::DeleteLogical(0, 1, "A"));
+    EXPECT_EQ(logicalsText(), "[Z]\r\nExpr=[1:1]\r\n[A]\r\nExpr=[1:2]\r\n");
+    ASSERT_EQ(qor::LogicalSignalCount, 2);
+    EXPECT_EQ(qor::LogicalSignals[1].Name, "Z");
+    ASSERT_EQ(boxes_.boxes.size(), 1u);
+    EXPECT_NE(boxes_.boxes[0].find("does not hold the list shown"), std::string::npos) << boxes_.boxes[0];
+}
+
+// Two logicals of one name: the older file that holds them is told once; saving the one loaded writes its
+// own section, deleting one deletes it alone, and no new logical can take a name in use.
+TEST_F(LogicalDefFields, ALogicalIsItsPlaceNotItsName) {
+    writeLogicals("[Twin]\r\nExpr=[1:1]\r\n[Twin]\r\nExpr=[1:2]\r\n[Speed(2)]\r\nExpr=[1:3]\r\n");
+    qor::LoadLogicalsIni();
+    ASSERT_EQ(boxes_.boxes.size(), 1u);
+    EXPECT_NE(boxes_.boxes[0].find("of the name \"Twin\""), std::string::npos) << boxes_.boxes[0];
+    qor::LoadLogicalsIni();
+    EXPECT_EQ(boxes_.boxes.size(), 1u) << "told once, not at every reading";
+    boxes_.boxes.clear();
+
+    TLogicalDefFields fields;
+    fields.Name = "Twin";
+    fields.Expr = "[1:2]*5";
+    int32_t loaded = 2;
+    EXPECT_EQ(qor::SaveLogicalFields(0, fields, &loaded), qor::TSaveOutcome::Saved);
+    EXPECT_EQ(loaded, 2);
+    EXPECT_EQ(qor::LogicalSignals[1].Expression, "[1:1]") << "the other logical of the name is untouched";
+    EXPECT_EQ(qor::LogicalSignals[2].Expression, "[1:2]*5");
+
+    // A new logical, or the loaded one renamed, under a name in use (any case, brackets as stored): refused
+    // with a message that names it, the file as it was.
+    const std::string before = logicalsText();
+    const std::pair<const char*, int32_t> refused[] = {{"twin", 0}, {"Speed[2]", 0}, {" SPEED(2) ", 0},
+                                                       {"Speed(2)", 1}};
+    for (const auto& [name, at] : refused) {
+        boxes_.boxes.clear();
+        fields.Name = name;
+        loaded = at;
+        EXPECT_EQ(qor::SaveLogicalFields(0, fields, &loaded), qor::TSaveOutcome::Refused) << name;
+        ASSERT_EQ(boxes_.boxes.size(), 1u) << name;
+        EXPECT_NE(boxes_.boxes[0].find("exists already"), std::string::npos) << boxes_.boxes[0];
+        EXPECT_EQ(logicalsText(), before) << name;
+    }
+    EXPECT_NE(boxes_.boxes[0].find("\"Speed(2)\""), std::string::npos) << boxes_.boxes[0];
+
+    EXPECT_TRUE(qor::DeleteLogical(0, 1, "Twin"));
+    ASSERT_EQ(qor::LogicalSignalCount, 2);
+    EXPECT_EQ(qor::LogicalSignals[1].Name, "Twin");
+    EXPECT_EQ(qor::LogicalSignals[1].Expression, "[1:2]*5");
+    EXPECT_NE(logicalsText().find("[Twin]"), std::string::npos) << "the other section of the name stays";
 }
 
 }  // namespace

@@ -147,7 +147,7 @@ qor::TLogicalIniValues SampleValues(const std::string& expression) {
 
 TEST_F(LogicalsIni, WriterKeepsKeyOrderAndReadsBack) {
     if (!HaveNumpy()) GTEST_SKIP() << "/usr/bin/python3 is missing";
-    ASSERT_TRUE(qor::WriteLogicalToIni(0, "Speed[2]", SampleValues("[1:1]*2")));
+    ASSERT_EQ(qor::WriteLogicalToIni(0, 0, "Speed[2]", SampleValues("[1:1]*2")), 1);
     const std::string parsed = configParser(qor::LogicalsIniPath());
     std::string expected;
     for (size_t k = 0; k < qor::kLogicalIniKeys.size(); ++k) {
@@ -157,8 +157,9 @@ TEST_F(LogicalsIni, WriterKeepsKeyOrderAndReadsBack) {
     EXPECT_EQ(parsed, expected);
 
     // Rewriting updates the section in place.
-    ASSERT_TRUE(qor::WriteLogicalToIni(0, "Speed[2]", SampleValues("[1:2]*3")));
-    ASSERT_TRUE(qor::WriteLogicalToIni(0, "Flow", SampleValues("[1:3]")));
+    qor::LoadLogicalsIni();
+    ASSERT_EQ(qor::WriteLogicalToIni(0, 1, "Speed[2]", SampleValues("[1:2]*3")), 1);
+    ASSERT_EQ(qor::WriteLogicalToIni(0, 0, "Flow", SampleValues("[1:3]")), 2);
     qor::LoadLogicalsIni();
     ASSERT_EQ(LogicalSignalCount, 2);
     EXPECT_EQ(LogicalSignals[1].Name, "Speed(2)");
@@ -168,7 +169,7 @@ TEST_F(LogicalsIni, WriterKeepsKeyOrderAndReadsBack) {
     EXPECT_EQ(LogicalSignals[1].jPort, 19) << "judge, velocity and target fields come back";
     EXPECT_EQ(LogicalSignals[1].tCH, 26);
 
-    EXPECT_FALSE(qor::WriteLogicalToIni(0, "", SampleValues("[1:1]")));
+    EXPECT_EQ(qor::WriteLogicalToIni(0, 0, "", SampleValues("[1:1]")), 0);
     ASSERT_EQ(boxes_.boxes.size(), 1u);
     EXPECT_EQ(boxes_.boxes[0], "System information|Please input the logic signal name!");
 }

@@ -39,6 +39,21 @@ std::string readText(const std::string& fileName) {
     return std::string(bytes.begin(), bytes.end());
 }
 
+std::vector<std::string> logMessages(const std::string& logText) {
+    std::vector<std::string> messages;
+    size_t begin = 0;
+    while (begin < logText.size()) {
+        size_t end = logText.find('\n', begin);
+        if (end == std::string::npos) end = logText.size();
+        std::string line = logText.substr(begin, end - begin);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const size_t stamp = line.find(", ");
+        messages.push_back(stamp == std::string::npos ? std::string() : line.substr(stamp + 2));
+        begin = end + 1;
+    }
+    return messages;
+}
+
 void writeBytes(const std::string& fileName, const std::vector<uint8_t>& bytes) {
     std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

@@ -26,6 +26,10 @@ std::string readText(const std::string& fileName);
 void writeBytes(const std::string& fileName, const std::vector<uint8_t>& bytes);
 void writeText(const std::string& fileName, const std::string& text);
 
+// What a log says, line by line: each line of the log text without its time stamp (everything up to the
+// first ", "), so that a test looks for a text in the messages and never in the clock's digits.
+std::vector<std::string> logMessages(const std::string& logText);
+
 // Folder for pictures and other outputs a test keeps for a person to look at (created on demand):
 // test-artifacts in the build folder.
 std::filesystem::path artifactDir();

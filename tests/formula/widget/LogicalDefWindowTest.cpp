@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <random>
 
+#include "curves/drawing/AreaLegends.h"
 #include "datasources/FormulaHooks.h"
 #include "formula/EngineFormulaHooks.h"
 #include "formula/FormulaDataFile.h"
@@ -194,6 +196,50 @@ TEST_F(LogicalDefWindow, ModesHelpAndBlink) {
     window.hide();
     EXPECT_TRUE(qor::EditExpressionInLogicalDef(&window, expression, "Speed"));
     EXPECT_EQ(expression, "Max([1:1], 2 )");
+}
+
+// Deleting a logical that another names, as a user does: the question names the logical that refers to
+// it, the others keep naming their logicals, and the referring logical's curve empties at once with a
+// legend that says why.
+TEST_F(LogicalDefWindow, DeletingANamedLogicalAsksAndShowsTheError) {
+    open("demo.dat", File80({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}));
+    writeText(qor::LogicalsIniPath(),
+              "[Base]\r\nExpr=[7:1]*10\r\n[Other]\r\nExpr=[7:2]\r\n[UsesBase]\r\nExpr=[-1:1]+1\r\n"
+              "[UsesOther]\r\nExpr=[-1:2]*2\r\n");
+    TFormLogicalDef window;
+    window.ExpressionOnlyMode = false;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTreeWidgetItem* root = window.LogicalsTree()->topLevelItem(0);
+    for (const int n : {2, 3}) {
+        window.LogicalsTree()->setCurrentItem(root->child(n));
+        window.AddToTrend();
+    }
+    ASSERT_EQ(qor::PlainCaption(1, 1), "[-1:3]UsesBase");
+    EXPECT_EQ(Values(CurveSlots[1][1].BufferIndex), (std::vector<float>{11, 21, 31}));
+
+    QString question;
+    QTimer::singleShot(0, [&question] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        question = box->text();
+        box->button(QMessageBox::Yes)->click();
+    });
+    window.DeleteClick(root->child(0));
+    EXPECT_TRUE(question.contains(QStringLiteral("\n3:UsesBase"))) << question.toStdString();
+    EXPECT_FALSE(question.contains(QStringLiteral("UsesOther"))) << question.toStdString();
+
+    root = window.LogicalsTree()->topLevelItem(0);
+    ASSERT_EQ(root->childCount(), 3);
+    EXPECT_EQ(root->child(2)->text(0).toStdString(), "3:UsesOther");
+    EXPECT_EQ(qor::LogicalSignals[3].Expression, "[-1:1]*2") << "it still names Other";
+    EXPECT_EQ(qor::LogicalSignals[2].Expression, "[-1:0]+1");
+    EXPECT_EQ(Info(CurveSlots[1][1].BufferIndex).SampleCount, 0);
+    EXPECT_EQ(qor::PlainCaption(1, 1), "[-1:2]UsesBase (refers to a logical signal that does not exist)");
+    EXPECT_EQ(qor::PlainCaption(2, 1), "[-1:3]UsesOther");
+    EXPECT_EQ(Values(CurveSlots[2][1].BufferIndex), (std::vector<float>{8, 10, 12}));
+    std::filesystem::create_directories(QOR_TEST_ARTIFACT_DIR);
+    window.grab().save(QStringLiteral(QOR_TEST_ARTIFACT_DIR "/logical-deleted-under-a-reference.png"));
 }
 
 }  // namespace

@@ -1,0 +1,140 @@
+#include "formula/LogicalsIniText.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <fstream>
+#include <iterator>
+
+#include "model/SafeParse.h"
+
+namespace qor {
+
+namespace {
+
+bool IsBlankLine(const std::string& line) {
+    return TrimText(line).empty();
+}
+
+// The lower-cased key of a key line ("" for a line without "=").
+std::string KeyOfLine(const std::string& line) {
+    const size_t equals = line.find('=');
+    return equals == std::string::npos ? std::string() : LowerAscii(TrimText(line.substr(0, equals)));
+}
+
+void AppendAfterLastKey(std::vector<std::string>& lines, std::string line) {
+    size_t at = lines.size();
+    while (at > 1 && IsBlankLine(lines[at - 1])) --at;
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+}
+
+}  // namespace
+
+bool IsLogicalSectionLine(std::string_view trimmedLine) {
+    return trimmedLine.size() >= 2 && trimmedLine.front() == '[';
+}
+
+std::string LogicalSectionName(std::string_view trimmedLine) {
+    return std::string(trimmedLine.substr(1, trimmedLine.size() - 2));
+}
+
+TLogicalsIniText::TLogicalsIniText(std::string fileName) : fileName_(std::move(fileName)) {
+    std::ifstream file(fileName_, std::ios::binary);
+    if (!file) {
+        readable_ = !QFile::exists(QFile::decodeName(fileName_.c_str()));
+        return;
+    }
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad()) {
+        readable_ = false;
+        return;
+    }
+    size_t begin = 0;
+    while (begin < bytes.size()) {
+        size_t end = bytes.find('\n', begin);
+        if (end == std::string::npos) end = bytes.size();
+        std::string line = bytes.substr(begin, end - begin);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        begin = end + 1;
+        if (IsLogicalSectionLine(TrimText(line)))
+            sections_.push_back({{std::move(line)}});
+        else if (sections_.empty())
+            preamble_.push_back(std::move(line));
+        else
+            sections_.back().Lines.push_back(std::move(line));
+    }
+}
+
+std::string TLogicalsIniText::Name(int32_t n) const {
+    if (n < 1 || n > Count()) return {};
+    return LogicalSectionName(TrimText(sections_[static_cast<size_t>(n - 1)].Lines.front()));
+}
+
+void TLogicalsIniText::SetSection(int32_t n, const std::string& name, const TLogicalKeyValues& values) {
+    if (n < 1 || n > Count()) return;
+    std::vector<std::string>& lines = sections_[static_cast<size_t>(n - 1)].Lines;
+    lines.front() = "[" + name + "]";
+    for (const auto& [key, value] : values) {
+        const std::string wanted = LowerAscii(key);
+        bool found = false;
+        for (size_t i = 1; i < lines.size(); ++i) {
+            if (KeyOfLine(lines[i]) != wanted) continue;
+            // Every line of the key: the loader takes the last one, a profile reader the first.
+            lines[i] = TrimText(lines[i].substr(0, lines[i].find('='))) + "=" + value;
+            found = true;
+        }
+        if (!found) AppendAfterLastKey(lines, key + "=" + value);
+    }
+}
+
+int32_t TLogicalsIniText::Append(const std::string& name, const TLogicalKeyValues& values) {
+    // A blank line keeps the new section apart from what comes before it.
+    std::vector<std::string>& before = sections_.empty() ? preamble_ : sections_.back().Lines;
+    if (!before.empty() && !IsBlankLine(before.back())) before.emplace_back();
+    sections_.push_back({{"[" + name + "]"}});
+    SetSection(Count(), name, values);
+    return Count();
+}
+
+void TLogicalsIniText::Apply(const TLogicalMoves& moves) {
+    std::vector<TSection> moved;
+    for (const int32_t old : moves.OldAt)
+        if (old >= 1 && old <= Count()) moved.push_back(std::move(sections_[static_cast<size_t>(old - 1)]));
+    sections_ = std::move(moved);
+    for (TSection& section : sections_)
+        for (size_t i = 1; i < section.Lines.size(); ++i) {
+            std::string& line = section.Lines[i];
+            if (!IsLogicalExpressionKey(KeyOfLine(line))) continue;
+            const size_t value = line.find('=') + 1;
+            line = line.substr(0, value) + RenumberLogicalRefs(std::string_view(line).substr(value), moves);
+        }
+}
+
+bool TLogicalsIniText::Save(std::string* errorText) const {
+    const auto fail = [errorText](std::string text) {
+        if (errorText != nullptr) *errorText = std::move(text);
+        return false;
+    };
+    if (!readable_) return fail(fileName_ + " could not be read and is not overwritten");
+    std::string bytes;
+    const auto append = [&bytes](const std::string& line) {
+        bytes += line;
+        bytes += "\r\n";
+    };
+    for (const std::string& line : preamble_) append(line);
+    for (const TSection& section : sections_)
+        for (const std::string& line : section.Lines) {
+            if (line.find_first_of("\r\n") != std::string::npos)
+                return fail("A line break cannot be stored in " + fileName_);
+            append(line);
+        }
+    QSaveFile file(QFile::decodeName(fileName_.c_str()));
+    if (!file.open(QIODevice::WriteOnly))
+        return fail("Cannot write " + fileName_ + ": " + file.errorString().toStdString());
+    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
+        !file.commit())
+        return fail("Cannot write " + fileName_ + ": " + file.errorString().toStdString());
+    return true;
+}
+
+}  // namespace qor
