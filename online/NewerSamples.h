@@ -62,6 +62,14 @@ struct TStampTimeLine {
     TClock::time_point CandidateAt{};
     uint32_t Epoch = 0;            // counts the time lines begun
     bool held() const { return Newest > -HUGE_VAL; }
+    // The consumer holds `newest` as its newest sample (it was filled or cut by others): the time line goes
+    // on from there.
+    void holdFrom(double newest, TClock::time_point at) {
+        if (newest == Newest) return;
+        Newest = newest;
+        TakenAt = at;
+        CandidateCount = 0;
+    }
     // Nothing held: the next block is taken as a stream's first.
     void forget() {
         Newest = -HUGE_VAL;

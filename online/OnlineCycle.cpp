@@ -302,14 +302,18 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     TCurveBufferInfo& info = CurveBufferInfos[bufferIndex];
     const uint8_t* block = OnlineDataBuffer[0].data();
     // Only plausible samples newer than the newest of the channel's time line are taken
-    // (online/NewerSamples.h); an emptied buffer takes the next block as a first.
+    // (online/NewerSamples.h).
     static thread_local TNewerSamples chosen;
     static thread_local std::vector<uint8_t> chosenValues;
     static thread_local std::vector<uint8_t> chosenTimes;
-    if (times.empty()) read.Line.forget();
+    // The buffer is what the time line holds: one emptied or filled by others sets it anew.
+    const auto now = std::chrono::steady_clock::now();
+    if (times.empty())
+        read.Line.forget();
+    else
+        read.Line.holdFrom(times.back(), now);
     ChooseTimeLineSamples(block + item->TimesOffset, static_cast<size_t>(item->Count),
-                          configuration->Connections[index].PeriodMs, read.Line, std::chrono::steady_clock::now(),
-                          chosen);
+                          configuration->Connections[index].PeriodMs, read.Line, now, chosen);
     noteLeftOutStamps(connectionNumber, channel, chosen.Dropped);
     if (chosen.Step != 0) startTimeLineAnew(read, index, channel, bufferIndex, text, chosen.Step);
     const size_t n = chosen.Count;
