@@ -8,6 +8,7 @@
 #include <QMenu>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <system_error>
 
@@ -25,6 +26,7 @@
 #include "model/CurveModel.h"
 #include "model/LanguageIni.h"
 #include "model/ProgramFolders.h"
+#include "online/ClockSteps.h"
 #include "platform/CodePage.h"
 #include "platform/PlatformPaths.h"
 #include "signals/SignalTreeView.h"
@@ -39,6 +41,9 @@ constexpr uint8_t kSmallTreeFont = 8;
 constexpr uint8_t kChineseTreeFont = 10;
 constexpr uint8_t kLegendRowPitch = 16;
 constexpr uint8_t kLargeLegendRowPitch = 20;
+// The monitoring button's line about a step of the server's clock (%1: seconds).
+constexpr int kClockBackKey = 956;
+constexpr int kClockForwardKey = 957;
 
 QString latinSwitchText(const char* text) {
     return QString::fromLatin1(text);
@@ -221,8 +226,16 @@ QString SharedMemoryRefusalText(const TServerMapRefusal& refusal) {
 
 QString MonitoringButtonHint() {
     const QString refusal = SharedMemoryRefusalText(ServerMapRefusal());
-    const QString hint = HintText(LangSection::ShowTip, 11);
-    return refusal.isEmpty() ? hint : hint + latinSwitchText("\n") + refusal;
+    QString hint = HintText(LangSection::ShowTip, 11);
+    if (!refusal.isEmpty()) hint += latinSwitchText("\n") + refusal;
+    // The server clock's last step that the live curves followed, until monitoring is switched on again.
+    const double step = LastClockStepSeconds();
+    if (step != 0) {
+        QString said = HintText(LangSection::Label, step < 0 ? kClockBackKey : kClockForwardKey);
+        said.replace(latinSwitchText("%1"), QString::number(std::llround(std::fabs(step))));
+        hint += latinSwitchText("\n") + said;
+    }
+    return hint;
 }
 
 QString CaptionText(LangSection section, int key) {

@@ -21,6 +21,7 @@
 #include "datasources/CoordinationFlags.h"
 #include "model/ProgramFolders.h"
 #include "model/ServerFileMaps.h"
+#include "online/ClockSteps.h"
 #include "online/MonitoringSwitch.h"
 #include "online/OnlineCycle.h"
 #include "online/OnlineData.h"
@@ -149,13 +150,16 @@ TOnlineEndpoints::TOnlineEndpoints(QWidget* window) : target_(window) {
             if (MonitoringOn) LoadServerOnlineConfig(ServerDir);
         });
     });
-    // A shared memory that cannot be used is shown in the monitoring button's hint while it lasts.
-    SetServerMapRefusalHandler([window] {
+    // A shared memory that cannot be used is shown in the monitoring button's hint while it lasts, and a
+    // step of the server's clock that the live curves followed until the next switch-on.
+    const auto showMonitoringHint = [window] {
         OnGuiThread(window, [window] {
             if (auto* mainWindow = qobject_cast<QMainWindow*>(window))
                 ApplyMonitoringTexts(*mainWindow, MonitoringOn);
         });
-    });
+    };
+    SetServerMapRefusalHandler(showMonitoringHint);
+    SetClockStepHandler(showMonitoringHint);
     // The client works whether it starts before or after the server: the status map is made when missing.
     if (OpenServerFileMap()) ringCopy_.Start();
     endpoints_ = std::make_unique<TCommandEndpoints>(
@@ -184,6 +188,7 @@ void TOnlineEndpoints::Stop() {
     ringCopy_.Stop();
     SetServerMapChangeHandler({});
     SetServerMapRefusalHandler({});
+    SetClockStepHandler({});
     ReleaseConnectionFileMaps();
     CloseServerFileMap();
 }

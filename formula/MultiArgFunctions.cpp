@@ -101,12 +101,11 @@ std::string LimitOrHold(TFunctionCall& call) {
         return written;
     const TMultiRow row = NewMultiRow(call, false);
     if (letters == "SNN" || letters == "YNN") {
-        // Over recorded data the two number bounds are sorted; over the live window they are taken as
-        // written, so that a low bound above the high one gives the high one.
+        // The two number bounds are sorted, live as over recorded data.
         const auto g0 = static_cast<float>(g.Value);
         const auto h0 = static_cast<float>(h.Value);
-        const float lo = call.Live != nullptr ? g0 : std::min(g0, h0);
-        const float hi = call.Live != nullptr ? h0 : std::max(g0, h0);
+        const float lo = std::min(g0, h0);
+        const float hi = std::max(g0, h0);
         for (int64_t i = 0; i <= row.Last; ++i) row.Out[i] = compute(x.Data[i], lo, hi);
     } else {
         for (int64_t i = 0; i <= row.Last; ++i) row.Out[i] = compute(Value(x, i), Value(g, i), Value(h, i));

@@ -9,8 +9,7 @@
 // computed over its newest window of at most 3 s every round.
 //
 // What differs from the evaluation over recorded data: "span" of a channel may read the buffer's samples
-// before the window; "limit" takes two number bounds as written; a sample whose computation raises a
-// floating-point error is skipped.
+// before the window; a sample whose computation raises a floating-point error is skipped.
 //
 // Threads: the online read cycle calls these on its worker thread under the curve data lock; the engine
 // has its own lock besides, and shares nothing with the evaluation over recorded data on the GUI thread.

@@ -68,7 +68,10 @@ void ForgetStartTimesOfOtherLoads(const TConfiguration& configuration) {
     if (configuration.LoadNumber == startTimesLoad) return;
     startTimesLoad = configuration.LoadNumber;
     for (std::vector<TLastValue>& channels : LastValues)
-        for (TLastValue& last : channels) last.StartTimes = {};
+        for (TLastValue& last : channels) {
+            last.StartTimes = {};
+            last.StartShifts = {};
+        }
 }
 
 TLastValue& LastValueOf(const TConfiguration& configuration, int32_t connectionIndex, int channel) {
@@ -113,8 +116,8 @@ private:
 // The edge tests between the previous value and x at time t; the start times of the channel's running
 // alarms are kept in `started`.
 void Detect(int32_t connectionIndex, int channel, const TChannelRecord& record,
-            std::array<double, kAlarmKindCount>& started, float prev, std::string_view folder,
-            TAlarmGrid* list, double t, float x) {
+            TLastValue& last, float prev, std::string_view folder, TAlarmGrid* list, double t, float x) {
+    std::array<double, kAlarmKindCount>& started = last.StartTimes;
     if (!IsWatched(record)) return;
     struct TBand {
         TAlarmKind Kind;
@@ -134,9 +137,11 @@ void Detect(int32_t connectionIndex, int channel, const TChannelRecord& record,
         if (band.IsIn) {
             if (band.Outer != band.Kind && startOf(band.Outer) != 0) continue;
             startOf(band.Kind) = t;
+            last.StartShifts[static_cast<size_t>(band.Kind)] = 0;
             RaiseAlarm(connectionIndex, channel, AlarmKindText(band.Kind), list, folder, t, x, band.Kind);
         } else {
-            ClearAlarm(connectionIndex, channel, band.Kind, list, folder, startOf(band.Kind), t);
+            ClearAlarm(connectionIndex, channel, band.Kind, list, folder, startOf(band.Kind),
+                       t - last.StartShifts[static_cast<size_t>(band.Kind)]);
             startOf(band.Kind) = 0;
         }
     }
@@ -211,8 +216,7 @@ void CheckChannelAlarms(int area, int slot, std::string_view folder, TAlarmGrid*
         const unsigned bands = bandsOf(sample.Value);
         if (!(sample.Time <= newest)) {
             if (watched && bands != prevBands)
-                Detect(connectionIndex, channel, record, last.StartTimes, prev, folder, list, sample.Time,
-                       sample.Value);
+                Detect(connectionIndex, channel, record, last, prev, folder, list, sample.Time, sample.Value);
             newest = sample.Time;
         }
         prev = sample.Value;
@@ -230,7 +234,18 @@ void DetectAlarmCrossing(int connectionIndex, int channel, std::string_view fold
     const TChannelRecord* record = ConfiguredChannel(*configuration, connectionIndex, channel);
     if (record == nullptr) return;
     TLastValue& last = LastValueOf(*configuration, connectionIndex, channel);
-    Detect(connectionIndex, channel, *record, last.StartTimes, last.Value, folder, list, time, value);
+    Detect(connectionIndex, channel, *record, last, last.Value, folder, list, time, value);
+}
+
+void ShiftAlarmTimeLine(int connectionIndex, int channel, double stepDays) {
+    const TConfigurationRound configuration;
+    std::lock_guard lock(DetectionLock);
+    ForgetStartTimesOfOtherLoads(*configuration);
+    if (ConfiguredChannel(*configuration, connectionIndex, channel) == nullptr) return;
+    TLastValue& last = LastValueOf(*configuration, connectionIndex, channel);
+    if (last.SampleTime != 0) last.SampleTime += stepDays;
+    for (size_t kind = 0; kind < kAlarmKindCount; ++kind)
+        if (last.StartTimes[kind] != 0) last.StartShifts[kind] += stepDays;
 }
 
 TAlarmRow BuildAlarmRow(const TConnection& connection, int channel, const std::string& alarmText, double time,

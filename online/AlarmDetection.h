@@ -33,6 +33,9 @@ struct TLastValue {
     double SampleTime = 0;  // the time of the newest sample tested so far
     // Start time (date-time) of each kind's running alarm, 0 when none; in the order of TAlarmKind.
     std::array<double, kAlarmKindCount> StartTimes{};
+    // Days by which the channel's time line stepped since each running alarm began: its duration is the
+    // time that passed, not the difference of the stamps.
+    std::array<double, kAlarmKindCount> StartShifts{};
 };
 // [connection index][channel number]; grows on demand with the connection table, never shrinks. The start
 // times are forgotten when a configuration of another load (TConfiguration::LoadNumber) is published.
@@ -68,6 +71,11 @@ void ClearAlarm(int connectionIndex, int channel, TAlarmKind kind, TAlarmGrid* l
 // The list row of an alarm of that channel (column 0 and 15..17 empty).
 TAlarmRow BuildAlarmRow(const TConnection& connection, int channel, const std::string& alarmText, double time,
                         float value, TAlarmKind kind);
+
+// The channel's samples go on on a new time line, `stepDays` from the old one (the server's clock stepped):
+// the newest sample tested moves with it, so that the new samples are tested, and a running alarm goes on
+// (neither raised again nor lost) and ends with the duration that passed.
+void ShiftAlarmTimeLine(int connectionIndex, int channel, double stepDays);
 
 // Forgets the slots' resolved connections (tests that rebuild the table under the same numbers).
 void ResetAlarmSlotCache();

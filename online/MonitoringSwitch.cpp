@@ -14,6 +14,7 @@
 #include "model/Systems.h"
 #include "model/TimeStampRevisions.h"
 #include "online/CommandEndpoints.h"
+#include "online/ClockSteps.h"
 #include "online/MonitorFiles.h"
 #include "online/OnlinePollThread.h"
 #include "online/ServerOnlineConfig.h"
@@ -71,6 +72,7 @@ void switchOn() {
         RealtimeDataMode = true;
         MonitoringOn = true;
     }
+    ForgetClockSteps();
     FormulaHooksInUse().monitoringSwitchedOn();
     MonitorDataFile.SetFileName(ComposeMonitorDataFileName(ServerDir, MonitorId));
     CurvePanelHooksInUse().startOnline();

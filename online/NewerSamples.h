@@ -1,14 +1,42 @@
 #pragma once
 // The one rule by which live samples are taken, whichever road brought them (shared-memory ring or monitor
-// data file): a sample enters a live curve or an online file only when its time stamp is newer than the
-// newest one held there, and newer than the sample taken before it in the same block. So neither the last
-// block of an earlier monitoring run read again at a switch-on, nor a block that a server started anew or a
-// ring wrap hands over a second time, makes a curve step back or hold a sample twice.
+// data file): a sample enters a live curve or an online file only when its time stamp is plausible and
+// newer than the newest one held on the stream's time line, and newer than the sample taken before it in
+// the same block. So neither the last block of an earlier monitoring run read again at a switch-on, nor a
+// block that a server started anew or a ring wrap hands over a second time, makes a curve step back or hold
+// a sample twice.
+//
+// Plausible before newest: a stamp that is not finite or not above 0 is never taken, and neither is one
+// that lies further ahead of the newest held than the road can explain: the time that passed on this
+// machine since that newest sample was taken, and kTimeLineSlackMs besides (a block read late, a poll's
+// jitter). Nothing is bounded by this machine's clock itself: the server's may differ by minutes. Such a
+// stamp never becomes the newest held, so one bad stamp costs only itself.
+//
+// A new time line: stamps that lie off the time line (ahead of that bound, or more than kTimeLineSlackMs
+// behind the newest held) and rise among themselves are kept as a candidate. When the stream's next block
+// goes on from the candidate and not from the old time line, the server's clock stepped (set back or
+// forward, or a server started anew with another clock): the time line starts anew from the candidate, its
+// Epoch counts up and TNewerSamples::Step tells the step, so that everything that holds the stream's rising
+// stamps (curve buffers, online files, alarms, live logicals) starts anew with it. When the next block goes
+// on from the old time line instead, the candidate was bad stamps, and is dropped. The candidate's own
+// block is not taken: a step costs one block.
+#include <chrono>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace qor {
+
+// How far a stamp may lie ahead of the newest held besides the time that passed since it was taken, and
+// how far behind it a stamp still counts as a block read again rather than a clock set back.
+inline constexpr double kTimeLineSlackMs = 2000;
+
+// A stamp that can be a sample's: finite and above 0 (a frame without data, or bytes that are no stamp,
+// are neither).
+inline bool StampCarriesData(double stamp) {
+    return std::isfinite(stamp) && stamp > 0.0;
+}
 
 // The samples of one block item that are taken: all of them (the rule's common case, nothing to copy), or
 // the positions listed in Taken.
@@ -16,11 +44,49 @@ struct TNewerSamples {
     bool All = true;
     std::vector<uint32_t> Taken;
     size_t Count = 0;
-    double Newest = 0;  // the newest stamp taken, or the newest held when none is
+    double Newest = 0;    // the newest stamp taken, or the newest held when none is
+    double Step = 0;      // days: a new time line began in this block, this far from the old one (<0: back)
+    size_t Dropped = 0;   // stamps left out as not plausible (not finite, not above 0, too far ahead)
 };
 
-// Chooses among n time stamps (8-byte date-times, unaligned, little-endian) those newer than `newest` and
-// than every stamp taken before them. A stamp that is not a number is never newer.
+// One stream's time line (a channel as the read cycle takes it).
+struct TStampTimeLine {
+    using TClock = std::chrono::steady_clock;
+    double Newest = -HUGE_VAL;     // the newest stamp taken on the current time line; -inf: nothing yet
+    TClock::time_point TakenAt{};  // when it was taken
+    // Stamps off the time line that rise among themselves, seen in the last block: their first and newest.
+    double CandidateFirst = 0;
+    double CandidateNewest = -HUGE_VAL;
+    size_t CandidateCount = 0;
+    bool CandidateAhead = false;   // it lay ahead of the time line (behind it: a block read again, or older)
+    TClock::time_point CandidateAt{};
+    uint32_t Epoch = 0;            // counts the time lines begun
+    bool held() const { return Newest > -HUGE_VAL; }
+    // The consumer holds `newest` as its newest sample (it was filled or cut by others): the time line goes
+    // on from there.
+    void holdFrom(double newest, TClock::time_point at) {
+        if (newest == Newest) return;
+        Newest = newest;
+        TakenAt = at;
+        CandidateCount = 0;
+    }
+    // Nothing held: the next block is taken as a stream's first.
+    void forget() {
+        Newest = -HUGE_VAL;
+        CandidateNewest = -HUGE_VAL;
+        CandidateCount = 0;
+    }
+};
+
+// Chooses among n time stamps (8-byte date-times, unaligned, little-endian) those that go on the time line
+// (see above), moves the time line along and starts a new one when the candidate is confirmed. `now` is the
+// time on this machine's steady clock at which the block is taken; periodMs the stream's sample period (a
+// step of a few periods is always on the time line).
+void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TStampTimeLine& line,
+                           TStampTimeLine::TClock::time_point now, TNewerSamples& chosen);
+
+// The plain rule behind it, for a consumer that takes only samples already chosen: those newer than `newest`
+// and than every stamp taken before them. A stamp that is not a number is never newer.
 void ChooseNewerSamples(const uint8_t* times, size_t n, double newest, TNewerSamples& chosen);
 
 // The chosen items of `width` bytes each, one after the other: `items` itself when all are chosen, else

@@ -43,6 +43,7 @@ struct TChannelFilePair {
     int64_t ValuePosition = 0;
     int64_t TimePosition = 0;
     double Newest = -HUGE_VAL;  // the newest time stamp written
+    uint32_t TimeLine = 0;      // of the channel, when its samples were written
 };
 
 struct TChannelFiles {
@@ -119,7 +120,8 @@ void ReportLimit(TChannelFiles& files, int32_t number, int16_t channel) {
     if (files.notice) files.notice(text);
 }
 
-int32_t OpenLocked(TChannelFiles& files, int32_t number, int16_t channel, uint8_t kind) {
+int32_t OpenLocked(TChannelFiles& files, int32_t number, int16_t channel, uint8_t kind,
+                   uint32_t timeLine = 0) {
     const uint64_t needed = 2 * (files.entries.size() + 1) + kReservedDescriptors;
     EnsureOpenFileLimit(needed);
     const std::string valueName = PairName(number, channel, ".data");
@@ -142,6 +144,7 @@ int32_t OpenLocked(TChannelFiles& files, int32_t number, int16_t channel, uint8_
         return -2;
     }
     TChannelFilePair entry{valueFd, timeFd, number, channel, kind, kOnlineChannelHeaderBytes, 0};
+    entry.TimeLine = timeLine;
     const std::vector<uint8_t> header = HeaderOf(number, channel, kind);
     WriteAllAt(valueFd, header.data(), header.size(), 0);
     files.entries.push_back(entry);
@@ -195,7 +198,7 @@ int32_t OpenOnlineChannelFiles(int32_t connectionNumber, int16_t channel, uint8_
 }
 
 void WriteOnlineChannelFiles(int32_t connectionNumber, int16_t channel, uint8_t kind, const uint8_t* values,
-                             const uint8_t* times, int32_t count) {
+                             const uint8_t* times, int32_t count, uint32_t timeLine) {
     TChannelFiles& files = Files();
     std::lock_guard<std::mutex> lock(files.mutex);
     if (!OnlineChannelFilesOn) {
@@ -205,9 +208,21 @@ void WriteOnlineChannelFiles(int32_t connectionNumber, int16_t channel, uint8_t 
     if (kind == kValueKindText || count <= 0 || values == nullptr || times == nullptr) return;
     const auto found = files.index.find(KeyOf(connectionNumber, channel, kind));
     const int32_t position =
-        found != files.index.end() ? found->second : OpenLocked(files, connectionNumber, channel, kind);
+        found != files.index.end() ? found->second
+                                   : OpenLocked(files, connectionNumber, channel, kind, timeLine);
     if (position < 0) return;
     TChannelFilePair& entry = files.entries[static_cast<size_t>(position)];
+    if (entry.TimeLine != timeLine) {
+        // A new time line: from the front on, cut behind, where the old one's samples are out of its order.
+        entry.TimeLine = timeLine;
+        entry.ValuePosition = kOnlineChannelHeaderBytes;
+        entry.TimePosition = 0;
+        entry.Newest = -HUGE_VAL;
+        if (::ftruncate(entry.ValueFd, kOnlineChannelHeaderBytes) != 0 || ::ftruncate(entry.TimeFd, 0) != 0)
+            WriteLogLine(true, kChannelFilesLogTag, 2,
+                         "the online data files of channel " + FormatChannelId(connectionNumber, channel) +
+                             " cannot be cut at the server's new time: " + std::strerror(errno));
+    }
     if (entry.ValuePosition > kOnlineChannelWrapPosition) {
         entry.ValuePosition = kOnlineChannelHeaderBytes;
         entry.TimePosition = 0;

@@ -8,7 +8,9 @@
 //       before offset and gain; a bit is 0.0 or 1.0);
 //   "<connection>CH<channel>.time": the time stamps (8-byte date-times), one per value, from byte 0.
 // Both wrap together: when the value file's position has passed 120,000 bytes before a write, values go on
-// at 244 and times at 0; the files are not truncated, so older samples remain behind the new ones.
+// at 244 and times at 0; the files are not truncated, so older samples remain behind the new ones. When the
+// channel's time line starts anew (the server's clock stepped, online/NewerSamples.h), the pair starts anew
+// as at a wrap and is cut there: from the front on, the files then hold the new time line only.
 //
 // Each channel holds two open files while the feature is on. The writer raises the process's open-file
 // limit as the channels grow; when the limit cannot be raised far enough it writes a log line and tells
@@ -36,9 +38,9 @@ bool SwitchOnlineChannelFiles(bool on, std::string* problem = nullptr);
 
 // Appends count values (4 bytes each) and count time stamps (8 bytes each) of one channel; opens its file
 // pair on its first samples. Text channels (kind 7) have no files. Called by the online read cycle after it
-// appended a channel's samples.
+// appended a channel's samples; timeLine is the channel's time line (TStampTimeLine::Epoch).
 void WriteOnlineChannelFiles(int32_t connectionNumber, int16_t channel, uint8_t kind, const uint8_t* values,
-                             const uint8_t* times, int32_t count);
+                             const uint8_t* times, int32_t count, uint32_t timeLine = 0);
 
 // Creates the file pair (replacing older files) and writes the value file's header; the entry's index, or
 // -2 when either file cannot be opened.

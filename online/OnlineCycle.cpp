@@ -13,6 +13,7 @@
 #include "datasources/OnlineState.h"
 #include "datasources/PageAdvice.h"
 #include "datasources/PanelHooks.h"
+#include "model/ConditionLog.h"
 #include "model/ConfigurationSnapshot.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
@@ -21,6 +22,8 @@
 #include "model/Systems.h"
 #include "model/TextFields.h"
 #include "model/TimeStampRevisions.h"
+#include "online/AlarmDetection.h"
+#include "online/ClockSteps.h"
 #include "online/MonitorFiles.h"
 #include "online/NewerSamples.h"
 #include "online/OnlineBlock.h"
@@ -57,17 +60,34 @@ public:
     TReading& operator=(const TReading&) = delete;
 };
 
-// The read cycle in which each channel (connection index, channel) was last taken from a block: a channel
-// shown in several slots is taken once per cycle. Kept here, under the curve data lock, since the
-// configuration the cycle reads is never written.
-std::vector<std::vector<int16_t>> channelReadCycles;
+// What the cycle keeps of each channel (connection index, channel): the read cycle in which it was last
+// taken from a block (a channel shown in several slots is taken once per cycle), the one in which its time
+// line started anew, and that time line (online/NewerSamples.h). Kept here, under the curve data lock,
+// since the configuration the cycle reads is never written.
+struct TChannelRead {
+    int16_t Cycle = 0;
+    int16_t SteppedCycle = 0;
+    TStampTimeLine Line;
+};
+std::vector<std::vector<TChannelRead>> channelReads;
 
-int16_t& lastReadCycleOf(int32_t index, int32_t channel) {
-    if (channelReadCycles.size() <= static_cast<size_t>(index)) channelReadCycles.resize(index + 1);
-    std::vector<int16_t>& channels = channelReadCycles[static_cast<size_t>(index)];
-    if (channels.size() <= static_cast<size_t>(channel)) channels.resize(channel + 1, 0);
+TChannelRead& channelReadOf(int32_t index, int32_t channel) {
+    if (channelReads.size() <= static_cast<size_t>(index)) channelReads.resize(index + 1);
+    std::vector<TChannelRead>& channels = channelReads[static_cast<size_t>(index)];
+    if (channels.size() <= static_cast<size_t>(channel)) channels.resize(channel + 1);
     return channels[static_cast<size_t>(channel)];
 }
+
+// Stamps left out as not plausible: one line per channel and episode, the episode over after a quiet while.
+constexpr auto kStampEpisodeQuiet = std::chrono::seconds(10);
+constexpr int32_t kCodeImplausibleStamps = 3;
+TConditionLog& StampLog() {
+    static TConditionLog log(kCycleLogTag);
+    return log;
+}
+
+// The step of the server clock (days) that the cycle's channels followed, to move the clock offset by.
+double cycleClockStep = 0;
 
 // The Len of a text item's channel in the round's configuration, for the walk over the block.
 std::optional<size_t> channelTextLength(const TOnlineItemKey& key) {
@@ -153,6 +173,7 @@ void appendLogicalSlot(const TConfiguration& configuration, const TCurveSlot& sl
     const std::string expression =
         formula.expandLogicalRefs(RemoveBlanksLower(BoundLogicalExpression(formula, slot)));
     double periodMs = 0;
+    bool stepped = false;
     for (const std::string& reference : formula.collectExprRefs(expression, kLogicalRefList)) {
         const int32_t number = GetRefConnectionNumber(reference);
         const int32_t channel = GetRefChannelNumber(reference);
@@ -169,6 +190,15 @@ void appendLogicalSlot(const TConfiguration& configuration, const TCurveSlot& sl
         if (connectionPeriodMs > 0) periodMs = connectionPeriodMs;
         AppendOnlineSamples(number, static_cast<int16_t>(channel), buffer, kind, index,
                             static_cast<int16_t>(record.Len), record.Offset, record.Gain);
+        stepped = stepped || channelReadOf(index, channel).SteppedCycle == OnlineReadCycle;
+    }
+    // A source whose time line started anew: the logical starts anew with it, from its first new sample
+    // (its carried states too, since the sample its last round ended at is gone).
+    if (stepped && IsValidBufferIndex(slot.BufferIndex) && EnsureCurveBufferIndex(slot.BufferIndex)) {
+        CurveValues[slot.BufferIndex].clear();
+        CurveTimes[slot.BufferIndex].clear();
+        MarkTimeStampsRewritten(CurveTimes[slot.BufferIndex]);
+        CurveBufferInfos[slot.BufferIndex].SampleCount = 0;
     }
     if (periodMs > 0)
         formula.evaluateLogicalOnline(expression, slot.BufferIndex, OnlineWindowSamples(periodMs), periodMs);
@@ -194,6 +224,38 @@ void waitForReaders() {
         std::this_thread::sleep_for(kCycleBusyStep);
 }
 
+// One line per channel and episode for the stamps left out as not plausible.
+void noteLeftOutStamps(int32_t connectionNumber, int16_t channel, size_t dropped) {
+    if (dropped == 0 && !StampLog().any()) return;
+    const std::string id = FormatChannelId(connectionNumber, channel);
+    if (dropped > 0)
+        StampLog().report(id, kCodeImplausibleStamps,
+                          "time stamps of channel " + id +
+                              " that are no time or lie far ahead of its newest samples were left out");
+    else
+        StampLog().settle(id, kStampEpisodeQuiet);
+}
+
+// The channel's time line started anew, `step` days from the old one: its live history starts anew
+// (the drawing's stamps rise), the alarms go on across the step, and the step is said once.
+void startTimeLineAnew(TChannelRead& read, int16_t index, int16_t channel, int32_t bufferIndex, bool text,
+                       double step) {
+    read.SteppedCycle = OnlineReadCycle;
+    std::vector<double>& times = CurveTimes[bufferIndex];
+    times.clear();
+    MarkTimeStampsRewritten(times);
+    if (text) {
+        CurveStrings[bufferIndex].clear();
+    } else {
+        CurveValues[bufferIndex].clear();
+        CurveBufferInfos[bufferIndex].DataMax = kNoDataMax;
+        CurveBufferInfos[bufferIndex].DataMin = kNoDataMin;
+    }
+    CurveBufferInfos[bufferIndex].SampleCount = 0;
+    ShiftAlarmTimeLine(index, channel, step);
+    if (NoteClockStep(step) && cycleClockStep == 0) cycleClockStep = step;
+}
+
 }  // namespace
 
 double ClockOffsetCorrection(double dataEnd, double viewEnd) {
@@ -215,14 +277,14 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     const TChannelRecord* found = ConfiguredChannel(*configuration, index, channel);
     if (found == nullptr) return;
     const TChannelRecord& record = *found;
-    int16_t& lastReadCycle = lastReadCycleOf(index, channel);
-    if (lastReadCycle == OnlineReadCycle) {
+    TChannelRead& read = channelReadOf(index, channel);
+    if (read.Cycle == OnlineReadCycle) {
         const TCurveSlot* first = firstSlotOf(connectionNumber, channel);
         if (first != nullptr && first->BufferIndex != bufferIndex)
             copyBuffer(first->BufferIndex, bufferIndex, first->ValueKind == kValueKindText);
         return;
     }
-    lastReadCycle = OnlineReadCycle;
+    read.Cycle = OnlineReadCycle;
     if (OnlineDataLength <= kOnlineItemHeadBytes) return;
     const bool text = kind == kValueKindText;
     const size_t width = OnlineValueWidth(kind, record.Len);
@@ -239,12 +301,21 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     std::vector<double>& times = CurveTimes[bufferIndex];
     TCurveBufferInfo& info = CurveBufferInfos[bufferIndex];
     const uint8_t* block = OnlineDataBuffer[0].data();
-    // Only samples newer than the newest the buffer holds are taken (online/NewerSamples.h).
+    // Only plausible samples newer than the newest of the channel's time line are taken
+    // (online/NewerSamples.h).
     static thread_local TNewerSamples chosen;
     static thread_local std::vector<uint8_t> chosenValues;
     static thread_local std::vector<uint8_t> chosenTimes;
-    const double newestHeld = RealtimeDataMode && !times.empty() ? times.back() : -HUGE_VAL;
-    ChooseNewerSamples(block + item->TimesOffset, static_cast<size_t>(item->Count), newestHeld, chosen);
+    // The buffer is what the time line holds: one emptied or filled by others sets it anew.
+    const auto now = std::chrono::steady_clock::now();
+    if (times.empty())
+        read.Line.forget();
+    else
+        read.Line.holdFrom(times.back(), now);
+    ChooseTimeLineSamples(block + item->TimesOffset, static_cast<size_t>(item->Count),
+                          configuration->Connections[index].PeriodMs, read.Line, now, chosen);
+    noteLeftOutStamps(connectionNumber, channel, chosen.Dropped);
+    if (chosen.Step != 0) startTimeLineAnew(read, index, channel, bufferIndex, text, chosen.Step);
     const size_t n = chosen.Count;
     if (n == 0) return;
     const uint8_t* newValues = GatherChosenSamples(block + item->ValuesOffset, width, chosen, chosenValues);
@@ -300,7 +371,7 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     info.SampleCount = static_cast<int32_t>(std::min<size_t>(held, INT32_MAX));
     if (!text)
         WriteOnlineChannelFiles(connectionNumber, channel, kind, newValues, newTimes,
-                                static_cast<int32_t>(n));
+                                static_cast<int32_t>(n), read.Line.Epoch);
 }
 
 bool ReadOnlineData() {
@@ -324,6 +395,7 @@ bool ReadOnlineData() {
         waitForReaders();
         const TReading reading;
         ++OnlineReadCycle;
+        cycleClockStep = 0;
         bool firstRanged = false;
         for (int area = 1; area <= std::clamp(AreaCount, 0, kAreaCount); ++area) {
             for (int s = 1; s <= std::clamp(AreaCurveCounts[area], 0, kSlotsPerArea); ++s) {
@@ -345,7 +417,12 @@ bool ReadOnlineData() {
         }
         appended = true;
     }
-    if (!ViewPaused) ServerClockOffset = ServerClockOffset + ClockOffsetCorrection(DataEndTime, ViewEndTime);
+    // A step of the server's clock moves the view with it at once; small drifts are steered.
+    if (!ViewPaused && cycleClockStep != 0)
+        ServerClockOffset = ServerClockOffset + cycleClockStep;
+    else if (!ViewPaused)
+        ServerClockOffset = ServerClockOffset + ClockOffsetCorrection(DataEndTime, ViewEndTime);
+    cycleClockStep = 0;
     return appended;
 }
 

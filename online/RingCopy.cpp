@@ -19,6 +19,7 @@
 #include "model/ServerFileMaps.h"
 #include "model/Systems.h"
 #include "model/TextFields.h"
+#include "online/NewerSamples.h"
 #include "online/OnlineData.h"
 #include "platform/ByteLayout.h"
 #include "platform/SharedMemory.h"
@@ -42,7 +43,6 @@ constexpr size_t kTimeStampOffset = 6;
 constexpr int32_t kCodeAnnouncement = 1;
 constexpr int32_t kCodeChannel = 2;
 constexpr int32_t kCodeCopyFault = 4;
-constexpr int32_t kCodeClock = 5;
 constexpr int32_t kCodeOlderFrames = 6;
 constexpr int32_t kCodeUnannouncedFrames = 7;
 constexpr const char* kAnnouncementCondition = "announcement";
@@ -69,10 +69,15 @@ TFrameTimes& FrameTimesOf(int32_t connectionNumber) {
     return frameTimes.emplace_back(TFrameTimes{connectionNumber});
 }
 
-// A time stamp that is not a number, infinite or not above 0 marks a frame without data.
+// A time stamp that is not a number, infinite or not above 0 marks a frame without data (the live time
+// lines' rule, online/NewerSamples.h).
 bool FrameHasData(double stamp) {
-    return std::isfinite(stamp) && stamp > 0.0;
+    return StampCarriesData(stamp);
 }
+
+// Frames left out that come and go from round to round (bytes over a ring) are one episode until they were
+// not found for this long.
+constexpr auto kFrameEpisodeQuiet = std::chrono::seconds(10);
 
 // The pairs (connection number, channel) listed in the current build, a bit per channel: the build asks
 // for every shown slot whether its channel is listed, which a search of the list would answer in time
@@ -287,8 +292,8 @@ bool LooksLikeARun(const std::vector<double>& run, double periodDays, double rea
 // a server that was ended while it wrote leaves frames after its last announced block that it never
 // announced, the newest of them possibly half written (its time stamp already there, values not yet), and a
 // run that starts anew over the kept ring does not write up to them. Such frames are left out.
-// The older frames, the frames that do not lead up to the block and the clock going back are each logged
-// once. The stamps of the frames handed out end up at the front of ring.Stamps.
+// The older frames and the frames that do not lead up to the block are each logged once per episode. The
+// stamps of the frames handed out end up at the front of ring.Stamps.
 void ChooseFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
     const size_t n = static_cast<size_t>(span.Count);
     const std::vector<uint8_t>& stamps = ring.Stamps;
@@ -366,13 +371,9 @@ void ChooseFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
         ring.Taken.clear();
         ring.Newest = held;
     }
-    if (clockBack) {
-        CopyLog().report("clock " + connection, kCodeClock,
-                         "the newest frame of connection " + connection +
-                             " is older than the frames taken before; the server clock went back");
-    } else if (CopyLog().any()) {
-        CopyLog().clear("clock " + connection);
-    }
+    // A newest frame older than those taken (the server's clock went back, or it started anew with another
+    // clock) is handed out as the ring's newest run: the read cycle's time lines judge whether a new time
+    // line began and say so (online/NewerSamples.h).
     const double newest = clockBack ? -HUGE_VAL : held;
     bool olderLeftOut = false;
     bool unannouncedLeftOut = false;
@@ -384,17 +385,18 @@ void ChooseFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
     if (olderLeftOut) {
         CopyLog().report("older " + connection, kCodeOlderFrames,
                          "frames of connection " + connection +
-                             " older than those taken before were left out; the server started anew");
+                             " that do not follow on from those taken before were left out (frames of an "
+                             "earlier lap or run, or bytes that are no frames)");
     } else if (CopyLog().any()) {
-        CopyLog().clear("older " + connection);
+        CopyLog().settle("older " + connection, kFrameEpisodeQuiet);
     }
     if (unannouncedLeftOut) {
         CopyLog().report("unannounced " + connection, kCodeUnannouncedFrames,
                          "frames of connection " + connection +
-                             " that do not lead up to the announced block were left out; the server started "
-                             "anew");
+                             " that do not lead up to the announced block were left out (frames the server "
+                             "never announced, or bytes that are no frames)");
     } else if (CopyLog().any()) {
-        CopyLog().clear("unannounced " + connection);
+        CopyLog().settle("unannounced " + connection, kFrameEpisodeQuiet);
     }
     if (!ring.All)
         for (size_t k = 0; k < ring.Taken.size(); ++k)

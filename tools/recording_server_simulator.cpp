@@ -10,6 +10,7 @@
 //   recording_server_simulator --folder DIR [--connection NUMBER:CHANNELS:PERIOD_MS[:KIND]]...
 //       [--shm-prefix PREFIX] [--udp-port PORT] [--seconds S] [--notify]
 //       [--objects keep|recreate] [--truncate-after S] [--leave-objects]
+//       [--clock-step AT:SECONDS]... [--bad-stamps AT:CONNECTION:RUN]
 //
 // Defaults: one connection 1:8:1 (kind 21), UDP port 168 (without the right to bind it the simulator goes on
 // without UDP and says so), running until closed. --notify also sends "Relvex_realtime_data_Message" to the
@@ -20,7 +21,12 @@
 // mode 0600 without the client's lock. With --objects keep (the default) objects that a killed run left are
 // used again and resized to this run's configuration, with their old frames; with --objects recreate their
 // names are removed first and new objects made. --truncate-after S cuts every ring to half its frames after
-// S seconds and from then on writes only the frames that are left (the announcements go on). A normal end
+// S seconds and from then on writes only the frames that are left (the announcements go on).
+// --clock-step AT:SECONDS steps the server's clock by SECONDS (negative: back) at AT seconds of the run, at a
+// block's first frame: every stamp from there on is that much later or earlier. --bad-stamps AT:CONNECTION:RUN
+// damages the stamps of that connection's frames from the block at AT seconds on: its first frame +inf,
+// the 11th NaN, the 21st -1, the 31st 120 s ahead, and from the next block on RUN frames 43 min ahead (its
+// other connections and the values stay as they are). Each is said on a line of its own. A normal end
 // removes the objects' names, --leave-objects keeps them; a killed simulator leaves them.
 #include <QCoreApplication>
 #include <QFile>
@@ -35,6 +41,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -66,13 +73,44 @@ namespace {
 
 constexpr const char* kSimulatorUsage =
     "--folder DIR [--connection N:CHANNELS:PERIOD_MS[:KIND]]... [--shm-prefix P] [--udp-port PORT] "
-    "[--seconds S] [--notify] [--objects keep|recreate] [--truncate-after S] [--leave-objects]";
+    "[--seconds S] [--notify] [--objects keep|recreate] [--truncate-after S] [--leave-objects] "
+    "[--clock-step AT:SECONDS]... [--bad-stamps AT:CONNECTION:RUN]";
 
 struct TConnectionSpec {
     int32_t Number = 1;
     int Channels = 8;
     double PeriodMs = 1.0;
     int Kind = 21;
+};
+
+// The clock steps and damaged stamps a run writes.
+struct TStampPlan {
+    struct TStep {
+        double AtSeconds = 0;
+        double BySeconds = 0;
+    };
+    std::vector<TStep> Steps;  // in the order given
+    double BadAtSeconds = -1;  // none when negative
+    int32_t BadConnection = 0;
+    uint64_t BadRun = 0;
+    // While the run goes on:
+    size_t StepsDone = 0;
+    double ShiftDays = 0;
+    bool BadStarted = false;
+    uint64_t BadFirst = 0;
+
+    // The stamp of frame `sequence` of connection `number`, frame 0 stamped startDays.
+    double stampOf(int32_t number, double startDays, double periodMs, uint64_t sequence) const {
+        const double good = qorsim::FrameTime(startDays, periodMs, sequence) + ShiftDays;
+        if (!BadStarted || number != BadConnection || sequence < BadFirst) return good;
+        const uint64_t k = sequence - BadFirst;
+        if (k == 0) return HUGE_VAL;
+        if (k == 10) return std::nan("");
+        if (k == 20) return -1.0;
+        if (k == 30) return good + 120.0 / 86400.0;
+        if (k >= 100 && k < 100 + BadRun) return good + 43.0 / 1440.0;
+        return good;
+    }
 };
 
 std::atomic<bool> stopRequested{false};
@@ -210,13 +248,13 @@ private:
 // Writes frame `sequence` into ring slot `slot` of every connection whose ring still holds that slot and
 // hands it to the monitor feeder.
 void WriteFrame(const std::vector<std::unique_ptr<TServerObject>>& rings, int32_t writableSlots, int32_t slot,
-                uint64_t sequence, double time) {
+                uint64_t sequence, const TStampPlan& plan, double startDays, double periodMs) {
     for (int32_t i = 1; i <= qor::ConnectionCount; ++i) {
         const qor::TConnection& connection = qor::Connections[i];
         if (slot >= writableSlots) continue;
         uint8_t* frame = rings[i]->data() + static_cast<size_t>(slot) * connection.RingFrameBytes;
         std::memset(frame, 0, connection.RingFrameBytes);
-        qor::putLE<double>(frame, 6, time);
+        qor::putLE<double>(frame, 6, plan.stampOf(connection.Number, startDays, periodMs, sequence));
         for (int c = 1; c <= connection.ChannelCount; ++c) {
             const qor::TChannelRecord& channel = connection.Channels[c];
             if (qorsim::IsBitChannel(c)) {
@@ -249,6 +287,7 @@ int main(int argc, char** argv) {
     bool notify = false;
     bool recreate = false;
     bool leaveObjects = false;
+    TStampPlan plan;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -274,6 +313,21 @@ int main(int argc, char** argv) {
             recreate = argv[++i] == std::string("recreate");
         } else if (option == "--truncate-after" && hasValue) {
             truncateAfter = std::atof(argv[++i]);
+        } else if (option == "--clock-step" && hasValue) {
+            TStampPlan::TStep step;
+            if (std::sscanf(argv[++i], "%lf:%lf", &step.AtSeconds, &step.BySeconds) != 2 || step.AtSeconds < 0) {
+                std::fprintf(stderr, "bad clock step %s (AT:SECONDS)\n", argv[i]);
+                return 2;
+            }
+            plan.Steps.push_back(step);
+        } else if (option == "--bad-stamps" && hasValue) {
+            unsigned long long run = 0;
+            if (std::sscanf(argv[++i], "%lf:%d:%llu", &plan.BadAtSeconds, &plan.BadConnection, &run) != 3 ||
+                plan.BadAtSeconds < 0) {
+                std::fprintf(stderr, "bad stamps %s (AT:CONNECTION:RUN)\n", argv[i]);
+                return 2;
+            }
+            plan.BadRun = run;
         } else if (option == "--leave-objects") {
             leaveObjects = true;
         } else if (qortool::IsHelpOption(option)) {
@@ -368,9 +422,22 @@ int main(int argc, char** argv) {
         // Every whole block that is due: its frames, then the announcement.
         while (static_cast<double>(sequence + blockFrames) * framePeriodMs <= elapsedMs) {
             const int32_t first = slot;
+            const double blockMs = static_cast<double>(sequence) * framePeriodMs;
+            while (plan.StepsDone < plan.Steps.size() && plan.Steps[plan.StepsDone].AtSeconds * 1000 <= blockMs) {
+                plan.ShiftDays += plan.Steps[plan.StepsDone].BySeconds / 86400.0;
+                std::printf("clock stepped by %g s at frame %llu\n", plan.Steps[plan.StepsDone++].BySeconds,
+                            static_cast<unsigned long long>(sequence));
+                std::fflush(stdout);
+            }
+            if (!plan.BadStarted && plan.BadAtSeconds >= 0 && plan.BadAtSeconds * 1000 <= blockMs) {
+                plan.BadStarted = true;
+                plan.BadFirst = sequence;
+                std::printf("bad stamps of connection %d from frame %llu\n", plan.BadConnection,
+                            static_cast<unsigned long long>(sequence));
+                std::fflush(stdout);
+            }
             for (int32_t f = 0; f < blockFrames; ++f) {
-                WriteFrame(rings, writableSlots, slot, sequence,
-                           qorsim::FrameTime(startDays, framePeriodMs, sequence));
+                WriteFrame(rings, writableSlots, slot, sequence, plan, startDays, framePeriodMs);
                 ++sequence;
                 slot = (slot + 1) % qor::SamplesPerMap;
             }

@@ -192,7 +192,8 @@ TEST_F(OnlineEvaluation, WindowFunctionsOverSixSamples) {
     Append(2, {0, 0, 0, 0, 1, 0}, 100);
     EXPECT_EQ(Window("rsb([1:1],[1:2],1000)", 0, 6, 100), (std::vector<float>{0, 0, 1, 1, 0, 0}));
     EXPECT_EQ(Window("rsb([1:1],[1:2],150)", 0, 6, 100), (std::vector<float>{0, 0, 1, 0, 0, 0}));
-    EXPECT_EQ(Window("limit([1:1]+5,10,0)", 0, 6, 100), std::vector<float>(6, 0));  // bounds as written
+    // Two number bounds are sorted, as over recorded data.
+    EXPECT_EQ(Window("limit([1:1]+5,10,0)", 0, 6, 100), (std::vector<float>{5, 5, 6, 5, 5, 5}));
 
     // W = 0: the intermediate is made and nothing is written.
     EXPECT_TRUE(Window("dif([1:1])", 0, 0, 10).empty());

@@ -152,6 +152,26 @@ TEST_F(AlarmDetection, NanEndsActiveAlarmsAndRaisesNone) {
     EXPECT_EQ(rows[1][kAlarmColDuration], "");
 }
 
+// The server's clock stepped (its samples go on on a new time line): an alarm running across the step
+// goes on, ends once with the time that passed, and crossings on the new time line are tested.
+TEST_F(AlarmDetection, AStepOfTheServersClockNeitherLosesNorDoublesAlarms) {
+    for (const double stepSeconds : {-3600.0, -30.0, 30.0}) {
+        SetUp();
+        Draw({0, 150, 150});  // HI from second 1, tested up to second 2
+        ShiftAlarmTimeLine(1, kWatchedChannel, stepSeconds / 86400);
+        // From second 3 on in real time, stamped on the new time line.
+        const auto at = [&](int second) { return SampleTime(second) + stepSeconds / 86400; };
+        qortest::CheckOneSample(1, 1, at(3), 150);
+        qortest::CheckOneSample(1, 1, at(4), 50);
+        qortest::CheckOneSample(1, 1, at(5), 150);
+        const std::vector<TAlarmRow> rows = AlarmRows();
+        ASSERT_EQ(rows.size(), 2u) << stepSeconds;
+        EXPECT_EQ(rows[0][kAlarmColDuration], "00:00:03.000") << stepSeconds;
+        EXPECT_EQ(rows[1][kAlarmColDuration], "") << stepSeconds;
+        TearDown();
+    }
+}
+
 TEST_F(AlarmDetection, DurationsOfADayAndMoreKeepTheirHours) {
     EXPECT_EQ(AlarmDurationText(25.0 / 24), "25:00:00.000");
     EXPECT_EQ(AlarmDurationText(1.5 / 86400), "00:00:01.500");

@@ -160,8 +160,9 @@ std::vector<uint8_t> NumberItem(int32_t number, int16_t channel, const std::vect
     std::vector<uint8_t> v(values.size() * 4), t(values.size() * 8);
     for (size_t i = 0; i < values.size(); ++i) {
         putLE<float>(v.data(), 4 * i, values[i]);
-        // Later blocks carry larger values and so newer stamps: a curve takes only what is newer.
-        putLE<double>(t.data(), 8 * i, 45000.0 + 10.0 * values[i] + static_cast<double>(i));
+        // Later blocks carry larger values and so newer stamps (ms apart, as a server's): a curve takes only
+        // what is newer.
+        putLE<double>(t.data(), 8 * i, 45000.0 + (10.0 * values[i] + static_cast<double>(i)) / kMsPerDay);
     }
     std::vector<uint8_t> block;
     AppendOnlineItem(block, {number, 1, 5, channel}, static_cast<int32_t>(values.size()), v.data(), v.size(),

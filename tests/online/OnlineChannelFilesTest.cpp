@@ -40,13 +40,13 @@ protected:
     }
 
     // Writes count samples: values start, start + 1, ...; times 100000 + the value.
-    void Write(int16_t channel, int count, float start, uint8_t kind = 5) {
+    void Write(int16_t channel, int count, float start, uint8_t kind = 5, uint32_t timeLine = 0) {
         std::vector<uint8_t> values(4 * count), times(8 * count);
         for (int i = 0; i < count; ++i) {
             putLE<float>(values.data(), 4 * i, start + static_cast<float>(i));
             putLE<double>(times.data(), 8 * i, 100000.0 + start + i);
         }
-        WriteOnlineChannelFiles(3000, channel, kind, values.data(), times.data(), count);
+        WriteOnlineChannelFiles(3000, channel, kind, values.data(), times.data(), count, timeLine);
     }
     std::string File(const std::string& name) { return scratch.file("qorOnlineData/" + name); }
 
@@ -83,6 +83,26 @@ TEST_F(OnlineChannelFiles, BothFilesWrapTogetherPastTheLimit) {
     EXPECT_EQ(getLE<float>(data.data(), 252), 2.0f);
     EXPECT_EQ(getLE<double>(time.data(), 0), 150000.0);
     EXPECT_EQ(getLE<double>(time.data(), 16), 100002.0);
+}
+
+// The channel's time line started anew (the server's clock went back, or forward): the pair starts at the
+// front and is cut there, so that it holds the new time line only, in order; then it goes on as before.
+TEST_F(OnlineChannelFiles, ANewTimeLineStartsThePairAnewFromTheFront) {
+    for (const float stepped : {-50000.0f, 50000.0f}) {
+        Write(12, 100, 60000.0f, 5, 0);
+        Write(12, 10, 60000.0f + stepped, 5, 1);
+        Write(12, 5, 60010.0f + stepped, 5, 1);
+        const std::vector<uint8_t> data = readBytes(File("3000CH12.data"));
+        const std::vector<uint8_t> time = readBytes(File("3000CH12.time"));
+        ASSERT_EQ(data.size(), 244u + 15 * 4) << stepped;
+        ASSERT_EQ(time.size(), 15u * 8) << stepped;
+        for (int i = 0; i < 15; ++i) {
+            EXPECT_EQ(getLE<float>(data.data(), 244 + 4 * i), 60000.0f + stepped + i) << stepped;
+            EXPECT_EQ(getLE<double>(time.data(), 8 * i), 160000.0 + stepped + i) << stepped;
+        }
+        SwitchOnlineChannelFiles(false);
+        ASSERT_TRUE(SwitchOnlineChannelFiles(true));
+    }
 }
 
 TEST_F(OnlineChannelFiles, SwitchingOffAndOnStartsNewFiles) {

@@ -167,7 +167,7 @@ TEST_F(OnlineCycle, KeepsTheOnlineWindowTrimmingOnlyPastOnePointTwoTimesIt) {
     };
     for (const TCase c : {TCase{72001, 72001 + 1}, TCase{72002, 60000 + 1}}) {
         CurveValues[buffer].assign(c.held, 0.0f);
-        CurveTimes[buffer] = times(c.held, kStart - 1);
+        CurveTimes[buffer] = times(c.held, kStart - static_cast<double>(c.held) * 10 / kMsPerDay);
         const uint64_t revision = TimeStampsRevision(TimeStampsId(CurveTimes[buffer]));
         ASSERT_TRUE(cycle(block({{.Channel = 1, .Values = {9}, .Times = times(1)}})));
         EXPECT_EQ(CurveValues[buffer].size(), c.expected) << c.held;

@@ -292,7 +292,7 @@ TEST_F(RingCopy, ABlockNeverGoesBackInTimeNorCarriesFramesWithoutData) {
     }
     EXPECT_EQ(getLE<double>(items[0].stamps, 20 * 8), At(5100.0));
     EXPECT_EQ(getLE<float>(items[0].values, 20 * 4), 1.5f * 29);
-    EXPECT_EQ(logLinesWith("older than those taken before were left out; the server started anew"), 1);
+    EXPECT_EQ(logLinesWith("that do not follow on from those taken before were left out"), 1);
 
     // Nothing newer announced: no item at all.
     LastRingFrame = 19;
@@ -316,7 +316,8 @@ TEST_F(RingCopy, ABlockNeverGoesBackInTimeNorCarriesFramesWithoutData) {
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[0].n, 35);
     EXPECT_EQ(getLE<double>(items[0].stamps, 30 * 8), At(295.0));
-    EXPECT_EQ(logLinesWith("the server clock went back"), 1);
+    // Whether that was a step of the server's clock is the read cycle's time lines' to say, not the copy's.
+    EXPECT_EQ(logLinesWith("clock"), 0);
 }
 
 // Bytes written over a ring: a frame is taken only when its stamp follows the last frame taken within the
@@ -354,6 +355,27 @@ TEST_F(RingCopy, BytesWrittenOverTheRingAreNeverTaken) {
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[0].n, 10);
     EXPECT_EQ(getLE<double>(items[0].stamps, 0), At(1250.0));
+}
+
+// Bytes over a ring that come and go from round to round are one episode: one line, which does not say that
+// the server started anew.
+TEST_F(RingCopy, BytesOverTheRingRoundAfterRoundWriteOneLine) {
+    ResetRingCopyState();
+    ASSERT_TRUE(OpenConnectionFileMap(1));
+    LastRingFrame = 49;
+    ASSERT_TRUE(Announce(50, 100));  // frames 50..149, the newest stamped 1149
+    double next = 1150.0;
+    for (int round = 0; round < 40; ++round) {
+        // Ten new frames each round, in every other round one of them written over by bytes that read as a
+        // stamp older than those taken.
+        const int32_t first = 150 + (round * 10) % 50;
+        for (int32_t j = first; j < first + 10; ++j) Stamp(j, At(next++));
+        if (round % 2 == 0) Stamp(first + 5, At(500.0 + round));
+        LastRingFrame = first - 1;
+        ASSERT_TRUE(Announce(first, 10)) << round;
+    }
+    EXPECT_LE(logLinesWith("were left out"), 1);
+    EXPECT_EQ(logLinesWith("started anew"), 0);
 }
 
 // The copy held for exactly one ring's worth of announcements sees the index it copied last: when the

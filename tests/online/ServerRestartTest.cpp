@@ -138,7 +138,7 @@ protected:
     // The lines in which the client said what happened to the server's objects or frames.
     int linesAboutTheServer() const {
         return logLinesWith("was made anew by the server") + logLinesWith("not read until") +
-               logLinesWith("needed") + logLinesWith("were left out; the server started anew") +
+               logLinesWith("needed") + logLinesWith("were left out (") +
                logLinesWith("lost bytes while its frames were copied");
     }
 

@@ -42,7 +42,7 @@ constexpr const char* kRoundsExpression =
     "filter([1:3],50)+difa([1:2],5)+integral([1:3])*0.001+timer([1:3],-0.5,0.5)+counter([1:2],10,20)"
     "+rsa([1:4],[1:3])+rsb([1:4],[1:3],20)+delay([1:4])+maxpeak([1:3])+risingedgeinterval([1:4])"
     "+passnocalc([1:3],[1:4])+dif([1:2])+span([1:3],7)+thrillai([1:4])+thrill([1:3])+on(round([1:2]/3))"
-    "+spana([1:4],[1:3],abs([1:2]))";
+    "+spana([1:4],[1:3],abs([1:2]))+limit([1:2]*8,170,120)";
 
 // How long each road is followed, in milliseconds.
 int FollowedMilliseconds() {

@@ -1,0 +1,77 @@
+#include "online/ClockSteps.h"
+
+#include <chrono>
+#include <cmath>
+#include <mutex>
+#include <string>
+
+#include "model/DateTime.h"
+#include "model/LogWriter.h"
+#include "online/NewerSamples.h"
+
+namespace qor {
+
+namespace {
+
+constexpr const char* kClockStepLogTag = "OnlineTimeLine";
+constexpr int32_t kClockStepCode = 1;
+// Channels that find the same step later than this are slow to show it; a step is a rare event.
+constexpr auto kSameStepWithin = std::chrono::seconds(10);
+
+struct TClockSteps {
+    std::mutex mutex;
+    double lastDays = 0;
+    std::chrono::steady_clock::time_point lastAt{};
+    bool any = false;
+    std::function<void()> handler;
+};
+
+TClockSteps& Steps() {
+    static TClockSteps steps;
+    return steps;
+}
+
+}  // namespace
+
+bool NoteClockStep(double stepDays) {
+    TClockSteps& steps = Steps();
+    std::function<void()> handler;
+    {
+        std::lock_guard lock(steps.mutex);
+        const auto now = std::chrono::steady_clock::now();
+        if (steps.any && now - steps.lastAt <= kSameStepWithin &&
+            std::fabs(stepDays - steps.lastDays) <= kTimeLineSlackMs / kMsPerDay)
+            return false;
+        steps.any = true;
+        steps.lastDays = stepDays;
+        steps.lastAt = now;
+        handler = steps.handler;
+    }
+    const long long seconds = std::llround(std::fabs(stepDays) * kMsPerDay / 1000.0);
+    WriteLogLine(true, kClockStepLogTag, kClockStepCode,
+                 std::string("the server's clock went ") + (stepDays < 0 ? "back" : "forward") + " by " +
+                     std::to_string(seconds) + " s; the live curves and online files follow its new time");
+    if (handler) handler();
+    return true;
+}
+
+double LastClockStepSeconds() {
+    TClockSteps& steps = Steps();
+    std::lock_guard lock(steps.mutex);
+    return steps.any ? steps.lastDays * kMsPerDay / 1000.0 : 0.0;
+}
+
+void ForgetClockSteps() {
+    TClockSteps& steps = Steps();
+    std::lock_guard lock(steps.mutex);
+    steps.any = false;
+    steps.lastDays = 0;
+}
+
+void SetClockStepHandler(std::function<void()> handler) {
+    TClockSteps& steps = Steps();
+    std::lock_guard lock(steps.mutex);
+    steps.handler = std::move(handler);
+}
+
+}  // namespace qor

@@ -1,0 +1,105 @@
+// The live time line of a stream: which stamps of a block are taken, which are left out as not plausible,
+// and when the time line starts anew (the server's clock stepped) or a run off it is dropped as bad stamps.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+#include "model/DateTime.h"
+#include "online/NewerSamples.h"
+#include "platform/ByteLayout.h"
+
+namespace qor {
+namespace {
+
+constexpr double kBase = 45000.5;  // days
+constexpr double kInf = HUGE_VAL;
+
+// A block of stamps given in ms after kBase (non-finite values and -1 stand for themselves).
+std::vector<uint8_t> Stamps(const std::vector<double>& ms) {
+    std::vector<uint8_t> bytes(ms.size() * 8);
+    for (size_t i = 0; i < ms.size(); ++i)
+        putLE<double>(bytes.data(), i * 8, std::isfinite(ms[i]) && ms[i] != -1 ? kBase + ms[i] / kMsPerDay : ms[i]);
+    return bytes;
+}
+
+std::vector<double> Frames(double firstMs, int count) {
+    std::vector<double> ms;
+    for (int i = 0; i < count; ++i) ms.push_back(firstMs + i);
+    return ms;
+}
+
+std::vector<double> Mixed(std::vector<double> first, const std::vector<double>& then) {
+    first.insert(first.end(), then.begin(), then.end());
+    return first;
+}
+
+struct TBlock {
+    std::vector<double> Ms;
+    double AfterMs;      // on this machine's clock, after the block before
+    size_t Taken;        // samples taken
+    size_t Dropped;      // stamps left out as not plausible
+    double StepSeconds;  // of a new time line begun with the block
+};
+
+struct TTimeLineCase {
+    const char* Name;
+    std::vector<TBlock> Blocks;
+};
+
+TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt) {
+    const std::vector<double> bad = {100, kInf, 101, std::nan(""), 102, -1, 103, 103 + 120000, 104, 105};
+    const TTimeLineCase cases[] = {
+        {"a first block is taken whole", {{Frames(0, 10), 0, 10, 0, 0}}},
+        {"+inf, NaN, -1 and 120 s ahead are left out, the good samples after them taken",
+         {{Frames(0, 100), 0, 100, 0, 0}, {bad, 100, 6, 3, 0}, {Frames(106, 10), 100, 10, 1, 0}}},
+        {"a block 43 min ahead is dropped when the next one goes on from the time line",
+         {{Frames(0, 100), 0, 100, 0, 0}, {Frames(100 + 2580000, 100), 100, 0, 0, 0}, {Frames(200, 100), 100, 100, 100, 0}}},
+        {"a clock set back 30 s: a new time line with the second block from it",
+         {{Frames(0, 100), 0, 100, 0, 0}, {Frames(100 - 30000, 100), 100, 0, 0, 0}, {Frames(200 - 30000, 100), 100, 100, 0, -30}}},
+        {"a clock set back an hour, the step in the middle of a block",
+         {{Frames(0, 100), 0, 100, 0, 0}, {Mixed(Frames(100, 50), Frames(150 - 3600000, 50)), 100, 50, 0, 0},
+          {Frames(200 - 3600000, 100), 100, 100, 0, -3600}}},
+        {"a clock set forward 30 s",
+         {{Frames(0, 100), 0, 100, 0, 0}, {Frames(100 + 30000, 100), 100, 0, 0, 0}, {Frames(200 + 30000, 100), 100, 100, 0, 30}}},
+        {"a block read again is left out quietly", {{Frames(0, 100), 0, 100, 0, 0}, {Frames(0, 100), 100, 0, 0, 0},
+                                                    {Frames(100, 100), 100, 100, 0, 0}}},
+        {"the time that passed here explains a gap", {{Frames(0, 100), 0, 100, 0, 0}, {Frames(60100, 100), 60000, 100, 0, 0}}},
+        {"a first block's stamp far from its others is left out",
+         {{{2580000, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 0, 9, 1, 0}}},
+    };
+    for (const TTimeLineCase& c : cases) {
+        TStampTimeLine line;
+        TNewerSamples chosen;
+        auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+        uint32_t epoch = 0;
+        for (size_t b = 0; b < c.Blocks.size(); ++b) {
+            const TBlock& block = c.Blocks[b];
+            now += std::chrono::microseconds(static_cast<int64_t>(block.AfterMs * 1000));
+            const std::vector<uint8_t> bytes = Stamps(block.Ms);
+            ChooseTimeLineSamples(bytes.data(), block.Ms.size(), 1.0, line, now, chosen);
+            EXPECT_EQ(chosen.Count, block.Taken) << c.Name << ", block " << b;
+            EXPECT_EQ(chosen.Dropped, block.Dropped) << c.Name << ", block " << b;
+            EXPECT_NEAR(chosen.Step * 86400, block.StepSeconds, 0.2) << c.Name << ", block " << b;
+            if (block.StepSeconds != 0) ++epoch;
+            EXPECT_EQ(line.Epoch, epoch) << c.Name << ", block " << b;
+            // The samples taken rise, and none of them is a bad stamp.
+            std::vector<uint8_t> scratch;
+            const uint8_t* taken = GatherChosenSamples(bytes.data(), 8, chosen, scratch);
+            for (size_t i = 0; i < chosen.Count; ++i) {
+                const double stamp = getLE<double>(taken, i * 8);
+                EXPECT_TRUE(StampCarriesData(stamp)) << c.Name;
+                if (i > 0) {
+                    EXPECT_GT(stamp, getLE<double>(taken, (i - 1) * 8)) << c.Name;
+                }
+            }
+            if (chosen.Count > 0) {
+                EXPECT_EQ(line.Newest, getLE<double>(taken, (chosen.Count - 1) * 8)) << c.Name;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qor
