@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "model/SafeParse.h"
-#include "signals/config/NumberFieldChecks.h"
 #include "signals/config/PlcAddressChecks.h"
 
 namespace qor {
@@ -12,6 +11,11 @@ namespace qor {
 namespace {
 
 constexpr uint16_t kMaxStringLength = 48;
+constexpr double kMaxDecimals = 10;
+constexpr double kMaxRate = 4294967290.0;  // the reader takes larger rates for 0, which it makes 1
+constexpr double kMaxSpotCheck = 8;
+constexpr double kMaxArea = 32;
+constexpr double kMaxConnectionNumber = 2048000000;  // -1 is "no channel"
 constexpr uint8_t kNoItemByte = 255;
 
 std::string Formatted(const char* format, double value) {
@@ -117,39 +121,43 @@ TChannelFields ChannelFieldsFromRecord(const TChannelRecord& r) {
     return f;
 }
 
-void StoreChannelFields(TChannelFields& f, TChannelRecord& r) {
+void StoreChannelFields(TChannelFields& f, TChannelRecord& r, const TChannelFields* shown) {
+    // A number field left as it was shown keeps the record's value (the text may show it rounded).
+    const auto changed = [&f, shown](std::string TChannelFields::*field) {
+        return shown == nullptr || f.*field != shown->*field;
+    };
     r.Name = Cut(TrimText(WithoutLineBreaks(f.Name)), 160);
     r.AdrNote = Cut(TrimText(WithoutLineBreaks(f.Note)), 63);
     r.Field = Cut(TrimText(f.Symbol), 45);
     r.Expressions = Cut(TrimText(f.Expressions), 255);
     r.Unit = Cut(f.Unit, 12);
-    r.Offset = SafeStrToFloat(f.Offset);
-    r.Gain = SafeStrToFloat(f.Factor);
+    if (changed(&TChannelFields::Offset)) r.Offset = SafeStrToFloat(f.Offset);
+    if (changed(&TChannelFields::Factor)) r.Gain = SafeStrToFloat(f.Factor);
     r.Type = Cut(TrimText(f.Style), 7);
     r.PLCBit = f.PlcBitIndex < 0 ? kNoItemByte : static_cast<uint8_t>(f.PlcBitIndex - 1);
     r.IsString = IsStringStyle(r.Type) ? 1 : 0;
     r.IsBit = r.Type == "BIT" ? 1 : 0;
-    r.Len = static_cast<uint16_t>(SafeStrToInt(f.Length));
+    if (changed(&TChannelFields::Length)) r.Len = static_cast<uint16_t>(SafeStrToInt(f.Length));
     if (r.IsString && r.Len > kMaxStringLength) {
         r.Len = kMaxStringLength;
         f.Length = std::to_string(kMaxStringLength);
     }
-    r.Dec = static_cast<uint8_t>(SafeStrToUInt(f.Dec));
+    if (changed(&TChannelFields::Dec)) r.Dec = static_cast<uint8_t>(SafeStrToUInt(f.Dec));
     r.I = IndexByte(f.StatisticIndex);
-    r.Rate = SafeStrToUInt(f.Rate);
+    if (changed(&TChannelFields::Rate)) r.Rate = SafeStrToUInt(f.Rate);
     r.ModbusAdr = Cut(UpperAscii(TrimText(f.ModbusAdr)), 7);
     r.Group = Cut(TrimText(f.Group), 16);
     r.GFlag = f.GroupBits;
     r.ALM = f.AlarmBits;
-    r.HH = SafeStrToFloat(f.HH);
-    r.HI = SafeStrToFloat(f.HI);
-    r.LO = SafeStrToFloat(f.LO);
-    r.LL = SafeStrToFloat(f.LL);
-    r.Max = SafeStrToFloat(f.Max);
-    r.Min = SafeStrToFloat(f.Min);
-    r.Trend = static_cast<uint16_t>(SafeStrToUInt(f.Trend));
+    if (changed(&TChannelFields::HH)) r.HH = SafeStrToFloat(f.HH);
+    if (changed(&TChannelFields::HI)) r.HI = SafeStrToFloat(f.HI);
+    if (changed(&TChannelFields::LO)) r.LO = SafeStrToFloat(f.LO);
+    if (changed(&TChannelFields::LL)) r.LL = SafeStrToFloat(f.LL);
+    if (changed(&TChannelFields::Max)) r.Max = SafeStrToFloat(f.Max);
+    if (changed(&TChannelFields::Min)) r.Min = SafeStrToFloat(f.Min);
+    if (changed(&TChannelFields::Trend)) r.Trend = static_cast<uint16_t>(SafeStrToUInt(f.Trend));
     r.Opr = f.OprBits;
-    r.sChk = static_cast<uint8_t>(SafeStrToUInt(f.SpotCheck));
+    if (changed(&TChannelFields::SpotCheck)) r.sChk = static_cast<uint8_t>(SafeStrToUInt(f.SpotCheck));
     r.TableName = Cut(TrimText(f.TableName), 128);
     r.TableNote = Cut(TrimText(f.TableNote), 120);
     r.CodeA = Cut(TrimText(f.CodeA), 15);
@@ -159,21 +167,21 @@ void StoreChannelFields(TChannelFields& f, TChannelRecord& r) {
     r.CodeC = Cut(TrimText(f.CodeC), 15);
     r.NameC = Cut(TrimText(f.NameC), 80);
     r.Id = Cut(TrimText(f.Id), 10);
-    r.Area = static_cast<uint8_t>(SafeStrToInt(f.Area));
-    r.jPort = PortValue(f.JPort);
-    r.jCH = static_cast<int16_t>(SafeStrToInt(f.JCH));
+    if (changed(&TChannelFields::Area)) r.Area = static_cast<uint8_t>(SafeStrToInt(f.Area));
+    if (changed(&TChannelFields::JPort)) r.jPort = PortValue(f.JPort);
+    if (changed(&TChannelFields::JCH)) r.jCH = static_cast<int16_t>(SafeStrToInt(f.JCH));
     r.jOp = IndexByte(f.JOpIndex);
-    r.jValue = SafeStrToFloat(f.JValue);
-    r.vPort = PortValue(f.VPort);
-    r.vCH = static_cast<int16_t>(SafeStrToInt(f.VCH));
-    r.tPort = PortValue(f.TPort);
-    r.tCH = static_cast<int16_t>(SafeStrToInt(f.TCH));
+    if (changed(&TChannelFields::JValue)) r.jValue = SafeStrToFloat(f.JValue);
+    if (changed(&TChannelFields::VPort)) r.vPort = PortValue(f.VPort);
+    if (changed(&TChannelFields::VCH)) r.vCH = static_cast<int16_t>(SafeStrToInt(f.VCH));
+    if (changed(&TChannelFields::TPort)) r.tPort = PortValue(f.TPort);
+    if (changed(&TChannelFields::TCH)) r.tCH = static_cast<int16_t>(SafeStrToInt(f.TCH));
     r.Rev = IndexByte(f.ReverseIndex);
     r.Syn = IndexByte(f.SynIndex);
-    r.HeadS = SafeStrToFloat(f.SHead);
-    r.TailS = SafeStrToFloat(f.STail);
-    r.HeadM = SafeStrToFloat(f.MHead);
-    r.TailM = SafeStrToFloat(f.MTail);
+    if (changed(&TChannelFields::SHead)) r.HeadS = SafeStrToFloat(f.SHead);
+    if (changed(&TChannelFields::STail)) r.TailS = SafeStrToFloat(f.STail);
+    if (changed(&TChannelFields::MHead)) r.HeadM = SafeStrToFloat(f.MHead);
+    if (changed(&TChannelFields::MTail)) r.TailM = SafeStrToFloat(f.MTail);
 }
 
 bool ChannelAddressPasses(int connectionKind, const TChannelFields& fields, bool* checked) {
@@ -181,43 +189,65 @@ bool ChannelAddressPasses(int connectionKind, const TChannelFields& fields, bool
                                static_cast<int16_t>(SafeStrToInt(fields.Length)), checked);
 }
 
-TChannelFieldRefusal ChannelFieldRefusal(
-    const TChannelFields& fields, const std::function<std::string(std::string TChannelFields::*)>& label) {
+std::vector<TChannelNumberField> ChannelNumberFields(const std::string& style) {
     using F = TChannelFields;
-    const TNumberRule real = FloatFieldRule();
-    const auto whole = [](double max) { return TNumberRule{0, max, true, true}; };
-    const std::pair<std::string F::*, TNumberRule> rules[] = {
+    const TNumberRule real = Optional(SingleRule());
+    const auto whole = [](double min, double max) { return Optional(WholeRule(min, max)); };
+    TNumberRule factor = SingleRule();
+    factor.Zero = TZeroRule::Never;  // a factor of 0 is read back as 1
+    return {
         {&F::Offset, real},
-        {&F::Factor, real},
-        {&F::Length, whole(65535)},
-        {&F::Rate, whole(4294967295.0)},
+        {&F::Factor, factor},
+        {&F::Length, whole(0, IsStringStyle(TrimText(style)) ? kMaxStringLength : 65535)},
+        {&F::Dec, whole(0, kMaxDecimals)},
+        {&F::Rate, WholeRule(1, kMaxRate)},
         {&F::HH, real},
         {&F::HI, real},
         {&F::LO, real},
         {&F::LL, real},
         {&F::Max, real},
         {&F::Min, real},
-        {&F::Trend, whole(65535)},
-        {&F::SpotCheck, whole(255)},
+        {&F::Trend, whole(0, 65535)},
+        {&F::SpotCheck, whole(0, kMaxSpotCheck)},
+        {&F::Area, whole(0, kMaxArea)},
+        {&F::JPort, whole(-1, kMaxConnectionNumber)},
+        {&F::JCH, whole(0, 65535)},
         {&F::JValue, real},
+        {&F::VPort, whole(-1, kMaxConnectionNumber)},
+        {&F::VCH, whole(0, 65535)},
+        {&F::TPort, whole(-1, kMaxConnectionNumber)},
+        {&F::TCH, whole(0, 65535)},
         {&F::SHead, real},
         {&F::STail, real},
         {&F::MHead, real},
         {&F::MTail, real},
     };
-    for (const auto& [field, rule] : rules) {
-        TNumberRule allowed = rule;
-        allowed.EmptyAllowed = true;  // an empty field stores 0
-        std::string message = NumberFieldRefusal(label(field), fields.*field, allowed);
-        if (!message.empty()) return {field, std::move(message)};
+}
+
+TNumberRule ChannelFieldRule(std::string TChannelFields::*field, const std::string& style) {
+    for (const TChannelNumberField& entry : ChannelNumberFields(style))
+        if (entry.Field == field) return entry.Rule;
+    return {};
+}
+
+TChannelFieldRefusal ChannelFieldRefusal(
+    const TChannelFields& fields, const std::function<std::string(std::string TChannelFields::*)>& label,
+    const TChannelFields* shown) {
+    for (const TChannelNumberField& entry : ChannelNumberFields(fields.Style)) {
+        const std::string& text = fields.*entry.Field;
+        std::string message =
+            shown != nullptr ? ChangedFieldRefusal(label(entry.Field), text, shown->*entry.Field, entry.Rule)
+                             : NumberFieldRefusal(label(entry.Field), text, entry.Rule);
+        if (!message.empty()) return {entry.Field, std::move(message)};
     }
     return {};
 }
 
-bool ConfirmChannelFields(int connectionKind, TChannelFields& fields, TChannelRecord& record) {
+bool ConfirmChannelFields(int connectionKind, TChannelFields& fields, TChannelRecord& record,
+                          const TChannelFields* shown) {
     if (UppercasesAddress(connectionKind)) fields.Note = UpperAscii(TrimText(fields.Note));
     if (!ChannelAddressPasses(connectionKind, fields)) return false;
-    StoreChannelFields(fields, record);
+    StoreChannelFields(fields, record, shown);
     return true;
 }
 

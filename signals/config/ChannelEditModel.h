@@ -10,6 +10,7 @@
 
 #include "model/ChannelStyleItems.h"
 #include "model/Systems.h"
+#include "signals/config/NumberFieldChecks.h"
 
 namespace qor {
 
@@ -52,25 +53,41 @@ std::vector<std::string> AreaItems();
 TChannelFields ChannelFieldsFromRecord(const TChannelRecord& record);
 
 // Stores every field into the record (the capacities and number widths of its fields); a string
-// channel's length is held to 48, and the length text shows what was stored.
-void StoreChannelFields(TChannelFields& fields, TChannelRecord& record);
+// channel's length is held to 48, and the length text shows what was stored. With `shown`, a number field
+// left as the dialog showed it keeps the record's value.
+void StoreChannelFields(TChannelFields& fields, TChannelRecord& record,
+                        const TChannelFields* shown = nullptr);
 
 // The address check of the editor: the address trimmed and upper-cased, the style text as it stands.
 // True for a passing address and for kinds without a check; `checked` tells which.
 bool ChannelAddressPasses(int connectionKind, const TChannelFields& fields, bool* checked = nullptr);
 
-// The first number field that the record cannot hold (not a number, beyond the single-precision range,
-// an integer outside its field) and its message naming the field by `label`; no field when all hold.
+// A number field of the editor and its rule.
+struct TChannelNumberField {
+    std::string TChannelFields::*Field;
+    TNumberRule Rule;
+};
+// The number fields of a channel of the style (a string's length is held to 48), in the order of the
+// dialog: every field whose text the record stores as a number.
+std::vector<TChannelNumberField> ChannelNumberFields(const std::string& style);
+// The rule of one field for the style; the whole-number rule 0..0 for a field without one.
+TNumberRule ChannelFieldRule(std::string TChannelFields::*field, const std::string& style);
+
+// The first number field that the record cannot hold (not a number, outside its range, a value the record
+// would keep as another one) and its message naming the field by `label`; no field when all hold. With
+// `shown`, a field left as the dialog showed it is not checked.
 struct TChannelFieldRefusal {
     std::string TChannelFields::*Field = nullptr;
     std::string Message;
 };
 TChannelFieldRefusal ChannelFieldRefusal(
-    const TChannelFields& fields, const std::function<std::string(std::string TChannelFields::*)>& label);
+    const TChannelFields& fields, const std::function<std::string(std::string TChannelFields::*)>& label,
+    const TChannelFields* shown = nullptr);
 
 // The confirmation: upper-cases the address for the kinds that store it so (1, 3, 18, 21, 23, 31), then
 // stores the fields when the address passes its check. False, with the record unchanged, otherwise.
-bool ConfirmChannelFields(int connectionKind, TChannelFields& fields, TChannelRecord& record);
+bool ConfirmChannelFields(int connectionKind, TChannelFields& fields, TChannelRecord& record,
+                          const TChannelFields* shown = nullptr);
 
 // The help lines beside the address for the connection kind and style ("" is an empty line), and the two
 // help lines below the Modbus address.

@@ -24,6 +24,7 @@
 #include "signals/ConnectionEdits.h"
 #include "signals/SignalTreeBuild.h"
 #include "signals/config/ConfigDialogTexts.h"
+#include "signals/config/FieldRefusalBox.h"
 #include "signals/config/S7OperandDialog.h"
 
 namespace qor {
@@ -53,6 +54,11 @@ QString LabelText(int key) {
 
 QString MessageText(int key) {
     return Q(LangText(LangSection::Message, key));
+}
+
+// The range of a number field as its hint shows it (the same rule the check applies).
+QString RangeHint(std::string TChannelFields::*field) {
+    return QString::fromStdString(NumberRangeText(ChannelFieldRule(field, std::string())));
 }
 
 // The hint beside a text control: "<=" capacity "chars".
@@ -86,7 +92,8 @@ const TEditSpec kEdits[] = {
     {1, "txtMin", &TChannelFields::Min, [] { return LabelText(682); }},
     {1, "txtTrendSecond", &TChannelFields::Trend,
      [] { return LabelText(517) + " " + LabelText(kTextTrendSeconds); }},
-    {1, "txtspotCheck", &TChannelFields::SpotCheck, [] { return LabelText(521) + " 0 ~ 8"; }},
+    {1, "txtspotCheck", &TChannelFields::SpotCheck,
+     [] { return LabelText(521) + " " + RangeHint(&TChannelFields::SpotCheck); }},
     {1, "txtTableName", &TChannelFields::TableName, [] { return QString("TableName"); }},
     {1, "txtTableNote", &TChannelFields::TableNote, [] { return QString("TableNote"); }},
     {1, "txtCodeA", &TChannelFields::CodeA, [] { return QString("CodeA"); }},
@@ -214,7 +221,10 @@ void TfmVar::buildPages() {
         const int row = grids[page]->rowCount();
         grids[page]->addWidget(label, row, 0);
         grids[page]->addWidget(control, row, 1);
-        if (!hint.isEmpty()) grids[page]->addWidget(new QLabel(hint, control->parentWidget()), row, 2);
+        if (hint.isEmpty()) return;
+        auto* hintLabel = new QLabel(hint, control->parentWidget());
+        hintLabel->setObjectName(control->objectName() + "Hint");
+        grids[page]->addWidget(hintLabel, row, 2);
     };
     auto memo = [this](QWidget* page, const char* name, int height) {
         auto* edit = new QPlainTextEdit(page);
@@ -269,8 +279,8 @@ void TfmVar::buildPages() {
         if (spec.Field == &TChannelFields::Symbol || spec.Field == &TChannelFields::Unit)
             hint = CapacityHint(capacities[capacityIndex++]);
         if (spec.Field == &TChannelFields::Length) hint = "<=48 for string";
-        if (spec.Field == &TChannelFields::Dec) hint = "0 ~ 10";
-        if (spec.Field == &TChannelFields::Rate) hint = "0 ~ 4294967295";
+        if (spec.Field == &TChannelFields::Dec || spec.Field == &TChannelFields::Rate)
+            hint = RangeHint(spec.Field);
         if (spec.Field == &TChannelFields::Group) hint = CapacityHint(16);
         addRow(spec.Page, new QLabel(spec.Caption(), pages[spec.Page]), edit, hint);
         if (spec.Field == &TChannelFields::Factor) {
@@ -331,6 +341,13 @@ QWidget* TfmVar::Control(const QString& name) const {
     return findChild<QWidget*>(name);
 }
 
+QWidget* TfmVar::FieldControl(std::string TChannelFields::*field) const {
+    if (field == &TChannelFields::Area) return area_;
+    for (const auto& [member, edit] : edits_)
+        if (member == field) return edit;
+    return nullptr;
+}
+
 void TfmVar::SetChannelNode(TSignalTree* tree, TTreeNode* node) {
     tree_ = tree;
     node_ = node;
@@ -362,6 +379,7 @@ void TfmVar::FormShow() {
     }
     connectionKind_ = connection_->Kind;
     ShowFields(ChannelFieldsFromRecord(*record_));
+    shown_ = FieldsFromControls();
     const bool help = ShowsAddressHelp(connectionKind_);
     help_->setVisible(help);
     for (QLabel* label : helpDecoration_) label->setVisible(help);
@@ -464,19 +482,18 @@ bool TfmVar::confirm() {
         return false;
     }
     TChannelFields fields = FieldsFromControls();
-    const TChannelFieldRefusal wrong = ChannelFieldRefusal(fields, [](std::string TChannelFields::*field) {
+    const auto label = [](std::string TChannelFields::*field) {
+        if (field == &TChannelFields::Area) return B(LabelText(482).trimmed());
         for (const TEditSpec& spec : kEdits)
             if (spec.Field == field) return B(spec.Caption().trimmed());
         return std::string();
-    });
+    };
+    const TChannelFieldRefusal wrong = ChannelFieldRefusal(fields, label, &shown_);
     if (wrong.Field != nullptr) {
-        ShowMessageBox(reinterpret_cast<TOwnerWindow>(static_cast<QWidget*>(this)),
-                       MessageBoxText(LangSection::Message, 0), wrong.Message, TMessageIcon::Warning);
-        for (const auto& [field, edit] : edits_)
-            if (field == wrong.Field) edit->setFocus();
+        ShowFieldRefusal(this, FieldControl(wrong.Field), wrong.Message);
         return false;
     }
-    if (!ConfirmChannelFields(connectionKind_, fields, *record_)) {
+    if (!ConfirmChannelFields(connectionKind_, fields, *record_, &shown_)) {
         // The failing address stays in view, marked, with everything the user typed.
         note_->setPlainText(Q(fields.Note));
         note_->setFocus();

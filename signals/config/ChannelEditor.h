@@ -63,6 +63,8 @@ public:
     TChannelFields FieldsFromControls() const;
     void ShowFields(const TChannelFields& fields);
     QWidget* Control(const QString& name) const;
+    // The control that shows a field (none for the fields of memos and lists).
+    QWidget* FieldControl(std::string TChannelFields::*field) const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -107,6 +109,7 @@ private:
     TChannelRecord* record_ = nullptr;
     int channel_ = 0;
     int connectionKind_ = 0;
+    TChannelFields shown_;  // the fields as the dialog showed them; a field left so is not checked
     bool saveAll_ = false;
 };
 

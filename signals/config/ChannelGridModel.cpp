@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "model/SafeParse.h"
-#include "signals/config/NumberFieldChecks.h"
 
 namespace qor {
 
@@ -90,18 +89,23 @@ bool StoreChannelGridCells(TConnection& connection, const TChannelGridCells& cel
     return true;
 }
 
+const std::vector<TChannelGridNumberColumn>& ChannelGridNumberColumns() {
+    static const std::vector<TChannelGridNumberColumn> columns = {
+        {5, &TChannelFields::Length}, {6, &TChannelFields::Offset}, {7, &TChannelFields::Factor}};
+    return columns;
+}
+
 TChannelGridRefusal ChannelGridRefusal(const TChannelGridCells& cells, const TChannelGridCells& shown,
                                        const std::function<std::string(int column)>& header) {
-    const std::pair<int, TNumberRule> rules[] = {
-        {5, {0, 65535, true, true}}, {6, FloatFieldRule()}, {7, FloatFieldRule()}};
     for (size_t n = 1; n < cells.size(); ++n)
-        for (const auto& [column, rule] : rules) {
-            const std::string& text = cells[n][static_cast<size_t>(column)];
-            if (n < shown.size() && shown[n][static_cast<size_t>(column)] == text) continue;
-            TNumberRule allowed = rule;
-            allowed.EmptyAllowed = true;
-            std::string message = NumberFieldRefusal(cells[n][0] + " " + header(column), text, allowed);
-            if (!message.empty()) return {static_cast<int>(n), column, std::move(message)};
+        for (const TChannelGridNumberColumn& column : ChannelGridNumberColumns()) {
+            const auto c = static_cast<size_t>(column.Column);
+            const std::string label = cells[n][0] + " " + header(column.Column);
+            const TNumberRule rule = ChannelFieldRule(column.Field, cells[n][2]);
+            std::string message = n < shown.size()
+                                      ? ChangedFieldRefusal(label, cells[n][c], shown[n][c], rule)
+                                      : NumberFieldRefusal(label, cells[n][c], rule);
+            if (!message.empty()) return {static_cast<int>(n), column.Column, std::move(message)};
         }
     return {};
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/Systems.h"
+#include "signals/config/ChannelEditModel.h"
 
 namespace qor {
 
@@ -35,9 +36,16 @@ TChannelGridCells ChannelGridCells(const TConnection& connection);
 bool StoreChannelGridCells(TConnection& connection, const TChannelGridCells& cells,
                            const TChannelGridCells& shown);
 
-// The first changed cell of the number columns (length, offset, factor) that its field cannot hold, as
-// its row and column and the message naming the channel and the column by `header`; row 0 when every
-// changed cell holds.
+// The number columns and the channel editor's fields whose rules they follow.
+struct TChannelGridNumberColumn {
+    int Column;
+    std::string TChannelFields::*Field;
+};
+const std::vector<TChannelGridNumberColumn>& ChannelGridNumberColumns();
+
+// The first changed cell of the number columns that its field cannot hold (by the rule of the row's
+// type), as its row and column and the message naming the channel and the column by `header`; row 0 when
+// every changed cell holds.
 struct TChannelGridRefusal {
     int Row = 0;
     int Column = 0;

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <initializer_list>
-#include <limits>
 
 #include "datasources/MessageBoxHook.h"
 #include "model/ConfigCsv.h"
@@ -18,27 +16,41 @@ namespace qor {
 namespace {
 
 using TField = std::string TConnectionFields::*;
+using F = TConnectionFields;
 
-struct TFieldRule {
-    TField Field;
-    TNumberRule Rule;
-};
-
-constexpr int32_t kMaxConnectionNumber = std::numeric_limits<int32_t>::max();
-constexpr int kMaxKind = 99;
-constexpr double kMaxOctet = 255;
+constexpr double kMaxConnectionNumber = 2048000000;  // the configuration reader refuses larger numbers
+constexpr double kMaxKind = 99;
+constexpr double kMaxByte = 255;
 constexpr double kMaxDbNumber = 65535;
+constexpr int kUsbHidKind = 69;  // its server address field holds the vendor id
 
-// The number fields in the order of the dialog; each as the record stores it.
-const std::vector<TFieldRule>& numberFields() {
-    static const std::vector<TFieldRule> fields = {
-        {&TConnectionFields::Channels, {1, kMaxEditorChannels, true, false}},
-        {&TConnectionFields::TimeBase, {kMinEditorPeriodMs, kMaxEditorPeriodMs, false, false}},
-        {&TConnectionFields::Kind, {0, kMaxKind, true, false}},
-        {&TConnectionFields::Db, {0, kMaxDbNumber, true, true}},
-        {&TConnectionFields::MpiAddress, {0, kMaxOctet, true, true}},
-        {&TConnectionFields::StationAddress, {0, kMaxOctet, true, true}},
-        {&TConnectionFields::RetransmitInterval, {0, kMaxOctet, true, true}},
+TNumberRule connectionNumberRule() {
+    TNumberRule rule = WholeRule(0, kMaxConnectionNumber);
+    rule.Hex = true;
+    return rule;
+}
+
+TNumberRule hostRule() {
+    TNumberRule rule = Optional(AddressRule());
+    rule.DashSuffix = true;
+    return rule;
+}
+
+// Every field with a rule, in the order of the dialog.
+const std::vector<TConnectionNumberField>& allNumberFields() {
+    static const std::vector<TConnectionNumberField> fields = {
+        {&F::Port, connectionNumberRule()},
+        {&F::Channels, WholeRule(1, kMaxEditorChannels)},
+        {&F::TimeBase, RealRule(kMinEditorPeriodMs, kMaxEditorPeriodMs)},
+        {&F::PlcIp, hostRule()},
+        {&F::Kind, WholeRule(0, kMaxKind)},
+        {&F::ServerIp, hostRule()},
+        {&F::RetransmitIp, Optional(AddressRule())},
+        {&F::GotoIp, Optional(AddressRule())},
+        {&F::RetransmitInterval, Optional(WholeRule(0, kMaxByte))},
+        {&F::MpiAddress, Optional(WholeRule(0, kMaxByte))},
+        {&F::Db, Optional(WholeRule(0, kMaxDbNumber))},
+        {&F::StationAddress, Optional(WholeRule(0, kMaxByte))},
     };
     return fields;
 }
@@ -64,21 +76,33 @@ void forOthers(const TConnectionTable& table, Visit visit) {
 
 }  // namespace
 
-TConnectionFieldRefusal ConnectionFieldRefusal(const TConnectionFields& fields,
-                                               const TConnectionFieldLabel& label) {
-    // The number is confirmed by its magnitude; a "-" typed before it is dropped while typing.
-    std::string port = TrimText(fields.Port);
-    if (!port.empty() && port.front() == '-') port.erase(0, 1);
-    std::string message =
-        NumberFieldRefusal(label(&TConnectionFields::Port), port, {0, kMaxConnectionNumber, true});
-    if (!message.empty()) return {&TConnectionFields::Port, message};
-    for (const TFieldRule& rule : numberFields()) {
-        message = NumberFieldRefusal(label(rule.Field), fields.*rule.Field, rule.Rule);
-        if (!message.empty()) return {rule.Field, message};
+std::vector<TConnectionNumberField> ConnectionNumberFields(int kind) {
+    const TConnectionKindView view = ConnectionKindView(kind);
+    std::vector<TConnectionNumberField> fields;
+    for (const TConnectionNumberField& field : allNumberFields()) {
+        // A field the kind does not use keeps what it holds; the USB HID kind's server field is an id.
+        if (field.Field == &F::PlcIp && !view.PlcIp) continue;
+        if (field.Field == &F::ServerIp && kind == kUsbHidKind) continue;
+        fields.push_back(field);
     }
-    for (TField address : {&TConnectionFields::RetransmitIp, &TConnectionFields::GotoIp}) {
-        message = Ipv4FieldRefusal(label(address), fields.*address);
-        if (!message.empty()) return {address, message};
+    return fields;
+}
+
+TNumberRule ConnectionFieldRule(TField field) {
+    for (const TConnectionNumberField& entry : allNumberFields())
+        if (entry.Field == field) return entry.Rule;
+    return {};
+}
+
+TConnectionFieldRefusal ConnectionFieldRefusal(const TConnectionFields& fields,
+                                               const TConnectionFieldLabel& label,
+                                               const TConnectionFields* shown) {
+    for (const TConnectionNumberField& entry : ConnectionNumberFields(SafeStrToInt(TrimText(fields.Kind)))) {
+        const std::string& text = fields.*entry.Field;
+        std::string message =
+            shown != nullptr ? ChangedFieldRefusal(label(entry.Field), text, shown->*entry.Field, entry.Rule)
+                             : NumberFieldRefusal(label(entry.Field), text, entry.Rule);
+        if (!message.empty()) return {entry.Field, std::move(message)};
     }
     return {};
 }
@@ -105,7 +129,7 @@ int32_t NextFreeConnectionNumber(const TConnectionTable& table, int32_t from) {
     std::sort(used.begin(), used.end());
     int32_t number = std::max(from, 0);
     for (const int32_t taken : used)
-        if (taken == number && number < kMaxConnectionNumber) ++number;
+        if (taken == number && number < static_cast<int32_t>(kMaxConnectionNumber)) ++number;
     return number;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// What the connection editor checks before it confirms: number fields that hold what their stored fields
-// can keep, a connection number that no other connection of the table uses, and the note that the time
-// base typed will not be the one stored (connections of enabled kinds all run at the common base period).
+// What the connection editor checks before it confirms: number and address fields that hold what their
+// stored fields can keep, a connection number that no other connection of the table uses, and the note that
+// the time base typed will not be the one stored (connections of enabled kinds all run at the common base
+// period).
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "model/Systems.h"
 #include "signals/config/ConnectionEditModel.h"
+#include "signals/config/NumberFieldChecks.h"
 
 namespace qor {
 
@@ -22,13 +24,26 @@ struct TConnectionTable {
 // The label the dialog shows for a field (the message names the field by it).
 using TConnectionFieldLabel = std::function<std::string(std::string TConnectionFields::*)>;
 
-// The first field that cannot be stored and its message; no field when every one holds.
+// A number or address field of the editor and its rule.
+struct TConnectionNumberField {
+    std::string TConnectionFields::*Field;
+    TNumberRule Rule;
+};
+// The number and address fields of a connection of the kind, in the order of the dialog: every field the
+// kind uses whose text the connection line stores as a number or an address.
+std::vector<TConnectionNumberField> ConnectionNumberFields(int kind);
+// The rule of one field (for its hint); the whole-number rule 0..0 for a field without one.
+TNumberRule ConnectionFieldRule(std::string TConnectionFields::*field);
+
+// The first field that cannot be stored and its message; no field when every one holds. With `shown`, a
+// field left as the dialog showed it is not checked (a value the file held is kept as it stands).
 struct TConnectionFieldRefusal {
     std::string TConnectionFields::*Field = nullptr;
     std::string Message;
 };
 TConnectionFieldRefusal ConnectionFieldRefusal(const TConnectionFields& fields,
-                                               const TConnectionFieldLabel& label);
+                                               const TConnectionFieldLabel& label,
+                                               const TConnectionFields* shown = nullptr);
 
 // The connection number the line will carry.
 int32_t ConfirmedConnectionNumber(const TConnectionFields& fields);

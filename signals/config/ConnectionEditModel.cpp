@@ -128,6 +128,16 @@ std::string Ipv4Text(const std::array<uint8_t, 4>& a) {
            std::to_string(a[3]);
 }
 
+// The value with up to six decimals and no exponent, trailing zeros dropped.
+std::string PlainDecimalText(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.6f", value);
+    std::string plain = text;
+    plain.erase(plain.find_last_not_of('0') + 1);
+    if (plain.back() == '.') plain.pop_back();
+    return plain;
+}
+
 bool StartsWithHexPrefix(const std::string& text) {
     return text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
 }
@@ -198,6 +208,12 @@ bool ConStrCalc(TConnectionFields& f, std::string& line, std::string& refusal) {
     const double period = SafeStrToFloat(f.TimeBase);
     if (!(period >= kMinEditorPeriodMs)) f.TimeBase = "0.01";
     if (period > kMaxEditorPeriodMs) f.TimeBase = "86400000.0";
+    // The reader drops every character but digits and "." from the time base: a sign or an exponent is
+    // written out as plain decimals, so that 1e1 ms stays 10 ms.
+    double typedPeriod = 0;
+    if (TrimText(f.TimeBase).find_first_not_of("0123456789.") != std::string::npos &&
+        StrictStrToDouble(TrimText(f.TimeBase), typedPeriod))
+        f.TimeBase = PlainDecimalText(typedPeriod);
     for (std::string* text :
          {&f.TimeBase, &f.PlcIp, &f.Kind, &f.Note, &f.ServerIp, &f.Db, &f.BaudRate, &f.ModbusFunction,
           &f.ModbusStart, &f.PlcMac, &f.AccessPath, &f.MpiAddress, &f.StationAddress, &f.OpcServer,

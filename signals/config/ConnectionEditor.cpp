@@ -26,6 +26,7 @@
 #include "platform/CodePage.h"
 #include "signals/ConnectionEdits.h"
 #include "signals/config/ConfigDialogTexts.h"
+#include "signals/config/FieldRefusalBox.h"
 
 namespace qor {
 
@@ -147,8 +148,10 @@ void TfmConnection::buildSettingsPage(QWidget* page) {
         edits_.emplace_back(spec.Field, edit);
         QLabel* beside = nullptr;
         const std::string_view name = spec.Name;
-        if (name == "txtCH") beside = new QLabel(QString("1 ~ %1").arg(kMaxEditorChannels), page);
-        if (name == "txtTBase") beside = new QLabel("0.05 ~ 50.0 ms", page);
+        // The hints show the ranges the check applies.
+        const QString range = QString::fromStdString(NumberRangeText(ConnectionFieldRule(spec.Field)));
+        if (name == "txtCH") beside = new QLabel(range, page);
+        if (name == "txtTBase") beside = new QLabel(range + " ms", page);
         if (name == "txtPLC_Mac") beside = macExample_ = note("MacExample");
         if (name == "txtMPI_DPNode") {
             beside = accessPathExample_ = note("AccessPathExample");
@@ -157,7 +160,9 @@ void TfmConnection::buildSettingsPage(QWidget* page) {
         if (name == "txtNote") beside = noteHint_ = note("NoteHint");
         if (name == "txtPC_IP") beside = serverExample_ = note("ServerExample");
         if (name == "txtOPCServer") beside = opcHint_ = note("OpcHint");
-        if (name == "txtRetransmitInterval") beside = new QLabel("ms (0~255)", page);
+        if (name == "txtRetransmitInterval") beside = new QLabel("ms (" + range + ")", page);
+        if (beside != nullptr && beside->objectName().isEmpty())
+            beside->setObjectName(QString(spec.Name) + "Hint");
         if (name == "txtMPI_DP") beside = mpiNote_ = note("MpiNote");
         place(edit,
               spec.CaptionKey > 0 ? Q(ConfigDialogText(spec.CaptionSection, spec.CaptionKey)) : QString(),
@@ -308,6 +313,7 @@ void TfmConnection::FormShow() {
         port->setText(QString::number(NextFreeConnectionNumber(table(), shown)));
     }
     txtKindChange();
+    shown_ = FieldsFromControls();
     if (pages_->currentIndex() == 0) Control("txtPort")->setFocus();
 }
 
@@ -425,14 +431,13 @@ void TfmConnection::colourModbusStart() {
 bool TfmConnection::ConStrCalc() {
     TConnectionFields fields = FieldsFromControls();
     const auto owner = reinterpret_cast<TOwnerWindow>(static_cast<QWidget*>(this));
-    const auto refuse = [owner](const std::string& message, QWidget* control) {
-        ShowMessageBox(owner, MessageBoxText(LangSection::Message, 0), message, TMessageIcon::Warning);
-        if (control != nullptr) control->setFocus();
+    const auto refuse = [this](const std::string& message, QWidget* control) {
+        ShowFieldRefusal(this, control, message);
         return false;
     };
     const TConnectionFieldRefusal wrong = ConnectionFieldRefusal(
-        fields, [this](std::string TConnectionFields::*field) { return fieldLabel(field); });
-    if (wrong.Field != nullptr) return refuse(wrong.Message, fieldControl(wrong.Field));
+        fields, [this](std::string TConnectionFields::*field) { return fieldLabel(field); }, &shown_);
+    if (wrong.Field != nullptr) return refuse(wrong.Message, FieldControl(wrong.Field));
     const std::string numberInUse = ConnectionNumberRefusal(fields, table());
     if (!numberInUse.empty()) return refuse(numberInUse, Control("txtPort"));
     std::string refusal;
@@ -443,7 +448,7 @@ bool TfmConnection::ConStrCalc() {
     return true;
 }
 
-QWidget* TfmConnection::fieldControl(std::string TConnectionFields::*field) const {
+QWidget* TfmConnection::FieldControl(std::string TConnectionFields::*field) const {
     if (field == &TConnectionFields::StationAddress) return station_;
     for (const auto& [member, edit] : edits_)
         if (member == field) return edit;
@@ -451,7 +456,7 @@ QWidget* TfmConnection::fieldControl(std::string TConnectionFields::*field) cons
 }
 
 std::string TfmConnection::fieldLabel(std::string TConnectionFields::*field) const {
-    const QWidget* control = fieldControl(field);
+    const QWidget* control = FieldControl(field);
     for (const auto& [labelled, label] : labels_)
         if (labelled == control) return B(label->text().trimmed());
     return {};

@@ -56,6 +56,8 @@ public:
     TConnectionFields FieldsFromControls() const;
     void ShowFields(const TConnectionFields& fields);
     QWidget* Control(const QString& name) const;
+    // The control that shows a field.
+    QWidget* FieldControl(std::string TConnectionFields::*field) const;
     // Enables and captions the controls for the kind in txtKind.
     void txtKindChange();
     void Button1Click();  // duplicate channel names
@@ -105,7 +107,6 @@ private:
 
     // The label text of a field's control, for the messages that name it.
     std::string fieldLabel(std::string TConnectionFields::*field) const;
-    QWidget* fieldControl(std::string TConnectionFields::*field) const;
     TConnectionTable table() const;
 
     TTreeNode* connectionNode_ = nullptr;
@@ -113,6 +114,7 @@ private:
     TConnection* editedConnection_ = nullptr;
     int editedIndex_ = 0;
     std::string connectionLine_;
+    TConnectionFields shown_;  // the fields as the dialog showed them; a field left so is not checked
     bool saveAll_ = false;
 };
 

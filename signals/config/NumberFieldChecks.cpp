@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "datasources/MessageBoxHook.h"
@@ -16,54 +17,124 @@ namespace qor {
 
 namespace {
 
-std::string boundText(double value, bool integer) {
+// Label texts of the refusals besides the number and address ones (model/lang/*.config-checks.txt).
+constexpr int kTextWholeNumberRefused = 954;  // "... Enter a whole number from %3 to %4."
+constexpr int kTextZeroOrWholeRefused = 955;  // "... Enter 0 or a whole number from %3 to %4."
+constexpr int kTextStoredAsZero = 956;        // nonzero, but closer to 0 than single precision holds
+constexpr int kTextZeroRefused = 957;         // 0 where 0 is read back as another value
+
+std::string boundText(double value) {
     char text[64];
-    if (integer)
+    if (value == std::floor(value) && std::fabs(value) < 1e15)
         std::snprintf(text, sizeof text, "%.0f", value);
     else
         std::snprintf(text, sizeof text, "%g", value);
     return text;
 }
 
-bool readsAsNumber(const std::string& text, const TNumberRule& rule, double& value) {
-    if (rule.Integer) {
-        int64_t integer = 0;
-        if (!StrictStrToInt64(text, integer)) return false;
-        value = static_cast<double>(integer);
-        return true;
-    }
-    return StrictStrToDouble(text, value) && std::isfinite(value);
+bool isDigits(const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
-bool isOctet(const std::string& text) {
-    int64_t value = 0;
-    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos &&
-           StrictStrToInt64(text, value) && value >= 0 && value <= 255;
+bool isAddress(std::string text, bool dashSuffix) {
+    if (dashSuffix) {
+        const size_t dash = text.find('-');
+        if (dash != std::string::npos) {
+            if (!isDigits(text.substr(dash + 1))) return false;
+            text.erase(dash);
+        }
+    }
+    if (std::count(text.begin(), text.end(), '.') != 3) return false;
+    for (int k = 1; k <= 4; ++k) {
+        const std::string octet = GetDelimitedField(text, k, ".");
+        if (!isDigits(octet) || octet.size() > 3 || std::stoi(octet) > 255) return false;
+    }
+    return IsValidIPv4(text);
+}
+
+bool readsAsNumber(const std::string& text, const TNumberRule& rule, double& value) {
+    if (rule.Kind != TNumberKind::Whole) return StrictStrToDouble(text, value) && std::isfinite(value);
+    if (text.find_first_of("$xX") != std::string::npos) {
+        const bool prefixed = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+        if (!rule.Hex || !prefixed) return false;
+    }
+    int64_t whole = 0;
+    if (!StrictStrToInt64(text, whole)) return false;
+    value = static_cast<double>(whole);
+    return true;
+}
+
+bool inRange(double value, const TNumberRule& rule) {
+    if (value == 0 && rule.Zero == TZeroRule::Also) return true;
+    if (value == 0 && rule.Zero == TZeroRule::Never) return false;
+    return value >= rule.Min && value <= rule.Max;
+}
+
+bool storedAsZero(double value, const TNumberRule& rule) {
+    return rule.Kind == TNumberKind::Single && value != 0 && std::fabs(value) < FLT_MIN;
+}
+
+std::string filled(int key, std::initializer_list<std::string> args) {
+    return FillTextArgs(MessageBoxText(LangSection::Label, key), args);
 }
 
 }  // namespace
 
-TNumberRule FloatFieldRule() {
-    return {-FLT_MAX, FLT_MAX, false, false};
+TNumberRule WholeRule(double min, double max) {
+    return {TNumberKind::Whole, min, max};
+}
+
+TNumberRule RealRule(double min, double max) {
+    return {TNumberKind::Real, min, max};
+}
+
+TNumberRule SingleRule() {
+    return {TNumberKind::Single, -FLT_MAX, FLT_MAX};
+}
+
+TNumberRule AddressRule() {
+    return {TNumberKind::Address};
+}
+
+TNumberRule Optional(TNumberRule rule) {
+    rule.EmptyAllowed = true;
+    return rule;
+}
+
+bool ReadNumberField(const std::string& text, const TNumberRule& rule, double& value) {
+    const std::string trimmed = TrimText(text);
+    value = 0;
+    if (trimmed.empty()) return rule.EmptyAllowed;
+    if (rule.Kind == TNumberKind::Address) return isAddress(trimmed, rule.DashSuffix);
+    return readsAsNumber(trimmed, rule, value) && inRange(value, rule) && !storedAsZero(value, rule);
 }
 
 std::string NumberFieldRefusal(const std::string& label, const std::string& text, const TNumberRule& rule) {
-    const std::string trimmed = TrimText(text);
-    if (trimmed.empty() && rule.EmptyAllowed) return {};
     double value = 0;
-    if (readsAsNumber(trimmed, rule, value) && value >= rule.Min && value <= rule.Max) return {};
-    return FillTextArgs(
-        MessageBoxText(LangSection::Label, kTextNumberRefused),
-        {label, trimmed, boundText(rule.Min, rule.Integer), boundText(rule.Max, rule.Integer)});
+    if (ReadNumberField(text, rule, value)) return {};
+    const std::string trimmed = TrimText(text);
+    if (rule.Kind == TNumberKind::Address)
+        return FillTextArgs(MessageBoxText(LangSection::Label, kTextAddressRefused), {label, trimmed});
+    const std::string min = boundText(rule.Min), max = boundText(rule.Max);
+    const bool number = !trimmed.empty() && readsAsNumber(trimmed, rule, value);
+    if (number && storedAsZero(value, rule) && inRange(value, rule))
+        return filled(kTextStoredAsZero, {label, trimmed, boundText(FLT_MIN)});
+    if (number && value == 0 && rule.Zero == TZeroRule::Never)
+        return filled(kTextZeroRefused, {label, trimmed, min, max});
+    if (rule.Kind != TNumberKind::Whole) return filled(kTextNumberRefused, {label, trimmed, min, max});
+    return filled(rule.Zero == TZeroRule::Also ? kTextZeroOrWholeRefused : kTextWholeNumberRefused,
+                  {label, trimmed, min, max});
 }
 
-std::string Ipv4FieldRefusal(const std::string& label, const std::string& text) {
-    const std::string trimmed = TrimText(text);
-    if (trimmed.empty()) return {};
-    bool octets = std::count(trimmed.begin(), trimmed.end(), '.') == 3;
-    for (int k = 1; k <= 4 && octets; ++k) octets = isOctet(GetDelimitedField(trimmed, k, "."));
-    if (octets && IsValidIPv4(trimmed)) return {};
-    return FillTextArgs(MessageBoxText(LangSection::Label, kTextAddressRefused), {label, trimmed});
+std::string ChangedFieldRefusal(const std::string& label, const std::string& text, const std::string& shown,
+                                const TNumberRule& rule) {
+    return text == shown ? std::string() : NumberFieldRefusal(label, text, rule);
+}
+
+std::string NumberRangeText(const TNumberRule& rule) {
+    if (rule.Kind == TNumberKind::Address) return {};
+    const std::string range = boundText(rule.Min) + " ~ " + boundText(rule.Max);
+    return rule.Zero == TZeroRule::Also ? "0, " + range : range;
 }
 
 }  // namespace qor

@@ -1,26 +1,54 @@
 #pragma once
-// The checks of the editors' number fields: a field takes only what its stored field can hold, and a
-// refused entry gets a message that names the field and what it allows (nothing is changed silently).
+// The one check of the configuration dialogs' number and address fields. Every such field has a rule: what
+// its stored field can hold (whole numbers, double or single precision, an IPv4 address) and the range its
+// meaning allows. A text the rule refuses gets a message that names the field and the range; nothing is
+// rounded, clamped or cut silently. The hints beside the fields show the same range (NumberRangeText).
 #include <string>
 
 namespace qor {
 
-struct TNumberRule {
-    double Min = 0;
-    double Max = 0;
-    bool Integer = false;       // decimal, or hexadecimal with "0x"
-    bool EmptyAllowed = false;  // an empty field stores 0
+enum class TNumberKind : unsigned char {
+    Whole,    // decimal digits (with "0x" hexadecimal where the rule allows it)
+    Real,     // stored in double precision
+    Single,   // stored in single precision: beyond its range, or so close to 0 that it would be stored as 0,
+              // is refused
+    Address,  // an IPv4 address of four numbers 0..255
 };
 
-// The single-precision range of the float fields of a channel record.
-TNumberRule FloatFieldRule();
+// How 0 stands to the range: inside it as any number, accepted besides it (a "0 = off" field whose other
+// values begin above 0), or refused (0 would be read back as another value).
+enum class TZeroRule : unsigned char { InRange, Also, Never };
 
-// Empty when the text (trimmed) is a number within the rule; otherwise the message naming the field by
-// its label, the text and the range.
+struct TNumberRule {
+    TNumberKind Kind = TNumberKind::Whole;
+    double Min = 0;
+    double Max = 0;
+    bool EmptyAllowed = false;  // an empty field stores 0 (or no address)
+    TZeroRule Zero = TZeroRule::InRange;
+    bool Hex = false;         // a whole number may be written "0x..."
+    bool DashSuffix = false;  // an address may end in "-" and a number, as the configuration reader allows
+};
+
+TNumberRule WholeRule(double min, double max);
+TNumberRule RealRule(double min, double max);
+// The whole single-precision range.
+TNumberRule SingleRule();
+TNumberRule AddressRule();
+// The rule with an empty text accepted.
+TNumberRule Optional(TNumberRule rule);
+
+// True with the value of a text the rule accepts (0 for an accepted empty text); false otherwise.
+bool ReadNumberField(const std::string& text, const TNumberRule& rule, double& value);
+
+// Empty when the text (trimmed) is accepted; otherwise the message naming the field by its label, the text
+// and the range.
 std::string NumberFieldRefusal(const std::string& label, const std::string& text, const TNumberRule& rule);
+// The same for a field that showed `shown`: a text left as it was shown is never refused, so that a value a
+// file held is kept as it stands.
+std::string ChangedFieldRefusal(const std::string& label, const std::string& text, const std::string& shown,
+                                const TNumberRule& rule);
 
-// Empty for an empty text or four numbers 0..255 separated by "." (not all 255, which the configuration
-// reader takes for no address); otherwise the message.
-std::string Ipv4FieldRefusal(const std::string& label, const std::string& text);
+// The range as the hints show it: "15 ~ 1080", "0, 10 ~ 60000"; empty for an address.
+std::string NumberRangeText(const TNumberRule& rule);
 
 }  // namespace qor

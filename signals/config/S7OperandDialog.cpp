@@ -8,6 +8,8 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 
+#include "signals/config/FieldRefusalBox.h"
+
 namespace qor {
 
 namespace {
@@ -87,6 +89,15 @@ TFormS7var::TFormS7var(QWidget* parent) : QDialog(parent) {
     cancel->setObjectName("Button2");
     cancel->setGeometry(410, 250, 90, 30);
     connect(ok, &QPushButton::clicked, this, [this] {
+        const auto [field, refusal] = model_.NumberRefusal();
+        if (field != nullptr) {
+            ShowFieldRefusal(this,
+                             field == &TS7OperandModel::Adr     ? adr_
+                             : field == &TS7OperandModel::DBAdr ? dbAdr_
+                                                                : bit_,
+                             refusal);
+            return;
+        }
         model_.DataTypeText = dataType_->currentText().toStdString();
         model_.Confirm();
         accept();

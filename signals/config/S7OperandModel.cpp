@@ -29,6 +29,27 @@ std::string NotationField(const std::string& notation, int field) {
 
 }  // namespace
 
+const std::vector<TS7NumberField>& S7NumberFields() {
+    // Byte addresses and data-block numbers of the S7 address spaces; bits 0..7.
+    static const std::vector<TS7NumberField> fields = {
+        {&TS7OperandModel::Adr, "Address", WholeRule(0, 65535)},
+        {&TS7OperandModel::DBAdr, "DB Address", WholeRule(0, 65535)},
+        {&TS7OperandModel::Bit, "Bit No.", WholeRule(0, 7)}};
+    return fields;
+}
+
+std::pair<std::string TS7OperandModel::*, std::string> TS7OperandModel::NumberRefusal() const {
+    for (const TS7NumberField& field : S7NumberFields()) {
+        if ((field.Text == &TS7OperandModel::DBAdr && !ShowDataBlock) ||
+            (field.Text == &TS7OperandModel::Bit && !ShowBit))
+            continue;
+        const std::string label = field.Text == &TS7OperandModel::Bit ? BitLabel() : field.Label;
+        std::string message = NumberFieldRefusal(label, this->*field.Text, field.Rule);
+        if (!message.empty()) return {field.Text, std::move(message)};
+    }
+    return {nullptr, {}};
+}
+
 const std::string& TPickList::Selected() const {
     return Index >= 0 && Index < static_cast<int>(Items.size()) ? Items[Index] : kNoItem;
 }

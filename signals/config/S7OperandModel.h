@@ -4,7 +4,10 @@
 // with a matching data type. The dialog window only mirrors this state.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "signals/config/NumberFieldChecks.h"
 
 namespace qor {
 
@@ -15,6 +18,16 @@ struct TPickList {
     const std::string& Selected() const;
     void Select(const std::string& item);  // that item when it is in the list; the selection stays otherwise
 };
+
+class TS7OperandModel;
+
+// A number field of the dialog: the model's text, the dialog's caption of it and its rule.
+struct TS7NumberField {
+    std::string TS7OperandModel::*Text;
+    const char* Label;
+    TNumberRule Rule;
+};
+const std::vector<TS7NumberField>& S7NumberFields();
 
 class TS7OperandModel {
 public:
@@ -38,6 +51,8 @@ public:
     void StepBit(int delta);
 
     void Confirm() { Confirmed = true; }
+    // The first shown number field that its rule refuses, with the message; no field when all hold.
+    std::pair<std::string TS7OperandModel::*, std::string> NumberRefusal() const;
 
     // Data-block part and bit part shown; the bit label and the bit part's left position follow.
     void S7DBRefresh(bool showDataBlock, bool showBit);

@@ -27,6 +27,7 @@
 #include "platform/CodePage.h"
 #include "signals/config/ConfigDialogTexts.h"
 #include "signals/config/ConfigTextKeys.h"
+#include "signals/config/FieldRefusalBox.h"
 #include "signals/config/SystemConfigModel.h"
 
 namespace qor {
@@ -34,6 +35,7 @@ namespace qor {
 namespace {
 
 constexpr size_t kSettingNameWidth = 160;
+constexpr int32_t kMinuteMs = 60000;
 constexpr size_t kAreaCommentWidth = 50;
 
 QString shown(const std::string& bytes) {
@@ -146,6 +148,7 @@ QLineEdit* TfrmSystemConfig::addEdit(QGridLayout* page, int row, int column, con
                                      const QString& label) {
     auto* caption = new QLabel(label, page->parentWidget());
     auto* edit = new QLineEdit(page->parentWidget());
+    caption->setBuddy(edit);
     edit->setObjectName(name);
     edit->setMinimumWidth(80);
     page->addWidget(caption, row, column * 2);
@@ -168,6 +171,61 @@ void TfrmSystemConfig::bindText(QLineEdit* edit, std::string* setting, bool trim
     bindings_.push_back(
         {[edit, setting] { edit->setText(shown(*setting)); },
          [edit, setting, trimmed] { *setting = trimmed ? trimmedTyped(edit) : typed(edit); }});
+}
+
+void TfrmSystemConfig::bindNumber(QLineEdit* edit, const std::string& label, const TNumberRule& rule,
+                                  std::function<QString()> text, std::function<void(double value)> store,
+                                  QLabel* hint) {
+    numbers_.push_back({{edit, label, rule, hint},
+                        std::move(text),
+                        [store = std::move(store)](const std::string&, double value) { store(value); },
+                        QString()});
+}
+
+void TfrmSystemConfig::bindAddress(QLineEdit* edit, const std::string& label, std::string* setting,
+                                   bool dottedQuad) {
+    numbers_.push_back({{edit, label, Optional(AddressRule()), nullptr},
+                        [setting] { return shown(*setting); },
+                        [setting, dottedQuad](const std::string& text, double) {
+                            *setting = dottedQuad ? NormalizedDottedQuad(text) : text;
+                        },
+                        QString()});
+}
+
+std::vector<TfrmSystemConfig::TNumberField> TfrmSystemConfig::NumberFields() const {
+    std::vector<TNumberField> fields;
+    for (const TNumberBinding& binding : numbers_) {
+        fields.push_back(binding.Field);
+        if (!fields.back().Label.empty()) continue;
+        // No label of its own: the caption beside the field, in the language shown.
+        for (const QLabel* caption : findChildren<QLabel*>())
+            if (caption->buddy() == binding.Field.Edit)
+                fields.back().Label = fromQString(caption->text().trimmed(), CurrentLang, UiCharset);
+    }
+    return fields;
+}
+
+void TfrmSystemConfig::bindVariable(QLineEdit* port, QLineEdit* name, TQDR_Var* var,
+                                    const std::string& label) {
+    bindNumber(
+        port, label + " Port / Id", ConnectionNumberRule(),
+        [var] { return QString::number(var->ConnectionNumber); },
+        [var](double value) { var->ConnectionNumber = static_cast<int32_t>(value); });
+    bindings_.push_back({[name, var] { name->setText(shown(var->Name)); },
+                         [name, var] { var->Name = typed(name).substr(0, kSettingNameWidth); }});
+}
+
+bool TfrmSystemConfig::numbersAccepted() {
+    const std::vector<TNumberField> fields = NumberFields();
+    for (size_t k = 0; k < fields.size(); ++k) {
+        const std::string message = ChangedFieldRefusal(
+            fields[k].Label, trimmedTyped(fields[k].Edit),
+            fromQString(numbers_[k].Shown.trimmed(), CurrentLang, UiCharset), fields[k].Rule);
+        if (message.empty()) continue;
+        ShowFieldRefusal(this, fields[k].Edit, message);
+        return false;
+    }
+    return true;
 }
 
 QWidget* TfrmSystemConfig::Control(const QString& name) const {
@@ -205,15 +263,18 @@ void TfrmSystemConfig::buildDataFilePage() {
     captionedLabels_.emplace_back(page->itemAtPosition(row, 0)->widget(), 285);
     timeBase->setVisible(false);
     page->itemAtPosition(row++, 0)->widget()->setVisible(false);
-    bindings_.push_back({[timeBase] { timeBase->setText(floatText("%.10f", BasePeriodMs)); },
-                         [timeBase] { BasePeriodMs = SafeStrToFloat(typed(timeBase)); }});
+    bindNumber(
+        timeBase, "", BasePeriodRule(), [] { return floatText("%.10f", BasePeriodMs); },
+        [](double value) { BasePeriodMs = value; });
     QLineEdit* timeLength = addEdit(page, row, 0, "Edit5", "Time length");
     captionedLabels_.emplace_back(page->itemAtPosition(row, 0)->widget(), 182);
     auto* minutes = new QLabel("min (1~480)", page->parentWidget());
     captionedLabels_.emplace_back(minutes, 184);
     page->addWidget(minutes, row++, 2);
-    bindings_.push_back({[timeLength] { timeLength->setText(QString::number(DataFileDurationMs / 60000)); },
-                         [timeLength] { DataFileDurationMs = StoredTimeLengthMs(typed(timeLength)); }});
+    bindNumber(
+        timeLength, "", TimeLengthMinutesRule(),
+        [] { return QString::number(DataFileDurationMs / kMinuteMs); },
+        [](double minutes) { DataFileDurationMs = static_cast<int32_t>(minutes) * kMinuteMs; }, minutes);
     QLineEdit* path = addEdit(page, row, 0, "Edit3", "Path:");
     captionedLabels_.emplace_back(page->itemAtPosition(row++, 0)->widget(), 494);
     bindText(path, &DataDir, true);
@@ -226,14 +287,17 @@ void TfrmSystemConfig::buildDataFilePage() {
     auto* dayRange = new QLabel("day (15~1080)", page->parentWidget());
     captionedLabels_.emplace_back(dayRange, 185);
     page->addWidget(dayRange, row++, 2);
-    bindings_.push_back({[days] { days->setText(QString::number(SystemIni.Days)); },
-                         [days] { SystemIni.Days = StoredHistoryDays(typed(days)); }});
+    bindNumber(
+        days, "", HistoryDaysRule(), [] { return QString::number(SystemIni.Days); },
+        [](double value) { SystemIni.Days = static_cast<int32_t>(value); }, dayRange);
     QLineEdit* freeSpace = addEdit(page, row, 0, "txtFreeSpace", "G");
     auto* freeSpaceNote = new QLabel(page->parentWidget());
     captionedLabels_.emplace_back(freeSpaceNote, 422);
     page->addWidget(freeSpaceNote, row++, 2, 1, 4);
-    bindings_.push_back({[freeSpace] { freeSpace->setText(QString::number(SystemIni.FreeSpace)); },
-                         [freeSpace] { SystemIni.FreeSpace = StoredFreeSpace(typed(freeSpace)); }});
+    bindNumber(
+        freeSpace, "Free disk space (G)", FreeSpaceRule(),
+        [] { return QString::number(SystemIni.FreeSpace); },
+        [](double value) { SystemIni.FreeSpace = static_cast<int32_t>(value); }, freeSpaceNote);
     // The recording trigger.
     auto* triggerLabel = new QLabel("Trigger condition", page->parentWidget());
     page->addWidget(triggerLabel, row++, 0);
@@ -241,18 +305,21 @@ void TfrmSystemConfig::buildDataFilePage() {
     QLineEdit* triggerChannel = addEdit(page, row, 1, "txtTriggerCH", "Channel No");
     QComboBox* triggerCompare = addCombo(page, row, 2, "txtTrigger", QString(), {">", "=", "<"});
     QLineEdit* triggerValue = addEdit(page, row++, 3, "txtTriggerValue", "Set value");
-    bindings_.push_back({[=] {
-                             triggerPort->setText(QString::number(TriggerConnection));
-                             triggerChannel->setText(QString::number(TriggerChannel));
-                             triggerCompare->setCurrentIndex(TriggerItemOfCode(TriggerMode));
-                             triggerValue->setText(floatText("%.3f", TriggerValue));
-                         },
-                         [=] {
-                             TriggerConnection = SafeStrToInt(typed(triggerPort));
-                             TriggerChannel = static_cast<int16_t>(SafeStrToInt(typed(triggerChannel)));
-                             TriggerMode = TriggerCodeOfItem(triggerCompare->currentIndex(), TriggerMode);
-                             TriggerValue = SafeStrToFloat(typed(triggerValue));
-                         }});
+    bindNumber(
+        triggerPort, "Trigger condition Port / Id", ConnectionNumberRule(),
+        [] { return QString::number(TriggerConnection); },
+        [](double value) { TriggerConnection = static_cast<int32_t>(value); });
+    bindNumber(
+        triggerChannel, "Trigger condition Channel No", ChannelNumberRule(),
+        [] { return QString::number(TriggerChannel); },
+        [](double value) { TriggerChannel = static_cast<int16_t>(value); });
+    bindings_.push_back(
+        {[=] { triggerCompare->setCurrentIndex(TriggerItemOfCode(TriggerMode)); },
+         [=] { TriggerMode = TriggerCodeOfItem(triggerCompare->currentIndex(), TriggerMode); }});
+    bindNumber(
+        triggerValue, "Trigger condition Set value", SingleRule(),
+        [] { return floatText("%.3f", TriggerValue); },
+        [](double value) { TriggerValue = static_cast<float>(value); });
     for (int k = 0; k < 5; ++k) {
         const std::string name = "Name" + std::to_string(k);
         const std::string letter(1, static_cast<char>('A' + k));
@@ -260,16 +327,14 @@ void TfrmSystemConfig::buildDataFilePage() {
                                   QString::fromStdString(name));
         QLineEdit* channel =
             addEdit(page, row++, 1, QString::fromStdString("txtTriggerName" + letter + "CH"), "Channel No");
-        bindings_.push_back({[port, channel, k] {
-                                 port->setText(QString::number(SystemIni.Name[k].ConnectionNumber));
-                                 channel->setText(QString::number(SystemIni.Name[k].Channel));
-                             },
-                             [port, channel, k] {
-                                 SystemIni.Name[k].ConnectionNumber =
-                                     static_cast<uint32_t>(SafeStrToInt(typed(port)));
-                                 SystemIni.Name[k].Channel =
-                                     static_cast<int16_t>(SafeStrToInt(typed(channel)));
-                             }});
+        bindNumber(
+            port, name + " Port / Id", ConnectionNumberRule(),
+            [k] { return QString::number(SystemIni.Name[k].ConnectionNumber); },
+            [k](double value) { SystemIni.Name[k].ConnectionNumber = static_cast<uint32_t>(value); });
+        bindNumber(
+            channel, name + " Channel No", ChannelNumberRule(),
+            [k] { return QString::number(SystemIni.Name[k].Channel); },
+            [k](double value) { SystemIni.Name[k].Channel = static_cast<int16_t>(value); });
     }
     auto* check = new QPushButton(page->parentWidget());
     check->setObjectName("Button7");
@@ -323,16 +388,15 @@ void TfrmSystemConfig::buildWatchdogPage() {
     page->addWidget(new QLabel("Retransfer", page->parentWidget()), row++, 0);
     QLineEdit* sourceIp = addEdit(page, row, 0, "txtRetransferSourceIP", "Source IP");
     QLineEdit* sourcePort = addEdit(page, row++, 1, "txtRetransferSourcePort", "Source Port");
-    bindText(sourceIp, &SystemIni.SourceIP.Address, true);
-    bindings_.push_back({[sourcePort] { sourcePort->setText(QString::number(SystemIni.SourcePort)); },
-                         [sourcePort] {
-                             SystemIni.SourcePort =
-                                 static_cast<uint16_t>(SafeStrToInt(trimmedTyped(sourcePort)));
-                         }});
+    bindAddress(sourceIp, "Retransfer Source IP", &SystemIni.SourceIP.Address, false);
+    bindNumber(
+        sourcePort, "Retransfer Source Port", IpPortRule(),
+        [] { return QString::number(SystemIni.SourcePort); },
+        [](double value) { SystemIni.SourcePort = static_cast<uint16_t>(value); });
     for (int k = 0; k < 20; ++k) {
-        bindText(addEdit(page, row + k / 2, k % 2, "txtRetransferIP" + QString::number(k),
-                         k == 0 ? QString("Target IP 0") : QString::number(k)),
-                 &SystemIni.IP[k].Address, true);
+        bindAddress(addEdit(page, row + k / 2, k % 2, "txtRetransferIP" + QString::number(k),
+                            k == 0 ? QString("Target IP 0") : QString::number(k)),
+                    "Retransfer Target IP " + std::to_string(k), &SystemIni.IP[k].Address, false);
     }
 }
 
@@ -377,22 +441,13 @@ void TfrmSystemConfig::buildQualityPage() {
                          [only] { SystemIni.DOV_Only = only->currentIndex() == 0; }});
     bindText(addEdit(page, row++, 0, "txtDOV_Dir", "DOV_Dir"), &SystemIni.DOV_Dir, true);
     const auto name = [](const std::string& text) { return QString::fromStdString(text); };
-    const auto bindReference = [this](QLineEdit* port, QLineEdit* nameEdit, TQDR_Var* var) {
-        bindings_.push_back({[=] {
-                                 port->setText(QString::number(var->ConnectionNumber));
-                                 nameEdit->setText(shown(var->Name));
-                             },
-                             [=] {
-                                 var->ConnectionNumber = SafeStrToInt(typed(port));
-                                 var->Name = typed(nameEdit).substr(0, kSettingNameWidth);
-                             }});
-    };
     const char* fileNameParts[] = {"A0", "A1", "A2", "B", "C", "D", "E"};
     for (int k = 0; k < 7; ++k) {
         TQDR_Var* var = k < 3 ? &DOVFilename.ProductIdParts[k] : &DOVFilename.SpecParts[k - 3];
         const QString label = k < 3 ? QString("product Id") : "specification" + QString::number(k - 3);
-        bindReference(addEdit(page, row, 0, name(std::string("txtPort") + fileNameParts[k]), label),
-                      addEdit(page, row, 1, name(std::string("txtName") + fileNameParts[k]), "Name"), var);
+        bindVariable(addEdit(page, row, 0, name(std::string("txtPort") + fileNameParts[k]), label),
+                     addEdit(page, row, 1, name(std::string("txtName") + fileNameParts[k]), "Name"), var,
+                     label.toStdString() + (k < 3 ? " " + std::to_string(k) : std::string()));
         ++row;
     }
     // The nine judge lines: begin 0..3, reverse, end 0..3.
@@ -409,34 +464,31 @@ void TfrmSystemConfig::buildQualityPage() {
         page->addWidget(new QLabel(QString::fromStdString(line.Prefix) + ":", page->parentWidget()), row++,
                         0);
         for (int c = 0; c < 3; ++c)
-            bindReference(
+            bindVariable(
                 addEdit(page, row, c, name(line.Prefix + "CoilNoPort" + std::to_string(c)), "product Id"),
                 addEdit(page, row + 1, c, name(line.Prefix + "CoilNoName" + std::to_string(c)), "Name"),
-                &line.Line->CoilIds[c]);
+                &line.Line->CoilIds[c], line.Prefix + " product Id " + std::to_string(c));
         row += 2;
         const std::string judge = line.Reverse ? "Judge" : "judge";
-        bindReference(addEdit(page, row, 0, name(line.Prefix + judge + "Port"), "judge condition"),
-                      addEdit(page, row, 1, name(line.Prefix + judge + "Name"), "Name"), &line.Line->Judge);
+        bindVariable(addEdit(page, row, 0, name(line.Prefix + judge + "Port"), "judge condition"),
+                     addEdit(page, row, 1, name(line.Prefix + judge + "Name"), "Name"), &line.Line->Judge,
+                     line.Prefix + " judge condition");
         QComboBox* compare =
             addCombo(page, row, 2, name(line.Prefix + "judgeOperate"), QString(), kComparisons);
         QLineEdit* value = addEdit(page, row++, 3, name(line.Prefix + "judgeValue"), QString());
         TQDR_Var* judgeVar = &line.Line->Judge;
-        bindings_.push_back({[=] {
-                                 compare->setCurrentIndex(std::min<int>(judgeVar->CompareOp, 5));
-                                 value->setText(QString::number(judgeVar->SetValue, 'g'));
-                             },
-                             [=] {
-                                 judgeVar->CompareOp =
-                                     static_cast<uint8_t>(std::max(compare->currentIndex(), 0));
-                                 judgeVar->SetValue = SafeStrToFloat(typed(value));
-                             }});
+        bindings_.push_back(
+            {[=] { compare->setCurrentIndex(std::min<int>(judgeVar->CompareOp, 5)); },
+             [=] { judgeVar->CompareOp = static_cast<uint8_t>(std::max(compare->currentIndex(), 0)); }});
+        bindNumber(
+            value, line.Prefix + " judge value", SingleRule(),
+            [judgeVar] { return QString::number(judgeVar->SetValue, 'g'); },
+            [judgeVar](double typedValue) { judgeVar->SetValue = static_cast<float>(typedValue); });
     }
     for (const auto& [edit, setting] : {std::pair<const char*, std::string*>{"txtDOV_IP", &SystemIni.DOV_IP},
                                         {"txtDOV_ServerIP", &SystemIni.DOV_ServerIP}}) {
-        QLineEdit* address =
-            addEdit(page, row++, 0, QString::fromLatin1(edit), QString::fromLatin1(edit + 3));
-        bindings_.push_back({[address, setting] { address->setText(shown(*setting)); },
-                             [address, setting] { *setting = NormalizedDottedQuad(typed(address)); }});
+        bindAddress(addEdit(page, row++, 0, QString::fromLatin1(edit), QString::fromLatin1(edit + 3)),
+                    edit + 3, setting, true);
     }
     for (int k = 0; k < 10; ++k) {
         bindText(addEdit(page, row, 0, name("txtDOVServer" + std::to_string(k)),
@@ -466,15 +518,8 @@ void TfrmSystemConfig::buildAreaPage() {
             const std::string suffix = std::to_string(k) + "_" + std::to_string(p);
             QLineEdit* port = addEdit(page, k, p * 2, name("AreaPort" + suffix), p == 0 ? label : QString());
             QLineEdit* nameEdit = addEdit(page, k, p * 2 + 1, name("AreaName" + suffix), QString());
-            TQDR_Var* var = &area.ProductIdParts[p];
-            bindings_.push_back({[=] {
-                                     port->setText(QString::number(var->ConnectionNumber));
-                                     nameEdit->setText(shown(var->Name));
-                                 },
-                                 [=] {
-                                     var->ConnectionNumber = SafeStrToInt(typed(port));
-                                     var->Name = typed(nameEdit).substr(0, kSettingNameWidth);
-                                 }});
+            bindVariable(port, nameEdit, &area.ProductIdParts[p],
+                         "Area " + std::to_string(k - 1) + " product Id " + std::to_string(p));
         }
         QLineEdit* comment = addEdit(page, k, 6, name("AreaComment" + std::to_string(k)), "Comment");
         bindings_.push_back(
@@ -488,18 +533,17 @@ void TfrmSystemConfig::buildDatabasePage() {
     int row = 0;
     QLineEdit* cycle = addEdit(page, row, 0, "txtDB_Cycle", "Database cycle");
     captionedLabels_.emplace_back(page->itemAtPosition(row++, 0)->widget(), 486);
-    bindings_.push_back({[cycle] { cycle->setText(QString::number(SystemIni.Cycle)); },
-                         [cycle] { SystemIni.Cycle = StoredDatabaseCycle(typed(cycle)); }});
+    bindNumber(
+        cycle, "", DatabaseCycleRule(), [] { return QString::number(SystemIni.Cycle); },
+        [](double value) { SystemIni.Cycle = static_cast<uint16_t>(value); });
     bindText(addEdit(page, row++, 0, "txtDB_Path", "Path of database BigData file"), &SystemIni.DBPath, true);
     bindText(addEdit(page, row++, 0, "txtQORServerDir", "QORServerDir"), &SystemIni.QORServerDir, true);
-    bindText(addEdit(page, row, 0, "txtOpcUaServerIP", "OpcUaServer IP"), &SystemIni.OpcUaServer.Address,
-             true);
-    QLineEdit* opcPort = addEdit(page, row++, 1, "txtOpcUaServerPort", "OpcUaServer Port");
-    bindings_.push_back({[opcPort] { opcPort->setText(QString::number(SystemIni.OpcUaServer.Port)); },
-                         [opcPort] {
-                             SystemIni.OpcUaServer.Port =
-                                 static_cast<uint16_t>(SafeStrToInt(trimmedTyped(opcPort)));
-                         }});
+    bindAddress(addEdit(page, row, 0, "txtOpcUaServerIP", "OpcUaServer IP"), "OpcUaServer IP",
+                &SystemIni.OpcUaServer.Address, false);
+    bindNumber(
+        addEdit(page, row++, 1, "txtOpcUaServerPort", "OpcUaServer Port"), "OpcUaServer Port", IpPortRule(),
+        [] { return QString::number(SystemIni.OpcUaServer.Port); },
+        [](double value) { SystemIni.OpcUaServer.Port = static_cast<uint16_t>(value); });
     const char* buttons[] = {"Button3", "Button4", "Button5", "Button6", "Button1",
                              "Button2", "ButtonG", "ButtonH", "ButtonI", "ButtonJ"};
     for (int k = 0; k < 10; ++k) {
@@ -512,18 +556,18 @@ void TfrmSystemConfig::buildDatabasePage() {
         connect(select, &QPushButton::clicked, this, [this, edit] { chooseConnectionString(edit); });
         page->addWidget(select, row++, 2);
     }
-    bindText(addEdit(page, row, 0, "txtDB_IpA", "Ip A"), &SystemIni.IpA, true);
-    bindText(addEdit(page, row, 1, "txtDB_IpB", "Ip B"), &SystemIni.IpB, true);
-    bindText(addEdit(page, row++, 2, "txtDB_IpC", "Ip C"), &SystemIni.IpC, true);
-    bindText(addEdit(page, row++, 0, "txtModbusTcpServerIP", "ModbusTcpServerIP"),
-             &SystemIni.ModbusTcpServerIP, true);
+    bindAddress(addEdit(page, row, 0, "txtDB_IpA", "Ip A"), "Ip A", &SystemIni.IpA, false);
+    bindAddress(addEdit(page, row, 1, "txtDB_IpB", "Ip B"), "Ip B", &SystemIni.IpB, false);
+    bindAddress(addEdit(page, row++, 2, "txtDB_IpC", "Ip C"), "Ip C", &SystemIni.IpC, false);
+    bindAddress(addEdit(page, row++, 0, "txtModbusTcpServerIP", "ModbusTcpServerIP"), "ModbusTcpServerIP",
+                &SystemIni.ModbusTcpServerIP, false);
     bindText(addEdit(page, row++, 0, "txtEMail", "EMail"), &SystemIni.EMail, true);
     bindText(addEdit(page, row++, 0, "txtCloudDir", "CloudDir"), &SystemIni.CloudDir, true);
     QLineEdit* cloudRt = addEdit(page, row++, 0, "txtCloudRT",
                                  "CloudRT (>0 send realtime data to cloud per second by qorCloud.exe)");
-    bindings_.push_back(
-        {[cloudRt] { cloudRt->setText(QString::number(SystemIni.CloudRT)); },
-         [cloudRt] { SystemIni.CloudRT = static_cast<int16_t>(SafeStrToInt(typed(cloudRt))); }});
+    bindNumber(
+        cloudRt, "CloudRT", CloudSecondsRule(), [] { return QString::number(SystemIni.CloudRT); },
+        [](double value) { SystemIni.CloudRT = static_cast<int16_t>(value); });
     bindText(addEdit(page, row++, 0, "txtCloudLogin", "CloudLogin"), &SystemIni.CloudLogin, true);
     bindText(addEdit(page, row++, 0, "txtNetwork_connection", "Network connection"),
              &SystemIni.NetworkConnection, true);
@@ -547,16 +591,18 @@ void TfrmSystemConfig::buildTimeSeriesPage() {
         bindText(addEdit(page, row + 2, 1, name(prefix + "Token"), "token"), &target.Token, true);
         QLineEdit* first = addEdit(page, row + 3, 0, name(prefix + "StartConn"), "Start conn");
         QLineEdit* last = addEdit(page, row + 3, 1, name(prefix + "EndConn"), "End conn");
-        bindings_.push_back({[=, &target] {
-                                 port->setText(QString::number(target.Port));
-                                 first->setText(QString::number(target.FirstConnection));
-                                 last->setText(QString::number(target.LastConnection));
-                             },
-                             [=, &target] {
-                                 target.Port = SafeStrToInt(typed(port));
-                                 target.FirstConnection = SafeStrToInt(typed(first));
-                                 target.LastConnection = SafeStrToInt(typed(last));
-                             }});
+        const std::string series = "TimeSeries" + std::to_string(k) + " ";
+        bindNumber(
+            port, series + "Port", IpPortRule(), [&target] { return QString::number(target.Port); },
+            [&target](double value) { target.Port = static_cast<int32_t>(value); });
+        bindNumber(
+            first, series + "Start conn", ConnectionNumberRule(),
+            [&target] { return QString::number(target.FirstConnection); },
+            [&target](double value) { target.FirstConnection = static_cast<int32_t>(value); });
+        bindNumber(
+            last, series + "End conn", ConnectionNumberRule(),
+            [&target] { return QString::number(target.LastConnection); },
+            [&target](double value) { target.LastConnection = static_cast<int32_t>(value); });
     }
 }
 
@@ -597,19 +643,31 @@ void TfrmSystemConfig::showEvent(QShowEvent* event) {
 
 void TfrmSystemConfig::FillControls() {
     for (const TBinding& binding : bindings_) binding.Show();
+    for (TNumberBinding& binding : numbers_) {
+        binding.Shown = binding.Text();
+        binding.Field.Edit->setText(binding.Shown);
+    }
 }
 
 void TfrmSystemConfig::SystemConfigRefresh() {
     for (const TBinding& binding : bindings_) binding.Store();
+    for (const TNumberBinding& binding : numbers_) {
+        if (binding.Field.Edit->text().trimmed() == binding.Shown.trimmed()) continue;
+        double value = 0;
+        const std::string text = trimmedTyped(binding.Field.Edit);
+        if (ReadNumberField(text, binding.Field.Rule, value)) binding.Store(text, value);
+    }
 }
 
 void TfrmSystemConfig::BitBtn1Click() {
+    if (!numbersAccepted()) return;
     SystemConfigRefresh();
     saveAll_ = false;
     accept();
 }
 
 void TfrmSystemConfig::BitBtn3Click() {
+    if (!numbersAccepted()) return;
     SystemConfigRefresh();
     saveAll_ = true;
     accept();

@@ -7,9 +7,13 @@
 #include <QDialog>
 
 #include <functional>
+#include <string>
 #include <vector>
 
+#include "signals/config/NumberFieldChecks.h"
+
 class QGridLayout;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -17,6 +21,8 @@ class QTabWidget;
 class QComboBox;
 
 namespace qor {
+
+struct TQDR_Var;
 
 class TfrmSystemConfig : public QDialog {
     Q_OBJECT
@@ -35,6 +41,15 @@ public:
     void Button8Click();  // Replace empty name
     QWidget* Control(const QString& name) const;
 
+    // A number or address field with its rule and the label beside it that shows its range, if any.
+    struct TNumberField {
+        QLineEdit* Edit;
+        std::string Label;
+        TNumberRule Rule;
+        QLabel* Hint;
+    };
+    std::vector<TNumberField> NumberFields() const;
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -43,6 +58,22 @@ private:
         std::function<void()> Show;
         std::function<void()> Store;
     };
+    // A number or address field: checked by its rule on confirming, stored only when its text changed
+    // from the shown one, so that a value the file held is kept as it stands.
+    struct TNumberBinding {
+        TNumberField Field;
+        std::function<QString()> Text;  // the setting as the field shows it
+        std::function<void(const std::string& text, double value)> Store;
+        QString Shown;
+    };
+    void bindNumber(QLineEdit* edit, const std::string& label, const TNumberRule& rule,
+                    std::function<QString()> text, std::function<void(double value)> store,
+                    QLabel* hint = nullptr);
+    void bindAddress(QLineEdit* edit, const std::string& label, std::string* setting, bool dottedQuad);
+    // A signal reference: its connection number and its name.
+    void bindVariable(QLineEdit* port, QLineEdit* name, TQDR_Var* var, const std::string& label);
+    // False after the message on the first changed field that its rule refuses.
+    bool numbersAccepted();
     QGridLayout* newPage(const char* name);
     QLineEdit* addEdit(QGridLayout* page, int row, int column, const QString& name, const QString& label);
     QComboBox* addCombo(QGridLayout* page, int row, int column, const QString& name, const QString& label,
@@ -64,6 +95,7 @@ private:
     QPushButton* cancel_ = nullptr;
     QPushButton* okSave_ = nullptr;
     std::vector<TBinding> bindings_;
+    std::vector<TNumberBinding> numbers_;
     std::vector<std::pair<QWidget*, int>> captionedLabels_;  // label and its Label-section key
     bool saveAll_ = false;
 };

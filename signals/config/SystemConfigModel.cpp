@@ -11,8 +11,9 @@ namespace qor {
 
 namespace {
 
-constexpr int32_t kMinuteMs = 60000;
-constexpr int32_t kMaxTimeLengthMinutes = 480;
+constexpr double kMaxTimeLengthMinutes = 480;
+constexpr double kMaxConnectionNumber = 2048000000;  // the configuration reader's bound
+constexpr double kMaxChannelNumber = 30000;
 constexpr size_t kChannelNameWidth = 160;
 
 std::string trimmedText(std::string_view text) {
@@ -30,24 +31,42 @@ std::string modbusKey(const std::string& address) {
 
 }  // namespace
 
-int32_t StoredTimeLengthMs(std::string_view minutesText) {
-    const int32_t minutes = SafeStrToInt(trimmedText(minutesText));
-    return std::clamp(minutes, 1, kMaxTimeLengthMinutes) * kMinuteMs;
+TNumberRule TimeLengthMinutesRule() {
+    return WholeRule(1, kMaxTimeLengthMinutes);
 }
 
-int32_t StoredHistoryDays(std::string_view text) {
-    return std::clamp(SafeStrToInt(trimmedText(text)), 15, 1080);
+TNumberRule HistoryDaysRule() {
+    return WholeRule(15, 1080);
 }
 
-int32_t StoredFreeSpace(std::string_view text) {
-    return std::clamp(SafeStrToInt(trimmedText(text)), 20, 5000);
+TNumberRule FreeSpaceRule() {
+    return WholeRule(20, 5000);
 }
 
-uint16_t StoredDatabaseCycle(std::string_view text) {
-    auto cycle = static_cast<uint16_t>(SafeStrToInt(text) & 0xFFFF);
-    if (cycle > 60000) cycle = 60000;
-    if (cycle >= 1 && cycle <= 9) cycle = 10;
-    return cycle;
+TNumberRule DatabaseCycleRule() {
+    TNumberRule rule = WholeRule(10, 60000);
+    rule.Zero = TZeroRule::Also;
+    return rule;
+}
+
+TNumberRule BasePeriodRule() {
+    return RealRule(MinBasePeriodMs, MaxBasePeriodMs);
+}
+
+TNumberRule ConnectionNumberRule() {
+    return WholeRule(0, kMaxConnectionNumber);
+}
+
+TNumberRule ChannelNumberRule() {
+    return WholeRule(0, kMaxChannelNumber);
+}
+
+TNumberRule IpPortRule() {
+    return WholeRule(0, 65535);
+}
+
+TNumberRule CloudSecondsRule() {
+    return WholeRule(0, 32767);
 }
 
 int TriggerItemOfCode(int16_t code) {

@@ -1,22 +1,26 @@
 #pragma once
-// The rules of the System.ini editor that tests reach without its window: the clamps and normal forms in
-// which the editor stores what the user typed, the trigger comparison box, the duplicate Modbus address
-// check and the names given to unnamed channels.
+// The rules of the System.ini editor that tests reach without its window: the ranges of its number fields,
+// the normal forms in which the editor stores what the user typed, the trigger comparison box, the duplicate
+// Modbus address check and the names given to unnamed channels.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "signals/config/NumberFieldChecks.h"
+
 namespace qor {
 
-// "Time length" in minutes as typed, stored in milliseconds: 1..480 minutes.
-int32_t StoredTimeLengthMs(std::string_view minutesText);
-// "Days of history data": 15..1080.
-int32_t StoredHistoryDays(std::string_view text);
-// Free disk space in GB: 20..5000.
-int32_t StoredFreeSpace(std::string_view text);
-// "Database cycle": the 16-bit value, then above 60000 becomes 60000, 1..9 become 10, 0 stays 0.
-uint16_t StoredDatabaseCycle(std::string_view text);
+// The rules of the editor's number fields (the hints beside the first three show the same ranges).
+TNumberRule TimeLengthMinutesRule();  // "Time length", minutes: 1..480
+TNumberRule HistoryDaysRule();        // "Days of history data": 15..1080
+TNumberRule FreeSpaceRule();          // free disk space in GB: 20..5000
+TNumberRule DatabaseCycleRule();      // "Database cycle": 0 (off) or 10..60000
+TNumberRule BasePeriodRule();         // the common base period in ms
+TNumberRule ConnectionNumberRule();   // a connection number a setting refers to
+TNumberRule ChannelNumberRule();      // a channel number a setting refers to (0: none)
+TNumberRule IpPortRule();             // a TCP or UDP port
+TNumberRule CloudSecondsRule();       // "CloudRT": seconds, 0 off
 
 // The trigger comparison box: items ">", "=", "<"; the item a stored code shows (1 and above ">", 0 "=",
 // below 0 "<") and the code an item stores. An unchanged item keeps a stored code, so a trigger that is

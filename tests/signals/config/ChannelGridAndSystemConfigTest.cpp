@@ -1,4 +1,4 @@
-// The channel grid's table and the System.ini editor's store rules.
+// The channel grid's table and the System.ini editor's normal forms.
 #include <gtest/gtest.h>
 
 #include "../SignalTreeTestSupport.h"
@@ -53,17 +53,7 @@ TEST_F(ChannelGrid, ClipboardBlocksAndPastesAtTheLastRow) {
     EXPECT_EQ(cells[3][8], "w");
 }
 
-TEST(SystemConfigRules, ClampsAndNormalForms) {
-    EXPECT_EQ(qor::StoredHistoryDays("10"), 15);
-    EXPECT_EQ(qor::StoredHistoryDays("5000"), 1080);
-    EXPECT_EQ(qor::StoredFreeSpace("10"), 20);
-    EXPECT_EQ(qor::StoredFreeSpace("9999"), 5000);
-    EXPECT_EQ(qor::StoredDatabaseCycle("5"), 10);
-    EXPECT_EQ(qor::StoredDatabaseCycle("0"), 0);
-    EXPECT_EQ(qor::StoredDatabaseCycle("61000"), 60000);
-    EXPECT_EQ(qor::StoredTimeLengthMs(""), 60000);
-    EXPECT_EQ(qor::StoredTimeLengthMs("61"), 61 * 60000);
-    EXPECT_EQ(qor::StoredTimeLengthMs("481"), 480 * 60000);
+TEST(SystemConfigRules, NormalForms) {
     EXPECT_EQ(qor::NormalizedDottedQuad(" 10 . 1 . 2 . 3 "), "10.1.2.3");
     EXPECT_EQ(qor::NormalizedDottedQuad(""), "0.0.0.0");
     EXPECT_EQ(qor::NormalizedDottedQuad("10.1"), "10.1.0.0");

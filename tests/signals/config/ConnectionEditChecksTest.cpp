@@ -53,20 +53,25 @@ TEST_F(ConnectionEditChecks, BadNumbersAreRefusedWithTheFieldAndItsRange) {
         {&TConnectionFields::RetransmitIp, "10.0.0.7", ""},
         {&TConnectionFields::RetransmitIp, "", ""},
         {&TConnectionFields::RetransmitInterval, "300",
-         "Retransmit interval: \"300\" is not accepted. Enter a number from 0 to 255."},
+         "Retransmit interval: \"300\" is not accepted. Enter a whole number from 0 to 255."},
         {&TConnectionFields::RetransmitInterval, "-1", "Retransmit interval: \"-1\" is not accepted."},
         {&TConnectionFields::RetransmitInterval, "255", ""},
         {&TConnectionFields::TimeBase, "abc",
-         "TimeBase: \"abc\" is not accepted. Enter a number from 0.01 to 8.64e+07."},
+         "TimeBase: \"abc\" is not accepted. Enter a number from 0.01 to 86400000."},
         {&TConnectionFields::TimeBase, "1e400", "TimeBase: \"1e400\" is not accepted."},
         {&TConnectionFields::TimeBase, "0.05", ""},
         {&TConnectionFields::Port, "12x",
-         "Ethernet port: \"12x\" is not accepted. Enter a number from 0 to 2147483647."},
+         "Ethernet port: \"12x\" is not accepted. Enter a whole number from 0 to 2048000000."},
+        {&TConnectionFields::Port, "2048000001", "Ethernet port: \"2048000001\" is not accepted."},
         {&TConnectionFields::Port, "0x1F", ""},
-        {&TConnectionFields::Port, "-5", ""},
+        {&TConnectionFields::Port, "-5", "Ethernet port: \"-5\" is not accepted."},
         {&TConnectionFields::Channels, "40000",
-         "field: \"40000\" is not accepted. Enter a number from 1 to 30000."},
-        {&TConnectionFields::Kind, "1e1", "field: \"1e1\" is not accepted. Enter a number from 0 to 99."},
+         "field: \"40000\" is not accepted. Enter a whole number from 1 to 30000."},
+        {&TConnectionFields::Kind, "1e1",
+         "field: \"1e1\" is not accepted. Enter a whole number from 0 to 99."},
+        {&TConnectionFields::Kind, "0x15", "field: \"0x15\" is not accepted."},
+        {&TConnectionFields::ServerIp, "999.1.2.3", "field: \"999.1.2.3\" is not accepted."},
+        {&TConnectionFields::ServerIp, "192.168.0.1-2", ""},
     };
     for (const TCase& c : cases) {
         TConnectionFields fields = fieldsOf("9,4CH,1ms,,21,New");
@@ -116,6 +121,7 @@ TEST_F(ConnectionEditChecks, OkSaysWhenTheBasePeriodReplacesTheTypedOne) {
 TEST_F(ConnectionEditChecks, ChannelNumberFieldsRefuseWhatARecordCannotHold) {
     TChannelRecord record;
     record.Gain = 1;
+    record.Rate = 1;  // as the reader leaves every channel
     const auto label = [](std::string TChannelFields::*field) {
         return std::string(field == &TChannelFields::Factor ? "Factor" : "Offset");
     };
@@ -130,7 +136,11 @@ TEST_F(ConnectionEditChecks, ChannelNumberFieldsRefuseWhatARecordCannotHold) {
         {&TChannelFields::Offset, "-2.5e3", ""},
         {&TChannelFields::Offset, "", ""},
         {&TChannelFields::Length, "70000",
-         "Offset: \"70000\" is not accepted. Enter a number from 0 to 65535."},
+         "Offset: \"70000\" is not accepted. Enter a whole number from 0 to 65535."},
+        {&TChannelFields::Factor, "1e-50",
+         "Factor: \"1e-50\" is not accepted: a number this close to 0 would be stored as 0. The smallest "
+         "magnitude it holds is 1.17549e-38."},
+        {&TChannelFields::Factor, "0", "Factor: \"0\" is not accepted: 0 cannot be kept in this field."},
     };
     for (const TCase& c : cases) {
         TChannelFields fields = ChannelFieldsFromRecord(record);

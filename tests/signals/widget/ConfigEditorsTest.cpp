@@ -204,7 +204,7 @@ TEST_F(ConfigEditors, ConnectionDialogRefusesAProfinetConnectionWithoutName) {
         EXPECT_TRUE(dialog.isVisible()) << "a channel count beyond 30000 is refused, not cut";
         ASSERT_EQ(boxes.texts.size(), 2u);
         EXPECT_EQ(boxes.texts[1],
-                  "Channel number: \"40000\" is not accepted. Enter a number from 1 to 30000.");
+                  "Channel number: \"40000\" is not accepted. Enter a whole number from 1 to 30000.");
         Find<QLineEdit>(dialog, "txtCH")->setText("30000");
         Find<QPushButton>(dialog, "BitBtn3")->click();
     });

@@ -278,7 +278,7 @@ TEST_F(TreeConfigMenus, GridEditorStoresTypedCells) {
         EXPECT_TRUE(dialog.isVisible()) << "a length beyond 16 bits is refused, not cut";
         ASSERT_FALSE(boxes.texts.empty());
         EXPECT_EQ(boxes.texts.back(),
-                  "CH1 length: \"70000\" is not accepted. Enter a number from 0 to 65535.");
+                  "CH1 length: \"70000\" is not accepted. Enter a whole number from 0 to 65535.");
         grid->item(0, 5)->setText("48");
         dialog.findChild<QPushButton*>("BitBtn1")->click();
     });
@@ -287,12 +287,29 @@ TEST_F(TreeConfigMenus, GridEditorStoresTypedCells) {
     EXPECT_EQ(qor::Connections[1].Channels[2].Group, "Drives");
 }
 
-TEST_F(TreeConfigMenus, SystemIniEditorClampsAndSaves) {
+TEST_F(TreeConfigMenus, SystemIniEditorRefusesWhatItCannotKeepAndSaves) {
     writeText(scratch.file("System.ini"), "\r\n[Remain]\r\nDays=90,days\r\n");
-    OnModal<qor::TfrmSystemConfig>([](qor::TfrmSystemConfig& dialog) {
-        static_cast<QLineEdit*>(dialog.Control("Edit6"))->setText("10");
-        static_cast<QLineEdit*>(dialog.Control("txtDOV_IP"))->setText(" 10 . 1 . 2 . 3 ");
-        static_cast<QLineEdit*>(dialog.Control("txtDB_Cycle"))->setText("5");
+    OnModal<qor::TfrmSystemConfig>([this](qor::TfrmSystemConfig& dialog) {
+        const auto edit = [&dialog](const char* name) {
+            return static_cast<QLineEdit*>(dialog.Control(name));
+        };
+        edit("txtDOV_IP")->setText(" 10 . 1 . 2 . 3 ");
+        // Days below the range and a cycle that would be stored as 10 are refused, not clamped.
+        for (const auto& [name, text] : {std::pair{"Edit6", "10"}, {"txtDB_Cycle", "5"}}) {
+            const QString before = edit(name)->text();
+            edit(name)->setText(text);
+            boxes.texts.clear();
+            dialog.findChild<QPushButton*>("BitBtn3")->click();
+            EXPECT_TRUE(dialog.isVisible()) << name;
+            ASSERT_EQ(boxes.texts.size(), 1u) << name;
+            EXPECT_NE(boxes.texts[0].find(std::string("\"") + text + "\" is not accepted"),
+                      std::string::npos);
+            edit(name)->setText(before);
+        }
+        EXPECT_EQ(qor::SystemIni.Days, 90) << "nothing was stored";
+        edit("txtDOV_IP")->setText("10.1.2.3");
+        edit("Edit6")->setText("15");
+        edit("txtDB_Cycle")->setText("10");
         dialog.findChild<QPushButton*>("BitBtn3")->click();
     });
     window->Configsystem1Click();

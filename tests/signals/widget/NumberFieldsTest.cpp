@@ -1,0 +1,339 @@
+// Every number and address field of every configuration dialog, offscreen: the dialog's own table names all
+// of its controls that keep no text (a control off the table must give back any text typed into it), each
+// field refuses every bad input it cannot hold with a message naming it and leaves the configuration as it
+// was, and the hints beside the fields show the ranges the check applies.
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+
+#include "../BadNumberInputs.h"
+#include "../SignalTreeTestSupport.h"
+#include "datasources/MessageBoxHook.h"
+#include "main/TestSupport.h"
+#include "model/ConfigCsv.h"
+#include "model/SafeParse.h"
+#include "model/UnitLang.h"
+#include "signals/config/ChannelEditor.h"
+#include "signals/config/ChannelGridEditor.h"
+#include "signals/config/ConnectionEditor.h"
+#include "signals/config/S7OperandDialog.h"
+#include "signals/config/SystemConfigDialog.h"
+
+namespace qortest::tree {
+namespace numbers {
+
+class RecordedBoxes : public qor::MessageBoxSink {
+public:
+    void showMessageBox(qor::TOwnerWindow, const std::string&, const std::string& text,
+                        qor::TMessageIcon) override {
+        texts.push_back(text);
+    }
+    std::vector<std::string> texts;
+};
+
+template <typename T>
+void WhenShown(const std::function<void(T&)>& step) {
+    QTimer::singleShot(0, [step] {
+        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        step(*dialog);
+    });
+}
+
+QString TextOf(QWidget* control) {
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) return edit->text();
+    if (auto* combo = qobject_cast<QComboBox*>(control)) return combo->currentText();
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(control)) return memo->toPlainText();
+    return {};
+}
+
+void SetText(QWidget* control, const QString& text) {
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) edit->setText(text);
+    if (auto* combo = qobject_cast<QComboBox*>(control)) combo->setEditText(text);
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(control)) memo->setPlainText(text);
+}
+
+// The controls a user can type into: line edits that are not read-only, editable lists and memos.
+std::vector<QWidget*> TypedControls(QWidget& dialog) {
+    std::vector<QWidget*> controls;
+    for (QWidget* widget : dialog.findChildren<QWidget*>()) {
+        if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+            if (!edit->isReadOnly() && qobject_cast<QComboBox*>(edit->parentWidget()) == nullptr)
+                controls.push_back(edit);
+        } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+            if (combo->isEditable()) controls.push_back(combo);
+        } else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) {
+            if (!memo->isReadOnly()) controls.push_back(memo);
+        }
+    }
+    return controls;
+}
+
+// Types a marker into every control off the table, confirms, shows the stored configuration again and
+// expects the marker back in each: a control that stores a number would show the number instead.
+void ExpectOffTableControlsKeepText(QWidget& dialog, const std::set<QWidget*>& table,
+                                    const std::function<void()>& confirm,
+                                    const std::function<void()>& showStored) {
+    std::vector<QWidget*> marked;
+    for (QWidget* control : TypedControls(dialog))
+        if (table.count(control) == 0) {
+            SetText(control, "Q7");
+            marked.push_back(control);
+        }
+    ASSERT_FALSE(marked.empty());
+    confirm();
+    showStored();
+    for (QWidget* control : marked)
+        EXPECT_TRUE(TextOf(control).contains("Q7"))
+            << control->objectName().toStdString()
+            << " stores what is typed as a number but is not on the table";
+}
+
+class NumberFields : public SignalTreeTest {
+protected:
+    void SetUp() override {
+        SignalTreeTest::SetUp();
+        qor::InitLanguageTexts();
+        qor::CurrentLang = 0;
+        qor::SetMessageBoxSink(&boxes);
+        qor::TConnection drive = makeConnection(12, "drive", {{"Speed", "DB10.DBW4", "INT"}});
+        drive.Kind = 21;
+        qor::TConnection plain = makeConnection(14, "plain", {{"Level", "", "REAL"}, {"Text", "", "STRING"}});
+        plain.Kind = 7;  // no address check
+        setConfiguration({drive, plain});
+        configure(tree, 1, false, 0, 2);
+        qor::SignalTreeViews[qor::kMainTreeSlot] = &tree;
+        qor::RefreshRegisteredTrees();
+    }
+    void TearDown() override {
+        qor::SetMessageBoxSink(nullptr);
+        SignalTreeTest::TearDown();
+    }
+    qor::TTreeNode* channelNode(const std::string& connection, const std::string& channel) {
+        qor::TTreeNode* node = child(tree.Root(), connection);
+        qor::ExpandConnectionNode(&tree, node, false, 0);
+        return child(node, channel);
+    }
+    // Feeds every bad input the field cannot hold into the control and confirms: a message naming the
+    // field, the dialog still open and the configuration unchanged. The control gets its text back.
+    void expectRefusals(QWidget& dialog, QWidget* control, const qor::TNumberRule& rule,
+                        const std::function<void()>& confirm) {
+        ASSERT_NE(control, nullptr);
+        const std::string label = control->objectName().toStdString();
+        const QString before = TextOf(control);
+        const std::vector<qor::TConnection> configuration = qor::Connections;
+        for (const char* input : kBadNumberInputs) {
+            SetText(control, input);
+            // A text the dialog rewrites in view while typing ("-5" to "5") is judged as it shows.
+            if (FieldHolds(TextOf(control).toStdString(), rule) || TextOf(control) != input) continue;
+            boxes.texts.clear();
+            confirm();
+            EXPECT_TRUE(dialog.isVisible()) << label << " \"" << input << "\"";
+            ASSERT_EQ(boxes.texts.size(), 1u) << label << " \"" << input << "\"";
+            // The message names the field (by its caption) and the text.
+            const std::string named = ": \"" + qor::TrimText(input) + "\" is not accepted";
+            EXPECT_NE(boxes.texts[0].find(named), std::string::npos) << boxes.texts[0];
+            EXPECT_TRUE(qor::Connections == configuration) << label << " \"" << input << "\"";
+        }
+        SetText(control, before);
+    }
+
+    RecordedBoxes boxes;
+    qor::TSignalTree tree;
+    QWidget owner;
+};
+
+QPushButton* Button(QWidget& dialog, const char* name) {
+    auto* button = dialog.findChild<QPushButton*>(name);
+    EXPECT_NE(button, nullptr) << name;
+    return button;
+}
+
+TEST_F(NumberFields, ConnectionEditor) {
+    qor::TTreeNode* node = child(tree.Root(), "12:");
+    WhenShown<qor::TfmConnection>([this](qor::TfmConnection& dialog) {
+        std::set<QWidget*> table;
+        for (const qor::TConnectionNumberField& field : qor::ConnectionNumberFields(21)) {
+            table.insert(dialog.FieldControl(field.Field));
+            expectRefusals(dialog, dialog.FieldControl(field.Field), field.Rule,
+                           [&dialog] { Button(dialog, "BitBtn1")->click(); });
+        }
+        EXPECT_EQ(dialog.findChild<QLabel*>("txtTBaseHint")->text(), "0.01 ~ 86400000 ms");
+        EXPECT_EQ(dialog.findChild<QLabel*>("txtCHHint")->text(), "1 ~ 30000");
+        EXPECT_EQ(dialog.findChild<QLabel*>("txtRetransmitIntervalHint")->text(), "ms (0 ~ 255)");
+        ExpectOffTableControlsKeepText(
+            dialog, table, [&dialog] { ASSERT_TRUE(dialog.ConStrCalc()); },
+            [&dialog] {
+                qor::TConnection read;
+                qor::ParseConnectionHeader(dialog.ConnectionLine(), read);
+                dialog.ShowFields(qor::ConnectionFieldsFromRecord(read));
+            });
+        Button(dialog, "BitBtn2")->click();
+    });
+    EXPECT_FALSE(
+        qor::EditConnection(&owner, "Edit Connection", node, qor::TConnectionEditPurpose::Edit).Confirmed);
+}
+
+TEST_F(NumberFields, ChannelEditor) {
+    for (const char* channel : {"1:", "2:"}) {
+        qor::TTreeNode* node = channelNode("14:", channel);
+        qor::TChannelRecord& record = qor::Connections[2].Channels[channel[0] - '0'];
+        WhenShown<qor::TfmVar>([this, &record](qor::TfmVar& dialog) {
+            std::set<QWidget*> table;
+            for (const qor::TChannelNumberField& field : qor::ChannelNumberFields(record.Type)) {
+                table.insert(dialog.FieldControl(field.Field));
+                expectRefusals(dialog, dialog.FieldControl(field.Field), field.Rule,
+                               [&dialog] { Button(dialog, "BitBtn1")->click(); });
+            }
+            EXPECT_EQ(dialog.findChild<QLabel*>("Edit1Hint")->text(), "0 ~ 10");
+            EXPECT_EQ(dialog.findChild<QLabel*>("txtRateHint")->text(), "1 ~ 4294967290");
+            ExpectOffTableControlsKeepText(
+                dialog, table,
+                [this, &dialog] {
+                    boxes.texts.clear();
+                    Button(dialog, "BitBtn1")->click();
+                    EXPECT_EQ(boxes.texts, std::vector<std::string>());
+                    EXPECT_FALSE(dialog.isVisible());
+                },
+                [&dialog, &record] { dialog.ShowFields(qor::ChannelFieldsFromRecord(record)); });
+        });
+        EXPECT_TRUE(qor::EditChannel(&owner, &tree, node));
+    }
+}
+
+TEST_F(NumberFields, ChannelGrid) {
+    qor::TTreeNode* node = child(tree.Root(), "14:");
+    WhenShown<qor::TFormEditVars>([this](qor::TFormEditVars& dialog) {
+        QTableWidget* grid = dialog.StringGrid1();
+        for (int row = 0; row < grid->rowCount(); ++row)
+            for (const qor::TChannelGridNumberColumn& column : qor::ChannelGridNumberColumns()) {
+                QTableWidgetItem* cell = grid->item(row, column.Column);
+                const QString before = cell->text();
+                const std::vector<qor::TConnection> configuration = qor::Connections;
+                const qor::TNumberRule rule =
+                    qor::ChannelFieldRule(column.Field, grid->item(row, 2)->text().toStdString());
+                for (const char* input : kBadNumberInputs) {
+                    if (FieldHolds(input, rule)) continue;
+                    cell->setText(input);
+                    boxes.texts.clear();
+                    Button(dialog, "BitBtn1")->click();
+                    EXPECT_TRUE(dialog.isVisible());
+                    ASSERT_EQ(boxes.texts.size(), 1u)
+                        << row << "," << column.Column << " \"" << input << "\"";
+                    EXPECT_EQ(boxes.texts[0].rfind("CH" + std::to_string(row + 1) + " ", 0), 0u)
+                        << boxes.texts[0];
+                    EXPECT_TRUE(qor::Connections == configuration);
+                }
+                cell->setText(before);
+            }
+        Button(dialog, "BitBtn2")->click();
+    });
+    EXPECT_FALSE(qor::EditVariablesByTable(&owner, node, nullptr));
+}
+
+TEST_F(NumberFields, S7OperandDialog) {
+    qor::TFormS7var dialog(&owner);
+    dialog.Model().HandOver(21, false, "DB5.DBX20.3", "BIT");
+    WhenShown<qor::TFormS7var>([this](qor::TFormS7var& s7) {
+        const std::vector<std::pair<std::string qor::TS7OperandModel::*, QLineEdit*>> controls = {
+            {&qor::TS7OperandModel::Adr, s7.Adr()},
+            {&qor::TS7OperandModel::DBAdr, s7.DBAdr()},
+            {&qor::TS7OperandModel::Bit, s7.Bit()}};
+        std::set<QWidget*> table;
+        for (const qor::TS7NumberField& field : qor::S7NumberFields()) {
+            QLineEdit* edit = nullptr;
+            for (const auto& [text, control] : controls)
+                if (text == field.Text) edit = control;
+            table.insert(edit);
+            // Typed as a user types, so that the dialog's model follows.
+            const QString before = edit->text();
+            for (const char* input : kBadNumberInputs) {
+                if (FieldHolds(input, field.Rule)) continue;
+                edit->setText(input);
+                Q_EMIT edit->textEdited(input);
+                if (edit->text() != input) continue;  // the bit is held to 0..7 in view while typing
+                boxes.texts.clear();
+                Button(s7, "Button1")->click();
+                EXPECT_TRUE(s7.isVisible());
+                ASSERT_EQ(boxes.texts.size(), 1u) << field.Label << " \"" << input << "\"";
+                const std::string label =
+                    field.Text == &qor::TS7OperandModel::Bit ? s7.Model().BitLabel() : field.Label;
+                EXPECT_EQ(boxes.texts[0].rfind(label + ": \"", 0), 0u) << boxes.texts[0];
+                EXPECT_FALSE(s7.Model().Confirmed);
+            }
+            edit->setText(before);
+            Q_EMIT edit->textEdited(before);
+        }
+        for (QWidget* control : TypedControls(s7))
+            EXPECT_TRUE(table.count(control) == 1 || control == s7.DataType())
+                << control->objectName().toStdString();
+        Button(s7, "Button2")->click();
+    });
+    dialog.exec();
+    EXPECT_FALSE(dialog.Model().Confirmed);
+}
+
+TEST_F(NumberFields, SystemIniEditor) {
+    qor::TfrmSystemConfig dialog(&owner);
+    dialog.FillControls();
+    const auto allTexts = [&dialog] {
+        std::vector<std::string> texts;
+        for (QWidget* control : TypedControls(dialog))
+            texts.push_back(control->objectName().toStdString() + "=" + TextOf(control).toStdString());
+        std::sort(texts.begin(), texts.end());  // a page brought to the front comes first among its siblings
+        return texts;
+    };
+    const std::vector<std::string> stored = allTexts();
+    std::set<QWidget*> table;
+    for (const qor::TfrmSystemConfig::TNumberField& field : dialog.NumberFields()) {
+        table.insert(field.Edit);
+        const QString before = field.Edit->text();
+        for (const char* input : kBadNumberInputs) {
+            if (FieldHolds(input, field.Rule)) continue;
+            field.Edit->setText(input);
+            boxes.texts.clear();
+            dialog.BitBtn1Click();
+            ASSERT_EQ(boxes.texts.size(), 1u) << field.Label << " \"" << input << "\"";
+            EXPECT_EQ(boxes.texts[0].rfind(field.Label + ": \"", 0), 0u) << boxes.texts[0];
+        }
+        field.Edit->setText(before);
+    }
+    dialog.FillControls();
+    EXPECT_EQ(allTexts(), stored) << "nothing refused reached the settings";
+    EXPECT_EQ(dialog.result(), 0);
+    // The real dialog refusing the days of history data "abc", kept as a picture.
+    dialog.show();
+    dialog.findChild<QLineEdit*>("Edit6")->setText("abc");
+    boxes.texts.clear();
+    Button(dialog, "BitBtn1")->click();
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0],
+              "Least days of history data: \"abc\" is not accepted. Enter a whole number from 15 to 1080.");
+    dialog.grab().save(QString::fromStdString((artifactDir() / "system-ini-days-refused.png").string()));
+    // The hints beside the fields, captioned once shown, give the ranges of the check.
+    for (const qor::TfrmSystemConfig::TNumberField& field : dialog.NumberFields()) {
+        if (field.Hint != nullptr) {
+            EXPECT_TRUE(field.Hint->text().remove(' ').contains(
+                QString::fromStdString(qor::NumberRangeText(field.Rule)).remove(' ')))
+                << field.Label << ": " << field.Hint->text().toStdString();
+        }
+    }
+    dialog.hide();
+    dialog.FillControls();
+    ExpectOffTableControlsKeepText(
+        dialog, table, [&dialog] { dialog.BitBtn1Click(); }, [&dialog] { dialog.FillControls(); });
+}
+
+}  // namespace numbers
+}  // namespace qortest::tree
