@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "datasources/FormulaHooks.h"
 #include "datasources/LogicalRefs.h"
 #include "datasources/LogicalSignalList.h"
 #include "datasources/OnlineState.h"
@@ -69,15 +70,29 @@ int32_t FindLogicalSignalByName(std::string_view name) {
     return 0;
 }
 
-int32_t BoundLogicalOfCurve(const TCurveSlot& slot) {
+namespace {
+
+// The logical of a logical curve; with trustPosition false (a position read from a template, kept from
+// before the list may have changed) a logical at that position that carries the name but not what the
+// curve took from it gives way to the one logical of the name that does.
+int32_t boundLogical(const TCurveSlot& slot, bool trustPosition) {
     if (slot.SourceKind != kLogicalSourceKind || slot.ChannelNumber <= 0) return 0;
     const std::string name = comparableName(slot.Name.str());
     // A curve that keeps no name has nothing but its position to go by.
     if (name.empty()) return slot.ChannelNumber;
-    if (isListed(slot.ChannelNumber) &&
-        comparableName(LogicalSignals[static_cast<size_t>(slot.ChannelNumber)].Name) == name)
+    if (!isListed(slot.ChannelNumber) ||
+        comparableName(LogicalSignals[static_cast<size_t>(slot.ChannelNumber)].Name) != name)
+        return logicalOfName(slot, name);
+    if (trustPosition || slotTookFrom(slot, LogicalSignals[static_cast<size_t>(slot.ChannelNumber)]))
         return slot.ChannelNumber;
-    return logicalOfName(slot, name);
+    const int32_t other = logicalOfName(slot, name);
+    return other != 0 ? other : slot.ChannelNumber;
+}
+
+}  // namespace
+
+int32_t BoundLogicalOfCurve(const TCurveSlot& slot) {
+    return boundLogical(slot, true);
 }
 
 TLogicalCurveProblem LogicalCurveProblem(const TCurveSlot& slot) {
@@ -95,12 +110,14 @@ bool IsLogicalCurveMissing(const TCurveSlot& slot) {
     return slot.SourceKind == kLogicalSourceKind && BoundLogicalOfCurve(slot) == 0;
 }
 
-void BindLogicalCurves() {
+void BindLogicalCurves(TLogicalPositions positions) {
+    // A template applied before anything asked for a logical: the list is read first.
+    if (positions == TLogicalPositions::FromTemplate) FormulaHooksInUse().loadLogicalsWhenEmpty();
     const TCurveDataLock lock = LockCurveData();
     for (int area = 1; area <= kAreaCount; ++area)
         for (int n = 1; n <= kSlotsPerArea; ++n) {
             TCurveSlot& slot = CurveSlots[area][n];
-            const int32_t logical = BoundLogicalOfCurve(slot);
+            const int32_t logical = boundLogical(slot, positions == TLogicalPositions::Current);
             if (logical > 0 && logical != slot.ChannelNumber && logical <= INT16_MAX)
                 slot.ChannelNumber = static_cast<int16_t>(logical);
         }

@@ -34,9 +34,15 @@ TLogicalCurveProblem LogicalCurveProblem(const TCurveSlot& slot);
 // A logical curve whose logical is no longer defined (or cannot be told apart from others of its name).
 bool IsLogicalCurveMissing(const TCurveSlot& slot);
 
+// Where the positions the curves keep come from: the program's own (kept up to date whenever it moves
+// logicals), or a template saved when the list may have been another. A template's position that now holds
+// another logical of the curve's name (one deleted before both moved it up) does not decide where the
+// attributes the curve took name exactly one logical of that name.
+enum class TLogicalPositions : uint8_t { Current, FromTemplate };
+
 // Brings the stored position of every logical curve up to its logical's present number (a curve whose
 // logical is gone keeps what it held), so that legends and saved templates name the right logical. Run
 // once when a template is applied and after the list of logical signals was read again.
-void BindLogicalCurves();
+void BindLogicalCurves(TLogicalPositions positions = TLogicalPositions::Current);
 
 }  // namespace qor

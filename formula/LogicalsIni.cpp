@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <functional>
 #include <unordered_map>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "datasources/ChannelLookups.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/LogicalCurveBinding.h"
+#include "datasources/OnlineState.h"
 #include "formula/FormulaLanguage.h"
 #include "formula/LogicalsIniText.h"
 #include "model/ClientSettings.h"
@@ -182,7 +182,7 @@ bool EndsReference(const std::string& s, size_t close) {
 int32_t ConnectionOfName(std::string text) {
     std::string bare;
     for (const char c : text)
-        if (std::string_view("[]+*/").find(c) == std::string_view::npos) bare += c;
+        if (std::string_view("[]+*/ ").find(c) == std::string_view::npos) bare += c;
     if (bare == "-1") return -1;
     std::string digits;
     for (const char c : bare)
@@ -302,7 +302,13 @@ std::string NormalizeLogicalExpr(std::string_view expression) {
         const size_t open = s.rfind('[', colon);
         const size_t from = open == std::string::npos ? 0 : open + 1;
         const std::string name = Unmask(s.substr(colon + 1, i - colon - 1));
-        if (IsAllDigits(name)) continue;
+        // A number written with blanks around it ("[ -1 : 3 ]") is that number, not a name.
+        const std::string bareNumber = TrimText(name);
+        if (IsAllDigits(bareNumber)) {
+            s.replace(colon + 1, i - colon - 1, bareNumber);
+            i = colon + bareNumber.size() + 1;  // its "]"
+            continue;
+        }
         const int32_t connection = ConnectionOfName(s.substr(from, colon - from));
         const std::string number = std::to_string(FindChannelByName(0, connection, name));
         s.replace(colon + 1, i - colon - 1, number);
@@ -312,36 +318,36 @@ std::string NormalizeLogicalExpr(std::string_view expression) {
     return s;
 }
 
-// The file is read line by line rather than through the profile reader: expressions may be far longer
-// than a profile value, a section name may hold brackets itself ("[a[1]]" names "a[1]"), every section
-// line opens a signal of its own and a key given twice takes its later value.
+// The file is read through its line document rather than through the profile reader: expressions may
+// be far longer than a profile value, a section name may hold brackets itself ("[a[1]]" names "a[1]"),
+// every section line opens a signal of its own and a key given twice takes its later value. The list is
+// rebuilt under the curve data lock: the live evaluation reads it on its own thread. A name after "[-1:"
+// finds the logicals read before it.
 void LoadLogicalsIni() {
-    LogicalSignals.clear();
-    LogicalSignalCount = 0;
-    std::ifstream file(LogicalsIniPath(), std::ios::binary);
-    if (!file) {
-        ReportNamesGivenTwice();
-        return;
-    }
-    const auto& readers = KeyReaders();
-    TLogical* logical = nullptr;
-    for (std::string raw; std::getline(file, raw);) {
-        const std::string line = TrimText(raw);
-        if (line.size() < 2) continue;
-        if (IsLogicalSectionLine(line)) {
-            const auto n = static_cast<size_t>(++LogicalSignalCount);
-            if (LogicalSignals.size() <= n) LogicalSignals.resize(n + kLogicalGrowth);
-            logical = &LogicalSignals[n];
-            *logical = TLogical{};
-            logical->Name = LogicalSectionName(line);
-            continue;
+    const TLogicalsIniText file(LogicalsIniPath());
+    {
+        const TCurveDataLock lock = LockCurveData();
+        LogicalSignals.clear();
+        LogicalSignalCount = 0;
+        const auto& readers = KeyReaders();
+        for (int32_t n = 1; n <= file.Count(); ++n) {
+            if (LogicalSignals.size() <= static_cast<size_t>(n))
+                LogicalSignals.resize(static_cast<size_t>(n) + kLogicalGrowth);
+            LogicalSignalCount = n;
+            TLogical& logical = LogicalSignals[static_cast<size_t>(n)];
+            logical = TLogical{};
+            logical.Name = file.Name(n);
+            const std::vector<std::string>& lines = file.Lines(n);
+            for (size_t k = 1; k < lines.size(); ++k) {
+                const std::string line = TrimText(lines[k]);
+                if (line.size() < 2) continue;
+                const size_t equals = line.find('=');
+                const auto reader = readers.find(LowerAscii(TrimText(line.substr(0, equals))));
+                if (reader == readers.end()) continue;
+                reader->second(logical,
+                               equals == std::string::npos ? std::string() : TrimText(line.substr(equals + 1)));
+            }
         }
-        if (logical == nullptr) continue;  // keys before the first section belong to no signal
-        const size_t equals = line.find('=');
-        const auto reader = readers.find(LowerAscii(TrimText(line.substr(0, equals))));
-        if (reader == readers.end()) continue;
-        reader->second(*logical,
-                       equals == std::string::npos ? std::string() : TrimText(line.substr(equals + 1)));
     }
     ReportNamesGivenTwice();
 }
@@ -381,11 +387,6 @@ int32_t WriteLogicalToIni(TOwnerWindow owner, int32_t at, const std::string& nam
                        MessageBoxText(LangSection::Message, kInputSignalName), TMessageIcon::Information);
         return 0;
     }
-    std::string section = name;
-    for (char& c : section) {
-        if (c == '[') c = '(';
-        if (c == ']') c = ')';
-    }
     TLogicalsIniText file(LogicalsIniPath());
     if (at != 0) {
         const bool shown = at >= 1 && at <= LogicalSignalCount && static_cast<size_t>(at) < LogicalSignals.size();
@@ -394,9 +395,18 @@ int32_t WriteLogicalToIni(TOwnerWindow owner, int32_t at, const std::string& nam
             return 0;
         }
     }
+    // The loaded logical saved under its own name keeps that name as the file holds it, brackets included
+    // (its curves and templates know it by that name); a new section has its brackets made round.
+    const bool ownName = at != 0 && ComparableLogicalName(file.Name(at)) == ComparableLogicalName(name);
+    std::string section = name;
+    if (!ownName) {
+        std::replace(section.begin(), section.end(), '[', '(');
+        std::replace(section.begin(), section.end(), ']', ')');
+    }
     // Two logicals of one name could not be told apart: a name new to this logical must be free (a logical
     // that already shares its name with another, in an older file, keeps it).
-    const bool newName = at == 0 || ComparableLogicalName(file.Name(at)) != ComparableLogicalName(section);
+    const bool newName =
+        !ownName && (at == 0 || ComparableLogicalName(file.Name(at)) != ComparableLogicalName(section));
     for (int32_t n = 1; newName && n <= file.Count(); ++n)
         if (ComparableLogicalName(file.Name(n)) == ComparableLogicalName(section)) {
             ShowLogicalsBox(owner, WithArgument(MessageBoxText(LangSection::Label, kNameInUseKey), file.Name(n)),

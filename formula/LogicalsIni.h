@@ -54,8 +54,8 @@ std::string GetLogicalExpr(int32_t n);
 std::string ExpandLogicalRefs(std::string_view expression);
 
 // Writes logical signal `at` of the list (the one the user loaded; its section in the file, never another
-// of its name) or, with at 0, a new one as a section at the end ("[" and "]" in the name become "(" and
-// ")"), with the 43 keys, the last nine empty. Refused with a message owned by the owner: an empty name
+// of its name, and under its own name as the file holds it, brackets included) or, with at 0, a new one as
+// a section at the end ("[" and "]" in the name become "(" and ")"), with the 43 keys, the last nine empty. Refused with a message owned by the owner: an empty name
 // ("Please input the logic signal name!"), a name another logical carries, a file that no longer holds
 // the list shown (it is read again), a file that cannot be written. The number of the written logical,
 // 0 when nothing was written.

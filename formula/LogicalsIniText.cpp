@@ -12,6 +12,8 @@ namespace qor {
 
 namespace {
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 bool IsBlankLine(const std::string& line) {
     return TrimText(line).empty();
 }
@@ -50,6 +52,10 @@ TLogicalsIniText::TLogicalsIniText(std::string fileName) : fileName_(std::move(f
         return;
     }
     size_t begin = 0;
+    if (bytes.starts_with(kByteOrderMark)) {
+        byteOrderMark_ = kByteOrderMark;
+        begin = kByteOrderMark.size();
+    }
     while (begin < bytes.size()) {
         size_t end = bytes.find('\n', begin);
         if (end == std::string::npos) end = bytes.size();
@@ -68,6 +74,11 @@ TLogicalsIniText::TLogicalsIniText(std::string fileName) : fileName_(std::move(f
 std::string TLogicalsIniText::Name(int32_t n) const {
     if (n < 1 || n > Count()) return {};
     return LogicalSectionName(TrimText(sections_[static_cast<size_t>(n - 1)].Lines.front()));
+}
+
+const std::vector<std::string>& TLogicalsIniText::Lines(int32_t n) const {
+    static const std::vector<std::string> none;
+    return n >= 1 && n <= Count() ? sections_[static_cast<size_t>(n - 1)].Lines : none;
 }
 
 void TLogicalsIniText::SetSection(int32_t n, const std::string& name, const TLogicalKeyValues& values) {
@@ -116,7 +127,7 @@ bool TLogicalsIniText::Save(std::string* errorText) const {
         return false;
     };
     if (!readable_) return fail(fileName_ + " could not be read and is not overwritten");
-    std::string bytes;
+    std::string bytes = byteOrderMark_;
     const auto append = [&bytes](const std::string& line) {
         bytes += line;
         bytes += "\r\n";

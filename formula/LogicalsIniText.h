@@ -1,6 +1,7 @@
 #pragma once
-// Logicals.ini as the lines it holds, cut into the sections the loader counts, so that section n of the
-// file is logical signal n of the list. The writers go through it: they change one section by its place
+// Logicals.ini as the lines it holds, cut into sections: the loader reads the file through it, so that
+// section n of the file is logical signal n of the list (a UTF-8 byte order mark, as an editor may put
+// before the first line, hides no section). The writers go through it: they change one section by its place
 // (never every section of a name), append one, or carry deletions and reorderings through the file with
 // every reference renumbered; lines they do not change stay as they were. Written with CR LF, through a
 // temporary file and a rename.
@@ -30,6 +31,8 @@ public:
     int32_t Count() const { return static_cast<int32_t>(sections_.size()); }
     // The name of section n (1-based) as the loader reads it.
     std::string Name(int32_t n) const;
+    // The lines of section n (its section line first) as the file holds them; empty for no such section.
+    const std::vector<std::string>& Lines(int32_t n) const;
     // Section n takes the name and the values: every line of a key gets its value, a key it lacks is added
     // at the section's end; other lines stay.
     void SetSection(int32_t n, const std::string& name, const TLogicalKeyValues& values);
@@ -46,6 +49,7 @@ private:
     };
     std::string fileName_;
     bool readable_ = true;
+    std::string byteOrderMark_;  // a UTF-8 mark before the first line, written back as it was
     std::vector<std::string> preamble_;  // lines before the first section
     std::vector<TSection> sections_;
 };

@@ -304,7 +304,7 @@ void ApplyAnalysisTemplate(const TAnalysisTemplate& parsed) {
     RepairDuplicateBufferIndexes();
     // A template keeps a logical curve's position in the list as it was then; the name it keeps says
     // which logical that was.
-    BindLogicalCurves();
+    BindLogicalCurves(TLogicalPositions::FromTemplate);
     takeConnectionPeriods();
     for (int area = 1; area <= kAreaCount; ++area)
         AreaSettings[area] = parsed.Areas[static_cast<size_t>(area - 1)];

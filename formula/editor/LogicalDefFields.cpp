@@ -196,6 +196,10 @@ TSaveOutcome SaveLogicalFields(TOwnerWindow owner, TLogicalDefFields& fields, in
     return TSaveOutcome::Saved;
 }
 
+void RenumberFieldRefs(TLogicalDefFields& fields, const TLogicalMoves& moves) {
+    fields.Expr = RenumberLogicalRefs(fields.Expr, moves);
+}
+
 std::vector<int32_t> LogicalsReferringTo(int32_t n) {
     std::vector<int32_t> found;
     for (int32_t i = 1; i <= LogicalSignalCount && static_cast<size_t>(i) < LogicalSignals.size(); ++i) {

@@ -67,6 +67,10 @@ enum class TSaveOutcome { Saved, InvalidExpression, ValueTooLong, Refused };
 // is added, which a name in use refuses (WriteLogicalToIni). Afterwards *loaded names the logical saved.
 TSaveOutcome SaveLogicalFields(TOwnerWindow owner, TLogicalDefFields& fields, int32_t* loaded = nullptr);
 
+// The fields' references to other logicals ("[-1:n]", typed or loaded, saved or not) carried along when
+// logicals were deleted or reordered, as every stored logical's are: a later Save writes what they named.
+void RenumberFieldRefs(TLogicalDefFields& fields, const TLogicalMoves& moves);
+
 // Logical signals 1..LogicalSignalCount, other than n, whose expressions name logical n ("[-1:n]"; the
 // pass selector names a place, not logical 1).
 std::vector<int32_t> LogicalsReferringTo(int32_t n);

@@ -551,6 +551,11 @@ void TFormLogicalDef::DeleteClick(QTreeWidgetItem* node) {
     const auto owner = reinterpret_cast<TOwnerWindow>(this);
     const bool deleted = DeleteLogical(owner, n, name);
     loadedLogical_ = deleted ? moves(loadedLogical_) : 0;
+    if (deleted) {
+        TLogicalDefFields fields = Fields();
+        RenumberFieldRefs(fields, moves);
+        SetFields(fields);
+    }
     LogicalsToTreeView();
     // The curves of logicals that named the deleted one now compute nothing: the panel shows so at once.
     if (deleted && RecomputeLogicalCurves(owner)) {

@@ -1,6 +1,7 @@
 #include <random>
 
 #include "curves/drawing/AreaLegends.h"
+#include "curves/templates/AnalysisTemplate.h"
 #include "datasources/FormulaHooks.h"
 #include "datasources/LogicalCurveBinding.h"
 #include "datasources/SampleFileTest.h"
@@ -277,6 +278,29 @@ TEST_F(LogicalCurves, ATemplatesStoredPositionIsMappedByName) {
     qor::LoadAllCurveData(0);
     EXPECT_EQ(Values(1), (std::vector<float>{14, 16, 18}));
     EXPECT_EQ(Values(2), (std::vector<float>{14, 16, 18}));
+}
+
+// Two logicals of one name side by side and a template saved with a curve of each: after a logical before
+// them is deleted, the template's position of the first names the second; each curve still computes its
+// own logical, told by what it took from it.
+TEST_F(LogicalCurves, ATemplateSavedBeforeADeleteKeepsEachTwin) {
+    open("a.dat", File80({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}));
+    writeLogicals("[X]\r\nExpr=[7:1]\r\n[Pair]\r\nExpr=[7:1]*10\r\nNote=first\r\n"
+                  "[Pair]\r\nExpr=[7:2]\r\nNote=second\r\n");
+    qor::LoadLogicalsIni();
+    ASSERT_TRUE(qor::ApplyLogicalToCurve(0, 1, 2, LogicalSignals[2].Expression, 0));
+    ASSERT_TRUE(qor::ApplyLogicalToCurve(0, 2, 3, LogicalSignals[3].Expression, 0));
+    qor::AreaCount = 2;
+    const std::vector<uint8_t> image = qor::AnalysisTemplateImage(0);
+    ASSERT_TRUE(qor::DeleteLogical(0, 1, "X"));
+    const std::optional<qor::TAnalysisTemplate> parsed = qor::ParseAnalysisTemplate(image);
+    ASSERT_TRUE(parsed.has_value());
+    qor::ApplyAnalysisTemplate(*parsed);
+    qor::LoadAllCurveData(0);
+    EXPECT_EQ(CurveSlots[1][1].ChannelNumber, 1);
+    EXPECT_EQ(Values(CurveSlots[1][1].BufferIndex), (std::vector<float>{10, 20, 30}));
+    EXPECT_EQ(CurveSlots[2][1].ChannelNumber, 2);
+    EXPECT_EQ(Values(CurveSlots[2][1].BufferIndex), (std::vector<float>{4, 5, 6}));
 }
 
 // Logicals that name others by number and two logicals of one name, each with a curve, and a template

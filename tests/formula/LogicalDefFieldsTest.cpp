@@ -200,5 +200,28 @@ TEST_F(LogicalDefFields, ALogicalIsItsPlaceNotItsName) {
     EXPECT_NE(logicalsText().find("[Twin]"), std::string::npos) << "the other section of the name stays";
 }
 
+// Saving the loaded logical under its own name keeps the name the file holds, brackets and all (a new
+// logical has them made round): its curves still find it.
+TEST_F(LogicalDefFields, SavingKeepsTheLoadedLogicalsName) {
+    writeLogicals("[a[1]]\r\nExpr=[1:1]\r\n[Other]\r\nExpr=[1:2]\r\n");
+    qor::LoadLogicalsIni();
+    TLogicalDefFields fields;
+    fields.Expr = "[1:3]";
+    for (const char* name : {"a[1]", "A[1]"}) {
+        fields.Name = name;
+        int32_t loaded = 1;
+        EXPECT_EQ(qor::SaveLogicalFields(0, fields, &loaded), qor::TSaveOutcome::Saved) << name;
+        EXPECT_EQ(loaded, 1) << name;
+        ASSERT_EQ(qor::LogicalSignalCount, 2) << name;
+        EXPECT_EQ(qor::LogicalSignals[1].Name, name);
+        EXPECT_EQ(qor::LogicalSignals[1].Expression, "[1:3]") << name;
+    }
+    fields.Name = "b[2]";
+    int32_t loaded = 0;
+    EXPECT_EQ(qor::SaveLogicalFields(0, fields, &loaded), qor::TSaveOutcome::Saved);
+    EXPECT_EQ(qor::LogicalSignals[3].Name, "b(2)");
+    EXPECT_TRUE(boxes_.boxes.empty());
+}
+
 }  // namespace
 }  // namespace qortest::formula

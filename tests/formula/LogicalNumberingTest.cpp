@@ -87,5 +87,35 @@ TEST_F(LogicalsIniText, SectionsByPlaceWithTheirReferences) {
               "Expr=[-1:1]\r\n");
 }
 
+// A reference written with blanks names its number as the renumbering reads it (not a channel of that
+// name, not no logical); so does a channel reference.
+TEST_F(LogicalsIniText, ReferencesWithBlanksNameTheirNumbers) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"[ -1 : 1 ]*2", "[-1:1]*2"},
+        {"[-1: 2]+[-1 :1]", "[-1:2]+[-1:1]"},
+        {"hold([7:1], [ -1 : 1 ] ,2)", "hold([7:1],[-1:1],2)"},
+        {"[ -1 : 3 ] + [ 7 : 2 ]", "[-1:3]+[7:2]"},
+    };
+    std::string ini = "[A]\r\nExpr=[7:1]\r\n[B]\r\nExpr=[7:2]\r\n[C]\r\nExpr=[7:3]\r\n";
+    for (const auto& [written, read] : cases) ini += std::string("[Case]\r\nExpr=") + written + "\r\n";
+    writeLogicals(ini);
+    qor::LoadLogicalsIni();
+    ASSERT_EQ(qor::LogicalSignalCount, 3 + static_cast<int32_t>(std::size(cases)));
+    for (size_t k = 0; k < std::size(cases); ++k)
+        EXPECT_EQ(qor::LogicalSignals[4 + k].Expression, cases[k].second) << cases[k].first;
+}
+
+// A byte order mark before the first section (as an editor saving UTF-8 puts it) hides no logical: the
+// list and every reference keep their numbers, and a delete keeps the mark.
+TEST_F(LogicalsIniText, AByteOrderMarkHidesNoLogical) {
+    writeLogicals("\xEF\xBB\xBF[A]\r\nExpr=[7:1]\r\n[B]\r\nExpr=[7:2]\r\n[C]\r\nExpr=[-1:1]*2\r\n");
+    qor::LoadLogicalsIni();
+    ASSERT_EQ(qor::LogicalSignalCount, 3);
+    EXPECT_EQ(qor::LogicalSignals[1].Name, "A");
+    EXPECT_EQ(qor::ExpandLogicalRefs(qor::LogicalSignals[3].Expression), "([7:1])*2");
+    ASSERT_TRUE(qor::DeleteLogical(0, 2, "B"));
+    EXPECT_EQ(logicalsText(), "\xEF\xBB\xBF[A]\r\nExpr=[7:1]\r\n[C]\r\nExpr=[-1:1]*2\r\n");
+}
+
 }  // namespace
 }  // namespace qortest::formula

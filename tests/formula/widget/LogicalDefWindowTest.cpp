@@ -242,5 +242,30 @@ TEST_F(LogicalDefWindow, DeletingANamedLogicalAsksAndShowsTheError) {
     window.grab().save(QStringLiteral(QOR_TEST_ARTIFACT_DIR "/logical-deleted-under-a-reference.png"));
 }
 
+// The logical loaded into the fields keeps naming what it named when another is deleted: a Save after the
+// delete writes the renumbered reference, not one that now names another logical.
+TEST_F(LogicalDefWindow, TheLoadedExpressionFollowsADelete) {
+    open("demo.dat", File80({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}));
+    writeText(qor::LogicalsIniPath(),
+              "[X]\r\nExpr=[7:1]*100\r\n[Other]\r\nExpr=[7:2]\r\n[Third]\r\nExpr=[7:3]\r\n"
+              "[UsesOther]\r\nExpr=[-1:2]*2+hold([7:1],[-1:1],1)\r\n");
+    TFormLogicalDef window;
+    window.ExpressionOnlyMode = false;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTreeWidgetItem* root = window.LogicalsTree()->topLevelItem(0);
+    window.ExprRefresh(root->child(3));
+    QTimer::singleShot(0, [] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        box->button(QMessageBox::Yes)->click();
+    });
+    window.DeleteClick(root->child(0));
+    EXPECT_EQ(window.LoadedLogical(), 3);
+    EXPECT_EQ(window.ExpressionBox()->toPlainText().toStdString(), "[-1:1]*2+hold([7:1],[-1:1],1)");
+    window.SaveClick();
+    EXPECT_EQ(qor::LogicalSignals[3].Expression, "[-1:1]*2+hold([7:1],[-1:1],1)") << "still Other, not Third";
+}
+
 }  // namespace
 }  // namespace qortest::datafile
