@@ -45,7 +45,10 @@ std::string RenumberLogicalRefs(std::string_view text, const TLogicalMoves& move
     std::string result;
     size_t done = 0;
     for (const TLogicalRef& ref : FindLogicalRefs(text)) {
-        if (ref.PassSelector) continue;
+        // The pass selector keeps its place; a reference that named no logical before names none now
+        // either, and keeps the number the user wrote.
+        if (ref.PassSelector || ref.Number < 1 || static_cast<size_t>(ref.Number) >= moves.NewNumber.size())
+            continue;
         result.append(text.substr(done, ref.Begin - done));
         result.append("[-1:" + std::to_string(moves(ref.Number)) + "]");
         done = ref.End;

@@ -28,8 +28,8 @@ TLogicalMoves LogicalMoves(int32_t count, const std::vector<int32_t>& oldAt);
 // Logical n deleted from a list of `count`.
 TLogicalMoves LogicalDeletion(int32_t count, int32_t deleted);
 
-// The text with every numbered reference but the pass selector renumbered ("[-1:" new "]"); the rest of
-// the text as it was.
+// The text with every numbered reference but the pass selector renumbered ("[-1:" new "]"); a reference
+// that named no logical of the list (0, or past its end) and the rest of the text stay as they were.
 std::string RenumberLogicalRefs(std::string_view text, const TLogicalMoves& moves);
 
 // The expression texts of a logical that may name other logicals: its members, and its Logicals.ini keys

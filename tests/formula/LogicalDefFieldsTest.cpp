@@ -125,7 +125,7 @@ TEST_F(LogicalDefFields, LongValuesAreNeverCut) {
 
 // The delete question names the logicals that refer to the one deleted (the pass selector names a place,
 // not that logical); afterwards their references name no logical, and every other reference follows its
-// logical.
+// logical; a reference past the end keeps its number.
 TEST_F(LogicalDefFields, DeleteRenumbersTheReferencesOfTheOthers) {
     writeLogicals(
         "[A]\r\nExpr=[1:1]\r\n[B]\r\nExpr=[-1:1]*2\r\n[C]\r\nExpr=[-1:11]+[-1:2]\r\nHiExpr=[-1:2]\r\n"
@@ -138,11 +138,11 @@ TEST_F(LogicalDefFields, DeleteRenumbersTheReferencesOfTheOthers) {
     EXPECT_TRUE(qor::DeleteLogical(0, 2, "B"));
     ASSERT_EQ(qor::LogicalSignalCount, 3);
     EXPECT_EQ(qor::LogicalSignals[2].Name, "C");
-    EXPECT_EQ(qor::LogicalSignals[2].Expression, "[-1:0]+[-1:0]");
+    EXPECT_EQ(qor::LogicalSignals[2].Expression, "[-1:11]+[-1:0]");
     EXPECT_EQ(qor::LogicalSignals[2].HiExpr, "[-1:0]");
     EXPECT_EQ(qor::LogicalSignals[3].Expression, "hold([1:1],[-1:1],2)+[-1:2]");
     EXPECT_EQ(logicalsText(),
-              "[A]\r\nExpr=[1:1]\r\n[C]\r\nExpr=[-1:0]+[-1:0]\r\nHiExpr=[-1:0]\r\n"
+              "[A]\r\nExpr=[1:1]\r\n[C]\r\nExpr=[-1:11]+[-1:0]\r\nHiExpr=[-1:0]\r\n"
               "[D]\r\nExpr=hold([1:1],[-1:1],2)+[-1:2]\r\n");
     EXPECT_EQ(qor::ExpandLogicalRefs("[-1:2]"), "") << "a reference to a deleted logical is an error";
     EXPECT_TRUE(boxes_.boxes.empty());

@@ -39,7 +39,8 @@ TEST(LogicalRefs, NumberedReferencesAndThePassSelector) {
 }
 
 // Deleting, inserting (a new last logical moved into place) and reordering: every reference names the
-// logical it named before, a reference to a deleted one names none, the pass selector keeps its place.
+// logical it named before, a reference to a deleted one names none, the pass selector keeps its place, and
+// a reference past the end keeps the number written.
 TEST(LogicalNumbering, ReferencesFollowTheirLogicals) {
     const std::string text = "[-1:1]*2+[ -1:3 ]-hold([7:1],[-1:1],2)+[-1:9]+[7:3]";
     struct Case {
@@ -48,11 +49,11 @@ TEST(LogicalNumbering, ReferencesFollowTheirLogicals) {
         const char* Expected;
     };
     const Case cases[] = {
-        {"2 deleted", qor::LogicalDeletion(4, 2), "[-1:1]*2+[-1:2]-hold([7:1],[-1:1],2)+[-1:0]+[7:3]"},
-        {"1 deleted", qor::LogicalDeletion(4, 1), "[-1:0]*2+[-1:2]-hold([7:1],[-1:1],2)+[-1:0]+[7:3]"},
-        {"5 moved to 1", LogicalMoves(5, {5, 1, 2, 3, 4}), "[-1:2]*2+[-1:4]-hold([7:1],[-1:1],2)+[-1:0]+[7:3]"},
-        {"reversed", LogicalMoves(4, {4, 3, 2, 1}), "[-1:4]*2+[-1:2]-hold([7:1],[-1:1],2)+[-1:0]+[7:3]"},
-        {"nothing moved", LogicalMoves(3, {1, 2, 3}), "[-1:1]*2+[-1:3]-hold([7:1],[-1:1],2)+[-1:0]+[7:3]"},
+        {"2 deleted", qor::LogicalDeletion(4, 2), "[-1:1]*2+[-1:2]-hold([7:1],[-1:1],2)+[-1:9]+[7:3]"},
+        {"1 deleted", qor::LogicalDeletion(4, 1), "[-1:0]*2+[-1:2]-hold([7:1],[-1:1],2)+[-1:9]+[7:3]"},
+        {"5 moved to 1", LogicalMoves(5, {5, 1, 2, 3, 4}), "[-1:2]*2+[-1:4]-hold([7:1],[-1:1],2)+[-1:9]+[7:3]"},
+        {"reversed", LogicalMoves(4, {4, 3, 2, 1}), "[-1:4]*2+[-1:2]-hold([7:1],[-1:1],2)+[-1:9]+[7:3]"},
+        {"nothing moved", LogicalMoves(3, {1, 2, 3}), "[-1:1]*2+[-1:3]-hold([7:1],[-1:1],2)+[-1:9]+[7:3]"},
     };
     for (const Case& c : cases) EXPECT_EQ(RenumberLogicalRefs(text, c.Moves), c.Expected) << c.What;
 
