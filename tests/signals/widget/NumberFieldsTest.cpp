@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -163,6 +164,13 @@ QPushButton* Button(QWidget& dialog, const char* name) {
 TEST_F(NumberFields, ConnectionEditor) {
     qor::TTreeNode* node = child(tree.Root(), "12:");
     WhenShown<qor::TfmConnection>([this](qor::TfmConnection& dialog) {
+        // Kind 40 keeps the destination IP address in its access path field.
+        auto* kind = static_cast<QLineEdit*>(dialog.Control("txtKind"));
+        kind->setText("40");
+        for (const qor::TConnectionNumberField& field : qor::ConnectionNumberFields(40))
+            expectRefusals(dialog, dialog.FieldControl(field.Field), field.Rule,
+                           [&dialog] { Button(dialog, "BitBtn1")->click(); });
+        kind->setText("21");
         std::set<QWidget*> table;
         for (const qor::TConnectionNumberField& field : qor::ConnectionNumberFields(21)) {
             table.insert(dialog.FieldControl(field.Field));
@@ -210,6 +218,45 @@ TEST_F(NumberFields, ChannelEditor) {
         });
         EXPECT_TRUE(qor::EditChannel(&owner, &tree, node));
     }
+}
+
+// Enter in a field (which puts some texts into their normal form) never turns a text the field cannot hold
+// into one it can: Ok after Enter refuses it all the same and the configuration stays as it was.
+TEST_F(NumberFields, EnterLeavesWhatOkRefuses) {
+    const auto typeAndEnter = [this](QWidget& dialog, QWidget* control, const qor::TNumberRule& rule,
+                                     const char* ok) {
+        auto* edit = qobject_cast<QLineEdit*>(control);
+        if (edit == nullptr) return;  // an editable list keeps its own Enter
+        const QString before = edit->text();
+        const std::vector<qor::TConnection> configuration = qor::Connections;
+        for (const char* input : kBadNumberInputs) {
+            edit->setText(input);
+            if (FieldHolds(input, rule) || edit->text() != input) continue;
+            QTest::keyClick(edit, Qt::Key_Return);
+            boxes.texts.clear();
+            Button(dialog, ok)->click();
+            EXPECT_TRUE(dialog.isVisible()) << edit->objectName().toStdString() << " \"" << input << "\"";
+            EXPECT_EQ(boxes.texts.size(), 1u) << edit->objectName().toStdString() << " \"" << input << "\"";
+            EXPECT_TRUE(qor::Connections == configuration)
+                << edit->objectName().toStdString() << " \"" << input << "\"";
+        }
+        edit->setText(before);
+    };
+    qor::TTreeNode* node = channelNode("14:", "1:");
+    WhenShown<qor::TfmVar>([&typeAndEnter](qor::TfmVar& dialog) {
+        for (const qor::TChannelNumberField& field : qor::ChannelNumberFields("REAL"))
+            typeAndEnter(dialog, dialog.FieldControl(field.Field), field.Rule, "BitBtn1");
+        Button(dialog, "BitBtn2")->click();
+    });
+    EXPECT_FALSE(qor::EditChannel(&owner, &tree, node));
+    WhenShown<qor::TfmConnection>([&typeAndEnter](qor::TfmConnection& dialog) {
+        for (const qor::TConnectionNumberField& field : qor::ConnectionNumberFields(21))
+            typeAndEnter(dialog, dialog.FieldControl(field.Field), field.Rule, "BitBtn1");
+        Button(dialog, "BitBtn2")->click();
+    });
+    EXPECT_FALSE(qor::EditConnection(&owner, "Edit Connection", child(tree.Root(), "12:"),
+                                     qor::TConnectionEditPurpose::Edit)
+                     .Confirmed);
 }
 
 TEST_F(NumberFields, ChannelGrid) {
