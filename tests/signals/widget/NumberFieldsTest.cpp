@@ -24,6 +24,8 @@
 #include "main/TestSupport.h"
 #include "model/ConfigCsv.h"
 #include "model/SafeParse.h"
+#include "model/SystemIniWriter.h"
+#include "model/SystemSettings.h"
 #include "model/UnitLang.h"
 #include "signals/config/ChannelEditor.h"
 #include "signals/config/ChannelGridEditor.h"
@@ -380,6 +382,35 @@ TEST_F(NumberFields, SystemIniEditor) {
     dialog.FillControls();
     ExpectOffTableControlsKeepText(
         dialog, table, [&dialog] { dialog.BitBtn1Click(); }, [&dialog] { dialog.FillControls(); });
+}
+
+// Ok without an edit leaves every setting as it stood, also values the fields show rounded or out of their
+// ranges (a file may hold them).
+TEST_F(NumberFields, SystemIniOkWithoutAnEditKeepsEverySetting) {
+    qor::TfrmSystemConfig dialog(&owner);
+    qor::SystemIni.Days = 5;
+    qor::SystemIni.FreeSpace = 6000;
+    qor::SystemIni.Cycle = 5;
+    qor::SystemIni.CloudRT = -3;
+    qor::TriggerValue = 1e-10f;
+    qor::TriggerMode = -2;
+    qor::DataFileDurationMs = 90000;
+    qor::BasePeriodMs = 0.0625;
+    qor::DOV_Begin[0].Judge.SetValue = 1.2345678e-7f;
+    qor::DOV_Begin[0].Judge.ConnectionNumber = -1;
+    qor::SystemIni.Name[0].ConnectionNumber = 4294967295u;
+    qor::SystemIni.IpA = "010.000.000.001";
+    qor::SystemIni.TimeSeries[0].Port = 70000;
+    const std::string before = qor::BuildSystemIniText();
+    const double base = qor::BasePeriodMs;
+    const int32_t duration = qor::DataFileDurationMs;
+    dialog.FillControls();
+    boxes.texts.clear();
+    dialog.BitBtn1Click();
+    EXPECT_EQ(boxes.texts, std::vector<std::string>());
+    EXPECT_EQ(qor::BuildSystemIniText(), before);
+    EXPECT_EQ(qor::BasePeriodMs, base);
+    EXPECT_EQ(qor::DataFileDurationMs, duration);
 }
 
 }  // namespace numbers
