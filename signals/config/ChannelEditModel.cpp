@@ -138,7 +138,9 @@ void StoreChannelFields(TChannelFields& f, TChannelRecord& r, const TChannelFiel
     r.IsString = IsStringStyle(r.Type) ? 1 : 0;
     r.IsBit = r.Type == "BIT" ? 1 : 0;
     if (changed(&TChannelFields::Length)) r.Len = static_cast<uint16_t>(SafeStrToInt(f.Length));
-    if (r.IsString && r.Len > kMaxStringLength) {
+    // A length the user left under a style the user left stays as the file held it.
+    if (r.IsString && r.Len > kMaxStringLength &&
+        (changed(&TChannelFields::Length) || changed(&TChannelFields::Style))) {
         r.Len = kMaxStringLength;
         f.Length = std::to_string(kMaxStringLength);
     }
@@ -236,7 +238,8 @@ TChannelFieldRefusal ChannelFieldRefusal(
     for (const TChannelNumberField& entry : ChannelNumberFields(fields.Style)) {
         const std::string& text = fields.*entry.Field;
         std::string message =
-            shown != nullptr ? ChangedFieldRefusal(label(entry.Field), text, shown->*entry.Field, entry.Rule)
+            shown != nullptr ? ChangedFieldRefusal(label(entry.Field), text, shown->*entry.Field, entry.Rule,
+                                                   entry.Rule == ChannelFieldRule(entry.Field, shown->Style))
                              : NumberFieldRefusal(label(entry.Field), text, entry.Rule);
         if (!message.empty()) return {entry.Field, std::move(message)};
     }
@@ -326,20 +329,16 @@ std::array<std::string, 2> ModbusHelpLines(const std::string& style) {
     return {"%MW1 ~ %MW64968 (4xxxxx or %Rxxxxx)", "%IW1 ~ %IW64968 (3xxxxx or %AIxxxxx)"};
 }
 
-std::string OffsetEnterText(const std::string& text) {
-    return Formatted("%.6f", SafeStrToFloat(text));
-}
-
-std::string FactorEnterText(const std::string& text) {
-    return Formatted("%.9f", SafeStrToFloat(text));
-}
-
-std::string LimitEnterText(const std::string& text) {
-    return Formatted("%.3f", SafeStrToFloat(text));
-}
-
-std::string LengthEnterText(const std::string& text) {
-    return std::to_string(SafeStrToUInt(text));
+std::string ChannelEnterText(std::string TChannelFields::*field, const std::string& text,
+                             const std::string& style) {
+    using F = TChannelFields;
+    std::string normal = text;
+    if (field == &F::Offset) normal = Formatted("%.6f", SafeStrToFloat(text));
+    if (field == &F::Factor) normal = Formatted("%.9f", SafeStrToFloat(text));
+    if (field == &F::HH || field == &F::HI || field == &F::LO || field == &F::LL)
+        normal = Formatted("%.3f", SafeStrToFloat(text));
+    if (field == &F::Length) normal = std::to_string(SafeStrToUInt(text));
+    return EnterFieldText(text, normal, ChannelFieldRule(field, style));
 }
 
 std::string HexBitsText(unsigned bits, int digits) {

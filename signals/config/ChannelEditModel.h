@@ -97,12 +97,11 @@ bool ShowsAddressHelp(int connectionKind);
 // The S7 operand dialog opens from the address for these kinds.
 bool OpensS7Operands(int connectionKind);
 
-// Texts that Enter leaves in a number field: the offset with 6 decimals, the factor with 9, the limits
-// with 3 (the sign is kept), the length as an unsigned integer.
-std::string OffsetEnterText(const std::string& text);
-std::string FactorEnterText(const std::string& text);
-std::string LimitEnterText(const std::string& text);
-std::string LengthEnterText(const std::string& text);
+// The text that Enter leaves in a number field of a channel of the style: the offset with 6 decimals, the
+// factor with 9, the alarm limits with 3 (the sign is kept), the length as a whole number - where the
+// field's rule accepts the text and that form stores the same value; the text as typed otherwise.
+std::string ChannelEnterText(std::string TChannelFields::*field, const std::string& text,
+                             const std::string& style);
 
 // "0x" and the bits in hexadecimal with leading zeros (4 digits for the group flags, 2 for the alarm and
 // operation bits).

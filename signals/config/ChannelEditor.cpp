@@ -549,9 +549,12 @@ void TfmVar::txtExpressionsDblClick() {
 void TfmVar::enterPressed(QObject* control) {
     const QString name = control->objectName();
     const QString style = style_->currentText();
-    auto edit = [this](const char* editName) { return static_cast<QLineEdit*>(Control(editName)); };
-    auto reformat = [&edit](const char* editName, std::string (*format)(const std::string&)) {
-        edit(editName)->setText(QString::fromLatin1(format(edit(editName)->text().toStdString()).c_str()));
+    // The field's normal form, where the field holds what it shows (a text it cannot hold stays for Ok).
+    auto reformat = [this, &style](const char* editName) {
+        auto* edit = static_cast<QLineEdit*>(Control(editName));
+        for (const TEditSpec& spec : kEdits)
+            if (spec.Name == QLatin1String(editName))
+                edit->setText(Q(ChannelEnterText(spec.Field, B(edit->text()), B(style))));
     };
     if (name == "Name") note_->setFocus();
     if (name == "Note") Control("QOR_symbol")->setFocus();
@@ -560,11 +563,11 @@ void TfmVar::enterPressed(QObject* control) {
     if (name == "unita" && style != "BIT")
         Control(IsStringStyleText(style) ? "StrLena" : "Offseta")->setFocus();
     if (name == "Offseta") {
-        reformat("Offseta", OffsetEnterText);
+        reformat("Offseta");
         Control("Factora")->setFocus();
     }
     if (name == "Factora") {
-        reformat("Factora", FactorEnterText);
+        reformat("Factora");
         (Control("StrLena")->isEnabled() ? Control("StrLena") : static_cast<QWidget*>(confirm_))->setFocus();
     }
     const std::pair<QStringList, std::pair<const char*, const char*>> limits[] = {
@@ -574,7 +577,7 @@ void TfmVar::enterPressed(QObject* control) {
         {{"LLa", "txtTrendSecond", "txtspotCheck"}, {"LLa", nullptr}}};
     for (const auto& [controls, action] : limits)
         if (controls.contains(name)) {
-            reformat(action.first, LimitEnterText);
+            reformat(action.first);
             (action.second != nullptr ? Control(action.second) : static_cast<QWidget*>(confirm_))->setFocus();
         }
     static const QStringList kLengthGroup = {
@@ -583,7 +586,7 @@ void TfmVar::enterPressed(QObject* control) {
         "txtOpr1",  "jPort",    "jCH",      "jValue",       "vPort",        "vCH",          "tPort",
         "tCH",      "sHead",    "sTail",    "mHead",        "mTail"};
     if (kLengthGroup.contains(name)) {
-        reformat("StrLena", LengthEnterText);
+        reformat("StrLena");
         confirm_->setFocus();
     }
 }

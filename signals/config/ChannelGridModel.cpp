@@ -102,9 +102,10 @@ TChannelGridRefusal ChannelGridRefusal(const TChannelGridCells& cells, const TCh
             const auto c = static_cast<size_t>(column.Column);
             const std::string label = cells[n][0] + " " + header(column.Column);
             const TNumberRule rule = ChannelFieldRule(column.Field, cells[n][2]);
-            std::string message = n < shown.size()
-                                      ? ChangedFieldRefusal(label, cells[n][c], shown[n][c], rule)
-                                      : NumberFieldRefusal(label, cells[n][c], rule);
+            std::string message =
+                n < shown.size() ? ChangedFieldRefusal(label, cells[n][c], shown[n][c], rule,
+                                                       rule == ChannelFieldRule(column.Field, shown[n][2]))
+                                 : NumberFieldRefusal(label, cells[n][c], rule);
             if (!message.empty()) return {static_cast<int>(n), column.Column, std::move(message)};
         }
     return {};

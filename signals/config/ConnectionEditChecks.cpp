@@ -45,6 +45,7 @@ const std::vector<TConnectionNumberField>& allNumberFields() {
         {&F::PlcIp, hostRule()},
         {&F::Kind, WholeRule(0, kMaxKind)},
         {&F::ServerIp, hostRule()},
+        {&F::AccessPath, Optional(AddressRule())},
         {&F::RetransmitIp, Optional(AddressRule())},
         {&F::GotoIp, Optional(AddressRule())},
         {&F::RetransmitInterval, Optional(WholeRule(0, kMaxByte))},
@@ -82,6 +83,7 @@ std::vector<TConnectionNumberField> ConnectionNumberFields(int kind) {
     for (const TConnectionNumberField& field : allNumberFields()) {
         // A field the kind does not use keeps what it holds; the USB HID kind's server field is an id.
         if (field.Field == &F::PlcIp && !view.PlcIp) continue;
+        if (field.Field == &F::AccessPath && !(view.AccessPath && view.AccessPathIsAddress)) continue;
         if (field.Field == &F::ServerIp && kind == kUsbHidKind) continue;
         fields.push_back(field);
     }
@@ -94,14 +96,28 @@ TNumberRule ConnectionFieldRule(TField field) {
     return {};
 }
 
+std::string ConnectionEnterText(TField field, const std::string& text) {
+    return field == &F::Port ? EnterFieldText(text, NormalizePortText(text), ConnectionFieldRule(field))
+                             : text;
+}
+
 TConnectionFieldRefusal ConnectionFieldRefusal(const TConnectionFields& fields,
                                                const TConnectionFieldLabel& label,
                                                const TConnectionFields* shown) {
-    for (const TConnectionNumberField& entry : ConnectionNumberFields(SafeStrToInt(TrimText(fields.Kind)))) {
+    const auto kindOf = [](const TConnectionFields& f) { return SafeStrToInt(TrimText(f.Kind)); };
+    const std::vector<TConnectionNumberField> shownFields =
+        shown != nullptr ? ConnectionNumberFields(kindOf(*shown)) : std::vector<TConnectionNumberField>();
+    const auto shownWith = [&shownFields](const TConnectionNumberField& entry) {
+        return std::any_of(shownFields.begin(), shownFields.end(), [&entry](const TConnectionNumberField& s) {
+            return s.Field == entry.Field && s.Rule == entry.Rule;
+        });
+    };
+    for (const TConnectionNumberField& entry : ConnectionNumberFields(kindOf(fields))) {
         const std::string& text = fields.*entry.Field;
-        std::string message =
-            shown != nullptr ? ChangedFieldRefusal(label(entry.Field), text, shown->*entry.Field, entry.Rule)
-                             : NumberFieldRefusal(label(entry.Field), text, entry.Rule);
+        std::string message = shown != nullptr
+                                  ? ChangedFieldRefusal(label(entry.Field), text, shown->*entry.Field,
+                                                        entry.Rule, shownWith(entry))
+                                  : NumberFieldRefusal(label(entry.Field), text, entry.Rule);
         if (!message.empty()) return {entry.Field, std::move(message)};
     }
     return {};

@@ -35,8 +35,13 @@ std::vector<TConnectionNumberField> ConnectionNumberFields(int kind);
 // The rule of one field (for its hint); the whole-number rule 0..0 for a field without one.
 TNumberRule ConnectionFieldRule(std::string TConnectionFields::*field);
 
+// The text that Enter leaves in a field: the connection number in its normal form (NormalizePortText)
+// where its rule accepts the text; any other text as typed.
+std::string ConnectionEnterText(std::string TConnectionFields::*field, const std::string& text);
+
 // The first field that cannot be stored and its message; no field when every one holds. With `shown`, a
-// field left as the dialog showed it is not checked (a value the file held is kept as it stands).
+// field left as the dialog showed it is not checked (a value the file held is kept as it stands), unless
+// the kind typed gives it another rule than the kind shown.
 struct TConnectionFieldRefusal {
     std::string TConnectionFields::*Field = nullptr;
     std::string Message;

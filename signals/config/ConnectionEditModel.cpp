@@ -336,6 +336,7 @@ TConnectionKindView ConnectionKindView(int kind) {
         v.NoteHint = "=18char";
         v.ForcedSwapIndex = 1;
         v.AccessPathCaption = Label(786);
+        v.AccessPathIsAddress = true;
         v.AccessPathExample = "192.168.0.10";
         v.AccessPathHint.clear();
     }

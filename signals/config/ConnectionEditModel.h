@@ -50,7 +50,8 @@ std::string DuplicateChannelReport(const TConnection& connection, bool fieldText
 struct TConnectionKindView {
     bool PlcIp = false, Slot = false, Mac = false, AccessPath = false, MpiAddress = false;
     bool Station = false, BaudRate = false, Db = false, OpcServer = false, Modbus = false;
-    bool SerialNote = false;  // "8,n,1"
+    bool SerialNote = false;           // "8,n,1"
+    bool AccessPathIsAddress = false;  // the access path field holds the destination IP address
     bool SwapEnabled = true;
     int ForcedSwapIndex = -1;  // the swap item the kind sets, -1 none
     std::string PortCaption, SlotCaption, SlotNote, MpiCaption, MpiNote, DbCaption, NoteCaption, NoteHint;

@@ -511,14 +511,14 @@ void TfmConnection::enterPressed(QObject* control) {
     QWidget* next = nullptr;
     if (name == "txtPort") {
         auto* port = static_cast<QLineEdit*>(Control("txtPort"));
-        port->setText(QString::fromLatin1(NormalizePortText(port->text().toStdString()).c_str()));
+        port->setText(Q(ConnectionEnterText(&TConnectionFields::Port, B(port->text()))));
         next = enabledOr("txtCH", "txtTBase");
     } else if (name == "txtCH") {
-        auto* channels = static_cast<QLineEdit*>(Control("txtCH"));
-        if (SafeStrToInt(channels->text().toStdString()) <= kMaxEditorChannels)
+        // A count the connection cannot hold stays as typed, in focus, for Ok to name.
+        double count = 0;
+        if (ReadNumberField(B(static_cast<QLineEdit*>(Control("txtCH"))->text()),
+                            ConnectionFieldRule(&TConnectionFields::Channels), count))
             next = Control("txtTBase");
-        else
-            channels->setText(QString::number(kMaxEditorChannels));
     } else if (name == "txtTBase") {
         for (const char* address : {"txtPLC_IP", "txtPLC_Mac", "txtMPI_DPNode"})
             if (Control(address)->isEnabled()) next = Control(address);

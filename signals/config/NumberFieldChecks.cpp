@@ -70,8 +70,17 @@ bool inRange(double value, const TNumberRule& rule) {
     return value >= rule.Min && value <= rule.Max;
 }
 
-bool storedAsZero(double value, const TNumberRule& rule) {
-    return rule.Kind == TNumberKind::Single && value != 0 && std::fabs(value) < FLT_MIN;
+// A number written with a digit other than 0 that is stored as 0: below the single range, or so far below
+// the double range that it reads as 0 ("1e-400").
+bool storedAsZero(const std::string& text, double value, const TNumberRule& rule) {
+    if (rule.Kind == TNumberKind::Whole) return false;
+    if (value == 0)
+        return text.substr(0, text.find_first_of("eE")).find_first_of("123456789") != std::string::npos;
+    return rule.Kind == TNumberKind::Single && std::fabs(value) < FLT_MIN;
+}
+
+double smallestHeld(const TNumberRule& rule) {
+    return rule.Kind == TNumberKind::Single ? FLT_MIN : DBL_MIN;
 }
 
 std::string filled(int key, std::initializer_list<std::string> args) {
@@ -106,7 +115,7 @@ bool ReadNumberField(const std::string& text, const TNumberRule& rule, double& v
     value = 0;
     if (trimmed.empty()) return rule.EmptyAllowed;
     if (rule.Kind == TNumberKind::Address) return isAddress(trimmed, rule.DashSuffix);
-    return readsAsNumber(trimmed, rule, value) && inRange(value, rule) && !storedAsZero(value, rule);
+    return readsAsNumber(trimmed, rule, value) && inRange(value, rule) && !storedAsZero(trimmed, value, rule);
 }
 
 std::string NumberFieldRefusal(const std::string& label, const std::string& text, const TNumberRule& rule) {
@@ -117,8 +126,8 @@ std::string NumberFieldRefusal(const std::string& label, const std::string& text
         return FillTextArgs(MessageBoxText(LangSection::Label, kTextAddressRefused), {label, trimmed});
     const std::string min = boundText(rule.Min), max = boundText(rule.Max);
     const bool number = !trimmed.empty() && readsAsNumber(trimmed, rule, value);
-    if (number && storedAsZero(value, rule) && inRange(value, rule))
-        return filled(kTextStoredAsZero, {label, trimmed, boundText(FLT_MIN)});
+    if (number && storedAsZero(trimmed, value, rule) && (value == 0 || inRange(value, rule)))
+        return filled(kTextStoredAsZero, {label, trimmed, boundText(smallestHeld(rule))});
     if (number && value == 0 && rule.Zero == TZeroRule::Never)
         return filled(kTextZeroRefused, {label, trimmed, min, max});
     if (rule.Kind != TNumberKind::Whole) return filled(kTextNumberRefused, {label, trimmed, min, max});
@@ -127,8 +136,17 @@ std::string NumberFieldRefusal(const std::string& label, const std::string& text
 }
 
 std::string ChangedFieldRefusal(const std::string& label, const std::string& text, const std::string& shown,
-                                const TNumberRule& rule) {
-    return text == shown ? std::string() : NumberFieldRefusal(label, text, rule);
+                                const TNumberRule& rule, bool sameRule) {
+    return text == shown && sameRule ? std::string() : NumberFieldRefusal(label, text, rule);
+}
+
+std::string EnterFieldText(const std::string& text, const std::string& normal, const TNumberRule& rule) {
+    double typed = 0, normalised = 0;
+    if (!ReadNumberField(text, rule, typed) || !ReadNumberField(normal, rule, normalised)) return text;
+    const bool same = rule.Kind == TNumberKind::Single
+                          ? static_cast<float>(typed) == static_cast<float>(normalised)
+                          : typed == normalised;
+    return same ? normal : text;
 }
 
 std::string NumberRangeText(const TNumberRule& rule) {

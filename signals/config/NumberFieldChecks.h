@@ -27,6 +27,8 @@ struct TNumberRule {
     TZeroRule Zero = TZeroRule::InRange;
     bool Hex = false;         // a whole number may be written "0x..."
     bool DashSuffix = false;  // an address may end in "-" and a number, as the configuration reader allows
+
+    bool operator==(const TNumberRule&) const = default;
 };
 
 TNumberRule WholeRule(double min, double max);
@@ -44,9 +46,15 @@ bool ReadNumberField(const std::string& text, const TNumberRule& rule, double& v
 // and the range.
 std::string NumberFieldRefusal(const std::string& label, const std::string& text, const TNumberRule& rule);
 // The same for a field that showed `shown`: a text left as it was shown is never refused, so that a value a
-// file held is kept as it stands.
+// file held is kept as it stands - unless the field's rule changed since (`sameRule` false: another field the
+// rule follows, such as the style or the kind, was changed), when the text is checked by its new rule.
 std::string ChangedFieldRefusal(const std::string& label, const std::string& text, const std::string& shown,
-                                const TNumberRule& rule);
+                                const TNumberRule& rule, bool sameRule = true);
+
+// What Enter leaves in a field: `normal`, the field's normal form of the text, where the rule accepts the
+// text and the normal form stores the same value; the text as typed otherwise, so that Enter never turns a
+// text the field cannot hold into one it can (Ok names it), nor changes the value typed.
+std::string EnterFieldText(const std::string& text, const std::string& normal, const TNumberRule& rule);
 
 // The range as the hints show it: "15 ~ 1080", "0, 10 ~ 60000"; empty for an address.
 std::string NumberRangeText(const TNumberRule& rule);

@@ -7,8 +7,9 @@
 
 namespace qortest {
 
-inline const char* const kBadNumberInputs[] = {"abc", "1e40",  "-1",    "nan",   "inf",       "0,5",  "",
-                                               "   ", "99999", "1e-50", "1.2.3", "256.0.0.1", "12abc"};
+inline const char* const kBadNumberInputs[] = {"abc",   "1e40",      "-1",    "nan",   "inf",
+                                               "0,5",   "",          "   ",   "99999", "1e-50",
+                                               "1.2.3", "256.0.0.1", "12abc", "1e-400"};
 
 inline bool FieldHolds(const std::string& input, const qor::TNumberRule& rule) {
     const bool address = rule.Kind == qor::TNumberKind::Address;

@@ -79,7 +79,7 @@ TEST(ChannelEditModel, ConfirmUppercasesAndChecksTheAddress) {
     EXPECT_TRUE(ConfirmChannelFields(19, any, r));
 }
 
-TEST(ChannelEditModel, AddressHelpAndEnterTexts) {
+TEST(ChannelEditModel, AddressHelpAndBitTexts) {
     EXPECT_EQ(AddressHelpLines(27, "BIT"), (std::vector<std::string>{"Ix.x", "Qx.x", "Mx.x", "DBx.DBXx.x"}));
     EXPECT_EQ(AddressHelpLines(1, "REAL").size(), 14u);
     EXPECT_EQ(AddressHelpLines(21, "REAL").size(), 17u);
@@ -89,10 +89,6 @@ TEST(ChannelEditModel, AddressHelpAndEnterTexts) {
     EXPECT_EQ(ModbusHelpLines("REAL")[1], "%IW1 ~ %IW64968 (3xxxxx or %AIxxxxx)");
     EXPECT_TRUE(ShowsAddressHelp(17));
     EXPECT_FALSE(ShowsAddressHelp(28));
-    EXPECT_EQ(OffsetEnterText("-1.5"), "-1.500000");  // the sign stays
-    EXPECT_EQ(FactorEnterText("-2"), "-2.000000000");
-    EXPECT_EQ(LimitEnterText("abc"), "0.000");
-    EXPECT_EQ(LengthEnterText("-12"), "12");
     EXPECT_EQ(HexBitsText(0x8003, 4), "0x8003");
     EXPECT_EQ(HexBitsText(5, 2), "0x05");
 }

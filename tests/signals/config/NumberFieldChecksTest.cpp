@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../BadNumberInputs.h"
@@ -66,7 +67,9 @@ TEST_F(NumberFieldChecks, EveryFieldRefusesWhatItCannotHoldAndSaysSo) {
             EXPECT_EQ(refusal.rfind("Field: \"", 0), 0u) << field.Name << " \"" << input << "\": " << refusal;
             const std::string range = NumberRangeText(field.Rule);
             const std::string bound = range.substr(range.rfind(' ') + 1);
-            if (field.Rule.Kind != TNumberKind::Address && std::string(input) != "1e-50") {
+            // A number too close to 0 is named as such, not by the range.
+            if (field.Rule.Kind != TNumberKind::Address &&
+                std::string(input).find("e-") == std::string::npos) {
                 EXPECT_NE(refusal.find(bound), std::string::npos) << "names the range: " << refusal;
             }
         }
@@ -78,6 +81,10 @@ TEST_F(NumberFieldChecks, ValuesAFieldWouldKeepAsAnotherValueAreRefused) {
     EXPECT_FALSE(ReadNumberField("1e-50", single, value)) << "stored as 0 in single precision";
     EXPECT_FALSE(ReadNumberField("3.5e38", single, value));
     EXPECT_TRUE(ReadNumberField("-2.5e-30", single, value));
+    EXPECT_FALSE(ReadNumberField("1e-400", single, value)) << "beyond the double range, read as 0";
+    EXPECT_FALSE(ReadNumberField("-0.5e-400", RealRule(-1, 1), value));
+    EXPECT_TRUE(ReadNumberField("0e-400", single, value));
+    EXPECT_TRUE(ReadNumberField("-0.000", single, value));
     EXPECT_TRUE(ReadNumberField(" 0 ", single, value));
     EXPECT_FALSE(ReadNumberField("0", ChannelFieldRule(&TChannelFields::Factor, "REAL"), value))
         << "a factor of 0 is read back as 1";
@@ -121,6 +128,94 @@ TEST_F(NumberFieldChecks, AConnectionFieldTheKindDoesNotUseIsNotChecked) {
     EXPECT_FALSE(has(7, &TConnectionFields::PlcIp)) << "kind 7 has no data source address";
     EXPECT_TRUE(has(21, &TConnectionFields::ServerIp));
     EXPECT_FALSE(has(69, &TConnectionFields::ServerIp)) << "the USB HID kind keeps its vendor id there";
+}
+
+// Enter puts a field's text into its normal form only where the field holds the text and the normal form
+// stores the same value: a text the field cannot hold stays as typed, for Ok to name.
+TEST_F(NumberFieldChecks, EnterNeverTurnsATextIntoOneTheFieldHolds) {
+    double value = 0;
+    for (const char* style : {"REAL", "STRING"})
+        for (const TChannelNumberField& field : ChannelNumberFields(style))
+            for (const char* input : qortest::kBadNumberInputs) {
+                if (ReadNumberField(input, field.Rule, value)) continue;
+                EXPECT_EQ(ChannelEnterText(field.Field, input, style), input)
+                    << style << " \"" << input << "\"";
+            }
+    for (const TConnectionNumberField& field : ConnectionNumberFields(21))
+        for (const char* input : qortest::kBadNumberInputs) {
+            if (ReadNumberField(input, field.Rule, value)) continue;
+            EXPECT_EQ(ConnectionEnterText(field.Field, input), input) << "\"" << input << "\"";
+        }
+    EXPECT_EQ(ChannelEnterText(&TChannelFields::Offset, "-1.5", "REAL"), "-1.500000");  // the sign stays
+    EXPECT_EQ(ChannelEnterText(&TChannelFields::Factor, "-2", "REAL"), "-2.000000000");
+    EXPECT_EQ(ChannelEnterText(&TChannelFields::LO, " 2.5", "REAL"), "2.500");
+    EXPECT_EQ(ChannelEnterText(&TChannelFields::Length, "+12", "REAL"), "12");
+    EXPECT_EQ(ChannelEnterText(&TChannelFields::HH, "1e-4", "REAL"), "1e-4") << "0.000 would store 0";
+    EXPECT_EQ(ChannelEnterText(&TChannelFields::Factor, "1e-10", "REAL"), "1e-10");
+    EXPECT_EQ(ChannelEnterText(&TChannelFields::Length, "60", "STRING"), "60");
+    EXPECT_EQ(ConnectionEnterText(&TConnectionFields::Port, "0X1F"), "0x1f");
+    EXPECT_EQ(ConnectionEnterText(&TConnectionFields::Port, "+7"), "7");
+}
+
+// A field left as shown is checked again where the field its rule follows was changed: a length kept while
+// the style becomes STRING, a data source address kept while the kind comes to use it.
+TEST_F(NumberFieldChecks, AFieldKeptAsShownIsCheckedWhenItsRuleChanged) {
+    TChannelFields shown;
+    shown.Style = "REAL";
+    shown.Length = "100";
+    TChannelFields typed = shown;
+    typed.Style = "STRING";
+    const auto label = [](std::string TChannelFields::*) { return std::string("Field"); };
+    EXPECT_EQ(ChannelFieldRefusal(shown, label, &shown).Field, nullptr);
+    EXPECT_EQ(ChannelFieldRefusal(typed, label, &shown).Field, &TChannelFields::Length);
+
+    TConnection connection;
+    connection.ChannelCount = 1;
+    connection.Channels.resize(2);
+    connection.Channels[1].Type = "REAL";
+    connection.Channels[1].Len = 100;
+    connection.Channels[1].Gain = 1;
+    const TChannelGridCells cells = ChannelGridCells(connection);
+    TChannelGridCells typedCells = cells;
+    typedCells[1][2] = "STRING";
+    const auto header = [](int) { return std::string("Length"); };
+    EXPECT_EQ(ChannelGridRefusal(cells, cells, header).Row, 0);
+    EXPECT_EQ(ChannelGridRefusal(typedCells, cells, header).Column, 5);
+
+    TConnection quiet;
+    quiet.Kind = 7;
+    quiet.PlcAddress = "abc";
+    const TConnectionFields before = ConnectionFieldsFromRecord(quiet);
+    TConnectionFields kind21 = before;
+    kind21.Kind = "21";
+    const auto caption = [](std::string TConnectionFields::*) { return std::string("Field"); };
+    EXPECT_EQ(ConnectionFieldRefusal(before, caption, &before).Field, nullptr);
+    EXPECT_EQ(ConnectionFieldRefusal(kind21, caption, &before).Field, &TConnectionFields::PlcIp);
+}
+
+// Every field a kind uses whose example is an IPv4 address is on the kind's table as an address.
+TEST_F(NumberFieldChecks, EveryAddressFieldOfEveryKindIsChecked) {
+    using F = TConnectionFields;
+    int addresses = 0;
+    for (const TConnectionKindInfo& info : kConnectionKinds) {
+        const TConnectionKindView view = ConnectionKindView(info.Kind);
+        const std::tuple<std::string F::*, bool, std::string> examples[] = {
+            {&F::ServerIp, true, view.ServerExample},
+            {&F::PlcMac, view.Mac, view.MacExample},
+            {&F::AccessPath, view.AccessPath, view.AccessPathExample},
+            {&F::OpcServer, view.OpcServer, view.OpcDefault}};
+        for (const auto& [field, used, example] : examples) {
+            double value = 0;
+            if (!used || !ReadNumberField(example, AddressRule(), value)) continue;
+            ++addresses;
+            bool checked = false;
+            for (const TConnectionNumberField& entry : ConnectionNumberFields(info.Kind))
+                checked |= entry.Field == field && entry.Rule.Kind == TNumberKind::Address &&
+                           ReadNumberField(example, entry.Rule, value);
+            EXPECT_TRUE(checked) << "kind " << info.Kind << " example " << example;
+        }
+    }
+    EXPECT_GT(addresses, 40);
 }
 
 TEST_F(NumberFieldChecks, EveryGridColumnThatKeepsNoTextIsANumberColumn) {

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -23,6 +24,8 @@
 #include "main/TestSupport.h"
 #include "model/ConfigCsv.h"
 #include "model/SafeParse.h"
+#include "model/SystemIniWriter.h"
+#include "model/SystemSettings.h"
 #include "model/UnitLang.h"
 #include "signals/config/ChannelEditor.h"
 #include "signals/config/ChannelGridEditor.h"
@@ -163,6 +166,13 @@ QPushButton* Button(QWidget& dialog, const char* name) {
 TEST_F(NumberFields, ConnectionEditor) {
     qor::TTreeNode* node = child(tree.Root(), "12:");
     WhenShown<qor::TfmConnection>([this](qor::TfmConnection& dialog) {
+        // Kind 40 keeps the destination IP address in its access path field.
+        auto* kind = static_cast<QLineEdit*>(dialog.Control("txtKind"));
+        kind->setText("40");
+        for (const qor::TConnectionNumberField& field : qor::ConnectionNumberFields(40))
+            expectRefusals(dialog, dialog.FieldControl(field.Field), field.Rule,
+                           [&dialog] { Button(dialog, "BitBtn1")->click(); });
+        kind->setText("21");
         std::set<QWidget*> table;
         for (const qor::TConnectionNumberField& field : qor::ConnectionNumberFields(21)) {
             table.insert(dialog.FieldControl(field.Field));
@@ -210,6 +220,45 @@ TEST_F(NumberFields, ChannelEditor) {
         });
         EXPECT_TRUE(qor::EditChannel(&owner, &tree, node));
     }
+}
+
+// Enter in a field (which puts some texts into their normal form) never turns a text the field cannot hold
+// into one it can: Ok after Enter refuses it all the same and the configuration stays as it was.
+TEST_F(NumberFields, EnterLeavesWhatOkRefuses) {
+    const auto typeAndEnter = [this](QWidget& dialog, QWidget* control, const qor::TNumberRule& rule,
+                                     const char* ok) {
+        auto* edit = qobject_cast<QLineEdit*>(control);
+        if (edit == nullptr) return;  // an editable list keeps its own Enter
+        const QString before = edit->text();
+        const std::vector<qor::TConnection> configuration = qor::Connections;
+        for (const char* input : kBadNumberInputs) {
+            edit->setText(input);
+            if (FieldHolds(input, rule) || edit->text() != input) continue;
+            QTest::keyClick(edit, Qt::Key_Return);
+            boxes.texts.clear();
+            Button(dialog, ok)->click();
+            EXPECT_TRUE(dialog.isVisible()) << edit->objectName().toStdString() << " \"" << input << "\"";
+            EXPECT_EQ(boxes.texts.size(), 1u) << edit->objectName().toStdString() << " \"" << input << "\"";
+            EXPECT_TRUE(qor::Connections == configuration)
+                << edit->objectName().toStdString() << " \"" << input << "\"";
+        }
+        edit->setText(before);
+    };
+    qor::TTreeNode* node = channelNode("14:", "1:");
+    WhenShown<qor::TfmVar>([&typeAndEnter](qor::TfmVar& dialog) {
+        for (const qor::TChannelNumberField& field : qor::ChannelNumberFields("REAL"))
+            typeAndEnter(dialog, dialog.FieldControl(field.Field), field.Rule, "BitBtn1");
+        Button(dialog, "BitBtn2")->click();
+    });
+    EXPECT_FALSE(qor::EditChannel(&owner, &tree, node));
+    WhenShown<qor::TfmConnection>([&typeAndEnter](qor::TfmConnection& dialog) {
+        for (const qor::TConnectionNumberField& field : qor::ConnectionNumberFields(21))
+            typeAndEnter(dialog, dialog.FieldControl(field.Field), field.Rule, "BitBtn1");
+        Button(dialog, "BitBtn2")->click();
+    });
+    EXPECT_FALSE(qor::EditConnection(&owner, "Edit Connection", child(tree.Root(), "12:"),
+                                     qor::TConnectionEditPurpose::Edit)
+                     .Confirmed);
 }
 
 TEST_F(NumberFields, ChannelGrid) {
@@ -333,6 +382,35 @@ TEST_F(NumberFields, SystemIniEditor) {
     dialog.FillControls();
     ExpectOffTableControlsKeepText(
         dialog, table, [&dialog] { dialog.BitBtn1Click(); }, [&dialog] { dialog.FillControls(); });
+}
+
+// Ok without an edit leaves every setting as it stood, also values the fields show rounded or out of their
+// ranges (a file may hold them).
+TEST_F(NumberFields, SystemIniOkWithoutAnEditKeepsEverySetting) {
+    qor::TfrmSystemConfig dialog(&owner);
+    qor::SystemIni.Days = 5;
+    qor::SystemIni.FreeSpace = 6000;
+    qor::SystemIni.Cycle = 5;
+    qor::SystemIni.CloudRT = -3;
+    qor::TriggerValue = 1e-10f;
+    qor::TriggerMode = -2;
+    qor::DataFileDurationMs = 90000;
+    qor::BasePeriodMs = 0.0625;
+    qor::DOV_Begin[0].Judge.SetValue = 1.2345678e-7f;
+    qor::DOV_Begin[0].Judge.ConnectionNumber = -1;
+    qor::SystemIni.Name[0].ConnectionNumber = 4294967295u;
+    qor::SystemIni.IpA = "010.000.000.001";
+    qor::SystemIni.TimeSeries[0].Port = 70000;
+    const std::string before = qor::BuildSystemIniText();
+    const double base = qor::BasePeriodMs;
+    const int32_t duration = qor::DataFileDurationMs;
+    dialog.FillControls();
+    boxes.texts.clear();
+    dialog.BitBtn1Click();
+    EXPECT_EQ(boxes.texts, std::vector<std::string>());
+    EXPECT_EQ(qor::BuildSystemIniText(), before);
+    EXPECT_EQ(qor::BasePeriodMs, base);
+    EXPECT_EQ(qor::DataFileDurationMs, duration);
 }
 
 }  // namespace numbers
