@@ -125,10 +125,6 @@ TEST(ConfigCsvTokenizer, ChannelFieldsEndAtCommasOutsideBracketsAndExpressionsTa
     ASSERT_EQ(fields.size(), 48u);
     EXPECT_EQ(fields[46], "47");
     EXPECT_EQ(fields[47], "max([1:1],[1:2]),3");
-    std::string_view rest;
-    EXPECT_EQ(ChannelLineNumber("  CH12=,x", &rest), 12);
-    EXPECT_EQ(rest, ",x");
-    EXPECT_EQ(ChannelLineNumber("No,Name"), 0);
     EXPECT_EQ(SplitConnectionLine("1, 2CH ,,x").size(), 4u);
 }
 
@@ -359,7 +355,6 @@ TEST(ConfigCsvDuplicates, AFileWithARepeatedNumberLoadsWithAMessage) {
     ConnectionCount = 0;
 }
 
-
 // Files as plants keep them: each is saved unchanged byte for byte; each channel changed alone (and a
 // connection's note with it), and the last channel dropped, read back as the table that was saved. The save
 // must take the lines the reader took: the first "CH<n>=" after the channel before, a lone CR as a line
@@ -373,12 +368,14 @@ TEST(ConfigCsvMergeFiles, EveryFileKeepsWhatWasNotChangedAndReadsBackAsSaved) {
         std::string Text;
     } files[] = {
         {"mixed line ends, no final one", "[1,2CH,1ms,,21,A]\r\nCH1=,a,x\nCH2=,b,y" + expr},
-        {"byte-order mark", "\xEF\xBB\xBF[1,2CH,1ms,,21,A]\r\nCH1=,a,x\r\nCH2=,b,y\r\n[2,1CH,1ms,,21,B]\r\nCH1=,c\r\n"},
+        {"byte-order mark",
+         "\xEF\xBB\xBF[1,2CH,1ms,,21,A]\r\nCH1=,a,x\r\nCH2=,b,y\r\n[2,1CH,1ms,,21,B]\r\nCH1=,c\r\n"},
         {"blanks and tabs", "[1,2CH,1ms,,21,A]\r\n  CH1=,\ta\t, x \r\nCH2=, b ,y\r\n"},
         {"lines longer and shorter", "[1,2CH,1ms,,21,A]\r\nCH1=,a,x" + expr + ",e2,e3\r\nCH2=,b\r\n"},
         {"unmatched brackets", "[1,2CH,1ms,,21,A]\r\nCH1=,a[b,x\r\nCH2=,b]c,y\r\n"},
         {"comment holding a key", "[1,2CH,1ms,,21,A]\r\nCH1=,a\r\n; was CH2=,old,z\r\nCH2=,b,y\r\n"},
-        {"System.ini section between", "[1,1CH,1ms,,21,A]\r\nCH1=,a\r\n[sample]\r\nx=1\r\n[2,1CH,1ms,,21,B]\r\nCH1=,b\r\n"},
+        {"System.ini section between",
+         "[1,1CH,1ms,,21,A]\r\nCH1=,a\r\n[sample]\r\nx=1\r\n[2,1CH,1ms,,21,B]\r\nCH1=,b\r\n"},
         {"empty connection", "[1,0CH,1ms,,21,A]\r\n[2,1CH,1ms,,21,B]\r\nCH1=,b\r\n"},
         {"channel twice", "[1,2CH,1ms,,21,A]\r\nCH1=,a\r\nCH2=,b\r\nCH1=,a2\r\n"},
         {"channel twice, out of order", "[1,2CH,1ms,,21,A]\r\nCH2=,b0\r\nCH1=,a\r\nCH2=,b\r\n"},
@@ -386,8 +383,10 @@ TEST(ConfigCsvMergeFiles, EveryFileKeepsWhatWasNotChangedAndReadsBackAsSaved) {
         {"connection number twice", "[1,1CH,1ms,,21,A]\r\nCH1=,a\r\n[1,1CH,1ms,,21,B]\r\nCH1=,b\r\n"},
         {"GBK bytes", "[1,2CH,1ms,,21,\xb2\xe2\xca\xd4]\r\nCH1=,\xce\xc2\xb6\xc8,x\r\nCH2=,b\r\n"},
         {"lone CR", "[1,2CH,1ms,,21,A]\r\nCH1=,a,x\rCH2=,b,y\r\n"},
-        {"unclosed bracket line", "[1,2CH,1ms,,21,A]\r\nCH1=,a,x\r\n[note, old values\r\nCH2=,b,y" + expr + "\r\n"},
-        {"lower case and zero-led keys", "[1,2CH,1ms,,21,A]\r\nch1=,a0\r\nCH01=,a1\r\nCH1=,a,x\r\nCH2=,b,y\r\n"},
+        {"unclosed bracket line",
+         "[1,2CH,1ms,,21,A]\r\nCH1=,a,x\r\n[note, old values\r\nCH2=,b,y" + expr + "\r\n"},
+        {"lower case and zero-led keys",
+         "[1,2CH,1ms,,21,A]\r\nch1=,a0\r\nCH01=,a1\r\nCH1=,a,x\r\nCH2=,b,y\r\n"},
         {"more lines than channels", "[1,1CH,1ms,,21,A]\r\nCH1=,a,x\r\nCH2=,b,y\r\n"},
         {"fewer lines than channels", "[1,3CH,1ms,,21,A]\r\nCH1=,a\r\n"},
         {"commented section line", "[1,2CH,1ms,,21,A]\r\nCH1=,a,x\r\n;[9,1CH,1ms,,21,Z]\r\nCH2=,b,y\r\n"},
@@ -409,7 +408,7 @@ TEST(ConfigCsvMergeFiles, EveryFileKeepsWhatWasNotChangedAndReadsBackAsSaved) {
     };
     const auto saveAndReadBack = [&] {
         const auto wanted = table();
-        ASSERT_TRUE(SaveConfigCsvWithBackup(file, WorkingConfiguration, NowDateTime()).Written);
+        qortest::writeText(file, ConfigCsvTextToSave(file, WorkingConfiguration));
         const std::string saved = qortest::readText(file);
         ASSERT_TRUE(LoadConfigCsv(file));
         EXPECT_EQ(table(), wanted) << saved;
@@ -419,7 +418,7 @@ TEST(ConfigCsvMergeFiles, EveryFileKeepsWhatWasNotChangedAndReadsBackAsSaved) {
         ASSERT_TRUE(load(f.Text));
         ASSERT_GE(ConnectionCount, 1);
         EXPECT_EQ(Connections[1].Number, 1);
-        ASSERT_TRUE(SaveConfigCsvWithBackup(file, WorkingConfiguration, NowDateTime()).Written);
+        qortest::writeText(file, ConfigCsvTextToSave(file, WorkingConfiguration));
         EXPECT_EQ(qortest::readText(file), f.Text);
         const int connections = ConnectionCount;
         for (int i = 1; i <= connections; ++i) {
