@@ -330,6 +330,42 @@ TEST_F(ConfigCsvMerge, TheSaveStateNamesWhatTheFileHolds) {
     EXPECT_FALSE(ConfigCsvSaveState(file(), fromElsewhere).FromTarget);
 }
 
+// A table that did not come from the Config.csv text remembered with it (the online.cfg of a server whose
+// Config.csv was saved since without a restart) stands for that file only while the file holds the same
+// connections; otherwise a save must ask before it replaces the file with the table.
+TEST_F(ConfigCsvMerge, AnOnlineTableStandsForTheConfigCsvBesideOnlyWhileItHoldsTheSameConnections) {
+    const struct {
+        const char* Name;
+        std::string OnDisk;
+        bool FromTarget;
+    } cases[] = {
+        {"the same connections", kFixture, true},
+        {"a connection more", kFixture + "[3,1CH,1ms,,21,C]\r\nCH1=,c\r\n", false},
+        {"a channel more",
+         [] {
+             std::string text = kFixture;
+             text.replace(text.find("[2,1CH"), 6, "[2,2CH");
+             return text + "CH2=,sim2_2\r\n";
+         }(),
+         false},
+        {"another number",
+         [] {
+             std::string text = kFixture;
+             text.replace(text.find("[2,1CH"), 2, "[9");
+             return text;
+         }(),
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(LoadConfigCsv(file()));
+        qortest::writeText(file(), c.OnDisk);
+        RememberConfigurationAsLoaded(WorkingConfiguration, file());  // as the online.cfg load does
+        EXPECT_EQ(ConfigCsvSaveState(file(), WorkingConfiguration).FromTarget, c.FromTarget);
+        qortest::writeText(file(), kFixture);
+    }
+}
+
 // An older file with two connections of one number loads whole, and says which numbers.
 TEST(ConfigCsvDuplicates, AFileWithARepeatedNumberLoadsWithAMessage) {
     InitLanguageTexts();
