@@ -216,6 +216,33 @@ std::string textLineEnd(std::string_view text) {
     return feed > 0 && text[feed - 1] == '\r' ? "\r\n" : "\n";
 }
 
+// The sections the remembered table's connections were read from, in table order; none when the
+// remembered text does not hold that table's connections (numbers and channel counts) at their places, as
+// where the table came from an online.cfg and the Config.csv beside it was saved since.
+std::optional<std::vector<size_t>> tableSections(const TAsLoaded& loaded, const TConfigCsvLayout& layout) {
+    std::vector<size_t> sections;
+    for (size_t s = 0; s < layout.Sections.size(); ++s) {
+        const TConfigCsvSectionPlace& section = layout.Sections[s];
+        if (section.Connection == 0) continue;
+        const size_t k = sections.size() + 1;
+        if (k > static_cast<size_t>(loaded.Count) ||
+            ConnectionNumberField(section.Name) != loaded.Table[k].Number ||
+            static_cast<int>(section.Channels.size()) - 1 != loaded.Table[k].ChannelCount)
+            return std::nullopt;
+        sections.push_back(s);
+    }
+    if (sections.size() != static_cast<size_t>(loaded.Count)) return std::nullopt;
+    return sections;
+}
+
+// True when the configuration is the remembered one and stands for the remembered text of `fileName`.
+bool standsForFile(const std::optional<TAsLoaded>& loaded, const std::string& fileName,
+                   const TConfiguration& configuration) {
+    return loaded && loaded->LoadNumber == configuration.LoadNumber &&
+           SameConfigFile(loaded->File, fileName) &&
+           (!loaded->Text || tableSections(*loaded, ConfigCsvLayout(*loaded->Text)));
+}
+
 }  // namespace
 
 bool SameConfigFile(const std::string& a, const std::string& b) {
@@ -250,8 +277,7 @@ TConfigCsvSaveState ConfigCsvSaveState(const std::string& fileName, const TConfi
     state.TargetExists = onDisk.has_value();
     if (onDisk) state.TargetConnections = CountConfigCsvConnections(*onDisk);
     const std::optional<TAsLoaded>& loaded = asLoaded();
-    state.FromTarget =
-        loaded && loaded->LoadNumber == configuration.LoadNumber && SameConfigFile(loaded->File, fileName);
+    state.FromTarget = standsForFile(loaded, fileName, configuration);
     state.ChangedOnDisk = state.FromTarget && loaded->Text != onDisk;
     return state;
 }
@@ -268,13 +294,16 @@ std::string ConfigCsvTextToSave(const std::string& fileName, TConfiguration& con
     const TConfigCsvLayout layout = ConfigCsvLayout(oldText);
     const TOldText old{oldText, layout, textLineEnd(oldText)};
     const std::vector<TConfigCsvSectionPlace>& sections = layout.Sections;
+    const int known = loaded->Count;
     // The sections the loaded connections were read from, and after which of them each other section
     // stands (0: before the first); each region runs from its section line to the next one.
-    std::vector<size_t> connectionSections;
+    const std::optional<std::vector<size_t>> placed = tableSections(*loaded, layout);
+    if (!placed) return BuildConfigCsvText(table, count);
+    const std::vector<size_t>& connectionSections = *placed;
     std::vector<std::vector<size_t>> trailers(1);
-    for (size_t s = 0; s < sections.size(); ++s) {
-        if (sections[s].Connection > 0) {
-            connectionSections.push_back(s);
+    for (size_t s = 0, k = 0; s < sections.size(); ++s) {
+        if (k < connectionSections.size() && connectionSections[k] == s) {
+            ++k;
             trailers.emplace_back();
         } else {
             trailers.back().push_back(s);
@@ -283,16 +312,6 @@ std::string ConfigCsvTextToSave(const std::string& fileName, TConfiguration& con
     const auto regionEnd = [&](size_t s) {
         return s + 1 < sections.size() ? sections[s + 1].LineStart : oldText.size();
     };
-    // Each connection section must stand for the connection of the loaded table at its place (a
-    // Config.csv that the online.cfg beside it does not mirror does not).
-    bool mirrored = static_cast<int>(connectionSections.size()) == loaded->Count;
-    for (int k = 1; mirrored && k <= loaded->Count; ++k)
-        mirrored =
-            ConnectionNumberField(sections[connectionSections[static_cast<size_t>(k) - 1]].Name) ==
-                loaded->Table[static_cast<size_t>(k)].Number &&
-            static_cast<int>(sections[connectionSections[static_cast<size_t>(k) - 1]].Channels.size()) - 1 ==
-                loaded->Table[static_cast<size_t>(k)].ChannelCount;
-    if (!mirrored) return BuildConfigCsvText(table, count);
 
     std::string text(oldText.substr(0, sections.empty() ? oldText.size() : sections.front().LineStart));
     const size_t prefixEnd = text.size();
@@ -306,7 +325,6 @@ std::string ConfigCsvTextToSave(const std::string& fileName, TConfiguration& con
             append(oldText.substr(sections[s].LineStart, regionEnd(s) - sections[s].LineStart));
     };
     appendTrailers(0);
-    const int known = loaded->Count;
     std::vector<bool> used(static_cast<size_t>(known) + 1, false);
     for (int i = 1; i <= count; ++i) {
         TConnection& now = table[static_cast<size_t>(i)];
