@@ -366,6 +366,30 @@ TEST_F(ConfigCsvMerge, AnOnlineTableStandsForTheConfigCsvBesideOnlyWhileItHoldsT
     }
 }
 
+// Two connections of one number (an older file): deleting either leaves the other's lines as they were and
+// takes out only the deleted one's.
+TEST(ConfigCsvDuplicates, DeletingEitherOfTwoConnectionsOfOneNumberTakesOutOnlyItsLines) {
+    InitLanguageTexts();
+    CurrentLang = 0;
+    const qortest::ScratchDir scratch;
+    const std::string file = scratch.file("Config.csv");
+    const std::string blocks[] = {"[4,1CH,1.000ms,,21,A]\r\nCH1=, a1 ,x\r\n",
+                                  "[4,2CH,1.000ms,,21,B]\r\nCH1=, b1 ,y\r\nCH2=, b2 ,z\r\n",
+                                  "[5,1CH,1.000ms,,21,C]\r\nCH1=,c1\r\n"};
+    for (int gone = 1; gone <= 2; ++gone) {
+        SCOPED_TRACE(gone);
+        qortest::writeText(file, blocks[0] + blocks[1] + blocks[2]);
+        ASSERT_TRUE(LoadConfigCsv(file));
+        Connections.erase(Connections.begin() + gone);
+        ConnectionCount = 2;
+        const std::string saved = ConfigCsvTextToSave(file, WorkingConfiguration);
+        EXPECT_EQ(saved, (gone == 1 ? blocks[1] : blocks[0]) + blocks[2]);
+    }
+    ForgetConfigurationAsLoaded();
+    Connections.assign(1, TConnection{});
+    ConnectionCount = 0;
+}
+
 // An older file with two connections of one number loads whole, and says which numbers.
 TEST(ConfigCsvDuplicates, AFileWithARepeatedNumberLoadsWithAMessage) {
     InitLanguageTexts();
