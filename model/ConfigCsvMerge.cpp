@@ -153,6 +153,14 @@ std::vector<std::string> channelFields(const TChannelRecord* record) {
     return ConfigCsvChannelFields(copy);
 }
 
+// True when the two connections write the same connection line and channel lines.
+bool sameFields(const TConnection& a, const TConnection& b) {
+    if (ConfigCsvConnectionFields(a) != ConfigCsvConnectionFields(b)) return false;
+    for (int n = 1; n <= std::max<int>(a.ChannelCount, b.ChannelCount); ++n)
+        if (channelFields(channelAt(a, n)) != channelFields(channelAt(b, n))) return false;
+    return true;
+}
+
 // The region [begin, end) of the old text with the edits (inside it) made.
 std::string edited(std::string_view text, size_t begin, size_t end, std::vector<TEdit>& edits) {
     // Insertions before a removal or a replacement at the same place; otherwise in the order made.
@@ -328,13 +336,20 @@ std::string ConfigCsvTextToSave(const std::string& fileName, TConfiguration& con
     std::vector<bool> used(static_cast<size_t>(known) + 1, false);
     for (int i = 1; i <= count; ++i) {
         TConnection& now = table[static_cast<size_t>(i)];
-        // The section of the same place when it holds the same number, or when no connection came or went
-        // (a number edited in place); else the first unused section of that number. Any section would do for
-        // the values (every field that differs from the section's is written), the right one keeps the most
-        // text.
+        // Where the loaded table held the number more than once (an older file), the section of an unchanged
+        // connection of that number, so that a deleted or moved one of them takes only its own lines. Else
+        // the section of the same place when it holds the same number, or when no connection came or went (a
+        // number edited in place); else the first unused section of that number. Any section would do for the
+        // values (every field that differs from the section's is written), the right one keeps the most text.
+        int match = 0;
+        if (std::count_if(loaded->Table.begin() + 1, loaded->Table.begin() + known + 1,
+                          [&now](const TConnection& c) { return c.Number == now.Number; }) > 1)
+            for (int j = 1; j <= known && match == 0; ++j)
+                if (!used[static_cast<size_t>(j)] && sameFields(loaded->Table[static_cast<size_t>(j)], now))
+                    match = j;
         const bool samePlace = i <= known && !used[static_cast<size_t>(i)] &&
                                (loaded->Table[static_cast<size_t>(i)].Number == now.Number || count == known);
-        int match = samePlace ? i : 0;
+        if (match == 0 && samePlace) match = i;
         for (int j = 1; j <= known && match == 0; ++j)
             if (!used[static_cast<size_t>(j)] && loaded->Table[static_cast<size_t>(j)].Number == now.Number)
                 match = j;
