@@ -366,6 +366,29 @@ TEST_F(ConfigCsvMerge, AnOnlineTableStandsForTheConfigCsvBesideOnlyWhileItHoldsT
     }
 }
 
+// Sections the reader does not take (beyond the hundredth connection, a line that fails its checks, a
+// System.ini section) stay in the file as they stand when a connection that was read is changed.
+TEST(ConfigCsvMergeFiles, SectionsTheReaderDoesNotTakeStay) {
+    InitLanguageTexts();
+    CurrentLang = 0;
+    const qortest::ScratchDir scratch;
+    const std::string file = scratch.file("Config.csv");
+    std::string text = "[1,1CH,1.000ms,,21,first]\r\nCH1=,a\r\n[7,1CH,0.001ms,,21,too fast]\r\nCH1=,f\r\n";
+    for (int k = 2; k <= 101; ++k)
+        text += "[" + std::to_string(k) + ",1CH,1.000ms,,21,c" + std::to_string(k) + "]\r\nCH1=,x\r\n" +
+                (k == 50 ? "[Sample]\r\n" : "");
+    qortest::writeText(file, text);
+    ASSERT_TRUE(LoadConfigCsv(file));
+    ASSERT_EQ(ConnectionCount, 100);
+    Connections[1].Note = "changed";
+    std::string wanted = text;
+    wanted.replace(wanted.find("first"), 5, "changed");
+    EXPECT_EQ(ConfigCsvTextToSave(file, WorkingConfiguration), wanted);
+    ForgetConfigurationAsLoaded();
+    Connections.assign(1, TConnection{});
+    ConnectionCount = 0;
+}
+
 // Two connections of one number (an older file): deleting either leaves the other's lines as they were and
 // takes out only the deleted one's.
 TEST(ConfigCsvDuplicates, DeletingEitherOfTwoConnectionsOfOneNumberTakesOutOnlyItsLines) {
