@@ -272,19 +272,25 @@ struct TSection {
     std::string Name;
 };
 
-std::vector<TSection> ScanSections(const std::string& text) {
+// A byte-order mark that an editor put before the first line (UTF-8).
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+std::vector<TSection> ScanSections(std::string_view text) {
     std::vector<TSection> sections;
     constexpr size_t kNone = std::string::npos;
+    // The first line starts after a byte-order mark, so that the first section of such a file is read.
+    const size_t firstLine =
+        text.substr(0, kByteOrderMark.size()) == kByteOrderMark ? kByteOrderMark.size() : 0;
     size_t candidate = kNone;
     bool closed = false;  // the current section line's name has been taken or dropped
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (c == '[' && (i == 0 || text[i - 1] == '\n')) {
+        if (c == '[' && (i == firstLine || text[i - 1] == '\n')) {
             if (sections.size() >= kMaxSections) break;
             candidate = i;
             closed = false;
         } else if (c == ']' && candidate != kNone && !closed) {
-            std::string name = text.substr(candidate + 1, i - candidate - 1);
+            std::string name(text.substr(candidate + 1, i - candidate - 1));
             if (IsAcceptedSectionName(name)) sections.push_back({candidate, i, std::move(name)});
             candidate = kNone;
             closed = true;
@@ -426,46 +432,85 @@ void ParseConnectionHeader(std::string_view line, TConnection& c) {
     }
 }
 
-int64_t ParseChannelLine(std::string_view text, int64_t start, int64_t end, int32_t connectionIndex,
-                         int32_t channel) {
-    if (connectionIndex < 0 || static_cast<size_t>(connectionIndex) >= Connections.size()) return 0;
-    TConnection& connection = Connections[connectionIndex];
-    if (channel < 1 || static_cast<size_t>(channel) >= connection.Channels.size()) return 0;
-    TChannelRecord& ch = connection.Channels[channel];
+namespace {
 
+// The search for channel `channel`'s line from `start` up to `end`: the first "CH<n>=" (exact case), not
+// past a line feed followed by "[" or by ";[".
+std::optional<TConfigCsvChannelPlace> LocateChannelLine(std::string_view text, size_t start, size_t end,
+                                                        int32_t channel) {
     const std::string pattern = "CH" + std::to_string(channel) + "=";
-    const int64_t size = static_cast<int64_t>(text.size());
+    const size_t size = text.size();
     end = std::min(end, size);
-    int64_t found = -1;
-    for (int64_t p = std::max<int64_t>(start, 0); p <= end - static_cast<int64_t>(pattern.size()); ++p) {
+    for (size_t p = start; p + pattern.size() <= end; ++p) {
         if (text[p] == '\n' && p + 2 < size &&
             (text[p + 1] == '[' || (text[p + 1] == ';' && text[p + 2] == '[')))
-            break;
-        if (text.compare(static_cast<size_t>(p), pattern.size(), pattern) == 0) {
-            found = p;
-            break;
-        }
+            return std::nullopt;
+        if (text.compare(p, pattern.size(), pattern) != 0) continue;
+        // The line after the "=" up to its line end; the last line of a file may end without a line break
+        // and still keeps its last field.
+        TConfigCsvChannelPlace place{p, p + pattern.size(), p + pattern.size()};
+        // The character after "=" is skipped (the writer puts a comma there), unless the line ends there.
+        if (place.End < size && !IsLineEnd(text[place.End])) ++place.End;
+        while (place.End < size && !IsLineEnd(text[place.End])) ++place.End;
+        return place;
     }
-    if (found < 0) {
-        ResetChannel(ch);
-        return 0;
-    }
+    return std::nullopt;
+}
 
-    // The line after the "=" up to its line end; the last line of a file may end without a line break and
-    // still keeps its last field. A line that ends early leaves the later columns as they were.
-    const auto keyEnd = static_cast<size_t>(found) + pattern.size();
-    size_t lineEnd = keyEnd;
-    // The character after "=" is skipped (the writer puts a comma there), unless the line ends there.
-    if (lineEnd < text.size() && !IsLineEnd(text[lineEnd])) ++lineEnd;
-    while (lineEnd < text.size() && !IsLineEnd(text[lineEnd])) ++lineEnd;
-    const std::vector<std::string_view> fields = SplitChannelFields(text.substr(keyEnd, lineEnd - keyEnd));
+// Where the search for the next channel starts after a found line.
+size_t NextSearchStart(const TConfigCsvChannelPlace& place) {
+    return std::max(place.End, place.Fields + 1);
+}
+
+// Reads the fields of a found line (in the protected text) into the channel. A line that ends early leaves
+// the later columns as they were.
+void ReadChannelFields(std::string_view text, const TConfigCsvChannelPlace& place,
+                       const TConnection& connection, TChannelRecord& ch) {
+    const std::vector<std::string_view> fields =
+        SplitChannelFields(text.substr(place.Fields, place.End - place.Fields));
     for (size_t k = 0; k < fields.size(); ++k)
         StoreChannelColumn(ch, static_cast<int>(k) + 1, TrimText(fields[k].substr(0, kMaxFieldChars)));
-    const auto pos = static_cast<int64_t>(std::max(lineEnd, keyEnd + 1));
     if (ch.Gain == 0) ch.Gain = 1;
     if (connection.Kind == kKindAllReal) ch.Type = "REAL";
     if (ch.Rate == 0) ch.Rate = 1;
-    return pos;
+}
+
+}  // namespace
+
+TConfigCsvLayout ConfigCsvLayout(std::string_view text) {
+    TConfigCsvLayout layout;
+    layout.Protected.assign(text);
+    const std::vector<TSection> sections = ScanSections(text);
+    int connections = 0;
+    for (size_t s = 0; s < sections.size(); ++s) {
+        TConfigCsvSectionPlace place;
+        place.LineStart = sections[s].LineStart;
+        place.NameEnd = sections[s].NameEnd;
+        place.Name = sections[s].Name;
+        place.Code = ValidateConnectionHeader(place.Name);
+        const size_t lineFeed = text.find('\n', place.NameEnd);
+        place.BodyStart = lineFeed == std::string_view::npos ? text.size() : lineFeed;
+        place.BodyEnd = s + 1 < sections.size() ? sections[s + 1].LineStart - 1 : text.size();
+        if (place.Code == kHeaderValid && !layout.OverLimit) {
+            if (connections >= kMaxConnections) {
+                layout.OverLimit = true;
+            } else {
+                place.Connection = ++connections;
+                ProtectBracketedCommas(layout.Protected, place.BodyStart, place.BodyEnd);
+                const int32_t count = std::max<int32_t>(ChannelCountField(place.Name), 0);
+                place.Channels.resize(static_cast<size_t>(count) + 1);
+                size_t position = place.BodyStart;
+                for (int32_t n = 1; n <= count; ++n) {
+                    place.Channels[static_cast<size_t>(n)] =
+                        LocateChannelLine(text, position, place.BodyEnd, n);
+                    if (place.Channels[static_cast<size_t>(n)])
+                        position = NextSearchStart(*place.Channels[static_cast<size_t>(n)]);
+                }
+            }
+        }
+        layout.Sections.push_back(std::move(place));
+    }
+    return layout;
 }
 
 bool LoadConfigCsv(const std::string& fileName, const TConfigMessageReporter& report) {
@@ -474,28 +519,25 @@ bool LoadConfigCsv(const std::string& fileName, const TConfigMessageReporter& re
     if (!file.exists() || !file.open(QIODevice::ReadOnly)) return false;
     const QByteArray bytes = file.readAll();
     file.close();
-    ConfigTextBuffer.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
     ReadByteCount = bytes.size();
-    std::string& text = ConfigTextBuffer;
-
-    const std::vector<TSection> sections = ScanSections(text);
+    ConfigTextBuffer.clear();  // the text is parsed from the bytes read; the shared buffer is left empty
+    const std::string_view read(bytes.constData(), static_cast<size_t>(bytes.size()));
+    // The places of the sections and channel lines; the save of this text rewrites by the same places.
+    const TConfigCsvLayout layout = ConfigCsvLayout(read);
     LastErrorText.clear();
-    if (sections.empty()) {
+    if (layout.Sections.empty()) {
         LastErrorText = fileName + " is error!";
-        ConfigTextBuffer.clear();
         return false;
     }
 
     ConnectionCount = 0;
-    for (size_t s = 0; s < sections.size(); ++s) {
-        const TSection& section = sections[s];
-        const int code = ValidateConnectionHeader(section.Name);
-        if (code != kHeaderValid) {
+    for (const TConfigCsvSectionPlace& section : layout.Sections) {
+        if (section.Code != kHeaderValid) {
             if (!IsSystemIniSection(section.Name) && CountCommas(section.Name) >= 2)
-                Report(report, section.Name + "\r\r" + ConnectionHeaderMessage(code));
+                Report(report, section.Name + "\r\r" + ConnectionHeaderMessage(section.Code));
             continue;
         }
-        if (ConnectionCount >= kMaxConnections) {
+        if (section.Connection == 0) {
             // Rather than overwrite the hundredth connection with every further one, the load stops here
             // and says what it left out.
             Report(report, fileName + ": only the first " + std::to_string(kMaxConnections) +
@@ -504,25 +546,19 @@ bool LoadConfigCsv(const std::string& fileName, const TConfigMessageReporter& re
                                "are left out.");
             break;
         }
-        ++ConnectionCount;
+        ConnectionCount = section.Connection;
         if (Connections.size() < static_cast<size_t>(ConnectionCount) + 1)
             Connections.resize(ConnectionCount + 1);
         TConnection& connection = Connections[ConnectionCount];
         ParseConnectionHeader(section.Name, connection);
-
-        const size_t lineFeed = text.find('\n', section.NameEnd);
-        const int64_t bodyStart =
-            lineFeed == std::string::npos ? static_cast<int64_t>(text.size()) : lineFeed;
-        const int64_t bodyEnd = s + 1 < sections.size() ? static_cast<int64_t>(sections[s + 1].LineStart) - 1
-                                                        : static_cast<int64_t>(text.size());
-        ProtectBracketedCommas(text, static_cast<size_t>(bodyStart), static_cast<size_t>(bodyEnd));
-
         if (connection.Channels.size() < static_cast<size_t>(connection.ChannelCount) + 1)
             connection.Channels.resize(static_cast<size_t>(connection.ChannelCount) + 1);
-        int64_t position = bodyStart;
         for (int32_t channel = 1; channel <= connection.ChannelCount; ++channel) {
-            const int64_t stopped = ParseChannelLine(text, position, bodyEnd, ConnectionCount, channel);
-            if (stopped > 0) position = stopped;
+            TChannelRecord& record = connection.Channels[static_cast<size_t>(channel)];
+            if (const auto& place = section.Channels[static_cast<size_t>(channel)])
+                ReadChannelFields(layout.Protected, *place, connection, record);
+            else
+                ResetChannel(record);
         }
     }
 
@@ -530,7 +566,6 @@ bool LoadConfigCsv(const std::string& fileName, const TConfigMessageReporter& re
     ClearAlarmStartTimes();
     const TConnectionSetupResult setup = FinishConnectionSetup();
     for (const TRefusedConnection& refused : setup.Refused) Report(report, refused.Message);
-    ConfigTextBuffer.clear();
     // Two connections of one number (an older file): each keeps its place in the table and the trees, but a
     // reference by number reaches the first one only; the user hears which numbers.
     if (const std::vector<int32_t> twice = DuplicateConnectionNumbers(Connections, ConnectionCount);
@@ -544,7 +579,7 @@ bool LoadConfigCsv(const std::string& fileName, const TConfigMessageReporter& re
     }
     // A later save keeps the lines of what it did not change; the text is what was read, before the commas
     // of its bracketed parts were protected.
-    const std::string readText(bytes.constData(), static_cast<size_t>(bytes.size()));
+    const std::string readText(read);
     RememberConfigurationAsLoaded(WorkingConfiguration, fileName, &readText);
     return true;
 }
@@ -591,30 +626,10 @@ std::vector<std::string_view> SplitChannelFields(std::string_view text) {
     return fields;
 }
 
-int ChannelLineNumber(std::string_view line, std::string_view* rest) {
-    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
-    if (line.size() < 4 || (line[0] != 'C' && line[0] != 'c') || (line[1] != 'H' && line[1] != 'h')) return 0;
-    const size_t equals = line.find('=');
-    int32_t number = 0;
-    if (equals == std::string_view::npos || !StrictStrToInt32(line.substr(2, equals - 2), number) ||
-        number <= 0)
-        return 0;
-    if (rest != nullptr) *rest = line.substr(equals + 1);
-    return number;
-}
-
-bool SectionLineName(std::string_view line, std::string_view& name) {
-    if (line.empty() || line.front() != '[') return false;
-    const size_t close = line.find(']');
-    if (close == std::string_view::npos || !IsAcceptedSectionName(line.substr(1, close - 1))) return false;
-    name = line.substr(1, close - 1);
-    return true;
-}
-
 int CountConfigCsvConnections(const std::string& text) {
     int count = 0;
-    for (const TSection& section : ScanSections(text))
-        if (ValidateConnectionHeader(section.Name) == kHeaderValid && count < kMaxConnections) ++count;
+    for (const TConfigCsvSectionPlace& section : ConfigCsvLayout(text).Sections)
+        if (section.Connection > 0) ++count;
     return count;
 }
 

@@ -4,6 +4,7 @@
 // connection-line formatter lives here too, because the configuration writer and the signal trees share it.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,11 +45,32 @@ std::string ConnectionHeaderMessage(int code);
 // the channels their defaults (CAN names and BYTE type for kind 41, REAL for an empty type, gain 1 for 0).
 void ParseConnectionHeader(std::string_view line, TConnection& connection);
 
-// Looks for "CH<channel>=" in text between start and end and reads the channel's 48 fields into channel
-// `channel` of connection `connectionIndex`. Returns the position where reading stopped (the line end), or 0
-// when the line was not found; the channel is then reset to its defaults.
-int64_t ParseChannelLine(std::string_view text, int64_t start, int64_t end, int32_t connectionIndex,
-                         int32_t channel);
+// Where the reader takes each part of a Config.csv text, as byte positions into it: the one scan that the
+// reader reads by and that a save rewrites by, so that both take the same line for the same channel.
+struct TConfigCsvChannelPlace {
+    size_t Begin = 0;   // the "CH<n>=" the search found
+    size_t Fields = 0;  // just after its "="
+    size_t End = 0;     // the line end (CR or LF) or the end of the text
+};
+struct TConfigCsvSectionPlace {
+    size_t LineStart = 0;  // the "["
+    size_t NameEnd = 0;    // the "]" (the name may run over line ends, as the scan takes it)
+    size_t BodyStart = 0;  // the line feed after the section line (or the end of the text)
+    size_t BodyEnd = 0;    // the line feed before the next section line, or the end of the text
+    std::string Name;
+    int Code = kHeaderValid;  // ValidateConnectionHeader of the name
+    int Connection = 0;       // the table entry read from it (1..100); 0: a section that is not read
+    // 1-based, for channels 1..the connection line's count: the line each channel is read from; none: the
+    // channel is not found and takes its defaults.
+    std::vector<std::optional<TConfigCsvChannelPlace>> Channels;
+};
+struct TConfigCsvLayout {
+    std::vector<TConfigCsvSectionPlace> Sections;  // every accepted section, in file order
+    bool OverLimit = false;  // a valid connection section beyond the hundredth: it and all after are not read
+    // The text with the commas of bracketed parts protected as the reader protects them (same length).
+    std::string Protected;
+};
+TConfigCsvLayout ConfigCsvLayout(std::string_view text);
 
 // The tokenizer of Config.csv lines, shared by the reader and by the save that rewrites single fields of
 // a file, so that both see the same fields.
@@ -61,9 +83,6 @@ std::vector<std::string_view> SplitConnectionLine(std::string_view line);
 // "[" ... "]" pair, and field 48 (Expressions) runs to the line end, commas included. At least one field
 // (possibly empty); untrimmed views into `text`.
 std::vector<std::string_view> SplitChannelFields(std::string_view text);
-// The channel number of a line that begins (after blanks) with "CH<n>=", and in `rest` the text after the
-// "="; 0 for any other line.
-int ChannelLineNumber(std::string_view line, std::string_view* rest = nullptr);
 
 // The 20 fields of the connection line as the writer formats them (FormatConnectionLine joins them).
 std::vector<std::string> ConnectionLineFields(const TConnection& connection);
@@ -72,9 +91,6 @@ std::string FormatConnectionLine(const TConnection& connection);
 // "number:note".
 std::string FormatConnectionRef(const TConnection& connection);
 
-// The section name of a line that the reader takes as a section line: "[" at the line start, the name up
-// to the first "]", a System.ini section name or a name of two commas or more. False for any other line.
-bool SectionLineName(std::string_view line, std::string_view& name);
 // The connections a Config.csv text holds as the reader takes them (valid connection lines, at most 100).
 int CountConfigCsvConnections(const std::string& text);
 

@@ -37,51 +37,6 @@ std::optional<std::string> fileText(const std::string& fileName) {
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-// A line without its line end, and the line end.
-struct TLine {
-    std::string_view Body;
-    std::string_view End;
-};
-
-TLine splitLineEnd(std::string_view line) {
-    size_t body = line.size();
-    while (body > 0 && (line[body - 1] == '\n' || line[body - 1] == '\r')) --body;
-    return {line.substr(0, body), line.substr(body)};
-}
-
-std::vector<std::string_view> splitLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    for (size_t at = 0; at < text.size();) {
-        const size_t end = text.find('\n', at);
-        const size_t next = end == std::string_view::npos ? text.size() : end + 1;
-        lines.push_back(text.substr(at, next - at));
-        at = next;
-    }
-    return lines;
-}
-
-// One section of the file as it stands: its section line and the lines up to the next section line.
-struct TRawBlock {
-    std::string_view Section;
-    std::vector<std::string_view> Body;
-    bool Connection = false;  // a valid connection line; other sections are kept as they are
-};
-
-std::vector<TRawBlock> rawBlocks(std::string_view text, std::string& prefix) {
-    std::vector<TRawBlock> blocks;
-    for (const std::string_view line : splitLines(text)) {
-        std::string_view name;
-        if (SectionLineName(splitLineEnd(line).Body, name)) {
-            blocks.push_back({line, {}, ValidateConnectionHeader(name) == kHeaderValid});
-        } else if (blocks.empty()) {
-            prefix += line;
-        } else {
-            blocks.back().Body.push_back(line);
-        }
-    }
-    return blocks;
-}
-
 // The new text of a field in the place of its old text: the old leading blanks are kept, and a shorter
 // value is padded to the old width so that the columns stay aligned (not the last field of a line).
 std::string fittedField(std::string_view old, const std::string& value, bool pad) {
@@ -114,37 +69,76 @@ std::string joined(const std::vector<std::string>& texts) {
     return line;
 }
 
-std::vector<std::string> toStrings(const std::vector<std::string_view>& views) {
-    return {views.begin(), views.end()};
+// One change of the old text: [Begin, End) replaced by Text (an insertion when both are equal).
+struct TEdit {
+    size_t Begin = 0;
+    size_t End = 0;
+    std::string Text;
+};
+
+// The old text, the reader's places in it and the line end it uses.
+struct TOldText {
+    std::string_view Text;
+    const TConfigCsvLayout& Layout;
+    std::string LineEnd;
+};
+
+// The position after the line end at `pos` (CR LF, LF or a lone CR); `pos` itself at the end of the text.
+size_t afterLineEnd(std::string_view text, size_t pos) {
+    if (pos < text.size() && text[pos] == '\r') ++pos;
+    if (pos < text.size() && text[pos] == '\n') ++pos;
+    return pos;
 }
 
-// The section line with the changed fields of the connection line rewritten.
-std::string mergedSectionLine(std::string_view raw, const TConnection& before, const TConnection& now) {
-    const std::vector<std::string> old = ConfigCsvConnectionFields(before);
-    const std::vector<std::string> fresh = ConfigCsvConnectionFields(now);
-    if (old == fresh) return std::string(raw);
-    const TLine line = splitLineEnd(raw);
-    const size_t close = line.Body.find(']');
-    std::vector<std::string> texts = toStrings(SplitConnectionLine(line.Body.substr(1, close - 1)));
-    rewriteFields(texts, old, fresh, 0);
-    return "[" + joined(texts) + std::string(line.Body.substr(close)) + std::string(line.End);
-}
-
-// A channel line with its changed fields rewritten in their places; `before` is empty for a line whose
-// values the loaded table does not know (every field is then written).
-std::string mergedChannelLine(std::string_view raw, const std::vector<std::string>& before,
-                              const std::vector<std::string>& now) {
-    const TLine line = splitLineEnd(raw);
-    std::string_view rest;
-    ChannelLineNumber(line.Body, &rest);
-    const std::string key(line.Body.substr(0, line.Body.size() - rest.size()));
-    const std::string skipped = rest.empty() ? std::string(",") : std::string(rest.substr(0, 1));
+// The fields of a found channel line as they stand in the old text, split where the reader splits them
+// (on the protected text, whose positions are those of the old one).
+std::vector<std::string> oldChannelFields(const TOldText& old, const TConfigCsvChannelPlace& place) {
+    const std::string_view shielded = old.Layout.Protected;
     std::vector<std::string> texts;
-    if (!rest.empty()) texts = toStrings(SplitChannelFields(rest));
+    for (const std::string_view field :
+         SplitChannelFields(shielded.substr(place.Fields, place.End - place.Fields)))
+        texts.emplace_back(
+            old.Text.substr(static_cast<size_t>(field.data() - shielded.data()), field.size()));
     if (texts.size() == 1 && texts[0].empty()) texts.clear();
+    return texts;
+}
+
+// The found line of a channel with the fields that differ rewritten in their places.
+std::string mergedChannelLine(const TOldText& old, const TConfigCsvChannelPlace& place,
+                              const std::vector<std::string>& before, const std::vector<std::string>& now) {
+    std::vector<std::string> texts = oldChannelFields(old, place);
     rewriteFields(texts, before, now, kLastChannelField);
-    const std::string end = line.End.empty() ? std::string() : std::string(line.End);
-    return key + skipped + joined(texts) + end;
+    const std::string skipped = place.Fields < place.End ? std::string(1, old.Text[place.Fields]) : ",";
+    return std::string(old.Text.substr(place.Begin, place.Fields - place.Begin)) + skipped + joined(texts);
+}
+
+// Where a line for channel n goes when the reader found none: after the line of the nearest channel before
+// it that was found, else after the section line (and after a caption line that follows it directly), so
+// that the reader's search from the channel before reaches it first.
+size_t insertionPoint(const TOldText& old, const TConfigCsvSectionPlace& section, int n) {
+    for (int m = std::min<int>(n, static_cast<int>(section.Channels.size())) - 1; m >= 1; --m)
+        if (const auto& place = section.Channels[static_cast<size_t>(m)])
+            return afterLineEnd(old.Text, place->End);
+    size_t at = std::min(section.BodyStart + 1, old.Text.size());
+    const size_t captionEnd = std::min(old.Text.find_first_of("\r\n", at), old.Text.size());
+    if (at < old.Text.size() &&
+        UpperAscii(TrimText(old.Text.substr(at, captionEnd - at)).substr(0, 3)) == "NO,")
+        at = afterLineEnd(old.Text, captionEnd);
+    return at;
+}
+
+// A whole line inserted at `at`: a line end before it when the text before does not end in one.
+TEdit insertedLine(const TOldText& old, size_t at, const std::string& line) {
+    const bool lineEndBefore = at > 0 && old.Text[at - 1] != '\n' && old.Text[at - 1] != '\r';
+    return {at, at, lineEndBefore ? old.LineEnd + line : line + old.LineEnd};
+}
+
+// The found line of a channel that is gone, with its line end (and the blanks before it).
+TEdit removedLine(const TOldText& old, const TConfigCsvChannelPlace& place) {
+    size_t begin = place.Begin;
+    while (begin > 0 && (old.Text[begin - 1] == ' ' || old.Text[begin - 1] == '\t')) --begin;
+    if (begin > 0 && old.Text[begin - 1] != '\n' && old.Text[begin - 1] != '\r') begin = place.Begin;
+    return {begin, afterLineEnd(old.Text, place.End), {}};
 }
 
 const TChannelRecord* channelAt(const TConnection& connection, int n) {
@@ -159,44 +153,102 @@ std::vector<std::string> channelFields(const TChannelRecord* record) {
     return ConfigCsvChannelFields(copy);
 }
 
-// The line end the block uses (of its section line).
-std::string blockLineEnd(const TRawBlock& raw) {
-    const std::string_view end = splitLineEnd(raw.Section).End;
-    return end.empty() ? std::string("\r\n") : std::string(end);
+// True when the two connections write the same connection line and channel lines.
+bool sameFields(const TConnection& a, const TConnection& b) {
+    if (ConfigCsvConnectionFields(a) != ConfigCsvConnectionFields(b)) return false;
+    for (int n = 1; n <= std::max<int>(a.ChannelCount, b.ChannelCount); ++n)
+        if (channelFields(channelAt(a, n)) != channelFields(channelAt(b, n))) return false;
+    return true;
 }
 
-// The block of `now` written over the block of the file that held `before`.
-void mergeBlock(const TRawBlock& raw, const TConnection& before, TConnection& now, std::string& out) {
+// The region [begin, end) of the old text with the edits (inside it) made.
+std::string edited(std::string_view text, size_t begin, size_t end, std::vector<TEdit>& edits) {
+    // Insertions before a removal or a replacement at the same place; otherwise in the order made.
+    std::stable_sort(edits.begin(), edits.end(), [](const TEdit& a, const TEdit& b) {
+        return a.Begin != b.Begin ? a.Begin < b.Begin : (a.End == a.Begin && b.End != b.Begin);
+    });
+    std::string out;
+    size_t at = begin;
+    for (const TEdit& edit : edits) {
+        out += text.substr(at, edit.Begin - at);
+        out += edit.Text;
+        at = std::max(at, edit.End);
+    }
+    out += text.substr(at, end - at);
+    return out;
+}
+
+// The section of the old text that held `before`, written for `now`: its region [section line, next
+// section line) with the connection line's changed fields and the changed channel lines rewritten, lines
+// added for channels the reader did not find, and the lines of channels that are gone removed.
+std::string mergedSection(const TOldText& old, const TConfigCsvSectionPlace& section, size_t regionEnd,
+                          const TConnection& before, TConnection& now) {
+    std::vector<TEdit> edits;
+    const std::vector<std::string> oldLine = ConfigCsvConnectionFields(before);
+    const std::vector<std::string> newLine = ConfigCsvConnectionFields(now);
+    if (oldLine != newLine) {
+        const std::string_view name =
+            old.Text.substr(section.LineStart + 1, section.NameEnd - section.LineStart - 1);
+        const std::vector<std::string_view> fields = SplitConnectionLine(name);
+        std::vector<std::string> texts(fields.begin(), fields.end());
+        rewriteFields(texts, oldLine, newLine, 0);
+        edits.push_back({section.LineStart + 1, section.NameEnd, joined(texts)});
+    }
+    const int placed = static_cast<int>(section.Channels.size()) - 1;
     const int count = std::min<int>(now.ChannelCount, static_cast<int>(now.Channels.size()) - 1);
-    std::vector<std::string> lines;
-    std::vector<bool> written(static_cast<size_t>(std::max(count, 0)) + 1, false);
-    size_t afterLastChannel = 0;
-    size_t headerEnd = 0;
-    for (const std::string_view line : raw.Body) {
-        const int n = ChannelLineNumber(splitLineEnd(line).Body);
-        if (n == 0) {
-            lines.emplace_back(line);
-            if (headerEnd == 0 && UpperAscii(TrimText(line).substr(0, 3)) == "NO,") headerEnd = lines.size();
+    for (int n = 1; n <= std::max(placed, count); ++n) {
+        const TConfigCsvChannelPlace* place = n <= placed && section.Channels[static_cast<size_t>(n)]
+                                                  ? &*section.Channels[static_cast<size_t>(n)]
+                                                  : nullptr;
+        if (n > count) {
+            if (place != nullptr) edits.push_back(removedLine(old, *place));
             continue;
         }
-        if (n > count || written[static_cast<size_t>(n)]) continue;  // a channel that is gone
         const std::vector<std::string> fresh = ConfigCsvChannelFields(now.Channels[static_cast<size_t>(n)]);
-        const std::vector<std::string> old = channelFields(channelAt(before, n));
-        lines.push_back(old == fresh ? std::string(line) : mergedChannelLine(line, old, fresh));
-        written[static_cast<size_t>(n)] = true;
-        afterLastChannel = lines.size();
+        const TChannelRecord* was = channelAt(before, n);
+        const std::vector<std::string> stale = channelFields(was);
+        if (was != nullptr && stale == fresh) continue;
+        if (place != nullptr)
+            edits.push_back({place->Begin, place->End, mergedChannelLine(old, *place, stale, fresh)});
+        else
+            edits.push_back(insertedLine(old, insertionPoint(old, section, n),
+                                         "CH" + std::to_string(n) + "=," + joined(fresh)));
     }
-    std::vector<std::string> added;
-    const std::string end = blockLineEnd(raw);
-    for (int n = 1; n <= count; ++n)
-        if (!written[static_cast<size_t>(n)])
-            added.push_back("CH" + std::to_string(n) + "=," +
-                            joined(ConfigCsvChannelFields(now.Channels[static_cast<size_t>(n)])) + end);
-    if (afterLastChannel == 0) afterLastChannel = headerEnd;  // no channel line: after the header line
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(afterLastChannel), added.begin(), added.end());
+    return edited(old.Text, section.LineStart, regionEnd, edits);
+}
 
-    out += mergedSectionLine(raw.Section, before, now);
-    for (const std::string& line : lines) out += line;
+// The line end of the text: that of its first line (CR LF when it has none).
+std::string textLineEnd(std::string_view text) {
+    const size_t feed = text.find('\n');
+    if (feed == std::string_view::npos) return "\r\n";
+    return feed > 0 && text[feed - 1] == '\r' ? "\r\n" : "\n";
+}
+
+// The sections the remembered table's connections were read from, in table order; none when the
+// remembered text does not hold that table's connections (numbers and channel counts) at their places, as
+// where the table came from an online.cfg and the Config.csv beside it was saved since.
+std::optional<std::vector<size_t>> tableSections(const TAsLoaded& loaded, const TConfigCsvLayout& layout) {
+    std::vector<size_t> sections;
+    for (size_t s = 0; s < layout.Sections.size(); ++s) {
+        const TConfigCsvSectionPlace& section = layout.Sections[s];
+        if (section.Connection == 0) continue;
+        const size_t k = sections.size() + 1;
+        if (k > static_cast<size_t>(loaded.Count) ||
+            ConnectionNumberField(section.Name) != loaded.Table[k].Number ||
+            static_cast<int>(section.Channels.size()) - 1 != loaded.Table[k].ChannelCount)
+            return std::nullopt;
+        sections.push_back(s);
+    }
+    if (sections.size() != static_cast<size_t>(loaded.Count)) return std::nullopt;
+    return sections;
+}
+
+// True when the configuration is the remembered one and stands for the remembered text of `fileName`.
+bool standsForFile(const std::optional<TAsLoaded>& loaded, const std::string& fileName,
+                   const TConfiguration& configuration) {
+    return loaded && loaded->LoadNumber == configuration.LoadNumber &&
+           SameConfigFile(loaded->File, fileName) &&
+           (!loaded->Text || tableSections(*loaded, ConfigCsvLayout(*loaded->Text)));
 }
 
 }  // namespace
@@ -233,8 +285,7 @@ TConfigCsvSaveState ConfigCsvSaveState(const std::string& fileName, const TConfi
     state.TargetExists = onDisk.has_value();
     if (onDisk) state.TargetConnections = CountConfigCsvConnections(*onDisk);
     const std::optional<TAsLoaded>& loaded = asLoaded();
-    state.FromTarget =
-        loaded && loaded->LoadNumber == configuration.LoadNumber && SameConfigFile(loaded->File, fileName);
+    state.FromTarget = standsForFile(loaded, fileName, configuration);
     state.ChangedOnDisk = state.FromTarget && loaded->Text != onDisk;
     return state;
 }
@@ -247,57 +298,70 @@ std::string ConfigCsvTextToSave(const std::string& fileName, TConfiguration& con
     if (!loaded || !loaded->Text || loaded->LoadNumber != configuration.LoadNumber ||
         !SameConfigFile(loaded->File, fileName))
         return BuildConfigCsvText(table, count);
-    std::string text;
-    const std::vector<TRawBlock> blocks = rawBlocks(*loaded->Text, text);
-    // The connection blocks, and after which of them each other section stands (0: before the first).
-    std::vector<size_t> connectionBlocks;
+    const std::string& oldText = *loaded->Text;
+    const TConfigCsvLayout layout = ConfigCsvLayout(oldText);
+    const TOldText old{oldText, layout, textLineEnd(oldText)};
+    const std::vector<TConfigCsvSectionPlace>& sections = layout.Sections;
+    const int known = loaded->Count;
+    // The sections the loaded connections were read from, and after which of them each other section
+    // stands (0: before the first); each region runs from its section line to the next one.
+    const std::optional<std::vector<size_t>> placed = tableSections(*loaded, layout);
+    if (!placed) return BuildConfigCsvText(table, count);
+    const std::vector<size_t>& connectionSections = *placed;
     std::vector<std::vector<size_t>> trailers(1);
-    for (size_t b = 0; b < blocks.size(); ++b) {
-        if (blocks[b].Connection) {
-            connectionBlocks.push_back(b);
+    for (size_t s = 0, k = 0; s < sections.size(); ++s) {
+        if (k < connectionSections.size() && connectionSections[k] == s) {
+            ++k;
             trailers.emplace_back();
         } else {
-            trailers.back().push_back(b);
+            trailers.back().push_back(s);
         }
     }
-    // Each connection block must stand for the connection of the loaded table at its place (a file over
-    // the hundredth connection, or a Config.csv that the online.cfg beside it does not mirror, does not).
-    bool mirrored = static_cast<int>(connectionBlocks.size()) == loaded->Count;
-    for (int k = 1; mirrored && k <= loaded->Count; ++k) {
-        std::string_view name;
-        SectionLineName(splitLineEnd(blocks[connectionBlocks[static_cast<size_t>(k) - 1]].Section).Body,
-                        name);
-        mirrored = ConnectionNumberField(name) == loaded->Table[static_cast<size_t>(k)].Number;
-    }
-    if (!mirrored) return BuildConfigCsvText(table, count);
+    const auto regionEnd = [&](size_t s) {
+        return s + 1 < sections.size() ? sections[s + 1].LineStart : oldText.size();
+    };
 
+    std::string text(oldText.substr(0, sections.empty() ? oldText.size() : sections.front().LineStart));
+    const size_t prefixEnd = text.size();
+    // A region moved behind another that ends without a line end (the last line of the file) gets one.
+    const auto append = [&](const std::string& region) {
+        if (text.size() > prefixEnd && text.back() != '\n' && text.back() != '\r') text += old.LineEnd;
+        text += region;
+    };
     const auto appendTrailers = [&](size_t after) {
-        for (const size_t b : trailers[after]) {
-            text += blocks[b].Section;
-            for (const std::string_view line : blocks[b].Body) text += line;
-        }
+        for (const size_t s : trailers[after])
+            append(oldText.substr(sections[s].LineStart, regionEnd(s) - sections[s].LineStart));
     };
     appendTrailers(0);
-    const int known = loaded->Count;
     std::vector<bool> used(static_cast<size_t>(known) + 1, false);
     for (int i = 1; i <= count; ++i) {
         TConnection& now = table[static_cast<size_t>(i)];
-        // The block of the same place when it holds the same number, or when no connection came or went (a
-        // number edited in place); else the first unused block of that number. Any block would do for the
-        // values (every field that differs from the block's is written), the right one keeps the most text.
+        // Where the loaded table held the number more than once (an older file), the section of an unchanged
+        // connection of that number, so that a deleted or moved one of them takes only its own lines. Else
+        // the section of the same place when it holds the same number, or when no connection came or went (a
+        // number edited in place); else the first unused section of that number. Any section would do for the
+        // values (every field that differs from the section's is written), the right one keeps the most text.
+        int match = 0;
+        if (std::count_if(loaded->Table.begin() + 1, loaded->Table.begin() + known + 1,
+                          [&now](const TConnection& c) { return c.Number == now.Number; }) > 1)
+            for (int j = 1; j <= known && match == 0; ++j)
+                if (!used[static_cast<size_t>(j)] && sameFields(loaded->Table[static_cast<size_t>(j)], now))
+                    match = j;
         const bool samePlace = i <= known && !used[static_cast<size_t>(i)] &&
                                (loaded->Table[static_cast<size_t>(i)].Number == now.Number || count == known);
-        int match = samePlace ? i : 0;
+        if (match == 0 && samePlace) match = i;
         for (int j = 1; j <= known && match == 0; ++j)
             if (!used[static_cast<size_t>(j)] && loaded->Table[static_cast<size_t>(j)].Number == now.Number)
                 match = j;
         if (match == 0) {
-            AppendConfigCsvBlock(now, text);
+            std::string block;
+            AppendConfigCsvBlock(now, block);
+            append(block);
             continue;
         }
         used[static_cast<size_t>(match)] = true;
-        mergeBlock(blocks[connectionBlocks[static_cast<size_t>(match) - 1]],
-                   loaded->Table[static_cast<size_t>(match)], now, text);
+        const size_t s = connectionSections[static_cast<size_t>(match) - 1];
+        append(mergedSection(old, sections[s], regionEnd(s), loaded->Table[static_cast<size_t>(match)], now));
         appendTrailers(static_cast<size_t>(match));
     }
     // Sections that followed a connection that is gone stay in the file.

@@ -92,6 +92,11 @@ std::string ConfigCsvSaveTarget() {
     return ProgramConfigCsvPath();
 }
 
+bool IsRecordingServerConfigCsv(const std::string& fileName) {
+    return SameConfigFile(
+        fileName, ServerDir.empty() ? ProgramConfigCsvPath() : mapWindowsPath(ServerDir + "Config.csv"));
+}
+
 bool IsServedConfigCsv(const std::string& fileName) {
     if (SameConfigFile(fileName, ConfigCsvSaveTarget()) || SameConfigFile(fileName, ProgramConfigCsvPath()))
         return true;
@@ -110,6 +115,13 @@ TConfigSaveOutcome SaveConfigurationSequence(const std::string& fileName, double
     };
     const bool serverRunning =
         TreeCommandHooks.RecordingServerRunning && TreeCommandHooks.RecordingServerRunning();
+    if (serverRunning && !IsRecordingServerConfigCsv(fileName)) {
+        // The switch to the file would end a server that does not read it: the server is left recording,
+        // and the configuration shown is the one just written.
+        RefreshSignalTrees();
+        report(labelText(kTextSavedServerElsewhere, {fileName}) + backup, TMessageIcon::Information);
+        return TConfigSaveOutcome::Written;
+    }
     if (serverRunning && calls.AskEndServer &&
         !calls.AskEndServer(labelText(kTextEndServerQuestion, {fileName}))) {
         // The edit stays in memory as it is; the trees show it.

@@ -9,7 +9,8 @@
 //   2. a dated copy of the old file, then the configuration written over it, keeping every field that did
 //      not change; a failure says that nothing was saved;
 //   3. when the user agrees to end the running recording server, the switch to the file just written (the
-//      server ended, monitoring off, the file read again).
+//      server ended, monitoring off, the file read again); a file the running server does not read (another
+//      folder's) is not worth ending it: the server is left recording.
 // What happened is told to the user afterwards. Tests drive it with their own questions and report.
 #include <functional>
 #include <string>
@@ -22,6 +23,9 @@ namespace qor {
 // The file a save writes: the Config.csv the configuration was read from; when it was not read from a
 // Config.csv, the one in the server folder (which is the program folder unless another was selected).
 std::string ConfigCsvSaveTarget();
+// True for the Config.csv the recording server of the server folder reads (the program folder's when no
+// server folder is set): only a save of that file asks to end a running server.
+bool IsRecordingServerConfigCsv(const std::string& fileName);
 // True for the Config.csv files the program and the recording server read (the save target, the server
 // folder's and the program folder's): a command that writes one of them goes through the sequence.
 bool IsServedConfigCsv(const std::string& fileName);
@@ -49,7 +53,7 @@ enum class TConfigSaveOutcome {
     Cancelled,     // the user kept the file: nothing was written
     ReadAgain,     // the file changed on disk was read again instead: nothing was written
     WriteFailed,   // nothing written, nothing switched; the old file is as it was
-    Written,       // a file other than the served Config.csv was written
+    Written,       // a file other than the served Config.csv, or one the running server does not read
     ServerKept,    // the file is written; the running server keeps its configuration
     Reloaded,      // the file is written and read again (a running server was ended)
     ReloadFailed,  // the file is written, the server ended, but reading the file again failed

@@ -35,6 +35,7 @@ enum TConfigCheckTextKey : int {
     kTextEndServerQuestion = 987,         // saved; end the running server?
     kTextSavedServerEnded = 988,          // saved, the server ended, read again
     kTextSavedServerKept = 989,           // saved, the server keeps recording
+    kTextSavedServerElsewhere = 951,      // saved to a file the running server does not read
     kTextReplaceQuestion = 940,           // replace a file the configuration was not read from? (default No)
     kTextNothingSaved = 941,              // the user kept the file: nothing was saved
     kTextChangedOnDiskQuestion = 942,  // the file changed on disk since it was read: read again, overwrite?

@@ -125,10 +125,6 @@ TEST(ConfigCsvTokenizer, ChannelFieldsEndAtCommasOutsideBracketsAndExpressionsTa
     ASSERT_EQ(fields.size(), 48u);
     EXPECT_EQ(fields[46], "47");
     EXPECT_EQ(fields[47], "max([1:1],[1:2]),3");
-    std::string_view rest;
-    EXPECT_EQ(ChannelLineNumber("  CH12=,x", &rest), 12);
-    EXPECT_EQ(rest, ",x");
-    EXPECT_EQ(ChannelLineNumber("No,Name"), 0);
     EXPECT_EQ(SplitConnectionLine("1, 2CH ,,x").size(), 4u);
 }
 
@@ -334,6 +330,89 @@ TEST_F(ConfigCsvMerge, TheSaveStateNamesWhatTheFileHolds) {
     EXPECT_FALSE(ConfigCsvSaveState(file(), fromElsewhere).FromTarget);
 }
 
+// A table that did not come from the Config.csv text remembered with it (the online.cfg of a server whose
+// Config.csv was saved since without a restart) stands for that file only while the file holds the same
+// connections; otherwise a save must ask before it replaces the file with the table.
+TEST_F(ConfigCsvMerge, AnOnlineTableStandsForTheConfigCsvBesideOnlyWhileItHoldsTheSameConnections) {
+    const struct {
+        const char* Name;
+        std::string OnDisk;
+        bool FromTarget;
+    } cases[] = {
+        {"the same connections", kFixture, true},
+        {"a connection more", kFixture + "[3,1CH,1ms,,21,C]\r\nCH1=,c\r\n", false},
+        {"a channel more",
+         [] {
+             std::string text = kFixture;
+             text.replace(text.find("[2,1CH"), 6, "[2,2CH");
+             return text + "CH2=,sim2_2\r\n";
+         }(),
+         false},
+        {"another number",
+         [] {
+             std::string text = kFixture;
+             text.replace(text.find("[2,1CH"), 2, "[9");
+             return text;
+         }(),
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(LoadConfigCsv(file()));
+        qortest::writeText(file(), c.OnDisk);
+        RememberConfigurationAsLoaded(WorkingConfiguration, file());  // as the online.cfg load does
+        EXPECT_EQ(ConfigCsvSaveState(file(), WorkingConfiguration).FromTarget, c.FromTarget);
+        qortest::writeText(file(), kFixture);
+    }
+}
+
+// Sections the reader does not take (beyond the hundredth connection, a line that fails its checks, a
+// System.ini section) stay in the file as they stand when a connection that was read is changed.
+TEST(ConfigCsvMergeFiles, SectionsTheReaderDoesNotTakeStay) {
+    InitLanguageTexts();
+    CurrentLang = 0;
+    const qortest::ScratchDir scratch;
+    const std::string file = scratch.file("Config.csv");
+    std::string text = "[1,1CH,1.000ms,,21,first]\r\nCH1=,a\r\n[7,1CH,0.001ms,,21,too fast]\r\nCH1=,f\r\n";
+    for (int k = 2; k <= 101; ++k)
+        text += "[" + std::to_string(k) + ",1CH,1.000ms,,21,c" + std::to_string(k) + "]\r\nCH1=,x\r\n" +
+                (k == 50 ? "[Sample]\r\n" : "");
+    qortest::writeText(file, text);
+    ASSERT_TRUE(LoadConfigCsv(file));
+    ASSERT_EQ(ConnectionCount, 100);
+    Connections[1].Note = "changed";
+    std::string wanted = text;
+    wanted.replace(wanted.find("first"), 5, "changed");
+    EXPECT_EQ(ConfigCsvTextToSave(file, WorkingConfiguration), wanted);
+    ForgetConfigurationAsLoaded();
+    Connections.assign(1, TConnection{});
+    ConnectionCount = 0;
+}
+
+// Two connections of one number (an older file): deleting either leaves the other's lines as they were and
+// takes out only the deleted one's.
+TEST(ConfigCsvDuplicates, DeletingEitherOfTwoConnectionsOfOneNumberTakesOutOnlyItsLines) {
+    InitLanguageTexts();
+    CurrentLang = 0;
+    const qortest::ScratchDir scratch;
+    const std::string file = scratch.file("Config.csv");
+    const std::string blocks[] = {"[4,1CH,1.000ms,,21,A]\r\nCH1=, a1 ,x\r\n",
+                                  "[4,2CH,1.000ms,,21,B]\r\nCH1=, b1 ,y\r\nCH2=, b2 ,z\r\n",
+                                  "[5,1CH,1.000ms,,21,C]\r\nCH1=,c1\r\n"};
+    for (int gone = 1; gone <= 2; ++gone) {
+        SCOPED_TRACE(gone);
+        qortest::writeText(file, blocks[0] + blocks[1] + blocks[2]);
+        ASSERT_TRUE(LoadConfigCsv(file));
+        Connections.erase(Connections.begin() + gone);
+        ConnectionCount = 2;
+        const std::string saved = ConfigCsvTextToSave(file, WorkingConfiguration);
+        EXPECT_EQ(saved, (gone == 1 ? blocks[1] : blocks[0]) + blocks[2]);
+    }
+    ForgetConfigurationAsLoaded();
+    Connections.assign(1, TConnection{});
+    ConnectionCount = 0;
+}
+
 // An older file with two connections of one number loads whole, and says which numbers.
 TEST(ConfigCsvDuplicates, AFileWithARepeatedNumberLoadsWithAMessage) {
     InitLanguageTexts();
@@ -354,6 +433,93 @@ TEST(ConfigCsvDuplicates, AFileWithARepeatedNumberLoadsWithAMessage) {
               0u)
         << messages[0];
     EXPECT_EQ(DuplicateConnectionNumbers(Connections, ConnectionCount), std::vector<int32_t>{4});
+    ForgetConfigurationAsLoaded();
+    Connections.assign(1, TConnection{});
+    ConnectionCount = 0;
+}
+
+// Files as plants keep them: each is saved unchanged byte for byte; each channel changed alone (and a
+// connection's note with it), and the last channel dropped, read back as the table that was saved. The save
+// must take the lines the reader took: the first "CH<n>=" after the channel before, a lone CR as a line
+// end, a "[" line without "]" that runs into the next "]", a byte-order mark before the first section.
+TEST(ConfigCsvMergeFiles, EveryFileKeepsWhatWasNotChangedAndReadsBackAsSaved) {
+    InitLanguageTexts();
+    CurrentLang = 0;
+    const std::string expr = ",,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,max([1:1],[1:2])+1";
+    const struct {
+        const char* Name;
+        std::string Text;
+    } files[] = {
+        {"mixed line ends, no final one", "[1,2CH,1ms,,21,A]\r\nCH1=,a,x\nCH2=,b,y" + expr},
+        {"byte-order mark",
+         "\xEF\xBB\xBF[1,2CH,1ms,,21,A]\r\nCH1=,a,x\r\nCH2=,b,y\r\n[2,1CH,1ms,,21,B]\r\nCH1=,c\r\n"},
+        {"blanks and tabs", "[1,2CH,1ms,,21,A]\r\n  CH1=,\ta\t, x \r\nCH2=, b ,y\r\n"},
+        {"lines longer and shorter", "[1,2CH,1ms,,21,A]\r\nCH1=,a,x" + expr + ",e2,e3\r\nCH2=,b\r\n"},
+        {"unmatched brackets", "[1,2CH,1ms,,21,A]\r\nCH1=,a[b,x\r\nCH2=,b]c,y\r\n"},
+        {"comment holding a key", "[1,2CH,1ms,,21,A]\r\nCH1=,a\r\n; was CH2=,old,z\r\nCH2=,b,y\r\n"},
+        {"System.ini section between",
+         "[1,1CH,1ms,,21,A]\r\nCH1=,a\r\n[sample]\r\nx=1\r\n[2,1CH,1ms,,21,B]\r\nCH1=,b\r\n"},
+        {"empty connection", "[1,0CH,1ms,,21,A]\r\n[2,1CH,1ms,,21,B]\r\nCH1=,b\r\n"},
+        {"channel twice", "[1,2CH,1ms,,21,A]\r\nCH1=,a\r\nCH2=,b\r\nCH1=,a2\r\n"},
+        {"channel twice, out of order", "[1,2CH,1ms,,21,A]\r\nCH2=,b0\r\nCH1=,a\r\nCH2=,b\r\n"},
+        {"channels out of order", "[1,2CH,1ms,,21,A]\r\nCH2=,b\r\nCH1=,a\r\n"},
+        {"connection number twice", "[1,1CH,1ms,,21,A]\r\nCH1=,a\r\n[1,1CH,1ms,,21,B]\r\nCH1=,b\r\n"},
+        {"GBK bytes", "[1,2CH,1ms,,21,\xb2\xe2\xca\xd4]\r\nCH1=,\xce\xc2\xb6\xc8,x\r\nCH2=,b\r\n"},
+        {"lone CR", "[1,2CH,1ms,,21,A]\r\nCH1=,a,x\rCH2=,b,y\r\n"},
+        {"unclosed bracket line",
+         "[1,2CH,1ms,,21,A]\r\nCH1=,a,x\r\n[note, old values\r\nCH2=,b,y" + expr + "\r\n"},
+        {"lower case and zero-led keys",
+         "[1,2CH,1ms,,21,A]\r\nch1=,a0\r\nCH01=,a1\r\nCH1=,a,x\r\nCH2=,b,y\r\n"},
+        {"more lines than channels", "[1,1CH,1ms,,21,A]\r\nCH1=,a,x\r\nCH2=,b,y\r\n"},
+        {"fewer lines than channels", "[1,3CH,1ms,,21,A]\r\nCH1=,a\r\n"},
+        {"commented section line", "[1,2CH,1ms,,21,A]\r\nCH1=,a,x\r\n;[9,1CH,1ms,,21,Z]\r\nCH2=,b,y\r\n"},
+    };
+    const qortest::ScratchDir scratch;
+    const std::string file = scratch.file("Config.csv");
+    const auto table = [] {
+        std::vector<std::vector<std::string>> out;
+        for (int i = 1; i <= ConnectionCount; ++i) {
+            out.push_back(ConfigCsvConnectionFields(Connections[i]));
+            for (int n = 1; n <= Connections[i].ChannelCount; ++n)
+                out.push_back(ConfigCsvChannelFields(Connections[i].Channels[n]));
+        }
+        return out;
+    };
+    const auto load = [&](const std::string& text) {
+        qortest::writeText(file, text);
+        return LoadConfigCsv(file);
+    };
+    const auto saveAndReadBack = [&] {
+        const auto wanted = table();
+        qortest::writeText(file, ConfigCsvTextToSave(file, WorkingConfiguration));
+        const std::string saved = qortest::readText(file);
+        ASSERT_TRUE(LoadConfigCsv(file));
+        EXPECT_EQ(table(), wanted) << saved;
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.Name);
+        ASSERT_TRUE(load(f.Text));
+        ASSERT_GE(ConnectionCount, 1);
+        EXPECT_EQ(Connections[1].Number, 1);
+        qortest::writeText(file, ConfigCsvTextToSave(file, WorkingConfiguration));
+        EXPECT_EQ(qortest::readText(file), f.Text);
+        const int connections = ConnectionCount;
+        for (int i = 1; i <= connections; ++i) {
+            ASSERT_TRUE(load(f.Text));
+            for (int n = 1; n <= Connections[i].ChannelCount; ++n) {
+                SCOPED_TRACE(std::to_string(i) + ":" + std::to_string(n));
+                ASSERT_TRUE(load(f.Text));
+                Connections[i].Channels[n].Name = "New" + std::to_string(n);
+                Connections[i].Channels[n].Expressions = "min([1:1],[1:2])";
+                Connections[i].Note = "Edited";
+                saveAndReadBack();
+            }
+            if (Connections[i].ChannelCount == 0) continue;
+            ASSERT_TRUE(load(f.Text));
+            Connections[i].ChannelCount = static_cast<int16_t>(Connections[i].ChannelCount - 1);
+            saveAndReadBack();
+        }
+    }
     ForgetConfigurationAsLoaded();
     Connections.assign(1, TConnection{});
     ConnectionCount = 0;

@@ -114,6 +114,7 @@ TEST_F(TreeCommands, AFailedWriteNeitherSwitchesNorReloads) {
 // written), Yes runs the whole sequence; what happened is said afterwards either way.
 TEST_F(TreeCommands, TheSaveAsksOnceBeforeItEndsTheRunningServer) {
     setConfiguration({makeConnection(3, "Line", {{"Speed"}})});
+    qor::ServerDir = scratch.file("");
     const std::string file = scratch.file("Config.csv");
     serverRunning = true;
     endServer = false;
@@ -142,6 +143,24 @@ TEST_F(TreeCommands, TheSaveAsksOnceBeforeItEndsTheRunningServer) {
     qor::TreeCommandHooks.SwitchConfigFile = [](const std::string&) { return false; };
     EXPECT_EQ(save(file), qor::TConfigSaveOutcome::ReloadFailed);
     EXPECT_NE(reports.back().find("reading it again failed"), std::string::npos);
+}
+
+// A configuration read from a Config.csv of another folder is saved there; the running recording server
+// reads its own folder's file, so it is neither asked about nor ended, and the user hears that it goes on.
+TEST_F(TreeCommands, ASaveOfAFileTheRunningServerDoesNotReadLeavesTheServerAlone) {
+    setConfiguration({makeConnection(3, "Line", {{"Speed"}})});
+    qor::ServerDir = scratch.file("server") + "/";
+    std::filesystem::create_directories(scratch.file("elsewhere"));
+    const std::string file = scratch.file("elsewhere/Config.csv");
+    serverRunning = true;
+    EXPECT_EQ(save(file), qor::TConfigSaveOutcome::Written);
+    EXPECT_TRUE(questions.empty());
+    EXPECT_TRUE(switched.empty());
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0], "The configuration was saved to " + file +
+                              ". The running recording server does not read that file and keeps recording.");
+    ASSERT_TRUE(qor::LoadConfigCsv(file));
+    EXPECT_EQ(qor::Connections[1].Channels[1].Name, "Speed");
 }
 
 // The save writes the Config.csv the configuration was read from: the server folder's, or the program
