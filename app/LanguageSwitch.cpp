@@ -42,8 +42,8 @@ constexpr uint8_t kChineseTreeFont = 10;
 constexpr uint8_t kLegendRowPitch = 16;
 constexpr uint8_t kLargeLegendRowPitch = 20;
 // The monitoring button's line about a step of the server's clock (%1: seconds).
-constexpr int kClockBackKey = 951;
-constexpr int kClockForwardKey = 952;
+constexpr int kClockBackKey = 952;
+constexpr int kClockForwardKey = 953;
 
 QString latinSwitchText(const char* text) {
     return QString::fromLatin1(text);
