@@ -21,8 +21,15 @@ using F = TConnectionFields;
 constexpr double kMaxConnectionNumber = 2048000000;  // the configuration reader refuses larger numbers
 constexpr double kMaxKind = 99;
 constexpr double kMaxByte = 255;
-constexpr double kMaxDbNumber = 65535;
-constexpr int kUsbHidKind = 69;  // its server address field holds the vendor id
+constexpr double kMaxWord = 65535;
+constexpr double kMaxDword = 4294967295.0;
+constexpr double kMaxModbusRegister = 65536;  // register address 65535 written from 1, as "%MW65536"
+constexpr double kMaxBaudRate = 999999999;    // the nine characters the field keeps
+constexpr int kPciKind = 60;
+constexpr int kTcnetKind = 61;
+constexpr int kUsbHidKind = 69;  // its server address and OPC server fields hold the vendor and product id
+// The characters the connection line keeps of the text fields that hold a number.
+constexpr size_t kHostChars = 23, kMacChars = 17, kBaudChars = 9, kModbusStartChars = 9, kOpcChars = 80;
 
 TNumberRule connectionNumberRule() {
     TNumberRule rule = WholeRule(0, kMaxConnectionNumber);
@@ -33,25 +40,84 @@ TNumberRule connectionNumberRule() {
 TNumberRule hostRule() {
     TNumberRule rule = Optional(AddressRule());
     rule.DashSuffix = true;
+    rule.MaxChars = kHostChars;
     return rule;
 }
 
+TNumberRule kept(TNumberRule rule, size_t chars) {
+    rule.MaxChars = chars;
+    return rule;
+}
+
+// A memory address or length, in decimal or "0x" hexadecimal as the examples beside the fields show.
+TNumberRule memoryRule(double min) {
+    TNumberRule rule = kept(WholeRule(min, kMaxDword), kMacChars);
+    rule.Hex = true;
+    return rule;
+}
+
+// A USB id: a word written in hexadecimal digits, "0x" or not.
+TNumberRule usbIdRule(size_t chars) {
+    TNumberRule rule = kept(WholeRule(0, kMaxWord), chars);
+    rule.HexDigits = true;
+    return rule;
+}
+
+TNumberRule modbusStartRule() {
+    TNumberRule rule = kept(WholeRule(1, kMaxModbusRegister), kModbusStartChars);
+    rule.Prefixes = {"%M", "%I", "%MW", "%IW"};
+    return rule;
+}
+
+bool anyKind(int, const TConnectionKindView&) {
+    return true;
+}
+
+template <int Kind>
+bool kindIs(int kind, const TConnectionKindView&) {
+    return kind == Kind;
+}
+
+// A kind whose baud-rate list offers plain numbers (the serial kinds) keeps a rate in the field.
+bool serialBaudRate(int, const TConnectionKindView& view) {
+    return view.BaudRate && !view.BaudItems.empty() &&
+           view.BaudItems.front().find_first_not_of("0123456789") == std::string::npos;
+}
+
+// A field, its rule and the kinds it applies to. A field whose meaning follows the kind is listed once for
+// each meaning; a field a kind does not use keeps what it holds.
+struct TKindFieldRule {
+    TField Field;
+    TNumberRule Rule;
+    bool (*Uses)(int kind, const TConnectionKindView& view);
+};
+
 // Every field with a rule, in the order of the dialog.
-const std::vector<TConnectionNumberField>& allNumberFields() {
-    static const std::vector<TConnectionNumberField> fields = {
-        {&F::Port, connectionNumberRule()},
-        {&F::Channels, WholeRule(1, kMaxEditorChannels)},
-        {&F::TimeBase, RealRule(kMinEditorPeriodMs, kMaxEditorPeriodMs)},
-        {&F::PlcIp, hostRule()},
-        {&F::Kind, WholeRule(0, kMaxKind)},
-        {&F::ServerIp, hostRule()},
-        {&F::AccessPath, Optional(AddressRule())},
-        {&F::RetransmitIp, Optional(AddressRule())},
-        {&F::GotoIp, Optional(AddressRule())},
-        {&F::RetransmitInterval, Optional(WholeRule(0, kMaxByte))},
-        {&F::MpiAddress, Optional(WholeRule(0, kMaxByte))},
-        {&F::Db, Optional(WholeRule(0, kMaxDbNumber))},
-        {&F::StationAddress, Optional(WholeRule(0, kMaxByte))},
+const std::vector<TKindFieldRule>& allNumberFields() {
+    static const std::vector<TKindFieldRule> fields = {
+        {&F::Port, connectionNumberRule(), anyKind},
+        {&F::Channels, WholeRule(1, kMaxEditorChannels), anyKind},
+        {&F::TimeBase, RealRule(kMinEditorPeriodMs, kMaxEditorPeriodMs), anyKind},
+        {&F::PlcIp, hostRule(), [](int, const TConnectionKindView& view) { return view.PlcIp; }},
+        {&F::PlcMac, memoryRule(0), kindIs<kPciKind>},
+        {&F::PlcMac, kept(WholeRule(0, 1), kMacChars), kindIs<kTcnetKind>},
+        {&F::AccessPath, memoryRule(1), kindIs<kPciKind>},
+        {&F::AccessPath, memoryRule(1), kindIs<kTcnetKind>},
+        {&F::AccessPath, kept(Optional(AddressRule()), kMacChars),
+         [](int, const TConnectionKindView& view) { return view.AccessPath && view.AccessPathIsAddress; }},
+        {&F::Kind, WholeRule(0, kMaxKind), anyKind},
+        {&F::ServerIp, hostRule(), [](int kind, const TConnectionKindView&) { return kind != kUsbHidKind; }},
+        {&F::ServerIp, usbIdRule(kHostChars), kindIs<kUsbHidKind>},
+        {&F::OpcServer, usbIdRule(kOpcChars), kindIs<kUsbHidKind>},
+        {&F::RetransmitIp, Optional(AddressRule()), anyKind},
+        {&F::GotoIp, Optional(AddressRule()), anyKind},
+        {&F::RetransmitInterval, Optional(WholeRule(0, kMaxByte)), anyKind},
+        {&F::MpiAddress, Optional(WholeRule(0, kMaxByte)), anyKind},
+        {&F::Db, Optional(WholeRule(0, kMaxWord)), anyKind},
+        {&F::ModbusStart, modbusStartRule(),
+         [](int, const TConnectionKindView& view) { return view.Modbus; }},
+        {&F::BaudRate, kept(WholeRule(1, kMaxBaudRate), kBaudChars), serialBaudRate},
+        {&F::StationAddress, Optional(WholeRule(0, kMaxByte)), anyKind},
     };
     return fields;
 }
@@ -80,18 +146,13 @@ void forOthers(const TConnectionTable& table, Visit visit) {
 std::vector<TConnectionNumberField> ConnectionNumberFields(int kind) {
     const TConnectionKindView view = ConnectionKindView(kind);
     std::vector<TConnectionNumberField> fields;
-    for (const TConnectionNumberField& field : allNumberFields()) {
-        // A field the kind does not use keeps what it holds; the USB HID kind's server field is an id.
-        if (field.Field == &F::PlcIp && !view.PlcIp) continue;
-        if (field.Field == &F::AccessPath && !(view.AccessPath && view.AccessPathIsAddress)) continue;
-        if (field.Field == &F::ServerIp && kind == kUsbHidKind) continue;
-        fields.push_back(field);
-    }
+    for (const TKindFieldRule& entry : allNumberFields())
+        if (entry.Uses(kind, view)) fields.push_back({entry.Field, entry.Rule});
     return fields;
 }
 
 TNumberRule ConnectionFieldRule(TField field) {
-    for (const TConnectionNumberField& entry : allNumberFields())
+    for (const TKindFieldRule& entry : allNumberFields())
         if (entry.Field == field) return entry.Rule;
     return {};
 }

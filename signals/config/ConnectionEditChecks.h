@@ -30,9 +30,11 @@ struct TConnectionNumberField {
     TNumberRule Rule;
 };
 // The number and address fields of a connection of the kind, in the order of the dialog: every field the
-// kind uses whose text the connection line stores as a number or an address.
+// kind uses whose text the connection line stores as a number or an address, with the rule of the meaning
+// the kind gives it (the server address field of the USB HID kind holds a hexadecimal vendor id).
 std::vector<TConnectionNumberField> ConnectionNumberFields(int kind);
-// The rule of one field (for its hint); the whole-number rule 0..0 for a field without one.
+// The rule of one field (for its hint), the one of the meaning most kinds give it; the whole-number rule
+// 0..0 for a field without one.
 TNumberRule ConnectionFieldRule(std::string TConnectionFields::*field);
 
 // The text that Enter leaves in a field: the connection number in its normal form (NormalizePortText)

@@ -9,6 +9,7 @@
 #include "datasources/MessageBoxHook.h"
 #include "model/SafeParse.h"
 #include "signals/config/ConfigDialogTexts.h"
+#include "signals/config/ConnectionEditChecks.h"
 
 namespace qor {
 
@@ -301,7 +302,8 @@ TConnectionKindView ConnectionKindView(int kind) {
     v.SlotCaption = Label(270);
     v.SlotNote = "0: S7-300   1: S7-400   2: S7-1500";
     v.MpiCaption = Label(294);
-    v.MpiNote = "1  2  4  8  16  32  64  128  256";
+    // The range the MPI/DP address field is checked by.
+    v.MpiNote = NumberRangeText(ConnectionFieldRule(&TConnectionFields::MpiAddress));
     v.DbCaption = Label(kTextS7Db);
     v.BaudCaption = Label(250);
     if (kind == 5) v.DbCaption = Label(kTextPublisherVariableId);

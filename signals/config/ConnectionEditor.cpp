@@ -389,7 +389,13 @@ void TfmConnection::txtKindChange() {
     auto* opc = static_cast<QLineEdit*>(Control("txtOPCServer"));
     if (!v.OpcDefault.empty() && opc->text().trimmed().isEmpty())
         opc->setText(QString::fromLatin1(v.OpcDefault.c_str()));
-    if (!v.BaudItems.empty()) {
+    // The list is filled again only where the kind offers other items, so that showing a connection keeps
+    // the rate it holds.
+    QStringList baudItems;
+    for (const std::string& item : v.BaudItems) baudItems << QString::fromLatin1(item.c_str());
+    QStringList shownItems;
+    for (int k = 0; k < baudRate_->count(); ++k) shownItems << baudRate_->itemText(k);
+    if (!v.BaudItems.empty() && baudItems != shownItems) {
         baudRate_->clear();
         for (const std::string& item : v.BaudItems) baudRate_->addItem(QString::fromLatin1(item.c_str()));
         if (v.BaudSelected >= 0) baudRate_->setCurrentIndex(v.BaudSelected);
@@ -450,6 +456,7 @@ bool TfmConnection::ConStrCalc() {
 
 QWidget* TfmConnection::FieldControl(std::string TConnectionFields::*field) const {
     if (field == &TConnectionFields::StationAddress) return station_;
+    if (field == &TConnectionFields::BaudRate) return baudRate_;
     for (const auto& [member, edit] : edits_)
         if (member == field) return edit;
     return nullptr;

@@ -23,9 +23,11 @@ constexpr int kTextZeroOrWholeRefused = 955;  // "... Enter 0 or a whole number 
 constexpr int kTextStoredAsZero = 956;        // nonzero, but closer to 0 than single precision holds
 constexpr int kTextZeroRefused = 957;         // 0 where 0 is read back as another value
 
-std::string boundText(double value) {
+std::string boundText(double value, bool hex = false) {
     char text[64];
-    if (value == std::floor(value) && std::fabs(value) < 1e15)
+    if (hex && value >= 0 && value < 1e15)
+        std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
+    else if (value == std::floor(value) && std::fabs(value) < 1e15)
         std::snprintf(text, sizeof text, "%.0f", value);
     else
         std::snprintf(text, sizeof text, "%g", value);
@@ -52,11 +54,34 @@ bool isAddress(std::string text, bool dashSuffix) {
     return IsValidIPv4(text);
 }
 
-bool readsAsNumber(const std::string& text, const TNumberRule& rule, double& value) {
-    if (rule.Kind != TNumberKind::Whole) return StrictStrToDouble(text, value) && std::isfinite(value);
+bool hexPrefixed(const std::string& text) {
+    return text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+}
+
+// The text without the longest of the rule's prefixes it begins with.
+std::string withoutPrefix(const std::string& text, const TNumberRule& rule) {
+    size_t longest = 0;
+    for (const std::string& prefix : rule.Prefixes)
+        if (prefix.size() > longest && LowerAscii(text.substr(0, prefix.size())) == LowerAscii(prefix))
+            longest = prefix.size();
+    return text.substr(longest);
+}
+
+bool readsAsHexDigits(std::string text, double& value) {
+    if (hexPrefixed(text)) text.erase(0, 2);
+    if (text.empty() || text.size() > 15 ||
+        text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        return false;
+    value = static_cast<double>(std::stoull(text, nullptr, 16));
+    return true;
+}
+
+bool readsAsNumber(const std::string& typed, const TNumberRule& rule, double& value) {
+    if (rule.Kind != TNumberKind::Whole) return StrictStrToDouble(typed, value) && std::isfinite(value);
+    const std::string text = withoutPrefix(typed, rule);
+    if (rule.HexDigits) return readsAsHexDigits(text, value);
     if (text.find_first_of("$xX") != std::string::npos) {
-        const bool prefixed = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-        if (!rule.Hex || !prefixed) return false;
+        if (!rule.Hex || !hexPrefixed(text)) return false;
     }
     int64_t whole = 0;
     if (!StrictStrToInt64(text, whole)) return false;
@@ -87,22 +112,30 @@ std::string filled(int key, std::initializer_list<std::string> args) {
     return FillTextArgs(MessageBoxText(LangSection::Label, key), args);
 }
 
+TNumberRule ruleOf(TNumberKind kind, double min, double max) {
+    TNumberRule rule;
+    rule.Kind = kind;
+    rule.Min = min;
+    rule.Max = max;
+    return rule;
+}
+
 }  // namespace
 
 TNumberRule WholeRule(double min, double max) {
-    return {TNumberKind::Whole, min, max};
+    return ruleOf(TNumberKind::Whole, min, max);
 }
 
 TNumberRule RealRule(double min, double max) {
-    return {TNumberKind::Real, min, max};
+    return ruleOf(TNumberKind::Real, min, max);
 }
 
 TNumberRule SingleRule() {
-    return {TNumberKind::Single, -FLT_MAX, FLT_MAX};
+    return ruleOf(TNumberKind::Single, -FLT_MAX, FLT_MAX);
 }
 
 TNumberRule AddressRule() {
-    return {TNumberKind::Address};
+    return ruleOf(TNumberKind::Address, 0, 0);
 }
 
 TNumberRule Optional(TNumberRule rule) {
@@ -114,6 +147,7 @@ bool ReadNumberField(const std::string& text, const TNumberRule& rule, double& v
     const std::string trimmed = TrimText(text);
     value = 0;
     if (trimmed.empty()) return rule.EmptyAllowed;
+    if (rule.MaxChars > 0 && trimmed.size() > rule.MaxChars) return false;
     if (rule.Kind == TNumberKind::Address) return isAddress(trimmed, rule.DashSuffix);
     return readsAsNumber(trimmed, rule, value) && inRange(value, rule) && !storedAsZero(trimmed, value, rule);
 }
@@ -124,7 +158,7 @@ std::string NumberFieldRefusal(const std::string& label, const std::string& text
     const std::string trimmed = TrimText(text);
     if (rule.Kind == TNumberKind::Address)
         return FillTextArgs(MessageBoxText(LangSection::Label, kTextAddressRefused), {label, trimmed});
-    const std::string min = boundText(rule.Min), max = boundText(rule.Max);
+    const std::string min = boundText(rule.Min, rule.HexDigits), max = boundText(rule.Max, rule.HexDigits);
     const bool number = !trimmed.empty() && readsAsNumber(trimmed, rule, value);
     if (number && storedAsZero(trimmed, value, rule) && (value == 0 || inRange(value, rule)))
         return filled(kTextStoredAsZero, {label, trimmed, boundText(smallestHeld(rule))});
@@ -151,7 +185,8 @@ std::string EnterFieldText(const std::string& text, const std::string& normal, c
 
 std::string NumberRangeText(const TNumberRule& rule) {
     if (rule.Kind == TNumberKind::Address) return {};
-    const std::string range = boundText(rule.Min) + " ~ " + boundText(rule.Max);
+    const std::string range =
+        boundText(rule.Min, rule.HexDigits) + " ~ " + boundText(rule.Max, rule.HexDigits);
     return rule.Zero == TZeroRule::Also ? "0, " + range : range;
 }
 

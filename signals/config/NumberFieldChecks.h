@@ -3,7 +3,9 @@
 // its stored field can hold (whole numbers, double or single precision, an IPv4 address) and the range its
 // meaning allows. A text the rule refuses gets a message that names the field and the range; nothing is
 // rounded, clamped or cut silently. The hints beside the fields show the same range (NumberRangeText).
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace qor {
 
@@ -26,7 +28,10 @@ struct TNumberRule {
     bool EmptyAllowed = false;  // an empty field stores 0 (or no address)
     TZeroRule Zero = TZeroRule::InRange;
     bool Hex = false;         // a whole number may be written "0x..."
+    bool HexDigits = false;   // the digits are hexadecimal, with or without "0x" (the bounds are shown so)
     bool DashSuffix = false;  // an address may end in "-" and a number, as the configuration reader allows
+    size_t MaxChars = 0;      // the stored text keeps this many characters (0: any); a longer one is cut
+    std::vector<std::string> Prefixes;  // texts that may stand before the number ("%MW"), in any case
 
     bool operator==(const TNumberRule&) const = default;
 };

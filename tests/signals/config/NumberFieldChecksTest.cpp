@@ -4,11 +4,14 @@
 // it, and a field's own range decides where an empty text or a negative number is held.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "../BadNumberInputs.h"
+#include "model/ConfigCsv.h"
 #include "model/UnitLang.h"
 #include "signals/config/ChannelEditModel.h"
 #include "signals/config/ChannelGridModel.h"
@@ -28,9 +31,9 @@ struct TNamedRule {
 // Every rule of every dialog's table.
 std::vector<TNamedRule> EveryFieldRule() {
     std::vector<TNamedRule> rules;
-    for (int kind : {0, 21, 69})
-        for (const TConnectionNumberField& field : ConnectionNumberFields(kind))
-            rules.push_back({"connection field of kind " + std::to_string(kind), field.Rule});
+    for (const TConnectionKindInfo& kind : kConnectionKinds)
+        for (const TConnectionNumberField& field : ConnectionNumberFields(kind.Kind))
+            rules.push_back({"connection field of kind " + std::to_string(kind.Kind), field.Rule});
     for (const char* style : {"REAL", "STRING"})
         for (const TChannelNumberField& field : ChannelNumberFields(style))
             rules.push_back({std::string("channel field of a ") + style, field.Rule});
@@ -44,6 +47,15 @@ std::vector<TNamedRule> EveryFieldRule() {
           Optional(AddressRule())})
         rules.push_back({"System.ini field", rule});
     return rules;
+}
+
+// The rule a kind gives a connection field; none where the kind does not check it.
+const TNumberRule* KindFieldRule(int kind, std::string TConnectionFields::*field) {
+    static std::vector<TConnectionNumberField> fields;
+    fields = ConnectionNumberFields(kind);
+    for (const TConnectionNumberField& entry : fields)
+        if (entry.Field == field) return &entry.Rule;
+    return nullptr;
 }
 
 class NumberFieldChecks : public ::testing::Test {
@@ -127,7 +139,84 @@ TEST_F(NumberFieldChecks, AConnectionFieldTheKindDoesNotUseIsNotChecked) {
     EXPECT_TRUE(has(21, &TConnectionFields::PlcIp));
     EXPECT_FALSE(has(7, &TConnectionFields::PlcIp)) << "kind 7 has no data source address";
     EXPECT_TRUE(has(21, &TConnectionFields::ServerIp));
-    EXPECT_FALSE(has(69, &TConnectionFields::ServerIp)) << "the USB HID kind keeps its vendor id there";
+    EXPECT_NE(KindFieldRule(69, &TConnectionFields::ServerIp)->Kind, TNumberKind::Address)
+        << "the USB HID kind keeps its vendor id there";
+    EXPECT_FALSE(has(7, &TConnectionFields::PlcMac)) << "a MAC address is text";
+}
+
+// The fields whose meaning follows the kind hold what the kind keeps there, in the form the field shows:
+// memory addresses and lengths in decimal or "0x" hexadecimal, USB ids in hexadecimal digits, a serial
+// rate, a Modbus start register with its area prefix; each text is stored as typed.
+TEST_F(NumberFieldChecks, FieldsOfAKindHoldWhatTheKindKeepsThere) {
+    using F = TConnectionFields;
+    const struct {
+        int Kind;
+        std::string F::*Field;
+        const char* Text;
+        bool Held;
+    } cases[] = {
+        {60, &F::PlcMac, "0xFC200000", true},
+        {60, &F::PlcMac, "FC200000", false},
+        {60, &F::PlcMac, "0x1FFFFFFFF", false},
+        {60, &F::PlcMac, "", false},
+        {60, &F::AccessPath, "0x80000", true},
+        {60, &F::AccessPath, "524288", true},
+        {60, &F::AccessPath, "0", false},
+        {61, &F::PlcMac, "1", true},
+        {61, &F::PlcMac, "2", false},
+        {61, &F::AccessPath, "0x40000", true},
+        {69, &F::ServerIp, "046D", true},
+        {69, &F::ServerIp, "0x046d", true},
+        {69, &F::ServerIp, "10000", false},
+        {69, &F::ServerIp, "192.168.0.1", false},
+        {69, &F::OpcServer, "C52B", true},
+        {69, &F::OpcServer, "xyz", false},
+        {4, &F::BaudRate, "9600", true},
+        {52, &F::BaudRate, "3125000", true},
+        {4, &F::BaudRate, "9600.5", false},
+        {4, &F::BaudRate, "0000009600", false},  // cut to 9
+        {28, &F::ModbusStart, "%MW1", true},
+        {28, &F::ModbusStart, "%iw40", true},
+        {28, &F::ModbusStart, "7", true},
+        {28, &F::ModbusStart, "%MW0", false},
+        {28, &F::ModbusStart, "%MW65537", false},
+        {28, &F::ModbusStart, "%X5", false},
+        {28, &F::ModbusStart, "%MW", false},
+        {40, &F::AccessPath, "192.168.0.10", true},
+    };
+    for (const auto& c : cases) {
+        const TNumberRule* rule = KindFieldRule(c.Kind, c.Field);
+        ASSERT_NE(rule, nullptr) << "kind " << c.Kind << " \"" << c.Text << "\"";
+        double value = 0;
+        EXPECT_EQ(ReadNumberField(c.Text, *rule, value), c.Held)
+            << "kind " << c.Kind << " \"" << c.Text << "\"";
+        if (!c.Held) continue;
+        TConnectionFields fields = ConnectionFieldsFromRecord(TConnection());
+        fields.Kind = std::to_string(c.Kind);
+        fields.*c.Field = c.Text;
+        std::string line, refusal;
+        ASSERT_TRUE(ConStrCalc(fields, line, refusal));
+        TConnection read;
+        ParseConnectionHeader(line, read);
+        EXPECT_EQ(ConnectionFieldsFromRecord(read).*c.Field, c.Text) << "stored as typed";
+    }
+    for (const int kind : {41, 58})  // rates and intervals written with their units stay text
+        EXPECT_EQ(KindFieldRule(kind, &F::BaudRate), nullptr) << "kind " << kind;
+    EXPECT_EQ(NumberFieldRefusal("VendorID", "10000", *KindFieldRule(69, &F::ServerIp)),
+              "VendorID: \"10000\" is not accepted. Enter a whole number from 0x0 to 0xFFFF.");
+}
+
+// The note beside the MPI/DP address (the CAN device index of kind 41) shows the range the field is
+// checked by; an address written with leading zeros is read back as the same address.
+TEST_F(NumberFieldChecks, HintsAndReadersAgreeWithTheCheck) {
+    const TNumberRule mpi = ConnectionFieldRule(&TConnectionFields::MpiAddress);
+    EXPECT_EQ(ConnectionKindView(41).MpiNote, NumberRangeText(mpi));
+    double value = 0;
+    EXPECT_FALSE(ReadNumberField("256", mpi, value));
+    EXPECT_TRUE(ReadNumberField("010.0.0.1", ConnectionFieldRule(&TConnectionFields::RetransmitIp), value));
+    TConnection read;
+    ParseConnectionHeader("1,1CH,10ms,,20,,,,,,,,,,,,,010.0.0.1", read);
+    EXPECT_EQ(read.RetransmitAddress, (std::array<uint8_t, 4>{10, 0, 0, 1}));
 }
 
 // Enter puts a field's text into its normal form only where the field holds the text and the normal form

@@ -166,12 +166,23 @@ QPushButton* Button(QWidget& dialog, const char* name) {
 TEST_F(NumberFields, ConnectionEditor) {
     qor::TTreeNode* node = child(tree.Root(), "12:");
     WhenShown<qor::TfmConnection>([this](qor::TfmConnection& dialog) {
-        // Kind 40 keeps the destination IP address in its access path field.
+        // Kinds that give fields another meaning: the destination IP address in the access path (40), PCI
+        // and TCnet memory (60, 61), USB ids (69), a serial rate (4), a Modbus start register (28). Each
+        // field first holds a text its rule accepts, so that a refusal can only name the field fed.
         auto* kind = static_cast<QLineEdit*>(dialog.Control("txtKind"));
-        kind->setText("40");
-        for (const qor::TConnectionNumberField& field : qor::ConnectionNumberFields(40))
-            expectRefusals(dialog, dialog.FieldControl(field.Field), field.Rule,
-                           [&dialog] { Button(dialog, "BitBtn1")->click(); });
+        for (const char* meaning : {"40", "60", "61", "69", "4", "28"}) {
+            kind->setText(meaning);
+            const auto fields = qor::ConnectionNumberFields(qor::SafeStrToInt(meaning));
+            for (const qor::TConnectionNumberField& field : fields)
+                if (double value = 0; !qor::ReadNumberField(
+                        TextOf(dialog.FieldControl(field.Field)).toStdString(), field.Rule, value))
+                    SetText(dialog.FieldControl(field.Field), QString::fromStdString(HeldText(field.Rule)));
+            for (const qor::TConnectionNumberField& field : fields)
+                expectRefusals(dialog, dialog.FieldControl(field.Field), field.Rule,
+                               [&dialog] { Button(dialog, "BitBtn1")->click(); });
+        }
+        kind->setText("41");
+        EXPECT_EQ(dialog.findChild<QLabel*>("MpiNote")->text(), "0 ~ 255");
         kind->setText("21");
         std::set<QWidget*> table;
         for (const qor::TConnectionNumberField& field : qor::ConnectionNumberFields(21)) {
@@ -193,6 +204,23 @@ TEST_F(NumberFields, ConnectionEditor) {
     });
     EXPECT_FALSE(
         qor::EditConnection(&owner, "Edit Connection", node, qor::TConnectionEditPurpose::Edit).Confirmed);
+}
+
+// A serial or CAN connection shows and keeps the rate it holds: the kind's list of rates does not replace it.
+TEST_F(NumberFields, ConnectionEditorKeepsTheRateAConnectionHolds) {
+    for (const auto& [kind, rate] : {std::pair{4, "19200"}, std::pair{41, "500k bps"}}) {
+        qor::Connections[1].Kind = static_cast<uint16_t>(kind);
+        qor::Connections[1].BaudRate = rate;
+        WhenShown<qor::TfmConnection>([rate](qor::TfmConnection& dialog) {
+            EXPECT_EQ(TextOf(dialog.FieldControl(&qor::TConnectionFields::BaudRate)).toStdString(), rate);
+            Button(dialog, "BitBtn1")->click();
+        });
+        const qor::TConnectionEditResult result = qor::EditConnection(
+            &owner, "Edit Connection", child(tree.Root(), "12:"), qor::TConnectionEditPurpose::Edit);
+        qor::TConnection read;
+        qor::ParseConnectionHeader(result.Line, read);
+        EXPECT_EQ(read.BaudRate, rate);
+    }
 }
 
 TEST_F(NumberFields, ChannelEditor) {
