@@ -23,7 +23,8 @@
 //   server alike; one time stamp serves all channels of a connection's frame, so bad stamps hit one
 //   connection, and its streams alone never confirm a step. Every stream whose run shows that step then
 //   takes it with the run's own samples: on the monitor-file road a step is followed with the block that
-//   holds it (a block spans about 1.3 s), on the ring road with the ring block.
+//   holds it, so the channels resume at most a block's span (about 1.3 s) and a read (at most every 0.3 s)
+//   after it, about 1.6 s at worst; on the ring road with the ring block that holds it.
 // - Else a block later (one connection shown, a run too short, streams that disagree): the run is kept as
 //   a candidate, and when the stream's next block goes on from the candidate and not from the old time
 //   line, the step is confirmed; the candidate's own block is not taken. When the next block goes on from
