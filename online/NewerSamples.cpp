@@ -99,6 +99,15 @@ double MiddleStamp(const uint8_t* times, size_t n) {
     return *middle;
 }
 
+double PeriodDays(double periodMs) {
+    return std::isfinite(periodMs) && periodMs > 0 ? periodMs / kMsPerDay : 0;
+}
+
+// A few periods, and never less than the slack a road needs.
+double SlackDays(double period) {
+    return std::max(kTimeLineSlackMs / kMsPerDay, 4 * period);
+}
+
 // What a block shows of a stream's time line, before anything of it is taken.
 struct TLook {
     double Period = 0;  // days
@@ -117,9 +126,8 @@ struct TLook {
 TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLine& line,
              TStampTimeLine::TClock::time_point now, TNewerSamples& chosen) {
     TLook look;
-    look.Period = std::isfinite(periodMs) && periodMs > 0 ? periodMs / kMsPerDay : 0;
-    // A few periods, and never less than the slack a road needs.
-    look.Slack = std::max(kTimeLineSlackMs / kMsPerDay, 4 * look.Period);
+    look.Period = PeriodDays(periodMs);
+    look.Slack = SlackDays(look.Period);
     if (!line.held()) {
         // The first block: from its middle stamp, as far as the block itself reaches.
         const double middle = MiddleStamp(times, n);
@@ -144,7 +152,15 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
 
 void TBlockClockSteps::Look(int32_t connection, const uint8_t* times, size_t n, double periodMs,
                             const TStampTimeLine& line, TStampTimeLine::TClock::time_point now) {
-    if (!line.held()) return;
+    if (!line.held() || n == 0) return;
+    // The common block, whose last stamp goes on from the time line, shows no step: said without a pass.
+    const double slack = SlackDays(PeriodDays(periodMs));
+    const double last = StampAt(times, n - 1);
+    if (StampCarriesData(last) && last > line.Newest &&
+        last - line.Newest <= slack + DaysBetween(line.TakenAt, now)) {
+        signs_.push_back(TSign{connection, std::nan(""), slack, true});
+        return;
+    }
     static thread_local TNewerSamples scratch;
     const TLook look = LookAt(times, n, periodMs, line, now, scratch);
     TSign sign{connection, std::nan(""), look.Slack, look.EndsOnLine};

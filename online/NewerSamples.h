@@ -109,8 +109,8 @@ public:
 private:
     struct TSign {
         int32_t Connection = 0;
-        double Step = 0;    // days; NaN: none shown
-        double Slack = 0;   // days
+        double Step = 0;       // days; NaN: none shown
+        double Slack = 0;      // days
         bool Against = false;  // the block ends on the old time line
     };
     std::vector<TSign> signs_;

@@ -338,7 +338,8 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     else
         read.Line.holdFrom(times.back(), now);
     ChooseTimeLineSamples(block + item->TimesOffset, static_cast<size_t>(item->Count),
-                          configuration->Connections[index].PeriodMs, read.Line, now, chosen, &blockClockSteps);
+                          configuration->Connections[index].PeriodMs, read.Line, now, chosen,
+                          &blockClockSteps);
     noteLeftOutStamps(connectionNumber, channel, chosen.Dropped);
     if (chosen.Step != 0) startTimeLineAnew(read, index, channel, bufferIndex, text, chosen.Step);
     const size_t n = chosen.Count;

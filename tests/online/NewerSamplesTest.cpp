@@ -127,6 +127,7 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
     const std::vector<double> goesOn = Frames(100, 100);
     const std::vector<double> back = Frames(100 - 30000, 100);
     const std::vector<double> backLater = Frames(200 - 30000, 100);
+    const std::vector<double> fewBack = Mixed(Frames(100, 97), Frames(197 - 30000, 3));
     const TBlockStepCase cases[] = {
         {"a clock set back 30 s on two connections",
          {{0, 1, {start, back}, {100, 100}, {0, -30}}, {1, 1, {start, back}, {100, 100}, {0, -30}}}},
@@ -147,8 +148,8 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
          {{0, 1, {start, back, backLater}, {100, 0, 100}, {0, 0, -30}},
           {0, 1, {start, back, backLater}, {100, 0, 100}, {0, 0, -30}}}},
         {"a run of a few stamps waits a block",
-         {{0, 1, {start, Mixed(Frames(100, 97), Frames(197 - 30000, 3)), backLater}, {100, 97, 100}, {0, 0, -30}},
-          {1, 1, {start, Mixed(Frames(100, 97), Frames(197 - 30000, 3)), backLater}, {100, 97, 100}, {0, 0, -30}}}},
+         {{0, 1, {start, fewBack, backLater}, {100, 97, 100}, {0, 0, -30}},
+          {1, 1, {start, fewBack, backLater}, {100, 97, 100}, {0, 0, -30}}}},
         {"a run that does not rise at the period waits a block",
          {{0, 1, {start, Every(100 - 30000, 10, 10), backLater}, {100, 0, 100}, {0, 0, -30}},
           {1, 1, {start, Every(100 - 30000, 10, 10), backLater}, {100, 0, 100}, {0, 0, -30}}}},
@@ -168,13 +169,13 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
             for (size_t s = 0; s < c.Streams.size(); ++s) {
                 const TStream& stream = c.Streams[s];
                 bytes.push_back(Stamps(stream.Blocks[b]));
-                shared.Look(stream.Connection, bytes[s].data(), stream.Blocks[b].size(), stream.PeriodMs, lines[s],
-                            now);
+                shared.Look(stream.Connection, bytes[s].data(), stream.Blocks[b].size(), stream.PeriodMs,
+                            lines[s], now);
             }
             for (size_t s = 0; s < c.Streams.size(); ++s) {
                 const TStream& stream = c.Streams[s];
-                ChooseTimeLineSamples(bytes[s].data(), stream.Blocks[b].size(), stream.PeriodMs, lines[s], now,
-                                      chosen, &shared);
+                ChooseTimeLineSamples(bytes[s].data(), stream.Blocks[b].size(), stream.PeriodMs, lines[s],
+                                      now, chosen, &shared);
                 EXPECT_EQ(chosen.Count, stream.Taken[b]) << c.Name << ", stream " << s << ", block " << b;
                 EXPECT_NEAR(chosen.Step * 86400, stream.StepSeconds[b], 0.2)
                     << c.Name << ", stream " << s << ", block " << b;
