@@ -23,30 +23,39 @@ struct TOffRun {
     double First = 0;
     double Newest = -HUGE_VAL;
     size_t Count = 0;
+    size_t Begin = 0;  // the position of its first stamp in the block
     bool Ahead = false;
-    void note(double stamp, double slack, bool ahead) {
+    void note(size_t at, double stamp, double slack, bool ahead) {
         if (Count > 0 && stamp > Newest && stamp - Newest <= slack) {
             Newest = stamp;
             ++Count;
             return;
         }
-        *this = TOffRun{stamp, stamp, 1, ahead};
+        *this = TOffRun{stamp, stamp, 1, at, ahead};
+    }
+    // It rises at the period over enough stamps.
+    bool steady(double period) const {
+        if (!(period > 0) || Count < kSteadyRunSamples) return false;
+        const double gap = (Newest - First) / static_cast<double>(Count - 1);
+        return gap >= period / 2 && gap <= 2 * period;
     }
 };
 
-// One pass over the block: takes the stamps that go on from `running` (rising, at most `ahead` past the
-// one before), leaves out quietly those at most `slack` behind it (read again), and notes the others as off
-// the time line. A stream's first block (`anchor` finite) takes its first stamp within `reach` of the
-// block's middle stamp, and goes on from there.
-void Pass(const uint8_t* times, size_t n, double running, double ahead, double slack, double anchor,
-          double reach, TNewerSamples& chosen, TOffRun& off) {
-    chosen.All = true;
+// One pass over the block from position `from`: takes the stamps that go on from `running` (rising, at
+// most `ahead` past the one before), leaves out quietly those at most `slack` behind it (read again), and
+// notes the others as off the time line. A stream's first block (`anchor` finite) takes its first stamp
+// within `reach` of the block's middle stamp, and goes on from there. Returns one past the position of the
+// last stamp taken (0: none).
+size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double ahead, double slack,
+            double anchor, double reach, TNewerSamples& chosen, TOffRun& off) {
+    chosen.All = from == 0;
     chosen.Taken.clear();
     chosen.Count = 0;
     chosen.Dropped = 0;
     off = TOffRun{};
+    size_t end = 0;
     bool first = std::isfinite(anchor);
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = from; i < n; ++i) {
         const double stamp = StampAt(times, i);
         bool take = false;
         if (!StampCarriesData(stamp)) {
@@ -56,13 +65,14 @@ void Pass(const uint8_t* times, size_t n, double running, double ahead, double s
             if (!take) ++chosen.Dropped;
         } else if (stamp > running) {
             take = stamp - running <= ahead;
-            if (!take) off.note(stamp, slack, true);
+            if (!take) off.note(i, stamp, slack, true);
         } else if (running - stamp > slack) {
-            off.note(stamp, slack, false);
+            off.note(i, stamp, slack, false);
         }
         if (take) {
             running = stamp;
             first = false;
+            end = i + 1;
             if (!chosen.All) chosen.Taken.push_back(static_cast<uint32_t>(i));
             ++chosen.Count;
             continue;
@@ -74,6 +84,7 @@ void Pass(const uint8_t* times, size_t n, double running, double ahead, double s
         }
     }
     chosen.Newest = running;
+    return end;
 }
 
 // The middle of a block's plausible stamps, NaN when it has none.
@@ -88,36 +99,114 @@ double MiddleStamp(const uint8_t* times, size_t n) {
     return *middle;
 }
 
-}  // namespace
+double PeriodDays(double periodMs) {
+    return std::isfinite(periodMs) && periodMs > 0 ? periodMs / kMsPerDay : 0;
+}
 
-void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TStampTimeLine& line,
-                           TStampTimeLine::TClock::time_point now, TNewerSamples& chosen) {
-    chosen.Step = 0;
-    const double period = std::isfinite(periodMs) && periodMs > 0 ? periodMs / kMsPerDay : 0;
-    // A few periods, and never less than the slack a road needs.
-    const double slack = std::max(kTimeLineSlackMs / kMsPerDay, 4 * period);
-    TOffRun off;
+// A few periods, and never less than the slack a road needs.
+double SlackDays(double period) {
+    return std::max(kTimeLineSlackMs / kMsPerDay, 4 * period);
+}
+
+// What a block shows of a stream's time line, before anything of it is taken.
+struct TLook {
+    double Period = 0;  // days
+    double Slack = 0;   // days
+    TOffRun Off;
+    // The block goes on from the candidate held, not from the time line: a step, confirmed a block later.
+    bool Continues = false;
+    // Its last stamp on the time line lies behind the run off it (or there is no such run).
+    bool EndsOnLine = false;
+    // The step (days) that the run off the time line would begin, when nothing after its first stamp went on
+    // from the time line; else NaN.
+    double Step = std::nan("");
+};
+
+// The first pass over a stream's block: chosen holds the stamps on the time line.
+TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLine& line,
+             TStampTimeLine::TClock::time_point now, TNewerSamples& chosen) {
+    TLook look;
+    look.Period = PeriodDays(periodMs);
+    look.Slack = SlackDays(look.Period);
     if (!line.held()) {
         // The first block: from its middle stamp, as far as the block itself reaches.
         const double middle = MiddleStamp(times, n);
-        const double reach = slack + static_cast<double>(n) * period;
-        Pass(times, n, -HUGE_VAL, slack, slack, middle, reach, chosen, off);
-    } else {
-        Pass(times, n, line.Newest, slack + DaysBetween(line.TakenAt, now), slack, std::nan(""), 0, chosen,
-             off);
+        const double reach = look.Slack + static_cast<double>(n) * look.Period;
+        Pass(times, n, 0, -HUGE_VAL, look.Slack, look.Slack, middle, reach, chosen, look.Off);
+        return look;
     }
+    const size_t end = Pass(times, n, 0, line.Newest, look.Slack + DaysBetween(line.TakenAt, now), look.Slack,
+                            std::nan(""), 0, chosen, look.Off);
+    const TOffRun& off = look.Off;
+    look.EndsOnLine = chosen.Count > 0 && (off.Count == 0 || end > off.Begin);
+    if (off.Count == 0 || look.EndsOnLine) return look;
+    // From the stamp the next sample would have had on the old time line.
+    look.Step = off.First - (chosen.Newest + look.Period);
+    look.Continues = line.CandidateCount > 0 && chosen.Count == 0 && off.First > line.CandidateNewest &&
+                     off.First - line.CandidateNewest <= look.Slack + DaysBetween(line.CandidateAt, now);
+    if (look.Continues) look.Step = line.CandidateFirst - (line.Newest + look.Period);
+    return look;
+}
+
+}  // namespace
+
+void TBlockClockSteps::Look(int32_t connection, const uint8_t* times, size_t n, double periodMs,
+                            const TStampTimeLine& line, TStampTimeLine::TClock::time_point now) {
+    if (!line.held() || n == 0) return;
+    // The common block, whose last stamp goes on from the time line, shows no step: said without a pass.
+    const double slack = SlackDays(PeriodDays(periodMs));
+    const double last = StampAt(times, n - 1);
+    if (StampCarriesData(last) && last > line.Newest &&
+        last - line.Newest <= slack + DaysBetween(line.TakenAt, now)) {
+        signs_.push_back(TSign{connection, std::nan(""), slack, true});
+        return;
+    }
+    static thread_local TNewerSamples scratch;
+    const TLook look = LookAt(times, n, periodMs, line, now, scratch);
+    TSign sign{connection, std::nan(""), look.Slack, look.EndsOnLine};
+    if (look.Continues || look.Off.steady(look.Period)) sign.Step = look.Step;
+    signs_.push_back(sign);
+}
+
+bool TBlockClockSteps::Shared(double stepDays, double slackDays) const {
+    const TSign* showing = nullptr;
+    bool two = false;
+    for (const TSign& sign : signs_) {
+        if (sign.Against) return false;
+        if (!(std::fabs(sign.Step - stepDays) <= std::max(sign.Slack, slackDays))) continue;
+        if (showing == nullptr)
+            showing = &sign;
+        else
+            two = two || sign.Connection != showing->Connection;
+    }
+    return two;
+}
+
+void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TStampTimeLine& line,
+                           TStampTimeLine::TClock::time_point now, TNewerSamples& chosen,
+                           const TBlockClockSteps* block) {
+    chosen.Step = 0;
     const bool candidate = line.CandidateCount > 0;
-    if (candidate && chosen.Count == 0 && off.Count > 0 && off.First > line.CandidateNewest &&
-        off.First - line.CandidateNewest <= slack + DaysBetween(line.CandidateAt, now)) {
-        // The block goes on from the candidate and not from the time line: the server's clock stepped.
-        // From the stamp the next sample would have had on the old time line.
-        chosen.Step = line.CandidateFirst - (line.Newest + period);
-        line.Newest = line.CandidateNewest;
-        line.TakenAt = line.CandidateAt;
+    const TLook look = LookAt(times, n, periodMs, line, now, chosen);
+    const TOffRun& off = look.Off;
+    const bool shared = !look.Continues && std::isfinite(look.Step) && block != nullptr &&
+                        block->Shared(look.Step, look.Slack);
+    if (look.Continues || shared) {
+        // The server's clock stepped: confirmed by the block going on from the candidate (taken whole from
+        // the candidate on), or by the block's streams showing it alike (taken from the run on).
+        chosen.Step = look.Step;
+        const double from = look.Continues ? line.CandidateNewest : std::nextafter(off.First, -HUGE_VAL);
+        const size_t begin = look.Continues ? 0 : off.Begin;
+        line.Newest = from;
+        line.TakenAt = look.Continues ? line.CandidateAt : now;
         ++line.Epoch;
         line.CandidateCount = 0;
-        Pass(times, n, line.Newest, slack + DaysBetween(line.TakenAt, now), slack, std::nan(""), 0, chosen,
-             off);
+        // Stamps that are no time lie where the first pass found them (this pass drops no others).
+        const size_t dropped = chosen.Dropped;
+        TOffRun after;
+        Pass(times, n, begin, from, look.Slack + DaysBetween(line.TakenAt, now), look.Slack, std::nan(""), 0,
+             chosen, after);
+        chosen.Dropped = dropped;
     } else if (off.Count > 0 || (candidate && chosen.Count > 0)) {
         // A candidate that the block did not go on from was bad stamps (or, behind the time line, a block
         // read again); a new one waits for the next block.

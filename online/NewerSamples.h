@@ -13,13 +13,25 @@
 // stamp never becomes the newest held, so one bad stamp costs only itself.
 //
 // A new time line: stamps that lie off the time line (ahead of that bound, or more than kTimeLineSlackMs
-// behind the newest held) and rise among themselves are kept as a candidate. When the stream's next block
-// goes on from the candidate and not from the old time line, the server's clock stepped (set back or
-// forward, or a server started anew with another clock): the time line starts anew from the candidate, its
-// Epoch counts up and TNewerSamples::Step tells the step, so that everything that holds the stream's rising
-// stamps (curve buffers, online files, alarms, live logicals) starts anew with it. When the next block goes
-// on from the old time line instead, the candidate was bad stamps, and is dropped. The candidate's own
-// block is not taken: a step costs one block.
+// behind the newest held) and rise among themselves, with nothing taken on the time line after them, show
+// that the server's clock stepped (set back or forward, or a server started anew with another clock) or
+// that stamps are bad. A step is told from bad stamps in one of two ways:
+// - At once, within the block (TBlockClockSteps, the block's streams looked at before any is taken):
+//   streams of at least two connections show the same step (within the slack), each by a run that rises
+//   steadily at its period over at least kSteadyRunSamples stamps or by a block that goes on from its
+//   candidate, and no stream of the block ends on its old time line. A clock step moves every stream of a
+//   server alike; one time stamp serves all channels of a connection's frame, so bad stamps hit one
+//   connection, and its streams alone never confirm a step. Every stream whose run shows that step then
+//   takes it with the run's own samples: on the monitor-file road a step is followed with the block that
+//   holds it, so the channels resume at most a block's span (about 1.3 s) and a read (at most every 0.3 s)
+//   after it, about 1.6 s at worst; on the ring road with the ring block that holds it.
+// - Else a block later (one connection shown, a run too short, streams that disagree): the run is kept as
+//   a candidate, and when the stream's next block goes on from the candidate and not from the old time
+//   line, the step is confirmed; the candidate's own block is not taken. When the next block goes on from
+//   the old time line instead, the candidate was bad stamps and is dropped.
+// Either way the time line starts anew from the new stamps, its Epoch counts up and TNewerSamples::Step
+// tells the step, so that everything that holds the stream's rising stamps (curve buffers, online files,
+// alarms, live logicals) starts anew with it.
 #include <chrono>
 #include <cmath>
 #include <cstddef>
@@ -31,6 +43,9 @@ namespace qor {
 // How far a stamp may lie ahead of the newest held besides the time that passed since it was taken, and
 // how far behind it a stamp still counts as a block read again rather than a clock set back.
 inline constexpr double kTimeLineSlackMs = 2000;
+// How many stamps of a run off the time line, one period apart (on average within half to twice the
+// period), show that it rises steadily.
+inline constexpr size_t kSteadyRunSamples = 5;
 
 // A stamp that can be a sample's: finite and above 0 (a frame without data, or bytes that are no stamp,
 // are neither).
@@ -78,12 +93,37 @@ struct TStampTimeLine {
     }
 };
 
+// What the streams of one block (one server's) show of a step of its clock, gathered before any of them is
+// taken: a step is shared when streams of at least two connections show it alike, by a steady run or by a
+// block that goes on from their candidate, and no stream's block ends on its old time line.
+class TBlockClockSteps {
+public:
+    void Clear() { signs_.clear(); }
+    // Looks at one stream's block (as ChooseTimeLineSamples would take it, without moving the time line).
+    // `connection` tells the streams whose stamps the server writes apart.
+    void Look(int32_t connection, const uint8_t* times, size_t n, double periodMs, const TStampTimeLine& line,
+              TStampTimeLine::TClock::time_point now);
+    // A step of stepDays, within slackDays, is shared by the block's streams.
+    bool Shared(double stepDays, double slackDays) const;
+
+private:
+    struct TSign {
+        int32_t Connection = 0;
+        double Step = 0;       // days; NaN: none shown
+        double Slack = 0;      // days
+        bool Against = false;  // the block ends on the old time line
+    };
+    std::vector<TSign> signs_;
+};
+
 // Chooses among n time stamps (8-byte date-times, unaligned, little-endian) those that go on the time line
-// (see above), moves the time line along and starts a new one when the candidate is confirmed. `now` is the
-// time on this machine's steady clock at which the block is taken; periodMs the stream's sample period (a
-// step of a few periods is always on the time line).
+// (see above), moves the time line along and starts a new one when a step is confirmed: at once when
+// `block` (the streams of the same block, looked at before) shares it, else a block later. `now` is the time
+// on this machine's steady clock at which the block is taken; periodMs the stream's sample period (a step
+// of a few periods is always on the time line).
 void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TStampTimeLine& line,
-                           TStampTimeLine::TClock::time_point now, TNewerSamples& chosen);
+                           TStampTimeLine::TClock::time_point now, TNewerSamples& chosen,
+                           const TBlockClockSteps* block = nullptr);
 
 // The plain rule behind it, for a consumer that takes only samples already chosen: those newer than `newest`
 // and than every stamp taken before them. A stamp that is not a number is never newer.

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -62,12 +63,15 @@ public:
 
 // What the cycle keeps of each channel (connection index, channel): the read cycle in which it was last
 // taken from a block (a channel shown in several slots is taken once per cycle), the one in which its time
-// line started anew, and that time line (online/NewerSamples.h). Kept here, under the curve data lock,
-// since the configuration the cycle reads is never written.
+// line started anew, that time line (online/NewerSamples.h), and the item it was last taken from, by which
+// the next block is looked at before any channel is taken. Kept here, under the curve data lock, since the
+// configuration the cycle reads is never written.
 struct TChannelRead {
     int16_t Cycle = 0;
     int16_t SteppedCycle = 0;
     TStampTimeLine Line;
+    std::optional<TOnlineItemKey> Item;
+    size_t ItemWidth = 0;
 };
 std::vector<std::vector<TChannelRead>> channelReads;
 
@@ -88,6 +92,26 @@ TConditionLog& StampLog() {
 
 // The step of the server clock (days) that the cycle's channels followed, to move the clock offset by.
 double cycleClockStep = 0;
+// What the channels taken before show of a step in the cycle's block; empty outside a cycle.
+TBlockClockSteps blockClockSteps;
+
+// Looks at the block's item of every channel the cycle before took (the channels shown), so that a step
+// that the block's channels share is taken at once (online/NewerSamples.h).
+void lookForClockSteps(const TConfiguration& configuration) {
+    blockClockSteps.Clear();
+    const uint8_t* block = OnlineDataBuffer[0].data();
+    const auto now = std::chrono::steady_clock::now();
+    const auto before = static_cast<int16_t>(OnlineReadCycle - 1);
+    for (size_t index = 0; index < channelReads.size() && index < configuration.Connections.size(); ++index)
+        for (const TChannelRead& read : channelReads[index]) {
+            if (read.Cycle != before || !read.Item || !read.Line.held()) continue;
+            const std::optional<TOnlineItem> item = blockIndex.Find(*read.Item, read.ItemWidth);
+            if (!item) continue;
+            blockClockSteps.Look(static_cast<int32_t>(index), block + item->TimesOffset,
+                                 static_cast<size_t>(item->Count), configuration.Connections[index].PeriodMs,
+                                 read.Line, now);
+        }
+}
 
 // The Len of a text item's channel in the round's configuration, for the walk over the block.
 std::optional<size_t> channelTextLength(const TOnlineItemKey& key) {
@@ -288,8 +312,9 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     if (OnlineDataLength <= kOnlineItemHeadBytes) return;
     const bool text = kind == kValueKindText;
     const size_t width = OnlineValueWidth(kind, record.Len);
-    const std::optional<TOnlineItem> item =
-        blockIndex.Find(TOnlineItemKey{connectionNumber, connectionIndex, kind, channel}, width);
+    read.Item = TOnlineItemKey{connectionNumber, connectionIndex, kind, channel};
+    read.ItemWidth = width;
+    const std::optional<TOnlineItem> item = blockIndex.Find(*read.Item, width);
     if (!item) return;
     if (!IsValidBufferIndex(bufferIndex)) return;
     if (text ? static_cast<size_t>(bufferIndex) >= CurveStrings.size()
@@ -313,7 +338,8 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     else
         read.Line.holdFrom(times.back(), now);
     ChooseTimeLineSamples(block + item->TimesOffset, static_cast<size_t>(item->Count),
-                          configuration->Connections[index].PeriodMs, read.Line, now, chosen);
+                          configuration->Connections[index].PeriodMs, read.Line, now, chosen,
+                          &blockClockSteps);
     noteLeftOutStamps(connectionNumber, channel, chosen.Dropped);
     if (chosen.Step != 0) startTimeLineAnew(read, index, channel, bufferIndex, text, chosen.Step);
     const size_t n = chosen.Count;
@@ -396,6 +422,7 @@ bool ReadOnlineData() {
         const TReading reading;
         ++OnlineReadCycle;
         cycleClockStep = 0;
+        lookForClockSteps(*configuration);
         bool firstRanged = false;
         for (int area = 1; area <= std::clamp(AreaCount, 0, kAreaCount); ++area) {
             for (int s = 1; s <= std::clamp(AreaCurveCounts[area], 0, kSlotsPerArea); ++s) {
@@ -415,6 +442,7 @@ bool ReadOnlineData() {
                 }
             }
         }
+        blockClockSteps.Clear();
         appended = true;
     }
     // A step of the server's clock moves the view with it at once; small drifts are steered.

@@ -101,5 +101,99 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
     }
 }
 
+// Several streams read from the same blocks: each block is looked at for every stream first, as the read
+// cycle does, then each stream's samples are chosen.
+struct TStream {
+    int32_t Connection;
+    double PeriodMs;
+    std::vector<std::vector<double>> Blocks;  // each 100 ms after the one before
+    std::vector<size_t> Taken;
+    std::vector<double> StepSeconds;
+};
+
+struct TBlockStepCase {
+    const char* Name;
+    std::vector<TStream> Streams;
+};
+
+std::vector<double> Every(double firstMs, double periodMs, int count) {
+    std::vector<double> ms;
+    for (int i = 0; i < count; ++i) ms.push_back(firstMs + i * periodMs);
+    return ms;
+}
+
+TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt) {
+    const std::vector<double> start = Frames(0, 100);
+    const std::vector<double> goesOn = Frames(100, 100);
+    const std::vector<double> back = Frames(100 - 30000, 100);
+    const std::vector<double> backLater = Frames(200 - 30000, 100);
+    const std::vector<double> fewBack = Mixed(Frames(100, 97), Frames(197 - 30000, 3));
+    const TBlockStepCase cases[] = {
+        {"a clock set back 30 s on two connections",
+         {{0, 1, {start, back}, {100, 100}, {0, -30}}, {1, 1, {start, back}, {100, 100}, {0, -30}}}},
+        {"a clock set forward 30 s on two connections",
+         {{0, 1, {start, Frames(30100, 100)}, {100, 100}, {0, 30}},
+          {1, 1, {start, Frames(30100, 100)}, {100, 100}, {0, 30}}}},
+        {"a clock set back an hour in the middle of the block: the new part is taken",
+         {{0, 1, {start, Mixed(Frames(100, 50), Frames(150 - 3600000, 50))}, {100, 50}, {0, -3600}},
+          {1, 1, {start, Mixed(Frames(100, 50), Frames(150 - 3600000, 50))}, {100, 50}, {0, -3600}}}},
+        {"a slow connection takes the step that two others share",
+         {{0, 1, {start, back}, {100, 100}, {0, -30}},
+          {1, 1, {start, back}, {100, 100}, {0, -30}},
+          {2, 40, {Every(-200, 40, 8), Every(-30000 + 80, 40, 2)}, {8, 2}, {0, -30}}}},
+        {"a run 43 min ahead on one connection while another goes on is dropped",
+         {{0, 1, {start, Frames(100 + 2580000, 100), Frames(200, 100)}, {100, 0, 100}, {0, 0, 0}},
+          {1, 1, {start, goesOn, Frames(200, 100)}, {100, 100, 100}, {0, 0, 0}}}},
+        {"the channels of one connection alone confirm a step a block later",
+         {{0, 1, {start, back, backLater}, {100, 0, 100}, {0, 0, -30}},
+          {0, 1, {start, back, backLater}, {100, 0, 100}, {0, 0, -30}}}},
+        {"a run of a few stamps waits a block",
+         {{0, 1, {start, fewBack, backLater}, {100, 97, 100}, {0, 0, -30}},
+          {1, 1, {start, fewBack, backLater}, {100, 97, 100}, {0, 0, -30}}}},
+        {"a run that does not rise at the period waits a block",
+         {{0, 1, {start, Every(100 - 30000, 10, 10), backLater}, {100, 0, 100}, {0, 0, -30}},
+          {1, 1, {start, Every(100 - 30000, 10, 10), backLater}, {100, 0, 100}, {0, 0, -30}}}},
+        {"a connection that steps a block later takes the step that the first confirms",
+         {{0, 1, {start, back, backLater}, {100, 0, 100}, {0, 0, -30}},
+          {1, 1, {start, goesOn, backLater}, {100, 100, 100}, {0, 0, -30}}}},
+    };
+    for (const TBlockStepCase& c : cases) {
+        std::vector<TStampTimeLine> lines(c.Streams.size());
+        TNewerSamples chosen;
+        TBlockClockSteps shared;
+        auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+        for (size_t b = 0; b < c.Streams[0].Blocks.size(); ++b) {
+            now += std::chrono::milliseconds(100);
+            std::vector<std::vector<uint8_t>> bytes;
+            shared.Clear();
+            for (size_t s = 0; s < c.Streams.size(); ++s) {
+                const TStream& stream = c.Streams[s];
+                bytes.push_back(Stamps(stream.Blocks[b]));
+                shared.Look(stream.Connection, bytes[s].data(), stream.Blocks[b].size(), stream.PeriodMs,
+                            lines[s], now);
+            }
+            for (size_t s = 0; s < c.Streams.size(); ++s) {
+                const TStream& stream = c.Streams[s];
+                ChooseTimeLineSamples(bytes[s].data(), stream.Blocks[b].size(), stream.PeriodMs, lines[s],
+                                      now, chosen, &shared);
+                EXPECT_EQ(chosen.Count, stream.Taken[b]) << c.Name << ", stream " << s << ", block " << b;
+                EXPECT_NEAR(chosen.Step * 86400, stream.StepSeconds[b], 0.2)
+                    << c.Name << ", stream " << s << ", block " << b;
+                // What is taken with a step lies on the new time line.
+                std::vector<uint8_t> scratch;
+                const uint8_t* taken = GatherChosenSamples(bytes[s].data(), 8, chosen, scratch);
+                for (size_t i = 0; i < chosen.Count; ++i) {
+                    const double ms = (getLE<double>(taken, i * 8) - kBase) * kMsPerDay;
+                    if (stream.StepSeconds[b] < 0) {
+                        EXPECT_LT(ms, 0) << c.Name << ", stream " << s << ", block " << b;
+                    } else {
+                        EXPECT_LT(ms, 2580000) << c.Name << ", stream " << s << ", block " << b;
+                    }
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qor

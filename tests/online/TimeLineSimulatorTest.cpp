@@ -2,8 +2,8 @@
 // one run: connection 2 (one channel) gets stamps +inf, NaN, -1, 120 s ahead and a run 43 min ahead, and
 // then the server's clock is set back 30 s, back an hour and forward 30 s. That channel keeps taking the
 // good samples and none of the bad ones enters a curve or an online file; after every step each channel
-// follows the new time within a refresh or two, the step is said once, and the online files hold the new
-// time line in order.
+// follows the new time with the block that holds the step (both connections show it), the step is said
+// once, and the online files hold the new time line in order.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -39,7 +39,7 @@ struct TRoad {
     double BadAt;
     double Steps[3];
     int BadRun;
-    int ResumeMs;  // a ring block or two; two monitor blocks
+    int ResumeMs;  // a ring block or two; the monitor block that holds the step
 };
 
 void PrintTo(const TRoad& road, std::ostream* out) {
@@ -246,7 +246,7 @@ TEST_P(TimeLineSimulator, BadStampsAndClockStepsNeverBlindALiveCurve) {
 
 INSTANTIATE_TEST_SUITE_P(Roads, TimeLineSimulator,
                          ::testing::Values(TRoad{"Rings", true, 0.5, {1.5, 2.5, 3.5}, 100, 1000},
-                                           TRoad{"MonitorFile", false, 1.0, {4, 7, 10}, 1000, 3000}),
+                                           TRoad{"MonitorFile", false, 1.0, {4, 7, 10}, 1000, 2000}),
                          [](const auto& road) { return std::string(road.param.Name); });
 
 }  // namespace
