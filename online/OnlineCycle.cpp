@@ -60,13 +60,18 @@ public:
     TReading& operator=(const TReading&) = delete;
 };
 
+// The read cycles run so far, counted without wrapping (OnlineReadCycle wraps after 65,536 of them, a few
+// hours of monitoring): a channel's cycles below are compared with it, so that a cycle long past is never
+// taken for the current one.
+uint64_t readCycles = 0;
+
 // What the cycle keeps of each channel (connection index, channel): the read cycle in which it was last
 // taken from a block (a channel shown in several slots is taken once per cycle), the one in which its time
 // line started anew, and that time line (online/NewerSamples.h). Kept here, under the curve data lock,
 // since the configuration the cycle reads is never written.
 struct TChannelRead {
-    int16_t Cycle = 0;
-    int16_t SteppedCycle = 0;
+    uint64_t Cycle = 0;
+    uint64_t SteppedCycle = 0;
     TStampTimeLine Line;
 };
 std::vector<std::vector<TChannelRead>> channelReads;
@@ -190,7 +195,7 @@ void appendLogicalSlot(const TConfiguration& configuration, const TCurveSlot& sl
         if (connectionPeriodMs > 0) periodMs = connectionPeriodMs;
         AppendOnlineSamples(number, static_cast<int16_t>(channel), buffer, kind, index,
                             static_cast<int16_t>(record.Len), record.Offset, record.Gain);
-        stepped = stepped || channelReadOf(index, channel).SteppedCycle == OnlineReadCycle;
+        stepped = stepped || channelReadOf(index, channel).SteppedCycle == readCycles;
     }
     // A source whose time line started anew: the logical starts anew with it, from its first new sample
     // (its carried states too, since the sample its last round ended at is gone).
@@ -240,7 +245,7 @@ void noteLeftOutStamps(int32_t connectionNumber, int16_t channel, size_t dropped
 // (the drawing's stamps rise), the alarms go on across the step, and the step is said once.
 void startTimeLineAnew(TChannelRead& read, int16_t index, int16_t channel, int32_t bufferIndex, bool text,
                        double step) {
-    read.SteppedCycle = OnlineReadCycle;
+    read.SteppedCycle = readCycles;
     std::vector<double>& times = CurveTimes[bufferIndex];
     times.clear();
     MarkTimeStampsRewritten(times);
@@ -278,13 +283,13 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     if (found == nullptr) return;
     const TChannelRecord& record = *found;
     TChannelRead& read = channelReadOf(index, channel);
-    if (read.Cycle == OnlineReadCycle) {
+    if (read.Cycle == readCycles) {
         const TCurveSlot* first = firstSlotOf(connectionNumber, channel);
         if (first != nullptr && first->BufferIndex != bufferIndex)
             copyBuffer(first->BufferIndex, bufferIndex, first->ValueKind == kValueKindText);
         return;
     }
-    read.Cycle = OnlineReadCycle;
+    read.Cycle = readCycles;
     if (OnlineDataLength <= kOnlineItemHeadBytes) return;
     const bool text = kind == kValueKindText;
     const size_t width = OnlineValueWidth(kind, record.Len);
@@ -395,6 +400,7 @@ bool ReadOnlineData() {
         waitForReaders();
         const TReading reading;
         ++OnlineReadCycle;
+        ++readCycles;
         cycleClockStep = 0;
         bool firstRanged = false;
         for (int area = 1; area <= std::clamp(AreaCount, 0, kAreaCount); ++area) {

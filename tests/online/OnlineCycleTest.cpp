@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "datasources/CoordinationFlags.h"
+#include "datasources/FormulaHooks.h"
 #include "datasources/OnlineState.h"
 #include "model/ConfigurationSnapshot.h"
 #include "model/CurveModel.h"
@@ -235,6 +236,49 @@ TEST_F(OnlineCycle, StepsTheServerClockOffsetToKeepTheViewEndTwoToThreeSecondsBe
     cycle(block({{.Channel = 1, .Values = {3}, .Times = {kStart + 1950 / kMsPerDay}}}));
     EXPECT_DOUBLE_EQ(ServerClockOffset.load(), -halfSecond);
     ServerClockOffset = 0;
+}
+
+// A formula engine whose logicals all have channel 1 as their one source and that computes nothing: the
+// logical's buffer holds what the test puts there.
+class TChannelOneLogical : public FormulaHooks {
+public:
+    std::string getLogicalExpr(int32_t) override { return "[3000:1]"; }
+    std::string expandLogicalRefs(const std::string& expression) override { return expression; }
+    std::vector<std::string> collectExprRefs(const std::string&, int) override { return {"[3000:1]"}; }
+    void setIntermediateCount(int32_t) override {}
+    void evaluateLogicalOffline(const std::string&, int32_t, int32_t, int16_t, double) override {}
+};
+
+// The read cycle's number wraps after 65,536 cycles, a few hours of monitoring: the cycle in which a channel
+// was last taken, or in which its time line started anew, is never taken for the current one then.
+TEST_F(OnlineCycle, ACycleLongPastIsNeverTakenForTheCurrentOne) {
+    TChannelOneLogical formula;
+    SetFormulaHooks(&formula);
+    const int source = show(1, 1);
+    TCurveSlot& slot = CurveSlots[2][1];
+    slot.ConnectionNumber = -1;
+    slot.SourceKind = kLogicalSourceKind;
+    slot.ChannelNumber = 1;
+    slot.BufferIndex = static_cast<int16_t>(AllocateCurveBuffer(kValueKindNumber));
+    CountAreaCurves();
+    AreaCount = CountUsedAreas();
+    const int logical = slot.BufferIndex;
+    // The server's clock goes back 30 s: the time line starts anew in the third block, and the logical with it.
+    const double back = kStart - 30000 / kMsPerDay;
+    for (const double first : {kStart, back, back + 30 / kMsPerDay})
+        ASSERT_TRUE(cycle(block({{.Channel = 1, .Values = {1, 2, 3}, .Times = times(3, first)}})));
+    const int16_t stepped = OnlineReadCycle;
+    ASSERT_EQ(CurveTimes[source], times(3, back + 30 / kMsPerDay));
+    // Later rounds computed the logical; 65,534 cycles on, the cycle's number is the step's again.
+    CurveValues[logical] = {7, 8};
+    CurveTimes[logical] = times(2, back + 30 / kMsPerDay);
+    CurveBufferInfos[logical].SampleCount = 2;
+    OnlineReadCycle = static_cast<int16_t>(stepped - 1);
+    ASSERT_TRUE(cycle(block({{.Channel = 1, .Values = {4, 5, 6}, .Times = times(3, back + 60 / kMsPerDay)}})));
+    EXPECT_EQ(OnlineReadCycle, stepped);
+    EXPECT_EQ(CurveValues[source], (std::vector<float>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(CurveValues[logical], (std::vector<float>{7, 8}));
+    SetFormulaHooks(nullptr);
 }
 
 // A window's end stops the poll thread twice (its worker stop, then its destructor); the next window's
