@@ -33,14 +33,17 @@ TClockSteps& Steps() {
 
 }  // namespace
 
-bool NoteClockStep(double stepDays) {
+bool NoteClockStep(double stepDays, double periodDays) {
     TClockSteps& steps = Steps();
     std::function<void()> handler;
     {
         std::lock_guard lock(steps.mutex);
         const auto now = std::chrono::steady_clock::now();
-        if (steps.any && now - steps.lastAt <= kSameStepWithin &&
-            std::fabs(stepDays - steps.lastDays) <= kTimeLineSlackMs / kMsPerDay)
+        const double period = std::isfinite(periodDays) && periodDays > 0 ? periodDays : 0;
+        const auto within = kSameStepWithin + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                  std::chrono::duration<double, std::milli>(4 * period * kMsPerDay));
+        if (steps.any && now - steps.lastAt <= within &&
+            std::fabs(stepDays - steps.lastDays) <= kTimeLineSlackMs / kMsPerDay + period)
             return false;
         steps.any = true;
         steps.lastDays = stepDays;

@@ -7,9 +7,11 @@
 
 namespace qor {
 
-// A time line of a channel started anew `stepDays` from the old one (negative: the clock went back). True
-// when the step is new, false when it is the one noted a moment ago for another channel.
-bool NoteClockStep(double stepDays);
+// A time line of a channel started anew `stepDays` from the old one (negative: the clock went back); the
+// channel's sample period is periodDays. True when the step is new, false when it is the one noted a moment
+// ago for another channel: a channel of a long period finds it a few of its periods later, and sizes it to
+// within a period.
+bool NoteClockStep(double stepDays, double periodDays = 0);
 // The newest step in seconds (negative: back), 0 when none since the switch-on.
 double LastClockStepSeconds();
 // Monitoring switched on: no step is told any more.

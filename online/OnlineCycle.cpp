@@ -244,7 +244,7 @@ void noteLeftOutStamps(int32_t connectionNumber, int16_t channel, size_t dropped
 // The channel's time line started anew, `step` days from the old one: its live history starts anew
 // (the drawing's stamps rise), the alarms go on across the step, and the step is said once.
 void startTimeLineAnew(TChannelRead& read, int16_t index, int16_t channel, int32_t bufferIndex, bool text,
-                       double step) {
+                       double step, double periodMs) {
     read.SteppedCycle = readCycles;
     std::vector<double>& times = CurveTimes[bufferIndex];
     times.clear();
@@ -258,7 +258,7 @@ void startTimeLineAnew(TChannelRead& read, int16_t index, int16_t channel, int32
     }
     CurveBufferInfos[bufferIndex].SampleCount = 0;
     ShiftAlarmTimeLine(index, channel, step);
-    if (NoteClockStep(step) && cycleClockStep == 0) cycleClockStep = step;
+    if (NoteClockStep(step, periodMs / kMsPerDay) && cycleClockStep == 0) cycleClockStep = step;
 }
 
 }  // namespace
@@ -320,7 +320,9 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     ChooseTimeLineSamples(block + item->TimesOffset, static_cast<size_t>(item->Count),
                           configuration->Connections[index].PeriodMs, read.Line, now, chosen);
     noteLeftOutStamps(connectionNumber, channel, chosen.Dropped);
-    if (chosen.Step != 0) startTimeLineAnew(read, index, channel, bufferIndex, text, chosen.Step);
+    if (chosen.Step != 0)
+        startTimeLineAnew(read, index, channel, bufferIndex, text, chosen.Step,
+                          configuration->Connections[index].PeriodMs);
     const size_t n = chosen.Count;
     if (n == 0) return;
     const uint8_t* newValues = GatherChosenSamples(block + item->ValuesOffset, width, chosen, chosenValues);
