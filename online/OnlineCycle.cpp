@@ -73,6 +73,10 @@ struct TChannelRead {
     uint64_t Cycle = 0;
     uint64_t SteppedCycle = 0;
     TStampTimeLine Line;
+    // The newest stamp of the time line held when the channel's curve was emptied by others, and when it was
+    // taken; -inf once a block was taken after that.
+    double Emptied = -HUGE_VAL;
+    TStampTimeLine::TClock::time_point EmptiedTakenAt{};
 };
 std::vector<std::vector<TChannelRead>> channelReads;
 
@@ -241,6 +245,19 @@ void noteLeftOutStamps(int32_t connectionNumber, int16_t channel, size_t dropped
         StampLog().settle(id, kStampEpisodeQuiet);
 }
 
+// A channel's curve was emptied by others (monitoring switched on from a recorded file, the channel shown
+// anew), so its time line takes the next block as a stream's first. When the samples taken from it lie
+// further behind the time line held before than a block read again, the server's clock went back meanwhile
+// (or the server is another, of another clock): for all that holds the old time line (the online files,
+// the alarms) that is a new time line, `step` days (< 0) from the old one. 0 when it is none.
+double stepSinceEmptied(TChannelRead& read, double firstTaken, TStampTimeLine::TClock::time_point now) {
+    const double held = read.Emptied;
+    read.Emptied = -HUGE_VAL;
+    if (!(read.Line.Newest < held - kTimeLineSlackMs / kMsPerDay)) return 0;
+    const double passed = std::chrono::duration<double, std::milli>(now - read.EmptiedTakenAt).count();
+    return std::min(firstTaken - (held + std::max(passed, 0.0) / kMsPerDay), -kTimeLineSlackMs / kMsPerDay);
+}
+
 // The channel's time line started anew, `step` days from the old one: its live history starts anew
 // (the drawing's stamps rise), the alarms go on across the step, and the step is said once.
 void startTimeLineAnew(TChannelRead& read, int16_t index, int16_t channel, int32_t bufferIndex, bool text,
@@ -313,10 +330,15 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     static thread_local std::vector<uint8_t> chosenTimes;
     // The buffer is what the time line holds: one emptied or filled by others sets it anew.
     const auto now = std::chrono::steady_clock::now();
-    if (times.empty())
+    if (times.empty()) {
+        if (read.Line.held()) {
+            read.Emptied = read.Line.Newest;
+            read.EmptiedTakenAt = read.Line.TakenAt;
+        }
         read.Line.forget();
-    else
+    } else {
         read.Line.holdFrom(times.back(), now);
+    }
     ChooseTimeLineSamples(block + item->TimesOffset, static_cast<size_t>(item->Count),
                           configuration->Connections[index].PeriodMs, read.Line, now, chosen);
     noteLeftOutStamps(connectionNumber, channel, chosen.Dropped);
@@ -327,6 +349,14 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     if (n == 0) return;
     const uint8_t* newValues = GatherChosenSamples(block + item->ValuesOffset, width, chosen, chosenValues);
     const uint8_t* newTimes = GatherChosenSamples(block + item->TimesOffset, 8, chosen, chosenTimes);
+    if (read.Emptied > -HUGE_VAL) {
+        // Quietly: the curve held nothing of the old time line to step from.
+        const double step = stepSinceEmptied(read, getLE<double>(newTimes, 0), now);
+        if (step != 0) {
+            ++read.Line.Epoch;
+            ShiftAlarmTimeLine(index, channel, step);
+        }
+    }
     size_t held = 0;
     if (text) {
         std::vector<std::string>& texts = CurveStrings[bufferIndex];

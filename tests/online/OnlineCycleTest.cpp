@@ -11,12 +11,17 @@
 #include "datasources/CoordinationFlags.h"
 #include "datasources/FormulaHooks.h"
 #include "datasources/OnlineState.h"
+#include "main/TestSupport.h"
+#include "model/ClientSettings.h"
 #include "model/ConfigurationSnapshot.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
 #include "model/Systems.h"
 #include "model/TimeStampRevisions.h"
+#include "online/AlarmDetection.h"
+#include "online/ClockSteps.h"
+#include "online/OnlineChannelFiles.h"
 #include "online/OnlineCycle.h"
 #include "online/OnlineData.h"
 #include "online/OnlinePollThread.h"
@@ -279,6 +284,35 @@ TEST_F(OnlineCycle, ACycleLongPastIsNeverTakenForTheCurrentOne) {
     EXPECT_EQ(CurveValues[source], (std::vector<float>{1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(CurveValues[logical], (std::vector<float>{7, 8}));
     SetFormulaHooks(nullptr);
+}
+
+// The server's clock went back while a channel's curve was emptied (monitoring switched on again from a
+// recorded file, or the channel shown anew): the next block starts the curve as a stream's first, and it
+// is a new time line for all that still holds the old one: the online files start anew with it and the
+// alarms test its samples. Nothing is said: the curve held nothing, and a server of another clock looks the
+// same.
+TEST_F(OnlineCycle, AClockSetBackWhileACurveWasEmptiedIsANewTimeLine) {
+    qortest::ScratchDir scratch;
+    ClientSettings.OnlineDataFolder = scratch.file("onlinedata");
+    ASSERT_TRUE(SwitchOnlineChannelFiles(true));
+    ForgetClockSteps();
+    const int buffer = show(1, 1);
+    ASSERT_TRUE(cycle(block({{.Channel = 1, .Values = {1, 2, 3}, .Times = times(3)}})));
+    GrowLastValues();
+    LastValues[1][1].SampleTime = CurveTimes[buffer].back();  // the drawing tested them for alarms
+    CurveValues[buffer].clear();
+    CurveTimes[buffer].clear();
+    CurveBufferInfos[buffer].SampleCount = 0;
+    const double back = kStart - 3600000 / kMsPerDay;
+    ASSERT_TRUE(cycle(block({{.Channel = 1, .Values = {4, 5}, .Times = times(2, back)}})));
+    EXPECT_EQ(CurveTimes[buffer], times(2, back));
+    SwitchOnlineChannelFiles(false);
+    const std::vector<uint8_t> stamps = qortest::readBytes(ClientSettings.OnlineDataFolder + "/3000CH1.time");
+    ASSERT_EQ(stamps.size(), 16u);
+    EXPECT_EQ(getLE<double>(stamps.data(), 0), back);
+    EXPECT_LT(LastValues[1][1].SampleTime, back);
+    EXPECT_EQ(LastClockStepSeconds(), 0);
+    ClientSettings.OnlineDataFolder.clear();
 }
 
 // A window's end stops the poll thread twice (its worker stop, then its destructor); the next window's
