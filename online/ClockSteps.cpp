@@ -1,8 +1,11 @@
 #include "online/ClockSteps.h"
 
+#include <time.h>
+
 #include <chrono>
 #include <cmath>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "model/DateTime.h"
@@ -24,6 +27,7 @@ struct TClockSteps {
     std::chrono::steady_clock::time_point lastAt{};
     bool any = false;
     std::function<void()> handler;
+    std::optional<TLocalClocks> local;  // this machine's clocks at the last TakeLocalClockStep
 };
 
 TClockSteps& Steps() {
@@ -69,6 +73,27 @@ void ForgetClockSteps() {
     std::lock_guard lock(steps.mutex);
     steps.any = false;
     steps.lastDays = 0;
+    steps.local.reset();
+}
+
+TLocalClocks ReadLocalClocks() {
+    timespec passed{};
+    clock_gettime(CLOCK_BOOTTIME, &passed);
+    return {NowDateTime(), static_cast<double>(passed.tv_sec) * 1000.0 + static_cast<double>(passed.tv_nsec) / 1e6};
+}
+
+double LocalClockStep(const TLocalClocks& before, const TLocalClocks& now) {
+    const double step = (now.WallDays - before.WallDays) - (now.PassedMs - before.PassedMs) / kMsPerDay;
+    return std::isfinite(step) && std::fabs(step) > kTimeLineSlackMs / kMsPerDay ? step : 0.0;
+}
+
+double TakeLocalClockStep() {
+    const TLocalClocks now = ReadLocalClocks();
+    TClockSteps& steps = Steps();
+    std::lock_guard lock(steps.mutex);
+    const double step = steps.local ? LocalClockStep(*steps.local, now) : 0.0;
+    steps.local = now;
+    return step;
 }
 
 void SetClockStepHandler(std::function<void()> handler) {

@@ -2,7 +2,7 @@
 // The steps of the server's clock that the live time lines followed (online/NewerSamples.h): each step is
 // said once in the log and, until monitoring is switched on again, on the monitoring button's hint. Every
 // shown channel of the server finds the same step, in the same read cycle or a few later: those count as
-// one. Safe on any thread.
+// one. Beside them the steps of this machine's clock, by which the live view is drawn. Safe on any thread.
 #include <functional>
 
 namespace qor {
@@ -14,9 +14,24 @@ namespace qor {
 bool NoteClockStep(double stepDays, double periodDays = 0);
 // The newest step in seconds (negative: back), 0 when none since the switch-on.
 double LastClockStepSeconds();
-// Monitoring switched on: no step is told any more.
+// Monitoring switched on: no step is told any more, and this machine's clock is read anew (TakeLocalClockStep).
 void ForgetClockSteps();
 // Called (on the read cycle's thread) after a new step was noted: the window shows it.
 void SetClockStepHandler(std::function<void()> handler);
+
+// This machine's clock (the date-time the live view is drawn by, days) beside the time that passed since
+// its start, suspends included (ms): the one moving apart from the other is a step of this machine's clock
+// (set by hand, or by a time synchronisation), which a suspend is not.
+struct TLocalClocks {
+    double WallDays = 0;
+    double PassedMs = 0;
+};
+TLocalClocks ReadLocalClocks();
+// The step of this machine's clock between two readings (days, negative: back); 0 within the slack of the
+// live time lines (a reading's jitter, a slewing clock).
+double LocalClockStep(const TLocalClocks& before, const TLocalClocks& now);
+// The step of this machine's clock since the call before (0 for the first since the switch-on, which reads
+// the server clock offset anew).
+double TakeLocalClockStep();
 
 }  // namespace qor

@@ -455,9 +455,12 @@ bool ReadOnlineData() {
         }
         appended = true;
     }
-    // A step of the server's clock moves the view with it at once; small drifts are steered.
-    if (!ViewPaused && cycleClockStep != 0)
-        ServerClockOffset = ServerClockOffset + cycleClockStep;
+    // The view is drawn by this machine's clock and the server clock offset: a step of the server's clock
+    // moves the offset with it at once, and a step of this machine's clock back, paused or not; small drifts
+    // are steered while the view moves.
+    const double step = cycleClockStep - TakeLocalClockStep();
+    if (step != 0)
+        ServerClockOffset = ServerClockOffset + step;
     else if (!ViewPaused)
         ServerClockOffset = ServerClockOffset + ClockOffsetCorrection(DataEndTime, ViewEndTime);
     cycleClockStep = 0;

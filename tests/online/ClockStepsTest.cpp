@@ -36,5 +36,34 @@ TEST_F(ClockSteps, AStepIsSaidOnceWhicheverChannelFindsIt) {
     ForgetClockSteps();
 }
 
+// This machine's clock against the time that passed (suspends included): only the one moving apart from
+// the other by more than a jitter is a step of it.
+TEST(LocalClockStep, OnlyTheWallClockMovingApartIsAStep) {
+    struct TCase {
+        const char* Name;
+        double WallMs;    // the wall clock moved on by
+        double PassedMs;  // while this much time passed
+        double StepSeconds;
+    };
+    const TCase cases[] = {
+        {"a cycle", 300, 300, 0},
+        {"a jitter of the readings", 1600, 300, 0},
+        {"a suspend of ten minutes", 600000, 600000, 0},
+        {"set forward an hour", 3600300, 300, 3600},
+        {"set back 30 s", -29700, 300, -30},
+    };
+    const TLocalClocks before{45000.5, 1e6};
+    for (const TCase& c : cases) {
+        const TLocalClocks now{before.WallDays + c.WallMs / kMsPerDay, before.PassedMs + c.PassedMs};
+        EXPECT_NEAR(LocalClockStep(before, now) * 86400, c.StepSeconds, 1e-3) << c.Name;
+    }
+    // Readings taken now, a moment apart: no step; none either for the first reading after a switch-on.
+    const TLocalClocks first = ReadLocalClocks();
+    EXPECT_EQ(LocalClockStep(first, ReadLocalClocks()), 0);
+    ForgetClockSteps();
+    EXPECT_EQ(TakeLocalClockStep(), 0);
+    EXPECT_EQ(TakeLocalClockStep(), 0);
+}
+
 }  // namespace
 }  // namespace qor

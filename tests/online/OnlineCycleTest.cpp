@@ -240,6 +240,20 @@ TEST_F(OnlineCycle, StepsTheServerClockOffsetToKeepTheViewEndTwoToThreeSecondsBe
     ViewEndTime = kStart;
     cycle(block({{.Channel = 1, .Values = {3}, .Times = {kStart + 1950 / kMsPerDay}}}));
     EXPECT_DOUBLE_EQ(ServerClockOffset.load(), -halfSecond);
+
+    // A step of the server's clock moves it at once, the view paused or not.
+    for (const bool paused : {false, true}) {
+        ForgetClockSteps();
+        ServerClockOffset = 0;
+        ViewPaused = paused;
+        const double newest = CurveTimes[CurveSlots[1][1].BufferIndex].back();
+        const double back = newest - 30000 / kMsPerDay;
+        for (const double first : {back, back + 20 / kMsPerDay})
+            cycle(block({{.Channel = 1, .Values = {1, 2}, .Times = times(2, first)}}));
+        // (a moving view is steered by half a second in the cycle before, which finds the new stamps)
+        EXPECT_NEAR(ServerClockOffset.load() * 86400, paused ? -30 : -30.5, 0.1) << paused;
+    }
+    ForgetClockSteps();
     ServerClockOffset = 0;
 }
 

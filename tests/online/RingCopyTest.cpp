@@ -372,7 +372,9 @@ TEST_F(RingCopy, BytesOverTheRingRoundAfterRoundWriteOneLine) {
         for (int32_t j = first; j < first + 10; ++j) Stamp(j, At(next++));
         if (round % 2 == 0) Stamp(first + 5, At(500.0 + round));
         // In every third round bytes written over the announcement, read before the server's own.
-        if (round % 3 == 0) EXPECT_FALSE(Announce(kRingFrames + 7 * round, 10)) << round;
+        if (round % 3 == 0) {
+            EXPECT_FALSE(Announce(kRingFrames + 7 * round, 10)) << round;
+        }
         LastRingFrame = first - 1;
         ASSERT_TRUE(Announce(first, 10)) << round;
     }
