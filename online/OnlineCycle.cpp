@@ -87,7 +87,8 @@ TChannelRead& channelReadOf(int32_t index, int32_t channel) {
     return channels[static_cast<size_t>(channel)];
 }
 
-// Stamps left out as not plausible: one line per channel and episode, the episode over after a quiet while.
+// Stamps left out as not plausible: one line per connection and episode, the episode over after a quiet
+// while.
 constexpr auto kStampEpisodeQuiet = std::chrono::seconds(10);
 constexpr int32_t kCodeImplausibleStamps = 3;
 TConditionLog& StampLog() {
@@ -233,16 +234,18 @@ void waitForReaders() {
         std::this_thread::sleep_for(kCycleBusyStep);
 }
 
-// One line per channel and episode for the stamps left out as not plausible.
+// One line per connection and episode for the stamps left out as not plausible: they come with the
+// connection's frames, for all its shown channels at once.
 void noteLeftOutStamps(int32_t connectionNumber, int16_t channel, size_t dropped) {
     if (dropped == 0 && !StampLog().any()) return;
-    const std::string id = FormatChannelId(connectionNumber, channel);
+    const std::string connection = std::to_string(connectionNumber);
     if (dropped > 0)
-        StampLog().report(id, kCodeImplausibleStamps,
-                          "time stamps of channel " + id +
-                              " that are no time or lie far ahead of its newest samples were left out");
+        StampLog().report(connection, kCodeImplausibleStamps,
+                          "time stamps of connection " + connection + " that are no time or lie far ahead of " +
+                              "its newest samples were left out (found first at channel " +
+                              FormatChannelId(connectionNumber, channel) + ")");
     else
-        StampLog().settle(id, kStampEpisodeQuiet);
+        StampLog().settle(connection, kStampEpisodeQuiet);
 }
 
 // A channel's curve was emptied by others (monitoring switched on from a recorded file, the channel shown

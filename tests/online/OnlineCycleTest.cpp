@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -16,6 +19,7 @@
 #include "model/ConfigurationSnapshot.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
+#include "model/LogWriter.h"
 #include "model/SafeParse.h"
 #include "model/Systems.h"
 #include "model/TimeStampRevisions.h"
@@ -327,6 +331,37 @@ TEST_F(OnlineCycle, AClockSetBackWhileACurveWasEmptiedIsANewTimeLine) {
     EXPECT_LT(LastValues[1][1].SampleTime, back);
     EXPECT_EQ(LastClockStepSeconds(), 0);
     ClientSettings.OnlineDataFolder.clear();
+}
+
+// Stamps that are no time come with a connection's frames, for all its channels at once and round after
+// round: one line for the connection and the episode, however many of its channels are shown.
+TEST_F(OnlineCycle, StampsLeftOutAreOneLinePerConnectionAndEpisode) {
+    qortest::ScratchDir scratch;
+    std::filesystem::create_directory(scratch.file("log"));
+    SetLogFolder(scratch.file("log"));
+    std::vector<int> buffers;
+    for (int16_t channel = 1; channel <= 12; ++channel) buffers.push_back(show(1, channel));
+    const auto everyChannel = [](const std::vector<double>& stamps) {
+        std::vector<TItem> items;
+        for (int16_t channel = 1; channel <= 12; ++channel)
+            items.push_back({.Channel = channel, .Values = std::vector<float>(stamps.size(), 1), .Times = stamps});
+        return block(items);
+    };
+    ASSERT_TRUE(cycle(everyChannel(times(3))));
+    for (int round = 1; round <= 5; ++round)
+        ASSERT_TRUE(cycle(everyChannel({HUGE_VAL, std::nan(""), -1, kStart + (20 + round * 10) / kMsPerDay})));
+    for (const int buffer : buffers) EXPECT_EQ(CurveTimes[buffer].size(), 8u);
+    int lines = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.file("log"))) {
+        std::istringstream text(qortest::readText(entry.path().string()));
+        for (std::string line; std::getline(text, line);)
+            if (line.find("were left out") != std::string::npos) {
+                ++lines;
+                EXPECT_NE(line.find("connection 3000"), std::string::npos) << line;
+            }
+    }
+    EXPECT_EQ(lines, 1);
+    SetLogFolder("");
 }
 
 // A window's end stops the poll thread twice (its worker stop, then its destructor); the next window's
