@@ -76,10 +76,17 @@ void ForgetClockSteps() {
     steps.local.reset();
 }
 
-TLocalClocks ReadLocalClocks() {
+std::chrono::steady_clock::time_point PassedTimeNow() {
     timespec passed{};
     clock_gettime(CLOCK_BOOTTIME, &passed);
-    return {NowDateTime(), static_cast<double>(passed.tv_sec) * 1000.0 + static_cast<double>(passed.tv_nsec) / 1e6};
+    return std::chrono::steady_clock::time_point(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::seconds(passed.tv_sec) + std::chrono::nanoseconds(passed.tv_nsec)));
+}
+
+TLocalClocks ReadLocalClocks() {
+    const double passedMs =
+        std::chrono::duration<double, std::milli>(PassedTimeNow().time_since_epoch()).count();
+    return {NowDateTime(), passedMs};
 }
 
 double LocalClockStep(const TLocalClocks& before, const TLocalClocks& now) {

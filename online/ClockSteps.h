@@ -3,6 +3,7 @@
 // said once in the log and, until monitoring is switched on again, on the monitoring button's hint. Every
 // shown channel of the server finds the same step, in the same read cycle or a few later: those count as
 // one. Beside them the steps of this machine's clock, by which the live view is drawn. Safe on any thread.
+#include <chrono>
 #include <functional>
 
 namespace qor {
@@ -27,6 +28,10 @@ struct TLocalClocks {
     double PassedMs = 0;
 };
 TLocalClocks ReadLocalClocks();
+// The time that passed on this machine, suspends included, as a steady clock's time point: the clock of the
+// live time lines (online/NewerSamples.h), so that samples a server stamped while this machine slept are
+// explained by the time that passed, not taken for a step of the server's clock.
+std::chrono::steady_clock::time_point PassedTimeNow();
 // The step of this machine's clock between two readings (days, negative: back); 0 within the slack of the
 // live time lines (a reading's jitter, a slewing clock).
 double LocalClockStep(const TLocalClocks& before, const TLocalClocks& now);

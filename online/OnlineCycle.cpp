@@ -332,7 +332,7 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     static thread_local std::vector<uint8_t> chosenValues;
     static thread_local std::vector<uint8_t> chosenTimes;
     // The buffer is what the time line holds: one emptied or filled by others sets it anew.
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = PassedTimeNow();
     if (times.empty()) {
         if (read.Line.held()) {
             read.Emptied = read.Line.Newest;
