@@ -1,8 +1,11 @@
 #include "online/ClockSteps.h"
 
+#include <time.h>
+
 #include <chrono>
 #include <cmath>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "model/DateTime.h"
@@ -24,6 +27,7 @@ struct TClockSteps {
     std::chrono::steady_clock::time_point lastAt{};
     bool any = false;
     std::function<void()> handler;
+    std::optional<TLocalClocks> local;  // this machine's clocks at the last TakeLocalClockStep
 };
 
 TClockSteps& Steps() {
@@ -33,14 +37,17 @@ TClockSteps& Steps() {
 
 }  // namespace
 
-bool NoteClockStep(double stepDays) {
+bool NoteClockStep(double stepDays, double periodDays) {
     TClockSteps& steps = Steps();
     std::function<void()> handler;
     {
         std::lock_guard lock(steps.mutex);
         const auto now = std::chrono::steady_clock::now();
-        if (steps.any && now - steps.lastAt <= kSameStepWithin &&
-            std::fabs(stepDays - steps.lastDays) <= kTimeLineSlackMs / kMsPerDay)
+        const double period = std::isfinite(periodDays) && periodDays > 0 ? periodDays : 0;
+        const auto within = kSameStepWithin + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                  std::chrono::duration<double, std::milli>(4 * period * kMsPerDay));
+        if (steps.any && now - steps.lastAt <= within &&
+            std::fabs(stepDays - steps.lastDays) <= kTimeLineSlackMs / kMsPerDay + period)
             return false;
         steps.any = true;
         steps.lastDays = stepDays;
@@ -66,6 +73,34 @@ void ForgetClockSteps() {
     std::lock_guard lock(steps.mutex);
     steps.any = false;
     steps.lastDays = 0;
+    steps.local.reset();
+}
+
+std::chrono::steady_clock::time_point PassedTimeNow() {
+    timespec passed{};
+    clock_gettime(CLOCK_BOOTTIME, &passed);
+    return std::chrono::steady_clock::time_point(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::seconds(passed.tv_sec) + std::chrono::nanoseconds(passed.tv_nsec)));
+}
+
+TLocalClocks ReadLocalClocks() {
+    const double passedMs =
+        std::chrono::duration<double, std::milli>(PassedTimeNow().time_since_epoch()).count();
+    return {NowDateTime(), passedMs};
+}
+
+double LocalClockStep(const TLocalClocks& before, const TLocalClocks& now) {
+    const double step = (now.WallDays - before.WallDays) - (now.PassedMs - before.PassedMs) / kMsPerDay;
+    return std::isfinite(step) && std::fabs(step) > kTimeLineSlackMs / kMsPerDay ? step : 0.0;
+}
+
+double TakeLocalClockStep() {
+    const TLocalClocks now = ReadLocalClocks();
+    TClockSteps& steps = Steps();
+    std::lock_guard lock(steps.mutex);
+    const double step = steps.local ? LocalClockStep(*steps.local, now) : 0.0;
+    steps.local = now;
+    return step;
 }
 
 void SetClockStepHandler(std::function<void()> handler) {

@@ -2,19 +2,41 @@
 // The steps of the server's clock that the live time lines followed (online/NewerSamples.h): each step is
 // said once in the log and, until monitoring is switched on again, on the monitoring button's hint. Every
 // shown channel of the server finds the same step, in the same read cycle or a few later: those count as
-// one. Safe on any thread.
+// one. Beside them the steps of this machine's clock, by which the live view is drawn. Safe on any thread.
+#include <chrono>
 #include <functional>
 
 namespace qor {
 
-// A time line of a channel started anew `stepDays` from the old one (negative: the clock went back). True
-// when the step is new, false when it is the one noted a moment ago for another channel.
-bool NoteClockStep(double stepDays);
+// A time line of a channel started anew `stepDays` from the old one (negative: the clock went back); the
+// channel's sample period is periodDays. True when the step is new, false when it is the one noted a moment
+// ago for another channel: a channel of a long period finds it a few of its periods later, and sizes it to
+// within a period.
+bool NoteClockStep(double stepDays, double periodDays = 0);
 // The newest step in seconds (negative: back), 0 when none since the switch-on.
 double LastClockStepSeconds();
-// Monitoring switched on: no step is told any more.
+// Monitoring switched on: no step is told any more, and this machine's clock is read anew (TakeLocalClockStep).
 void ForgetClockSteps();
 // Called (on the read cycle's thread) after a new step was noted: the window shows it.
 void SetClockStepHandler(std::function<void()> handler);
+
+// This machine's clock (the date-time the live view is drawn by, days) beside the time that passed since
+// its start, suspends included (ms): the one moving apart from the other is a step of this machine's clock
+// (set by hand, or by a time synchronisation), which a suspend is not.
+struct TLocalClocks {
+    double WallDays = 0;
+    double PassedMs = 0;
+};
+TLocalClocks ReadLocalClocks();
+// The time that passed on this machine, suspends included, as a steady clock's time point: the clock of the
+// live time lines (online/NewerSamples.h), so that samples a server stamped while this machine slept are
+// explained by the time that passed, not taken for a step of the server's clock.
+std::chrono::steady_clock::time_point PassedTimeNow();
+// The step of this machine's clock between two readings (days, negative: back); 0 within the slack of the
+// live time lines (a reading's jitter, a slewing clock).
+double LocalClockStep(const TLocalClocks& before, const TLocalClocks& now);
+// The step of this machine's clock since the call before (0 for the first since the switch-on, which reads
+// the server clock offset anew).
+double TakeLocalClockStep();
 
 }  // namespace qor

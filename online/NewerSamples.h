@@ -6,11 +6,11 @@
 // block that a server started anew or a ring wrap hands over a second time, makes a curve step back or hold
 // a sample twice.
 //
-// Plausible before newest: a stamp that is not finite or not above 0 is never taken, and neither is one
-// that lies further ahead of the newest held than the road can explain: the time that passed on this
-// machine since that newest sample was taken, and kTimeLineSlackMs besides (a block read late, a poll's
-// jitter). Nothing is bounded by this machine's clock itself: the server's may differ by minutes. Such a
-// stamp never becomes the newest held, so one bad stamp costs only itself.
+// Plausible before newest: a stamp that is not above 0 or lies past the last date-time (a NaN, an infinity)
+// is never taken, and neither is one that lies further ahead of the newest held than the road can explain:
+// the time that passed on this machine since that newest sample was taken, and kTimeLineSlackMs besides (a
+// block read late, a poll's jitter). Nothing is bounded by this machine's clock itself: the server's may
+// differ by minutes. Such a stamp never becomes the newest held, so one bad stamp costs only itself.
 //
 // A new time line: stamps that lie off the time line (ahead of that bound, or more than kTimeLineSlackMs
 // behind the newest held) and rise among themselves, with nothing taken on the time line after them, show
@@ -47,10 +47,13 @@ inline constexpr double kTimeLineSlackMs = 2000;
 // period), show that it rises steadily.
 inline constexpr size_t kSteadyRunSamples = 5;
 
-// A stamp that can be a sample's: finite and above 0 (a frame without data, or bytes that are no stamp,
-// are neither).
+// The day after the last a date-time names (10000-01-01; model/DateTime.h).
+inline constexpr double kPastLastDateTime = 2958466;
+
+// A stamp that can be a sample's: above 0 and before kPastLastDateTime (a frame without data, bytes that are
+// no stamp, or a count of another unit such as milliseconds since 1970, are not).
 inline bool StampCarriesData(double stamp) {
-    return std::isfinite(stamp) && stamp > 0.0;
+    return stamp > 0.0 && stamp < kPastLastDateTime;
 }
 
 // The samples of one block item that are taken: all of them (the rule's common case, nothing to copy), or

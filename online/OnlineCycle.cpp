@@ -61,17 +61,26 @@ public:
     TReading& operator=(const TReading&) = delete;
 };
 
+// The read cycles run so far, counted without wrapping (OnlineReadCycle wraps after 65,536 of them, a few
+// hours of monitoring): a channel's cycles below are compared with it, so that a cycle long past is never
+// taken for the current one.
+uint64_t readCycles = 0;
+
 // What the cycle keeps of each channel (connection index, channel): the read cycle in which it was last
 // taken from a block (a channel shown in several slots is taken once per cycle), the one in which its time
 // line started anew, that time line (online/NewerSamples.h), and the item it was last taken from, by which
 // the next block is looked at before any channel is taken. Kept here, under the curve data lock, since the
 // configuration the cycle reads is never written.
 struct TChannelRead {
-    int16_t Cycle = 0;
-    int16_t SteppedCycle = 0;
+    uint64_t Cycle = 0;
+    uint64_t SteppedCycle = 0;
     TStampTimeLine Line;
     std::optional<TOnlineItemKey> Item;
     size_t ItemWidth = 0;
+    // The newest stamp of the time line held when the channel's curve was emptied by others, and when it was
+    // taken; -inf once a block was taken after that.
+    double Emptied = -HUGE_VAL;
+    TStampTimeLine::TClock::time_point EmptiedTakenAt{};
 };
 std::vector<std::vector<TChannelRead>> channelReads;
 
@@ -82,7 +91,8 @@ TChannelRead& channelReadOf(int32_t index, int32_t channel) {
     return channels[static_cast<size_t>(channel)];
 }
 
-// Stamps left out as not plausible: one line per channel and episode, the episode over after a quiet while.
+// Stamps left out as not plausible: one line per connection and episode, the episode over after a quiet
+// while.
 constexpr auto kStampEpisodeQuiet = std::chrono::seconds(10);
 constexpr int32_t kCodeImplausibleStamps = 3;
 TConditionLog& StampLog() {
@@ -100,8 +110,8 @@ TBlockClockSteps blockClockSteps;
 void lookForClockSteps(const TConfiguration& configuration) {
     blockClockSteps.Clear();
     const uint8_t* block = OnlineDataBuffer[0].data();
-    const auto now = std::chrono::steady_clock::now();
-    const auto before = static_cast<int16_t>(OnlineReadCycle - 1);
+    const auto now = PassedTimeNow();
+    const uint64_t before = readCycles - 1;
     for (size_t index = 0; index < channelReads.size() && index < configuration.Connections.size(); ++index)
         for (const TChannelRead& read : channelReads[index]) {
             if (read.Cycle != before || !read.Item || !read.Line.held()) continue;
@@ -214,7 +224,7 @@ void appendLogicalSlot(const TConfiguration& configuration, const TCurveSlot& sl
         if (connectionPeriodMs > 0) periodMs = connectionPeriodMs;
         AppendOnlineSamples(number, static_cast<int16_t>(channel), buffer, kind, index,
                             static_cast<int16_t>(record.Len), record.Offset, record.Gain);
-        stepped = stepped || channelReadOf(index, channel).SteppedCycle == OnlineReadCycle;
+        stepped = stepped || channelReadOf(index, channel).SteppedCycle == readCycles;
     }
     // A source whose time line started anew: the logical starts anew with it, from its first new sample
     // (its carried states too, since the sample its last round ended at is gone).
@@ -248,23 +258,38 @@ void waitForReaders() {
         std::this_thread::sleep_for(kCycleBusyStep);
 }
 
-// One line per channel and episode for the stamps left out as not plausible.
+// One line per connection and episode for the stamps left out as not plausible: they come with the
+// connection's frames, for all its shown channels at once.
 void noteLeftOutStamps(int32_t connectionNumber, int16_t channel, size_t dropped) {
     if (dropped == 0 && !StampLog().any()) return;
-    const std::string id = FormatChannelId(connectionNumber, channel);
+    const std::string connection = std::to_string(connectionNumber);
     if (dropped > 0)
-        StampLog().report(id, kCodeImplausibleStamps,
-                          "time stamps of channel " + id +
-                              " that are no time or lie far ahead of its newest samples were left out");
+        StampLog().report(connection, kCodeImplausibleStamps,
+                          "time stamps of connection " + connection + " that are no time or lie far ahead of " +
+                              "its newest samples were left out (found first at channel " +
+                              FormatChannelId(connectionNumber, channel) + ")");
     else
-        StampLog().settle(id, kStampEpisodeQuiet);
+        StampLog().settle(connection, kStampEpisodeQuiet);
+}
+
+// A channel's curve was emptied by others (monitoring switched on from a recorded file, the channel shown
+// anew), so its time line takes the next block as a stream's first. When the samples taken from it lie
+// further behind the time line held before than a block read again, the server's clock went back meanwhile
+// (or the server is another, of another clock): for all that holds the old time line (the online files,
+// the alarms) that is a new time line, `step` days (< 0) from the old one. 0 when it is none.
+double stepSinceEmptied(TChannelRead& read, double firstTaken, TStampTimeLine::TClock::time_point now) {
+    const double held = read.Emptied;
+    read.Emptied = -HUGE_VAL;
+    if (!(read.Line.Newest < held - kTimeLineSlackMs / kMsPerDay)) return 0;
+    const double passed = std::chrono::duration<double, std::milli>(now - read.EmptiedTakenAt).count();
+    return std::min(firstTaken - (held + std::max(passed, 0.0) / kMsPerDay), -kTimeLineSlackMs / kMsPerDay);
 }
 
 // The channel's time line started anew, `step` days from the old one: its live history starts anew
 // (the drawing's stamps rise), the alarms go on across the step, and the step is said once.
 void startTimeLineAnew(TChannelRead& read, int16_t index, int16_t channel, int32_t bufferIndex, bool text,
-                       double step) {
-    read.SteppedCycle = OnlineReadCycle;
+                       double step, double periodMs) {
+    read.SteppedCycle = readCycles;
     std::vector<double>& times = CurveTimes[bufferIndex];
     times.clear();
     MarkTimeStampsRewritten(times);
@@ -277,7 +302,7 @@ void startTimeLineAnew(TChannelRead& read, int16_t index, int16_t channel, int32
     }
     CurveBufferInfos[bufferIndex].SampleCount = 0;
     ShiftAlarmTimeLine(index, channel, step);
-    if (NoteClockStep(step) && cycleClockStep == 0) cycleClockStep = step;
+    if (NoteClockStep(step, periodMs / kMsPerDay) && cycleClockStep == 0) cycleClockStep = step;
 }
 
 }  // namespace
@@ -302,13 +327,13 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     if (found == nullptr) return;
     const TChannelRecord& record = *found;
     TChannelRead& read = channelReadOf(index, channel);
-    if (read.Cycle == OnlineReadCycle) {
+    if (read.Cycle == readCycles) {
         const TCurveSlot* first = firstSlotOf(connectionNumber, channel);
         if (first != nullptr && first->BufferIndex != bufferIndex)
             copyBuffer(first->BufferIndex, bufferIndex, first->ValueKind == kValueKindText);
         return;
     }
-    read.Cycle = OnlineReadCycle;
+    read.Cycle = readCycles;
     if (OnlineDataLength <= kOnlineItemHeadBytes) return;
     const bool text = kind == kValueKindText;
     const size_t width = OnlineValueWidth(kind, record.Len);
@@ -332,20 +357,35 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     static thread_local std::vector<uint8_t> chosenValues;
     static thread_local std::vector<uint8_t> chosenTimes;
     // The buffer is what the time line holds: one emptied or filled by others sets it anew.
-    const auto now = std::chrono::steady_clock::now();
-    if (times.empty())
+    const auto now = PassedTimeNow();
+    if (times.empty()) {
+        if (read.Line.held()) {
+            read.Emptied = read.Line.Newest;
+            read.EmptiedTakenAt = read.Line.TakenAt;
+        }
         read.Line.forget();
-    else
+    } else {
         read.Line.holdFrom(times.back(), now);
+    }
     ChooseTimeLineSamples(block + item->TimesOffset, static_cast<size_t>(item->Count),
                           configuration->Connections[index].PeriodMs, read.Line, now, chosen,
                           &blockClockSteps);
     noteLeftOutStamps(connectionNumber, channel, chosen.Dropped);
-    if (chosen.Step != 0) startTimeLineAnew(read, index, channel, bufferIndex, text, chosen.Step);
+    if (chosen.Step != 0)
+        startTimeLineAnew(read, index, channel, bufferIndex, text, chosen.Step,
+                          configuration->Connections[index].PeriodMs);
     const size_t n = chosen.Count;
     if (n == 0) return;
     const uint8_t* newValues = GatherChosenSamples(block + item->ValuesOffset, width, chosen, chosenValues);
     const uint8_t* newTimes = GatherChosenSamples(block + item->TimesOffset, 8, chosen, chosenTimes);
+    if (read.Emptied > -HUGE_VAL) {
+        // Quietly: the curve held nothing of the old time line to step from.
+        const double step = stepSinceEmptied(read, getLE<double>(newTimes, 0), now);
+        if (step != 0) {
+            ++read.Line.Epoch;
+            ShiftAlarmTimeLine(index, channel, step);
+        }
+    }
     size_t held = 0;
     if (text) {
         std::vector<std::string>& texts = CurveStrings[bufferIndex];
@@ -421,6 +461,7 @@ bool ReadOnlineData() {
         waitForReaders();
         const TReading reading;
         ++OnlineReadCycle;
+        ++readCycles;
         cycleClockStep = 0;
         lookForClockSteps(*configuration);
         bool firstRanged = false;
@@ -445,9 +486,12 @@ bool ReadOnlineData() {
         blockClockSteps.Clear();
         appended = true;
     }
-    // A step of the server's clock moves the view with it at once; small drifts are steered.
-    if (!ViewPaused && cycleClockStep != 0)
-        ServerClockOffset = ServerClockOffset + cycleClockStep;
+    // The view is drawn by this machine's clock and the server clock offset: a step of the server's clock
+    // moves the offset with it at once, and a step of this machine's clock back, paused or not; small drifts
+    // are steered while the view moves.
+    const double step = cycleClockStep - TakeLocalClockStep();
+    if (step != 0)
+        ServerClockOffset = ServerClockOffset + step;
     else if (!ViewPaused)
         ServerClockOffset = ServerClockOffset + ClockOffsetCorrection(DataEndTime, ViewEndTime);
     cycleClockStep = 0;

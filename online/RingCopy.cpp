@@ -75,9 +75,13 @@ bool FrameHasData(double stamp) {
     return StampCarriesData(stamp);
 }
 
-// Frames left out that come and go from round to round (bytes over a ring) are one episode until they were
-// not found for this long.
-constexpr auto kFrameEpisodeQuiet = std::chrono::seconds(10);
+// A condition of the server's stream (an announcement skipped, frames left out, a ring that lost bytes under
+// the copy) that a round does not find: its episode is over once it was not found for a while, so that one
+// that comes and goes from round to round (bytes written over the server's maps) is one line.
+void streamConditionNotFound(const std::string& key) {
+    constexpr auto kEpisodeQuiet = std::chrono::seconds(10);
+    if (CopyLog().any()) CopyLog().settle(key, kEpisodeQuiet);
+}
 
 // The pairs (connection number, channel) listed in the current build, a bit per channel: the build asks
 // for every shown slot whether its channel is listed, which a search of the list would answer in time
@@ -387,16 +391,16 @@ void ChooseFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
                          "frames of connection " + connection +
                              " that do not follow on from those taken before were left out (frames of an "
                              "earlier lap or run, or bytes that are no frames)");
-    } else if (CopyLog().any()) {
-        CopyLog().settle("older " + connection, kFrameEpisodeQuiet);
+    } else {
+        streamConditionNotFound("older " + connection);
     }
     if (unannouncedLeftOut) {
         CopyLog().report("unannounced " + connection, kCodeUnannouncedFrames,
                          "frames of connection " + connection +
                              " that do not lead up to the announced block were left out (frames the server "
                              "never announced, or bytes that are no frames)");
-    } else if (CopyLog().any()) {
-        CopyLog().settle("unannounced " + connection, kFrameEpisodeQuiet);
+    } else {
+        streamConditionNotFound("unannounced " + connection);
     }
     if (!ring.All)
         for (size_t k = 0; k < ring.Taken.size(); ++k)
@@ -644,7 +648,7 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
                              " (further ones are skipped without a line)");
         return false;
     }
-    CopyLog().clear(kAnnouncementCondition);
+    streamConditionNotFound(kAnnouncementCondition);
     const int32_t previousFrame = LastRingFrame;
     LastRingFrame = span.Last;
 
@@ -679,7 +683,7 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
         CallRefreshOnlineView();
         return false;
     }
-    CopyLog().clear(kCopyFaultCondition);
+    streamConditionNotFound(kCopyFaultCondition);
     RamOnlineActive = true;
     ++RamOnlineBlockCounter;
     if (MonitoringOn && (!ViewPaused || OnlineRefreshPausing)) CallReadOnlineData();

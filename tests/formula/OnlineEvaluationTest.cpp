@@ -320,6 +320,13 @@ TEST_F(OnlineEvaluation, LiveAndRecordedAgreeAfterEveryRound) {
         "on(round([1:2]/3))",
         "spana([1:3],[1:1],abs([1:2]))",
         "limit([1:1],-2,5)+sign([1:2])",
+        "limit([1:1],5,-2)",
+        "limit([1:1],3,3)",
+        "limit([1:1],0/0,5)+limit([1:1],5,0/0)",
+        "limit([1:1],[1:2],5)+limit([1:1],5,[1:2])",
+        "limit([1:1],[1:2],[1:2]+3)",
+        "limit(2,[1:2],[1:3])+limit(2,[1:2],4)+limit(2,4,[1:2])",
+        "hold([1:1],5,5)+hold([1:1],[1:3],[1:3])",
         "hold([1:1],[1:3],1)",
     };
     const size_t blocks[] = {1, 3, 17, 64, 5, 128, 2, 40, 300, 9, 1};

@@ -197,3 +197,41 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
 
 }  // namespace
 }  // namespace qor
+
+namespace qor {
+namespace {
+
+// A stream that goes on past the last date-time (a server's clock or stamp format gone wrong) is no time,
+// however steadily it rises: it is left out and never becomes a new time line.
+TEST(TimeLine, StampsPastTheLastDateTimeAreNoTime) {
+    const double ms = 1 / kMsPerDay;
+    const auto block = [ms](double first) {
+        std::vector<uint8_t> bytes(10 * 8);
+        for (size_t i = 0; i < 10; ++i) putLE<double>(bytes.data(), i * 8, first + static_cast<double>(i) * ms);
+        return bytes;
+    };
+    for (const double first : {2958466.0, 1e7}) {
+        TStampTimeLine line;
+        TNewerSamples chosen;
+        auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+        std::vector<uint8_t> bytes = block(kBase);
+        ChooseTimeLineSamples(bytes.data(), 10, 1.0, line, now, chosen);
+        ASSERT_EQ(chosen.Count, 10u);
+        for (int b = 0; b < 3; ++b) {
+            now += std::chrono::milliseconds(10);
+            bytes = block(first + b * 10 * ms);
+            ChooseTimeLineSamples(bytes.data(), 10, 1.0, line, now, chosen);
+            EXPECT_EQ(chosen.Count, 0u) << first;
+            EXPECT_EQ(chosen.Dropped, 10u) << first;
+            EXPECT_EQ(chosen.Step, 0) << first;
+        }
+        now += std::chrono::milliseconds(10);
+        bytes = block(kBase + 40 * ms);
+        ChooseTimeLineSamples(bytes.data(), 10, 1.0, line, now, chosen);
+        EXPECT_EQ(chosen.Count, 10u) << first;
+        EXPECT_EQ(line.Epoch, 0u) << first;
+    }
+}
+
+}  // namespace
+}  // namespace qor

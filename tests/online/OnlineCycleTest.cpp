@@ -4,18 +4,28 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <sstream>
 #include <thread>
 #include <vector>
 
 #include "datasources/CoordinationFlags.h"
+#include "datasources/FormulaHooks.h"
 #include "datasources/OnlineState.h"
+#include "main/TestSupport.h"
+#include "model/ClientSettings.h"
 #include "model/ConfigurationSnapshot.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
+#include "model/LogWriter.h"
 #include "model/SafeParse.h"
 #include "model/Systems.h"
 #include "model/TimeStampRevisions.h"
+#include "online/AlarmDetection.h"
+#include "online/ClockSteps.h"
+#include "online/OnlineChannelFiles.h"
 #include "online/OnlineCycle.h"
 #include "online/OnlineData.h"
 #include "online/OnlinePollThread.h"
@@ -234,7 +244,124 @@ TEST_F(OnlineCycle, StepsTheServerClockOffsetToKeepTheViewEndTwoToThreeSecondsBe
     ViewEndTime = kStart;
     cycle(block({{.Channel = 1, .Values = {3}, .Times = {kStart + 1950 / kMsPerDay}}}));
     EXPECT_DOUBLE_EQ(ServerClockOffset.load(), -halfSecond);
+
+    // A step of the server's clock moves it at once, the view paused or not.
+    for (const bool paused : {false, true}) {
+        ForgetClockSteps();
+        ServerClockOffset = 0;
+        ViewPaused = paused;
+        const double newest = CurveTimes[CurveSlots[1][1].BufferIndex].back();
+        const double back = newest - 30000 / kMsPerDay;
+        for (const double first : {back, back + 20 / kMsPerDay})
+            cycle(block({{.Channel = 1, .Values = {1, 2}, .Times = times(2, first)}}));
+        // (a moving view is steered by half a second in the cycle before, which finds the new stamps)
+        EXPECT_NEAR(ServerClockOffset.load() * 86400, paused ? -30 : -30.5, 0.1) << paused;
+    }
+    ForgetClockSteps();
     ServerClockOffset = 0;
+}
+
+// A formula engine whose logicals all have channel 1 as their one source and that computes nothing: the
+// logical's buffer holds what the test puts there.
+class TChannelOneLogical : public FormulaHooks {
+public:
+    std::string getLogicalExpr(int32_t) override { return "[3000:1]"; }
+    std::string expandLogicalRefs(const std::string& expression) override { return expression; }
+    std::vector<std::string> collectExprRefs(const std::string&, int) override { return {"[3000:1]"}; }
+    void setIntermediateCount(int32_t) override {}
+    void evaluateLogicalOffline(const std::string&, int32_t, int32_t, int16_t, double) override {}
+};
+
+// The read cycle's number wraps after 65,536 cycles, a few hours of monitoring: the cycle in which a channel
+// was last taken, or in which its time line started anew, is never taken for the current one then.
+TEST_F(OnlineCycle, ACycleLongPastIsNeverTakenForTheCurrentOne) {
+    TChannelOneLogical formula;
+    SetFormulaHooks(&formula);
+    const int source = show(1, 1);
+    TCurveSlot& slot = CurveSlots[2][1];
+    slot.ConnectionNumber = -1;
+    slot.SourceKind = kLogicalSourceKind;
+    slot.ChannelNumber = 1;
+    slot.BufferIndex = static_cast<int16_t>(AllocateCurveBuffer(kValueKindNumber));
+    CountAreaCurves();
+    AreaCount = CountUsedAreas();
+    const int logical = slot.BufferIndex;
+    // The server's clock goes back 30 s: the time line starts anew in the third block, and the logical with it.
+    const double back = kStart - 30000 / kMsPerDay;
+    for (const double first : {kStart, back, back + 30 / kMsPerDay})
+        ASSERT_TRUE(cycle(block({{.Channel = 1, .Values = {1, 2, 3}, .Times = times(3, first)}})));
+    const int16_t stepped = OnlineReadCycle;
+    ASSERT_EQ(CurveTimes[source], times(3, back + 30 / kMsPerDay));
+    // Later rounds computed the logical; 65,534 cycles on, the cycle's number is the step's again.
+    CurveValues[logical] = {7, 8};
+    CurveTimes[logical] = times(2, back + 30 / kMsPerDay);
+    CurveBufferInfos[logical].SampleCount = 2;
+    OnlineReadCycle = static_cast<int16_t>(stepped - 1);
+    ASSERT_TRUE(cycle(block({{.Channel = 1, .Values = {4, 5, 6}, .Times = times(3, back + 60 / kMsPerDay)}})));
+    EXPECT_EQ(OnlineReadCycle, stepped);
+    EXPECT_EQ(CurveValues[source], (std::vector<float>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(CurveValues[logical], (std::vector<float>{7, 8}));
+    SetFormulaHooks(nullptr);
+}
+
+// The server's clock went back while a channel's curve was emptied (monitoring switched on again from a
+// recorded file, or the channel shown anew): the next block starts the curve as a stream's first, and it
+// is a new time line for all that still holds the old one: the online files start anew with it and the
+// alarms test its samples. Nothing is said: the curve held nothing, and a server of another clock looks the
+// same.
+TEST_F(OnlineCycle, AClockSetBackWhileACurveWasEmptiedIsANewTimeLine) {
+    qortest::ScratchDir scratch;
+    ClientSettings.OnlineDataFolder = scratch.file("onlinedata");
+    ASSERT_TRUE(SwitchOnlineChannelFiles(true));
+    ForgetClockSteps();
+    const int buffer = show(1, 1);
+    ASSERT_TRUE(cycle(block({{.Channel = 1, .Values = {1, 2, 3}, .Times = times(3)}})));
+    GrowLastValues();
+    LastValues[1][1].SampleTime = CurveTimes[buffer].back();  // the drawing tested them for alarms
+    CurveValues[buffer].clear();
+    CurveTimes[buffer].clear();
+    CurveBufferInfos[buffer].SampleCount = 0;
+    const double back = kStart - 3600000 / kMsPerDay;
+    ASSERT_TRUE(cycle(block({{.Channel = 1, .Values = {4, 5}, .Times = times(2, back)}})));
+    EXPECT_EQ(CurveTimes[buffer], times(2, back));
+    SwitchOnlineChannelFiles(false);
+    const std::vector<uint8_t> stamps = qortest::readBytes(ClientSettings.OnlineDataFolder + "/3000CH1.time");
+    ASSERT_EQ(stamps.size(), 16u);
+    EXPECT_EQ(getLE<double>(stamps.data(), 0), back);
+    EXPECT_LT(LastValues[1][1].SampleTime, back);
+    EXPECT_EQ(LastClockStepSeconds(), 0);
+    ClientSettings.OnlineDataFolder.clear();
+}
+
+// Stamps that are no time come with a connection's frames, for all its channels at once and round after
+// round: one line for the connection and the episode, however many of its channels are shown.
+TEST_F(OnlineCycle, StampsLeftOutAreOneLinePerConnectionAndEpisode) {
+    qortest::ScratchDir scratch;
+    std::filesystem::create_directory(scratch.file("log"));
+    SetLogFolder(scratch.file("log"));
+    std::vector<int> buffers;
+    for (int16_t channel = 1; channel <= 12; ++channel) buffers.push_back(show(1, channel));
+    const auto everyChannel = [](const std::vector<double>& stamps) {
+        std::vector<TItem> items;
+        for (int16_t channel = 1; channel <= 12; ++channel)
+            items.push_back({.Channel = channel, .Values = std::vector<float>(stamps.size(), 1), .Times = stamps});
+        return block(items);
+    };
+    ASSERT_TRUE(cycle(everyChannel(times(3))));
+    for (int round = 1; round <= 5; ++round)
+        ASSERT_TRUE(cycle(everyChannel({HUGE_VAL, std::nan(""), -1, kStart + (20 + round * 10) / kMsPerDay})));
+    for (const int buffer : buffers) EXPECT_EQ(CurveTimes[buffer].size(), 8u);
+    int lines = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.file("log"))) {
+        std::istringstream text(qortest::readText(entry.path().string()));
+        for (std::string line; std::getline(text, line);)
+            if (line.find("were left out") != std::string::npos) {
+                ++lines;
+                EXPECT_NE(line.find("connection 3000"), std::string::npos) << line;
+            }
+    }
+    EXPECT_EQ(lines, 1);
+    SetLogFolder("");
 }
 
 // A window's end stops the poll thread twice (its worker stop, then its destructor); the next window's

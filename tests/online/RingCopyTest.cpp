@@ -357,8 +357,8 @@ TEST_F(RingCopy, BytesWrittenOverTheRingAreNeverTaken) {
     EXPECT_EQ(getLE<double>(items[0].stamps, 0), At(1250.0));
 }
 
-// Bytes over a ring that come and go from round to round are one episode: one line, which does not say that
-// the server started anew.
+// Bytes over a ring, or over the server's announcement, that come and go from round to round are one
+// episode: one line each, which does not say that the server started anew.
 TEST_F(RingCopy, BytesOverTheRingRoundAfterRoundWriteOneLine) {
     ResetRingCopyState();
     ASSERT_TRUE(OpenConnectionFileMap(1));
@@ -371,10 +371,15 @@ TEST_F(RingCopy, BytesOverTheRingRoundAfterRoundWriteOneLine) {
         const int32_t first = 150 + (round * 10) % 50;
         for (int32_t j = first; j < first + 10; ++j) Stamp(j, At(next++));
         if (round % 2 == 0) Stamp(first + 5, At(500.0 + round));
+        // In every third round bytes written over the announcement, read before the server's own.
+        if (round % 3 == 0) {
+            EXPECT_FALSE(Announce(kRingFrames + 7 * round, 10)) << round;
+        }
         LastRingFrame = first - 1;
         ASSERT_TRUE(Announce(first, 10)) << round;
     }
     EXPECT_LE(logLinesWith("were left out"), 1);
+    EXPECT_EQ(logLinesWith("announcement skipped"), 1);
     EXPECT_EQ(logLinesWith("started anew"), 0);
 }
 
@@ -500,3 +505,4 @@ TEST_F(RingCopy, RingMapsAreSizedOnceAndKept) {
 
 }  // namespace
 }  // namespace qor
+

@@ -1,0 +1,69 @@
+// The steps of the server's clock that the live time lines followed: each is said once, whichever of the
+// channels finds it, and the newest is kept for the monitoring button's hint.
+#include <gtest/gtest.h>
+
+#include "OnlineTestSupport.h"
+#include "model/DateTime.h"
+#include "online/ClockSteps.h"
+
+namespace qor {
+namespace {
+
+using ClockSteps = qortest::OnlineTest;
+
+TEST_F(ClockSteps, AStepIsSaidOnceWhicheverChannelFindsIt) {
+    ForgetClockSteps();
+    struct TFound {
+        const char* Name;
+        double StepSeconds;
+        double PeriodMs;
+        bool New;
+    };
+    // A channel sizes the step from its last sample before it: to within one of its periods.
+    const TFound found[] = {
+        {"a channel of 1 ms", -30.0, 1, true},
+        {"another channel of 1 ms", -30.4, 1, false},
+        {"a channel of 10 s, its last sample 6 s before the step", -36.0, 10000, false},
+        {"the clock set forward again", 30.0, 1, true},
+        {"a channel of 10 s finds that one too", 38.0, 10000, false},
+    };
+    for (const TFound& f : found)
+        EXPECT_EQ(NoteClockStep(f.StepSeconds / 86400.0, f.PeriodMs / kMsPerDay), f.New) << f.Name;
+    EXPECT_EQ(logLinesWith("the server's clock went back by 30 s"), 1);
+    EXPECT_EQ(logLinesWith("the server's clock went forward by 30 s"), 1);
+    EXPECT_EQ(logLinesWith("the server's clock went"), 2);
+    EXPECT_NEAR(LastClockStepSeconds(), 30, 1e-6);
+    ForgetClockSteps();
+}
+
+// This machine's clock against the time that passed (suspends included): only the one moving apart from
+// the other by more than a jitter is a step of it.
+TEST(LocalClockStep, OnlyTheWallClockMovingApartIsAStep) {
+    struct TCase {
+        const char* Name;
+        double WallMs;    // the wall clock moved on by
+        double PassedMs;  // while this much time passed
+        double StepSeconds;
+    };
+    const TCase cases[] = {
+        {"a cycle", 300, 300, 0},
+        {"a jitter of the readings", 1600, 300, 0},
+        {"a suspend of ten minutes", 600000, 600000, 0},
+        {"set forward an hour", 3600300, 300, 3600},
+        {"set back 30 s", -29700, 300, -30},
+    };
+    const TLocalClocks before{45000.5, 1e6};
+    for (const TCase& c : cases) {
+        const TLocalClocks now{before.WallDays + c.WallMs / kMsPerDay, before.PassedMs + c.PassedMs};
+        EXPECT_NEAR(LocalClockStep(before, now) * 86400, c.StepSeconds, 1e-3) << c.Name;
+    }
+    // Readings taken now, a moment apart: no step; none either for the first reading after a switch-on.
+    const TLocalClocks first = ReadLocalClocks();
+    EXPECT_EQ(LocalClockStep(first, ReadLocalClocks()), 0);
+    ForgetClockSteps();
+    EXPECT_EQ(TakeLocalClockStep(), 0);
+    EXPECT_EQ(TakeLocalClockStep(), 0);
+}
+
+}  // namespace
+}  // namespace qor
