@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "../SignalTreeTestSupport.h"
+#include "ModalDialogSupport.h"
 #include "datasources/MessageBoxHook.h"
 #include "main/TestSupport.h"
 #include "model/ConfigCsv.h"
@@ -28,25 +29,6 @@
 
 namespace qortest::tree {
 namespace {
-
-class RecordedBoxes : public qor::MessageBoxSink {
-public:
-    void showMessageBox(qor::TOwnerWindow, const std::string&, const std::string& text,
-                        qor::TMessageIcon) override {
-        texts.push_back(text);
-    }
-    std::vector<std::string> texts;
-};
-
-// Runs `step` on the modal dialog of type T once it is shown.
-template <typename T>
-void WhenShown(const std::function<void(T&)>& step) {
-    QTimer::singleShot(0, [step] {
-        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        step(*dialog);
-    });
-}
 
 template <typename W>
 W* Find(QWidget& dialog, const char* name) {

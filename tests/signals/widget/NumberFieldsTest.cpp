@@ -20,6 +20,7 @@
 
 #include "../BadNumberInputs.h"
 #include "../SignalTreeTestSupport.h"
+#include "ModalDialogSupport.h"
 #include "datasources/MessageBoxHook.h"
 #include "main/TestSupport.h"
 #include "model/ConfigCsv.h"
@@ -35,24 +36,6 @@
 
 namespace qortest::tree {
 namespace numbers {
-
-class RecordedBoxes : public qor::MessageBoxSink {
-public:
-    void showMessageBox(qor::TOwnerWindow, const std::string&, const std::string& text,
-                        qor::TMessageIcon) override {
-        texts.push_back(text);
-    }
-    std::vector<std::string> texts;
-};
-
-template <typename T>
-void WhenShown(const std::function<void(T&)>& step) {
-    QTimer::singleShot(0, [step] {
-        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        step(*dialog);
-    });
-}
 
 QString TextOf(QWidget* control) {
     if (auto* edit = qobject_cast<QLineEdit*>(control)) return edit->text();

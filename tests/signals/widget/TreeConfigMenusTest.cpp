@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "../SignalTreeTestSupport.h"
+#include "ModalDialogSupport.h"
 #include "curves/panel/PanelA.h"
 #include "datasources/MessageBoxHook.h"
 #include "datasources/SignalGroupHooks.h"
@@ -45,24 +46,6 @@ namespace qortest::tree {
 namespace {
 
 using qor::TTreeNode;
-
-class MenuBoxes : public qor::MessageBoxSink {
-public:
-    void showMessageBox(qor::TOwnerWindow, const std::string&, const std::string& text,
-                        qor::TMessageIcon) override {
-        texts.push_back(text);
-    }
-    std::vector<std::string> texts;
-};
-
-template <typename T>
-void OnModal(const std::function<void(T&)>& step) {
-    QTimer::singleShot(0, [step] {
-        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        step(*dialog);
-    });
-}
 
 class TreeConfigMenus : public SignalTreeTest {
 protected:
@@ -129,7 +112,7 @@ protected:
     std::vector<std::string> switched;
     bool serverRunning = false;
     ScratchDir scratch;
-    MenuBoxes boxes;
+    RecordedBoxes boxes;
     qor::TPanelA panel;
     qor::TfrmDragTipAI dragTip;
     std::unique_ptr<qor::TForm5> window;
@@ -143,7 +126,7 @@ TEST_F(TreeConfigMenus, AChannelEditedAndSavedShowsInTheTreeAndInConfigCsv) {
     EXPECT_TRUE(window->MenuItem("Showreverse1")->isEnabled());
     EXPECT_FALSE(window->MenuItem("Showbits2")->isEnabled());
     EXPECT_FALSE(window->MenuItem("Multicoilcomparisonatonearea1")->isEnabled());
-    OnModal<qor::TfmVar>([](qor::TfmVar& dialog) {
+    WhenShown<qor::TfmVar>([](qor::TfmVar& dialog) {
         dialog.findChild<QPlainTextEdit*>("Name")->setPlainText("LineSpeed");
         dialog.findChild<QPushButton*>("BitBtn3")->click();
     });
@@ -162,7 +145,7 @@ TEST_F(TreeConfigMenus, AChannelEditKeepsTheNodesLinesWhole) {
     TTreeNode* run = connection->Children[2].get();
     qor::ExpandChannelNode(&mainTree(), run, false, 0);
     mainTree().Select(run);
-    OnModal<qor::TfmVar>([](qor::TfmVar& dialog) {
+    WhenShown<qor::TfmVar>([](qor::TfmVar& dialog) {
         dialog.findChild<QPlainTextEdit*>("Name")->setPlainText("Running");
         dialog.findChild<QPushButton*>("BitBtn1")->click();
     });
@@ -180,7 +163,7 @@ TEST_F(TreeConfigMenus, ConnectionCommandsActOnTheirNodeAndDeleteAsksFirst) {
                       numberedConnection(3, "last", 1)});
     qor::RefreshRegisteredTrees();
     mainTree().Select(connectionNode(1));
-    OnModal<qor::TfmConnection>([this](qor::TfmConnection& dialog) {
+    WhenShown<qor::TfmConnection>([this](qor::TfmConnection& dialog) {
         EXPECT_EQ(dialog.findChild<QLineEdit*>("txtNote")->text(), "lower");
         dialog.findChild<QLineEdit*>("txtNote")->setText("lower edited");
         dialog.findChild<QPushButton*>("BitBtn1")->click();
@@ -217,7 +200,7 @@ TEST_F(TreeConfigMenus, InsertProposesAFreeNumberAndRefusesOneInUse) {
         qor::ParseConnectionHeader(line, connection);
     });
     mainTree().Select(connectionNode(1));
-    OnModal<qor::TfmConnection>([this](qor::TfmConnection& dialog) {
+    WhenShown<qor::TfmConnection>([this](qor::TfmConnection& dialog) {
         auto* port = dialog.findChild<QLineEdit*>("txtPort");
         EXPECT_EQ(port->text(), "14") << "12 and 13 are in use";
         port->setText("12");
@@ -269,7 +252,7 @@ TEST_F(TreeConfigMenus, CopyAndPasteThroughTheChannelMenu) {
 
 TEST_F(TreeConfigMenus, GridEditorStoresTypedCells) {
     mainTree().Select(connectionNode(0));
-    OnModal<qor::TFormEditVars>([this](qor::TFormEditVars& dialog) {
+    WhenShown<qor::TFormEditVars>([this](qor::TFormEditVars& dialog) {
         QTableWidget* grid = dialog.StringGrid1();
         ASSERT_EQ(grid->rowCount(), 3);
         grid->item(0, 5)->setText("70000");
@@ -289,7 +272,7 @@ TEST_F(TreeConfigMenus, GridEditorStoresTypedCells) {
 
 TEST_F(TreeConfigMenus, SystemIniEditorRefusesWhatItCannotKeepAndSaves) {
     writeText(scratch.file("System.ini"), "\r\n[Remain]\r\nDays=90,days\r\n");
-    OnModal<qor::TfrmSystemConfig>([this](qor::TfrmSystemConfig& dialog) {
+    WhenShown<qor::TfrmSystemConfig>([this](qor::TfrmSystemConfig& dialog) {
         const auto edit = [&dialog](const char* name) {
             return static_cast<QLineEdit*>(dialog.Control(name));
         };
@@ -338,7 +321,7 @@ TEST_F(TreeConfigMenus, SystemIniEditorShowsAndStoresWatchdogSettings) {
         {"ComboBox6", 1, -1, 1, [&w] { return int{w.ClockSyn}; }},  // any value but 0 is on
         {"ComboBox7", 0, 1, 1, [&w] { return int{w.BroadcastClock}; }},
     };
-    OnModal<qor::TfrmSystemConfig>([&cases, &w](qor::TfrmSystemConfig& dialog) {
+    WhenShown<qor::TfrmSystemConfig>([&cases, &w](qor::TfrmSystemConfig& dialog) {
         w = {};
         w.QORServer = 2;
         w.ModbusTcpServer = 3;
@@ -357,7 +340,7 @@ TEST_F(TreeConfigMenus, SystemIniEditorShowsAndStoresWatchdogSettings) {
 }
 
 TEST_F(TreeConfigMenus, FindDialogAndKeysFindSignals) {
-    OnModal<qor::TForm6>([](qor::TForm6& dialog) {
+    WhenShown<qor::TForm6>([](qor::TForm6& dialog) {
         dialog.Edit1()->setText("temp");
         dialog.findChild<QPushButton*>("Button1")->click();
     });
