@@ -18,6 +18,12 @@ double DaysBetween(TStampTimeLine::TClock::time_point from, TStampTimeLine::TClo
     return std::max(std::chrono::duration<double, std::milli>(to - from).count(), 0.0) / kMsPerDay;
 }
 
+// A range of stamps (days); empty when Low > High.
+struct TStampRun {
+    double Low = HUGE_VAL;
+    double High = -HUGE_VAL;
+};
+
 // The stamps of a block that lie off the time line and rise among themselves: the last such run.
 struct TOffRun {
     double First = 0;
@@ -43,25 +49,25 @@ struct TOffRun {
 
 // One pass over the block from position `from`: takes the stamps that go on from `running` (rising, at
 // most `ahead` past the one before), leaves out quietly those at most `slack` behind it (read again), and
-// notes the others as off the time line. A stream's first block (`anchor` finite) takes its first stamp
-// within `reach` of the block's middle stamp, and goes on from there. Returns one past the position of the
-// last stamp taken (0: none).
+// notes the others as off the time line. A stream's first block (`run` not empty) takes its first stamp
+// within the run its stamps agree on, and goes on from there. Returns one past the position of the last
+// stamp taken (0: none).
 size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double ahead, double slack,
-            double anchor, double reach, TNewerSamples& chosen, TOffRun& off) {
+            const TStampRun& run, TNewerSamples& chosen, TOffRun& off) {
     chosen.All = from == 0;
     chosen.Taken.clear();
     chosen.Count = 0;
     chosen.Dropped = 0;
     off = TOffRun{};
     size_t end = 0;
-    bool first = std::isfinite(anchor);
+    bool first = run.Low <= run.High;
     for (size_t i = from; i < n; ++i) {
         const double stamp = StampAt(times, i);
         bool take = false;
         if (!StampCarriesData(stamp)) {
             ++chosen.Dropped;
         } else if (first) {
-            take = std::fabs(stamp - anchor) <= reach;
+            take = stamp >= run.Low && stamp <= run.High;
             if (!take) ++chosen.Dropped;
         } else if (stamp > running) {
             take = stamp - running <= ahead;
@@ -87,16 +93,34 @@ size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double 
     return end;
 }
 
-// The middle of a block's plausible stamps, NaN when it has none.
-double MiddleStamp(const uint8_t* times, size_t n) {
+// The run that most of a first block's plausible stamps agree on: those at most `slack` apart, each from
+// the next; among runs as large, the earliest. Empty (Low > High) when the block holds no plausible stamp.
+TStampRun AgreedRun(const uint8_t* times, size_t n, double slack) {
     static thread_local std::vector<double> stamps;
     stamps.clear();
     for (size_t i = 0; i < n; ++i)
         if (StampCarriesData(StampAt(times, i))) stamps.push_back(StampAt(times, i));
-    if (stamps.empty()) return std::nan("");
-    const auto middle = stamps.begin() + static_cast<ptrdiff_t>(stamps.size() / 2);
-    std::nth_element(stamps.begin(), middle, stamps.end());
-    return *middle;
+    std::sort(stamps.begin(), stamps.end());
+    TStampRun best;
+    size_t bestCount = 0;
+    for (size_t begin = 0, end = 0; begin < stamps.size(); begin = end) {
+        for (end = begin + 1; end < stamps.size() && stamps[end] - stamps[end - 1] <= slack;) ++end;
+        if (end - begin > bestCount) {
+            bestCount = end - begin;
+            best = TStampRun{stamps[begin], stamps[end - 1]};
+        }
+    }
+    return best;
+}
+
+// The samples chosen rise at the period over enough stamps: a first block that confirms its time line.
+bool SteadyTaken(const uint8_t* times, const TNewerSamples& chosen, double period) {
+    if (chosen.Count == 0) return false;
+    TOffRun run;
+    run.First = StampAt(times, chosen.All ? 0 : chosen.Taken[0]);
+    run.Newest = chosen.Newest;
+    run.Count = chosen.Count;
+    return run.steady(period);
 }
 
 double PeriodDays(double periodMs) {
@@ -129,14 +153,12 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
     look.Period = PeriodDays(periodMs);
     look.Slack = SlackDays(look.Period);
     if (!line.held()) {
-        // The first block: from its middle stamp, as far as the block itself reaches.
-        const double middle = MiddleStamp(times, n);
-        const double reach = look.Slack + static_cast<double>(n) * look.Period;
-        Pass(times, n, 0, -HUGE_VAL, look.Slack, look.Slack, middle, reach, chosen, look.Off);
+        // The first block: the run its stamps agree on.
+        Pass(times, n, 0, -HUGE_VAL, look.Slack, look.Slack, AgreedRun(times, n, look.Slack), chosen, look.Off);
         return look;
     }
     const size_t end = Pass(times, n, 0, line.Newest, look.Slack + DaysBetween(line.TakenAt, now), look.Slack,
-                            std::nan(""), 0, chosen, look.Off);
+                            TStampRun{}, chosen, look.Off);
     const TOffRun& off = look.Off;
     look.EndsOnLine = chosen.Count > 0 && (off.Count == 0 || end > off.Begin);
     if (off.Count == 0 || look.EndsOnLine) return look;
@@ -186,6 +208,8 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
                            TStampTimeLine::TClock::time_point now, TNewerSamples& chosen,
                            const TBlockClockSteps* block) {
     chosen.Step = 0;
+    chosen.GaveWay = 0;
+    const bool firstBlock = !line.held();
     const bool candidate = line.CandidateCount > 0;
     const TLook look = LookAt(times, n, periodMs, line, now, chosen);
     const TOffRun& off = look.Off;
@@ -193,8 +217,9 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
                         block->Shared(look.Step, look.Slack);
     if (look.Continues || shared) {
         // The server's clock stepped: confirmed by the block going on from the candidate (taken whole from
-        // the candidate on), or by the block's streams showing it alike (taken from the run on).
-        chosen.Step = look.Step;
+        // the candidate on), or by the block's streams showing it alike (taken from the run on). A
+        // provisional time line was begun by bad stamps rather: it gives way, with no step to tell.
+        (line.Provisional ? chosen.GaveWay : chosen.Step) = look.Step;
         const double from = look.Continues ? line.CandidateNewest : std::nextafter(off.First, -HUGE_VAL);
         const size_t begin = look.Continues ? 0 : off.Begin;
         line.Newest = from;
@@ -204,8 +229,8 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
         // Stamps that are no time lie where the first pass found them (this pass drops no others).
         const size_t dropped = chosen.Dropped;
         TOffRun after;
-        Pass(times, n, begin, from, look.Slack + DaysBetween(line.TakenAt, now), look.Slack, std::nan(""), 0,
-             chosen, after);
+        Pass(times, n, begin, from, look.Slack + DaysBetween(line.TakenAt, now), look.Slack, TStampRun{}, chosen,
+             after);
         chosen.Dropped = dropped;
     } else if (off.Count > 0 || (candidate && chosen.Count > 0)) {
         // A candidate that the block did not go on from was bad stamps (or, behind the time line, a block
@@ -220,6 +245,7 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
     if (chosen.Count > 0) {
         line.Newest = chosen.Newest;
         line.TakenAt = now;
+        line.Provisional = firstBlock && !SteadyTaken(times, chosen, look.Period);
     }
     if (chosen.Count == 0) chosen.Newest = line.Newest;
 }
@@ -229,6 +255,7 @@ void ChooseNewerSamples(const uint8_t* times, size_t n, double newest, TNewerSam
     chosen.Taken.clear();
     chosen.Count = 0;
     chosen.Step = 0;
+    chosen.GaveWay = 0;
     chosen.Dropped = 0;
     for (size_t i = 0; i < n; ++i) {
         const double stamp = StampAt(times, i);

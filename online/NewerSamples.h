@@ -32,6 +32,14 @@
 // Either way the time line starts anew from the new stamps, its Epoch counts up and TNewerSamples::Step
 // tells the step, so that everything that holds the stream's rising stamps (curve buffers, online files,
 // alarms, live logicals) starts anew with it.
+//
+// A stream's first block: it takes the run that most of its plausible stamps agree on (stamps at most the
+// slack apart; among runs as large, the earliest), so a lone stamp far from the others is left out. Unless
+// what it takes rises steadily at the period (as a run that shows a step within a block), the time line it
+// begins is provisional until a later block goes on from it: when the stream's next blocks
+// confirm a run off it instead (as they would confirm a step), it was begun by bad stamps (a long period's
+// block holds one) and gives way without a step told: TNewerSamples::GaveWay instead of Step, the Epoch
+// counts up, and what holds the stream's stamps drops the provisional samples as at a step.
 #include <chrono>
 #include <cmath>
 #include <cstddef>
@@ -64,6 +72,7 @@ struct TNewerSamples {
     size_t Count = 0;
     double Newest = 0;    // the newest stamp taken, or the newest held when none is
     double Step = 0;      // days: a new time line began in this block, this far from the old one (<0: back)
+    double GaveWay = 0;   // days: as Step, from a provisional time line, which was no step to tell
     size_t Dropped = 0;   // stamps left out as not plausible (not finite, not above 0, too far ahead)
 };
 
@@ -79,6 +88,7 @@ struct TStampTimeLine {
     bool CandidateAhead = false;   // it lay ahead of the time line (behind it: a block read again, or older)
     TClock::time_point CandidateAt{};
     uint32_t Epoch = 0;            // counts the time lines begun
+    bool Provisional = false;      // begun by a first block, which no later block has gone on from yet
     bool held() const { return Newest > -HUGE_VAL; }
     // The consumer holds `newest` as its newest sample (it was filled or cut by others): the time line goes
     // on from there.
@@ -87,12 +97,14 @@ struct TStampTimeLine {
         Newest = newest;
         TakenAt = at;
         CandidateCount = 0;
+        Provisional = false;
     }
     // Nothing held: the next block is taken as a stream's first.
     void forget() {
         Newest = -HUGE_VAL;
         CandidateNewest = -HUGE_VAL;
         CandidateCount = 0;
+        Provisional = false;
     }
 };
 

@@ -286,9 +286,10 @@ double stepSinceEmptied(TChannelRead& read, double firstTaken, TStampTimeLine::T
 }
 
 // The channel's time line started anew, `step` days from the old one: its live history starts anew
-// (the drawing's stamps rise), the alarms go on across the step, and the step is said once.
+// (the drawing's stamps rise), the alarms go on across the step, and the step is said once. A provisional
+// time line that gave way (`tell` false) was no step of the server's clock: its samples go, nothing is said.
 void startTimeLineAnew(TChannelRead& read, int16_t index, int16_t channel, int32_t bufferIndex, bool text,
-                       double step, double periodMs) {
+                       double step, double periodMs, bool tell) {
     read.SteppedCycle = readCycles;
     std::vector<double>& times = CurveTimes[bufferIndex];
     times.clear();
@@ -302,7 +303,7 @@ void startTimeLineAnew(TChannelRead& read, int16_t index, int16_t channel, int32
     }
     CurveBufferInfos[bufferIndex].SampleCount = 0;
     ShiftAlarmTimeLine(index, channel, step);
-    if (NoteClockStep(step, periodMs / kMsPerDay) && cycleClockStep == 0) cycleClockStep = step;
+    if (tell && NoteClockStep(step, periodMs / kMsPerDay) && cycleClockStep == 0) cycleClockStep = step;
 }
 
 }  // namespace
@@ -371,9 +372,9 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
                           configuration->Connections[index].PeriodMs, read.Line, now, chosen,
                           &blockClockSteps);
     noteLeftOutStamps(connectionNumber, channel, chosen.Dropped);
-    if (chosen.Step != 0)
-        startTimeLineAnew(read, index, channel, bufferIndex, text, chosen.Step,
-                          configuration->Connections[index].PeriodMs);
+    if (chosen.Step != 0 || chosen.GaveWay != 0)
+        startTimeLineAnew(read, index, channel, bufferIndex, text, chosen.Step + chosen.GaveWay,
+                          configuration->Connections[index].PeriodMs, chosen.Step != 0);
     const size_t n = chosen.Count;
     if (n == 0) return;
     const uint8_t* newValues = GatherChosenSamples(block + item->ValuesOffset, width, chosen, chosenValues);

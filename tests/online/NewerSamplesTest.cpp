@@ -41,11 +41,13 @@ struct TBlock {
     size_t Taken;        // samples taken
     size_t Dropped;      // stamps left out as not plausible
     double StepSeconds;  // of a new time line begun with the block
+    double GaveWaySeconds = 0;  // of a provisional time line that gave way to the block's, untold
 };
 
 struct TTimeLineCase {
     const char* Name;
     std::vector<TBlock> Blocks;
+    double PeriodMs = 1;
 };
 
 TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt) {
@@ -68,6 +70,18 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
         {"the time that passed here explains a gap", {{Frames(0, 100), 0, 100, 0, 0}, {Frames(60100, 100), 60000, 100, 0, 0}}},
         {"a first block's stamp far from its others is left out",
          {{{2580000, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 0, 9, 1, 0}}},
+        {"a first block of one stamp 43 min ahead gives way quietly to the run the next blocks go on with",
+         {{{2580000}, 0, 1, 0, 0}, {{1000}, 1000, 0, 0, 0}, {{2000}, 1000, 1, 0, 0, -2580}, {{3000}, 1000, 1, 0, 0}},
+         1000},
+        {"a first block of a good stamp and one 43 min ahead takes the good one",
+         {{{0, 2580000}, 0, 1, 0, 0}, {{1000}, 1000, 1, 1, 0}, {{2000}, 1000, 1, 0, 0}}, 1000},
+        {"a first block that the next goes on from is kept, and a later step of it told",
+         {{{0}, 0, 1, 0, 0}, {{2580000}, 1000, 0, 0, 0}, {{2000}, 1000, 1, 1, 0}, {{3000 - 30000}, 1000, 0, 0, 0},
+          {{4000 - 30000}, 1000, 1, 0, -30}},
+         1000},
+        {"a first block of a few stamps gives way untold to a run 30 s back that the next blocks go on with",
+         {{Frames(0, 3), 0, 3, 0, 0}, {Frames(100 - 30000, 100), 100, 0, 0, 0},
+          {Frames(200 - 30000, 100), 100, 100, 0, 0, -29.9}}},
     };
     for (const TTimeLineCase& c : cases) {
         TStampTimeLine line;
@@ -78,11 +92,12 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
             const TBlock& block = c.Blocks[b];
             now += std::chrono::microseconds(static_cast<int64_t>(block.AfterMs * 1000));
             const std::vector<uint8_t> bytes = Stamps(block.Ms);
-            ChooseTimeLineSamples(bytes.data(), block.Ms.size(), 1.0, line, now, chosen);
+            ChooseTimeLineSamples(bytes.data(), block.Ms.size(), c.PeriodMs, line, now, chosen);
             EXPECT_EQ(chosen.Count, block.Taken) << c.Name << ", block " << b;
             EXPECT_EQ(chosen.Dropped, block.Dropped) << c.Name << ", block " << b;
             EXPECT_NEAR(chosen.Step * 86400, block.StepSeconds, 0.2) << c.Name << ", block " << b;
-            if (block.StepSeconds != 0) ++epoch;
+            EXPECT_NEAR(chosen.GaveWay * 86400, block.GaveWaySeconds, 0.2) << c.Name << ", block " << b;
+            if (block.StepSeconds != 0 || block.GaveWaySeconds != 0) ++epoch;
             EXPECT_EQ(line.Epoch, epoch) << c.Name << ", block " << b;
             // The samples taken rise, and none of them is a bad stamp.
             std::vector<uint8_t> scratch;
