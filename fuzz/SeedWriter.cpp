@@ -132,7 +132,8 @@ void TextSeeds(const fs::path& corpus) {
     }
 }
 
-// System.ini as the program writes it, QORClient.ini as it saves it, language.ini as it exports it.
+// System.ini as the program writes it, QORClient.ini as it saves it, language.ini as it exports it, and a
+// Config.csv of two connections with a header line, a comment and an Expressions column holding commas.
 void IniSeeds(const fs::path& corpus) {
     SeedFolder seeds(corpus, "FuzzIniReaders");
     qor::InitLanguageTexts();
@@ -155,6 +156,10 @@ void IniSeeds(const fs::path& corpus) {
         seeds.add(std::string(std::istreambuf_iterator<char>(in), {}));
     }
     fs::remove(language);
+    seeds.add(
+        "; plant\r\n[1,3CH,1.000ms,192.168.0.10,21,Stand 1]\r\nNo,Name,Comment\r\n"
+        "CH1=,Speed,DB1.DBD0,0,REAL,1,0,,\r\nCH2=,Force,DB1.DBD4,0,REAL,1,0,max([1:1],[1:2])+1\r\n"
+        "CH3=,Gap,DB1.DBD8\n[2,1CH,0.500ms,,21,Stand 2]\r\nCH1=,Bit,DB2.DBX0.0,0,BOOL\r\n");
 }
 
 }  // namespace
