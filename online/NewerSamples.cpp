@@ -18,6 +18,28 @@ double DaysBetween(TStampTimeLine::TClock::time_point from, TStampTimeLine::TClo
     return std::max(std::chrono::duration<double, std::milli>(to - from).count(), 0.0) / kMsPerDay;
 }
 
+// Starts the choice over a block: nothing taken yet; `all` when the block is gone through from its first item.
+void beginChoice(TNewerSamples& chosen, bool all) {
+    chosen.All = all;
+    chosen.Taken.clear();
+    chosen.Count = 0;
+    chosen.Dropped = 0;
+}
+
+// Notes whether item i is taken. While every item is, nothing is listed (the common case, nothing to copy);
+// the first one left out lists those taken before it.
+void noteChoice(TNewerSamples& chosen, size_t i, bool taken) {
+    if (taken) {
+        if (!chosen.All) chosen.Taken.push_back(static_cast<uint32_t>(i));
+        ++chosen.Count;
+        return;
+    }
+    if (chosen.All) {
+        chosen.All = false;
+        for (uint32_t before = 0; before < i; ++before) chosen.Taken.push_back(before);
+    }
+}
+
 // A range of stamps (days); empty when Low > High.
 struct TStampRun {
     double Low = HUGE_VAL;
@@ -54,10 +76,7 @@ struct TOffRun {
 // stamp taken (0: none).
 size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double ahead, double slack,
             const TStampRun& run, TNewerSamples& chosen, TOffRun& off) {
-    chosen.All = from == 0;
-    chosen.Taken.clear();
-    chosen.Count = 0;
-    chosen.Dropped = 0;
+    beginChoice(chosen, from == 0);
     off = TOffRun{};
     size_t end = 0;
     bool first = run.Low <= run.High;
@@ -79,15 +98,8 @@ size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double 
             running = stamp;
             first = false;
             end = i + 1;
-            if (!chosen.All) chosen.Taken.push_back(static_cast<uint32_t>(i));
-            ++chosen.Count;
-            continue;
         }
-        if (chosen.All) {
-            // The first sample left out: the ones before it are listed.
-            chosen.All = false;
-            for (uint32_t before = 0; before < i; ++before) chosen.Taken.push_back(before);
-        }
+        noteChoice(chosen, i, take);
     }
     chosen.Newest = running;
     return end;
@@ -251,25 +263,14 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
 }
 
 void ChooseNewerSamples(const uint8_t* times, size_t n, double newest, TNewerSamples& chosen) {
-    chosen.All = true;
-    chosen.Taken.clear();
-    chosen.Count = 0;
+    beginChoice(chosen, true);
     chosen.Step = 0;
     chosen.GaveWay = 0;
-    chosen.Dropped = 0;
     for (size_t i = 0; i < n; ++i) {
         const double stamp = StampAt(times, i);
-        if (stamp > newest) {
-            newest = stamp;
-            if (!chosen.All) chosen.Taken.push_back(static_cast<uint32_t>(i));
-            ++chosen.Count;
-            continue;
-        }
-        if (chosen.All) {
-            // The first sample left out: the ones before it are listed.
-            chosen.All = false;
-            for (uint32_t before = 0; before < i; ++before) chosen.Taken.push_back(before);
-        }
+        const bool taken = stamp > newest;
+        if (taken) newest = stamp;
+        noteChoice(chosen, i, taken);
     }
     chosen.Newest = newest;
 }
