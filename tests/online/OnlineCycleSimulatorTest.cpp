@@ -147,10 +147,7 @@ TEST_F(OnlineCycleSimulator, TheCurveBuffersFollowTheServersRings) {
 TEST_F(OnlineCycleSimulator, TheCurveBuffersFollowTheMonitorDataFile) {
     // No shared memory is watched: the poll thread reads the blocks the simulator writes for this client.
     const std::string oldServerDir = ServerDir;
-    ServerDir = folder + "/";
-    MonitorId = MakeMonitorId();
-    UpdateMonitorRequestFile();
-    MonitorDataFile.SetFileName(ComposeMonitorDataFileName(ServerDir, MonitorId));
+    qortest::ReadMonitorFileOf(folder);
     OnlinePollThread().Start();
     OnlinePollThread().Release();
     waitForSamples(2000);
@@ -181,10 +178,7 @@ TEST_P(OnlineCycleSwitching, NoSampleTwiceAcrossOffAndOn) {
         ASSERT_TRUE(OpenServerFileMap());
         copy.Start();
     } else {
-        ServerDir = folder + "/";
-        MonitorId = MakeMonitorId();
-        UpdateMonitorRequestFile();
-        MonitorDataFile.SetFileName(ComposeMonitorDataFileName(ServerDir, MonitorId));
+        qortest::ReadMonitorFileOf(folder);
     }
     OnlinePollThread().Start();
     size_t held = 0;

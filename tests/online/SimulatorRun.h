@@ -17,8 +17,10 @@
 
 #include "OnlineTestSupport.h"
 #include "model/CurveModel.h"
+#include "model/ProgramFolders.h"
 #include "model/SafeParse.h"
 #include "model/ServerFileMaps.h"
+#include "online/MonitorFiles.h"
 #include "online/OnlineData.h"
 #include "online/RingCopy.h"
 #include "tools/SimulatorSignals.h"
@@ -99,6 +101,15 @@ inline void ShowSimulatorChannel(int area, int16_t channel) {
     slot.Gain = 1;
     slot.SamplePeriodMs = 1;
     slot.BufferIndex = static_cast<int16_t>(qor::AllocateCurveBuffer(slot.ValueKind));
+}
+
+// Points the monitor-file road at the simulator's folder: a monitor id of this run, its request file, and
+// the data file the simulator writes for it.
+inline void ReadMonitorFileOf(const std::string& serverFolder) {
+    qor::ServerDir = serverFolder + "/";
+    qor::MonitorId = qor::MakeMonitorId();
+    qor::UpdateMonitorRequestFile();
+    qor::MonitorDataFile.SetFileName(qor::ComposeMonitorDataFileName(qor::ServerDir, qor::MonitorId));
 }
 
 // Runs the client's ring copy over the simulator's shared memory and hands every packed block to `take`

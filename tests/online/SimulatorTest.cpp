@@ -145,10 +145,7 @@ TEST_F(Simulator, ItServesTheClientsMonitorRequestWithTheKnownSignals) {
     AreaCurveCounts[1] = static_cast<int32_t>(shown.size());
     MonitoringOn = true;
     const std::string oldServerDir = ServerDir;
-    ServerDir = folder + "/";
-    MonitorId = MakeMonitorId();
-    UpdateMonitorRequestFile();
-    MonitorDataFile.SetFileName(ComposeMonitorDataFileName(ServerDir, MonitorId));
+    qortest::ReadMonitorFileOf(folder);
 
     // A block about every 1.3 s, from the first build after the simulator found the request.
     std::vector<std::vector<uint8_t>> blocks;

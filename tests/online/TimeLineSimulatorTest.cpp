@@ -182,10 +182,7 @@ TEST_P(TimeLineSimulator, BadStampsAndClockStepsNeverBlindALiveCurve) {
         ASSERT_TRUE(OpenServerFileMap());
         copy.Start();
     } else {
-        ServerDir = folder + "/";
-        MonitorId = MakeMonitorId();
-        UpdateMonitorRequestFile();
-        MonitorDataFile.SetFileName(ComposeMonitorDataFileName(ServerDir, MonitorId));
+        qortest::ReadMonitorFileOf(folder);
     }
     OnlinePollThread().Start();
     OnlinePollThread().Release();
