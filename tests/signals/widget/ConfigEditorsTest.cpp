@@ -37,35 +37,17 @@ W* Find(QWidget& dialog, const char* name) {
     return widget;
 }
 
-class ConfigEditors : public SignalTreeTest {
+class ConfigEditors : public ConfigDialogTest {
 protected:
     void SetUp() override {
         SignalTreeTest::SetUp();
-        qor::InitLanguageTexts();
-        qor::SetMessageBoxSink(&boxes);
         qor::TConnection drive =
             makeConnection(12, "main drive", {{"Speed", "DB10.DBW4", "INT"}, {"Run", "M1.0", "BIT"}});
         drive.Kind = 21;
         qor::TConnection tags = makeConnection(13, "tags", {{"Tag", "ABC", "STRING"}});
         tags.Kind = 29;
-        setConfiguration({drive, tags});
-        configure(tree, 1, false, 0, 2);
-        qor::SignalTreeViews[qor::kMainTreeSlot] = &tree;
-        qor::RefreshRegisteredTrees();
+        showConnections({drive, tags});
     }
-    void TearDown() override {
-        qor::SetMessageBoxSink(nullptr);
-        SignalTreeTest::TearDown();
-    }
-    qor::TTreeNode* channelNode(const std::string& connection, const std::string& channel) {
-        qor::TTreeNode* node = child(tree.Root(), connection);
-        qor::ExpandConnectionNode(&tree, node, false, 0);
-        return child(node, channel);
-    }
-
-    RecordedBoxes boxes;
-    qor::TSignalTree tree;
-    QWidget owner;
 };
 
 TEST_F(ConfigEditors, ChannelEditReachesTheSavedConfigCsv) {

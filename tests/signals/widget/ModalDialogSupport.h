@@ -1,8 +1,9 @@
 #pragma once
 // What the configuration dialogs' widget tests share: the message boxes a test records instead of showing,
-// and a step run on a modal dialog once it is shown.
+// a step run on a modal dialog once it is shown, and a signal tree over the connections a test sets.
 #include <QApplication>
 #include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "../SignalTreeTestSupport.h"
 #include "datasources/MessageBoxHook.h"
+#include "model/UnitLang.h"
 
 namespace qortest::tree {
 
@@ -32,5 +35,32 @@ void WhenShown(const std::function<void(T&)>& step) {
         step(*dialog);
     });
 }
+
+// The main signal tree over the connections a test sets, its message boxes recorded, and an owner window
+// for the dialogs.
+class ConfigDialogTest : public SignalTreeTest {
+protected:
+    void showConnections(const std::vector<qor::TConnection>& connections) {
+        qor::InitLanguageTexts();
+        qor::SetMessageBoxSink(&boxes);
+        setConfiguration(connections);
+        configure(tree, 1, false, 0, 2);
+        qor::SignalTreeViews[qor::kMainTreeSlot] = &tree;
+        qor::RefreshRegisteredTrees();
+    }
+    void TearDown() override {
+        qor::SetMessageBoxSink(nullptr);
+        SignalTreeTest::TearDown();
+    }
+    qor::TTreeNode* channelNode(const std::string& connection, const std::string& channel) {
+        qor::TTreeNode* node = child(tree.Root(), connection);
+        qor::ExpandConnectionNode(&tree, node, false, 0);
+        return child(node, channel);
+    }
+
+    RecordedBoxes boxes;
+    qor::TSignalTree tree;
+    QWidget owner;
+};
 
 }  // namespace qortest::tree

@@ -86,30 +86,16 @@ void ExpectOffTableControlsKeepText(QWidget& dialog, const std::set<QWidget*>& t
             << " stores what is typed as a number but is not on the table";
 }
 
-class NumberFields : public SignalTreeTest {
+class NumberFields : public ConfigDialogTest {
 protected:
     void SetUp() override {
         SignalTreeTest::SetUp();
-        qor::InitLanguageTexts();
         qor::CurrentLang = 0;
-        qor::SetMessageBoxSink(&boxes);
         qor::TConnection drive = makeConnection(12, "drive", {{"Speed", "DB10.DBW4", "INT"}});
         drive.Kind = 21;
         qor::TConnection plain = makeConnection(14, "plain", {{"Level", "", "REAL"}, {"Text", "", "STRING"}});
         plain.Kind = 7;  // no address check
-        setConfiguration({drive, plain});
-        configure(tree, 1, false, 0, 2);
-        qor::SignalTreeViews[qor::kMainTreeSlot] = &tree;
-        qor::RefreshRegisteredTrees();
-    }
-    void TearDown() override {
-        qor::SetMessageBoxSink(nullptr);
-        SignalTreeTest::TearDown();
-    }
-    qor::TTreeNode* channelNode(const std::string& connection, const std::string& channel) {
-        qor::TTreeNode* node = child(tree.Root(), connection);
-        qor::ExpandConnectionNode(&tree, node, false, 0);
-        return child(node, channel);
+        showConnections({drive, plain});
     }
     // Feeds every bad input the field cannot hold into the control and confirms: a message naming the
     // field, the dialog still open and the configuration unchanged. The control gets its text back.
@@ -134,10 +120,6 @@ protected:
         }
         SetText(control, before);
     }
-
-    RecordedBoxes boxes;
-    qor::TSignalTree tree;
-    QWidget owner;
 };
 
 QPushButton* Button(QWidget& dialog, const char* name) {
