@@ -6,6 +6,7 @@
 #include <QProcessEnvironment>
 #include <QUdpSocket>
 
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -104,9 +105,16 @@ TEST_F(Simulator, TheClientReadsTheKnownSignalsBackAndClosesTheServer) {
     ViewPaused = false;
     LastRingIndex = -1;
 
+    // Blocks follow the ring's pace, so their length varies with the machine's load: copy until the
+    // frames, not the blocks, are enough.
     std::vector<std::vector<uint8_t>> blocks;
-    EXPECT_TRUE(qortest::CopyOnlineBlocks([&](const std::vector<uint8_t>& block) { blocks.push_back(block); },
-                                          [&] { return blocks.size() >= 4; }));
+    size_t framesCopied = 0;
+    EXPECT_TRUE(qortest::CopyOnlineBlocks(
+        [&](const std::vector<uint8_t>& block) {
+            blocks.push_back(block);
+            if (block.size() >= 13) framesCopied += static_cast<size_t>(std::max(getLE<int32_t>(block.data(), 9), 0));
+        },
+        [&] { return blocks.size() >= 4 && framesCopied >= 4 * 100; }));
     ASSERT_GE(blocks.size(), 4u);
     double startDays = 0;
     int checkedFrames = 0;
