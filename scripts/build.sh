@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds one build folder: build.sh <folder> [--target <name>]... [cmake options...]
-# Without --target everything is built.
+# Without --target everything is built; QOR_JOBS limits the parallel jobs (default: every core).
 set -euo pipefail
 dir="$1"
 shift
@@ -18,7 +18,7 @@ else
     cmake -S "$root" -B "$root/$dir" "$@" >/dev/null
 fi
 if [ ${#targets[@]} -gt 0 ]; then
-    cmake --build "$root/$dir" --parallel "$(nproc)" --target "${targets[@]}"
+    cmake --build "$root/$dir" --parallel "${QOR_JOBS:-$(nproc)}" --target "${targets[@]}"
 else
-    cmake --build "$root/$dir" --parallel "$(nproc)"
+    cmake --build "$root/$dir" --parallel "${QOR_JOBS:-$(nproc)}"
 fi
