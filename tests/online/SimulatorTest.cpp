@@ -112,7 +112,8 @@ TEST_F(Simulator, TheClientReadsTheKnownSignalsBackAndClosesTheServer) {
     EXPECT_TRUE(qortest::CopyOnlineBlocks(
         [&](const std::vector<uint8_t>& block) {
             blocks.push_back(block);
-            if (block.size() >= 13) framesCopied += static_cast<size_t>(std::max(getLE<int32_t>(block.data(), 9), 0));
+            if (block.size() >= 13)
+                framesCopied += static_cast<size_t>(std::max(getLE<int32_t>(block.data(), 9), 0));
         },
         [&] { return blocks.size() >= 4 && framesCopied >= 4 * 100; }));
     ASSERT_GE(blocks.size(), 4u);
