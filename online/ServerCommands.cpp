@@ -33,6 +33,8 @@ namespace {
 constexpr const char* kCommandsLogTag = "ServerCommands";
 constexpr int kCloseWaitMs = 1000;
 constexpr int kIoServiceCloseTries = 4;
+constexpr int kRequestNotTakenLabel = 888;  // "did not take the request in time ..."
+constexpr int kServerProgramLabel = 821;    // "QORServer"
 
 uint8_t SequenceByte(size_t datagramBytes, size_t position) {
     if (datagramBytes == kEndDataFileBytes)
@@ -56,7 +58,9 @@ void Wait(const std::function<void(int)>& wait, int milliseconds) {
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-int CloseWindows(const std::vector<std::string>& windows) {
+// Sends every window its close requests; returns the number of windows that took the first one and counts
+// the requests that did not arrive (each is in the log already).
+int CloseWindows(const std::vector<std::string>& windows, int& undelivered) {
     int sent = 0;
     for (const std::string& window : windows) {
         TWindowMessage close;
@@ -64,8 +68,10 @@ int CloseWindows(const std::vector<std::string>& windows) {
         TWindowMessage command;
         command.kind = TWindowMessage::SysCommand;
         command.wParam = kSysCommandClose;
-        sent += SendWindowMessage(window, close) ? 1 : 0;
-        SendWindowMessage(window, command);
+        const bool closeSent = SendWindowMessage(window, close, TSendMode::MustArrive);
+        const bool commandSent = SendWindowMessage(window, command, TSendMode::MustArrive);
+        sent += closeSent ? 1 : 0;
+        undelivered += (closeSent ? 0 : 1) + (commandSent ? 0 : 1);
     }
     return sent;
 }
@@ -114,39 +120,37 @@ bool SendServerCommand(const std::string& address, const std::vector<uint8_t>& d
         if (error) *error = "not an IPv4 address: " + address;
         return false;
     }
-    const int socketHandle = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (socketHandle < 0) {
-        if (error) *error = std::strerror(errno);
-        return false;
-    }
-    const ssize_t sent = sendto(socketHandle, datagram.data(), datagram.size(), 0,
-                                reinterpret_cast<const sockaddr*>(&target), sizeof target);
-    const int sendError = errno;
-    close(socketHandle);
-    if (sent != static_cast<ssize_t>(datagram.size())) {
-        if (error) *error = sent < 0 ? std::strerror(sendError) : "the datagram was sent in part";
-        return false;
-    }
-    return true;
+    // A command that must arrive: it waits a short bound at most and is reported when it did not go.
+    return SendToPeer(reinterpret_cast<const sockaddr*>(&target), sizeof target, SOCK_DGRAM,
+                      std::string_view(reinterpret_cast<const char*>(datagram.data()), datagram.size()),
+                      TSendMode::MustArrive, error) == TSendResult::Sent;
 }
 
-int EndQORServer(const std::function<void(int)>& wait) {
+std::string RequestNotTakenText(const std::string& program) {
+    return program + " " + MessageBoxText(LangSection::Label, kRequestNotTakenLabel);
+}
+
+int EndQORServer(const std::function<void(int)>& wait, int* undeliveredRequests) {
     int closeRequests = 0;
+    int undelivered = 0;
     const std::vector<std::string> servers = FindWindows(kServerWindowClass);
     if (!servers.empty()) {
         std::string error;
         if (!SendServerCommand("127.0.0.1", BuildCloseServerCommand(CommandRandom()), kServerCommandPort,
-                               &error))
+                               &error)) {
             WriteLogLine(true, kCommandsLogTag, 1, "close command not sent: " + error);
+            ++undelivered;
+        }
         Wait(wait, kCloseWaitMs);
-        closeRequests += CloseWindows(servers);
+        closeRequests += CloseWindows(servers, undelivered);
     }
     for (int attempt = 0; attempt < kIoServiceCloseTries; ++attempt) {
         const std::vector<std::string> services = FindWindows(kIoServiceWindowClass);
         if (services.empty()) break;
-        closeRequests += CloseWindows(services);
+        closeRequests += CloseWindows(services, undelivered);
         Wait(wait, kCloseWaitMs);
     }
+    if (undeliveredRequests != nullptr) *undeliveredRequests = undelivered;
     return closeRequests;
 }
 
@@ -158,10 +162,15 @@ TConfigSwitchResult SwitchDeviceConfig(const std::string& fileName, const TDevic
                      : [owner = calls.Owner](const std::string& caption, const std::string& text) {
                            ShowMessageBox(owner, caption, text);
                        };
+    int undelivered = 0;
     if (calls.EndServer)
-        calls.EndServer();
+        undelivered = calls.EndServer();
     else
-        EndQORServer();
+        EndQORServer({}, &undelivered);
+    // The switch goes on; the user hears that a server program may still run with the old configuration.
+    if (undelivered > 0)
+        report(MessageBoxText(LangSection::Message, 0),
+               RequestNotTakenText(MessageBoxText(LangSection::Label, kServerProgramLabel)));
     if (MonitoringOn) {
         if (calls.MonitoringOff)
             calls.MonitoringOff();
