@@ -3,11 +3,8 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <thread>
 #include <utility>
@@ -24,6 +21,7 @@
 #include "model/ServerFileMaps.h"
 #include "model/UnitLang.h"
 #include "online/CommandEndpoints.h"
+#include "platform/PeerSend.h"
 #include "platform/WindowMessages.h"
 
 namespace qor {
@@ -116,10 +114,9 @@ bool SendServerCommand(const std::string& address, const std::vector<uint8_t>& d
     sockaddr_in target{};
     target.sin_family = AF_INET;
     target.sin_port = htons(port);
-    if (inet_pton(AF_INET, address.c_str(), &target.sin_addr) != 1) {
-        if (error) *error = "not an IPv4 address: " + address;
-        return false;
-    }
+    if (inet_pton(AF_INET, address.c_str(), &target.sin_addr) != 1)
+        return RefuseSend(TSendMode::MustArrive, "UDP port " + std::to_string(port),
+                          "not an IPv4 address: " + address, error);
     // A command that must arrive: it waits a short bound at most and is reported when it did not go.
     return SendToPeer(reinterpret_cast<const sockaddr*>(&target), sizeof target, SOCK_DGRAM,
                       std::string_view(reinterpret_cast<const char*>(datagram.data()), datagram.size()),
@@ -135,12 +132,9 @@ int EndQORServer(const std::function<void(int)>& wait, int* undeliveredRequests)
     int undelivered = 0;
     const std::vector<std::string> servers = FindWindows(kServerWindowClass);
     if (!servers.empty()) {
-        std::string error;
-        if (!SendServerCommand("127.0.0.1", BuildCloseServerCommand(CommandRandom()), kServerCommandPort,
-                               &error)) {
-            WriteLogLine(true, kCommandsLogTag, 1, "close command not sent: " + error);
+        // A close command that did not go is in the log already.
+        if (!SendServerCommand("127.0.0.1", BuildCloseServerCommand(CommandRandom()), kServerCommandPort))
             ++undelivered;
-        }
         Wait(wait, kCloseWaitMs);
         closeRequests += CloseWindows(servers, undelivered);
     }

@@ -121,7 +121,10 @@ void TLocalPipeServer::close() {
 
 bool WriteLocalPipe(const std::string& name, const std::string& bytes) {
     sockaddr_un address{};
-    if (!FillPipeAddress(LocalPipePath(name), address)) return false;
+    std::string error;
+    const std::string path = LocalPipePath(name, &error);
+    if (!FillPipeAddress(path, address))
+        return RefuseSend(TSendMode::MustArrive, "pipe " + name, error.empty() ? "no path" : error, nullptr);
     return SendToPeer(reinterpret_cast<const sockaddr*>(&address), sizeof address, SOCK_STREAM, bytes,
                       TSendMode::MustArrive) == TSendResult::Sent;
 }

@@ -128,10 +128,15 @@ TSendResult SendToPeer(const sockaddr* address, socklen_t addressBytes, int sock
     if (failure == 0 && !partial) return TSendResult::Sent;
 
     const TSendResult result = partial ? TSendResult::Failed : Classify(failure);
-    const std::string reason = partial ? "the message was sent in part" : Reason(result, failure, mode);
-    if (error != nullptr) *error = reason;
-    if (!droppable) ReportUndelivered(DescribeAddress(address, addressBytes) + ": " + reason);
+    RefuseSend(mode, DescribeAddress(address, addressBytes),
+               partial ? "the message was sent in part" : Reason(result, failure, mode), error);
     return result;
+}
+
+bool RefuseSend(TSendMode mode, const std::string& where, const std::string& reason, std::string* error) {
+    if (error != nullptr) *error = reason;
+    if (mode == TSendMode::MustArrive) ReportUndelivered(where + ": " + reason);
+    return false;
 }
 
 void SetUndeliveredReporter(std::function<void(const std::string& line)> reporter) {

@@ -35,6 +35,10 @@ enum class TSendResult {
 TSendResult SendToPeer(const sockaddr* address, socklen_t addressBytes, int socketType,
                        std::string_view bytes, TSendMode mode, std::string* error = nullptr);
 
+// The end of a send that cannot even begin (no address to send to, a message too long for the road): the
+// reason goes to `error` and, for a must-arrive message, to the undelivered reporter. Always false.
+bool RefuseSend(TSendMode mode, const std::string& where, const std::string& reason, std::string* error);
+
 // Hears one line for every must-arrive message that was not delivered: where it went and why not. The
 // program passes its log; without a reporter the failure is only returned to the sender.
 void SetUndeliveredReporter(std::function<void(const std::string& line)> reporter);

@@ -138,15 +138,13 @@ std::vector<std::string> FindWindows(const std::string& windowClass) {
 bool SendWindowMessage(const std::string& socketPath, const TWindowMessage& message, TSendMode mode,
                        std::string* error) {
     sockaddr_un address{};
-    if (!FillWindowSocketAddress(socketPath, address)) {
-        if (error) *error = socketPath + ": the path is too long for a socket";
-        return false;
-    }
+    if (!FillWindowSocketAddress(socketPath, address))
+        return RefuseSend(mode, socketPath, "the path is too long for a socket", error);
     const std::string bytes = EncodeWindowMessage(message);
-    if (bytes.size() > kMaxWindowMessageBytes) {
-        if (error) *error = "the message is longer than " + std::to_string(kMaxWindowMessageBytes) + " bytes";
-        return false;
-    }
+    if (bytes.size() > kMaxWindowMessageBytes)
+        return RefuseSend(mode, socketPath,
+                          "the message is longer than " + std::to_string(kMaxWindowMessageBytes) + " bytes",
+                          error);
     const TSendResult result = SendToPeer(reinterpret_cast<const sockaddr*>(&address), sizeof address,
                                           SOCK_DGRAM, bytes, mode, error);
     if (result == TSendResult::NoReceiver) ::unlink(socketPath.c_str());  // nobody listens any more
