@@ -38,6 +38,7 @@
 #include "model/ConfigCsv.h"
 #include "model/DateTime.h"
 #include "model/LanguageIni.h"
+#include "model/LogWriter.h"
 #include "model/UnitLang.h"
 #include "online/AlarmCheckHook.h"
 #include "online/MonitorFeeder.h"
@@ -83,8 +84,11 @@ void WireApplicationHooks() {
         message.name = messageName;
         message.wParam = params.WParam;
         message.lParam = params.LParam;
-        BroadcastWindowMessage(message);
+        // A newer cursor time follows soon: a client that does not read now misses this one.
+        BroadcastWindowMessage(message, TSendMode::Droppable);
     };
+    SetUndeliveredReporter(
+        [](const std::string& line) { WriteLogLine(true, "PeerSend", 1, "message not delivered: " + line); });
     ShownValueSources.TransformedValue = [](int area, int slot, int index) {
         return static_cast<double>(GetTransformedValue(area, slot, index));
     };

@@ -109,6 +109,9 @@ void progressed(double done) {
     showBar(done);
     // The user's input passes the gate only where it cannot touch the curves (the menus, the cancel).
     if (v.Gate != nullptr) QCoreApplication::instance()->installEventFilter(v.Gate);
+    // Messages of other programs wait in the window's socket until the load ends: their commands (open a
+    // file, apply a template, monitoring off) would replace the buffers being filled. Their senders do not
+    // wait on this: a cursor time is dropped when the queue is full, a command waits a short bound at most.
     QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
     v.SinceAnswer.start();
 }

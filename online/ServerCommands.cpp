@@ -3,11 +3,8 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <thread>
 #include <utility>
@@ -24,6 +21,7 @@
 #include "model/ServerFileMaps.h"
 #include "model/UnitLang.h"
 #include "online/CommandEndpoints.h"
+#include "platform/PeerSend.h"
 #include "platform/WindowMessages.h"
 
 namespace qor {
@@ -33,6 +31,8 @@ namespace {
 constexpr const char* kCommandsLogTag = "ServerCommands";
 constexpr int kCloseWaitMs = 1000;
 constexpr int kIoServiceCloseTries = 4;
+constexpr int kRequestNotTakenLabel = 888;  // "did not take the request in time ..."
+constexpr int kServerProgramLabel = 821;    // "QORServer"
 
 uint8_t SequenceByte(size_t datagramBytes, size_t position) {
     if (datagramBytes == kEndDataFileBytes)
@@ -56,7 +56,9 @@ void Wait(const std::function<void(int)>& wait, int milliseconds) {
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-int CloseWindows(const std::vector<std::string>& windows) {
+// Sends every window its close requests; returns the number of windows that took the first one and counts
+// the requests that did not arrive (each is in the log already).
+int CloseWindows(const std::vector<std::string>& windows, int& undelivered) {
     int sent = 0;
     for (const std::string& window : windows) {
         TWindowMessage close;
@@ -64,8 +66,10 @@ int CloseWindows(const std::vector<std::string>& windows) {
         TWindowMessage command;
         command.kind = TWindowMessage::SysCommand;
         command.wParam = kSysCommandClose;
-        sent += SendWindowMessage(window, close) ? 1 : 0;
-        SendWindowMessage(window, command);
+        const bool closeSent = SendWindowMessage(window, close, TSendMode::MustArrive);
+        const bool commandSent = SendWindowMessage(window, command, TSendMode::MustArrive);
+        sent += closeSent ? 1 : 0;
+        undelivered += (closeSent ? 0 : 1) + (commandSent ? 0 : 1);
     }
     return sent;
 }
@@ -110,43 +114,37 @@ bool SendServerCommand(const std::string& address, const std::vector<uint8_t>& d
     sockaddr_in target{};
     target.sin_family = AF_INET;
     target.sin_port = htons(port);
-    if (inet_pton(AF_INET, address.c_str(), &target.sin_addr) != 1) {
-        if (error) *error = "not an IPv4 address: " + address;
-        return false;
-    }
-    const int socketHandle = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (socketHandle < 0) {
-        if (error) *error = std::strerror(errno);
-        return false;
-    }
-    const ssize_t sent = sendto(socketHandle, datagram.data(), datagram.size(), 0,
-                                reinterpret_cast<const sockaddr*>(&target), sizeof target);
-    const int sendError = errno;
-    close(socketHandle);
-    if (sent != static_cast<ssize_t>(datagram.size())) {
-        if (error) *error = sent < 0 ? std::strerror(sendError) : "the datagram was sent in part";
-        return false;
-    }
-    return true;
+    if (inet_pton(AF_INET, address.c_str(), &target.sin_addr) != 1)
+        return RefuseSend(TSendMode::MustArrive, "UDP port " + std::to_string(port),
+                          "not an IPv4 address: " + address, error);
+    // A command that must arrive: it waits a short bound at most and is reported when it did not go.
+    return SendToPeer(reinterpret_cast<const sockaddr*>(&target), sizeof target, SOCK_DGRAM,
+                      std::string_view(reinterpret_cast<const char*>(datagram.data()), datagram.size()),
+                      TSendMode::MustArrive, error) == TSendResult::Sent;
 }
 
-int EndQORServer(const std::function<void(int)>& wait) {
+std::string RequestNotTakenText(const std::string& program) {
+    return program + " " + MessageBoxText(LangSection::Label, kRequestNotTakenLabel);
+}
+
+int EndQORServer(const std::function<void(int)>& wait, int* undeliveredRequests) {
     int closeRequests = 0;
+    int undelivered = 0;
     const std::vector<std::string> servers = FindWindows(kServerWindowClass);
     if (!servers.empty()) {
-        std::string error;
-        if (!SendServerCommand("127.0.0.1", BuildCloseServerCommand(CommandRandom()), kServerCommandPort,
-                               &error))
-            WriteLogLine(true, kCommandsLogTag, 1, "close command not sent: " + error);
+        // A close command that did not go is in the log already.
+        if (!SendServerCommand("127.0.0.1", BuildCloseServerCommand(CommandRandom()), kServerCommandPort))
+            ++undelivered;
         Wait(wait, kCloseWaitMs);
-        closeRequests += CloseWindows(servers);
+        closeRequests += CloseWindows(servers, undelivered);
     }
     for (int attempt = 0; attempt < kIoServiceCloseTries; ++attempt) {
         const std::vector<std::string> services = FindWindows(kIoServiceWindowClass);
         if (services.empty()) break;
-        closeRequests += CloseWindows(services);
+        closeRequests += CloseWindows(services, undelivered);
         Wait(wait, kCloseWaitMs);
     }
+    if (undeliveredRequests != nullptr) *undeliveredRequests = undelivered;
     return closeRequests;
 }
 
@@ -158,10 +156,15 @@ TConfigSwitchResult SwitchDeviceConfig(const std::string& fileName, const TDevic
                      : [owner = calls.Owner](const std::string& caption, const std::string& text) {
                            ShowMessageBox(owner, caption, text);
                        };
+    int undelivered = 0;
     if (calls.EndServer)
-        calls.EndServer();
+        undelivered = calls.EndServer();
     else
-        EndQORServer();
+        EndQORServer({}, &undelivered);
+    // The switch goes on; the user hears that a server program may still run with the old configuration.
+    if (undelivered > 0)
+        report(MessageBoxText(LangSection::Message, 0),
+               RequestNotTakenText(MessageBoxText(LangSection::Label, kServerProgramLabel)));
     if (MonitoringOn) {
         if (calls.MonitoringOff)
             calls.MonitoringOff();

@@ -43,16 +43,21 @@ bool SendServerCommand(const std::string& address, const std::vector<uint8_t>& d
 
 // Asks the local server to close (close datagram to the loopback address, then its window's close
 // requests) and closes the I/O service's windows, at most four times a second apart. `wait` lets tests
-// skip the pauses; returns the number of close requests sent to windows.
-int EndQORServer(const std::function<void(int milliseconds)>& wait = {});
+// skip the pauses; returns the number of close requests sent to windows. Every request must arrive within
+// the bound of platform/PeerSend.h; those that did not are logged and counted in `undelivered`.
+int EndQORServer(const std::function<void(int milliseconds)>& wait = {}, int* undelivered = nullptr);
+
+// The message for a request that the named program did not take in time (it may be busy or stopped).
+std::string RequestNotTakenText(const std::string& program);
 
 // The steps of a configuration switch that the window around it may replace; an empty one does the default.
 struct TDeviceConfigSwitchCalls {
-    TOwnerWindow Owner = 0;               // owner of the message boxes
-    std::function<void()> EndServer;      // default: EndQORServer
+    TOwnerWindow Owner = 0;  // owner of the message boxes
+    // Closes the server programs; returns the close requests that did not arrive. Default: EndQORServer.
+    std::function<int()> EndServer;
     std::function<void()> MonitoringOff;  // run only while monitoring is on; default: the monitoring switch
     std::function<void()> AfterLoad;      // default: the signal groups of an opening, the trees, the drag tip
-    TConfigMessageReporter Report;        // messages of the load; default: message boxes
+    TConfigMessageReporter Report;        // messages of the switch; default: message boxes
 };
 
 // Closes the server programs, switches monitoring off, releases every ring view and loads the file. The

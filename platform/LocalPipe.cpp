@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/PeerSend.h"
 #include "platform/PlatformPaths.h"
 
 namespace qor {
@@ -23,18 +24,6 @@ bool FillPipeAddress(const std::string& path, sockaddr_un& address) {
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     return true;
-}
-
-int ConnectTo(const std::string& path) {
-    sockaddr_un address{};
-    if (!FillPipeAddress(path, address)) return -1;
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
 }
 
 }  // namespace
@@ -131,17 +120,13 @@ void TLocalPipeServer::close() {
 }
 
 bool WriteLocalPipe(const std::string& name, const std::string& bytes) {
-    const int fd = ConnectTo(LocalPipePath(name));
-    if (fd < 0) return false;
-    bool ok = true;
-    size_t sent = 0;
-    while (ok && sent < bytes.size()) {
-        const ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        ok = n > 0;
-        if (ok) sent += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    return ok;
+    sockaddr_un address{};
+    std::string error;
+    const std::string path = LocalPipePath(name, &error);
+    if (!FillPipeAddress(path, address))
+        return RefuseSend(TSendMode::MustArrive, "pipe " + name, error.empty() ? "no path" : error, nullptr);
+    return SendToPeer(reinterpret_cast<const sockaddr*>(&address), sizeof address, SOCK_STREAM, bytes,
+                      TSendMode::MustArrive) == TSendResult::Sent;
 }
 
 }  // namespace qor

@@ -45,7 +45,8 @@ private:
     std::string error_;
 };
 
-// Client side: connects, sends the bytes and closes. False when no pipe of that name exists.
+// Client side: connects, sends the bytes and closes, waiting at most the must-arrive bound of PeerSend.h for
+// a server that does not take the connection. False when no pipe of that name exists or it did not answer.
 bool WriteLocalPipe(const std::string& name, const std::string& bytes);
 
 }  // namespace qor

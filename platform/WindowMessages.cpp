@@ -135,26 +135,26 @@ std::vector<std::string> FindWindows(const std::string& windowClass) {
     return ListSockets(windowClass + ".");
 }
 
-bool SendWindowMessage(const std::string& socketPath, const TWindowMessage& message) {
+bool SendWindowMessage(const std::string& socketPath, const TWindowMessage& message, TSendMode mode,
+                       std::string* error) {
     sockaddr_un address{};
-    if (!FillWindowSocketAddress(socketPath, address)) return false;
+    if (!FillWindowSocketAddress(socketPath, address))
+        return RefuseSend(mode, socketPath, "the path is too long for a socket", error);
     const std::string bytes = EncodeWindowMessage(message);
-    if (bytes.size() > kMaxWindowMessageBytes) return false;
-    const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    const ssize_t sent = sendto(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL,
-                                reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    const int sendError = errno;
-    close(fd);
-    if (sent == static_cast<ssize_t>(bytes.size())) return true;
-    if (sendError == ECONNREFUSED) ::unlink(socketPath.c_str());  // nobody listens any more
-    return false;
+    if (bytes.size() > kMaxWindowMessageBytes)
+        return RefuseSend(mode, socketPath,
+                          "the message is longer than " + std::to_string(kMaxWindowMessageBytes) + " bytes",
+                          error);
+    const TSendResult result = SendToPeer(reinterpret_cast<const sockaddr*>(&address), sizeof address,
+                                          SOCK_DGRAM, bytes, mode, error);
+    if (result == TSendResult::NoReceiver) ::unlink(socketPath.c_str());  // nobody listens any more
+    return result == TSendResult::Sent;
 }
 
-int BroadcastWindowMessage(const TWindowMessage& message, const std::string& exceptPath) {
+int BroadcastWindowMessage(const TWindowMessage& message, TSendMode mode, const std::string& exceptPath) {
     int reached = 0;
     for (const std::string& path : ListSockets({}))
-        if (path != exceptPath && SendWindowMessage(path, message)) ++reached;
+        if (path != exceptPath && SendWindowMessage(path, message, mode)) ++reached;
     return reached;
 }
 

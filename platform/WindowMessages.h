@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/PeerSend.h"
+
 class QSocketNotifier;
 
 namespace qor {
@@ -45,10 +47,13 @@ std::string WindowSocketFolder(std::string* error = nullptr);
 
 // The sockets of live windows of that class (full paths), in no particular order.
 std::vector<std::string> FindWindows(const std::string& windowClass);
-// Sends to one socket; false when nobody listens there (a stale socket is then removed).
-bool SendWindowMessage(const std::string& socketPath, const TWindowMessage& message);
+// Sends to one socket in the mode given (see PeerSend.h: a droppable message never waits, a must-arrive
+// one waits a short bound and is reported when it did not arrive); false with the reason in `error` when
+// the message did not go. A socket where nobody listens any more is removed.
+bool SendWindowMessage(const std::string& socketPath, const TWindowMessage& message, TSendMode mode,
+                       std::string* error = nullptr);
 // Sends to every window socket but `exceptPath`; returns the number of windows reached.
-int BroadcastWindowMessage(const TWindowMessage& message, const std::string& exceptPath = {});
+int BroadcastWindowMessage(const TWindowMessage& message, TSendMode mode, const std::string& exceptPath = {});
 
 // The socket of one window ("<class>.<pid>"; a second window of the same class in one program gets a
 // name of its own that FindWindows does not report). It receives with a notifier on the thread that made it

@@ -448,7 +448,7 @@ int main(int argc, char** argv) {
                 message.wParam = first;
                 message.lParam = static_cast<int64_t>(static_cast<uint32_t>(blockFrames) << 16);
                 for (const std::string& client : qor::FindWindows(qor::kMainWindowClass))
-                    qor::SendWindowMessage(client, message);
+                    qor::SendWindowMessage(client, message, qor::TSendMode::Droppable);
             }
         }
         while (udpOpen && udp.hasPendingDatagrams()) {

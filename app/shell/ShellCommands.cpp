@@ -15,6 +15,7 @@
 #include "app/shell/ExpertiseWindow.h"
 #include "datasources/MessageBoxHook.h"
 #include "model/ProgramFolders.h"
+#include "online/ServerCommands.h"
 #include "platform/PlatformPaths.h"
 #include "platform/WindowMessages.h"
 
@@ -82,7 +83,11 @@ void TShellCommands::ToolButton62Click() {
         TWindowMessage restore;
         restore.kind = TWindowMessage::SysCommand;
         restore.wParam = kSysCommandRestore;
-        SendWindowMessage(running.front(), restore);
+        // The running program must take the request at once; one that does not answer is named to the user.
+        if (!SendWindowMessage(running.front(), restore, TSendMode::MustArrive))
+            ShowMessageBox(reinterpret_cast<TOwnerWindow>(&window_),
+                           MessageBoxText(LangSection::Message, kSystemInformationKey),
+                           RequestNotTakenText(kQualitySearchProgram));
         return;
     }
     const QString folder = QString::fromLocal8Bit(mapWindowsPath(ExeDir));

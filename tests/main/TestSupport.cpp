@@ -7,6 +7,8 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
+
 #include <sys/wait.h>
 
 namespace qortest {
@@ -26,6 +28,18 @@ ScratchDir::ScratchDir() {
 ScratchDir::~ScratchDir() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
+}
+
+ScopedEnvironment::ScopedEnvironment(std::string name, const std::string& value) : name_(std::move(name)) {
+    if (const char* old = std::getenv(name_.c_str())) old_ = old;
+    setenv(name_.c_str(), value.c_str(), 1);
+}
+
+ScopedEnvironment::~ScopedEnvironment() {
+    if (old_)
+        setenv(name_.c_str(), old_->c_str(), 1);
+    else
+        unsetenv(name_.c_str());
 }
 
 std::vector<uint8_t> readBytes(const std::string& fileName) {
@@ -67,7 +81,8 @@ void writeText(const std::string& fileName, const std::string& text) {
 std::filesystem::path artifactDir() {
     const char* env = std::getenv("QOR_TEST_ARTIFACTS");
     // QOR_TEST_ARTIFACTS overrides the build folder's test-artifacts.
-    std::filesystem::path dir = env && *env ? std::filesystem::path(env) : std::filesystem::path(QOR_TEST_ARTIFACT_DIR);
+    std::filesystem::path dir =
+        env && *env ? std::filesystem::path(env) : std::filesystem::path(QOR_TEST_ARTIFACT_DIR);
     std::filesystem::create_directories(dir);
     return dir;
 }

@@ -96,7 +96,7 @@ TEST_F(CommandEndpoints, SocketCommandThreeSwitchesOffOnlyWhileOn) {
         TWindowMessage message;
         message.kind = TWindowMessage::CopyData;
         message.data = text;
-        return SendWindowMessage(endpoints.socketPath(), message);
+        return SendWindowMessage(endpoints.socketPath(), message, TSendMode::MustArrive);
     };
     qortest::writeText(target.requestFile, "x");
     MonitoringOn = true;
@@ -114,7 +114,7 @@ TEST_F(CommandEndpoints, SocketCommandThreeSwitchesOffOnlyWhileOn) {
     TWindowMessage realtime;
     realtime.name = kRealtimeDataMessage;
     realtime.wParam = 1900;
-    ASSERT_TRUE(SendWindowMessage(endpoints.socketPath(), realtime));
+    ASSERT_TRUE(SendWindowMessage(endpoints.socketPath(), realtime, TSendMode::Droppable));
     EXPECT_TRUE(qortest::WaitFor([&] { return realtimeIndex == 1900; }));
 }
 

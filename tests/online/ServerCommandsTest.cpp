@@ -7,6 +7,7 @@
 
 #include "OnlineTestSupport.h"
 #include "model/LastErrorText.h"
+#include "model/UnitLang.h"
 #include "online/ServerCommands.h"
 #include "platform/WindowMessages.h"
 
@@ -87,7 +88,10 @@ TEST_F(ServerCommands, EndServerAsksTheIoServiceFourTimesThenLeavesIt) {
 TEST_F(ServerCommands, ConfigurationSwitch) {
     int ended = 0, monitoringOff = 0, afterLoad = 0;
     TDeviceConfigSwitchCalls calls;
-    calls.EndServer = [&] { ++ended; };
+    calls.EndServer = [&] {
+        ++ended;
+        return 0;
+    };
     calls.MonitoringOff = [&] {
         ++monitoringOff;
         MonitoringOn = false;
@@ -114,6 +118,28 @@ TEST_F(ServerCommands, ConfigurationSwitch) {
     EXPECT_EQ(ConnectionCount, 1);
     EXPECT_EQ(Connections[1].Channels[2].Name, "b");
     EXPECT_EQ(OnlineConfigFileName, scratch.file("Config.csv"));
+}
+
+TEST_F(ServerCommands, CloseRequestsThatDoNotArriveAreCountedAndTheSwitchSaysSo) {
+    TWindowEndpoint server(kServerWindowClass, nullptr, false);  // a server that does not read
+    ASSERT_TRUE(server.isOpen());
+    while (SendWindowMessage(server.path(), TWindowMessage{}, TSendMode::Droppable)) {
+    }
+    int undelivered = 0;
+    EXPECT_EQ(EndQORServer([](int) {}, &undelivered), 0);
+    EXPECT_EQ(undelivered, 2);  // the close request and the close command
+
+    // The switch goes on, and the user hears that the server may still run.
+    InitLanguageTexts();
+    TDeviceConfigSwitchCalls calls;
+    calls.EndServer = [] { return 1; };
+    calls.AfterLoad = [] {};
+    std::vector<std::string> reported;
+    calls.Report = [&](const std::string&, const std::string& text) { reported.push_back(text); };
+    qortest::writeText(scratch.file("Config.csv"), "[4,2CH,10ms,,21,Hall]\r\nCH1=,a\r\nCH2=,b\r\n");
+    EXPECT_EQ(SwitchDeviceConfig(scratch.file("Config.csv"), calls), TConfigSwitchResult::Loaded);
+    EXPECT_EQ(reported, std::vector<std::string>{
+                            "QORServer did not take the request in time: it may be busy or stopped."});
 }
 
 }  // namespace

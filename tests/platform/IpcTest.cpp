@@ -7,15 +7,20 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "main/TestSupport.h"
 #include "platform/LocalPipe.h"
+#include "platform/PeerSend.h"
 #include "platform/SharedMemory.h"
 #include "platform/WindowMessages.h"
 
@@ -182,11 +187,11 @@ TEST_F(Ipc, WindowsAreFoundByClassAndReachedOneByOneOrAll) {
     message.name = "Relvex_realtime_data_Message";
     message.wParam = 1900;
     message.lParam = 100 << 16;
-    ASSERT_TRUE(SendWindowMessage(server.path(), message));
+    ASSERT_TRUE(SendWindowMessage(server.path(), message, TSendMode::MustArrive));
     EXPECT_EQ(server.receive(1000), message);
     EXPECT_FALSE(client.receive(0));
 
-    EXPECT_EQ(BroadcastWindowMessage(message, client.path()), 1);
+    EXPECT_EQ(BroadcastWindowMessage(message, TSendMode::Droppable, client.path()), 1);
     EXPECT_EQ(server.receive(1000), message);
     EXPECT_FALSE(client.receive(0));
 
@@ -196,7 +201,7 @@ TEST_F(Ipc, WindowsAreFoundByClassAndReachedOneByOneOrAll) {
         TWindowEndpoint gone("Gone", nullptr, false);
         std::filesystem::rename(gone.path(), stale);
     }
-    EXPECT_FALSE(SendWindowMessage(stale, message));
+    EXPECT_FALSE(SendWindowMessage(stale, message, TSendMode::MustArrive));
     EXPECT_FALSE(std::filesystem::exists(stale));
 }
 
@@ -215,6 +220,137 @@ TEST_F(Ipc, PipeServesItsClientAndIsGoneWhenClosed) {
     EXPECT_TRUE(pipe.disconnect());
     pipe.close();
     EXPECT_FALSE(WriteLocalPipe("TestPipe", "again"));
+}
+
+// The lines the undelivered reporter hears while the object lives.
+class HeardUndelivered {
+public:
+    HeardUndelivered() {
+        SetUndeliveredReporter([this](const std::string& line) {
+            std::lock_guard lock(mutex_);
+            lines_.push_back(line);
+        });
+    }
+    ~HeardUndelivered() { SetUndeliveredReporter({}); }
+    std::vector<std::string> lines() {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
+using Clock = std::chrono::steady_clock;
+
+long MillisecondsSince(Clock::time_point start) {
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+// Sends droppable messages until the receiver's queue is full; returns how many it took.
+int FillQueue(const std::string& socketPath) {
+    TWindowMessage filler;
+    filler.name = "filler";
+    int taken = 0;
+    while (taken < 10000 && SendWindowMessage(socketPath, filler, TSendMode::Droppable)) ++taken;
+    return taken;
+}
+
+TEST_F(Ipc, DroppableMessagesToAReceiverThatNeverReadsReturnAtOnce) {
+    HeardUndelivered heard;
+    TWindowEndpoint stopped("TForm1", nullptr, false);  // a client that does not read (stopped, loading)
+    ASSERT_TRUE(stopped.isOpen());
+    TWindowMessage cursor;
+    cursor.name = "qorPlayer_synchronization_datetime";
+    constexpr int kSends = 200;
+    int reached = 0;
+    const Clock::time_point start = Clock::now();
+    for (int k = 0; k < kSends; ++k) {
+        cursor.wParam = k;
+        reached += SendWindowMessage(stopped.path(), cursor, TSendMode::Droppable) ? 1 : 0;
+        reached += BroadcastWindowMessage(cursor, TSendMode::Droppable);
+    }
+    EXPECT_LT(MillisecondsSince(start), 500) << "a droppable send waited for the receiver";
+    // The queue holds the first ones; the rest are dropped without a word.
+    EXPECT_GT(reached, 0);
+    EXPECT_LT(reached, 2 * kSends);
+    const std::optional<TWindowMessage> first = stopped.receive(0);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->wParam, 0);
+    EXPECT_TRUE(heard.lines().empty());
+    EXPECT_TRUE(std::filesystem::exists(stopped.path()));  // a full queue is no reason to remove the socket
+}
+
+// Every road a must-arrive message takes to another program waits its bound at most for a receiver that
+// does not take it, then says so.
+TEST_F(Ipc, MustArriveSendsToAReceiverThatNeverTakesThemEndWithinTheBoundAndAreReported) {
+    HeardUndelivered heard;
+    TWindowEndpoint stopped("TForm1", nullptr, false);
+    ASSERT_GT(FillQueue(stopped.path()), 0);
+    TLocalPipeServer pipe;  // a server that never accepts: its few waiting places fill up
+    ASSERT_TRUE(pipe.create("TestPipe")) << pipe.errorText();
+
+    struct Road {
+        const char* name;
+        std::function<bool()> send;
+        std::string where;
+    };
+    const std::vector<Road> roads = {
+        {"window message",
+         [&] {
+             TWindowMessage close;
+             close.kind = TWindowMessage::Close;
+             return SendWindowMessage(stopped.path(), close, TSendMode::MustArrive);
+         },
+         stopped.path()},
+        {"named pipe",
+         [] {
+             for (int k = 0; k < 8; ++k)
+                 if (!WriteLocalPipe("TestPipe", "toggle")) return false;
+             return true;
+         },
+         pipe.path()},
+    };
+    for (const Road& road : roads) {
+        const size_t before = heard.lines().size();
+        const Clock::time_point start = Clock::now();
+        EXPECT_FALSE(road.send()) << road.name;
+        const long waited = MillisecondsSince(start);
+        EXPECT_GE(waited, kMustArriveWaitMs / 2) << road.name << ": it did not wait for room";
+        EXPECT_LT(waited, kMustArriveWaitMs + 750) << road.name;
+        const std::vector<std::string> lines = heard.lines();
+        ASSERT_EQ(lines.size(), before + 1) << road.name;
+        EXPECT_EQ(lines.back(), road.where + ": the receiver did not take it within " +
+                                    std::to_string(kMustArriveWaitMs) + " ms")
+            << road.name;
+    }
+    // Nobody there at all is reported as well.
+    std::string error;
+    EXPECT_FALSE(SendWindowMessage(WindowSocketFolder() + "/TForm1.999999999", TWindowMessage{},
+                                   TSendMode::MustArrive, &error));
+    EXPECT_EQ(error, "nobody listens there");
+    EXPECT_EQ(heard.lines().back(), WindowSocketFolder() + "/TForm1.999999999: nobody listens there");
+}
+
+TEST_F(Ipc, AMustArriveMessageWaitsForTheReceiverToMakeRoom) {
+    HeardUndelivered heard;
+    TWindowEndpoint slow("TForm1", nullptr, false);
+    const int held = FillQueue(slow.path());
+    std::thread reader([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kMustArriveWaitMs / 5));
+        slow.receive(0);
+    });
+    TWindowMessage command;
+    command.kind = TWindowMessage::CopyData;
+    command.data = "3,";
+    const bool sent = SendWindowMessage(slow.path(), command, TSendMode::MustArrive);
+    reader.join();
+    EXPECT_TRUE(sent);
+    for (int k = 1; k < held; ++k) ASSERT_EQ(slow.receive(0).value_or(TWindowMessage{}).name, "filler");
+    EXPECT_EQ(slow.receive(0), command);
+    EXPECT_TRUE(heard.lines().empty());
 }
 
 }  // namespace

@@ -160,7 +160,7 @@ protected:
         qor::TWindowMessage command;
         command.kind = qor::TWindowMessage::CopyData;
         command.data = "1," + fileName + std::string(1, '\0');
-        ASSERT_TRUE(qor::SendWindowMessage(windows.front(), command));
+        ASSERT_TRUE(qor::SendWindowMessage(windows.front(), command, qor::TSendMode::MustArrive));
         ASSERT_TRUE(runEventsUntil(
             [] { return !qor::MonitoringOn && qor::OpenedDataFileCount == 1 && qor::ViewPaused; }, 10000))
             << "round " << round << (boxes_.boxes.empty() ? "" : ": " + boxes_.boxes.back().Text) << "\n"
@@ -208,7 +208,7 @@ TEST_F(ConfigurationSwitches, TwoHundredSwitchesUnderRunningThreadsKeepTheKnownS
     expectKnownSignals(simulatorFolder.Live, before, 0);
 
     qor::TDeviceConfigSwitchCalls calls;
-    calls.EndServer = [] {};  // the simulator stands for a server that other programs run
+    calls.EndServer = [] { return 0; };  // the simulator stands for a server that other programs run
     calls.Report = [](const std::string& caption, const std::string& text) {
         ADD_FAILURE() << caption << ": " << text;
     };

@@ -9,12 +9,14 @@
 #include <QTreeWidget>
 
 #include <filesystem>
+#include <optional>
 
 #include "app/AppTestSupport.h"
 #include "app/MainCommandMenus.h"
 #include "app/shell/AboutWindow.h"
 #include "app/shell/ExpertiseWindow.h"
 #include "app/shell/JpegFile.h"
+#include "app/shell/ShellCommands.h"
 #include "app/widget/MainWindowShow.h"
 #include "curves/PanelState.h"
 #include "curves/statistics/StatisticsSettingsDialog.h"
@@ -24,6 +26,7 @@
 #include "model/LanguageIni.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
+#include "platform/WindowMessages.h"
 
 namespace qortest::app {
 namespace {
@@ -142,6 +145,30 @@ TEST_F(QualitySearchButton, StartsTheProgramOfTheProgramFolderOrNamesItMissing) 
     while (!fs::exists(started) && !deadline.hasExpired()) QThread::msleep(20);
     QThread::msleep(50);
     EXPECT_EQ(readText(started), fs::canonical(scratch_.path()).string() + "\n");
+}
+
+TEST_F(QualitySearchButton, RestoresTheRunningProgramOrSaysThatItDoesNotAnswer) {
+    const ScopedEnvironment runtime("XDG_RUNTIME_DIR", scratch_.path().string());
+    startMainWindow();
+    QAction* button = window_->CommandMenus()->Action("ToolButton62");
+    ASSERT_NE(button, nullptr);
+    qor::TWindowEndpoint running(qor::kQualitySearchWindowClass, nullptr, false);
+    ASSERT_TRUE(running.isOpen());
+    boxes_.boxes.clear();
+    button->trigger();
+    EXPECT_TRUE(boxes_.boxes.empty());
+    const std::optional<qor::TWindowMessage> restore = running.receive(1000);
+    ASSERT_TRUE(restore.has_value());
+    EXPECT_EQ(restore->kind, qor::TWindowMessage::SysCommand);
+    EXPECT_EQ(restore->wParam, 0xF120);
+
+    // A program that reads nothing: the button returns after the short bound and names it to the user.
+    while (qor::SendWindowMessage(running.path(), qor::TWindowMessage{}, qor::TSendMode::Droppable)) {
+    }
+    button->trigger();
+    ASSERT_EQ(boxes_.boxes.size(), 1u);
+    EXPECT_EQ(boxes_.boxes[0].Text,
+              "Lintrop.exe did not take the request in time: it may be busy or stopped.");
 }
 
 }  // namespace
