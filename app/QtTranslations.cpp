@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 #include <memory>
@@ -33,7 +34,20 @@ QString QtTranslationName(int16_t language) {
     }
 }
 
+QLocale QtLocaleOf(int16_t language) {
+    switch (language) {
+        case 1:
+            return QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China);
+        case 2:
+            return QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan);
+        default:
+            return QLocale(QLocale::English, QLocale::UnitedStates);
+    }
+}
+
 bool InstallQtTranslation(int16_t language) {
+    // Sizes, dates and names of days and months that Qt's dialogs write, in the language's own way.
+    QLocale::setDefault(QtLocaleOf(language));
     TInstalledTranslation& current = installed();
     const QString name = QtTranslationName(language);
     if (name == current.Name) return true;
