@@ -4,7 +4,9 @@
 #include <QEvent>
 #include <QFont>
 #include <QFontMetrics>
+#include <QMargins>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -71,15 +73,18 @@ void SetMeasuredTitleFrame(TTitleFrame frame) {
 }
 
 bool MeasureTitleFrame(const QWidget& window) {
-    const QRect outer = window.frameGeometry();
-    const QRect inner = window.geometry();
-    const int border = inner.left() - outer.left();
-    const int bottom = outer.bottom() - inner.bottom();
-    const int bar = inner.top() - outer.top() - bottom;
-    if (bar <= 0) return false;
-    const TTitleFrame frame{bar, std::max(border, 0)};
-    if (frame.BarHeight == measured().BarHeight && frame.Border == measured().Border) return false;
-    measured() = frame;
+    // The manager's frame as the platform reports it for the window; none before the manager framed it.
+    // A frame no title bar can have (lower than the bold title, as the offscreen platform's, or taller than
+    // four lines of it, as a window being moved may report for a moment) is no measure.
+    const QWindow* handle = window.windowHandle();
+    if (handle == nullptr || !window.isVisible()) return false;
+    const QMargins frame = handle->frameMargins();
+    const int bar = frame.top();
+    const int line = QFontMetrics(titleFont()).height();
+    if (bar < line || bar > 4 * line || frame.left() < 0 || frame.left() > bar) return false;
+    const TTitleFrame measure{bar, frame.left()};
+    if (measure.BarHeight == measured().BarHeight && measure.Border == measured().Border) return false;
+    measured() = measure;
     return true;
 }
 
@@ -95,10 +100,11 @@ int TitleWidth(const QWidget& window) {
 }
 
 void WidenToTitle(QWidget& window) {
+    // Resized only: a minimum width of its own would keep the window's layout from widening it to the
+    // texts it writes later.
     if (window.windowTitle().isEmpty()) return;
-    const int needed = TitleWidth(window);
-    window.setMinimumWidth(std::max(window.minimumWidth(), std::min(needed, window.maximumWidth())));
-    if (window.width() < needed) window.resize(std::min(needed, window.maximumWidth()), window.height());
+    const int needed = std::min(TitleWidth(window), window.maximumWidth());
+    if (window.width() < needed) window.resize(needed, window.height());
 }
 
 void FitDialogTitles(QObject* owner) {

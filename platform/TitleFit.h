@@ -12,19 +12,21 @@ class QWidget;
 namespace qor {
 
 struct TTitleFrame {
-    int BarHeight = 0;  // the title bar's height; 0 while no frame was measured
+    int BarHeight = 0;  // the frame's top (the title bar and the border above it); 0 while none was measured
     int Border = 0;     // the frame's width on the left and on the right side
 };
 
 // The frame last measured (none before a framed window showed).
 TTitleFrame MeasuredTitleFrame();
-// Takes a window's frame as the manager drew it; a window without a frame (offscreen, none drawn yet) is
-// ignored. True when the measure changed.
+// Takes a shown window's frame as the manager drew it (its title bar's height, its side); a window without a
+// frame (offscreen, none drawn yet) or with one no title bar can have is ignored. True when the measure
+// changed.
 bool MeasureTitleFrame(const QWidget& window);
 // Test use: forget the measured frame, or set one.
 void SetMeasuredTitleFrame(TTitleFrame frame);
 
-// The width the title needs; the window widened to it (its height kept) when it is narrower.
+// The width the title needs; the window widened to it (its height kept) when it is narrower, no wider than
+// its maximum.
 int TitleWidth(const QWidget& window);
 void WidenToTitle(QWidget& window);
 
