@@ -1,6 +1,7 @@
 #include "app/QtTranslations.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -48,6 +49,11 @@ QLocale QtLocaleOf(int16_t language) {
 bool InstallQtTranslation(int16_t language) {
     // Sizes, dates and names of days and months that Qt's dialogs write, in the language's own way.
     QLocale::setDefault(QtLocaleOf(language));
+    // Every window that has no locale of its own takes the new default (the calendars' month names).
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        QEvent changed(QEvent::LocaleChange);
+        QCoreApplication::sendEvent(application, &changed);
+    }
     TInstalledTranslation& current = installed();
     const QString name = QtTranslationName(language);
     if (name == current.Name) return true;
