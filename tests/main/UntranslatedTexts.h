@@ -26,22 +26,18 @@ namespace qortest {
 // Captions that are English in every language by design (each given only in English for its window), and
 // the names of data formats and units that stay as they are written.
 inline const QSet<QString>& EnglishByDesign() {
+    // clang-format off
     static const QSet<QString> texts = {
         "Integral factor:",  // the integral dialog's factor
-        "REAL",
-        "SINT",
-        "INT",
-        "DINT",
-        "BYTE",
-        "WORD",
-        "DWORD",
-        "DOUBLE",
-        "DATETIME",
-        "CHAR",
-        "STRING",
-        "LSTRING",
-        "BIT",  // data types, as the configuration stores them
+        // The two-curve fit's transforms, written in the formula language.
+        "X = x", "X = 1/x", "X = sqrt(x)", "X = cubt(x)", "X = exp(x)", "X = sin(x)",
+        // The stretch fit's sides (operator side, drive side) and units.
+        "Os", "Ds", "Os+Ds", "kN", "Hz",
+        // Data types, as the configuration stores them.
+        "REAL", "SINT", "INT", "DINT", "BYTE", "WORD", "DWORD", "DOUBLE", "DATETIME", "CHAR", "STRING",
+        "LSTRING", "BIT",
     };
+    // clang-format on
     return texts;
 }
 
