@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -14,6 +15,7 @@
 
 #include "datasources/ImportDataFile.h"
 #include "datasources/LoadWorkers.h"
+#include "datasources/MessageBoxHook.h"
 #include "model/SafeParse.h"
 #include "model/TextFields.h"
 
@@ -22,6 +24,8 @@ namespace qor {
 namespace {
 
 constexpr size_t kImportRowPieces = 256;
+// A text holds at most one control character (besides the line ends and blanks) in this many bytes.
+constexpr size_t kImportTextControlShare = 100;
 
 bool IsImportDigit(char c) {
     return c >= '0' && c <= '9';
@@ -58,23 +62,26 @@ bool ReadImportFile(const std::string& fileName, std::string& bytes, std::string
     return ok;
 }
 
-bool ReadImportInput(const std::string& fileName, std::string& bytes, std::string& error) {
-    std::string reason;
-    if (ReadImportFile(fileName, bytes, reason)) {
-        DropUtf8ByteOrderMark(bytes);
-        return true;
-    }
-    error = ImportFileError(fileName, "cannot be read (" + reason + ").");
-    return false;
-}
-
 namespace {
 
+// The lines of a text, where a line of the file begins each of them, and the line of a quote that no quote
+// closes (0: none).
+struct TSplitLines {
+    std::vector<std::string_view> Lines;
+    std::vector<size_t> FirstLines;  // empty when every line is one line of the file
+    size_t UnclosedQuoteLine = 0;
+};
+
 // The line splitter for a text that holds quotes: a line end counts only outside a quoted field.
-std::vector<std::string_view> SplitQuotedImportLines(std::string_view text) {
-    std::vector<std::string_view> lines;
+TSplitLines SplitQuotedImportLines(std::string_view text) {
+    TSplitLines split;
+    std::vector<std::string_view>& lines = split.Lines;
     const size_t size = text.size();
     size_t start = 0;
+    size_t fileLine = 1;   // the line of the file at the character looked at
+    size_t lineStart = 1;  // the line of the file in which the current line began
+    size_t quoteLine = 0;
+    bool endsInQuotes = false;
     bool fieldStart = true;
     bool quoted = false;
     for (size_t i = 0; i < size; ++i) {
@@ -85,29 +92,40 @@ std::vector<std::string_view> SplitQuotedImportLines(std::string_view text) {
                     ++i;
                 else
                     quoted = false;
+            } else if (c == '\n' || c == '\r') {
+                if (c == '\r' || i == 0 || text[i - 1] != '\r') ++fileLine;
+                endsInQuotes = true;
             }
             continue;
         }
         if (c == '\r' || c == '\n') {
             lines.push_back(text.substr(start, i - start));
+            split.FirstLines.push_back(lineStart);
             if (c == '\r' && i + 1 < size && text[i + 1] == '\n') ++i;
             start = i + 1;
+            lineStart = ++fileLine;
             fieldStart = true;
         } else if (c == ',') {
             fieldStart = true;
         } else {
             quoted = c == '"' && fieldStart;
+            if (quoted) quoteLine = fileLine;
             fieldStart = false;
         }
     }
-    if (start < size) lines.push_back(text.substr(start));
-    return lines;
+    if (start < size) {
+        lines.push_back(text.substr(start));
+        split.FirstLines.push_back(lineStart);
+    }
+    if (quoted) split.UnclosedQuoteLine = quoteLine;
+    if (!endsInQuotes) split.FirstLines.clear();
+    return split;
 }
 
 }  // namespace
 
 std::vector<std::string_view> SplitImportLines(std::string_view text) {
-    if (text.find('"') != std::string_view::npos) return SplitQuotedImportLines(text);
+    if (text.find('"') != std::string_view::npos) return SplitQuotedImportLines(text).Lines;
     std::vector<std::string_view> lines;
     size_t start = 0;
     const char* data = text.data();
@@ -134,6 +152,66 @@ std::vector<std::string_view> SplitImportLines(std::string_view text) {
 
 void DropUtf8ByteOrderMark(std::string& text) {
     if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+}
+
+bool IsImportText(std::string_view bytes) {
+    // 1 for a byte that no text holds: NUL and the control characters but TAB, LF, VT, FF, CR and SUB.
+    static constexpr std::array<uint8_t, 256> kForeign = [] {
+        std::array<uint8_t, 256> foreign{};
+        for (int c = 0; c < 32; ++c) foreign[static_cast<size_t>(c)] = 1;
+        for (int c : {'\t', '\n', '\v', '\f', '\r', '\x1A'}) foreign[static_cast<size_t>(c)] = 0;
+        return foreign;
+    }();
+    if (std::memchr(bytes.data(), '\0', bytes.size()) != nullptr) return false;
+    size_t foreign = 0;
+    for (const char c : bytes) foreign += kForeign[static_cast<unsigned char>(c)];
+    return foreign * kImportTextControlShare <= bytes.size();
+}
+
+TImportTextStatus ReadImportText(const std::string& fileName, const TImportTextRules& rules,
+                                 TImportText& input, std::string& error) {
+    input.clear();
+    std::string& text = input.Text;
+    auto refuse = [&](TImportTextStatus status, int key, const std::string& line = {}) {
+        error = FillTextArgs(MessageBoxText(LangSection::Label, key), {fileName, line});
+        input.clear();
+        return status;
+    };
+    std::string reason;
+    if (!ReadImportFile(fileName, text, reason)) {
+        error = ImportFileError(fileName, "cannot be read (" + reason + ").");
+        return TImportTextStatus::Unreadable;
+    }
+    DecodeUtf16LeText(text);
+    DropUtf8ByteOrderMark(text);
+    if (text.empty() && !rules.MayBeEmpty) return refuse(TImportTextStatus::Empty, kImportEmptyKey);
+    if (!IsImportText(text)) return refuse(TImportTextStatus::NotText, kImportNotTextKey);
+    if (rules.SemicolonsAsCommas) {
+        std::replace(text.begin(), text.end(), ';', ',');
+        std::replace(text.begin(), text.end(), '"', ' ');
+    }
+    switch (rules.Lines) {
+        case TImportLineRule::TextList:
+            if (text.find('"') != std::string::npos) {
+                TSplitLines split = SplitQuotedImportLines(text);
+                if (split.UnclosedQuoteLine > 0)
+                    return refuse(TImportTextStatus::UnclosedQuote, kImportUnclosedQuoteKey,
+                                  std::to_string(split.UnclosedQuoteLine));
+                input.Lines = std::move(split.Lines);
+                input.FirstLines = std::move(split.FirstLines);
+            } else {
+                input.Lines = SplitImportLines(text);
+            }
+            break;
+        case TImportLineRule::LineFeeds:
+            for (size_t start = 0, end = text.find('\n'); end != std::string::npos;
+                 start = end + 1, end = text.find('\n', start))
+                input.Lines.push_back(std::string_view(text).substr(start, end - start));
+            break;
+        case TImportLineRule::Whole:
+            break;
+    }
+    return TImportTextStatus::Read;
 }
 
 std::string_view TImportFields::nextQuoted() {
@@ -196,6 +274,13 @@ float ParseImportFloat(std::string_view field) {
         }
     }
     return SafeStrToFloat(field);
+}
+
+bool ReadImportNumber(std::string_view field, float& value) {
+    value = ParseImportFloat(field);
+    if (field.empty()) return false;
+    double strict = 0;
+    return field == "pi" || field == "e" || StrictStrToDouble(field, strict);
 }
 
 std::string WithoutLastFour(const std::string& fileName) {
