@@ -155,16 +155,20 @@ void DropUtf8ByteOrderMark(std::string& text) {
 }
 
 bool IsImportText(std::string_view bytes) {
-    // 1 for a byte that no text holds: NUL and the control characters but TAB, LF, VT, FF, CR and SUB.
-    static constexpr std::array<uint8_t, 256> kForeign = [] {
-        std::array<uint8_t, 256> foreign{};
-        for (int c = 0; c < 32; ++c) foreign[static_cast<size_t>(c)] = 1;
-        for (int c : {'\t', '\n', '\v', '\f', '\r', '\x1A'}) foreign[static_cast<size_t>(c)] = 0;
-        return foreign;
-    }();
     if (std::memchr(bytes.data(), '\0', bytes.size()) != nullptr) return false;
+    // The control characters that no text holds, counted in blocks whose counts fit a byte, so that the
+    // compiler counts many bytes at once.
+    constexpr size_t kBlock = 255;
     size_t foreign = 0;
-    for (const char c : bytes) foreign += kForeign[static_cast<unsigned char>(c)];
+    for (size_t at = 0; at < bytes.size(); at += kBlock) {
+        const size_t end = std::min(bytes.size(), at + kBlock);
+        uint8_t count = 0;
+        for (size_t i = at; i < end; ++i) {
+            const auto c = static_cast<uint8_t>(bytes[i]);
+            count += static_cast<uint8_t>((c < 32) - (c >= '\t' && c <= '\r') - (c == '\x1A'));
+        }
+        foreign += count;
+    }
     return foreign * kImportTextControlShare <= bytes.size();
 }
 
