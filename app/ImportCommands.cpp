@@ -212,7 +212,10 @@ bool TImportCommands::Run(const TImportJob& job) {
     }
     ApplyImportSettingChanges(read.Settings);
     read.Data = TImportData{};  // the samples are on disk now; the opening reads them again
-    return OpenOutput(output);
+    const bool opened = OpenOutput(output);
+    // What the input held that was not read as it stands is told over the data it concerns.
+    if (!read.Notice.empty()) ShowBox(read.Notice);
+    return opened;
 }
 
 bool TImportCommands::OpenOutput(const std::string& output) {

@@ -4,6 +4,7 @@
 // before an existing data file is replaced (No opens the existing one), reads and writes on a thread of its
 // own behind a progress dialog that can cancel, and opens the written file on the post-import open sequence.
 // A refused input is reported with the line that was wrong; a failed or cancelled import leaves no file.
+// Once the file is open, a box tells what the input held that the import could not read as it stands.
 //
 // The reading and writing are datasources/CsvImport.h, FermentationImport.h and ImportDataFile.h; the items
 // here only choose files, ask and show.

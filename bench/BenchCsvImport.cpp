@@ -4,6 +4,9 @@
 // The level-9 compression of the series and the writing of the data file are measured apart: the import's
 // writer, which compresses the series on all cores, beside the same writer on one thread.
 //
+// Beside them the realtime CSV import of 400,000 lines at 2.5 ms whose times are written in milliseconds,
+// with the period it takes and the distance of its last sample from the last line's time.
+//
 // Smaller runs: BenchCsvImport --rows=100000 --columns=8. The generated CSV stays in the temporary folder
 // between runs (it takes a while to print) and is made anew when its size flags change.
 #include <benchmark/benchmark.h>
@@ -20,9 +23,11 @@
 
 #include "RatioReporter.h"
 #include "bench/BenchSupport.h"
+#include "datasources/CsvExportTable.h"
 #include "datasources/CsvImport.h"
 #include "datasources/ImportDataFile.h"
 #include "datasources/ImportText.h"
+#include "model/DateTime.h"
 #include "model/LogWriter.h"
 
 namespace {
@@ -76,6 +81,55 @@ void BM_ImportRead(benchmark::State& state) {
     state.counters["samples"] = static_cast<double>(samples);
 }
 BENCHMARK(BM_ImportRead)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+
+// A realtime CSV of 400,000 lines at 2.5 ms with its times written in whole milliseconds (steps of 2 and
+// 3 ms): the import's speed, the period it takes and how far its last sample lies from the last line's
+// time (at most one period; lines 8 and 9 alone gave 2 or 3 ms and put it 200 s off).
+constexpr int kRealtimeLines = 400000;
+constexpr double kRealtimePeriodMs = 2.5;
+
+std::string RealtimeCsvPath() {
+    return Scratch.file("realtime-2.5ms.csv");
+}
+
+double RealtimeLineTime(int line) {
+    return 45353.5 + line * kRealtimePeriodMs / kMsPerDay;
+}
+
+void WriteRealtimeCsv() {
+    if (std::filesystem::exists(RealtimeCsvPath())) return;
+    Scratch.create();
+    std::string text = "time,level,flow\n,,\n,,\n,mm,l/s\n,REAL,REAL\n,4,4\n,,\n";
+    for (int line = -2; line < kRealtimeLines; ++line) {
+        // Lines 8 and 9 hold the times of the first two samples alone.
+        AppendCsvTime(text, RealtimeLineTime(line < 0 ? line + 2 : line));
+        text += line < 0 ? "\n" : "," + std::to_string(line % 1000) + ",1.5\n";
+    }
+    std::FILE* out = std::fopen(RealtimeCsvPath().c_str(), "wb");
+    if (out == nullptr) throw std::runtime_error("cannot write " + RealtimeCsvPath());
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fclose(out);
+}
+
+void BM_RealtimeImportRead(benchmark::State& state) {
+    WriteRealtimeCsv();
+    TImportSource source;
+    source.Files = {RealtimeCsvPath()};
+    for (auto _ : state) {
+        const TImportRead read = ReadCsvImport(TCsvImportKind::Realtime, source);
+        if (!read.Ok || read.Data.SampleTimes.empty()) {
+            state.SkipWithError(read.Error.c_str());
+            break;
+        }
+        // The last line's time as it is written, in whole milliseconds.
+        std::string last;
+        AppendCsvTime(last, RealtimeLineTime(kRealtimeLines - 1));
+        state.counters["period_ms"] = read.Data.TimeBaseMs;
+        state.counters["last_sample_off_ms"] =
+            (read.Data.SampleTimes.back() - ParseDateTimeText(last)) * kMsPerDay;
+    }
+}
+BENCHMARK(BM_RealtimeImportRead)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 // The yardstick: the same file read whole, every field parsed with std::from_chars into a float.
 void BM_FromCharsReference(benchmark::State& state) {
@@ -142,8 +196,8 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     std::map<std::string, std::vector<double>>& seconds = reporter.Seconds;
     std::printf("\nPlain CSV import, %d lines x %d columns:\n", Rows, Columns);
-    for (const char* name :
-         {"BM_ImportRead", "BM_FromCharsReference", "BM_CompressAndWrite", "BM_CompressAndWriteOnOneThread"})
+    for (const char* name : {"BM_ImportRead", "BM_FromCharsReference", "BM_CompressAndWrite",
+                             "BM_CompressAndWriteOnOneThread", "BM_RealtimeImportRead"})
         PrintMinMedian(name, seconds[name]);
     const double read = Median(seconds["BM_ImportRead"]);
     const double reference = Median(seconds["BM_FromCharsReference"]);

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "datasources/DataFileWriter.h"
+#include "datasources/ImportReading.h"
 #include "datasources/ImportText.h"
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
@@ -61,16 +62,27 @@ bool CheckImportShape(const std::string& file, size_t line, uint64_t channels, u
     return true;
 }
 
-// Number samples of rows 0 .. rowCount - 1, row r from line firstLine + r: after `skipFields` fields, field
-// j of the line is the sample of series j.
-bool ParseNumberRows(const std::vector<std::string_view>& lines, size_t firstLine, int skipFields,
-                     std::vector<TImportSeries>& series, size_t rowCount, TWorkProgress* progress) {
+// Whether the rows of a table begin with a date-time field.
+enum class TRowTime : uint8_t { None, Field };
+
+// Number samples of rows 0 .. rowCount - 1, row r from line firstLine + r of the input, read through the
+// tally. With TRowTime::Field the first field of a row is its date-time, read into times[r] when `times` is
+// given; the fields after it are the samples of the series in order.
+bool ParseNumberRows(const TImportText& input, size_t firstLine, std::vector<TImportSeries>& series,
+                     size_t rowCount, TImportTally& tally, TWorkProgress* progress,
+                     TRowTime time = TRowTime::None, std::vector<double>* times = nullptr) {
     for (TImportSeries& s : series) s.Values.assign(rowCount, 0.0f);
+    if (times != nullptr) times->assign(rowCount, 0.0);
     return ForEachImportRowPiece(rowCount, progress, [&](size_t first, size_t end) {
         for (size_t r = first; r < end; ++r) {
-            TImportFields fields(LineAt(lines, firstLine + r));
-            fields.skip(skipFields);
-            for (TImportSeries& s : series) s.Values[r] = ParseImportFloat(fields.next());
+            const size_t index = firstLine - 1 + r;
+            TImportRow row(LineAt(input.Lines, index + 1), tally, input.lineNumber(index));
+            if (time == TRowTime::Field) {
+                const std::string_view stamp = row.text();
+                if (times != nullptr) (*times)[r] = ParseDateTimeText(stamp);
+            }
+            for (TImportSeries& s : series) s.Values[r] = row.number();
+            row.end();
         }
     });
 }
@@ -104,16 +116,12 @@ TImportRead Cancelled() {
     return read;
 }
 
-TImportRead ReadPlainCsv(const TImportSource& source, TWorkProgress* progress) {
+TImportRead ReadPlainCsv(const TImportSource& source, TImportReading& reading, TWorkProgress* progress) {
     TImportRead read;
     const std::string& file = source.Files.front();
-    std::string text;
-    if (!ReadImportInput(file, text, read.Error)) return read;
-    const std::vector<std::string_view> lines = SplitImportLines(text);
-    if (lines.empty()) {
-        read.Error = ImportFileError(file, "the file is empty.");
-        return read;
-    }
+    TImportText input;
+    if (reading.open(0, input, read.Error) != TImportTextStatus::Read) return read;
+    const std::vector<std::string_view>& lines = input.Lines;
     const size_t columns = CountImportFields(lines[0]);
     const size_t rows = lines.size() - 1;
     if (!CheckImportShape(file, 1, columns, rows, read.Error)) return read;
@@ -123,7 +131,7 @@ TImportRead ReadPlainCsv(const TImportSource& source, TWorkProgress* progress) {
     TImportFields names(lines[0]);
     for (size_t k = 1; k <= columns; ++k)
         connection.Connection.Channels[k].Name = CutText(std::string(names.next()), kImportNameCapacity);
-    if (!ParseNumberRows(lines, 2, 0, connection.Series, rows, progress)) return Cancelled();
+    if (!ParseNumberRows(input, 2, connection.Series, rows, reading.tally(), progress)) return Cancelled();
 
     read.Data.StartTime = source.Now;
     read.Data.TimeBaseMs = source.CsvTimeBase;
@@ -136,12 +144,12 @@ TImportRead ReadPlainCsv(const TImportSource& source, TWorkProgress* progress) {
 
 enum class TExportedColumn : uint8_t { Number, Bit, Text };
 
-TImportRead ReadExportedCsv(const TImportSource& source, TWorkProgress* progress) {
+TImportRead ReadExportedCsv(const TImportSource& source, TImportReading& reading, TWorkProgress* progress) {
     TImportRead read;
     const std::string& file = source.Files.front();
-    std::string text;
-    if (!ReadImportInput(file, text, read.Error)) return read;
-    const std::vector<std::string_view> lines = SplitImportLines(text);
+    TImportText input;
+    if (reading.open(0, input, read.Error) != TImportTextStatus::Read) return read;
+    const std::vector<std::string_view>& lines = input.Lines;
     if (lines.size() < kExportedFirstDataLine - 1) {
         read.Error = ImportFileError(file, "the file has " + std::to_string(lines.size()) +
                                                " lines; an exported CSV has at least " +
@@ -205,26 +213,28 @@ TImportRead ReadExportedCsv(const TImportSource& source, TWorkProgress* progress
     std::vector<double> times(rows, 0.0);
     const bool done = ForEachImportRowPiece(rows, progress, [&](size_t first, size_t end) {
         for (size_t r = first; r < end; ++r) {
-            TImportFields fields(LineAt(lines, kExportedFirstDataLine + r));
-            times[r] = ParseDateTimeText(fields.next());
+            const size_t index = kExportedFirstDataLine - 1 + r;
+            TImportRow row(LineAt(lines, index + 1), reading.tally(), input.lineNumber(index));
+            times[r] = ParseDateTimeText(row.text());
             for (size_t j = 0; j < columns; ++j) {
-                const std::string_view field = fields.next();
                 TImportSeries& series = connection.Series[j];
                 switch (kinds[j]) {
                     case TExportedColumn::Text: {
+                        const std::string_view field = row.text();
                         const size_t width = connection.Connection.Channels[j + 1].Len;
                         std::memcpy(series.Records.data() + r * width, field.data(),
                                     std::min(width, field.size()));
                         break;
                     }
                     case TExportedColumn::Bit:
-                        series.Values[r] = SafeStrToInt(field) >= 1 ? 1.0f : 0.0f;
+                        series.Values[r] = row.integer() >= 1 ? 1.0f : 0.0f;
                         break;
                     case TExportedColumn::Number:
-                        series.Values[r] = ParseImportFloat(field);
+                        series.Values[r] = row.number();
                         break;
                 }
             }
+            row.end();
         }
     });
     if (!done) return Cancelled();
@@ -257,7 +267,7 @@ bool IsTextFileSeparator(char c) {
     return c == ',' || c == '\t' || c == '\n';
 }
 
-TImportRead ReadTextFiles(const TImportSource& source, TWorkProgress* progress) {
+TImportRead ReadTextFiles(const TImportSource& source, TImportReading& reading, TWorkProgress* progress) {
     TImportRead read;
     const std::string output = TextFilesOutputName(source.Files);
     const std::string& firstFile = source.Files.front();
@@ -265,29 +275,36 @@ TImportRead ReadTextFiles(const TImportSource& source, TWorkProgress* progress) 
     TImportConnection connection = NewImportConnectionWithSeries(
         kImportConnectionNumber, source.CsvTimeBase, output, static_cast<int32_t>(source.Files.size()));
     if (progress != nullptr) progress->setTotal(source.Files.size());
+    TImportTally& tally = reading.tally();
     uint64_t samples = 0;
     for (size_t k = 1; k <= source.Files.size(); ++k) {
         if (progress != nullptr && progress->cancelled()) return Cancelled();
         const std::string& file = source.Files[k - 1];
         connection.Connection.Channels[k].Name = CutText(ImportFileTitle(file), kImportNameCapacity);
-        std::string bytes;
-        std::string ignored;
-        // A file that cannot be read gives a channel without samples.
-        if (ReadImportFile(file, bytes, ignored)) {
-            std::vector<float>& values = connection.Series[k - 1].Values;
-            size_t start = 0;
-            for (size_t i = 0; i < bytes.size(); ++i) {
-                if (!IsTextFileSeparator(bytes[i])) continue;
-                values.push_back(
-                    ParseImportFloat(TrimImportField(std::string_view(bytes).substr(start, i - start))));
-                start = i + 1;
-            }
-            samples += values.size();
-            if (samples > kImportMaxSamples) {
-                read.Error =
-                    ImportFileError(file, "the files hold more samples than can be imported at once.");
-                return read;
-            }
+        TImportText input;
+        std::string error;
+        const TImportTextStatus status = reading.open(k - 1, input, error);
+        // A file that cannot be read gives a channel without samples; one that is no text is refused.
+        if (status != TImportTextStatus::Read && status != TImportTextStatus::Unreadable) {
+            read.Error = error;
+            return read;
+        }
+        std::vector<float>& values = connection.Series[k - 1].Values;
+        const std::string_view text = input.Text;
+        size_t start = 0;
+        size_t line = 1;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (!IsTextFileSeparator(text[i])) continue;
+            values.push_back(tally.number(TrimImportField(text.substr(start, i - start)), k - 1, line));
+            start = i + 1;
+            if (text[i] == '\n') ++line;
+        }
+        // What follows the last separator is no value.
+        if (!TrimImportField(text.substr(start)).empty()) tally.note(TImportFault::LeftOut, k - 1, line);
+        samples += values.size();
+        if (samples > kImportMaxSamples) {
+            read.Error = ImportFileError(file, "the files hold more samples than can be imported at once.");
+            return read;
         }
         if (progress != nullptr) progress->advance();
     }
@@ -300,10 +317,6 @@ TImportRead ReadTextFiles(const TImportSource& source, TWorkProgress* progress) 
     return read;
 }
 
-double LineDateTime(const std::vector<std::string_view>& lines, size_t lineNumber) {
-    return ParseDateTimeText(TImportFields(LineAt(lines, lineNumber)).next());
-}
-
 // The step of a written date-time in ms: 1 for a time with three decimals of the second, 1000 for one
 // without decimals.
 double StampResolutionMs(std::string_view stamp) {
@@ -313,6 +326,14 @@ double StampResolutionMs(std::string_view stamp) {
     int digits = 0;
     for (size_t i = dot + 1; i < stamp.size() && stamp[i] >= '0' && stamp[i] <= '9'; ++i) ++digits;
     return 1000.0 / std::pow(10.0, digits);
+}
+
+double LineDateTime(const std::vector<std::string_view>& lines, size_t lineNumber) {
+    return ParseDateTimeText(TImportFields(LineAt(lines, lineNumber)).next());
+}
+
+double LineStampResolutionMs(const std::vector<std::string_view>& lines, size_t lineNumber) {
+    return StampResolutionMs(TImportFields(LineAt(lines, lineNumber)).next());
 }
 
 // The period of two lines' date-times. Their difference in days carries the rounding of both (a 10 ms file
@@ -327,16 +348,67 @@ double StampPeriodMs(std::string_view firstLine, std::string_view secondLine) {
     return rounded > 0 ? rounded : difference;
 }
 
-TImportRead ReadRealtimeCsv(const TImportSource& source, TWorkProgress* progress) {
+// How far a step of written times may lie from the period and still belong to an even run: one written
+// step (the rounding of the two times), or half a period where that is more (no line skipped).
+double EvenStepTolerance(double periodMs, double resolutionMs) {
+    return std::max(resolutionMs, periodMs / 2) * (1 + 1e-9);
+}
+
+// The value with the fewest decimals that lies within `tolerance` of `value`.
+double WithFewestDecimals(double value, double tolerance) {
+    constexpr int kMostDecimals = 9;
+    for (int decimals = 0; decimals <= kMostDecimals; ++decimals) {
+        const double scale = std::pow(10.0, decimals);
+        const double rounded = std::round(value * scale) / scale;
+        if (std::abs(rounded - value) <= tolerance) return rounded;
+    }
+    return value;
+}
+
+// The period of a realtime CSV over the whole run of its data lines' times. Written more coarsely than the
+// period (2.5 ms in whole milliseconds: steps of 2 and 3 ms), the step of two lines is off by up to one
+// written step, and every sample after it drifts by that much; the run from the first to the last time
+// gives the period to a fraction of that. The run counts only where it is even: the step of lines 8 and 9
+// (headStep, written in steps of headResolution) and every step of two data lines lie within
+// EvenStepTolerance of the run's period. A line that skips a time breaks it, and the step of lines 8 and 9
+// stays the period. The period is given with the fewest decimals that keep the last sample within one
+// written step and one period of the last line's time (the written times are rounded by as much).
+class TRealtimeRun {
+public:
+    TRealtimeRun(const std::vector<std::string_view>& lines, size_t rows, double headStep, double headResolution)
+        : rows_(rows) {
+        if (rows < 2) return;
+        const size_t lastLine = kRealtimeFirstDataLine + rows - 1;
+        period_ = (LineDateTime(lines, lastLine) - LineDateTime(lines, kRealtimeFirstDataLine)) * kMsPerDay /
+                  static_cast<double>(rows - 1);
+        resolution_ = std::max(LineStampResolutionMs(lines, kRealtimeFirstDataLine),
+                               LineStampResolutionMs(lines, lastLine));
+        if (!(period_ > 0) || std::abs(headStep - period_) > EvenStepTolerance(period_, headResolution))
+            period_ = 0;
+    }
+    // Whether the run may give the period: then every line's time is needed to see that it is even.
+    bool possible() const { return period_ > 0; }
+    // The period, or 0 when the times of the lines do not run evenly.
+    double periodMs(const std::vector<double>& times) const {
+        if (!possible() || times.size() != rows_) return 0;
+        const double tolerance = EvenStepTolerance(period_, resolution_);
+        for (size_t i = 1; i < times.size(); ++i)
+            if (std::abs((times[i] - times[i - 1]) * kMsPerDay - period_) > tolerance) return 0;
+        return WithFewestDecimals(period_, std::min(resolution_, period_) / static_cast<double>(rows_ - 1));
+    }
+
+private:
+    size_t rows_;
+    double period_ = 0;
+    double resolution_ = 0;
+};
+
+TImportRead ReadRealtimeCsv(const TImportSource& source, TImportReading& reading, TWorkProgress* progress) {
     TImportRead read;
     const std::string& file = source.Files.front();
-    if (!std::filesystem::is_regular_file(file)) {
-        read.Error = ImportFileError(file, "cannot be read.");
-        return read;
-    }
-    std::string text = LoadTextFile(file);
-    DropUtf8ByteOrderMark(text);
-    const std::vector<std::string_view> lines = SplitImportLines(text);
+    TImportText input;
+    if (reading.open(0, input, read.Error) != TImportTextStatus::Read) return read;
+    const std::vector<std::string_view>& lines = input.Lines;
     if (lines.size() < kRealtimeMinLines) {
         read.Error = ImportFileError(file, "the file has " + std::to_string(lines.size()) +
                                                " lines; a CSV with realtime clock has at least " +
@@ -346,20 +418,10 @@ TImportRead ReadRealtimeCsv(const TImportSource& source, TWorkProgress* progress
     const size_t columns = CountImportFields(lines[0]) - 1;
     const size_t rows = std::min(lines.size() - std::min(lines.size(), kRealtimeFirstDataLine - 1),
                                  kRealtimeImportMaxSamples);
-    double timeBase = kRealtimeDefaultTimeBase;
-    if (lines.size() >= kRealtimeSecondTimeLine) {
-        timeBase =
-            StampPeriodMs(LineAt(lines, kRealtimeFirstTimeLine), LineAt(lines, kRealtimeSecondTimeLine));
-        if (!(timeBase > 0)) {
-            read.Error = ImportLineError(file, kRealtimeSecondTimeLine,
-                                         "its time must be later than the time of line 8.");
-            return read;
-        }
-    }
     if (!CheckImportShape(file, 1, columns, rows, read.Error)) return read;
     TImportConnection connection =
-        NewImportConnectionWithSeries(kImportConnectionNumber, timeBase, ImportFileTitle(file) + "_realtime",
-                                      static_cast<int32_t>(columns));
+        NewImportConnectionWithSeries(kImportConnectionNumber, kRealtimeDefaultTimeBase,
+                                      ImportFileTitle(file) + "_realtime", static_cast<int32_t>(columns));
     TImportFields names(LineAt(lines, 1));
     TImportFields notes(LineAt(lines, 2));
     TImportFields fieldTexts(LineAt(lines, 3));
@@ -386,8 +448,29 @@ TImportRead ReadRealtimeCsv(const TImportSource& source, TWorkProgress* progress
             static_cast<uint16_t>(length > kImportMaxTextLen || length < 0 ? kImportMaxTextLen : length);
         channel.Group = CutText(std::string(groups.next()), kCsvGroupCapacity);
     }
-    if (!ParseNumberRows(lines, kRealtimeFirstDataLine, 1, connection.Series, rows, progress))
+    double headStep = 0;
+    double headResolution = 0;
+    if (lines.size() >= kRealtimeSecondTimeLine) {
+        headStep = StampPeriodMs(LineAt(lines, kRealtimeFirstTimeLine), LineAt(lines, kRealtimeSecondTimeLine));
+        headResolution = std::max(LineStampResolutionMs(lines, kRealtimeFirstTimeLine),
+                                  LineStampResolutionMs(lines, kRealtimeSecondTimeLine));
+    }
+    const TRealtimeRun run(lines, rows, headStep, headResolution);
+    std::vector<double> lineTimes;
+    if (!ParseNumberRows(input, kRealtimeFirstDataLine, connection.Series, rows, reading.tally(), progress,
+                         TRowTime::Field, run.possible() ? &lineTimes : nullptr))
         return Cancelled();
+    double timeBase = kRealtimeDefaultTimeBase;
+    if (lines.size() >= kRealtimeSecondTimeLine) {
+        const double runPeriod = run.periodMs(lineTimes);
+        timeBase = runPeriod > 0 ? runPeriod : headStep;
+        if (!(timeBase > 0)) {
+            read.Error = ImportLineError(file, kRealtimeSecondTimeLine,
+                                         "its time must be later than the time of line 8.");
+            return read;
+        }
+    }
+    connection.Connection.PeriodMs = timeBase;
 
     const double start = rows > 0 ? LineDateTime(lines, kRealtimeFirstDataLine) : source.Now;
     read.Data.SampleTimes.resize(rows);
@@ -414,21 +497,14 @@ std::vector<std::string_view> RowFields(std::string_view line) {
     return fields;
 }
 
-TImportRead ReadRowWiseCsv(const TImportSource& source, TWorkProgress* progress) {
+TImportRead ReadRowWiseCsv(const TImportSource& source, TImportReading& reading, TWorkProgress* progress) {
     TImportRead read;
     const std::string& file = source.Files.front();
-    std::string text;
-    if (!ReadImportInput(file, text, read.Error)) return read;
-    if (text.empty()) {
-        read.Error = ImportFileError(file, "the file is empty.");
-        return read;
-    }
     // Only lines that a line feed ends count; the first is a header.
-    std::vector<std::string_view> lines;
-    for (size_t start = 0, end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
-        lines.push_back(std::string_view(text).substr(start, end - start));
-        start = end + 1;
-    }
+    TImportText input;
+    if (reading.open(0, input, read.Error) != TImportTextStatus::Read) return read;
+    const std::vector<std::string_view>& lines = input.Lines;
+    TImportTally& tally = reading.tally();
     const size_t channels = lines.empty() ? 0 : lines.size() - 1;
     if (!CheckImportShape(file, 2, channels, 0, read.Error)) return read;
     TImportConnection connection = NewImportConnectionWithSeries(
@@ -458,8 +534,8 @@ TImportRead ReadRowWiseCsv(const TImportSource& source, TWorkProgress* progress)
         channel.NameC = CutText(field(9), 80);
         channel.Id = CutText(field(10), 10);
         start = ParseDateTimeText(field(11));
-        timeBase = static_cast<double>(SafeStrToFloat(field(12))) * 1000.0;
-        const int32_t count = SafeStrToInt(field(13));
+        timeBase = static_cast<double>(tally.number(field(12), 0, lineNumber)) * 1000.0;
+        const int32_t count = tally.integer(field(13), 0, lineNumber);
         if (count < 0) {
             read.Error = ImportLineError(file, lineNumber,
                                          "the sample count " + std::to_string(count) + " is negative.");
@@ -477,7 +553,11 @@ TImportRead ReadRowWiseCsv(const TImportSource& source, TWorkProgress* progress)
         const size_t listed =
             fields.size() >= kRowFirstSampleField ? fields.size() - (kRowFirstSampleField - 1) : 0;
         for (size_t i = 0; i < std::min(listed, values.size()); ++i)
-            values[i] = ParseImportFloat(fields[kRowFirstSampleField - 1 + i]);
+            values[i] = tally.number(fields[kRowFirstSampleField - 1 + i], 0, lineNumber);
+        // Samples the count promises but the line lacks are 0; listed ones beyond the count are left out.
+        if (listed < values.size()) tally.note(TImportFault::Missing, 0, lineNumber, values.size() - listed);
+        for (size_t i = values.size(); i < listed; ++i)
+            if (!fields[kRowFirstSampleField - 1 + i].empty()) tally.note(TImportFault::LeftOut, 0, lineNumber);
         if (progress != nullptr) progress->advance();
     }
     if (!(timeBase > 0)) {
@@ -495,15 +575,20 @@ TImportRead ReadRowWiseCsv(const TImportSource& source, TWorkProgress* progress)
     return read;
 }
 
+// Each import, the rules by which it reads its inputs as text, and its reader.
 struct TCsvImporter {
     TCsvImportKind Kind;
-    TImportRead (*Read)(const TImportSource&, TWorkProgress*);
+    TImportTextRules Rules;
+    TImportRead (*Read)(const TImportSource&, TImportReading&, TWorkProgress*);
 };
 
+constexpr TImportTextRules kCsvRules{};
 constexpr TCsvImporter kCsvImporters[] = {
-    {TCsvImportKind::Plain, ReadPlainCsv},      {TCsvImportKind::Exported, ReadExportedCsv},
-    {TCsvImportKind::TextFiles, ReadTextFiles}, {TCsvImportKind::Realtime, ReadRealtimeCsv},
-    {TCsvImportKind::RowWise, ReadRowWiseCsv},
+    {TCsvImportKind::Plain, kCsvRules, ReadPlainCsv},
+    {TCsvImportKind::Exported, kCsvRules, ReadExportedCsv},
+    {TCsvImportKind::TextFiles, {.Lines = TImportLineRule::Whole, .MayBeEmpty = true}, ReadTextFiles},
+    {TCsvImportKind::Realtime, {.SemicolonsAsCommas = true}, ReadRealtimeCsv},
+    {TCsvImportKind::RowWise, {.Lines = TImportLineRule::LineFeeds}, ReadRowWiseCsv},
 };
 
 }  // namespace
@@ -527,8 +612,11 @@ std::string CsvImportOutputName(TCsvImportKind kind, const std::vector<std::stri
 
 TImportRead ReadCsvImport(TCsvImportKind kind, const TImportSource& source, TWorkProgress* progress) {
     if (source.Files.empty()) return {};
-    for (const TCsvImporter& importer : kCsvImporters)
-        if (importer.Kind == kind) return importer.Read(source, progress);
+    for (const TCsvImporter& importer : kCsvImporters) {
+        if (importer.Kind != kind) continue;
+        TImportReading reading(source.Files, importer.Rules);
+        return reading.finish(importer.Read(source, reading, progress));
+    }
     return {};
 }
 

@@ -13,6 +13,11 @@
 //             1,080,000 samples; a time block of evenly spaced times.
 //  RowWise    one channel per line after the first: texts, start, period in seconds, sample count, samples.
 //
+// Each reads its inputs and their fields through ImportReading.h: an input that is no text, or whose quote is
+// never closed, is refused; what a read that succeeded could not read as it stands comes back in
+// TImportRead::Notice. The realtime CSV takes its period over the whole run of its times where they run
+// evenly, so that times written more coarsely than the period do not make the samples drift.
+//
 // Nothing here touches a setting: what an import changes (CsvTimeBase, the data-file name settings) comes
 // back in TImportRead::Settings. The readers run on any thread.
 #include <cstdint>

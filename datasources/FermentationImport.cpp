@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "datasources/ImportReading.h"
 #include "datasources/ImportText.h"
 #include "model/DateTime.h"
 #include "model/LogWriter.h"
@@ -27,6 +28,8 @@ constexpr double kNoFirstTime = 99999.0;
 constexpr size_t kRecipeFirstLine = 3;
 constexpr size_t kTankFirstLine = 2;
 constexpr int kSimplifiedChinese = 1;
+// The planning tables are CSVs as the exports write them.
+constexpr TImportTextRules kFermentationRules{};
 
 // The Chinese texts of the channel names, in the code page of the model's Chinese texts.
 std::string Gbk(const char* utf8) {
@@ -116,17 +119,25 @@ void DailyAmounts(const std::vector<float>& amount, double first, std::vector<fl
 
 }  // namespace
 
-TFermentation ParseFermentationRow(std::string_view line) {
+TFermentation ParseFermentationRow(std::string_view line, TImportTally* tally, size_t lineNumber) {
+    auto number = [&](int n) {
+        const std::string field = Field(line, n);
+        return tally != nullptr ? tally->number(field, 0, lineNumber) : SafeStrToFloat(field);
+    };
+    auto integer = [&](int n) {
+        const std::string field = Field(line, n);
+        return tally != nullptr ? tally->integer(field, 0, lineNumber) : SafeStrToInt(field);
+    };
     TFermentation recipe;
     recipe.Name = Field(line, 2);
     recipe.SecondName = Field(line, 3);
-    recipe.WortExtract = SafeStrToFloat(Field(line, 4));
-    recipe.T1 = SafeStrToInt(Field(line, 5));
-    recipe.T2 = SafeStrToInt(Field(line, 6));
-    recipe.T3 = SafeStrToInt(Field(line, 7));
-    recipe.T4 = SafeStrToInt(Field(line, 8));
-    recipe.Fmax = SafeStrToFloat(Field(line, 9));
-    recipe.RE = SafeStrToFloat(Field(line, 10));
+    recipe.WortExtract = number(4);
+    recipe.T1 = integer(5);
+    recipe.T2 = integer(6);
+    recipe.T3 = integer(7);
+    recipe.T4 = integer(8);
+    recipe.Fmax = number(9);
+    recipe.RE = number(10);
     const double fmax = recipe.Fmax;
     recipe.R = static_cast<float>((static_cast<double>(recipe.WortExtract) - recipe.RE) / 100 * 1.0526 *
                                   0.98 * 0.9565 / 2.0665 * 1000 / 10);
@@ -184,9 +195,10 @@ TFermentationRead ReadMotherLiquorImport(const TImportSource& source, TWorkProgr
     TFermentationRead result;
     TImportRead& read = result.Import;
     const std::string& file = source.Files.front();
-    std::string text;
-    if (!ReadImportInput(file, text, read.Error)) return result;
-    const std::vector<std::string_view> lines = SplitImportLines(text);
+    TImportReading reading(source.Files, kFermentationRules);
+    TImportText input;
+    if (reading.open(0, input, read.Error) != TImportTextStatus::Read) return result;
+    const std::vector<std::string_view>& lines = input.Lines;
     const size_t recipes = lines.size() >= kRecipeFirstLine - 1 ? lines.size() - (kRecipeFirstLine - 1) : 0;
     if (recipes * 2 > static_cast<size_t>(kImportMaxChannels)) {
         read.Error =
@@ -206,7 +218,8 @@ TFermentationRead ReadMotherLiquorImport(const TImportSource& source, TWorkProgr
         }
         const size_t lineNumber = static_cast<size_t>(j) + kRecipeFirstLine - 1;
         const std::string_view line = lines[lineNumber - 1];
-        const TFermentation recipe = ParseFermentationRow(line);
+        const TFermentation recipe =
+            ParseFermentationRow(line, &reading.tally(), input.lineNumber(lineNumber - 1));
         if (!NodesBounded(recipe)) {
             read.Error = ImportLineError(
                 file, lineNumber,
@@ -243,6 +256,7 @@ TFermentationRead ReadMotherLiquorImport(const TImportSource& source, TWorkProgr
     read.Settings.CsvTimeBase = kFermentationPeriodMs;
     read.Settings.ClearFileNameParts = true;
     read.Ok = true;
+    read = reading.finish(std::move(read));
     return result;
 }
 
@@ -251,9 +265,11 @@ TFermentationRead ReadMainTankImport(const TImportSource& source, const std::vec
     TFermentationRead result;
     TImportRead& read = result.Import;
     const std::string& file = source.Files.front();
-    std::string text;
-    if (!ReadImportInput(file, text, read.Error)) return result;
-    const std::vector<std::string_view> lines = SplitImportLines(text);
+    TImportReading reading(source.Files, kFermentationRules);
+    TImportText input;
+    if (reading.open(0, input, read.Error) != TImportTextStatus::Read) return result;
+    const std::vector<std::string_view>& lines = input.Lines;
+    TImportTally& tally = reading.tally();
 
     const size_t rows = lines.size() >= kTankFirstLine ? lines.size() - (kTankFirstLine - 1) : 0;
     result.Tanks.assign(rows + 1, TTank{});
@@ -261,13 +277,14 @@ TFermentationRead ReadMainTankImport(const TImportSource& source, const std::vec
     double first = kNoFirstTime;
     double last = 0;
     for (size_t u = 1; u <= rows; ++u) {
-        const std::string_view line = lines[u + kTankFirstLine - 2];
+        const size_t index = u + kTankFirstLine - 2;
+        const std::string_view line = lines[index];
         TTank& tank = result.Tanks[u];
         tank.Start = ParseDateTimeText(Field(line, 2));
         tank.End = ParseDateTimeText(Field(line, 3));
-        tank.TankNumber = SafeStrToInt(Field(line, 4));
+        tank.TankNumber = tally.integer(Field(line, 4), 0, input.lineNumber(index));
         tank.FermentationName = Field(line, 5);
-        tank.Volume = SafeStrToInt(Field(line, 6));
+        tank.Volume = tally.integer(Field(line, 6), 0, input.lineNumber(index));
         tank.Spare = SafeStrToInt(Field(line, 7));
         if (tank.TankNumber < 1 || tank.TankNumber > kMaxTankNumber) {
             WriteLogLine(true, kTankLogTag, static_cast<int32_t>(u),
@@ -366,6 +383,7 @@ TFermentationRead ReadMainTankImport(const TImportSource& source, const std::vec
     read.Settings.CsvTimeBase = kFermentationPeriodMs;
     read.Settings.ClearFileNameParts = true;
     read.Ok = true;
+    read = reading.finish(std::move(read));
     return result;
 }
 

@@ -53,7 +53,10 @@ struct TTank {
 extern std::vector<TFermentation> FermentationTable;
 extern std::vector<TTank> TankTable;
 
-TFermentation ParseFermentationRow(std::string_view line);
+class TImportTally;
+// The recipe of a row; with a tally, its number fields are noted there when they are not numbers (the row
+// being line `lineNumber` of the file).
+TFermentation ParseFermentationRow(std::string_view line, TImportTally* tally = nullptr, size_t lineNumber = 0);
 // The recovery flow, one value per minute b = 0 .. (T1 + T4) x 60: 0 before T1, rising to Fmax at T2,
 // Fmax up to T3, falling as a parabola to 0 at T4, then 0. Nodes must lie within 0..kMaxFermentationHours.
 std::vector<float> RecoveryProfile(const TFermentation& recipe);

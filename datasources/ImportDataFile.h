@@ -116,6 +116,7 @@ struct TImportRead {
     bool Ok = false;
     bool Cancelled = false;
     std::string Error;
+    std::string Notice;  // a read that succeeded: what it could not read as it stands, to tell afterwards
     TImportData Data;
     TImportSettingChanges Settings;
 };

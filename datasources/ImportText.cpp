@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -14,6 +15,7 @@
 
 #include "datasources/ImportDataFile.h"
 #include "datasources/LoadWorkers.h"
+#include "datasources/MessageBoxHook.h"
 #include "model/SafeParse.h"
 #include "model/TextFields.h"
 
@@ -22,6 +24,8 @@ namespace qor {
 namespace {
 
 constexpr size_t kImportRowPieces = 256;
+// A text holds at most one control character (besides the line ends and blanks) in this many bytes.
+constexpr size_t kImportTextControlShare = 100;
 
 bool IsImportDigit(char c) {
     return c >= '0' && c <= '9';
@@ -58,23 +62,26 @@ bool ReadImportFile(const std::string& fileName, std::string& bytes, std::string
     return ok;
 }
 
-bool ReadImportInput(const std::string& fileName, std::string& bytes, std::string& error) {
-    std::string reason;
-    if (ReadImportFile(fileName, bytes, reason)) {
-        DropUtf8ByteOrderMark(bytes);
-        return true;
-    }
-    error = ImportFileError(fileName, "cannot be read (" + reason + ").");
-    return false;
-}
-
 namespace {
 
+// The lines of a text, where a line of the file begins each of them, and the line of a quote that no quote
+// closes (0: none).
+struct TSplitLines {
+    std::vector<std::string_view> Lines;
+    std::vector<size_t> FirstLines;  // empty when every line is one line of the file
+    size_t UnclosedQuoteLine = 0;
+};
+
 // The line splitter for a text that holds quotes: a line end counts only outside a quoted field.
-std::vector<std::string_view> SplitQuotedImportLines(std::string_view text) {
-    std::vector<std::string_view> lines;
+TSplitLines SplitQuotedImportLines(std::string_view text) {
+    TSplitLines split;
+    std::vector<std::string_view>& lines = split.Lines;
     const size_t size = text.size();
     size_t start = 0;
+    size_t fileLine = 1;   // the line of the file at the character looked at
+    size_t lineStart = 1;  // the line of the file in which the current line began
+    size_t quoteLine = 0;
+    bool endsInQuotes = false;
     bool fieldStart = true;
     bool quoted = false;
     for (size_t i = 0; i < size; ++i) {
@@ -85,29 +92,40 @@ std::vector<std::string_view> SplitQuotedImportLines(std::string_view text) {
                     ++i;
                 else
                     quoted = false;
+            } else if (c == '\n' || c == '\r') {
+                if (c == '\r' || i == 0 || text[i - 1] != '\r') ++fileLine;
+                endsInQuotes = true;
             }
             continue;
         }
         if (c == '\r' || c == '\n') {
             lines.push_back(text.substr(start, i - start));
+            split.FirstLines.push_back(lineStart);
             if (c == '\r' && i + 1 < size && text[i + 1] == '\n') ++i;
             start = i + 1;
+            lineStart = ++fileLine;
             fieldStart = true;
         } else if (c == ',') {
             fieldStart = true;
         } else {
             quoted = c == '"' && fieldStart;
+            if (quoted) quoteLine = fileLine;
             fieldStart = false;
         }
     }
-    if (start < size) lines.push_back(text.substr(start));
-    return lines;
+    if (start < size) {
+        lines.push_back(text.substr(start));
+        split.FirstLines.push_back(lineStart);
+    }
+    if (quoted) split.UnclosedQuoteLine = quoteLine;
+    if (!endsInQuotes) split.FirstLines.clear();
+    return split;
 }
 
 }  // namespace
 
 std::vector<std::string_view> SplitImportLines(std::string_view text) {
-    if (text.find('"') != std::string_view::npos) return SplitQuotedImportLines(text);
+    if (text.find('"') != std::string_view::npos) return SplitQuotedImportLines(text).Lines;
     std::vector<std::string_view> lines;
     size_t start = 0;
     const char* data = text.data();
@@ -134,6 +152,70 @@ std::vector<std::string_view> SplitImportLines(std::string_view text) {
 
 void DropUtf8ByteOrderMark(std::string& text) {
     if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+}
+
+bool IsImportText(std::string_view bytes) {
+    if (std::memchr(bytes.data(), '\0', bytes.size()) != nullptr) return false;
+    // The control characters that no text holds, counted in blocks whose counts fit a byte, so that the
+    // compiler counts many bytes at once.
+    constexpr size_t kBlock = 255;
+    size_t foreign = 0;
+    for (size_t at = 0; at < bytes.size(); at += kBlock) {
+        const size_t end = std::min(bytes.size(), at + kBlock);
+        uint8_t count = 0;
+        for (size_t i = at; i < end; ++i) {
+            const auto c = static_cast<uint8_t>(bytes[i]);
+            count += static_cast<uint8_t>((c < 32) - (c >= '\t' && c <= '\r') - (c == '\x1A'));
+        }
+        foreign += count;
+    }
+    return foreign * kImportTextControlShare <= bytes.size();
+}
+
+TImportTextStatus ReadImportText(const std::string& fileName, const TImportTextRules& rules,
+                                 TImportText& input, std::string& error) {
+    input.clear();
+    std::string& text = input.Text;
+    auto refuse = [&](TImportTextStatus status, int key, const std::string& line = {}) {
+        error = FillTextArgs(MessageBoxText(LangSection::Label, key), {fileName, line});
+        input.clear();
+        return status;
+    };
+    std::string reason;
+    if (!ReadImportFile(fileName, text, reason)) {
+        error = ImportFileError(fileName, "cannot be read (" + reason + ").");
+        return TImportTextStatus::Unreadable;
+    }
+    DecodeUtf16LeText(text);
+    DropUtf8ByteOrderMark(text);
+    if (text.empty() && !rules.MayBeEmpty) return refuse(TImportTextStatus::Empty, kImportEmptyKey);
+    if (!IsImportText(text)) return refuse(TImportTextStatus::NotText, kImportNotTextKey);
+    if (rules.SemicolonsAsCommas) {
+        std::replace(text.begin(), text.end(), ';', ',');
+        std::replace(text.begin(), text.end(), '"', ' ');
+    }
+    switch (rules.Lines) {
+        case TImportLineRule::TextList:
+            if (text.find('"') != std::string::npos) {
+                TSplitLines split = SplitQuotedImportLines(text);
+                if (split.UnclosedQuoteLine > 0)
+                    return refuse(TImportTextStatus::UnclosedQuote, kImportUnclosedQuoteKey,
+                                  std::to_string(split.UnclosedQuoteLine));
+                input.Lines = std::move(split.Lines);
+                input.FirstLines = std::move(split.FirstLines);
+            } else {
+                input.Lines = SplitImportLines(text);
+            }
+            break;
+        case TImportLineRule::LineFeeds:
+            for (size_t start = 0, end = text.find('\n'); end != std::string::npos;
+                 start = end + 1, end = text.find('\n', start))
+                input.Lines.push_back(std::string_view(text).substr(start, end - start));
+            break;
+        case TImportLineRule::Whole:
+            break;
+    }
+    return TImportTextStatus::Read;
 }
 
 std::string_view TImportFields::nextQuoted() {
@@ -196,6 +278,13 @@ float ParseImportFloat(std::string_view field) {
         }
     }
     return SafeStrToFloat(field);
+}
+
+bool ReadImportNumber(std::string_view field, float& value) {
+    value = ParseImportFloat(field);
+    if (field.empty()) return false;
+    double strict = 0;
+    return field == "pi" || field == "e" || StrictStrToDouble(field, strict);
 }
 
 std::string WithoutLastFour(const std::string& fileName) {

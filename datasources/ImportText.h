@@ -13,10 +13,69 @@
 
 namespace qor {
 
+// Label keys of the texts by which the imports tell what they could not read (model/lang/*.imports.txt);
+// %1 is the file, %2 the line or the count.
+enum TImportTextKey : int {
+    kImportNotTextKey = 810,         // %1: the file
+    kImportUnclosedQuoteKey = 811,   // %1: the file, %2: the line of the quote
+    kImportNotNumbersKey = 812,      // %1: how many, %2: the first line, %3: its file
+    kImportMissingKey = 813,         // the same
+    kImportLeftOutKey = 817,         // the same
+    kImportEmptyKey = 837,           // %1: the file
+    kImportNoticeLeadKey = 876,      // the first line of the message after an import
+};
+
 // The whole file. False (with the reason) when it cannot be read.
 bool ReadImportFile(const std::string& fileName, std::string& bytes, std::string& error);
-// The same for an import's input: the error is the text to show, naming the file.
-bool ReadImportInput(const std::string& fileName, std::string& bytes, std::string& error);
+
+// How an import cuts its input into lines.
+enum class TImportLineRule : uint8_t {
+    TextList,   // SplitImportLines: a line end inside a quoted field belongs to the field
+    LineFeeds,  // only the lines that a line feed ends; quotes are characters like any other
+    Whole,      // no lines: the text as it stands
+};
+
+struct TImportTextRules {
+    TImportLineRule Lines = TImportLineRule::TextList;
+    bool SemicolonsAsCommas = false;  // ";" read as "," and every quote as a blank
+    bool MayBeEmpty = false;          // an empty input is read (as no values) instead of refused
+};
+
+// An input read as text, and its lines. The lines point into the text: the object stays where it was read.
+struct TImportText {
+    TImportText() = default;
+    TImportText(const TImportText&) = delete;
+    TImportText& operator=(const TImportText&) = delete;
+    void clear() {
+        Text.clear();
+        Lines.clear();
+        FirstLines.clear();
+    }
+
+    std::string Text;
+    std::vector<std::string_view> Lines;
+    // The line of the file, counted from 1, in which Lines[index] begins: a quoted field may hold line ends,
+    // so the two can differ.
+    size_t lineNumber(size_t index) const {
+        return index < FirstLines.size() ? FirstLines[index] : index + 1;
+    }
+    std::vector<size_t> FirstLines;  // each line's lineNumber; empty while every line is one line of the file
+};
+
+enum class TImportTextStatus : uint8_t { Read, Unreadable, Empty, NotText, UnclosedQuote };
+
+// The one road by which the imports read an input file: the whole file (a UTF-16LE text with its byte-order
+// mark converted to 8 bits, a UTF-8 byte-order mark dropped), checked to be text, cut into lines by the
+// rules. Anything but Read comes with the text to show, naming the file: a file that cannot be read, one
+// that is empty (unless the rules take it), one that holds bytes no text holds, and one in which a quote
+// opens a field that no quote closes (named with the line of that quote; read on, the rest of the file
+// would become one value).
+TImportTextStatus ReadImportText(const std::string& fileName, const TImportTextRules& rules,
+                                 TImportText& input, std::string& error);
+
+// Whether the bytes are text: no NUL, and besides TAB, LF, VT, FF, CR and the end mark SUB of old editors at
+// most one control character in a hundred bytes.
+bool IsImportText(std::string_view bytes);
 
 // The lines of a text as a text list splits them: each ends at CR LF, LF or CR; a last line without an end
 // counts, a text that ends with a line end has no empty line after it. A line end inside a quoted field (one
@@ -72,6 +131,8 @@ size_t CountImportFields(std::string_view line);
 
 // SafeStrToFloat of a trimmed field; plain decimal numbers take a short road with the same result.
 float ParseImportFloat(std::string_view field);
+// The same value, and whether the field is a number as it stands: not empty and nothing of it dropped.
+bool ReadImportNumber(std::string_view field, float& value);
 
 // The file's name without its folder and without its last four characters ("D:\x\abc.csv" -> "abc").
 std::string ImportFileTitle(const std::string& fileName);

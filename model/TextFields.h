@@ -3,6 +3,7 @@
 // optionally led by "ai" or "di"; "[ym:" n "]" for intermediate results), whole-file text loading and the
 // small value helpers that the configuration readers, the formula engine and the windows share.
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,12 @@ std::string FormatChannelId(int32_t connectionNumber, int channelNumber);
 // a pair with a zero character is skipped. A missing file or one of 0 or 1 bytes gives an empty text.
 std::string LoadTextFile(const std::string& fileName, char from1 = ';', char to1 = ',', char from2 = '"',
                          char to2 = ' ');
+// The conversion of LoadTextFile for the bytes of a whole file: a text led by the UTF-16LE byte-order mark
+// becomes Windows-1252 (without the mark); other bytes stay as they are. True when the text was converted.
+bool DecodeUtf16LeText(std::string& bytes);
+
+// The text with %1, %2, ... replaced by the arguments in order (a placeholder without an argument stays).
+std::string FillTextArgs(std::string text, std::initializer_list<std::string> args);
 
 inline int IfThenInt(bool condition, int a, int b) {
     return condition ? a : b;

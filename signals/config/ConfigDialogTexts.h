@@ -1,16 +1,13 @@
 #pragma once
 // The texts of the configuration dialogs, taken from the text table in the chosen language.
-#include <initializer_list>
 #include <string>
 
+#include "model/TextFields.h"
 #include "model/UnitLang.h"
 
 namespace qor {
 
 std::string ConfigDialogText(LangSection section, int key);
-
-// The text with %1, %2, ... replaced by the arguments in order (a placeholder without an argument stays).
-std::string FillTextArgs(std::string text, std::initializer_list<std::string> args);
 
 // Keys of the texts this program adds to the Label section for the configuration dialogs.
 enum TConfigTextKey : int {

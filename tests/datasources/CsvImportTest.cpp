@@ -222,13 +222,17 @@ TEST_F(CsvImportTest, RealtimeCsvTakesAtMost1080000Samples) {
 TEST_F(CsvImportTest, RealtimeCsvLastSampleKeepsTheTimeTheFileStates) {
     // A 10 ms file of 200,000 lines written in milliseconds and a 1 s file written in seconds: the period is
     // a whole number of the step the times are written in, so the last sample lands on the last line's time
-    // (the raw difference of two date-times put it a tenth of a second late).
+    // (the raw difference of two date-times put it a tenth of a second late). At 2.5 ms and 0.5 ms the
+    // written times step by 2 and 3 ms, or 0 and 1 ms: lines 8 and 9 alone would give 2 or 3 ms (or no
+    // period at all), and the period comes from the whole run of the times instead.
     struct Case {
         double periodMs;
         int lines;
         size_t stampLength;  // "yyyy-mm-dd hh:mm:ss.zzz" or without the milliseconds
+        double lastWithinMs;  // how far the last sample may lie from the last line's time
     };
-    const Case cases[] = {{10.0, 200000, 23}, {1000.0, 5000, 19}};
+    const Case cases[] = {
+        {10.0, 200000, 23, 0.01}, {1000.0, 5000, 19, 0.01}, {2.5, 4000, 23, 2.5}, {0.5, 4000, 23, 0.5}};
     for (const Case& c : cases) {
         const double start = qor::EncodeDateTime(2024, 3, 5, 11, 0, 0);
         auto stamp = [&](int i) {
@@ -240,10 +244,13 @@ TEST_F(CsvImportTest, RealtimeCsvLastSampleKeepsTheTimeTheFileStates) {
         for (int i = 0; i < c.lines; ++i) text += stamp(i) + ",1\n";
         const qor::TImportRead read = import(TCsvImportKind::Realtime, "steps.csv", text);
         ASSERT_TRUE(read.Ok) << read.Error;
-        EXPECT_EQ(read.Data.TimeBaseMs, c.periodMs) << c.stampLength;
+        EXPECT_EQ(read.Data.TimeBaseMs, c.periodMs) << c.periodMs;
+        EXPECT_EQ(connectionOf(read).PeriodMs, c.periodMs) << c.periodMs;
         ASSERT_EQ(read.Data.SampleTimes.size(), static_cast<size_t>(c.lines));
         const double last = qor::ParseDateTimeText(stamp(c.lines - 1));
-        EXPECT_LT(std::abs(read.Data.SampleTimes.back() - last) * qor::kMsPerDay, 0.01) << c.stampLength;
+        const double lateMs = (read.Data.SampleTimes.back() - last) * qor::kMsPerDay;
+        EXPECT_LE(std::abs(lateMs), c.lastWithinMs) << c.periodMs;
+        EXPECT_TRUE(read.Notice.empty()) << read.Notice;
     }
 }
 
@@ -348,7 +355,6 @@ TEST_F(CsvImportTest, InputsThatWouldSizeTheImportAreRefusedWithTheirLine) {
     };
     const std::string exportedHead = "1\n2\n3\n4\n,a,\n,\n,\n,10ms,\n,CHAR,\n";
     const Case cases[] = {
-        {TCsvImportKind::Plain, "", "the file is empty."},
         {TCsvImportKind::Plain, std::string(40000, ',') + "\n1\n",
          "line 1: 40001 channels; at most 32767 can be imported."},
         {TCsvImportKind::Plain, std::string(30000, ',') + "\n" + std::string(20000, '\n'),
@@ -368,7 +374,6 @@ TEST_F(CsvImportTest, InputsThatWouldSizeTheImportAreRefusedWithTheirLine) {
          "line 2: the sample count 2000000000 takes the import beyond what can be held at once."},
         {TCsvImportKind::RowWise, "h\np,,,,,,,,,,2024-01-01,0,1,1,\n",
          "line 2: the sample period must be above 0 s."},
-        {TCsvImportKind::RowWise, "", "the file is empty."},
     };
     for (const Case& c : cases) {
         const qor::TImportRead read = import(c.kind, "bad.csv", c.text);

@@ -28,8 +28,11 @@
 #include "curves/drawing/PanelSurfaces.h"
 #include "curves/panel/PanelA.h"
 #include "datasources/FermentationImport.h"
+#include "datasources/ImportText.h"
 #include "datasources/LongTermBuilder.h"
 #include "model/DateTime.h"
+#include "model/TextFields.h"
+#include "model/UnitLang.h"
 #include "platform/ByteLayout.h"
 #include "platform/CodePage.h"
 #include "signals/PickedSignals.h"
@@ -197,6 +200,38 @@ TEST_F(ImportCommands, ARefusedInputIsReportedWithItsLineAndLeavesNoFile) {
         << boxes_.boxes[0].Text;
     EXPECT_FALSE(std::filesystem::exists(scratch_.file("rows.dat")));
     EXPECT_EQ(qor::DataSourceMode, qor::kDataSourceNone);
+}
+
+TEST_F(ImportCommands, WhatTheInputHeldButWasNotReadIsToldOnceTheFileIsOpen) {
+    qor::TForm1 window(options());
+    showMainWindowAndWait(window);
+    qor::TImportCommands& commands = *window.ImportCommands();
+    answerAndWaitHere(commands, true);
+    const std::string lead = qor::LangText(qor::LangSection::Label, qor::kImportNoticeLeadKey);
+
+    // A CSV import and a fermentation import alike: the file is written and opened, then the box tells.
+    const std::string input = scratch_.file("odd.csv");
+    writeText(input, "a,b,c\n1,x5,3\n4,5\n");
+    EXPECT_TRUE(commands.ImportCsv(qor::TCsvImportKind::Plain, {input}));
+    EXPECT_EQ(qor::OpenedDataFiles[0].FileName, scratch_.file("odd.dat"));
+    const std::string recipes = scratch_.file("recipes.csv");
+    writeText(recipes, "no,name\nunits\n1,IPA,Hop,12,2,4,10,12,1OO,2.5\n");
+    EXPECT_TRUE(commands.ImportMotherLiquor(recipes));
+    ASSERT_EQ(boxes_.boxes.size(), 2u);
+    EXPECT_TRUE(boxes_.boxes[0].Text.starts_with(lead + "\n1 fields are not numbers")) << boxes_.boxes[0].Text;
+    EXPECT_NE(boxes_.boxes[0].Text.find("line 3 of \"" + input + "\""), std::string::npos) << boxes_.boxes[0].Text;
+    EXPECT_NE(boxes_.boxes[1].Text.find("line 3 of \"" + recipes + "\""), std::string::npos)
+        << boxes_.boxes[1].Text;
+
+    // A quote that is never closed: refused with its line, and no file is left.
+    boxes_.boxes.clear();
+    const std::string open = scratch_.file("open.csv");
+    writeText(open, "a,b\n4,\"5\n6,7\n");
+    EXPECT_FALSE(commands.ImportCsv(qor::TCsvImportKind::Exported, {open}));
+    ASSERT_EQ(boxes_.boxes.size(), 1u);
+    EXPECT_EQ(boxes_.boxes[0].Text,
+              qor::FillTextArgs(qor::LangText(qor::LangSection::Label, qor::kImportUnclosedQuoteKey), {open, "2"}));
+    EXPECT_FALSE(std::filesystem::exists(scratch_.file("open_realtime.dat")));
 }
 
 TEST_F(ImportCommands, TankImportNeedsTheRecipesAndOpensEightConnections) {
