@@ -6,6 +6,7 @@
 #include "datasources/CoordinationFlags.h"
 #include "datasources/CurveLoading.h"
 #include "datasources/LogicalSignalList.h"
+#include "datasources/OnlineState.h"
 #include "formula/FormulaLanguage.h"
 #include "formula/LogicalsIni.h"
 #include "model/CurveModel.h"
@@ -54,6 +55,8 @@ bool ApplyLogicalToCurve(TOwnerWindow owner, int32_t area, int32_t logicalIndex,
         return false;
     if (!IsValidArea(area) || !CheckExpressionSyntax(expression)) return false;
     if (!WaitForDrawing() || CurveLoadBusy) return false;
+    // While monitoring, the read cycle goes over the slots and buffers on its own thread.
+    const TCurveDataLock lock = LockCurveData();
     CountAreaCurves();
     if (AreaCurveCounts[area] >= kSlotsPerArea) {
         AreaDirty[area] = 1;
@@ -117,6 +120,7 @@ bool ApplyLogicalToCurve(TOwnerWindow owner, int32_t area, int32_t logicalIndex,
 
 bool RecomputeLogicalCurves(TOwnerWindow owner) {
     if (!WaitForDrawing() || CurveLoadBusy) return false;
+    const TCurveDataLock lock = LockCurveData();
     LoadBusyScope busy;
     for (int area = 1; area <= kAreaCount; ++area)
         for (int n = 1; n <= kSlotsPerArea; ++n) {
