@@ -124,9 +124,11 @@ protected:
         for (size_t at = recorded.find("[1:"); at != std::string::npos; at = recorded.find("[1:", at))
             recorded.replace(at, 3, "[2:");
         for (int16_t k = 1; k <= 3; ++k) {
+            // Both buffers first: a new one may move the others.
+            const auto copy = static_cast<size_t>(BufferOf(2, k));
             const std::vector<float>& live = CurveValues[static_cast<size_t>(BufferOf(1, k))];
-            CurveValues[static_cast<size_t>(BufferOf(2, k))].assign(
-                live.begin(), live.begin() + static_cast<ptrdiff_t>(std::min(taken, live.size())));
+            CurveValues[copy].assign(live.begin(),
+                                     live.begin() + static_cast<ptrdiff_t>(std::min(taken, live.size())));
         }
         qor::EvaluateLogicalOffline(recorded, recordedTarget, 0, 10);
         return CurveValues[recordedTarget];
