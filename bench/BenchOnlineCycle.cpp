@@ -4,10 +4,12 @@
 // samples per curve) on the same thread, as the shared-memory road does.
 // Prints the cycle time per round (copy and append, without the drawing) and the whole round (with the
 // drawing) beside the 50 ms poll, the client's share of one core (copy, append and drawing) beside the whole
-// core, the resident memory at every simulated minute, and the server side's own write rate beside the
-// 20 kHz it must reach. A second run of as many minutes then adds 20 logical curves (arithmetic, "abs",
-// "integral", "filter" and "fftampl" over the shown channels, each computed over its 3 s window every
-// round) as second curves of areas 1 to 20, and the share of one core is printed for both runs. Times per
+// core with the five longest whole rounds beside the 100 ms a round may hold the view, the resident memory at
+// every simulated minute, and the server side's own write rate beside the 20 kHz it must reach. A second run
+// of as many minutes then adds 20 logical curves (arithmetic, "abs", "integral", "filter" and "fftampl" over
+// the shown channels; the spectra over their 3 s window every round, the others over the minute of history
+// the channels hold, slice by slice, then round by round) as second curves of areas 1 to 20, and the share
+// of one core is printed for both runs. Times per
 // round are wall-clock times: on a busy machine they include the time the thread waited for a core, which the
 // share of one core does not.
 #include <benchmark/benchmark.h>
@@ -19,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -322,6 +325,13 @@ int main(int argc, char** argv) {
             "client share of one core (copy + append + drawing): %.1f %% (drawing %.1f %%); "
             "reference one core 100 %% (goal below 25 %%)\n",
             ClientCpuSeconds / simulatedSeconds * 100, DrawSeconds / simulatedSeconds * 100);
+        std::vector<double> longest = RoundMs;
+        const auto five = std::min<size_t>(longest.size(), 5);
+        std::partial_sort(longest.begin(), longest.begin() + static_cast<ptrdiff_t>(five), longest.end(),
+                          std::greater<>());
+        std::printf("five longest whole rounds (copy + append + drawing):");
+        for (size_t k = 0; k < five; ++k) std::printf(" %.1f", longest[k]);
+        std::printf(" ms; reference 100 ms (goal: each below it)\n");
         std::printf("resident memory by simulated minute (MB):");
         for (long kb : RssKb) std::printf(" %.0f", kb / 1024.0);
         std::printf(" (goal: flat after the first minute)\n");

@@ -182,6 +182,12 @@ bool LoadChannelSlot(TOwnerWindow owner, TCurveSlot& slot) {
 // Loads the source channels of a logical slot that are not loaded yet, then lets the formula engine
 // compute the curve into the slot's buffer.
 void LoadLogicalSlot(TOwnerWindow owner, TCurveSlot& slot) {
+    // While monitoring, the read cycle computes a logical curve from its live sources on its own thread
+    // (a history in slices), as it fills a channel curve: here the curve is only emptied and bound, under
+    // the lock, and the window never waits for a computation over the live buffers.
+    const bool live = MonitoringOn;
+    std::optional<TCurveDataLock> liveLock;
+    if (live) liveLock.emplace(LockCurveData());
     ClearBufferSamples(slot.BufferIndex);
     FormulaHooks& formula = FormulaHooksInUse();
     formula.loadLogicalsWhenEmpty();
@@ -189,6 +195,7 @@ void LoadLogicalSlot(TOwnerWindow owner, TCurveSlot& slot) {
     if (logical == 0 || logical > INT16_MAX) return;  // its logical is gone: the curve stays empty
     // The legend and a saved template name the logical where it stands now.
     slot.ChannelNumber = static_cast<int16_t>(logical);
+    if (live) return;
     const std::string expression =
         formula.expandLogicalRefs(RemoveBlanksLower(formula.getLogicalExpr(logical)));
     double periodMs = slot.SamplePeriodMs;  // when no reference resolves

@@ -106,7 +106,8 @@ void LoadDataFileTimeStamps();
 
 // Computes a logical curve slot (SourceKind 1000, ChannelNumber the logical signal's number): loads the
 // source channels its expression names that are not loaded yet, then the formula engine fills the slot's
-// buffer. For a logical signal that was just put into an area.
+// buffer. For a logical signal that was just put into an area. While monitoring, the curve is emptied and
+// bound only: the online read cycle computes it from the live sources.
 void LoadLogicalCurve(TOwnerWindow owner, TCurveSlot& slot);
 
 // Records a source channel of a logical curve with a fresh buffer index unless it is recorded already.

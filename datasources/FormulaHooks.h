@@ -37,6 +37,8 @@ public:
                                        int64_t /*sampleCount*/, double /*periodMs*/) {}
     // Monitoring was switched on: a logical that fails online is reported again.
     virtual void monitoringSwitchedOn() {}
+    // A read cycle begins, before its first evaluateLogicalOnline: the live logicals share its time anew.
+    virtual void onlineCycleBegins() {}
 };
 
 // The expression of the logical signal a logical curve is bound to (LogicalCurveBinding.h), as stored;

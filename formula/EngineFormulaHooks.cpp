@@ -36,6 +36,7 @@ public:
         EvaluateLogicalOnline(expression, targetBuffer, sampleCount, periodMs);
     }
     void monitoringSwitchedOn() override { RestartOnlineEvaluationLog(); }
+    void onlineCycleBegins() override { BeginOnlineEvaluationCycle(); }
 };
 
 }  // namespace

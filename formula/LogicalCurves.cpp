@@ -6,6 +6,7 @@
 #include "datasources/CoordinationFlags.h"
 #include "datasources/CurveLoading.h"
 #include "datasources/LogicalSignalList.h"
+#include "datasources/OnlineState.h"
 #include "formula/FormulaLanguage.h"
 #include "formula/LogicalsIni.h"
 #include "model/CurveModel.h"
@@ -54,6 +55,9 @@ bool ApplyLogicalToCurve(TOwnerWindow owner, int32_t area, int32_t logicalIndex,
         return false;
     if (!IsValidArea(area) || !CheckExpressionSyntax(expression)) return false;
     if (!WaitForDrawing() || CurveLoadBusy) return false;
+    // While monitoring, the read cycle goes over the slots and buffers on its own thread; no box is shown
+    // while the lock is held.
+    TCurveDataLock lock = LockCurveData();
     CountAreaCurves();
     if (AreaCurveCounts[area] >= kSlotsPerArea) {
         AreaDirty[area] = 1;
@@ -61,6 +65,7 @@ bool ApplyLogicalToCurve(TOwnerWindow owner, int32_t area, int32_t logicalIndex,
     }
     const std::string expanded = ExpandLogicalRefs(RemoveBlanksLower(expression));
     if (expanded.empty()) {
+        lock.unlock();
         if (owner != 0)
             ShowMessageBox(owner, MessageBoxText(LangSection::Label, kExpressionErrorCaption),
                            MessageBoxText(LangSection::Label, kExpressionErrorText) + "\r\r" + expression);
@@ -71,6 +76,7 @@ bool ApplyLogicalToCurve(TOwnerWindow owner, int32_t area, int32_t logicalIndex,
     const uint8_t kind = stringSwitch ? kValueKindText : ValueKindOfStyle(logical.Style);
     const int32_t buffer = AllocateCurveBuffer(kind);
     if (buffer == 0) {  // every curve buffer is taken
+        lock.unlock();
         if (owner != 0)
             ShowMessageBox(owner, MessageBoxText(LangSection::Message, kSystemInformation),
                            CurveLimitMessage(CurrentLang));
@@ -117,6 +123,7 @@ bool ApplyLogicalToCurve(TOwnerWindow owner, int32_t area, int32_t logicalIndex,
 
 bool RecomputeLogicalCurves(TOwnerWindow owner) {
     if (!WaitForDrawing() || CurveLoadBusy) return false;
+    const TCurveDataLock lock = LockCurveData();
     LoadBusyScope busy;
     for (int area = 1; area <= kAreaCount; ++area)
         for (int n = 1; n <= kSlotsPerArea; ++n) {

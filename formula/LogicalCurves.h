@@ -1,7 +1,9 @@
 #pragma once
 // Putting a logical signal into a curve area as a new curve: the next slot of the area and a new curve
 // buffer, its source channels loaded from the opened data files, the signal computed over them, and the
-// data time range widened. The caller refreshes the panel afterwards.
+// data time range widened. The caller refreshes the panel afterwards. While monitoring, the online read cycle
+// computes the curve from the live sources instead (datasources/CurveLoading.h): the window never waits for
+// a computation over the live history.
 #include <cstdint>
 #include <string>
 

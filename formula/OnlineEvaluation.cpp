@@ -1,6 +1,7 @@
 #include "formula/OnlineEvaluation.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <exception>
 #include <map>
@@ -89,6 +90,7 @@ struct TLiveRound {
     bool NextIsFirst = false;  // the next window begins with the first sample of the history
     bool ReachKnown = false;
     size_t Reach = 0;
+    bool Filling = false;  // its history is being computed slice by slice
 };
 
 // The lock guards the carried states, the rounds and the failures logged as well.
@@ -96,6 +98,25 @@ struct OnlineEngineState : TGuardedEngine {
     TLiveCarry carry;
     std::map<int32_t, TLiveRound> rounds;  // by logical curve buffer
     std::set<std::string> logged;          // expressions that failed since the switch-on
+    TOnlineSlicing slicing;
+    double cycleSpentMs = 0;  // what the rounds of the read cycle took so far
+    bool cycleSliced = false;  // a slice of a history ran in the read cycle
+};
+
+// Adds the time of a round to its read cycle's.
+class TCycleCharge {
+public:
+    explicit TCycleCharge(double& spentMs) : spentMs_(spentMs) {}
+    ~TCycleCharge() { spentMs_ += elapsedMs(); }
+    TCycleCharge(const TCycleCharge&) = delete;
+    TCycleCharge& operator=(const TCycleCharge&) = delete;
+    double elapsedMs() const {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began_).count();
+    }
+
+private:
+    double& spentMs_;
+    std::chrono::steady_clock::time_point began_ = std::chrono::steady_clock::now();
 };
 
 OnlineEngineState& OnlineEngine() {
@@ -150,7 +171,8 @@ struct TRoundWindow {
     size_t End = 0;
     size_t New = 0;
     bool FromStart = false;
-    bool Whole = false;  // the expression needs the whole history: the newest window of at most 3 s
+    bool Whole = false;    // the expression needs the whole history: the newest window of at most 3 s
+    bool History = false;  // the round takes the whole history (its first, or its last samples are gone)
 };
 
 // The round's window and every source's window start; false when a source has no stamps, or nothing new
@@ -189,6 +211,7 @@ bool FixWindow(const TLiveRound& round, double periodMs, TRoundWindow& window) {
         // The first round, or the samples of the last one are gone: the whole history.
         window.New = length;
         window.FromStart = true;
+        window.History = true;
     }
     if (length > static_cast<size_t>(INT32_MAX)) return false;
     window.First = window.End + 1 - length;
@@ -198,6 +221,19 @@ bool FixWindow(const TLiveRound& round, double periodMs, TRoundWindow& window) {
     for (int32_t i = 0; i < OnlineExpr.Count; ++i)
         OnlineExpr.StartOffsets[static_cast<size_t>(i)] =
             static_cast<int32_t>(ends[static_cast<size_t>(i)] + 1 - length);
+    return true;
+}
+
+// A round of a logical filling its history: the window ends after at most `slice` new samples, as if the
+// newer ones had not come yet (in every source alike, so that each window still begins where it did).
+// True when samples were left for later rounds.
+bool CutWindow(TRoundWindow& window, size_t slice) {
+    slice = std::max<size_t>(slice, 1);
+    if (window.New <= slice) return false;
+    const size_t later = window.New - slice;
+    window.End -= later;
+    window.New = slice;
+    OnlineWindowLength -= static_cast<int32_t>(later);
     return true;
 }
 
@@ -294,6 +330,7 @@ bool EvaluateLogicalOnline(const std::string& expression, int32_t targetBuffer, 
     if (targetBuffer < 1 || !EnsureCurveBufferIndex(targetBuffer) || expression.empty()) return false;
     OnlineEngineState& state = OnlineEngine();
     std::lock_guard guard(state.Lock);
+    const TCycleCharge charge(state.cycleSpentMs);
     state.Engine.reset();
     std::vector<float>& values = CurveValues[static_cast<size_t>(targetBuffer)];
     std::vector<double>& times = CurveTimes[static_cast<size_t>(targetBuffer)];
@@ -304,7 +341,8 @@ bool EvaluateLogicalOnline(const std::string& expression, int32_t targetBuffer, 
         MarkTimeStampsRewritten(times);
     }
     TLiveRound& round = state.rounds[targetBuffer];
-    if (round.Expression != expression) {
+    // A curve emptied by others (put anew into an area, its sources started anew) starts anew too.
+    if (round.Expression != expression || (round.Started && times.empty())) {
         round = TLiveRound{};
         round.Expression = expression;
         state.carry.forget(targetBuffer);
@@ -331,6 +369,15 @@ bool EvaluateLogicalOnline(const std::string& expression, int32_t targetBuffer, 
         round.ReachKnown = true;
         state.Engine.reset();
         if (!FixWindow(round, periodMs, window)) return false;
+    }
+    // A history is taken slice by slice: the first slice of a read cycle always, the others while the
+    // cycle's time lasts; a logical that waits keeps everything as it is for a later cycle.
+    bool cut = false;
+    if (!window.Whole && (round.Filling || window.History)) {
+        if (state.cycleSliced && state.cycleSpentMs + charge.elapsedMs() >= state.slicing.CycleBudgetMs)
+            return false;
+        state.cycleSliced = true;
+        cut = CutWindow(window, state.slicing.SliceSamples);
     }
 
     // Where the next round's window begins: as far back before its new samples as the expression reaches
@@ -386,6 +433,7 @@ bool EvaluateLogicalOnline(const std::string& expression, int32_t targetBuffer, 
     round.Last = sourceTimes[window.End];
     round.Back = window.End + 1 - next;
     round.NextIsFirst = next == 0 && window.FromStart;
+    round.Filling = cut;
     if (restart) state.carry.forget(targetBuffer);
     return true;
 }
@@ -394,6 +442,25 @@ void RestartOnlineEvaluationLog() {
     OnlineEngineState& state = OnlineEngine();
     std::lock_guard guard(state.Lock);
     state.logged.clear();
+}
+
+void SetOnlineSlicing(const TOnlineSlicing& slicing) {
+    OnlineEngineState& state = OnlineEngine();
+    std::lock_guard guard(state.Lock);
+    state.slicing = slicing;
+}
+
+TOnlineSlicing OnlineSlicing() {
+    OnlineEngineState& state = OnlineEngine();
+    std::lock_guard guard(state.Lock);
+    return state.slicing;
+}
+
+void BeginOnlineEvaluationCycle() {
+    OnlineEngineState& state = OnlineEngine();
+    std::lock_guard guard(state.Lock);
+    state.cycleSpentMs = 0;
+    state.cycleSliced = false;
 }
 
 std::string EvaluateFunctionsOnline(const std::string& expression, int32_t targetBuffer, double periodMs) {

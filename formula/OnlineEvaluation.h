@@ -8,11 +8,19 @@
 // the same logical over a recording of s1..sn. An expression that needs the whole history (a spectrum) is
 // computed over its newest window of at most 3 s every round.
 //
+// A new live logical's history (its first rounds over the whole live window, which may hold a minute of
+// 20 kHz samples) is computed in slices, oldest first, so that no read cycle holds the curve data for long:
+// a round of a logical still filling its history computes at most a slice of new samples, and only while the
+// live logicals of the read cycle have taken less than the cycle's time (the first slice of a cycle always
+// runs, so that every history fills). The curve fills in over the next cycles; its functions' states carry
+// across the slices as across rounds, so that it equals the recorded logical over the samples it holds.
+//
 // What differs from the evaluation over recorded data: "span" of a channel may read the buffer's samples
 // before the window; a sample whose computation raises a floating-point error is skipped.
 //
 // Threads: the online read cycle calls these on its worker thread under the curve data lock; the engine
 // has its own lock besides, and shares nothing with the evaluation over recorded data on the GUI thread.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -49,14 +57,27 @@ void FillOnlineExpr(const std::string& expression);
 // One round of logical curve buffer targetBuffer over the sources of OnlineExpr: trims the buffer to
 // windowLength samples when it holds more than 1.2 times that, fixes the window (W samples up to the
 // sources' samples at OnlineLatestTime: the whole history in a curve's first round, else the new samples and
-// the expression's reach before them), evaluates, and writes the new samples and those a look-ahead changed.
-// True when it wrote; false when no sample came since the last round. A number result writes nothing; an
-// expression that fails writes nothing and is logged once until RestartOnlineEvaluationLog.
+// the expression's reach before them; a history in slices), evaluates, and writes the new samples and those
+// a look-ahead changed. True when it wrote; false when no sample came since the last round, or when the
+// history waits for a later read cycle. A number result writes nothing; an expression that fails writes
+// nothing and is logged once until RestartOnlineEvaluationLog.
 bool EvaluateLogicalOnline(const std::string& expression, int32_t targetBuffer, int64_t windowLength,
                            double periodMs);
 
 // A new switch-on: an expression that fails is logged again.
 void RestartOnlineEvaluationLog();
+
+// How a history is sliced: the new samples a round of a logical filling its history computes at most, and
+// the time (ms) that the rounds of the live logicals of one read cycle take before no further slice runs.
+struct TOnlineSlicing {
+    size_t SliceSamples = 32768;
+    double CycleBudgetMs = 30;
+};
+void SetOnlineSlicing(const TOnlineSlicing& slicing);  // tests and benchmarks
+TOnlineSlicing OnlineSlicing();
+
+// A read cycle begins: its live logicals take their time anew.
+void BeginOnlineEvaluationCycle();
 
 // The steps on their own over the current OnlineExpr, StartOffsets and OnlineWindowLength (tests). Each
 // returns the rewritten text, or the empty text when the step fails; they continue the current

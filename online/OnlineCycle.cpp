@@ -465,6 +465,7 @@ bool ReadOnlineData() {
         ++readCycles;
         cycleClockStep = 0;
         lookForClockSteps(*configuration);
+        FormulaHooksInUse().onlineCycleBegins();
         bool firstRanged = false;
         for (int area = 1; area <= std::clamp(AreaCount, 0, kAreaCount); ++area) {
             for (int s = 1; s <= std::clamp(AreaCurveCounts[area], 0, kSlotsPerArea); ++s) {

@@ -35,6 +35,7 @@ protected:
         qor::LogicalSignalCount = 0;
     }
     void TearDown() override {
+        qor::MonitoringOn = false;
         qor::SetFormulaHooks(nullptr);
         LogicalSignals.clear();
         qor::LogicalSignalCount = 0;
@@ -262,6 +263,30 @@ TEST_F(LogicalCurves, ACurveStaysWithItsLogicalWhenTheListChanges) {
     EXPECT_EQ(qor::PlainCaption(1, 1), "[-1:3]Neg (logical signal missing)");
     EXPECT_EQ(Values(twiceBuffer), twiceValues);
     EXPECT_EQ(qor::PlainCaption(2, 1), "[-1:2]Twice");
+}
+
+// While monitoring, a logical put into an area or computed again is only bound and emptied: the read cycle
+// computes it from the live sources on its own thread, never the window's thread over the live history.
+TEST_F(LogicalCurves, WhileMonitoringTheReadCycleComputesTheCurve) {
+    open("a.dat", File80({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}));
+    writeLogicals("[Stair]\r\nExpr=[7:1]*100\r\n[Neg]\r\nExpr=0-[7:2]\r\n");
+    qor::LoadLogicalsIni();
+    qor::MonitoringOn = true;
+    ASSERT_TRUE(qor::ApplyLogicalToCurve(0, 1, 2, LogicalSignals[2].Expression, 0));
+    qor::AreaCount = 1;
+    const int16_t buffer = CurveSlots[1][1].BufferIndex;
+    EXPECT_TRUE(Values(buffer).empty());
+    EXPECT_EQ(CurveSlots[1][1].ChannelNumber, 2);
+    CurveValues[buffer] = {1, 2};  // as a read cycle computed it
+    qor::CurveTimes[buffer] = {46000, 46000.1};
+    ASSERT_TRUE(qor::DeleteLogical(0, 1, "Stair"));
+    ASSERT_TRUE(qor::RecomputeLogicalCurves(0));
+    EXPECT_TRUE(Values(buffer).empty());
+    EXPECT_TRUE(qor::CurveTimes[buffer].empty());
+    EXPECT_EQ(CurveSlots[1][1].ChannelNumber, 1);
+    qor::MonitoringOn = false;
+    ASSERT_TRUE(qor::RecomputeLogicalCurves(0));
+    EXPECT_EQ(Values(buffer), (std::vector<float>{-4, -5, -6}));
 }
 
 // A template written before keeps a logical curve's position in the list and its name; the name decides.

@@ -23,6 +23,21 @@ using qor::CurveValues;
 
 constexpr double kStartDay = 46000.0;  // some day in 2025
 
+// Three live channels: a sine, a ramp with steps, and pulses of every width from 3 to 52 samples followed by
+// level stretches of 20 to 400 samples.
+struct TLiveChannels {
+    explicit TLiveChannels(size_t n) : a(n), b(n), c(n) {
+        for (size_t i = 0; i < n; ++i) {
+            const auto x = static_cast<double>(i);
+            a[i] = static_cast<float>(10 * std::sin(x / 7) + 0.5);
+            b[i] = static_cast<float>(x / 40 - 3 + (i % 250 < 120 ? 2 : 0));
+            c[i] = i < 900 ? static_cast<float>((i / (3 + (i / 60) * 3)) % 2)
+                           : static_cast<float>((i / 180) % 3 == 0);
+        }
+    }
+    std::vector<float> a, b, c;
+};
+
 // Live channels of connection 1 with their time stamps, as the online read cycle appends them, and the
 // same window's samples in channels of connection 2, as a recording would hold them.
 class OnlineEvaluation : public LogicalsFolderTest {
@@ -37,8 +52,10 @@ protected:
         target = BufferOf(9, 1);
         recordedTarget = BufferOf(9, 2);
         qor::RestartOnlineEvaluationLog();
+        slicing_ = qor::OnlineSlicing();
     }
     void TearDown() override {
+        qor::SetOnlineSlicing(slicing_);
         qor::LogicalVarSources.clear();
         qor::ResetCurveModel();
         LogicalsFolderTest::TearDown();
@@ -61,6 +78,16 @@ protected:
             CurveTimes[buffer].push_back(time);
         }
     }
+    // Samples [from, from + n) of each of the channels appended to live channels [1:1] to [1:3].
+    static void Append(const TLiveChannels& channels, size_t from, size_t n) {
+        const auto part = [&](const std::vector<float>& v) {
+            return std::vector<float>(v.begin() + static_cast<ptrdiff_t>(from),
+                                      v.begin() + static_cast<ptrdiff_t>(from + n));
+        };
+        Append(1, part(channels.a));
+        Append(2, part(channels.b));
+        Append(3, part(channels.c));
+    }
     // Sets the window of every source by hand: W samples from `start` (the steps on their own).
     static void SetWindow(int32_t start, int32_t w) {
         qor::OnlineExpr.StartOffsets.assign(static_cast<size_t>(qor::OnlineExpr.Count), start);
@@ -78,10 +105,35 @@ protected:
         if (reduced.rfind("[ym:", 0) != 0) return {};
         return qor::OnlineIntermediate(std::stoi(reduced.substr(4)));
     }
-    static bool Refresh(const std::string& expression, int64_t keep = 100000, double periodMs = 10) {
-        qor::FillOnlineExpr(expression);
-        return qor::EvaluateLogicalOnline(expression, target, keep, periodMs);
+    // One read cycle of the logical curve in `buffer` (the target unless named).
+    static bool Refresh(const std::string& expression, int64_t keep = 100000, double periodMs = 10,
+                        int32_t buffer = 0) {
+        qor::BeginOnlineEvaluationCycle();
+        return Evaluate(expression, buffer, keep, periodMs);
     }
+    // A logical curve's round within the read cycle under way.
+    static bool Evaluate(const std::string& expression, int32_t buffer = 0, int64_t keep = 100000,
+                         double periodMs = 10) {
+        qor::FillOnlineExpr(expression);
+        return qor::EvaluateLogicalOnline(expression, buffer != 0 ? buffer : target, keep, periodMs);
+    }
+    // The expression over a recording of the first `taken` samples of the live channels: their copies in
+    // connection 2 (each "[1:" of the expression read as "[2:"), into the recorded target.
+    static const std::vector<float>& Recorded(const std::string& expression, size_t taken) {
+        std::string recorded = expression;
+        for (size_t at = recorded.find("[1:"); at != std::string::npos; at = recorded.find("[1:", at))
+            recorded.replace(at, 3, "[2:");
+        for (int16_t k = 1; k <= 3; ++k) {
+            // Both buffers first: a new one may move the others.
+            const auto copy = static_cast<size_t>(BufferOf(2, k));
+            const std::vector<float>& live = CurveValues[static_cast<size_t>(BufferOf(1, k))];
+            CurveValues[copy].assign(live.begin(),
+                                     live.begin() + static_cast<ptrdiff_t>(std::min(taken, live.size())));
+        }
+        qor::EvaluateLogicalOffline(recorded, recordedTarget, 0, 10);
+        return CurveValues[recordedTarget];
+    }
+    qor::TOnlineSlicing slicing_;
     static inline int32_t target = 0;
     static inline int32_t recordedTarget = 0;
 
@@ -281,24 +333,9 @@ TEST_F(OnlineEvaluation, FftAmplitudesAreNumpysOverHalfTheLength) {
     for (size_t k = 0; k < 256; ++k) EXPECT_NEAR(live[k], oracle[k], 1e-4 + 1e-5 * oracle[k]) << k;
 }
 
-// The same expression over the same samples: live, round by round as blocks of samples come, and over a
-// recording of every sample so far. After every round the live curve equals the recorded one at every sample:
-// the functions with memory carry their state over the rounds, the ones that look back or ahead take their
-// samples around the new ones, and the samples a look-ahead changes are written again.
-TEST_F(OnlineEvaluation, LiveAndRecordedAgreeAfterEveryRound) {
-    constexpr size_t kSamples = 1700;
-    std::vector<float> a(kSamples);
-    std::vector<float> b(kSamples);
-    std::vector<float> c(kSamples);
-    for (size_t i = 0; i < kSamples; ++i) {
-        const auto x = static_cast<double>(i);
-        a[i] = static_cast<float>(10 * std::sin(x / 7) + 0.5);
-        b[i] = static_cast<float>(x / 40 - 3 + (i % 250 < 120 ? 2 : 0));
-        // Pulses of every width from 3 to 52 samples, then level stretches of 20 to 400 samples.
-        c[i] = i < 900 ? static_cast<float>((i / (3 + (i / 60) * 3)) % 2)
-                       : static_cast<float>((i / 180) % 3 == 0);
-    }
-    const char* expressions[] = {
+// Every kind of function with a live form of its own: with memory along the signal, looking back, looking
+// ahead, over several sources.
+const char* const kLiveExpressions[] = {
         "[1:1]+[1:2]*2-abs([1:3])",
         "filter([1:1],50)",
         "integral([1:1])",
@@ -329,12 +366,17 @@ TEST_F(OnlineEvaluation, LiveAndRecordedAgreeAfterEveryRound) {
         "hold([1:1],5,5)+hold([1:1],[1:3],[1:3])",
         "hold([1:1],[1:3],1)",
     };
+
+// The same expression over the same samples: live, round by round as blocks of samples come, and over a
+// recording of every sample so far. After every round the live curve equals the recorded one at every sample:
+// the functions with memory carry their state over the rounds, the ones that look back or ahead take their
+// samples around the new ones, and the samples a look-ahead changes are written again.
+TEST_F(OnlineEvaluation, LiveAndRecordedAgreeAfterEveryRound) {
+    constexpr size_t kSamples = 1700;
+    const TLiveChannels channels(kSamples);
     const size_t blocks[] = {1, 3, 17, 64, 5, 128, 2, 40, 300, 9, 1};
-    for (const char* expression : expressions) {
+    for (const char* expression : kLiveExpressions) {
         SCOPED_TRACE(expression);
-        std::string recorded = expression;
-        for (size_t at = recorded.find("[1:"); at != std::string::npos; at = recorded.find("[1:", at))
-            recorded.replace(at, 3, "[2:");
         qor::ResetCurveModel();
         qor::LogicalVarSources.clear();
         target = BufferOf(9, 1);
@@ -342,9 +384,7 @@ TEST_F(OnlineEvaluation, LiveAndRecordedAgreeAfterEveryRound) {
         size_t taken = 0;
         for (size_t round = 0; taken < kSamples; ++round) {
             const size_t n = std::min(blocks[round % std::size(blocks)], kSamples - taken);
-            Append(1, std::vector<float>(a.begin() + taken, a.begin() + taken + n));
-            Append(2, std::vector<float>(b.begin() + taken, b.begin() + taken + n));
-            Append(3, std::vector<float>(c.begin() + taken, c.begin() + taken + n));
+            Append(channels, taken, n);
             taken += n;
             ASSERT_TRUE(Refresh(expression));
             {
@@ -358,16 +398,85 @@ TEST_F(OnlineEvaluation, LiveAndRecordedAgreeAfterEveryRound) {
                             (summarised.Low == scanned.Low && summarised.High == scanned.High))
                     << "after " << taken << " samples";
             }
-            for (int16_t k = 1; k <= 3; ++k) {
-                const std::vector<float>& source = k == 1 ? a : k == 2 ? b : c;
-                CurveValues[static_cast<size_t>(BufferOf(2, k))].assign(source.begin(),
-                                                                        source.begin() + taken);
-            }
-            qor::EvaluateLogicalOffline(recorded, recordedTarget, 0, 10);
-            ASSERT_EQ(CurveValues[target], CurveValues[recordedTarget]) << "after " << taken << " samples";
+            ASSERT_EQ(CurveValues[target], Recorded(expression, taken)) << "after " << taken << " samples";
         }
         EXPECT_EQ(CurveTimes[target], CurveTimes[static_cast<size_t>(BufferOf(1, 1))]);
     }
+}
+
+// A new logical over a long live history takes it in slices, oldest first, one per read cycle here (the
+// cycle's time is spent at once), while new samples keep coming. After every cycle the live curve holds
+// the history up to some sample, with its stamps, and equals the recorded logical over the samples up to
+// there; once it caught up, over every sample.
+TEST_F(OnlineEvaluation, LiveAndRecordedAgreeAcrossASlicedHistory) {
+    constexpr size_t kSlice = 97;
+    qor::SetOnlineSlicing({kSlice, 0});
+    constexpr size_t kHistory = 1500;
+    constexpr size_t kPerCycle = 3;
+    constexpr size_t kSamples = 1800;
+    const TLiveChannels channels(kSamples);
+    for (const char* expression : kLiveExpressions) {
+        SCOPED_TRACE(expression);
+        qor::ResetCurveModel();
+        qor::LogicalVarSources.clear();
+        target = BufferOf(9, 1);
+        recordedTarget = BufferOf(9, 2);
+        Append(channels, 0, kHistory);
+        size_t taken = kHistory;
+        int cycles = 0;
+        int afterwards = 0;  // cycles after it caught up
+        while (afterwards < 3) {
+            ASSERT_LE(taken + kPerCycle, kSamples) << "never caught up";
+            Append(channels, taken, kPerCycle);
+            taken += kPerCycle;
+            ++cycles;
+            ASSERT_TRUE(Refresh(expression));
+            const std::vector<double>& times = CurveTimes[target];
+            const std::vector<double>& sourceTimes = CurveTimes[static_cast<size_t>(BufferOf(1, 1))];
+            if (cycles == 1) {
+                ASSERT_EQ(times.size(), kSlice);
+            }
+            ASSERT_TRUE(std::equal(times.begin(), times.end(), sourceTimes.begin()));
+            ASSERT_EQ(CurveValues[target], Recorded(expression, times.size())) << "after " << cycles << " cycles";
+            if (times.size() == taken) ++afterwards;
+        }
+    }
+}
+
+// The read cycle's time is shared: a logical whose history waits while the cycle is spent keeps all as it
+// was, and those past their history never wait. Here every cycle is spent at once: one slice per cycle.
+TEST_F(OnlineEvaluation, HistoriesWaitForTheirCycleInTurn) {
+    qor::SetOnlineSlicing({100, 0});
+    const int32_t second = BufferOf(9, 3);
+    const int32_t third = BufferOf(9, 4);
+    Append(1, Ramp(50));
+    ASSERT_TRUE(Refresh("integral([1:1])"));  // a short history: one slice
+    Append(1, Ramp(250, 1, 50));
+    qor::BeginOnlineEvaluationCycle();
+    EXPECT_TRUE(Evaluate("integral([1:1])"));        // past its history: never waits
+    EXPECT_TRUE(Evaluate("abs([1:1])", second));     // the cycle's slice
+    EXPECT_FALSE(Evaluate("abs([1:1])*2", third));   // waits
+    EXPECT_EQ(CurveValues[target].size(), 300u);
+    EXPECT_EQ(CurveValues[second].size(), 100u);
+    EXPECT_TRUE(CurveValues[third].empty());
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        qor::BeginOnlineEvaluationCycle();
+        EXPECT_TRUE(Evaluate("abs([1:1])", second));
+        EXPECT_FALSE(Evaluate("abs([1:1])*2", third));
+    }
+    EXPECT_EQ(CurveValues[second].size(), 300u);
+    qor::BeginOnlineEvaluationCycle();
+    EXPECT_FALSE(Evaluate("abs([1:1])", second));  // nothing new
+    EXPECT_TRUE(Evaluate("abs([1:1])*2", third));
+    EXPECT_EQ(CurveValues[third].size(), 100u);
+    EXPECT_FLOAT_EQ(CurveValues[third][99], 198);
+
+    // A curve emptied by others (put anew into an area) takes its history anew, in slices again.
+    CurveValues[second].clear();
+    CurveTimes[second].clear();
+    ASSERT_TRUE(Refresh("abs([1:1])", 100000, 10, second));
+    EXPECT_EQ(CurveValues[second].size(), 100u);
+    EXPECT_DOUBLE_EQ(CurveTimes[second][0], kStartDay);
 }
 
 // The read cycle evaluates on its worker thread under the curve data lock while the GUI thread loads
