@@ -98,7 +98,8 @@ uint8_t ImportSeriesKind(const TChannelRecord& channel);
 struct TImportWriteResult {
     bool Ok = false;
     bool Cancelled = false;
-    std::string Error;  // why the file could not be written
+    bool NoSamples = false;  // no channel holds a sample: nothing was written (Error says so)
+    std::string Error;       // why the file could not be written
 };
 
 // What an import changes in the program's settings besides writing its file, applied on the GUI thread
@@ -125,7 +126,8 @@ std::string ImportLineError(const std::string& fileName, size_t lineNumber, cons
 // "<file>": <what>.
 std::string ImportFileError(const std::string& fileName, const std::string& what);
 
-// Writes the file; the series are compressed on `threads` threads (0: as many as the machine has).
+// Writes the file; the series are compressed on `threads` threads (0: as many as the machine has). Data
+// without a single sample is not written (NoSamples).
 // The progress counts one step per channel; a cancel is looked at between channels.
 TImportWriteResult WriteImportDataFile(const std::string& fileName, const TImportData& data,
                                        TWorkProgress* progress = nullptr, int threads = 0);
