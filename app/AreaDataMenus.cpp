@@ -156,8 +156,7 @@ void TAreaDataMenus::EndCommand() const {
 
 std::string TAreaDataMenus::SaveFile(LangSection section, int key, bool csv) {
     const std::string file =
-        ChooseSaveFile(TitleText(section, key),
-                       csv ? QStringLiteral("(*.csv)") : QStringLiteral("(*.dat)"));
+        ChooseSaveFile(TitleText(section, key), csv ? QStringLiteral("(*.csv)") : QStringLiteral("(*.dat)"));
     if (!file.empty())
         lastExportFolder_ =
             QFile::encodeName(QFileInfo(QFile::decodeName(QByteArray::fromStdString(file))).absolutePath())
@@ -177,8 +176,10 @@ bool TAreaDataMenus::RunWrite(const std::string& target,
     QApplication::restoreOverrideCursor();
     if (!failure.empty()) outcome.Error = failure;
     if (!outcome.Ok && !outcome.Cancelled)
-        ShowBox(target + "\r\r" + MessageBoxText(LangSection::Message, kCreateFailedKey) +
-                (outcome.Error.empty() ? "" : " " + outcome.Error));
+        ShowBox(target + "\r\r" +
+                (outcome.NoSamples ? outcome.Error
+                                   : MessageBoxText(LangSection::Message, kCreateFailedKey) +
+                                         (outcome.Error.empty() ? "" : " " + outcome.Error)));
     return outcome.Ok;
 }
 
@@ -189,7 +190,7 @@ bool TAreaDataMenus::ExportAreaCsv(const std::string& file, bool band, double lo
     return RunWrite(target, [&](TWorkProgress& progress) {
         const TCsvWriteResult result =
             WriteCsvTable(target, BuildAreaCsvTable(filter, startTime, endTime), &progress);
-        return TWriteOutcome{result.Ok, result.Cancelled, result.Error};
+        return TWriteOutcome{result.Ok, result.Cancelled, result.NoSamples, result.Error};
     });
 }
 
@@ -203,7 +204,7 @@ bool TAreaDataMenus::ExportAreaBinary(const std::string& file, double startTime,
     return RunWrite(target, [&](TWorkProgress& progress) {
         const TImportWriteResult result =
             WriteImportDataFile(target, BuildAreaDataFile(filter, options), &progress);
-        return TWriteOutcome{result.Ok, result.Cancelled, result.Error};
+        return TWriteOutcome{result.Ok, result.Cancelled, result.NoSamples, result.Error};
     });
 }
 
@@ -214,7 +215,7 @@ bool TAreaDataMenus::ExportAreaBinaryAll(const std::string& file, bool band, dou
     return RunWrite(target, [&](TWorkProgress& progress) {
         const TImportWriteResult result =
             WriteImportDataFile(target, BuildAreaDataFile(filter, options), &progress);
-        return TWriteOutcome{result.Ok, result.Cancelled, result.Error};
+        return TWriteOutcome{result.Ok, result.Cancelled, result.NoSamples, result.Error};
     });
 }
 
@@ -312,7 +313,7 @@ void TAreaDataMenus::Savesamecomparedatatodatafile1Click() {
     const TImportData data = SameCompareCollection.DataFile(CursorX1Time, ExportTimeBase, WriterFrameCount);
     if (RunWrite(target, [&](TWorkProgress& progress) {
             const TImportWriteResult result = WriteImportDataFile(target, data, &progress);
-            return TWriteOutcome{result.Ok, result.Cancelled, result.Error};
+            return TWriteOutcome{result.Ok, result.Cancelled, result.NoSamples, result.Error};
         }))
         SameCompareCollection.clear();
     EndCommand();

@@ -289,14 +289,14 @@ TImportData BuildExportDataFile(const TDataExportJob& job, TWorkProgress* progre
 TCsvWriteResult ExportChannelsCsv(const TDataExportJob& job, const std::string& fileName,
                                   TWorkProgress* progress) {
     const TCsvTable table = BuildExportCsvTable(job, progress);
-    if (progress != nullptr && progress->cancelled()) return {false, true, {}};
+    if (progress != nullptr && progress->cancelled()) return {false, true, false, {}};
     return WriteCsvTable(fileName, table, progress);
 }
 
 TImportWriteResult ExportChannelsBinary(const TDataExportJob& job, const std::string& fileName,
                                         TWorkProgress* progress) {
     const TImportData data = BuildExportDataFile(job, progress);
-    if (progress != nullptr && progress->cancelled()) return {false, true, {}};
+    if (progress != nullptr && progress->cancelled()) return {false, true, false, {}};
     return WriteImportDataFile(fileName, data, progress);
 }
 

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "datasources/CompressedIndex.h"
+#include "datasources/CsvExportTable.h"
 #include "datasources/DataFileInfo.h"
 #include "datasources/DataFileWriter.h"
 #include "datasources/LoadWorkers.h"
@@ -17,6 +18,7 @@
 #include "model/SafeParse.h"
 #include "model/SystemSettings.h"
 #include "platform/ByteLayout.h"
+#include "platform/CharBoundary.h"
 
 namespace qor {
 
@@ -91,7 +93,7 @@ std::vector<uint8_t> HeaderAndSection(const TImportData& data) {
 }  // namespace
 
 std::string CutText(const std::string& text, size_t capacity) {
-    return text.size() <= capacity ? text : text.substr(0, capacity);
+    return CutAtCharBoundary(text, capacity);
 }
 
 TChannelRecord NewImportChannel(const std::string& name) {
@@ -169,6 +171,15 @@ TImportWriteResult WriteImportDataFile(const std::string& fileName, const TImpor
             return result;
         }
         for (int16_t k = 1; k <= connection.Connection.ChannelCount; ++k) refs.push_back({&connection, k});
+    }
+    const bool anySample = std::any_of(refs.begin(), refs.end(), [](const TSeriesRef& ref) {
+        const TImportSeries& series = ref.Connection->Series[static_cast<size_t>(ref.Channel) - 1];
+        return !series.Values.empty() || !series.Records.empty();
+    });
+    if (!anySample) {
+        result.NoSamples = true;
+        result.Error = NoSamplesText();
+        return result;
     }
     if (progress != nullptr) progress->setTotal(refs.size() + 1);
 
