@@ -28,6 +28,7 @@
 #include "curves/statistics/StatisticsSettingsDialog.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/CsvExportTable.h"
+#include "datasources/DataExport.h"
 #include "datasources/DataFileWriter.h"
 #include "model/SafeParse.h"
 #include "model/Systems.h"
@@ -203,7 +204,7 @@ bool TAreaDataMenus::ExportAreaBinary(const std::string& file, double startTime,
     const TAreaDataFileOptions options{startTime, ExportTimeBase, WriterFrameCount};
     return RunWrite(target, [&](TWorkProgress& progress) {
         const TImportWriteResult result =
-            WriteImportDataFile(target, BuildAreaDataFile(filter, options), &progress);
+            WriteExportDataFile(target, BuildAreaDataFile(filter, options), &progress);
         return TWriteOutcome{result.Ok, result.Cancelled, result.NoSamples, result.Error};
     });
 }
@@ -214,7 +215,7 @@ bool TAreaDataMenus::ExportAreaBinaryAll(const std::string& file, bool band, dou
     const TAreaDataFileOptions options{DataBeginTime, ExportTimeBase, WriterFrameCount};
     return RunWrite(target, [&](TWorkProgress& progress) {
         const TImportWriteResult result =
-            WriteImportDataFile(target, BuildAreaDataFile(filter, options), &progress);
+            WriteExportDataFile(target, BuildAreaDataFile(filter, options), &progress);
         return TWriteOutcome{result.Ok, result.Cancelled, result.NoSamples, result.Error};
     });
 }
@@ -312,7 +313,7 @@ void TAreaDataMenus::Savesamecomparedatatodatafile1Click() {
     const std::string target = WithExtension(file, ".dat");
     const TImportData data = SameCompareCollection.DataFile(CursorX1Time, ExportTimeBase, WriterFrameCount);
     if (RunWrite(target, [&](TWorkProgress& progress) {
-            const TImportWriteResult result = WriteImportDataFile(target, data, &progress);
+            const TImportWriteResult result = WriteExportDataFile(target, data, &progress);
             return TWriteOutcome{result.Ok, result.Cancelled, result.NoSamples, result.Error};
         }))
         SameCompareCollection.clear();

@@ -286,6 +286,23 @@ TImportData BuildExportDataFile(const TDataExportJob& job, TWorkProgress* progre
     return data;
 }
 
+TImportWriteResult WriteExportDataFile(const std::string& fileName, const TImportData& data,
+                                       TWorkProgress* progress) {
+    const bool anySample =
+        std::any_of(data.Connections.begin(), data.Connections.end(), [](const TImportConnection& c) {
+            return std::any_of(c.Series.begin(), c.Series.end(), [](const TImportSeries& s) {
+                return !s.Values.empty() || !s.Records.empty();
+            });
+        });
+    if (!anySample) {
+        TImportWriteResult result;
+        result.NoSamples = true;
+        result.Error = NoSamplesText();
+        return result;
+    }
+    return WriteExportDataFile(fileName, data, progress);
+}
+
 TCsvWriteResult ExportChannelsCsv(const TDataExportJob& job, const std::string& fileName,
                                   TWorkProgress* progress) {
     const TCsvTable table = BuildExportCsvTable(job, progress);

@@ -40,11 +40,13 @@ TDataFileEnd BlockIndexEnd(int16_t row) {
     return end;
 }
 
-// The compressed formats: each channel's series is found only through the index at the end.
+// The compressed formats: each channel's series is found only through the index at the end; what stands
+// there is no index when it does not fit the file or holds no entry at all.
 TDataFileEnd CompressedIndexEnd(int16_t row) {
     TDataFileEnd end;
     const std::shared_ptr<const TCompressedFileIndex> index = CompressedIndexOfRow(row);
-    end.Early = end.IndexLost = index == nullptr || index->State == TCompressedIndexState::Damaged;
+    end.Early = end.IndexLost =
+        index == nullptr || index->State == TCompressedIndexState::Damaged || index->Keys.empty();
     return end;
 }
 

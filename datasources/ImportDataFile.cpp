@@ -8,7 +8,6 @@
 #include <thread>
 
 #include "datasources/CompressedIndex.h"
-#include "datasources/CsvExportTable.h"
 #include "datasources/DataFileInfo.h"
 #include "datasources/DataFileWriter.h"
 #include "datasources/LoadWorkers.h"
@@ -172,15 +171,7 @@ TImportWriteResult WriteImportDataFile(const std::string& fileName, const TImpor
         }
         for (int16_t k = 1; k <= connection.Connection.ChannelCount; ++k) refs.push_back({&connection, k});
     }
-    const bool anySample = std::any_of(refs.begin(), refs.end(), [](const TSeriesRef& ref) {
-        const TImportSeries& series = ref.Connection->Series[static_cast<size_t>(ref.Channel) - 1];
-        return !series.Values.empty() || !series.Records.empty();
-    });
-    if (!anySample) {
-        result.NoSamples = true;
-        result.Error = NoSamplesText();
-        return result;
-    }
+
     if (progress != nullptr) progress->setTotal(refs.size() + 1);
 
     // Every series is compressed in one call; the channels are spread over the threads.

@@ -98,7 +98,7 @@ uint8_t ImportSeriesKind(const TChannelRecord& channel);
 struct TImportWriteResult {
     bool Ok = false;
     bool Cancelled = false;
-    bool NoSamples = false;  // no channel holds a sample: nothing was written (Error says so)
+    bool NoSamples = false;  // an export without a sample (WriteExportDataFile): nothing was written
     std::string Error;       // why the file could not be written
 };
 
@@ -126,8 +126,7 @@ std::string ImportLineError(const std::string& fileName, size_t lineNumber, cons
 // "<file>": <what>.
 std::string ImportFileError(const std::string& fileName, const std::string& what);
 
-// Writes the file; the series are compressed on `threads` threads (0: as many as the machine has). Data
-// without a single sample is not written (NoSamples).
+// Writes the file; the series are compressed on `threads` threads (0: as many as the machine has).
 // The progress counts one step per channel; a cancel is looked at between channels.
 TImportWriteResult WriteImportDataFile(const std::string& fileName, const TImportData& data,
                                        TWorkProgress* progress = nullptr, int threads = 0);

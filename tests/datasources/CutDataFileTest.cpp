@@ -78,17 +78,9 @@ protected:
 
     // Every frame changes every signal: the numbers count, the bits toggle, the text names the frame.
     void record() {
-        qortest::InstallConnections(
+        qortest::BeginWriterRun(
             {MakeConnection(41, 1, 2, {{"REAL"}, {"REAL"}, {"BIT"}, {"BIT"}, {"CHAR", 6}}),
              MakeConnection(42, 1, 2, {{"REAL"}})});
-        ResetWriteBuffers();
-        LastConnectionFrames.assign(ConnectionCount, {});
-        for (int32_t r = 1; r <= ConnectionCount; ++r)
-            LastConnectionFrames[r - 1].resize(Connections[r].RingFrameBytes);
-        FileStartTime = NullTime;
-        DataFileCreating = 0;
-        NewDataFileRequest = -1;
-        MonitorFeedOff = true;
         for (int i = 0; i < kFrames; ++i) {
             WriterCommonTimes[ActiveBufferSet].push_back(Now);
             for (int32_t r = 1; r <= ConnectionCount; ++r) {
