@@ -300,7 +300,7 @@ TImportWriteResult WriteExportDataFile(const std::string& fileName, const TImpor
         result.Error = NoSamplesText();
         return result;
     }
-    return WriteExportDataFile(fileName, data, progress);
+    return WriteImportDataFile(fileName, data, progress);
 }
 
 TCsvWriteResult ExportChannelsCsv(const TDataExportJob& job, const std::string& fileName,
@@ -314,7 +314,7 @@ TImportWriteResult ExportChannelsBinary(const TDataExportJob& job, const std::st
                                         TWorkProgress* progress) {
     const TImportData data = BuildExportDataFile(job, progress);
     if (progress != nullptr && progress->cancelled()) return {false, true, false, {}};
-    return WriteImportDataFile(fileName, data, progress);
+    return WriteExportDataFile(fileName, data, progress);
 }
 
 }  // namespace qor
