@@ -28,6 +28,7 @@
 #include "curves/statistics/StatisticsSettingsDialog.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/CsvExportTable.h"
+#include "datasources/DataExport.h"
 #include "datasources/DataFileWriter.h"
 #include "model/SafeParse.h"
 #include "model/Systems.h"
@@ -156,8 +157,7 @@ void TAreaDataMenus::EndCommand() const {
 
 std::string TAreaDataMenus::SaveFile(LangSection section, int key, bool csv) {
     const std::string file =
-        ChooseSaveFile(TitleText(section, key),
-                       csv ? QStringLiteral("(*.csv)") : QStringLiteral("(*.dat)"));
+        ChooseSaveFile(TitleText(section, key), csv ? QStringLiteral("(*.csv)") : QStringLiteral("(*.dat)"));
     if (!file.empty())
         lastExportFolder_ =
             QFile::encodeName(QFileInfo(QFile::decodeName(QByteArray::fromStdString(file))).absolutePath())
@@ -177,8 +177,10 @@ bool TAreaDataMenus::RunWrite(const std::string& target,
     QApplication::restoreOverrideCursor();
     if (!failure.empty()) outcome.Error = failure;
     if (!outcome.Ok && !outcome.Cancelled)
-        ShowBox(target + "\r\r" + MessageBoxText(LangSection::Message, kCreateFailedKey) +
-                (outcome.Error.empty() ? "" : " " + outcome.Error));
+        ShowBox(target + "\r\r" +
+                (outcome.NoSamples ? outcome.Error
+                                   : MessageBoxText(LangSection::Message, kCreateFailedKey) +
+                                         (outcome.Error.empty() ? "" : " " + outcome.Error)));
     return outcome.Ok;
 }
 
@@ -189,7 +191,7 @@ bool TAreaDataMenus::ExportAreaCsv(const std::string& file, bool band, double lo
     return RunWrite(target, [&](TWorkProgress& progress) {
         const TCsvWriteResult result =
             WriteCsvTable(target, BuildAreaCsvTable(filter, startTime, endTime), &progress);
-        return TWriteOutcome{result.Ok, result.Cancelled, result.Error};
+        return TWriteOutcome{result.Ok, result.Cancelled, result.NoSamples, result.Error};
     });
 }
 
@@ -202,8 +204,8 @@ bool TAreaDataMenus::ExportAreaBinary(const std::string& file, double startTime,
     const TAreaDataFileOptions options{startTime, ExportTimeBase, WriterFrameCount};
     return RunWrite(target, [&](TWorkProgress& progress) {
         const TImportWriteResult result =
-            WriteImportDataFile(target, BuildAreaDataFile(filter, options), &progress);
-        return TWriteOutcome{result.Ok, result.Cancelled, result.Error};
+            WriteExportDataFile(target, BuildAreaDataFile(filter, options), &progress);
+        return TWriteOutcome{result.Ok, result.Cancelled, result.NoSamples, result.Error};
     });
 }
 
@@ -213,8 +215,8 @@ bool TAreaDataMenus::ExportAreaBinaryAll(const std::string& file, bool band, dou
     const TAreaDataFileOptions options{DataBeginTime, ExportTimeBase, WriterFrameCount};
     return RunWrite(target, [&](TWorkProgress& progress) {
         const TImportWriteResult result =
-            WriteImportDataFile(target, BuildAreaDataFile(filter, options), &progress);
-        return TWriteOutcome{result.Ok, result.Cancelled, result.Error};
+            WriteExportDataFile(target, BuildAreaDataFile(filter, options), &progress);
+        return TWriteOutcome{result.Ok, result.Cancelled, result.NoSamples, result.Error};
     });
 }
 
@@ -311,8 +313,8 @@ void TAreaDataMenus::Savesamecomparedatatodatafile1Click() {
     const std::string target = WithExtension(file, ".dat");
     const TImportData data = SameCompareCollection.DataFile(CursorX1Time, ExportTimeBase, WriterFrameCount);
     if (RunWrite(target, [&](TWorkProgress& progress) {
-            const TImportWriteResult result = WriteImportDataFile(target, data, &progress);
-            return TWriteOutcome{result.Ok, result.Cancelled, result.Error};
+            const TImportWriteResult result = WriteExportDataFile(target, data, &progress);
+            return TWriteOutcome{result.Ok, result.Cancelled, result.NoSamples, result.Error};
         }))
         SameCompareCollection.clear();
     EndCommand();

@@ -71,6 +71,7 @@ private:
     struct TWriteOutcome {
         bool Ok = false;
         bool Cancelled = false;
+        bool NoSamples = false;  // nothing to write: Error says so, no file was made
         std::string Error;
     };
     bool RunWrite(const std::string& target, const std::function<TWriteOutcome(TWorkProgress&)>& write);

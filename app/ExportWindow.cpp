@@ -20,6 +20,7 @@
 #include "datasources/DataFileWriter.h"
 #include "datasources/OpenedDataFiles.h"
 #include "model/ClientSettings.h"
+#include "model/TextFields.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
 
@@ -40,6 +41,8 @@ constexpr int kCannotCreateKey = 1;     // Message 1 "Cannot create file!"
 constexpr int kOpenFilesKey = 11;       // Message 11 "Please open one or multiple data files!"
 constexpr int kLowerVersionKey = 12;    // Message 12 "The lower version data file cannot be supported!"
 constexpr int kFileVersionKey = 898;    // Label 898 "Data file version : %d"
+constexpr int kTickChannelsKey = 886;   // Label 886 "Please tick the channels to export!"
+constexpr int kLeftOutKey = 887;        // Label 887 "A data file holds %d channels at most: %d ... left out."
 constexpr int kExportWindowWidth = 420;
 constexpr int kExportWindowHeight = 520;
 
@@ -162,6 +165,11 @@ bool TfrmExport::ExportCondition() {
                 LangText(LangSection::Message, kLowerVersionKey));
         return false;
     }
+    // Every export button comes here first, by a click or by Enter on the default button alike.
+    if (TickedExportChannels(root_).empty()) {
+        ShowBox(LangText(LangSection::Label, kTickChannelsKey));
+        return false;
+    }
     return true;
 }
 
@@ -185,24 +193,34 @@ bool TfrmExport::RunExport(const std::string& fileName, bool binary) {
     std::string error;
     bool written = false;
     bool cancelled = false;
+    bool noSamples = false;
     const std::string failure = RunInBackground(windowTitle(), progress, [&] {
         if (binary) {
             const TImportWriteResult result = ExportChannelsBinary(job, target, &progress);
             written = result.Ok;
             cancelled = result.Cancelled;
+            noSamples = result.NoSamples;
             error = result.Error;
         } else {
             const TCsvWriteResult result = ExportChannelsCsv(job, target, &progress);
             written = result.Ok;
             cancelled = result.Cancelled;
+            noSamples = result.NoSamples;
             error = result.Error;
         }
     });
     CurveLoadBusy = false;
     if (!failure.empty()) error = failure;
     if (!written && !cancelled)
-        ShowBox(target + "\r\r" + LangText(LangSection::Message, kCannotCreateKey) +
-                (error.empty() ? "" : " " + error));
+        ShowBox(target + "\r\r" +
+                (noSamples ? error
+                           : LangText(LangSection::Message, kCannotCreateKey) +
+                                 (error.empty() ? "" : " " + error)));
+    // The data file holds so many channels: the rest of the ticked ones are named, never dropped unsaid.
+    const auto leftOut = static_cast<int64_t>(job.Channels.size()) - kBinaryExportMaxChannels;
+    if (written && binary && leftOut > 0)
+        ShowBox(
+            FillNumberFields(LangText(LangSection::Label, kLeftOutKey), {kBinaryExportMaxChannels, leftOut}));
     return written;
 }
 
@@ -216,9 +234,8 @@ bool TfrmExport::DataExportBinary(const std::string& fileName) {
 
 void TfrmExport::BitBtn1Click() {
     if (!ExportCondition()) return;
-    const std::string file = ChooseSaveFile(
-        TitleText(LangSection::File, kBinaryTitleKey),
-        QStringLiteral("(*.dat)"));
+    const std::string file =
+        ChooseSaveFile(TitleText(LangSection::File, kBinaryTitleKey), QStringLiteral("(*.dat)"));
     if (!file.empty()) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         DataExportBinary(file);
@@ -229,9 +246,8 @@ void TfrmExport::BitBtn1Click() {
 
 void TfrmExport::BitBtn2Click() {
     if (!ExportCondition()) return;
-    const std::string file = ChooseSaveFile(
-        TitleText(LangSection::File, kCsvTitleKey),
-        QStringLiteral("(*.csv)"));
+    const std::string file =
+        ChooseSaveFile(TitleText(LangSection::File, kCsvTitleKey), QStringLiteral("(*.csv)"));
     if (!file.empty()) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         DataExportCsv(file);

@@ -80,6 +80,7 @@ public:
         : format_(format), handle_(handle), out_(out) {}
 
     bool read(int32_t connectionCount, std::string& problem);
+    int64_t end() const { return end_; }
 
 private:
     enum class Layout { Format32, Format33, Format68, Old, Version1, Version2, VersionOther, None };
@@ -104,6 +105,7 @@ private:
     const int32_t handle_;
     TFileConfiguration& out_;
     std::string problem_;
+    int64_t end_ = 0;
     std::vector<uint8_t> bytes_;
 };
 
@@ -361,6 +363,7 @@ bool BinarySectionReader::read(int32_t connectionCount, std::string& problem) {
         }
     }
     out_.ConnectionCount = connectionCount;
+    end_ = cursor.position();
     return true;
 }
 
@@ -377,9 +380,11 @@ int64_t BinarySectionStart(TDataFileFormat format, int32_t handle) {
 }
 
 bool ReadBinaryHeaderSection(TDataFileFormat format, int32_t handle, int32_t connectionCount,
-                             TFileConfiguration& out, std::string& problem) {
+                             TFileConfiguration& out, std::string& problem, int64_t* sectionEnd) {
     BinarySectionReader reader(format, handle, out);
-    return reader.read(connectionCount, problem);
+    const bool read = reader.read(connectionCount, problem);
+    if (read && sectionEnd != nullptr) *sectionEnd = reader.end();
+    return read;
 }
 
 }  // namespace qor

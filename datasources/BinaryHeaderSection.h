@@ -14,8 +14,9 @@ namespace qor {
 // False (with the reason) when the section is damaged: a record that is not there in whole, a negative
 // connection count, or a channel count outside 0..30,000. Formats without a section (30, 69) give an empty
 // table. Nothing is read past the file's end, and no memory is taken for records the file cannot hold.
+// sectionEnd, when given, gets the file offset just after the section (where the samples begin).
 bool ReadBinaryHeaderSection(TDataFileFormat format, int32_t handle, int32_t connectionCount,
-                             TFileConfiguration& out, std::string& problem);
+                             TFileConfiguration& out, std::string& problem, int64_t* sectionEnd = nullptr);
 
 // Where the connection section of a binary file starts: 66 for the current layout of 80, 86 and 88
 // (bytes 66..69 not "ENTR"), 30 otherwise.

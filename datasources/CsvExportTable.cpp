@@ -7,10 +7,13 @@
 #include "datasources/ReplacingFile.h"
 #include "model/DateTime.h"
 #include "model/FormatNumber.h"
+#include "model/UnitLang.h"
 
 namespace qor {
 
 namespace {
+
+constexpr int kNoSamplesKey = 885;  // Label 885 "There are no samples to export: no file was written."
 
 constexpr size_t kCsvRowsPerCheck = 4096;  // rows between two looks at the cancel wish
 constexpr size_t kCsvFlushBytes = 1 << 20;
@@ -89,8 +92,17 @@ void AppendCsvValue(std::string& row, const TCsvColumn& column, size_t index) {
     }
 }
 
+std::string NoSamplesText() {
+    return LangText(LangSection::Label, kNoSamplesKey);
+}
+
 TCsvWriteResult WriteCsvTable(const std::string& fileName, const TCsvTable& table, TWorkProgress* progress) {
     TCsvWriteResult result;
+    if (table.rowCount() == 0) {
+        result.NoSamples = true;
+        result.Error = NoSamplesText();
+        return result;
+    }
     TReplacingFile out(fileName);
     if (!out.open()) {
         result.Error = out.error();

@@ -46,6 +46,7 @@ struct TCsvTable {
 struct TCsvWriteResult {
     bool Ok = false;
     bool Cancelled = false;
+    bool NoSamples = false;  // the table has no row: nothing was written (Error says so)
     std::string Error;
 };
 
@@ -58,9 +59,14 @@ void AppendCsvTime(std::string& row, double time);
 void AppendCsvValue(std::string& row, const TCsvColumn& column, size_t index);
 
 // Writes the table under a temporary name and moves it into place when complete; a cancel (looked at every
-// few thousand rows) or a failure leaves no file. The progress counts rows.
+// few thousand rows) or a failure leaves no file, and so does a table without a row (NoSamples): an export
+// of no sample is never reported as done. The progress counts rows.
 TCsvWriteResult WriteCsvTable(const std::string& fileName, const TCsvTable& table,
                               TWorkProgress* progress = nullptr);
+
+// "There are no samples to export: no file was written." in the current language: what every export road
+// reports when it has nothing to write.
+std::string NoSamplesText();
 
 // The name with ".csv" (or ".dat") appended unless its last four characters are that, in any letter case.
 std::string WithExtension(const std::string& name, std::string_view extension);

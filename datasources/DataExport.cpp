@@ -286,18 +286,35 @@ TImportData BuildExportDataFile(const TDataExportJob& job, TWorkProgress* progre
     return data;
 }
 
+TImportWriteResult WriteExportDataFile(const std::string& fileName, const TImportData& data,
+                                       TWorkProgress* progress) {
+    const bool anySample =
+        std::any_of(data.Connections.begin(), data.Connections.end(), [](const TImportConnection& c) {
+            return std::any_of(c.Series.begin(), c.Series.end(), [](const TImportSeries& s) {
+                return !s.Values.empty() || !s.Records.empty();
+            });
+        });
+    if (!anySample) {
+        TImportWriteResult result;
+        result.NoSamples = true;
+        result.Error = NoSamplesText();
+        return result;
+    }
+    return WriteImportDataFile(fileName, data, progress);
+}
+
 TCsvWriteResult ExportChannelsCsv(const TDataExportJob& job, const std::string& fileName,
                                   TWorkProgress* progress) {
     const TCsvTable table = BuildExportCsvTable(job, progress);
-    if (progress != nullptr && progress->cancelled()) return {false, true, {}};
+    if (progress != nullptr && progress->cancelled()) return {false, true, false, {}};
     return WriteCsvTable(fileName, table, progress);
 }
 
 TImportWriteResult ExportChannelsBinary(const TDataExportJob& job, const std::string& fileName,
                                         TWorkProgress* progress) {
     const TImportData data = BuildExportDataFile(job, progress);
-    if (progress != nullptr && progress->cancelled()) return {false, true, {}};
-    return WriteImportDataFile(fileName, data, progress);
+    if (progress != nullptr && progress->cancelled()) return {false, true, false, {}};
+    return WriteExportDataFile(fileName, data, progress);
 }
 
 }  // namespace qor

@@ -74,6 +74,11 @@ TCsvTable BuildExportCsvTable(const TDataExportJob& job, TWorkProgress* progress
 // The reduced data file's contents: at most 256 channels; their connections in order of first appearance.
 TImportData BuildExportDataFile(const TDataExportJob& job, TWorkProgress* progress = nullptr);
 
+// Writes the data file of an export (the export window's, the area pop-up's, the same-compare data's): data
+// without a single sample writes nothing and says so (NoSamples), as the CSV table does.
+TImportWriteResult WriteExportDataFile(const std::string& fileName, const TImportData& data,
+                                       TWorkProgress* progress = nullptr);
+
 TCsvWriteResult ExportChannelsCsv(const TDataExportJob& job, const std::string& fileName,
                                   TWorkProgress* progress = nullptr);
 TImportWriteResult ExportChannelsBinary(const TDataExportJob& job, const std::string& fileName,

@@ -11,6 +11,7 @@
 #include "model/SafeParse.h"
 #include "model/TextFields.h"
 #include "platform/ByteLayout.h"
+#include "platform/CharBoundary.h"
 
 namespace qor {
 
@@ -311,7 +312,7 @@ void GetRawDataFileInfo(TOwnerWindow owner, const std::string& fileName, int16_t
         voidCandidateList(file);
         return;
     }
-    file.FileName = fileName.substr(0, kMaxDataFileNameLength);
+    file.FileName = CutAtCharBoundary(fileName, kMaxDataFileNameLength);
     file.Format = IdentifyDataFileFormat(file.Handle);
     file.ListIndex = listPosition;
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "datasources/CoordinationFlags.h"
+#include "datasources/DataFileEnd.h"
 #include "datasources/DataFileHeader.h"
 #include "datasources/DataFileInfo.h"
 #include "datasources/DataFileIo.h"
@@ -174,35 +175,39 @@ bool OpenDataFiles(TOwnerWindow owner, const std::string& fileList, bool compare
         }
     }
 
-    // 4. Publish: the new rows replace the opened files. A live copy or drawing may be in a round: they read
-    // the opened files, the slots and the configuration under the curve data lock.
-    const TCurveDataLock lock = LockCurveData();
-    CloseOpenedDataFiles();
-    if (OpenedDataFiles.size() < kept.size()) OpenedDataFiles.resize(kept.size());
-    for (size_t n = 0; n < kept.size(); ++n) {
-        TOpenedDataFile& candidate = CandidateDataFiles[kept[n]];
-        TOpenedDataFile& row = OpenedDataFiles[n];
-        CopyDataFileIdentity(candidate, row);
-        candidate.Handle = 0;  // the row owns the file now
-        clearFileGroups(row);
-        row.FileConnections.clear();
-    }
-    OpenedDataFileCount = static_cast<int32_t>(kept.size());
-    FileStartTime = OpenedDataFiles[0].StartTime;
+    {
+        // 4. Publish: the new rows replace the opened files. A live copy or drawing may be in a round: they
+        // read the opened files, the slots and the configuration under the curve data lock.
+        const TCurveDataLock lock = LockCurveData();
+        CloseOpenedDataFiles();
+        if (OpenedDataFiles.size() < kept.size()) OpenedDataFiles.resize(kept.size());
+        for (size_t n = 0; n < kept.size(); ++n) {
+            TOpenedDataFile& candidate = CandidateDataFiles[kept[n]];
+            TOpenedDataFile& row = OpenedDataFiles[n];
+            CopyDataFileIdentity(candidate, row);
+            candidate.Handle = 0;  // the row owns the file now
+            clearFileGroups(row);
+            row.FileConnections.clear();
+        }
+        OpenedDataFileCount = static_cast<int32_t>(kept.size());
+        FileStartTime = OpenedDataFiles[0].StartTime;
 
-    // 5. Each read row gets its own table; walking down leaves row 0's as the configuration in use.
-    for (size_t step = sectionCount; step-- > 0;) {
-        TOpenedDataFile& row = OpenedDataFiles[step];
-        TFileConfiguration& configuration = configurations[step];
-        row.FileConnectionCount = static_cast<int16_t>(configuration.ConnectionCount);
-        row.FileConnections = configuration.Connections;
-        if (!IsTextHeaderFormat(row.Format)) ApplyConnectionPeriodsToCurveSlots(row.FileConnections);
-        if (step == 0) InstallFileConfiguration(std::move(configuration));
-        if (rebuildGroups) buildGroups(static_cast<int>(step), compare);
-    }
+        // 5. Each read row gets its own table; walking down leaves row 0's as the configuration in use.
+        for (size_t step = sectionCount; step-- > 0;) {
+            TOpenedDataFile& row = OpenedDataFiles[step];
+            TFileConfiguration& configuration = configurations[step];
+            row.FileConnectionCount = static_cast<int16_t>(configuration.ConnectionCount);
+            row.FileConnections = configuration.Connections;
+            if (!IsTextHeaderFormat(row.Format)) ApplyConnectionPeriodsToCurveSlots(row.FileConnections);
+            if (step == 0) InstallFileConfiguration(std::move(configuration));
+            if (rebuildGroups) buildGroups(static_cast<int>(step), compare);
+        }
 
-    refreshCurveSlotLimits(compare);
-    DataSourceMode = compare ? kDataSourceSideBySide : kDataSourceOnlineCfg;
+        refreshCurveSlotLimits(compare);
+        DataSourceMode = compare ? kDataSourceSideBySide : kDataSourceOnlineCfg;
+    }
+    // A file cut short (or still being written) is opened for what it holds, and said so.
+    ReportEarlyDataFileEnds(owner);
     return true;
 }
 

@@ -25,6 +25,9 @@ int32_t CountDelimitedFields(std::string_view text, char delimiter);
 // opened, is not a data file, belongs to a newer format or has a damaged header (each reported), or when
 // no file of the list has a format that can be read (files of the formats 30 and 69 are refused with a
 // message). The files of the failed list are closed.
+//
+// A file that ends early (cut short, or still being written) is opened for what it holds, and a message
+// names it and what is missing (DataFileEnd.h).
 bool OpenDataFiles(TOwnerWindow owner, const std::string& fileList, bool compare, bool rebuildGroups = true);
 
 }  // namespace qor

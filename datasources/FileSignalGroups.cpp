@@ -7,6 +7,7 @@
 
 #include "datasources/OpenedDataFiles.h"
 #include "model/SafeParse.h"
+#include "platform/CharBoundary.h"
 
 namespace qor {
 
@@ -26,7 +27,7 @@ constexpr size_t kNoteLength = 63;
 TConnection* findOrCreateGroup(std::vector<TConnection>& groups, int16_t& groupCount,
                                const std::string& text) {
     if (text.empty()) return nullptr;
-    const std::string name = text.substr(0, kNoteLength);
+    const std::string name = CutAtCharBoundary(text, kNoteLength);
     for (int16_t g = 1; g <= groupCount; ++g)
         if (groups[g].Note == name) return &groups[g];
     if (groupCount == kMaxGroups) return nullptr;

@@ -17,6 +17,7 @@
 #include "model/SafeParse.h"
 #include "model/SystemSettings.h"
 #include "platform/ByteLayout.h"
+#include "platform/CharBoundary.h"
 
 namespace qor {
 
@@ -91,7 +92,7 @@ std::vector<uint8_t> HeaderAndSection(const TImportData& data) {
 }  // namespace
 
 std::string CutText(const std::string& text, size_t capacity) {
-    return text.size() <= capacity ? text : text.substr(0, capacity);
+    return CutAtCharBoundary(text, capacity);
 }
 
 TChannelRecord NewImportChannel(const std::string& name) {
@@ -170,6 +171,7 @@ TImportWriteResult WriteImportDataFile(const std::string& fileName, const TImpor
         }
         for (int16_t k = 1; k <= connection.Connection.ChannelCount; ++k) refs.push_back({&connection, k});
     }
+
     if (progress != nullptr) progress->setTotal(refs.size() + 1);
 
     // Every series is compressed in one call; the channels are spread over the threads.

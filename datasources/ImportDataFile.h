@@ -98,7 +98,8 @@ uint8_t ImportSeriesKind(const TChannelRecord& channel);
 struct TImportWriteResult {
     bool Ok = false;
     bool Cancelled = false;
-    std::string Error;  // why the file could not be written
+    bool NoSamples = false;  // an export without a sample (WriteExportDataFile): nothing was written
+    std::string Error;       // why the file could not be written
 };
 
 // What an import changes in the program's settings besides writing its file, applied on the GUI thread

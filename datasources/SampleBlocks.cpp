@@ -6,6 +6,7 @@
 #include "datasources/DataFileInfo.h"
 #include "datasources/DataFileIo.h"
 #include "datasources/KeptFileData.h"
+#include "datasources/LostBlockIndex.h"
 #include "datasources/OpenedDataFiles.h"
 #include "model/BcdDateTime.h"
 #include "model/DateTime.h"
@@ -80,6 +81,18 @@ void TBlockIndex::clear() {
     start_ = 0;
     bytes_.clear();
     positions_.clear();
+    rebuilt_ = false;
+    unplacedSignals_ = 0;
+}
+
+void TBlockIndex::adopt(std::vector<uint8_t> descrambled, int64_t blocksEnd, int32_t unplacedSignals) {
+    clear();
+    bytes_ = std::move(descrambled);
+    start_ = blocksEnd;
+    rebuilt_ = true;
+    unplacedSignals_ = unplacedSignals;
+    collectKeys();
+    status_ = TIndexStatus::Ok;
 }
 
 size_t TBlockIndex::memoryBytes() const {
@@ -110,15 +123,24 @@ TIndexStatus TBlockIndex::read(int32_t handle, int16_t format) {
     }
     XorDescramble(bytes_.data(), static_cast<int32_t>(length));
     start_ = start;
+    collectKeys();
+    return status_ = TIndexStatus::Ok;
+}
 
-    // Every position whose next byte is the key tag is a candidate of the key that follows it.
+// Every position whose next byte is the key tag is a candidate of the key that follows it.
+void TBlockIndex::collectKeys() {
     const size_t keyBytes = static_cast<size_t>(keyWidth_) + 2;
     const uint8_t* data = bytes_.data();
-    for (size_t e = 0; e + 1 + keyBytes <= length; ++e) {
+    for (size_t e = 0; e + 1 + keyBytes <= bytes_.size(); ++e) {
         if (data[e + 1] != kIndexKeyTag) continue;
         positions_[packKey(data + e + 1, keyBytes)].push_back(static_cast<uint32_t>(e));
     }
-    return status_ = TIndexStatus::Ok;
+}
+
+// The index of a file whose end is missing: its trailer is not there, or what stands there is no index
+// (every index begins with an entry, the key tag at its second byte).
+bool IndexLostAtEnd(const TBlockIndex& index) {
+    return index.status() != TIndexStatus::Ok || index.length() < 2 || index.bytes()[1] != kIndexKeyTag;
 }
 
 const std::vector<uint32_t>& TBlockIndex::positionsOf(const TSignalKey& key) const {
@@ -195,6 +217,11 @@ std::shared_ptr<const TBlockIndex> BlockIndexOfFile(int row) {
     return KeptBlockIndexes.get(static_cast<size_t>(row), FileIdentityOf(file), [&file] {
         auto index = std::make_shared<TBlockIndex>();
         index->read(file.Handle, file.Format);
+        if (file.Format == kFormatBinary80 && IndexLostAtEnd(*index)) {
+            TLostIndexRebuild rebuilt = RebuildLostBlockIndex(file);
+            if (rebuilt.Rebuilt)
+                index->adopt(std::move(rebuilt.Index), rebuilt.BlocksEnd, rebuilt.UnplacedSignals);
+        }
         return index;
     });
 }

@@ -82,6 +82,13 @@ public:
     // Reads the trailer and the index through the handle and descrambles the index.
     TIndexStatus read(int32_t handle, int16_t format);
     void clear();
+    // Takes an index rebuilt from the blocks of a file whose index is lost (LostBlockIndex.h): the
+    // descrambled entries, where its whole blocks end, and how many signals it cannot place.
+    void adopt(std::vector<uint8_t> descrambled, int64_t blocksEnd, int32_t unplacedSignals);
+    // True when the trailer and the index were found at the end of the file as written there.
+    bool foundAtEnd() const { return status_ == TIndexStatus::Ok && !rebuilt_; }
+    bool rebuilt() const { return rebuilt_; }
+    int32_t unplacedSignals() const { return unplacedSignals_; }
 
     TIndexStatus status() const { return status_; }
     uint32_t length() const { return static_cast<uint32_t>(bytes_.size()); }
@@ -106,18 +113,26 @@ public:
 
 private:
     static uint64_t packKey(const uint8_t* bytes, size_t length);
+    void collectKeys();
 
     TIndexStatus status_ = TIndexStatus::NotRead;
     int64_t start_ = 0;
     int keyWidth_ = 6;
     std::vector<uint8_t> bytes_;
     std::unordered_map<uint64_t, std::vector<uint32_t>> positions_;
+    bool rebuilt_ = false;
+    int32_t unplacedSignals_ = 0;
 };
+
+// True when what the end of the file holds is no index: no trailer, a length out of range, or bytes that
+// do not begin with an entry (a file cut short, or one still being written, whose index is not there yet).
+bool IndexLostAtEnd(const TBlockIndex& index);
 
 // The block index of opened file `row`, read at the first request of the current sample-load generation
 // (SampleReader.h) and kept for the rest of that load, as long as the row still names the same unchanged
-// file. An invalid row gives an index with status NotRead. Reads of one load may run on several threads
-// while the table of opened files stays as it is.
+// file. A format-80 file whose index is lost at its end gets the index rebuilt from its whole blocks. An
+// invalid row gives an index with status NotRead. Reads of one load may run on several threads while the
+// table of opened files stays as it is.
 std::shared_ptr<const TBlockIndex> BlockIndexOfFile(int row);
 // Forgets every kept index and frees its memory.
 void ReleaseBlockIndexes();

@@ -10,6 +10,7 @@
 #include "datasources/DamagedFile.h"
 #include "datasources/DataFileInfo.h"
 #include "datasources/DataFileIo.h"
+#include "datasources/OpenedDataFiles.h"
 #include "datasources/SampleBlocks.h"
 #include "datasources/SampleTarget.h"
 #include "datasources/SeriesInflate.h"
@@ -366,31 +367,57 @@ uint32_t FirstBlockAddress(const TSampleReadRequest& request, const TextChannel&
     return 0;
 }
 
-void ReadFormat18(const TSampleReadRequest& request) {
-    if (!IsValidBufferIndex(request.BufferIndex)) return;
-    TextChannel channel;
-    if (!ResolveTextChannel(request, channel)) return;
+// Where a format-18 channel's array lies: its offset and sample count from the header, and the sample form.
+struct Format18Array {
+    int32_t Offset = 0;
+    int32_t Count = 0;
+    SampleForm Form{};
+    size_t Width = 0;
+};
+
+bool FindFormat18Array(const TSampleReadRequest& request, const TextChannel& channel, Format18Array& array) {
     const std::string_view text = channel.header;
     const int64_t id = int64_t{request.ConnectionNumber} * 65536 + request.ChannelNumber;
     const std::string key = std::string(kBeginChannelKey) + std::to_string(id);
     const size_t at = FindChannelKey(text, key, GetHeaderTextPos(*channel.record) - kFormat18SearchMargin,
                                      KeyEnd::NotDigit);
-    if (at == std::string_view::npos) return;
+    if (at == std::string_view::npos) return false;
     SetHeaderTextPos(*channel.record, static_cast<int32_t>(std::min<size_t>(at, INT32_MAX)));
     const size_t entryEnd = ChannelEntryEnd(text, at);
     const size_t offsetAt = FindValue(text, kOffsetKey, at, entryEnd);
-    if (offsetAt == std::string_view::npos) return;
+    if (offsetAt == std::string_view::npos) return false;
     const std::string_view offsetText = LineValue(text, offsetAt);
     const size_t countAt = FindValue(text, kCountKey, offsetAt + offsetText.size(), entryEnd);
-    if (countAt == std::string_view::npos) return;
-    const int32_t offset = SafeStrToInt(offsetText);
-    const int32_t count = SafeStrToInt(LineValue(text, countAt));
+    if (countAt == std::string_view::npos) return false;
+    array.Offset = SafeStrToInt(offsetText);
+    array.Count = SafeStrToInt(LineValue(text, countAt));
+    if (!Format18Form(channel.record->Type, array.Form)) return false;
+    array.Width = Format18Width(array.Form, request.Len);
+    return array.Offset >= 0 && array.Count > 0 && array.Width != 0;
+}
 
-    SampleForm form{};
-    if (!Format18Form(channel.record->Type, form)) return;
-    const size_t width = Format18Width(form, request.Len);
-    if (offset < 0 || count <= 0 || width == 0) return;
-    Format18Read(request, channel, form, width).run(offset, count);
+void ReadFormat18(const TSampleReadRequest& request) {
+    if (!IsValidBufferIndex(request.BufferIndex)) return;
+    TextChannel channel;
+    Format18Array array;
+    if (!ResolveTextChannel(request, channel) || !FindFormat18Array(request, channel, array)) return;
+    Format18Read(request, channel, array.Form, array.Width).run(array.Offset, array.Count);
+}
+
+// The end of the furthest block of a format 19/20 chain (a block beyond the file's end: its head).
+int64_t ChainEnd(const TOpenedDataFile& file, uint32_t firstBlock, size_t recordBytes) {
+    int64_t end = 0;
+    std::unordered_set<uint32_t> visited;
+    for (uint32_t address = firstBlock; address != 0 && visited.insert(address).second;) {
+        uint8_t head[kChainBlockHeadBytes] = {};
+        const size_t got = ReadDataFileAt(file.Handle, address, head, sizeof head);
+        end = std::max<int64_t>(end, int64_t{address} + kChainBlockHeadBytes);
+        if (got < sizeof head) break;
+        end = std::max<int64_t>(end, int64_t{address} + kChainBlockHeadBytes +
+                                         static_cast<int64_t>(getLE<uint16_t>(head, 0) * recordBytes));
+        address = getLE<uint32_t>(head, 2);
+    }
+    return end;
 }
 
 void ReadFormat19(const TSampleReadRequest& request) {
@@ -417,6 +444,21 @@ void ReadFormat19(const TSampleReadRequest& request) {
     BlockChainRead(request, channel, type).run(address);
 }
 
+// How far one channel's samples reach into the file.
+int64_t ChannelSamplesEnd(const TSampleReadRequest& request) {
+    TextChannel channel;
+    if (!ResolveTextChannel(request, channel)) return 0;
+    if (channel.file->Format == kFormatCommon18) {
+        Format18Array array;
+        if (!FindFormat18Array(request, channel, array)) return 0;
+        return int64_t{array.Offset} + int64_t{array.Count} * static_cast<int64_t>(array.Width);
+    }
+    TChainRecordType type{};
+    if (!ChainRecordTypeOf(channel.record->Type, channel.file->Format, type)) return 0;
+    const uint32_t address = FirstBlockAddress(request, channel);
+    return address == 0 ? 0 : ChainEnd(*channel.file, address, ChainRecordBytes(type));
+}
+
 }  // namespace
 
 void ReadChannelSamplesV18(const TSampleReadRequest& request) {
@@ -425,6 +467,25 @@ void ReadChannelSamplesV18(const TSampleReadRequest& request) {
 
 void ReadChannelSamplesV19(const TSampleReadRequest& request) {
     GuardSampleRead("ReadChannelSamplesV19", request.BufferIndex, [&] { ReadFormat19(request); });
+}
+
+int64_t TextFormatSamplesEnd(int16_t row) {
+    const TOpenedDataFile* file = OpenedReaderRow(row);
+    if (file == nullptr || !IsTextHeaderFormat(file->Format)) return 0;
+    const std::vector<TConnection>& table =
+        DataSourceMode == kDataSourceSideBySide ? file->FileConnections : Connections;
+    int64_t end = 0;
+    for (size_t c = 1; c < table.size(); ++c)
+        for (int16_t ch = 1; ch <= table[c].ChannelCount; ++ch) {
+            TSampleReadRequest request;
+            request.FileRow = row;
+            request.ConnectionNumber = table[c].Number;
+            request.ChannelNumber = ch;
+            request.ConnectionIndex = static_cast<int16_t>(c);
+            if (static_cast<size_t>(ch) < table[c].Channels.size()) request.Len = table[c].Channels[ch].Len;
+            end = std::max(end, ChannelSamplesEnd(request));
+        }
+    return end;
 }
 
 }  // namespace qor

@@ -12,6 +12,8 @@
 //
 // A damaged block, a chain that comes back to a block it has read, more samples than the file can hold, or
 // a NaN sample marks the file once with its ".bad" marker and one log line; the samples read before stay.
+#include <cstdint>
+
 #include "datasources/SampleReader.h"
 
 namespace qor {
@@ -19,5 +21,10 @@ namespace qor {
 void ReadChannelSamplesV18(const TSampleReadRequest& request);
 // Formats 19 and 20.
 void ReadChannelSamplesV19(const TSampleReadRequest& request);
+
+// The least size the opened file of `row` (format 18, 19 or 20) must have to hold what its header says:
+// the end of the furthest sample array (18), or of the furthest block its channels' chains reach (19 and
+// 20; a block beyond the end counts with its head). A file shorter than this ends early.
+int64_t TextFormatSamplesEnd(int16_t row);
 
 }  // namespace qor

@@ -9,6 +9,7 @@
 #include "datasources/ChannelHeaderFields.h"
 #include "model/SafeParse.h"
 #include "model/TextFields.h"
+#include "platform/CharBoundary.h"
 
 namespace qor {
 
@@ -108,7 +109,7 @@ constexpr std::array<bool, 256> kKeyStarts = [] {
 }();
 
 std::string cut(std::string_view text, size_t capacity) {
-    return std::string(text.substr(0, capacity));
+    return CutAtCharBoundary(text, capacity);
 }
 
 // Whole milliseconds of a period given in seconds, as the "clk:" line holds it.

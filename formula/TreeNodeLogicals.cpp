@@ -10,6 +10,7 @@
 #include "model/SafeParse.h"
 #include "model/Systems.h"
 #include "model/TextFields.h"
+#include "platform/CharBoundary.h"
 
 namespace qor {
 
@@ -83,7 +84,7 @@ TLogical RecordOf(const TKindForm& form, const std::string& name, const TChannel
     l.Style = form.StyleKept;
     l.IsBit = form.StyleKept == "BIT";
     l.Len = form.Len;
-    l.Group = ch.Group.substr(0, 16);
+    l.Group = CutAtCharBoundary(ch.Group, 16);
     l.GFlag = ch.GFlag;
     l.TBase = periodMs;
     l.Alarm = std::to_string(ch.ALM);

@@ -16,6 +16,7 @@
 #include "model/SafeParse.h"
 #include "model/TextFields.h"
 #include "model/UnitLang.h"
+#include "platform/CharBoundary.h"
 
 namespace qor {
 
@@ -63,7 +64,7 @@ std::string Field(std::string_view line, int number) {
 }
 
 std::string Cut(std::string_view text, size_t capacity) {
-    return std::string(text.substr(0, capacity));
+    return CutAtCharBoundary(text, capacity);
 }
 
 bool HasDigit(std::string_view text) {

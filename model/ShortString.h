@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/CharBoundary.h"
+
 namespace qor {
 
 template <size_t Capacity>
@@ -28,7 +30,7 @@ struct TShortString {
 
     // Takes at most Capacity characters; the bytes after them keep what they held.
     void assign(std::string_view text) {
-        const size_t count = std::min(text.size(), Capacity);
+        const size_t count = CharBoundaryLength(text, Capacity);
         Bytes[0] = static_cast<uint8_t>(count);
         if (count > 0) std::memcpy(Bytes.data() + 1, text.data(), count);
     }

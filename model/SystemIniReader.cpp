@@ -17,6 +17,7 @@
 #include "model/SystemSettings.h"
 #include "model/Systems.h"
 #include "model/TextFields.h"
+#include "platform/CharBoundary.h"
 #include "platform/PlatformPaths.h"
 
 namespace qor {
@@ -119,7 +120,7 @@ int16_t ToI16(int32_t value) {
 void ReadSignalRef(std::string_view text, TQDR_Var& var) {
     const std::string inner = StripOuterBrackets(text);
     var.ConnectionNumber = SafeStrToInt(GetDelimitedField(inner, 1, ":"));
-    var.Name = GetDelimitedField(inner, 2, ":").substr(0, kMaxRefNameLength);
+    var.Name = CutAtCharBoundary(GetDelimitedField(inner, 2, ":"), kMaxRefNameLength);
 }
 
 // Three coil-number references, then the judge reference with its comparison and set value right after
@@ -144,7 +145,7 @@ void ReadArea(const KeyLookup& keys, std::string_view key, TQDR_Area& area) {
     const std::optional<std::string> value = keys.value(key);
     if (!value || TrimText(*value).empty()) return;
     for (int i = 0; i < 3; ++i) ReadSignalRef(GetDelimitedField(*value, i + 1, ","), area.ProductIdParts[i]);
-    area.Comment = GetDelimitedField(*value, 4, ",").substr(0, kMaxAreaCommentLength);
+    area.Comment = CutAtCharBoundary(GetDelimitedField(*value, 4, ","), kMaxAreaCommentLength);
 }
 
 void ResolveSignalRef(TQDR_Var& var) {

@@ -16,6 +16,7 @@
 #include "model/SystemSettings.h"
 #include "model/TextFields.h"
 #include "model/UnitLang.h"
+#include "platform/CharBoundary.h"
 #include "platform/CodePage.h"
 #include "platform/PlatformPaths.h"
 
@@ -75,8 +76,7 @@ std::string field(std::string_view line, int n) {
 }
 
 std::string cutTo(std::string text, size_t width) {
-    if (text.size() > width) text.resize(width);
-    return text;
+    return CutAtCharBoundary(text, width);
 }
 
 // A line's quoted texts keep their commas as grave accents; the quotes become blanks.

@@ -107,6 +107,18 @@ int32_t GetYmRefNumber(std::string_view reference) {
     return value;
 }
 
+std::string FillNumberFields(std::string_view text, std::initializer_list<int64_t> numbers) {
+    std::string filled;
+    auto next = numbers.begin();
+    size_t from = 0;
+    for (size_t at = text.find("%d"); at != std::string_view::npos && next != numbers.end();
+         at = text.find("%d", from)) {
+        filled.append(text.substr(from, at - from)).append(std::to_string(*next++));
+        from = at + 2;
+    }
+    return filled.append(text.substr(from));
+}
+
 std::string FormatChannelId(int32_t connectionNumber, int channelNumber) {
     return std::to_string(connectionNumber) + ":CH" + std::to_string(channelNumber);
 }

@@ -36,6 +36,10 @@ int32_t GetYmRefNumber(std::string_view reference);
 // Channel id as shown in messages: "3:CH12".
 std::string FormatChannelId(int32_t connectionNumber, int channelNumber);
 
+// A text of the text table with each "%d" in turn replaced by the next number (the text is never used as a
+// format); "%d" beyond the numbers stay as they are.
+std::string FillNumberFields(std::string_view text, std::initializer_list<int64_t> numbers);
+
 // Whole file as an 8-bit text; a file starting with the UTF-16LE byte-order mark is converted to
 // Windows-1252 (characters it lacks become "?"). Then every from1 becomes to1 and every from2 becomes to2;
 // a pair with a zero character is skipped. A missing file or one of 0 or 1 bytes gives an empty text.

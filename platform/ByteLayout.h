@@ -4,12 +4,15 @@
 // as C++ structs: every field is read and written here, at its documented offset.
 //
 // Short strings are a length byte followed by that many characters, padded to their declared capacity; the
-// field occupies capacity + 1 bytes. A stored length above the capacity is cut to the capacity on read.
+// field occupies capacity + 1 bytes. A stored length above the capacity is cut to the capacity on read; a
+// longer text is cut between two characters on write (CharBoundary.h).
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <type_traits>
+
+#include "platform/CharBoundary.h"
 
 namespace qor {
 
@@ -35,7 +38,7 @@ inline std::string getShortString(const uint8_t* base, size_t offset, size_t cap
 
 // Writes the text cut to the capacity; the unused rest of the field is zero-filled so images are reproducible.
 inline void putShortString(uint8_t* base, size_t offset, size_t capacity, const std::string& text) {
-    size_t length = text.size() < capacity ? text.size() : capacity;
+    const size_t length = CharBoundaryLength(text, capacity);
     base[offset] = static_cast<uint8_t>(length);
     std::memcpy(base + offset + 1, text.data(), length);
     std::memset(base + offset + 1 + length, 0, capacity - length);

@@ -365,5 +365,33 @@ TEST_F(DataExportTest, CsvWithCommasQuotesAndChineseReadsBackWhole) {
               csvTime(kExportStart + 2.0 * (kLongSamples - 1) / 86400000.0));
 }
 
+// An export of no sample writes no file and says so, on every road: the CSV table (the export window's and
+// the area pop-up's CSV, x1~x2 included) and the export data file (the export window's, the area pop-up's
+// and the same-compare data's).
+TEST_F(DataExportTest, NoSampleWritesNoFileOnEveryRoad) {
+    qor::TCsvTable table;
+    table.Columns.resize(2);
+    const std::string csv = scratch_.file("empty.csv");
+    const qor::TCsvWriteResult csvResult = qor::WriteCsvTable(csv, table);
+    EXPECT_FALSE(csvResult.Ok);
+    EXPECT_TRUE(csvResult.NoSamples);
+    EXPECT_EQ(csvResult.Error, qor::NoSamplesText());
+
+    qor::TImportData data;
+    data.Connections.push_back(qor::NewImportConnectionWithSeries(1, 10, "c", 2));
+    const std::string dat = scratch_.file("empty.dat");
+    for (const qor::TImportData& empty : {qor::TImportData{}, data}) {
+        const qor::TImportWriteResult datResult = qor::WriteExportDataFile(dat, empty);
+        EXPECT_FALSE(datResult.Ok);
+        EXPECT_TRUE(datResult.NoSamples);
+    }
+    EXPECT_FALSE(std::filesystem::exists(csv));
+    EXPECT_FALSE(std::filesystem::exists(dat));
+
+    data.Connections[0].Series[1].Values = {1.5f};
+    EXPECT_TRUE(qor::WriteExportDataFile(dat, data).Ok);
+    EXPECT_TRUE(std::filesystem::exists(dat));
+}
+
 }  // namespace
 }  // namespace qortest::datafile

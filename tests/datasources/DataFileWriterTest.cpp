@@ -218,17 +218,7 @@ protected:
     }
 
     // The builders' start: buffers sized, no file open, a file requested for the first frame.
-    void Begin(const std::vector<TConnection>& connections) {
-        qortest::InstallConnections(connections);
-        ResetWriteBuffers();
-        LastConnectionFrames.assign(ConnectionCount, {});
-        for (int32_t r = 1; r <= ConnectionCount; ++r)
-            LastConnectionFrames[r - 1].resize(Connections[r].RingFrameBytes);
-        FileStartTime = NullTime;
-        DataFileCreating = 0;
-        NewDataFileRequest = -1;
-        MonitorFeedOff = true;
-    }
+    void Begin(const std::vector<TConnection>& connections) { qortest::BeginWriterRun(connections); }
     // One time step: its time to the common list, then one frame per row (the callback fills the values).
     template <typename Fill>
     bool Step(Fill fill) {

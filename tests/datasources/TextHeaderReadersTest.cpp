@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "datasources/ChannelHeaderFields.h"
+#include "datasources/DataFileEnd.h"
 #include "datasources/DataFileInfo.h"
 #include "datasources/OpenedDataFiles.h"
 #include "datasources/ReaderTestSupport.h"
@@ -411,6 +412,64 @@ TEST_F(TextHeaderReadersTest, FilesCutOffAnywhereInTheirSamples) {
         EXPECT_EQ(logLinesWith(name), 0);
     }
     EXPECT_GT(cuts, 30);
+}
+
+// Every format the opening reads, cut short: the header formats say how many bytes their samples miss, the
+// index formats that their index is missing (format 80 reads its whole blocks without it).
+TEST_F(TextHeaderReadersTest, EveryFormatCutShortIsFoundByItsEnd) {
+    struct Case {
+        int16_t format;
+        Bytes bytes;
+        std::string header;  // the header text the opening keeps (text-header formats)
+        int64_t missing;     // bytes at least missing; -1: the index is lost
+        bool wholeBlocks = false;
+    };
+    std::vector<Case> cases;
+    defineChannel(1, "INT", 77);
+    std::string header18;
+    Bytes file18 = Format18File({NumberChannel18(Id18(1), "INT", {1, 2, 3, 4, 5, 6, 7})}, header18);
+    file18.resize(file18.size() - 5);
+    cases.push_back({qor::kFormatCommon18, file18, header18, 5});
+    for (const int16_t format : {qor::kFormatText19, qor::kFormatText20}) {
+        BlockChainWriter chain;
+        const uint32_t second = chain.nextOffset() + 6 + 3;
+        const uint32_t first = chain.addBlock({ChainRecord("INT", format, 1, 1)}, second);
+        chain.addBlock({ChainRecord("INT", format, 1, 2), ChainRecord("INT", format, 1, 3)});
+        const std::string header = ChainHeaderText(
+            {{77, "INT", format == qor::kFormatText19 ? std::to_string(first) : EncodeBlockAddress(first)}});
+        Bytes bytes = TextDataFile(format, header, TextPlacement::Trailing, chain.bytes());
+        bytes.resize(BlockChainWriter::kPrefixBytes + chain.bytes().size() - 2);  // inside the last record
+        cases.push_back({format, bytes, header, 2});
+    }
+    FixtureConnection connection;
+    connection.number = 3;
+    connection.analog = {FixtureChannel{}};
+    for (const auto& [format, layout] :
+         std::vector<std::pair<int16_t, SectionLayout>>{{qor::kFormatBinary32, SectionLayout::Format32},
+                                                        {qor::kFormatBinary33, SectionLayout::Format33},
+                                                        {qor::kFormatBinary68, SectionLayout::Format68},
+                                                        {qor::kFormatCompressed70, SectionLayout::Format68},
+                                                        {qor::kFormatBinary80, SectionLayout::Version2},
+                                                        {qor::kFormatCompressed86, SectionLayout::Version2},
+                                                        {qor::kFormatCompressed88, SectionLayout::Version2}})
+        cases.push_back(
+            {format, BinaryDataFile(format, layout, {connection}), "", -1, format == qor::kFormatBinary80});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        const std::string path = writeFile("cut" + std::to_string(&c - cases.data()) + ".dat", c.bytes);
+        const int row = openRow(path, c.format);
+        if (!c.header.empty()) setHeaderText(row, c.header);
+        const qor::TDataFileEnd end = qor::InspectDataFileEnd(static_cast<int16_t>(row));
+        EXPECT_TRUE(end.Early);
+        if (c.missing >= 0) {
+            EXPECT_EQ(end.MissingBytes, c.missing);
+        } else {
+            EXPECT_TRUE(end.IndexLost);
+            EXPECT_EQ(end.WholeBlocksRead, c.wholeBlocks);
+        }
+        EXPECT_NE(qor::DataFileEndText(path, end).find(path), std::string::npos);
+    }
 }
 
 }  // namespace

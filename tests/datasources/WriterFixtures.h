@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "datasources/DataFileWriter.h"
+#include "datasources/OpenedDataFiles.h"
 #include "model/BcdDateTime.h"
 #include "model/Systems.h"
 #include "platform/ByteLayout.h"
@@ -42,6 +44,20 @@ inline void InstallConnections(const std::vector<qor::TConnection>& connections)
     qor::Connections.insert(qor::Connections.end(), connections.begin(), connections.end());
     qor::ConnectionCount = static_cast<int32_t>(connections.size());
     qor::FinishConnectionSetup();
+}
+
+// The builders' start with the writer: the connections installed, buffers sized, no file open, a file
+// requested for the first frame.
+inline void BeginWriterRun(const std::vector<qor::TConnection>& connections) {
+    InstallConnections(connections);
+    qor::ResetWriteBuffers();
+    qor::LastConnectionFrames.assign(qor::ConnectionCount, {});
+    for (int32_t r = 1; r <= qor::ConnectionCount; ++r)
+        qor::LastConnectionFrames[r - 1].resize(qor::Connections[r].RingFrameBytes);
+    qor::FileStartTime = qor::NullTime;
+    qor::DataFileCreating = 0;
+    qor::NewDataFileRequest = -1;
+    qor::MonitorFeedOff = true;
 }
 
 // One ring frame of connection row `row`: 254, 253, the connection number, the BCD time, then the values.

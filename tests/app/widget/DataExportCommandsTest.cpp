@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -283,6 +284,63 @@ TEST_F(DataExportCommands, CopyViewAndStatisticsAndCaptionsFromTheTextTable) {
     ASSERT_FALSE(picture.isNull());
     EXPECT_GE(picture.height(), window.Panel1()->height() + 30);
     ASSERT_TRUE(picture.save(QString::fromStdString((artifactDir() / "view_and_statistics.png").string())));
+}
+
+}  // namespace
+}  // namespace qortest::app
+
+namespace qortest::app {
+namespace {
+
+// The export window refuses every export when nothing is ticked, by a button and by Enter on the default
+// button alike; a data-file export of more channels than the format holds names how many it left out.
+TEST_F(DataExportCommands, NothingTickedIsRefusedAndChannelsLeftOutAreNamed) {
+    constexpr int kColumns = 320;
+    std::string text;
+    for (int c = 0; c < kColumns; ++c) text += "c" + std::to_string(c) + (c + 1 < kColumns ? "," : "\n");
+    for (int row = 0; row < 3; ++row)
+        for (int c = 0; c < kColumns; ++c) text += std::to_string(row * c) + (c + 1 < kColumns ? "," : "\n");
+    const std::string input = scratch_.file("wide.csv");
+    writeText(input, text);
+    qor::TForm1 window(options());
+    showMainWindowAndWait(window);
+    qor::TImportCommands& imports = *window.ImportCommands();
+    imports.ConfirmOverwrite = [](const std::string&) { return true; };
+    imports.RunInBackground = here();
+    ASSERT_TRUE(imports.ImportCsv(qor::TCsvImportKind::Plain, {input}));
+
+    const std::string dat = scratch_.file("wide.dat");
+    int asked = 0;
+    std::vector<std::string> refusals;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<qor::TfrmExport*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->ChooseSaveFile = [&](const QString&, const QString&) {
+            ++asked;
+            return dat;
+        };
+        dialog->RunInBackground = here();
+        for (const char* button : {"BitBtn1", "BitBtn2"}) dialog->findChild<QPushButton*>(button)->click();
+        QTest::keyClick(dialog, Qt::Key_Return);
+        for (const auto& box : boxes_.boxes) refusals.push_back(box.Text);
+        boxes_.boxes.clear();
+        EXPECT_TRUE(dialog->isVisible());
+        dialog->TreeView1()->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        dialog->findChild<QPushButton*>("BitBtn1")->click();
+        dialog->findChild<QPushButton*>("BitBtn3")->click();
+    });
+    window.findChild<QAction*>("Exportdatafromfile1")->trigger();
+    ASSERT_EQ(refusals.size(), 3u);
+    for (const std::string& refusal : refusals) EXPECT_EQ(refusal, "Please tick the channels to export!");
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(boxes_.boxes.size(), 1u);
+    EXPECT_EQ(boxes_.boxes[0].Text,
+              "A data file holds 256 channels at most: 64 ticked channels were left out.");
+
+    ASSERT_TRUE(window.OpenMemo_OpenDialog({QString::fromStdString(dat)}, qor::kOpenModeInRow));
+    int written = 0;
+    for (int c = 1; c <= qor::ConnectionCount; ++c) written += qor::Connections[c].ChannelCount;
+    EXPECT_EQ(written, 256);
 }
 
 }  // namespace

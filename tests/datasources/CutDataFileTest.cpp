@@ -1,0 +1,206 @@
+// Data files that end early (cut short, or still being written): opened for what they hold, with a message
+// that names them and what is missing; a format-80 file without its index gives the samples of its whole
+// blocks, each in its own channel.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "DataFileTestSupport.h"
+#include "WriterFixtures.h"
+#include "datasources/DataExport.h"
+#include "datasources/DataFileEnd.h"
+#include "datasources/DataFileOpen.h"
+#include "datasources/DataFileWriter.h"
+#include "datasources/OpenedDataFiles.h"
+#include "datasources/ReadersV32.h"
+#include "datasources/RecordingTrigger.h"
+#include "datasources/SampleBlocks.h"
+#include "model/CurveModel.h"
+#include "model/DateTime.h"
+#include "model/SafeParse.h"
+#include "model/SystemSettings.h"
+#include "model/UnitLang.h"
+#include "platform/ByteLayout.h"
+
+namespace qor {
+namespace {
+
+namespace fs = std::filesystem;
+using qortest::MakeConnection;
+using qortest::RingFrame;
+
+double Now = 0;
+double FakeClock() {
+    return Now;
+}
+
+// One signal of the recording: where it stands and what every frame gave it.
+struct TSignal {
+    int32_t Connection;
+    int16_t ConnectionIndex;
+    int16_t Channel;
+    uint8_t ValueKind;
+    uint32_t FramesPerBlock;  // every frame a new value: a full block holds its capacity of frames
+};
+const std::vector<TSignal> kSignals = {
+    {41, 1, 1, kValueKindNumber, 3000}, {41, 1, 2, kValueKindNumber, 3000},
+    {41, 1, 3, kValueKindBit, 7500},    {41, 1, 4, kValueKindBit, 7500},
+    {41, 1, 5, kValueKindText, 300},    {42, 2, 1, kValueKindNumber, 3000},
+};
+constexpr int kFrames = 16000;
+constexpr int64_t kFullBlockBytes = 15002;
+
+class CutDataFileTest : public qortest::datafile::DataFileTest {
+protected:
+    void SetUp() override {
+        DataFileTest::SetUp();
+        ResetSystemSettings();
+        ResetTriggerState();
+        DataDir = scratch_.file("data");
+        fs::create_directories(DataDir);
+        TriggerMode = kTriggerNone;
+        Now = EncodeDateTime(2024, 3, 5, 14, 7, 9);
+        savedClock_ = RecordingClock;
+        RecordingClock = &FakeClock;
+        record();
+    }
+    void TearDown() override {
+        CloseOpenedDataFiles();
+        EmptyCurveBuffers();
+        ReleaseBlockIndexes();
+        RecordingClock = savedClock_;
+        ResetSystemSettings();
+        ResetTriggerState();
+        DataFileTest::TearDown();
+    }
+
+    // Every frame changes every signal: the numbers count, the bits toggle, the text names the frame.
+    void record() {
+        qortest::BeginWriterRun(
+            {MakeConnection(41, 1, 2, {{"REAL"}, {"REAL"}, {"BIT"}, {"BIT"}, {"CHAR", 6}}),
+             MakeConnection(42, 1, 2, {{"REAL"}})});
+        for (int i = 0; i < kFrames; ++i) {
+            WriterCommonTimes[ActiveBufferSet].push_back(Now);
+            for (int32_t r = 1; r <= ConnectionCount; ++r) {
+                RingFrame frame(r, Now);
+                if (r == 1)
+                    frame.number(1, static_cast<float>(i))
+                        .number(2, -0.5f * static_cast<float>(i))
+                        .bit(3, i % 2 == 0)
+                        .bit(4, i % 2 == 1)
+                        .text(5, std::to_string(i % 100000));
+                else
+                    frame.number(1, 1000.0f + static_cast<float>(i));
+                ASSERT_TRUE(WriteFrame(r, kDataFrameKind, frame.data(), frame.size()));
+            }
+            Now += BasePeriodMs / kMsPerDay;
+        }
+        MonitorFeedOff = false;
+        ASSERT_TRUE(FlushDataFile(ActiveBufferSet));
+        whole_ = CurrentDataFileName;
+    }
+
+    // Opens the file and reads every signal into buffer = its place in kSignals + 1.
+    void openAndLoad(const std::string& file) {
+        boxes_.boxes.clear();
+        ASSERT_TRUE(OpenDataFiles(kOwner, file, false));
+        EmptyCurveBuffers();
+        for (size_t s = 0; s < kSignals.size(); ++s) {
+            TSampleReadRequest request;
+            request.ConnectionNumber = kSignals[s].Connection;
+            request.ConnectionIndex = kSignals[s].ConnectionIndex;
+            request.ChannelNumber = kSignals[s].Channel;
+            request.BufferIndex = static_cast<int32_t>(s + 1);
+            request.ValueKind = kSignals[s].ValueKind;
+            ReadChannelSamplesV32(request);
+        }
+    }
+    size_t samplesOf(size_t s) const {
+        return kSignals[s].ValueKind == kValueKindText ? CurveStrings[s + 1].size()
+                                                       : CurveValues[s + 1].size();
+    }
+    // The frames of a signal's full blocks that lie whole before `cut`, by the uncut file's own index.
+    size_t wholeFramesBefore(size_t s, int64_t cut) const {
+        const std::shared_ptr<const TBlockIndex> index = BlockIndexOfFile(0);
+        const TSignalKey key =
+            BuildSignalKey(kFormatBinary80, kSignals[s].Connection,
+                           SignalKindCode(kFormatBinary80, kSignals[s].ValueKind, 0), kSignals[s].Channel);
+        size_t frames = 0;
+        for (const uint32_t position : index->positionsOf(key)) {
+            TIndexEntry entry;
+            if (!index->entryAt(position, entry)) break;
+            for (uint32_t k = 0; k < entry.ListedBlocks; ++k) {
+                const int64_t offset = index->blockOffset(entry, k);
+                const uint32_t records = getLE<uint16_t>(bytes_.data(), static_cast<size_t>(offset));
+                const uint32_t capacity = kSignals[s].ValueKind == kValueKindBit    ? 7500
+                                          : kSignals[s].ValueKind == kValueKindText ? 300
+                                                                                    : 3000;
+                if (records == capacity && offset + kFullBlockBytes <= cut)
+                    frames += kSignals[s].FramesPerBlock;
+            }
+        }
+        return std::min<size_t>(frames, kFrames);
+    }
+
+    std::string whole_;
+    std::vector<uint8_t> bytes_;
+    double (*savedClock_)() = nullptr;
+};
+
+TEST_F(CutDataFileTest, AFormat80FileCutAnywhereHoldsTheSamplesOfEveryWholeBlock) {
+    openAndLoad(whole_);
+    EXPECT_TRUE(boxes_.boxes.empty());
+    std::vector<std::vector<float>> values(kSignals.size());
+    std::vector<std::vector<std::string>> texts(kSignals.size());
+    for (size_t s = 0; s < kSignals.size(); ++s) {
+        ASSERT_EQ(samplesOf(s), static_cast<size_t>(kFrames)) << s;
+        values[s] = CurveValues[s + 1];
+        texts[s] = CurveStrings[s + 1];
+    }
+    bytes_ = qortest::readBytes(whole_);
+    const std::vector<uint8_t>& bytes = bytes_;
+    const int64_t blocksStart = 66 + 358 * 2 + 1321 * 6;
+    const int64_t indexStart = BlockIndexOfFile(0)->start();
+    // Inside the first block, on a block's end, inside blocks further on, just before the index.
+    for (const int64_t cut :
+         {blocksStart + 100, blocksStart + 7 * kFullBlockBytes, blocksStart + 23 * kFullBlockBytes + 4321,
+          (blocksStart + indexStart) / 2 + 7, indexStart - 1, indexStart + 3}) {
+        SCOPED_TRACE(cut);
+        std::vector<size_t> expected(kSignals.size());
+        openAndLoad(whole_);
+        for (size_t s = 0; s < kSignals.size(); ++s) expected[s] = wholeFramesBefore(s, cut);
+        CloseOpenedDataFiles();
+        const std::string cutFile =
+            writeFile("cut.dat", qortest::datafile::Bytes(bytes.begin(), bytes.begin() + cut));
+        openAndLoad(cutFile);
+        ASSERT_EQ(boxes_.boxes.size(), 1u);
+        EXPECT_NE(boxes_.boxes[0].text.find(cutFile), std::string::npos);
+        EXPECT_NE(boxes_.boxes[0].text.find(LangText(LangSection::Label, 882)), std::string::npos);
+        for (size_t s = 0; s < kSignals.size(); ++s) {
+            SCOPED_TRACE(s);
+            ASSERT_EQ(samplesOf(s), expected[s]);
+            if (kSignals[s].ValueKind == kValueKindText)
+                EXPECT_TRUE(
+                    std::equal(CurveStrings[s + 1].begin(), CurveStrings[s + 1].end(), texts[s].begin()));
+            else
+                EXPECT_TRUE(
+                    std::equal(CurveValues[s + 1].begin(), CurveValues[s + 1].end(), values[s].begin()));
+        }
+        // The export of the cut file holds those rows.
+        TDataExportJob job;
+        for (const TSignal& signal : kSignals) {
+            TExportChannel channel;
+            ASSERT_TRUE(MakeExportChannel(signal.ConnectionIndex, signal.Channel, channel));
+            job.Channels.push_back(channel);
+        }
+        job.FileStartTime = FileStartTime;
+        const TCsvTable table = BuildExportCsvTable(job);
+        EXPECT_EQ(table.rowCount(), *std::max_element(expected.begin(), expected.end()));
+        CloseOpenedDataFiles();
+    }
+}
+
+}  // namespace
+}  // namespace qor
