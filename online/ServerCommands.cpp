@@ -57,7 +57,8 @@ void Wait(const std::function<void(int)>& wait, int milliseconds) {
 }
 
 // Sends every window its close requests; returns the number of windows that took the first one and counts
-// the requests that did not arrive (each is in the log already).
+// the requests that did not arrive (each is in the log already). A window that ended meanwhile (the server
+// obeys the close datagram) has closed: nothing is left undelivered there.
 int CloseWindows(const std::vector<std::string>& windows, int& undelivered) {
     int sent = 0;
     for (const std::string& window : windows) {
@@ -69,7 +70,7 @@ int CloseWindows(const std::vector<std::string>& windows, int& undelivered) {
         const bool closeSent = SendWindowMessage(window, close, TSendMode::MustArrive);
         const bool commandSent = SendWindowMessage(window, command, TSendMode::MustArrive);
         sent += closeSent ? 1 : 0;
-        undelivered += (closeSent ? 0 : 1) + (commandSent ? 0 : 1);
+        if (!WindowEnded(window)) undelivered += (closeSent ? 0 : 1) + (commandSent ? 0 : 1);
     }
     return sent;
 }

@@ -151,6 +151,11 @@ bool SendWindowMessage(const std::string& socketPath, const TWindowMessage& mess
     return result == TSendResult::Sent;
 }
 
+bool WindowEnded(const std::string& socketPath) {
+    struct stat info {};
+    return lstat(socketPath.c_str(), &info) != 0 && errno == ENOENT;
+}
+
 int BroadcastWindowMessage(const TWindowMessage& message, TSendMode mode, const std::string& exceptPath) {
     int reached = 0;
     for (const std::string& path : ListSockets({}))

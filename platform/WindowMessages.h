@@ -52,6 +52,9 @@ std::vector<std::string> FindWindows(const std::string& windowClass);
 // the message did not go. A socket where nobody listens any more is removed.
 bool SendWindowMessage(const std::string& socketPath, const TWindowMessage& message, TSendMode mode,
                        std::string* error = nullptr);
+// After a send that did not go: true when the window has ended (nobody listened there and its socket is
+// gone), so that nothing is left to ask it; false while it is still there, busy or stopped.
+bool WindowEnded(const std::string& socketPath);
 // Sends to every window socket but `exceptPath`; returns the number of windows reached.
 int BroadcastWindowMessage(const TWindowMessage& message, TSendMode mode, const std::string& exceptPath = {});
 

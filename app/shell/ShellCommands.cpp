@@ -83,12 +83,15 @@ void TShellCommands::ToolButton62Click() {
         TWindowMessage restore;
         restore.kind = TWindowMessage::SysCommand;
         restore.wParam = kSysCommandRestore;
-        // The running program must take the request at once; one that does not answer is named to the user.
-        if (!SendWindowMessage(running.front(), restore, TSendMode::MustArrive))
+        // The running program must take the request at once; one that does not answer is named to the user,
+        // one that has ended meanwhile is started anew below.
+        if (SendWindowMessage(running.front(), restore, TSendMode::MustArrive)) return;
+        if (!WindowEnded(running.front())) {
             ShowMessageBox(reinterpret_cast<TOwnerWindow>(&window_),
                            MessageBoxText(LangSection::Message, kSystemInformationKey),
                            RequestNotTakenText(kQualitySearchProgram));
-        return;
+            return;
+        }
     }
     const QString folder = QString::fromLocal8Bit(mapWindowsPath(ExeDir));
     const QString program = folder + QLatin1Char('/') + QLatin1String(kQualitySearchProgram);

@@ -2,6 +2,7 @@
 
 #include <QUdpSocket>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,15 @@ TEST_F(ServerCommands, CloseRequestsThatDoNotArriveAreCountedAndTheSwitchSaysSo)
     EXPECT_EQ(SwitchDeviceConfig(scratch.file("Config.csv"), calls), TConfigSwitchResult::Loaded);
     EXPECT_EQ(reported, std::vector<std::string>{
                             "QORServer did not take the request in time: it may be busy or stopped."});
+}
+
+TEST_F(ServerCommands, AServerThatEndsOnTheCloseDatagramLeavesNothingUndelivered) {
+    // The server obeys the datagram during the pause: its window is gone when the close requests follow.
+    auto server = std::make_unique<TWindowEndpoint>(kServerWindowClass, nullptr, false);
+    ASSERT_TRUE(server->isOpen());
+    int undelivered = -1;
+    EXPECT_EQ(EndQORServer([&](int) { server.reset(); }, &undelivered), 0);
+    EXPECT_EQ(undelivered, 0);
 }
 
 }  // namespace

@@ -8,6 +8,11 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <filesystem>
 #include <optional>
 
@@ -169,6 +174,29 @@ TEST_F(QualitySearchButton, RestoresTheRunningProgramOrSaysThatItDoesNotAnswer) 
     ASSERT_EQ(boxes_.boxes.size(), 1u);
     EXPECT_EQ(boxes_.boxes[0].Text,
               "Lintrop.exe did not take the request in time: it may be busy or stopped.");
+}
+
+TEST_F(QualitySearchButton, AProgramThatEndedLeavingItsSocketIsStartedAnew) {
+    const ScopedEnvironment runtime("XDG_RUNTIME_DIR", scratch_.path().string());
+    startMainWindow();
+    QAction* button = window_->CommandMenus()->Action("ToolButton62");
+    ASSERT_NE(button, nullptr);
+    // The socket of a window whose program no longer listens: nobody is there to take a request.
+    const std::string stale = qor::WindowSocketFolder() + "/" + qor::kQualitySearchWindowClass + "." +
+                              std::to_string(getpid());
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(stale.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, stale.c_str(), stale.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    close(fd);
+    ASSERT_EQ(qor::FindWindows(qor::kQualitySearchWindowClass), std::vector<std::string>{stale});
+    boxes_.boxes.clear();
+    button->trigger();
+    // Treated as not running: the program is looked for in the program folder (here it is missing).
+    ASSERT_EQ(boxes_.boxes.size(), 1u);
+    EXPECT_EQ(boxes_.boxes[0].Text, "Lintrop.exe The file is not existent !");
 }
 
 }  // namespace
