@@ -1,8 +1,9 @@
 // One refresh of a logical curve over the live window: "[1:1]+[1:2]*2-abs([1:3])" over a 3 s window of
 // 20 kHz sources (60000 samples each), as the online read cycle runs it (sources listed, window fixed,
 // expression evaluated, result window and its time stamps written into the curve's buffer), beside a
-// hand-written loop that computes the same samples into the buffer. Prints the ratio of the fastest
-// repetitions (goal: at most 3).
+// hand-written loop that computes the same samples into the buffer. Every iteration takes the curve's whole
+// history anew, in one slice (the curve is emptied, as when it is put anew into an area): a later round
+// would find no new samples. Prints the ratio of the fastest repetitions (goal: at most 3).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -22,7 +23,7 @@ namespace {
 using namespace qor;
 
 constexpr double kPeriodMs = 0.05;
-constexpr int64_t kHistory = 70000;  // 3.5 s of samples before the latest one
+constexpr int64_t kSamples = 60000;  // 3 s of samples up to the latest one
 constexpr int64_t kKeep = 120000;    // the samples the logical curve keeps
 const std::string kExpression = "[1:1]+[1:2]*2-abs([1:3])";
 
@@ -39,7 +40,7 @@ void Prepare() {
         Sources[channel - 1] = buffer;
         std::vector<float>& values = CurveValues[static_cast<size_t>(buffer)];
         std::vector<double>& times = CurveTimes[static_cast<size_t>(buffer)];
-        values.resize(static_cast<size_t>(kHistory) + 1);
+        values.resize(static_cast<size_t>(kSamples));
         times.resize(values.size());
         for (size_t i = 0; i < values.size(); ++i) {
             values[i] = static_cast<float>(std::sin(0.001 * static_cast<double>(i * channel)) * 100 - 20);
@@ -49,11 +50,15 @@ void Prepare() {
     AddLogicalVarSource("[9:1]", 9, 1, 5, 0);
     Target = FindChannelBufferIndex(9, 1, 0);
     EnsureCurveBufferIndex(Target);
+    SetOnlineSlicing({static_cast<size_t>(kSamples), 1e9});
 }
 
 void BM_Formula(benchmark::State& state) {
     Prepare();
     for (auto _ : state) {
+        CurveValues[static_cast<size_t>(Target)].clear();
+        CurveTimes[static_cast<size_t>(Target)].clear();
+        BeginOnlineEvaluationCycle();
         FillOnlineExpr(kExpression);
         if (!EvaluateLogicalOnline(kExpression, Target, kKeep, kPeriodMs))
             state.SkipWithError("nothing written");
@@ -64,12 +69,11 @@ void BM_Formula(benchmark::State& state) {
 
 void BM_HandLoop(benchmark::State& state) {
     Prepare();
-    const auto w = static_cast<size_t>(std::llround(3000 / kPeriodMs));
-    const size_t start = static_cast<size_t>(kHistory) - w;
+    const auto w = static_cast<size_t>(kSamples);
     for (auto _ : state) {
-        const float* a = CurveValues[static_cast<size_t>(Sources[0])].data() + start;
-        const float* b = CurveValues[static_cast<size_t>(Sources[1])].data() + start;
-        const float* c = CurveValues[static_cast<size_t>(Sources[2])].data() + start;
+        const float* a = CurveValues[static_cast<size_t>(Sources[0])].data();
+        const float* b = CurveValues[static_cast<size_t>(Sources[1])].data();
+        const float* c = CurveValues[static_cast<size_t>(Sources[2])].data();
         std::vector<float>& out = CurveValues[static_cast<size_t>(Target)];
         out.resize(w);
         for (size_t i = 0; i < w; ++i) out[i] = a[i] + b[i] * 2 - std::fabs(c[i]);

@@ -39,6 +39,8 @@ public:
     virtual void monitoringSwitchedOn() {}
     // A read cycle begins, before its first evaluateLogicalOnline: the live logicals share its time anew.
     virtual void onlineCycleBegins() {}
+    // The live logical curve in the buffer is still computing its history in slices.
+    virtual bool liveHistoryFilling(int32_t /*targetBuffer*/) { return false; }
 };
 
 // The expression of the logical signal a logical curve is bound to (LogicalCurveBinding.h), as stored;

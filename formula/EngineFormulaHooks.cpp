@@ -37,6 +37,7 @@ public:
     }
     void monitoringSwitchedOn() override { RestartOnlineEvaluationLog(); }
     void onlineCycleBegins() override { BeginOnlineEvaluationCycle(); }
+    bool liveHistoryFilling(int32_t targetBuffer) override { return OnlineHistoryFilling(targetBuffer); }
 };
 
 }  // namespace

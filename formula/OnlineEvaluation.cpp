@@ -463,6 +463,13 @@ void BeginOnlineEvaluationCycle() {
     state.cycleSliced = false;
 }
 
+bool OnlineHistoryFilling(int32_t targetBuffer) {
+    OnlineEngineState& state = OnlineEngine();
+    std::lock_guard guard(state.Lock);
+    const auto found = state.rounds.find(targetBuffer);
+    return found != state.rounds.end() && found->second.Filling;
+}
+
 std::string EvaluateFunctionsOnline(const std::string& expression, int32_t targetBuffer, double periodMs) {
     return RunOnlineStep(targetBuffer, periodMs,
                          [&](TFormulaEngine& engine) { return engine.evaluateFunctions(expression); });

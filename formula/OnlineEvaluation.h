@@ -79,6 +79,9 @@ TOnlineSlicing OnlineSlicing();
 // A read cycle begins: its live logicals take their time anew.
 void BeginOnlineEvaluationCycle();
 
+// The logical curve in the buffer has taken a slice of its history and not yet the rest.
+bool OnlineHistoryFilling(int32_t targetBuffer);
+
 // The steps on their own over the current OnlineExpr, StartOffsets and OnlineWindowLength (tests). Each
 // returns the rewritten text, or the empty text when the step fails; they continue the current
 // evaluation's intermediate numbering, which SetOnlineIntermediateCount(0) starts anew.

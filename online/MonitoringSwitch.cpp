@@ -16,6 +16,7 @@
 #include "online/CommandEndpoints.h"
 #include "online/ClockSteps.h"
 #include "online/MonitorFiles.h"
+#include "online/OnlineCycle.h"
 #include "online/OnlinePollThread.h"
 #include "online/ServerOnlineConfig.h"
 #include "platform/PlatformPaths.h"
@@ -98,6 +99,7 @@ void switchOff() {
     ViewPaused = true;
     OnlinePollThread().Hold();
     { const TCurveDataLock lock = LockCurveData(); }
+    FinishLiveLogicals();
     MonitorDataFile.Close();
     DeleteMonitorRequestFile();
 }

@@ -200,7 +200,9 @@ void keepLast(std::vector<T>& samples, size_t keep) {
     if (samples.size() > keep) samples.erase(samples.begin(), samples.end() - static_cast<ptrdiff_t>(keep));
 }
 
-void appendLogicalSlot(const TConfiguration& configuration, const TCurveSlot& slot) {
+// Appends the block's samples of the logical's sources (unless `append` is false: no block is being read),
+// then lets the live engine take its round.
+void appendLogicalSlot(const TConfiguration& configuration, const TCurveSlot& slot, bool append = true) {
     // The live evaluation numbers its own intermediates; the count of the evaluation over recorded data
     // (another thread's) is not touched here.
     FormulaHooks& formula = FormulaHooksInUse();
@@ -222,6 +224,7 @@ void appendLogicalSlot(const TConfiguration& configuration, const TCurveSlot& sl
         if (buffer < 1 || !EnsureCurveBufferIndex(buffer)) continue;
         const double connectionPeriodMs = configuration.Connections[index].PeriodMs;
         if (connectionPeriodMs > 0) periodMs = connectionPeriodMs;
+        if (!append) continue;
         AppendOnlineSamples(number, static_cast<int16_t>(channel), buffer, kind, index,
                             static_cast<int16_t>(record.Len), record.Offset, record.Gain);
         stepped = stepped || channelReadOf(index, channel).SteppedCycle == readCycles;
@@ -498,6 +501,38 @@ bool ReadOnlineData() {
         ServerClockOffset = ServerClockOffset + ClockOffsetCorrection(DataEndTime, ViewEndTime);
     cycleClockStep = 0;
     return appended;
+}
+
+void FinishLiveLogicals() {
+    const TCurveDataLock lock = LockCurveData();
+    if (!RealtimeDataMode) return;
+    const TConfigurationRound configuration;
+    FormulaHooks& formula = FormulaHooksInUse();
+    for (int area = 1; area <= std::clamp(AreaCount, 0, kAreaCount); ++area) {
+        for (int s = 1; s <= std::clamp(AreaCurveCounts[area], 0, kSlotsPerArea); ++s) {
+            const TCurveSlot& slot = CurveSlots[area][s];
+            if (slot.SourceKind != kLogicalSourceKind || slot.ChannelNumber <= 0 ||
+                !IsValidBufferIndex(slot.BufferIndex))
+                continue;
+            // One slice a "cycle", each of which always runs, until the history is whole or a round no
+            // longer writes.
+            const std::vector<double>& times = CurveTimes[slot.BufferIndex];
+            for (;;) {
+                const size_t held = times.size();
+                const double last = times.empty() ? 0 : times.back();
+                formula.onlineCycleBegins();
+                try {
+                    appendLogicalSlot(*configuration, slot, false);
+                } catch (const std::exception& error) {
+                    WriteLogLine(true, kCycleLogTag, 2, std::string("slot left out: ") + error.what());
+                    break;
+                }
+                if (!formula.liveHistoryFilling(slot.BufferIndex) ||
+                    (times.size() == held && (times.empty() || times.back() == last)))
+                    break;
+            }
+        }
+    }
 }
 
 void RefreshOnlineView() {

@@ -29,6 +29,10 @@ double ClockOffsetCorrection(double dataEnd, double viewEnd);
 // Samples kept per buffer for a connection period: round(OnlineTimeSpan / period), at least 1.
 int64_t OnlineWindowSamples(double periodMs);
 
+// Monitoring stopped: the logical curves whose history the read cycles were still computing in slices (or
+// had not begun) are computed up to the newest samples their sources hold, as no further cycle will.
+void FinishLiveLogicals();
+
 // One redraw of the online view (returns at once while the view is paused or data are being changed).
 void RefreshOnlineView();
 

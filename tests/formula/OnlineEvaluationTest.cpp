@@ -435,11 +435,13 @@ TEST_F(OnlineEvaluation, LiveAndRecordedAgreeAcrossASlicedHistory) {
             const std::vector<double>& sourceTimes = CurveTimes[static_cast<size_t>(BufferOf(1, 1))];
             if (cycles == 1) {
                 ASSERT_EQ(times.size(), kSlice);
+                ASSERT_TRUE(qor::OnlineHistoryFilling(target));
             }
             ASSERT_TRUE(std::equal(times.begin(), times.end(), sourceTimes.begin()));
             ASSERT_EQ(CurveValues[target], Recorded(expression, times.size())) << "after " << cycles << " cycles";
             if (times.size() == taken) ++afterwards;
         }
+        EXPECT_FALSE(qor::OnlineHistoryFilling(target));
     }
 }
 

@@ -304,6 +304,62 @@ TEST_F(OnlineCycle, ACycleLongPastIsNeverTakenForTheCurrentOne) {
     SetFormulaHooks(nullptr);
 }
 
+// A live engine that takes the history of its logical (channel 1 doubled) two samples a read cycle and is
+// filling until its curve holds every sample of the source.
+class TTwoSamplesACycle : public TChannelOneLogical {
+public:
+    int Cycles = 0;
+    int Taken = -1;  // the cycle of the last slice
+    int Source = 0;
+    void evaluateLogicalOnline(const std::string&, int32_t target, int64_t, double) override {
+        if (Taken == Cycles) return;
+        Taken = Cycles;
+        const std::vector<float>& values = CurveValues[static_cast<size_t>(Source)];
+        std::vector<float>& out = CurveValues[static_cast<size_t>(target)];
+        std::vector<double>& stamps = CurveTimes[static_cast<size_t>(target)];
+        for (int k = 0; k < 2 && out.size() < values.size(); ++k) {
+            stamps.push_back(CurveTimes[static_cast<size_t>(Source)][out.size()]);
+            out.push_back(values[out.size()] * 2);
+        }
+    }
+    void onlineCycleBegins() override { ++Cycles; }
+    bool liveHistoryFilling(int32_t target) override {
+        return CurveValues[static_cast<size_t>(target)].size() < CurveValues[static_cast<size_t>(Source)].size();
+    }
+};
+
+// Monitoring stops while a logical still fills its history in slices (or before any cycle began it): no
+// further cycle comes, so the rest of the history is computed then, slice by slice, from the samples the
+// sources hold, and nothing is appended to them again.
+TEST_F(OnlineCycle, AHistoryStillFillingIsFinishedWhenMonitoringStops) {
+    TTwoSamplesACycle formula;
+    SetFormulaHooks(&formula);
+    formula.Source = show(1, 1);
+    int logical = 0;
+    for (int area : {2, 3}) {
+        TCurveSlot& slot = CurveSlots[area][1];
+        slot.ConnectionNumber = -1;
+        slot.SourceKind = kLogicalSourceKind;
+        slot.ChannelNumber = 1;
+        slot.BufferIndex = static_cast<int16_t>(AllocateCurveBuffer(kValueKindNumber));
+        logical = slot.BufferIndex;
+    }
+    CountAreaCurves();
+    AreaCount = 2;  // the logical in area 3 was put there after the last cycle
+    ASSERT_TRUE(cycle(block({{.Channel = 1, .Values = {1, 2, 3, 4, 5, 6, 7}, .Times = times(7)}})));
+    const int first = CurveSlots[2][1].BufferIndex;
+    ASSERT_EQ(CurveValues[first], (std::vector<float>{2, 4}));
+    AreaCount = 3;
+    MonitoringOn = false;
+    FinishLiveLogicals();
+    for (const int buffer : {first, logical}) {
+        EXPECT_EQ(CurveValues[buffer], (std::vector<float>{2, 4, 6, 8, 10, 12, 14})) << buffer;
+        EXPECT_EQ(CurveTimes[buffer], times(7)) << buffer;
+    }
+    EXPECT_EQ(CurveValues[formula.Source], (std::vector<float>{1, 2, 3, 4, 5, 6, 7}));
+    SetFormulaHooks(nullptr);
+}
+
 // The server's clock went back while a channel's curve was emptied (monitoring switched on again from a
 // recorded file, or the channel shown anew): the next block starts the curve as a stream's first, and it
 // is a new time line for all that still holds the old one: the online files start anew with it and the
