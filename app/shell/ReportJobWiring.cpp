@@ -126,7 +126,9 @@ TReportJobSteps MainWindowReportJobSteps(QMainWindow& window, TAnalysisMenus& me
     steps.ApplyTemplate = [host, target, stopping, templates](const std::string& file) {
         return whenDataFree<bool>(
             host, target, *stopping,
-            [templates, file] { return templates != nullptr && templates->qorSwitchDOV(file, kJobCallerTag); },
+            [templates, file] {
+                return templates != nullptr && templates->qorSwitchDOV(file, kJobCallerTag);
+            },
             false);
     };
     steps.Busy = [] { return CurveLoadBusy.load() || CurveDrawBusy.load(); };

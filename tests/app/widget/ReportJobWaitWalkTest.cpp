@@ -41,12 +41,12 @@
 namespace qortest::app {
 namespace {
 
-// Commands that end the program or reach beyond it: they open no window of their own to walk.
+// Commands that end the program or act beyond it, opening no window of their own.
 const std::set<std::string> kNotWalked = {
-    "Exit1",              // closes the window
-    "Monitoringonoff1",   // the server's monitoring (and its tool button)
+    "Exit1",             // closes the window
+    "Monitoringonoff1",  // the server's monitoring (and its tool button)
     "ToolButton40",
-    "Createconlinedata1",  // writes the per-channel files of a running server
+    "Createconlinedata1",     // writes the per-channel files of a running server
     "Createsimulationdata1",  // writes a data file of its own and opens it, with no window
 };
 
@@ -69,7 +69,8 @@ protected:
         qor::SendPlayerSync = nullptr;
         ASSERT_TRUE(waitFor([] { return qor::OpenedDataFileCount == 1 && !qor::CurveLoadBusy; }));
         window_->CommandMenus()->Action("mark1")->trigger();  // a memo mark for the mark pop-up
-        steps_ = qor::MainWindowReportJobSteps(*window_, *window_->AnalysisMenus(), *window_->Panel1(), stop_);
+        steps_ =
+            qor::MainWindowReportJobSteps(*window_, *window_->AnalysisMenus(), *window_->Panel1(), stop_);
     }
     void TearDown() override {
         stop_ = true;
