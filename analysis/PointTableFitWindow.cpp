@@ -20,7 +20,6 @@
 
 #include "analysis/FitWindowParts.h"
 #include "analysis/ShownCurveValues.h"
-#include "curves/PanelReadingWindow.h"
 #include "curves/PanelState.h"
 #include "curves/statistics/StatGridText.h"
 #include "model/CurveModel.h"
@@ -80,7 +79,6 @@ float takeExponent(QLineEdit* edit) {
 }  // namespace
 
 TForm12::TForm12(QWidget* parent) : QDialog(parent) {
-    MarkPanelReadingWindow(this);
     StringGrid1 = new QTableWidget(1, 3, this);
     StringGrid1->verticalHeader()->hide();
     StringGrid1->verticalHeader()->setDefaultSectionSize(18);

@@ -11,7 +11,6 @@
 #include <QTextDocument>
 #include <QTextOption>
 
-#include "curves/PanelReadingWindow.h"
 #include "curves/PanelState.h"
 #include "model/ClientSettings.h"
 #include "model/CurveModel.h"
@@ -69,7 +68,6 @@ QPointer<TfrmSPC>& instance() {
 }  // namespace
 
 TfrmSPC::TfrmSPC(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
-    MarkPanelReadingWindow(this);
     setFixedSize(kClientWidth, kClientHeight);
     QFont windowFont("Microsoft Sans Serif");
     windowFont.setPixelSize(11);

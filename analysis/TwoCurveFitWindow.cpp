@@ -11,7 +11,6 @@
 #include <QVBoxLayout>
 
 #include "analysis/FitWindowParts.h"
-#include "curves/PanelReadingWindow.h"
 #include "curves/PanelState.h"
 #include "model/ClientSettings.h"
 #include "model/UnitLang.h"
@@ -43,7 +42,6 @@ void markChosen(const auto& buttons, int chosen) {
 }  // namespace
 
 TFormCurveFit::TFormCurveFit(QWidget* parent) : QDialog(parent) {
-    MarkPanelReadingWindow(this);
     QFont windowFont = font();
     if (ClientSettings.TreeFontSize > 0) windowFont.setPointSize(ClientSettings.TreeFontSize);
     setFont(windowFont);

@@ -17,7 +17,6 @@ std::atomic<bool> ViewPaused{true};
 std::atomic<bool> OnlineRefreshPausing{true};
 std::atomic<bool> StopOnlinePoll{false};
 std::atomic<bool> TransformBusy{false};
-std::atomic<int> PanelReadingWindows{0};
 
 namespace {
 

@@ -21,9 +21,6 @@ extern std::atomic<bool> ViewPaused;            // the view stands still (true a
 extern std::atomic<bool> OnlineRefreshPausing;  // keep reading while the view is paused (true at start)
 extern std::atomic<bool> StopOnlinePoll;        // the poll thread ends
 extern std::atomic<bool> TransformBusy;         // the area transforms (spectra, FFT filters) are computed
-// Report, fit and evaluation windows that read the panel's curves and are open: while any is, nothing may
-// load other data under them (report jobs wait).
-extern std::atomic<int> PanelReadingWindows;
 
 inline constexpr int WaitDataIdleSteps = 21;
 inline constexpr std::chrono::milliseconds WaitDataIdleStep{15};

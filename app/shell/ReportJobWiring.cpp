@@ -16,7 +16,10 @@
 #include "app/ProgramShutdown.h"
 #include "app/ViewPictures.h"
 #include "app/shell/GuiWorkQueue.h"
+#include "app/shell/ReportJobNotice.h"
 #include "app/shell/ReportJobs.h"
+#include "curves/DataReaders.h"
+#include "curves/PanelState.h"
 #include "curves/commands/AreaSlots.h"
 #include "curves/drawing/PanelSurfaces.h"
 #include "curves/panel/PanelA.h"
@@ -31,6 +34,8 @@ namespace {
 
 constexpr const char* kJobCallerTag = "ReportJobThread";
 constexpr std::chrono::milliseconds kGuiWaitStep{50};
+// How often a held step looks again.
+constexpr std::chrono::milliseconds kHeldStep{20};
 
 // Runs the work on the GUI thread (the queue's) and waits for its result; the fallback when the worker is
 // being stopped.
@@ -45,21 +50,28 @@ Result onGuiThread(TGuiWorkQueue* queue, const std::atomic<bool>& stop, std::fun
     return result.get();
 }
 
-// Runs a step that changes the view on the GUI thread once no window reads the panel. It looks again on the
-// GUI thread: a window opened after the job thread looked keeps the step waiting until it closes.
-bool whenPanelFree(TGuiWorkQueue* queue, const std::atomic<bool>& stop, std::function<bool()> work) {
+// Runs a step on the GUI thread once nothing could read the data it would replace or show: no curves being
+// loaded or drawn, no window, menu or dialog loop open (curves/DataReaders.h). The GUI thread looks at the
+// moment the step would run, so a window opened after the job thread last looked holds the step as well;
+// meanwhile the window says what the job waits for.
+template <typename Result>
+Result whenDataFree(TGuiWorkQueue* queue, QPointer<QMainWindow> window, const std::atomic<bool>& stop,
+                    std::function<Result()> work, Result fallback) {
     while (!stop) {
-        const std::optional<bool> done = onGuiThread<std::optional<bool>>(
+        std::optional<Result> done = onGuiThread<std::optional<Result>>(
             queue, stop,
-            [work]() -> std::optional<bool> {
-                if (PanelReadingWindows > 0) return std::nullopt;
+            [window, work]() -> std::optional<Result> {
+                // A window is named; a load or drawing under way shows its own progress.
+                const TDataReader reader = OpenDataReader(window);
+                if (window != nullptr) ShowReportJobWait(*window, reader);
+                if (reader || CurveLoadBusy || CurveDrawBusy || ViewResetBusy) return std::nullopt;
                 return work();
             },
-            false);
-        if (done.has_value()) return *done;
-        std::this_thread::sleep_for(kGuiWaitStep);
+            fallback);
+        if (done.has_value()) return std::move(*done);
+        std::this_thread::sleep_for(kHeldStep);
     }
-    return false;
+    return fallback;
 }
 
 std::vector<std::string> templatesOf(QMainWindow& window, const char* menuName) {
@@ -95,35 +107,40 @@ TReportJobSteps MainWindowReportJobSteps(QMainWindow& window, TAnalysisMenus& me
     if (host == nullptr) host = new TGuiWorkQueue(&window);
     const std::atomic<bool>* stopping = &stop;
     TReportJobSteps steps;
-    steps.NewAnalysis = [host, stopping] {
-        return whenPanelFree(host, *stopping, [] {
-            if (!ShowCurveClean()) return false;
-            StatGridDirty = 1;
-            NewAnalysis();
-            return true;
-        });
+    steps.NewAnalysis = [host, target, stopping] {
+        return whenDataFree<bool>(
+            host, target, *stopping,
+            [] {
+                if (!ShowCurveClean()) return false;
+                StatGridDirty = 1;
+                NewAnalysis();
+                return true;
+            },
+            false);
     };
-    steps.OpenDataFile = [host, stopping, owner](const std::string& file) {
-        return whenPanelFree(host, *stopping,
-                             [owner, file] { return OpenDataFileList(owner, file, kOpenModeInRow); });
+    steps.OpenDataFile = [host, target, stopping, owner](const std::string& file) {
+        return whenDataFree<bool>(
+            host, target, *stopping, [owner, file] { return OpenDataFileList(owner, file, kOpenModeInRow); },
+            false);
     };
-    steps.ApplyTemplate = [host, stopping, templates](const std::string& file) {
-        return whenPanelFree(host, *stopping, [templates, file] {
-            return templates != nullptr && templates->qorSwitchDOV(file, kJobCallerTag);
-        });
+    steps.ApplyTemplate = [host, target, stopping, templates](const std::string& file) {
+        return whenDataFree<bool>(
+            host, target, *stopping,
+            [templates, file] {
+                return templates != nullptr && templates->qorSwitchDOV(file, kJobCallerTag);
+            },
+            false);
     };
-    steps.Busy = [] {
-        return CurveLoadBusy.load() || CurveDrawBusy.load() || PanelReadingWindows.load() > 0;
-    };
-    steps.Picture = [host, stopping, view] {
-        return onGuiThread<QImage>(
-            host, *stopping,
+    steps.Busy = [] { return CurveLoadBusy.load() || CurveDrawBusy.load(); };
+    steps.Picture = [host, target, stopping, view] {
+        return whenDataFree<QImage>(
+            host, target, *stopping,
             [view] { return view != nullptr ? CopiedViewPicture(PanelBackBuffer, view->size()) : QImage(); },
             QImage());
     };
-    steps.Templates = [host, stopping, target](bool lengthBased) {
-        return onGuiThread<std::vector<std::string>>(
-            host, *stopping,
+    steps.Templates = [host, target, stopping](bool lengthBased) {
+        return whenDataFree<std::vector<std::string>>(
+            host, target, *stopping,
             [target, lengthBased] {
                 return target != nullptr
                            ? templatesOf(*target, lengthBased ? "LenTemplateMenu" : "TimeTemplateMenu")
@@ -138,6 +155,8 @@ std::unique_ptr<TReportJobs> StartReportJobs(QMainWindow& window, TAnalysisMenus
     if (window.findChild<QAction*>("TimeTemplateMenu") == nullptr ||
         window.findChild<QAction*>("LenTemplateMenu") == nullptr)
         return nullptr;
+    // Called from the program's own event loop: the level at which the steps will run.
+    OpenDataReader(&window);
     auto thread = std::make_unique<TReportJobThread>(ExeDir, TReportJobSteps{});
     // Every wait of the steps ends with the thread's stop.
     thread->SetSteps(MainWindowReportJobSteps(window, menus, panel, thread->Stopping()));

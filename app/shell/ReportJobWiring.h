@@ -1,6 +1,8 @@
 #pragma once
 // The report jobs' steps on the main window: each is handed to the GUI thread, which owns the view and the
-// menus, and the job thread waits for its result (giving up when it is stopped).
+// menus, and the job thread waits for its result (giving up when it is stopped). A step runs only while
+// nothing could read the data it would replace or show (curves/DataReaders.h); until then the main window
+// says what the job waits for.
 #include <atomic>
 #include <memory>
 

@@ -34,8 +34,8 @@ struct TReportJobSteps {
     std::function<bool()> NewAnalysis;
     std::function<bool(const std::string& dataFile)> OpenDataFile;
     std::function<bool(const std::string& templatePath)> ApplyTemplate;
-    // Curves are being loaded or drawn, or a report, fit or evaluation window reads the panel: the job
-    // waits before every step that changes the view.
+    // Curves are being loaded or drawn: the job waits before every step that changes the view. (The steps
+    // themselves wait as well while a window, a menu or a dialog's loop could read the data.)
     std::function<bool()> Busy;
     std::function<QImage()> Picture;
     // The template files of the "Time" (false) or "Len" (true) menu, in menu order.

@@ -13,7 +13,6 @@
 #include <QVBoxLayout>
 
 #include "curves/DialogTexts.h"
-#include "curves/PanelReadingWindow.h"
 #include "mill/cylinder/CylinderReports.h"
 #include "model/ClientSettings.h"
 #include "model/UnitLang.h"
@@ -48,7 +47,6 @@ void SetCylinderTestCaption(QDialog& window, const std::string& testName) {
 
 TCylinderRunForm::TCylinderRunForm(std::initializer_list<int> itemKeys, int columns, int memoKey)
     : itemKeys_(itemKeys), memoKey_(memoKey) {
-    MarkPanelReadingWindow(this);
     ApplyDialogFont(*this);
     auto* layout = new QVBoxLayout(this);
     if (memoKey_ != 0) {
@@ -135,7 +133,6 @@ struct TFormCylinderHysteresis::TRun {
 };
 
 TFormCylinderHysteresis::TFormCylinderHysteresis() : run_(std::make_shared<TRun>()) {
-    MarkPanelReadingWindow(this);
     setObjectName("FormCylinderHysteresis");
     ApplyDialogFont(*this);
     auto* layout = new QVBoxLayout(this);

@@ -21,7 +21,6 @@
 
 #include "analysis/View3DRenderer.h"
 #include "analysis/View3DWindow.h"
-#include "curves/PanelReadingWindow.h"
 #include "mill/MillTexts.h"
 #include "mill/oilfilm/OilFilmFit.h"
 #include "mill/oilfilm/OilFilmTable.h"
@@ -60,7 +59,6 @@ QLineEdit* plainEdit(QWidget* parent, const QRect& place, const QString& text, b
 }  // namespace
 
 TFormStr::TFormStr(QWidget* parent) : QDialog(parent) {
-    MarkPanelReadingWindow(this);
     setObjectName("FormStr");
     setFixedSize(kClientWidth, kClientHeight);
     ApplyTreeFont(this);

@@ -22,7 +22,6 @@
 #include "analysis/View3DRenderer.h"
 #include "analysis/View3DState.h"
 #include "analysis/View3DWindow.h"
-#include "curves/PanelReadingWindow.h"
 #include "curves/PanelState.h"
 #include "curves/templates/TemplateViewSettings.h"
 #include "datasources/MessageBoxHook.h"
@@ -94,7 +93,6 @@ std::string rangeHint(bool indented, bool offsetPoints) {
 }  // namespace
 
 TfrmSurface::TfrmSurface(QWidget* parent) : QDialog(parent) {
-    MarkPanelReadingWindow(this);
     setObjectName("frmSurface");
     setFixedSize(kClientWidth, kClientHeight);
     Canvas = new TView3DCanvas(this);

@@ -11,7 +11,6 @@
 #include <QPushButton>
 
 #include "curves/DialogTexts.h"
-#include "curves/PanelReadingWindow.h"
 #include "curves/PanelState.h"
 #include "datasources/CoordinationFlags.h"
 #include "model/ClientSettings.h"
@@ -45,7 +44,6 @@ const char* const kToleranceGuideNames[] = {"l15", "l20", "l30", "l50", "l70", "
 }  // namespace
 
 TFrmReport::TFrmReport(QWidget* owner) : QDialog(owner) {
-    MarkPanelReadingWindow(this);
     setObjectName("FrmReport");
     QFont arial = font();
     arial.setFamily(QStringLiteral("Arial"));

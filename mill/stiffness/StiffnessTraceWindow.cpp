@@ -16,7 +16,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "curves/PanelReadingWindow.h"
 #include "curves/PanelState.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/MessageBoxHook.h"
@@ -56,7 +55,6 @@ QString uiText(const std::string& bytes) {
 }  // namespace
 
 TFrmStiffnessTrace::TFrmStiffnessTrace(QWidget* parent) : QDialog(parent) {
-    MarkPanelReadingWindow(this);
     setObjectName("FrmStiffnessTrace");
     ApplyTreeFont(this);
     auto* form = new QGridLayout;

@@ -22,7 +22,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "curves/PanelReadingWindow.h"
 #include "curves/PanelState.h"
 #include "mill/MillTexts.h"
 #include "mill/oilfilm/OilFilmTable.h"
@@ -61,7 +60,6 @@ QString zoomAllText() {
 }  // namespace
 
 TfrmStrFit1::TfrmStrFit1(QWidget* parent) : QDialog(parent) {
-    MarkPanelReadingWindow(this);
     setObjectName("frmStrFit1");
     ApplyTreeFont(this);
     resize(1000, 640);

@@ -290,7 +290,7 @@ TEST_F(LangTextsTest, UnlistedEntriesAndTheCustomLanguageStayEmpty) {
                 EXPECT_EQ(LangTexts[language].Label[key], "") << key;
             }
         }
-        EXPECT_EQ(LangTexts[language].Label[806], "");
+        EXPECT_EQ(LangTexts[language].Label[809], "");
         EXPECT_EQ(LangTexts[language].Message[30], "");
     }
     // The built-in texts never touch language 3: it keeps what it holds, nothing at start.

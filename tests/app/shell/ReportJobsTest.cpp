@@ -149,7 +149,7 @@ TEST_F(ReportJobTest, TheJobFileIsDeletedBeforeTheWorkAndTheThreadRunsIt) {
 }
 
 TEST_F(ReportJobTest, NothingChangesTheViewWhileBusyAndTheJobRunsOnceItEnds) {
-    // Busy stands for a report, fit or evaluation window over the panel: not even the new analysis runs.
+    // Busy stands for curves being loaded or drawn: not even the new analysis runs.
     writeText(base("a.dat"), "x");
     std::atomic<bool> busy{true};
     qor::TReportJobSteps s = steps();

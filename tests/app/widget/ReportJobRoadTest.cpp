@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QLabel>
 
 #include <atomic>
 #include <chrono>
@@ -14,6 +15,7 @@
 #include "app/AnalysisMenus.h"
 #include "app/SimulationDataFile.h"
 #include "app/shell/JpegFile.h"
+#include "app/shell/ReportJobNotice.h"
 #include "app/shell/ReportJobWiring.h"
 #include "app/shell/ReportJobs.h"
 #include "app/widget/MainWindowShow.h"
@@ -110,7 +112,6 @@ TEST_F(ReportJobRoad, AJobWaitsWhileAReportDialogReadsThePanel) {
     QDialog* report = qor::StiffnessTraceWindow(window_.get());
     report->show();
     QCoreApplication::processEvents();
-    EXPECT_EQ(qor::PanelReadingWindows.load(), 1);
 
     std::atomic<bool> stop{false};
     const qor::TReportJobSteps steps =
@@ -126,13 +127,17 @@ TEST_F(ReportJobRoad, AJobWaitsWhileAReportDialogReadsThePanel) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_FALSE(done);
     EXPECT_EQ(fs::path(qor::OpenedDataFiles[0].FileName).filename(), "panel.dat");  // still the panel's file
+    // The main window says what the job waits for.
+    const QLabel* notice = qor::ReportJobWaitNotice(*window_);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->text().endsWith(report->windowTitle())) << notice->text().toStdString();
 
     report->hide();
-    EXPECT_EQ(qor::PanelReadingWindows.load(), 0);
     while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     job.join();
     EXPECT_EQ(pictures, 1);
     EXPECT_EQ(fs::path(qor::OpenedDataFiles[0].FileName).filename(), "job.dat");
+    EXPECT_EQ(qor::ReportJobWaitNotice(*window_), nullptr);
 }
 
 }  // namespace

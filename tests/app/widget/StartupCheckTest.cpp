@@ -32,6 +32,7 @@
 #include "app/MainWindowTimers.h"
 #include "app/QtTranslations.h"
 #include "app/widget/MainWindowShow.h"
+#include "app/widget/ReachableActions.h"
 #include "curves/PanelCommandHooks.h"
 #include "curves/PanelExtensions.h"
 #include "curves/TransformSeriesHook.h"
@@ -201,31 +202,6 @@ TEST_F(StartupCheck, EveryHookIsInstalled) {
     }
     EXPECT_TRUE(empty.empty()) << "empty after start-up:\n" << empty;
     EXPECT_TRUE(installedAhead.empty()) << "installed now, take off the awaited list:\n" << installedAhead;
-}
-
-// Every command the user can reach: the menu bar's menus and submenus, the tool bar and the pop-ups the
-// panel opens, without separators.
-std::vector<QAction*> reachableActions(qor::TForm1& window) {
-    std::vector<QAction*> actions;
-    std::vector<QMenu*> menus;
-    for (QAction* action : window.menuBar()->actions())
-        if (action->menu() != nullptr) menus.push_back(action->menu());
-    qor::TMainCommandMenus& commands = *window.CommandMenus();
-    menus.insert(menus.end(), {commands.CurvePopup(), commands.AreaPopup(), commands.MarkPopup()});
-    std::set<QAction*> seen;
-    auto take = [&](QAction* action) {
-        if (action->isSeparator() || !seen.insert(action).second) return;
-        actions.push_back(action);
-        if (action->menu() != nullptr) menus.push_back(action->menu());
-    };
-    for (QAction* action : window.menuBar()->actions()) take(action);
-    for (QAction* action : commands.ToolBar1()->actions()) take(action);
-    while (!menus.empty()) {
-        QMenu* menu = menus.back();
-        menus.pop_back();
-        for (QAction* action : menu->actions()) take(action);
-    }
-    return actions;
 }
 
 // The items the menus list from the disk (templates, server folders, plug-ins) show file names.

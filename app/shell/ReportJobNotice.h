@@ -1,0 +1,23 @@
+#pragma once
+// What a waiting report job tells the user: a line over the top of the main window's curve frame that
+// names what the job waits for (the open window by its title, an open menu, an operation still under way).
+// It shows from the first step that waits until a step runs again, and goes into the log once per change.
+#include <QString>
+
+class QLabel;
+class QMainWindow;
+
+namespace qor {
+
+struct TDataReader;
+
+// The line for what holds the job back, in the chosen language.
+QString ReportJobWaitText(const TDataReader& reader);
+
+// Shows the line for the reader over the window; a reader of the kind None takes it away.
+void ShowReportJobWait(QMainWindow& window, const TDataReader& reader);
+
+// The line while it is shown, else nullptr.
+QLabel* ReportJobWaitNotice(const QMainWindow& window);
+
+}  // namespace qor

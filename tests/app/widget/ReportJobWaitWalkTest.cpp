@@ -1,0 +1,204 @@
+// A report job dropped while a dialog or a tool window is open waits until the last one has closed. Every
+// command of the menus, the tool bar and the panel's pop-ups is run over an opened data file; each window it
+// opens, modal or not, whoever made it, is met by a job step that must not run while the window is open nor
+// while its loop is still ending, and the main window must say what the job waits for. A window added to
+// the program later is walked here without being named.
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QLabel>
+#include <QTimer>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "app/AnalysisMenus.h"
+#include "app/MainCommandMenus.h"
+#include "app/SimulationDataFile.h"
+#include "app/shell/ReportJobNotice.h"
+#include "app/shell/ReportJobWiring.h"
+#include "app/shell/ReportJobs.h"
+#include "app/widget/MainWindowShow.h"
+#include "app/widget/ReachableActions.h"
+#include "curves/DataReaders.h"
+#include "curves/PanelState.h"
+#include "curves/commands/AreaSlots.h"
+#include "curves/panel/MemoMark.h"
+#include "curves/panel/PanelA.h"
+#include "curves/statistics/CursorBroadcast.h"
+#include "datasources/CoordinationFlags.h"
+#include "datasources/DataFileOpen.h"
+#include "datasources/OpenedDataFiles.h"
+#include "model/CurveModel.h"
+#include "model/DateTime.h"
+
+namespace qortest::app {
+namespace {
+
+// Commands that end the program or act beyond it, opening no window of their own.
+const std::set<std::string> kNotWalked = {
+    "Exit1",             // closes the window
+    "Monitoringonoff1",  // the server's monitoring (and its tool button)
+    "ToolButton40",
+    "Createconlinedata1",     // writes the per-channel files of a running server
+    "Createsimulationdata1",  // writes a data file of its own and opens it, with no window
+};
+
+constexpr int16_t kShownChannel = 19;
+
+bool waitFor(const std::function<bool()>& condition, int milliseconds = 3000) {
+    const QDeadlineTimer deadline(milliseconds);
+    while (!condition() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return condition();
+}
+
+class ReportJobWaitWalk : public ShownMainWindowTest {
+protected:
+    void SetUp() override {
+        ShownMainWindowTest::SetUp();
+        file_ = writeSimulation(qor::NowDateTime() - 0.01, 2000);
+        ASSERT_FALSE(file_.empty());
+        startMainWindow({QString::fromStdString(file_)});
+        // The cursors the commands switch on are not sent to the user's other clients.
+        qor::SendPlayerSync = nullptr;
+        ASSERT_TRUE(waitFor([] { return qor::OpenedDataFileCount == 1 && !qor::CurveLoadBusy; }));
+        window_->CommandMenus()->Action("mark1")->trigger();  // a memo mark for the mark pop-up
+        steps_ =
+            qor::MainWindowReportJobSteps(*window_, *window_->AnalysisMenus(), *window_->Panel1(), stop_);
+    }
+    void TearDown() override {
+        stop_ = true;
+        ShownMainWindowTest::TearDown();
+        qor::Marks.assign(1, nullptr);  // the marks went with the panel
+        qor::MarkCount = 0;
+    }
+
+    // The data file open with two of its channels in the first two areas and the cursors on, as every
+    // command finds them (the commands before may have emptied the view or closed the file).
+    void showFileAndCursors() {
+        const bool ours = qor::OpenedDataFileCount == 1 && qor::OpenedDataFiles[0].FileName == file_ &&
+                          qor::Connections.size() > 1 && qor::Connections[1].Channels.size() > kShownChannel;
+        if (!ours) {
+            ResetApplicationState();
+            ASSERT_TRUE(qor::OpenDataFiles(0, file_, false));
+            ASSERT_TRUE(waitFor([] { return !qor::CurveLoadBusy; }));
+        }
+        bool added = false;
+        for (const auto& [channel, area] : {std::pair<int16_t, int>{2, 1}, {kShownChannel, 2}}) {
+            const qor::TCurveSlot* slot = qor::CurveSlotAt(area, 1);
+            if (slot != nullptr && qor::IsCurveSlotUsed(*slot)) continue;
+            ASSERT_TRUE(qor::AddCurveToArea(0, qor::SimulationChannelCurve(channel, 1), area));
+            added = true;
+        }
+        if (added) {
+            qor::CountAreaCurves();
+            qor::AreaCount = qor::CountUsedAreas();
+            window_->Panel1()->AllRefresh();
+        }
+        if (qor::ShowX1X2 == 0) window_->CommandMenus()->Action("N8")->trigger();
+    }
+
+    // Runs the command. Each window found open on the way (in its own loop, or left open after the command)
+    // meets the job's step, which must wait and be named by the main window, and is then closed. Returns
+    // the faults; `opened` gathers the windows met.
+    std::string walk(QAction& command, std::set<std::string>& opened) {
+        std::string faults;
+        const std::string name = command.objectName().toStdString();
+        std::atomic<bool> done{false};
+        std::unique_ptr<std::thread> job;
+        std::set<QWidget*> met;
+        bool meeting = false;
+        auto meet = [&] {
+            const qor::TDataReader reader = qor::OpenDataReader(window_.get());
+            if (meeting || reader.Kind != qor::TDataReaderKind::Window || met.count(reader.Window) != 0)
+                return;
+            meeting = true;
+            QWidget* window = reader.Window;
+            met.insert(window);
+            const std::string shown = name + " (" + window->metaObject()->className() + " \"" +
+                                      window->windowTitle().toStdString() + "\")";
+            opened.insert(shown);
+            // The job dropped now: its step reaches the GUI thread and waits there, saying why.
+            if (job == nullptr)
+                job = std::make_unique<std::thread>([this, &done] {
+                    steps_.Picture();
+                    done = true;
+                });
+            const QString expected = qor::ReportJobWaitText(reader);
+            const bool named = waitFor([&] {
+                const QLabel* notice = qor::ReportJobWaitNotice(*window_);
+                return notice != nullptr && notice->text() == expected;
+            });
+            if (!named) faults += shown + ": the main window does not say what the job waits for\n";
+            if (done) faults += shown + ": the job ran under the window\n";
+            const bool modal = window->isModal();
+            if (auto* dialog = qobject_cast<QDialog*>(window))
+                dialog->reject();
+            else
+                window->close();
+            // A modal window's loop still runs until this returns: the job still waits.
+            if (modal && !qor::OpenDataReader(window_.get()))
+                faults += shown + ": the job would run before the window's loop has ended\n";
+            meeting = false;
+        };
+        QTimer guard;
+        guard.setInterval(5);
+        QObject::connect(&guard, &QTimer::timeout, meet);
+        guard.start();
+        showFileAndCursors();
+        // Every command over the same area, curve and mark.
+        qor::SelectedArea = 1;
+        qor::PopupCurveArea = 1;
+        qor::PopupCurveSlot = 1;
+        qor::PopupMarkIndex = qor::MarkCount;
+        command.trigger();
+        // Windows the command leaves open (tool windows) are met in turn.
+        waitFor([&] {
+            meet();
+            return !qor::OpenDataReader(window_.get());
+        });
+        guard.stop();
+        if (job != nullptr) {
+            if (!waitFor([&] { return done.load(); }))
+                faults += name + ": the job did not run once the windows had closed\n";
+            stop_ = !done;  // a job still held gives up, so that its thread ends
+            job->join();
+            stop_ = false;
+            if (qor::ReportJobWaitNotice(*window_) != nullptr)
+                faults += name + ": the wait is still shown after the job went on\n";
+        }
+        return faults;
+    }
+
+    std::string file_;
+    std::atomic<bool> stop_{false};
+    qor::TReportJobSteps steps_;
+};
+
+TEST_F(ReportJobWaitWalk, EveryWindowOfEveryCommandHoldsAJobUntilItCloses) {
+    std::string faults;
+    std::set<std::string> opened;
+    for (QAction* command : reachableActions(*window_)) {
+        if (command->menu() != nullptr || !command->isEnabled()) continue;
+        if (kNotWalked.count(command->objectName().toStdString()) != 0) continue;
+        faults += walk(*command, opened);
+    }
+    EXPECT_TRUE(faults.empty()) << faults;
+    std::string list;
+    for (const std::string& window : opened) list += window + "\n";
+    // The walk met the windows the fault was found with, and many more.
+    EXPECT_NE(list.find("Exportdatafromfile1"), std::string::npos) << list;
+    EXPECT_NE(list.find("AllasExcel1"), std::string::npos) << list;
+    EXPECT_NE(list.find("AllwithasExcel1"), std::string::npos) << list;
+    EXPECT_NE(list.find("ToolButton63"), std::string::npos) << list;  // the SPC window, not modal
+    EXPECT_GT(opened.size(), 90u) << list;
+}
+
+}  // namespace
+}  // namespace qortest::app
