@@ -5,6 +5,7 @@
 
 #include "datasources/CoordinationFlags.h"
 #include "datasources/CurveLoading.h"
+#include "datasources/CurveRoom.h"
 #include "datasources/LogicalSignalList.h"
 #include "formula/FormulaLanguage.h"
 #include "formula/LogicalsIni.h"
@@ -21,7 +22,6 @@ constexpr int kExpressionErrorCaption = 431;  // Label 431 "Expression is error"
 constexpr int kExpressionErrorText = 430;     // Label 430 "Possible cause: ..."
 constexpr auto kDrawWaitStep = std::chrono::milliseconds(15);
 constexpr int kDrawWaitSteps = 200;  // about 3 s
-constexpr int kSystemInformation = 0;
 
 uint8_t ValueKindOfStyle(const std::string& style) {
     const std::string upper = UpperAscii(TrimText(style));
@@ -52,11 +52,16 @@ bool ApplyLogicalToCurve(TOwnerWindow owner, int32_t area, int32_t logicalIndex,
     if (logicalIndex < 0 || static_cast<size_t>(logicalIndex) >= LogicalSignals.size() ||
         logicalIndex > INT16_MAX)
         return false;
-    if (!IsValidArea(area) || !CheckExpressionSyntax(expression)) return false;
-    if (!WaitForDrawing() || CurveLoadBusy) return false;
+    if (!CheckExpressionSyntax(expression)) return false;
+    if (area > kAreaCount) {  // every area is in use
+        if (owner != 0) RefuseCurves(owner);
+        return false;
+    }
+    if (!IsValidArea(area) || !WaitForDrawing() || CurveLoadBusy) return false;
     CountAreaCurves();
     if (AreaCurveCounts[area] >= kSlotsPerArea) {
         AreaDirty[area] = 1;
+        if (owner != 0) RefuseCurves(owner);
         return false;
     }
     const std::string expanded = ExpandLogicalRefs(RemoveBlanksLower(expression));
@@ -71,9 +76,7 @@ bool ApplyLogicalToCurve(TOwnerWindow owner, int32_t area, int32_t logicalIndex,
     const uint8_t kind = stringSwitch ? kValueKindText : ValueKindOfStyle(logical.Style);
     const int32_t buffer = AllocateCurveBuffer(kind);
     if (buffer == 0) {  // every curve buffer is taken
-        if (owner != 0)
-            ShowMessageBox(owner, MessageBoxText(LangSection::Message, kSystemInformation),
-                           CurveLimitMessage(CurrentLang));
+        if (owner != 0) RefuseCurves(owner);
         return false;
     }
 
