@@ -30,6 +30,7 @@
 #include "app/MainWindowTimers.h"
 #include "app/QtTranslations.h"
 #include "app/widget/MainWindowShow.h"
+#include "app/widget/ReachableActions.h"
 #include "curves/PanelCommandHooks.h"
 #include "curves/PanelExtensions.h"
 #include "curves/TransformSeriesHook.h"
@@ -201,31 +202,6 @@ TEST_F(StartupCheck, EveryHookIsInstalled) {
     EXPECT_TRUE(installedAhead.empty()) << "installed now, take off the awaited list:\n" << installedAhead;
 }
 
-// Every command the user can reach: the menu bar's menus and submenus, the tool bar and the pop-ups the
-// panel opens, without separators.
-std::vector<QAction*> reachableActions(qor::TForm1& window) {
-    std::vector<QAction*> actions;
-    std::vector<QMenu*> menus;
-    for (QAction* action : window.menuBar()->actions())
-        if (action->menu() != nullptr) menus.push_back(action->menu());
-    qor::TMainCommandMenus& commands = *window.CommandMenus();
-    menus.insert(menus.end(), {commands.CurvePopup(), commands.AreaPopup(), commands.MarkPopup()});
-    std::set<QAction*> seen;
-    auto take = [&](QAction* action) {
-        if (action->isSeparator() || !seen.insert(action).second) return;
-        actions.push_back(action);
-        if (action->menu() != nullptr) menus.push_back(action->menu());
-    };
-    for (QAction* action : window.menuBar()->actions()) take(action);
-    for (QAction* action : commands.ToolBar1()->actions()) take(action);
-    while (!menus.empty()) {
-        QMenu* menu = menus.back();
-        menus.pop_back();
-        for (QAction* action : menu->actions()) take(action);
-    }
-    return actions;
-}
-
 // The items the menus list from the disk (templates, server folders, plug-ins) show file names.
 bool listsFiles(QAction* action, qor::TForm1& window) {
     const qor::TAnalysisMenus& menus = *window.AnalysisMenus();
@@ -237,7 +213,7 @@ bool listsFiles(QAction* action, qor::TForm1& window) {
 TEST_F(StartupCheck, EveryCommandHasAHandler) {
     const QMetaMethod triggered = QMetaMethod::fromSignal(&QAction::triggered);
     std::string missing;
-    for (QAction* action : reachableActions(*window_)) {
+    for (QAction* action : ReachableActions(*window_)) {
         if (action->menu() != nullptr || !action->isEnabled()) continue;
         if (!SignalReceivers::Connected(action, triggered))
             missing += action->objectName().toStdString() + " \"" + action->text().toStdString() + "\"\n";
@@ -258,7 +234,7 @@ std::map<QAction*, ShownTexts> textsIn(qor::TForm1& window, int16_t language) {
     qor::SystemDefaultLanguageId = 1033;
     window.Languages()->SelectLanguage(language);
     std::map<QAction*, ShownTexts> texts;
-    for (QAction* action : reachableActions(window)) {
+    for (QAction* action : ReachableActions(window)) {
         ShownTexts& shown = texts[action];
         shown.Caption = action->text();
         shown.Hint = action->toolTip();
@@ -374,7 +350,7 @@ TEST_F(AroundTheFirstPaint, TheTextsWrittenAroundTheFirstPaintAreThoseOfAWholeLa
     startWith({}, 2052);
     showMainWindowAndWait(*window_);
     ASSERT_EQ(qor::CurrentLang, 1);
-    const std::vector<QAction*> actions = reachableActions(*window_);
+    const std::vector<QAction*> actions = ReachableActions(*window_);
     struct Shown {
         QString Caption;
         QString Hint;
