@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -169,10 +170,19 @@ bool TLoadInputGate::eventFilter(QObject* receiver, QEvent* event) {
 
 void TLoadInputGate::hold(std::function<void()> command) {
     held_.push_back(std::move(command));
-    if (held_.size() == 1) RunWhenNoLoad(this, [this] { runHeld(); });
+    if (held_.size() > 1) return;
+    modalWhenHeld_ = QApplication::activeModalWidget();
+    RunWhenNoLoad(this, [this] { runHeld(); });
 }
 
 void TLoadInputGate::runHeld() {
+    // A box that came up after the input was given (what the end of the load tells) is answered first:
+    // the input was not meant for it.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != modalWhenHeld_) {
+        constexpr int kRetryMs = 50;
+        QTimer::singleShot(kRetryMs, this, [this] { RunWhenNoLoad(this, [this] { runHeld(); }); });
+        return;
+    }
     // In the order given; a command that starts a load of its own holds what comes meanwhile anew.
     std::vector<std::function<void()>> commands = std::move(held_);
     held_.clear();

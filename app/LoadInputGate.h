@@ -1,7 +1,7 @@
 #pragma once
 // What the user may do while curves load on the window's thread. Let through: the menus (to open and look
 // through), a box the load shows, and the load's cancel. Held, and run in the order given once the load and
-// the view's reset after it are over: every command the user gives meanwhile, whatever its road - an item
+// the view's reset after it are over and a box shown after them is answered: every command the user gives meanwhile, whatever its road - an item
 // picked from a menu, a click on a tool button or any other button, a shortcut, a key press (the window's
 // key map then takes it as usual). Closing the main window asks whether to cancel the load and close;
 // Yes cancels the load and the window closes once it has stopped. Every other input (presses on the panel
@@ -44,6 +44,7 @@ private:
 
     QPointer<QWidget> cancelButton_;
     std::vector<std::function<void()>> held_;
+    QPointer<QWidget> modalWhenHeld_;  // the box in front when the first of them was held
     bool asking_ = false;
 };
 
