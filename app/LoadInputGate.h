@@ -1,12 +1,12 @@
 #pragma once
 // What the user may do while curves load on the window's thread. Let through: the menus (to open and look
 // through), a box the load shows, and the load's cancel. Held, and run in the order given once the load and
-// the view's reset after it are over and a box shown after them is answered: every command the user gives meanwhile, whatever its road - an item
-// picked from a menu, a click on a tool button or any other button, a shortcut, a key press (the window's
-// key map then takes it as usual). Closing the main window asks whether to cancel the load and close;
-// Yes cancels the load and the window closes once it has stopped. Every other input (presses on the panel
-// or the tree, the wheel, drags) is refused with a beep, so that nothing starts another load or changes the
-// curves under the one running.
+// the view's reset after it are over and a box shown after them is answered: every command the user gives
+// meanwhile, whatever its road - an item picked from a menu, a click on a tool button or any other button,
+// a shortcut, a key press (the window's key map then takes it as usual). Closing the main window asks
+// whether to cancel the load and close; Yes cancels the load and the window closes once it has stopped.
+// Every other input (presses on the panel or the tree, the wheel, drags) is refused with a beep, so that
+// nothing starts another load or changes the curves under the one running.
 #include <QObject>
 #include <QPointer>
 
