@@ -28,7 +28,8 @@ namespace qor {
 namespace {
 
 constexpr int kSystemInformationKey = 0;  // Message 0 "System information"
-constexpr int kCloseDuringLoadKey = 892;  // Label 892 "Curves are being loaded. Cancel the load and close ...?"
+constexpr int kCloseDuringLoadKey =
+    892;  // Label 892 "Curves are being loaded. Cancel the load and close ...?"
 
 bool isUserInput(QEvent::Type type) {
     switch (type) {
@@ -80,7 +81,7 @@ std::function<void()> replayed(QObject* receiver, const QEvent* event) {
     std::shared_ptr<QEvent> copy(event->clone());
     return [given = QPointer<QObject>(receiver), copy] {
         QObject* target = given.data();
-        if (copy->type() == QEvent::KeyPress) {
+        if (copy->type() == QEvent::KeyPress || copy->type() == QEvent::KeyRelease) {
             if (QWidget* focus = QApplication::focusWidget())
                 target = focus;
             else if (QWidget* active = QApplication::activeWindow())
@@ -93,9 +94,11 @@ std::function<void()> replayed(QObject* receiver, const QEvent* event) {
 // The button the event releases the left mouse button over, when it is enabled.
 QAbstractButton* releasedButton(QObject* receiver, const QEvent* event) {
     auto* button = qobject_cast<QAbstractButton*>(receiver);
-    if (button == nullptr || event->type() != QEvent::MouseButtonRelease || !button->isEnabled()) return nullptr;
+    if (button == nullptr || event->type() != QEvent::MouseButtonRelease || !button->isEnabled())
+        return nullptr;
     const auto* mouse = static_cast<const QMouseEvent*>(event);
-    if (mouse->button() != Qt::LeftButton || !button->rect().contains(mouse->position().toPoint())) return nullptr;
+    if (mouse->button() != Qt::LeftButton || !button->rect().contains(mouse->position().toPoint()))
+        return nullptr;
     return button;
 }
 
@@ -128,7 +131,13 @@ std::function<void()> TLoadInputGate::heldCommand(QObject* receiver, const QEven
         return [pressed = QPointer<QAbstractButton>(button)] {
             if (pressed != nullptr && pressed->isEnabled()) pressed->click();
         };
-    if (event->type() == QEvent::Shortcut || event->type() == QEvent::KeyPress) return replayed(receiver, event);
+    // A key's press and release are held together, so that a button that has the focus is let go and
+    // clicks; the repeats of a key held down are not input of their own.
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        if (static_cast<const QKeyEvent*>(event)->isAutoRepeat()) return [] {};
+        return replayed(receiver, event);
+    }
+    if (event->type() == QEvent::Shortcut) return replayed(receiver, event);
     return {};
 }
 
@@ -194,7 +203,8 @@ void TLoadInputGate::askToCloseDuringLoad() {
     asking_ = true;
     QPointer<QWidget> window = Form1;
     const QMessageBox::StandardButton answer = QMessageBox::question(
-        window, toQString(MessageBoxText(LangSection::Message, kSystemInformationKey), CurrentLang, UiCharset),
+        window,
+        toQString(MessageBoxText(LangSection::Message, kSystemInformationKey), CurrentLang, UiCharset),
         toQString(MessageBoxText(LangSection::Label, kCloseDuringLoadKey), CurrentLang, UiCharset),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     asking_ = false;

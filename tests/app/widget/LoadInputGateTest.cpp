@@ -3,7 +3,9 @@
 // not the box.
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -25,7 +27,7 @@ TEST(LoadInputGate, HeldInputWaitsForABoxShownAfterTheLoad) {
     QCoreApplication::instance()->installEventFilter(&gate);
     qor::CurveLoadBusy = true;
     QTest::keyClick(field, Qt::Key_A);
-    EXPECT_EQ(gate.heldCount(), 1u);
+    EXPECT_EQ(gate.heldCount(), 2u) << "the press and the release";
     EXPECT_TRUE(field->text().isEmpty()) << "held while the load runs";
     QCoreApplication::instance()->removeEventFilter(&gate);
     qor::CurveLoadBusy = false;
@@ -49,6 +51,33 @@ TEST(LoadInputGate, HeldInputWaitsForABoxShownAfterTheLoad) {
     QTest::qWait(150);
     EXPECT_EQ(field->text(), QStringLiteral("a"));
     EXPECT_EQ(gate.heldCount(), 0u);
+}
+
+// Space on a button that has the focus: its press and release wait together, and the button clicks once
+// the load is over; the repeats of a key held down are not replayed.
+TEST(LoadInputGate, AKeyOnAFocusedButtonClicksItAfterTheLoad) {
+    QWidget window;
+    auto* button = new QPushButton(QStringLiteral("go"), &window);
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    window.show();
+    QApplication::setActiveWindow(&window);
+    button->setFocus();
+    qor::TLoadInputGate gate(nullptr);
+    QCoreApplication::instance()->installEventFilter(&gate);
+    qor::CurveLoadBusy = true;
+    QTest::keyPress(button, Qt::Key_Space);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+    QCoreApplication::sendEvent(button, &repeat);
+    QTest::keyRelease(button, Qt::Key_Space);
+    EXPECT_FALSE(button->isDown());
+    EXPECT_EQ(clicks, 0) << "held while the load runs";
+    QCoreApplication::instance()->removeEventFilter(&gate);
+    qor::CurveLoadBusy = false;
+    QTest::qWait(150);
+    EXPECT_EQ(gate.heldCount(), 0u);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(button->isDown());
 }
 
 }  // namespace
