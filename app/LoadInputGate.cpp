@@ -1,19 +1,35 @@
 #include "app/LoadInputGate.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QWidget>
+
+#include <memory>
+#include <utility>
 
 #include "app/LoadProgressView.h"
 #include "app/MainWindow.h"
+#include "curves/PanelState.h"
+#include "datasources/CoordinationFlags.h"
+#include "datasources/LoadProgress.h"
+#include "datasources/MessageBoxHook.h"
+#include "model/UnitLang.h"
+#include "platform/CodePage.h"
 
 namespace qor {
 
 namespace {
+
+constexpr int kSystemInformationKey = 0;  // Message 0 "System information"
+constexpr int kCloseDuringLoadKey =
+    892;  // Label 892 "Curves are being loaded. Cancel the load and close ...?"
 
 bool isUserInput(QEvent::Type type) {
     switch (type) {
@@ -55,6 +71,37 @@ void closeMenus() {
     while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
 }
 
+bool loadRunning() {
+    return CurveLoadBusy || ViewResetBusy;
+}
+
+// The event again, as if given now: a shortcut to its action while that lives, a key to the control that
+// has the focus then (the window's key map takes it there), else to the control it was given to.
+std::function<void()> replayed(QObject* receiver, const QEvent* event) {
+    std::shared_ptr<QEvent> copy(event->clone());
+    return [given = QPointer<QObject>(receiver), copy] {
+        QObject* target = given.data();
+        if (copy->type() == QEvent::KeyPress || copy->type() == QEvent::KeyRelease) {
+            if (QWidget* focus = QApplication::focusWidget())
+                target = focus;
+            else if (QWidget* active = QApplication::activeWindow())
+                target = active;
+        }
+        if (target != nullptr) QCoreApplication::sendEvent(target, copy.get());
+    };
+}
+
+// The button the event releases the left mouse button over, when it is enabled.
+QAbstractButton* releasedButton(QObject* receiver, const QEvent* event) {
+    auto* button = qobject_cast<QAbstractButton*>(receiver);
+    if (button == nullptr || event->type() != QEvent::MouseButtonRelease || !button->isEnabled())
+        return nullptr;
+    const auto* mouse = static_cast<const QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton || !button->rect().contains(mouse->position().toPoint()))
+        return nullptr;
+    return button;
+}
+
 }  // namespace
 
 TLoadInputGate::TLoadInputGate(QWidget* cancelButton, QObject* parent)
@@ -75,9 +122,28 @@ QAction* TLoadInputGate::pickedCommand(const QObject* receiver, const QEvent* ev
     return action;
 }
 
+std::function<void()> TLoadInputGate::heldCommand(QObject* receiver, const QEvent* event) {
+    if (QAction* picked = pickedCommand(receiver, event))
+        return [action = QPointer<QAction>(picked)] {
+            if (action != nullptr && action->isEnabled()) action->trigger();
+        };
+    if (QAbstractButton* button = releasedButton(receiver, event))
+        return [pressed = QPointer<QAbstractButton>(button)] {
+            if (pressed != nullptr && pressed->isEnabled()) pressed->click();
+        };
+    // A key's press and release are held together, so that a button that has the focus is let go and
+    // clicks; the repeats of a key held down are not input of their own.
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        if (static_cast<const QKeyEvent*>(event)->isAutoRepeat()) return [] {};
+        return replayed(receiver, event);
+    }
+    if (event->type() == QEvent::Shortcut) return replayed(receiver, event);
+    return {};
+}
+
 bool TLoadInputGate::admits(const QObject* receiver, const QEvent* event) const {
     if (event->type() == QEvent::Shortcut) return false;  // to an action, not a widget
-    // The main window stays open until the load is over.
+    // The main window stays open until the load is over (or the user has cancelled it to close).
     if (event->type() == QEvent::Close) return Form1 == nullptr || receiver != Form1;
     if (!isUserInput(event->type())) return true;
     const auto* widget = qobject_cast<const QWidget*>(receiver);
@@ -91,15 +157,63 @@ bool TLoadInputGate::admits(const QObject* receiver, const QEvent* event) const 
 
 bool TLoadInputGate::eventFilter(QObject* receiver, QEvent* event) {
     if (admits(receiver, event)) return false;
-    if (QAction* command = pickedCommand(receiver, event)) {
-        closeMenus();
-        QPointer<QAction> picked(command);
-        RunWhenNoLoad(Form1 != nullptr ? static_cast<QObject*>(Form1) : command, [picked] {
-            if (picked != nullptr) picked->trigger();
-        });
-    }
+    // Not taken: a drag is shown as refused, the window stays open, and what the user gives is not handed
+    // on to the parents of its receiver. Taken: an event that is held or refused with a beep, once.
     event->ignore();
+    if (event->type() == QEvent::Close) {
+        askToCloseDuringLoad();
+        return true;
+    }
+    if (std::function<void()> command = heldCommand(receiver, event)) {
+        event->accept();
+        if (qobject_cast<QMenu*>(receiver) != nullptr) closeMenus();
+        hold(std::move(command));
+    } else if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+        // A press that would start something on the panel or the tree: refused, and the user hears it,
+        // unless it begins the click of a button (held when the button is let go over it).
+        event->accept();
+        if (qobject_cast<QAbstractButton*>(receiver) == nullptr) QApplication::beep();
+    }
     return true;
+}
+
+void TLoadInputGate::hold(std::function<void()> command) {
+    held_.push_back(std::move(command));
+    if (held_.size() > 1) return;
+    modalWhenHeld_ = QApplication::activeModalWidget();
+    RunWhenNoLoad(this, [this] { runHeld(); });
+}
+
+void TLoadInputGate::runHeld() {
+    // A box that came up after the input was given (what the end of the load tells) is answered first:
+    // the input was not meant for it.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != modalWhenHeld_) {
+        constexpr int kRetryMs = 50;
+        QTimer::singleShot(kRetryMs, this, [this] { RunWhenNoLoad(this, [this] { runHeld(); }); });
+        return;
+    }
+    // In the order given; a command that starts a load of its own holds what comes meanwhile anew.
+    std::vector<std::function<void()>> commands = std::move(held_);
+    held_.clear();
+    for (const std::function<void()>& command : commands) command();
+}
+
+void TLoadInputGate::askToCloseDuringLoad() {
+    if (asking_ || Form1 == nullptr) return;
+    asking_ = true;
+    QPointer<QWidget> window = Form1;
+    const QMessageBox::StandardButton answer = QMessageBox::question(
+        window,
+        toQString(MessageBoxText(LangSection::Message, kSystemInformationKey), CurrentLang, UiCharset),
+        toQString(MessageBoxText(LangSection::Label, kCloseDuringLoadKey), CurrentLang, UiCharset),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    asking_ = false;
+    if (answer != QMessageBox::Yes || window == nullptr) return;
+    // The load stops at its next part; the window closes once it has stopped.
+    if (loadRunning()) CancelLoad();
+    hold([window] {
+        if (window != nullptr) window->close();
+    });
 }
 
 }  // namespace qor

@@ -1,10 +1,17 @@
 #pragma once
-// What the user may do while curves load on the window's thread: open the menus and look through them,
-// answer a box the load shows, and cancel the load. Every other input (the panel, the tree, the tool bars,
-// the keys and shortcuts, closing the window) waits: nothing starts another load or changes the curves
-// under the one running. A command picked from a menu meanwhile runs once the load is over.
+// What the user may do while curves load on the window's thread. Let through: the menus (to open and look
+// through), a box the load shows, and the load's cancel. Held, and run in the order given once the load and
+// the view's reset after it are over and a box shown after them is answered: every command the user gives
+// meanwhile, whatever its road - an item picked from a menu, a click on a tool button or any other button,
+// a shortcut, a key press (the window's key map then takes it as usual). Closing the main window asks
+// whether to cancel the load and close; Yes cancels the load and the window closes once it has stopped.
+// Every other input (presses on the panel or the tree, the wheel, drags) is refused with a beep, so that
+// nothing starts another load or changes the curves under the one running.
 #include <QObject>
 #include <QPointer>
+
+#include <functional>
+#include <vector>
 
 class QAction;
 class QWidget;
@@ -22,9 +29,23 @@ public:
     bool admits(const QObject* receiver, const QEvent* event) const;
     // The action a menu would trigger with this event (a release or Enter over an enabled command), or null.
     static QAction* pickedCommand(const QObject* receiver, const QEvent* event);
+    // The command the event gives that waits for the end of the load (a picked menu item, a button
+    // released over, a shortcut, a key press), or an empty function when the event gives none.
+    static std::function<void()> heldCommand(QObject* receiver, const QEvent* event);
+
+    // Commands held and not yet run.
+    size_t heldCount() const { return held_.size(); }
 
 private:
+    void hold(std::function<void()> command);
+    void runHeld();
+    // The main window's close during a load: the question, and with Yes the cancel and the close held.
+    void askToCloseDuringLoad();
+
     QPointer<QWidget> cancelButton_;
+    std::vector<std::function<void()>> held_;
+    QPointer<QWidget> modalWhenHeld_;  // the box in front when the first of them was held
+    bool asking_ = false;
 };
 
 }  // namespace qor

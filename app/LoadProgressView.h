@@ -2,9 +2,10 @@
 // The sign of work a long curve load gives in the main window: once the load has run a moment, a progress
 // bar with a cancel button over the foot of the curve panel's frame, and the window's events let through
 // every few milliseconds while the load runs on the window's thread, the curves drawn as they arrive. Of
-// the user's input only the menus, a box the load shows and the cancel pass (app/LoadInputGate.h); the
-// program's sockets wait until the load is over, so that nothing starts another load or changes the curves
-// under it.
+// the user's input the menus, a box the load shows and the cancel pass; the commands given meanwhile (menu
+// items, buttons, shortcuts, keys) run once the load is over, closing the window asks whether to cancel
+// the load, and the rest is refused (app/LoadInputGate.h); the program's sockets wait until the load is
+// over, so that nothing starts another load or changes the curves under it.
 #include <functional>
 
 class QObject;

@@ -48,6 +48,7 @@
 #include "app/StatisticsWindowDock.h"
 #include "app/TemplateFolders.h"
 #include "app/ViewDialogMenus.h"
+#include "app/WindowsAtExit.h"
 #include "app/pickers/PickerCommands.h"
 #include "app/shell/ReportJobWiring.h"
 #include "app/shell/ShellCommands.h"
@@ -521,6 +522,7 @@ void TForm1::FormClose() {
     ClientSettings.StatGridHeight = static_cast<uint16_t>(std::clamp(gridDock_->height(), 0, 0xFFFF));
     ClientSettings.TreePanelWidth = static_cast<uint16_t>(std::clamp(treeDock_->width(), 0, 0xFFFF));
     CloseProfileBarWindows();
+    CloseWindowsBeside(this);  // the program ends with its main window
     CollectRuntimeSettings();
     std::string error;
     if (!SaveClientIni(&error)) WriteLogLine(true, kLogTag, 3, "SaveClientIni failed: " + error);

@@ -14,6 +14,7 @@
 #include "datasources/ChannelLookups.h"
 #include "datasources/CompressedReaders.h"
 #include "datasources/CoordinationFlags.h"
+#include "datasources/CurveRoom.h"
 #include "datasources/DamagedFile.h"
 #include "datasources/DataFileInfo.h"
 #include "datasources/DataFileIo.h"
@@ -46,7 +47,6 @@ std::vector<bool> TimeStampedConnections;
 
 namespace {
 
-constexpr int kSystemInformationKey = 0;  // Message 0 "System information"
 constexpr size_t kTimeStampBytes = 8;
 constexpr uint32_t kMinTimeStampIndexBytes = 21;  // the time-stamp search needs a longer index
 // Frames of a text-header file whose common times are computed; a larger count is taken for damage.
@@ -775,8 +775,7 @@ bool AddCurveToArea(TOwnerWindow owner, const TNewCurve& curve, int32_t area,
     const TCurveDataLock lock = LockCurveData();
     const int32_t buffer = AllocateCurveBuffer(curve.ValueKind);
     if (buffer == 0 || !IsValidArea(area) || AreaCurveCounts[area] >= kSlotsPerArea) {
-        ShowMessageBox(owner, MessageBoxText(LangSection::Message, kSystemInformationKey),
-                       CurveLimitMessage(CurrentLang), TMessageIcon::Information);
+        RefuseCurves(owner);  // counted by a batch of several, else the limit message now
         return false;
     }
     const int n = std::max(AreaCurveCounts[area], 0) + 1;

@@ -81,10 +81,10 @@ void LoadAllCurveData(TOwnerWindow owner);
 constexpr int kMaxCurveLoadThreads = 8;
 void SetCurveLoadThreads(int threads);
 
-// Appends a curve to area 1..32 and loads its samples (nothing is read while monitoring). False, after
-// the message "The max of area is 32 ! ..." (the curve-limit message), when the area number is outside
-// 1..32, the area holds 116 curves already or no curve buffer is left; a buffer index is used up either
-// way. The panel selects the area.
+// Appends a curve to area 1..32 and loads its samples (nothing is read while monitoring). False when the
+// area number is outside 1..32, the area holds 116 curves already or no curve buffer is left: the refusal
+// goes to the batch of curves in use, or the message "The max of area is 32 ! ..." (the curve-limit
+// message) is shown at once (CurveRoom.h); a buffer index is used up either way. The panel selects the area.
 // With pendingReads the samples are not read: the read is appended there for LoadAddedCurves.
 bool AddCurveToArea(TOwnerWindow owner, const TNewCurve& curve, int32_t area,
                     std::vector<TSampleReadRequest>* pendingReads = nullptr);

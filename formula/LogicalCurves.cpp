@@ -5,6 +5,7 @@
 
 #include "datasources/CoordinationFlags.h"
 #include "datasources/CurveLoading.h"
+#include "datasources/CurveRoom.h"
 #include "datasources/LogicalSignalList.h"
 #include "datasources/OnlineState.h"
 #include "formula/FormulaLanguage.h"
@@ -22,7 +23,6 @@ constexpr int kExpressionErrorCaption = 431;  // Label 431 "Expression is error"
 constexpr int kExpressionErrorText = 430;     // Label 430 "Possible cause: ..."
 constexpr auto kDrawWaitStep = std::chrono::milliseconds(15);
 constexpr int kDrawWaitSteps = 200;  // about 3 s
-constexpr int kSystemInformation = 0;
 
 uint8_t ValueKindOfStyle(const std::string& style) {
     const std::string upper = UpperAscii(TrimText(style));
@@ -53,14 +53,20 @@ bool ApplyLogicalToCurve(TOwnerWindow owner, int32_t area, int32_t logicalIndex,
     if (logicalIndex < 0 || static_cast<size_t>(logicalIndex) >= LogicalSignals.size() ||
         logicalIndex > INT16_MAX)
         return false;
-    if (!IsValidArea(area) || !CheckExpressionSyntax(expression)) return false;
-    if (!WaitForDrawing() || CurveLoadBusy) return false;
+    if (!CheckExpressionSyntax(expression)) return false;
+    if (area > kAreaCount) {  // every area is in use
+        if (owner != 0) RefuseCurves(owner);
+        return false;
+    }
+    if (!IsValidArea(area) || !WaitForDrawing() || CurveLoadBusy) return false;
     // While monitoring, the read cycle goes over the slots and buffers on its own thread; no box is shown
     // while the lock is held.
     TCurveDataLock lock = LockCurveData();
     CountAreaCurves();
     if (AreaCurveCounts[area] >= kSlotsPerArea) {
         AreaDirty[area] = 1;
+        lock.unlock();
+        if (owner != 0) RefuseCurves(owner);
         return false;
     }
     const std::string expanded = ExpandLogicalRefs(RemoveBlanksLower(expression));
@@ -77,9 +83,7 @@ bool ApplyLogicalToCurve(TOwnerWindow owner, int32_t area, int32_t logicalIndex,
     const int32_t buffer = AllocateCurveBuffer(kind);
     if (buffer == 0) {  // every curve buffer is taken
         lock.unlock();
-        if (owner != 0)
-            ShowMessageBox(owner, MessageBoxText(LangSection::Message, kSystemInformation),
-                           CurveLimitMessage(CurrentLang));
+        if (owner != 0) RefuseCurves(owner);
         return false;
     }
 

@@ -14,7 +14,8 @@ namespace qor {
 // Adds logical signal logicalIndex (any element of LogicalSignals) to area 1..32 with its expression;
 // fileRow names the opened data file whose channels the expression means (files side by side). False,
 // with nothing changed, for an unknown signal or area, an expression that fails the syntax check, while
-// curve data are loading, for a full area (116 curves), when no curve buffer is left, or when the
+// curve data are loading, for an area past the 32nd or a full one (116 curves) and when no curve buffer is
+// left (with an owner these three are refused as every added curve is, CurveRoom.h), or when the
 // expression cannot be expanded (then, with an owner, the "Expression is error" box).
 bool ApplyLogicalToCurve(TOwnerWindow owner, int32_t area, int32_t logicalIndex,
                          const std::string& expression, int16_t fileRow);

@@ -10,6 +10,7 @@
 #include "datasources/ChannelLookups.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/CurveLoading.h"
+#include "datasources/CurveRoom.h"
 #include "datasources/OpenedDataFiles.h"
 #include "datasources/PanelHooks.h"
 #include "model/CurveModel.h"
@@ -67,6 +68,7 @@ TNodeLogicalRequest NodeLogicalRequestOf(const TSignalTree& tree, const TTreeNod
 int AddNodeLogicals(TOwnerWindow owner, const TSignalTree& tree, const TTreeNode* node, TNodeLogicalForm form,
                     const std::vector<int>& bits, int32_t area) {
     if (!TreeCommandHooks.CreateNodeLogical || node == nullptr) return 0;
+    TCurveAddBatch batch(owner);  // the bits whose curve finds no room are told once, after the wait cursor
     const TTreeCommandWaitCursor waitCursor;
     const TNodeLogicalRequest request = NodeLogicalRequestOf(tree, node);
     int made = 0;
@@ -82,6 +84,7 @@ int AddNodeLogicals(TOwnerWindow owner, const TSignalTree& tree, const TTreeNode
 int AddMultiCoilComparison(TOwnerWindow owner, const TVarSelect& pressed, TMultiCoilLayout layout) {
     // A running curve load keeps its flag; the command neither waits for it nor clears it.
     if (CurveLoadBusy) return 0;
+    TCurveAddBatch batch(owner);  // the files whose curve finds no room are told once, after the wait cursor
     const TTreeCommandWaitCursor waitCursor;
     CurveLoadBusy = true;
     NewAreaColumns = static_cast<uint8_t>(ColumnCount);

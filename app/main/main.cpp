@@ -1,7 +1,7 @@
 // The program block: the font configuration and the built-in texts read ahead on workers, the application
 // object with its title, the message boxes of the lower layers wired to Qt, the tool-button pictures drawn
 // ahead on a worker, the main window, the message loop (which ends after the first paint when start-up is
-// timed).
+// timed), and at the end the windows left beside the main window freed.
 #include <QApplication>
 #include <QScreen>
 
@@ -12,6 +12,7 @@
 #include "app/QtMessageBoxSink.h"
 #include "app/ReadAhead.h"
 #include "app/ToolButtonIcons.h"
+#include "app/WindowsAtExit.h"
 
 int main(int argc, char** argv) {
     qor::StartReadingAhead();
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
         mainWindow.showMaximized();
         result = QApplication::exec();
     }
+    qor::FreeWindowsLeftAtExit();
     qor::SetMessageBoxSink(nullptr);
     return result;
 }

@@ -69,7 +69,7 @@ void TShellCommands::ShowExpertise() {
 }
 
 void TShellCommands::ShowAbout() {
-    if (about_ == nullptr) about_ = new TfrmAbout(nullptr);
+    if (about_ == nullptr) about_ = new TfrmAbout(&window_);  // kept for the next opening, freed with the window
     about_->exec();
 }
 

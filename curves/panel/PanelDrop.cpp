@@ -17,6 +17,7 @@
 #include "curves/panel/PanelA.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/CurveLoading.h"
+#include "datasources/CurveRoom.h"
 #include "datasources/OnlineState.h"
 #include "datasources/OpenedDataFiles.h"
 #include "datasources/PanelHooks.h"
@@ -148,6 +149,10 @@ void joinCurveNumber(int area, int row, int neighbour) {
 
 }  // namespace
 
+bool IsDroppableSignal(const TDropSignal& signal) {
+    return signal.ConnectionNumber >= 0 && signal.ChannelNumber > 0;
+}
+
 void SetSignalTreeLink(TSignalTreeLink* link) {
     linkSetting() = link;
 }
@@ -164,6 +169,7 @@ bool AddSignalsFromTree(TPanelA& panel, const std::optional<TDropSignal>& select
     if (!dropWaitDrawIdle() || CurveLoadBusy) return false;
     const int area = CountUsedAreas() + 1;
     bool added = false;
+    TCurveAddBatch batch(MessageOwnerWindow);
     {
         const TWaitCursor waitCursor;
         CurveLoadBusy = true;
@@ -194,6 +200,7 @@ bool AddSignalsFromTree(TPanelA& panel, const std::optional<TDropSignal>& select
         panel.AllRefresh();
         requestMonitorRequestFile();
     }
+    batch.Finish();
     if (TSignalTreeLink* link = linkSetting()) link->focusTree();
     return added;
 }
@@ -207,7 +214,7 @@ int AddDroppedSignal(TPanelA& panel, const TDropSignal& signal, QPoint p, int be
     const int16_t connectionIndex = DataSourceMode == kDataSourceSideBySide
                                         ? signal.ConnectionIndex
                                         : FindConnectionIndex(signal.ConnectionNumber);
-    if (signal.ConnectionNumber < 0 || signal.ChannelNumber <= 0) return 0;
+    if (!IsDroppableSignal(signal)) return 0;
     CurveLoadBusy = true;
     SelectedSignalKind = 0;
     hideDragTip();
@@ -296,6 +303,9 @@ std::vector<TDropSignal> TakeDroppedSignals() {
 int DropSignals(TPanelA& panel, QPoint p, const std::vector<TDropSignal>& signalsToAdd) {
     TSignalTreeLink* link = linkSetting();
     if (link == nullptr || signalsToAdd.empty()) return 0;
+    const auto owner = reinterpret_cast<TOwnerWindow>(panel.window());  // the main window owns the messages
+    // What the area cannot take is told once, after the curves that fit are loaded and drawn.
+    TCurveAddBatch batch(owner);
     DropTargetArea = 0;
     DropCurveNumber = 0xFFFF;
     const bool pauseForDrop = signalsToAdd.size() > 1 && !ViewPaused;
@@ -309,11 +319,13 @@ int DropSignals(TPanelA& panel, QPoint p, const std::vector<TDropSignal>& signal
     {
         // The online cycle reads the slots on its own thread; the samples are read after the lock is let go.
         const TCurveDataLock lock = LockCurveData();
+        const std::vector<TDropSignal> fitting = TakeFittingSignals(signalsToAdd, p, owner);
         int beforeRow = 0;
         // From the last to the first: each goes just before the one placed before it, so that they end up
         // in their marking order.
-        for (int i = static_cast<int>(signalsToAdd.size()) - 1; i >= 0; --i) {
-            const int row = AddDroppedSignal(panel, signalsToAdd[i], p, beforeRow, false, &pendingReads);
+        for (int i = static_cast<int>(fitting.size()) - 1; i >= 0; --i) {
+            const int row = AddDroppedSignal(panel, fitting[static_cast<size_t>(i)], p, beforeRow, false,
+                                             &pendingReads);
             if (row > 0) {
                 ++added;
                 beforeRow = row;
@@ -321,7 +333,7 @@ int DropSignals(TPanelA& panel, QPoint p, const std::vector<TDropSignal>& signal
         }
     }
     // On the load workers, with the progress and its cancel, the window answering meanwhile.
-    LoadAddedCurves(reinterpret_cast<TOwnerWindow>(panel.window()), pendingReads);
+    LoadAddedCurves(owner, pendingReads);
     {
         const TCurveDataLock lock = LockCurveData();
         if (added > 0 && IsValidArea(DropTargetArea)) {
@@ -337,7 +349,25 @@ int DropSignals(TPanelA& panel, QPoint p, const std::vector<TDropSignal>& signal
     }
     DropTargetArea = 0;
     DropCurveNumber = 0xFFFF;
+    batch.Finish();
     return added;
+}
+
+std::vector<TDropSignal> TakeFittingSignals(const std::vector<TDropSignal>& signalsToAdd, QPoint p,
+                                           TOwnerWindow owner) {
+    std::vector<TDropSignal> fitting;
+    if (CurveLoadBusy) return fitting;  // dropped, as each signal alone would be
+    for (const TDropSignal& signal : signalsToAdd)
+        if (IsDroppableSignal(signal)) fitting.push_back(signal);
+    if (fitting.empty()) return fitting;
+    if (DropTargetArea == 0) DropTargetArea = static_cast<int16_t>(dropTargetArea(p));
+    CountAreaCurves();
+    const size_t room = static_cast<size_t>(CurveRoomOfArea(DropTargetArea));
+    if (fitting.size() > room) {
+        RefuseCurves(owner, static_cast<int>(fitting.size() - room));
+        fitting.resize(room);
+    }
+    return fitting;
 }
 
 int DropSignalsAt(TPanelA& panel, QPoint p) {

@@ -120,15 +120,24 @@ extern int16_t DropTargetArea;
 extern uint16_t DropCurveNumber;
 
 // The double-click: the selected signal (nullopt when the tree's selected node is no channel) into a new
-// area after the last one. False when nothing was added.
+// area after the last one. False when nothing was added (the limit message told why when no area was left).
 bool AddSignalsFromTree(TPanelA& panel, const std::optional<TDropSignal>& selected);
+
+// A signal that can become a curve: a connection number of 0 or more and a channel number above 0.
+bool IsDroppableSignal(const TDropSignal& signal);
+// The signals of one drop that its area takes, in their order: the droppable ones, as many as the area
+// under p (DropTargetArea, chosen here for the drop when still 0) has room for; those left out are refused
+// (CurveRoom.h: counted by the batch in use, else told at once, owned by owner). Nothing while curves load.
+std::vector<TDropSignal> TakeFittingSignals(const std::vector<TDropSignal>& signalsToAdd, QPoint p,
+                                           TOwnerWindow owner);
 
 // The signals a drop adds: the marked signals of the drag-tip list (or the pressed signal alone when the
 // list is empty); the list is emptied and the drag tip hidden.
 std::vector<TDropSignal> TakeDroppedSignals();
-// A drop at panel point p: the signals from the last to the first are put into their area (under the curve
-// data lock), then their samples are loaded (LoadAddedCurves: without the lock, the window answering) and
-// the panel drawn. Returns how many were added.
+// A drop at panel point p: the signals that fit (TakeFittingSignals) from the last to the first are put
+// into their area (under the curve data lock), then their samples are loaded (LoadAddedCurves: without the
+// lock, the window answering) and the panel drawn; then one message tells how many signals the area could
+// not take, when any. Returns how many were added.
 int DropSignals(TPanelA& panel, QPoint p, const std::vector<TDropSignal>& signalsToAdd);
 // DropSignals with the signals of the drag-tip list, at once.
 int DropSignalsAt(TPanelA& panel, QPoint p);

@@ -17,7 +17,7 @@ QSize ScreenSizeFromTexts(const QSize& current, const std::string& heightText, c
     return QSize(width > 0 ? width : current.width(), height > 0 ? height : current.height());
 }
 
-TfrmHeghtWidth::TfrmHeghtWidth(QWidget* screen) : screen_(screen) {
+TfrmHeghtWidth::TfrmHeghtWidth(QWidget* screen) : QDialog(screen), screen_(screen) {
     setObjectName("frmHeghtWidth");
     setWindowTitle("Set width and height");
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |

@@ -18,7 +18,7 @@ QSize ScreenSizeFromTexts(const QSize& current, const std::string& heightText, c
 class TfrmHeghtWidth : public QDialog {
     Q_OBJECT
 public:
-    // The window whose client size the dialog sets.
+    // The window whose client size the dialog sets; it owns the dialog.
     explicit TfrmHeghtWidth(QWidget* screen);
     // Shows the screen's current size and runs modally.
     int showFor(const QSize& clientSize);

@@ -1,5 +1,6 @@
 #include "datasources/CurveLoading.h"
 
+#include "datasources/CurveRoom.h"
 #include "datasources/FormulaHooks.h"
 #include "datasources/PanelHooks.h"
 #include "datasources/SampleFileTest.h"
@@ -180,6 +181,40 @@ TEST_F(CurveLoading, AreaAndCurveLimitsGiveTheMessage) {
     EXPECT_EQ(qor::AreaCurveCounts[2], 116);
     EXPECT_EQ(CurveValues.size(), std::max<size_t>(buffersBefore, 1) + 2)
         << "each refusal uses up a buffer index";
+}
+
+// The room of an area is its free slots, no more than the curve buffers left. Within a batch of additions
+// the refusals are counted, also those of a batch inside it, and told once, with their number, when the
+// outermost batch ends.
+TEST_F(CurveLoading, ABatchTellsItsRefusalsOnceWithTheirCount) {
+    qor::AreaCurveCounts[2] = 110;
+    EXPECT_EQ(qor::CurveRoomOfArea(2), 6);
+    EXPECT_EQ(qor::CurveRoomOfArea(33), 0);
+    CurveValues.resize(qor::kCurveBufferCount - 3);  // indexes 3711..3713 are left
+    EXPECT_EQ(qor::CurveRoomOfArea(2), 3);
+    CurveValues.clear();
+
+    qor::TNewCurve curve;
+    curve.ConnectionNumber = 7;
+    curve.ChannelNumber = 1;
+    qor::AreaCurveCounts[2] = 116;
+    {
+        qor::TCurveAddBatch drop(kOwner);
+        EXPECT_FALSE(qor::AddCurveToArea(kOwner, curve, 2));
+        {
+            qor::TCurveAddBatch inner(kOwner);
+            qor::RefuseCurves(kOwner, 4);
+        }
+        EXPECT_TRUE(boxes_.boxes.empty());
+        EXPECT_EQ(drop.Refused(), 5);
+    }
+    ASSERT_EQ(boxes_.boxes.size(), 1u);
+    EXPECT_EQ(boxes_.boxes[0].owner, kOwner);
+    EXPECT_EQ(boxes_.boxes[0].text,
+              "The max of area is 32 !\r\rThe curve max of one area is 116 !\r\r5 of the signals were not added.");
+    qor::TCurveAddBatch nothingRefused(kOwner);
+    nothingRefused.Finish();
+    EXPECT_EQ(boxes_.boxes.size(), 1u);
 }
 
 TEST_F(CurveLoading, RealtimeClockLeavesOutAFileWithoutTimeStamps) {

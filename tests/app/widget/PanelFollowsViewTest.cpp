@@ -4,22 +4,27 @@
 // curve, a long load shows its progress while the window answers, and the start template "config.qor"
 // fills the statistics grid.
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDockWidget>
 #include <QFrame>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/AppStartup.h"
 #include "app/AppTestSupport.h"
@@ -294,9 +299,9 @@ TEST_F(PanelFollowsView, ALongLoadShowsProgressAndTheWindowAnswers) {
 }
 
 // While a long load runs the user may open a menu and look through it; a command picked from it runs
-// once the load is over, a press on the panel reaches nothing, the main window stays open, and the
-// progress's Cancel ends the load: the file is open, its curves hold what had arrived (nothing here: the
-// cancel comes with the first sign of progress), and the next load loads them all.
+// once the load is over, a press on the panel reaches nothing, and the progress's Cancel ends the load:
+// the file is open, its curves hold what had arrived (nothing here: the cancel comes with the first sign of
+// progress), and the next load loads them all.
 TEST_F(PanelFollowsView, DuringALoadTheMenusOpenAndCancelEndsIt) {
     qor::TForm1& window = startWithSimulation();
     DoubleClickChannels(window, {1, 2, 3, 4, 5, 6});
@@ -314,7 +319,6 @@ TEST_F(PanelFollowsView, DuringALoadTheMenusOpenAndCancelEndsIt) {
         bool ProbeRanDuringLoad = false;
         int ProbeRuns = 0;
         int PanelPresses = 0;
-        bool WindowClosed = false;
     } seen;
     QObject::connect(probe, &QAction::triggered, [&] {
         ++seen.ProbeRuns;
@@ -333,7 +337,6 @@ TEST_F(PanelFollowsView, DuringALoadTheMenusOpenAndCancelEndsIt) {
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(probe).center());
         seen.MenuClosedByCommand = !menu->isVisible();
         QTest::mouseClick(window.Panel1(), Qt::LeftButton, {}, QPoint(200, 100));
-        seen.WindowClosed = window.close();
         QTest::mouseClick(cancel, Qt::LeftButton);
     });
     tick.start(0);
@@ -343,8 +346,6 @@ TEST_F(PanelFollowsView, DuringALoadTheMenusOpenAndCancelEndsIt) {
     EXPECT_TRUE(seen.MenuOpened);
     EXPECT_TRUE(seen.MenuClosedByCommand);
     EXPECT_EQ(seen.PanelPresses, 0);
-    EXPECT_FALSE(seen.WindowClosed);
-    EXPECT_TRUE(window.isVisible());
     const size_t lastCurve = static_cast<size_t>(qor::CurveSlots[6][1].BufferIndex);
     EXPECT_EQ(qor::CurveBufferInfos[lastCurve].SampleCount, 0) << "the cancelled load read no part";
     const QDeadlineTimer deadline(5000);
@@ -355,6 +356,76 @@ TEST_F(PanelFollowsView, DuringALoadTheMenusOpenAndCancelEndsIt) {
 
     qor::ResetViewAfterOpen(window.OwnerHandle());
     EXPECT_EQ(qor::CurveBufferInfos[lastCurve].SampleCount, qor::kSimulationSampleCount);
+}
+
+// The commands given during a long load by any road wait for its end and then run in their order: a tool
+// button clicked, a function key (F12 presses the Y-mark button) and a menu item. Closing the window as
+// the window system asks (Alt+F4) asks whether to cancel the load: No keeps the load and the window,
+// Yes cancels the load and the window closes once it has stopped.
+TEST_F(PanelFollowsView, DuringALoadCommandsWaitAndClosingAsks) {
+    qor::TForm1& window = startWithSimulation();
+    DoubleClickChannels(window, {1, 2, 3, 4, 5, 6});
+    qor::InstallLoadProgressView({0, 0});
+    QApplication::setActiveWindow(&window);  // the keys go to the panel of the active main window
+    window.Panel1()->setFocus();
+    QAction* probe = window.CommandMenus()->ToolBar1()->addAction(QStringLiteral("probe"));
+    QAction* yMark = window.CommandMenus()->Action("ToolButton53");
+    ASSERT_NE(yMark, nullptr);
+    std::vector<std::string> ran;  // the commands in the order they ran, "!" after one that ran in a load
+    const auto record = [&ran](const char* name) {
+        ran.push_back(std::string(name) + (qor::CurveLoadBusy || qor::ViewResetBusy ? "!" : ""));
+    };
+    QObject::connect(probe, &QAction::triggered, [&] { record("probe"); });
+    QObject::connect(yMark, &QAction::triggered, [&] { record("F12"); });
+    // The question is answered as the test says; its text is kept.
+    QMessageBox::StandardButton answer = QMessageBox::No;
+    std::vector<QString> questions;
+    QTimer answering;
+    QObject::connect(&answering, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) return;
+        questions.push_back(box->text());
+        box->button(answer)->click();
+    });
+    answering.start(5);
+    bool given = false;
+    bool closedDuringLoad = false;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (given || qor::LoadCancelButton() == nullptr) return;
+        given = true;
+        QTest::mouseClick(window.CommandMenus()->ToolBar1()->widgetForAction(probe), Qt::LeftButton);
+        QTest::keyClick(window.Panel1(), Qt::Key_F12);
+        closedDuringLoad = window.windowHandle()->close();
+    });
+    tick.start(0);
+    ASSERT_TRUE(window.OpenMemo_OpenDialog({QString::fromStdString(file_)}, qor::kOpenModeInRow));
+    ASSERT_TRUE(given);
+    // The window system gives the activation back to the main window once the box is gone; the offscreen
+    // one does not.
+    QApplication::setActiveWindow(&window);
+    window.Panel1()->setFocus();
+    EXPECT_FALSE(closedDuringLoad);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].toStdString(), "Curves are being loaded. Cancel the load and close the program?");
+    const QDeadlineTimer deadline(5000);
+    while (ran.size() < 2 && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(ran, (std::vector<std::string>{"probe", "F12"}));
+    EXPECT_TRUE(window.isVisible()) << "No keeps the window";
+    const size_t lastCurve = static_cast<size_t>(qor::CurveSlots[6][1].BufferIndex);
+    EXPECT_EQ(qor::CurveBufferInfos[lastCurve].SampleCount, qor::kSimulationSampleCount) << "and the load";
+
+    answer = QMessageBox::Yes;
+    given = false;
+    ASSERT_TRUE(window.OpenMemo_OpenDialog({QString::fromStdString(file_)}, qor::kOpenModeInRow));
+    QApplication::setActiveWindow(&window);
+    window.Panel1()->setFocus();
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_LT(qor::CurveBufferInfos[lastCurve].SampleCount, qor::kSimulationSampleCount) << "cancelled";
+    const QDeadlineTimer closing(5000);
+    while (window.isVisible() && !closing.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(window.isVisible()) << "Yes closes the window";
+    EXPECT_EQ(ran, (std::vector<std::string>{"probe", "F12", "probe", "F12"})) << "the commands of the second load ran too";
 }
 
 // "config.qor" in the program folder is applied at the first showing, and the statistics grid lists its

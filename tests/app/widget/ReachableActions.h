@@ -14,7 +14,7 @@
 
 namespace qortest::app {
 
-inline std::vector<QAction*> reachableActions(qor::TForm1& window) {
+inline std::vector<QAction*> ReachableActions(qor::TForm1& window) {
     std::vector<QAction*> actions;
     std::vector<QMenu*> menus;
     for (QAction* action : window.menuBar()->actions())

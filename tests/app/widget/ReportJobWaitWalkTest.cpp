@@ -184,7 +184,7 @@ protected:
 TEST_F(ReportJobWaitWalk, EveryWindowOfEveryCommandHoldsAJobUntilItCloses) {
     std::string faults;
     std::set<std::string> opened;
-    for (QAction* command : reachableActions(*window_)) {
+    for (QAction* command : ReachableActions(*window_)) {
         if (command->menu() != nullptr || !command->isEnabled()) continue;
         if (kNotWalked.count(command->objectName().toStdString()) != 0) continue;
         faults += walk(*command, opened);

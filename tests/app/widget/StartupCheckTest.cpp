@@ -215,7 +215,7 @@ bool listsFiles(QAction* action, qor::TForm1& window) {
 TEST_F(StartupCheck, EveryCommandHasAHandler) {
     const QMetaMethod triggered = QMetaMethod::fromSignal(&QAction::triggered);
     std::string missing;
-    for (QAction* action : reachableActions(*window_)) {
+    for (QAction* action : ReachableActions(*window_)) {
         if (action->menu() != nullptr || !action->isEnabled()) continue;
         if (!SignalReceivers::Connected(action, triggered))
             missing += action->objectName().toStdString() + " \"" + action->text().toStdString() + "\"\n";
@@ -236,7 +236,7 @@ std::map<QAction*, ShownTexts> textsIn(qor::TForm1& window, int16_t language) {
     qor::SystemDefaultLanguageId = 1033;
     window.Languages()->SelectLanguage(language);
     std::map<QAction*, ShownTexts> texts;
-    for (QAction* action : reachableActions(window)) {
+    for (QAction* action : ReachableActions(window)) {
         ShownTexts& shown = texts[action];
         shown.Caption = action->text();
         shown.Hint = action->toolTip();
@@ -364,7 +364,7 @@ TEST_F(AroundTheFirstPaint, TheTextsWrittenAroundTheFirstPaintAreThoseOfAWholeLa
     startWith({}, 2052);
     showMainWindowAndWait(*window_);
     ASSERT_EQ(qor::CurrentLang, 1);
-    const std::vector<QAction*> actions = reachableActions(*window_);
+    const std::vector<QAction*> actions = ReachableActions(*window_);
     struct Shown {
         QString Caption;
         QString Hint;

@@ -89,5 +89,31 @@ TEST_F(TreeCommandsApp, SearchMenuAndKeysReachTheFind) {
     EXPECT_NE(boxes_.boxes.back().Text.find("\"no such signal\""), std::string::npos);
 }
 
+// "Delete All Connection" of the root's pop-up empties the configuration and the tree, with the data file
+// opened on the command line and with files side by side; it asks nothing and writes nothing.
+TEST_F(TreeCommandsApp, DeleteAllConnectionEmptiesTheTree) {
+    for (const bool sideBySide : {false, true}) {
+        SCOPED_TRACE(sideBySide ? "side by side" : "one file");
+        if (sideBySide) {
+            const std::vector<std::string> files = {writeSimulation(kCommandsStart, 300),
+                                                    writeSimulation(kCommandsStart + 1 / 24.0, 300)};
+            ASSERT_TRUE(qor::OpenDataFileList(0, qor::JoinFileList(files), qor::kOpenModeSideBySide));
+        }
+        qor::TSignalTree& tree = window_->SignalTreeWindow()->TreeOfPage(0);
+        ASSERT_NE(tree.Root()->FirstChild(), nullptr);
+        QAction* item = window_->SignalTreeWindow()->MenuItem("DeleteAllConnection1");
+        ASSERT_NE(item, nullptr);
+        window_->SignalTreeWindow()->PopupMenuEnable(tree.TreeKind);
+        ASSERT_TRUE(item->isEnabled());
+        item->trigger();
+        EXPECT_EQ(qor::ConnectionCount, 0);
+        EXPECT_EQ(qor::OpenedDataFileCount, 0);
+        std::string left;
+        for (const auto& child : tree.Root()->Children) left += child->Text + "\n";
+        EXPECT_TRUE(left.empty()) << left;
+        EXPECT_TRUE(boxes_.boxes.empty());
+    }
+}
+
 }  // namespace
 }  // namespace qortest::app

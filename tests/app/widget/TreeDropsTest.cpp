@@ -1,6 +1,7 @@
 // Signals from the tree reach the panel in the running program: dropped or double-clicked onto an empty
 // panel (at start and after a new analysis) they make curves, the server's request file is written anew
-// after every addition, and the signals of one drop on a legend row share one Y scale.
+// after every addition, the signals of one drop on a legend row share one Y scale, and a drop larger than
+// its area's room adds what fits and tells the rest.
 #include <QAction>
 #include <QScrollArea>
 
@@ -12,7 +13,10 @@
 #include "app/widget/TreeSignals.h"
 #include "curves/PanelCommandHooks.h"
 #include "curves/PanelState.h"
+#include "model/CurveModel.h"
 #include "model/DateTime.h"
+#include "signals/PickedSignals.h"
+#include "signals/TreeSelection.h"
 
 namespace qortest::app {
 namespace {
@@ -30,6 +34,25 @@ protected:
     QPoint frameCentre() const {
         QWidget* viewport = window_->Frame21()->viewport();
         return viewport->mapTo(window_.get(), viewport->rect().center());
+    }
+
+    // `count` signals marked as the tree's marking leaves them (the drag tip's rows and SelectedSignals):
+    // channel 1, 2, .. of the first connection, over again after its last (a marking over many connections).
+    void markSignals(int count) {
+        qor::TTreeNode* connection = OpenFirstConnection(*window_);
+        ASSERT_NE(connection, nullptr);
+        qor::ClearTreeSelection();
+        for (int i = 0; i < count; ++i) {
+            const qor::TTreeNode* node = connection->Children[static_cast<size_t>(i) % connection->Children.size()].get();
+            qor::NodeToVarSelect(node, &qor::SelectedSignals.emplace_back(), false, 0, false);
+            qor::DragTipRows.push_back({node->Text, 1});
+        }
+    }
+    // The middle of area 1's plot, in window coordinates.
+    QPoint insideArea1() const {
+        const QPoint onPanel(qor::AreaColumnLefts[1] + qor::AreaColumnWidth / 2,
+                             qor::AreaBottoms[1] - qor::AreaSettings[1].AreaHeight / 4);
+        return window_->Panel1()->mapTo(window_.get(), onPanel);
     }
 
     int requestFileWrites_ = 0;
@@ -69,6 +92,53 @@ TEST_F(TreeDrops, SignalsDroppedOnALegendRowShareItsScale) {
     for (int slot = 1; slot <= 4; ++slot) {
         EXPECT_EQ(qor::CurveSlots[1][slot].ChannelNumber, slot < 4 ? slot + 1 : 6) << slot;
         EXPECT_EQ(qor::CurveSlots[1][slot].CurveNumber, scale) << slot;
+    }
+}
+
+// A drop larger than its area's room (116 curves) adds the signals that fit, the first ones of the marking,
+// shows the limit message once with how many were left out, and leaves nothing set that stops the next drop.
+TEST_F(TreeDrops, ADropLargerThanItsAreaAddsWhatFitsAndTellsTheRest) {
+    struct Case {
+        int Held;     // curves area 1 holds before the drop
+        int Dropped;  // signals dropped onto it (onto the empty panel when it holds none)
+    };
+    for (const Case c : {Case{0, 117}, Case{0, 137}, Case{0, 200}, Case{47, 100}, Case{40, 80}}) {
+        SCOPED_TRACE(std::to_string(c.Dropped) + " onto " + std::to_string(c.Held));
+        window_->CommandMenus()->Action("Newanalysisfile1")->trigger();
+        if (c.Held > 0) {
+            markSignals(c.Held);
+            ASSERT_TRUE(DropMarkedAt(*window_, frameCentre()));
+            ASSERT_EQ(qor::AreaCurveCounts[1], c.Held);
+        }
+        boxes_.boxes.clear();
+        markSignals(c.Dropped);
+        ASSERT_TRUE(DropMarkedAt(*window_, c.Held > 0 ? insideArea1() : frameCentre()));
+        EXPECT_EQ(qor::AreaCount, 1);
+        EXPECT_EQ(qor::AreaCurveCounts[1], qor::kSlotsPerArea);
+        for (int slot = 1; slot <= qor::kSlotsPerArea && c.Held == 0; ++slot)
+            ASSERT_EQ(qor::CurveSlots[1][slot].ChannelNumber, (slot - 1) % qor::kSimulationChannelCount + 1)
+                << "slot " << slot << ": the first signals of the marking, in its order";
+        ASSERT_EQ(boxes_.boxes.size(), 1u);
+        EXPECT_EQ(boxes_.boxes[0].Caption, "System information");
+        EXPECT_EQ(boxes_.boxes[0].Text, qor::CurveLimitMessage() + "\r\r" +
+                                            std::to_string(c.Held + c.Dropped - qor::kSlotsPerArea) +
+                                            " of the signals were not added.");
+        EXPECT_TRUE(qor::DragTipRows.empty());
+        EXPECT_TRUE(qor::SelectedSignals.empty());
+        EXPECT_FALSE(qor::CurveLoadBusy);
+
+        // The next drop that fits is taken whole, without a message: onto the same view and after a new one.
+        for (const bool newView : {false, true}) {
+            if (newView) window_->CommandMenus()->Action("Newanalysisfile1")->trigger();
+            const int areas = qor::AreaCount;
+            markSignals(3);
+            const QPoint below = window_->Panel1()->mapTo(
+                window_.get(), QPoint(qor::AreaColumnLefts[1] + 20, qor::AreaBottoms[1] + qor::kTimeStripHeight / 2));
+            ASSERT_TRUE(DropMarkedAt(*window_, newView ? frameCentre() : below));
+            EXPECT_EQ(qor::AreaCount, areas + 1) << newView;
+            EXPECT_EQ(qor::AreaCurveCounts[newView ? 1 : 2], 3) << newView;
+        }
+        EXPECT_EQ(boxes_.boxes.size(), 1u);
     }
 }
 
