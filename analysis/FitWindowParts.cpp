@@ -22,6 +22,8 @@ namespace {
 constexpr int kSystemInformationText = 1243;
 constexpr int kFitLegendKey = 1009;  // Label: "-- FitCurve y=f(x)"
 constexpr int kRawLegendKey = 1010;  // Label: "-- RawCurve"
+constexpr int kClearKey = 537;       // Label: "Clear"
+constexpr int kCopyKey = 555;        // Label: "Copy"
 
 }  // namespace
 
@@ -85,8 +87,9 @@ QPlainTextEdit* CreateFormulaBox(QWidget* parent) {
     box->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(box, &QWidget::customContextMenuRequested, box, [box](const QPoint& at) {
         QMenu menu(box);
-        menu.addAction("Clear", box, [box] { box->clear(); });
-        menu.addAction("Copy", box, [box] {
+        menu.addAction(LanguageText(CurrentLang, langPosition(LangSection::Label, kClearKey)), box,
+                       [box] { box->clear(); });
+        menu.addAction(LanguageText(CurrentLang, langPosition(LangSection::Label, kCopyKey)), box, [box] {
             QApplication::clipboard()->setText(box->toPlainText());
             box->moveCursor(QTextCursor::End);
         });

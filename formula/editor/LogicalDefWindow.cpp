@@ -11,10 +11,13 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStringList>
 #include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <iterator>
 
 #include "curves/PanelCommandHooks.h"
 #include "curves/PanelState.h"
@@ -169,6 +172,9 @@ const std::pair<const char*, std::array<const char*, 4>> kReferenceRows[] = {
     {"velocity", {"txtvPort", "txtvCH", nullptr, nullptr}},
     {"target", {"txttPort", "txttCH", nullptr, nullptr}},
 };
+constexpr int kLengthHintKey = 1060;  // "<= %1 char"
+constexpr int kDeviceKey = 1061;      // "Device", group kind 0
+constexpr int kBitKey = 824;          // "Bit"
 const std::pair<const char*, int> kLengthHints[] = {
     {"txtName", 160}, {"txtNote", 63}, {"txtUnit", 12}, {"txtFFS", 45}, {"txtGroup", 16}};
 
@@ -178,10 +184,18 @@ const char* const kFullModeOnly[] = {
     "lblHH",   "txtHH",   "lblHI",   "txtHI",     "lblLO",       "txtLO",    "lblLL",  "txtLL",    "lblMax",
     "txtMax",  "lblMin",  "txtMin",  "TreeView2", "lblLogicals", "Button2",  "Button3"};
 
-std::string GroupFlagHint() {
-    std::string hint = "Bit0: Device\rBit1: Target value\rBit2: Quality\rBit3: Setup\rBit4: Material";
-    for (int bit = 5; bit <= 15; ++bit) hint += "\rBit" + std::to_string(bit) + ":";
-    return hint;
+// The hint of the group flags: one line for each of the 16 bits, the first five with the group kind they
+// stand for ("Bit0: Device", ...).
+QString GroupFlagHint() {
+    static constexpr int kKindKeys[] = {kDeviceKey, 706, 584, 585, 586};  // Target value, Quality, ...
+    QStringList lines;
+    for (int bit = 0; bit <= 15; ++bit) {
+        QString line = Caption(LangSection::Label, kBitKey) + QString::number(bit) + ':';
+        if (bit < static_cast<int>(std::size(kKindKeys)))
+            line += ' ' + Caption(LangSection::Label, kKindKeys[bit]);
+        lines << line;
+    }
+    return lines.join('\n');
 }
 
 }  // namespace
@@ -295,9 +309,6 @@ void TFormLogicalDef::buildControls() {
     }
     Edit("txtjValue")
         ->setMinimumWidth(Edit("txtjValue")->fontMetrics().horizontalAdvance(QStringLiteral("00000.000")));
-    for (const auto& [hinted, width] : kLengthHints)
-        Control(hinted)->setToolTip(QStringLiteral("<= %1 char").arg(width));
-    Control("txtGFlag")->setToolTip(QString::fromLatin1(GroupFlagHint().c_str()).replace('\r', '\n'));
 
     auto* buttons = new QHBoxLayout;
     for (const char* name : {"Button2", "Button3", "Button4", "Button1"}) {
@@ -708,6 +719,9 @@ void TFormLogicalDef::applyCaptions() {
         for (size_t i = 0; i < combo.ShownKeys.size(); ++i)
             box->setItemText(static_cast<int>(i), Caption(LangSection::Label, combo.ShownKeys[i]));
     }
+    for (const auto& [hinted, width] : kLengthHints)
+        Control(hinted)->setToolTip(Caption(LangSection::Label, kLengthHintKey).arg(width));
+    Control("txtGFlag")->setToolTip(GroupFlagHint());
     for (const char* name : {"Button2", "Button4"})
         static_cast<QPushButton*>(Control(name))->setText(Caption(LangSection::Label, 24));
     for (const char* name : {"Button3", "Button1"})

@@ -1,5 +1,6 @@
 #include "signals/config/ConnectionEditor.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -33,6 +34,7 @@ namespace qor {
 namespace {
 
 constexpr int kEditConnectionKey = 50;  // Label 50 "Edit connection"
+constexpr int kCopyKey = 555;           // Label 555 "Copy"
 const QColor kModbusStartMissing(255, 128, 0);
 
 QString Q(const std::string& bytes) {
@@ -264,8 +266,10 @@ void TfmConnection::buildReferencePages() {
     for (const auto& [column, width] : widths) dlt645_->setColumnWidth(column, width);
     dlt645_->setContextMenuPolicy(Qt::CustomContextMenu);
     auto* menu = new QMenu(this);
-    menu->addAction("Copy", this, &TfmConnection::Copy1Click)->setObjectName("Copy1");
-    connect(dlt645_, &QWidget::customContextMenuRequested, this, [this, menu](QPoint at) {
+    QAction* copy = menu->addAction(QString(), this, &TfmConnection::Copy1Click);
+    copy->setObjectName("Copy1");
+    connect(dlt645_, &QWidget::customContextMenuRequested, this, [this, menu, copy](QPoint at) {
+        copy->setText(DialogLabel(kCopyKey));  // in the language chosen when it opens
         // A right click selects the cell under it when no more than one cell is selected.
         const QModelIndex index = dlt645_->indexAt(at);
         if (index.isValid() && index.row() > 0 && index.column() > 0 && dlt645_->selectedItems().size() <= 1)

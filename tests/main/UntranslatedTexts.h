@@ -1,9 +1,9 @@
 #pragma once
-// The captions a window leaves in English while a Chinese language is chosen: a title, label, button, group
-// box title, tab, list item of a fixed list or column head with Latin words and no Chinese character, that
-// the chosen language's own text table does not hold (a translator may keep "HH" or "ms"). The captions
-// whose only text is English by design are listed apart. One line for each, empty when all speak the
-// chosen language.
+// The captions a window leaves in English while a Chinese language is chosen: a title, label, button, tool
+// tip, group box title, tab, list item of a fixed list or column head with Latin words and no Chinese
+// character, that the chosen language's own text table does not hold (a translator may keep "HH" or "ms").
+// The captions whose only text is English by design are listed apart. One line for each, empty when all speak
+// the chosen language.
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QGroupBox>
@@ -31,6 +31,8 @@ inline const QSet<QString>& EnglishByDesign() {
         "Integral factor:",  // the integral dialog's factor
         // The two-curve fit's transforms, written in the formula language.
         "X = x", "X = 1/x", "X = sqrt(x)", "X = cubt(x)", "X = exp(x)", "X = sin(x)",
+        // The stretch fit's hint of its second coefficient, a formula as well.
+        "= C2 * sqrt(2)",
         // The stretch fit's sides (operator side, drive side) and units.
         "Os", "Ds", "Os+Ds", "kN", "Hz",
         // Data types, as the configuration stores them.
@@ -81,6 +83,8 @@ inline std::string UntranslatedTexts(QWidget& window) {
     check(window, window.windowTitle(), "title");
     for (QWidget* child : window.findChildren<QWidget*>()) {
         if (!child->isVisibleTo(&window) || child->isWindow()) continue;
+        // A tool tip speaks the language as a caption does, each of its lines.
+        for (const QString& line : child->toolTip().split('\n')) check(*child, line, "tool tip");
         if (auto* label = qobject_cast<QLabel*>(child)) {
             if (label->textFormat() != Qt::RichText && !label->text().contains('<'))
                 for (const QString& line : label->text().split('\n')) check(*child, line, "label");

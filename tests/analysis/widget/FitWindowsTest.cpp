@@ -1,5 +1,6 @@
 // The two fit windows at work: fits from the point table and from the panel's curves, their refusals and
 // their pictures (kept as test artifacts).
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QClipboard>
@@ -10,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +99,22 @@ TEST_F(FitWindowsTest, PointTableCaptionsComeFromTheTextTable) {
         EXPECT_EQ(window.Label1->text().toStdString(), LanguageText(language, 307).toStdString());
         window.hide();
     }
+}
+
+// The formula box's pop-up menu speaks the chosen language as the window does.
+TEST_F(FitWindowsTest, FormulaMenuSpeaksTheChosenLanguage) {
+    CurrentLang = 1;
+    TForm12 window;
+    window.show();
+    QStringList items;
+    QTimer::singleShot(0, [&items] {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (popup == nullptr) return;
+        for (const QAction* action : popup->actions()) items << action->text();
+        popup->close();
+    });
+    Q_EMIT window.Memo1->customContextMenuRequested(QPoint(5, 5));
+    EXPECT_EQ(items, QStringList({QString::fromUtf8("清除"), QString::fromUtf8("复制")}));
 }
 
 TEST_F(FitWindowsTest, PointTableRefusesNonNumbersAndWantsTwoNumericCurves) {

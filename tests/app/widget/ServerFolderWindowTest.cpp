@@ -20,6 +20,7 @@
 #include "app/MainWindow.h"
 #include "app/ServerFolderWindow.h"
 #include "app/widget/MainWindowShow.h"
+#include "main/CutTexts.h"
 #include "model/LanguageIni.h"
 #include "platform/PlatformPaths.h"
 
@@ -133,6 +134,21 @@ TEST_F(ServerFolderWindow, TheWindowSpeaksChineseOnAnEnglishSystem) {
     });
     QAction* item = window_->CommandMenus()->Action("SetpathsofQORServer1");
     EXPECT_EQ(item->text(), QString::fromUtf8("设置QORServer路径..."));
+}
+
+// A long server folder, saved in English, is shown whole once Chinese (and its larger font) is chosen.
+TEST_F(ServerFolderWindow, ALongFolderIsShownWholeInChinese) {
+    const std::string server =
+        (scratch_.path() / "recordings_of_the_hot_strip_mill_finishing_stands_F1_to_F7_since_2019").string();
+    withWindow([&](qor::TFrmSetQORServerPath& shown) {
+        shown.StringGrid1()->item(2, 1)->setText(QString::fromStdString(server));
+        shown.BitBtn1()->click();
+    });
+    window_->Languages()->SelectLanguage(1);
+    withWindow([&](qor::TFrmSetQORServerPath& shown) {
+        EXPECT_TRUE(shown.StringGrid1()->item(2, 1)->text().startsWith(QString::fromStdString(server)));
+        EXPECT_EQ(qortest::CutTexts(shown), "");
+    });
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "formula/NumpyOracle.h"
 #include "formula/editor/LogicalDefFields.h"
 #include "formula/editor/LogicalDefWindow.h"
+#include "main/UntranslatedTexts.h"
 #include "model/ProgramFolders.h"
 #include "model/UnitLang.h"
 #include "signals/SignalTreeBuild.h"
@@ -214,6 +215,12 @@ TEST_F(LogicalDefWindow, ChineseListsSaveTheEnglishItems) {
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(opr->itemText(1), QString::fromUtf8("1:操作台或操作箱"));
     EXPECT_EQ(label->text(), QString::fromUtf8("头部(s)"));
+    // The hints as well: a field's length and the group flags' bits.
+    EXPECT_EQ(window.Control("txtName")->toolTip(), QString::fromUtf8("<= 160 字符"));
+    EXPECT_TRUE(
+        window.Control("txtGFlag")->toolTip().startsWith(QString::fromUtf8("位0: 设备\n位1: 目标值\n")))
+        << window.Control("txtGFlag")->toolTip().toStdString();
+    EXPECT_EQ(qortest::UntranslatedTexts(window), "");
     // The judge's comparison head and the operation's label are two labels.
     EXPECT_NE(window.Control("lbljOp"), window.Control("lblOpr"));
     static_cast<QComboBox*>(window.Control("txtOpr"))->setCurrentIndex(1);
@@ -223,6 +230,16 @@ TEST_F(LogicalDefWindow, ChineseListsSaveTheEnglishItems) {
     const qor::TLogicalIniValues values = qor::FieldsToIniValues(fields);
     EXPECT_EQ(values[15], "1:Desktop or box");  // Opr
     EXPECT_EQ(values[8], "2:Trend Alarm");      // Alarm
+    // Back in English, shown again: the hints read as they always did.
+    window.hide();
+    qor::CurrentLang = 0;
+    window.show();
+    EXPECT_EQ(window.Control("txtName")->toolTip(), "<= 160 char");
+    EXPECT_TRUE(
+        window.Control("txtGFlag")
+            ->toolTip()
+            .startsWith(
+                "Bit0: Device\nBit1: Target value\nBit2: Quality\nBit3: Setup\nBit4: Material\nBit5:\n"));
     qor::CurrentLang = saved;
 }
 

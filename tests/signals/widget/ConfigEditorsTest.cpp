@@ -7,8 +7,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -143,6 +145,23 @@ TEST_F(ConfigEditors, ExpressionMemoOpensTheInstalledEditor) {
     ASSERT_TRUE(qor::EditChannel(&owner, &tree, node));
     qor::SetChannelExpressionEditor(nullptr);
     EXPECT_EQ(qor::Connections[1].Channels[1].Expressions, "[12:2]*2 (Speed)");
+}
+
+// The DL/T645 table's pop-up item speaks the language chosen when it opens.
+TEST_F(ConfigEditors, ConnectionDialogCopyItemFollowsTheLanguage) {
+    qor::TfmConnection dialog;
+    auto* table = Find<QTableWidget>(dialog, "StringGrid1");
+    const int16_t saved = qor::CurrentLang;
+    for (const auto& [language, text] : {std::pair<int16_t, QString>{1, QString::fromUtf8("复制")},
+                                         std::pair<int16_t, QString>{0, QStringLiteral("Copy")}}) {
+        qor::CurrentLang = language;
+        Q_EMIT table->customContextMenuRequested(QPoint(1, 1));
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->actions().value(0)->text(), text);
+        menu->close();
+    }
+    qor::CurrentLang = saved;
 }
 
 TEST_F(ConfigEditors, ConnectionDialogRefusesAProfinetConnectionWithoutName) {
