@@ -20,6 +20,8 @@ namespace qor {
 namespace {
 
 constexpr int kSystemInformationText = 1243;
+constexpr int kFitLegendKey = 1009;  // Label: "-- FitCurve y=f(x)"
+constexpr int kRawLegendKey = 1010;  // Label: "-- RawCurve"
 
 }  // namespace
 
@@ -91,6 +93,20 @@ QPlainTextEdit* CreateFormulaBox(QWidget* parent) {
         menu.exec(box->mapToGlobal(at));
     });
     return box;
+}
+
+TFitLegends CreateFitLegends(QWidget* parent) {
+    TFitLegends legends{new QLabel(parent), new QLabel(parent)};
+    legends.Fit->setObjectName("FitLegend");
+    legends.Fit->setStyleSheet("color: blue;");
+    legends.Raw->setObjectName("RawLegend");
+    legends.Raw->setStyleSheet("color: red;");
+    return legends;
+}
+
+void TFitLegends::SetTexts() const {
+    Fit->setText(LanguageText(CurrentLang, langPosition(LangSection::Label, kFitLegendKey)));
+    Raw->setText(LanguageText(CurrentLang, langPosition(LangSection::Label, kRawLegendKey)));
 }
 
 void AppendFormula(QPlainTextEdit* box, const std::string& formula) {

@@ -37,6 +37,15 @@ private:
     std::array<QLabel*, 6> yLabels_{};
 };
 
+// The legends beside the plot: the fitted curve's in blue, the raw curve's in red; their texts follow the
+// chosen language each time SetTexts is called.
+struct TFitLegends {
+    QLabel* Fit = nullptr;
+    QLabel* Raw = nullptr;
+    void SetTexts() const;
+};
+TFitLegends CreateFitLegends(QWidget* parent);
+
 // The formula text box with its pop-up menu: "Clear" empties it, "Copy" copies all of it and puts the
 // caret at the end.
 QPlainTextEdit* CreateFormulaBox(QWidget* parent);

@@ -40,8 +40,12 @@ constexpr int kFamilyCaption = 302;
 constexpr int kFirstFamilyName = 303;
 constexpr int kDataQuantityLabel = 307;
 constexpr int kPolynomialLabel = 308;
-constexpr int kFitButton = 309;
 constexpr int kFitButtonHint = 310;
+// Label keys.
+constexpr int kLoadKey = 1007;
+constexpr int kSaveKey = 1008;
+constexpr int kFitCurvesKey = 1011;
+constexpr int kFitTableKey = 1012;
 constexpr int kNotAnalog = 551;
 constexpr int kCannotWrite = 745;
 constexpr int kCannotCreate = 1244;
@@ -85,8 +89,12 @@ TForm12::TForm12(QWidget* parent) : QDialog(parent) {
     StringGrid1->setColumnWidth(2, 56);
     StringGrid1->setFixedWidth(30 + 56 + 56 + 24);
     StringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    auto* loadButton = new QPushButton("Load", this);
-    auto* saveButton = new QPushButton("Save", this);
+    loadButton_ = new QPushButton(this);
+    loadButton_->setObjectName("LoadButton");
+    saveButton_ = new QPushButton(this);
+    saveButton_->setObjectName("SaveButton");
+    QPushButton* loadButton = loadButton_;
+    QPushButton* saveButton = saveButton_;
     auto* tableColumn = new QVBoxLayout;
     tableColumn->addWidget(StringGrid1);
     auto* fileRow = new QHBoxLayout;
@@ -127,10 +135,7 @@ TForm12::TForm12(QWidget* parent) : QDialog(parent) {
     Button2 = new QPushButton(this);
     Plot = new TFitPlotView(this);
     Memo1 = CreateFormulaBox(this);
-    auto* fitLegend = new QLabel("-- FitCurve y=f(x)", this);
-    fitLegend->setStyleSheet("color: blue;");
-    auto* rawLegend = new QLabel("-- RawCurve", this);
-    rawLegend->setStyleSheet("color: red;");
+    legends_ = CreateFitLegends(this);
 
     auto* controls = new QVBoxLayout;
     auto* termsRow = new QHBoxLayout;
@@ -146,8 +151,8 @@ TForm12::TForm12(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(Button1);
     buttons->addWidget(Button2);
     buttons->addStretch();
-    buttons->addWidget(fitLegend);
-    buttons->addWidget(rawLegend);
+    buttons->addWidget(legends_.Fit);
+    buttons->addWidget(legends_.Raw);
     controls->addLayout(buttons);
     controls->addWidget(Plot);
     controls->addWidget(Memo1);
@@ -176,22 +181,19 @@ TForm12::TForm12(QWidget* parent) : QDialog(parent) {
         const QModelIndex index = StringGrid1->indexAt(at);
         if (!index.isValid() || index.column() < 1) return;
         SelectCell(index.row() + 1, index.column());
-        static const std::pair<const char*, TTableCommand> kEntries[] = {
-            {"Copy", TTableCommand::Copy},
-            {"Paste", TTableCommand::Paste},
-            {"Copy the whole data", TTableCommand::CopyWholeData},
-            {"Add one row", TTableCommand::AddRow},
-            {"insert one row", TTableCommand::InsertRow},
-            {"Delete the current row", TTableCommand::DeleteCurrentRow},
-            {"Delete the end row", TTableCommand::DeleteEndRow},
-            {"Delete all rows", TTableCommand::DeleteAllRows},
-            {"Clear the current cell", TTableCommand::ClearCell},
-            {"Clear the current row", TTableCommand::ClearRow},
-            {"Clear all data", TTableCommand::ClearAllData},
+        // The commands by the Label keys of their captions.
+        static const std::pair<int, TTableCommand> kEntries[] = {
+            {555, TTableCommand::Copy},           {798, TTableCommand::Paste},
+            {1014, TTableCommand::CopyWholeData}, {1015, TTableCommand::AddRow},
+            {1016, TTableCommand::InsertRow},     {1017, TTableCommand::DeleteCurrentRow},
+            {1018, TTableCommand::DeleteEndRow},  {1019, TTableCommand::DeleteAllRows},
+            {1020, TTableCommand::ClearCell},     {1021, TTableCommand::ClearRow},
+            {1022, TTableCommand::ClearAllData},
         };
         QMenu menu(this);
-        for (const auto& [caption, command] : kEntries)
-            menu.addAction(caption, this, [this, command = command] { RunTableCommand(command); });
+        for (const auto& [key, command] : kEntries)
+            menu.addAction(LanguageText(CurrentLang, langPosition(LangSection::Label, key)), this,
+                           [this, command = command] { RunTableCommand(command); });
         menu.exec(StringGrid1->viewport()->mapToGlobal(at));
     });
     GridRefresh();
@@ -209,8 +211,12 @@ void TForm12::applyCaptions() {
         RadioGroup1->button(entry)->setText(LanguageText(language, kFirstFamilyName + entry));
     Label1->setText(LanguageText(CurrentLang, kDataQuantityLabel));
     Label2->setText(LanguageText(CurrentLang, kPolynomialLabel) + "50" + " ) : ");
-    Button1->setText(LanguageText(CurrentLang, kFitButton));
-    Button2->setText(LanguageText(CurrentLang, kFitButton));
+    // Both fit: the first from the curves, the second from the table.
+    Button1->setText(LanguageText(CurrentLang, langPosition(LangSection::Label, kFitCurvesKey)));
+    Button2->setText(LanguageText(CurrentLang, langPosition(LangSection::Label, kFitTableKey)));
+    loadButton_->setText(LanguageText(CurrentLang, langPosition(LangSection::Label, kLoadKey)));
+    saveButton_->setText(LanguageText(CurrentLang, langPosition(LangSection::Label, kSaveKey)));
+    legends_.SetTexts();
     Button1->setToolTip(LanguageText(CurrentLang, kFitButtonHint));
     const auto slotName = [](int slot) {
         const TCurveSlot* s = CurveSlotAt(SelectedArea, slot);

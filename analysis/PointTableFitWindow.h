@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/FitWindowParts.h"
 #include "analysis/PointTable.h"
 #include "analysis/PointTableFit.h"
 
@@ -84,6 +85,9 @@ private:
     QGroupBox* familyBox_ = nullptr;  // the frame and caption of RadioGroup1
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
+    QPushButton* loadButton_ = nullptr;  // the table from a file
+    QPushButton* saveButton_ = nullptr;  // the table to a file
+    TFitLegends legends_;
 };
 
 // The one curve-fit window, created on first use.

@@ -81,15 +81,12 @@ TFormCurveFit::TFormCurveFit(QWidget* parent) : QDialog(parent) {
     Label1 = new QLabel(this);
     Plot = new TFitPlotView(this);
     Memo1 = CreateFormulaBox(this);
-    auto* rawLegend = new QLabel("-- RawCurve", this);
-    rawLegend->setStyleSheet("color: red;");
-    auto* fitLegend = new QLabel("-- FitCurve y=f(x)", this);
-    fitLegend->setStyleSheet("color: blue;");
+    legends_ = CreateFitLegends(this);
     auto* legends = new QHBoxLayout;
     legends->addWidget(Label1);
     legends->addStretch();
-    legends->addWidget(rawLegend);
-    legends->addWidget(fitLegend);
+    legends->addWidget(legends_.Raw);
+    legends->addWidget(legends_.Fit);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(curves);
@@ -116,6 +113,7 @@ void TFormCurveFit::showEvent(QShowEvent* event) {
     setWindowTitle(LanguageText(CurrentLang, kTwoCurveFitCaption));
     Label1->setText(LanguageText(CurrentLang, kTwoCurveDataQuantityLabel));
     Label5->setText(LanguageText(CurrentLang, kTwoCurvePolynomialLabel).left(10));
+    legends_.SetTexts();
     ComboBox1->clear();
     ComboBox2->clear();
     for (const std::string& item : TwoCurveListItems()) {

@@ -7,6 +7,7 @@
 
 #include <array>
 
+#include "analysis/FitWindowParts.h"
 #include "analysis/TwoCurveFit.h"
 
 class QComboBox;
@@ -46,6 +47,7 @@ private:
     void fit(const TTwoCurveData& data);
 
     QLabel* Label5 = nullptr;
+    TFitLegends legends_;
 };
 
 // The literal text of a failed preparation.

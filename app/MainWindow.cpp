@@ -68,6 +68,7 @@
 #include "online/ServerOnlineConfig.h"
 #include "platform/CodePage.h"
 #include "platform/MenuSkin.h"
+#include "platform/TitleFit.h"
 #include "signals/DragTipWindow.h"
 #include "signals/SignalTreeWindow.h"
 
@@ -217,6 +218,7 @@ void TForm1::BuildLayout() {
     languages_->AddMenuItems(commandMenus_->HelpMenu(), setup ? setup->menu() : nullptr);
     if (setup != nullptr) analysisMenus_->AddSetupItems(setup->menu());
     keys_ = new TMainWindowKeys({this, commandMenus_, panel_, languages_});
+    FitDialogTitles(this);  // every dialog as wide as its title in the manager's frame
     // Ctrl+F shows the tree's find dialog; Ctrl+N, Ctrl+P and Ctrl+E search again with the kept text.
     keys_->FindData = [this](int mode) { form5_->KeyFind(mode); };
     timers_ = new TMainWindowTimers(this, commandMenus_);

@@ -1,7 +1,9 @@
 #include "app/QtTranslations.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 #include <memory>
@@ -33,7 +35,25 @@ QString QtTranslationName(int16_t language) {
     }
 }
 
+QLocale QtLocaleOf(int16_t language) {
+    switch (language) {
+        case 1:
+            return QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China);
+        case 2:
+            return QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan);
+        default:
+            return QLocale(QLocale::English, QLocale::UnitedStates);
+    }
+}
+
 bool InstallQtTranslation(int16_t language) {
+    // Sizes, dates and names of days and months that Qt's dialogs write, in the language's own way.
+    QLocale::setDefault(QtLocaleOf(language));
+    // Every window that has no locale of its own takes the new default (the calendars' month names).
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        QEvent changed(QEvent::LocaleChange);
+        QCoreApplication::sendEvent(application, &changed);
+    }
     TInstalledTranslation& current = installed();
     const QString name = QtTranslationName(language);
     if (name == current.Name) return true;

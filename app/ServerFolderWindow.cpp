@@ -4,9 +4,11 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -24,6 +26,7 @@ namespace {
 
 constexpr int kNumberColumnWidth = 20;
 constexpr int kFolderColumnWidth = 300;
+constexpr int kCellMargin = 6;     // a cell's text from its left and right edges
 constexpr int kTitleKey = 491;     // Label 491 "Set paths of QORServer"
 constexpr int kSaveKey = 781;      // Label 781 "Save as" and "QORServer.ini" on two lines
 constexpr int kSmallFontSize = 9;  // with the default character set
@@ -69,9 +72,6 @@ bool SaveServerFolderIni(const std::string& exeDir, const TServerFolderRows& row
 
 TFrmSetQORServerPath::TFrmSetQORServerPath(QWidget* owner) : QDialog(owner) {
     setObjectName("FrmSetQORServerPath");
-    QFont font = this->font();
-    font.setPointSize(UiCharset == DefaultCharset ? kSmallFontSize : kLargeFontSize);
-    setFont(font);
     grid_ = new QTableWidget(kServerFolderRows, 2, this);
     grid_->setObjectName("StringGrid1");
     grid_->horizontalHeader()->hide();
@@ -79,7 +79,6 @@ TFrmSetQORServerPath::TFrmSetQORServerPath(QWidget* owner) : QDialog(owner) {
     grid_->setColumnWidth(0, kNumberColumnWidth);
     grid_->setColumnWidth(1, kFolderColumnWidth);
     grid_->horizontalHeader()->setStretchLastSection(true);
-    grid_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + kRowPadding);
     for (int row = 0; row < kServerFolderRows; ++row) {
         auto* number = new QTableWidgetItem(QString::number(row + 1));
         number->setFlags(Qt::ItemIsEnabled);
@@ -115,6 +114,25 @@ void TFrmSetQORServerPath::FormShow() {
     const std::vector<std::string> known = KnownFolders ? KnownFolders() : std::vector<std::string>{};
     for (int row = 0; row < kServerFolderRows && row < static_cast<int>(known.size()); ++row)
         grid_->item(row, 1)->setText(fileText(known[row]));
+    fitToTexts();
+}
+
+void TFrmSetQORServerPath::fitToTexts() {
+    // The font of the language's character set, and a folder column as wide as its widest folder in it.
+    QFont font = this->font();
+    font.setPointSize(UiCharset == DefaultCharset ? kSmallFontSize : kLargeFontSize);
+    setFont(font);
+    grid_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + kRowPadding);
+    int folderWidth = kFolderColumnWidth;
+    for (int row = 0; row < kServerFolderRows; ++row)
+        folderWidth = std::max(
+            folderWidth, fontMetrics().horizontalAdvance(grid_->item(row, 1)->text()) + 2 * kCellMargin);
+    grid_->setColumnWidth(1, folderWidth);
+    const int gridWidth = kNumberColumnWidth + folderWidth + 2 * grid_->frameWidth() +
+                          grid_->verticalScrollBar()->sizeHint().width();
+    grid_->setMinimumWidth(gridWidth);
+    layout()->activate();
+    if (width() < minimumSizeHint().width()) resize(minimumSizeHint().width(), height());
 }
 
 TServerFolderRows TFrmSetQORServerPath::rows() const {

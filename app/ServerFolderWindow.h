@@ -53,6 +53,8 @@ protected:
 
 private:
     TServerFolderRows rows() const;
+    // The font of the chosen character set; the folder column and the window as wide as the widest folder.
+    void fitToTexts();
 
     QTableWidget* grid_ = nullptr;
     QPushButton* save_ = nullptr;

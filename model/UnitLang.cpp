@@ -94,7 +94,7 @@ template <typename Record>
 auto& atPosition(Record& r, int position) {
     std::optional<LangKey> key = langKeyAt(position);
     if (!key)
-        throw std::out_of_range("text table: position " + std::to_string(position) + " outside 0..1377");
+        throw std::out_of_range("text table: position " + std::to_string(position) + " outside the table");
     return entryOf(r, key->section, key->key);
 }
 
@@ -121,10 +121,15 @@ std::optional<LangSection> findLangSection(std::string_view name) {
 
 std::optional<LangKey> langKeyAt(int position) {
     for (int i = LangSectionCount - 1; i >= 0; --i) {
-        if (position >= LangSectionTable[i].firstPosition) {
-            if (position - LangSectionTable[i].firstPosition >= LangSectionTable[i].entryCount) break;
+        const LangSectionInfo& info = LangSectionTable[i];
+        const int grown = position - info.grownFirstPosition;
+        if (info.grownFirstPosition >= 0 && grown >= 0 && grown < info.entryCount - info.recordCount)
+            return LangKey{langSectionAt(i), info.recordCount + grown};
+    }
+    if (position >= LangRecordCount) return std::nullopt;
+    for (int i = LangSectionCount - 1; i >= 0; --i) {
+        if (position >= LangSectionTable[i].firstPosition)
             return LangKey{langSectionAt(i), position - LangSectionTable[i].firstPosition};
-        }
     }
     return std::nullopt;
 }

@@ -8,6 +8,10 @@
 // all. A text is named by its section and its key counted from 0 within the section (Message 26), or by its
 // position 0..1377 in the record. The single strings are handled as one-entry sections with key 0, the way
 // the text data files and language.ini name them.
+//
+// The Label section has grown past the record: its keys 0..1000 keep their record positions, and keys 1001
+// and up follow the record's last position (1378 up), so that every text addressed by its record position
+// stays where it was. language.ini and the text data files name every key by section and key alike.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -53,34 +57,66 @@ enum class LangSection : uint8_t {
 
 inline constexpr int LangSectionCount = 28;       // sections and single strings
 inline constexpr int LangArraySectionCount = 14;  // File .. Message
-inline constexpr int LangEntryCount = 1378;       // strings of one language
-inline constexpr int LanguageCount = 4;           // 0 English, 1 Simplified, 2 Traditional, 3 custom
-inline constexpr int BuiltInLanguageCount = 3;    // languages 0..2 come with the program
+inline constexpr int LangRecordCount = 1378;      // strings of the record, positions 0..1377
+inline constexpr int LabelRecordCount = 1001;     // Label keys inside the record
+inline constexpr int LabelKeyCount = 1201;        // Label keys in all: 1001..1200 at positions 1378..1577
+inline constexpr int LangEntryCount =
+    LangRecordCount + LabelKeyCount - LabelRecordCount;  // strings of one language
+inline constexpr int LanguageCount = 4;                  // 0 English, 1 Simplified, 2 Traditional, 3 custom
+inline constexpr int BuiltInLanguageCount = 3;           // languages 0..2 come with the program
 
 struct LangSectionInfo {
-    std::string_view name;  // as in language.ini and the text data files
-    int firstPosition;      // position of key 0 in the record
-    int entryCount;         // 1 for a single string
+    std::string_view name;   // as in language.ini and the text data files
+    int firstPosition;       // position of key 0 in the record
+    int entryCount;          // keys of the section; 1 for a single string
+    int recordCount;         // keys 0..recordCount-1 lie in the record
+    int grownFirstPosition;  // position of key recordCount, after the record; -1 for a section that has not
+                             // grown
 };
 
 inline constexpr std::array<LangSectionInfo, LangSectionCount> LangSectionTable = [] {
     constexpr std::pair<std::string_view, int> blocks[LangSectionCount] = {
-        {"File", 31},     {"Analysis", 1},  {"Play", 10},    {"View", 13},     {"Record", 6},
-        {"Control", 13},  {"GraphMode", 5}, {"Zoom", 4},     {"Setup", 16},    {"Help", 8},
-        {"Popu", 79},     {"ShowTip", 56},  {"Label", 1001}, {"Message", 121}, {"Corporation", 1},
-        {"Contact", 1},   {"Confirm", 1},   {"Set", 1},      {"Send", 1},      {"OpenPort", 1},
-        {"ClosePort", 1}, {"Cancel", 1},    {"Close", 1},    {"Exit", 1},      {"About", 1},
-        {"Copyright", 1}, {"Comment", 1},   {"SoftName", 1},
+        {"File", 31},
+        {"Analysis", 1},
+        {"Play", 10},
+        {"View", 13},
+        {"Record", 6},
+        {"Control", 13},
+        {"GraphMode", 5},
+        {"Zoom", 4},
+        {"Setup", 16},
+        {"Help", 8},
+        {"Popu", 79},
+        {"ShowTip", 56},
+        {"Label", LabelRecordCount},
+        {"Message", 121},
+        {"Corporation", 1},
+        {"Contact", 1},
+        {"Confirm", 1},
+        {"Set", 1},
+        {"Send", 1},
+        {"OpenPort", 1},
+        {"ClosePort", 1},
+        {"Cancel", 1},
+        {"Close", 1},
+        {"Exit", 1},
+        {"About", 1},
+        {"Copyright", 1},
+        {"Comment", 1},
+        {"SoftName", 1},
     };
     std::array<LangSectionInfo, LangSectionCount> table{};
     int position = 0;
     for (int i = 0; i < LangSectionCount; ++i) {
-        table[i] = {blocks[i].first, position, blocks[i].second};
+        table[i] = {blocks[i].first, position, blocks[i].second, blocks[i].second, -1};
         position += blocks[i].second;
     }
+    LangSectionInfo& label = table[static_cast<size_t>(LangSection::Label)];
+    label.entryCount = LabelKeyCount;
+    label.grownFirstPosition = position;
     return table;
 }();
-static_assert(LangSectionTable.back().firstPosition + LangSectionTable.back().entryCount == LangEntryCount);
+static_assert(LangSectionTable.back().firstPosition + LangSectionTable.back().recordCount == LangRecordCount);
 
 constexpr const LangSectionInfo& langSectionInfo(LangSection section) {
     return LangSectionTable[static_cast<size_t>(section)];
@@ -98,14 +134,17 @@ constexpr LangSection langSectionAt(int index) {
 // The section of that exact (case-sensitive) name; none for an unknown name.
 std::optional<LangSection> findLangSection(std::string_view name);
 
-// Position in the record of section S, key k; -1 when the key lies outside the section.
+// Position of section S, key k (a grown Label key lies after the record); -1 when the key lies outside the
+// section.
 constexpr int langPosition(LangSection section, int key) {
     if (static_cast<size_t>(section) >= LangSectionCount) return -1;
     const LangSectionInfo& info = langSectionInfo(section);
-    return key >= 0 && key < info.entryCount ? info.firstPosition + key : -1;
+    if (key < 0 || key >= info.entryCount) return -1;
+    return key < info.recordCount ? info.firstPosition + key
+                                  : info.grownFirstPosition + key - info.recordCount;
 }
 
-// The section and key at a position of the record; none outside 0..1377.
+// The section and key at a position; none outside 0..LangEntryCount-1.
 struct LangKey {
     LangSection section;
     int key;
@@ -147,7 +186,7 @@ struct TLangStr {
     std::span<std::string> section(LangSection section);
     std::span<const std::string> section(LangSection section) const;
 
-    // Entry by section and key, or by position; both throw std::out_of_range outside the record.
+    // Entry by section and key, or by position; both throw std::out_of_range outside the table.
     std::string& entry(LangSection section, int key);
     const std::string& entry(LangSection section, int key) const;
     std::string& at(int position);
@@ -164,7 +203,7 @@ extern int16_t CurrentLang;
 const std::string& LangText(LangSection section, int key = 0);
 // The same in a given language (a window that needs the English text reads language 0).
 const std::string& LangText(int language, LangSection section, int key = 0);
-// Text at a record position in the current language; empty outside 0..1377.
+// Text at a position in the current language; empty outside 0..LangEntryCount-1.
 const std::string& LangTextAt(int position);
 
 // Fills languages 0..2 with the built-in texts: sections File..ShowTip and Message here, then the Label

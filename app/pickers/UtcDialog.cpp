@@ -67,7 +67,7 @@ void TfrmUTC::showEvent(QShowEvent* event) {
     const QString texts[8] = {beijing,         stamp + " (ms)", stamp + " (ns)", beijing,
                               stamp + " (ms)", stamp + " (ns)", stamp + " (ns)", beijing};
     for (size_t i = 0; i < labels_.size(); ++i) labels_[i]->setText(texts[i]);
-    Label10->setText(beijing + " = UTC + ( 1970, 1, 1, 0, 0, 0, 0 ) + 8 hour");
+    Label10->setText(beijing + TableText(S::Label, 1013));
     Timer1Timer();
     QDialog::showEvent(event);
 }

@@ -134,7 +134,6 @@ TfrmAlignSet::TfrmAlignSet(QWidget* parent) : TValueDialog(parent, "frmAlignSet"
 
 void TfrmAlignSet::fillValues() {
     setWindowTitle(TableText(S::Label, 44, "Align setup"));
-    OkButton()->setText(QStringLiteral("&Ok"));
     PageControl1->setTabText(0, TableText(S::Label, 45, "Set align condition"));
     PageControl1->setTabText(1, TableText(S::Label, 46, "Align example"));
     Memo2->setPlainText(TableText(S::Label, 47));

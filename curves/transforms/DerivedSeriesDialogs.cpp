@@ -132,8 +132,6 @@ std::string ApplyDerivedSeriesDialog(TDerivedSeriesKind kind, int area,
 TDerivedSeriesDialog::TDerivedSeriesDialog(TDerivedSeriesKind kind, QWidget* owner)
     : QDialog(owner), kind_(kind) {
     const TDialogSpec& spec = specOf(kind);
-    setWindowTitle(spec.Caption[0] != '\0' ? QString::fromLatin1(spec.Caption)
-                                           : DialogText(kIntegralCaption));
     auto* grid = new QGridLayout;
     for (size_t i = 0; i < spec.Labels.size(); ++i) {
         auto* edit = new QLineEdit(QString::fromLatin1(spec.Defaults[i]), this);
@@ -169,6 +167,9 @@ void TDerivedSeriesDialog::showEvent(QShowEvent* event) {
 
 void TDerivedSeriesDialog::FormShow() {
     ApplyDialogFont(*this);
+    // The integral's title from the table, in the language chosen when it shows.
+    const char* design = specOf(kind_).Caption;
+    setWindowTitle(design[0] != '\0' ? QString::fromLatin1(design) : DialogText(kIntegralCaption));
     if (auto* ok = findChild<QPushButton*>(QStringLiteral("BitBtn1"))) ok->setText(DialogText(kConfirmText));
     if (auto* cancel = findChild<QPushButton*>(QStringLiteral("BitBtn2")))
         cancel->setText(DialogText(kCancelText));

@@ -58,17 +58,31 @@ struct TCaption {
     LangSection Section;
     int Key;
 };
+// clang-format off
 const TCaption kCaptions[] = {
-    {"lblExpr", LangSection::Label, 8},   {"lblName", LangSection::Label, 9},
-    {"lblNote", LangSection::Label, 10},  {"lblUnit", LangSection::Label, 11},
-    {"lblTBase", LangSection::Label, 12}, {"lblMs", LangSection::Label, 13},
-    {"lblAlarm", LangSection::Label, 14}, {"lblHH", LangSection::Label, 15},
-    {"lblHI", LangSection::Label, 16},    {"lblLO", LangSection::Label, 17},
-    {"lblLL", LangSection::Label, 18},    {"lblLogicals", LangSection::Label, 19},
-    {"lblInput", LangSection::Label, 20}, {"lblFunctions", LangSection::Label, 21},
-    {"lblOpr", LangSection::Label, 444},  {"lblStyle", LangSection::Label, 77},
+    {"lblExpr", LangSection::Label, 8},         {"lblName", LangSection::Label, 9},
+    {"lblNote", LangSection::Label, 10},        {"lblUnit", LangSection::Label, 11},
+    {"lblTBase", LangSection::Label, 12},       {"lblMs", LangSection::Label, 13},
+    {"lblAlarm", LangSection::Label, 14},       {"lblHH", LangSection::Label, 15},
+    {"lblHI", LangSection::Label, 16},          {"lblLO", LangSection::Label, 17},
+    {"lblLL", LangSection::Label, 18},          {"lblLogicals", LangSection::Label, 19},
+    {"lblInput", LangSection::Label, 20},       {"lblFunctions", LangSection::Label, 21},
+    {"lblOpr", LangSection::Label, 444},        {"lblStyle", LangSection::Label, 77},
     {"lblLen", LangSection::Label, 74},
+    // The labels named after their field or Logicals.ini key ("lbl" and the name).
+    {"lblFFS", LangSection::Label, 915},        {"lblGroup", LangSection::Label, 502},
+    {"lblGFlag", LangSection::Label, 901},      {"lblMax", LangSection::Label, 681},
+    {"lblMin", LangSection::Label, 682},        {"lblReverse", LangSection::Label, 863},
+    {"lblSyn", LangSection::Label, 902},        {"lblHead(s)", LangSection::Label, 903},
+    {"lblTail(s)", LangSection::Label, 904},    {"lblHead(m)", LangSection::Label, 905},
+    {"lblTail(m)", LangSection::Label, 906},    {"lblDec", LangSection::Label, 907},
+    {"lblDataFileNo", LangSection::Label, 908}, {"lblArea", LangSection::Label, 482},
+    {"lblPort", LangSection::Label, 699},       {"lblCH", LangSection::Label, 909},
+    {"lbljOp", LangSection::Label, 910},        {"lblValue", LangSection::Label, 911},
+    {"lbljudge", LangSection::Label, 912},      {"lblvelocity", LangSection::Label, 913},
+    {"lbltarget", LangSection::Label, 914},
 };
+// clang-format on
 
 // The editor's texts are those of the chosen language whatever the system's own: every language of the
 // table shows at the widget edge.
@@ -110,19 +124,21 @@ const TTextField kTextFields[] = {
     {"txttPort", &TLogicalDefFields::TPort},  {"txttCH", &TLogicalDefFields::TCH},
 };
 
-// The combo boxes: object name, items, member.
+// The combo boxes: object name, items, member, and the Label keys of the items as shown (none for the
+// operators). The fields keep the item's index: Save writes the English item whatever language shows.
 struct TComboField {
     const char* Name;
     std::vector<const char*> Items;
     int TLogicalDefFields::*Member;
+    std::vector<int> ShownKeys;
 };
 const std::vector<TComboField>& ComboFields() {
     static const std::vector<TComboField> fields = {
-        {"txtOpr", {kOprItems.begin(), kOprItems.end()}, &TLogicalDefFields::Opr},
-        {"txtAlarm", {kAlarmItems.begin(), kAlarmItems.end()}, &TLogicalDefFields::Alarm},
-        {"Reverse", {kReverseItems.begin(), kReverseItems.end()}, &TLogicalDefFields::Reverse},
-        {"Syn", {kSynItems.begin(), kSynItems.end()}, &TLogicalDefFields::Syn},
-        {"jOp", {kJudgeOpItems.begin(), kJudgeOpItems.end()}, &TLogicalDefFields::JOp},
+        {"txtOpr", {kOprItems.begin(), kOprItems.end()}, &TLogicalDefFields::Opr, {916, 917, 1001}},
+        {"txtAlarm", {kAlarmItems.begin(), kAlarmItems.end()}, &TLogicalDefFields::Alarm, {916, 1002, 1003}},
+        {"Reverse", {kReverseItems.begin(), kReverseItems.end()}, &TLogicalDefFields::Reverse, {1004, 1005}},
+        {"Syn", {kSynItems.begin(), kSynItems.end()}, &TLogicalDefFields::Syn, {1004, 1006}},
+        {"jOp", {kJudgeOpItems.begin(), kJudgeOpItems.end()}, &TLogicalDefFields::JOp, {}},
     };
     return fields;
 }
@@ -208,11 +224,12 @@ QWidget* TFormLogicalDef::Control(const char* name) const {
 
 QLabel* TFormLogicalDef::fieldLabel(const char* name) {
     auto* l = new QLabel(QString::fromLatin1(name), this);
-    // A label whose text follows the language is named "lbl..."; a fixed one is found as "lbl" and its text,
-    // apart from the control it stands for.
-    const bool captioned = std::string(name).rfind("lbl", 0) == 0;
-    controls_[captioned ? std::string(name) : "lbl" + std::string(name)] = l;
-    if (captioned) captionLabels_[name] = l;
+    // A label is named "lbl..." or, where it carries a field's name, found as "lbl" and that name, apart
+    // from the control it stands for.
+    const bool named = std::string(name).rfind("lbl", 0) == 0;
+    const std::string key = named ? std::string(name) : "lbl" + std::string(name);
+    controls_[key] = l;
+    captionLabels_[key] = l;
     return l;
 }
 
@@ -267,7 +284,8 @@ void TFormLogicalDef::buildControls() {
         ++line;
     }
     int column = 1;
-    for (const char* head : {"Port", "CH", "Opr", "Value"})
+    // The column heads of the judge, velocity and target rows ("Opr" is the judge's comparison).
+    for (const char* head : {"Port", "CH", "jOp", "Value"})
         fields->addWidget(fieldLabel(head), line, column++);
     for (const auto& [labelName, controls] : kReferenceRows) {
         fields->addWidget(fieldLabel(labelName), ++line, 0);
@@ -516,7 +534,8 @@ void TFormLogicalDef::NewClick() {
 
 void TFormLogicalDef::SaveClick() {
     TLogicalDefFields fields = Fields();
-    const TSaveOutcome outcome = SaveLogicalFields(reinterpret_cast<TOwnerWindow>(this), fields, &loadedLogical_);
+    const TSaveOutcome outcome =
+        SaveLogicalFields(reinterpret_cast<TOwnerWindow>(this), fields, &loadedLogical_);
     if (outcome == TSaveOutcome::InvalidExpression) {
         ExprStateColor = Qt::yellow;
         return;
@@ -684,6 +703,11 @@ void TFormLogicalDef::applyCaptions() {
                  {logicalsMenu_, "Collapse1", LangSection::Popu, 42}};
     for (const auto& item : items)
         item.Menu->findChild<QAction*>(item.Name)->setText(Caption(item.Section, item.Key));
+    for (const TComboField& combo : ComboFields()) {
+        auto* box = static_cast<QComboBox*>(Control(combo.Name));
+        for (size_t i = 0; i < combo.ShownKeys.size(); ++i)
+            box->setItemText(static_cast<int>(i), Caption(LangSection::Label, combo.ShownKeys[i]));
+    }
     for (const char* name : {"Button2", "Button4"})
         static_cast<QPushButton*>(Control(name))->setText(Caption(LangSection::Label, 24));
     for (const char* name : {"Button3", "Button1"})

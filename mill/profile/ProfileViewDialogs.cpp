@@ -166,10 +166,11 @@ TfrmProfileView::TfrmProfileView(TProfileView view, QWidget* owner) : QDialog(ow
     if (flatness) {
         upper_->setObjectName(view == TProfileView::FlatnessXY ? "MaskEdit2" : "MaskEdit1");
         lower_->setObjectName(view == TProfileView::FlatnessXY ? "MaskEdit3" : "MaskEdit2");
-        upperCaption->setText(currentText(LangSection::Label, kMaxText));
-        lowerCaption->setText(currentText(LangSection::Label, kMinText));
+        caption(upperCaption, [] { return currentText(LangSection::Label, kMaxText); });
+        caption(lowerCaption, [] { return currentText(LangSection::Label, kMinText); });
         for (int row = 0; row < 2; ++row) {
-            auto* unit = new QLabel(currentText(LangSection::Label, kIUnitText), this);
+            auto* unit =
+                caption(new QLabel(this), [] { return currentText(LangSection::Label, kIUnitText); });
             grid->addWidget(unit, row, 2);
             valueControls_.push_back(unit);
         }
@@ -185,11 +186,10 @@ TfrmProfileView::TfrmProfileView(TProfileView view, QWidget* owner) : QDialog(ow
         radios->addWidget(byPercent_);
         limitKinds = group;
         valueControls_.push_back(group);
-        const QString colon = QStringLiteral(":");
-        upperCaption->setText(currentText(LangSection::Label, kUpperLimitText) + colon);
-        lowerCaption->setText(currentText(LangSection::Label, kLowerLimitText) + colon);
-        scaleTop_->setText(currentText(LangSection::Label, kUpperLimitText));
-        scaleBottom_->setText(currentText(LangSection::Label, kLowerLimitText));
+        caption(upperCaption, [] { return currentText(LangSection::Label, kUpperLimitText) + ":"; });
+        caption(lowerCaption, [] { return currentText(LangSection::Label, kLowerLimitText) + ":"; });
+        caption(scaleTop_, [] { return currentText(LangSection::Label, kUpperLimitText); });
+        caption(scaleBottom_, [] { return currentText(LangSection::Label, kLowerLimitText); });
     }
     for (QWidget* control : {static_cast<QWidget*>(upperCaption), static_cast<QWidget*>(upper_),
                              static_cast<QWidget*>(lowerCaption), static_cast<QWidget*>(lower_)})
@@ -227,27 +227,36 @@ QString TfrmProfileView::text(int labelKey) const {
 
 void TfrmProfileView::buildCurveList(QLabel*& pdiFirst, QLabel*& pdiSecond, std::vector<QLabel*>& listed) {
     const bool flatness = IsFlatnessView(view_);
-    auto add = [&](const QString& caption) {
-        auto* label = new QLabel(caption, this);
+    // Each label's text is written again at every show, in the language chosen then.
+    auto add = [&](std::function<QString()> text) {
+        auto* label = caption(new QLabel(this), std::move(text));
         listed.push_back(label);
         return label;
     };
-    const QString curve = QStringLiteral(" ") + text(kCurveText);
-    if (IsXYView(view_)) add(text(kLengthText) + curve);
-    const QString zone = text(flatness ? kFlatnessCurveText : kCrownCurveText);
+    const auto curve = [this] { return QStringLiteral(" ") + text(kCurveText); };
+    if (IsXYView(view_)) add([this, curve] { return text(kLengthText) + curve(); });
+    const int zoneKey = flatness ? kFlatnessCurveText : kCrownCurveText;
     // The crown X-Y list writes its zones with two blanks, as that dialog always has.
     const QString gap = view_ == TProfileView::CrownXY ? QStringLiteral("  ") : QStringLiteral(" ");
     const int zones = flatness ? kFlatnessZones : kCrownZones;
-    add(zone + QStringLiteral(" 1"));
-    add(zone + (view_ == TProfileView::CrownXY ? gap : QStringLiteral(" ")) + QStringLiteral("2"));
-    add(zone + gap + QStringLiteral("3"));
-    add(QStringLiteral("......"));
-    add(zone + gap + QString::number(zones));
-    if (!flatness) add(text(kThicknessSetText) + QStringLiteral(" / ") + text(kCrownTargetText) + curve);
-    add(text(kWidthStartText) + curve)->setObjectName(QStringLiteral("Label17"));
-    add(text(kWidthIntervalText) + curve)->setObjectName(QStringLiteral("Label18"));
-    pdiFirst = add(text(flatness ? kPdiFlatnessMaxText : kPdiCrownUpperText));
-    pdiSecond = add(text(flatness ? kPdiFlatnessMinText : kPdiCrownLowerText));
+    const QString secondGap = view_ == TProfileView::CrownXY ? gap : QStringLiteral(" ");
+    add([this, zoneKey] { return text(zoneKey) + QStringLiteral(" 1"); });
+    add([this, zoneKey, secondGap] { return text(zoneKey) + secondGap + QStringLiteral("2"); });
+    add([this, zoneKey, gap] { return text(zoneKey) + gap + QStringLiteral("3"); });
+    add([] { return QStringLiteral("......"); });
+    add([this, zoneKey, gap, zones] { return text(zoneKey) + gap + QString::number(zones); });
+    if (!flatness)
+        add([this, curve] {
+            return text(kThicknessSetText) + QStringLiteral(" / ") + text(kCrownTargetText) + curve();
+        });
+    add([this, curve] { return text(kWidthStartText) + curve(); })->setObjectName(QStringLiteral("Label17"));
+    add([this, curve] {
+        return text(kWidthIntervalText) + curve();
+    })->setObjectName(QStringLiteral("Label18"));
+    const int pdiFirstKey = flatness ? kPdiFlatnessMaxText : kPdiCrownUpperText;
+    const int pdiSecondKey = flatness ? kPdiFlatnessMinText : kPdiCrownLowerText;
+    pdiFirst = add([this, pdiFirstKey] { return text(pdiFirstKey); });
+    pdiSecond = add([this, pdiSecondKey] { return text(pdiSecondKey); });
 }
 
 void TfrmProfileView::showEvent(QShowEvent* event) {
@@ -255,8 +264,15 @@ void TfrmProfileView::showEvent(QShowEvent* event) {
     FormShow();
 }
 
+QLabel* TfrmProfileView::caption(QLabel* label, std::function<QString()> text) {
+    label->setText(text());
+    captions_.emplace_back(label, std::move(text));
+    return label;
+}
+
 void TfrmProfileView::FormShow() {
     ApplyDialogFont(*this);
+    for (const auto& [label, text] : captions_) label->setText(text());
     switch (view_) {
         case TProfileView::Flatness:
         case TProfileView::FlatnessXY:

@@ -5,6 +5,8 @@
 // lists the order the view takes the area's curves in beside a colour scale.
 #include <QDialog>
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "mill/profile/ProfileViewSettings.h"
@@ -33,6 +35,8 @@ protected:
 
 private:
     void buildCurveList(QLabel*& pdiFirst, QLabel*& pdiSecond, std::vector<QLabel*>& listed);
+    // A label whose text is written by `text` now and at every show (the language may have changed).
+    QLabel* caption(QLabel* label, std::function<QString()> text);
     void editReturn(QLineEdit* edit);
     QString text(int labelKey) const;
 
@@ -46,7 +50,8 @@ private:
     QLabel* pdiSecond_ = nullptr;
     QLabel* scaleTop_ = nullptr;
     QLabel* scaleBottom_ = nullptr;
-    std::vector<QLabel*> listed_;          // curve labels of the list, in order
+    std::vector<QLabel*> listed_;  // curve labels of the list, in order
+    std::vector<std::pair<QLabel*, std::function<QString()>>> captions_;
     std::vector<QWidget*> valueControls_;  // greyed out while "By PDI" is checked
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;

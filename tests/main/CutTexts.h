@@ -1,12 +1,13 @@
 #pragma once
 // The texts a window's layout cuts: a label, check box, radio button or button narrower than its text, a
-// read-only line or note that cannot show its text whole, a control reaching past the window's edge, and a
-// title wider than the window (with room for the title bar's buttons). One line for each, empty when all
-// are whole.
+// read-only line or note that cannot show its text whole, a grid's cell narrower than its text, a control
+// reaching past the window's edge, and a title wider than the window (with room for the title bar's buttons).
+// One line for each, empty when all are whole.
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTableWidget>
 #include <QWidget>
 
 #include <string>
@@ -56,6 +58,20 @@ inline std::string CutTexts(QWidget& window) {
             text = line->text();
             needed = qor::LineEditWidthFor(*line, text);
             room = line->width();
+        } else if (auto* table = qobject_cast<QTableWidget*>(child)) {
+            // A cell of a grid narrower than its text (a folder, a name): its column should have grown.
+            for (int row = 0; row < table->rowCount(); ++row)
+                for (int column = 0; column < table->columnCount(); ++column) {
+                    const QTableWidgetItem* item = table->item(row, column);
+                    if (item == nullptr || table->isColumnHidden(column) || item->text().isEmpty()) continue;
+                    const int cellNeeds = QFontMetrics(item->font().resolve(table->font()))
+                                              .horizontalAdvance(item->text().split('\n').first());
+                    if (cellNeeds > table->columnWidth(column) - 4)
+                        report(*child, item->text(),
+                               "cell " + std::to_string(cellNeeds) + " > " +
+                                   std::to_string(table->columnWidth(column)));
+                }
+            continue;
         } else if (auto* note = qobject_cast<QPlainTextEdit*>(child)) {
             // A read-only note the user is not meant to scroll: every line in sight.
             if (!note->isReadOnly()) continue;

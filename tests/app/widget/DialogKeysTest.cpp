@@ -21,6 +21,7 @@
 #include "curves/panel/MemoMark.h"
 #include "curves/panel/PanelA.h"
 #include "main/CutTexts.h"
+#include "main/UntranslatedTexts.h"
 
 namespace qortest::app {
 namespace {
@@ -44,6 +45,10 @@ const DialogItem kDialogItems[] = {
     // the area between two values, and the alarm window (it lists, with no OK).
     {"Curvespan1", true},           {"Integralthefirstcurve1", true},    {"FastFouriersetup1", true},
     {"Exportdatafromfile1", true},  {"AllwithasExcel1", true},           {"Alarm1", false},
+    // The windows that work with their own buttons: the two curve fits, the mill's stretch fit and the
+    // server folders.
+    {"Curvefit1", false},           {"Curvefit2", false},                {"StretchFitB1", false},
+    {"SetpathsofQORServer1", false},
 };
 // clang-format on
 
@@ -64,7 +69,10 @@ protected:
         qor::DataEndTime = qor::DataBeginTime + 60000.0 / qor::kMsPerDay;
         qor::ViewBeginTime = qor::DataBeginTime;
         qor::ViewEndTime = qor::DataEndTime;
-        qortest::addTestCurve(1, qortest::numberCurve({1, 2, 3}));
+        // Two curves with Chinese names (GBK, as a Chinese plant names them): what a dialog shows of the
+        // data cannot pass for a caption left in English.
+        qortest::addTestCurve(1, qortest::numberCurve({1, 2, 3}).named("\xD0\xC5\xBA\xC5"));
+        qortest::addTestCurve(1, qortest::numberCurve({3, 2, 1}).named("\xCB\xD9\xB6\xC8"));
         window_->Panel1()->AllRefresh();
         qor::SelectedArea = 1;
         qor::PopupCurveArea = 1;
@@ -119,14 +127,17 @@ protected:
     }
 };
 
+// Whole, and in the chosen language: a caption left in English in Chinese fails as a cut one does. The
+// languages follow one another without a restart, as a user switches them.
 TEST_F(DialogKeys, EveryDialogShowsItsTextsWholeInEveryLanguage) {
     std::string faults;
-    for (const int16_t language : {0, 1, 2}) {
+    for (const int16_t language : {0, 1, 2, 1}) {
         window_->Languages()->SelectLanguage(language);
         for (const auto& [item, withOk] : kDialogItems) {
             std::string cut;
-            const DialogWalk walked =
-                walk(item, [&cut](QDialog& dialog, DialogWalk&) { cut = qortest::CutTexts(dialog); });
+            const DialogWalk walked = walk(item, [&cut](QDialog& dialog, DialogWalk&) {
+                cut = qortest::CutTexts(dialog) + qortest::UntranslatedTexts(dialog);
+            });
             if (walked.Name.empty()) cut = "  no dialog\n";
             if (!cut.empty())
                 faults +=

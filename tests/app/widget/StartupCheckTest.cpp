@@ -7,10 +7,12 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaMethod>
 #include <QToolBar>
+#include <QTranslator>
 
 #include <filesystem>
 #include <functional>
@@ -308,7 +310,8 @@ TEST_F(StartupCheck, EveryCommandShowsItsTextFromTheTableInEnglishAndChinese) {
 // Qt's own texts (the buttons of its boxes, its file dialogs) speak the chosen language as well.
 TEST_F(StartupCheck, QtsOwnTextsFollowTheLanguage) {
     if (qor::QtTranslationName(1).isEmpty() ||
-        !QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/" + qor::QtTranslationName(1) + ".qm"))
+        !QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/" + qor::QtTranslationName(1) +
+                       ".qm"))
         GTEST_SKIP() << "Qt's translations are not installed (qt6-translations-l10n)";
     const auto cancelText = [] {
         QDialogButtonBox box(QDialogButtonBox::Cancel);
@@ -317,8 +320,19 @@ TEST_F(StartupCheck, QtsOwnTextsFollowTheLanguage) {
     window_->Languages()->SelectLanguage(1);
     EXPECT_EQ(cancelText(), QString::fromUtf8("取消"));
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:"), QString::fromUtf8("文件名称(&N)："));
+    EXPECT_EQ(QLocale().territory(), QLocale::China);  // sizes and dates of Qt's file dialogs
+    // Straight on to Traditional Chinese without a restart: Qt's Traditional texts replace the Simplified.
+    window_->Languages()->SelectLanguage(2);
+    QTranslator traditional;
+    ASSERT_TRUE(
+        traditional.load(qor::QtTranslationName(2), QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+    const QString traditionalName = traditional.translate("QFileDialog", "File &name:");
+    ASSERT_FALSE(traditionalName.isEmpty());
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:"), traditionalName);
+    EXPECT_EQ(QLocale().territory(), QLocale::Taiwan);
     window_->Languages()->SelectLanguage(0);
     EXPECT_EQ(cancelText(), "Cancel");
+    EXPECT_EQ(QLocale().language(), QLocale::English);
 }
 
 // A component of the signal tree window that shares its name with one of the main window's keeps its own

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -19,6 +21,7 @@
 #include "formula/EngineFormulaHooks.h"
 #include "formula/FormulaDataFile.h"
 #include "formula/NumpyOracle.h"
+#include "formula/editor/LogicalDefFields.h"
 #include "formula/editor/LogicalDefWindow.h"
 #include "model/ProgramFolders.h"
 #include "model/UnitLang.h"
@@ -196,6 +199,31 @@ TEST_F(LogicalDefWindow, ModesHelpAndBlink) {
     window.hide();
     EXPECT_TRUE(qor::EditExpressionInLogicalDef(&window, expression, "Speed"));
     EXPECT_EQ(expression, "Max([1:1], 2 )");
+}
+
+// In Chinese the labels and lists speak Chinese, and what Save writes stays the English item that
+// Logicals.ini and its readers know.
+TEST_F(LogicalDefWindow, ChineseListsSaveTheEnglishItems) {
+    const int16_t saved = qor::CurrentLang;
+    qor::CurrentLang = 1;
+    TFormLogicalDef window;
+    window.show();
+    const auto* opr = qobject_cast<QComboBox*>(window.Control("txtOpr"));
+    const auto* label = qobject_cast<QLabel*>(window.Control("lblHead(s)"));
+    ASSERT_NE(opr, nullptr);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(opr->itemText(1), QString::fromUtf8("1:操作台或操作箱"));
+    EXPECT_EQ(label->text(), QString::fromUtf8("头部(s)"));
+    // The judge's comparison head and the operation's label are two labels.
+    EXPECT_NE(window.Control("lbljOp"), window.Control("lblOpr"));
+    static_cast<QComboBox*>(window.Control("txtOpr"))->setCurrentIndex(1);
+    static_cast<QComboBox*>(window.Control("txtAlarm"))->setCurrentIndex(2);
+    qor::TLogicalDefFields fields = window.Fields();
+    qor::NormalizeNumberFields(fields);
+    const qor::TLogicalIniValues values = qor::FieldsToIniValues(fields);
+    EXPECT_EQ(values[15], "1:Desktop or box");  // Opr
+    EXPECT_EQ(values[8], "2:Trend Alarm");      // Alarm
+    qor::CurrentLang = saved;
 }
 
 // Deleting a logical that another names, as a user does: the question names the logical that refers to
