@@ -48,15 +48,16 @@ std::string_view LineAt(const std::vector<std::string_view>& lines, size_t lineN
 bool CheckImportShape(const std::string& file, size_t line, uint64_t channels, uint64_t samplesPerChannel,
                       std::string& error) {
     if (channels > static_cast<uint64_t>(kImportMaxChannels)) {
-        error = ImportLineError(file, line,
-                                std::to_string(channels) + " channels; at most " +
-                                    std::to_string(kImportMaxChannels) + " can be imported.");
+        error =
+            ImportLineError(file, line,
+                            ImportMessage(kImportTooManyChannelsKey,
+                                          {std::to_string(channels), std::to_string(kImportMaxChannels)}));
         return false;
     }
     if (channels * samplesPerChannel > kImportMaxSamples) {
-        error = ImportFileError(file, std::to_string(channels) + " channels of " +
-                                          std::to_string(samplesPerChannel) +
-                                          " samples are more than can be imported at once.");
+        error = ImportFileError(file,
+                                ImportMessage(kImportTooManySamplesKey,
+                                              {std::to_string(channels), std::to_string(samplesPerChannel)}));
         return false;
     }
     return true;
@@ -78,8 +79,10 @@ bool ParseNumberRows(const TImportText& input, size_t firstLine, std::vector<TIm
             const size_t index = firstLine - 1 + r;
             TImportRow row(LineAt(input.Lines, index + 1), tally, input.lineNumber(index));
             if (time == TRowTime::Field) {
-                const std::string_view stamp = row.text();
-                if (times != nullptr) (*times)[r] = ParseDateTimeText(stamp);
+                if (times != nullptr)
+                    (*times)[r] = row.time();
+                else
+                    row.text();
             }
             for (TImportSeries& s : series) s.Values[r] = row.number();
             row.end();
@@ -100,10 +103,8 @@ bool CheckCommaSeparated(const std::string& file, const std::vector<std::string_
             const size_t separator = field.find_first_of(";\t");
             // A quoted text may hold any character; only a bare field counts.
             if (separator == std::string_view::npos || fields.lastQuoted()) continue;
-            error = ImportLineError(file, n + 1,
-                                    std::string("its values are separated by \"") +
-                                        (field[separator] == ';' ? ";" : "TAB") +
-                                        "\"; this import reads values separated by \",\".");
+            error = ImportLineError(
+                file, n + 1, ImportMessage(kImportSeparatorKey, {field[separator] == ';' ? ";" : "TAB"}));
             return false;
         }
     }
@@ -151,9 +152,9 @@ TImportRead ReadExportedCsv(const TImportSource& source, TImportReading& reading
     if (reading.open(0, input, read.Error) != TImportTextStatus::Read) return read;
     const std::vector<std::string_view>& lines = input.Lines;
     if (lines.size() < kExportedFirstDataLine - 1) {
-        read.Error = ImportFileError(file, "the file has " + std::to_string(lines.size()) +
-                                               " lines; an exported CSV has at least " +
-                                               std::to_string(kExportedFirstDataLine - 1) + ".");
+        read.Error = ImportFileError(
+            file, ImportMessage(kImportExportedLinesKey,
+                                {std::to_string(lines.size()), std::to_string(kExportedFirstDataLine - 1)}));
         return read;
     }
     // The names line begins with the empty time field and ends with a "," after the last name.
@@ -163,7 +164,7 @@ TImportRead ReadExportedCsv(const TImportSource& source, TImportReading& reading
     if (!CheckImportShape(file, kExportedNamesLine, columns, rows, read.Error)) return read;
     const double period = SafeStrToFloat(GetDelimitedField(LineAt(lines, kExportedPeriodLine), 2, ","));
     if (!(period > 0)) {
-        read.Error = ImportLineError(file, kExportedPeriodLine, "the sample period must be above 0 ms.");
+        read.Error = ImportLineError(file, kExportedPeriodLine, ImportMessage(kImportPeriodKey, {"ms"}));
         return read;
     }
     const std::string note = ImportFileTitle(file) + "_realtime";
@@ -194,9 +195,9 @@ TImportRead ReadExportedCsv(const TImportSource& source, TImportReading& reading
             series.HasRange = false;
         } else if (lowerType == "char") {
             if (length < 0) {
-                read.Error = ImportLineError(file, kExportedLengthsLine,
-                                             "the text column " + std::to_string(k) + " has the length " +
-                                                 std::to_string(length) + ".");
+                read.Error = ImportLineError(
+                    file, kExportedLengthsLine,
+                    ImportMessage(kImportTextLengthKey, {std::to_string(k), std::to_string(length)}));
                 return read;
             }
             kinds[k - 1] = TExportedColumn::Text;
@@ -215,7 +216,7 @@ TImportRead ReadExportedCsv(const TImportSource& source, TImportReading& reading
         for (size_t r = first; r < end; ++r) {
             const size_t index = kExportedFirstDataLine - 1 + r;
             TImportRow row(LineAt(lines, index + 1), reading.tally(), input.lineNumber(index));
-            times[r] = ParseDateTimeText(row.text());
+            times[r] = row.time();
             for (size_t j = 0; j < columns; ++j) {
                 TImportSeries& series = connection.Series[j];
                 switch (kinds[j]) {
@@ -303,7 +304,7 @@ TImportRead ReadTextFiles(const TImportSource& source, TImportReading& reading, 
         if (!TrimImportField(text.substr(start)).empty()) tally.note(TImportFault::LeftOut, k - 1, line);
         samples += values.size();
         if (samples > kImportMaxSamples) {
-            read.Error = ImportFileError(file, "the files hold more samples than can be imported at once.");
+            read.Error = ImportFileError(file, ImportMessage(kImportFilesTooLargeKey));
             return read;
         }
         if (progress != nullptr) progress->advance();
@@ -375,7 +376,8 @@ double WithFewestDecimals(double value, double tolerance) {
 // written step and one period of the last line's time (the written times are rounded by as much).
 class TRealtimeRun {
 public:
-    TRealtimeRun(const std::vector<std::string_view>& lines, size_t rows, double headStep, double headResolution)
+    TRealtimeRun(const std::vector<std::string_view>& lines, size_t rows, double headStep,
+                 double headResolution)
         : rows_(rows) {
         if (rows < 2) return;
         const size_t lastLine = kRealtimeFirstDataLine + rows - 1;
@@ -410,14 +412,18 @@ TImportRead ReadRealtimeCsv(const TImportSource& source, TImportReading& reading
     if (reading.open(0, input, read.Error) != TImportTextStatus::Read) return read;
     const std::vector<std::string_view>& lines = input.Lines;
     if (lines.size() < kRealtimeMinLines) {
-        read.Error = ImportFileError(file, "the file has " + std::to_string(lines.size()) +
-                                               " lines; a CSV with realtime clock has at least " +
-                                               std::to_string(kRealtimeMinLines) + ".");
+        read.Error = ImportFileError(
+            file, ImportMessage(kImportRealtimeLinesKey,
+                                {std::to_string(lines.size()), std::to_string(kRealtimeMinLines)}));
         return read;
     }
     const size_t columns = CountImportFields(lines[0]) - 1;
-    const size_t rows = std::min(lines.size() - std::min(lines.size(), kRealtimeFirstDataLine - 1),
-                                 kRealtimeImportMaxSamples);
+    const size_t dataLines = lines.size() - std::min(lines.size(), kRealtimeFirstDataLine - 1);
+    const size_t rows = std::min(dataLines, kRealtimeImportMaxSamples);
+    TImportTally& tally = reading.tally();
+    if (dataLines > rows)
+        tally.note(TImportFault::LinesLeftOut, 0, input.lineNumber(kRealtimeFirstDataLine - 1 + rows),
+                   dataLines - rows);
     if (!CheckImportShape(file, 1, columns, rows, read.Error)) return read;
     TImportConnection connection =
         NewImportConnectionWithSeries(kImportConnectionNumber, kRealtimeDefaultTimeBase,
@@ -451,13 +457,17 @@ TImportRead ReadRealtimeCsv(const TImportSource& source, TImportReading& reading
     double headStep = 0;
     double headResolution = 0;
     if (lines.size() >= kRealtimeSecondTimeLine) {
-        headStep = StampPeriodMs(LineAt(lines, kRealtimeFirstTimeLine), LineAt(lines, kRealtimeSecondTimeLine));
+        // The period comes from these two times: they must be date-times.
+        for (const size_t line : {kRealtimeFirstTimeLine, kRealtimeSecondTimeLine})
+            tally.time(TImportFields(LineAt(lines, line)).next(), 0, input.lineNumber(line - 1));
+        headStep =
+            StampPeriodMs(LineAt(lines, kRealtimeFirstTimeLine), LineAt(lines, kRealtimeSecondTimeLine));
         headResolution = std::max(LineStampResolutionMs(lines, kRealtimeFirstTimeLine),
                                   LineStampResolutionMs(lines, kRealtimeSecondTimeLine));
     }
     const TRealtimeRun run(lines, rows, headStep, headResolution);
     std::vector<double> lineTimes;
-    if (!ParseNumberRows(input, kRealtimeFirstDataLine, connection.Series, rows, reading.tally(), progress,
+    if (!ParseNumberRows(input, kRealtimeFirstDataLine, connection.Series, rows, tally, progress,
                          TRowTime::Field, run.possible() ? &lineTimes : nullptr))
         return Cancelled();
     double timeBase = kRealtimeDefaultTimeBase;
@@ -465,14 +475,21 @@ TImportRead ReadRealtimeCsv(const TImportSource& source, TImportReading& reading
         const double runPeriod = run.periodMs(lineTimes);
         timeBase = runPeriod > 0 ? runPeriod : headStep;
         if (!(timeBase > 0)) {
-            read.Error = ImportLineError(file, kRealtimeSecondTimeLine,
-                                         "its time must be later than the time of line 8.");
+            read.Error =
+                ImportLineError(file, kRealtimeSecondTimeLine,
+                                ImportMessage(kImportTimeOrderKey, {std::to_string(kRealtimeFirstTimeLine)}));
             return read;
         }
     }
     connection.Connection.PeriodMs = timeBase;
 
-    const double start = rows > 0 ? LineDateTime(lines, kRealtimeFirstDataLine) : source.Now;
+    // The first data line's time starts the samples; read with the rows, or else on its own.
+    double start = source.Now;
+    if (!lineTimes.empty())
+        start = lineTimes.front();
+    else if (rows > 0)
+        start = tally.time(TImportFields(LineAt(lines, kRealtimeFirstDataLine)).next(), 0,
+                           input.lineNumber(kRealtimeFirstDataLine - 1));
     read.Data.SampleTimes.resize(rows);
     for (size_t i = 0; i < rows; ++i)
         read.Data.SampleTimes[i] = start + static_cast<double>(i) * timeBase / kMsPerDay;
@@ -533,19 +550,18 @@ TImportRead ReadRowWiseCsv(const TImportSource& source, TImportReading& reading,
         channel.CodeC = CutText(field(8), 15);
         channel.NameC = CutText(field(9), 80);
         channel.Id = CutText(field(10), 10);
-        start = ParseDateTimeText(field(11));
+        start = tally.time(field(11), 0, lineNumber);
         timeBase = static_cast<double>(tally.number(field(12), 0, lineNumber)) * 1000.0;
         const int32_t count = tally.integer(field(13), 0, lineNumber);
         if (count < 0) {
             read.Error = ImportLineError(file, lineNumber,
-                                         "the sample count " + std::to_string(count) + " is negative.");
+                                         ImportMessage(kImportNegativeCountKey, {std::to_string(count)}));
             return read;
         }
         samples += static_cast<uint64_t>(count);
         if (samples > kImportMaxSamples) {
             read.Error = ImportLineError(file, lineNumber,
-                                         "the sample count " + std::to_string(count) +
-                                             " takes the import beyond what can be held at once.");
+                                         ImportMessage(kImportCountTooLargeKey, {std::to_string(count)}));
             return read;
         }
         std::vector<float>& values = connection.Series[k - 1].Values;
@@ -557,11 +573,12 @@ TImportRead ReadRowWiseCsv(const TImportSource& source, TImportReading& reading,
         // Samples the count promises but the line lacks are 0; listed ones beyond the count are left out.
         if (listed < values.size()) tally.note(TImportFault::Missing, 0, lineNumber, values.size() - listed);
         for (size_t i = values.size(); i < listed; ++i)
-            if (!fields[kRowFirstSampleField - 1 + i].empty()) tally.note(TImportFault::LeftOut, 0, lineNumber);
+            if (!fields[kRowFirstSampleField - 1 + i].empty())
+                tally.note(TImportFault::LeftOut, 0, lineNumber);
         if (progress != nullptr) progress->advance();
     }
     if (!(timeBase > 0)) {
-        read.Error = ImportLineError(file, channels + 1, "the sample period must be above 0 s.");
+        read.Error = ImportLineError(file, channels + 1, ImportMessage(kImportPeriodKey, {"s"}));
         return read;
     }
     connection.Connection.PeriodMs = timeBase;

@@ -202,7 +202,7 @@ TFermentationRead ReadMotherLiquorImport(const TImportSource& source, TWorkProgr
     const size_t recipes = lines.size() >= kRecipeFirstLine - 1 ? lines.size() - (kRecipeFirstLine - 1) : 0;
     if (recipes * 2 > static_cast<size_t>(kImportMaxChannels)) {
         read.Error =
-            ImportFileError(file, std::to_string(recipes) + " recipes are more than can be imported.");
+            ImportFileError(file, ImportMessage(kImportTooManyRecipesKey, {std::to_string(recipes)}));
         return result;
     }
     const auto m = static_cast<int32_t>(recipes);
@@ -222,14 +222,12 @@ TFermentationRead ReadMotherLiquorImport(const TImportSource& source, TWorkProgr
             ParseFermentationRow(line, &reading.tally(), input.lineNumber(lineNumber - 1));
         if (!NodesBounded(recipe)) {
             read.Error = ImportLineError(
-                file, lineNumber,
-                "the time nodes must lie between 0 and " + std::to_string(kMaxFermentationHours) + " hours.");
+                file, lineNumber, ImportMessage(kImportNodesKey, {std::to_string(kMaxFermentationHours)}));
             return result;
         }
         samples += 2 * ProfileLength(recipe);
         if (samples > kImportMaxSamples) {
-            read.Error = ImportLineError(file, lineNumber,
-                                         "the recipes hold more minutes than can be imported at once.");
+            read.Error = ImportLineError(file, lineNumber, ImportMessage(kImportRecipeMinutesKey));
             return result;
         }
         result.Recipes[static_cast<size_t>(j)] = recipe;
@@ -280,8 +278,8 @@ TFermentationRead ReadMainTankImport(const TImportSource& source, const std::vec
         const size_t index = u + kTankFirstLine - 2;
         const std::string_view line = lines[index];
         TTank& tank = result.Tanks[u];
-        tank.Start = ParseDateTimeText(Field(line, 2));
-        tank.End = ParseDateTimeText(Field(line, 3));
+        tank.Start = tally.time(Field(line, 2), 0, input.lineNumber(index));
+        tank.End = tally.time(Field(line, 3), 0, input.lineNumber(index));
         tank.TankNumber = tally.integer(Field(line, 4), 0, input.lineNumber(index));
         tank.FermentationName = Field(line, 5);
         tank.Volume = tally.integer(Field(line, 6), 0, input.lineNumber(index));
@@ -300,15 +298,15 @@ TFermentationRead ReadMainTankImport(const TImportSource& source, const std::vec
     const int32_t minutes = rows == 0 ? 0 : MinuteIndex(last - first);
     const int32_t channels = tmax + 1;
     if (minutes < 1) {
-        read.Error = ImportFileError(file, "the file holds no tank fills.");
+        read.Error = ImportFileError(file, ImportMessage(kImportNoFillsKey));
         return result;
     }
     if (static_cast<uint64_t>(kFermentationConnections) * static_cast<uint64_t>(channels) *
             static_cast<uint64_t>(minutes) >
         kImportMaxSamples) {
-        read.Error = ImportFileError(file, "its fills span " + std::to_string(minutes / 1440) + " days in " +
-                                               std::to_string(tmax) +
-                                               " tanks: more minutes than can be imported at once.");
+        read.Error = ImportFileError(
+            file,
+            ImportMessage(kImportFillMinutesKey, {std::to_string(minutes / 1440), std::to_string(tmax)}));
         return result;
     }
 

@@ -10,6 +10,7 @@
 #include "datasources/CompressedIndex.h"
 #include "datasources/DataFileInfo.h"
 #include "datasources/DataFileWriter.h"
+#include "datasources/ImportMessages.h"
 #include "datasources/LoadWorkers.h"
 #include "datasources/ReplacingFile.h"
 #include "model/ConnectionImage.h"
@@ -27,7 +28,6 @@ namespace {
 
 constexpr uint8_t kImportTimeListMarker = 1;
 constexpr uint64_t kImportMaxFileBytes = std::numeric_limits<uint32_t>::max();
-constexpr const char* kImportTooLarge = "The data file would grow beyond 4 GB.";
 
 // One channel's stream, ready to be written.
 struct TCompressedSeries {
@@ -144,11 +144,11 @@ void ApplyImportSettingChanges(const TImportSettingChanges& changes) {
 }
 
 std::string ImportFileError(const std::string& fileName, const std::string& what) {
-    return "\"" + fileName + "\": " + what;
+    return ImportMessage(kImportFileFrameKey, {fileName, what});
 }
 
 std::string ImportLineError(const std::string& fileName, size_t lineNumber, const std::string& what) {
-    return "\"" + fileName + "\", line " + std::to_string(lineNumber) + ": " + what;
+    return ImportMessage(kImportLineFrameKey, {fileName, std::to_string(lineNumber), what});
 }
 
 uint8_t ImportSeriesKind(const TChannelRecord& channel) {
@@ -166,7 +166,7 @@ TImportWriteResult WriteImportDataFile(const std::string& fileName, const TImpor
                 static_cast<size_t>(std::max<int16_t>(connection.Connection.ChannelCount, 0)) ||
             connection.Connection.Channels.size() <=
                 static_cast<size_t>(connection.Connection.ChannelCount)) {
-            result.Error = "The import's channels and samples do not match.";
+            result.Error = ImportMessage(kImportMismatchKey);
             return result;
         }
         for (int16_t k = 1; k <= connection.Connection.ChannelCount; ++k) refs.push_back({&connection, k});
@@ -194,7 +194,7 @@ TImportWriteResult WriteImportDataFile(const std::string& fileName, const TImpor
     }
     for (const TCompressedSeries& series : compressed) {
         if (series.Failed) {
-            result.Error = "A channel's samples could not be compressed.";
+            result.Error = ImportMessage(kImportCompressKey);
             return result;
         }
     }
@@ -219,7 +219,7 @@ TImportWriteResult WriteImportDataFile(const std::string& fileName, const TImpor
         entry.MinValue = compressed[i].Minimum;
         entry.MaxValue = compressed[i].Maximum;
         if (out.position() + compressed[i].Stream.size() > kImportMaxFileBytes) {
-            result.Error = kImportTooLarge;
+            result.Error = ImportMessage(kImportFileTooLargeKey);
             return result;
         }
         uint8_t bytes[kChannelIndexEntryBytes];
@@ -236,7 +236,7 @@ TImportWriteResult WriteImportDataFile(const std::string& fileName, const TImpor
         const uint64_t timeBytes = times->size() * sizeof(double);
         const uint64_t offset = out.position();
         if (offset + timeBytes > kImportMaxFileBytes) {
-            result.Error = kImportTooLarge;
+            result.Error = ImportMessage(kImportFileTooLargeKey);
             return result;
         }
         out.write(times->data(), timeBytes);

@@ -122,9 +122,10 @@ struct TImportRead {
     TImportSettingChanges Settings;
 };
 
-// An error text about a line of an input file: "<file>", line <n>: <what>.
+// An error text about a line of an input file, in the chosen language: "<file>", line <n>: <what>, `what`
+// being a text of ImportMessages.h.
 std::string ImportLineError(const std::string& fileName, size_t lineNumber, const std::string& what);
-// "<file>": <what>.
+// The same about the whole file: "<file>": <what>.
 std::string ImportFileError(const std::string& fileName, const std::string& what);
 
 // Writes the file; the series are compressed on `threads` threads (0: as many as the machine has).

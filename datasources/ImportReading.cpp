@@ -1,6 +1,9 @@
 #include "datasources/ImportReading.h"
 
-#include "datasources/MessageBoxHook.h"
+#include <iterator>
+
+#include "datasources/ImportMessages.h"
+#include "model/DateTime.h"
 #include "model/SafeParse.h"
 #include "model/TextFields.h"
 
@@ -15,13 +18,14 @@ constexpr uint64_t kNoPlace = UINT64_MAX;
 
 struct TFaultText {
     TImportFault Fault;
-    int Key;
+    TImportTextKey Key;
 };
 constexpr TFaultText kFaultTexts[] = {
-    {TImportFault::NotNumber, kImportNotNumbersKey},
-    {TImportFault::Missing, kImportMissingKey},
-    {TImportFault::LeftOut, kImportLeftOutKey},
+    {TImportFault::NotNumber, kImportNotNumbersKey},      {TImportFault::Missing, kImportMissingKey},
+    {TImportFault::LeftOut, kImportLeftOutKey},           {TImportFault::NotTime, kImportNotTimesKey},
+    {TImportFault::LinesLeftOut, kImportLinesLeftOutKey},
 };
+static_assert(std::size(kFaultTexts) == kImportFaultKinds, "every kind of fault is told");
 
 size_t Index(TImportFault fault) {
     return static_cast<size_t>(fault);
@@ -66,13 +70,24 @@ float TImportTally::number(std::string_view field, size_t file, size_t line) {
 }
 
 int32_t TImportTally::integer(std::string_view field, size_t file, size_t line) {
-    int32_t value = 0;
+    const int32_t value = SafeStrToInt(field);
+    int32_t whole = 0;
     double number = 0;
+    // A number written with a point or an exponent stands as it is read only when it is that whole number
+    // ("3.0"; "2.5" is read as 2 and "1e3" as 13).
     if (field.empty())
         note(TImportFault::Missing, file, line);
-    else if (!StrictStrToInt32(field, value) && !StrictStrToDouble(field, number))
+    else if (!StrictStrToInt32(field, whole) &&
+             !(StrictStrToDouble(field, number) && number == static_cast<double>(value)))
         note(TImportFault::NotNumber, file, line);
-    return SafeStrToInt(field);
+    return value;
+}
+
+double TImportTally::time(std::string_view field, size_t file, size_t line) {
+    double value = 0;
+    if (TryParseDateTimeText(field, value)) return value;
+    note(TImportFault::NotTime, file, line);
+    return NowDateTime();
 }
 
 bool TImportRow::has() {
@@ -83,6 +98,10 @@ bool TImportRow::has() {
 
 std::string_view TImportRow::text() {
     return has() ? fields_.next() : std::string_view();
+}
+
+double TImportRow::time() {
+    return has() ? tally_.time(fields_.next(), file_, line_) : ParseDateTimeText({});
 }
 
 float TImportRow::number() {
@@ -110,11 +129,11 @@ std::string TImportReading::notice() const {
         const uint64_t count = tally_.count(kind.Fault);
         if (count == 0) continue;
         const size_t file = tally_.firstFile(kind.Fault);
-        lines += "\n" + FillTextArgs(MessageBoxText(LangSection::Label, kind.Key),
-                                     {std::to_string(count), std::to_string(tally_.firstLine(kind.Fault)),
-                                      file < files_.size() ? files_[file] : std::string()});
+        lines += "\n" +
+                 ImportMessage(kind.Key, {std::to_string(count), std::to_string(tally_.firstLine(kind.Fault)),
+                                          file < files_.size() ? files_[file] : std::string()});
     }
-    return lines.empty() ? lines : MessageBoxText(LangSection::Label, kImportNoticeLeadKey) + lines;
+    return lines.empty() ? lines : ImportMessage(kImportNoticeLeadKey) + lines;
 }
 
 TImportRead TImportReading::finish(TImportRead read) const {

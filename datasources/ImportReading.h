@@ -1,8 +1,9 @@
 #pragma once
 // How every CSV and text import reads. Its inputs come through one road (ReadImportText, by the rules of
 // its format), and its fields through one tally of what could not be read as it stands: fields that are no
-// numbers (still read as the tolerant parser reads them, "x5" as 5), fields a row lacks (read as 0) and
-// fields beyond a row's columns (left out). The reading stays as tolerant as it was; what it took for
+// numbers (still read as the tolerant parser reads them, "x5" as 5), fields a row lacks (read as 0),
+// fields beyond a row's columns (left out), date-times that are none (read as the current time) and lines
+// beyond what an import takes. The reading stays as tolerant as it was; what it took for
 // something else is told after the import, with how many fields of each kind and the first line.
 #include <array>
 #include <atomic>
@@ -17,8 +18,10 @@
 
 namespace qor {
 
-enum class TImportFault : uint8_t { NotNumber, Missing, LeftOut };
-inline constexpr size_t kImportFaultKinds = 3;
+// NotTime: a date-time field that forms no date-time (read as the time it was read); LinesLeftOut: lines
+// beyond the most samples an import takes.
+enum class TImportFault : uint8_t { NotNumber, Missing, LeftOut, NotTime, LinesLeftOut };
+inline constexpr size_t kImportFaultKinds = 5;
 
 // The faults met while fields were read; counted from any number of threads at once.
 class TImportTally {
@@ -34,8 +37,11 @@ public:
     // The field as ParseImportFloat reads it; an empty field is noted missing, one that is no number as it
     // stands is noted as that.
     float number(std::string_view field, size_t file, size_t line);
-    // The field as SafeStrToInt reads it, noted in the same way.
+    // The field as SafeStrToInt reads it, noted in the same way; a number that is not the whole number read
+    // ("2.5" read as 2) is noted as no number.
     int32_t integer(std::string_view field, size_t file, size_t line);
+    // The date-time field as ParseDateTimeText reads it; one that forms no date-time is noted as that.
+    double time(std::string_view field, size_t file, size_t line);
 
 private:
     std::array<std::atomic<uint64_t>, kImportFaultKinds> counts_;
@@ -49,6 +55,7 @@ public:
     TImportRow(std::string_view line, TImportTally& tally, size_t lineNumber, size_t file = 0)
         : fields_(line), tally_(tally), line_(lineNumber), file_(file) {}
     std::string_view text();
+    double time();
     float number();
     int32_t integer();
     void end();

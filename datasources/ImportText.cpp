@@ -176,14 +176,14 @@ TImportTextStatus ReadImportText(const std::string& fileName, const TImportTextR
                                  TImportText& input, std::string& error) {
     input.clear();
     std::string& text = input.Text;
-    auto refuse = [&](TImportTextStatus status, int key, const std::string& line = {}) {
-        error = FillTextArgs(MessageBoxText(LangSection::Label, key), {fileName, line});
+    auto refuse = [&](TImportTextStatus status, TImportTextKey key, const std::string& line = {}) {
+        error = ImportMessage(key, {fileName, line});
         input.clear();
         return status;
     };
     std::string reason;
     if (!ReadImportFile(fileName, text, reason)) {
-        error = ImportFileError(fileName, "cannot be read (" + reason + ").");
+        error = ImportFileError(fileName, ImportMessage(kImportUnreadableKey, {reason}));
         return TImportTextStatus::Unreadable;
     }
     DecodeUtf16LeText(text);

@@ -9,21 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "datasources/ImportMessages.h"
 #include "datasources/WorkProgress.h"
 
 namespace qor {
-
-// Label keys of the texts by which the imports tell what they could not read (model/lang/*.imports.txt);
-// %1 is the file, %2 the line or the count.
-enum TImportTextKey : int {
-    kImportNotTextKey = 810,         // %1: the file
-    kImportUnclosedQuoteKey = 811,   // %1: the file, %2: the line of the quote
-    kImportNotNumbersKey = 812,      // %1: how many, %2: the first line, %3: its file
-    kImportMissingKey = 813,         // the same
-    kImportLeftOutKey = 817,         // the same
-    kImportEmptyKey = 837,           // %1: the file
-    kImportNoticeLeadKey = 876,      // the first line of the message after an import
-};
 
 // The whole file. False (with the reason) when it cannot be read.
 bool ReadImportFile(const std::string& fileName, std::string& bytes, std::string& error);

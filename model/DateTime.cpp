@@ -144,6 +144,11 @@ std::string FormatDateTimeYmdHms(double value) {
 // uses "/" and starts with a two-character field), then hour, minute, second and millisecond. Two blanks in
 // a row make an empty field, so they shift the fields after them.
 double ParseDateTimeText(std::string_view text) {
+    double value = 0;
+    return TryParseDateTimeText(text, value) ? value : NowDateTime();
+}
+
+bool TryParseDateTimeText(std::string_view text, double& value) {
     const bool slashed = text.find('/') != std::string_view::npos;
     std::string normalized(text);
     for (char& c : normalized) {
@@ -167,9 +172,10 @@ double ParseDateTimeText(std::string_view text) {
     if (pm && hour < 12) hour += 12;
     if (am && hour == 12) hour = 0;
 
-    double value = 0;
-    if (TryEncodeDateTime(year, month, day, hour, field(5), field(6), field(7), value)) return value;
-    return NowDateTime();
+    double encoded = 0;
+    if (!TryEncodeDateTime(year, month, day, hour, field(5), field(6), field(7), encoded)) return false;
+    value = encoded;
+    return true;
 }
 
 }  // namespace qor

@@ -62,5 +62,7 @@ std::string FormatDateTimeYmdHms(double value);
 // years are 2000..2099; "pm" and "am" follow the 12-hour clock. Fields that form no date-time give the
 // current date and time.
 double ParseDateTimeText(std::string_view text);
+// The same reading; false (and `value` untouched) when the fields form no date-time.
+bool TryParseDateTimeText(std::string_view text, double& value);
 
 }  // namespace qor

@@ -8,9 +8,12 @@
 
 #include "datasources/CsvExportTable.h"
 #include "datasources/DataFileTestSupport.h"
+#include "datasources/ImportMessages.h"
 #include "datasources/ImportTestSupport.h"
 #include "model/DateTime.h"
 #include "model/Systems.h"
+#include "model/TextFields.h"
+#include "model/UnitLang.h"
 
 namespace qortest::datafile {
 namespace {
@@ -217,6 +220,12 @@ TEST_F(CsvImportTest, RealtimeCsvTakesAtMost1080000Samples) {
     EXPECT_EQ(read.Data.SampleTimes.size(), 1080000u);
     EXPECT_EQ(read.Data.FrameCount, 1080000u);
     EXPECT_EQ(read.Data.TimeBaseMs, 10.0);  // the difference of two date-times, in whole milliseconds
+    // The lines beyond are told, from the first of them.
+    EXPECT_NE(read.Notice.find(
+                  qor::FillTextArgs(qor::LangText(qor::LangSection::Label, qor::kImportLinesLeftOutKey),
+                                    {"120000", "1080010", scratch_.file("long.csv")})),
+              std::string::npos)
+        << read.Notice;
 }
 
 TEST_F(CsvImportTest, RealtimeCsvLastSampleKeepsTheTimeTheFileStates) {
@@ -228,7 +237,7 @@ TEST_F(CsvImportTest, RealtimeCsvLastSampleKeepsTheTimeTheFileStates) {
     struct Case {
         double periodMs;
         int lines;
-        size_t stampLength;  // "yyyy-mm-dd hh:mm:ss.zzz" or without the milliseconds
+        size_t stampLength;   // "yyyy-mm-dd hh:mm:ss.zzz" or without the milliseconds
         double lastWithinMs;  // how far the last sample may lie from the last line's time
     };
     const Case cases[] = {

@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
+#include <regex>
 
 #include "datasources/DataFileTestSupport.h"
 #include "datasources/FermentationImport.h"
+#include "datasources/ImportMessages.h"
 #include "datasources/ImportReading.h"
 #include "datasources/ImportTestSupport.h"
 #include "model/TextFields.h"
@@ -100,8 +105,12 @@ std::vector<Case> Cases() {
     const Outcome notText = Refused(qor::kImportNotTextKey);
     const Outcome empty = Refused(qor::kImportEmptyKey);
     const auto everyFormat = [](const Outcome& outcome, std::optional<Outcome> textFiles = std::nullopt) {
-        return std::map<Format, Outcome>{{Plain, outcome},    {Exported, outcome},     {Realtime, outcome},
-                                         {RowWise, outcome},  {MotherLiquor, outcome}, {MainTank, outcome},
+        return std::map<Format, Outcome>{{Plain, outcome},
+                                         {Exported, outcome},
+                                         {Realtime, outcome},
+                                         {RowWise, outcome},
+                                         {MotherLiquor, outcome},
+                                         {MainTank, outcome},
                                          {TextFiles, textFiles.value_or(outcome)}};
     };
     const auto columns = [](const Outcome& outcome, const Outcome& textFiles) {
@@ -186,7 +195,8 @@ protected:
         if (read.Data.Connections.empty()) return values;
         const std::vector<qor::TImportSeries>& series = read.Data.Connections[0].Series;
         if (format == Format::RowWise || format == Format::TextFiles) {
-            for (const qor::TImportSeries& s : series) values.insert(values.end(), s.Values.begin(), s.Values.end());
+            for (const qor::TImportSeries& s : series)
+                values.insert(values.end(), s.Values.begin(), s.Values.end());
             return values;
         }
         const size_t rows = series.empty() ? 0 : series[0].Values.size();
@@ -219,10 +229,12 @@ TEST_F(ImportReadingTest, MalformedInputsAreRefusedOrReadAndToldInEveryTextImpor
             const std::string path = scratch_.file("input.csv");
             writeText(path, text);
             const qor::TImportRead result = read(layout.format, path);
-            const size_t headLines = static_cast<size_t>(std::count(layout.head.begin(), layout.head.end(), '\n'));
+            const size_t headLines =
+                static_cast<size_t>(std::count(layout.head.begin(), layout.head.end(), '\n'));
             if (expected.refusalKey != 0) {
                 EXPECT_FALSE(result.Ok);
-                const std::string line = expected.refusalRow > 0 ? std::to_string(headLines + expected.refusalRow) : "";
+                const std::string line =
+                    expected.refusalRow > 0 ? std::to_string(headLines + expected.refusalRow) : "";
                 EXPECT_EQ(result.Error, qor::FillTextArgs(label(expected.refusalKey), {path, line}));
                 continue;
             }
@@ -233,7 +245,7 @@ TEST_F(ImportReadingTest, MalformedInputsAreRefusedOrReadAndToldInEveryTextImpor
             for (const Fault& fault : expected.faults) {
                 const int key = fault.kind == TImportFault::NotNumber ? qor::kImportNotNumbersKey
                                 : fault.kind == TImportFault::Missing ? qor::kImportMissingKey
-                                                                       : qor::kImportLeftOutKey;
+                                                                      : qor::kImportLeftOutKey;
                 notice += "\n" + qor::FillTextArgs(label(key), {std::to_string(fault.count),
                                                                 std::to_string(headLines + fault.row), path});
             }
@@ -245,16 +257,23 @@ TEST_F(ImportReadingTest, MalformedInputsAreRefusedOrReadAndToldInEveryTextImpor
 TEST_F(ImportReadingTest, TheMessagesReadAsTheUserSeesThem) {
     const std::string path = scratch_.file("m.csv");
     writeText(path, "a,b,c\n1,x,3\n4,5\n6,7,8,9\n");
-    EXPECT_EQ(qor::ReadCsvImport(TCsvImportKind::Plain, {{path}}).Notice,
-              "The data file was imported, but not every field was read as it stands:\n"
-              "1 fields are not numbers; each was read as the number its digits make, or as 0. The first is in "
-              "line 2 of \"" + path + "\".\n"
-              "1 fields are missing and were read as 0. The first is in line 3 of \"" + path + "\".\n"
-              "1 fields after the last column were left out. The first is in line 4 of \"" + path + "\".");
+    EXPECT_EQ(
+        qor::ReadCsvImport(TCsvImportKind::Plain, {{path}}).Notice,
+        "The data file was imported, but not every field was read as it stands:\n"
+        "1 fields are not numbers; each was read as the number its digits make, or as 0. The first is in "
+        "line 2 of \"" +
+            path +
+            "\".\n"
+            "1 fields are missing and were read as 0. The first is in line 3 of \"" +
+            path +
+            "\".\n"
+            "1 fields after the last column were left out. The first is in line 4 of \"" +
+            path + "\".");
     writeText(path, "a,b\n1,\"2\n");
     EXPECT_EQ(qor::ReadCsvImport(TCsvImportKind::Plain, {{path}}).Error,
-              "\"" + path + "\", line 2: a quote opens a text that no quote closes, so the rest of the file would "
-              "become one value. Nothing was imported.");
+              "\"" + path +
+                  "\", line 2: a quote opens a text that no quote closes, so the rest of the file would "
+                  "become one value. Nothing was imported.");
 }
 
 TEST_F(ImportReadingTest, LinesAreNamedAsTheFileCountsThem) {
@@ -277,7 +296,8 @@ TEST_F(ImportReadingTest, SeveralTextFilesNameTheFileOfTheFirstFault) {
     writeText(b, "4\n5\nfive\n");
     const qor::TImportRead read = qor::ReadCsvImport(TCsvImportKind::TextFiles, {{a, b}});
     ASSERT_TRUE(read.Ok) << read.Error;
-    EXPECT_NE(read.Notice.find(qor::FillTextArgs(label(qor::kImportMissingKey), {"1", "2", a})), std::string::npos)
+    EXPECT_NE(read.Notice.find(qor::FillTextArgs(label(qor::kImportMissingKey), {"1", "2", a})),
+              std::string::npos)
         << read.Notice;
     EXPECT_NE(read.Notice.find(qor::FillTextArgs(label(qor::kImportNotNumbersKey), {"1", "3", b})),
               std::string::npos)
@@ -296,10 +316,10 @@ TEST_F(ImportReadingTest, TextIsToldFromBinaryByItsControlCharacters) {
     };
     const Sample samples[] = {
         {"a,b\r\n1\t2\f\v\x1A\n", true},
-        {std::string(99, 'a') + "\x01", true},   // one stray control character in a hundred bytes
+        {std::string(99, 'a') + "\x01", true},  // one stray control character in a hundred bytes
         {std::string(98, 'a') + "\x01\x02", false},
         {std::string("a,b\n1,2") + '\0', false},  // a NUL alone
-        {"\xC4\xE3\xBA\xC3,\xE9\n", true},       // 8-bit text
+        {"\xC4\xE3\xBA\xC3,\xE9\n", true},        // 8-bit text
     };
     for (const Sample& s : samples) EXPECT_EQ(qor::IsImportText(s.bytes), s.text) << s.bytes;
 
@@ -311,6 +331,135 @@ TEST_F(ImportReadingTest, TextIsToldFromBinaryByItsControlCharacters) {
     const qor::TImportRead read = qor::ReadCsvImport(TCsvImportKind::Plain, {{path}});
     ASSERT_TRUE(read.Ok) << read.Error;
     EXPECT_EQ(values(Format::Plain, read), (std::vector<float>{1, 2}));
+}
+
+TEST(ImportTexts, EveryImportTextIsInTheTableOfEveryLanguageWithItsArguments) {
+    for (const qor::TImportMessage& message : qor::kImportMessages) {
+        for (int lang = 0; lang < qor::BuiltInLanguageCount; ++lang) {
+            const std::string text = qor::LangText(lang, qor::LangSection::Label, message.Key);
+            SCOPED_TRACE("Label " + std::to_string(message.Key) + " in language " + std::to_string(lang) +
+                         ": " + text);
+            EXPECT_FALSE(text.empty());
+            for (int n = 1; n <= message.Arguments; ++n)
+                EXPECT_NE(text.find("%" + std::to_string(n)), std::string::npos);
+            EXPECT_EQ(text.find("%" + std::to_string(message.Arguments + 1)), std::string::npos);
+            if (lang > 0) {
+                EXPECT_NE(text, qor::LangText(0, qor::LangSection::Label, message.Key));
+            }
+        }
+    }
+}
+
+// Every way an import refuses its input, or its file cannot be written, told in the chosen language.
+TEST_F(ImportReadingTest, EveryRefusalSpeaksTheChosenLanguage) {
+    struct Refusal {
+        const char* name;
+        Format format;
+        std::string text;  // kMissing: no file at all
+    };
+    const std::string kMissing = "\x01";
+    const std::string realtimeHead = "t,a\n,\n,\n,\n,\n,\n,\n";
+    const std::string exportedHead = "1\n2\n3\n4\n,a,\n,,\n,,\n";
+    const Refusal refusals[] = {
+        {"cannot be read", Format::Plain, kMissing},
+        {"empty", Format::Exported, ""},
+        {"not text", Format::RowWise, std::string("a\0b", 3)},
+        {"unclosed quote", Format::MotherLiquor, "a\n\"b\n"},
+        {"other separator", Format::Plain, "a;b\n1;2\n"},
+        {"too many channels", Format::Plain, std::string(40000, ',') + "\n1\n"},
+        {"too few lines, exported", Format::Exported, "1\n2\n"},
+        {"period of 0 ms", Format::Exported, exportedHead + ",0ms,\n,REAL,\n,4,\n,\n"},
+        {"negative text length", Format::Exported, exportedHead + ",10ms,\n,CHAR,\n,-1,\n,\n"},
+        {"too few lines, realtime", Format::Realtime, "t,a\n,\n"},
+        {"time before line 8", Format::Realtime,
+         realtimeHead + "2024-03-05 10:00:01.000,\n2024-03-05 10:00:00.000,\n2024-03-05 10:00:00.000,1\n"},
+        {"negative count", Format::RowWise, "h\np,,,,,,,,,,2024-03-05 10:00:00,0.01,-3,\n"},
+        {"count too large", Format::RowWise, "h\np,,,,,,,,,,2024-03-05 10:00:00,0.01,400000001,\n"},
+        {"period of 0 s", Format::RowWise, "h\np,,,,,,,,,,2024-03-05 10:00:00,0,1,5,\n"},
+        {"time nodes", Format::MotherLiquor, "h\nh\n1,r,s,12,1,2,3,9999,5,2\n"},
+        {"no tank fills", Format::MainTank, "h\n"},
+    };
+    const int savedLang = qor::CurrentLang;
+    qor::CurrentLang = 1;
+    // A Latin word of three letters or more, besides those a translation keeps (the format's name, the
+    // separator's name, units).
+    const std::regex english("[A-Za-z]{3,}");
+    auto latinWords = [&](std::string text, const std::string& path) {
+        for (const std::string& kept :
+             {path, std::string(std::strerror(ENOENT)), std::string("CSV"), std::string("TAB")})
+            for (size_t at = text.find(kept); !kept.empty() && at != std::string::npos; at = text.find(kept))
+                text.erase(at, kept.size());
+        std::string words;
+        for (std::sregex_iterator it(text.begin(), text.end(), english), end; it != end; ++it)
+            words += it->str() + " ";
+        return words;
+    };
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.name);
+        const std::string path = scratch_.file("refused.csv");
+        std::filesystem::remove(path);
+        if (refusal.text != kMissing) writeText(path, refusal.text);
+        const qor::TImportRead result = read(refusal.format, path);
+        EXPECT_FALSE(result.Ok);
+        ASSERT_FALSE(result.Error.empty());
+        EXPECT_EQ(latinWords(result.Error, path), "") << result.Error;
+    }
+    // The writer's refusal: a connection whose channels and series differ.
+    qor::TImportData data;
+    data.Connections.push_back(qor::NewImportConnectionWithSeries(qor::kImportConnectionNumber, 10, "n", 2));
+    data.Connections[0].Series.pop_back();
+    const qor::TImportWriteResult written = qor::WriteImportDataFile(scratch_.file("w.dat"), data);
+    EXPECT_FALSE(written.Ok);
+    EXPECT_EQ(latinWords(written.Error, ""), "") << written.Error;
+    qor::CurrentLang = savedLang;
+}
+
+// A date-time field that forms no date-time is read as the current time, as it always was, and told.
+TEST_F(ImportReadingTest, DateTimesThatAreNoneAreTold) {
+    struct Sample {
+        Format format;
+        std::string text;
+        size_t line;  // of the first such field
+    };
+    const std::string realtimeHead =
+        "t,a\n,\n,\n,\n,\n,\n,\n2024-03-05 10:00:00.000,\n2024-03-05 10:00:00.010,\n";
+    const Sample samples[] = {
+        {Format::Exported,
+         "1\n2\n3\n4\n,a,\n,,\n,,\n,10ms,\n,REAL,\n,4,\n,\n2024-03-05 10:00:00.000,1\n10:00 o'clock,2\n", 13},
+        {Format::Realtime, realtimeHead + "soon,1\n2024-03-05 10:00:00.020,2\n", 10},
+        {Format::RowWise, "h\np,,,,,,,,,,2024-03-05 10:00:00,0.01,1,5,\nq,,,,,,,,,,today,0.01,1,5,\n", 3},
+    };
+    for (const Sample& sample : samples) {
+        const std::string path = scratch_.file("times.csv");
+        writeText(path, sample.text);
+        const qor::TImportRead result = read(sample.format, path);
+        ASSERT_TRUE(result.Ok) << result.Error;
+        EXPECT_EQ(result.Notice, label(qor::kImportNoticeLeadKey) + "\n" +
+                                     qor::FillTextArgs(label(qor::kImportNotTimesKey),
+                                                       {"1", std::to_string(sample.line), path}));
+    }
+}
+
+// A field the import reads as a whole number holds one: "2.0" stands as it is, "2.5" and "1e1" are told.
+TEST_F(ImportReadingTest, WholeNumberFieldsThatHoldNoneAreTold) {
+    struct Sample {
+        const char* count;
+        size_t samples;
+        bool told;
+    };
+    const Sample samples[] = {{"2", 2, false}, {"2.0", 2, false}, {"2.5", 2, true}, {"1e1", 11, true}};
+    for (const Sample& sample : samples) {
+        SCOPED_TRACE(sample.count);
+        const std::string path = scratch_.file("counts.csv");
+        writeText(path, std::string("h\np,,,,,,,,,,2024-03-05 10:00:00,0.01,") + sample.count + ",5,6,\n");
+        const qor::TImportRead result = read(Format::RowWise, path);
+        ASSERT_TRUE(result.Ok) << result.Error;
+        EXPECT_EQ(result.Data.Connections[0].Series[0].Values.size(), sample.samples);
+        EXPECT_EQ(result.Notice.find(qor::FillTextArgs(label(qor::kImportNotNumbersKey), {"1", "2", path})) !=
+                      std::string::npos,
+                  sample.told)
+            << result.Notice;
+    }
 }
 
 }  // namespace
