@@ -32,8 +32,13 @@ TDataFileEnd BlockIndexEnd(int16_t row) {
     TDataFileEnd end;
     const std::shared_ptr<const TBlockIndex> index = BlockIndexOfFile(row);
     if (index->rebuilt()) {
-        end.Early = end.IndexLost = end.WholeBlocksRead = true;
-        end.UnplacedChannels = index->unplacedSignals();
+        end.Early = end.IndexLost = true;
+        // Whole blocks are shown only when a channel can have them; when none can be placed, the box says
+        // that the samples cannot be found without the index.
+        if (index->placedSignals() > 0) {
+            end.WholeBlocksRead = true;
+            end.UnplacedChannels = index->unplacedSignals();
+        }
     } else if (IndexLostAtEnd(*index)) {
         end.Early = end.IndexLost = true;
     }

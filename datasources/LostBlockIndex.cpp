@@ -3,12 +3,10 @@
 #include <array>
 #include <limits>
 #include <string>
-#include <tuple>
 
 #include "datasources/BinaryHeaderSection.h"
 #include "datasources/DataFileIo.h"
 #include "datasources/SampleBlocks.h"
-#include "model/Descramble.h"
 #include "platform/ByteLayout.h"
 
 namespace qor {
@@ -33,33 +31,14 @@ size_t KindOfChannel(const TChannelRecord& channel) {
     return 0;
 }
 
-struct TReplaySignal {
+struct TLostSignal {
     int32_t ConnectionNumber = 0;
     int16_t Channel = 0;
     size_t Kind = 0;
-    double PeriodMs =
-        1;  // its connection's frame period: connections of other periods fill at their own pace
-    uint64_t Frames = 0;  // frames held by its blocks so far
-    // When its next block of `frames` frames would be written: at the frame that no longer fits it.
-    double writeTime(uint64_t frames) const { return static_cast<double>(Frames + frames) * PeriodMs; }
     std::vector<uint32_t> Blocks;
 };
 
-// Per kind: the frames every block of it holds (0 until the first), and whether they differed.
-struct TKindPace {
-    uint64_t FramesPerBlock = 0;
-    bool Uneven = false;
-};
-
-// The frames a full block holds: the sum of its records' run counts.
-uint64_t FramesOfBlock(std::vector<uint8_t>& records, size_t recordBytes) {
-    XorDescramble(records.data(), static_cast<int32_t>(records.size()));
-    uint64_t frames = 0;
-    for (size_t at = 0; at < records.size(); at += recordBytes) frames += records[at];
-    return frames;
-}
-
-void AppendEntry(std::vector<uint8_t>& index, const TReplaySignal& signal) {
+void AppendEntry(std::vector<uint8_t>& index, const TLostSignal& signal) {
     const size_t at = index.size();
     index.resize(at + 19 + signal.Blocks.size() * 4, 0);
     uint8_t* entry = index.data() + at;
@@ -87,23 +66,21 @@ TLostIndexRebuild RebuildLostBlockIndex(const TOpenedDataFile& file) {
     const int64_t size = DataFileSize(file.Handle);
     if (size < position) return result;
 
-    std::vector<TReplaySignal> signals;
+    std::vector<TLostSignal> signals;
+    std::array<size_t, kBlockKinds.size()> signalsOfKind{};
     for (int32_t row = 1; row <= section.ConnectionCount; ++row) {
         const TConnection& connection = section.Connections[static_cast<size_t>(row)];
-        for (int16_t ch = 1; ch <= connection.ChannelCount; ++ch)
-            signals.push_back({connection.Number,
-                               ch,
-                               KindOfChannel(connection.Channels[static_cast<size_t>(ch)]),
-                               connection.PeriodMs > 0 ? connection.PeriodMs : 1,
-                               0,
-                               {}});
+        for (int16_t ch = 1; ch <= connection.ChannelCount; ++ch) {
+            const size_t kind = KindOfChannel(connection.Channels[static_cast<size_t>(ch)]);
+            signals.push_back({connection.Number, ch, kind, {}});
+            ++signalsOfKind[kind];
+        }
     }
+    // The one signal of a kind owns every block of that kind, in file order.
+    std::array<TLostSignal*, kBlockKinds.size()> owners{};
+    for (TLostSignal& signal : signals)
+        if (signalsOfKind[signal.Kind] == 1) owners[signal.Kind] = &signal;
 
-    // The writer's order of the block writes: the frame that no longer fits, then the signal's place.
-    std::array<TKindPace, kBlockKinds.size()> paces{};
-    std::tuple<double, size_t> last{0, 0};
-    bool started = false;
-    std::vector<uint8_t> records;
     result.BlocksEnd = position;
     for (;;) {
         uint8_t head[kBlockCountBytes];
@@ -113,47 +90,21 @@ TLostIndexRebuild RebuildLostBlockIndex(const TOpenedDataFile& file) {
         for (size_t k = 0; k < kBlockKinds.size(); ++k)
             if (kBlockKinds[k].Records == count) kind = k;
         if (kind == kBlockKinds.size()) break;  // not a full block: the samples end here
-        records.resize(count * kBlockKinds[kind].RecordBytes);
-        if (ReadDataFileAt(file.Handle, position + kBlockCountBytes, records.data(), records.size()) !=
-            records.size())
-            break;  // the block the file's end cuts
-        const uint64_t frames = FramesOfBlock(records, kBlockKinds[kind].RecordBytes);
         const int64_t blockAt = position;
-        position += static_cast<int64_t>(kBlockCountBytes + records.size());
-        if (blockAt > std::numeric_limits<uint32_t>::max()) break;
-        result.BlocksEnd = position;
-
-        TKindPace& pace = paces[kind];
-        if (pace.Uneven) continue;
-        if (pace.FramesPerBlock == 0) pace.FramesPerBlock = frames;
-        if (frames != pace.FramesPerBlock) {
-            pace.Uneven = true;
-            continue;
-        }
-        // The signal of the kind that fills a block first; it must come after the block before.
-        size_t chosen = signals.size();
-        for (size_t s = 0; s < signals.size(); ++s) {
-            if (signals[s].Kind != kind) continue;
-            if (chosen == signals.size() || signals[s].writeTime(frames) < signals[chosen].writeTime(frames))
-                chosen = s;
-        }
-        const std::tuple<double, size_t> key{chosen < signals.size() ? signals[chosen].writeTime(frames) : 0,
-                                             chosen};
-        if (chosen == signals.size() || (started && key <= last)) {
-            pace.Uneven = true;
-            continue;
-        }
-        started = true;
-        last = key;
-        signals[chosen].Frames += frames;
-        signals[chosen].Blocks.push_back(static_cast<uint32_t>(blockAt));
+        const int64_t blockEnd =
+            position + static_cast<int64_t>(kBlockCountBytes + count * kBlockKinds[kind].RecordBytes);
+        if (blockEnd > size || blockAt > std::numeric_limits<uint32_t>::max())
+            break;  // the block the end cuts
+        position = result.BlocksEnd = blockEnd;
+        if (owners[kind] != nullptr) owners[kind]->Blocks.push_back(static_cast<uint32_t>(blockAt));
     }
 
-    for (const TReplaySignal& signal : signals) {
-        if (paces[signal.Kind].Uneven) {
+    for (const TLostSignal& signal : signals) {
+        if (owners[signal.Kind] != &signal) {
             ++result.UnplacedSignals;
             continue;
         }
+        ++result.PlacedSignals;
         if (!signal.Blocks.empty()) AppendEntry(result.Index, signal);
     }
     result.Rebuilt = true;

@@ -83,14 +83,17 @@ void TBlockIndex::clear() {
     positions_.clear();
     rebuilt_ = false;
     unplacedSignals_ = 0;
+    placedSignals_ = 0;
 }
 
-void TBlockIndex::adopt(std::vector<uint8_t> descrambled, int64_t blocksEnd, int32_t unplacedSignals) {
+void TBlockIndex::adopt(std::vector<uint8_t> descrambled, int64_t blocksEnd, int32_t unplacedSignals,
+                        int32_t placedSignals) {
     clear();
     bytes_ = std::move(descrambled);
     start_ = blocksEnd;
     rebuilt_ = true;
     unplacedSignals_ = unplacedSignals;
+    placedSignals_ = placedSignals;
     collectKeys();
     status_ = TIndexStatus::Ok;
 }
@@ -220,7 +223,8 @@ std::shared_ptr<const TBlockIndex> BlockIndexOfFile(int row) {
         if (file.Format == kFormatBinary80 && IndexLostAtEnd(*index)) {
             TLostIndexRebuild rebuilt = RebuildLostBlockIndex(file);
             if (rebuilt.Rebuilt)
-                index->adopt(std::move(rebuilt.Index), rebuilt.BlocksEnd, rebuilt.UnplacedSignals);
+                index->adopt(std::move(rebuilt.Index), rebuilt.BlocksEnd, rebuilt.UnplacedSignals,
+                             rebuilt.PlacedSignals);
         }
         return index;
     });

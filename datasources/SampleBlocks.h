@@ -83,12 +83,14 @@ public:
     TIndexStatus read(int32_t handle, int16_t format);
     void clear();
     // Takes an index rebuilt from the blocks of a file whose index is lost (LostBlockIndex.h): the
-    // descrambled entries, where its whole blocks end, and how many signals it cannot place.
-    void adopt(std::vector<uint8_t> descrambled, int64_t blocksEnd, int32_t unplacedSignals);
+    // descrambled entries, where its whole blocks end, and how many signals it cannot and can place.
+    void adopt(std::vector<uint8_t> descrambled, int64_t blocksEnd, int32_t unplacedSignals,
+               int32_t placedSignals);
     // True when the trailer and the index were found at the end of the file as written there.
     bool foundAtEnd() const { return status_ == TIndexStatus::Ok && !rebuilt_; }
     bool rebuilt() const { return rebuilt_; }
     int32_t unplacedSignals() const { return unplacedSignals_; }
+    int32_t placedSignals() const { return placedSignals_; }
 
     TIndexStatus status() const { return status_; }
     uint32_t length() const { return static_cast<uint32_t>(bytes_.size()); }
@@ -122,6 +124,7 @@ private:
     std::unordered_map<uint64_t, std::vector<uint32_t>> positions_;
     bool rebuilt_ = false;
     int32_t unplacedSignals_ = 0;
+    int32_t placedSignals_ = 0;
 };
 
 // True when what the end of the file holds is no index: no trailer, a length out of range, or bytes that

@@ -9,6 +9,7 @@
 #include "curves/statistics/Cursors.h"
 #include "curves/statistics/ValueReadouts.h"
 #include "datasources/CoordinationFlags.h"
+#include "model/CurveModel.h"
 #include "model/FormatNumber.h"
 #include "model/SafeParse.h"
 
@@ -103,6 +104,12 @@ void fillRow(int row, int area, int slotNumber) {
         StatRowMap[row] = {static_cast<int16_t>(area), static_cast<int16_t>(slotNumber)};
     if (cursorColumnsBefore && !CursorColumnsShown) g.ClearCells(row, 2, kLastButOne);
     if (!CursorColumnsShown) return;
+    // A curve without a sample (a channel a cut file could not fill) has no time nor value at the cursors.
+    const TCurveBufferInfo* buffer = CurveBufferOf(slot);
+    if (buffer == nullptr || buffer->SampleCount <= 0) {
+        g.ClearCells(row, 2, kLastButOne);
+        return;
+    }
     g.SetCell(2, row, CursorX1Texts[area]);
     g.SetCell(3, row, CursorX2Texts[area]);
     g.SetCell(4, row, CursorSpanTexts[area]);

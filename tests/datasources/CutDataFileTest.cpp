@@ -21,6 +21,7 @@
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
 #include "model/SystemSettings.h"
+#include "model/TextFields.h"
 #include "model/UnitLang.h"
 #include "platform/ByteLayout.h"
 
@@ -43,14 +44,17 @@ struct TSignal {
     int16_t Channel;
     uint8_t ValueKind;
     uint32_t FramesPerBlock;  // every frame a new value: a full block holds its capacity of frames
+    bool OnlyOfItsKind;       // without the index, only the one signal of a kind can own its blocks
 };
 const std::vector<TSignal> kSignals = {
-    {41, 1, 1, kValueKindNumber, 3000}, {41, 1, 2, kValueKindNumber, 3000},
-    {41, 1, 3, kValueKindBit, 7500},    {41, 1, 4, kValueKindBit, 7500},
-    {41, 1, 5, kValueKindText, 300},    {42, 2, 1, kValueKindNumber, 3000},
+    {41, 1, 1, kValueKindNumber, 3000, false}, {41, 1, 2, kValueKindNumber, 3000, false},
+    {41, 1, 3, kValueKindBit, 7500, false},    {41, 1, 4, kValueKindBit, 7500, false},
+    {41, 1, 5, kValueKindText, 300, true},     {42, 2, 1, kValueKindNumber, 3000, false},
 };
+constexpr int32_t kSharedKindSignals = 5;
 constexpr int kFrames = 16000;
 constexpr int64_t kFullBlockBytes = 15002;
+constexpr int64_t kBlocksStart = 66 + 358 * 2 + 1321 * 6;  // header and the connection section
 
 class CutDataFileTest : public qortest::datafile::DataFileTest {
 protected:
@@ -64,7 +68,7 @@ protected:
         Now = EncodeDateTime(2024, 3, 5, 14, 7, 9);
         savedClock_ = RecordingClock;
         RecordingClock = &FakeClock;
-        record();
+        record(false);
     }
     void TearDown() override {
         CloseOpenedDataFiles();
@@ -76,23 +80,34 @@ protected:
         DataFileTest::TearDown();
     }
 
-    // Every frame changes every signal: the numbers count, the bits toggle, the text names the frame.
-    void record() {
+    // Every frame changes every signal: the numbers count, the bits toggle, the text names the frame; in a
+    // steady run every number but the first keeps one value, and a file without a text has a number there.
+    void record(bool steadyOthers, bool noText = false) {
+        noText_ = noText;
         qortest::BeginWriterRun(
-            {MakeConnection(41, 1, 2, {{"REAL"}, {"REAL"}, {"BIT"}, {"BIT"}, {"CHAR", 6}}),
+            {MakeConnection(41, 1, 2,
+                            {{"REAL"},
+                             {"REAL"},
+                             {"BIT"},
+                             {"BIT"},
+                             noText ? qortest::ChannelSpec{"REAL"} : qortest::ChannelSpec{"CHAR", 6}}),
              MakeConnection(42, 1, 2, {{"REAL"}})});
         for (int i = 0; i < kFrames; ++i) {
             WriterCommonTimes[ActiveBufferSet].push_back(Now);
             for (int32_t r = 1; r <= ConnectionCount; ++r) {
                 RingFrame frame(r, Now);
-                if (r == 1)
+                if (r == 1) {
                     frame.number(1, static_cast<float>(i))
-                        .number(2, -0.5f * static_cast<float>(i))
+                        .number(2, steadyOthers ? 7.0f : -0.5f * static_cast<float>(i))
                         .bit(3, i % 2 == 0)
-                        .bit(4, i % 2 == 1)
-                        .text(5, std::to_string(i % 100000));
-                else
-                    frame.number(1, 1000.0f + static_cast<float>(i));
+                        .bit(4, i % 2 == 1);
+                    if (noText)
+                        frame.number(5, static_cast<float>(i));
+                    else
+                        frame.text(5, std::to_string(i % 100000));
+                } else {
+                    frame.number(1, steadyOthers ? 9.0f : 1000.0f + static_cast<float>(i));
+                }
                 ASSERT_TRUE(WriteFrame(r, kDataFrameKind, frame.data(), frame.size()));
             }
             Now += BasePeriodMs / kMsPerDay;
@@ -144,33 +159,42 @@ protected:
         return std::min<size_t>(frames, kFrames);
     }
 
+    // The samples of every signal, read through the file's own index.
+    void loadWhole(std::vector<std::vector<float>>& values, std::vector<std::vector<std::string>>& texts) {
+        openAndLoad(whole_);
+        EXPECT_TRUE(boxes_.boxes.empty());
+        values.assign(kSignals.size(), {});
+        texts.assign(kSignals.size(), {});
+        for (size_t s = 0; s < kSignals.size(); ++s) {
+            if (noText_ && kSignals[s].ValueKind == kValueKindText) continue;
+            ASSERT_EQ(samplesOf(s), static_cast<size_t>(kFrames)) << s;
+            values[s] = CurveValues[s + 1];
+            texts[s] = CurveStrings[s + 1];
+        }
+        bytes_ = qortest::readBytes(whole_);
+    }
+
     std::string whole_;
+    bool noText_ = false;
     std::vector<uint8_t> bytes_;
     double (*savedClock_)() = nullptr;
 };
 
 TEST_F(CutDataFileTest, AFormat80FileCutAnywhereHoldsTheSamplesOfEveryWholeBlock) {
-    openAndLoad(whole_);
-    EXPECT_TRUE(boxes_.boxes.empty());
-    std::vector<std::vector<float>> values(kSignals.size());
-    std::vector<std::vector<std::string>> texts(kSignals.size());
-    for (size_t s = 0; s < kSignals.size(); ++s) {
-        ASSERT_EQ(samplesOf(s), static_cast<size_t>(kFrames)) << s;
-        values[s] = CurveValues[s + 1];
-        texts[s] = CurveStrings[s + 1];
-    }
-    bytes_ = qortest::readBytes(whole_);
+    std::vector<std::vector<float>> values;
+    std::vector<std::vector<std::string>> texts;
+    loadWhole(values, texts);
     const std::vector<uint8_t>& bytes = bytes_;
-    const int64_t blocksStart = 66 + 358 * 2 + 1321 * 6;
     const int64_t indexStart = BlockIndexOfFile(0)->start();
     // Inside the first block, on a block's end, inside blocks further on, just before the index.
     for (const int64_t cut :
-         {blocksStart + 100, blocksStart + 7 * kFullBlockBytes, blocksStart + 23 * kFullBlockBytes + 4321,
-          (blocksStart + indexStart) / 2 + 7, indexStart - 1, indexStart + 3}) {
+         {kBlocksStart + 100, kBlocksStart + 7 * kFullBlockBytes, kBlocksStart + 23 * kFullBlockBytes + 4321,
+          (kBlocksStart + indexStart) / 2 + 7, indexStart - 1, indexStart + 3}) {
         SCOPED_TRACE(cut);
         std::vector<size_t> expected(kSignals.size());
         openAndLoad(whole_);
-        for (size_t s = 0; s < kSignals.size(); ++s) expected[s] = wholeFramesBefore(s, cut);
+        for (size_t s = 0; s < kSignals.size(); ++s)
+            expected[s] = kSignals[s].OnlyOfItsKind ? wholeFramesBefore(s, cut) : 0;
         CloseOpenedDataFiles();
         const std::string cutFile =
             writeFile("cut.dat", qortest::datafile::Bytes(bytes.begin(), bytes.begin() + cut));
@@ -178,6 +202,9 @@ TEST_F(CutDataFileTest, AFormat80FileCutAnywhereHoldsTheSamplesOfEveryWholeBlock
         ASSERT_EQ(boxes_.boxes.size(), 1u);
         EXPECT_NE(boxes_.boxes[0].text.find(cutFile), std::string::npos);
         EXPECT_NE(boxes_.boxes[0].text.find(LangText(LangSection::Label, 882)), std::string::npos);
+        EXPECT_NE(boxes_.boxes[0].text.find(
+                      FillNumberFields(LangText(LangSection::Label, 884), {kSharedKindSignals})),
+                  std::string::npos);
         for (size_t s = 0; s < kSignals.size(); ++s) {
             SCOPED_TRACE(s);
             ASSERT_EQ(samplesOf(s), expected[s]);
@@ -200,6 +227,32 @@ TEST_F(CutDataFileTest, AFormat80FileCutAnywhereHoldsTheSamplesOfEveryWholeBlock
         EXPECT_EQ(table.rowCount(), *std::max_element(expected.begin(), expected.end()));
         CloseOpenedDataFiles();
     }
+}
+
+// Block counts, run counts and the writer's order do not tell apart two changing numbers beside two steady
+// ones and one changing number beside three steady ones: without the index no number is given another
+// one's blocks, and a file whose every channel shares its kind says that its samples cannot be found.
+TEST_F(CutDataFileTest, ASteadySignalIsNeverGivenTheBlocksOfAnotherOfItsKind) {
+    CloseOpenedDataFiles();
+    record(true, true);
+    std::vector<std::vector<float>> values;
+    std::vector<std::vector<std::string>> texts;
+    loadWhole(values, texts);
+    CloseOpenedDataFiles();
+    // The two changing numbers' first four blocks, before any bit block.
+    const std::string cutFile = writeFile(
+        "cut.dat",
+        qortest::datafile::Bytes(bytes_.begin(), bytes_.begin() + kBlocksStart + 4 * kFullBlockBytes));
+    openAndLoad(cutFile);
+    for (size_t s = 0; s < kSignals.size(); ++s) {
+        SCOPED_TRACE(s);
+        if (kSignals[s].ValueKind == kValueKindText) continue;
+        ASSERT_LE(CurveValues[s + 1].size(), values[s].size());
+        EXPECT_TRUE(std::equal(CurveValues[s + 1].begin(), CurveValues[s + 1].end(), values[s].begin()));
+    }
+    ASSERT_EQ(boxes_.boxes.size(), 1u);
+    EXPECT_EQ(boxes_.boxes[0].text.find(LangText(LangSection::Label, 882)), std::string::npos);
+    EXPECT_NE(boxes_.boxes[0].text.find(LangText(LangSection::Label, 883)), std::string::npos);
 }
 
 }  // namespace

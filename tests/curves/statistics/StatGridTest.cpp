@@ -118,6 +118,15 @@ TEST_F(StatGridTest, SwitchingTheCursorsOffEmptiesTheirColumnsOnce) {
     EXPECT_EQ(cell("Average", 1), "kept");
 }
 
+TEST_F(StatGridTest, ACurveWithoutSamplesShowsNoCursorTimesNorValues) {
+    addCurve({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    addCurve({});
+    refresh();
+    EXPECT_FALSE(cell("X1", 1).empty());
+    for (int col = 2; col <= 29; ++col) EXPECT_EQ(StatGrid.Cell(col, 2), "") << col;
+    EXPECT_EQ(cell("SignalName", 2), "[1:2]signal");
+}
+
 TEST_F(StatGridTest, NoAreaLeavesOneEmptyRowAndRowsMapToTheirCurves) {
     FillStatGrid();
     EXPECT_EQ(StatGrid.RowCount(), 2);
