@@ -334,6 +334,7 @@ TEST_F(ImportReadingTest, TextIsToldFromBinaryByItsControlCharacters) {
 }
 
 TEST(ImportTexts, EveryImportTextIsInTheTableOfEveryLanguageWithItsArguments) {
+    qor::InitLanguageTexts();
     for (const qor::TImportMessage& message : qor::kImportMessages) {
         for (int lang = 0; lang < qor::BuiltInLanguageCount; ++lang) {
             const std::string text = qor::LangText(lang, qor::LangSection::Label, message.Key);
