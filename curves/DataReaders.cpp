@@ -15,6 +15,8 @@ namespace {
 // caller then goes on with what the user chose, over the data it was opened on).
 int ProgramLoopLevel = INT_MAX;
 
+constexpr const char* kFollowsShownData = "qorFollowsShownData";
+
 // Windows nobody reads in: tips, splash pictures, the desktop, pop-ups (asked for on their own).
 bool readsNothing(const QWidget& window) {
     switch (window.windowType()) {
@@ -24,11 +26,15 @@ bool readsNothing(const QWidget& window) {
         case Qt::Desktop:
             return true;
         default:
-            return window.testAttribute(Qt::WA_DontShowOnScreen);
+            return window.testAttribute(Qt::WA_DontShowOnScreen) || window.property(kFollowsShownData).toBool();
     }
 }
 
 }  // namespace
+
+void MarkFollowsShownData(QWidget& window) {
+    window.setProperty(kFollowsShownData, true);
+}
 
 TDataReader OpenDataReader(const QWidget* workWindow) {
     TDataReader reader;

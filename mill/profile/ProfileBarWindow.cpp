@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPointer>
 
+#include "curves/DataReaders.h"
 #include "curves/DialogTexts.h"
 #include "curves/PanelState.h"
 #include "mill/profile/ProfileViewSettings.h"
@@ -51,6 +52,8 @@ TfrmProfileBar::TfrmProfileBar(TProfileBarKind kind)
                            Qt::WindowCloseButtonHint),
       kind_(kind) {
     setObjectName(kind == TProfileBarKind::Flatness ? "frmFlatnessBar" : "frmCrownBar");
+    // The bars are written by every fill of the statistics grid: they follow whatever data are shown.
+    MarkFollowsShownData(*this);
     setFixedSize(kBarClientWidth, kBarClientHeight);
     setAutoFillBackground(true);
     QPalette shades = palette();

@@ -8,15 +8,18 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QDockWidget>
 #include <QLabel>
 #include <QTimer>
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/AnalysisMenus.h"
 #include "app/MainCommandMenus.h"
@@ -50,7 +53,30 @@ const std::set<std::string> kNotWalked = {
     "Createsimulationdata1",  // writes a data file of its own and opens it, with no window
 };
 
+// Every window a command leaves open beside the main window (not modal), and whether it holds a job: the
+// SPC window computes again over the curve it took; the flatness and crown bars only mirror each fill of the
+// shown data and may stay open all day beside the monitoring view. A new such window must be decided here.
+const std::map<std::string, bool> kLeftOpenWindowHolds = {
+    {"ToolButton63", true},   // SPC
+    {"ToolButton60", false},  // flatness bars
+    {"ToolButton46", false},  // crown bars
+};
+
 constexpr int16_t kShownChannel = 19;
+
+// The windows shown beside the main window that are not modal, whether they hold jobs or not.
+std::vector<QWidget*> leftOpenWindows(const QWidget& main) {
+    std::vector<QWidget*> open;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window == &main || !window->isVisible() || window->isModal() ||
+            qobject_cast<QDockWidget*>(window) != nullptr)
+            continue;
+        const Qt::WindowType type = window->windowType();
+        if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen) continue;
+        open.push_back(window);
+    }
+    return open;
+}
 
 bool waitFor(const std::function<bool()>& condition, int milliseconds = 3000) {
     const QDeadlineTimer deadline(milliseconds);
@@ -158,6 +184,29 @@ protected:
         qor::PopupCurveSlot = 1;
         qor::PopupMarkIndex = qor::MarkCount;
         command.trigger();
+        QCoreApplication::processEvents();
+        for (QWidget* window : leftOpenWindows(*window_)) {
+            const std::string shown = name + " (" + window->metaObject()->className() + ")";
+            const auto holds = kLeftOpenWindowHolds.find(name);
+            if (holds == kLeftOpenWindowHolds.end()) {
+                faults += shown + ": left open, not in the table of such windows\n";
+            } else if (!holds->second) {
+                // Open beside the main window, yet a job runs at once.
+                opened.insert(shown);
+                if (qor::OpenDataReader(window_.get()))
+                    faults += shown + ": holds the jobs, though it only follows the shown data\n";
+                std::atomic<bool> ran{false};
+                std::thread free([this, &ran] {
+                    steps_.Picture();
+                    ran = true;
+                });
+                if (!waitFor([&] { return ran.load(); })) faults += shown + ": a job waited under it\n";
+                stop_ = !ran;
+                free.join();
+                stop_ = false;
+                window->close();
+            }
+        }
         // Windows the command leaves open (tool windows) are met in turn.
         waitFor([&] {
             meet();
@@ -197,6 +246,8 @@ TEST_F(ReportJobWaitWalk, EveryWindowOfEveryCommandHoldsAJobUntilItCloses) {
     EXPECT_NE(list.find("AllasExcel1"), std::string::npos) << list;
     EXPECT_NE(list.find("AllwithasExcel1"), std::string::npos) << list;
     EXPECT_NE(list.find("ToolButton63"), std::string::npos) << list;  // the SPC window, not modal
+    EXPECT_NE(list.find("ToolButton60"), std::string::npos) << list;  // the bars, open beside the jobs
+    EXPECT_NE(list.find("ToolButton46"), std::string::npos) << list;
     EXPECT_GT(opened.size(), 90u) << list;
 }
 

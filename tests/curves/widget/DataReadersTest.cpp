@@ -61,6 +61,10 @@ TEST_F(DataReaders, EveryShownWindowButTheWorksOwnReads) {
     dock->show();
     QWidget tip(nullptr, Qt::ToolTip);
     tip.show();
+    // A window whose kind only mirrors the shown data, marked where it is made.
+    QWidget bars(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+    MarkFollowsShownData(bars);
+    bars.show();
     EXPECT_FALSE(OpenDataReader(&work_));
     // Another program window is a reader where the work runs elsewhere.
     QMainWindow other;
