@@ -9,10 +9,11 @@
 // window of its own: the SPC and profile windows, the report, fit and evaluation windows, and any window
 // added later, hold the work back without being named anywhere. Only the window the work itself runs in
 // (the main window, with its docks, whether docked or floating) and the windows nobody works in (tool tips,
-// a splash picture, a window never put on the screen) do not count, nor a window whose kind only mirrors
-// what the main window shows and keeps nothing of it (the flatness and crown bars, repainted by every fill):
-// such a kind marks itself once where its class is made (MarkFollowsShownData), so that it may stay open
-// all day beside the monitoring view without holding the work back for ever.
+// a splash picture, a window never put on the screen) do not count, nor a window whose kind shows only live
+// data or mirrors what the main window shows, keeping nothing of the opened files (the alarm list, the
+// mimic screen, the flatness and crown bars): such a class sets kFollowsShownDataProperty
+// (datasources/CoordinationFlags.h) in its constructor, so that it may stay open all day beside the
+// monitoring view, modal or not, without holding the work back for ever. A dialog opened over it holds.
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -34,10 +35,6 @@ struct TDataReader {
     // The window's title; empty for every other kind and for a window without one.
     QString Title() const { return Window != nullptr ? Window->windowTitle() : QString(); }
 };
-
-// Marks a window, from its own class's constructor, as one that only follows the shown data: a data swap
-// under it is seen by its next refresh, so it never holds the work back. Every window not marked holds.
-void MarkFollowsShownData(QWidget& window);
 
 // GUI thread. The first reader found, None when work may replace the data now. `workWindow` is the window
 // the work runs in; it and its dock windows do not count.

@@ -5,9 +5,9 @@
 #include <QPainter>
 #include <QPointer>
 
-#include "curves/DataReaders.h"
 #include "curves/DialogTexts.h"
 #include "curves/PanelState.h"
+#include "datasources/CoordinationFlags.h"
 #include "mill/profile/ProfileViewSettings.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
@@ -53,7 +53,7 @@ TfrmProfileBar::TfrmProfileBar(TProfileBarKind kind)
       kind_(kind) {
     setObjectName(kind == TProfileBarKind::Flatness ? "frmFlatnessBar" : "frmCrownBar");
     // The bars are written by every fill of the statistics grid: they follow whatever data are shown.
-    MarkFollowsShownData(*this);
+    setProperty(kFollowsShownDataProperty, true);
     setFixedSize(kBarClientWidth, kBarClientHeight);
     setAutoFillBackground(true);
     QPalette shades = palette();

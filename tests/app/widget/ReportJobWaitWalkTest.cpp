@@ -14,12 +14,10 @@
 
 #include <atomic>
 #include <functional>
-#include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "app/AnalysisMenus.h"
 #include "app/MainCommandMenus.h"
@@ -53,30 +51,14 @@ const std::set<std::string> kNotWalked = {
     "Createsimulationdata1",  // writes a data file of its own and opens it, with no window
 };
 
-// Every window a command leaves open beside the main window (not modal), and whether it holds a job: the
-// SPC window computes again over the curve it took; the flatness and crown bars only mirror each fill of the
-// shown data and may stay open all day beside the monitoring view. A new such window must be decided here.
-const std::map<std::string, bool> kLeftOpenWindowHolds = {
-    {"ToolButton63", true},   // SPC
-    {"ToolButton60", false},  // flatness bars
-    {"ToolButton46", false},  // crown bars
-};
+// The commands whose window shows only live data or mirrors the shown data, keeping nothing of the opened
+// files, and so holds no job: the alarm list and the mimic screen (modal), the flatness and crown bars
+// (beside the main window); either may stay open all day beside the monitoring view. Every other window
+// holds, the SPC window too (it computes again over the curve it took).
+const std::set<std::string> kWindowsThatHoldNoJob = {"Alarm1", "Digitalmeters1", "ToolButton60", "ToolButton46"};
 
 constexpr int16_t kShownChannel = 19;
 
-// The windows shown beside the main window that are not modal, whether they hold jobs or not.
-std::vector<QWidget*> leftOpenWindows(const QWidget& main) {
-    std::vector<QWidget*> open;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window == &main || !window->isVisible() || window->isModal() ||
-            qobject_cast<QDockWidget*>(window) != nullptr)
-            continue;
-        const Qt::WindowType type = window->windowType();
-        if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen) continue;
-        open.push_back(window);
-    }
-    return open;
-}
 
 bool waitFor(const std::function<bool()>& condition, int milliseconds = 3000) {
     const QDeadlineTimer deadline(milliseconds);
@@ -141,35 +123,59 @@ protected:
         std::set<QWidget*> met;
         bool meeting = false;
         auto meet = [&] {
-            const qor::TDataReader reader = qor::OpenDataReader(window_.get());
-            if (meeting || reader.Kind != qor::TDataReaderKind::Window || met.count(reader.Window) != 0)
-                return;
+            // The window open now, whether it holds the job or not.
+            QWidget* window = QApplication::activeModalWidget();
+            for (QWidget* shown : QApplication::topLevelWidgets()) {
+                if (window != nullptr) break;
+                const Qt::WindowType type = shown->windowType();
+                const bool tip = type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen ||
+                                 shown->testAttribute(Qt::WA_DontShowOnScreen);
+                if (shown != window_.get() && shown->isVisible() && !tip && met.count(shown) == 0 &&
+                    qobject_cast<QDockWidget*>(shown) == nullptr)
+                    window = shown;
+            }
+            if (meeting || window == nullptr || met.count(window) != 0) return;
             meeting = true;
-            QWidget* window = reader.Window;
             met.insert(window);
             const std::string shown = name + " (" + window->metaObject()->className() + " \"" +
                                       window->windowTitle().toStdString() + "\")";
             opened.insert(shown);
-            // The job dropped now: its step reaches the GUI thread and waits there, saying why.
-            if (job == nullptr)
-                job = std::make_unique<std::thread>([this, &done] {
+            const qor::TDataReader reader = qor::OpenDataReader(window_.get());
+            if (kWindowsThatHoldNoJob.count(name) != 0) {
+                // A job dropped now runs at once.
+                if (reader) faults += shown + ": holds the jobs, though it keeps nothing of the opened data\n";
+                std::atomic<bool> ran{false};
+                std::thread free([this, &ran] {
                     steps_.Picture();
-                    done = true;
+                    ran = true;
                 });
-            const QString expected = qor::ReportJobWaitText(reader);
-            const bool named = waitFor([&] {
-                const QLabel* notice = qor::ReportJobWaitNotice(*window_);
-                return notice != nullptr && notice->text() == expected;
-            });
-            if (!named) faults += shown + ": the main window does not say what the job waits for\n";
-            if (done) faults += shown + ": the job ran under the window\n";
+                if (!waitFor([&] { return ran.load(); })) faults += shown + ": a job waited under it\n";
+                stop_ = !ran;
+                free.join();
+                stop_ = false;
+            } else {
+                if (reader.Window != window) faults += shown + ": does not hold the jobs\n";
+                // The job dropped now: its step reaches the GUI thread and waits there, saying why.
+                if (job == nullptr)
+                    job = std::make_unique<std::thread>([this, &done] {
+                        steps_.Picture();
+                        done = true;
+                    });
+                const QString expected = qor::ReportJobWaitText(reader);
+                const bool named = waitFor([&] {
+                    const QLabel* notice = qor::ReportJobWaitNotice(*window_);
+                    return notice != nullptr && notice->text() == expected;
+                });
+                if (!named) faults += shown + ": the main window does not say what the job waits for\n";
+                if (done) faults += shown + ": the job ran under the window\n";
+            }
             const bool modal = window->isModal();
             if (auto* dialog = qobject_cast<QDialog*>(window))
                 dialog->reject();
             else
                 window->close();
             // A modal window's loop still runs until this returns: the job still waits.
-            if (modal && !qor::OpenDataReader(window_.get()))
+            if (modal && kWindowsThatHoldNoJob.count(name) == 0 && !qor::OpenDataReader(window_.get()))
                 faults += shown + ": the job would run before the window's loop has ended\n";
             meeting = false;
         };
@@ -184,33 +190,10 @@ protected:
         qor::PopupCurveSlot = 1;
         qor::PopupMarkIndex = qor::MarkCount;
         command.trigger();
-        QCoreApplication::processEvents();
-        for (QWidget* window : leftOpenWindows(*window_)) {
-            const std::string shown = name + " (" + window->metaObject()->className() + ")";
-            const auto holds = kLeftOpenWindowHolds.find(name);
-            if (holds == kLeftOpenWindowHolds.end()) {
-                faults += shown + ": left open, not in the table of such windows\n";
-            } else if (!holds->second) {
-                // Open beside the main window, yet a job runs at once.
-                opened.insert(shown);
-                if (qor::OpenDataReader(window_.get()))
-                    faults += shown + ": holds the jobs, though it only follows the shown data\n";
-                std::atomic<bool> ran{false};
-                std::thread free([this, &ran] {
-                    steps_.Picture();
-                    ran = true;
-                });
-                if (!waitFor([&] { return ran.load(); })) faults += shown + ": a job waited under it\n";
-                stop_ = !ran;
-                free.join();
-                stop_ = false;
-                window->close();
-            }
-        }
         // Windows the command leaves open (tool windows) are met in turn.
         waitFor([&] {
             meet();
-            return !qor::OpenDataReader(window_.get());
+            return !qor::OpenDataReader(window_.get()) && QApplication::activeModalWidget() == nullptr;
         });
         guard.stop();
         if (job != nullptr) {
@@ -246,8 +229,7 @@ TEST_F(ReportJobWaitWalk, EveryWindowOfEveryCommandHoldsAJobUntilItCloses) {
     EXPECT_NE(list.find("AllasExcel1"), std::string::npos) << list;
     EXPECT_NE(list.find("AllwithasExcel1"), std::string::npos) << list;
     EXPECT_NE(list.find("ToolButton63"), std::string::npos) << list;  // the SPC window, not modal
-    EXPECT_NE(list.find("ToolButton60"), std::string::npos) << list;  // the bars, open beside the jobs
-    EXPECT_NE(list.find("ToolButton46"), std::string::npos) << list;
+    for (const std::string& free : kWindowsThatHoldNoJob) EXPECT_NE(list.find(free), std::string::npos) << list;
     EXPECT_GT(opened.size(), 90u) << list;
 }
 
