@@ -1,7 +1,8 @@
 // A report job dropped while a dialog or a tool window is open waits until the last one has closed. Every
 // command of the menus, the tool bar and the panel's pop-ups is run over an opened data file; each window it
 // opens, modal or not, whoever made it, is met by a job step that must not run while the window is open nor
-// while its loop is still ending, and the main window must say what the job waits for. A window added to
+// while its loop is still ending, and the main window must say what the job waits for; only the windows
+// that keep nothing of the opened data (kWindowsThatHoldNoJob) let the job run at once. A window added to
 // the program later is walked here without being named.
 #include <QAction>
 #include <QApplication>
@@ -55,10 +56,10 @@ const std::set<std::string> kNotWalked = {
 // files, and so holds no job: the alarm list and the mimic screen (modal), the flatness and crown bars
 // (beside the main window); either may stay open all day beside the monitoring view. Every other window
 // holds, the SPC window too (it computes again over the curve it took).
-const std::set<std::string> kWindowsThatHoldNoJob = {"Alarm1", "Digitalmeters1", "ToolButton60", "ToolButton46"};
+const std::set<std::string> kWindowsThatHoldNoJob = {"Alarm1", "Digitalmeters1", "ToolButton60",
+                                                     "ToolButton46"};
 
 constexpr int16_t kShownChannel = 19;
-
 
 bool waitFor(const std::function<bool()>& condition, int milliseconds = 3000) {
     const QDeadlineTimer deadline(milliseconds);
@@ -143,7 +144,8 @@ protected:
             const qor::TDataReader reader = qor::OpenDataReader(window_.get());
             if (kWindowsThatHoldNoJob.count(name) != 0) {
                 // A job dropped now runs at once.
-                if (reader) faults += shown + ": holds the jobs, though it keeps nothing of the opened data\n";
+                if (reader)
+                    faults += shown + ": holds the jobs, though it keeps nothing of the opened data\n";
                 std::atomic<bool> ran{false};
                 std::thread free([this, &ran] {
                     steps_.Picture();
@@ -229,7 +231,8 @@ TEST_F(ReportJobWaitWalk, EveryWindowOfEveryCommandHoldsAJobUntilItCloses) {
     EXPECT_NE(list.find("AllasExcel1"), std::string::npos) << list;
     EXPECT_NE(list.find("AllwithasExcel1"), std::string::npos) << list;
     EXPECT_NE(list.find("ToolButton63"), std::string::npos) << list;  // the SPC window, not modal
-    for (const std::string& free : kWindowsThatHoldNoJob) EXPECT_NE(list.find(free), std::string::npos) << list;
+    for (const std::string& free : kWindowsThatHoldNoJob)
+        EXPECT_NE(list.find(free), std::string::npos) << list;
     EXPECT_GT(opened.size(), 90u) << list;
 }
 
