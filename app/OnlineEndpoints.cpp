@@ -6,16 +6,21 @@
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMetaObject>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
+#include <deque>
 #include <iterator>
+#include <utility>
 
 #include "app/AnalysisMenus.h"
 #include "app/LanguageSwitch.h"
 #include "app/LoadProgressView.h"
 #include "app/MainCommandMenus.h"
 #include "app/ProgramShutdown.h"
+#include "curves/DataReaders.h"
 #include "curves/PanelState.h"
 #include "curves/commands/PanelMouseGestures.h"
 #include "datasources/CoordinationFlags.h"
@@ -28,6 +33,52 @@
 #include "online/ServerOnlineConfig.h"
 
 namespace qor {
+
+namespace {
+
+// Commands of other programs that replace the opened data wait, in the order they came, until nothing
+// could read the data (curves/DataReaders.h) and no load runs: like a report job, they never swap the data
+// under an open window, menu or dialog.
+struct THeldCommand {
+    QPointer<QWidget> Window;
+    std::function<void()> Call;
+};
+
+std::deque<THeldCommand>& heldCommands() {
+    static std::deque<THeldCommand> commands;
+    return commands;
+}
+
+void runHeldCommands() {
+    constexpr int kRetryMs = 20;
+    std::deque<THeldCommand>& commands = heldCommands();
+    while (!commands.empty()) {
+        QWidget* window = commands.front().Window;
+        if (window == nullptr) {
+            commands.pop_front();
+            continue;
+        }
+        if (OpenDataReader(window) || CurveLoadBusy || ViewResetBusy) {
+            QTimer::singleShot(kRetryMs, window, runHeldCommands);
+            return;
+        }
+        const std::function<void()> call = std::move(commands.front().Call);
+        commands.pop_front();
+        call();
+    }
+}
+
+void whenDataFree(QWidget* window, std::function<void()> call) {
+    if (window == nullptr) {
+        call();
+        return;
+    }
+    const bool waiting = !heldCommands().empty();
+    heldCommands().push_back({window, std::move(call)});
+    if (!waiting) runHeldCommands();
+}
+
+}  // namespace
 
 void TMainWindowCommandTarget::enableMainWindow() {
     if (window_ != nullptr) window_->setEnabled(true);
@@ -42,11 +93,22 @@ void TMainWindowCommandTarget::setUpaEnabled(bool on) {
     EnableUPA = on ? 1 : 0;
 }
 
+bool TMainWindowCommandTarget::openDataFile(const std::string& fileName) {
+    // Run by a target of its own: the command may outlive this one.
+    whenDataFree(window_, [window = window_, fileName] {
+        TMainWindowCommandTarget target(window);
+        target.CommandTarget::openDataFile(fileName);
+    });
+    return true;
+}
+
 void TMainWindowCommandTarget::applyAnalysisTemplate(const std::string& fileName) {
-    if (ApplyTemplateFromOutside)
-        ApplyTemplateFromOutside(fileName);
-    else
-        CommandTarget::applyAnalysisTemplate(fileName);
+    whenDataFree(window_, [window = window_, fileName] {
+        if (ApplyTemplateFromOutside)
+            ApplyTemplateFromOutside(fileName);
+        else
+            TMainWindowCommandTarget(window).CommandTarget::applyAnalysisTemplate(fileName);
+    });
 }
 
 TOwnerWindow TMainWindowCommandTarget::owner() const {

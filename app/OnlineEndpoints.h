@@ -19,6 +19,9 @@ class TMainWindowCommandTarget : public CommandTarget {
 public:
     explicit TMainWindowCommandTarget(QWidget* window) : window_(window) {}
     void enableMainWindow() override;
+    // The two commands that replace the opened data wait, in order, while a window, menu or dialog of the
+    // program is open or curves are loaded; openDataFile then only says that the command was taken.
+    bool openDataFile(const std::string& fileName) override;
     void clearPickedCurve() override;
     void setUpaEnabled(bool on) override;
     void applyAnalysisTemplate(const std::string& fileName) override;  // through the template menus

@@ -6,6 +6,8 @@
 
 #include <climits>
 
+#include "datasources/CoordinationFlags.h"
+
 namespace qor {
 
 namespace {
@@ -28,6 +30,10 @@ bool readsNothing(const QWidget& window) {
     }
 }
 
+bool followsShownData(const QWidget& window) {
+    return window.property(kFollowsShownDataProperty).toBool();
+}
+
 }  // namespace
 
 TDataReader OpenDataReader(const QWidget* workWindow) {
@@ -36,20 +42,27 @@ TDataReader OpenDataReader(const QWidget* workWindow) {
         reader.Kind = TDataReaderKind::Menu;
         return reader;
     }
-    if (QWidget* modal = QApplication::activeModalWidget()) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal != nullptr && !followsShownData(*modal)) {
         reader.Kind = TDataReaderKind::Window;
         reader.Window = modal;
         return reader;
     }
+    // The loops of the modal windows that read nothing run inside the program's own.
+    int followingLoops = 0;
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window == workWindow || !window->isVisible() || readsNothing(*window)) continue;
         // A dock window is a part of the window it belongs to, also while it floats.
         if (qobject_cast<QDockWidget*>(window) != nullptr) continue;
+        if (followsShownData(*window)) {
+            if (window->isModal()) ++followingLoops;
+            continue;
+        }
         reader.Kind = TDataReaderKind::Window;
         reader.Window = window;
         return reader;
     }
-    const int level = QThread::currentThread()->loopLevel();
+    const int level = QThread::currentThread()->loopLevel() - followingLoops;
     if (level > ProgramLoopLevel) {
         reader.Kind = TDataReaderKind::Nested;
         return reader;

@@ -9,7 +9,11 @@
 // window of its own: the SPC and profile windows, the report, fit and evaluation windows, and any window
 // added later, hold the work back without being named anywhere. Only the window the work itself runs in
 // (the main window, with its docks, whether docked or floating) and the windows nobody works in (tool tips,
-// a splash picture, a window never put on the screen) do not count.
+// a splash picture, a window never put on the screen) do not count, nor a window whose kind shows only live
+// data or mirrors what the main window shows, keeping nothing of the opened files (the alarm list, the
+// mimic screen, the flatness and crown bars): such a class sets kFollowsShownDataProperty
+// (datasources/CoordinationFlags.h) in its constructor, so that it may stay open all day beside the
+// monitoring view, modal or not, without holding the work back for ever. A dialog opened over it holds.
 #include <QPointer>
 #include <QString>
 #include <QWidget>

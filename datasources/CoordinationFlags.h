@@ -22,6 +22,10 @@ extern std::atomic<bool> OnlineRefreshPausing;  // keep reading while the view i
 extern std::atomic<bool> StopOnlinePoll;        // the poll thread ends
 extern std::atomic<bool> TransformBusy;         // the area transforms (spectra, FFT filters) are computed
 
+// A window whose class sets this property (true) shows only live data or what the main window shows, and
+// keeps nothing of the opened files: it never holds back work that replaces them (curves/DataReaders.h).
+inline constexpr const char* kFollowsShownDataProperty = "qorFollowsShownData";
+
 inline constexpr int WaitDataIdleSteps = 21;
 inline constexpr std::chrono::milliseconds WaitDataIdleStep{15};
 

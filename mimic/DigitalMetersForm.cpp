@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "datasources/CoordinationFlags.h"
 #include "mimic/ElementControl.h"
 #include "mimic/ElementPainter.h"
 #include "mimic/ElementRefresh.h"
@@ -123,6 +124,8 @@ QFrame* RangeMark(QWidget* parent, const QRect& geometry) {
 
 TDigitalMetersForm::TDigitalMetersForm(QWidget* parent) : QDialog(parent) {
     setObjectName("DigitalMetersForm");
+    // An operator screen of live values, none of the opened data files: it may stay open all day.
+    setProperty(kFollowsShownDataProperty, true);
     setWindowTitle(MimicCaption(311, "Digital meters"));
     setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                    Qt::WindowCloseButtonHint);

@@ -17,6 +17,7 @@
 
 #include <filesystem>
 
+#include "datasources/CoordinationFlags.h"
 #include "model/ClientSettings.h"
 #include "model/ProgramFolders.h"
 #include "model/UnitLang.h"
@@ -97,6 +98,8 @@ int AlarmTabFontSize(int uiCharset) {
 TfrmAlarm::TfrmAlarm(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Alarm"));
+    // Live alarms and the alarm logs, none of the opened data files: it may stay open all day.
+    setProperty(kFollowsShownDataProperty, true);
     setFixedSize(kClientWidth, kClientHeight);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

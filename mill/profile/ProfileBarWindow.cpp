@@ -7,6 +7,7 @@
 
 #include "curves/DialogTexts.h"
 #include "curves/PanelState.h"
+#include "datasources/CoordinationFlags.h"
 #include "mill/profile/ProfileViewSettings.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
@@ -51,6 +52,8 @@ TfrmProfileBar::TfrmProfileBar(TProfileBarKind kind)
                            Qt::WindowCloseButtonHint),
       kind_(kind) {
     setObjectName(kind == TProfileBarKind::Flatness ? "frmFlatnessBar" : "frmCrownBar");
+    // The bars are written by every fill of the statistics grid: they follow whatever data are shown.
+    setProperty(kFollowsShownDataProperty, true);
     setFixedSize(kBarClientWidth, kBarClientHeight);
     setAutoFillBackground(true);
     QPalette shades = palette();

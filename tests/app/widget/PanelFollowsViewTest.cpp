@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QDockWidget>
 #include <QFrame>
 #include <QMenu>
@@ -44,6 +45,7 @@
 #include "curves/statistics/StatGridRows.h"
 #include "curves/templates/AnalysisFile.h"
 #include "curves/transforms/AreaTransforms.h"
+#include "datasources/OpenedDataFiles.h"
 #include "model/DateTime.h"
 #include "online/CommandEndpoints.h"
 
@@ -255,6 +257,26 @@ TEST_F(PanelFollowsView, CopyDataOpenForgetsThePickedCurve) {
         EXPECT_EQ(qor::LegendHitSlot, 0) << name;
     }
     EXPECT_EQ(qor::OpenedDataFileCount, 1);
+}
+
+// Another program's command to open a data file waits while a window of the program is open (it could be
+// exporting or reporting the opened file), then runs once the window has closed.
+TEST_F(PanelFollowsView, CopyDataOpenWaitsForAnOpenWindow) {
+    qor::TForm1& window = startWithSimulation();
+    const std::string other = writeSimulation(kFollowedViewStart + 1, 200);
+    ASSERT_NE(other, file_);
+    qor::TMainWindowCommandTarget target(&window);
+    QDialog reader;
+    reader.show();
+    qor::ExecuteCopyDataCommand({qor::kCommandOpenDataFile, other}, target);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(qor::OpenedDataFileCount, 1);
+    EXPECT_EQ(qor::OpenedDataFiles[0].FileName, file_);
+    reader.close();
+    const QDeadlineTimer deadline(3000);
+    while (qor::OpenedDataFiles[0].FileName != other && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(qor::OpenedDataFiles[0].FileName, other);
 }
 
 // A load that takes more than a moment shows its progress over the panel's frame and lets the window's

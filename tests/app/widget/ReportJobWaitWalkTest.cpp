@@ -1,13 +1,15 @@
 // A report job dropped while a dialog or a tool window is open waits until the last one has closed. Every
 // command of the menus, the tool bar and the panel's pop-ups is run over an opened data file; each window it
 // opens, modal or not, whoever made it, is met by a job step that must not run while the window is open nor
-// while its loop is still ending, and the main window must say what the job waits for. A window added to
+// while its loop is still ending, and the main window must say what the job waits for; only the windows
+// that keep nothing of the opened data (kWindowsThatHoldNoJob) let the job run at once. A window added to
 // the program later is walked here without being named.
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QDockWidget>
 #include <QLabel>
 #include <QTimer>
 
@@ -49,6 +51,13 @@ const std::set<std::string> kNotWalked = {
     "Createconlinedata1",     // writes the per-channel files of a running server
     "Createsimulationdata1",  // writes a data file of its own and opens it, with no window
 };
+
+// The commands whose window shows only live data or mirrors the shown data, keeping nothing of the opened
+// files, and so holds no job: the alarm list and the mimic screen (modal), the flatness and crown bars
+// (beside the main window); either may stay open all day beside the monitoring view. Every other window
+// holds, the SPC window too (it computes again over the curve it took).
+const std::set<std::string> kWindowsThatHoldNoJob = {"Alarm1", "Digitalmeters1", "ToolButton60",
+                                                     "ToolButton46"};
 
 constexpr int16_t kShownChannel = 19;
 
@@ -115,35 +124,60 @@ protected:
         std::set<QWidget*> met;
         bool meeting = false;
         auto meet = [&] {
-            const qor::TDataReader reader = qor::OpenDataReader(window_.get());
-            if (meeting || reader.Kind != qor::TDataReaderKind::Window || met.count(reader.Window) != 0)
-                return;
+            // The window open now, whether it holds the job or not.
+            QWidget* window = QApplication::activeModalWidget();
+            for (QWidget* shown : QApplication::topLevelWidgets()) {
+                if (window != nullptr) break;
+                const Qt::WindowType type = shown->windowType();
+                const bool tip = type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen ||
+                                 shown->testAttribute(Qt::WA_DontShowOnScreen);
+                if (shown != window_.get() && shown->isVisible() && !tip && met.count(shown) == 0 &&
+                    qobject_cast<QDockWidget*>(shown) == nullptr)
+                    window = shown;
+            }
+            if (meeting || window == nullptr || met.count(window) != 0) return;
             meeting = true;
-            QWidget* window = reader.Window;
             met.insert(window);
             const std::string shown = name + " (" + window->metaObject()->className() + " \"" +
                                       window->windowTitle().toStdString() + "\")";
             opened.insert(shown);
-            // The job dropped now: its step reaches the GUI thread and waits there, saying why.
-            if (job == nullptr)
-                job = std::make_unique<std::thread>([this, &done] {
+            const qor::TDataReader reader = qor::OpenDataReader(window_.get());
+            if (kWindowsThatHoldNoJob.count(name) != 0) {
+                // A job dropped now runs at once.
+                if (reader)
+                    faults += shown + ": holds the jobs, though it keeps nothing of the opened data\n";
+                std::atomic<bool> ran{false};
+                std::thread free([this, &ran] {
                     steps_.Picture();
-                    done = true;
+                    ran = true;
                 });
-            const QString expected = qor::ReportJobWaitText(reader);
-            const bool named = waitFor([&] {
-                const QLabel* notice = qor::ReportJobWaitNotice(*window_);
-                return notice != nullptr && notice->text() == expected;
-            });
-            if (!named) faults += shown + ": the main window does not say what the job waits for\n";
-            if (done) faults += shown + ": the job ran under the window\n";
+                if (!waitFor([&] { return ran.load(); })) faults += shown + ": a job waited under it\n";
+                stop_ = !ran;
+                free.join();
+                stop_ = false;
+            } else {
+                if (reader.Window != window) faults += shown + ": does not hold the jobs\n";
+                // The job dropped now: its step reaches the GUI thread and waits there, saying why.
+                if (job == nullptr)
+                    job = std::make_unique<std::thread>([this, &done] {
+                        steps_.Picture();
+                        done = true;
+                    });
+                const QString expected = qor::ReportJobWaitText(reader);
+                const bool named = waitFor([&] {
+                    const QLabel* notice = qor::ReportJobWaitNotice(*window_);
+                    return notice != nullptr && notice->text() == expected;
+                });
+                if (!named) faults += shown + ": the main window does not say what the job waits for\n";
+                if (done) faults += shown + ": the job ran under the window\n";
+            }
             const bool modal = window->isModal();
             if (auto* dialog = qobject_cast<QDialog*>(window))
                 dialog->reject();
             else
                 window->close();
             // A modal window's loop still runs until this returns: the job still waits.
-            if (modal && !qor::OpenDataReader(window_.get()))
+            if (modal && kWindowsThatHoldNoJob.count(name) == 0 && !qor::OpenDataReader(window_.get()))
                 faults += shown + ": the job would run before the window's loop has ended\n";
             meeting = false;
         };
@@ -161,7 +195,7 @@ protected:
         // Windows the command leaves open (tool windows) are met in turn.
         waitFor([&] {
             meet();
-            return !qor::OpenDataReader(window_.get());
+            return !qor::OpenDataReader(window_.get()) && QApplication::activeModalWidget() == nullptr;
         });
         guard.stop();
         if (job != nullptr) {
@@ -197,6 +231,8 @@ TEST_F(ReportJobWaitWalk, EveryWindowOfEveryCommandHoldsAJobUntilItCloses) {
     EXPECT_NE(list.find("AllasExcel1"), std::string::npos) << list;
     EXPECT_NE(list.find("AllwithasExcel1"), std::string::npos) << list;
     EXPECT_NE(list.find("ToolButton63"), std::string::npos) << list;  // the SPC window, not modal
+    for (const std::string& free : kWindowsThatHoldNoJob)
+        EXPECT_NE(list.find(free), std::string::npos) << list;
     EXPECT_GT(opened.size(), 90u) << list;
 }
 

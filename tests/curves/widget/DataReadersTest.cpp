@@ -15,6 +15,8 @@
 #include <functional>
 #include <memory>
 
+#include "datasources/CoordinationFlags.h"
+
 namespace qor {
 namespace {
 
@@ -61,6 +63,10 @@ TEST_F(DataReaders, EveryShownWindowButTheWorksOwnReads) {
     dock->show();
     QWidget tip(nullptr, Qt::ToolTip);
     tip.show();
+    // A window whose kind only mirrors the shown data, marked where it is made.
+    QWidget bars(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+    bars.setProperty(kFollowsShownDataProperty, true);
+    bars.show();
     EXPECT_FALSE(OpenDataReader(&work_));
     // Another program window is a reader where the work runs elsewhere.
     QMainWindow other;
@@ -89,6 +95,21 @@ TEST_F(DataReaders, ModalDialogsMenusAndNestedLoopsRead) {
     const TDataReader nested = readerInside([&] { loop.exec(); }, [&] { loop.quit(); });
     EXPECT_EQ(nested.Kind, TDataReaderKind::Nested);
     EXPECT_FALSE(OpenDataReader(&work_));
+
+    // A modal screen of live values reads nothing, in its loop; a dialog opened over it reads.
+    QDialog screen(&work_);
+    screen.setProperty(kFollowsShownDataProperty, true);
+    QDialog over(&screen);
+    TDataReader inScreen;
+    TDataReader overScreen;
+    QTimer::singleShot(0, [&] {
+        inScreen = OpenDataReader(&work_);
+        overScreen = readerInside([&] { over.exec(); }, [&] { over.reject(); });
+        screen.reject();
+    });
+    screen.exec();
+    EXPECT_FALSE(inScreen) << static_cast<int>(inScreen.Kind);
+    EXPECT_EQ(overScreen.Window, &over);
 }
 
 }  // namespace
