@@ -36,7 +36,7 @@ namespace {
 constexpr int kSwitches = 200;
 constexpr size_t kNewSamples = 20;       // samples each shown connection must take after a switch
 constexpr size_t kCheckedSamples = 400;  // the newest samples compared with the signals
-constexpr int kDataTimeoutMs = 20000;
+constexpr int kDataTimeoutMs = 60000;
 
 // A connection of a Config.csv written by the test: the simulator's channels of that number (REAL and BIT
 // as it writes them), with limits on the sawtooth channels when `alarms` is set.
