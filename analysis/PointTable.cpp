@@ -7,6 +7,7 @@
 
 #include "model/SafeParse.h"
 #include "model/TextFields.h"
+#include "platform/ReadOpening.h"
 
 namespace qor {
 
@@ -133,13 +134,7 @@ TCsvSave SavePointTableCsv(const std::string& fileName, const TPointTable& table
 }
 
 bool ReadPointTableCsv(const std::string& fileName, std::string& text) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) return false;
-    text = content.str();
-    return true;
+    return ReadFileBytes(fileName, text);
 }
 
 }  // namespace qor

@@ -20,6 +20,7 @@
 #include "datasources/DataFileWriter.h"
 #include "datasources/FermentationImport.h"
 #include "datasources/ImportDataFile.h"
+#include "datasources/OutputFromInput.h"
 #include "model/ClientSettings.h"
 #include "model/DateTime.h"
 #include "model/UnitLang.h"
@@ -92,6 +93,7 @@ TImportSource SourceOf(std::vector<std::string> files) {
 
 struct TImportCommands::TImportJob {
     std::string OutputName;
+    std::vector<std::string> Inputs;  // the files read: the output never replaces one of them
     QString Title;
     bool AskBeforeReplacing = true;
     std::function<TImportRead(TWorkProgress&)> Read;     // on the worker thread
@@ -175,6 +177,10 @@ void TImportCommands::ShowBox(const std::string& text) const {
 bool TImportCommands::Run(const TImportJob& job) {
     const std::string& output = job.OutputName;
     if (output.empty()) return false;
+    if (const std::string refusal = OutputReplacesInput(output, job.Inputs); !refusal.empty()) {
+        ShowBox(refusal);
+        return false;
+    }
     if (job.AskBeforeReplacing && std::filesystem::exists(output) && !ConfirmOverwrite(output))
         return OpenOutput(output);
     if (!FolderTakesFiles(output)) {
@@ -190,6 +196,7 @@ bool TImportCommands::Run(const TImportJob& job) {
         read = job.Read(progress);
         // Curves being loaded meanwhile: the import ends without writing.
         if (!read.Ok || progress.cancelled() || CurveLoadBusy) return;
+        if (!HoldsSamples(read.Data)) return;
         written = WriteImportDataFile(output, read.Data, &progress);
     });
     if (job.Messages)
@@ -204,6 +211,10 @@ bool TImportCommands::Run(const TImportJob& job) {
         return false;
     }
     if (job.AfterRead) job.AfterRead();
+    if (const std::string nothing = OutputOfNothing(read.Data, job.Inputs.front()); !nothing.empty()) {
+        ShowBox(nothing);
+        return false;
+    }
     if (!written.Ok) {
         if (!written.Error.empty())
             ShowBox(output + "\r\r" + MessageBoxText(LangSection::Message, kCannotCreateOutputKey) + " " +
@@ -228,6 +239,7 @@ bool TImportCommands::ImportCsv(TCsvImportKind kind, const std::vector<std::stri
     if (files.empty()) return false;
     TImportJob job;
     job.OutputName = CsvImportOutputName(kind, files);
+    job.Inputs = files;
     for (const TCsvImportItem& item : kCsvImportItems)
         if (item.Kind == kind) job.Title = BoxText(item.TitleSection, item.TitleKey);
     const TImportSource source = SourceOf(files);
@@ -239,6 +251,7 @@ bool TImportCommands::ImportMotherLiquor(const std::string& file) {
     auto outcome = std::make_shared<TFermentationRead>();
     TImportJob job;
     job.OutputName = CsvImportOutputName(TCsvImportKind::Plain, {file});
+    job.Inputs = {file};
     job.Title = FermentationTitle(kMotherLiquorKey);
     job.AskBeforeReplacing = false;
     const TImportSource source = SourceOf({file});
@@ -252,6 +265,10 @@ bool TImportCommands::ImportMotherLiquor(const std::string& file) {
 
 bool TImportCommands::ImportMainTank(const std::string& file) {
     const std::string output = CsvImportOutputName(TCsvImportKind::Plain, {file});
+    if (const std::string refusal = OutputReplacesInput(output, {file}); !refusal.empty()) {
+        ShowBox(refusal);
+        return false;
+    }
     if (std::filesystem::exists(output) && !ConfirmOverwrite(output)) return OpenOutput(output);
     if (FermentationTable.size() <= 1) {
         ShowBox(MessageBoxText(LangSection::Label, kMotherLiquorKey) + " does not exist!");
@@ -260,6 +277,7 @@ bool TImportCommands::ImportMainTank(const std::string& file) {
     auto outcome = std::make_shared<TFermentationRead>();
     TImportJob job;
     job.OutputName = output;
+    job.Inputs = {file};
     job.Title = FermentationTitle(kMainTankKey);
     job.AskBeforeReplacing = false;  // asked above, before the recipes were looked for
     const TImportSource source = SourceOf({file});

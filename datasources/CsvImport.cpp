@@ -466,11 +466,17 @@ TImportRead ReadRealtimeCsv(const TImportSource& source, TImportReading& reading
                                   LineStampResolutionMs(lines, kRealtimeSecondTimeLine));
     }
     const TRealtimeRun run(lines, rows, headStep, headResolution);
+    // The data lines state their times unless the first leaves its time empty (then the import's moment
+    // starts an even run) or one of them is no date-time (told as such, and the run stays even).
+    bool timesStated = rows > 0 && !TImportFields(LineAt(lines, kRealtimeFirstDataLine)).next().empty();
+    const uint64_t notTimesBefore = tally.count(TImportFault::NotTime);
     std::vector<double> lineTimes;
     if (!ParseNumberRows(input, kRealtimeFirstDataLine, connection.Series, rows, tally, progress,
-                         TRowTime::Field, run.possible() ? &lineTimes : nullptr))
+                         TRowTime::Field, run.possible() || timesStated ? &lineTimes : nullptr))
         return Cancelled();
+    timesStated = timesStated && tally.count(TImportFault::NotTime) == notTimesBefore;
     double timeBase = kRealtimeDefaultTimeBase;
+    bool keepLineTimes = false;
     if (lines.size() >= kRealtimeSecondTimeLine) {
         const double runPeriod = run.periodMs(lineTimes);
         timeBase = runPeriod > 0 ? runPeriod : headStep;
@@ -479,6 +485,29 @@ TImportRead ReadRealtimeCsv(const TImportSource& source, TImportReading& reading
                 ImportLineError(file, kRealtimeSecondTimeLine,
                                 ImportMessage(kImportTimeOrderKey, {std::to_string(kRealtimeFirstTimeLine)}));
             return read;
+        }
+        // Times that do not run evenly are kept as the file states them, when each is later than the one
+        // before; a time that steps back refuses the file.
+        if (runPeriod <= 0 && timesStated && lineTimes.size() == rows) {
+            const double tolerance =
+                EvenStepTolerance(timeBase, LineStampResolutionMs(lines, kRealtimeFirstDataLine));
+            size_t firstUneven = 0;
+            uint64_t uneven = 0;
+            for (size_t i = 1; i < rows; ++i) {
+                const size_t line = input.lineNumber(kRealtimeFirstDataLine - 1 + i);
+                if (!(lineTimes[i] > lineTimes[i - 1])) {
+                    read.Error = ImportLineError(file, line, ImportMessage(kImportTimeOrderKey,
+                                                                           {std::to_string(line - 1)}));
+                    return read;
+                }
+                if (std::abs((lineTimes[i] - lineTimes[i - 1]) * kMsPerDay - timeBase) > tolerance) {
+                    if (uneven++ == 0) firstUneven = line;
+                }
+            }
+            if (uneven != 0) {
+                tally.note(TImportFault::UnevenTimes, 0, firstUneven, uneven);
+                keepLineTimes = true;
+            }
         }
     }
     connection.Connection.PeriodMs = timeBase;
@@ -492,7 +521,8 @@ TImportRead ReadRealtimeCsv(const TImportSource& source, TImportReading& reading
                            input.lineNumber(kRealtimeFirstDataLine - 1));
     read.Data.SampleTimes.resize(rows);
     for (size_t i = 0; i < rows; ++i)
-        read.Data.SampleTimes[i] = start + static_cast<double>(i) * timeBase / kMsPerDay;
+        read.Data.SampleTimes[i] =
+            keepLineTimes ? lineTimes[i] : start + static_cast<double>(i) * timeBase / kMsPerDay;
     read.Data.StartTime = start;
     read.Data.TimeBaseMs = timeBase;
     read.Data.FrameCount = static_cast<uint32_t>(rows);

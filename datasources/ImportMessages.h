@@ -42,6 +42,7 @@ enum TImportTextKey : int {
     kImportFileTooLargeKey = 1119,
     kImportNotTimesKey = 1120,      // %1: how many, %2: the first line, %3: its file
     kImportLinesLeftOutKey = 1121,  // the same
+    kImportUnevenTimesKey = 1161,   // the same (its text lies with the file roads' texts)
 };
 
 struct TImportMessage {
@@ -60,7 +61,7 @@ inline constexpr TImportMessage kImportMessages[] = {
     {kImportTooManyRecipesKey, 1}, {kImportNodesKey, 1},           {kImportRecipeMinutesKey, 0},
     {kImportNoFillsKey, 0},        {kImportFillMinutesKey, 2},     {kImportMismatchKey, 0},
     {kImportCompressKey, 0},       {kImportFileTooLargeKey, 0},    {kImportNotTimesKey, 3},
-    {kImportLinesLeftOutKey, 3},
+    {kImportLinesLeftOutKey, 3},   {kImportUnevenTimesKey, 3},
 };
 
 // The text of the key in the chosen language with %1, %2, ... filled by the arguments.

@@ -1,12 +1,7 @@
 #include "datasources/ImportText.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -16,8 +11,10 @@
 #include "datasources/ImportDataFile.h"
 #include "datasources/LoadWorkers.h"
 #include "datasources/MessageBoxHook.h"
+#include "model/FileRoadTexts.h"
 #include "model/SafeParse.h"
 #include "model/TextFields.h"
+#include "platform/ReadOpening.h"
 
 namespace qor {
 
@@ -34,32 +31,11 @@ bool IsImportDigit(char c) {
 }  // namespace
 
 bool ReadImportFile(const std::string& fileName, std::string& bytes, std::string& error) {
-    bytes.clear();
-    const int handle = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (handle < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    struct stat status {};
-    bool ok = ::fstat(handle, &status) == 0;
-    if (ok) {
-        bytes.resize(static_cast<size_t>(std::max<off_t>(status.st_size, 0)));
-        size_t done = 0;
-        while (ok) {
-            if (done == bytes.size()) bytes.resize(std::max<size_t>(bytes.size() * 2, 4096));
-            const ssize_t got = ::read(handle, bytes.data() + done, bytes.size() - done);
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) {
-                ok = got == 0;
-                break;
-            }
-            done += static_cast<size_t>(got);
-        }
-        bytes.resize(done);
-    }
-    if (!ok) error = std::strerror(errno);
-    ::close(handle);
-    return ok;
+    int systemError = 0;
+    const TReadOpeningStatus status = ReadWholeFile(fileName, bytes, systemError, {.MayBeEmpty = true});
+    if (status == TReadOpeningStatus::Opened) return true;
+    error = ReadOpeningMessage(status, systemError, fileName);
+    return false;
 }
 
 namespace {
@@ -181,11 +157,7 @@ TImportTextStatus ReadImportText(const std::string& fileName, const TImportTextR
         input.clear();
         return status;
     };
-    std::string reason;
-    if (!ReadImportFile(fileName, text, reason)) {
-        error = ImportFileError(fileName, ImportMessage(kImportUnreadableKey, {reason}));
-        return TImportTextStatus::Unreadable;
-    }
+    if (!ReadImportFile(fileName, text, error)) return TImportTextStatus::Unreadable;
     DecodeUtf16LeText(text);
     DropUtf8ByteOrderMark(text);
     if (text.empty() && !rules.MayBeEmpty) return refuse(TImportTextStatus::Empty, kImportEmptyKey);
@@ -277,14 +249,29 @@ float ParseImportFloat(std::string_view field) {
                 return static_cast<float>(value);
         }
     }
+    float special = 0;
+    if (ReadExportedSpecialValue(field, special)) return special;
     return SafeStrToFloat(field);
+}
+
+bool ReadExportedSpecialValue(std::string_view field, float& value) {
+    if (field == "INF") value = std::numeric_limits<float>::infinity();
+    else if (field == "-INF") value = -std::numeric_limits<float>::infinity();
+    else if (field == "NAN") value = std::numeric_limits<float>::quiet_NaN();
+    else return false;
+    return true;
 }
 
 bool ReadImportNumber(std::string_view field, float& value) {
     value = ParseImportFloat(field);
     if (field.empty()) return false;
+    float special = 0;
+    if (ReadExportedSpecialValue(field, special)) return true;
     double strict = 0;
-    return field == "pi" || field == "e" || StrictStrToDouble(field, strict);
+    if (field == "pi" || field == "e") return true;
+    // A number beyond what a single holds is stored as what it became, and counted like a field that is
+    // not a number: the value kept is not the value the file states.
+    return StrictStrToDouble(field, strict) && std::abs(strict) <= std::numeric_limits<float>::max();
 }
 
 std::string WithoutLastFour(const std::string& fileName) {

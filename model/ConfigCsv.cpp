@@ -10,6 +10,7 @@
 #include "model/AlarmStartTimes.h"
 #include "model/ConfigCsvMerge.h"
 #include "model/ConfigTextBuffer.h"
+#include "model/FileRoadTexts.h"
 #include "model/Ipv4Text.h"
 #include "model/LastErrorText.h"
 #include "model/LogWriter.h"
@@ -17,6 +18,7 @@
 #include "model/TextFields.h"
 #include "model/UnitLang.h"
 #include "platform/CharBoundary.h"
+#include "platform/ReadOpening.h"
 
 namespace qor {
 
@@ -516,13 +518,18 @@ TConfigCsvLayout ConfigCsvLayout(std::string_view text) {
 
 bool LoadConfigCsv(const std::string& fileName, const TConfigMessageReporter& report) {
     ResetTimeSentinels();
-    QFile file(QString::fromLocal8Bit(fileName.c_str()));
-    if (!file.exists() || !file.open(QIODevice::ReadOnly)) return false;
-    const QByteArray bytes = file.readAll();
-    file.close();
-    ReadByteCount = bytes.size();
+    std::string bytes;
+    int error = 0;
+    const TReadOpeningStatus status = ReadWholeFile(fileName, bytes, error, {.MayBeEmpty = true});
+    if (status != TReadOpeningStatus::Opened) {
+        // A missing file is the caller's to tell (it may make one); any other reason is told here.
+        LastErrorText =
+            status == TReadOpeningStatus::Missing ? std::string() : ReadOpeningMessage(status, error, fileName);
+        return false;
+    }
+    ReadByteCount = static_cast<int64_t>(bytes.size());
     ConfigTextBuffer.clear();  // the text is parsed from the bytes read; the shared buffer is left empty
-    const std::string_view read(bytes.constData(), static_cast<size_t>(bytes.size()));
+    const std::string_view read(bytes);
     // The places of the sections and channel lines; the save of this text rewrites by the same places.
     const TConfigCsvLayout layout = ConfigCsvLayout(read);
     LastErrorText.clear();

@@ -11,6 +11,7 @@
 #include "model/ConfigCsv.h"
 #include "model/ConfigCsvWriter.h"
 #include "model/SafeParse.h"
+#include "platform/ReadOpening.h"
 
 namespace qor {
 
@@ -32,9 +33,9 @@ std::optional<TAsLoaded>& asLoaded() {
 }
 
 std::optional<std::string> fileText(const std::string& fileName) {
-    std::ifstream file(fileName, std::ios::binary);
-    if (!file) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    std::string bytes;
+    if (!ReadFileBytes(fileName, bytes)) return std::nullopt;
+    return bytes;
 }
 
 // The new text of a field in the place of its old text: the old leading blanks are kept, and a shorter

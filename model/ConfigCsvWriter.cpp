@@ -16,6 +16,7 @@
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
 #include "model/UnitLang.h"
+#include "platform/SystemReason.h"
 
 namespace qor {
 
@@ -378,7 +379,7 @@ bool ReplaceFileText(const std::string& fileName, const std::string& text, std::
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
         !file.commit()) {
-        reason = file.errorString().toStdString();
+        reason = SystemReason(file.errorString());
         return false;
     }
     return true;
@@ -399,7 +400,7 @@ TConfigCsvWrite SaveConfigCsvWithBackup(const std::string& fileName, TConfigurat
         QFile original(target);
         if (!QFile::exists(backup) && !original.copy(backup)) {
             result.BackupFailed = true;
-            result.Reason = original.errorString().toStdString();
+            result.Reason = SystemReason(original.errorString());
             return result;
         }
     }

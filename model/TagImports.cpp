@@ -11,6 +11,7 @@
 
 #include "model/AlarmStartTimes.h"
 #include "model/ConfigCsv.h"
+#include "model/FileRoadTexts.h"
 #include "model/LastErrorText.h"
 #include "model/SafeParse.h"
 #include "model/SystemSettings.h"
@@ -19,6 +20,7 @@
 #include "platform/CharBoundary.h"
 #include "platform/CodePage.h"
 #include "platform/PlatformPaths.h"
+#include "platform/ReadOpening.h"
 
 namespace qor {
 
@@ -29,10 +31,14 @@ constexpr int kTagTooManyChannelsKey = 835;
 constexpr int32_t kMaxImportChannels = 30000;
 constexpr char kGrave = '`';
 
+// The whole file; when it cannot be read, the message naming it and the true reason is LastErrorText.
 std::optional<std::string> readWholeFile(const std::string& fileName) {
-    std::ifstream file(std::filesystem::path(mapWindowsPath(fileName)), std::ios::binary);
-    if (!file) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    std::string bytes;
+    int error = 0;
+    const TReadOpeningStatus status = ReadWholeFile(mapWindowsPath(fileName), bytes, error, {.MayBeEmpty = true});
+    if (status == TReadOpeningStatus::Opened) return bytes;
+    LastErrorText = ReadOpeningMessage(status, error, fileName);
+    return std::nullopt;
 }
 
 bool fileExists(const std::string& fileName) {
@@ -179,15 +185,9 @@ int16_t importWinCC(const std::string& fileName, bool opc) {
         return kImportFileMissing;
     }
     const std::optional<std::string> cexBytes = readWholeFile(cex);
-    if (!cexBytes) {
-        LastErrorText = cex + " is error!";
-        return kImportFileError;
-    }
+    if (!cexBytes) return kImportFileError;
     const std::optional<std::string> vexBytes = readWholeFile(vex);
-    if (!vexBytes) {
-        LastErrorText = vex + " is error!";
-        return kImportFileError;
-    }
+    if (!vexBytes) return kImportFileError;
     TImportTable table;
     if (opc) table.append() = newConnection(1000, "*", 12, 0);
     for (const std::string& line : PrepareTagFileLines(*cexBytes)) {
@@ -304,10 +304,7 @@ bool ImportKepServerTags(const std::vector<std::string>& fileNames) {
 
 bool ImportWinCCTagList(const std::string& fileName) {
     const std::optional<std::string> bytes = readWholeFile(fileName);
-    if (!bytes) {
-        LastErrorText = fileName + " is error!";
-        return false;
-    }
+    if (!bytes) return false;
     const std::string text = DecodeTagFileText(*bytes);
     TImportTable table;
     size_t start = 0;

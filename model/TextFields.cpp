@@ -2,6 +2,7 @@
 
 #include "model/ConversionError.h"
 #include "model/SafeParse.h"
+#include "platform/ReadOpening.h"
 
 #include <QByteArray>
 #include <QString>
@@ -146,10 +147,8 @@ bool DecodeUtf16LeText(std::string& bytes) {
 }
 
 std::string LoadTextFile(const std::string& fileName, char from1, char to1, char from2, char to2) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) return {};
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
+    std::string text;
+    if (!ReadFileBytes(fileName, text)) return {};
     if (text.size() <= 1) return {};
     DecodeUtf16LeText(text);
     for (char& c : text) {

@@ -1,4 +1,5 @@
 #include "online/AlarmHistory.h"
+#include "platform/ReadOpening.h"
 
 #include <fstream>
 #include <iterator>
@@ -74,10 +75,8 @@ bool ParseAlarmHistoryText(std::string_view text, std::vector<TAlarmRow>& rows, 
 size_t LoadAlarmHistoryFiles(const std::vector<std::string>& fileNames, TAlarmGrid& grid) {
     std::vector<TAlarmRow> rows;
     for (const std::string& fileName : fileNames) {
-        std::ifstream file(fileName, std::ios::binary);
-        if (!file) continue;
-        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        if (file.bad()) continue;
+        std::string text;
+        if (!ReadFileBytes(fileName, text)) continue;
         if (!ParseAlarmHistoryText(text, rows)) break;
     }
     const size_t loaded = rows.size();

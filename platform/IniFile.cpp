@@ -1,4 +1,6 @@
 #include "platform/IniFile.h"
+#include "platform/ReadOpening.h"
+#include "platform/SystemReason.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -121,20 +123,16 @@ std::mutex& profileWriteMutex() {
 }  // namespace
 
 IniFile::IniFile(std::string fileName) : fileName_(std::move(fileName)) {
-    QFile file(QFile::decodeName(fileName_.c_str()));
-    if (!file.exists()) return;
-    if (!file.open(QIODevice::ReadOnly)) {
+    std::string bytes;
+    int error = 0;
+    const TReadOpeningStatus status = ReadWholeFile(fileName_, bytes, error, {.MayBeEmpty = true});
+    if (status == TReadOpeningStatus::Missing) return;
+    if (status != TReadOpeningStatus::Opened) {
         loaded_ = false;
-        fail("Cannot read " + fileName_ + ": " + file.errorString().toStdString());
+        fail("Cannot read " + fileName_ + ": " + SystemReason(error));
         return;
     }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        loaded_ = false;
-        fail("Cannot read " + fileName_ + ": " + file.errorString().toStdString());
-        return;
-    }
-    parse(bytes.toStdString());
+    parse(bytes);
 }
 
 void IniFile::parse(const std::string& bytes) {
@@ -358,10 +356,10 @@ bool IniFile::writeFile() {
     // QSaveFile writes a temporary file beside the target and renames it over the target on commit.
     QSaveFile file(QFile::decodeName(fileName_.c_str()));
     if (!file.open(QIODevice::WriteOnly))
-        return fail("Cannot write " + fileName_ + ": " + file.errorString().toStdString());
+        return fail("Cannot write " + fileName_ + ": " + SystemReason(file.errorString()));
     if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
         !file.commit())
-        return fail("Cannot write " + fileName_ + ": " + file.errorString().toStdString());
+        return fail("Cannot write " + fileName_ + ": " + SystemReason(file.errorString()));
     modified_ = false;
     return true;
 }

@@ -21,6 +21,7 @@
 #include "model/ProgramFolders.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
+#include "platform/ReadOpening.h"
 
 namespace qor {
 
@@ -128,10 +129,8 @@ void TForm10::ShowDocument(QTreeWidgetItem* item) {
     if (text.empty()) {
         memo_->clear();
     } else {
-        std::ifstream file(text, std::ios::binary);
-        if (!file) return;
-        const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-        if (file.bad()) return;
+        std::string bytes;
+        if (!ReadFileBytes(text, bytes)) return;
         memo_->setPlainText(nodeText(bytes));
     }
     const std::string picture = FindExpertiseFile(ExeDir, commandLineFolder_, topic, document, ".jpg");

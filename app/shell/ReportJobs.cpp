@@ -10,6 +10,7 @@
 #include "app/shell/JpegFile.h"
 #include "model/LogWriter.h"
 #include "platform/PlatformPaths.h"
+#include "platform/ReadOpening.h"
 
 namespace qor {
 
@@ -48,15 +49,14 @@ std::string ReportPictureName(const std::string& base, const std::string& templa
 std::optional<std::vector<std::string>> TakeReportJobFile(const std::string& programFolder) {
     const std::string job = GetOneFile(programFolder + "\\", kJobExtension);
     if (job.empty()) return std::nullopt;
-    std::ifstream file(job, std::ios::binary);
-    if (!file) return std::nullopt;
+    std::string bytes;
+    if (!ReadFileBytes(job, bytes)) return std::nullopt;
+    std::istringstream file(bytes);
     std::vector<std::string> lines;
     for (std::string line; std::getline(file, line);) {
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
         if (!line.empty()) lines.push_back(line);
     }
-    if (file.bad()) return std::nullopt;
-    file.close();
     // The job is consumed before any work: one that fails later is not run again.
     std::error_code error;
     std::filesystem::remove(job, error);
