@@ -128,6 +128,7 @@ TEST_F(ImportEncodingsTest, NamesTheStoredCodePageLacksAreTold) {
 }
 
 TEST_F(ImportEncodingsTest, ImportsBesideThePlainOneRefuseAsItDoes) {
+    qor::CurrentLang = 0;
     // A quote that never closes, in the realtime CSV: refused naming its line, as the plain import does.
     const std::string csv = scratch_.file("quote.csv");
     writeText(csv, "t,a\n,\n,\n,\n,\n,\n,\n2024-03-05 10:00:00.000,\n2024-03-05 10:00:00.010,\n"
