@@ -29,6 +29,7 @@
 #include "datasources/ImportText.h"
 #include "model/DateTime.h"
 #include "model/LogWriter.h"
+#include "model/TextInput.h"
 
 namespace {
 
@@ -135,8 +136,7 @@ BENCHMARK(BM_RealtimeImportRead)->Unit(benchmark::kMillisecond)->Iterations(1)->
 void BM_FromCharsReference(benchmark::State& state) {
     for (auto _ : state) {
         std::string text;
-        std::string error;
-        if (!ReadImportFile(CsvPath(), text, error)) state.SkipWithError(error.c_str());
+        if (!ReadFileBytes(CsvPath(), text)) state.SkipWithError("the file cannot be read");
         std::vector<float> values;
         values.reserve(static_cast<size_t>(Rows) * Columns);
         const char* at = text.data();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <optional>
 #include <string_view>
@@ -11,6 +10,7 @@
 #include "model/ConfigCsv.h"
 #include "model/ConfigCsvWriter.h"
 #include "model/SafeParse.h"
+#include "model/TextInput.h"
 #include "platform/ReadOpening.h"
 
 namespace qor {
@@ -32,10 +32,23 @@ std::optional<TAsLoaded>& asLoaded() {
     return loaded;
 }
 
+// The text of the file as the load reads it (ReadConfigCsvInput), so that the two compare; a file that is
+// no text as its bytes. None: the file is missing or cannot be read.
 std::optional<std::string> fileText(const std::string& fileName) {
-    std::string bytes;
-    if (!ReadFileBytes(fileName, bytes)) return std::nullopt;
-    return bytes;
+    std::string text;
+    TTextInput input;
+    switch (ReadConfigCsvInput(fileName, text, input)) {
+        case TTextInputStatus::Read:
+            return text;
+        case TTextInputStatus::Empty:
+            return std::string();
+        case TTextInputStatus::NotText:
+            if (ReadFileBytes(fileName, text)) return text;
+            return std::nullopt;
+        case TTextInputStatus::Unreadable:
+            break;
+    }
+    return std::nullopt;
 }
 
 // The new text of a field in the place of its old text: the old leading blanks are kept, and a shorter

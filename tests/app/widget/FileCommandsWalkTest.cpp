@@ -82,23 +82,21 @@ protected:
     void makeCorpus() {
         corpus_ = scratch_.path() / "corpus";
         std::filesystem::create_directories(corpus_ / "folder.csv");
+        // Random bytes with separators among them: noise that still looks like fields to a reader.
         std::mt19937 random(70);
-        std::string noise(3000, '\0');
+        std::string noise(1000, '\0');
         for (char& c : noise) c = static_cast<char>(random() & 0xFF);
-        std::string separated = noise;
-        for (size_t i = 0; i < separated.size(); i += 7) separated[i] = i % 2 == 0 ? ';' : ',';
+        for (size_t i = 0; i < noise.size(); i += 7) noise[i] = i % 2 == 0 ? ';' : ',';
         const std::string csv = "a,b\n1,2\n3,4\n";
         const std::string data = readText(data_);
         const std::map<std::string, std::string> files = {
             {"empty.csv", ""},
             {"one.csv", "1"},
-            {"random.csv", noise},
-            {"separated.csv", separated},
+            {"noise.csv", noise},
             {"data.dat", data},
             {"cut.dat", data.substr(0, data.size() / 2)},
-            {"lf.csv", csv},
+            // Line ends: LF alone (utf8mark.csv, gbk.csv), CR alone, and CR LF, CR and LF in one file.
             {"cr.csv", "a,b\r1,2\r3,4\r"},
-            {"crlf.csv", "a,b\r\n1,2\r\n3,4\r\n"},
             {"mixed.csv", "a,b\r\n1,2\r3,4\n"},
             {"utf8mark.csv", "\xEF\xBB\xBF" + csv},
             {"utf16le.csv", std::string("\xFF\xFE" "a\0,\0b\0\n\0" "1\0,\0" "2\0\n\0", 20)},
@@ -234,8 +232,8 @@ TEST_F(FileCommandsWalk, EveryFileCommandTakesDamagedAndOddFilesSafely) {
             run(*command, path, questions);
             const std::string where = name + " with " + file.Name + ": ";
             // No file of the corpus changes.
+            const std::map<std::string, std::string> now = corpusState();
             for (const auto& [kept, bytes] : before) {
-                const auto now = corpusState();
                 const auto it = now.find(kept);
                 if (it == now.end() || it->second != bytes) faults += where + kept + " was changed\n";
             }
