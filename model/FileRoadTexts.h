@@ -31,9 +31,9 @@ enum TFileRoadTextKey : int {
     kOutputOfNothingKey = 1157,     // %1: the input
     kFieldCutKey = 1158,            // %1: the field, %2: the text, %3: the width, %4: what was kept
     kFilledStepsKey = 1159,         // %1: the steps filled, %2: the steps in all
-    kNoSnapshotKey = 1210,          // %1: the folder
-    kUnevenTimesKey = 1211,         // see kImportUnevenTimesKey
-    kNotAFileKey = 1212,            // %1: the file
+    kNoSnapshotKey = 1185,          // %1: the folder
+    kUnevenTimesKey = 1186,         // see kImportUnevenTimesKey
+    kNotAFileKey = 1187,            // %1: the file
 };
 
 // The text of the key in the chosen language with %1, %2, ... filled by the arguments.
