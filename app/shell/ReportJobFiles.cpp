@@ -6,6 +6,7 @@
 
 #include "datasources/DataFileEnd.h"
 #include "datasources/DataFileInfo.h"
+#include "datasources/DataFileOpen.h"
 #include "datasources/OpenedDataFiles.h"
 #include "model/CurveModel.h"
 
@@ -48,6 +49,31 @@ std::string ViewDataProblem(const std::string& dataFile) {
     // Curves shown, but none of them found a sample in the file.
     if (AreaCount > 0 && DataEndTime <= DataBeginTime) return "the view holds no sample of it";
     return {};
+}
+
+std::vector<std::string> OpenedDataFileProblems(const std::vector<std::string>& dataFiles,
+                                                TOwnerWindow owner) {
+    std::string userFiles;
+    for (int32_t row = 0; row < OpenedDataFileCount && row < static_cast<int32_t>(OpenedDataFiles.size());
+         ++row)
+        userFiles += (userFiles.empty() ? "" : ",") + OpenedDataFiles[static_cast<size_t>(row)].FileName;
+    const bool userCompared = DataSourceMode == kDataSourceSideBySide;
+    const int16_t userSource = DataSourceMode;
+    std::vector<std::string> problems;
+    bool anyFound = false;
+    for (const std::string& file : dataFiles) {
+        // A refused file leaves everything as it was; the data layer's box says why.
+        problems.push_back(OpenDataFiles(owner, file, false) ? ViewDataProblem(file) : "not opened");
+        anyFound = anyFound || problems.back().empty();
+    }
+    if (!anyFound) {
+        if (!userFiles.empty())
+            OpenDataFiles(0, userFiles, userCompared);
+        else if (OpenedDataFileCount > 0)
+            CloseOpenedDataFiles();
+        DataSourceMode = userSource;
+    }
+    return problems;
 }
 
 }  // namespace qor

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
+#include <string_view>
 #include <system_error>
 
 #include "app/TemplateFolders.h"
 #include "app/shell/JpegFile.h"
 #include "model/LogWriter.h"
+#include "model/TextInput.h"
 #include "platform/PlatformPaths.h"
 
 namespace qor {
@@ -50,15 +51,18 @@ std::optional<std::vector<std::string>> TakeReportJobFile(const std::string& pro
     const std::string job = GetOneFile(programFolder + "\\", kJobExtension);
     if (job.empty()) return std::nullopt;
     if (jobName != nullptr) *jobName = fileNameOf(job);
-    std::ifstream file(job, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(file, line);) {
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-        if (!line.empty()) lines.push_back(line);
+    TTextInput input;
+    const TTextInputStatus status = ReadTextInput(job, input);
+    if (status != TTextInputStatus::Read && status != TTextInputStatus::Empty) {
+        WriteLogLine(true, kJobLogTag, 2, TextInputRefusal(status, job, input));
+        if (status == TTextInputStatus::Unreadable) return std::nullopt;
     }
-    if (file.bad()) return std::nullopt;
-    file.close();
+    std::vector<std::string> lines;
+    if (status == TTextInputStatus::Read)
+        for (std::string_view line : SplitTextLines(input.Text)) {
+            while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+            if (!line.empty()) lines.emplace_back(line);
+        }
     // The job is consumed before any work: one that fails later is not run again.
     std::error_code error;
     std::filesystem::remove(job, error);
@@ -89,6 +93,37 @@ struct TFoundFile {
     std::string Base;
     std::string DataFile;
 };
+
+// Leaves in `found` the files the data layer opens with samples; false when none is left.
+bool checkFiles(const TReportJobSteps& steps, std::vector<TFoundFile> (&found)[2], TReportJobResult& result) {
+    std::vector<std::string> files;
+    for (const std::vector<TFoundFile>& kind : found)
+        for (const TFoundFile& file : kind) files.push_back(file.DataFile);
+    const std::vector<std::string> problems = steps.CheckFiles(files);
+    std::vector<std::string> reasons = steps.TakeMessages ? steps.TakeMessages() : std::vector<std::string>{};
+    size_t at = 0;
+    bool anyLeft = false;
+    for (std::vector<TFoundFile>& kind : found) {
+        std::vector<TFoundFile> kept;
+        for (const TFoundFile& file : kind) {
+            const std::string problem = at < problems.size() ? problems[at] : std::string("not checked");
+            ++at;
+            if (problem.empty()) {
+                kept.push_back(file);
+                continue;
+            }
+            // The boxes of the opening name the reason best.
+            std::string reason;
+            for (const std::string& text : reasons)
+                if (text.find(fileNameOf(file.DataFile)) != std::string::npos)
+                    reason += (reason.empty() ? "" : "; ") + text;
+            fail(result, file.DataFile, reason.empty() ? problem : reason);
+        }
+        anyLeft = anyLeft || !kept.empty();
+        kind.swap(kept);
+    }
+    return anyLeft;
+}
 
 }  // namespace
 
@@ -123,6 +158,7 @@ TReportJobResult RunReportJob(const std::vector<std::string>& lines, const TRepo
             if (Steps.End) Steps.End();
         }
     } transactionEnd{steps};
+    if (steps.CheckFiles && !checkFiles(steps, found, result)) return result;
     if (!steps.NewAnalysis()) {
         fail(result, jobName, reasonOf(steps, "the view could not be emptied"));
         return result;

@@ -367,10 +367,13 @@ TEST_F(ReportJobTransaction, JobsOverUnreadableFilesFailUnattendedAndLeaveTheUse
     // Cut within its header; empty; not a data file at all.
     fs::copy_file(jobFile(), data_ / "cut.dat");
     fs::resize_file(data_ / "cut.dat", 40);
+    // Cut past its header: the opening itself finds that nothing can be read.
+    fs::copy_file(jobFile(), data_ / "cutlate.dat");
+    fs::resize_file(data_ / "cutlate.dat", 3000);
     { std::ofstream(data_ / "empty.dat"); }
     { std::ofstream(data_ / "foreign.dat") << "Time;Value\n1;2\n"; }
     std::string faults;
-    for (const char* base : {"missing", "cut", "empty", "foreign"}) {
+    for (const char* base : {"missing", "cut", "cutlate", "empty", "foreign"}) {
         const qor::TReportJobResult result = runJob(interfered(
                                                         {}, [] {}, faults),
                                                     base);
