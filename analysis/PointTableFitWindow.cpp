@@ -18,6 +18,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <limits>
+
 #include "analysis/FitWindowParts.h"
 #include "analysis/ShownCurveValues.h"
 #include "curves/PanelState.h"
@@ -141,7 +143,9 @@ TForm12::TForm12(QWidget* parent) : QDialog(parent) {
     Label2->setBuddy(Edit2);
     Label3->setBuddy(Edit3);
     Label4->setBuddy(Edit4);
-    numbers_.add(Edit2, WholeRule(1, kMaxPointFitTerms));
+    // More terms than the fit takes are cut to its most when it runs, and said (the fit's own rule): the field
+    // takes any count its whole number holds.
+    numbers_.add(Edit2, WholeRule(1, std::numeric_limits<uint32_t>::max()));
     numbers_.add(Edit3, SingleRule(-kExponentLimit, kExponentLimit));
     numbers_.add(Edit4, SingleRule(-kExponentLimit, kExponentLimit));
     controls->addLayout(exponentRow(Label3, Edit3));
