@@ -178,7 +178,7 @@ size_t CollectCompressedKeys(const std::vector<uint8_t>& bytes, TCompressedFileI
 
 // A file whose end is cut off: the whole entries of its index that are still there, else what was wrong.
 TCompressedFileIndex CutOrDamaged(int32_t handle, TCompressedFileIndex index, std::string problem) {
-    TCutIndex cut = FindCutIndex(handle, 0, kMaxCompressedIndexBytes, CompressedEntryLength);
+    TCutIndex cut = FindCutIndex(handle, kMaxCompressedIndexBytes, CompressedEntryLength);
     if (!cut.Found) return Damaged(std::move(index), std::move(problem));
     index.Keys.clear();
     index.IndexStart = cut.Start;

@@ -38,13 +38,13 @@ size_t WholeEntriesEnd(const std::vector<uint8_t>& tail, size_t start, TIndexEnt
 
 }  // namespace
 
-TCutIndex FindCutIndex(int32_t handle, int64_t earliestStart, uint32_t maxIndexBytes,
-                       TIndexEntryLength entryLength) {
+TCutIndex FindCutIndex(int32_t handle, uint32_t maxIndexBytes, TIndexEntryLength entryLength) {
     TCutIndex found;
     const int64_t size = DataFileSize(handle);
-    const int64_t from = std::max<int64_t>({earliestStart, size - static_cast<int64_t>(maxIndexBytes), 0});
+    const int64_t from = std::max<int64_t>(size - static_cast<int64_t>(maxIndexBytes), 0);
     std::vector<uint8_t> tail;
-    if (size <= from || !ReadDataFileBytes(handle, from, static_cast<size_t>(size - from), tail)) return found;
+    if (size <= from || !ReadDataFileBytes(handle, from, static_cast<size_t>(size - from), tail))
+        return found;
     for (size_t start = 0; start + 2 <= tail.size(); ++start) {
         if (IndexByteAt(tail, start, 1) != kCutIndexEntryTag) continue;
         const size_t end = WholeEntriesEnd(tail, start, entryLength);

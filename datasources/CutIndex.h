@@ -10,7 +10,7 @@
 
 namespace qor {
 
-// The length of the entry whose first descrambled bytes are `head` (`available` of them, at least 2), or 0
+// The length of the entry whose first descrambled bytes are `head` (`available` of them, at least 4), or 0
 // when they begin no entry. Called with as many bytes as the index has left, at most kCutIndexHeadBytes;
 // when they are too few to tell the length, any length beyond them (the entry is cut).
 using TIndexEntryLength = size_t (*)(const uint8_t* head, size_t available);
@@ -25,8 +25,7 @@ struct TCutIndex {
     std::vector<uint8_t> Bytes;  // its whole entries, descrambled
 };
 
-// Looks for the index among the last `maxIndexBytes` bytes of the file, never before `earliestStart`.
-TCutIndex FindCutIndex(int32_t handle, int64_t earliestStart, uint32_t maxIndexBytes,
-                       TIndexEntryLength entryLength);
+// Looks for the index among the last `maxIndexBytes` bytes of the file.
+TCutIndex FindCutIndex(int32_t handle, uint32_t maxIndexBytes, TIndexEntryLength entryLength);
 
 }  // namespace qor

@@ -171,7 +171,7 @@ size_t BlockEntryLength6(const uint8_t* head, size_t available) {
 
 bool TBlockIndex::readCut(int32_t handle) {
     TCutIndex found =
-        FindCutIndex(handle, 0, kMaxBlockIndexBytes, keyWidth_ == 4 ? BlockEntryLength4 : BlockEntryLength6);
+        FindCutIndex(handle, kMaxBlockIndexBytes, keyWidth_ == 4 ? BlockEntryLength4 : BlockEntryLength6);
     if (!found.Found) return false;
     const int keyWidth = keyWidth_;
     clear();

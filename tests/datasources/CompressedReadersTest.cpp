@@ -418,11 +418,9 @@ TEST_F(CompressedReadersTest, Format86CutInsideItsIndexReadsEverySeriesWithAWhol
     };
     const int64_t entry = qor::kChannelIndexEntryBytes;
     const auto inIndex = [indexStart](int64_t bytes) { return static_cast<int64_t>(indexStart) + bytes; };
-    for (const TCut& cut : {TCut{static_cast<int64_t>(whole.size()), kSeries},
-                            TCut{inIndex(6 * entry + 10), 6},
-                            TCut{inIndex(6 * entry), 6},
-                            TCut{inIndex(2 * entry + 1), 2},
-                            TCut{inIndex(entry), 1}}) {
+    for (const TCut& cut :
+         {TCut{static_cast<int64_t>(whole.size()), kSeries}, TCut{inIndex(6 * entry + 10), 6},
+          TCut{inIndex(6 * entry), 6}, TCut{inIndex(2 * entry + 1), 2}, TCut{inIndex(entry), 1}}) {
         SCOPED_TRACE(cut.Bytes);
         qor::EmptyCurveBuffers();
         const int row = openFile("cut" + std::to_string(cut.Bytes) + ".dat",
@@ -430,7 +428,8 @@ TEST_F(CompressedReadersTest, Format86CutInsideItsIndexReadsEverySeriesWithAWhol
         for (int16_t k = 1; k <= kSeries; ++k) {
             SCOPED_TRACE(k);
             EXPECT_TRUE(read70(row, k, k, 5));
-            EXPECT_EQ(values(k), k <= cut.WholeEntries ? Ramp(400 + 37 * k, k, 0.5f * k) : std::vector<float>{});
+            EXPECT_EQ(values(k),
+                      k <= cut.WholeEntries ? Ramp(400 + 37 * k, k, 0.5f * k) : std::vector<float>{});
         }
         const qor::TDataFileEnd end = qor::InspectDataFileEnd(static_cast<int16_t>(row));
         EXPECT_EQ(end.Early, cut.WholeEntries < kSeries);
