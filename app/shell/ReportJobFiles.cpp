@@ -4,14 +4,36 @@
 #include <fstream>
 #include <system_error>
 
+#include "datasources/BinaryHeaderSection.h"
 #include "datasources/DataFileEnd.h"
 #include "datasources/DataFileInfo.h"
+#include "datasources/DataFileIo.h"
 #include "datasources/OpenedDataFiles.h"
 #include "model/CurveModel.h"
 
 namespace qor {
 
 namespace {
+
+// What the opening reads of a binary file's header before any sample: its frame count and its connection
+// section, which ends where the samples begin.
+std::string binaryHeaderProblem(const std::string& dataFile, TDataFileFormat format) {
+    const int32_t handle = OpenDataFileForReading(dataFile);
+    if (!IsOpenDataFileHandle(handle)) return "cannot be read";
+    std::string problem;
+    TFileConfiguration configuration;
+    int64_t samplesBegin = 0;
+    if (ReadHeaderFrameCount(handle) <= 0) {
+        problem = "its header counts no sample";
+    } else if (!ReadBinaryHeaderSection(format, handle, ReadHeaderConnectionCount(handle), configuration,
+                                        problem, &samplesBegin)) {
+        problem = "its header is damaged: " + problem;
+    } else if (DataFileSize(handle) <= samplesBegin) {
+        problem = "cut short after its header: it holds no sample";
+    }
+    CloseDataFileHandle(handle);
+    return problem;
+}
 
 bool sameFile(const std::string& one, const std::string& other) {
     std::error_code error;
@@ -30,11 +52,12 @@ std::string ReportDataFileProblem(const std::string& dataFile) {
     const TDataFileFormat format = IdentifyDataFileFormat(first);
     if (format == kFormatNone) return "not a data file";
     if (!HasDataFileReader(format)) return "a data file of a format this program does not read";
+    if (IsTextHeaderFormat(format)) return {};
     std::error_code error;
     const auto size = std::filesystem::file_size(dataFile, error);
-    if (!IsTextHeaderFormat(format) && !error && size < static_cast<uintmax_t>(kBinaryHeaderBytes))
+    if (!error && size < static_cast<uintmax_t>(kBinaryHeaderBytes))
         return "cut short within its header: it holds no sample";
-    return {};
+    return binaryHeaderProblem(dataFile, format);
 }
 
 std::string ViewDataProblem(const std::string& dataFile) {

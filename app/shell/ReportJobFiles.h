@@ -7,7 +7,8 @@
 namespace qor {
 
 // Any thread, the file alone: why it cannot be reported (it cannot be read, is empty, is not a data file,
-// is of a format this program does not read, ends within its header), or empty when it may be opened.
+// is of a format this program does not read, ends within its header, its header counts no sample or is
+// damaged, it ends before its first sample), or empty when it may be opened.
 std::string ReportDataFileProblem(const std::string& dataFile);
 
 // GUI thread, after the opening: why the view shows no samples of the data file (another file is open,
