@@ -4,36 +4,15 @@
 #include <fstream>
 #include <system_error>
 
-#include "datasources/BinaryHeaderSection.h"
 #include "datasources/DataFileEnd.h"
 #include "datasources/DataFileInfo.h"
-#include "datasources/DataFileIo.h"
+#include "datasources/DataFileOpen.h"
 #include "datasources/OpenedDataFiles.h"
 #include "model/CurveModel.h"
 
 namespace qor {
 
 namespace {
-
-// What the opening reads of a binary file's header before any sample: its frame count and its connection
-// section, which ends where the samples begin.
-std::string binaryHeaderProblem(const std::string& dataFile, TDataFileFormat format) {
-    const int32_t handle = OpenDataFileForReading(dataFile);
-    if (!IsOpenDataFileHandle(handle)) return "cannot be read";
-    std::string problem;
-    TFileConfiguration configuration;
-    int64_t samplesBegin = 0;
-    if (ReadHeaderFrameCount(handle) <= 0) {
-        problem = "its header counts no sample";
-    } else if (!ReadBinaryHeaderSection(format, handle, ReadHeaderConnectionCount(handle), configuration,
-                                        problem, &samplesBegin)) {
-        problem = "its header is damaged: " + problem;
-    } else if (DataFileSize(handle) <= samplesBegin) {
-        problem = "cut short after its header: it holds no sample";
-    }
-    CloseDataFileHandle(handle);
-    return problem;
-}
 
 bool sameFile(const std::string& one, const std::string& other) {
     std::error_code error;
@@ -52,12 +31,11 @@ std::string ReportDataFileProblem(const std::string& dataFile) {
     const TDataFileFormat format = IdentifyDataFileFormat(first);
     if (format == kFormatNone) return "not a data file";
     if (!HasDataFileReader(format)) return "a data file of a format this program does not read";
-    if (IsTextHeaderFormat(format)) return {};
     std::error_code error;
     const auto size = std::filesystem::file_size(dataFile, error);
-    if (!error && size < static_cast<uintmax_t>(kBinaryHeaderBytes))
+    if (!IsTextHeaderFormat(format) && !error && size < static_cast<uintmax_t>(kBinaryHeaderBytes))
         return "cut short within its header: it holds no sample";
-    return binaryHeaderProblem(dataFile, format);
+    return {};
 }
 
 std::string ViewDataProblem(const std::string& dataFile) {
@@ -71,6 +49,31 @@ std::string ViewDataProblem(const std::string& dataFile) {
     // Curves shown, but none of them found a sample in the file.
     if (AreaCount > 0 && DataEndTime <= DataBeginTime) return "the view holds no sample of it";
     return {};
+}
+
+std::vector<std::string> OpenedDataFileProblems(const std::vector<std::string>& dataFiles,
+                                                TOwnerWindow owner) {
+    std::string userFiles;
+    for (int32_t row = 0; row < OpenedDataFileCount && row < static_cast<int32_t>(OpenedDataFiles.size());
+         ++row)
+        userFiles += (userFiles.empty() ? "" : ",") + OpenedDataFiles[static_cast<size_t>(row)].FileName;
+    const bool userCompared = DataSourceMode == kDataSourceSideBySide;
+    const int16_t userSource = DataSourceMode;
+    std::vector<std::string> problems;
+    bool anyFound = false;
+    for (const std::string& file : dataFiles) {
+        // A refused file leaves everything as it was; the data layer's box says why.
+        problems.push_back(OpenDataFiles(owner, file, false) ? ViewDataProblem(file) : "not opened");
+        anyFound = anyFound || problems.back().empty();
+    }
+    if (!anyFound) {
+        if (!userFiles.empty())
+            OpenDataFiles(0, userFiles, userCompared);
+        else if (OpenedDataFileCount > 0)
+            CloseOpenedDataFiles();
+        DataSourceMode = userSource;
+    }
+    return problems;
 }
 
 }  // namespace qor

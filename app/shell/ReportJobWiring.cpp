@@ -183,6 +183,11 @@ TReportJobSteps MainWindowReportJobSteps(QMainWindow& window, TAnalysisMenus& me
             },
             false);
     };
+    steps.CheckFiles = [step, owner](const std::vector<std::string>& files) {
+        return whenDataFree<std::vector<std::string>>(
+            step, [files, owner] { return OpenedDataFileProblems(files, owner); },
+            std::vector<std::string>(files.size(), "the job was stopped"));
+    };
     steps.End = [host, stopping, monitoringWasOn, messages] {
         onGuiThread<bool>(
             host, *stopping,

@@ -90,6 +90,37 @@ struct TFoundFile {
     std::string DataFile;
 };
 
+// Leaves in `found` the files the data layer opens with samples; false when none is left.
+bool checkFiles(const TReportJobSteps& steps, std::vector<TFoundFile> (&found)[2], TReportJobResult& result) {
+    std::vector<std::string> files;
+    for (const std::vector<TFoundFile>& kind : found)
+        for (const TFoundFile& file : kind) files.push_back(file.DataFile);
+    const std::vector<std::string> problems = steps.CheckFiles(files);
+    std::vector<std::string> reasons = steps.TakeMessages ? steps.TakeMessages() : std::vector<std::string>{};
+    size_t at = 0;
+    bool anyLeft = false;
+    for (std::vector<TFoundFile>& kind : found) {
+        std::vector<TFoundFile> kept;
+        for (const TFoundFile& file : kind) {
+            const std::string problem = at < problems.size() ? problems[at] : std::string("not checked");
+            ++at;
+            if (problem.empty()) {
+                kept.push_back(file);
+                continue;
+            }
+            // The boxes of the opening name the reason best.
+            std::string reason;
+            for (const std::string& text : reasons)
+                if (text.find(fileNameOf(file.DataFile)) != std::string::npos)
+                    reason += (reason.empty() ? "" : "; ") + text;
+            fail(result, file.DataFile, reason.empty() ? problem : reason);
+        }
+        anyLeft = anyLeft || !kept.empty();
+        kind.swap(kept);
+    }
+    return anyLeft;
+}
+
 }  // namespace
 
 TReportJobResult RunReportJob(const std::vector<std::string>& lines, const TReportJobSteps& steps,
@@ -123,6 +154,7 @@ TReportJobResult RunReportJob(const std::vector<std::string>& lines, const TRepo
             if (Steps.End) Steps.End();
         }
     } transactionEnd{steps};
+    if (steps.CheckFiles && !checkFiles(steps, found, result)) return result;
     if (!steps.NewAnalysis()) {
         fail(result, jobName, reasonOf(steps, "the view could not be emptied"));
         return result;

@@ -39,6 +39,9 @@ struct TReportJobSteps {
     // when it can; asked before anything of the view changes.
     std::function<std::string(const std::string& dataFile)> FindFile;
     std::function<bool(const std::string& jobName)> Begin;
+    // Inside the transaction, before the view changes: why each data file cannot be opened or holds no
+    // sample (empty for one that can be pictured); the user's view is kept when none can.
+    std::function<std::vector<std::string>(const std::vector<std::string>& dataFiles)> CheckFiles;
     std::function<void()> End;
     std::function<bool()> NewAnalysis;
     std::function<bool(const std::string& dataFile)> OpenDataFile;

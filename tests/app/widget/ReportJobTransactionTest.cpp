@@ -368,6 +368,9 @@ TEST_F(ReportJobTransaction, JobsOverUnreadableFilesFailUnattendedAndLeaveTheUse
     // Cut within its header; empty; not a data file at all.
     fs::copy_file(jobFile(), data_ / "cut.dat");
     fs::resize_file(data_ / "cut.dat", 40);
+    // Cut past its header: the opening itself finds that nothing can be read.
+    fs::copy_file(jobFile(), data_ / "cutlate.dat");
+    fs::resize_file(data_ / "cutlate.dat", 3000);
     { std::ofstream(data_ / "empty.dat"); }
     { std::ofstream(data_ / "foreign.dat") << "Time;Value\n1;2\n"; }
     // A data file whose header counts no frame; one that ends right after its header.
@@ -380,8 +383,12 @@ TEST_F(ReportJobTransaction, JobsOverUnreadableFilesFailUnattendedAndLeaveTheUse
     }
     fs::copy_file(jobFile(), data_ / "headeronly.dat");
     fs::resize_file(data_ / "headeronly.dat", 300);
+    // Cut halfway through its samples: the index at its end, through which they are found, is lost.
+    fs::copy_file(jobFile(), data_ / "cuthalf.dat");
+    fs::resize_file(data_ / "cuthalf.dat", fs::file_size(jobFile()) / 2);
     std::string faults;
-    for (const char* base : {"missing", "cut", "empty", "foreign", "noframes", "headeronly"}) {
+    for (const char* base :
+         {"missing", "cut", "cutlate", "empty", "foreign", "noframes", "headeronly", "cuthalf"}) {
         const qor::TReportJobResult result = runJob(interfered(
                                                         {}, [] {}, faults),
                                                     base);
