@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
+#include <string_view>
 #include <system_error>
 
 #include "app/TemplateFolders.h"
 #include "app/shell/JpegFile.h"
 #include "model/LogWriter.h"
+#include "model/TextInput.h"
 #include "platform/PlatformPaths.h"
 
 namespace qor {
@@ -50,15 +51,18 @@ std::optional<std::vector<std::string>> TakeReportJobFile(const std::string& pro
     const std::string job = GetOneFile(programFolder + "\\", kJobExtension);
     if (job.empty()) return std::nullopt;
     if (jobName != nullptr) *jobName = fileNameOf(job);
-    std::ifstream file(job, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(file, line);) {
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-        if (!line.empty()) lines.push_back(line);
+    TTextInput input;
+    const TTextInputStatus status = ReadTextInput(job, input);
+    if (status != TTextInputStatus::Read && status != TTextInputStatus::Empty) {
+        WriteLogLine(true, kJobLogTag, 2, TextInputRefusal(status, job, input));
+        if (status == TTextInputStatus::Unreadable) return std::nullopt;
     }
-    if (file.bad()) return std::nullopt;
-    file.close();
+    std::vector<std::string> lines;
+    if (status == TTextInputStatus::Read)
+        for (std::string_view line : SplitTextLines(input.Text)) {
+            while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+            if (!line.empty()) lines.emplace_back(line);
+        }
     // The job is consumed before any work: one that fails later is not run again.
     std::error_code error;
     std::filesystem::remove(job, error);

@@ -128,6 +128,20 @@ TEST_F(ReportJobTest, MissingAndRefusedFilesAreSkippedAndExistingPicturesKept) {
     EXPECT_FALSE(fs::exists(base("refused.one.jpg")));
 }
 
+TEST_F(ReportJobTest, EveryLineEndAndEncodingOfAJobFileNamesTheSameFiles) {
+    const std::string a = base("a"), b = base("b");
+    std::string wide = "\xFF\xFE";
+    for (const char c : a + "\r\n" + b + "\r\n") wide += std::string{c, '\0'};
+    const std::string shapes[] = {a + "\r" + b + "\r", a + "\n" + b, "\xEF\xBB\xBF" + a + "\r\n" + b + "\r\n",
+                                  a + " \r\n\r\n" + b + "\n", wide};
+    for (const std::string& shape : shapes) {
+        writeText((program_ / "job.DOV").string(), shape);
+        const auto lines = qor::TakeReportJobFile(program_.string());
+        ASSERT_TRUE(lines);
+        EXPECT_EQ(*lines, (std::vector<std::string>{a, b})) << shape;
+    }
+}
+
 TEST_F(ReportJobTest, TheJobFileIsDeletedBeforeTheWorkAndTheThreadRunsIt) {
     writeText(base("d.dat"), "x");
     writeText((program_ / "job.DOV").string(), base("d") + "\r\n\r\n");
