@@ -18,6 +18,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <limits>
 
 #include "analysis/FitWindowParts.h"
@@ -271,7 +272,7 @@ void TForm12::Fit(const std::vector<float>& xs, const std::vector<float>& ys) {
     const int language = CurrentLang;
     const float px = takeExponent(Edit3, numbers_);
     const float py = takeExponent(Edit4, numbers_);
-    const auto terms = static_cast<uint32_t>(numbers_.value(Edit2));
+    const auto terms = std::min(static_cast<uint32_t>(numbers_.value(Edit2)), kMaxPointFitTerms);
     const int family = std::max(RadioGroup1->checkedId(), 0);
     const TPointFitResult r = RunPointFit(xs, ys, px, py, terms, static_cast<uint8_t>(family));
     if (r.Status == TPointFitStatus::XNotNumber || r.Status == TPointFitStatus::YNotNumber) {
