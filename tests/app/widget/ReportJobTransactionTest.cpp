@@ -127,8 +127,9 @@ protected:
                 Qt::QueuedConnection);
             while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(2));
         };
-        // Given once, at the first call of the step.
-        const auto before = [&when, event, onGui,
+        // Given once, at the first call of the step. The moment is kept by value: callers pass temporaries,
+        // and the steps outlive the call.
+        const auto before = [when, event, onGui,
                              given = std::make_shared<std::atomic<bool>>(false)](const char* step) {
             if (when.Step == step && !when.DuringOpening && !given->exchange(true)) onGui(event);
         };
