@@ -22,6 +22,7 @@
 #include "datasources/ImportDataFile.h"
 #include "model/ClientSettings.h"
 #include "model/DateTime.h"
+#include "model/FieldCuts.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
 
@@ -186,8 +187,11 @@ bool TImportCommands::Run(const TImportJob& job) {
     TWorkProgress progress;
     TImportRead read;
     TImportWriteResult written;
+    std::string fieldChanges;  // the texts cut to their fields' widths, told with the data
     const std::string failure = RunInBackground(job.Title, progress, [&] {
+        TFieldChangeLog changes;
         read = job.Read(progress);
+        fieldChanges = changes.Message();
         // Curves being loaded meanwhile: the import ends without writing.
         if (!read.Ok || progress.cancelled() || CurveLoadBusy) return;
         written = WriteImportDataFile(output, read.Data, &progress);
@@ -214,7 +218,10 @@ bool TImportCommands::Run(const TImportJob& job) {
     read.Data = TImportData{};  // the samples are on disk now; the opening reads them again
     const bool opened = OpenOutput(output);
     // What the input held that was not read as it stands is told over the data it concerns.
-    if (!read.Notice.empty()) ShowBox(read.Notice);
+    const std::string notice = read.Notice.empty() || fieldChanges.empty()
+                                   ? read.Notice + fieldChanges
+                                   : read.Notice + "\r\r" + fieldChanges;
+    if (!notice.empty()) ShowBox(notice);
     return opened;
 }
 
