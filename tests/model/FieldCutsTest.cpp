@@ -59,10 +59,11 @@ TEST_F(FieldCuts, ATextLongerThanItsFieldIsCutAtAWholeCharacterAndTold) {
         EXPECT_LE(kept.size(), c.Width);
         EXPECT_EQ(c.Given.compare(0, kept.size(), kept), 0);
         // Never half a character: the kept text reads whole in the encoding the given one reads in.
-        if (QString::fromUtf8(c.Given).toUtf8().toStdString() == c.Given)
+        if (QString::fromUtf8(c.Given).toUtf8().toStdString() == c.Given) {
             EXPECT_EQ(QString::fromUtf8(kept).toUtf8().toStdString(), kept);
-        else
+        } else {
             EXPECT_TRUE(qor::isValidGbk(kept));
+        }
         if (kept == c.Given) {
             EXPECT_TRUE(changes.Changes().empty());
             EXPECT_EQ(changes.Message(), "");
@@ -71,7 +72,8 @@ TEST_F(FieldCuts, ATextLongerThanItsFieldIsCutAtAWholeCharacterAndTold) {
         ASSERT_EQ(changes.Changes().size(), 1u);
         const std::string message = changes.Message();
         EXPECT_NE(message.find("7:CH3"), std::string::npos) << message;
-        EXPECT_NE(message.find(std::string(c.Column) + ": cut to \"" + kept + "\""), std::string::npos) << message;
+        EXPECT_NE(message.find(std::string(c.Column) + ": cut to \"" + kept + "\""), std::string::npos)
+            << message;
         EXPECT_NE(message.find(c.Given), std::string::npos) << message;
     }
 }

@@ -408,7 +408,8 @@ TEST_F(TreeCommands, LogicalsCutToTheirFieldsAndSavedAreTold) {
     EXPECT_EQ(qor::Connections[2].Channels[1].Field, whole.substr(0, 45));
     ASSERT_EQ(changes.Changes().size(), 2u);
     const std::string message = changes.Message();
-    EXPECT_NE(message.find("2:CH1, Field: cut to \"" + whole.substr(0, 45) + "\""), std::string::npos) << message;
+    EXPECT_NE(message.find("2:CH1, Field: cut to \"" + whole.substr(0, 45) + "\""), std::string::npos)
+        << message;
     EXPECT_NE(message.find("2:CH1, Name: stored as \"Speed  left\""), std::string::npos) << message;
 }
 
