@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <tuple>
 #include <mutex>
 #include <optional>
-#include <tuple>
 
 #include "model/AlarmStartTimes.h"
 #include "model/ConfigCsv.h"
