@@ -23,6 +23,7 @@
 #include "datasources/OutputFromInput.h"
 #include "model/ClientSettings.h"
 #include "model/DateTime.h"
+#include "model/FieldCuts.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
 
@@ -192,8 +193,11 @@ bool TImportCommands::Run(const TImportJob& job) {
     TWorkProgress progress;
     TImportRead read;
     TImportWriteResult written;
+    std::string fieldChanges;  // the texts cut to their fields' widths, told with the data
     const std::string failure = RunInBackground(job.Title, progress, [&] {
+        TFieldChangeLog changes;
         read = job.Read(progress);
+        fieldChanges = changes.Message();
         // Curves being loaded meanwhile: the import ends without writing.
         if (!read.Ok || progress.cancelled() || CurveLoadBusy) return;
         if (!HoldsSamples(read.Data)) return;
@@ -225,7 +229,10 @@ bool TImportCommands::Run(const TImportJob& job) {
     read.Data = TImportData{};  // the samples are on disk now; the opening reads them again
     const bool opened = OpenOutput(output);
     // What the input held that was not read as it stands is told over the data it concerns.
-    if (!read.Notice.empty()) ShowBox(read.Notice);
+    const std::string notice = read.Notice.empty() || fieldChanges.empty()
+                                   ? read.Notice + fieldChanges
+                                   : read.Notice + "\r\r" + fieldChanges;
+    if (!notice.empty()) ShowBox(notice);
     return opened;
 }
 

@@ -9,6 +9,7 @@
 #include "datasources/ImportReading.h"
 #include "datasources/ImportText.h"
 #include "model/DateTime.h"
+#include "model/FieldCuts.h"
 #include "model/SafeParse.h"
 #include "model/TextFields.h"
 
@@ -130,8 +131,11 @@ TImportRead ReadPlainCsv(const TImportSource& source, TImportReading& reading, T
     TImportConnection connection = NewImportConnectionWithSeries(
         kImportConnectionNumber, source.CsvTimeBase, ImportFileTitle(file), static_cast<int32_t>(columns));
     TImportFields names(lines[0]);
-    for (size_t k = 1; k <= columns; ++k)
-        connection.Connection.Channels[k].Name = CutText(std::string(names.next()), kImportNameCapacity);
+    for (size_t k = 1; k <= columns; ++k) {
+        NameFieldChannel(connection.Connection.Number, static_cast<int>(k));
+        connection.Connection.Channels[k].Name =
+            CutToFieldWidth(std::string(names.next()), kImportNameCapacity, "Name");
+    }
     if (!ParseNumberRows(input, 2, connection.Series, rows, reading.tally(), progress)) return Cancelled();
 
     read.Data.StartTime = source.Now;
@@ -179,11 +183,12 @@ TImportRead ReadExportedCsv(const TImportSource& source, TImportReading& reading
     std::vector<TExportedColumn> kinds(columns, TExportedColumn::Number);
     for (size_t k = 1; k <= columns; ++k) {
         TChannelRecord& channel = connection.Connection.Channels[k];
+        NameFieldChannel(connection.Connection.Number, static_cast<int>(k));
         TImportSeries& series = connection.Series[k - 1];
-        channel.Name = CutText(std::string(names.next()), kImportNameCapacity);
-        channel.AdrNote = CutText(std::string(notes.next()), kImportNoteCapacity);
-        channel.Unit = CutText(std::string(units.next()), kCsvUnitCapacity);
-        const std::string type = CutText(std::string(types.next()), kCsvTypeCapacity);
+        channel.Name = CutToFieldWidth(std::string(names.next()), kImportNameCapacity, "Name");
+        channel.AdrNote = CutToFieldWidth(std::string(notes.next()), kImportNoteCapacity, "Adr/note");
+        channel.Unit = CutToFieldWidth(std::string(units.next()), kCsvUnitCapacity, "Unit");
+        const std::string type = CutToFieldWidth(std::string(types.next()), kCsvTypeCapacity, "Type");
         const int32_t length = SafeStrToInt(lengths.next());
         const std::string lowerType = LowerAscii(type);
         channel.Len = static_cast<uint16_t>(std::clamp<int32_t>(length, 0, kImportMaxTextLen));
@@ -283,7 +288,9 @@ TImportRead ReadTextFiles(const TImportSource& source, TImportReading& reading, 
     for (size_t k = 1; k <= source.Files.size(); ++k) {
         if (progress != nullptr && progress->cancelled()) return Cancelled();
         const std::string& file = source.Files[k - 1];
-        connection.Connection.Channels[k].Name = CutText(ImportFileTitle(file), kImportNameCapacity);
+        NameFieldChannel(connection.Connection.Number, static_cast<int>(k));
+        connection.Connection.Channels[k].Name =
+            CutToFieldWidth(ImportFileTitle(file), kImportNameCapacity, "Name");
         TImportText input;
         std::string error;
         const TImportTextStatus status = reading.open(k - 1, input, error);
@@ -449,20 +456,21 @@ TImportRead ReadRealtimeCsv(const TImportSource& source, TImportReading& reading
         fields->skip(1);
     for (size_t k = 1; k <= columns; ++k) {
         TChannelRecord& channel = connection.Connection.Channels[k];
-        channel.Name = CutText(std::string(names.next()), kImportNameCapacity);
-        channel.AdrNote = CutText(std::string(notes.next()), kImportNoteCapacity);
-        channel.Field = CutText(std::string(fieldTexts.next()), kCsvFieldCapacity);
-        channel.Unit = CutText(std::string(units.next()), kCsvUnitCapacity);
+        NameFieldChannel(connection.Connection.Number, static_cast<int>(k));
+        channel.Name = CutToFieldWidth(std::string(names.next()), kImportNameCapacity, "Name");
+        channel.AdrNote = CutToFieldWidth(std::string(notes.next()), kImportNoteCapacity, "Adr/note");
+        channel.Field = CutToFieldWidth(std::string(fieldTexts.next()), kCsvFieldCapacity, "Field");
+        channel.Unit = CutToFieldWidth(std::string(units.next()), kCsvUnitCapacity, "Unit");
         // Every column carries singles: a text or bit type would make the samples unreadable, so such a
         // column is stored as a number.
-        const std::string type = CutText(NormalizeTypeName(types.next()), kCsvTypeCapacity);
+        const std::string type = CutToFieldWidth(NormalizeTypeName(types.next()), kCsvTypeCapacity, "Type");
         const bool number = TypeNameToKind(type) == kValueKindNumber;
         channel.Type = number ? type : "REAL";
         channel.TypeCode = kSignalKindNumber;
         const int32_t length = SafeStrToInt(lengths.next());
         channel.Len =
             static_cast<uint16_t>(length > kImportMaxTextLen || length < 0 ? kImportMaxTextLen : length);
-        channel.Group = CutText(std::string(groups.next()), kCsvGroupCapacity);
+        channel.Group = CutToFieldWidth(std::string(groups.next()), kCsvGroupCapacity, "Group");
     }
     double headStep = 0;
     double headResolution = 0;
@@ -580,16 +588,17 @@ TImportRead ReadRowWiseCsv(const TImportSource& source, TImportReading& reading,
                                                                      : std::string();
         };
         TChannelRecord& channel = connection.Connection.Channels[k];
-        channel.Name = CutText(field(1), kImportNameCapacity);
-        channel.AdrNote = CutText(field(2), kImportNoteCapacity);
-        channel.Unit = CutText(field(3), kCsvUnitCapacity);
-        channel.CodeA = CutText(field(4), 15);
-        channel.NameA = CutText(field(5), 50);
-        channel.CodeB = CutText(field(6), 15);
-        channel.NameB = CutText(field(7), 50);
-        channel.CodeC = CutText(field(8), 15);
-        channel.NameC = CutText(field(9), 80);
-        channel.Id = CutText(field(10), 10);
+        NameFieldChannel(connection.Connection.Number, static_cast<int>(k));
+        channel.Name = CutToFieldWidth(field(1), kImportNameCapacity, "Name");
+        channel.AdrNote = CutToFieldWidth(field(2), kImportNoteCapacity, "Adr/note");
+        channel.Unit = CutToFieldWidth(field(3), kCsvUnitCapacity, "Unit");
+        channel.CodeA = CutToFieldWidth(field(4), 15, "CodeA");
+        channel.NameA = CutToFieldWidth(field(5), 50, "NameA");
+        channel.CodeB = CutToFieldWidth(field(6), 15, "CodeB");
+        channel.NameB = CutToFieldWidth(field(7), 50, "NameB");
+        channel.CodeC = CutToFieldWidth(field(8), 15, "CodeC");
+        channel.NameC = CutToFieldWidth(field(9), 80, "NameC");
+        channel.Id = CutToFieldWidth(field(10), 10, "id");
         start = tally.time(field(11), 0, lineNumber);
         timeBase = static_cast<double>(tally.number(field(12), 0, lineNumber)) * 1000.0;
         const int32_t count = tally.integer(field(13), 0, lineNumber);
