@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QMenu>
 
+#include "app/OneBoxText.h"
 #include "curves/PanelState.h"
 #include "datasources/ConfigurationSource.h"
 #include "datasources/OnlineState.h"
@@ -31,7 +32,6 @@ constexpr int kWinCCOpcKey = 425;    // Label 425 "Open WinCC tag by OPC"
 constexpr int kKepServerKey = 424;   // Label 424 "Open KEPServerEX config by OPC"
 constexpr int kDeviceIniKey = 515;   // Label 515 "Export signal group infomation"
 constexpr int kConfigErrorKey = 62;  // Message 62 "The imported excel configure is error! "
-constexpr size_t kConfigMessagesShown = 5;  // the load's messages shown in its one box
 
 std::string chosenBytes(const QString& file) {
     return QFile::encodeName(file).toStdString();
@@ -113,11 +113,9 @@ bool TConfigFileCommands::OpenConfigFile(const std::string& fileName) {
         return false;
     }
     if (!messages.empty()) {
-        std::string text;
-        for (size_t k = 0; k < messages.size() && k < kConfigMessagesShown; ++k)
-            text += (k > 0 ? "\r\r" : "") + messages[k].second;
-        if (messages.size() > kConfigMessagesShown) text += "\r\r...";
-        ShowMessageBox(owner_, messages.front().first, text);
+        std::vector<std::string> texts;
+        for (const auto& message : messages) texts.push_back(message.second);
+        ShowMessageBox(owner_, messages.front().first, OneBoxText(texts));
     }
     FinishImport(fileName, true);
     return true;

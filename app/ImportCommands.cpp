@@ -14,6 +14,7 @@
 
 #include "app/ImportedDataFileOpening.h"
 #include "app/LongTermWindow.h"
+#include "app/OneBoxText.h"
 #include "app/WorkProgressDialog.h"
 #include "curves/PanelState.h"
 #include "datasources/CoordinationFlags.h"
@@ -203,8 +204,11 @@ bool TImportCommands::Run(const TImportJob& job) {
         if (!HoldsSamples(read.Data)) return;
         written = WriteImportDataFile(output, read.Data, &progress);
     });
-    if (job.Messages)
-        for (const std::string& message : job.Messages()) ShowBox(message);
+    // What the read has to say about its lines comes in one box, before the outcome; a refused input
+    // gives its refusal alone (the lines are in the log).
+    if (job.Messages && (read.Ok || read.Error.empty()))
+        if (const std::vector<std::string> messages = job.Messages(); !messages.empty())
+            ShowBox(OneBoxText(messages));
     if (!failure.empty()) {
         ShowBox(output + "\r\r" + failure);
         return false;

@@ -298,7 +298,8 @@ TFermentationRead ReadMainTankImport(const TImportSource& source, const std::vec
     last += kTankExtraDays;
     const int32_t minutes = rows == 0 ? 0 : MinuteIndex(last - first);
     const int32_t channels = tmax + 1;
-    if (minutes < 1) {
+    // A table without a single tank (a file picked by mistake) fills nothing: no data file of zeros.
+    if (minutes < 1 || tmax < 1) {
         read.Error = ImportFileError(file, ImportMessage(kImportNoFillsKey));
         return result;
     }

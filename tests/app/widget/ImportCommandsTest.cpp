@@ -289,9 +289,22 @@ TEST_F(ImportCommands, TankImportNeedsTheRecipesAndOpensEightConnections) {
     EXPECT_EQ(qor::ConnectionCount, 1);
     EXPECT_EQ(qor::CsvTimeBase, 60000.0);
 
+    // A CSV of other data picked by mistake: every line is no tank, and the import refuses it in one box
+    // without writing a data file of zeros.
+    const std::string foreign = scratch_.file("measurements.csv");
+    std::string rows = "a,b,c\n";
+    for (int k = 0; k < 20; ++k) rows += std::to_string(k) + ",1.5,2.5\n";
+    writeText(foreign, rows);
+    boxes_.boxes.clear();
+    EXPECT_FALSE(commands.ImportMainTank(foreign));
+    ASSERT_EQ(boxes_.boxes.size(), 1u);
+    EXPECT_NE(boxes_.boxes[0].Text.find("no tank fills"), std::string::npos) << boxes_.boxes[0].Text;
+    EXPECT_FALSE(std::filesystem::exists(scratch_.file("measurements.dat")));
+
+    boxes_.boxes.clear();
     ASSERT_TRUE(commands.ImportMainTank(tanks));
-    ASSERT_EQ(boxes_.boxes.size(), 2u);
-    EXPECT_EQ(boxes_.boxes[1].Text, "Ale is not found!");
+    ASSERT_EQ(boxes_.boxes.size(), 1u);
+    EXPECT_EQ(boxes_.boxes[0].Text, "Ale is not found!");
     EXPECT_EQ(qor::TankTable.size(), 3u);
     ASSERT_EQ(qor::ConnectionCount, 8);
     for (int i = 1; i <= 8; ++i) {
