@@ -11,6 +11,7 @@
 #include "datasources/ImportMessages.h"
 #include "datasources/ImportTestSupport.h"
 #include "model/DateTime.h"
+#include "model/FieldCuts.h"
 #include "model/Systems.h"
 #include "model/TextFields.h"
 #include "model/UnitLang.h"
@@ -370,7 +371,7 @@ TEST_F(CsvImportTest, TextFilesBecomeOneChannelEachAndUnreadableOnesStayEmpty) {
     ASSERT_EQ(connection.ChannelCount, 3);
     EXPECT_EQ(connection.Channels[1].Name, "alpha");
     EXPECT_EQ(connection.Channels[2].Name, "none");
-    EXPECT_EQ(connection.Note, qor::CutText(scratch_.file("m.dat"), 63));
+    EXPECT_EQ(connection.Note, qor::CutToFieldWidth(scratch_.file("m.dat"), 63, "Note"));
     EXPECT_EQ(valuesOf(read, 1), (std::vector<float>{1, 2, 3, 4}));
     EXPECT_TRUE(valuesOf(read, 2).empty());
     EXPECT_TRUE(valuesOf(read, 3).empty());

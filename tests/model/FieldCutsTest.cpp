@@ -96,7 +96,9 @@ TEST_F(FieldCuts, ACommandTellsEveryChangeInOneMessageInEachLanguage) {
         EXPECT_NE(message.find("2:CH1"), std::string::npos);
         EXPECT_NE(message.find("Speed  left"), std::string::npos);
         EXPECT_EQ(message.find("%"), std::string::npos) << message;
-        if (lang != 0) EXPECT_TRUE(qor::isValidGbk(message));
+        if (lang != 0) {
+            EXPECT_TRUE(qor::isValidGbk(message));
+        }
     }
 }
 

@@ -37,7 +37,7 @@ namespace qortest::app {
 namespace {
 
 // Commands that end the program or act beyond it.
-const std::set<std::string> kNotWalked = {"Exit1", "Monitoringonoff1", "ToolButton40", "Createconlinedata1"};
+const std::set<std::string> kFileCommandsNotWalked = {"Exit1", "Monitoringonoff1", "ToolButton40", "Createconlinedata1"};
 
 // Commands that do not yet name an empty or unreadable file when they refuse it; each is walked for every
 // other rule. The configuration and tag imports take their files through the text reader, which tells
@@ -50,7 +50,7 @@ const std::set<std::string> kNotYetNamingTheirFile = {
 
 constexpr int kChinese = 1;
 
-bool waitFor(const std::function<bool()>& condition, int milliseconds = 3000) {
+bool waitForFileCommand(const std::function<bool()>& condition, int milliseconds = 3000) {
     const QDeadlineTimer deadline(milliseconds);
     while (!condition() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     return condition();
@@ -165,7 +165,7 @@ protected:
         QObject::connect(&guard, &QTimer::timeout, meet);
         guard.start();
         command.trigger();
-        waitFor([&] {
+        waitForFileCommand([&] {
             meet();
             return QApplication::activeModalWidget() == nullptr && !qor::CurveLoadBusy;
         });
@@ -208,7 +208,7 @@ TEST_F(FileCommandsWalk, EveryFileCommandTakesDamagedAndOddFilesSafely) {
     std::vector<QAction*> fileCommands;
     for (QAction* command : ReachableActions(*window_)) {
         if (command->menu() != nullptr || !command->isEnabled()) continue;
-        if (kNotWalked.count(command->objectName().toStdString()) != 0) continue;
+        if (kFileCommandsNotWalked.count(command->objectName().toStdString()) != 0) continue;
         std::vector<std::string> questions;
         if (run(*command, {}, questions)) fileCommands.push_back(command);
     }
