@@ -104,8 +104,6 @@ TDatxRead ParseDatxBytes(const std::vector<uint8_t>& bytes, double now) {
         }
         read.Data.Connections.push_back(std::move(connection));
     }
-    const bool anyVariable = std::any_of(heads.begin(), heads.end(), [](const THead& head) { return head.Variables > 0; });
-    if (!anyVariable) read.Error = TDatxError::Variable;
     return read;
 }
 

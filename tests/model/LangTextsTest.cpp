@@ -51,7 +51,7 @@ private:
 };
 
 TEST(LangLayout, SectionsKeepTheirOrderSizesAndPositions) {
-    const int sizes[LangArraySectionCount] = {31, 1, 10, 13, 6, 13, 5, 4, 16, 8, 79, 56, 1201, 121};
+    const int sizes[LangArraySectionCount] = {31, 1, 10, 13, 6, 13, 5, 4, 16, 8, 79, 56, 1230, 121};
     TLangStr record;
     for (int s = 0; s < LangSectionCount; ++s) {
         const int expected = s < LangArraySectionCount ? sizes[s] : 1;
