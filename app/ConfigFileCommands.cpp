@@ -7,7 +7,6 @@
 #include <QMainWindow>
 #include <QMenu>
 
-#include "app/OneBoxText.h"
 #include "curves/PanelState.h"
 #include "datasources/ConfigurationSource.h"
 #include "datasources/OnlineState.h"
@@ -107,16 +106,12 @@ bool TConfigFileCommands::OpenConfigFile(const std::string& fileName) {
             messages.emplace_back(caption, text);
         });
     }
-    // At most one box for the file: the refusal, or what the load has to say.
+    // At most one box for the file: the refusal, or what the load has to say (which it tells at once).
     if (!loaded) {
         showFailure(LastErrorText.empty() ? LangText(LangSection::Message, kConfigErrorKey) : LastErrorText);
         return false;
     }
-    if (!messages.empty()) {
-        std::vector<std::string> texts;
-        for (const auto& message : messages) texts.push_back(message.second);
-        ShowMessageBox(owner_, messages.front().first, OneBoxText(texts));
-    }
+    for (const auto& [caption, text] : messages) ShowMessageBox(owner_, caption, text);
     FinishImport(fileName, true);
     return true;
 }

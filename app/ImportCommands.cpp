@@ -14,7 +14,6 @@
 
 #include "app/ImportedDataFileOpening.h"
 #include "app/LongTermWindow.h"
-#include "app/OneBoxText.h"
 #include "app/WorkProgressDialog.h"
 #include "curves/PanelState.h"
 #include "datasources/CoordinationFlags.h"
@@ -25,6 +24,7 @@
 #include "model/ClientSettings.h"
 #include "model/DateTime.h"
 #include "model/FieldCuts.h"
+#include "model/OneBoxText.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
 
