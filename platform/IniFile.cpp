@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string_view>
+#include <utility>
 
 namespace qor {
 
@@ -133,6 +134,14 @@ IniFile::IniFile(std::string fileName) : fileName_(std::move(fileName)) {
         return;
     }
     parse(bytes);
+}
+
+IniFile IniFile::OfText(std::string fileName, const std::string& text) {
+    IniFile profile;
+    profile.fileName_ = std::move(fileName);
+    profile.readOnly_ = true;
+    profile.parse(text);
+    return profile;
 }
 
 void IniFile::parse(const std::string& bytes) {
@@ -336,11 +345,13 @@ void IniFile::deleteKey(const std::string& section, const std::string& key) {
 
 bool IniFile::updateFile() {
     if (!loaded_) return fail(fileName_ + " could not be read and is not overwritten");
+    if (readOnly_) return fail(fileName_ + " was read as text and is not overwritten");
     return !modified_ || writeFile();
 }
 
 bool IniFile::writeFile() {
     if (!loaded_) return fail(fileName_ + " could not be read and is not overwritten");
+    if (readOnly_) return fail(fileName_ + " was read as text and is not overwritten");
 
     std::string bytes;
     auto append = [&bytes](const std::string& line) {
