@@ -10,12 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "main/SourceFolders.h"
+
 namespace qortest {
 namespace {
 
-// The folders of the program (tools, tests, benchmarks and fuzzers are programs of their own).
-constexpr const char* kProgramFolders[] = {"analysis", "app",    "curves",   "datasources", "formula", "mill",
-                                           "mimic",    "model",  "online",   "platform",    "signals"};
+// The folders of the program, found by walking the sources; the tools are programs of their own that tell
+// their user on a console.
+std::vector<std::string> ScannedFolders() {
+    return ProgramSourceFolders({"tools"});
+}
 
 struct TScanRule {
     const char* What;
@@ -34,8 +38,8 @@ std::string ScannedLine(std::string line) {
 std::vector<std::string> Violations(const TScanRule& rule) {
     const QString root = QStringLiteral(QOR_TEST_SOURCE_DIR "/..");
     std::vector<std::string> found;
-    for (const char* folder : kProgramFolders) {
-        QDirIterator files(root + "/" + folder, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+    for (const std::string& folder : ScannedFolders()) {
+        QDirIterator files(root + "/" + QString::fromStdString(folder), {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
         while (files.hasNext()) {
             const QString path = files.next();
             const std::string relative = path.mid(root.size() + 1).toStdString();
