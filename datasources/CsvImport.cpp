@@ -514,8 +514,8 @@ TImportRead ReadRealtimeCsv(const TImportSource& source, TImportReading& reading
             for (size_t i = 1; i < rows; ++i) {
                 const size_t line = input.lineNumber(kRealtimeFirstDataLine - 1 + i);
                 if (!(lineTimes[i] > lineTimes[i - 1])) {
-                    read.Error = ImportLineError(file, line, ImportMessage(kImportTimeOrderKey,
-                                                                           {std::to_string(line - 1)}));
+                    read.Error = ImportLineError(
+                        file, line, ImportMessage(kImportTimeOrderKey, {std::to_string(line - 1)}));
                     return read;
                 }
                 if (std::abs((lineTimes[i] - lineTimes[i - 1]) * kMsPerDay - timeBase) > tolerance) {

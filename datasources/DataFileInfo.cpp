@@ -41,7 +41,8 @@ struct TReportText {
 };
 
 // A box with an owner window, a log line without one; the text names the file itself.
-void reportNamedFailure(TOwnerWindow owner, const std::string& fileName, int32_t code, const std::string& text) {
+void reportNamedFailure(TOwnerWindow owner, const std::string& fileName, int32_t code,
+                        const std::string& text) {
     if (owner != 0) {
         ShowMessageBox(owner, MessageBoxText(LangSection::Message, kInfoSystemInformationKey), text);
         return;

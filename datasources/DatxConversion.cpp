@@ -5,8 +5,8 @@
 
 #include "datasources/DataFileWriter.h"
 #include "datasources/OutputFromInput.h"
-#include "model/FileRoadTexts.h"
 #include "model/DateTime.h"
+#include "model/FileRoadTexts.h"
 #include "model/LogWriter.h"
 #include "platform/ByteLayout.h"
 #include "platform/ReadOpening.h"

@@ -215,10 +215,14 @@ float ParseImportFloat(std::string_view field) {
 }
 
 bool ReadExportedSpecialValue(std::string_view field, float& value) {
-    if (field == "INF") value = std::numeric_limits<float>::infinity();
-    else if (field == "-INF") value = -std::numeric_limits<float>::infinity();
-    else if (field == "NAN") value = std::numeric_limits<float>::quiet_NaN();
-    else return false;
+    if (field == "INF")
+        value = std::numeric_limits<float>::infinity();
+    else if (field == "-INF")
+        value = -std::numeric_limits<float>::infinity();
+    else if (field == "NAN")
+        value = std::numeric_limits<float>::quiet_NaN();
+    else
+        return false;
     return true;
 }
 

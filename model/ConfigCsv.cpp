@@ -528,7 +528,8 @@ TConfigCsvLayout ConfigCsvLayout(std::string_view text) {
 
 TTextInputStatus ReadConfigCsvInput(const std::string& fileName, std::string& text, TTextInput& input) {
     std::string bytes;
-    if (ReadTextInputBytes(fileName, bytes, input) != TTextInputStatus::Read) return TTextInputStatus::Unreadable;
+    if (ReadTextInputBytes(fileName, bytes, input) != TTextInputStatus::Read)
+        return TTextInputStatus::Unreadable;
     const TTextInputStatus status = DecodeTextInput(bytes, input, CurrentLang);
     if (status != TTextInputStatus::Read) return status;
     // A text that needed no conversion is kept byte for byte (a UTF-8 mark before plain ASCII included),
@@ -600,9 +601,9 @@ bool LoadConfigCsv(const std::string& fileName, const TConfigMessageReporter& re
             // Rather than overwrite the hundredth connection with every further one, the load stops here
             // and says what it left out.
             messages.Add(fileName + ": only the first " + std::to_string(kMaxConnections) +
-                               " connections are loaded; \"" + section.Name +
-                               "\" and the sections after it "
-                               "are left out.");
+                         " connections are loaded; \"" + section.Name +
+                         "\" and the sections after it "
+                         "are left out.");
             break;
         }
         ConnectionCount = section.Connection;

@@ -19,9 +19,9 @@ struct TReasonKey {
 };
 
 constexpr TReasonKey kReasonKeys[] = {
-    {ENOENT, kReasonNoSuchFileKey},  {EACCES, kReasonPermissionKey},   {EPERM, kReasonPermissionKey},
-    {EISDIR, kReasonIsFolderKey},    {ENOSPC, kReasonDiskFullKey},     {EDQUOT, kReasonDiskFullKey},
-    {EROFS, kReasonReadOnlyKey},     {EIO, kReasonInputOutputKey},     {ENOTDIR, kReasonNotFolderKey},
+    {ENOENT, kReasonNoSuchFileKey},        {EACCES, kReasonPermissionKey}, {EPERM, kReasonPermissionKey},
+    {EISDIR, kReasonIsFolderKey},          {ENOSPC, kReasonDiskFullKey},   {EDQUOT, kReasonDiskFullKey},
+    {EROFS, kReasonReadOnlyKey},           {EIO, kReasonInputOutputKey},   {ENOTDIR, kReasonNotFolderKey},
     {ENAMETOOLONG, kReasonNameTooLongKey},
 };
 
@@ -43,11 +43,16 @@ std::string FileRoadText(TFileRoadTextKey key, std::initializer_list<std::string
 
 std::string ReadOpeningMessage(TReadOpeningStatus status, int error, const std::string& fileName) {
     switch (status) {
-        case TReadOpeningStatus::Opened: return {};
-        case TReadOpeningStatus::Missing: return FileRoadText(kFileMissingKey, {ShownFileName(fileName)});
-        case TReadOpeningStatus::Folder: return FileRoadText(kFileIsFolderKey, {ShownFileName(fileName)});
-        case TReadOpeningStatus::Empty: return FileRoadText(kFileEmptyKey, {ShownFileName(fileName)});
-        case TReadOpeningStatus::NotAFile: return FileRoadText(kNotAFileKey, {ShownFileName(fileName)});
+        case TReadOpeningStatus::Opened:
+            return {};
+        case TReadOpeningStatus::Missing:
+            return FileRoadText(kFileMissingKey, {ShownFileName(fileName)});
+        case TReadOpeningStatus::Folder:
+            return FileRoadText(kFileIsFolderKey, {ShownFileName(fileName)});
+        case TReadOpeningStatus::Empty:
+            return FileRoadText(kFileEmptyKey, {ShownFileName(fileName)});
+        case TReadOpeningStatus::NotAFile:
+            return FileRoadText(kNotAFileKey, {ShownFileName(fileName)});
         case TReadOpeningStatus::Unreadable:
             return FileRoadText(kFileUnreadableKey, {ShownFileName(fileName), SystemReason(error)});
     }

@@ -19,21 +19,21 @@ enum TFileRoadTextKey : int {
     kReasonInputOutputKey = 1145,
     kReasonNotFolderKey = 1146,
     kReasonNameTooLongKey = 1147,
-    kFileMissingKey = 1148,         // %1: the file
-    kFileIsFolderKey = 1149,        // %1: the file
-    kFileEmptyKey = 1150,           // %1: the file
-    kFileUnreadableKey = 1151,      // %1: the file, %2: the system's reason
-    kFileNotOfKindKey = 1152,       // %1: the file, %2: what was expected (kKind... below)
-    kFileEndsEarlyKey = 1153,       // %1: the file
+    kFileMissingKey = 1148,     // %1: the file
+    kFileIsFolderKey = 1149,    // %1: the file
+    kFileEmptyKey = 1150,       // %1: the file
+    kFileUnreadableKey = 1151,  // %1: the file, %2: the system's reason
+    kFileNotOfKindKey = 1152,   // %1: the file, %2: what was expected (kKind... below)
+    kFileEndsEarlyKey = 1153,   // %1: the file
     kKindDataFileKey = 1154,
     kKindAnalysisFileKey = 1155,
-    kOutputIsInputKey = 1156,       // %1: the input
-    kOutputOfNothingKey = 1157,     // %1: the input
-    kFieldCutKey = 1158,            // %1: the field, %2: the text, %3: the width, %4: what was kept
-    kFilledStepsKey = 1159,         // %1: the steps filled, %2: the steps in all
-    kNoSnapshotKey = 1185,          // %1: the folder
-    kUnevenTimesKey = 1186,         // see kImportUnevenTimesKey
-    kNotAFileKey = 1187,            // %1: the file
+    kOutputIsInputKey = 1156,    // %1: the input
+    kOutputOfNothingKey = 1157,  // %1: the input
+    kFieldCutKey = 1158,         // %1: the field, %2: the text, %3: the width, %4: what was kept
+    kFilledStepsKey = 1159,      // %1: the steps filled, %2: the steps in all
+    kNoSnapshotKey = 1185,       // %1: the folder
+    kUnevenTimesKey = 1186,      // see kImportUnevenTimesKey
+    kNotAFileKey = 1187,         // %1: the file
 };
 
 // The text of the key in the chosen language with %1, %2, ... filled by the arguments.

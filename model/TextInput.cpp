@@ -123,12 +123,14 @@ TTextInputStatus ReadTextInput(const std::string& fileName, TTextInput& input) {
 TTextInputStatus ReadTextInputBytes(const std::string& fileName, std::string& bytes, TTextInput& input) {
     input = TTextInput{};
     input.Opening = ReadWholeFile(fileName, bytes, input.Error, {.MayBeEmpty = true});
-    return input.Opening == TReadOpeningStatus::Opened ? TTextInputStatus::Read : TTextInputStatus::Unreadable;
+    return input.Opening == TReadOpeningStatus::Opened ? TTextInputStatus::Read
+                                                       : TTextInputStatus::Unreadable;
 }
 
 TTextInputStatus ReadTextInput(const std::string& fileName, TTextInput& input, int lang) {
     std::string bytes;
-    if (ReadTextInputBytes(fileName, bytes, input) != TTextInputStatus::Read) return TTextInputStatus::Unreadable;
+    if (ReadTextInputBytes(fileName, bytes, input) != TTextInputStatus::Read)
+        return TTextInputStatus::Unreadable;
     return DecodeTextInput(std::move(bytes), input, lang);
 }
 

@@ -50,7 +50,8 @@ struct TTextInput {
     int Error = 0;
 };
 
-// The file read by the one opening for reading (platform/ReadOpening.h) and decoded as above, for the language (0..3) whose code page the text is stored in.
+// The file read by the one opening for reading (platform/ReadOpening.h) and decoded as above, for the
+// language (0..3) whose code page the text is stored in.
 TTextInputStatus ReadTextInput(const std::string& fileName, TTextInput& input);
 TTextInputStatus ReadTextInput(const std::string& fileName, TTextInput& input, int lang);
 // The bytes of the file by the one opening (an empty file too): Read, or Unreadable with input's Opening

@@ -104,7 +104,8 @@ TReadOpeningStatus ReadWholeFile(const std::string& fileName, std::string& bytes
     size_t done = 0;
     for (;;) {
         if (done == bytes.size()) bytes.resize(bytes.size() * 2 + 4096);
-        const size_t got = ReadOpenedAt(opening.Handle, done, bytes.data() + done, bytes.size() - done, error);
+        const size_t got =
+            ReadOpenedAt(opening.Handle, done, bytes.data() + done, bytes.size() - done, error);
         done += got;
         if (error != 0) {
             bytes.clear();

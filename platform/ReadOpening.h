@@ -32,9 +32,9 @@ public:
     int release();
 
     TReadOpeningStatus Status = TReadOpeningStatus::Missing;
-    int Error = 0;       // the system's errno when Unreadable
-    int Handle = -1;     // the open descriptor when Opened (never 0: that stays the standard input's)
-    uint64_t Size = 0;   // the file's size when Opened
+    int Error = 0;      // the system's errno when Unreadable
+    int Handle = -1;    // the open descriptor when Opened (never 0: that stays the standard input's)
+    uint64_t Size = 0;  // the file's size when Opened
 };
 
 struct TReadOpeningRules {

@@ -95,7 +95,8 @@ bool ReadGroupKey(const IniFile& ini, const std::string& section, const std::str
 
 }  // namespace
 
-std::optional<IniFile> ReadDovProfile(const std::string& fileName, TTextInput& input, TTextInputStatus& status) {
+std::optional<IniFile> ReadDovProfile(const std::string& fileName, TTextInput& input,
+                                      TTextInputStatus& status) {
     status = ReadTextInput(fileName, input);
     if (status != TTextInputStatus::Read) return std::nullopt;
     LoneCarriageReturnsToLineFeeds(input.Text);

@@ -6,8 +6,8 @@
 #include "curves/statistics/Cursors.h"
 #include "datasources/DataFileWriter.h"
 #include "datasources/FormulaHooks.h"
-#include "platform/SystemReason.h"
 #include "model/DateTime.h"
+#include "platform/SystemReason.h"
 #include "platform/WindowMessages.h"
 
 #include <cstdlib>

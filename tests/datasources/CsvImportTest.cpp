@@ -209,9 +209,10 @@ TEST_F(CsvImportTest, RealtimeCsvSpacesItsSamplesEvenlyAndStoresSinglesAsNumbers
     EXPECT_EQ(read.Data.SampleTimes[0], start);
     EXPECT_EQ(read.Data.SampleTimes[1], qor::EncodeDateTime(2024, 3, 5, 11, 0, 0, 250));
     EXPECT_EQ(read.Data.SampleTimes[2], qor::EncodeDateTime(2024, 3, 5, 11, 0, 9));
-    EXPECT_NE(read.Notice.find(qor::FillTextArgs(qor::LangText(qor::LangSection::Label, qor::kImportUnevenTimesKey),
-                                                 {"1", "12", scratch_.file("live.csv")})),
-              std::string::npos)
+    EXPECT_NE(
+        read.Notice.find(qor::FillTextArgs(qor::LangText(qor::LangSection::Label, qor::kImportUnevenTimesKey),
+                                           {"1", "12", scratch_.file("live.csv")})),
+        std::string::npos)
         << read.Notice;
 }
 
@@ -221,7 +222,8 @@ TEST_F(CsvImportTest, RealtimeCsvWhoseTimesStepBackIsRefusedNamingTheLine) {
     std::string text = "t,v\n,\n,\n,\n,\n,\n,\n2024-03-05 11:00:00.000,\n2024-03-05 11:00:01.000,\n";
     for (int i = 0; i < 600; ++i) {
         std::string stamp;
-        qor::AppendCsvTime(stamp, qor::EncodeDateTime(2024, 3, 5, 11, 0, 0) + (i - (i >= 490 ? 1 : 0)) / 86400.0);
+        qor::AppendCsvTime(stamp,
+                           qor::EncodeDateTime(2024, 3, 5, 11, 0, 0) + (i - (i >= 490 ? 1 : 0)) / 86400.0);
         text += stamp + "," + std::to_string(i) + "\n";
     }
     const qor::TImportRead read = import(TCsvImportKind::Realtime, "back.csv", text);

@@ -171,7 +171,8 @@ TEST_F(DovImport, AFileNotOfItsKindIsRefusedOnceAndChangesNothing) {
 
 TEST_F(DovImport, EveryEncodingAndLineEndOfAFileReadsTheSameGroups) {
     writeLogicals("[Pass]\r\nExpr=[2:1]\r\n");
-    const QString text = QStringLiteral("[Strip]\npass=3\narea=4\non=2,Strip present,,>=,0.5\nspeed=2,Speed\n");
+    const QString text =
+        QStringLiteral("[Strip]\npass=3\narea=4\non=2,Strip present,,>=,0.5\nspeed=2,Speed\n");
     auto withEnds = [&](const char* end) { return QString(text).replace("\n", end).toStdString(); };
     auto utf16 = [&](QSysInfo::Endian order, bool mark) {
         std::string bytes = mark ? (order == QSysInfo::LittleEndian ? "\xFF\xFE" : "\xFE\xFF") : "";

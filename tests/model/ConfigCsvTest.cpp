@@ -195,8 +195,8 @@ TEST_F(ConfigCsv, RefusedConnectionsAreToldInOneMessageAndSkipped) {
     // load once: one message for the file, however many of its sections are refused.
     std::string faulty;
     for (int n = 4; n < 12; ++n) faulty += "[" + std::to_string(n) + ",8CH,0.005ms,,21]\r\n";
-    ASSERT_TRUE(Load("[1,40000CH,10ms,,21]\r\nCH1=,x\r\n[2,8CH,0.005ms,,21]\r\n[3,1CH,10ms,,21]\r\nCH1=,ok\r\n" +
-                     faulty));
+    ASSERT_TRUE(Load(
+        "[1,40000CH,10ms,,21]\r\nCH1=,x\r\n[2,8CH,0.005ms,,21]\r\n[3,1CH,10ms,,21]\r\nCH1=,ok\r\n" + faulty));
     ASSERT_EQ(messages.size(), 1u);
     const std::string& told = messages[0];
     EXPECT_LT(told.find("The number of AI or STRING is error!"), told.find("The sample period is error!"));

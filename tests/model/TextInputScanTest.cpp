@@ -102,8 +102,8 @@ std::string ReadsTextByItself(const std::string& source) {
     for (std::sregex_iterator stream(code.begin(), code.end(), fileStream), end; stream != end; ++stream)
         if (std::regex_search(code, std::regex("\\b" + (*stream)[1].str() + "\\s*>>")))
             return "reads words from a file by itself";
-    for (const size_t at : Places(all, {"istreambuf_iterator", ".rdbuf()", "readAll()", "fread(", "ReadWholeFile(",
-                                        "ReadFileBytes("}))
+    for (const size_t at : Places(all, {"istreambuf_iterator", ".rdbuf()", "readAll()", "fread(",
+                                        "ReadWholeFile(", "ReadFileBytes("}))
         if (AnyWithin(all, {"'\\n'", "'\\r'", "\"\\r\\n\"", "\"\\n\"", "\"\\r\""}, at, at + kNear))
             return "reads a whole file and cuts its lines by itself";
     for (const size_t at :
@@ -144,7 +144,8 @@ TEST(TextInputScan, EachWayOfReadingTextByItselfIsFound) {
     EXPECT_NE(ReadsTextByItself("QTextStream lines(&file);"), "");
     EXPECT_NE(ReadsTextByItself("const QByteArray b = f.readAll(); auto e = b.indexOf('\\n');"), "");
     EXPECT_NE(ReadsTextByItself("std::ifstream in(folder + \"\\\\job.dov\");"), "");
-    EXPECT_NE(ReadsTextByItself("const QByteArray b = f.readAll(); for (auto l : b.split(\"\\n\")) use(l);"), "");
+    EXPECT_NE(ReadsTextByItself("const QByteArray b = f.readAll(); for (auto l : b.split(\"\\n\")) use(l);"),
+              "");
     EXPECT_NE(ReadsTextByItself("std::ifstream in(name); double value; while (in >> value) use(value);"), "");
     EXPECT_NE(ReadsTextByItself("std::fread(buffer.data(), 1, size, file); find(buffer, \"\\r\");"), "");
     // Comments, binary reads and the reader's road are not.
@@ -158,7 +159,8 @@ TEST(TextInputScan, EverySourceFolderOfTheProgramIsWalked) {
     auto walked = [&](const char* folder) { return std::count(folders.begin(), folders.end(), folder) != 0; };
     for (const char* folder : {"app", "datasources", "formula", "model", "platform", "tools"})
         EXPECT_TRUE(walked(folder)) << folder;
-    for (const char* folder : {"tests", "bench", "fuzz", "build", "docs"}) EXPECT_FALSE(walked(folder)) << folder;
+    for (const char* folder : {"tests", "bench", "fuzz", "build", "docs"})
+        EXPECT_FALSE(walked(folder)) << folder;
 }
 
 }  // namespace

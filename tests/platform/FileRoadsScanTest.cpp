@@ -24,8 +24,8 @@ std::vector<std::string> ScannedFolders() {
 struct TScanRule {
     const char* What;
     std::regex Pattern;
-    std::regex Cleared;  // what is taken out of a line before the pattern is looked for
-    std::vector<std::string> Hints;  // a line holds one of these words before the pattern is tried on it
+    std::regex Cleared;                // what is taken out of a line before the pattern is looked for
+    std::vector<std::string> Hints;    // a line holds one of these words before the pattern is tried on it
     std::vector<std::string> Allowed;  // files (from the root) where the rule does not apply, each with why
 };
 
@@ -39,7 +39,8 @@ std::vector<std::string> Violations(const TScanRule& rule) {
     const QString root = QStringLiteral(QOR_TEST_SOURCE_DIR "/..");
     std::vector<std::string> found;
     for (const std::string& folder : ScannedFolders()) {
-        QDirIterator files(root + "/" + QString::fromStdString(folder), {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator files(root + "/" + QString::fromStdString(folder), {"*.cpp", "*.h"}, QDir::Files,
+                           QDirIterator::Subdirectories);
         while (files.hasNext()) {
             const QString path = files.next();
             const std::string relative = path.mid(root.size() + 1).toStdString();
@@ -56,7 +57,8 @@ std::vector<std::string> Violations(const TScanRule& rule) {
                 ++number;
                 const std::string line = ScannedLine(raw.toStdString());
                 bool hinted = false;
-                for (const std::string& hint : rule.Hints) hinted = hinted || line.find(hint) != std::string::npos;
+                for (const std::string& hint : rule.Hints)
+                    hinted = hinted || line.find(hint) != std::string::npos;
                 if (hinted && std::regex_search(std::regex_replace(line, rule.Cleared, ""), rule.Pattern))
                     found.push_back(relative + ":" + std::to_string(number) + ": " + line);
             }

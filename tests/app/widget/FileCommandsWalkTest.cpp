@@ -37,15 +37,16 @@ namespace qortest::app {
 namespace {
 
 // Commands that end the program or act beyond it.
-const std::set<std::string> kFileCommandsNotWalked = {"Exit1", "Monitoringonoff1", "ToolButton40", "Createconlinedata1"};
+const std::set<std::string> kFileCommandsNotWalked = {"Exit1", "Monitoringonoff1", "ToolButton40",
+                                                      "Createconlinedata1"};
 
 // Commands that do not yet name an empty or unreadable file when they refuse it; each is walked for every
 // other rule. The configuration and tag imports take their files through the text reader, which tells
 // the reason once they read through it; the data file opening of the tool bar and the multi-file text
 // import are mended next.
 const std::set<std::string> kNotYetNamingTheirFile = {
-    "Openconfigfile1",  "OpenKEPServerEX1",  "OpenWinCCtag2",  "ImportQDRconfigtologicalsini1",
-    "Openonedatafile1", "ToolButton26",      "ToolButton48",   "Opencommaseparateddatafiles1",
+    "Openconfigfile1",  "OpenKEPServerEX1", "OpenWinCCtag2", "ImportQDRconfigtologicalsini1",
+    "Openonedatafile1", "ToolButton26",     "ToolButton48",  "Opencommaseparateddatafiles1",
 };
 
 constexpr int kChinese = 1;
@@ -99,8 +100,17 @@ protected:
             {"cr.csv", "a,b\r1,2\r3,4\r"},
             {"mixed.csv", "a,b\r\n1,2\r3,4\n"},
             {"utf8mark.csv", "\xEF\xBB\xBF" + csv},
-            {"utf16le.csv", std::string("\xFF\xFE" "a\0,\0b\0\n\0" "1\0,\0" "2\0\n\0", 20)},
-            {"utf16be.csv", std::string("\xFE\xFF" "\0a\0,\0b\0\n" "\0" "1\0,\0" "2\0\n", 20)},
+            {"utf16le.csv", std::string("\xFF\xFE"
+                                        "a\0,\0b\0\n\0"
+                                        "1\0,\0"
+                                        "2\0\n\0",
+                                        20)},
+            {"utf16be.csv", std::string("\xFE\xFF"
+                                        "\0a\0,\0b\0\n"
+                                        "\0"
+                                        "1\0,\0"
+                                        "2\0\n",
+                                        20)},
             {"gbk.csv", "\xCB\xD9\xB6\xC8,b\n1,2\n"},
             {"quote.csv", "a,b\n\"1,2\n3,4\n"},
             {"x.dat", csv},  // a CSV named as its import's output would be
@@ -140,7 +150,8 @@ protected:
                 if (opening && !chosen.empty()) {
                     askedForFile = true;
                     files->selectFile(QString::fromStdString(chosen));
-                    // Past the dialog's own checks, so that a folder or a file it would not list is taken too.
+                    // Past the dialog's own checks, so that a folder or a file it would not list is taken
+                    // too.
                     static_cast<QDialog*>(files)->done(QDialog::Accepted);
                 } else {
                     askedForFile = askedForFile || opening;
@@ -245,10 +256,12 @@ TEST_F(FileCommandsWalk, EveryFileCommandTakesDamagedAndOddFilesSafely) {
             // Every message decodes in the language shown; a file nothing reads is told by name.
             bool named = false;
             for (const RecordedBox& box : boxes_.boxes) {
-                if (!DecodesInChinese(box.Text)) faults += where + "a message does not decode: " + box.Text + "\n";
+                if (!DecodesInChinese(box.Text))
+                    faults += where + "a message does not decode: " + box.Text + "\n";
                 named = named || box.Text.find(file.Name) != std::string::npos;
             }
-            for (const std::string& question : questions) named = named || question.find(file.Name) != std::string::npos;
+            for (const std::string& question : questions)
+                named = named || question.find(file.Name) != std::string::npos;
             if (file.MustBeTold && !named && kNotYetNamingTheirFile.count(name) == 0)
                 faults += where + "no message names the file\n";
             // What was written beside the corpus goes before the next case.

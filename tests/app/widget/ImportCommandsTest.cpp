@@ -205,9 +205,10 @@ TEST_F(ImportCommands, AnInputIsNeverReplacedAndNoFileOfNoSampleIsWritten) {
     EXPECT_EQ(readText(input), csv);
     ASSERT_EQ(boxes_.boxes.size(), 3u);
     for (const RecordedBox& box : boxes_.boxes)
-        EXPECT_EQ(box.Text, "Nothing was written: \"" + input +
-                                "\" is the file being read, and it would be replaced by the file made from it. "
-                                "Give the input another name and try again.");
+        EXPECT_EQ(box.Text,
+                  "Nothing was written: \"" + input +
+                      "\" is the file being read, and it would be replaced by the file made from it. "
+                      "Give the input another name and try again.");
 
     boxes_.boxes.clear();
     const std::string folder = scratch_.file("m1");
