@@ -41,12 +41,12 @@ const std::set<std::string> kFileCommandsNotWalked = {"Exit1", "Monitoringonoff1
                                                       "Createconlinedata1"};
 
 // Commands that do not yet name an empty or unreadable file when they refuse it; each is walked for every
-// other rule. The configuration and tag imports take their files through the text reader, which tells
-// the reason once they read through it; the data file opening of the tool bar and the multi-file text
-// import are mended next.
+// other rule. The data file openings and the multi-file text import are mended next.
 const std::set<std::string> kNotYetNamingTheirFile = {
-    "Openconfigfile1",  "OpenKEPServerEX1", "OpenWinCCtag2", "ImportQDRconfigtologicalsini1",
-    "Openonedatafile1", "ToolButton26",     "ToolButton48",  "Opencommaseparateddatafiles1",
+    "Openonedatafile1",
+    "ToolButton26",
+    "ToolButton48",
+    "Opencommaseparateddatafiles1",
 };
 
 constexpr int kChinese = 1;
