@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDockWidget>
 #include <QGroupBox>
@@ -40,6 +39,7 @@
 #include "curves/statistics/CursorBroadcast.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/OpenedDataFiles.h"
+#include "main/WaitFor.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
 #include "model/UnitLang.h"
@@ -58,12 +58,6 @@ const std::set<std::string> kNotWalked = {
 constexpr int16_t kShownChannel = 19;
 // The round of the walk: English, Simplified, Traditional, and English again.
 constexpr int16_t kLanguageRound[] = {0, 1, 2};
-
-bool waitFor(const std::function<bool()>& condition, int milliseconds = 3000) {
-    const QDeadlineTimer deadline(milliseconds);
-    while (!condition() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return condition();
-}
 
 // A caption as the table holds it: no access key, one line, no closing ":" or "...".
 QString captionCore(QString text) {
@@ -177,7 +171,7 @@ protected:
         ASSERT_FALSE(file_.empty());
         startMainWindow({QString::fromStdString(file_)});
         qor::SendPlayerSync = nullptr;
-        ASSERT_TRUE(waitFor([] { return qor::OpenedDataFileCount == 1 && !qor::CurveLoadBusy; }));
+        ASSERT_TRUE(WaitFor([] { return qor::OpenedDataFileCount == 1 && !qor::CurveLoadBusy; }));
         window_->CommandMenus()->Action("mark1")->trigger();  // a memo mark for the mark pop-up
         for (const int16_t language : kLanguageRound) cores_[language] = tableCores(language);
     }
@@ -220,7 +214,7 @@ protected:
         if (!ours) {
             ResetApplicationState();
             ASSERT_TRUE(qor::OpenDataFiles(0, file_, false));
-            ASSERT_TRUE(waitFor([] { return !qor::CurveLoadBusy; }));
+            ASSERT_TRUE(WaitFor([] { return !qor::CurveLoadBusy; }));
         }
         bool added = false;
         for (const auto& [channel, area] : {std::pair<int16_t, int>{2, 1}, {kShownChannel, 2}}) {
@@ -280,7 +274,7 @@ protected:
         qor::PopupCurveSlot = 1;
         qor::PopupMarkIndex = qor::MarkCount;
         command.trigger();
-        waitFor([&] {
+        WaitFor([&] {
             meet();
             return QApplication::activeModalWidget() == nullptr;
         });

@@ -25,6 +25,7 @@
 #include "datasources/CurveLoading.h"
 #include "datasources/DataFileOpen.h"
 #include "datasources/OpenedDataFiles.h"
+#include "main/WaitFor.h"
 #include "mill/stiffness/StiffnessTraceWindow.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
@@ -84,7 +85,7 @@ TEST_F(ReportJobRoad, TwoLinesThroughThreeTimeTemplatesGiveSixPictures) {
                        .Written;
         done = true;
     });
-    while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_TRUE(WaitFor([&] { return done.load(); }));
     job.join();
     EXPECT_EQ(pictures, 6);
     for (const char* coil : {"coil1", "coil2"})
@@ -108,8 +109,7 @@ TEST_F(ReportJobRoad, AJobWaitsWhileAReportDialogReadsThePanel) {
     const fs::path& data = data_;
 
     startMainWindow({QString::fromStdString((data / "panel.dat").string())});
-    for (int wait = 0; wait < 200 && (qor::OpenedDataFileCount != 1 || qor::CurveLoadBusy); ++wait)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    WaitFor([] { return qor::OpenedDataFileCount == 1 && !qor::CurveLoadBusy; });
     ASSERT_EQ(qor::OpenedDataFileCount, 1);
     QDialog* report = qor::StiffnessTraceWindow(window_.get());
     report->show();
@@ -124,10 +124,7 @@ TEST_F(ReportJobRoad, AJobWaitsWhileAReportDialogReadsThePanel) {
         pictures = qor::RunReportJob({(data / "job").string()}, steps, stop).Written;
         done = true;
     });
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
-    while (std::chrono::steady_clock::now() < until)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    EXPECT_FALSE(done);
+    EXPECT_TRUE(HoldsFor([&] { return !done.load(); }, 800));
     EXPECT_EQ(fs::path(qor::OpenedDataFiles[0].FileName).filename(), "panel.dat");  // still the panel's file
     // The main window says what the job waits for.
     const QLabel* notice = qor::ReportJobWaitNotice(*window_);
@@ -135,7 +132,7 @@ TEST_F(ReportJobRoad, AJobWaitsWhileAReportDialogReadsThePanel) {
     EXPECT_TRUE(notice->text().endsWith(report->windowTitle())) << notice->text().toStdString();
 
     report->hide();
-    while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_TRUE(WaitFor([&] { return done.load(); }));
     job.join();
     EXPECT_EQ(pictures, 1);
     EXPECT_EQ(fs::path(qor::OpenedDataFiles[0].FileName).filename(), "job.dat");

@@ -7,7 +7,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDockWidget>
 #include <QLabel>
@@ -37,6 +36,7 @@
 #include "datasources/CoordinationFlags.h"
 #include "datasources/DataFileOpen.h"
 #include "datasources/OpenedDataFiles.h"
+#include "main/WaitFor.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
 
@@ -61,12 +61,6 @@ const std::set<std::string> kWindowsThatHoldNoJob = {"Alarm1", "Digitalmeters1",
 
 constexpr int16_t kShownChannel = 19;
 
-bool waitFor(const std::function<bool()>& condition, int milliseconds = 3000) {
-    const QDeadlineTimer deadline(milliseconds);
-    while (!condition() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return condition();
-}
-
 class ReportJobWaitWalk : public ShownMainWindowTest {
 protected:
     void SetUp() override {
@@ -76,7 +70,7 @@ protected:
         startMainWindow({QString::fromStdString(file_)});
         // The cursors the commands switch on are not sent to the user's other clients.
         qor::SendPlayerSync = nullptr;
-        ASSERT_TRUE(waitFor([] { return qor::OpenedDataFileCount == 1 && !qor::CurveLoadBusy; }));
+        ASSERT_TRUE(WaitFor([] { return qor::OpenedDataFileCount == 1 && !qor::CurveLoadBusy; }));
         window_->CommandMenus()->Action("mark1")->trigger();  // a memo mark for the mark pop-up
         steps_ =
             qor::MainWindowReportJobSteps(*window_, *window_->AnalysisMenus(), *window_->Panel1(), stop_);
@@ -96,7 +90,7 @@ protected:
         if (!ours) {
             ResetApplicationState();
             ASSERT_TRUE(qor::OpenDataFiles(0, file_, false));
-            ASSERT_TRUE(waitFor([] { return !qor::CurveLoadBusy; }));
+            ASSERT_TRUE(WaitFor([] { return !qor::CurveLoadBusy; }));
         }
         bool added = false;
         for (const auto& [channel, area] : {std::pair<int16_t, int>{2, 1}, {kShownChannel, 2}}) {
@@ -151,7 +145,7 @@ protected:
                     steps_.Picture();
                     ran = true;
                 });
-                if (!waitFor([&] { return ran.load(); })) faults += shown + ": a job waited under it\n";
+                if (!WaitFor([&] { return ran.load(); })) faults += shown + ": a job waited under it\n";
                 stop_ = !ran;
                 free.join();
                 stop_ = false;
@@ -164,7 +158,7 @@ protected:
                         done = true;
                     });
                 const QString expected = qor::ReportJobWaitText(reader);
-                const bool named = waitFor([&] {
+                const bool named = WaitFor([&] {
                     const QLabel* notice = qor::ReportJobWaitNotice(*window_);
                     return notice != nullptr && notice->text() == expected;
                 });
@@ -193,13 +187,13 @@ protected:
         qor::PopupMarkIndex = qor::MarkCount;
         command.trigger();
         // Windows the command leaves open (tool windows) are met in turn.
-        waitFor([&] {
+        WaitFor([&] {
             meet();
             return !qor::OpenDataReader(window_.get()) && QApplication::activeModalWidget() == nullptr;
         });
         guard.stop();
         if (job != nullptr) {
-            if (!waitFor([&] { return done.load(); }))
+            if (!WaitFor([&] { return done.load(); }))
                 faults += name + ": the job did not run once the windows had closed\n";
             stop_ = !done;  // a job still held gives up, so that its thread ends
             job->join();
