@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -29,6 +28,7 @@
 #include "datasources/DataFileInfo.h"
 #include "datasources/DataFileIo.h"
 #include "datasources/DataFileOpen.h"
+#include "main/WaitFor.h"
 #include "model/DateTime.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
@@ -50,12 +50,6 @@ const std::set<std::string> kNotYetNamingTheirFile = {
 };
 
 constexpr int kChinese = 1;
-
-bool waitForFileCommand(const std::function<bool()>& condition, int milliseconds = 3000) {
-    const QDeadlineTimer deadline(milliseconds);
-    while (!condition() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return condition();
-}
 
 // One file of the corpus and whether a command that cannot read it must say so.
 struct TCorpusFile {
@@ -176,7 +170,7 @@ protected:
         QObject::connect(&guard, &QTimer::timeout, meet);
         guard.start();
         command.trigger();
-        waitForFileCommand([&] {
+        WaitFor([&] {
             meet();
             return QApplication::activeModalWidget() == nullptr && !qor::CurveLoadBusy;
         });
