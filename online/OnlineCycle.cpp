@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <thread>
@@ -81,6 +82,9 @@ struct TChannelRead {
     // taken; -inf once a block was taken after that.
     double Emptied = -HUGE_VAL;
     TStampTimeLine::TClock::time_point EmptiedTakenAt{};
+    // Samples held back while a run off the time line waits to be confirmed (TNewerSamples::Pending).
+    std::vector<double> HeldTimes;
+    std::vector<uint8_t> HeldValues;
 };
 std::vector<std::vector<TChannelRead>> channelReads;
 
@@ -95,6 +99,8 @@ TChannelRead& channelReadOf(int32_t index, int32_t channel) {
 // while.
 constexpr auto kStampEpisodeQuiet = std::chrono::seconds(10);
 constexpr int32_t kCodeImplausibleStamps = 3;
+constexpr int32_t kCodeOutlierStamps = 5;
+constexpr int32_t kCodeExcursionStamps = 6;
 TConditionLog& StampLog() {
     static TConditionLog log(kCycleLogTag);
     return log;
@@ -261,18 +267,49 @@ void waitForReaders() {
         std::this_thread::sleep_for(kCycleBusyStep);
 }
 
-// One line per connection and episode for the stamps left out as not plausible: they come with the
-// connection's frames, for all its shown channels at once.
-void noteLeftOutStamps(int32_t connectionNumber, int16_t channel, size_t dropped) {
-    if (dropped == 0 && !StampLog().any()) return;
+// One line per connection, kind and episode for the stamps left out (not plausible, off the run of their
+// block, an excursion of bad stamps that came back to the time line): they come with the connection's
+// frames, for all its shown channels at once.
+template <typename TText>
+void noteLeftOutStamp(const std::string& key, int32_t code, bool found, const TText& text) {
+    if (found)
+        StampLog().report(key, code, text());
+    else if (StampLog().any())
+        StampLog().settle(key, kStampEpisodeQuiet);
+}
+
+void noteLeftOutStamps(int32_t connectionNumber, int16_t channel, const TNewerSamples& chosen) {
+    if (chosen.Dropped == 0 && chosen.Outliers == 0 && chosen.Excursion == 0 && !StampLog().any()) return;
     const std::string connection = std::to_string(connectionNumber);
-    if (dropped > 0)
-        StampLog().report(connection, kCodeImplausibleStamps,
-                          "time stamps of connection " + connection + " that are no time or lie far ahead of " +
-                              "its newest samples were left out (found first at channel " +
-                              FormatChannelId(connectionNumber, channel) + ")");
-    else
-        StampLog().settle(connection, kStampEpisodeQuiet);
+    const auto at = [&] { return FormatChannelId(connectionNumber, channel); };
+    noteLeftOutStamp(connection, kCodeImplausibleStamps, chosen.Dropped > 0, [&] {
+        return "time stamps of connection " + connection + " that are no time or lie far ahead of " +
+               "its newest samples were left out (found first at channel " + at() + ")";
+    });
+    noteLeftOutStamp("outliers " + connection, kCodeOutlierStamps, chosen.Outliers > 0, [&] {
+        return "time stamps of connection " + connection + " off the run of their block were left out (one " +
+               "by one, " + std::to_string(chosen.Outliers) + " at channel " + at() +
+               " first; the samples around them kept)";
+    });
+    noteLeftOutStamp("excursion " + connection, kCodeExcursionStamps, chosen.Excursion > 0, [&] {
+        char lasted[32];
+        std::snprintf(lasted, sizeof lasted, "%.1f", chosen.ExcursionSpan * kMsPerDay / 1000.0);
+        return std::to_string(chosen.Excursion) + " time stamps of connection " + connection + " (channel " +
+               at() + ") left the time line for " + lasted +
+               " s and came back, no other connection of the server moving with them: left out as bad " +
+               "stamps, no clock step";
+    });
+}
+
+// The samples a channel holds back while a run off its time line waits to be confirmed: in the order of
+// their stamps, the raw item values beside them.
+void holdBackSamples(TChannelRead& read, const uint8_t* times, const uint8_t* values, size_t width,
+                     const std::vector<uint32_t>& positions) {
+    for (const uint32_t at : positions) {
+        read.HeldTimes.push_back(getLE<double>(times, static_cast<size_t>(at) * 8));
+        read.HeldValues.insert(read.HeldValues.end(), values + static_cast<size_t>(at) * width,
+                               values + static_cast<size_t>(at + 1) * width);
+    }
 }
 
 // A channel's curve was emptied by others (monitoring switched on from a recorded file, the channel shown
@@ -371,17 +408,47 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     } else {
         read.Line.holdFrom(times.back(), now);
     }
-    ChooseTimeLineSamples(block + item->TimesOffset, static_cast<size_t>(item->Count),
-                          configuration->Connections[index].PeriodMs, read.Line, now, chosen,
-                          &blockClockSteps);
-    noteLeftOutStamps(connectionNumber, channel, chosen.Dropped);
+    if (read.Line.CandidateCount == 0) {
+        read.HeldTimes.clear();
+        read.HeldValues.clear();
+    }
+    const uint8_t* itemTimes = block + item->TimesOffset;
+    const uint8_t* itemValues = block + item->ValuesOffset;
+    ChooseTimeLineSamples(itemTimes, static_cast<size_t>(item->Count), configuration->Connections[index].PeriodMs,
+                          read.Line, now, chosen, &blockClockSteps, index);
+    noteLeftOutStamps(connectionNumber, channel, chosen);
     if (chosen.Step != 0 || chosen.GaveWay != 0)
         startTimeLineAnew(read, index, channel, bufferIndex, text, chosen.Step + chosen.GaveWay,
                           configuration->Connections[index].PeriodMs, chosen.Step != 0);
-    const size_t n = chosen.Count;
+    // What was held back goes on the time line before the block's samples, when the time line says so.
+    const size_t heldCount = chosen.TakePending && read.HeldValues.size() == read.HeldTimes.size() * width
+                                 ? read.HeldTimes.size()
+                                 : 0;
+    const size_t n = heldCount + chosen.Count;
+    const uint8_t* newValues = nullptr;
+    const uint8_t* newTimes = nullptr;
+    if (heldCount > 0) {
+        chosenTimes.resize(n * 8);
+        chosenValues.resize(n * width);
+        std::memcpy(chosenTimes.data(), read.HeldTimes.data(), heldCount * 8);
+        std::memcpy(chosenValues.data(), read.HeldValues.data(), heldCount * width);
+        for (size_t k = 0; k < chosen.Count; ++k) {
+            const size_t at = chosen.All ? k : chosen.Taken[k];
+            std::memcpy(chosenTimes.data() + (heldCount + k) * 8, itemTimes + at * 8, 8);
+            std::memcpy(chosenValues.data() + (heldCount + k) * width, itemValues + at * width, width);
+        }
+        newTimes = chosenTimes.data();
+        newValues = chosenValues.data();
+    } else if (n > 0) {
+        newValues = GatherChosenSamples(itemValues, width, chosen, chosenValues);
+        newTimes = GatherChosenSamples(itemTimes, 8, chosen, chosenTimes);
+    }
+    if (chosen.TakePending || chosen.DropPending) {
+        read.HeldTimes.clear();
+        read.HeldValues.clear();
+    }
+    holdBackSamples(read, itemTimes, itemValues, width, chosen.Pending);
     if (n == 0) return;
-    const uint8_t* newValues = GatherChosenSamples(block + item->ValuesOffset, width, chosen, chosenValues);
-    const uint8_t* newTimes = GatherChosenSamples(block + item->TimesOffset, 8, chosen, chosenTimes);
     if (read.Emptied > -HUGE_VAL) {
         // Quietly: the curve held nothing of the old time line to step from.
         const double step = stepSinceEmptied(read, getLE<double>(newTimes, 0), now);
