@@ -43,6 +43,7 @@
 #include "formula/EngineFormulaHooks.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
+#include "model/ProgramFolders.h"
 #include "model/ServerFileMaps.h"
 #include "model/Systems.h"
 #include "online/MonitorFeeder.h"

@@ -141,7 +141,7 @@ size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double 
 
 // The run that most of a first block's plausible stamps agree on: those at most `slack` apart, each from
 // the next; among runs as large, the earliest. Empty (Low > High) when the block holds no plausible stamp.
-TStampRun AgreedRun(const uint8_t* times, size_t n, double slack) {
+TStampRun AgreedRun(const uint8_t* times, size_t n, double slack, double reference) {
     static thread_local std::vector<double> stamps;
     stamps.clear();
     for (size_t i = 0; i < n; ++i)
@@ -150,11 +150,20 @@ TStampRun AgreedRun(const uint8_t* times, size_t n, double slack) {
     std::sort(stamps.begin(), stamps.end());
     TStampRun best;
     size_t bestCount = 0;
+    double bestDistance = HUGE_VAL;
     for (size_t begin = 0, end = 0; begin < stamps.size(); begin = end) {
         for (end = begin + 1; end < stamps.size() && stamps[end] - stamps[end - 1] <= slack;) ++end;
-        if (end - begin > bestCount) {
+        const TStampRun run{stamps[begin], stamps[end - 1]};
+        if (std::isfinite(reference)) {
+            // The run nearest to where another connection of the server stands.
+            const double distance = reference < run.Low ? run.Low - reference : std::max(reference - run.High, 0.0);
+            if (distance < bestDistance) {
+                bestDistance = distance;
+                best = run;
+            }
+        } else if (end - begin > bestCount) {
             bestCount = end - begin;
-            best = TStampRun{stamps[begin], stamps[end - 1]};
+            best = run;
         }
     }
     return best;
@@ -212,7 +221,7 @@ struct TLook {
 // The first pass over a stream's block: chosen holds the stamps on the time line, and in Pending the
 // positions of the trailing run.
 TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLine& line,
-             TStampTimeLine::TClock::time_point now, TNewerSamples& chosen) {
+             TStampTimeLine::TClock::time_point now, TNewerSamples& chosen, double reference = std::nan("")) {
     TLook look;
     look.Period = PeriodDays(periodMs);
     look.Slack = SlackDays(look.Period);
@@ -238,7 +247,7 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
     }
     if (!line.held()) {
         // The first block: the run its stamps agree on.
-        end = Pass(times, n, 0, -HUGE_VAL, look.Slack, look.Slack, jump, AgreedRun(times, n, look.Slack), chosen,
+        end = Pass(times, n, 0, -HUGE_VAL, look.Slack, look.Slack, jump, AgreedRun(times, n, look.Slack, reference), chosen,
                    look.Off);
     } else {
         end = Pass(times, n, 0, line.Newest, look.Slack + DaysBetween(line.TakenAt, now), look.Slack, jump,
@@ -298,6 +307,16 @@ bool TBlockClockSteps::OnLineElsewhere(int32_t connection) const {
                        [&](const TSign& sign) { return sign.Against && sign.Connection != connection; });
 }
 
+void TBlockClockSteps::NoteHeld(int32_t connection, double newest) {
+    held_.emplace_back(connection, newest);
+}
+
+double TBlockClockSteps::HeldElsewhere(int32_t connection) const {
+    for (const auto& [other, newest] : held_)
+        if (other != connection) return newest;
+    return std::nan("");
+}
+
 void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TStampTimeLine& line,
                            TStampTimeLine::TClock::time_point now, TNewerSamples& chosen,
                            const TBlockClockSteps* block, int32_t connection) {
@@ -335,7 +354,8 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
         line.CandidateJump = false;
     }
     const bool candidate = line.CandidateCount > 0;
-    const TLook look = LookAt(times, n, periodMs, line, now, chosen);
+    const double reference = block != nullptr && connection >= 0 ? block->HeldElsewhere(connection) : std::nan("");
+    const TLook look = LookAt(times, n, periodMs, line, now, chosen, reference);
     chosen.Outliers += jumpOutliers;
     const TOffRun& off = look.Off;
     const bool elsewhere = block != nullptr && connection >= 0 && block->OnLineElsewhere(connection);

@@ -46,8 +46,10 @@
 // tells the step, so that everything that holds the stream's rising stamps (curve buffers, online files,
 // alarms, live logicals) starts anew with it. Stamps before kEarliestPlantDay never begin a time line.
 //
-// A stream's first block: it takes the run that most of its plausible stamps agree on (stamps at most the
-// slack apart; among runs as large, the earliest), so a lone stamp far from the others is left out. Unless
+// A stream's first block: it takes the run nearest to the newest stamp that a stream of another connection
+// of the server holds (a clock is the server's), else the run that most of its plausible stamps agree on
+// (stamps at most the slack apart; among runs as large, the earliest), so a lone stamp far from the others
+// is left out. Unless
 // what it takes rises steadily at the period (as a run that shows a step within a block), the time line it
 // begins is provisional until a later block goes on from it: when the stream's next blocks
 // confirm a run off it instead (as they would confirm a step), it was begun by bad stamps (a long period's
@@ -147,7 +149,10 @@ struct TStampTimeLine {
 // block that goes on from their candidate, and no stream's block ends on its old time line.
 class TBlockClockSteps {
 public:
-    void Clear() { signs_.clear(); }
+    void Clear() {
+        signs_.clear();
+        held_.clear();
+    }
     // Looks at one stream's block (as ChooseTimeLineSamples would take it, without moving the time line).
     // `connection` tells the streams whose stamps the server writes apart.
     void Look(int32_t connection, const uint8_t* times, size_t n, double periodMs, const TStampTimeLine& line,
@@ -156,6 +161,11 @@ public:
     bool Shared(double stepDays, double slackDays) const;
     // A stream of another connection than `connection` goes on on its time line in this block.
     bool OnLineElsewhere(int32_t connection) const;
+    // A stream of `connection` holds `newest` on its time line (noted as the block's streams are taken): a
+    // stream's first block of another connection of the server takes the run nearest to it.
+    void NoteHeld(int32_t connection, double newest);
+    // The newest stamp held by a stream of another connection than `connection`; NaN when none.
+    double HeldElsewhere(int32_t connection) const;
 
 private:
     struct TSign {
@@ -165,6 +175,7 @@ private:
         bool Against = false;  // the block ends on the old time line
     };
     std::vector<TSign> signs_;
+    std::vector<std::pair<int32_t, double>> held_;
 };
 
 // Chooses among n time stamps (8-byte date-times, unaligned, little-endian) those that go on the time line

@@ -416,6 +416,7 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     const uint8_t* itemValues = block + item->ValuesOffset;
     ChooseTimeLineSamples(itemTimes, static_cast<size_t>(item->Count), configuration->Connections[index].PeriodMs,
                           read.Line, now, chosen, &blockClockSteps, index);
+    if (read.Line.held()) blockClockSteps.NoteHeld(index, read.Line.Newest);
     noteLeftOutStamps(connectionNumber, channel, chosen);
     if (chosen.Step != 0 || chosen.GaveWay != 0)
         startTimeLineAnew(read, index, channel, bufferIndex, text, chosen.Step + chosen.GaveWay,
