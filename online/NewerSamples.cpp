@@ -365,12 +365,12 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
     if (look.Continues) {
         // The block goes on from the candidate: a new time line when the server's other connections show the
         // same step, or when the run lasted kStepConfirmMs (each of its blocks went on from the one before
-        // within a period); never while another connection goes on on its time line (bad stamps of one
-        // connection).
+        // within a period). While another connection goes on on its time line (bad stamps of one connection
+        // look so) only a run that lasted is: a connection's stream that the server started anew alone.
         const double lasted = std::max(chosen.Newest, line.CandidateNewest) - line.CandidateFirst;
         const bool lasting = lasted >= kStepConfirmMs / kMsPerDay - period / 2;
         const bool shared = block != nullptr && block->Shared(look.Step, look.Slack);
-        if (elsewhere || !(line.Provisional || shared || lasting)) {
+        if (!(lasting || (!elsewhere && (line.Provisional || shared)))) {
             // Held back a while longer, with the samples of this block.
             chosen.Pending.clear();
             for (size_t k = 0; k < chosen.Count; ++k)
