@@ -370,7 +370,14 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
         const double lasted = std::max(chosen.Newest, line.CandidateNewest) - line.CandidateFirst;
         const bool lasting = lasted >= kStepConfirmMs / kMsPerDay - period / 2;
         const bool shared = block != nullptr && block->Shared(look.Step, look.Slack);
-        if (!(lasting || (!elsewhere && (line.Provisional || shared)))) {
+        // The run stands where the server's other connections stand, and the time line it left does not (the
+        // stream began on a stale block, or its connection was started anew): the other connections going on
+        // confirm the run rather than refute it.
+        const double runNewest = std::max(chosen.Newest, line.CandidateNewest);
+        const bool joinsElsewhere = std::fabs(runNewest - reference) <= look.Slack &&
+                                    std::fabs(LineStandsAt(line, now, look.Period) - reference) >
+                                        std::fabs(runNewest - reference) + look.Slack;
+        if (!(lasting || joinsElsewhere || (!elsewhere && (line.Provisional || shared)))) {
             // Held back a while longer, with the samples of this block.
             chosen.Pending.clear();
             for (size_t k = 0; k < chosen.Count; ++k)

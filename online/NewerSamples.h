@@ -34,8 +34,9 @@
 //   with one connection, once the candidate lasted kStepConfirmMs in its own stamps (every block going on
 //   from the one before within a period).
 // While a stream of another connection goes on on its time line in the same block, only a run that lasted
-// kStepConfirmMs is: one time stamp serves all channels of a connection's frame, so bad stamps hit one
-// connection, while a clock step moves every connection of a server. When it is confirmed, what was held back goes on the new time line first
+// kStepConfirmMs is, or a run that stands where that other connection stands while the time line it left
+// does not (the stream began on a stale block): one time stamp serves all channels of a connection's frame,
+// so bad stamps hit one connection, while a clock step moves every connection of a server. When it is confirmed, what was held back goes on the new time line first
 // (TNewerSamples::TakePending), then the block: nothing with a true stamp after the step is lost. When a
 // block goes on from the time line instead, the candidate was an excursion of bad stamps: its stamps are
 // left out and counted (TNewerSamples::Excursion), except a candidate of one block that ended on the newest

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -82,17 +83,58 @@ struct TChannelRead {
     // taken; -inf once a block was taken after that.
     double Emptied = -HUGE_VAL;
     TStampTimeLine::TClock::time_point EmptiedTakenAt{};
+    // Begun at a new configuration load and nothing taken since (resumeAfterLoad).
+    bool Resuming = false;
     // Samples held back while a run off the time line waits to be confirmed (TNewerSamples::Pending).
     std::vector<double> HeldTimes;
     std::vector<uint8_t> HeldValues;
 };
 std::vector<std::vector<TChannelRead>> channelReads;
+// The configuration load (TConfiguration::LoadNumber) the channels' reads belong to. A new load is no step
+// of the server's clock: its connections may stand at other indexes and another road may serve them. What
+// each channel waited for (a run off its time line, a first block's provisional time line) is let go, and
+// the time line itself goes on by connection number and channel: its newest stamp and when it was taken
+// (a step while monitoring was off is measured from there) and its count, by which the online files go on.
+uint32_t channelReadsLoad = 0;
+std::map<std::pair<int32_t, int16_t>, TStampTimeLine> keptTimeLines;
+
+void startChannelReadsAnew(uint32_t load) {
+    if (load == channelReadsLoad) return;
+    channelReadsLoad = load;
+    for (const std::vector<TChannelRead>& channels : channelReads)
+        for (const TChannelRead& read : channels) {
+            if (!read.Item || read.Line.Provisional) continue;
+            TStampTimeLine& kept = keptTimeLines[{read.Item->ConnectionNumber, read.Item->Channel}];
+            kept = TStampTimeLine{};
+            kept.Newest = read.Line.Newest;
+            kept.TakenAt = read.Line.TakenAt;
+            kept.Epoch = read.Line.Epoch;
+        }
+    channelReads.clear();
+}
 
 TChannelRead& channelReadOf(int32_t index, int32_t channel) {
     if (channelReads.size() <= static_cast<size_t>(index)) channelReads.resize(index + 1);
     std::vector<TChannelRead>& channels = channelReads[static_cast<size_t>(index)];
     if (channels.size() <= static_cast<size_t>(channel)) channels.resize(channel + 1);
     return channels[static_cast<size_t>(channel)];
+}
+
+// A channel's block after a new configuration load while its curve holds the samples the road of the load
+// before brought: the new road may lag behind the old one (the monitor data file behind the ring), so the
+// stamps it shows again up to the newest held, rising and ending within the slack of it, are those samples,
+// not a step back. Where the block goes on past them: n when it shows nothing new yet, 0 when it is no such
+// showing (the time line's rules take it whole).
+size_t resumeAfterLoad(const uint8_t* times, size_t n, double newestHeld) {
+    double before = -HUGE_VAL;
+    size_t k = 0;
+    for (; k < n; ++k) {
+        const double stamp = getLE<double>(times, k * 8);
+        if (!(stamp > before)) return 0;
+        if (stamp > newestHeld) break;
+        before = stamp;
+    }
+    return before >= newestHeld - kTimeLineSlackMs / kMsPerDay ? k : 0;
 }
 
 // Stamps left out as not plausible: one line per connection and episode, the episode over after a quiet
@@ -123,6 +165,10 @@ void lookForClockSteps(const TConfiguration& configuration) {
             if (read.Cycle != before || !read.Item || !read.Line.held()) continue;
             const std::optional<TOnlineItem> item = blockIndex.Find(*read.Item, read.ItemWidth);
             if (!item) continue;
+            // Where a connection stands that is not in doubt: what another connection's first block, or a run
+            // off its time line, is measured against.
+            if (read.Line.CandidateCount == 0 && !read.Line.Provisional)
+                blockClockSteps.NoteHeld(static_cast<int32_t>(index), read.Line.Newest);
             blockClockSteps.Look(static_cast<int32_t>(index), block + item->TimesOffset,
                                  static_cast<size_t>(item->Count), configuration.Connections[index].PeriodMs,
                                  read.Line, now);
@@ -368,6 +414,14 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     if (found == nullptr) return;
     const TChannelRecord& record = *found;
     TChannelRead& read = channelReadOf(index, channel);
+    if (!read.Item) {
+        const auto kept = keptTimeLines.find({connectionNumber, channel});
+        if (kept != keptTimeLines.end()) {
+            read.Line = kept->second;
+            keptTimeLines.erase(kept);
+        }
+        read.Resuming = true;
+    }
     if (read.Cycle == readCycles) {
         const TCurveSlot* first = firstSlotOf(connectionNumber, channel);
         if (first != nullptr && first->BufferIndex != bufferIndex)
@@ -414,8 +468,17 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     }
     const uint8_t* itemTimes = block + item->TimesOffset;
     const uint8_t* itemValues = block + item->ValuesOffset;
-    ChooseTimeLineSamples(itemTimes, static_cast<size_t>(item->Count), configuration->Connections[index].PeriodMs,
-                          read.Line, now, chosen, &blockClockSteps, index);
+    size_t itemCount = static_cast<size_t>(item->Count);
+    if (read.Resuming && !times.empty()) {
+        const size_t past = resumeAfterLoad(itemTimes, itemCount, times.back());
+        if (past == itemCount) return;
+        itemTimes += past * 8;
+        itemValues += past * width;
+        itemCount -= past;
+    }
+    read.Resuming = false;
+    ChooseTimeLineSamples(itemTimes, itemCount, configuration->Connections[index].PeriodMs, read.Line, now, chosen,
+                          &blockClockSteps, index);
     if (read.Line.held()) blockClockSteps.NoteHeld(index, read.Line.Newest);
     noteLeftOutStamps(connectionNumber, channel, chosen);
     if (chosen.Step != 0 || chosen.GaveWay != 0)
@@ -535,6 +598,7 @@ bool ReadOnlineData() {
         ++OnlineReadCycle;
         ++readCycles;
         cycleClockStep = 0;
+        startChannelReadsAnew(configuration->LoadNumber);
         lookForClockSteps(*configuration);
         FormulaHooksInUse().onlineCycleBegins();
         bool firstRanged = false;
