@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <cfloat>
 #include <cstdio>
 #include <utility>
 
@@ -221,13 +222,17 @@ TForm2::TForm2(QWidget* owner) : QDialog(owner) {
     SetDefaultButton(ok_);
     connect(ok_, &QPushButton::clicked, this, &TForm2::BitBtn1Click);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    labels_[0]->setBuddy(Edit1);
+    labels_[2]->setBuddy(Edit2);
+    numbers_.add(Edit1, SingleRule(1, kMaxSpanSeconds));
+    numbers_.add(Edit2, SingleRule(0, FLT_MAX));
     onEnter(Edit1, [this] {
         ok_->setFocus();
-        Edit1->setText(q(format("%.0f", SafeStrToFloat(Edit1->text().toStdString()))));
+        ReformatNumberEdit(Edit1, "%.0f", *numbers_.ruleOf(Edit1));
     });
     onEnter(Edit2, [this] {
         ok_->setFocus();
-        Edit2->setText(q(format("%.2f", SafeStrToFloat(Edit2->text().toStdString()))));
+        ReformatNumberEdit(Edit2, "%.2f", *numbers_.ruleOf(Edit2));
     });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -254,9 +259,11 @@ void TForm2::FormShow() {
     const TFftSetupTexts texts = FftSetupShowTexts();
     Edit1->setText(q(texts.Edit1));
     Edit2->setText(q(texts.Edit2));
+    numbers_.markShown();
 }
 
 void TForm2::BitBtn1Click() {
+    if (!numbers_.accepted(this)) return;
     const std::string caption = FftSetupApply(Edit1->text().toStdString(), Edit2->text().toStdString());
     if (MaskCaptionChanged) MaskCaptionChanged(toQString(caption, CurrentLang, UiCharset));
     accept();
@@ -287,15 +294,19 @@ TFormFFTstyle::TFormFFTstyle(QWidget* owner) : QDialog(owner) {
     ok_ = button(this, "BitBtn1", "&Ok");
     cancel_ = button(this, "BitBtn2", "&Cancel");
     SetDefaultButton(ok_);
-    connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ok_, &QPushButton::clicked, this, [this] {
+        if (numbers_.accepted(this)) accept();
+    });
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    numbers_.add(Edit1, SingleRule(0, FLT_MAX), [] { return QStringLiteral("f1"); });
+    numbers_.add(Edit2, SingleRule(0, FLT_MAX), [] { return QStringLiteral("f2"); });
     onEnter(Edit1, [this] {
         Edit2->setFocus();
-        Edit1->setText(q(format("%.3f", SafeStrToFloatAbs(Edit1->text().toStdString()))));
+        ReformatNumberEdit(Edit1, "%.3f", *numbers_.ruleOf(Edit1));
     });
     onEnter(Edit2, [this] {
         ok_->setFocus();
-        Edit2->setText(q(format("%.3f", SafeStrToFloatAbs(Edit2->text().toStdString()))));
+        ReformatNumberEdit(Edit2, "%.3f", *numbers_.ruleOf(Edit2));
     });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -320,6 +331,7 @@ void TFormFFTstyle::FormShow() {
     RadioGroup1->button(FftStylePrefill(SelectedArea, f1, f2))->setChecked(true);
     Edit1->setText(q(f1));
     Edit2->setText(q(f2));
+    numbers_.markShown();
 }
 
 int TFormFFTstyle::StyleItem() const {
@@ -361,12 +373,16 @@ TForm14::TForm14(QWidget* owner) : QDialog(owner) {
     SetDefaultButton(ok_);
     connect(ok_, &QPushButton::clicked, this, &TForm14::BitBtn1Click);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    numbers_.add(Edit1, SingleRule(0, FLT_MAX), [this] { return windowTitle() + QStringLiteral(" f1"); });
+    numbers_.add(Edit2, SingleRule(0, FLT_MAX), [this] {
+        return windowTitle() + (Edit1->isHidden() ? QStringLiteral(" f") : QStringLiteral(" f2"));
+    });
     onEnter(Edit1, [this] {
-        Edit1->setText(q(format("%.3f", SafeStrToFloatAbs(Edit1->text().toStdString()))));
+        ReformatNumberEdit(Edit1, "%.3f", *numbers_.ruleOf(Edit1));
         Edit2->setFocus();
     });
     onEnter(Edit2, [this] {
-        Edit2->setText(q(format("%.3f", SafeStrToFloatAbs(Edit2->text().toStdString()))));
+        ReformatNumberEdit(Edit2, "%.3f", *numbers_.ruleOf(Edit2));
         ok_->setFocus();
     });
     auto* top = new QHBoxLayout;
@@ -403,6 +419,7 @@ void TForm14::FormShow() {
     RadioFilterType->button(item)->setChecked(true);
     Edit1->setText(q(e1));
     Edit2->setText(q(e2));
+    numbers_.markShown();
     RadioFilterRefresh();
 }
 
@@ -419,6 +436,7 @@ void TForm14::RadioFilterRefresh() {
 }
 
 void TForm14::BitBtn1Click() {
+    if (!numbers_.accepted(this)) return;
     const std::string message =
         ApplyFftFilter(SelectedArea, FilterItem(), Edit1->text().toStdString(), Edit2->text().toStdString());
     if (!message.empty()) {

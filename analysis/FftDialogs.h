@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+#include "curves/dialogs/NumberEdits.h"
+
 class QButtonGroup;
 class QGroupBox;
 class QLabel;
@@ -64,6 +66,7 @@ protected:
 private:
     QLabel* labels_[4] = {};
     QPushButton* ok_ = nullptr;
+    TNumberEdits numbers_;
     QPushButton* cancel_ = nullptr;
 };
 
@@ -82,6 +85,7 @@ protected:
 
 private:
     QPushButton* ok_ = nullptr;
+    TNumberEdits numbers_;
     QPushButton* cancel_ = nullptr;
 };
 
@@ -105,6 +109,7 @@ private:
     QGroupBox* group_ = nullptr;
     QLabel* hz_ = nullptr;
     QPushButton* ok_ = nullptr;
+    TNumberEdits numbers_;
     QPushButton* cancel_ = nullptr;
 };
 

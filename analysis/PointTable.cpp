@@ -2,28 +2,23 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "model/SafeParse.h"
 #include "model/TextFields.h"
+#include "model/TextInput.h"
 
 namespace qor {
 
-std::vector<std::string> SplitTextLines(std::string_view text) {
+namespace {
+
+// Lines of a text split at CR LF, LF or CR (SplitTextLines), each as a text of its own.
+std::vector<std::string> PointTableLines(std::string_view text) {
     std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        const size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            lines.emplace_back(text.substr(start));
-            break;
-        }
-        lines.emplace_back(text.substr(start, end - start));
-        start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
-    }
+    for (const std::string_view line : SplitTextLines(text)) lines.emplace_back(line);
     return lines;
 }
+
+}  // namespace
 
 std::string TPointTable::Cell(int row, int column) const {
     if (!validRow(row)) return {};
@@ -42,7 +37,7 @@ void TPointTable::Paste(int row, int column, std::string_view text) {
     if (row < 1 || (column != 1 && column != 2)) return;
     std::string commas(text);
     std::replace(commas.begin(), commas.end(), '\t', ',');
-    const std::vector<std::string> lines = SplitTextLines(commas);
+    const std::vector<std::string> lines = PointTableLines(commas);
     if (lines.empty()) return;
     const size_t needed = static_cast<size_t>(row) + lines.size() - 1;
     if (Rows.size() < needed) Rows.resize(needed);
@@ -115,7 +110,7 @@ std::string TPointTable::CsvText() const {
 }
 
 bool TPointTable::LoadCsvText(std::string_view text) {
-    const std::vector<std::string> lines = SplitTextLines(text);
+    const std::vector<std::string> lines = PointTableLines(text);
     if (lines.empty()) return false;
     Rows.clear();
     for (const std::string& line : lines)
@@ -133,12 +128,9 @@ TCsvSave SavePointTableCsv(const std::string& fileName, const TPointTable& table
 }
 
 bool ReadPointTableCsv(const std::string& fileName, std::string& text) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) return false;
-    text = content.str();
+    TTextInput input;
+    if (ReadTextInput(fileName, input) != TTextInputStatus::Read) return false;
+    text = std::move(input.Text);
     return true;
 }
 

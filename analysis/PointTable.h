@@ -18,9 +18,6 @@ struct TPointRow {
     bool operator==(const TPointRow&) const = default;
 };
 
-// Lines of a text split at CR LF, LF or CR; a line break at the very end adds no empty line.
-std::vector<std::string> SplitTextLines(std::string_view text);
-
 class TPointTable {
 public:
     std::vector<TPointRow> Rows{TPointRow{}};
@@ -60,7 +57,7 @@ private:
 enum class TCsvSave : uint8_t { Saved, CannotCreate, CannotWrite };
 // Creates the file anew (replacing one that exists) and writes the table's CSV text in one piece.
 TCsvSave SavePointTableCsv(const std::string& fileName, const TPointTable& table);
-// Reads the whole file into text; false when it cannot be read.
+// Reads the whole file as text (ReadTextInput); false when it cannot be read or holds no text.
 bool ReadPointTableCsv(const std::string& fileName, std::string& text);
 
 }  // namespace qor

@@ -65,13 +65,9 @@ public:
     ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
-std::string edited(const QLineEdit* edit) {
-    return fromQString(edit->text(), CurrentLang, UiCharset);
-}
-
-// The exponent of an edit, written back as the fit uses it.
-float takeExponent(QLineEdit* edit) {
-    const float value = SafeStrToFloat(edited(edit));
+// The exponent of an edit the number rule accepted, written back as the fit uses it.
+float takeExponent(QLineEdit* edit, const TNumberEdits& numbers) {
+    const auto value = static_cast<float>(numbers.value(edit));
     edit->setText(QString::fromStdString(FormatByMagnitude(value, kExponentLimit, kExponentPrecision)));
     return value;
 }
@@ -142,6 +138,12 @@ TForm12::TForm12(QWidget* parent) : QDialog(parent) {
     termsRow->addWidget(Label2);
     termsRow->addWidget(Edit2);
     controls->addLayout(termsRow);
+    Label2->setBuddy(Edit2);
+    Label3->setBuddy(Edit3);
+    Label4->setBuddy(Edit4);
+    numbers_.add(Edit2, WholeRule(1, kMaxPointFitTerms));
+    numbers_.add(Edit3, SingleRule(-kExponentLimit, kExponentLimit));
+    numbers_.add(Edit4, SingleRule(-kExponentLimit, kExponentLimit));
     controls->addLayout(exponentRow(Label3, Edit3));
     controls->addLayout(exponentRow(Label4, Edit4));
     controls->addWidget(familyBox);
@@ -260,11 +262,12 @@ void TForm12::Button2Click() {
 }
 
 void TForm12::Fit(const std::vector<float>& xs, const std::vector<float>& ys) {
+    if (!numbers_.accepted(this)) return;
     TWaitCursor wait;
     const int language = CurrentLang;
-    const float px = takeExponent(Edit3);
-    const float py = takeExponent(Edit4);
-    const uint32_t terms = PointFitTermCount(edited(Edit2));
+    const float px = takeExponent(Edit3, numbers_);
+    const float py = takeExponent(Edit4, numbers_);
+    const auto terms = static_cast<uint32_t>(numbers_.value(Edit2));
     const int family = std::max(RadioGroup1->checkedId(), 0);
     const TPointFitResult r = RunPointFit(xs, ys, px, py, terms, static_cast<uint8_t>(family));
     if (r.Status == TPointFitStatus::XNotNumber || r.Status == TPointFitStatus::YNotNumber) {

@@ -11,6 +11,7 @@
 #include "analysis/FitWindowParts.h"
 #include "analysis/PointTable.h"
 #include "analysis/PointTableFit.h"
+#include "curves/dialogs/NumberEdits.h"
 
 class QButtonGroup;
 class QGroupBox;
@@ -72,6 +73,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    TNumberEdits numbers_;
     void Fit(const std::vector<float>& xs, const std::vector<float>& ys);
     void GridRefresh();
     void tableCellEdited(int row, int column);

@@ -14,6 +14,7 @@
 #include "curves/PanelState.h"
 #include "model/ClientSettings.h"
 #include "model/CurveModel.h"
+#include "model/NumberFieldChecks.h"
 #include "model/SafeParse.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
@@ -171,9 +172,11 @@ void TfrmSPC::FollowCursors(const TSpcCursorFeed& feed) {
     Inputs.StartIndex = std::min(feed.Sample1, feed.Sample2);
     Inputs.EndIndex = std::max(feed.Sample1, feed.Sample2);
     TSpcLimitTexts limits;
+    // Limits follow the cursors only from a target that the number rule accepts.
+    double target = 0;
     if (CheckBox1->isChecked() &&
-        SpcLimitsFromCursors(SafeStrToFloat(fromQString(Edit1->text(), CurrentLang, UiCharset)), feed.Mean,
-                             feed.Max, feed.Min, limits)) {
+        ReadNumberField(fromQString(Edit1->text(), CurrentLang, UiCharset), SingleRule(), target) &&
+        SpcLimitsFromCursors(static_cast<float>(target), feed.Mean, feed.Max, feed.Min, limits)) {
         Edit1->setText(QString::fromStdString(limits.Target));
         Edit2->setText(QString::fromStdString(limits.Upper));
         Edit3->setText(QString::fromStdString(limits.Lower));

@@ -31,6 +31,7 @@ constexpr int kWinCCOpcKey = 425;    // Label 425 "Open WinCC tag by OPC"
 constexpr int kKepServerKey = 424;   // Label 424 "Open KEPServerEX config by OPC"
 constexpr int kDeviceIniKey = 515;   // Label 515 "Export signal group infomation"
 constexpr int kConfigErrorKey = 62;  // Message 62 "The imported excel configure is error! "
+constexpr size_t kConfigMessagesShown = 5;  // the load's messages shown in its one box
 
 std::string chosenBytes(const QString& file) {
     return QFile::encodeName(file).toStdString();
@@ -106,10 +107,17 @@ bool TConfigFileCommands::OpenConfigFile(const std::string& fileName) {
             messages.emplace_back(caption, text);
         });
     }
-    for (const auto& [caption, text] : messages) ShowMessageBox(owner_, caption, text);
+    // At most one box for the file: the refusal, or what the load has to say.
     if (!loaded) {
-        showFailure(LangText(LangSection::Message, kConfigErrorKey));
+        showFailure(LastErrorText.empty() ? LangText(LangSection::Message, kConfigErrorKey) : LastErrorText);
         return false;
+    }
+    if (!messages.empty()) {
+        std::string text;
+        for (size_t k = 0; k < messages.size() && k < kConfigMessagesShown; ++k)
+            text += (k > 0 ? "\r\r" : "") + messages[k].second;
+        if (messages.size() > kConfigMessagesShown) text += "\r\r...";
+        ShowMessageBox(owner_, messages.front().first, text);
     }
     FinishImport(fileName, true);
     return true;
@@ -135,6 +143,13 @@ void TConfigFileCommands::importOne(int titleKey, const std::function<bool(const
     }
     if (!imported) return showFailure(LastErrorText);
     FinishImport(fileName, false);
+    showNotice();
+}
+
+void TConfigFileCommands::showNotice() {
+    if (!TagImportNotice.empty())
+        ShowMessageBox(owner_, MessageBoxText(LangSection::Message, 0), TagImportNotice, TMessageIcon::Warning);
+    TagImportNotice.clear();
 }
 
 void TConfigFileCommands::OpenWinCCtag1Click() {
@@ -165,6 +180,7 @@ void TConfigFileCommands::OpenKEPServerEX1Click() {
         return showFailure(LastErrorText.empty() ? LangText(LangSection::Label, kTextNoKepFile)
                                                  : LastErrorText);
     FinishImport(names.front(), false);
+    showNotice();
 }
 
 void TConfigFileCommands::ExportDeviceini1Click() {

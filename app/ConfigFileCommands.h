@@ -42,6 +42,8 @@ private:
     // The open dialog of the imports: the chosen files, empty when cancelled.
     QStringList chooseFiles(const std::string& title, bool multiple, bool setFolder);
     void showFailure(const std::string& text);
+    // After a tag import: which names lost characters the stored code page lacks, in one box.
+    void showNotice();
     // One of the single-file imports: the dialog with that title, then the import under the curve data lock.
     void importOne(int titleKey, const std::function<bool(const std::string&)>& import);
 

@@ -17,12 +17,15 @@ namespace {
 constexpr int kOpenDovConfigKey = 570;  // Label 570 "Open DOV config file"
 }  // namespace
 
-void ImportChosenDovConfig(const QString& fileName) {
+void ImportChosenDovConfig(const QString& fileName, QWidget* owner) {
     DovImportFolder = QFile::encodeName(QFileInfo(fileName).absolutePath()).toStdString();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    ImportDovConfig(QFile::encodeName(fileName).toStdString());
-    RefreshRegisteredTrees();
+    std::string error;
+    const bool imported = ImportDovConfig(QFile::encodeName(fileName).toStdString(), nullptr, &error);
+    if (imported) RefreshRegisteredTrees();
     QApplication::restoreOverrideCursor();
+    if (!imported)
+        ShowMessageBox(reinterpret_cast<TOwnerWindow>(owner), MessageBoxText(LangSection::Message, 0), error, TMessageIcon::Warning);
 }
 
 void ImportDovConfigCommand(QWidget* owner) {
@@ -34,7 +37,7 @@ void ImportDovConfigCommand(QWidget* owner) {
     dialog.setWindowTitle(
         toQString(MessageBoxText(LangSection::Label, kOpenDovConfigKey), CurrentLang, UiCharset));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    ImportChosenDovConfig(dialog.selectedFiles().front());
+    ImportChosenDovConfig(dialog.selectedFiles().front(), owner);
 }
 
 }  // namespace qor

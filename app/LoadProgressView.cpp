@@ -17,6 +17,7 @@
 
 #include "app/LoadInputGate.h"
 #include "app/MainWindow.h"
+#include "app/shell/DataTransaction.h"
 #include "curves/PanelState.h"
 #include "curves/drawing/AreaPictureCache.h"
 #include "datasources/CoordinationFlags.h"
@@ -39,7 +40,7 @@ struct TProgressView {
     TLoadProgressTimes Times;
     QElapsedTimer SinceStart;
     QElapsedTimer SinceAnswer;
-    double Shown = 0;  // the progress the bar shows
+    double Shown = 0;        // the progress the bar shows
     QPointer<QFrame> Panel;  // the bar and the cancel button
     QPointer<QProgressBar> Bar;
     QPointer<QPushButton> Cancel;
@@ -143,14 +144,8 @@ void InstallLoadProgressView(TLoadProgressTimes times) {
 }
 
 void RunWhenNoLoad(QObject* context, std::function<void()> call) {
-    constexpr int kRetryMs = 50;
-    if (!CurveLoadBusy && !ViewResetBusy) {
-        call();
-        return;
-    }
-    QTimer::singleShot(kRetryMs, context, [context, call = std::move(call)]() mutable {
-        RunWhenNoLoad(context, std::move(call));
-    });
+    // One queue with the calls that wait for a report job, so that they keep the order they came in.
+    RunWhenDataFree(context, std::move(call), false);
 }
 
 QProgressBar* LoadProgressBar() {

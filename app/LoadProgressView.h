@@ -25,8 +25,9 @@ void InstallLoadProgressView(TLoadProgressTimes times = {});
 QProgressBar* LoadProgressBar();
 // The cancel button beside it while a load shows it; null otherwise.
 QPushButton* LoadCancelButton();
-// Runs the call now, or, while curves are being loaded, once the load is over: for calls that other
-// threads post to the window and that change the curves (the events of the window run during a load).
+// Runs the call now, or, while curves are being loaded or a report job runs, once that is over, after the
+// calls that wait already: for calls that other threads post to the window and that change the curves (the
+// events of the window run during a load).
 void RunWhenNoLoad(QObject* context, std::function<void()> call);
 
 }  // namespace qor

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMetaObject>
@@ -16,10 +17,14 @@
 #include <utility>
 
 #include "app/AnalysisMenus.h"
+#include "app/DataFileOpening.h"
 #include "app/LanguageSwitch.h"
 #include "app/LoadProgressView.h"
 #include "app/MainCommandMenus.h"
+#include "app/MainWindow.h"
 #include "app/ProgramShutdown.h"
+#include "app/shell/DataTransaction.h"
+#include "app/shell/UnattendedRun.h"
 #include "curves/DataReaders.h"
 #include "curves/PanelState.h"
 #include "curves/commands/PanelMouseGestures.h"
@@ -36,47 +41,7 @@ namespace qor {
 
 namespace {
 
-// Commands of other programs that replace the opened data wait, in the order they came, until nothing
-// could read the data (curves/DataReaders.h) and no load runs: like a report job, they never swap the data
-// under an open window, menu or dialog.
-struct THeldCommand {
-    QPointer<QWidget> Window;
-    std::function<void()> Call;
-};
-
-std::deque<THeldCommand>& heldCommands() {
-    static std::deque<THeldCommand> commands;
-    return commands;
-}
-
-void runHeldCommands() {
-    constexpr int kRetryMs = 20;
-    std::deque<THeldCommand>& commands = heldCommands();
-    while (!commands.empty()) {
-        QWidget* window = commands.front().Window;
-        if (window == nullptr) {
-            commands.pop_front();
-            continue;
-        }
-        if (OpenDataReader(window) || CurveLoadBusy || ViewResetBusy) {
-            QTimer::singleShot(kRetryMs, window, runHeldCommands);
-            return;
-        }
-        const std::function<void()> call = std::move(commands.front().Call);
-        commands.pop_front();
-        call();
-    }
-}
-
-void whenDataFree(QWidget* window, std::function<void()> call) {
-    if (window == nullptr) {
-        call();
-        return;
-    }
-    const bool waiting = !heldCommands().empty();
-    heldCommands().push_back({window, std::move(call)});
-    if (!waiting) runHeldCommands();
-}
+constexpr const char* kCommandLogTag = "CommandEndpoints";
 
 }  // namespace
 
@@ -94,21 +59,30 @@ void TMainWindowCommandTarget::setUpaEnabled(bool on) {
 }
 
 bool TMainWindowCommandTarget::openDataFile(const std::string& fileName) {
-    // Run by a target of its own: the command may outlive this one.
-    whenDataFree(window_, [window = window_, fileName] {
-        TMainWindowCommandTarget target(window);
-        target.CommandTarget::openDataFile(fileName);
-    });
-    return true;
+    if (auto* form = qobject_cast<TForm1*>(window_))
+        return form->OpenMemo_OpenDialog({QFile::decodeName(QByteArray::fromStdString(fileName))},
+                                         kOpenModeInRow);
+    return CommandTarget::openDataFile(fileName);
 }
 
 void TMainWindowCommandTarget::applyAnalysisTemplate(const std::string& fileName) {
-    whenDataFree(window_, [window = window_, fileName] {
-        if (ApplyTemplateFromOutside)
-            ApplyTemplateFromOutside(fileName);
-        else
-            TMainWindowCommandTarget(window).CommandTarget::applyAnalysisTemplate(fileName);
-    });
+    if (ApplyTemplateFromOutside)
+        ApplyTemplateFromOutside(fileName);
+    else
+        CommandTarget::applyAnalysisTemplate(fileName);
+}
+
+void TMainWindowCommandTarget::whenDataFree(std::function<void(CommandTarget& target)> command) {
+    // Run by a target of its own: the command may outlive this one.
+    RunWhenDataFree(
+        window_,
+        [window = QPointer<QWidget>(window_), command = std::move(command)] {
+            if (window == nullptr) return;
+            TMainWindowCommandTarget target(window);
+            const TUnattendedRun unattended(kCommandLogTag);
+            command(target);
+        },
+        true);
 }
 
 TOwnerWindow TMainWindowCommandTarget::owner() const {
@@ -195,6 +169,10 @@ void OnGuiThread(QWidget* window, std::function<void()> work) {
 
 }  // namespace
 
+void RequestMonitoringToggle(QObject* window) {
+    RunWhenDataFree(window, ToggleMonitoringSwitch, true);
+}
+
 TOnlineEndpoints::TOnlineEndpoints(QWidget* window) : target_(window) {
     SetOnlineCycleCalls({ReadOnlineData, RefreshOnlineView});
     InstallMonitoringSwitch({[window](bool on) { ButtonStatus(window, on); },
@@ -231,7 +209,7 @@ TOnlineEndpoints::TOnlineEndpoints(QWidget* window) : target_(window) {
     pipe_.Start([window] {
         QObject* context = window != nullptr ? static_cast<QObject*>(window) : QCoreApplication::instance();
         QMetaObject::invokeMethod(
-            context, [context] { RunWhenNoLoad(context, ToggleMonitoringSwitch); }, Qt::QueuedConnection);
+            context, [context] { RequestMonitoringToggle(context); }, Qt::QueuedConnection);
     });
     workerStopId_ = RegisterWorkerStop([this] { Stop(); });
 }

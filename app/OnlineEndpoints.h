@@ -10,6 +10,7 @@
 #include "online/CommandEndpoints.h"
 #include "online/RingCopy.h"
 
+class QObject;
 class QWidget;
 
 namespace qor {
@@ -19,17 +20,23 @@ class TMainWindowCommandTarget : public CommandTarget {
 public:
     explicit TMainWindowCommandTarget(QWidget* window) : window_(window) {}
     void enableMainWindow() override;
-    // The two commands that replace the opened data wait, in order, while a window, menu or dialog of the
-    // program is open or curves are loaded; openDataFile then only says that the command was taken.
+    // The File command's road: the same opening and curve load, and the window's title.
     bool openDataFile(const std::string& fileName) override;
     void clearPickedCurve() override;
     void setUpaEnabled(bool on) override;
     void applyAnalysisTemplate(const std::string& fileName) override;  // through the template menus
     TOwnerWindow owner() const override;
+    // In one order with the user's held commands, after a running report job, while no window, menu or
+    // dialog of the program is open and no curves are loaded; a box it meets goes to the log.
+    void whenDataFree(std::function<void(CommandTarget& target)> command) override;
 
 private:
     QWidget* window_;
 };
+
+// What the monitor pipe's client asks for, on the GUI thread: the monitoring switch, after a running report
+// job and the commands before it, while nothing reads the data and no curves load.
+void RequestMonitoringToggle(QObject* window);
 
 class TOnlineEndpoints {
 public:

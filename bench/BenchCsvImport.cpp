@@ -29,6 +29,7 @@
 #include "datasources/ImportText.h"
 #include "model/DateTime.h"
 #include "model/LogWriter.h"
+#include "model/TextInput.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ void BM_FromCharsReference(benchmark::State& state) {
     for (auto _ : state) {
         std::string text;
         std::string error;
-        if (!ReadImportFile(CsvPath(), text, error)) state.SkipWithError(error.c_str());
+        if (!ReadWholeFile(CsvPath(), text, error)) state.SkipWithError(error.c_str());
         std::vector<float> values;
         values.reserve(static_cast<size_t>(Rows) * Columns);
         const char* at = text.data();

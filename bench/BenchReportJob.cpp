@@ -64,7 +64,7 @@ void BM_ReportJob(benchmark::State& state) {
         std::atomic<bool> done{false};
         int written = 0;
         std::thread job([&] {
-            written = RunReportJob({Bench->Base}, steps, stop);
+            written = RunReportJob({Bench->Base}, steps, stop).Written;
             done = true;
         });
         processEventsUntil(done);

@@ -278,6 +278,8 @@ TImportRead ReadTextFiles(const TImportSource& source, TImportReading& reading, 
     if (progress != nullptr) progress->setTotal(source.Files.size());
     TImportTally& tally = reading.tally();
     uint64_t samples = 0;
+    std::string firstRefusal;  // why the first unreadable file gave no sample
+    bool anyText = false;
     for (size_t k = 1; k <= source.Files.size(); ++k) {
         if (progress != nullptr && progress->cancelled()) return Cancelled();
         const std::string& file = source.Files[k - 1];
@@ -290,6 +292,8 @@ TImportRead ReadTextFiles(const TImportSource& source, TImportReading& reading, 
             read.Error = error;
             return read;
         }
+        if (firstRefusal.empty() && status == TImportTextStatus::Unreadable) firstRefusal = error;
+        anyText = anyText || !input.Text.empty();
         std::vector<float>& values = connection.Series[k - 1].Values;
         const std::string_view text = input.Text;
         size_t start = 0;
@@ -308,6 +312,12 @@ TImportRead ReadTextFiles(const TImportSource& source, TImportReading& reading, 
             return read;
         }
         if (progress != nullptr) progress->advance();
+    }
+    // Files that are empty or unreadable give channels without samples; when every file is one of them,
+    // nothing is imported, for the reason of the first.
+    if (!anyText) {
+        read.Error = !firstRefusal.empty() ? firstRefusal : ImportMessage(kImportEmptyKey, {firstFile});
+        return read;
     }
     read.Data.StartTime = source.Now;
     read.Data.TimeBaseMs = source.CsvTimeBase;

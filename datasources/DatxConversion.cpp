@@ -48,6 +48,11 @@ TDatxRead ParseDatxBytes(const std::vector<uint8_t>& bytes, double now) {
     }
     const int16_t telegramCount = getLE<int16_t>(bytes.data(), 0);
     at = 2;
+    // A file of no telegram is none of this format: it would give a data file of no channel.
+    if (telegramCount < 1) {
+        read.Error = TDatxError::File;
+        return read;
+    }
     struct THead {
         int32_t Number;
         int32_t Samples;
@@ -98,6 +103,8 @@ TDatxRead ParseDatxBytes(const std::vector<uint8_t>& bytes, double now) {
         }
         read.Data.Connections.push_back(std::move(connection));
     }
+    const bool anyVariable = std::any_of(heads.begin(), heads.end(), [](const THead& head) { return head.Variables > 0; });
+    if (!anyVariable) read.Error = TDatxError::Variable;
     return read;
 }
 

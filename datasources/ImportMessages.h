@@ -7,20 +7,22 @@
 #include <initializer_list>
 #include <string>
 
+#include "model/TextInput.h"
+
 namespace qor {
 
 // Label keys; %1, %2, ... as noted.
 enum TImportTextKey : int {
-    kImportNotTextKey = 810,           // %1: the file
+    kImportNotTextKey = kTextInputNotTextKey,  // %1: the file
     kImportUnclosedQuoteKey = 811,     // %1: the file, %2: the line of the quote
     kImportNotNumbersKey = 812,        // %1: how many, %2: the first line, %3: its file
     kImportMissingKey = 813,           // the same
     kImportLeftOutKey = 817,           // the same
-    kImportEmptyKey = 837,             // %1: the file
+    kImportEmptyKey = kTextInputEmptyKey,      // %1: the file
     kImportNoticeLeadKey = 876,        // the first line of the message after an import
     kImportLineFrameKey = 877,         // %1: the file, %2: the line, %3: what is wrong there
-    kImportFileFrameKey = 878,         // %1: the file, %2: what is wrong with it
-    kImportUnreadableKey = 879,        // %1: the system's reason
+    kImportFileFrameKey = kTextInputFileFrameKey,    // %1: the file, %2: what is wrong with it
+    kImportUnreadableKey = kTextInputUnreadableKey,  // %1: the system's reason
     kImportTooManyChannelsKey = 1101,  // %1: the channels, %2: the most
     kImportTooManySamplesKey = 1102,   // %1: the channels, %2: the samples of each
     kImportSeparatorKey = 1103,        // %1: the separator the line holds
@@ -42,6 +44,8 @@ enum TImportTextKey : int {
     kImportFileTooLargeKey = 1119,
     kImportNotTimesKey = 1120,      // %1: how many, %2: the first line, %3: its file
     kImportLinesLeftOutKey = 1121,  // the same
+    kImportChangedKey = kTextInputChangedKey,       // %1: the file, %2: lines, %3: the first, %4: its text
+    kImportNotOfKindKey = kTextInputNotOfKindKey,   // %1: the file, %2: the first lines not read
 };
 
 struct TImportMessage {
@@ -60,7 +64,7 @@ inline constexpr TImportMessage kImportMessages[] = {
     {kImportTooManyRecipesKey, 1}, {kImportNodesKey, 1},           {kImportRecipeMinutesKey, 0},
     {kImportNoFillsKey, 0},        {kImportFillMinutesKey, 2},     {kImportMismatchKey, 0},
     {kImportCompressKey, 0},       {kImportFileTooLargeKey, 0},    {kImportNotTimesKey, 3},
-    {kImportLinesLeftOutKey, 3},
+    {kImportLinesLeftOutKey, 3},   {kImportChangedKey, 4},         {kImportNotOfKindKey, 2},
 };
 
 // The text of the key in the chosen language with %1, %2, ... filled by the arguments.

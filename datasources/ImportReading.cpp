@@ -119,8 +119,10 @@ void TImportRow::end() {
     tally_.note(TImportFault::LeftOut, file_, line_, leftOut);
 }
 
-TImportTextStatus TImportReading::open(size_t file, TImportText& input, std::string& error) const {
-    return ReadImportText(files_.at(file), rules_, input, error);
+TImportTextStatus TImportReading::open(size_t file, TImportText& input, std::string& error) {
+    const TImportTextStatus status = ReadImportText(files_.at(file), rules_, input, error);
+    if (!input.Changed.empty()) changed_.push_back(input.Changed);
+    return status;
 }
 
 std::string TImportReading::notice() const {
@@ -133,6 +135,7 @@ std::string TImportReading::notice() const {
                  ImportMessage(kind.Key, {std::to_string(count), std::to_string(tally_.firstLine(kind.Fault)),
                                           file < files_.size() ? files_[file] : std::string()});
     }
+    for (const std::string& changed : changed_) lines += "\n" + changed;
     return lines.empty() ? lines : ImportMessage(kImportNoticeLeadKey) + lines;
 }
 

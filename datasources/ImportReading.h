@@ -75,12 +75,14 @@ class TImportReading {
 public:
     TImportReading(const std::vector<std::string>& files, const TImportTextRules& rules)
         : files_(files), rules_(rules) {}
-    // Input number `file` read as text (ReadImportText).
-    TImportTextStatus open(size_t file, TImportText& input, std::string& error) const;
+    // Input number `file` read as text (ReadImportText); what the reader tells of characters the stored
+    // code page lacks is kept for the notice.
+    TImportTextStatus open(size_t file, TImportText& input, std::string& error);
     const std::string& file(size_t index) const { return files_.at(index); }
     TImportTally& tally() { return tally_; }
     // The message that tells what the import could not read as it stands, from the text table: a first
-    // line, then one line for each kind of fault met. Empty when every field was read as it stands.
+    // line, then one line for each kind of fault met and one for each input whose characters the stored
+    // code page could not all hold. Empty when everything was read as it stands.
     std::string notice() const;
     // The read as it ends: a read that succeeded carries the notice.
     TImportRead finish(TImportRead read) const;
@@ -89,6 +91,7 @@ private:
     const std::vector<std::string>& files_;
     TImportTextRules rules_;
     TImportTally tally_;
+    std::vector<std::string> changed_;
 };
 
 }  // namespace qor

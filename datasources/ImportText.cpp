@@ -1,12 +1,7 @@
 #include "datasources/ImportText.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -18,49 +13,19 @@
 #include "datasources/MessageBoxHook.h"
 #include "model/SafeParse.h"
 #include "model/TextFields.h"
+#include "model/TextInput.h"
 
 namespace qor {
 
 namespace {
 
 constexpr size_t kImportRowPieces = 256;
-// A text holds at most one control character (besides the line ends and blanks) in this many bytes.
-constexpr size_t kImportTextControlShare = 100;
 
 bool IsImportDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
 }  // namespace
-
-bool ReadImportFile(const std::string& fileName, std::string& bytes, std::string& error) {
-    bytes.clear();
-    const int handle = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (handle < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    struct stat status {};
-    bool ok = ::fstat(handle, &status) == 0;
-    if (ok) {
-        bytes.resize(static_cast<size_t>(std::max<off_t>(status.st_size, 0)));
-        size_t done = 0;
-        while (ok) {
-            if (done == bytes.size()) bytes.resize(std::max<size_t>(bytes.size() * 2, 4096));
-            const ssize_t got = ::read(handle, bytes.data() + done, bytes.size() - done);
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) {
-                ok = got == 0;
-                break;
-            }
-            done += static_cast<size_t>(got);
-        }
-        bytes.resize(done);
-    }
-    if (!ok) error = std::strerror(errno);
-    ::close(handle);
-    return ok;
-}
 
 namespace {
 
@@ -126,50 +91,7 @@ TSplitLines SplitQuotedImportLines(std::string_view text) {
 
 std::vector<std::string_view> SplitImportLines(std::string_view text) {
     if (text.find('"') != std::string_view::npos) return SplitQuotedImportLines(text).Lines;
-    std::vector<std::string_view> lines;
-    size_t start = 0;
-    const char* data = text.data();
-    const size_t size = text.size();
-    // The next line feed is looked for once and kept, so that a text whose lines end with CR alone is not
-    // searched to its end for every line.
-    size_t lf = 0;
-    bool lfKnown = false;
-    while (start < size) {
-        if (!lfKnown || lf < start) {
-            const void* lineFeed = std::memchr(data + start, '\n', size - start);
-            lf = lineFeed ? static_cast<size_t>(static_cast<const char*>(lineFeed) - data) : size;
-            lfKnown = true;
-        }
-        const void* carriageReturn = std::memchr(data + start, '\r', lf - start);
-        size_t end =
-            carriageReturn ? static_cast<size_t>(static_cast<const char*>(carriageReturn) - data) : lf;
-        lines.push_back(text.substr(start, end - start));
-        if (end < size && data[end] == '\r' && end + 1 < size && data[end + 1] == '\n') ++end;
-        start = end + 1;
-    }
-    return lines;
-}
-
-void DropUtf8ByteOrderMark(std::string& text) {
-    if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
-}
-
-bool IsImportText(std::string_view bytes) {
-    if (std::memchr(bytes.data(), '\0', bytes.size()) != nullptr) return false;
-    // The control characters that no text holds, counted in blocks whose counts fit a byte, so that the
-    // compiler counts many bytes at once.
-    constexpr size_t kBlock = 255;
-    size_t foreign = 0;
-    for (size_t at = 0; at < bytes.size(); at += kBlock) {
-        const size_t end = std::min(bytes.size(), at + kBlock);
-        uint8_t count = 0;
-        for (size_t i = at; i < end; ++i) {
-            const auto c = static_cast<uint8_t>(bytes[i]);
-            count += static_cast<uint8_t>((c < 32) - (c >= '\t' && c <= '\r') - (c == '\x1A'));
-        }
-        foreign += count;
-    }
-    return foreign * kImportTextControlShare <= bytes.size();
+    return SplitTextLines(text);
 }
 
 TImportTextStatus ReadImportText(const std::string& fileName, const TImportTextRules& rules,
@@ -181,17 +103,25 @@ TImportTextStatus ReadImportText(const std::string& fileName, const TImportTextR
         input.clear();
         return status;
     };
-    std::string reason;
-    if (!ReadImportFile(fileName, text, reason)) {
-        error = ImportFileError(fileName, ImportMessage(kImportUnreadableKey, {reason}));
-        return TImportTextStatus::Unreadable;
+    TTextInput decoded;
+    const TTextInputStatus status = ReadTextInput(fileName, decoded);
+    if (status == TTextInputStatus::Empty && rules.MayBeEmpty) return TImportTextStatus::Read;
+    if (status != TTextInputStatus::Read) {
+        error = TextInputRefusal(status, fileName, decoded);
+        return status == TTextInputStatus::Unreadable ? TImportTextStatus::Unreadable
+               : status == TTextInputStatus::Empty    ? TImportTextStatus::Empty
+                                                      : TImportTextStatus::NotText;
     }
-    DecodeUtf16LeText(text);
-    DropUtf8ByteOrderMark(text);
-    if (text.empty() && !rules.MayBeEmpty) return refuse(TImportTextStatus::Empty, kImportEmptyKey);
-    if (!IsImportText(text)) return refuse(TImportTextStatus::NotText, kImportNotTextKey);
+    text = std::move(decoded.Text);
+    input.Changed = TextInputChangedNotice(fileName, decoded);
     if (rules.SemicolonsAsCommas) {
         std::replace(text.begin(), text.end(), ';', ',');
+        // A quote that no quote closes is refused here as in the other imports, before the quotes become
+        // blanks.
+        if (text.find('"') != std::string::npos) {
+            if (const size_t line = SplitQuotedImportLines(text).UnclosedQuoteLine; line > 0)
+                return refuse(TImportTextStatus::UnclosedQuote, kImportUnclosedQuoteKey, std::to_string(line));
+        }
         std::replace(text.begin(), text.end(), '"', ' ');
     }
     switch (rules.Lines) {
@@ -208,11 +138,13 @@ TImportTextStatus ReadImportText(const std::string& fileName, const TImportTextR
             }
             break;
         case TImportLineRule::LineFeeds:
+            LoneCarriageReturnsToLineFeeds(text);
             for (size_t start = 0, end = text.find('\n'); end != std::string::npos;
                  start = end + 1, end = text.find('\n', start))
                 input.Lines.push_back(std::string_view(text).substr(start, end - start));
             break;
         case TImportLineRule::Whole:
+            LoneCarriageReturnsToLineFeeds(text);
             break;
     }
     return TImportTextStatus::Read;

@@ -14,9 +14,6 @@
 
 namespace qor {
 
-// The whole file. False (with the reason) when it cannot be read.
-bool ReadImportFile(const std::string& fileName, std::string& bytes, std::string& error);
-
 // How an import cuts its input into lines.
 enum class TImportLineRule : uint8_t {
     TextList,   // SplitImportLines: a line end inside a quoted field belongs to the field
@@ -39,6 +36,7 @@ struct TImportText {
         Text.clear();
         Lines.clear();
         FirstLines.clear();
+        Changed.clear();
     }
 
     std::string Text;
@@ -49,31 +47,25 @@ struct TImportText {
         return index < FirstLines.size() ? FirstLines[index] : index + 1;
     }
     std::vector<size_t> FirstLines;  // each line's lineNumber; empty while every line is one line of the file
+    // What the reader tells of characters the stored code page could not hold (TextInputChangedNotice).
+    std::string Changed;
 };
 
 enum class TImportTextStatus : uint8_t { Read, Unreadable, Empty, NotText, UnclosedQuote };
 
-// The one road by which the imports read an input file: the whole file (a UTF-16LE text with its byte-order
-// mark converted to 8 bits, a UTF-8 byte-order mark dropped), checked to be text, cut into lines by the
-// rules. Anything but Read comes with the text to show, naming the file: a file that cannot be read, one
-// that is empty (unless the rules take it), one that holds bytes no text holds, and one in which a quote
-// opens a field that no quote closes (named with the line of that quote; read on, the rest of the file
-// would become one value).
+// The one road by which the imports read an input file: the file read as text (ReadTextInput: decoded,
+// checked to be text), cut into lines by the rules, CR, LF and CR LF ending lines alike. Anything but Read
+// comes with the text to show, naming the file: a file that cannot be read, one that is empty (unless the
+// rules take it), one that holds bytes no text holds, and one in which a quote opens a field that no quote
+// closes (named with the line of that quote; read on, the rest of the file would become one value).
 TImportTextStatus ReadImportText(const std::string& fileName, const TImportTextRules& rules,
                                  TImportText& input, std::string& error);
-
-// Whether the bytes are text: no NUL, and besides TAB, LF, VT, FF, CR and the end mark SUB of old editors at
-// most one control character in a hundred bytes.
-bool IsImportText(std::string_view bytes);
 
 // The lines of a text as a text list splits them: each ends at CR LF, LF or CR; a last line without an end
 // counts, a text that ends with a line end has no empty line after it. A line end inside a quoted field (one
 // that begins with a quote, as the exports write a field holding ",", a quote or a line end) belongs to
 // that field's line.
 std::vector<std::string_view> SplitImportLines(std::string_view text);
-
-// A UTF-8 byte-order mark at the start of the text is removed: it is no part of the first field.
-void DropUtf8ByteOrderMark(std::string& text);
 
 // The text without characters of code 32 and below at either end.
 std::string_view TrimImportField(std::string_view field);

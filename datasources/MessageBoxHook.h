@@ -3,7 +3,9 @@
 // format). The data layer has no windows: it hands each box to a sink that the application installs at
 // start-up and that shows it owned by the given window. Tests install a sink that records the boxes.
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "model/UnitLang.h"
 
@@ -30,6 +32,31 @@ MessageBoxSink* CurrentMessageBoxSink();
 
 void ShowMessageBox(TOwnerWindow owner, const std::string& caption, const std::string& text,
                     TMessageIcon icon = TMessageIcon::Information);
+
+// Work that runs with nobody at the screen (a report job's step, a command of another program): while one
+// of these lives, every box, from any thread, goes to the log under `logTag` and into this list instead of
+// the sink, and the work goes on. The newest living one takes the boxes. The windows' own boxes are taken
+// the same way by the application (app/shell/UnattendedRun.h).
+class TUnattendedBoxes {
+public:
+    explicit TUnattendedBoxes(std::string logTag);
+    ~TUnattendedBoxes();
+    TUnattendedBoxes(const TUnattendedBoxes&) = delete;
+    TUnattendedBoxes& operator=(const TUnattendedBoxes&) = delete;
+
+    // Any thread: a box's caption and text, logged and kept.
+    void Add(const std::string& caption, const std::string& text);
+    // The texts kept until now ("caption: text"), oldest first; the list is emptied.
+    std::vector<std::string> Take();
+
+private:
+    std::string logTag_;
+    std::mutex mutex_;
+    std::vector<std::string> texts_;
+};
+
+// The newest living TUnattendedBoxes, else nullptr. Any thread.
+TUnattendedBoxes* CurrentUnattendedBoxes();
 
 // The system's default language identifier (2052 Simplified Chinese, 1028 Traditional Chinese, 1033
 // English, ...). The application sets it at start-up from the user's locale; 1033 until then. Only the

@@ -147,7 +147,8 @@ int32_t CreateNodeLogical(TOwnerWindow owner, TNodeLogicalKind kind, const TTree
         TLogicalIniValues values = LogicalToIniValues(logical);
         values[3] = form.StyleWritten;              // "Style"
         values[20] = std::to_string(channel->jOp);  // "jOp" as its code
-        WriteLogicalToIni(owner, 0, name, values);
+        // A logical that Logicals.ini does not keep gets no curve: the writer has said why.
+        if (WriteLogicalToIni(owner, 0, name, values) == 0) return 0;
         // Right after the counted signals, where the new section stands in the file: a curve slot that
         // keeps this number names the same signal after Logicals.ini is loaded again.
         c = std::max(LogicalSignalCount, 0) + 1;

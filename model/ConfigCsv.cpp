@@ -1,7 +1,5 @@
 #include "model/ConfigCsv.h"
 
-#include <QFile>
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -15,8 +13,10 @@
 #include "model/LogWriter.h"
 #include "model/SafeParse.h"
 #include "model/TextFields.h"
+#include "model/TextInput.h"
 #include "model/UnitLang.h"
 #include "platform/CharBoundary.h"
+#include "platform/CodePage.h"
 
 namespace qor {
 
@@ -514,20 +514,66 @@ TConfigCsvLayout ConfigCsvLayout(std::string_view text) {
     return layout;
 }
 
+TTextInputStatus ReadConfigCsvInput(const std::string& fileName, std::string& text, TTextInput& input) {
+    std::string bytes;
+    input = TTextInput{};
+    if (!ReadWholeFile(fileName, bytes, input.Reason)) return TTextInputStatus::Unreadable;
+    const TTextInputStatus status = DecodeTextInput(bytes, input, CurrentLang);
+    if (status != TTextInputStatus::Read) return status;
+    // A text that needed no conversion is kept byte for byte (a UTF-8 mark before plain ASCII included),
+    // so that a save rewrites only what it changed.
+    const bool asStored = input.Encoding == TTextEncoding::CodePage ||
+                          (input.Encoding == TTextEncoding::Utf8 && isAscii(input.Text));
+    text = asStored ? std::move(bytes) : std::move(input.Text);
+    return status;
+}
+
+bool ReadConfigCsvText(const std::string& fileName, std::string& text, std::string* changed) {
+    TTextInput input;
+    const TTextInputStatus status = ReadConfigCsvInput(fileName, text, input);
+    if (status != TTextInputStatus::Read) {
+        LastErrorText = TextInputRefusal(status, fileName, input);
+        return false;
+    }
+    if (changed != nullptr) *changed = TextInputChangedNotice(fileName, input);
+    return true;
+}
+
+std::vector<size_t> ForeignConfigCsvLines(std::string_view text, const TConfigCsvLayout& layout) {
+    constexpr size_t kNamed = 3;
+    std::vector<size_t> lines;
+    const bool anyRead = std::any_of(layout.Sections.begin(), layout.Sections.end(), [](const auto& section) {
+        return section.Code == kHeaderValid || IsSystemIniSection(section.Name);
+    });
+    if (anyRead) return lines;
+    size_t line = 1;
+    for (const std::string_view content : SplitTextLines(text)) {
+        if (!TrimText(content).empty() && lines.size() < kNamed) lines.push_back(line);
+        ++line;
+    }
+    return lines;
+}
+
 bool LoadConfigCsv(const std::string& fileName, const TConfigMessageReporter& report) {
     ResetTimeSentinels();
-    QFile file(QString::fromLocal8Bit(fileName.c_str()));
-    if (!file.exists() || !file.open(QIODevice::ReadOnly)) return false;
-    const QByteArray bytes = file.readAll();
-    file.close();
-    ReadByteCount = bytes.size();
+    LastErrorText.clear();
+    std::string bytes;
+    std::string changed;
+    if (!ReadConfigCsvText(fileName, bytes, &changed)) return false;
+    ReadByteCount = static_cast<int64_t>(bytes.size());
     ConfigTextBuffer.clear();  // the text is parsed from the bytes read; the shared buffer is left empty
-    const std::string_view read(bytes.constData(), static_cast<size_t>(bytes.size()));
+    const std::string_view read(bytes);
     // The places of the sections and channel lines; the save of this text rewrites by the same places.
     const TConfigCsvLayout layout = ConfigCsvLayout(read);
-    LastErrorText.clear();
-    if (layout.Sections.empty()) {
-        LastErrorText = fileName + " is error!";
+    // A text without a single connection or system section, or whose sections are all connection lines
+    // that do not validate, is no Config.csv: it is refused with one message naming its first such lines,
+    // and the configuration stays as it is.
+    if (const std::vector<size_t> foreign = ForeignConfigCsvLines(read, layout);
+        !foreign.empty() || layout.Sections.empty()) {
+        std::string numbers;
+        for (const size_t line : foreign) numbers += (numbers.empty() ? "" : ", ") + std::to_string(line);
+        LastErrorText = FillTextArgs(LangText(CurrentLang, LangSection::Label, kTextInputNotOfKindKey),
+                                     {fileName, numbers.empty() ? std::string("1") : numbers});
         return false;
     }
 
@@ -578,6 +624,7 @@ bool LoadConfigCsv(const std::string& fileName, const TConfigMessageReporter& re
         if (const size_t at = message.find("%1"); at != std::string::npos) message.replace(at, 2, fileName);
         Report(report, message);
     }
+    if (!changed.empty()) Report(report, changed);
     // A later save keeps the lines of what it did not change; the text is what was read, before the commas
     // of its bracketed parts were protected.
     const std::string readText(read);

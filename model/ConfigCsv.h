@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/Systems.h"
+#include "model/TextInput.h"
 
 namespace qor {
 
@@ -31,9 +32,19 @@ inline constexpr int32_t kMaxConnections = 100;
 // messages only go to the log.
 using TConfigMessageReporter = std::function<void(const std::string& caption, const std::string& text)>;
 
-// Reads the file into Connections and runs FinishConnectionSetup; true on success. A missing file gives false
-// and changes nothing; a file without any section gives false with LastErrorText = name + " is error!".
+// Reads the file into Connections and runs FinishConnectionSetup; true on success. A file that does not read
+// as text (ReadTextInput), and one that is no Config.csv (ForeignConfigCsvLines), give false with the one
+// message in LastErrorText, and change nothing.
 bool LoadConfigCsv(const std::string& fileName, const TConfigMessageReporter& report = {});
+// The text of a Config.csv as the reader takes it (ReadTextInput); a file that needed no conversion is
+// taken byte for byte. ReadConfigCsvText: false with the refusal in LastErrorText; `changed` gets what
+// TextInputChangedNotice tells.
+TTextInputStatus ReadConfigCsvInput(const std::string& fileName, std::string& text, TTextInput& input);
+bool ReadConfigCsvText(const std::string& fileName, std::string& text, std::string* changed = nullptr);
+// The first lines (counted from 1) of a text that is no Config.csv: one in which no section is a valid
+// connection or a system section. Empty for a text that is one.
+struct TConfigCsvLayout;
+std::vector<size_t> ForeignConfigCsvLines(std::string_view text, const TConfigCsvLayout& layout);
 
 // 0 for a valid connection line, else the code of the last failing check (number, channel count, period,
 // kind, in this order).

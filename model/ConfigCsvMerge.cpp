@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <optional>
 #include <string_view>
@@ -11,6 +10,7 @@
 #include "model/ConfigCsv.h"
 #include "model/ConfigCsvWriter.h"
 #include "model/SafeParse.h"
+#include "model/TextInput.h"
 
 namespace qor {
 
@@ -31,10 +31,25 @@ std::optional<TAsLoaded>& asLoaded() {
     return loaded;
 }
 
+// The text of the file as the load reads it (ReadConfigCsvInput), so that the two compare; a file that is
+// no text as its bytes. None: the file is missing or cannot be read.
 std::optional<std::string> fileText(const std::string& fileName) {
-    std::ifstream file(fileName, std::ios::binary);
-    if (!file) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    std::string text;
+    TTextInput input;
+    switch (ReadConfigCsvInput(fileName, text, input)) {
+        case TTextInputStatus::Read:
+            return text;
+        case TTextInputStatus::Empty:
+            return std::string();
+        case TTextInputStatus::NotText: {
+            std::string reason;
+            if (ReadWholeFile(fileName, text, reason)) return text;
+            return std::nullopt;
+        }
+        case TTextInputStatus::Unreadable:
+            break;
+    }
+    return std::nullopt;
 }
 
 // The new text of a field in the place of its old text: the old leading blanks are kept, and a shorter

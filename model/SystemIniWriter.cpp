@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -360,7 +361,11 @@ std::string SystemIniBackupName(double dateTime) {
     return "System.ini." + FormatDateTimeYmdHms(dateTime);
 }
 
-bool SaveSystemIni(const std::string& folder, std::string& errorText) {
+namespace {
+
+std::atomic<bool> systemIniUnsaved{false};
+
+bool saveSystemIniFile(const std::string& folder, std::string& errorText) {
     errorText.clear();
     const std::filesystem::path directory =
         folder.empty() ? std::filesystem::path(".") : std::filesystem::path(mapWindowsPath(folder));
@@ -378,6 +383,18 @@ bool SaveSystemIni(const std::string& folder, std::string& errorText) {
         }
     }
     return ReplaceFile(target, BuildSystemIniText(), errorText);
+}
+
+}  // namespace
+
+bool SaveSystemIni(const std::string& folder, std::string& errorText) {
+    const bool saved = saveSystemIniFile(folder, errorText);
+    systemIniUnsaved = !saved;
+    return saved;
+}
+
+bool SystemIniUnsaved() {
+    return systemIniUnsaved;
 }
 
 }  // namespace qor

@@ -23,5 +23,8 @@ std::string SystemIniBackupName(double dateTime);
 //     written whole.
 // Returns false with the reason in errorText when a step fails; System.ini is then left as it was.
 bool SaveSystemIni(const std::string& folder, std::string& errorText);
+// True from a failed save until a save succeeds: the settings in memory hold values that System.ini does
+// not, and the editor says so when it shows them.
+bool SystemIniUnsaved();
 
 }  // namespace qor

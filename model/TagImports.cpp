@@ -1,11 +1,8 @@
 #include "model/TagImports.h"
 
-#include <QStringDecoder>
-
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <tuple>
 #include <mutex>
 #include <optional>
 
@@ -15,6 +12,7 @@
 #include "model/SafeParse.h"
 #include "model/SystemSettings.h"
 #include "model/TextFields.h"
+#include "model/TextInput.h"
 #include "model/UnitLang.h"
 #include "platform/CharBoundary.h"
 #include "platform/CodePage.h"
@@ -29,11 +27,32 @@ constexpr int kTagTooManyChannelsKey = 835;
 constexpr int32_t kMaxImportChannels = 30000;
 constexpr char kGrave = '`';
 
-std::optional<std::string> readWholeFile(const std::string& fileName) {
-    std::ifstream file(std::filesystem::path(mapWindowsPath(fileName)), std::ios::binary);
-    if (!file) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+// The tag file read as text (ReadTextInput); false with LastErrorText telling why not. A character the
+// stored code page lacks is told in TagImportNotice.
+bool readTagText(const std::string& fileName, std::string& text) {
+    TTextInput input;
+    const TTextInputStatus status = ReadTextInput(mapWindowsPath(fileName), input);
+    if (status != TTextInputStatus::Read) {
+        LastErrorText = TextInputRefusal(status, fileName, input);
+        return false;
+    }
+    const std::string changed = TextInputChangedNotice(fileName, input);
+    if (!changed.empty()) TagImportNotice += (TagImportNotice.empty() ? "" : "\r") + changed;
+    text = std::move(input.Text);
+    return true;
 }
+
+// The refusal of a file none of whose lines (or not every one) is of its kind, naming the first lines
+// that were not.
+bool refuseNotOfKind(const std::string& fileName, const std::vector<size_t>& lines) {
+    std::string numbers;
+    for (const size_t line : lines) numbers += (numbers.empty() ? "" : ", ") + std::to_string(line);
+    LastErrorText = FillTextArgs(LangText(CurrentLang, LangSection::Label, kTextInputNotOfKindKey),
+                                 {fileName, numbers.empty() ? std::string("1") : numbers});
+    return false;
+}
+
+constexpr size_t kLinesNamed = 3;
 
 bool fileExists(const std::string& fileName) {
     std::error_code error;
@@ -57,17 +76,12 @@ std::string trimmedTag(const std::string& text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-// The lines of a tag file before their quotes are looked at.
-std::vector<std::string> rawTagLines(std::string_view fileBytes) {
-    const std::string text = DecodeTagFileText(fileBytes);
+// The lines of a tag file before their quotes are looked at: each line that a line end ends, less its last
+// character.
+std::vector<std::string> rawTagLines(std::string_view text) {
     std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end = text.find("\r\n"); end != std::string::npos; end = text.find("\r\n", start)) {
-        std::string line = text.substr(start, end - start);
-        if (!line.empty()) line.pop_back();
-        lines.push_back(std::move(line));
-        start = end + 2;
-    }
+    for (const std::string_view line : SplitTextLines(text, true))
+        lines.emplace_back(line.substr(0, line.empty() ? 0 : line.size() - 1));
     return lines;
 }
 
@@ -163,6 +177,7 @@ std::string winCCType(const std::string& code, bool opc) {
 }
 
 int16_t importWinCC(const std::string& fileName, bool opc) {
+    TagImportNotice.clear();
     const std::string_view suffixes[] = {"_cex.csv", "_dex.csv", "_vex.csv"};
     const bool known = std::any_of(std::begin(suffixes), std::end(suffixes), [&](std::string_view suffix) {
         return fileName.size() >= suffix.size() &&
@@ -178,19 +193,27 @@ int16_t importWinCC(const std::string& fileName, bool opc) {
         LastErrorText = "\"" + cex + "\" or\r\"" + dex + "\" or\r\"" + vex + "\"\r\ris not existing!";
         return kImportFileMissing;
     }
-    const std::optional<std::string> cexBytes = readWholeFile(cex);
-    if (!cexBytes) {
-        LastErrorText = cex + " is error!";
-        return kImportFileError;
-    }
-    const std::optional<std::string> vexBytes = readWholeFile(vex);
-    if (!vexBytes) {
-        LastErrorText = vex + " is error!";
-        return kImportFileError;
+    std::string cexText, vexText;
+    if (!readTagText(cex, cexText) || !readTagText(vex, vexText)) return kImportFileError;
+    const std::vector<std::string> cexLines = PrepareTagFileLines(cexText);
+    const std::vector<std::string> vexLines = PrepareTagFileLines(vexText);
+    // Every line that is no comment names a connection (a name and a kind) or a tag (a name, its
+    // connection, a field and an address); a file with any other line is not of this kind.
+    for (const auto& [file, lines, fields] : {std::tuple{&cex, &cexLines, 2}, std::tuple{&vex, &vexLines, 4}}) {
+        std::vector<size_t> foreign;
+        for (size_t k = 0; k < lines->size() && foreign.size() < kLinesNamed; ++k) {
+            const std::string& line = (*lines)[k];
+            if (line.empty() || line[0] == '\'' || line[0] == '@') continue;
+            if (static_cast<int>(CountCommas(line)) + 1 < fields) foreign.push_back(k + 1);
+        }
+        if (!foreign.empty()) {
+            refuseNotOfKind(*file, foreign);
+            return kImportFileError;
+        }
     }
     TImportTable table;
     if (opc) table.append() = newConnection(1000, "*", 12, 0);
-    for (const std::string& line : PrepareTagFileLines(*cexBytes)) {
+    for (const std::string& line : cexLines) {
         if (!line.empty() && line[0] == '\'') continue;
         const std::string name = field(line, 1);
         TConnection connection;
@@ -209,7 +232,7 @@ int16_t importWinCC(const std::string& fileName, bool opc) {
         }
         table.append() = std::move(connection);
     }
-    for (const std::string& line : PrepareTagFileLines(*vexBytes)) {
+    for (const std::string& line : vexLines) {
         if (!line.empty() && (line[0] == '\'' || (!opc && line[0] == '@'))) continue;
         const std::string owner = field(line, 2);
         for (int k = 1; k <= table.Count; ++k) {
@@ -243,27 +266,13 @@ int16_t importWinCC(const std::string& fileName, bool opc) {
 
 }  // namespace
 
-std::string DecodeTagFileText(std::string_view bytes) {
-    const auto starts = [&](std::string_view bom) { return bytes.substr(0, bom.size()) == bom; };
-    std::optional<QStringConverter::Encoding> encoding;
-    if (starts("\xFF\xFE"))
-        encoding = QStringConverter::Utf16LE;
-    else if (starts("\xFE\xFF"))
-        encoding = QStringConverter::Utf16BE;
-    else if (starts("\xEF\xBB\xBF"))
-        encoding = QStringConverter::Utf8;
-    if (!encoding) return std::string(bytes);
-    QStringDecoder decoder(*encoding, QStringConverter::Flag::Stateless);
-    QString text = decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    if (!text.isEmpty() && text.front() == QChar(0xFEFF)) text.remove(0, 1);
-    return fromQString(text, CurrentLang);
-}
-
-std::vector<std::string> PrepareTagFileLines(std::string_view fileBytes) {
-    std::vector<std::string> lines = rawTagLines(fileBytes);
+std::vector<std::string> PrepareTagFileLines(std::string_view text) {
+    std::vector<std::string> lines = rawTagLines(text);
     for (std::string& line : lines) maskQuotedCommas(line);
     return lines;
 }
+
+std::string TagImportNotice;
 
 int16_t ImportWinCCTags(const std::string& fileName) {
     return importWinCC(fileName, false);
@@ -274,17 +283,25 @@ int16_t ImportWinCCTagsAsOpc(const std::string& fileName) {
 }
 
 bool ImportKepServerTags(const std::vector<std::string>& fileNames) {
+    TagImportNotice.clear();
     TImportTable table;
     bool anyExisted = false;
     for (const std::string& fileName : fileNames) {
         if (!fileExists(fileName)) continue;
         anyExisted = true;
-        const std::optional<std::string> bytes = readWholeFile(fileName);
-        if (!bytes) continue;
+        // A file that does not read as a tag export refuses the whole import: nothing is replaced.
+        std::string text;
+        if (!readTagText(fileName, text)) return false;
         const std::string note = std::filesystem::path(mapWindowsPath(fileName)).stem().string();
         TConnection& connection = table.append() = newConnection(900 + 100 * (table.Count + 1), note, 12, 0);
-        for (std::string& line : rawTagLines(*bytes)) {
-            if (line.empty() || line[0] != '"') continue;
+        std::vector<size_t> foreign;
+        const std::vector<std::string> lines = rawTagLines(text);
+        for (size_t k = 0; k < lines.size(); ++k) {
+            std::string line = lines[k];
+            if (line.empty() || line[0] != '"') {
+                if (!line.empty() && foreign.size() < kLinesNamed) foreign.push_back(k + 1);
+                continue;
+            }
             maskQuotedCommas(line);
             TChannelRecord& channel = appendChannel(connection);
             channel.Name = cutTo(field(line, 1), 160);
@@ -295,6 +312,8 @@ bool ImportKepServerTags(const std::vector<std::string>& fileNames) {
             channel.IsBit = channel.Type == "BIT" ? 1 : 0;
             channel.IsString = channel.Type == "STRING" || channel.Type == "CHAR" ? 1 : 0;
         }
+        // A file without a single tag line is none of these exports.
+        if (connection.ChannelCount == 0) return refuseNotOfKind(fileName, foreign);
     }
     if (!anyExisted) return false;
     if (!commitTable(table)) return false;
@@ -303,22 +322,20 @@ bool ImportKepServerTags(const std::vector<std::string>& fileNames) {
 }
 
 bool ImportWinCCTagList(const std::string& fileName) {
-    const std::optional<std::string> bytes = readWholeFile(fileName);
-    if (!bytes) {
-        LastErrorText = fileName + " is error!";
-        return false;
-    }
-    const std::string text = DecodeTagFileText(*bytes);
+    TagImportNotice.clear();
+    std::string text;
+    if (!readTagText(fileName, text)) return false;
     TImportTable table;
-    size_t start = 0;
-    for (int lineNumber = 0; start < text.size(); ++lineNumber) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (lineNumber < 3) continue;
-        if (field(GetDelimitedField(line, 3, "\""), 3) != "8") continue;
+    std::vector<size_t> foreign;
+    bool anyTag = false;
+    const std::vector<std::string_view> lines = SplitTextLines(text);
+    for (size_t lineNumber = 3; lineNumber < lines.size(); ++lineNumber) {
+        const std::string line(lines[lineNumber]);
+        if (field(GetDelimitedField(line, 3, "\""), 3) != "8") {
+            if (!TrimText(line).empty() && foreign.size() < kLinesNamed) foreign.push_back(lineNumber + 1);
+            continue;
+        }
+        anyTag = true;
         const std::string owner = field(line, 2);
         if (owner == "*") continue;
         TConnection* connection = nullptr;
@@ -337,6 +354,8 @@ bool ImportWinCCTagList(const std::string& fileName) {
         channel.AdrNote = cutTo(replaceEvery(address, ".QC", ""), 63);
         channel.Type = "REAL";
     }
+    // A list without a single tag of its kind is none: the configuration stays as it is.
+    if (!anyTag) return refuseNotOfKind(fileName, foreign);
     return commitTable(table);
 }
 

@@ -4,8 +4,10 @@
 // KEPServerEX device tag exports as OPC connections. Each import builds its table apart and replaces
 // Connections only when it succeeded; the configuration is then set up again (FinishConnectionSetup).
 //
-// Files written as UTF-16 or UTF-8 with a byte-order mark are decoded and stored in the code page of the
-// current language; files without one are taken as 8-bit text already.
+// The files are read as text by ReadTextInput (UTF-8, UTF-16 or the code page, any line ends) and stored
+// in the code page of the current language. A file that does not read as text, or that is not of the
+// import's kind, refuses the import with one message in LastErrorText, and the configuration stays as it
+// was.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,12 +24,14 @@ inline constexpr int16_t kImportFileMissing = 2;
 inline constexpr int16_t kImportFileError = 3;
 inline constexpr int16_t kImportTooLarge = 4;  // more than 100 connections or 30,000 channels in one
 
-// The lines of a tag file: decoded by its byte-order mark, cut at CR LF (each line loses its last
-// character; text after the last CR LF is ignored), and within each line the commas of quoted texts turned
-// into grave accents and the quotes into blanks.
-std::vector<std::string> PrepareTagFileLines(std::string_view fileBytes);
-// The bytes of a file as 8-bit text in the current language's code page (decoded by byte-order mark).
-std::string DecodeTagFileText(std::string_view fileBytes);
+// The lines of a tag file's text: each line that a line end (CR LF, LF or CR) ends, less its last
+// character, and within each line the commas of quoted texts turned into grave accents and the quotes into
+// blanks.
+std::vector<std::string> PrepareTagFileLines(std::string_view text);
+
+// After an import that succeeded: which lines of which file held characters that the stored code page
+// lacks (stored as "?"); empty when none did.
+extern std::string TagImportNotice;
 
 int16_t ImportWinCCTags(const std::string& fileName);
 int16_t ImportWinCCTagsAsOpc(const std::string& fileName);

@@ -3,13 +3,8 @@
 #include "model/ConversionError.h"
 #include "model/SafeParse.h"
 
-#include <QByteArray>
-#include <QString>
-#include <QStringEncoder>
-
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <iterator>
 
 namespace qor {
@@ -121,44 +116,6 @@ std::string FillNumberFields(std::string_view text, std::initializer_list<int64_
 
 std::string FormatChannelId(int32_t connectionNumber, int channelNumber) {
     return std::to_string(connectionNumber) + ":CH" + std::to_string(channelNumber);
-}
-
-bool DecodeUtf16LeText(std::string& bytes) {
-    if (bytes.size() < 2 || static_cast<unsigned char>(bytes[0]) != 0xFF ||
-        static_cast<unsigned char>(bytes[1]) != 0xFE)
-        return false;
-    // (size - 2) / 2 whole characters: an odd last byte is no character and is dropped.
-    const size_t unitCount = (bytes.size() - 2) / 2;
-    std::u16string units(unitCount, u'\0');
-    for (size_t i = 0; i < unitCount; ++i) {
-        const auto low = static_cast<unsigned char>(bytes[2 + 2 * i]);
-        const auto high = static_cast<unsigned char>(bytes[3 + 2 * i]);
-        units[i] = static_cast<char16_t>(low | (high << 8));
-    }
-    const QString wide(reinterpret_cast<const QChar*>(units.data()), static_cast<qsizetype>(units.size()));
-    QStringEncoder encoder("Windows-1252");
-    const QByteArray encoded = encoder.encode(wide);
-    bytes.assign(encoded.constData(), static_cast<size_t>(encoded.size()));
-    // The encoder marks characters that the code page lacks with the control character SUB; show them as
-    // "?" instead, unless the file itself holds that character.
-    if (!wide.contains(QChar(0x1A))) std::replace(bytes.begin(), bytes.end(), '\x1A', '?');
-    return true;
-}
-
-std::string LoadTextFile(const std::string& fileName, char from1, char to1, char from2, char to2) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) return {};
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
-    if (text.size() <= 1) return {};
-    DecodeUtf16LeText(text);
-    for (char& c : text) {
-        if (from1 != '\0' && to1 != '\0' && c == from1) c = to1;
-    }
-    for (char& c : text) {
-        if (from2 != '\0' && to2 != '\0' && c == from2) c = to2;
-    }
-    return text;
 }
 
 std::string FillTextArgs(std::string text, std::initializer_list<std::string> args) {

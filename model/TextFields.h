@@ -1,7 +1,6 @@
 #pragma once
 // Cutting texts into fields, channel references of expressions ("[" connection ":" channel "]", the channel
-// optionally led by "ai" or "di"; "[ym:" n "]" for intermediate results), whole-file text loading and the
-// small value helpers that the configuration readers, the formula engine and the windows share.
+// optionally led by "ai" or "di"; "[ym:" n "]" for intermediate results) and the small value helpers that the configuration readers, the formula engine and the windows share.
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -39,15 +38,6 @@ std::string FormatChannelId(int32_t connectionNumber, int channelNumber);
 // A text of the text table with each "%d" in turn replaced by the next number (the text is never used as a
 // format); "%d" beyond the numbers stay as they are.
 std::string FillNumberFields(std::string_view text, std::initializer_list<int64_t> numbers);
-
-// Whole file as an 8-bit text; a file starting with the UTF-16LE byte-order mark is converted to
-// Windows-1252 (characters it lacks become "?"). Then every from1 becomes to1 and every from2 becomes to2;
-// a pair with a zero character is skipped. A missing file or one of 0 or 1 bytes gives an empty text.
-std::string LoadTextFile(const std::string& fileName, char from1 = ';', char to1 = ',', char from2 = '"',
-                         char to2 = ' ');
-// The conversion of LoadTextFile for the bytes of a whole file: a text led by the UTF-16LE byte-order mark
-// becomes Windows-1252 (without the mark); other bytes stay as they are. True when the text was converted.
-bool DecodeUtf16LeText(std::string& bytes);
 
 // The text with %1, %2, ... replaced by the arguments in order (a placeholder without an argument stays).
 std::string FillTextArgs(std::string text, std::initializer_list<std::string> args);

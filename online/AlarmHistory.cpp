@@ -1,8 +1,8 @@
 #include "online/AlarmHistory.h"
 
-#include <fstream>
-#include <iterator>
 #include <utility>
+
+#include "model/TextInput.h"
 
 namespace qor {
 
@@ -74,10 +74,11 @@ bool ParseAlarmHistoryText(std::string_view text, std::vector<TAlarmRow>& rows, 
 size_t LoadAlarmHistoryFiles(const std::vector<std::string>& fileNames, TAlarmGrid& grid) {
     std::vector<TAlarmRow> rows;
     for (const std::string& fileName : fileNames) {
-        std::ifstream file(fileName, std::ios::binary);
-        if (!file) continue;
-        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        if (file.bad()) continue;
+        TTextInput input;
+        if (ReadTextInput(fileName, input) != TTextInputStatus::Read) continue;
+        // The history's records are found by their CR LF; a file whose lines end otherwise reads the same.
+        std::string text;
+        for (const std::string_view line : SplitTextLines(input.Text)) text.append(line).append(kLineEnd);
         if (!ParseAlarmHistoryText(text, rows)) break;
     }
     const size_t loaded = rows.size();

@@ -63,6 +63,12 @@ void CommandTarget::applyAnalysisTemplate(const std::string& fileName) {
         panel.loadAnalysisFile(fileName, owner(), "TForm1.ToolButton9Click");
 }
 
+bool CopyDataCommandWaits(int32_t code) {
+    for (const TCopyDataCommandKind& kind : kCopyDataCommands)
+        if (kind.Code == code) return kind.Waits;
+    return false;
+}
+
 void ExecuteCopyDataCommand(const TCopyDataCommand& command, CommandTarget& target) {
     switch (command.Code) {
         case kCommandEnableWindow:
@@ -87,6 +93,13 @@ void ExecuteCopyDataCommand(const TCopyDataCommand& command, CommandTarget& targ
         default:
             break;  // 100 and unknown codes: accepted without effect
     }
+}
+
+void DeliverCopyDataCommand(const TCopyDataCommand& command, CommandTarget& target) {
+    if (CopyDataCommandWaits(command.Code))
+        target.whenDataFree([command](CommandTarget& runner) { ExecuteCopyDataCommand(command, runner); });
+    else
+        ExecuteCopyDataCommand(command, target);
 }
 
 void SetMonitoringSwitch(std::function<void()> toggle) {
@@ -167,7 +180,7 @@ TCommandEndpoints::TCommandEndpoints(CommandTarget& target,
 
 void TCommandEndpoints::onMessage(const TWindowMessage& message) {
     if (message.kind == TWindowMessage::CopyData) {
-        ExecuteCopyDataCommand(ParseCopyDataCommand(message.data), target_);
+        DeliverCopyDataCommand(ParseCopyDataCommand(message.data), target_);
     } else if (message.kind == TWindowMessage::Registered && message.name == kRealtimeDataMessage) {
         if (realtimeMessage_) realtimeMessage_(message.wParam, message.lParam);
     }

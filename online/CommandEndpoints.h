@@ -3,6 +3,7 @@
 // text ("code,argument"), and the pipe "QORMonitorCmd" whose first client toggles monitoring.
 #include <QObject>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -29,6 +30,25 @@ inline constexpr int32_t kCommandPauseView = 4;
 inline constexpr int32_t kCommandApplyTemplate = 5;
 inline constexpr int32_t kCommandAccepted = 100;
 
+// Every command code with what it does. The commands that act on the view or the data wait while a report
+// job runs and while the data are being read (CommandTarget::whenDataFree), all in one order; enabling the
+// window (what a plug-in sends when it ends) and the acknowledgement act at once.
+struct TCopyDataCommandKind {
+    int32_t Code;
+    const char* Name;
+    bool Waits;
+};
+inline constexpr std::array<TCopyDataCommandKind, 7> kCopyDataCommands = {{
+    {kCommandEnableWindow, "enable window", false},
+    {kCommandOpenDataFile, "open data file", true},
+    {kCommandEnableUpa, "enable UPA", true},
+    {kCommandMonitoringOff, "monitoring off", true},
+    {kCommandPauseView, "pause view", true},
+    {kCommandApplyTemplate, "apply template", true},
+    {kCommandAccepted, "accepted", false},
+}};
+bool CopyDataCommandWaits(int32_t code);
+
 struct TCopyDataCommand {
     int32_t Code = 0;
     std::string Argument;
@@ -54,9 +74,14 @@ public:
     virtual void toggleMonitoring();
     virtual void applyAnalysisTemplate(const std::string& fileName);
     virtual TOwnerWindow owner() const { return 0; }
+    // Runs a waiting command (kCopyDataCommands) on a target: at once here; the main window's target runs
+    // it once no report job runs and nothing reads the data, unattended.
+    virtual void whenDataFree(std::function<void(CommandTarget& target)> command) { command(*this); }
 };
 
 void ExecuteCopyDataCommand(const TCopyDataCommand& command, CommandTarget& target);
+// A command as it comes from another program: at once, or through the target's wait (kCopyDataCommands).
+void DeliverCopyDataCommand(const TCopyDataCommand& command, CommandTarget& target);
 
 // The monitoring switch that the online cycle installs; until then toggleMonitoring only flips the flags
 // (switch-off waits for a running read and pauses the view).

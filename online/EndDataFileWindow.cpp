@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "datasources/MessageBoxHook.h"
+#include "model/NumberFieldChecks.h"
 #include "model/Systems.h"
 #include "model/TextFields.h"
 #include "model/UnitLang.h"
@@ -25,6 +26,7 @@ constexpr int kTextEndDataFile = 87;
 constexpr int kTextCloseServer = 136;
 constexpr int kTextExit = 21;
 constexpr int kTextSystemInformation = 1243;
+const std::string kAddressLabel = "QORServer IP ";
 
 QString Text(int language, int position) {
     const std::optional<LangKey> key = langKeyAt(position);
@@ -40,6 +42,15 @@ QString Text(int language, int position) {
 TServerRequestResult SendServerRequest(const std::array<std::string, 4>& entries, bool closeServer,
                                        uint16_t port) {
     TServerRequestResult result;
+    std::vector<TTypedNumber> typed;
+    for (int i = 0; i < 4; ++i)
+        typed.push_back({kAddressLabel + std::to_string(i + 1), entries[i], WholeRule(0, 255)});
+    if (const TTypedRefusal refused = FirstNumberRefusal(typed)) {
+        result.Refusal = refused.Message;
+        result.RefusedEntry = static_cast<int>(refused.Field);
+        result.Octets = entries;
+        return result;
+    }
     for (int i = 0; i < 4; ++i) result.Octets[i] = ClampOctetText(entries[i]);
     const std::string address =
         result.Octets[0] + "." + result.Octets[1] + "." + result.Octets[2] + "." + result.Octets[3];
@@ -54,7 +65,7 @@ TFormEndthecurrentdatafile::TFormEndthecurrentdatafile(QWidget* parent)
     setObjectName("FormEndthecurrentdatafile");
     auto* layout = new QVBoxLayout(this);
     auto* addressRow = new QHBoxLayout();
-    addressRow->addWidget(new QLabel("QORServer IP : ", this));
+    addressRow->addWidget(new QLabel(QString::fromStdString(kAddressLabel + ": "), this));
     for (int i = 0; i < 4; ++i) {
         edits_[i] = new QLineEdit(this);
         edits_[i]->setObjectName(QString("Edit%1").arg(i + 1));
@@ -128,6 +139,14 @@ void TFormEndthecurrentdatafile::Send(bool closeServer) {
     for (int i = 0; i < 4; ++i) entries[i] = edits_[i]->text().toStdString();
     const TServerRequestResult result = SendServerRequest(entries, closeServer, port_);
     for (int i = 0; i < 4; ++i) edits_[i]->setText(QString::fromStdString(result.Octets[i]));
+    if (!result.Refusal.empty()) {
+        ShowMessageBox(reinterpret_cast<TOwnerWindow>(this), LangTextAt(kTextSystemInformation), result.Refusal,
+                       TMessageIcon::Warning);
+        edits_[result.RefusedEntry]->setFocus();
+        endButton_->setEnabled(true);
+        closeButton_->setEnabled(true);
+        return;
+    }
     if (!result.Sent)
         ShowMessageBox(reinterpret_cast<TOwnerWindow>(this), LangTextAt(kTextSystemInformation),
                        "Send command error!");

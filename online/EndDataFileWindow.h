@@ -15,10 +15,13 @@ namespace qor {
 struct TServerRequestResult {
     bool Sent = false;
     std::string ErrorText;
-    std::array<std::string, 4> Octets;  // the entries as sent (0..255)
+    std::string Refusal;                // an entry that is no octet, named: nothing was sent
+    int RefusedEntry = -1;              // 0..3
+    std::array<std::string, 4> Octets;  // the entries as sent (0..255); as typed when refused
 };
 
-// Clamps the four entries to octets and sends the chosen request to that address.
+// Each entry must be a whole number 0..255 (the one number rule, named "QORServer IP 1".."4"); then the
+// chosen request is sent to that address. A refused entry sends nothing.
 TServerRequestResult SendServerRequest(const std::array<std::string, 4>& entries, bool closeServer,
                                        uint16_t port);
 

@@ -242,7 +242,9 @@ void TForm5::Configsystem1Click() {
     if (!EditSystemConfig(this, &saveAll) || !saveAll) return;
     std::string errorText;
     if (!SaveSystemIni(ExeDir, errorText))
-        ShowMessageBox(owner(), MessageBoxText(LangSection::Message, 0), errorText, TMessageIcon::Warning);
+        ShowMessageBox(owner(), MessageBoxText(LangSection::Message, 0),
+                       FillTextArgs(MessageBoxText(LangSection::Label, kTextSystemIniNotSaved), {errorText}),
+                       TMessageIcon::Warning);
 }
 
 }  // namespace qor

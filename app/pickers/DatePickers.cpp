@@ -97,6 +97,8 @@ TFormDateRange::TFormDateRange(QWidget* parent) : QDialog(parent) {
     startLabel_ = new QLabel(this);
     daysLabel_ = new QLabel(this);
     Edit1 = new QLineEdit(QString::number(kDefaultRangeDays), this);
+    daysLabel_->setBuddy(Edit1);
+    numbers_.add(Edit1, WholeRule(1, kMaxLongTermDays));
     Edit1->setObjectName("Edit1");
     layout->addWidget(Calendar, 0, 0, 4, 1);
     layout->addWidget(startLabel_, 0, 1, 1, 2);
@@ -138,16 +140,16 @@ void TFormDateRange::showEvent(QShowEvent* event) {
 }
 
 void TFormDateRange::Check() {
-    if (SafeStrToUInt(Edit1->text().toStdString()) > kMaxLongTermDays)
-        Edit1->setText(QString::number(kMaxLongTermDays));
-    const TLongTermLevel level = LongTermLevelForDays(SafeStrToUInt(Edit1->text().toStdString()));
+    // A number of days the rule refuses chooses no level (Ok names it).
+    const TLongTermLevel level = LongTermLevelForDays(static_cast<uint32_t>(numbers_.value(Edit1)));
     Levels[0]->setChecked(level == TLongTermLevel::Second);
     Levels[1]->setChecked(level == TLongTermLevel::TenSeconds);
     Levels[2]->setChecked(level == TLongTermLevel::Minute);
 }
 
 void TFormDateRange::Btn1Click() {
-    const uint32_t days = SafeStrToUInt(Edit1->text().toStdString());
+    if (!numbers_.accepted(this)) return;
+    const uint32_t days = static_cast<uint32_t>(numbers_.value(Edit1));
     if (LongTermLevelForDays(days) == TLongTermLevel::None) return;
     Memo1->clear();
     showFiles(Memo1,

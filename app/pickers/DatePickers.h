@@ -6,6 +6,8 @@
 
 #include <array>
 
+#include "curves/dialogs/NumberEdits.h"
+
 class QCalendarWidget;
 class QCheckBox;
 class QLabel;
@@ -51,6 +53,7 @@ protected:
 private:
     QLabel* startLabel_ = nullptr;
     QLabel* daysLabel_ = nullptr;
+    TNumberEdits numbers_;
     QLabel* pathLabel_ = nullptr;
 };
 

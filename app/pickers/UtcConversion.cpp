@@ -2,9 +2,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <iterator>
 #include <vector>
 
 #include "model/DateTime.h"
+#include "model/NumberFieldChecks.h"
 #include "model/SafeParse.h"
 
 namespace qor {
@@ -60,26 +62,45 @@ std::string BeijingTimeText(int64_t utcMs) {
     return text;
 }
 
-int64_t UtcMsOfBeijingText(const std::string& text) {
-    const std::vector<std::string> halves = utcFields(text, " ");
+TUtcConverted UtcMsOfBeijingText(const std::string& text, const std::string& label) {
+    const std::vector<std::string> halves = utcFields(TrimText(text), " ");
     const std::vector<std::string> date = utcFields(halves[0], "-");
     const std::vector<std::string> time = utcFields(halves.size() > 1 ? halves[1] : std::string(), ".:");
-    auto field = [](const std::vector<std::string>& fields, size_t i) {
-        return i < fields.size() ? static_cast<int64_t>(SafeStrToInt(fields[i])) : 0;
+    struct TPart {
+        const std::vector<std::string>& Fields;
+        size_t Index;
+        const char* Name;
+        TNumberRule Rule;
     };
-    const int64_t days = DaysFromCivil(field(date, 0), field(date, 1), field(date, 2));
-    const int64_t ms = ((field(time, 0) * 60 + field(time, 1)) * 60 + field(time, 2)) * 1000 + field(time, 3);
-    return days * kUtcMsPerDay + ms - kBeijingOffsetMs;
+    const TPart parts[] = {{date, 0, "yyyy", WholeRule(1, 9999)}, {date, 1, "mm", Optional(WholeRule(1, 12))},
+                           {date, 2, "dd", Optional(WholeRule(1, 31))},  {time, 0, "hh", Optional(WholeRule(0, 23))},
+                           {time, 1, "mm", Optional(WholeRule(0, 59))},  {time, 2, "ss", Optional(WholeRule(0, 59))},
+                           {time, 3, "zzz", Optional(WholeRule(0, 999))}};
+    int64_t values[7] = {};
+    for (size_t i = 0; i < std::size(parts); ++i) {
+        const TPart& part = parts[i];
+        const std::string typed = part.Index < part.Fields.size() ? part.Fields[part.Index] : std::string();
+        std::string refusal = NumberFieldRefusal(label + " " + part.Name, typed, part.Rule);
+        if (!refusal.empty()) return {0, std::move(refusal)};
+        // A part not typed is the first of its range: month and day 1, the time parts 0.
+        values[i] = TrimText(typed).empty() ? static_cast<int64_t>(part.Rule.Min) * (i < 3 ? 1 : 0)
+                                            : static_cast<int64_t>(AcceptedNumber(typed, part.Rule));
+    }
+    // Every accepted date lies within years 1..9999: its milliseconds hold in 64 bits.
+    const int64_t days = DaysFromCivil(values[0], values[1], values[2]);
+    const int64_t ms = ((values[3] * 60 + values[4]) * 60 + values[5]) * 1000 + values[6];
+    return {days * kUtcMsPerDay + ms - kBeijingOffsetMs, {}};
 }
 
-int64_t NanosecondsOfMs(int64_t ms) {
-    return ms * kNsPerMs;
+std::string NanosecondsTextOfMs(int64_t ms) {
+    return ms == 0 ? std::string("0") : std::to_string(ms) + "000000";
 }
 
-std::string BeijingTimeOfNanosecondsText(const std::string& nanosecondsText) {
-    const std::string trimmed = TrimText(nanosecondsText);
-    long long value = 0;
-    if (std::sscanf(trimmed.c_str(), "%lld", &value) != 1) value = 0;
+std::string BeijingTimeOfNanosecondsText(const std::string& nanosecondsText, const std::string& label) {
+    TNumberRule stamp = WholeRule(static_cast<double>(INT64_MIN), static_cast<double>(INT64_MAX));
+    std::string refusal = NumberFieldRefusal(label, nanosecondsText, stamp);
+    int64_t value = 0;
+    if (!refusal.empty() || !StrictStrToInt64(TrimText(nanosecondsText), value)) return refusal;
     return BeijingTimeText(floorDiv(value, kNsPerMs));
 }
 

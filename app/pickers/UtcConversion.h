@@ -11,13 +11,22 @@ inline constexpr int64_t kBeijingOffsetMs = 8LL * 3600 * 1000;
 
 // "yyyy-mm-dd hh:mm:ss.zzz" of a UTC stamp in milliseconds, shown in Beijing time.
 std::string BeijingTimeText(int64_t utcMs);
-// The UTC stamp in milliseconds of a Beijing time text "yyyy-mm-dd hh:mm:ss.zzz"; fields split at " ",
-// then ".", ":" and "-", each read tolerantly (a broken field is 0).
-int64_t UtcMsOfBeijingText(const std::string& text);
-// Nanoseconds of a millisecond stamp, and the Beijing time of a nanosecond stamp (the trimmed text as a
-// 64-bit integer, 0 when it is none).
-int64_t NanosecondsOfMs(int64_t ms);
-std::string BeijingTimeOfNanosecondsText(const std::string& nanosecondsText);
+
+// A conversion of a typed text: the result, or the refusal that names the part typed and its range.
+struct TUtcConverted {
+    int64_t Ms = 0;
+    std::string Refusal;
+};
+// The UTC stamp in milliseconds of a Beijing time text "yyyy-mm-dd hh:mm:ss.zzz" (fields split at " ", then
+// ".", ":" and "-"), each part checked by the number rule: the year 1..9999, month 1..12, day 1..31 (a
+// day beyond the month's end counts on into the next), hour, minute, second, millisecond; a part not typed
+// yet is the first of its range ("2" is 0002-01-01 00:00:00.000). `label` names the field in a refusal.
+TUtcConverted UtcMsOfBeijingText(const std::string& text, const std::string& label = "Beijing time");
+// The nanoseconds of a millisecond stamp as a decimal text, exact for every stamp (beyond 64 bits too).
+std::string NanosecondsTextOfMs(int64_t ms);
+// The Beijing time of a nanosecond stamp typed (a whole number of 64 bits), or the refusal naming `label`.
+std::string BeijingTimeOfNanosecondsText(const std::string& nanosecondsText,
+                                         const std::string& label = "UTC time stamp (ns)");
 // Milliseconds since 1970 UTC now.
 int64_t UtcNowMs();
 

@@ -7,7 +7,10 @@
 
 #include "app/pickers/UtcConversion.h"
 #include "curves/DialogTexts.h"
+#include "curves/PanelState.h"
 #include "curves/dialogs/DialogSupport.h"
+#include "model/UnitLang.h"
+#include "platform/CodePage.h"
 
 namespace qor {
 
@@ -15,9 +18,16 @@ namespace {
 
 using S = LangSection;
 constexpr int kUtcTickMs = 1000;
+constexpr int kBeijingTimeKey = 766;  // "Beijing time"
+constexpr int kUtcStampKey = 767;     // "UTC time stamp"
 
 QString utcText(const std::string& text) {
     return QString::fromLatin1(text.c_str());
+}
+
+// A refusal, in the encoding of the chosen language.
+QString refusalText(const std::string& text) {
+    return toQString(text, CurrentLang, UiCharset);
 }
 
 }  // namespace
@@ -46,12 +56,16 @@ TfrmUTC::TfrmUTC(QWidget* parent) : QDialog(parent) {
     layout->addWidget(Label10, 6, 0, 1, 3);
     for (int readOnly : {1, 2, 3, 5, 6, 8}) Edits[static_cast<size_t>(readOnly)]->setReadOnly(true);
     connect(Edits[4], &QLineEdit::textChanged, this, [this](const QString& text) {
-        const int64_t ms = UtcMsOfBeijingText(text.toStdString());
-        Edits[8]->setText(QString::number(ms));
-        Edits[5]->setText(QString::number(NanosecondsOfMs(ms)));
+        const TUtcConverted converted =
+            UtcMsOfBeijingText(text.toLatin1().toStdString(), LangText(S::Label, kBeijingTimeKey));
+        Edits[8]->setText(converted.Refusal.empty() ? QString::number(converted.Ms)
+                                                    : refusalText(converted.Refusal));
+        Edits[5]->setText(converted.Refusal.empty() ? utcText(NanosecondsTextOfMs(converted.Ms)) : QString());
     });
     connect(Edits[7], &QLineEdit::textChanged, this, [this](const QString& text) {
-        Edits[6]->setText(utcText(BeijingTimeOfNanosecondsText(text.toStdString())));
+        const std::string shown = BeijingTimeOfNanosecondsText(text.toLatin1().toStdString(),
+                                                               LangText(S::Label, kUtcStampKey) + " (ns)");
+        Edits[6]->setText(refusalText(shown));
     });
     timer_ = new QTimer(this);
     timer_->setInterval(kUtcTickMs);
@@ -62,8 +76,8 @@ TfrmUTC::TfrmUTC(QWidget* parent) : QDialog(parent) {
 void TfrmUTC::showEvent(QShowEvent* event) {
     ApplyDialogFont(*this);
     setWindowTitle(TableText(S::Label, 765, "Beijing time and UTC time stamp conversion"));
-    const QString beijing = TableText(S::Label, 766, "Beijing time");
-    const QString stamp = TableText(S::Label, 767, "UTC time stamp");
+    const QString beijing = TableText(S::Label, kBeijingTimeKey, "Beijing time");
+    const QString stamp = TableText(S::Label, kUtcStampKey, "UTC time stamp");
     const QString texts[8] = {beijing,         stamp + " (ms)", stamp + " (ns)", beijing,
                               stamp + " (ms)", stamp + " (ns)", stamp + " (ns)", beijing};
     for (size_t i = 0; i < labels_.size(); ++i) labels_[i]->setText(texts[i]);
@@ -76,9 +90,9 @@ void TfrmUTC::Timer1Timer() {
     const int64_t now = UtcNowMs();
     Edits[1]->setText(utcText(BeijingTimeText(now)));
     Edits[2]->setText(QString::number(now));
-    Edits[3]->setText(QString::number(NanosecondsOfMs(now)));
+    Edits[3]->setText(utcText(NanosecondsTextOfMs(now)));
     if (Edits[4]->text().isEmpty()) Edits[4]->setText(utcText(BeijingTimeText(now)));
-    if (Edits[7]->text().isEmpty()) Edits[7]->setText(QString::number(NanosecondsOfMs(now)));
+    if (Edits[7]->text().isEmpty()) Edits[7]->setText(utcText(NanosecondsTextOfMs(now)));
 }
 
 }  // namespace qor

@@ -10,8 +10,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <fstream>
-#include <iterator>
 
 #include "app/shell/ExpertiseLibrary.h"
 #include "app/shell/JpegFile.h"
@@ -19,6 +17,7 @@
 #include "curves/PanelState.h"
 #include "model/ClientSettings.h"
 #include "model/ProgramFolders.h"
+#include "model/TextInput.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
 
@@ -128,11 +127,10 @@ void TForm10::ShowDocument(QTreeWidgetItem* item) {
     if (text.empty()) {
         memo_->clear();
     } else {
-        std::ifstream file(text, std::ios::binary);
-        if (!file) return;
-        const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-        if (file.bad()) return;
-        memo_->setPlainText(nodeText(bytes));
+        TTextInput input;
+        const TTextInputStatus status = ReadTextInput(text, input);
+        if (status != TTextInputStatus::Read && status != TTextInputStatus::Empty) return;
+        memo_->setPlainText(nodeText(input.Text));
     }
     const std::string picture = FindExpertiseFile(ExeDir, commandLineFolder_, topic, document, ".jpg");
     if (picture.empty()) {

@@ -20,7 +20,16 @@ constexpr int kWaitLogCode = 4;
 constexpr int kWaitsForWindowKey = 806;     // Label 806 "... until this window is closed:"
 constexpr int kWaitsForMenuKey = 807;       // Label 807 "... until the menu is closed"
 constexpr int kWaitsForOperationKey = 808;  // Label 808 "... until the current operation has ended"
+constexpr int kJobRunningKey = 1180;  // Label 1180 "Report job %1 running: commands wait until it has ended"
+constexpr int kMonitoringOffKey =
+    1181;  // Label 1181 "Report job %1 switched monitoring off; it comes back ..."
 constexpr int kNoticeMargin = 6;
+
+// The line of the running job, empty when none runs.
+QString& runningLine() {
+    static QString line;
+    return line;
+}
 
 QString labelText(int key) {
     return toQString(LangText(CurrentLang, LangSection::Label, key), CurrentLang, UiCharset);
@@ -58,9 +67,11 @@ QString ReportJobWaitText(const TDataReader& reader) {
     return labelText(kWaitsForOperationKey);
 }
 
-void ShowReportJobWait(QMainWindow& window, const TDataReader& reader) {
+namespace {
+
+void showLine(QMainWindow& window, const QString& text) {
     QLabel* line = notice(window);
-    if (!reader) {
+    if (text.isEmpty()) {
         if (line != nullptr) line->hide();
         return;
     }
@@ -71,12 +82,27 @@ void ShowReportJobWait(QMainWindow& window, const TDataReader& reader) {
         line->setAutoFillBackground(true);
         line->setMargin(4);
     }
-    const QString text = ReportJobWaitText(reader);
     if (line->isHidden() || line->text() != text)
         WriteLogLine(true, kWaitLogTag, kWaitLogCode, fromQString(text, CurrentLang, UiCharset));
     line->setText(text);
     place(window, *line);
     line->show();
+}
+
+}  // namespace
+
+void ShowReportJobWait(QMainWindow& window, const TDataReader& reader) {
+    showLine(window, reader ? ReportJobWaitText(reader) : runningLine());
+}
+
+void ShowReportJobRunning(QMainWindow& window, const QString& jobName, bool monitoringSwitchedOff) {
+    QString& line = runningLine();
+    line.clear();
+    if (!jobName.isEmpty()) {
+        line = labelText(kJobRunningKey).arg(jobName);
+        if (monitoringSwitchedOff) line += QStringLiteral(". ") + labelText(kMonitoringOffKey).arg(jobName);
+    }
+    showLine(window, line);
 }
 
 QLabel* ReportJobWaitNotice(const QMainWindow& window) {

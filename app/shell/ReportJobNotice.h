@@ -17,6 +17,10 @@ QString ReportJobWaitText(const TDataReader& reader);
 // Shows the line for the reader over the window; a reader of the kind None takes it away.
 void ShowReportJobWait(QMainWindow& window, const TDataReader& reader);
 
+// While a job runs (a non-empty name) the line names it when nothing holds the job, and says so when the
+// job has switched monitoring off (it comes back after the job); an empty name ends that.
+void ShowReportJobRunning(QMainWindow& window, const QString& jobName, bool monitoringSwitchedOff = false);
+
 // The line while it is shown, else nullptr.
 QLabel* ReportJobWaitNotice(const QMainWindow& window);
 

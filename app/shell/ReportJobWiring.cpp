@@ -8,6 +8,7 @@
 
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -15,9 +16,12 @@
 #include "app/DataFileOpening.h"
 #include "app/ProgramShutdown.h"
 #include "app/ViewPictures.h"
+#include "app/shell/DataTransaction.h"
 #include "app/shell/GuiWorkQueue.h"
+#include "app/shell/ReportJobFiles.h"
 #include "app/shell/ReportJobNotice.h"
 #include "app/shell/ReportJobs.h"
+#include "app/shell/UnattendedRun.h"
 #include "curves/DataReaders.h"
 #include "curves/PanelState.h"
 #include "curves/commands/AreaSlots.h"
@@ -25,8 +29,10 @@
 #include "curves/panel/PanelA.h"
 #include "curves/statistics/StatGridRows.h"
 #include "datasources/CoordinationFlags.h"
+#include "model/LogWriter.h"
 #include "model/ProgramFolders.h"
 #include "model/UnitLang.h"
+#include "online/CommandEndpoints.h"
 
 namespace qor {
 
@@ -36,6 +42,7 @@ constexpr const char* kJobCallerTag = "ReportJobThread";
 constexpr std::chrono::milliseconds kGuiWaitStep{50};
 // How often a held step looks again.
 constexpr std::chrono::milliseconds kHeldStep{20};
+constexpr int kMonitoringBackLogCode = 5;
 
 // Runs the work on the GUI thread (the queue's) and waits for its result; the fallback when the worker is
 // being stopped.
@@ -50,22 +57,70 @@ Result onGuiThread(TGuiWorkQueue* queue, const std::atomic<bool>& stop, std::fun
     return result.get();
 }
 
+// The boxes the job's steps met, for the job thread to take.
+class TJobMessages {
+public:
+    void Add(std::vector<std::string> texts) {
+        const std::lock_guard lock(mutex_);
+        texts_.insert(texts_.end(), texts.begin(), texts.end());
+    }
+    std::vector<std::string> Take() {
+        const std::lock_guard lock(mutex_);
+        std::vector<std::string> taken;
+        taken.swap(texts_);
+        return taken;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> texts_;
+};
+
+// What holds the job back: a window, menu or dialog loop that could read the data (curves/DataReaders.h);
+// before the job's transaction also a running plug-in (the window disabled) and the commands that came
+// before the job and wait still.
+TDataReader jobHeldBy(QMainWindow* window) {
+    TDataReader reader = OpenDataReader(window);
+    if (!reader && !DataTransactionOpen() &&
+        (DataWorkWaiting() || (window != nullptr && !window->isEnabled())))
+        reader.Kind = TDataReaderKind::Nested;
+    return reader;
+}
+
+// What every step of one job shares.
+struct TStepContext {
+    TGuiWorkQueue* Queue = nullptr;
+    QPointer<QMainWindow> Window;
+    const std::atomic<bool>* Stop = nullptr;
+    std::shared_ptr<TJobMessages> Messages;
+};
+
 // Runs a step on the GUI thread once nothing could read the data it would replace or show: no curves being
 // loaded or drawn, no window, menu or dialog loop open (curves/DataReaders.h). The GUI thread looks at the
 // moment the step would run, so a window opened after the job thread last looked holds the step as well;
-// meanwhile the window says what the job waits for.
+// meanwhile the window says what the job waits for. Nobody is at the screen: the boxes the step meets go
+// to the log and to the job's messages.
 template <typename Result>
-Result whenDataFree(TGuiWorkQueue* queue, QPointer<QMainWindow> window, const std::atomic<bool>& stop,
-                    std::function<Result()> work, Result fallback) {
+Result whenDataFree(const TStepContext& context, std::function<Result()> work, Result fallback) {
+    const std::atomic<bool>& stop = *context.Stop;
     while (!stop) {
         std::optional<Result> done = onGuiThread<std::optional<Result>>(
-            queue, stop,
-            [window, work]() -> std::optional<Result> {
+            context.Queue, stop,
+            [window = context.Window, work, messages = context.Messages]() -> std::optional<Result> {
                 // A window is named; a load or drawing under way shows its own progress.
-                const TDataReader reader = OpenDataReader(window);
+                const TDataReader reader = jobHeldBy(window);
                 if (window != nullptr) ShowReportJobWait(*window, reader);
                 if (reader || CurveLoadBusy || CurveDrawBusy || ViewResetBusy) return std::nullopt;
-                return work();
+                // The transaction keeps the boxes from its opening; a step before it keeps its own.
+                if (DataTransactionOpen()) {
+                    Result result = work();
+                    messages->Add(TakeDataTransactionMessages());
+                    return result;
+                }
+                TUnattendedRun unattended(kJobCallerTag);
+                Result result = work();
+                messages->Add(unattended.Take());
+                return result;
             },
             fallback);
         if (done.has_value()) return std::move(*done);
@@ -106,10 +161,54 @@ TReportJobSteps MainWindowReportJobSteps(QMainWindow& window, TAnalysisMenus& me
     TGuiWorkQueue* host = window.findChild<TGuiWorkQueue*>(QString(), Qt::FindDirectChildrenOnly);
     if (host == nullptr) host = new TGuiWorkQueue(&window);
     const std::atomic<bool>* stopping = &stop;
+    auto messages = std::make_shared<TJobMessages>();
+    const TStepContext step{host, target, stopping, messages};
+    // Monitoring was on when the job began: it comes back on after the job.
+    auto monitoringWasOn = std::make_shared<bool>(false);
     TReportJobSteps steps;
-    steps.NewAnalysis = [host, target, stopping] {
+    steps.FindFile = ReportDataFileProblem;
+    steps.Begin = [step, target, monitoringWasOn](const std::string& jobName) {
         return whenDataFree<bool>(
-            host, target, *stopping,
+            step,
+            [target, monitoringWasOn, jobName] {
+                if (target == nullptr) return false;
+                const QString name = QString::fromStdString(jobName);
+                if (!OpenDataTransaction(*target, name)) return false;
+                *monitoringWasOn = MonitoringOn;
+                if (MonitoringOn) {
+                    ToggleMonitoringSwitch();
+                    ShowReportJobRunning(*target, name, true);
+                }
+                return true;
+            },
+            false);
+    };
+    steps.CheckFiles = [step, owner](const std::vector<std::string>& files) {
+        return whenDataFree<std::vector<std::string>>(
+            step, [files, owner] { return OpenedDataFileProblems(files, owner); },
+            std::vector<std::string>(files.size(), "the job was stopped"));
+    };
+    steps.End = [host, stopping, monitoringWasOn, messages] {
+        onGuiThread<bool>(
+            host, *stopping,
+            [monitoringWasOn, messages] {
+                if (*monitoringWasOn && !MonitoringOn) {
+                    WriteLogLine(true, kJobCallerTag, kMonitoringBackLogCode,
+                                 "monitoring on again after the job");
+                    // Nobody is at the screen: what the switch tells goes to the log.
+                    ToggleMonitoringSwitch();
+                }
+                *monitoringWasOn = false;
+                messages->Add(TakeDataTransactionMessages());
+                // The commands that came meanwhile run now, in their order.
+                CloseDataTransaction();
+                return true;
+            },
+            false);
+    };
+    steps.NewAnalysis = [step] {
+        return whenDataFree<bool>(
+            step,
             [] {
                 if (!ShowCurveClean()) return false;
                 StatGridDirty = 1;
@@ -118,29 +217,33 @@ TReportJobSteps MainWindowReportJobSteps(QMainWindow& window, TAnalysisMenus& me
             },
             false);
     };
-    steps.OpenDataFile = [host, target, stopping, owner](const std::string& file) {
+    steps.OpenDataFile = [step, owner](const std::string& file) {
         return whenDataFree<bool>(
-            host, target, *stopping, [owner, file] { return OpenDataFileList(owner, file, kOpenModeInRow); },
-            false);
+            step, [owner, file] { return OpenDataFileList(owner, file, kOpenModeInRow); }, false);
     };
-    steps.ApplyTemplate = [host, target, stopping, templates](const std::string& file) {
+    steps.ApplyTemplate = [step, templates](const std::string& file) {
         return whenDataFree<bool>(
-            host, target, *stopping,
+            step,
             [templates, file] {
                 return templates != nullptr && templates->qorSwitchDOV(file, kJobCallerTag);
             },
             false);
     };
+    steps.ShowsFile = [step](const std::string& file) {
+        return whenDataFree<std::string>(
+            step, [file] { return ViewDataProblem(file); }, std::string("the job was stopped"));
+    };
+    steps.TakeMessages = [messages] { return messages->Take(); };
     steps.Busy = [] { return CurveLoadBusy.load() || CurveDrawBusy.load(); };
-    steps.Picture = [host, target, stopping, view] {
+    steps.Picture = [step, view] {
         return whenDataFree<QImage>(
-            host, target, *stopping,
+            step,
             [view] { return view != nullptr ? CopiedViewPicture(PanelBackBuffer, view->size()) : QImage(); },
             QImage());
     };
-    steps.Templates = [host, target, stopping](bool lengthBased) {
+    steps.Templates = [step, target](bool lengthBased) {
         return whenDataFree<std::vector<std::string>>(
-            host, target, *stopping,
+            step,
             [target, lengthBased] {
                 return target != nullptr
                            ? templatesOf(*target, lengthBased ? "LenTemplateMenu" : "TimeTemplateMenu")

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
+#include <string_view>
 #include <system_error>
 
 #include "app/TemplateFolders.h"
 #include "app/shell/JpegFile.h"
 #include "model/LogWriter.h"
+#include "model/TextInput.h"
 #include "platform/PlatformPaths.h"
 
 namespace qor {
@@ -45,58 +46,172 @@ std::string ReportPictureName(const std::string& base, const std::string& templa
     return base + (lengthBased ? ".Len." : ".") + withoutQor(fileNameOf(templatePath)) + ".jpg";
 }
 
-std::optional<std::vector<std::string>> TakeReportJobFile(const std::string& programFolder) {
+std::optional<std::vector<std::string>> TakeReportJobFile(const std::string& programFolder,
+                                                          std::string* jobName) {
     const std::string job = GetOneFile(programFolder + "\\", kJobExtension);
     if (job.empty()) return std::nullopt;
-    std::ifstream file(job, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(file, line);) {
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-        if (!line.empty()) lines.push_back(line);
+    if (jobName != nullptr) *jobName = fileNameOf(job);
+    TTextInput input;
+    const TTextInputStatus status = ReadTextInput(job, input);
+    if (status != TTextInputStatus::Read && status != TTextInputStatus::Empty) {
+        WriteLogLine(true, kJobLogTag, 2, TextInputRefusal(status, job, input));
+        if (status == TTextInputStatus::Unreadable) return std::nullopt;
     }
-    if (file.bad()) return std::nullopt;
-    file.close();
+    std::vector<std::string> lines;
+    if (status == TTextInputStatus::Read)
+        for (std::string_view line : SplitTextLines(input.Text)) {
+            while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+            if (!line.empty()) lines.emplace_back(line);
+        }
     // The job is consumed before any work: one that fails later is not run again.
     std::error_code error;
     std::filesystem::remove(job, error);
     return lines;
 }
 
-int RunReportJob(const std::vector<std::string>& lines, const TReportJobSteps& steps,
-                 const std::atomic<bool>& stop) {
-    int written = 0;
-    waitWhileBusy(steps, stop);
-    if (stop || !steps.NewAnalysis()) return 0;
+namespace {
+
+void fail(TReportJobResult& result, const std::string& what, const std::string& reason) {
+    result.Failures.push_back(what + ": " + reason);
+    WriteLogLine(true, kJobLogTag, 2, "failed: " + what + ": " + reason);
+}
+
+// The boxes the last step met say best why it failed; else the reason given. Either way they are taken,
+// so that the next step's are its own.
+std::string reasonOf(const TReportJobSteps& steps, const std::string& otherwise) {
+    std::vector<std::string> texts = steps.TakeMessages ? steps.TakeMessages() : std::vector<std::string>{};
+    std::string reason;
+    for (const std::string& text : texts) reason += (reason.empty() ? "" : "; ") + text;
+    return reason.empty() ? otherwise : reason;
+}
+
+std::string viewProblem(const TReportJobSteps& steps, const std::string& dataFile) {
+    return steps.ShowsFile ? steps.ShowsFile(dataFile) : std::string();
+}
+
+struct TFoundFile {
+    std::string Base;
+    std::string DataFile;
+};
+
+// Leaves in `found` the files the data layer opens with samples; false when none is left.
+bool checkFiles(const TReportJobSteps& steps, std::vector<TFoundFile> (&found)[2], TReportJobResult& result) {
+    std::vector<std::string> files;
+    for (const std::vector<TFoundFile>& kind : found)
+        for (const TFoundFile& file : kind) files.push_back(file.DataFile);
+    const std::vector<std::string> problems = steps.CheckFiles(files);
+    std::vector<std::string> reasons = steps.TakeMessages ? steps.TakeMessages() : std::vector<std::string>{};
+    size_t at = 0;
+    bool anyLeft = false;
+    for (std::vector<TFoundFile>& kind : found) {
+        std::vector<TFoundFile> kept;
+        for (const TFoundFile& file : kind) {
+            const std::string problem = at < problems.size() ? problems[at] : std::string("not checked");
+            ++at;
+            if (problem.empty()) {
+                kept.push_back(file);
+                continue;
+            }
+            // The boxes of the opening name the reason best.
+            std::string reason;
+            for (const std::string& text : reasons)
+                if (text.find(fileNameOf(file.DataFile)) != std::string::npos)
+                    reason += (reason.empty() ? "" : "; ") + text;
+            fail(result, file.DataFile, reason.empty() ? problem : reason);
+        }
+        anyLeft = anyLeft || !kept.empty();
+        kind.swap(kept);
+    }
+    return anyLeft;
+}
+
+}  // namespace
+
+TReportJobResult RunReportJob(const std::vector<std::string>& lines, const TReportJobSteps& steps,
+                              const std::atomic<bool>& stop, const std::string& jobName) {
+    TReportJobResult result;
+    // The files first: a job that finds none changes nothing of the user's view.
+    std::vector<TFoundFile> found[2];
     for (const bool lengthBased : {false, true}) {
-        const std::vector<std::string> templates = steps.Templates(lengthBased);
         for (const std::string& base : lines) {
-            if (stop) return written;
             const std::string dataFile = mapWindowsPath(base + (lengthBased ? ".Len.dat" : ".dat"));
+            // A line need not have a length-based file.
             if (!exists(dataFile)) {
-                if (!lengthBased) WriteLogLine(true, kJobLogTag, 1, "data file missing: " + dataFile);
+                if (!lengthBased) fail(result, dataFile, "missing");
                 continue;
             }
+            const std::string problem = steps.FindFile ? steps.FindFile(dataFile) : std::string();
+            if (!problem.empty()) {
+                fail(result, dataFile, problem);
+                continue;
+            }
+            found[lengthBased ? 1 : 0].push_back({base, dataFile});
+        }
+    }
+    if (found[0].empty() && found[1].empty()) return result;
+    waitWhileBusy(steps, stop);
+    if (stop || (steps.Begin && !steps.Begin(jobName))) return result;
+    // From here to the last picture nothing else replaces the view; the transaction ends on every way out.
+    struct TTransactionEnd {
+        const TReportJobSteps& Steps;
+        ~TTransactionEnd() {
+            if (Steps.End) Steps.End();
+        }
+    } transactionEnd{steps};
+    if (steps.CheckFiles && !checkFiles(steps, found, result)) return result;
+    if (!steps.NewAnalysis()) {
+        fail(result, jobName, reasonOf(steps, "the view could not be emptied"));
+        return result;
+    }
+    for (const bool lengthBased : {false, true}) {
+        const std::vector<TFoundFile>& files = found[lengthBased ? 1 : 0];
+        if (files.empty()) continue;
+        const std::vector<std::string> templates = steps.Templates(lengthBased);
+        for (const TFoundFile& file : files) {
+            if (stop) return result;
             waitWhileBusy(steps, stop);
-            if (!steps.OpenDataFile(dataFile)) {
-                WriteLogLine(true, kJobLogTag, 2, "data file not opened: " + dataFile);
+            if (!steps.OpenDataFile(file.DataFile)) {
+                fail(result, file.DataFile, reasonOf(steps, "not opened"));
                 continue;
             }
+            if (const std::string problem = viewProblem(steps, file.DataFile); !problem.empty()) {
+                fail(result, file.DataFile, reasonOf(steps, problem));
+                continue;
+            }
+            reasonOf(steps, {});  // what the opening told and went on with is in the log
             for (const std::string& templatePath : templates) {
-                if (stop) return written;
+                if (stop) return result;
                 // The template replaces the view only once the running load or drawing has ended.
                 waitWhileBusy(steps, stop);
-                if (!steps.ApplyTemplate(templatePath)) continue;
+                const std::string picture =
+                    mapWindowsPath(ReportPictureName(file.Base, templatePath, lengthBased));
+                if (!steps.ApplyTemplate(templatePath)) {
+                    fail(result, picture, reasonOf(steps, "template not applied: " + templatePath));
+                    continue;
+                }
                 std::this_thread::sleep_for(kSettlePause);
                 waitWhileBusy(steps, stop);
-                const std::string picture =
-                    mapWindowsPath(ReportPictureName(base, templatePath, lengthBased));
+                // A picture only of the job's own file, with its samples.
+                if (const std::string problem = viewProblem(steps, file.DataFile); !problem.empty()) {
+                    fail(result, picture, reasonOf(steps, problem));
+                    continue;
+                }
+                reasonOf(steps, {});
                 if (exists(picture)) continue;
-                if (WriteJpegFileOnce(steps.Picture(), picture, kReportJpegQuality)) ++written;
+                if (WriteJpegFileOnce(steps.Picture(), picture, kReportJpegQuality))
+                    ++result.Written;
+                else
+                    fail(result, picture, "not written");
             }
         }
     }
-    return written;
+    return result;
+}
+
+std::string ReportJobResultLine(const TReportJobResult& result) {
+    const std::string written = "pictures written: " + std::to_string(result.Written);
+    if (result.Failures.empty()) return "job done, " + written;
+    return "job failed, " + written + ", failures: " + std::to_string(result.Failures.size());
 }
 
 TReportJobThread::TReportJobThread(std::string programFolder, TReportJobSteps steps,
@@ -124,9 +239,10 @@ void TReportJobThread::Stop() {
 
 void TReportJobThread::run() {
     while (!stop_) {
-        if (std::optional<std::vector<std::string>> lines = TakeReportJobFile(programFolder_)) {
-            const int written = RunReportJob(*lines, steps_, stop_);
-            WriteLogLine(true, kJobLogTag, 3, "job done, pictures written: " + std::to_string(written));
+        std::string jobName;
+        if (std::optional<std::vector<std::string>> lines = TakeReportJobFile(programFolder_, &jobName)) {
+            const TReportJobResult result = RunReportJob(*lines, steps_, stop_, jobName);
+            WriteLogLine(true, kJobLogTag, 3, ReportJobResultLine(result));
         }
         std::unique_lock<std::mutex> lock(gate_);
         wake_.wait_for(lock, cycle_, [this] { return stop_.load(); });

@@ -26,26 +26,54 @@ inline constexpr int kReportJpegQuality = 100;
 std::string ReportPictureName(const std::string& base, const std::string& templatePath, bool lengthBased);
 
 // Takes the first job file of the folder (name order): its lines (blank ones and line ends dropped) and the
-// file deleted. None when there is no job file, or when it cannot be read (it stays for the next cycle).
-std::optional<std::vector<std::string>> TakeReportJobFile(const std::string& programFolder);
+// file deleted; `jobName` gets its file name. None when there is no job file, or when it cannot be read
+// (it stays for the next cycle).
+std::optional<std::vector<std::string>> TakeReportJobFile(const std::string& programFolder,
+                                                          std::string* jobName = nullptr);
 
-// What a job does to the view. Each returns false when it could not be done.
+// What a job does to the view. Each returns false when it could not be done. A job is one transaction:
+// Begin opens it once the job has found its files and nothing holds it, End closes it after the last
+// picture; in between nothing but the job changes the view. The steps without a function are left out.
 struct TReportJobSteps {
+    // Why the data file cannot be reported (missing, empty, not a data file this program reads), or empty
+    // when it can; asked before anything of the view changes.
+    std::function<std::string(const std::string& dataFile)> FindFile;
+    std::function<bool(const std::string& jobName)> Begin;
+    // Inside the transaction, before the view changes: why each data file cannot be opened or holds no
+    // sample (empty for one that can be pictured); the user's view is kept when none can.
+    std::function<std::vector<std::string>(const std::vector<std::string>& dataFiles)> CheckFiles;
+    std::function<void()> End;
     std::function<bool()> NewAnalysis;
     std::function<bool(const std::string& dataFile)> OpenDataFile;
     std::function<bool(const std::string& templatePath)> ApplyTemplate;
     // Curves are being loaded or drawn: the job waits before every step that changes the view. (The steps
     // themselves wait as well while a window, a menu or a dialog's loop could read the data.)
     std::function<bool()> Busy;
+    // Why the view does not show samples of the opened data file, or empty when it does: after its
+    // opening, and again before each picture.
+    std::function<std::string(const std::string& dataFile)> ShowsFile;
+    // The boxes the steps met since the last call (nobody closes them: they went to the log).
+    std::function<std::vector<std::string>()> TakeMessages;
     std::function<QImage()> Picture;
     // The template files of the "Time" (false) or "Len" (true) menu, in menu order.
     std::function<std::vector<std::string>(bool lengthBased)> Templates;
 };
 
-// Runs one job's lines; returns the pictures written. A missing data file, or one that cannot be opened,
-// is logged and its line skipped. Stops between steps when `stop` is set.
-int RunReportJob(const std::vector<std::string>& lines, const TReportJobSteps& steps,
-                 const std::atomic<bool>& stop);
+// What a job did: the pictures written (each of the job's own file) and a "<file>: <reason>" for every
+// file, template or picture that failed.
+struct TReportJobResult {
+    int Written = 0;
+    std::vector<std::string> Failures;
+};
+
+// Runs one job's lines. A data file that is missing, cannot be opened or holds no sample gets no picture
+// and a failure; so does a template that cannot be applied. Stops between steps when `stop` is set. Each
+// failure is logged ("failed: <file>: <reason>") as it happens.
+TReportJobResult RunReportJob(const std::vector<std::string>& lines, const TReportJobSteps& steps,
+                              const std::atomic<bool>& stop, const std::string& jobName = "report job");
+
+// The job's last log line: "job done, pictures written: N" or, with failures, "job failed, ...".
+std::string ReportJobResultLine(const TReportJobResult& result);
 
 // The job thread: a cycle of at most one job every kReportJobCycle until stopped.
 class TReportJobThread {

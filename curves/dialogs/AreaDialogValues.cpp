@@ -38,7 +38,30 @@ TCurveBufferInfo* popupCurveBuffer() {
     return slot != nullptr ? CurveBufferOf(*slot) : nullptr;
 }
 
+constexpr double kMaxDialogMs = 86400000;  // a day
+constexpr double kSmallestTimeBase = 0.001;
+
 }  // namespace
+
+TNumberRule AreaValueRule() {
+    return SingleRule();
+}
+
+TNumberRule TimeBaseRule() {
+    return SingleRule(kSmallestTimeBase, kMaxDialogMs);
+}
+
+TNumberRule BaseSamplePeriodRule() {
+    return SingleRule(kMinDialogBasePeriod, kMaxDialogMs);
+}
+
+TNumberRule CsvTimeBaseRule() {
+    return SingleRule(kSmallestTimeBase, kMaxDialogMs);
+}
+
+TNumberRule SpanPartRule() {
+    return SingleRule(0, 1e12);
+}
 
 std::string FormatDialogNumber(const char* pattern, double value) {
     char buffer[64];

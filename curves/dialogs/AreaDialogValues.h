@@ -8,7 +8,19 @@
 #include <optional>
 #include <string>
 
+#include "model/NumberFieldChecks.h"
+
 namespace qor {
+
+// ---- The rules of the dialogs' number fields ----
+// A Y bound, a limit line, an align level, an export range bound: any single-precision number.
+TNumberRule AreaValueRule();
+// The time base (ms per pixel), the base sample period (at least 0.1 ms) and the CSV time base (ms).
+TNumberRule TimeBaseRule();
+TNumberRule BaseSamplePeriodRule();
+TNumberRule CsvTimeBaseRule();
+// A part of a span (hours, minutes, seconds, milliseconds; a fraction allowed).
+TNumberRule SpanPartRule();
 
 // printf-style text of one number ("%.3f", "%9.3f", "%12.3f").
 std::string FormatDialogNumber(const char* pattern, double value);

@@ -17,7 +17,6 @@
 #include "curves/dialogs/AreaDialogValues.h"
 #include "curves/dialogs/DialogSupport.h"
 #include "datasources/CoordinationFlags.h"
-#include "model/SafeParse.h"
 
 namespace qor {
 
@@ -26,10 +25,8 @@ namespace {
 using S = LangSection;
 
 // Enter reformats the edit's number with the pattern before the focus moves on.
-void chainReformatted(QLineEdit* edit, QWidget* next, const char* pattern) {
-    ChainEnter(edit, next, [edit, pattern] {
-        edit->setText(LatinText(FormatDialogNumber(pattern, SafeStrToFloat(EditLatin(edit)))));
-    });
+void chainReformatted(QLineEdit* edit, QWidget* next, const char* pattern, const TNumberRule& rule) {
+    ChainEnter(edit, next, [edit, pattern, rule] { ReformatNumberEdit(edit, pattern, rule); });
 }
 
 }  // namespace
@@ -65,6 +62,9 @@ TfrmSetTimeBase::TfrmSetTimeBase(QWidget* parent) : TValueDialog(parent, "frmSet
         connect(SpanButtons[i], &QPushButton::clicked, this, [this, s = kSeconds[i]] { ShowSeconds(s); });
     }
     addButtons(true);
+    checkNumber(Edit1, TimeBaseRule());
+    checkNumber(Edit2, BaseSamplePeriodRule());
+    checkNumber(Edit3, CsvTimeBaseRule());
     ChainEnter(Edit2, Edit1);
     ChainEnter(Edit3, Edit1);
     ChainEnter(Edit1, OkButton());
@@ -92,7 +92,7 @@ void TfrmSetTimeBase::ShowSeconds(int seconds) {
     const std::optional<std::string> timeBase = TimeBaseForSeconds(seconds, PlotWidth);
     if (!timeBase) return;
     Edit1->setText(LatinText(*timeBase));
-    if (applyValues()) accept();
+    if (numbersAccepted() && applyValues()) accept();
 }
 
 bool TfrmSetTimeBase::applyValues() {
@@ -129,7 +129,9 @@ TfrmAlignSet::TfrmAlignSet(QWidget* parent) : TValueDialog(parent, "frmAlignSet"
     PageControl1->addTab(Memo2, QString());
     grid()->addWidget(PageControl1, 0, 0, 1, 3);
     addButtons(true);
-    chainReformatted(MaskEdit1, OkButton(), "%9.3f");
+    Label1->setBuddy(MaskEdit1);
+    checkNumber(MaskEdit1, AreaValueRule());
+    chainReformatted(MaskEdit1, OkButton(), "%9.3f", AreaValueRule());
 }
 
 void TfrmAlignSet::fillValues() {
@@ -186,10 +188,12 @@ TfrmSetHighLower::TfrmSetHighLower(QWidget* parent) : TValueDialog(parent, "frmS
     layout()->itemAt(layout()->count() - 1)->layout()->addWidget(BitBtn3);
     connect(BitBtn3, &QPushButton::clicked, this, &QDialog::reject);
     connect(CheckBox1, &QCheckBox::clicked, this, [this] { applyEnabling(); });
-    for (size_t i = 0; i < MaskEdits.size(); ++i)
+    for (size_t i = 0; i < MaskEdits.size(); ++i) {
+        checkNumber(MaskEdits[i], AreaValueRule());
         chainReformatted(MaskEdits[i],
                          i + 1 < MaskEdits.size() ? static_cast<QWidget*>(MaskEdits[i + 1]) : OkButton(),
-                         "%12.3f");
+                         "%12.3f", AreaValueRule());
+    }
 }
 
 void TfrmSetHighLower::applyEnabling() {

@@ -15,7 +15,6 @@
 #include "curves/dialogs/DialogSupport.h"
 #include "curves/templates/BufferIndexRepair.h"
 #include "model/ClientSettings.h"
-#include "model/SafeParse.h"
 #include "platform/CodePage.h"
 
 namespace qor {
@@ -36,6 +35,8 @@ TFormMaxMin::TFormMaxMin(QWidget* parent) : TValueDialog(parent, "FormMaxMin") {
     Edit1 = addEdit("Edit1", maxLabel_);
     Edit2 = addEdit("Edit2", minLabel_);
     addButtons(true);
+    checkNumber(Edit1, AreaValueRule());
+    checkNumber(Edit2, AreaValueRule());
     chainEdits({Edit1, Edit2});
 }
 
@@ -67,6 +68,7 @@ TfrmSetLineWidth::TfrmSetLineWidth(QWidget* parent) : TValueDialog(parent, "frmS
     fontFollowsCharset_ = false;
     Edit2 = addEdit("Edit2", label_, &hint_);
     addButtons(false);
+    checkNumber(Edit2, WholeRule(kMinLineWidth, kMaxLineWidth));
     chainEdits({Edit2});
 }
 
@@ -90,6 +92,8 @@ TfrmBOOLHeightInterval::TfrmBOOLHeightInterval(QWidget* parent)
     Edit2 = addEdit("Edit2", heightLabel_, &heightHint_);
     Edit1 = addEdit("Edit1", intervalLabel_, &intervalHint_);
     addButtons(false);
+    checkNumber(Edit2, WholeRule(kMinBitCurveHeight, kMaxBitCurveHeight));
+    checkNumber(Edit1, WholeRule(kMinBitCurveInterval, kMaxBitCurveInterval));
     chainEdits({Edit2, Edit1});
 }
 
@@ -148,6 +152,7 @@ TfrmSpan::TfrmSpan(QWidget* parent) : TValueDialog(parent, "frmSpan") {
     for (size_t i = 0; i < Edits.size(); ++i) {
         Edits[i] = addEdit(QStringLiteral("Edit%1").arg(i + 1).toLatin1().constData(), labels_[3 + i]);
         Edits[i]->setText(QStringLiteral("0"));
+        checkNumber(Edits[i], SpanPartRule());
     }
     RadioButton1 = new QRadioButton(this);
     RadioButton1->setObjectName("RadioButton1");
@@ -196,6 +201,8 @@ TFormRange::TFormRange(QWidget* parent) : TValueDialog(parent, "FormRange") {
     lowLabel_->setText(QStringLiteral(">"));
     highLabel_->setText(QStringLiteral("<"));
     addButtons(true);
+    checkNumber(Edit1, AreaValueRule());
+    checkNumber(Edit2, AreaValueRule());
     chainEdits({Edit1, Edit2});
 }
 
@@ -205,8 +212,8 @@ void TFormRange::fillValues() {
 }
 
 bool TFormRange::applyValues() {
-    const double low = SafeStrToFloat(EditLatin(Edit1));
-    const double high = SafeStrToFloat(EditLatin(Edit2));
+    const double low = numberValue(Edit1);
+    const double high = numberValue(Edit2);
     Edit1->setText(LatinText(FormatDialogNumber("%.3f", low)));
     Edit2->setText(LatinText(FormatDialogNumber("%.3f", high)));
     const bool csv = Mode == 1;

@@ -50,7 +50,7 @@ void TValueDialog::addButtons(bool withCancel) {
     SetDefaultButton(ok_);
     row->addWidget(ok_);
     connect(ok_, &QPushButton::clicked, this, [this] {
-        if (applyValues()) accept();
+        if (numbersAccepted() && applyValues()) accept();
     });
     if (withCancel) {
         cancel_ = new QPushButton(this);
@@ -75,6 +75,7 @@ void TValueDialog::showEvent(QShowEvent* event) {
     if (fontFollowsCharset_) ApplyDialogFont(*this);
     setButtonTexts();
     fillValues();
+    numbers_.markShown();
     // Sized to the texts just written: every label whole in every language, the title too.
     layout()->activate();
     resize(size().expandedTo(minimumSizeHint()));

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "curves/dialogs/NumberEdits.h"
+
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -34,6 +36,13 @@ protected:
     // Enter in each edit steps to the next, after the last one to OK.
     void chainEdits(const std::vector<QLineEdit*>& edits);
 
+    // OK checks the edit's text by the rule before anything is applied: a text the rule refuses is named in a
+    // message (by the label of the edit's row) and keeps the dialog open with the focus there. A disabled
+    // edit is not checked.
+    void checkNumber(QLineEdit* edit, const TNumberRule& rule) { numbers_.add(edit, rule); }
+    // The value of a checked edit's accepted text.
+    double numberValue(const QLineEdit* edit) const { return numbers_.value(edit); }
+
     // OK: applies the values; the dialog stays open when this returns false.
     virtual bool applyValues() = 0;
     // The show: texts and values; the focus goes to the first edit unless the dialog says otherwise.
@@ -44,7 +53,12 @@ protected:
     // The dialog's font follows the interface's character set (a few dialogs keep their own).
     bool fontFollowsCharset_ = true;
 
+    // False (and the refusal shown) while a checked edit holds a text its rule refuses.
+    bool numbersAccepted() { return numbers_.accepted(this); }
+
 private:
+
+    TNumberEdits numbers_;
     QGridLayout* grid_ = nullptr;
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;

@@ -20,6 +20,7 @@
 #include "datasources/CoordinationFlags.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
+#include "model/SafeParse.h"
 
 namespace qor {
 

@@ -37,6 +37,8 @@ const std::string kEmpty;
 
 constexpr int kLastCol = kStatGridColumns - 1;     // "Unit"
 constexpr int kLastButOne = kStatGridColumns - 2;  // "p2"
+constexpr int kFirstStatCol = 8;                   // "Ymax"
+constexpr int kLastBandCol = 27;                   // the last of the limit bands' shares
 
 std::string number(const TCurveSlot& slot, double value) {
     return FormatByMagnitude(static_cast<float>(value), kStatCellLimit, slot.Decimals);
@@ -48,21 +50,25 @@ std::string integerText(int64_t value) {
 
 void writeStatisticsColumns(int row, const TCurveSlot& slot) {
     TStatGridTable& g = StatGrid;
-    g.SetCell(8, row, number(slot, slot.StatMax));
-    g.SetCell(9, row, number(slot, slot.StatMin));
-    g.SetCell(10, row, number(slot, slot.StatMax - slot.StatMin));
-    g.SetCell(11, row, number(slot, slot.StatSum));
-    g.SetCell(12, row, integerText(slot.StatCount));
-    g.SetCell(13, row, number(slot, slot.StatMean));
-    g.SetCell(14, row, number(slot, slot.StatVariance));
-    g.SetCell(15, row, number(slot, slot.StatStdDev));
-    g.SetCell(16, row, number(slot, slot.StatKurtosis));
-    g.SetCell(17, row, number(slot, slot.StatSkewness));
-    g.SetCell(18, row, number(slot, slot.StatQ1));
-    g.SetCell(19, row, number(slot, slot.StatMedian));
-    g.SetCell(20, row, number(slot, slot.StatQ3));
     const int32_t n = slot.StatCount;
-    if (n > 0) {  // without values the band columns keep their text
+    // A range that holds no sample has no statistics: its cells stay blank, never 0 beside the values read
+    // at the cursors.
+    if (n <= 0) {
+        g.ClearCells(row, kFirstStatCol, kLastBandCol);
+    } else {
+        g.SetCell(8, row, number(slot, slot.StatMax));
+        g.SetCell(9, row, number(slot, slot.StatMin));
+        g.SetCell(10, row, number(slot, slot.StatMax - slot.StatMin));
+        g.SetCell(11, row, number(slot, slot.StatSum));
+        g.SetCell(12, row, integerText(slot.StatCount));
+        g.SetCell(13, row, number(slot, slot.StatMean));
+        g.SetCell(14, row, number(slot, slot.StatVariance));
+        g.SetCell(15, row, number(slot, slot.StatStdDev));
+        g.SetCell(16, row, number(slot, slot.StatKurtosis));
+        g.SetCell(17, row, number(slot, slot.StatSkewness));
+        g.SetCell(18, row, number(slot, slot.StatQ1));
+        g.SetCell(19, row, number(slot, slot.StatMedian));
+        g.SetCell(20, row, number(slot, slot.StatQ3));
         const int32_t normal =
             std::max(0, n - slot.StatAboveHH - slot.StatHHtoHI - slot.StatLOtoLL - slot.StatBelowLL);
         const uint8_t p = slot.Decimals;

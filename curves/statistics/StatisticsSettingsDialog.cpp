@@ -8,11 +8,14 @@
 #include <QToolButton>
 
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "curves/PanelState.h"
 #include "curves/drawing/PanelSurfaces.h"
 #include "curves/statistics/Cursors.h"
 #include "datasources/CoordinationFlags.h"
+#include "datasources/MessageBoxHook.h"
 #include "model/ClientSettings.h"
 #include "model/SafeParse.h"
 #include "model/UnitLang.h"
@@ -30,19 +33,22 @@ std::string formatSetting(const char* pattern, double value) {
     return buffer;
 }
 
-// Enter moves on: the three time edits first become whole numbers.
+// Enter moves on: the three time edits first become whole numbers, where their rule holds the text.
 class TEnterFilter : public QObject {
 public:
-    TEnterFilter(QLineEdit* edit, QWidget* next, bool wholeNumber, QObject* parent)
-        : QObject(parent), edit_(edit), next_(next), wholeNumber_(wholeNumber) {}
+    TEnterFilter(QLineEdit* edit, QWidget* next, bool wholeNumber, TNumberRule rule, QObject* parent)
+        : QObject(parent), edit_(edit), next_(next), wholeNumber_(wholeNumber), rule_(std::move(rule)) {}
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() != QEvent::KeyPress) return false;
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
-        if (wholeNumber_)
-            edit_->setText(QString::number(SafeStrToUInt(edit_->text().toLatin1().toStdString())));
+        if (wholeNumber_) {
+            const std::string text = edit_->text().toLatin1().toStdString();
+            const std::string whole = formatSetting("%.0f", AcceptedNumber(text, rule_));
+            edit_->setText(QString::fromLatin1(EnterFieldText(text, whole, rule_).c_str()));
+        }
         if (next_) next_->setFocus();
         return true;
     }
@@ -51,7 +57,11 @@ private:
     QLineEdit* edit_;
     QWidget* next_;
     bool wholeNumber_;
+    TNumberRule rule_;
 };
+
+// The Label keys that name the edits in a refusal.
+constexpr std::array<int, 6> kSetStatLabelKeys{157, 159, 160, 162, 619, 619};
 
 }  // namespace
 
@@ -74,6 +84,22 @@ TSetStatTexts SettingsToTexts() {
             std::to_string(ExportStep),
             formatSetting("%.1f", ClientSettings.DataRangeStartPercent),
             formatSetting("%.1f", ClientSettings.DataRangeEndPercent)};
+}
+
+const std::array<TNumberRule, 6>& SetStatRules() {
+    static const std::array<TNumberRule, 6> rules = [] {
+        const TNumberRule percent = SingleRule(0, 100);
+        return std::array<TNumberRule, 6>{WholeRule(60, 86400), WholeRule(60, 3600), WholeRule(60, 3600),
+                                          WholeRule(1, 65535), percent, percent};
+    }();
+    return rules;
+}
+
+TTypedRefusal SetStatRefusal(const TSetStatTexts& texts, const TSetStatTexts& shown) {
+    std::vector<TTypedNumber> typed;
+    for (size_t i = 0; i < texts.size(); ++i)
+        typed.push_back({LangText(LangSection::Label, kSetStatLabelKeys[i]), texts[i], SetStatRules()[i], shown[i]});
+    return FirstNumberRefusal(typed);
 }
 
 void ApplySettingsTexts(TSetStatTexts& texts) {
@@ -150,7 +176,7 @@ TfrmSetStat::TfrmSetStat(QWidget* parent) : QDialog(parent) {
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     for (int i = 0; i < 6; ++i) {
         QWidget* next = i < 5 ? static_cast<QWidget*>(edits_[i + 1]) : ok;
-        edits_[i]->installEventFilter(new TEnterFilter(edits_[i], next, i < 3, this));
+        edits_[i]->installEventFilter(new TEnterFilter(edits_[i], next, i < 3, SetStatRules()[i], this));
     }
 }
 
@@ -186,12 +212,19 @@ void TfrmSetStat::FormShow() {
     ApplyLanguage();
     const TSetStatTexts texts = SettingsToTexts();
     for (int i = 0; i < 6; ++i) edits_[i]->setText(QString::fromLatin1(texts[i].c_str()));
+    shown_ = texts;
     edits_[0]->setFocus();
 }
 
 void TfrmSetStat::BitBtn1Click() {
     TSetStatTexts texts;
     for (int i = 0; i < 6; ++i) texts[i] = edits_[i]->text().toLatin1().toStdString();
+    if (const TTypedRefusal refused = SetStatRefusal(texts, shown_)) {
+        ShowMessageBox(reinterpret_cast<TOwnerWindow>(this), LangText(LangSection::Message, 0), refused.Message,
+                       TMessageIcon::Warning);
+        edits_[refused.Field]->setFocus();
+        return;
+    }
     ApplySettingsTexts(texts);
     for (int i = 0; i < 4; ++i) edits_[i]->setText(QString::fromLatin1(texts[i].c_str()));
     if (!MonitoringOn && ResetView) ResetView();

@@ -11,6 +11,8 @@
 
 #include "datasources/OnlineState.h"
 
+#include "model/NumberFieldChecks.h"
+
 class QLineEdit;
 class QLabel;
 
@@ -29,8 +31,12 @@ std::string ExportStepSpinText(const std::string& text, int step);
 using TSetStatTexts = std::array<std::string, 6>;
 // The dialog's texts for the current settings.
 TSetStatTexts SettingsToTexts();
-// OK: the first four texts rewritten as whole numbers, then every setting taken from the texts. Text that
-// does not parse counts as 0.
+// The rules of the six edits (the ranges the unit labels give) and the first text a rule refuses among
+// those changed from `shown`, named by its label.
+const std::array<TNumberRule, 6>& SetStatRules();
+TTypedRefusal SetStatRefusal(const TSetStatTexts& texts, const TSetStatTexts& shown);
+// OK, once SetStatRefusal accepted the texts: the first four texts rewritten as whole numbers, then every
+// setting taken from the texts.
 void ApplySettingsTexts(TSetStatTexts& texts);
 
 class TfrmSetStat : public QDialog {
@@ -55,6 +61,7 @@ protected:
 
 private:
     std::array<QLineEdit*, 6> edits_{};
+    TSetStatTexts shown_;
 };
 
 }  // namespace qor

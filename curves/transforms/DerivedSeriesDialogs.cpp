@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 
@@ -136,7 +137,11 @@ TDerivedSeriesDialog::TDerivedSeriesDialog(TDerivedSeriesKind kind, QWidget* own
     for (size_t i = 0; i < spec.Labels.size(); ++i) {
         auto* edit = new QLineEdit(QString::fromLatin1(spec.Defaults[i]), this);
         edit->setObjectName(QStringLiteral("MaskEdit%1").arg(i + 1));
-        grid->addWidget(new QLabel(QString::fromLatin1(spec.Labels[i]), this), static_cast<int>(i), 0);
+        auto* label = new QLabel(QString::fromLatin1(spec.Labels[i]), this);
+        label->setBuddy(edit);
+        grid->addWidget(label, static_cast<int>(i), 0);
+        // Each parameter is a time, a gain or a factor of 0 or more (OK asks the checked one to be above 0).
+        numbers_.add(edit, SingleRule(0, FLT_MAX));
         grid->addWidget(edit, static_cast<int>(i), 1);
         if (kind != TDerivedSeriesKind::Integral)
             grid->addWidget(new QLabel(QStringLiteral("ms"), this), static_cast<int>(i), 2);
@@ -176,6 +181,7 @@ void TDerivedSeriesDialog::FormShow() {
     const std::vector<std::string> texts = DerivedSeriesDialogTexts(kind_, SelectedArea);
     for (size_t i = 0; i < edits_.size() && i < texts.size(); ++i)
         edits_[i]->setText(QString::fromStdString(texts[i]));
+    numbers_.markShown();
     if (!edits_.empty()) {
         edits_.front()->selectAll();
         edits_.front()->setFocus();
@@ -186,7 +192,8 @@ void TDerivedSeriesDialog::FormShow() {
 void TDerivedSeriesDialog::editReturn(int index) {
     QLineEdit* edit = edits_[static_cast<size_t>(index)];
     const int decimals = specOf(kind_).EnterDecimals;
-    edit->setText(QString::fromStdString(formatted(SafeStrToFloat(edit->text().toStdString()), decimals)));
+    if (const TNumberRule* rule = numbers_.ruleOf(edit))
+        ReformatNumberEdit(edit, decimals == 3 ? "%.3f" : "%.2f", *rule);
     if (static_cast<size_t>(index) + 1 < edits_.size() && decimals == 3) {
         QLineEdit* next = edits_[static_cast<size_t>(index) + 1];
         next->setFocus();
@@ -197,6 +204,7 @@ void TDerivedSeriesDialog::editReturn(int index) {
 }
 
 void TDerivedSeriesDialog::BitBtn1Click() {
+    if (!numbers_.accepted(this)) return;
     std::vector<std::string> texts;
     for (QLineEdit* edit : edits_) texts.push_back(edit->text().toStdString());
     const std::string message = ApplyDerivedSeriesDialog(kind_, SelectedArea, texts);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "curves/dialogs/NumberEdits.h"
+
 class QLineEdit;
 class QPushButton;
 
@@ -41,6 +43,7 @@ private:
 
     TDerivedSeriesKind kind_;
     std::vector<QLineEdit*> edits_;
+    TNumberEdits numbers_;
     QPushButton* ok_ = nullptr;
 };
 

@@ -13,6 +13,8 @@ namespace qor {
 // The folder of the last chosen DOV configuration file; the import dialog opens there.
 extern std::string DovImportFolder;
 
-void ImportDovConfig(const std::string& fileName, LogMemo* memo = nullptr);
+// False, changing nothing, for a file that does not read as text or holds no section with a key: `error`
+// then gets the one message that says so.
+bool ImportDovConfig(const std::string& fileName, LogMemo* memo = nullptr, std::string* error = nullptr);
 
 }  // namespace qor

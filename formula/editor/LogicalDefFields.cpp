@@ -1,6 +1,7 @@
 #include "formula/editor/LogicalDefFields.h"
 
 #include <cstdio>
+#include <functional>
 
 #include "datasources/LogicalRefs.h"
 #include "formula/editor/ExpressionComposer.h"
@@ -18,12 +19,22 @@ constexpr int kImageText = 9;
 constexpr int kTooLongMessageKey = 868;   // Label: an expression or value longer than Logicals.ini holds
 constexpr int kSystemInformationKey = 0;  // Message 0 "System information"
 
+constexpr double kMaxTBaseMs = 86400000;      // a day between two samples
+constexpr double kMaxLogicalArea = 32;         // the areas of the panel
+constexpr double kMaxLogicalDecimals = 10;
+constexpr double kMaxConnectionNumber = 2048000000;  // the configuration reader's bound; -1 is "no channel"
+constexpr int kNumberRefusedCaptionKey = 0;          // Message 0 "System information"
+
+// A text the field's rule accepted, in the form Logicals.ini keeps: "%.3f" for the reals, the whole
+// number for the whole ones (an empty field keeps 0).
 std::string Fixed3Of(const std::string& text) {
-    return FormatFixed3(SafeStrToFloat(text));
+    return FormatFixed3(static_cast<float>(AcceptedNumber(text, Optional(SingleRule()))));
 }
 
 std::string IntegerOf(const std::string& text) {
-    return std::to_string(SafeStrToInt(text));
+    double value = 0;
+    StrictStrToDouble(TrimText(text), value);
+    return std::to_string(static_cast<long long>(value));
 }
 
 // Everything after the line's first ":", trimmed.
@@ -33,6 +44,61 @@ std::string LineValue(const std::string& line) {
 }
 
 }  // namespace
+
+const std::vector<TLogicalNumberField>& LogicalNumberFields() {
+    using F = TLogicalDefFields;
+    static const std::vector<TLogicalNumberField> fields = [] {
+        const TNumberRule real = Optional(SingleRule());
+        const auto whole = [](double min, double max) { return Optional(WholeRule(min, max)); };
+        const TNumberRule tbase = Optional(SingleRule(0, kMaxTBaseMs));
+        TNumberRule gflag = whole(0, 65535);
+        gflag.Hex = true;  // shown "0x0000"
+        constexpr int judge = 912, velocity = 913, target = 914, port = 699, ch = 909, value = 911;
+        return std::vector<TLogicalNumberField>{
+            {&F::Len, 74, 0, whole(0, 255)},
+            {&F::TBase, 12, 0, tbase},
+            {&F::GFlag, 901, 0, gflag},
+            {&F::HH, 15, 0, real},
+            {&F::HI, 16, 0, real},
+            {&F::LO, 17, 0, real},
+            {&F::LL, 18, 0, real},
+            {&F::Max, 681, 0, real},
+            {&F::Min, 682, 0, real},
+            {&F::HeadS, 903, 0, real},
+            {&F::TailS, 904, 0, real},
+            {&F::HeadM, 905, 0, real},
+            {&F::TailM, 906, 0, real},
+            {&F::Dec, 907, 0, whole(0, kMaxLogicalDecimals)},
+            {&F::DataFileNo, 908, 0, whole(0, 32767)},
+            {&F::Area, 482, 0, whole(0, kMaxLogicalArea)},
+            {&F::JPort, judge, port, whole(-1, kMaxConnectionNumber)},
+            {&F::JCH, judge, ch, whole(0, 32767)},
+            {&F::JValue, judge, value, real},
+            {&F::VPort, velocity, port, whole(-1, kMaxConnectionNumber)},
+            {&F::VCH, velocity, ch, whole(0, 32767)},
+            {&F::TPort, target, port, whole(-1, kMaxConnectionNumber)},
+            {&F::TCH, target, ch, whole(0, 32767)},
+        };
+    }();
+    return fields;
+}
+
+std::string LogicalFieldLabel(const TLogicalNumberField& field) {
+    const auto caption = [](int key) {
+        std::string text = TrimText(MessageBoxText(LangSection::Label, key));
+        while (!text.empty() && text.back() == ':') text.pop_back();
+        return text;
+    };
+    return field.ColumnKey == 0 ? caption(field.LabelKey)
+                                : caption(field.LabelKey) + " " + caption(field.ColumnKey);
+}
+
+TTypedRefusal LogicalFieldRefusal(const TLogicalDefFields& fields) {
+    std::vector<TTypedNumber> typed;
+    for (const TLogicalNumberField& field : LogicalNumberFields())
+        typed.push_back({LogicalFieldLabel(field), fields.*field.Field, field.Rule});
+    return FirstNumberRefusal(typed);
+}
 
 void BlankFields(TLogicalDefFields& fields) {
     TLogicalDefFields fresh;
@@ -173,8 +239,15 @@ TLogicalIniValues FieldsToIniValues(const TLogicalDefFields& f) {
             TrimText(f.DataFileNo)};
 }
 
-TSaveOutcome SaveLogicalFields(TOwnerWindow owner, TLogicalDefFields& fields, int32_t* loaded) {
+TSaveOutcome SaveLogicalFields(TOwnerWindow owner, TLogicalDefFields& fields, int32_t* loaded,
+                               std::string TLogicalDefFields::**refused) {
     if (!ExpressionPasses(fields.Expr)) return TSaveOutcome::InvalidExpression;
+    if (const TTypedRefusal refusal = LogicalFieldRefusal(fields)) {
+        ShowMessageBox(owner, MessageBoxText(LangSection::Message, kNumberRefusedCaptionKey), refusal.Message,
+                       TMessageIcon::Warning);
+        if (refused != nullptr) *refused = LogicalNumberFields()[refusal.Field].Field;
+        return TSaveOutcome::NumberRefused;
+    }
     NormalizeNumberFields(fields);
     const TLogicalIniValues values = FieldsToIniValues(fields);
     const std::string name = TrimText(fields.Name);
@@ -200,18 +273,31 @@ void RenumberFieldRefs(TLogicalDefFields& fields, const TLogicalMoves& moves) {
     fields.Expr = RenumberLogicalRefs(fields.Expr, moves);
 }
 
-std::vector<int32_t> LogicalsReferringTo(int32_t n) {
+namespace {
+
+// Logicals 1..LogicalSignalCount other than n with a reference that `matches`.
+std::vector<int32_t> logicalsWithRef(int32_t n, const std::function<bool(const TLogicalRef&)>& matches) {
     std::vector<int32_t> found;
     for (int32_t i = 1; i <= LogicalSignalCount && static_cast<size_t>(i) < LogicalSignals.size(); ++i) {
         if (i == n) continue;
         const TLogical& l = LogicalSignals[static_cast<size_t>(i)];
         bool refers = false;
         for (std::string TLogical::*text : kLogicalExpressionMembers)
-            for (const TLogicalRef& ref : FindLogicalRefs(l.*text))
-                refers = refers || (ref.Number == n && !ref.PassSelector);
+            for (const TLogicalRef& ref : FindLogicalRefs(l.*text)) refers = refers || matches(ref);
         if (refers) found.push_back(i);
     }
     return found;
+}
+
+}  // namespace
+
+std::vector<int32_t> LogicalsReferringTo(int32_t n) {
+    return logicalsWithRef(n, [n](const TLogicalRef& ref) { return ref.Number == n && !ref.PassSelector; });
+}
+
+std::vector<int32_t> LogicalsWhosePassSelectorChanges(int32_t n) {
+    if (n != 1) return {};
+    return logicalsWithRef(n, [](const TLogicalRef& ref) { return ref.PassSelector; });
 }
 
 }  // namespace qor

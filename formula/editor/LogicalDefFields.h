@@ -10,6 +10,7 @@
 #include "datasources/MessageBoxHook.h"
 #include "formula/LogicalsIni.h"
 #include "model/ChannelStyleItems.h"
+#include "model/NumberFieldChecks.h"
 
 namespace qor {
 
@@ -59,13 +60,29 @@ void NormalizeNumberFields(TLogicalDefFields& fields);
 // The 34 values Save writes, from fields already normalised.
 TLogicalIniValues FieldsToIniValues(const TLogicalDefFields& fields);
 
-enum class TSaveOutcome { Saved, InvalidExpression, ValueTooLong, Refused };
-// Save: the expression checked (an invalid one stops it silently), the number fields rewritten, a value
+// The number fields of the editor: the field, the Label keys of its caption (a second key names the column
+// of the judge, velocity and target rows: "judge Port") and the rule of what Logicals.ini keeps there.
+struct TLogicalNumberField {
+    std::string TLogicalDefFields::*Field;
+    int LabelKey;
+    int ColumnKey;  // 0: none
+    TNumberRule Rule;
+};
+const std::vector<TLogicalNumberField>& LogicalNumberFields();
+// The caption that names a number field in a refusal, in the chosen language.
+std::string LogicalFieldLabel(const TLogicalNumberField& field);
+// The first number field whose text its rule refuses, with the message naming it.
+TTypedRefusal LogicalFieldRefusal(const TLogicalDefFields& fields);
+
+enum class TSaveOutcome { Saved, InvalidExpression, NumberRefused, ValueTooLong, Refused };
+// Save: the expression checked (an invalid one stops it silently), every number field checked by its rule
+// (the first refused one named in a message, nothing written: *refused names it), the number fields rewritten, a value
 // that Logicals.ini cannot hold refused with a message, the logical written and Logicals.ini read again
 // (also when the writer refused). *loaded names the logical loaded into the fields (0: none, after New):
 // saved under that logical's name, it is that logical that is written; under another name a new logical
 // is added, which a name in use refuses (WriteLogicalToIni). Afterwards *loaded names the logical saved.
-TSaveOutcome SaveLogicalFields(TOwnerWindow owner, TLogicalDefFields& fields, int32_t* loaded = nullptr);
+TSaveOutcome SaveLogicalFields(TOwnerWindow owner, TLogicalDefFields& fields, int32_t* loaded = nullptr,
+                               std::string TLogicalDefFields::**refused = nullptr);
 
 // The fields' references to other logicals ("[-1:n]", typed or loaded, saved or not) carried along when
 // logicals were deleted or reordered, as every stored logical's are: a later Save writes what they named.
@@ -74,5 +91,9 @@ void RenumberFieldRefs(TLogicalDefFields& fields, const TLogicalMoves& moves);
 // Logical signals 1..LogicalSignalCount, other than n, whose expressions name logical n ("[-1:n]"; the
 // pass selector names a place, not logical 1).
 std::vector<int32_t> LogicalsReferringTo(int32_t n);
+// Logical signals 1..LogicalSignalCount, other than n, whose pass selector ("hold(x,[-1:1],k)", the first
+// logical of the list by its place) names another logical once logical n is deleted: every one that has a
+// pass selector when n is 1, none otherwise.
+std::vector<int32_t> LogicalsWhosePassSelectorChanges(int32_t n);
 
 }  // namespace qor

@@ -53,6 +53,7 @@ constexpr int kBlinkMs = 700;
 constexpr int kPropertyLineImage = 5;
 constexpr int kDeleteQuestionKey = 869;     // Label: "Delete the logical signal "
 constexpr int kReferencesWarningKey = 870;  // Label: other expressions refer to it
+constexpr int kPassSelectorWarningKey = 1197;  // Label: pass selectors that take the next logical
 constexpr int kSystemInformationMessage = 0;
 
 // Label keys of the captions that follow the language.
@@ -545,10 +546,16 @@ void TFormLogicalDef::NewClick() {
 
 void TFormLogicalDef::SaveClick() {
     TLogicalDefFields fields = Fields();
+    std::string TLogicalDefFields::*refused = nullptr;
     const TSaveOutcome outcome =
-        SaveLogicalFields(reinterpret_cast<TOwnerWindow>(this), fields, &loadedLogical_);
+        SaveLogicalFields(reinterpret_cast<TOwnerWindow>(this), fields, &loadedLogical_, &refused);
     if (outcome == TSaveOutcome::InvalidExpression) {
         ExprStateColor = Qt::yellow;
+        return;
+    }
+    if (outcome == TSaveOutcome::NumberRefused) {
+        for (const TTextField& field : kTextFields)
+            if (field.Member == refused) Edit(field.Name)->setFocus();
         return;
     }
     ExprStateColor = Qt::white;
@@ -565,10 +572,13 @@ void TFormLogicalDef::DeleteClick(QTreeWidgetItem* node) {
     if (TrimText(name).empty()) return;
     QString question =
         BoxText(LangSection::Label, kDeleteQuestionKey) + ModelText(name) + QStringLiteral("\"?");
-    const std::vector<int32_t> referring = LogicalsReferringTo(n);
-    if (!referring.empty()) {
-        question += QStringLiteral("\n\n") + BoxText(LangSection::Label, kReferencesWarningKey);
-        for (const int32_t other : referring)
+    const std::pair<int, std::vector<int32_t>> warnings[] = {
+        {kReferencesWarningKey, LogicalsReferringTo(n)},
+        {kPassSelectorWarningKey, LogicalsWhosePassSelectorChanges(n)}};
+    for (const auto& [key, logicals] : warnings) {
+        if (logicals.empty()) continue;
+        question += QStringLiteral("\n\n") + BoxText(LangSection::Label, key);
+        for (const int32_t other : logicals)
             question += QStringLiteral("\n") +
                         ModelText(LogicalNodeText(other, LogicalSignals[static_cast<size_t>(other)].Name));
     }

@@ -102,8 +102,11 @@ TFormStr::TFormStr(QWidget* parent) : QDialog(parent) {
     QPalette red = Edit6->palette();
     red.setColor(QPalette::Text, Qt::red);
     Edit6->setPalette(red);
-    connect(Edit6, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (SafeStrToFloat(text.toStdString()) == 0) return;
+    TNumberRule exponent = SingleRule();
+    exponent.Zero = TZeroRule::Never;
+    exponent_.add(Edit6, exponent, [] { return QStringLiteral("F = Power(f, x): x"); });
+    connect(Edit6, &QLineEdit::textChanged, this, [this] {
+        if (exponent_.value(Edit6) == 0) return;  // refused (or not typed yet): the curve stays
         CurveType->button(1)->setChecked(true);
         CurveTypeClick();
     });
@@ -231,9 +234,9 @@ void TFormStr::StandClick(int stand) {
     const std::string folder = ProgramFolder();
     LoadOilFilmCsv(folder, stand);
     SaveOilFilmCsv(folder);
-    if (Fitted()) {
+    if (Fitted() && exponent_.accepted(this)) {
         std::string formula;
-        if (FitOilFilmSurface(folder, SafeStrToFloat(Edit6->text().toStdString()), formula))
+        if (FitOilFilmSurface(folder, static_cast<float>(exponent_.value(Edit6)), formula))
             Edit8->setText(QString::fromLatin1(formula.c_str()));
         Edit8->setCursorPosition(0);
     }

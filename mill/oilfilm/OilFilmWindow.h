@@ -8,6 +8,7 @@
 #include <array>
 #include <vector>
 
+#include "curves/dialogs/NumberEdits.h"
 #include "mill/oilfilm/OilFilmDrawing.h"
 
 class QButtonGroup;
@@ -60,6 +61,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    TNumberEdits exponent_;  // Edit6: the exponent of the power curve
     void applyCaptions();
     void fitTexts();
     void resetStandButtons();

@@ -219,10 +219,13 @@ TfrmSurface::TfrmSurface(QWidget* parent) : QDialog(parent) {
     txtPART_Nw = sized(surfaceEdit(Panel, "txtPART_Nw", {}, "20"), 40);
     pair(txtNw_, {txtPART_Nw});
     for (QLineEdit* edit : {txtPART_Nf, txtPART_Nw})
-        connect(edit, &QLineEdit::textEdited, this, [this](const QString& text) {
-            const int n = SafeStrToInt(text.toStdString());
-            if (n >= kMinSurfaceSegments && n <= kMaxSurfaceSegments) switchToSurface();
-        });
+        connect(edit, &QLineEdit::textEdited, this, [this] { switchToSurface(); });
+    for (QLineEdit* edit : {edityoffset, editxoffset, editzoffset, Editey, Editex, Editez, Editx1, Editx2,
+                            Editz1, Editz2, Editxmin, Editzmin})
+        numbers_.add(edit, SingleRule());
+    for (QLineEdit* edit : {txtPART_Nf, txtPART_Nw})
+        numbers_.add(edit, WholeRule(kMinSurfaceSegments, kMaxSurfaceSegments));
+    numbers_.add(txtStandNo, WholeRule(0, 9));  // the stand's digit
     connect(help, &QToolButton::clicked, this, [this] {
         std::string text = fromQString(label4_->text(), CurrentLang, UiCharset) + "\r\r    DBr = 1.5 m\r\r";
         for (const auto& stand : kStandRanges)
@@ -329,8 +332,7 @@ void TfrmSurface::setTrackBars() {
 void TfrmSurface::varInfoRefresh() {
     if (!IsValidArea(Data.Area)) return;
     const std::string name1 = CurveSlots[Data.Area][1].Name.str();
-    txtStandNo->setText(
-        QString::number(StandFromName(name1, SafeStrToInt(txtStandNo->text().toStdString()))));
+    txtStandNo->setText(QString::number(StandFromName(name1, static_cast<int>(numbers_.value(txtStandNo)))));
     const QString x = surfaceUi(CurveSlots[Data.Area][1].Name.str()).trimmed() + " : ";
     const QString z = surfaceUi(CurveSlots[Data.Area][3].Name.str()).trimmed() + " : ";
     labelx_->setText(x);
@@ -351,13 +353,13 @@ bool TfrmSurface::FillFromArea(int area) {
 }
 
 TSurfaceSettings TfrmSurface::Settings() const {
-    const auto number = [](const QLineEdit* edit) { return SafeStrToFloat(edit->text().toStdString()); };
+    const auto number = [this](const QLineEdit* edit) { return static_cast<float>(numbers_.value(edit)); };
     TSurfaceSettings s;
     s.CurveType = std::max(CurveType->checkedId(), 0);
     s.ExpX = number(Editex), s.ExpY = number(Editey), s.ExpZ = number(Editez);
     s.OffsetX = number(editxoffset), s.OffsetY = number(edityoffset), s.OffsetZ = number(editzoffset);
-    s.Nf = SafeStrToInt(txtPART_Nf->text().toStdString());
-    s.Nw = SafeStrToInt(txtPART_Nw->text().toStdString());
+    s.Nf = static_cast<int>(numbers_.value(txtPART_Nf));
+    s.Nw = static_cast<int>(numbers_.value(txtPART_Nw));
     s.X1 = number(Editx1), s.X2 = number(Editx2), s.Z1 = number(Editz1), s.Z2 = number(Editz2);
     s.XMin = number(Editxmin), s.ZMin = number(Editzmin);
     s.OffsetPoint = CheckBox1->isChecked();
@@ -385,6 +387,8 @@ void TfrmSurface::offsetHint() {
 }
 
 void TfrmSurface::Draw3D() {
+    // A number the rule refuses (a key typed half way) leaves the picture as it is.
+    if (!numbers_.allAccepted()) return;
     const TSurfaceSettings s = Settings();
     TSurfaceGrid grid;
     if (s.CurveType >= 1) {
@@ -396,7 +400,7 @@ void TfrmSurface::Draw3D() {
         grid = CalculateSurfaceGrid(FitCoefficients, s);
         txtYoffset->setText(QString::fromStdString("Yoffset= " + OilFilmNumber(grid.LastOffset, 3)));
         if (IsValidArea(Data.Area))
-            WriteSurfaceTheory(ProgramFolder(), SafeStrToInt(txtStandNo->text().toStdString()), grid,
+            WriteSurfaceTheory(ProgramFolder(), static_cast<int>(numbers_.value(txtStandNo)), grid,
                                CurveSlots[Data.Area][1].Unit.str(), CurveSlots[Data.Area][2].Unit.str(),
                                CurveSlots[Data.Area][3].Unit.str());
     }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "curves/dialogs/NumberEdits.h"
 #include "mill/oilfilm/SurfaceView.h"
 
 class QButtonGroup;
@@ -73,6 +74,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    TNumberEdits numbers_;  // every number edit of the panel
     void applyCaptions();
     void layOutPanel();
     void varInfoRefresh();

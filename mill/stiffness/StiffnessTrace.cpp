@@ -4,6 +4,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "analysis/DataFit.h"
@@ -89,6 +90,10 @@ QPen curvePen(int area, int slot) {
 
 bool IsAnalogSlotType(uint8_t slotType) {
     return slotType <= 6 || slotType == 10 || slotType == 11 || slotType == 18 || slotType == 19;
+}
+
+TNumberRule StiffnessForceMinRule() {
+    return SingleRule(0, FLT_MAX);
 }
 
 std::string StiffnessAreaCheck(int area) {

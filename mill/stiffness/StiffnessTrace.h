@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "model/NumberFieldChecks.h"
+
 class QPainter;
 
 namespace qor {
@@ -21,6 +23,8 @@ namespace qor {
 enum class TStiffnessExpression { Linear = 1, Polynomial = 2 };
 
 extern float StiffnessForceMin;  // kN per side; 2500 at start
+// The force minimum as the window takes it: a single-precision number of 0 kN or more.
+TNumberRule StiffnessForceMinRule();
 
 inline constexpr int kStiffnessReportAreas = 8;
 

@@ -16,6 +16,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "curves/PanelState.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/MessageBoxHook.h"
@@ -158,9 +160,17 @@ bool TFrmStiffnessTrace::RunReport() {
         ShowMessageBox(ReportOwnerWindow, caption, MillTextBytes(kOnlineRefusal), TMessageIcon::Warning);
         return false;
     }
+    const TTypedRefusal refused = FirstNumberRefusal(
+        {{MillTextBytes(kForceMinLabel), Edit2->text().toLatin1().toStdString(), StiffnessForceMinRule()}});
+    if (refused) {
+        ShowMessageBox(ReportOwnerWindow, caption, refused.Message, TMessageIcon::Warning);
+        Edit2->setFocus();
+        return false;
+    }
     Memo1->clear();
     bool possible = false;
-    for (int area = 1; area <= AreaCount; ++area) {
+    // Area 1 is checked also when no area is shown, so that the list says why nothing can be reported.
+    for (int area = 1; area <= std::max(AreaCount, 1); ++area) {
         const std::string failure = StiffnessAreaCheck(area);
         if (failure.empty())
             possible = true;
@@ -169,7 +179,7 @@ bool TFrmStiffnessTrace::RunReport() {
     }
     if (!possible) return false;
     const std::string title = fromQString(Edit1->text().trimmed(), CurrentLang, UiCharset);
-    StiffnessForceMin = SafeStrToFloat(Edit2->text().toStdString());
+    StiffnessForceMin = static_cast<float>(AcceptedNumber(Edit2->text().toStdString(), StiffnessForceMinRule()));
     const auto expression =
         Expression->checkedId() == 1 ? TStiffnessExpression::Polynomial : TStiffnessExpression::Linear;
     const std::string templatePath = ReportTemplatePath(

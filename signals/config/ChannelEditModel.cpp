@@ -80,7 +80,8 @@ TChannelFields ChannelFieldsFromRecord(const TChannelRecord& r) {
     f.Length = std::to_string(r.Len);
     f.Dec = std::to_string(static_cast<int8_t>(r.Dec));
     f.StatisticIndex = r.I;
-    f.Rate = std::to_string(r.Rate);
+    // A rate of 0 (a channel made here, not read) is read back from the file as 1: shown as what it is.
+    f.Rate = std::to_string(r.Rate == 0 ? 1 : r.Rate);
     f.ModbusAdr = r.ModbusAdr;
     f.Group = r.Group;
     f.GroupBits = r.GFlag;

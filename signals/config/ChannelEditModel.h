@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "model/ChannelStyleItems.h"
+#include "model/NumberFieldChecks.h"
 #include "model/Systems.h"
-#include "signals/config/NumberFieldChecks.h"
 
 namespace qor {
 

@@ -42,9 +42,15 @@ std::optional<TConfigSaveOutcome> confirmReplacement(const std::string& fileName
         return TConfigSaveOutcome::Cancelled;
     };
     if (state.TargetExists && (!state.FromTarget || &table != &WorkingConfiguration)) {
+        // A part of the configuration (one connection exported) written over the file the configuration
+        // shown was read from is asked about as such.
+        const bool shownFromTarget =
+            &table == &WorkingConfiguration ? state.FromTarget
+                                            : ConfigCsvSaveState(fileName, WorkingConfiguration).FromTarget;
         const std::string question =
-            labelText(kTextReplaceQuestion, {fileName, std::to_string(state.TargetConnections),
-                                             std::to_string(std::max(table.ConnectionCount, 0))});
+            labelText(shownFromTarget ? kTextReplaceSourceQuestion : kTextReplaceQuestion,
+                      {fileName, std::to_string(state.TargetConnections),
+                       std::to_string(std::max(table.ConnectionCount, 0))});
         if (!calls.AskReplace || !calls.AskReplace(question)) return nothingSaved();
         return std::nullopt;
     }

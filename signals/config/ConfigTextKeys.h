@@ -27,8 +27,7 @@ enum TConfigCheckTextKey : int {
     kTextSavedAndReloaded = 975,          // saved and read again, no server was running
     kTextBackupKept = 976,                // "The previous file is kept as %1."
     kTextSavedReloadFailed = 977,         // saved, the server ended, but reading it again failed
-    kTextNumberRefused = 982,             // "%1: "%2" is not accepted. Enter a number from %3 to %4."
-    kTextAddressRefused = 983,            // an IPv4 address field
+    // 982, 983 and 954..957 (the refusals of number and address fields) are model/NumberFieldChecks.cpp's.
     kTextNumberInUse = 984,               // a connection number used by another connection
     kTextPeriodReplaced = 985,            // the typed time base is replaced by the base period
     kTextPeriodBecomesBase = 986,         // the typed time base changes the other connections
@@ -37,6 +36,9 @@ enum TConfigCheckTextKey : int {
     kTextSavedServerKept = 989,           // saved, the server keeps recording
     kTextSavedServerElsewhere = 951,      // saved to a file the running server does not read
     kTextReplaceQuestion = 940,           // replace a file the configuration was not read from? (default No)
+    kTextReplaceSourceQuestion = 1199,    // replace the file it was read from by a part of it? (default No)
+    kTextSystemIniNotSaved = 1195,        // "Nothing was saved: %1 ..." (the System.ini editor's save)
+    kTextSystemIniUnsavedNotice = 1196,   // the editor shows values that the last save could not keep
     kTextNothingSaved = 941,              // the user kept the file: nothing was saved
     kTextChangedOnDiskQuestion = 942,  // the file changed on disk since it was read: read again, overwrite?
     kTextReadAgain = 943,              // button "Read again"

@@ -6,10 +6,10 @@
 
 #include "datasources/MessageBoxHook.h"
 #include "model/ConfigCsv.h"
+#include "model/NumberFieldChecks.h"
 #include "model/SafeParse.h"
 #include "signals/config/ConfigDialogTexts.h"
 #include "signals/config/ConfigTextKeys.h"
-#include "signals/config/NumberFieldChecks.h"
 
 namespace qor {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "model/NumberFieldChecks.h"
 #include "model/Systems.h"
 #include "signals/config/ConnectionEditModel.h"
-#include "signals/config/NumberFieldChecks.h"
 
 namespace qor {
 

@@ -347,8 +347,11 @@ TConnectionFields TfmConnection::FieldsFromControls() const {
 }
 
 void TfmConnection::txtKindChange() {
-    const TConnectionKindView v =
-        ConnectionKindView(SafeStrToInt(B(static_cast<QLineEdit*>(Control("txtKind"))->text())));
+    // A kind the rule refuses shows the fields of no kind (Ok names it).
+    double kind = 0;
+    ReadNumberField(B(static_cast<QLineEdit*>(Control("txtKind"))->text()),
+                    ConnectionFieldRule(&TConnectionFields::Kind), kind);
+    const TConnectionKindView v = ConnectionKindView(static_cast<int>(kind));
     const std::pair<const char*, bool> enabled[] = {{"txtPLC_IP", v.PlcIp},
                                                     {"txtPLC_Mac", v.Mac},
                                                     {"txtMPI_DPNode", v.AccessPath},
@@ -420,7 +423,10 @@ void TfmConnection::txtPortChange() {
 
 void TfmConnection::txtModbusFunCodeChange() {
     auto* start = static_cast<QLineEdit*>(Control("txtModbusRegAdr"));
-    const int number = std::max(SafeStrToInt(start->text().toStdString()), 1);
+    // The register typed gets the function's prefix; a text the rule refuses stays as typed (Ok names it).
+    double typed = 0;
+    if (!ReadNumberField(B(start->text()), ConnectionFieldRule(&TConnectionFields::ModbusStart), typed)) return;
+    const auto number = std::max(static_cast<long long>(typed), 1LL);
     const QString function = modbusFunction_->currentText();
     const QString prefix = function == "FC1"   ? "%M"
                            : function == "FC2" ? "%I"
@@ -432,7 +438,11 @@ void TfmConnection::txtModbusFunCodeChange() {
 
 void TfmConnection::colourModbusStart() {
     auto* start = static_cast<QLineEdit*>(Control("txtModbusRegAdr"));
-    const bool missing = modbusFunction_->isEnabled() && SafeStrToInt(start->text().toStdString()) <= 0;
+    double registerNumber = 0;
+    const bool missing = modbusFunction_->isEnabled() &&
+                         (!ReadNumberField(B(start->text()), ConnectionFieldRule(&TConnectionFields::ModbusStart),
+                                           registerNumber) ||
+                          registerNumber <= 0);
     QPalette palette = start->palette();
     palette.setColor(QPalette::Base, missing ? kModbusStartMissing : QColor(Qt::white));
     start->setPalette(palette);

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "signals/config/NumberFieldChecks.h"
+#include "model/NumberFieldChecks.h"
 
 namespace qor {
 

@@ -21,6 +21,7 @@
 #include "curves/PanelState.h"
 #include "model/SafeParse.h"
 #include "model/SystemIniReader.h"
+#include "model/SystemIniWriter.h"
 #include "model/SystemSettings.h"
 #include "model/Systems.h"
 #include "model/UnitLang.h"
@@ -118,8 +119,13 @@ TfrmSystemConfig::TfrmSystemConfig(QWidget* parent) : QDialog(parent) {
     connect(ok_, &QPushButton::clicked, this, &TfrmSystemConfig::BitBtn1Click);
     connect(okSave_, &QPushButton::clicked, this, &TfrmSystemConfig::BitBtn3Click);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    unsaved_ = new QLabel(this);
+    unsaved_->setObjectName("UnsavedNotice");
+    unsaved_->setWordWrap(true);
+    unsaved_->setStyleSheet("color: #b00000;");
+    unsaved_->hide();
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
+    buttons->addWidget(unsaved_, 1);
     buttons->addWidget(ok_);
     buttons->addWidget(okSave_);
     buttons->addWidget(cancel_);
@@ -642,6 +648,8 @@ void TfrmSystemConfig::showEvent(QShowEvent* event) {
 }
 
 void TfrmSystemConfig::FillControls() {
+    unsaved_->setText(systemText(kTextSystemIniUnsavedNotice));
+    unsaved_->setVisible(SystemIniUnsaved());
     for (const TBinding& binding : bindings_) binding.Show();
     for (TNumberBinding& binding : numbers_) {
         binding.Shown = binding.Text();

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "signals/config/NumberFieldChecks.h"
+#include "model/NumberFieldChecks.h"
 
 class QGridLayout;
 class QLabel;
@@ -94,6 +94,7 @@ private:
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
     QPushButton* okSave_ = nullptr;
+    QLabel* unsaved_ = nullptr;  // shown while the settings hold values that the last save could not keep
     std::vector<TBinding> bindings_;
     std::vector<TNumberBinding> numbers_;
     std::vector<std::pair<QWidget*, int>> captionedLabels_;  // label and its Label-section key

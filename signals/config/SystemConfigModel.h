@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "signals/config/NumberFieldChecks.h"
+#include "model/NumberFieldChecks.h"
 
 namespace qor {
 

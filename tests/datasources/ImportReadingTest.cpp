@@ -18,6 +18,7 @@
 #include "datasources/ImportReading.h"
 #include "datasources/ImportTestSupport.h"
 #include "model/TextFields.h"
+#include "model/TextInput.h"
 #include "model/UnitLang.h"
 
 namespace qortest::datafile {
@@ -124,8 +125,8 @@ std::vector<Case> Cases() {
     const Outcome quoteAt2 = Refused(qor::kImportUnclosedQuoteKey, 2);
     const std::vector<float> twelve = {4, 5, 6, 7, 8, 9, 10, 11, 12};
     return {
-        {"empty file", "", true, everyFormat(empty, Read({}))},
-        {"only a byte-order mark", "\xEF\xBB\xBF", true, everyFormat(empty, Read({}))},
+        {"empty file", "", true, everyFormat(empty)},
+        {"only a byte-order mark", "\xEF\xBB\xBF", true, everyFormat(empty)},
         {"binary garbage", Garbage(false), true, everyFormat(notText)},
         {"binary garbage holding ;", Garbage(true), true, everyFormat(notText)},
         // Read on, the rest of the file would be one value (56789102592) and the last rows lost.
@@ -136,7 +137,7 @@ std::vector<Case> Cases() {
           {Exported, quoteAt1},
           {MotherLiquor, quoteAt1},
           {MainTank, quoteAt1},
-          {Realtime, Read(twelve)},  // its quotes are blanks
+          {Realtime, quoteAt1},
           {RowWise, Read(twelve, {{TImportFault::NotNumber, 1, 1}})},
           {TextFiles, Read(twelve, {{TImportFault::NotNumber, 1, 1}})}}},
         {"unclosed quote at the end",
@@ -146,7 +147,7 @@ std::vector<Case> Cases() {
           {Exported, quoteAt2},
           {MotherLiquor, quoteAt2},
           {MainTank, quoteAt2},
-          {Realtime, Read({1, 2, 3, 4, 5, 6})},
+          {Realtime, quoteAt2},
           {RowWise, Read({1, 2, 3})},  // a last line without its line feed is no channel
           {TextFiles, Read({1, 2, 3, 4, 5}, {{TImportFault::LeftOut, 1, 2}})}}},
         {"quote in mid-field", "1,5\"x,3\n", false,
@@ -321,7 +322,7 @@ TEST_F(ImportReadingTest, TextIsToldFromBinaryByItsControlCharacters) {
         {std::string("a,b\n1,2") + '\0', false},  // a NUL alone
         {"\xC4\xE3\xBA\xC3,\xE9\n", true},        // 8-bit text
     };
-    for (const Sample& s : samples) EXPECT_EQ(qor::IsImportText(s.bytes), s.text) << s.bytes;
+    for (const Sample& s : samples) EXPECT_EQ(qor::IsTextBytes(s.bytes), s.text) << s.bytes;
 
     // A UTF-16 text is text: it is read as the realtime import always read it.
     const std::string path = scratch_.file("wide.csv");

@@ -145,6 +145,25 @@ TEST_F(DovImport, JudgeLogicalsAndThePseudoConnection) {
     EXPECT_EQ(qor::PublishedConfiguration()->ConnectionCount, 3) << "the import publishes its table";
 }
 
+TEST_F(DovImport, AFileNotOfItsKindIsRefusedOnceAndChangesNothing) {
+    writeLogicals("[Pass]\r\nExpr=[2:1]\r\n");
+    qor::ImportDovConfig(dovFile("[Strip]\r\npass=3\r\narea=4\r\non=2,Strip present,,>=,0.5\r\n"));
+    const int32_t logicals = qor::LogicalSignalCount;
+    const int16_t groups = qor::DovGroupCount;
+    std::string noise(300, 'x');
+    for (size_t k = 0; k < noise.size(); k += 3) noise[k] = static_cast<char>(k % 31);
+    const std::pair<std::string, std::string> inputs[] = {
+        {"", "is empty"}, {noise, "is not a text file"}, {"plain words\r\nno profile\r\n", "lines 1, 2"}};
+    for (const auto& [bytes, says] : inputs) {
+        const std::string file = dovFile(bytes);
+        std::string error;
+        EXPECT_FALSE(qor::ImportDovConfig(file, nullptr, &error));
+        EXPECT_NE(error.find(says), std::string::npos) << error;
+        EXPECT_EQ(qor::LogicalSignalCount, logicals);
+        EXPECT_EQ(qor::DovGroupCount, groups);
+    }
+}
+
 TEST_F(DovImport, PassChannelsOfRawVariablesAndTheCheck) {
     const std::string file = dovFile(
         "[Gauge]\r\npass=2\r\narea=3\r\non=2,Strip "

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <filesystem>
 #include <random>
 
 #include "curves/drawing/AreaLegends.h"
@@ -142,6 +144,28 @@ TEST_F(LogicalCurves, ExpansionFailureShowsTheBox) {
     EXPECT_EQ(boxes_.boxes[0].caption, "Expression is error");
     EXPECT_NE(boxes_.boxes[0].text.find("\r\r[-1:1]*2"), std::string::npos);
     EXPECT_EQ(qor::AreaCurveCounts[1], 0);
+}
+
+// A tree command whose logical Logicals.ini cannot keep (its folder lies under a regular file, which binds
+// root too) adds no curve and no logical that exists only in memory; the writer says why.
+TEST_F(LogicalCurves, TreeCommandsAddNoCurveWhenLogicalsIniCannotBeWritten) {
+    open("a.dat",
+         File80({{}, {}, {}, {}, {}, {}, {1, 2, 3}}, 2, {"c1", "c2", "c3", "c4", "c5", "c6", "Pump"}));
+    writeText((scratch_.path() / "plain").string(), "x");
+    qor::ExeDir = (scratch_.path() / "plain" / "program").string();
+    qor::TTreeNodeInfo node;
+    node.Level = 2;
+    node.StateIndex = 3;
+    node.Text = "7:Pump";
+    node.ParentText = "2:Connection 2";
+    const int32_t count = std::max(qor::LogicalSignalCount, 0);
+    boxes_.boxes.clear();
+    EXPECT_EQ(qor::CreateBitLogical(0, node, 3, 1), 0);
+    EXPECT_EQ(qor::CreateNegatedLogical(0, node, 1), 0);
+    EXPECT_EQ(qor::CreateIntegralLogical(0, node, 1), 0);
+    EXPECT_EQ(qor::AreaCurveCounts[1], 0) << "no curve bound to a logical the file does not keep";
+    EXPECT_EQ(std::max(qor::LogicalSignalCount, 0), count);
+    EXPECT_GE(boxes_.boxes.size(), 3u) << "each refusal is told";
 }
 
 TEST_F(LogicalCurves, TreeNodeLogicals) {

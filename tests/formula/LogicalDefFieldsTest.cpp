@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <tuple>
 
 #include "formula/LogicalsTestSupport.h"
 #include "formula/editor/LogicalDefFields.h"
+#include "model/SafeParse.h"
 
 namespace qortest::formula {
 namespace {
@@ -80,13 +82,13 @@ TEST_F(LogicalDefFields, SaveWritesNormalisedValuesAndReloads) {
     fields.Name = " Speed[2] ";
     fields.Expr = "[1:2] + 1";
     fields.HH = "";
-    fields.HI = "x";
-    fields.Area = "abc";
+    fields.HI = "1.5";
+    fields.Area = "";
     fields.JPort = "7";
     fields.TBase = "10";
     EXPECT_EQ(qor::SaveLogicalFields(0, fields), qor::TSaveOutcome::Saved);
     EXPECT_EQ(fields.HH, "0.000");
-    EXPECT_EQ(fields.HI, "0.000");
+    EXPECT_EQ(fields.HI, "1.500");
     EXPECT_EQ(fields.TBase, "10.000");
     const std::string text = logicalsText();
     EXPECT_NE(text.find("[Speed(2)]"), std::string::npos) << text;
@@ -103,6 +105,57 @@ TEST_F(LogicalDefFields, SaveWritesNormalisedValuesAndReloads) {
     EXPECT_EQ(qor::SaveLogicalFields(0, fields), qor::TSaveOutcome::Refused);
     ASSERT_EQ(boxes_.boxes.size(), 1u);
     EXPECT_NE(boxes_.boxes[0].find("Please input the logic signal name!"), std::string::npos);
+}
+
+// Every number field refuses, by its name and range, what Logicals.ini would keep as another value
+// ("0,5" as 5, "1e40" as 0 beside "inf", "abc" as text, 99999 in 8 bits as 159): nothing is written.
+TEST_F(LogicalDefFields, EveryNumberFieldRefusesWhatItCannotHold) {
+    qor::CurrentLang = 0;
+    for (const qor::TLogicalNumberField& field : qor::LogicalNumberFields())
+        for (const char* input : {"abc", "1e40", "nan", "inf", "0,5", "1e-50", "   1x", "99999", "-1", ""}) {
+            double value = 0;
+            if (qor::ReadNumberField(input, field.Rule, value)) continue;  // "-1" where it is "no channel"
+            TLogicalDefFields fields;
+            fields.Name = "Bad";
+            fields.Expr = "[1:2]";
+            fields.*field.Field = input;
+            boxes_.boxes.clear();
+            std::string TLogicalDefFields::*refused = nullptr;
+            EXPECT_EQ(qor::SaveLogicalFields(0, fields, nullptr, &refused), qor::TSaveOutcome::NumberRefused)
+                << qor::LogicalFieldLabel(field) << " \"" << input << "\"";
+            EXPECT_EQ(refused, field.Field);
+            ASSERT_EQ(boxes_.boxes.size(), 1u);
+            EXPECT_NE(boxes_.boxes[0].find(qor::LogicalFieldLabel(field) + ": \"" + qor::TrimText(input) +
+                                           "\" is not accepted"),
+                      std::string::npos)
+                << boxes_.boxes[0];
+            EXPECT_FALSE(std::filesystem::exists(qor::LogicalsIniPath())) << "nothing was written";
+        }
+    EXPECT_EQ(qor::LogicalFieldLabel(qor::LogicalNumberFields().back()), "target CH");
+    // The cases of the report, in their own fields.
+    TLogicalDefFields fields;
+    fields.Name = "Bad";
+    fields.Expr = "[1:2]";
+    for (const auto& [member, input, message] :
+         {std::tuple{&TLogicalDefFields::TBase, "0,5", "TBase: \"0,5\" is not accepted. Enter a number from 0 to 86400000."},
+          std::tuple{&TLogicalDefFields::Len, "99999", "length: \"99999\" is not accepted. Enter a whole number from 0 to 255."},
+          std::tuple{&TLogicalDefFields::Max, "abc", "Max: \"abc\" is not accepted. Enter a number from -3.40282e+38 to 3.40282e+38."}}) {
+        TLogicalDefFields bad = fields;
+        bad.*member = input;
+        boxes_.boxes.clear();
+        EXPECT_EQ(qor::SaveLogicalFields(0, bad), qor::TSaveOutcome::NumberRefused);
+        ASSERT_EQ(boxes_.boxes.size(), 1u);
+        EXPECT_NE(boxes_.boxes[0].find(message), std::string::npos) << boxes_.boxes[0];
+    }
+    // Accepted texts are written as the values typed.
+    fields.Max = "2.5e3";
+    fields.Len = "200";
+    fields.HH = "1e3";
+    EXPECT_EQ(qor::SaveLogicalFields(0, fields), qor::TSaveOutcome::Saved);
+    ASSERT_EQ(qor::LogicalSignalCount, 1);
+    EXPECT_EQ(qor::LogicalSignals[1].Max, 2500.0f);
+    EXPECT_EQ(qor::LogicalSignals[1].Len, 200);
+    EXPECT_EQ(qor::LogicalSignals[1].HH, 1000.0f);
 }
 
 // An expression longer than an ini value holds is refused, never stored cut; one already in the file

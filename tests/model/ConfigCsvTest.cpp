@@ -203,9 +203,11 @@ TEST_F(ConfigCsv, RefusedConnectionsAreReportedAndSkipped) {
 
 TEST_F(ConfigCsv, MissingFileAndFileWithoutSections) {
     EXPECT_FALSE(LoadConfigCsv(scratch.file("absent.csv")));
-    EXPECT_TRUE(LastErrorText.empty());
+    EXPECT_NE(LastErrorText.find(scratch.file("absent.csv")), std::string::npos);
+    // A text that is no Config.csv is refused with one message naming its first lines.
     EXPECT_FALSE(Load("no sections here\r\n[just one, comma]\r\n"));
-    EXPECT_EQ(LastErrorText, scratch.file("Config.csv") + " is error!");
+    EXPECT_EQ(LastErrorText, "\"" + scratch.file("Config.csv") +
+                                 "\" is not a file of this kind: its lines 1, 2 could not be read. Nothing was changed.");
     EXPECT_EQ(ConnectionCount, 0);
 }
 

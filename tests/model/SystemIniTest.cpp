@@ -711,6 +711,13 @@ TEST_F(SystemIniTest, AFailedSaveLeavesTheOldFile) {
     std::string error;
     EXPECT_FALSE(SaveSystemIni((scratch_.path() / "missing").string(), error));
     EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(SystemIniUnsaved()) << "the settings now hold values that System.ini does not";
+    // A folder under a regular file cannot be written, also by root.
+    qortest::writeText((scratch_.path() / "plain").string(), "x");
+    EXPECT_FALSE(SaveSystemIni((scratch_.path() / "plain" / "server").string(), error));
+    EXPECT_TRUE(SystemIniUnsaved());
+    ASSERT_TRUE(SaveSystemIni(Folder("written"), error)) << error;
+    EXPECT_FALSE(SystemIniUnsaved()) << "a save that succeeds keeps them";
 
     const fs::path folder = Folder("server");
     const fs::path ini = folder / "System.ini";

@@ -11,6 +11,7 @@
 #include "model/SystemSettings.h"
 #include "model/Systems.h"
 #include "model/TagImports.h"
+#include "model/TextInput.h"
 #include "model/UnitLang.h"
 
 namespace qortest {
@@ -116,10 +117,69 @@ TEST_F(TagImports, Utf16FilesAreDecodedAsIconvDoes) {
     int code = 0;
     const std::string expected = runCommand("iconv -f UTF-16 -t GBK '" + file + "'", &code);
     ASSERT_EQ(code, 0);
-    EXPECT_EQ(qor::DecodeTagFileText(std::string(bytes.constData(), static_cast<size_t>(bytes.size()))),
-              expected);
+    qor::TTextInput input;
+    ASSERT_EQ(qor::ReadTextInput(file, input), qor::TTextInputStatus::Read);
+    EXPECT_EQ(input.Text, expected);
     ASSERT_TRUE(qor::ImportKepServerTags({file}));
     EXPECT_EQ(qor::Connections[1].Channels[1].Name, "\xCE\xC2\xB6\xC8");  // GBK of the first name
+}
+
+TEST_F(TagImports, FilesNotOfTheirKindAreRefusedWithOneMessageAndChangeNothing) {
+    qor::InitLanguageTexts();
+    qor::CurrentLang = 0;
+    qor::Connections.resize(2);
+    qor::Connections[1].Number = 7;
+    qor::ConnectionCount = 1;
+    std::string noise(600, '\0');
+    uint32_t state = 99;
+    for (char& c : noise) c = static_cast<char>((state = state * 1103515245u + 12345u) >> 23);
+    const std::string foreignText = "just some words\r\nand more of them\r\n";
+    struct Input {
+        const char* Name;
+        std::string Bytes;
+        const char* Says;  // a part of the one message
+    };
+    const Input inputs[] = {{"empty", "", "is empty"},
+                            {"random bytes", noise, "is not a text file"},
+                            {"a text of another kind", foreignText, "is not a file of this kind: its lines 1, 2"}};
+    for (const Input& input : inputs) {
+        SCOPED_TRACE(input.Name);
+        const std::string file = scratch.file("tags.csv");
+        writeText(file, input.Bytes);
+        qor::LastErrorText.clear();
+        EXPECT_FALSE(qor::ImportKepServerTags({file}));
+        EXPECT_NE(qor::LastErrorText.find(input.Says), std::string::npos) << qor::LastErrorText;
+        EXPECT_NE(qor::LastErrorText.find(file), std::string::npos);
+        qor::LastErrorText.clear();
+        EXPECT_FALSE(qor::ImportWinCCTagList(file));
+        EXPECT_NE(qor::LastErrorText.find(input.Name[0] == 'a' ? "is not a file of this kind" : input.Says),
+                  std::string::npos)
+            << qor::LastErrorText;
+        writeWinCC({"PLC1,TCP/IP,x,y"}, {"Level,PLC1,sym1,DB1,x,2,0"});
+        writeText(scratch.file("plant_vex.csv"), input.Bytes);
+        qor::LastErrorText.clear();
+        EXPECT_EQ(qor::ImportWinCCTags(scratch.file("plant_cex.csv")), qor::kImportFileError);
+        EXPECT_NE(qor::LastErrorText.find(input.Says), std::string::npos) << qor::LastErrorText;
+        // No raw bytes of the file reach the message.
+        for (const char c : qor::LastErrorText) EXPECT_TRUE(static_cast<unsigned char>(c) >= 32 || c == '\r');
+        EXPECT_EQ(qor::ConnectionCount, 1);
+        EXPECT_EQ(qor::Connections[1].Number, 7);
+    }
+}
+
+TEST_F(TagImports, ChineseNamesSurviveGbkAndUtf16WithoutAMark) {
+    qor::CurrentLang = 1;
+    const QString text = QString::fromUtf8("\"温度\",\"40001\",\"Float\";\r\"压力\",\"1\",\"Word\";\r");
+    QStringEncoder gbk("GBK");
+    QStringEncoder utf16(QStringConverter::Utf16BE);
+    for (const QByteArray& bytes : {QByteArray(gbk.encode(text)), QByteArray(utf16.encode(text))}) {
+        const std::string file = scratch.file("names.csv");
+        writeBytes(file, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        ASSERT_TRUE(qor::ImportKepServerTags({file})) << qor::LastErrorText;
+        ASSERT_EQ(qor::Connections[1].ChannelCount, 2);
+        EXPECT_EQ(qor::Connections[1].Channels[1].Name, "\xCE\xC2\xB6\xC8");
+        EXPECT_EQ(qor::Connections[1].Channels[2].Name, "\xD1\xB9\xC1\xA6");
+    }
 }
 
 TEST_F(TagImports, DeviceIniNumbersUnnamedChannelsPerSection) {

@@ -138,31 +138,5 @@ TEST(CompareListViewItems, SortsByColumnInTheChosenDirection) {
     ListSortAscending = saved;
 }
 
-TEST(LoadTextFile, ReadsBytesAndReplacesCharacters) {
-    qortest::ScratchDir dir;
-    const std::string file = dir.file("data.csv");
-    qortest::writeText(file, "a;\"b\";c\r\n");
-    EXPECT_EQ(LoadTextFile(file), "a, b ,c\r\n");
-    EXPECT_EQ(LoadTextFile(file, ';', '\0', '"', '\''), "a;'b';c\r\n");  // a pair with a zero is skipped
-    EXPECT_EQ(LoadTextFile(dir.file("missing.csv")), "");
-    qortest::writeText(file, "x");
-    EXPECT_EQ(LoadTextFile(file), "");
-    qortest::writeText(file, "");
-    EXPECT_EQ(LoadTextFile(file), "");
-}
-
-TEST(LoadTextFile, ConvertsUtf16WithByteOrderMarkToWindows1252) {
-    qortest::ScratchDir dir;
-    const std::string file = dir.file("utf16.csv");
-    // "1;é€\"x" as UTF-16LE after the mark FF FE, and one stray last byte.
-    qortest::writeBytes(file, {0xFF, 0xFE, '1', 0, ';', 0, 0xE9, 0, 0xAC, 0x20, '"', 0, 'x', 0, 0x41});
-    EXPECT_EQ(LoadTextFile(file), "1,\xE9\x80 x");
-    EXPECT_EQ(LoadTextFile(file, '\0', '\0', '\0', '\0'), "1;\xE9\x80\"x");
-    qortest::writeBytes(file, {0xFF, 0xFE, 0x2D, 0x4E, 'a', 0});  // a character Windows-1252 lacks
-    EXPECT_EQ(LoadTextFile(file), "?a");
-    qortest::writeBytes(file, {0xFF, 0xFE});
-    EXPECT_EQ(LoadTextFile(file), "");
-}
-
 }  // namespace
 }  // namespace qor

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "signals/config/NumberFieldChecks.h"
+#include "model/NumberFieldChecks.h"
 
 namespace qortest {
 

@@ -216,6 +216,23 @@ TEST_F(TreeCommands, ASaveOverAFileTheConfigurationDidNotComeFromAsksFirst) {
     EXPECT_EQ(qor::ConnectionCount, 1);
     EXPECT_EQ(qor::Connections[1].Number, 7);
 
+    // One connection exported over the file the configuration was read from: the question says so, and
+    // what the export leaves of the file.
+    qor::DataSourceMode = qor::kDataSourceConfigCsv;
+    qor::OnlineConfigFileName = file;
+    replaceQuestions.clear();
+    replace = false;
+    EXPECT_EQ(qor::ExportConfigCsvConnection(file, 0, 1, qor::NowDateTime(), calls),
+              qor::TConfigSaveOutcome::Cancelled);
+    qor::OnlineConfigFileName.clear();
+    ASSERT_EQ(replaceQuestions.size(), 1u);
+    EXPECT_EQ(replaceQuestions[0].rfind("The configuration shown was read from " + file +
+                                            ", which holds 1 connection(s).\r\rAfter this save it will hold "
+                                            "only the 1 connection(s) exported here",
+                                        0),
+              0u)
+        << replaceQuestions[0];
+
     // "Save config as..." and "Export Connection..." onto the served file go the same way; any other file
     // is written as it is.
     qor::ServerDir = scratch.file("");

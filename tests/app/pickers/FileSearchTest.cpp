@@ -9,6 +9,7 @@
 #include "app/pickers/UtcConversion.h"
 #include "main/TestSupport.h"
 #include "model/DateTime.h"
+#include "model/UnitLang.h"
 
 namespace qor {
 namespace {
@@ -122,17 +123,48 @@ TEST(DatedFileScan, FilesByTheDateAndTimeInTheirNames) {
 }
 
 TEST(UtcConversion, BeijingTimeIsUtcPlusEightHoursOnEveryComputer) {
-    EXPECT_EQ(UtcMsOfBeijingText("1970-01-01 08:00:00.000"), 0);
-    EXPECT_EQ(UtcMsOfBeijingText("1970-01-01 08:00:01.250"), 1250);
-    EXPECT_EQ(UtcMsOfBeijingText("2024-03-01 08:00:00.000"), 1709251200000);
+    EXPECT_EQ(UtcMsOfBeijingText("1970-01-01 08:00:00.000").Ms, 0);
+    EXPECT_EQ(UtcMsOfBeijingText("1970-01-01 08:00:01.250").Ms, 1250);
+    EXPECT_EQ(UtcMsOfBeijingText("2024-03-01 08:00:00.000").Ms, 1709251200000);
     EXPECT_EQ(BeijingTimeText(0), "1970-01-01 08:00:00.000");
     EXPECT_EQ(BeijingTimeText(1709251200123), "2024-03-01 08:00:00.123");
     EXPECT_EQ(BeijingTimeText(-8 * 3600 * 1000 - 1), "1969-12-31 23:59:59.999");
     EXPECT_EQ(BeijingTimeOfNanosecondsText(" 1709251200123000000 "), "2024-03-01 08:00:00.123");
-    EXPECT_EQ(BeijingTimeOfNanosecondsText("nonsense"), "1970-01-01 08:00:00.000");
-    EXPECT_EQ(NanosecondsOfMs(1250), 1250000000);
-    // Broken fields read 0.
-    EXPECT_EQ(UtcMsOfBeijingText("1970-01-01 08:xx:00.000"), 0);
+    EXPECT_EQ(NanosecondsTextOfMs(1250), "1250000000");
+}
+
+// Each key typed into the Beijing time gives an exact conversion or a refusal naming the part: years
+// before 1678 and after 2261, whose nanoseconds pass 64 bits, included.
+TEST(UtcConversion, EveryTypedDateIsConvertedExactlyOrRefused) {
+    InitLanguageTexts();
+    CurrentLang = 0;
+    // Each key of a date typed gives a conversion or a refusal that names the part (a month "0" on the way
+    // to "03"), never another value; the whole text is converted.
+    const std::string typed = "2024-03-01 08:00:01.250";
+    for (size_t n = 1; n <= typed.size(); ++n) {
+        const TUtcConverted converted = UtcMsOfBeijingText(typed.substr(0, n));
+        EXPECT_TRUE(converted.Refusal.empty() || converted.Refusal.rfind("Beijing time ", 0) == 0)
+            << typed.substr(0, n) << ": " << converted.Refusal;
+    }
+    EXPECT_EQ(UtcMsOfBeijingText(typed).Ms, 1709251201250);
+    const TUtcConverted year2 = UtcMsOfBeijingText("2");
+    ASSERT_TRUE(year2.Refusal.empty());
+    EXPECT_EQ(BeijingTimeText(year2.Ms), "0002-01-01 00:00:00.000");
+    EXPECT_EQ(NanosecondsTextOfMs(year2.Ms), std::to_string(year2.Ms) + "000000");
+    EXPECT_EQ(BeijingTimeText(UtcMsOfBeijingText("9999-12-31 23:59:59.999").Ms), "9999-12-31 23:59:59.999");
+    for (const char* refused : {"0", "10000-01-01", "2024-13-01", "2024-01-01 24:00", "2024-01-01 08:xx:00.000",
+                                "abc", "", "99999999999", "2024-01-01 08:00:00.1000"}) {
+        const TUtcConverted converted = UtcMsOfBeijingText(refused);
+        EXPECT_NE(converted.Refusal.find("Beijing time "), std::string::npos) << refused;
+        EXPECT_NE(converted.Refusal.find("is not accepted"), std::string::npos) << refused;
+    }
+    EXPECT_EQ(UtcMsOfBeijingText("2024-13-01").Refusal,
+              "Beijing time mm: \"13\" is not accepted. Enter a whole number from 1 to 12.");
+    // A nanosecond stamp beyond 64 bits, or none, is named instead of shown as another time.
+    for (const char* refused : {"nonsense", "9223372036854775808", "1e30", ""})
+        EXPECT_NE(BeijingTimeOfNanosecondsText(refused).find("UTC time stamp (ns): "), std::string::npos)
+            << refused;
+    EXPECT_EQ(BeijingTimeOfNanosecondsText("-9223372036854775808").find("not accepted"), std::string::npos);
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ TEST_F(ReportJobTest, TwoLinesThreeTemplatesGiveSixDecodablePicturesThenTheLengt
     writeText(base("a.dat"), "x");
     writeText(base("b.dat"), "x");
     writeText(base("b.Len.dat"), "x");
-    EXPECT_EQ(qor::RunReportJob({base("a"), base("b")}, steps(), stop_), 7);
+    EXPECT_EQ(qor::RunReportJob({base("a"), base("b")}, steps(), stop_).Written, 7);
     EXPECT_EQ(calls_,
               (std::vector<std::string>{"new", "open a.dat", "apply one.qor", "apply two.qor",
                                         "apply three.qor.qor", "open b.dat", "apply one.qor", "apply two.qor",
@@ -122,10 +122,24 @@ TEST_F(ReportJobTest, MissingAndRefusedFilesAreSkippedAndExistingPicturesKept) {
     writeText(base("refused.dat"), "x");
     writeText(base("c.dat"), "x");
     writeText(base("c.one.jpg"), "kept");
-    EXPECT_EQ(qor::RunReportJob({base("missing"), base("refused"), base("c")}, steps(), stop_), 2);
+    EXPECT_EQ(qor::RunReportJob({base("missing"), base("refused"), base("c")}, steps(), stop_).Written, 2);
     EXPECT_EQ(readText(base("c.one.jpg")), "kept");
     EXPECT_TRUE(fs::exists(base("c.two.jpg")));
     EXPECT_FALSE(fs::exists(base("refused.one.jpg")));
+}
+
+TEST_F(ReportJobTest, EveryLineEndAndEncodingOfAJobFileNamesTheSameFiles) {
+    const std::string a = base("a"), b = base("b");
+    std::string wide = "\xFF\xFE";
+    for (const char c : a + "\r\n" + b + "\r\n") wide += std::string{c, '\0'};
+    const std::string shapes[] = {a + "\r" + b + "\r", a + "\n" + b, "\xEF\xBB\xBF" + a + "\r\n" + b + "\r\n",
+                                  a + " \r\n\r\n" + b + "\n", wide};
+    for (const std::string& shape : shapes) {
+        writeText((program_ / "job.DOV").string(), shape);
+        const auto lines = qor::TakeReportJobFile(program_.string());
+        ASSERT_TRUE(lines);
+        EXPECT_EQ(*lines, (std::vector<std::string>{a, b})) << shape;
+    }
 }
 
 TEST_F(ReportJobTest, TheJobFileIsDeletedBeforeTheWorkAndTheThreadRunsIt) {
@@ -155,7 +169,7 @@ TEST_F(ReportJobTest, NothingChangesTheViewWhileBusyAndTheJobRunsOnceItEnds) {
     qor::TReportJobSteps s = steps();
     s.Busy = [&busy] { return busy.load(); };
     int pictures = -1;
-    std::thread job([&] { pictures = qor::RunReportJob({base("a")}, s, stop_); });
+    std::thread job([&] { pictures = qor::RunReportJob({base("a")}, s, stop_).Written; });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -175,7 +189,7 @@ TEST_F(ReportJobTest, AStopEndsTheJobBetweenSteps) {
         stop_ = true;
         return true;
     };
-    EXPECT_EQ(qor::RunReportJob({base("e")}, s, stop_), 1);
+    EXPECT_EQ(qor::RunReportJob({base("e")}, s, stop_).Written, 1);
 }
 
 }  // namespace

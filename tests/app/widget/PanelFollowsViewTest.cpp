@@ -268,7 +268,7 @@ TEST_F(PanelFollowsView, CopyDataOpenWaitsForAnOpenWindow) {
     qor::TMainWindowCommandTarget target(&window);
     QDialog reader;
     reader.show();
-    qor::ExecuteCopyDataCommand({qor::kCommandOpenDataFile, other}, target);
+    qor::DeliverCopyDataCommand({qor::kCommandOpenDataFile, other}, target);
     QCoreApplication::processEvents();
     ASSERT_EQ(qor::OpenedDataFileCount, 1);
     EXPECT_EQ(qor::OpenedDataFiles[0].FileName, file_);

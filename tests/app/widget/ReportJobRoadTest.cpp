@@ -79,7 +79,9 @@ TEST_F(ReportJobRoad, TwoLinesThroughThreeTimeTemplatesGiveSixPictures) {
     int pictures = 0;
     std::thread job([&] {
         pictures = qor::RunReportJob(
-            {(data / "coil1").string(), (data / "missing").string(), (data / "coil2").string()}, steps, stop);
+                       {(data / "coil1").string(), (data / "missing").string(), (data / "coil2").string()},
+                       steps, stop)
+                       .Written;
         done = true;
     });
     while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -119,7 +121,7 @@ TEST_F(ReportJobRoad, AJobWaitsWhileAReportDialogReadsThePanel) {
     std::atomic<bool> done{false};
     int pictures = 0;
     std::thread job([&] {
-        pictures = qor::RunReportJob({(data / "job").string()}, steps, stop);
+        pictures = qor::RunReportJob({(data / "job").string()}, steps, stop).Written;
         done = true;
     });
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);

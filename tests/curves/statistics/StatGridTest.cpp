@@ -87,19 +87,19 @@ TEST_F(StatGridTest, BandPercentagesAndTheirSums) {
     EXPECT_EQ(cell("SignalName", 1), "[1:1]signal");
 }
 
-TEST_F(StatGridTest, ConstantCurveShowsEmptyMomentsAndNoValuesKeepTheBandTexts) {
+TEST_F(StatGridTest, ConstantCurveShowsEmptyMomentsAndARangeWithoutSamplesShowsBlankStatistics) {
     addCurve(std::vector<float>(10, 3.0f));
     refresh();
     EXPECT_EQ(cell("Variance", 1), "0");
     EXPECT_EQ(cell("Kurtosis", 1), "");
     EXPECT_EQ(cell("Skewness", 1), "");
     EXPECT_EQ(cell("Normal", 1), "100%");
-    // Cursors beyond the samples: Num 0, extremes 0, and the band columns keep their last text.
+    // Cursors beyond the samples: no statistics at all, blank rather than 0 beside the cursor values, and
+    // no band share left over from the range before.
     refresh(95, 99);
-    EXPECT_EQ(cell("Num", 1), "0");
-    EXPECT_EQ(cell("Ymax", 1), "0");
-    EXPECT_EQ(cell("Ymin", 1), "0");
-    EXPECT_EQ(cell("Normal", 1), "100%");
+    for (const char* header :
+         {"Ymax", "Ymin", "Ymax-Ymin", "Sum", "Num", "Average", "Median", "Normal", "Alarm"})
+        EXPECT_EQ(cell(header, 1), "") << header;
 }
 
 TEST_F(StatGridTest, SwitchingTheCursorsOffEmptiesTheirColumnsOnce) {

@@ -125,6 +125,10 @@ TEST_F(LogicalDefWindow, ComposeSaveAndAddToThePanel) {
     QTest::keyClicks(window.Edit("txtArea"), "abc");
     std::filesystem::create_directories(QOR_TEST_ARTIFACT_DIR);
     window.grab().save(QStringLiteral(QOR_TEST_ARTIFACT_DIR "/logical-def-window.png"));
+    // The area "0abc" is refused by name and nothing is written; the area is put right and saved.
+    QTest::mouseClick(window.findChild<QPushButton*>("Button3"), Qt::LeftButton);
+    EXPECT_FALSE(std::filesystem::exists(qor::LogicalsIniPath()));
+    window.Edit("txtArea")->setText("0");
     QTest::mouseClick(window.findChild<QPushButton*>("Button3"), Qt::LeftButton);
     EXPECT_EQ(window.Edit("txtHH")->text().toStdString(), "0.000");
 

@@ -28,9 +28,29 @@ bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
     return true;
 }
 
-TEST(EndDataFileWindow, OctetEntriesAreClampedBeforeSending) {
-    const TServerRequestResult result = SendServerRequest({"300", "-1", "x", "7"}, false, 9);
-    EXPECT_EQ(result.Octets, (std::array<std::string, 4>{"255", "0", "0", "7"}));
+// An entry that is no octet is named and nothing is sent: "1e40" never becomes another address.
+TEST(EndDataFileWindow, AnEntryThatIsNoOctetIsNamedAndNothingIsSent) {
+    InitLanguageTexts();
+    CurrentLang = 0;
+    QUdpSocket receiver;
+    ASSERT_TRUE(receiver.bind(QHostAddress::LocalHost, 0));
+    for (const auto& [entries, refused] :
+         {std::pair<std::array<std::string, 4>, int>{{"127", "0", "0", "1e40"}, 3},
+          {{"300", "0", "0", "1"}, 0},
+          {{"127", "-1", "0", "1"}, 1},
+          {{"127", "0", "0,5", "1"}, 2},
+          {{"127", "0", "", "1"}, 2}}) {
+        const TServerRequestResult result = SendServerRequest(entries, false, receiver.localPort());
+        EXPECT_FALSE(result.Sent);
+        EXPECT_EQ(result.RefusedEntry, refused);
+        EXPECT_EQ(result.Refusal.rfind("QORServer IP " + std::to_string(refused + 1) + ": \"", 0), 0u)
+            << result.Refusal;
+        EXPECT_EQ(result.Octets, entries) << "the entries stay as typed";
+    }
+    EXPECT_FALSE(receiver.waitForReadyRead(200)) << "no datagram went anywhere";
+    const TServerRequestResult sent = SendServerRequest({" 127", "0", "00", "1 "}, false, receiver.localPort());
+    EXPECT_TRUE(sent.Sent);
+    EXPECT_EQ(sent.Octets, (std::array<std::string, 4>{"127", "0", "0", "1"}));
 }
 
 TEST(EndDataFileWindow, AddressFromTheConfigurationAndOneDatagramPerRequest) {

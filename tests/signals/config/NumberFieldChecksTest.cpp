@@ -12,11 +12,11 @@
 
 #include "../BadNumberInputs.h"
 #include "model/ConfigCsv.h"
+#include "model/NumberFieldChecks.h"
 #include "model/UnitLang.h"
 #include "signals/config/ChannelEditModel.h"
 #include "signals/config/ChannelGridModel.h"
 #include "signals/config/ConnectionEditChecks.h"
-#include "signals/config/NumberFieldChecks.h"
 #include "signals/config/S7OperandModel.h"
 #include "signals/config/SystemConfigModel.h"
 
@@ -244,6 +244,21 @@ TEST_F(NumberFieldChecks, EnterNeverTurnsATextIntoOneTheFieldHolds) {
     EXPECT_EQ(ChannelEnterText(&TChannelFields::Length, "60", "STRING"), "60");
     EXPECT_EQ(ConnectionEnterText(&TConnectionFields::Port, "0X1F"), "0x1f");
     EXPECT_EQ(ConnectionEnterText(&TConnectionFields::Port, "+7"), "7");
+}
+
+// A channel made here with a multiple rate of 0 shows the rate the file gives back (1): 0 is never kept as
+// shown nor taken when typed, as the hint "1 ~ 4294967290" says.
+TEST_F(NumberFieldChecks, AMultipleRateOfZeroIsNeverKept) {
+    TChannelRecord made;
+    made.Rate = 0;
+    const TChannelFields shown = ChannelFieldsFromRecord(made);
+    EXPECT_EQ(shown.Rate, "1");
+    TChannelFields typed = shown;
+    typed.Rate = "0";
+    const auto label = [](std::string TChannelFields::*) { return std::string("Multiple rate"); };
+    const TChannelFieldRefusal refusal = ChannelFieldRefusal(typed, label, &shown);
+    EXPECT_EQ(refusal.Field, &TChannelFields::Rate);
+    EXPECT_EQ(refusal.Message, "Multiple rate: \"0\" is not accepted. Enter a whole number from 1 to 4294967290.");
 }
 
 // A field left as shown is checked again where the field its rule follows was changed: a length kept while

@@ -5,13 +5,19 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
+
+#include <tuple>
 
 #include <gtest/gtest.h>
 
 #include "curves/PanelCommandFixture.h"
 #include "curves/dialogs/AreaSettingDialogs.h"
 #include "curves/dialogs/AreaValueDialogs.h"
+#include "curves/templates/BufferIndexRepair.h"
+#include "datasources/ImportDataFile.h"
+#include "model/UnitLang.h"
 
 namespace qor {
 namespace {
@@ -79,6 +85,70 @@ TEST_F(AreaDialogsTest, TheSpanDialogKeepsItsFieldsAndAddsThem) {
     EXPECT_TRUE(dialog.RadioButton1->isChecked());
     dialog.show();
     EXPECT_EQ(dialog.Edits[0]->text(), "1.5");
+}
+
+// Every number edit of the small value dialogs refuses, by its caption, what its setting cannot hold
+// ("12000,5" as 120005, "abc" as 0, "1e40" as inf) and the setting stays as it was; Enter leaves the text.
+TEST_F(AreaDialogsTest, EveryNumberEditRefusesWhatItsSettingCannotHold) {
+    CurrentLang = 0;
+    AreaCount = 1;
+    SelectedArea = 1;
+    TFormMaxMin maxMin;
+    TfrmSetTimeBase timeBase;
+    TfrmBOOLHeightInterval bitRows;
+    TfrmSetHighLower limits;
+    TfrmSetLineWidth lineWidth;
+    TfrmSpan span;
+    TfrmAlignSet align;
+    QDialog* dialogs[] = {&maxMin, &timeBase, &bitRows, &limits, &lineWidth, &span, &align};
+    const auto settings = [] {
+        return std::make_tuple(TimeBase, BasePeriodMs, CsvTimeBase, BitCurveHeight, BitCurveInterval,
+                               AreaSettings[1].LimitValues, AreaSettings[1].AlignLevel);
+    };
+    // Showing the limit dialog puts default limits into an area without any: taken before the walk.
+    for (QDialog* dialog : dialogs) dialog->show();
+    const auto before = settings();
+    QStringList messages;  // every box raised, closed as it shows
+    QTimer closer;
+    closer.setInterval(5);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            messages << box->text();
+            box->accept();
+        }
+    });
+    closer.start();
+    int edits = 0;
+    for (QDialog* dialog : dialogs) {
+        dialog->show();
+        if (dialog == &maxMin) {  // shown empty: the other bound holds a number while one is fed
+            maxMin.Edit1->setText("10");
+            maxMin.Edit2->setText("0");
+        }
+        for (QLineEdit* edit : dialog->findChildren<QLineEdit*>()) {
+            if (edit->isReadOnly() || !edit->isEnabled() || qobject_cast<QComboBox*>(edit->parentWidget())) continue;
+            ++edits;
+            const QString shown = edit->text();
+            for (const char* input : {"abc", "1e40", "nan", "inf", "12000,5", "1e-50", "  ", ""}) {
+                edit->setText(input);
+                QTest::keyClick(edit, Qt::Key_Return);
+                EXPECT_EQ(edit->text(), input) << "Enter keeps a text the edit cannot hold";
+                messages.clear();
+                static_cast<TValueDialog*>(dialog)->OkButton()->click();
+                const QString message = messages.isEmpty() ? QString() : messages.back();
+                const std::string name = dialog->objectName().toStdString() + "." + edit->objectName().toStdString();
+                EXPECT_TRUE(dialog->isVisible()) << name << " \"" << input << "\"";
+                EXPECT_TRUE(message.contains(QStringLiteral(": \"%1\" is not accepted").arg(QString(input).trimmed())))
+                    << name << ": " << message.toStdString();
+                EXPECT_FALSE(message.startsWith(':')) << "the message names the edit: " << message.toStdString();
+            }
+            edit->setText(shown);
+        }
+        dialog->hide();
+        EXPECT_TRUE(settings() == before) << dialog->objectName().toStdString();
+    }
+    EXPECT_GE(edits, 16);
+    EXPECT_TRUE(settings() == before);
 }
 
 }  // namespace

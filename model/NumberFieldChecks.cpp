@@ -1,4 +1,4 @@
-#include "signals/config/NumberFieldChecks.h"
+#include "model/NumberFieldChecks.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -6,18 +6,18 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "datasources/MessageBoxHook.h"
 #include "model/Ipv4Text.h"
 #include "model/SafeParse.h"
 #include "model/TextFields.h"
-#include "signals/config/ConfigDialogTexts.h"
-#include "signals/config/ConfigTextKeys.h"
+#include "model/UnitLang.h"
 
 namespace qor {
 
 namespace {
 
-// Label texts of the refusals besides the number and address ones (model/lang/*.config-checks.txt).
+// Label texts of the refusals (model/lang/*.config-checks.txt).
+constexpr int kTextNumberRefused = 982;       // "%1: "%2" is not accepted. Enter a number from %3 to %4."
+constexpr int kTextAddressRefused = 983;      // an IPv4 address field
 constexpr int kTextWholeNumberRefused = 954;  // "... Enter a whole number from %3 to %4."
 constexpr int kTextZeroOrWholeRefused = 955;  // "... Enter 0 or a whole number from %3 to %4."
 constexpr int kTextStoredAsZero = 956;        // nonzero, but closer to 0 than single precision holds
@@ -109,7 +109,7 @@ double smallestHeld(const TNumberRule& rule) {
 }
 
 std::string filled(int key, std::initializer_list<std::string> args) {
-    return FillTextArgs(MessageBoxText(LangSection::Label, key), args);
+    return FillTextArgs(LangText(LangSection::Label, key), args);
 }
 
 TNumberRule ruleOf(TNumberKind kind, double min, double max) {
@@ -132,6 +132,10 @@ TNumberRule RealRule(double min, double max) {
 
 TNumberRule SingleRule() {
     return ruleOf(TNumberKind::Single, -FLT_MAX, FLT_MAX);
+}
+
+TNumberRule SingleRule(double min, double max) {
+    return ruleOf(TNumberKind::Single, min, max);
 }
 
 TNumberRule AddressRule() {
@@ -157,7 +161,7 @@ std::string NumberFieldRefusal(const std::string& label, const std::string& text
     if (ReadNumberField(text, rule, value)) return {};
     const std::string trimmed = TrimText(text);
     if (rule.Kind == TNumberKind::Address)
-        return FillTextArgs(MessageBoxText(LangSection::Label, kTextAddressRefused), {label, trimmed});
+        return FillTextArgs(LangText(LangSection::Label, kTextAddressRefused), {label, trimmed});
     const std::string min = boundText(rule.Min, rule.HexDigits), max = boundText(rule.Max, rule.HexDigits);
     const bool number = !trimmed.empty() && readsAsNumber(trimmed, rule, value);
     if (number && storedAsZero(trimmed, value, rule) && (value == 0 || inRange(value, rule)))
@@ -181,6 +185,21 @@ std::string EnterFieldText(const std::string& text, const std::string& normal, c
                           ? static_cast<float>(typed) == static_cast<float>(normalised)
                           : typed == normalised;
     return same ? normal : text;
+}
+
+TTypedRefusal FirstNumberRefusal(const std::vector<TTypedNumber>& fields) {
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const TTypedNumber& field = fields[i];
+        std::string message = field.Shown ? ChangedFieldRefusal(field.Label, field.Text, *field.Shown, field.Rule)
+                                          : NumberFieldRefusal(field.Label, field.Text, field.Rule);
+        if (!message.empty()) return {i, std::move(message)};
+    }
+    return {};
+}
+
+double AcceptedNumber(const std::string& text, const TNumberRule& rule) {
+    double value = 0;
+    return ReadNumberField(text, rule, value) ? value : 0;
 }
 
 std::string NumberRangeText(const TNumberRule& rule) {

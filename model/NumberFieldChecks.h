@@ -1,9 +1,10 @@
 #pragma once
-// The one check of the configuration dialogs' number and address fields. Every such field has a rule: what
-// its stored field can hold (whole numbers, double or single precision, an IPv4 address) and the range its
+// The one check of every number and address field of every window (WindowNumberFields.h reads a window's
+// fields through it). Every such field has a rule: what its stored field can hold (whole numbers, double or single precision, an IPv4 address) and the range its
 // meaning allows. A text the rule refuses gets a message that names the field and the range; nothing is
 // rounded, clamped or cut silently. The hints beside the fields show the same range (NumberRangeText).
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,8 +39,9 @@ struct TNumberRule {
 
 TNumberRule WholeRule(double min, double max);
 TNumberRule RealRule(double min, double max);
-// The whole single-precision range.
+// The whole single-precision range, or the part of it from min to max.
 TNumberRule SingleRule();
+TNumberRule SingleRule(double min, double max);
 TNumberRule AddressRule();
 // The rule with an empty text accepted.
 TNumberRule Optional(TNumberRule rule);
@@ -60,6 +62,26 @@ std::string ChangedFieldRefusal(const std::string& label, const std::string& tex
 // text and the normal form stores the same value; the text as typed otherwise, so that Enter never turns a
 // text the field cannot hold into one it can (Ok names it), nor changes the value typed.
 std::string EnterFieldText(const std::string& text, const std::string& normal, const TNumberRule& rule);
+
+// A window's number field as typed: the caption that names it, its text and its rule.
+struct TTypedNumber {
+    std::string Label;
+    std::string Text;
+    TNumberRule Rule;
+    // What the field showed when the window opened, where a value held before may lie outside the rule:
+    // left as shown, it is kept (ChangedFieldRefusal).
+    std::optional<std::string> Shown = std::nullopt;
+};
+struct TTypedRefusal {
+    size_t Field = 0;     // index of the refused field among those checked
+    std::string Message;  // NumberFieldRefusal's message; empty when every field is accepted
+    explicit operator bool() const { return !Message.empty(); }
+};
+// A window's OK: the first field (in the order given) that its rule refuses. A window stores nothing while
+// this names a field; it shows the message and puts the focus there.
+TTypedRefusal FirstNumberRefusal(const std::vector<TTypedNumber>& fields);
+// The value of a text FirstNumberRefusal accepted (0 for an accepted empty text).
+double AcceptedNumber(const std::string& text, const TNumberRule& rule);
 
 // The range as the hints show it: "15 ~ 1080", "0, 10 ~ 60000"; empty for an address.
 std::string NumberRangeText(const TNumberRule& rule);

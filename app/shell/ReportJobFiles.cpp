@@ -1,0 +1,79 @@
+#include "app/shell/ReportJobFiles.h"
+
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "datasources/DataFileEnd.h"
+#include "datasources/DataFileInfo.h"
+#include "datasources/DataFileOpen.h"
+#include "datasources/OpenedDataFiles.h"
+#include "model/CurveModel.h"
+
+namespace qor {
+
+namespace {
+
+bool sameFile(const std::string& one, const std::string& other) {
+    std::error_code error;
+    return one == other || std::filesystem::equivalent(one, other, error);
+}
+
+}  // namespace
+
+std::string ReportDataFileProblem(const std::string& dataFile) {
+    std::ifstream file(dataFile, std::ios::binary);
+    if (!file) return "cannot be read";
+    std::string first(kSignatureLength, '\0');
+    file.read(first.data(), static_cast<std::streamsize>(first.size()));
+    first.resize(static_cast<size_t>(file.gcount()));
+    if (first.empty()) return "empty: it holds no sample";
+    const TDataFileFormat format = IdentifyDataFileFormat(first);
+    if (format == kFormatNone) return "not a data file";
+    if (!HasDataFileReader(format)) return "a data file of a format this program does not read";
+    std::error_code error;
+    const auto size = std::filesystem::file_size(dataFile, error);
+    if (!IsTextHeaderFormat(format) && !error && size < static_cast<uintmax_t>(kBinaryHeaderBytes))
+        return "cut short within its header: it holds no sample";
+    return {};
+}
+
+std::string ViewDataProblem(const std::string& dataFile) {
+    if (OpenedDataFileCount < 1 || OpenedDataFiles.empty()) return "not opened";
+    const TOpenedDataFile& opened = OpenedDataFiles[0];
+    if (OpenedDataFileCount != 1 || !sameFile(opened.FileName, dataFile))
+        return "another data file is shown: " + opened.FileName;
+    if (opened.FrameCount <= 0) return "it holds no sample";
+    const TDataFileEnd end = InspectDataFileEnd(0);
+    if (end.Early && end.IndexLost && !end.WholeBlocksRead) return DataFileEndText(dataFile, end);
+    // Curves shown, but none of them found a sample in the file.
+    if (AreaCount > 0 && DataEndTime <= DataBeginTime) return "the view holds no sample of it";
+    return {};
+}
+
+std::vector<std::string> OpenedDataFileProblems(const std::vector<std::string>& dataFiles,
+                                                TOwnerWindow owner) {
+    std::string userFiles;
+    for (int32_t row = 0; row < OpenedDataFileCount && row < static_cast<int32_t>(OpenedDataFiles.size());
+         ++row)
+        userFiles += (userFiles.empty() ? "" : ",") + OpenedDataFiles[static_cast<size_t>(row)].FileName;
+    const bool userCompared = DataSourceMode == kDataSourceSideBySide;
+    const int16_t userSource = DataSourceMode;
+    std::vector<std::string> problems;
+    bool anyFound = false;
+    for (const std::string& file : dataFiles) {
+        // A refused file leaves everything as it was; the data layer's box says why.
+        problems.push_back(OpenDataFiles(owner, file, false) ? ViewDataProblem(file) : "not opened");
+        anyFound = anyFound || problems.back().empty();
+    }
+    if (!anyFound) {
+        if (!userFiles.empty())
+            OpenDataFiles(0, userFiles, userCompared);
+        else if (OpenedDataFileCount > 0)
+            CloseOpenedDataFiles();
+        DataSourceMode = userSource;
+    }
+    return problems;
+}
+
+}  // namespace qor

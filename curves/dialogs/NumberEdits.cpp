@@ -1,0 +1,96 @@
+#include "curves/dialogs/NumberEdits.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "curves/DialogTexts.h"
+#include "curves/PanelState.h"
+#include "model/UnitLang.h"
+#include "platform/CodePage.h"
+
+namespace qor {
+
+void TNumberEdits::add(QLineEdit* edit, const TNumberRule& rule, std::function<QString()> label) {
+    entries_.push_back({edit, rule, std::move(label), {}, false});
+}
+
+void TNumberEdits::markShown() {
+    for (TEntry& entry : entries_) {
+        entry.Shown = NumberEditText(entry.Edit);
+        // An edit shown empty holds no value to keep.
+        entry.Marked = entry.Shown.find_first_not_of(' ') != std::string::npos;
+    }
+}
+
+bool TNumberEdits::accepted(QWidget* owner) const {
+    std::vector<TTypedNumber> typed;
+    std::vector<QLineEdit*> checked;
+    for (const TEntry& entry : entries_) {
+        if (!entry.Edit->isEnabled() || entry.Edit->isHidden()) continue;  // not in use
+        const QString label = entry.Label ? entry.Label() : NumberEditLabel(entry.Edit);
+        typed.push_back({fromQString(label, CurrentLang, UiCharset), NumberEditText(entry.Edit), entry.Rule,
+                         entry.Marked ? std::optional<std::string>(entry.Shown) : std::nullopt});
+        checked.push_back(entry.Edit);
+    }
+    const TTypedRefusal refusal = FirstNumberRefusal(typed);
+    if (!refusal) return true;
+    ShowSystemInformation(owner, toQString(refusal.Message, CurrentLang, UiCharset));
+    checked[refusal.Field]->setFocus();
+    checked[refusal.Field]->selectAll();
+    return false;
+}
+
+bool TNumberEdits::allAccepted() const {
+    double value = 0;
+    for (const TEntry& entry : entries_) {
+        if (!entry.Edit->isEnabled() || entry.Edit->isHidden()) continue;
+        const std::string text = NumberEditText(entry.Edit);
+        if (entry.Marked && text == entry.Shown) continue;
+        if (!ReadNumberField(text, entry.Rule, value)) return false;
+    }
+    return true;
+}
+
+double TNumberEdits::value(const QLineEdit* edit) const {
+    const TNumberRule* rule = ruleOf(edit);
+    return rule != nullptr ? AcceptedNumber(NumberEditText(edit), *rule) : 0;
+}
+
+const TNumberRule* TNumberEdits::ruleOf(const QLineEdit* edit) const {
+    for (const TEntry& entry : entries_)
+        if (entry.Edit == edit) return &entry.Rule;
+    return nullptr;
+}
+
+QString NumberEditLabel(const QLineEdit* edit) {
+    const QWidget* window = edit->window();
+    for (const QLabel* label : window->findChildren<QLabel*>())
+        if (label->buddy() == edit && !label->text().trimmed().isEmpty()) {
+            QString text = label->text().remove('&').trimmed();
+            while (text.endsWith(':') || text.endsWith('=') || text.endsWith(QChar(0xFF1A))) {
+                text.chop(1);
+                text = text.trimmed();
+            }
+            // A sign alone (">", "<") is named together with the window.
+            const bool named = std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
+            return named ? text.trimmed() : window->windowTitle() + ' ' + text;
+        }
+    return window->windowTitle();
+}
+
+std::string NumberEditText(const QLineEdit* edit) {
+    return edit->text().toLatin1().toStdString();
+}
+
+void ReformatNumberEdit(QLineEdit* edit, const char* pattern, const TNumberRule& rule) {
+    const std::string text = NumberEditText(edit);
+    char normal[64];
+    std::snprintf(normal, sizeof normal, pattern, AcceptedNumber(text, rule));
+    edit->setText(QString::fromLatin1(EnterFieldText(text, normal, rule).c_str()));
+}
+
+}  // namespace qor

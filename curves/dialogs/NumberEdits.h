@@ -1,0 +1,58 @@
+#pragma once
+// The number edits of a window, read through the one number rule (model/NumberFieldChecks.h): each edit
+// with its rule and the caption that names it. OK asks `accepted`, which names the first edit whose text
+// the rule refuses (its caption, the text and the range) in a message and puts the focus there; nothing
+// may be stored while it refuses. Enter reformats an edit only where the rule holds the text and the new
+// form keeps its value. Every window of the panel, the analysis and the mill tools reads its numbers so.
+#include <QString>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "model/NumberFieldChecks.h"
+
+class QLineEdit;
+class QWidget;
+
+namespace qor {
+
+class TNumberEdits {
+public:
+    // The caption of the edit (a label whose buddy it is, else the window's title) unless `label` is given.
+    void add(QLineEdit* edit, const TNumberRule& rule, std::function<QString()> label = {});
+    // The texts as the window shows them now: a text left as shown is kept although the rule would refuse
+    // it (a value held before, outside the rule's range).
+    void markShown();
+    // True when the text of every edit in use (enabled, not hidden) is accepted; otherwise the refusal is
+    // shown, owned by `owner`.
+    bool accepted(QWidget* owner) const;
+    // The same without a message, for windows that follow every key: they leave their picture as it is
+    // while this is false.
+    bool allAccepted() const;
+    // The rules' values of the edits' texts (0 for an accepted empty text, or a refused text).
+    double value(const QLineEdit* edit) const;
+
+    const TNumberRule* ruleOf(const QLineEdit* edit) const;
+
+private:
+    struct TEntry {
+        QLineEdit* Edit;
+        TNumberRule Rule;
+        std::function<QString()> Label;
+        std::string Shown;
+        bool Marked = false;
+    };
+    std::vector<TEntry> entries_;
+};
+
+// The caption that names the edit in a refusal: the text of the label whose buddy it is (without "&" and a
+// closing ":"), joined to the window's title where the label holds no letter (">"); the title without one.
+QString NumberEditLabel(const QLineEdit* edit);
+// The edit's text as the number rule reads it.
+std::string NumberEditText(const QLineEdit* edit);
+// Enter in a number edit: its text in the form `pattern` ("%.3f") where the rule holds the text and the
+// form keeps its value; the text as typed otherwise.
+void ReformatNumberEdit(QLineEdit* edit, const char* pattern, const TNumberRule& rule);
+
+}  // namespace qor

@@ -1,0 +1,394 @@
+// A report job is one unattended transaction through the real main window. Every interfering event - each
+// command of the copy-data table, the monitor pipe's request, a command picked from a menu, a box raised by
+// the data layer or by a window - is given before the job, between each two of its steps and during its
+// file opening: the picture always shows the job's own file on its time axis, the event runs after the
+// job and does what it says, and the job's result is true. Jobs over missing, cut, empty and foreign files
+// run with nobody at the screen: no box, no picture, "failed" with the reason, the user's view unchanged.
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QTimer>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/AnalysisMenus.h"
+#include "app/DataFileOpening.h"
+#include "app/OnlineEndpoints.h"
+#include "app/SimulationDataFile.h"
+#include "app/shell/DataTransaction.h"
+#include "app/shell/ReportJobNotice.h"
+#include "app/shell/ReportJobWiring.h"
+#include "app/shell/ReportJobs.h"
+#include "app/widget/MainWindowShow.h"
+#include "curves/PanelState.h"
+#include "curves/templates/AnalysisFile.h"
+#include "datasources/CoordinationFlags.h"
+#include "datasources/DataFileOpen.h"
+#include "datasources/MessageBoxHook.h"
+#include "datasources/OpenedDataFiles.h"
+#include "model/CurveModel.h"
+#include "model/DateTime.h"
+#include "online/CommandEndpoints.h"
+
+namespace qortest::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool waitForJob(const std::function<bool()>& condition, int milliseconds = 10000) {
+    const QDeadlineTimer deadline(milliseconds);
+    while (!condition() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return condition();
+}
+
+// Where in the job an event is given: before it, before a step (the step's name), or inside the opening.
+struct TWhen {
+    std::string Step;  // empty: before the job
+    bool DuringOpening = false;
+};
+
+class ReportJobTransaction : public ShownMainWindowTest {
+protected:
+    void SetUp() override {
+        ShownMainWindowTest::SetUp();
+        fs::create_directories(data_);
+        // The job's file and the user's, a day apart, so that a time axis tells them apart.
+        jobStart_ = qor::NowDateTime() - 2.0;
+        const std::string job = writeSimulation(jobStart_, 2000);
+        fs::rename(job, data_ / "job.dat");
+        const std::string user = writeSimulation(jobStart_ + 1.0, 2000);
+        fs::rename(user, data_ / "user.dat");
+        fs::create_directories(scratch_.path() / "Time");
+        fs::create_directories(scratch_.path() / "Len");
+        writeTemplate(scratch_.path() / "Time" / "first.qor");
+        // A template of the Analysis menu that a user (or another program) may apply during the job.
+        fs::copy_file(scratch_.path() / "Time" / "first.qor", scratch_.path() / "other.qor");
+        startMainWindow({QString::fromStdString(userFile())});
+        ASSERT_TRUE(waitForJob([] { return qor::OpenedDataFileCount == 1 && !qor::CurveLoadBusy; }));
+        target_ = std::make_unique<qor::TMainWindowCommandTarget>(window_.get());
+        // No recording server here: the switch only flips.
+        qor::SetMonitoringSwitch([] { qor::MonitoringOn = !qor::MonitoringOn; });
+    }
+    void TearDown() override {
+        stop_ = true;
+        qor::SetDataFileOpener({});
+        target_.reset();
+        ShownMainWindowTest::TearDown();
+    }
+
+    void writeTemplate(const fs::path& file) {
+        ASSERT_TRUE(qor::OpenDataFiles(0, (data_ / "job.dat").string(), false));
+        for (const auto& [channel, area] : {std::pair<int16_t, int>{2, 1}, {19, 2}}) {
+            qor::AreaSettings[area].TimeView = 1;
+            ASSERT_TRUE(qor::AddCurveToArea(0, qor::SimulationChannelCurve(channel, 1), area));
+        }
+        qor::CountAreaCurves();
+        qor::AreaCount = qor::CountUsedAreas();
+        qor::TimeBase = 1000.0;
+        ASSERT_TRUE(qor::WriteAnalysisFile(file.string(), 0));
+        ResetApplicationState();
+    }
+
+    std::string jobFile() const { return (data_ / "job.dat").string(); }
+    std::string userFile() const { return (data_ / "user.dat").string(); }
+    std::string openedFile() const {
+        return qor::OpenedDataFileCount > 0 ? fs::path(qor::OpenedDataFiles[0].FileName).filename().string()
+                                            : std::string();
+    }
+
+    // The steps of the main window, each given the event first when its turn comes; the picture is looked
+    // at as it is taken.
+    qor::TReportJobSteps interfered(const TWhen& when, const std::function<void()>& event,
+                                    std::string& faults) {
+        qor::TReportJobSteps steps =
+            qor::MainWindowReportJobSteps(*window_, *window_->AnalysisMenus(), *window_->Panel1(), stop_);
+        const auto onGui = [](const std::function<void()>& call) {
+            std::atomic<bool> done{false};
+            QMetaObject::invokeMethod(
+                qApp,
+                [&] {
+                    call();
+                    done = true;
+                },
+                Qt::QueuedConnection);
+            while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        };
+        // Given once, at the first call of the step.
+        const auto before = [&when, event, onGui,
+                             given = std::make_shared<std::atomic<bool>>(false)](const char* step) {
+            if (when.Step == step && !when.DuringOpening && !given->exchange(true)) onGui(event);
+        };
+        steps.Begin = [real = steps.Begin, before](const std::string& name) {
+            return before("Begin"), real(name);
+        };
+        steps.NewAnalysis = [real = steps.NewAnalysis, before] { return before("NewAnalysis"), real(); };
+        steps.OpenDataFile = [real = steps.OpenDataFile, before](const std::string& file) {
+            return before("OpenDataFile"), real(file);
+        };
+        steps.ApplyTemplate = [real = steps.ApplyTemplate, before](const std::string& file) {
+            return before("ApplyTemplate"), real(file);
+        };
+        steps.ShowsFile = [real = steps.ShowsFile, before](const std::string& file) {
+            return before("ShowsFile"), real(file);
+        };
+        steps.Templates = [real = steps.Templates, before](bool lengthBased) {
+            return before("Templates"), real(lengthBased);
+        };
+        steps.End = [real = steps.End, before] { before("End"), real(); };
+        steps.Picture = [real = steps.Picture, before, onGui, this, &faults] {
+            before("Picture");
+            QImage picture = real();
+            // Looked at right after the picture: the transaction still holds the view.
+            onGui([this, &faults] {
+                if (openedFile() != "job.dat") faults += "the picture shows " + openedFile() + "\n";
+                if (!(qor::DataBeginTime >= jobStart_ - 1e-6 && qor::DataBeginTime < jobStart_ + 0.5))
+                    faults += "the picture's time axis is not the job file's\n";
+            });
+            return picture;
+        };
+        if (when.DuringOpening)
+            qor::SetDataFileOpener([this, event, given = std::make_shared<bool>(false)](
+                                       qor::TOwnerWindow owner, const std::string& list, bool compare) {
+                // Once, inside the job's own opening.
+                if (!*given && list == jobFile()) {
+                    *given = true;
+                    event();
+                }
+                return qor::OpenDataFiles(owner, list, compare);
+            });
+        return steps;
+    }
+
+    // Runs the job over job.dat on its own thread while the window runs.
+    qor::TReportJobResult runJob(const qor::TReportJobSteps& steps, const std::string& base = "job") {
+        std::atomic<bool> done{false};
+        qor::TReportJobResult result;
+        std::thread job([&] {
+            result = qor::RunReportJob({(data_ / base).string()}, steps, stop_, "job.dov");
+            done = true;
+        });
+        waitForJob([&] { return done.load(); }, 60000);
+        stop_ = !done;
+        job.join();
+        stop_ = false;
+        qor::SetDataFileOpener({});
+        return result;
+    }
+
+    void removePictures() {
+        for (const auto& entry : fs::directory_iterator(data_))
+            if (entry.path().extension() == ".jpg") fs::remove(entry.path());
+    }
+
+    // The Analysis menu's item of other.qor, picked with the mouse as a user does.
+    void pickOtherTemplateFromTheMenu() {
+        for (QAction* item : window_->findChildren<QAction*>()) {
+            if (!item->text().endsWith(QLatin1String("other.qor"))) continue;
+            for (QObject* object : item->associatedObjects()) {
+                auto* menu = qobject_cast<QMenu*>(object);
+                if (menu == nullptr) continue;
+                menu->popup(QPoint(0, 0));
+                QCoreApplication::processEvents();
+                const QPoint at = menu->actionGeometry(item).center();
+                QMouseEvent move(QEvent::MouseMove, at, menu->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                                 Qt::NoModifier);
+                QMouseEvent press(QEvent::MouseButtonPress, at, menu->mapToGlobal(at), Qt::LeftButton,
+                                  Qt::LeftButton, Qt::NoModifier);
+                QMouseEvent release(QEvent::MouseButtonRelease, at, menu->mapToGlobal(at), Qt::LeftButton,
+                                    Qt::NoButton, Qt::NoModifier);
+                for (QMouseEvent* given : {&move, &press, &release}) QCoreApplication::sendEvent(menu, given);
+                while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no Analysis menu item for other.qor";
+    }
+
+    const fs::path data_ = scratch_.path() / "data";
+    double jobStart_ = 0;
+    std::atomic<bool> stop_{false};
+    std::unique_ptr<qor::TMainWindowCommandTarget> target_;
+};
+
+// An interfering event: how it is given, and what must hold once the job has ended.
+struct TInterference {
+    std::string Name;
+    std::function<void()> Give;
+    std::function<std::string()> DidWhatItSays;  // empty when it did
+};
+
+TEST_F(ReportJobTransaction, EveryEventGivenAroundAndInsideTheJobWaitsForItAndThenDoesWhatItSays) {
+    std::vector<TInterference> events;
+    // Every command of the copy-data table; the arguments name the user's file and the other template.
+    for (const qor::TCopyDataCommandKind& kind : qor::kCopyDataCommands) {
+        TInterference event{kind.Name, {}, {}};
+        std::string argument;
+        if (kind.Code == qor::kCommandOpenDataFile) argument = userFile();
+        if (kind.Code == qor::kCommandApplyTemplate) argument = (scratch_.path() / "other.qor").string();
+        if (kind.Code == qor::kCommandEnableUpa) argument = "1";
+        event.Give = [this, code = kind.Code, argument] {
+            if (code == qor::kCommandMonitoringOff) qor::MonitoringOn = true;  // something to switch off
+            qor::DeliverCopyDataCommand({code, argument}, *target_);
+        };
+        event.DidWhatItSays = [this, code = kind.Code]() -> std::string {
+            switch (code) {
+                case qor::kCommandOpenDataFile:
+                    // The File command's road: the file, its curves loaded on its own time axis.
+                    if (openedFile() != "user.dat") return "opened " + openedFile();
+                    if (qor::DataBeginTime < jobStart_ + 0.5) return "the curves are not the opened file's";
+                    return window_->windowTitle().isEmpty() ? "no title" : "";
+                case qor::kCommandApplyTemplate:
+                    return qor::AreaCount > 0 && qor::DataEndTime > qor::DataBeginTime ? "" : "no template";
+                case qor::kCommandMonitoringOff:
+                    return qor::MonitoringOn ? "monitoring still on" : "";
+                case qor::kCommandPauseView:
+                    return qor::ViewPaused ? "" : "not paused";
+                case qor::kCommandEnableUpa:
+                    return qor::EnableUPA == 1 ? "" : "UPA not enabled";
+                default:
+                    return "";
+            }
+        };
+        events.push_back(std::move(event));
+    }
+    events.push_back({"monitor pipe", [this] { qor::RequestMonitoringToggle(window_.get()); },
+                      [] { return qor::MonitoringOn ? std::string() : "monitoring not switched on"; }});
+    events.push_back({"menu command", [this] { pickOtherTemplateFromTheMenu(); },
+                      [] { return qor::AreaCount > 0 ? std::string() : "the template was not applied"; }});
+    events.push_back({"data layer box", [] { qor::ShowMessageBox(0, "Caption", "a data layer box"); }, {}});
+    events.push_back({"window box",
+                      [this] {
+                          // Before the job a user is there and answers it; during the job nobody is.
+                          QMessageBox box(QMessageBox::Information, "Caption", "a window's box",
+                                          QMessageBox::Ok, window_.get());
+                          QTimer::singleShot(300, &box, &QDialog::reject);
+                          box.exec();
+                      },
+                      {}});
+
+    const std::vector<TWhen> whens = {{"", false},          {"Begin", false},         {"NewAnalysis", false},
+                                      {"Templates", false}, {"OpenDataFile", false},  {"OpenDataFile", true},
+                                      {"ShowsFile", false}, {"ApplyTemplate", false}, {"Picture", false},
+                                      {"End", false}};
+    std::string faults;
+    for (const TInterference& event : events) {
+        for (const TWhen& when : whens) {
+            const std::string at = event.Name + " at " + (when.Step.empty() ? "the start" : when.Step) +
+                                   (when.DuringOpening ? " (inside)" : "") + ": ";
+            ResetApplicationState();
+            ASSERT_TRUE(qor::OpenDataFiles(0, userFile(), false));
+            qor::MonitoringOn = false;
+            qor::EnableUPA = 0;
+            window_->setEnabled(true);
+            removePictures();
+            boxes_.boxes.clear();
+            std::string pictureFaults;
+            const qor::TReportJobSteps steps = interfered(when, event.Give, pictureFaults);
+            // Given before the job: it runs at once and the job comes after it.
+            if (when.Step.empty()) {
+                event.Give();
+                waitForJob([] { return !qor::DataWorkWaiting() && !qor::CurveLoadBusy; });
+                if (event.DidWhatItSays)
+                    if (const std::string missed = event.DidWhatItSays(); !missed.empty())
+                        faults += at + missed + "\n";
+            }
+            const qor::TReportJobResult result = runJob(steps);
+            if (!pictureFaults.empty()) faults += at + pictureFaults;
+            if (result.Written != 1 || !result.Failures.empty())
+                faults += at + qor::ReportJobResultLine(result) + "\n";
+            if (!fs::exists(data_ / "job.first.jpg")) faults += at + "no picture\n";
+            // What waited runs now, in order.
+            waitForJob([] { return !qor::DataWorkWaiting() && !qor::CurveLoadBusy; });
+            // Given while the job runs: it runs after the job.
+            const bool duringTheJob = !when.Step.empty() && when.Step != "Begin";
+            if (duringTheJob && event.DidWhatItSays)
+                if (const std::string missed = event.DidWhatItSays(); !missed.empty())
+                    faults += at + missed + "\n";
+            if (!boxes_.boxes.empty() && event.Name.find("box") == std::string::npos)
+                faults += at + "a box reached the screen: " + boxes_.boxes.front().Text + "\n";
+            if (qor::DataTransactionOpen()) faults += at + "the transaction is still open\n";
+        }
+    }
+    EXPECT_TRUE(faults.empty()) << faults;
+}
+
+TEST_F(ReportJobTransaction, AJobWaitsWhileAPlugInRunsAndMonitoringComesBackAfterIt) {
+    // A plug-in runs: the window is disabled until it ends.
+    window_->setEnabled(false);
+    std::string faults;
+    const qor::TReportJobSteps steps = interfered(
+        {}, [] {}, faults);
+    std::atomic<bool> done{false};
+    qor::TReportJobResult result;
+    std::thread job([&] {
+        result = qor::RunReportJob({(data_ / "job").string()}, steps, stop_, "job.dov");
+        done = true;
+    });
+    waitForJob([] { return false; }, 400);
+    EXPECT_FALSE(done);
+    EXPECT_EQ(openedFile(), "user.dat");
+    // The plug-in ends; monitoring is on when the job begins.
+    qor::MonitoringOn = true;
+    window_->setEnabled(true);
+    bool toldMonitoringOff = false;
+    waitForJob([&] {
+        if (const QLabel* notice = qor::ReportJobWaitNotice(*window_))
+            toldMonitoringOff = toldMonitoringOff || notice->text().contains(QLatin1String("monitoring"));
+        return done.load();
+    });
+    job.join();
+    EXPECT_EQ(result.Written, 1) << qor::ReportJobResultLine(result);
+    EXPECT_TRUE(faults.empty()) << faults;
+    EXPECT_TRUE(toldMonitoringOff);
+    EXPECT_TRUE(qor::MonitoringOn);  // back on after the job
+    EXPECT_EQ(qor::ReportJobWaitNotice(*window_), nullptr);
+}
+
+TEST_F(ReportJobTransaction, JobsOverUnreadableFilesFailUnattendedAndLeaveTheUsersViewAlone) {
+    // The user's view: the user's file with the template.
+    const std::string templateFile = (scratch_.path() / "other.qor").string();
+    qor::ApplyTemplateFromOutside(templateFile);
+    ASSERT_TRUE(waitForJob([] { return qor::AreaCount > 0 && !qor::CurveLoadBusy; }));
+    const double userBegin = qor::DataBeginTime;
+    const int userAreas = qor::AreaCount;
+    // Cut within its header; empty; not a data file at all.
+    fs::copy_file(jobFile(), data_ / "cut.dat");
+    fs::resize_file(data_ / "cut.dat", 40);
+    // Cut past its header: the opening itself finds that nothing can be read.
+    fs::copy_file(jobFile(), data_ / "cutlate.dat");
+    fs::resize_file(data_ / "cutlate.dat", 3000);
+    { std::ofstream(data_ / "empty.dat"); }
+    { std::ofstream(data_ / "foreign.dat") << "Time;Value\n1;2\n"; }
+    std::string faults;
+    for (const char* base : {"missing", "cut", "cutlate", "empty", "foreign"}) {
+        const qor::TReportJobResult result = runJob(interfered(
+                                                        {}, [] {}, faults),
+                                                    base);
+        EXPECT_EQ(result.Written, 0) << base;
+        ASSERT_EQ(result.Failures.size(), 1u) << base;
+        EXPECT_NE(result.Failures[0].find(std::string(base) + ".dat: "), std::string::npos)
+            << result.Failures[0];
+        EXPECT_EQ(qor::ReportJobResultLine(result).rfind("job failed", 0), 0u);
+        EXPECT_FALSE(fs::exists(data_ / (std::string(base) + ".first.jpg"))) << base;
+        EXPECT_EQ(openedFile(), "user.dat") << base;
+        EXPECT_EQ(qor::AreaCount, userAreas) << base;
+        EXPECT_EQ(qor::DataBeginTime, userBegin) << base;
+        EXPECT_TRUE(boxes_.boxes.empty()) << base;
+    }
+}
+
+}  // namespace
+}  // namespace qortest::app

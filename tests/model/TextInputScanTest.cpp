@@ -1,0 +1,141 @@
+// Every text file the program takes in is read by the one reader (model/TextInput): a scan of the sources
+// fails when other code reads such a file by itself, so that a reader added later is caught without being
+// listed. A source file is taken to read a text file by itself when it
+//  - reads lines with a stream or file primitive (getline, QTextStream, readLine, fgets), or
+//  - reads a whole file by itself (a stream iterator or buffer, readAll) and cuts lines out of it, or
+//  - reads a file by itself and names a text file kind (".csv", ".txt", ".dov").
+// The profile ("ini") readers keep the line rules stored profiles rely on, and the text table is read from
+// the program's own resources: those files are named below with the reason.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qortest {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Exempt {
+    const char* File;
+    const char* Reason;
+};
+const Exempt kExempt[] = {
+    {"model/TextInput.cpp", "the one reader"},
+    {"platform/IniFile.cpp", "profile files keep their own line rules"},
+    {"formula/LogicalsIniText.cpp", "Logicals.ini keeps the profile line rules"},
+    {"model/SystemIniReader.cpp", "System.ini keeps the profile line rules"},
+    {"model/LangTextData.cpp", "the text table, read from the program's resources"},
+};
+
+std::string ReadSource(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The source without its comments; string and character literals stay (the kinds are named in literals).
+std::string WithoutComments(const std::string& source) {
+    std::string out;
+    for (size_t i = 0; i < source.size(); ++i) {
+        if (source.compare(i, 2, "//") == 0) {
+            i = source.find('\n', i);
+            if (i == std::string::npos) break;
+            out += '\n';
+        } else if (source.compare(i, 2, "/*") == 0) {
+            i = source.find("*/", i);
+            if (i == std::string::npos) break;
+            ++i;
+        } else if (source[i] == '"' || source[i] == '\'') {
+            const char quote = source[i];
+            size_t end = i + 1;
+            while (end < source.size() && source[end] != quote) end += source[end] == '\\' ? 2 : 1;
+            out += source.substr(i, end - i + 1);
+            i = end;
+        } else {
+            out += source[i];
+        }
+    }
+    return out;
+}
+
+// Whether any of the words stands in the code at or after `from` and before `to`.
+bool AnyWithin(std::string_view code, std::initializer_list<std::string_view> words, size_t from, size_t to) {
+    const std::string_view part = code.substr(std::min(from, code.size()), to - std::min(from, to));
+    return std::any_of(words.begin(), words.end(),
+                       [&](std::string_view word) { return part.find(word) != std::string_view::npos; });
+}
+
+// The places of the words in the code.
+std::vector<size_t> Places(std::string_view code, std::initializer_list<std::string_view> words) {
+    std::vector<size_t> places;
+    for (const std::string_view word : words)
+        for (size_t at = code.find(word); at != std::string_view::npos; at = code.find(word, at + 1))
+            places.push_back(at);
+    return places;
+}
+
+// A read of a file and what it does with the text stand this close together in one reader.
+constexpr size_t kNear = 800;
+
+// Why the code reads a text file by itself; empty when it does not.
+std::string ReadsTextByItself(const std::string& source) {
+    const std::string code = WithoutComments(source);
+    const std::string_view all(code);
+    if (AnyWithin(all, {"getline(", "QTextStream", "readLine(", "fgets("}, 0, all.size()))
+        return "reads lines by itself";
+    for (const size_t at : Places(all, {"istreambuf_iterator", ".rdbuf()", "readAll()"}))
+        if (AnyWithin(all, {"'\\n'", "'\\r'", "\"\\r\\n\""}, at, at + kNear))
+            return "reads a whole file and cuts its lines by itself";
+    for (const size_t at : Places(all, {"std::ifstream", "istreambuf_iterator", "QIODevice::ReadOnly", "readAll()"}))
+        if (AnyWithin(all, {".csv\"", ".CSV\"", ".txt\"", ".TXT\"", ".dov\"", ".DOV\""}, at < kNear ? 0 : at - kNear,
+                      at + kNear))
+            return "reads a file of a text kind by itself";
+    return {};
+}
+
+std::vector<std::string> TextReadersOutsideTheReader() {
+    const fs::path root = fs::path(QOR_TEST_SOURCE_DIR).parent_path();
+    std::set<std::string> exempt;
+    for (const Exempt& e : kExempt) exempt.insert(e.File);
+    std::vector<std::string> found;
+    for (const char* folder :
+         {"analysis", "app", "curves", "datasources", "formula", "mill", "mimic", "model", "online", "platform",
+          "signals", "tools"}) {
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root / folder)) {
+            const fs::path& path = entry.path();
+            if (path.extension() != ".cpp" && path.extension() != ".h") continue;
+            const std::string name = fs::relative(path, root).generic_string();
+            if (exempt.count(name) != 0) continue;
+            const std::string why = ReadsTextByItself(ReadSource(path));
+            if (!why.empty()) found.push_back(name + ": " + why);
+        }
+    }
+    return found;
+}
+
+TEST(TextInputScan, NoCodeOutsideTheReaderReadsATextFileByItself) {
+    const std::vector<std::string> found = TextReadersOutsideTheReader();
+    std::string list;
+    for (const std::string& place : found) list += "\n  " + place;
+    EXPECT_TRUE(found.empty()) << "read these through ReadTextInput (model/TextInput.h):" << list;
+}
+
+TEST(TextInputScan, EachWayOfReadingTextByItselfIsFound) {
+    EXPECT_NE(ReadsTextByItself("for (std::string l; std::getline(in, l);) use(l);"), "");
+    EXPECT_NE(ReadsTextByItself("QTextStream lines(&file);"), "");
+    EXPECT_NE(ReadsTextByItself("const QByteArray b = f.readAll(); auto e = b.indexOf('\\n');"), "");
+    EXPECT_NE(ReadsTextByItself("std::ifstream in(folder + \"\\\\job.dov\");"), "");
+    // Comments, binary reads and the reader's road are not.
+    EXPECT_EQ(ReadsTextByItself("// std::getline(in, line)\nReadTextInput(name, input);"), "");
+    EXPECT_EQ(ReadsTextByItself("std::ifstream in(name, std::ios::binary); in.read(buffer, 8);"), "");
+}
+
+}  // namespace
+}  // namespace qortest
