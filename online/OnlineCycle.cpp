@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "datasources/CoordinationFlags.h"
@@ -83,6 +84,9 @@ struct TChannelRead {
     // taken; -inf once a block was taken after that.
     double Emptied = -HUGE_VAL;
     TStampTimeLine::TClock::time_point EmptiedTakenAt{};
+    // The connection number and channel whose time line this is (set by the first cycle of a load, which
+    // takes up the time line kept by the load before, whether or not a block brings the channel).
+    std::optional<std::pair<int32_t, int16_t>> Stream;
     // Begun at a new configuration load and nothing taken since (resumeAfterLoad).
     bool Resuming = false;
     // Samples held back while a run off the time line waits to be confirmed (TNewerSamples::Pending).
@@ -92,9 +96,10 @@ struct TChannelRead {
 std::vector<std::vector<TChannelRead>> channelReads;
 // The configuration load (TConfiguration::LoadNumber) the channels' reads belong to. A new load is no step
 // of the server's clock: its connections may stand at other indexes and another road may serve them. What
-// each channel waited for (a run off its time line, a first block's provisional time line) is let go, and
-// the time line itself goes on by connection number and channel: its newest stamp and when it was taken
-// (a step while monitoring was off is measured from there) and its count, by which the online files go on.
+// each channel waited for (a run off its time line, a first block's time line being provisional) is let go,
+// and the time line itself goes on by connection number and channel: its newest stamp and when it was taken
+// (a step while monitoring was off, and the bound on stamps ahead, are measured from there) and its count,
+// by which the online files go on.
 uint32_t channelReadsLoad = 0;
 std::map<std::pair<int32_t, int16_t>, TStampTimeLine> keptTimeLines;
 
@@ -103,8 +108,8 @@ void startChannelReadsAnew(uint32_t load) {
     channelReadsLoad = load;
     for (const std::vector<TChannelRead>& channels : channelReads)
         for (const TChannelRead& read : channels) {
-            if (!read.Item || read.Line.Provisional) continue;
-            TStampTimeLine& kept = keptTimeLines[{read.Item->ConnectionNumber, read.Item->Channel}];
+            if (!read.Stream || !read.Line.held()) continue;
+            TStampTimeLine& kept = keptTimeLines[*read.Stream];
             kept = TStampTimeLine{};
             kept.Newest = read.Line.Newest;
             kept.TakenAt = read.Line.TakenAt;
@@ -414,8 +419,9 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     if (found == nullptr) return;
     const TChannelRecord& record = *found;
     TChannelRead& read = channelReadOf(index, channel);
-    if (!read.Item) {
-        const auto kept = keptTimeLines.find({connectionNumber, channel});
+    if (!read.Stream) {
+        read.Stream = {connectionNumber, channel};
+        const auto kept = keptTimeLines.find(*read.Stream);
         if (kept != keptTimeLines.end()) {
             read.Line = kept->second;
             keptTimeLines.erase(kept);

@@ -225,9 +225,16 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     EXPECT_EQ(logLinesWith("the server's clock went"), static_cast<int>(c.Told.size())) << simulator.Output;
     for (const char* told : c.Told) EXPECT_EQ(logLinesWith(told), 1) << told;
     EXPECT_EQ(logLinesWith("started anew"), 0);
-    // The excursion said once with its count; the outliers said.
-    EXPECT_EQ(logLinesWith(std::to_string(c.BadRun) + " time stamps of connection 2 (channel"), c.BadRun > 0 ? 1 : 0);
-    EXPECT_EQ(logLinesWith("left the time line"), c.BadRun > 0 ? 1 : 0);
+    // The excursion said once with its count, when it reached past a block; a copy that fell behind hands
+    // it over within one block, whose stamps that lie far ahead are said instead.
+    const int excursions = logLinesWith("left the time line");
+    EXPECT_LE(excursions, 1);
+    if (excursions == 1) {
+        EXPECT_EQ(logLinesWith(std::to_string(c.BadRun) + " time stamps of connection 2 (channel"), 1);
+    }
+    if (c.BadRun > 0 && excursions == 0) {
+        EXPECT_EQ(logLinesWith("time stamps of connection 2 that are no time or lie far ahead"), 1);
+    }
     EXPECT_EQ(logLinesWith("of connection 2 off the run of their block") > 0, c.OutliersFrom >= 0);
     if (!c.Rings) {
         DeleteMonitorRequestFile();
