@@ -441,10 +441,7 @@ TEST_F(OnlineCycle, APollThreadStoppedTwiceRunsAgainWhenStartedAnew) {
         StopOnlinePoll = false;  // as the next main window starts
         poll.Start();
         poll.Release();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (poll.Rounds() < 2 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        EXPECT_GE(poll.Rounds(), 2);
+        EXPECT_TRUE(qortest::WaitFor([&] { return poll.Rounds() >= 2; }));
     }
     // The thread's end (its destructor stops it once more) sets the flag: the online reads of the tests after
     // this one must not find it set.
