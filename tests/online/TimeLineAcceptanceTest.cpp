@@ -180,7 +180,7 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
             }
             return true;
         },
-        static_cast<int>(c.UntilSeconds * 1000) + 20000);
+        static_cast<int>(c.UntilSeconds * 1000) + qortest::kWaitFloorMs);
     MonitoringOn = false;
     OnlinePollThread().Hold();
     if (c.Rings) copy.Stop();
