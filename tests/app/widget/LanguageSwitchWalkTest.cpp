@@ -34,6 +34,7 @@
 #include "app/SimulationDataFile.h"
 #include "app/widget/MainWindowShow.h"
 #include "app/widget/ReachableActions.h"
+#include "app/widget/TwoChannelView.h"
 #include "curves/PanelState.h"
 #include "curves/panel/MemoMark.h"
 #include "curves/statistics/CursorBroadcast.h"
@@ -55,7 +56,6 @@ const std::set<std::string> kNotWalked = {
     "English1", "Chinese1",         "Chinese2",     "CustomLang1",
 };
 
-constexpr int16_t kShownChannel = 19;
 // The round of the walk: English, Simplified, Traditional, and English again.
 constexpr int16_t kLanguageRound[] = {0, 1, 2};
 
@@ -208,29 +208,6 @@ protected:
         return faults;
     }
 
-    // The data file open with two of its channels shown and the cursors on, as every command finds them.
-    void showFileAndCursors() {
-        const bool ours = qor::OpenedDataFileCount == 1 && qor::OpenedDataFiles[0].FileName == file_;
-        if (!ours) {
-            ResetApplicationState();
-            ASSERT_TRUE(qor::OpenDataFiles(0, file_, false));
-            ASSERT_TRUE(WaitFor([] { return !qor::CurveLoadBusy; }));
-        }
-        bool added = false;
-        for (const auto& [channel, area] : {std::pair<int16_t, int>{2, 1}, {kShownChannel, 2}}) {
-            const qor::TCurveSlot* slot = qor::CurveSlotAt(area, 1);
-            if (slot != nullptr && qor::IsCurveSlotUsed(*slot)) continue;
-            ASSERT_TRUE(qor::AddCurveToArea(0, qor::SimulationChannelCurve(channel, 1), area));
-            added = true;
-        }
-        if (added) {
-            qor::CountAreaCurves();
-            qor::AreaCount = qor::CountUsedAreas();
-            window_->Panel1()->AllRefresh();
-        }
-        if (qor::ShowX1X2 == 0) window_->CommandMenus()->Action("N8")->trigger();
-    }
-
     // Runs the command; a modal window met on the way takes a switch and is closed, a non-modal one is kept.
     std::string walk(QAction& command) {
         std::string faults;
@@ -268,7 +245,7 @@ protected:
         guard.setInterval(5);
         QObject::connect(&guard, &QTimer::timeout, meet);
         guard.start();
-        showFileAndCursors();
+        showTwoChannelsAndCursors(*window_, file_);
         qor::SelectedArea = 1;
         qor::PopupCurveArea = 1;
         qor::PopupCurveSlot = 1;

@@ -19,6 +19,7 @@
 #include "app/shell/ReportJobWiring.h"
 #include "app/shell/ReportJobs.h"
 #include "app/widget/MainWindowShow.h"
+#include "app/widget/TwoChannelView.h"
 #include "curves/PanelState.h"
 #include "curves/templates/AnalysisFile.h"
 #include "datasources/CoordinationFlags.h"
@@ -37,19 +38,6 @@ namespace fs = std::filesystem;
 
 class ReportJobRoad : public ShownMainWindowTest {
 protected:
-    // A template that shows two channels of the simulated connection, written while the data file is open.
-    void writeTemplate(const std::string& dataFile, const fs::path& file) {
-        ASSERT_TRUE(qor::OpenDataFiles(0, dataFile, false));
-        for (const auto& [channel, area] : {std::pair<int16_t, int>{2, 1}, {19, 2}}) {
-            qor::AreaSettings[area].TimeView = 1;
-            ASSERT_TRUE(qor::AddCurveToArea(0, qor::SimulationChannelCurve(channel, 1), area));
-        }
-        qor::CountAreaCurves();
-        qor::AreaCount = qor::CountUsedAreas();
-        qor::TimeBase = 1000.0;
-        ASSERT_TRUE(qor::WriteAnalysisFile(file.string(), 0));
-        ResetApplicationState();
-    }
     // The data folder with a copy of one simulation data file under each name, the "Time" and "Len"
     // template folders, and the template "Time/first.qor" over the first copy.
     void prepareJob(std::initializer_list<const char*> dataFiles) {
@@ -59,7 +47,8 @@ protected:
         for (const char* coil : dataFiles) fs::copy_file(written, data_ / coil);
         fs::create_directories(scratch_.path() / "Time");
         fs::create_directories(scratch_.path() / "Len");
-        writeTemplate((data_ / *dataFiles.begin()).string(), scratch_.path() / "Time" / "first.qor");
+        writeTwoChannelTemplate((data_ / *dataFiles.begin()).string(),
+                                scratch_.path() / "Time" / "first.qor");
     }
 
     const fs::path data_ = scratch_.path() / "data";

@@ -32,6 +32,7 @@
 #include "app/shell/ReportJobWiring.h"
 #include "app/shell/ReportJobs.h"
 #include "app/widget/MainWindowShow.h"
+#include "app/widget/TwoChannelView.h"
 #include "curves/PanelState.h"
 #include "curves/templates/AnalysisFile.h"
 #include "datasources/CoordinationFlags.h"
@@ -68,7 +69,7 @@ protected:
         fs::rename(user, data_ / "user.dat");
         fs::create_directories(scratch_.path() / "Time");
         fs::create_directories(scratch_.path() / "Len");
-        writeTemplate(scratch_.path() / "Time" / "first.qor");
+        writeTwoChannelTemplate((data_ / "job.dat").string(), scratch_.path() / "Time" / "first.qor");
         // A template of the Analysis menu that a user (or another program) may apply during the job.
         fs::copy_file(scratch_.path() / "Time" / "first.qor", scratch_.path() / "other.qor");
         startMainWindow({QString::fromStdString(userFile())});
@@ -82,19 +83,6 @@ protected:
         qor::SetDataFileOpener({});
         target_.reset();
         ShownMainWindowTest::TearDown();
-    }
-
-    void writeTemplate(const fs::path& file) {
-        ASSERT_TRUE(qor::OpenDataFiles(0, (data_ / "job.dat").string(), false));
-        for (const auto& [channel, area] : {std::pair<int16_t, int>{2, 1}, {19, 2}}) {
-            qor::AreaSettings[area].TimeView = 1;
-            ASSERT_TRUE(qor::AddCurveToArea(0, qor::SimulationChannelCurve(channel, 1), area));
-        }
-        qor::CountAreaCurves();
-        qor::AreaCount = qor::CountUsedAreas();
-        qor::TimeBase = 1000.0;
-        ASSERT_TRUE(qor::WriteAnalysisFile(file.string(), 0));
-        ResetApplicationState();
     }
 
     std::string jobFile() const { return (data_ / "job.dat").string(); }

@@ -27,6 +27,7 @@
 #include "app/shell/ReportJobs.h"
 #include "app/widget/MainWindowShow.h"
 #include "app/widget/ReachableActions.h"
+#include "app/widget/TwoChannelView.h"
 #include "curves/DataReaders.h"
 #include "curves/PanelState.h"
 #include "curves/commands/AreaSlots.h"
@@ -59,8 +60,6 @@ const std::set<std::string> kNotWalked = {
 const std::set<std::string> kWindowsThatHoldNoJob = {"Alarm1", "Digitalmeters1", "ToolButton60",
                                                      "ToolButton46"};
 
-constexpr int16_t kShownChannel = 19;
-
 class ReportJobWaitWalk : public ShownMainWindowTest {
 protected:
     void SetUp() override {
@@ -80,31 +79,6 @@ protected:
         ShownMainWindowTest::TearDown();
         qor::Marks.assign(1, nullptr);  // the marks went with the panel
         qor::MarkCount = 0;
-    }
-
-    // The data file open with two of its channels in the first two areas and the cursors on, as every
-    // command finds them (the commands before may have emptied the view or closed the file).
-    void showFileAndCursors() {
-        const bool ours = qor::OpenedDataFileCount == 1 && qor::OpenedDataFiles[0].FileName == file_ &&
-                          qor::Connections.size() > 1 && qor::Connections[1].Channels.size() > kShownChannel;
-        if (!ours) {
-            ResetApplicationState();
-            ASSERT_TRUE(qor::OpenDataFiles(0, file_, false));
-            ASSERT_TRUE(WaitFor([] { return !qor::CurveLoadBusy; }));
-        }
-        bool added = false;
-        for (const auto& [channel, area] : {std::pair<int16_t, int>{2, 1}, {kShownChannel, 2}}) {
-            const qor::TCurveSlot* slot = qor::CurveSlotAt(area, 1);
-            if (slot != nullptr && qor::IsCurveSlotUsed(*slot)) continue;
-            ASSERT_TRUE(qor::AddCurveToArea(0, qor::SimulationChannelCurve(channel, 1), area));
-            added = true;
-        }
-        if (added) {
-            qor::CountAreaCurves();
-            qor::AreaCount = qor::CountUsedAreas();
-            window_->Panel1()->AllRefresh();
-        }
-        if (qor::ShowX1X2 == 0) window_->CommandMenus()->Action("N8")->trigger();
     }
 
     // Runs the command. Each window found open on the way (in its own loop, or left open after the command)
@@ -179,7 +153,7 @@ protected:
         guard.setInterval(5);
         QObject::connect(&guard, &QTimer::timeout, meet);
         guard.start();
-        showFileAndCursors();
+        showTwoChannelsAndCursors(*window_, file_);
         // Every command over the same area, curve and mark.
         qor::SelectedArea = 1;
         qor::PopupCurveArea = 1;
