@@ -227,7 +227,11 @@ TEST_P(TimeLineSimulator, BadStampsAndClockStepsNeverBlindALiveCurve) {
     EXPECT_EQ(logLinesWith("the server's clock went back by 3600 s"), 1);
     EXPECT_EQ(logLinesWith("the server's clock went forward by 30 s"), 1);
     EXPECT_EQ(logLinesWith("started anew"), 0);
-    EXPECT_LE(logLinesWith("left out"), 2);
+    // Stamps left out are said once per kind (no time or far ahead, off the run of their block, a run that
+    // came back; on the rings, frames that lead up to no block), however the load cut the blocks.
+    for (const char* kind : {"that are no time", "off the run of their block", "left the time line",
+                             "do not lead up to the announced block"})
+        EXPECT_LE(logLinesWith(kind), 1) << kind;
     EXPECT_NEAR(LastClockStepSeconds(), 30, 0.01);
 
     if (!road.Rings) {
