@@ -153,5 +153,7 @@ esac
 export QT_QPA_PLATFORM=offscreen
 cd "$root/$dir"
 status=0
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600 || status=$?
+# Twice as many tests as cores at once: many of them mostly wait (for LibreOffice, the simulator, a live
+# stream of a minute), and every wait in a test is bounded for a loaded machine (tests/main/WaitFor.h).
+ctest --output-on-failure --parallel "$((2 * $(nproc)))" --timeout 600 || status=$?
 exit $status

@@ -5,8 +5,9 @@
 //  - a pause or a clock of its own: a sleep, Qt's qWait/qWaitFor, a deadline or elapsed timer, the steady
 //    clock read (a test that times work asserts a speed);
 //  - a loop that handles Qt events until something happens;
-//  - a wait call (WaitFor..., Qt's waitFor..., ...Until, a future's wait_for) whose bound is a number below
-//    the floor (0 only looks), or a bound, time-out or deadline constant or default below it.
+//  - a wait call (WaitFor..., Qt's waitFor..., ...Until, a future's wait_for, and every function of the
+//    tests whose last parameter is a bound or time-out) whose bound is a number below the floor (0 only
+//    looks), or a bound, time-out or deadline constant or default below it.
 // A pause that is no wait for an event (a worker made slow on purpose, a stamp that must differ) carries the
 // marker "own wait:" and its reason on the same line or the line above; they are kept rare.
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <iterator>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "main/WaitFor.h"
@@ -36,8 +38,11 @@ const std::regex kPause(
 // A loop header (while, do, or a for that is not a plain count or a walk over a range).
 const std::regex kLoopHeader(R"(^\s*(\}\s*)?(while|do|for)\b)");
 const std::regex kPlainFor(R"(^\s*for\s*\((\s*[^;&|]*;[^;&|]*;[^;&|)]*|[^;]*:[^;]*)\)\s*)");
-// A call that waits with a bound.
-const std::regex kWaitCall(R"(\b(\w*WaitFor\w*|waitFor\w*|qWaitFor\w*|\w*Until|wait_for|wait_until)\s*\()");
+// The calls that wait with a bound, besides the tests' own functions that take one last.
+const char kWaitCalls[] = R"(\w*WaitFor\w*|waitFor\w*|qWaitFor\w*|\w*Until|wait_for|wait_until)";
+// The last parameter of a function of the tests: a bound or a time-out with a default.
+const std::regex kBoundParameter(
+    R"(\bint\s+\w*(Timeout|timeout|Bound|bound)\w*\s*=\s*[\w:]+\)\s*(const\s*)?\{)");
 // A bound, time-out or deadline given a number: a constant, a variable or a parameter's default.
 const std::regex kBoundNumber(
     R"(\b\w*(Timeout|timeout|Bound|bound|Deadline|deadline|WaitMs|waitMs)\w*\s*=\s*([0-9][0-9']*)\b)");
@@ -132,8 +137,42 @@ struct Finding {
     std::string Why;
 };
 
+// The names of the functions in a source whose last parameter is a bound (calls to them are waits).
+std::vector<std::string> BoundedFunctions(const std::string& source) {
+    std::vector<std::string> names;
+    for (size_t at = source.find("int "); at != std::string::npos; at = source.find("int ", at + 1)) {
+        std::smatch parameter;
+        const size_t end = source.find('\n', source.find('{', at));
+        if (!std::regex_search(source.cbegin() + static_cast<std::ptrdiff_t>(at),
+                               source.cbegin() + static_cast<std::ptrdiff_t>(std::min(end, source.size())),
+                               parameter, kBoundParameter, std::regex_constants::match_continuous))
+            continue;
+        // Back to the '(' that opens the parameters, and the name before it.
+        int depth = 0;
+        size_t open = at;
+        while (open > 0 && !(source[open] == '(' && depth == 0)) {
+            if (source[open] == ')') ++depth;
+            if (source[open] == '(') --depth;
+            --open;
+        }
+        size_t begin = open;
+        while (begin > 0 &&
+               (std::isalnum(static_cast<unsigned char>(source[begin - 1])) != 0 || source[begin - 1] == '_'))
+            --begin;
+        if (begin < open) names.push_back(source.substr(begin, open - begin));
+    }
+    return names;
+}
+
+// The calls that wait: the usual ones and the tests' own functions that take a bound last.
+std::regex WaitCalls(const std::vector<std::string>& bounded) {
+    std::string names = kWaitCalls;
+    for (const std::string& name : bounded) names += "|" + name;
+    return std::regex(R"(\b()" + names + R"()\s*\()");
+}
+
 // What the scan finds in one source: the line (1-based) and why.
-std::vector<Finding> ScanSource(const std::string& source) {
+std::vector<Finding> ScanSource(const std::string& source, const std::regex& waitCall = WaitCalls({})) {
     std::vector<std::string> lines;
     for (size_t begin = 0; begin <= source.size();) {
         size_t end = source.find('\n', begin);
@@ -190,8 +229,8 @@ std::vector<Finding> ScanSource(const std::string& source) {
                 report(index, "a loop that waits by itself");
         }
     }
-    for (auto call = std::sregex_iterator(text.begin(), text.end(), kWaitCall);
-         call != std::sregex_iterator(); ++call) {
+    for (auto call = std::sregex_iterator(text.begin(), text.end(), waitCall); call != std::sregex_iterator();
+         ++call) {
         const size_t open = static_cast<size_t>(call->position(0) + call->length(0)) - 1;
         const std::vector<std::string> arguments = ArgumentsAt(text, open);
         const std::string name = (*call)[1];
@@ -199,8 +238,8 @@ std::vector<Finding> ScanSource(const std::string& source) {
         // library's waits, which take the bound alone (a test's own waitForSamples(3000) takes a count).
         static const std::regex boundAlone(
             R"(waitFor(Finished|Started|ReadyRead|BytesWritten|(Dis|New)?Connect\w*)|wait_for|wait_until)");
-        const bool bounded = arguments.size() > 1 || std::regex_match(name, boundAlone);
-        long long ms = bounded ? MillisecondsOf(arguments.back()) : -1;
+        const bool boundLast = arguments.size() > 1 || std::regex_match(name, boundAlone);
+        long long ms = boundLast ? MillisecondsOf(arguments.back()) : -1;
         // Qt's window waits bound themselves at 5 s when given nothing.
         if (name.starts_with("qWaitForWindow") && arguments.size() == 1) ms = 5000;
         if (ms > 0 && ms < qortest::kWaitFloorMs)
@@ -218,6 +257,8 @@ TEST(TestWaitScan, EveryWaitGoesThroughTheHelperWithABoundAboveTheFloor) {
     const fs::path root = QOR_TEST_SOURCE_DIR;
     std::string found;
     size_t files = 0;
+    std::vector<std::pair<std::string, std::string>> sources;  // name, text
+    std::vector<std::string> bounded;                          // the tests' own functions that wait
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         const std::string extension = entry.path().extension().string();
         if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
@@ -225,9 +266,16 @@ TEST(TestWaitScan, EveryWaitGoesThroughTheHelperWithABoundAboveTheFloor) {
         if (name.starts_with("main/WaitFor.") || name == "model/TestWaitScanTest.cpp")
             continue;  // the helper, the scan
         ++files;
-        for (const Finding& finding : ScanSource(ReadSource(entry.path())))
-            found += name + ":" + std::to_string(finding.Line) + ": " + finding.Why + "\n";
+        sources.emplace_back(name, ReadSource(entry.path()));
+        for (const std::string& function : BoundedFunctions(sources.back().second))
+            bounded.push_back(function);
     }
+    std::sort(bounded.begin(), bounded.end());
+    bounded.erase(std::unique(bounded.begin(), bounded.end()), bounded.end());
+    const std::regex waitCall = WaitCalls(bounded);
+    for (const auto& [name, source] : sources)
+        for (const Finding& finding : ScanSource(source, waitCall))
+            found += name + ":" + std::to_string(finding.Line) + ": " + finding.Why + "\n";
     EXPECT_GT(files, 200u) << "the scan found the tests";
     EXPECT_TRUE(found.empty()) << "waits around the helper (tests/main/WaitFor.h), or with a bound below "
                                << qortest::kWaitFloorMs << " ms:\n"
@@ -254,6 +302,17 @@ TEST(TestWaitScan, FindsTheWaitsItIsMadeFor) {
         "constexpr int kDataTimeoutMs = 20000;\n",
     };
     for (const char* source : caught) EXPECT_EQ(ScanSource(source).size(), 1u) << source;
+    // A function of the tests that takes a bound last is found, and a call that gives it too little is
+    // caught.
+    const std::string simulator =
+        "    bool Start(const std::string& folder, QStringList arguments, int readyTimeoutMs = kWaitBoundMs) "
+        "{\n";
+    ASSERT_EQ(BoundedFunctions(simulator), std::vector<std::string>{"Start"});
+    const std::regex withStart = WaitCalls({"Start"});
+    EXPECT_EQ(ScanSource("    ASSERT_TRUE(simulator_.Start(folder, arguments, 10000));\n", withStart).size(),
+              1u);
+    EXPECT_TRUE(ScanSource("    ASSERT_TRUE(simulator_.Start(folder, arguments));\n", withStart).empty());
+    EXPECT_TRUE(ScanSource("    copy.Start();\n", withStart).empty());
     const char* const passed[] = {
         "    EXPECT_TRUE(qortest::WaitFor([&] { return done; }));\n",
         "    EXPECT_TRUE(qortest::WaitFor([&] { return done; }, 120000));\n",

@@ -44,7 +44,7 @@ protected:
         setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
         const std::string prefix = "qortestapp" + std::to_string(getpid()) + "_";
         qor::SetSharedMemoryPrefix(prefix);
-        ASSERT_TRUE(simulator_.Start(runtime_, prefix, simulatorFolder(), simulatorConnections(), 10000))
+        ASSERT_TRUE(simulator_.Start(runtime_, prefix, simulatorFolder(), simulatorConnections()))
             << simulator_.Output;
     }
     void TearDown() override {
