@@ -45,6 +45,7 @@ constexpr int kTextBadPeriod = 1311;
 constexpr int kTextBadKind = 1313;
 constexpr int kTextDuplicateNumbers =
     947;  // Label: "%1: the connection numbers %2 are used more than once ..."
+constexpr int kTextConnectionsLeftOut = 1166;  // Label: "%1: only the first %2 connections are loaded ..."
 
 constexpr std::array<std::string_view, 8> kSystemIniSections = {
     "sample", "filename", "quality data record", "datafile", "remain", "watchdog", "monitor", "database"};
@@ -600,10 +601,8 @@ bool LoadConfigCsv(const std::string& fileName, const TConfigMessageReporter& re
         if (section.Connection == 0) {
             // Rather than overwrite the hundredth connection with every further one, the load stops here
             // and says what it left out.
-            messages.Add(fileName + ": only the first " + std::to_string(kMaxConnections) +
-                         " connections are loaded; \"" + section.Name +
-                         "\" and the sections after it "
-                         "are left out.");
+            messages.Add(FillTextArgs(LangText(CurrentLang, LangSection::Label, kTextConnectionsLeftOut),
+                                      {fileName, std::to_string(kMaxConnections), section.Name}));
             break;
         }
         ConnectionCount = section.Connection;

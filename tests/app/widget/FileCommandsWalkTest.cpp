@@ -3,11 +3,13 @@
 // odd files made here, in Chinese. Whatever it makes of them, it changes no file of the corpus, writes no
 // data file of no sample, names the file and its true reason when it cannot read it, and every message it
 // shows decodes in the language shown. A command added later is walked without being named.
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -39,15 +41,6 @@ namespace {
 // Commands that end the program or act beyond it.
 const std::set<std::string> kFileCommandsNotWalked = {"Exit1", "Monitoringonoff1", "ToolButton40",
                                                       "Createconlinedata1"};
-
-// Commands that do not yet name an empty or unreadable file when they refuse it; each is walked for every
-// other rule. The data file openings and the multi-file text import are mended next.
-const std::set<std::string> kNotYetNamingTheirFile = {
-    "Openonedatafile1",
-    "ToolButton26",
-    "ToolButton48",
-    "Opencommaseparateddatafiles1",
-};
 
 constexpr int kChinese = 1;
 
@@ -143,7 +136,14 @@ protected:
                                       files->fileMode() == QFileDialog::ExistingFiles);
                 if (opening && !chosen.empty()) {
                     askedForFile = true;
-                    files->selectFile(QString::fromStdString(chosen));
+                    // As a user who types the name: what the dialog held selected from an earlier
+                    // showing, or named in advance, is let go.
+                    for (auto* view : files->findChildren<QAbstractItemView*>()) view->clearSelection();
+                    auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                    if (name != nullptr)
+                        name->setText(QString::fromStdString(chosen));
+                    else
+                        files->selectFile(QString::fromStdString(chosen));
                     // Past the dialog's own checks, so that a folder or a file it would not list is taken
                     // too.
                     static_cast<QDialog*>(files)->done(QDialog::Accepted);
@@ -176,6 +176,16 @@ protected:
         });
         guard.stop();
         return askedForFile;
+    }
+
+    // The files in the corpus and in the folder that holds it, where an import of the corpus folder's files
+    // writes its output.
+    std::set<std::string> writtenBeside() const {
+        std::set<std::string> files;
+        for (const std::filesystem::path& folder : {corpus_, corpus_.parent_path()})
+            for (const auto& entry : std::filesystem::directory_iterator(folder))
+                files.insert(entry.path().string());
+        return files;
     }
 
     std::filesystem::path corpus_;
@@ -229,9 +239,7 @@ TEST_F(FileCommandsWalk, EveryFileCommandTakesDamagedAndOddFilesSafely) {
         for (const TCorpusFile& file : corpusNames_) {
             const std::string path = corpusFile(file.Name);
             const std::map<std::string, std::string> before = corpusState();
-            std::set<std::string> filesBefore;
-            for (const auto& entry : std::filesystem::directory_iterator(corpus_))
-                filesBefore.insert(entry.path().string());
+            const std::set<std::string> filesBefore = writtenBeside();
             boxes_.boxes.clear();
             std::vector<std::string> questions;
             run(*command, path, questions);
@@ -243,10 +251,10 @@ TEST_F(FileCommandsWalk, EveryFileCommandTakesDamagedAndOddFilesSafely) {
                 if (it == now.end() || it->second != bytes) faults += where + kept + " was changed\n";
             }
             // No data file of no sample is written.
-            for (const auto& entry : std::filesystem::directory_iterator(corpus_))
-                if (filesBefore.count(entry.path().string()) == 0 && entry.is_regular_file() &&
-                    IsDataFileOfNoSample(entry.path().string()))
-                    faults += where + entry.path().filename().string() + " holds no sample\n";
+            for (const std::string& written : writtenBeside())
+                if (filesBefore.count(written) == 0 && std::filesystem::is_regular_file(written) &&
+                    IsDataFileOfNoSample(written))
+                    faults += where + written + " holds no sample\n";
             // Every message decodes in the language shown; a file nothing reads is told by name.
             bool named = false;
             for (const RecordedBox& box : boxes_.boxes) {
@@ -256,11 +264,14 @@ TEST_F(FileCommandsWalk, EveryFileCommandTakesDamagedAndOddFilesSafely) {
             }
             for (const std::string& question : questions)
                 named = named || question.find(file.Name) != std::string::npos;
-            if (file.MustBeTold && !named && kNotYetNamingTheirFile.count(name) == 0)
-                faults += where + "no message names the file\n";
+            if (file.MustBeTold && !named) {
+                faults += where + "no message names the file";
+                for (const RecordedBox& box : boxes_.boxes) faults += " [" + box.Text + "]";
+                faults += "\n";
+            }
             // What was written beside the corpus goes before the next case.
-            for (const auto& entry : std::filesystem::directory_iterator(corpus_))
-                if (filesBefore.count(entry.path().string()) == 0) std::filesystem::remove_all(entry.path());
+            for (const std::string& written : writtenBeside())
+                if (filesBefore.count(written) == 0) std::filesystem::remove_all(written);
             ResetApplicationState();
         }
     }
