@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -162,8 +163,15 @@ void SetUp() {
     LayoutPanel({900, kShownAreas * 120, kShownAreas * 120});
     TimeBase = 6000.0 / PlotWidth;  // a 6 s window, as 600 pixels at 10 ms
 
+    OnlineTimeSpan = 60000;  // what switch-on sets with a high-rate packet connection
+    SetCurvePanelHooks(&Panel);
+    SetOnlineCycleCalls({ReadOnlineData, RefreshOnlineView});
+    MonitoringOn = true;
+    RealtimeDataMode = true;
+    ViewPaused = false;
     if (MonitorFileRoad) {
-        // The server's folder with the client's request for the shown channels, and the feeder serving it.
+        // The server's folder with the client's request for the shown channels (written while
+        // monitoring is on), and the feeder serving it.
         MonitorScratch.remove();
         MonitorScratch.create();
         ServerDir = MonitorScratch.path().string() + "/";
@@ -173,12 +181,11 @@ void SetUp() {
         MonitorFeeder().ScanMonitorFiles();
         MonitorDataFile.SetFileName(ComposeMonitorDataFileName(ServerDir, MonitorId));
     }
-    OnlineTimeSpan = 60000;  // what switch-on sets with a high-rate packet connection
-    SetCurvePanelHooks(&Panel);
-    SetOnlineCycleCalls({ReadOnlineData, RefreshOnlineView});
-    MonitoringOn = true;
-    RealtimeDataMode = true;
-    ViewPaused = false;
+}
+
+// The time stamp of the frame written as the sequence-th.
+double FrameStamp(int64_t sequence) {
+    return 45000.0 + static_cast<double>(sequence) * kPeriodMs / kMsPerDay;
 }
 
 // The server side: the next frames of every channel (a slow sine per channel) with their time stamps.
@@ -188,7 +195,7 @@ void WriteFrames(int32_t first) {
     for (int32_t k = 0; k < kFramesPerRound; ++k) {
         const int64_t sequence = FramesWritten++;
         uint8_t* frame = Ring->data() + static_cast<size_t>(first + k) * ring.RingFrameBytes;
-        putLE<double>(frame, 6, 45000.0 + static_cast<double>(sequence) * kPeriodMs / kMsPerDay);
+        putLE<double>(frame, 6, FrameStamp(sequence));
         for (int c = 1; c <= kChannels; ++c)
             putLE<float>(frame, ring.Channels[c].FramePosition,
                          static_cast<float>((sequence % 20000) / 20.0 - 500 + c));
@@ -201,8 +208,8 @@ void FeedMonitorFile(int32_t first) {
     const TConnection& ring = Connections[1];
     const auto start = std::chrono::steady_clock::now();
     for (int32_t k = 0; k < kFramesPerRound; ++k)
-        MonitorFeeder().CollectMonitorSamples(1, Ring->data() + static_cast<size_t>(first + k) * ring.RingFrameBytes,
-                                              ring.RingFrameBytes);
+        MonitorFeeder().CollectMonitorSamples(
+            1, Ring->data() + static_cast<size_t>(first + k) * ring.RingFrameBytes, ring.RingFrameBytes);
     if (++MonitorRounds % kRoundsPerMonitorBlock == 0) {
         MonitorFeeder().BuildMonitorData();
         MonitorFeeder().WriteMonitorFiles();
@@ -215,7 +222,20 @@ void FeedMonitorFile(int32_t first) {
 void Round(int32_t& index) {
     static const std::atomic<bool> closing{false};
     WriteFrames(index);
-    if (MonitorFileRoad) FeedMonitorFile(index);
+    if (MonitorFileRoad) {
+        FeedMonitorFile(index);
+        // The view of this road is drawn by this machine's clock and the server clock offset, which switch-on
+        // takes from the server's time and the read cycle steers: the simulated minutes pass faster than this
+        // machine's clock, so the offset moves by what the round simulated beyond what this clock showed.
+        static double clockBefore = NAN;
+        const double clock = NowDateTime();
+        if (std::isnan(clockBefore))
+            ServerClockOffset = FrameStamp(FramesWritten) - clock;
+        else
+            ServerClockOffset =
+                ServerClockOffset + kFramesPerRound * kPeriodMs / kMsPerDay - (clock - clockBefore);
+        clockBefore = clock;
+    }
     ServerRingIndex = index;
     ServerRingInfo = static_cast<uint32_t>(kFramesPerRound) << 16;
     const double drawBefore = DrawWallSeconds;
@@ -357,7 +377,8 @@ int main(int argc, char** argv) {
         DrawSeconds = run.DrawSeconds;
         const double simulatedSeconds = static_cast<double>(CycleMs.size()) * 0.050;
         if (CycleMs.empty()) continue;
-        std::printf("--- %s (%s road)\n", run.Label.c_str(), MonitorFileRoad ? "monitor-file" : "shared-memory");
+        std::printf("--- %s (%s road)\n", run.Label.c_str(),
+                    MonitorFileRoad ? "monitor-file" : "shared-memory");
         std::printf(
             "%zu rounds of 1000 frames x %d channels, %d of them shown in %d areas (%d minutes simulated)\n",
             CycleMs.size(), kChannels, kShownAreas, MapViewShown ? 1 : kShownAreas, Minutes);

@@ -1,11 +1,14 @@
 // The live time lines against the recording-server simulator's own record, per channel, in the curves and
 // the online files: a 1-s server set back 30 s on the ring road; at 2 ms 300 ms back, a second forward (a
 // gap, no step) and 3 s back; 1.9 s back and 30 s forward on the monitor-file road with two connections; an
-// excursion of 0.6 s 43 min ahead and outliers 1.5 s ahead on one of two connections. Every sample held is
-// the simulator's, none twice, none missing from the last time line's first frame on but those it damaged
-// (which the log names with their count); every step told once with its size, no excursion told as a step.
+// excursion of 0.6 s 43 min ahead and outliers 1.5 s ahead on one of two connections; a clock flapping by
+// 1 s every 5 s on the monitor-file road with one connection (each step back told, each step forward a gap).
+// Every sample held is the simulator's, none twice, none missing from the last time line's first frame on
+// but those it damaged (which the log names with their count); every step told once with its size, no
+// excursion told as a step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -57,7 +60,8 @@ protected:
         folder = scratch.file("server");
         QStringList arguments;
         for (const char* argument : c.Arguments) arguments << argument;
-        ASSERT_TRUE(simulator.Start(scratch.path().string(), shmPrefix, folder, arguments)) << simulator.Output;
+        ASSERT_TRUE(simulator.Start(scratch.path().string(), shmPrefix, folder, arguments))
+            << simulator.Output;
         ASSERT_TRUE(simulator.FrameClock(periodMs, frameZero)) << simulator.Output;
         ASSERT_TRUE(LoadOnlineCfg(folder + "/online.cfg"));
         ComputeBlockCount();
@@ -107,16 +111,22 @@ protected:
         return std::fabs(written - days) * kMsPerDay < periodMs / 100 ? frame : -1;
     }
 
-    // The frames of the stamps (under the shift), checked against the simulator's values: none wrong, none
-    // twice, in order. Returns the frames.
-    std::vector<int64_t> framesOf(const std::string& what, const double* stamps, const float* values, size_t n,
-                                  double shiftSeconds) const {
+    // The frames of the stamps, checked against the simulator's values: none wrong, none twice, in order. A
+    // stamp is read under each shift the schedule's steps set, the last first (a small step forward is a gap
+    // on the same time line, so a curve may hold samples of several shifts). Returns the frames.
+    std::vector<int64_t> framesOf(const std::string& what, const double* stamps, const float* values,
+                                  size_t n, const std::vector<double>& shifts) const {
         std::vector<int64_t> frames;
         for (size_t i = 0; i < n; ++i) {
-            const int64_t frame = frameOf(stamps[i], shiftSeconds);
-            EXPECT_GE(frame, 0) << what << " sample " << i << " is no frame the simulator wrote";
+            int64_t frame = -1;
+            for (size_t k = shifts.size(); k-- > 0 && frame < 0;) {
+                frame = frameOf(stamps[i], shifts[k]);
+                if (frame >= 0 && values[i] != qorsim::SampleValue(1, static_cast<uint64_t>(frame)))
+                    frame = -1;
+            }
+            EXPECT_GE(frame, 0) << what << " sample " << i << " (value " << values[i]
+                                << ") is no frame the simulator wrote under any shift of its clock";
             if (frame < 0) return frames;
-            EXPECT_EQ(values[i], qorsim::SampleValue(1, static_cast<uint64_t>(frame))) << what << " " << i;
             if (!frames.empty()) {
                 EXPECT_GT(frame, frames.back()) << what << " " << i << ": twice or back";
             }
@@ -143,7 +153,8 @@ protected:
     int64_t lost(const std::vector<int64_t>& frames) const {
         int64_t count = 0;
         for (size_t i = 1; i < frames.size(); ++i)
-            for (int64_t frame = frames[i - 1] + 1; frame < frames[i]; ++frame) count += damaged(frame) ? 0 : 1;
+            for (int64_t frame = frames[i - 1] + 1; frame < frames[i]; ++frame)
+                count += damaged(frame) ? 0 : 1;
         return count;
     }
 
@@ -165,8 +176,9 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     }
     OnlinePollThread().Start();
     OnlinePollThread().Release();
-    double shift = 0;
-    for (const double step : c.StepsSeconds) shift += step;
+    std::vector<double> shifts{0};
+    for (const double step : c.StepsSeconds) shifts.push_back(shifts.back() + step);
+    const double shift = shifts.back();
     // Until every shown channel holds a sample of the frame written at UntilSeconds, under the last shift.
     const int64_t until = std::llround(c.UntilSeconds * 1000 / periodMs);
     const bool reached = qortest::WaitFor(
@@ -196,8 +208,8 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
         const TCurveSlot& slot = CurveSlots[area][1];
         const std::string name = "connection " + std::to_string(area);
         const std::vector<int64_t> curve =
-            framesOf(name + " curve", CurveTimes[slot.BufferIndex].data(), CurveValues[slot.BufferIndex].data(),
-                     CurveTimes[slot.BufferIndex].size(), shift);
+            framesOf(name + " curve", CurveTimes[slot.BufferIndex].data(),
+                     CurveValues[slot.BufferIndex].data(), CurveTimes[slot.BufferIndex].size(), shifts);
         ASSERT_FALSE(curve.empty()) << name;
         const std::string file = ClientSettings.OnlineDataFolder + "/" + std::to_string(area) + "CH1";
         const std::string values = qortest::readText(file + ".data");
@@ -208,10 +220,10 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
         std::vector<float> fileValues(n);
         for (size_t i = 0; i < n; ++i) {
             fileStamps[i] = getLE<double>(reinterpret_cast<const uint8_t*>(stamps.data()), i * 8);
-            fileValues[i] =
-                getLE<float>(reinterpret_cast<const uint8_t*>(values.data()), kOnlineChannelHeaderBytes + i * 4);
+            fileValues[i] = getLE<float>(reinterpret_cast<const uint8_t*>(values.data()),
+                                         kOnlineChannelHeaderBytes + i * 4);
         }
-        const std::vector<int64_t> written = framesOf(file, fileStamps.data(), fileValues.data(), n, shift);
+        const std::vector<int64_t> written = framesOf(file, fileStamps.data(), fileValues.data(), n, shifts);
         ASSERT_FALSE(written.empty()) << file;
         // Nothing of the last time line is missing from its first frame on, but what the log names.
         if (lastStepFrame >= 0) {
@@ -223,7 +235,11 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     }
     // Each step told once, with its size; no other step, and nothing of a server started anew.
     EXPECT_EQ(logLinesWith("the server's clock went"), static_cast<int>(c.Told.size())) << simulator.Output;
-    for (const char* told : c.Told) EXPECT_EQ(logLinesWith(told), 1) << told;
+    for (const char* told : c.Told)
+        EXPECT_EQ(logLinesWith(told),
+                  std::count_if(c.Told.begin(), c.Told.end(),
+                                [&](const char* other) { return std::string(other) == told; }))
+            << told;
     EXPECT_EQ(logLinesWith("started anew"), 0);
     // The excursion said once with its count, when it reached past a block; a copy that fell behind hands
     // it over within one block, whose stamps that lie far ahead are said instead.
@@ -243,49 +259,57 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TimeLineAcceptance,
-    ::testing::Values(
-        TAcceptanceCase{"RingsOneSecondBack30s",
-                        true,
-                        {"--connection", "1:2:1000", "--block-frames", "1", "--clock-step", "3:-30"},
-                        1,
-                        9,
-                        {-30},
-                        {"went back by 30 s"}},
-        TAcceptanceCase{"Rings2msBack300msForward1sBack3s",
-                        true,
-                        {"--connection", "1:2:2", "--clock-step", "1:-0.3", "--clock-step", "7:1", "--clock-step",
-                         "8:-3"},
-                        1,
-                        12.5,
-                        {-0.3, 1, -3},
-                        {"went back by 0.3 s", "went back by 3.0 s"}},
-        TAcceptanceCase{"MonitorFileTwoConnectionsBack1.9sAndForward30s",
-                        false,
-                        {"--connection", "1:2:2", "--connection", "2:1:2", "--clock-step", "2:-1.9", "--clock-step",
-                         "6:30"},
-                        2,
-                        9,
-                        {-1.9, 30},
-                        {"went back by 1.9 s", "went forward by 30 s"}},
-        TAcceptanceCase{"RingsExcursionAndOutliersOnOneOfTwoConnections",
-                        true,
-                        {"--connection", "1:2:2", "--connection", "2:1:2", "--bad-stamps", "1:2:300", "--outliers",
-                         "3:2:2:1.5"},
-                        2,
-                        6,
-                        {},
-                        {},
-                        300,
-                        3,
-                        2}),
-    [](const auto& info) {
-        std::string name = info.param.Name;
-        for (char& ch : name)
-            if (ch == '.') ch = '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, TimeLineAcceptance,
+                         ::testing::Values(TAcceptanceCase{"RingsOneSecondBack30s",
+                                                           true,
+                                                           {"--connection", "1:2:1000", "--block-frames", "1",
+                                                            "--clock-step", "3:-30"},
+                                                           1,
+                                                           9,
+                                                           {-30},
+                                                           {"went back by 30 s"}},
+                                           TAcceptanceCase{"Rings2msBack300msForward1sBack3s",
+                                                           true,
+                                                           {"--connection", "1:2:2", "--clock-step", "1:-0.3",
+                                                            "--clock-step", "7:1", "--clock-step", "8:-3"},
+                                                           1,
+                                                           12.5,
+                                                           {-0.3, 1, -3},
+                                                           {"went back by 0.3 s", "went back by 3.0 s"}},
+                                           TAcceptanceCase{"MonitorFileTwoConnectionsBack1.9sAndForward30s",
+                                                           false,
+                                                           {"--connection", "1:2:2", "--connection", "2:1:2",
+                                                            "--clock-step", "2:-1.9", "--clock-step", "6:30"},
+                                                           2,
+                                                           9,
+                                                           {-1.9, 30},
+                                                           {"went back by 1.9 s", "went forward by 30 s"}},
+                                           TAcceptanceCase{
+                                               "RingsExcursionAndOutliersOnOneOfTwoConnections",
+                                               true,
+                                               {"--connection", "1:2:2", "--connection", "2:1:2",
+                                                "--bad-stamps", "1:2:300", "--outliers", "3:2:2:1.5"},
+                                               2,
+                                               6,
+                                               {},
+                                               {},
+                                               300,
+                                               3,
+                                               2},
+                                           TAcceptanceCase{"MonitorFileFlapping1sEvery5sOneConnection",
+                                                           false,
+                                                           {"--connection", "1:2:2", "--clock-step", "2:-1",
+                                                            "--clock-step", "7:1", "--clock-step", "12:-1"},
+                                                           1,
+                                                           13.5,
+                                                           {-1, 1, -1},
+                                                           {"went back by 1.0 s", "went back by 1.0 s"}}),
+                         [](const auto& info) {
+                             std::string name = info.param.Name;
+                             for (char& ch : name)
+                                 if (ch == '.') ch = '_';
+                             return name;
+                         });
 
 }  // namespace
 }  // namespace qor
