@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "curves/dialogs/NumberEdits.h"
+#include "curves/NumberEdits.h"
 
 class QButtonGroup;
 class QGroupBox;

@@ -18,6 +18,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <limits>
+
 #include "analysis/FitWindowParts.h"
 #include "analysis/ShownCurveValues.h"
 #include "curves/PanelState.h"
@@ -141,7 +144,9 @@ TForm12::TForm12(QWidget* parent) : QDialog(parent) {
     Label2->setBuddy(Edit2);
     Label3->setBuddy(Edit3);
     Label4->setBuddy(Edit4);
-    numbers_.add(Edit2, WholeRule(1, kMaxPointFitTerms));
+    // More terms than the fit takes are cut to its most when it runs, and said (the fit's own rule): the field
+    // takes any count its whole number holds.
+    numbers_.add(Edit2, WholeRule(1, std::numeric_limits<uint32_t>::max()));
     numbers_.add(Edit3, SingleRule(-kExponentLimit, kExponentLimit));
     numbers_.add(Edit4, SingleRule(-kExponentLimit, kExponentLimit));
     controls->addLayout(exponentRow(Label3, Edit3));
@@ -267,7 +272,7 @@ void TForm12::Fit(const std::vector<float>& xs, const std::vector<float>& ys) {
     const int language = CurrentLang;
     const float px = takeExponent(Edit3, numbers_);
     const float py = takeExponent(Edit4, numbers_);
-    const auto terms = static_cast<uint32_t>(numbers_.value(Edit2));
+    const auto terms = std::min(static_cast<uint32_t>(numbers_.value(Edit2)), kMaxPointFitTerms);
     const int family = std::max(RadioGroup1->checkedId(), 0);
     const TPointFitResult r = RunPointFit(xs, ys, px, py, terms, static_cast<uint8_t>(family));
     if (r.Status == TPointFitStatus::XNotNumber || r.Status == TPointFitStatus::YNotNumber) {

@@ -11,7 +11,7 @@
 #include "analysis/FitWindowParts.h"
 #include "analysis/PointTable.h"
 #include "analysis/PointTableFit.h"
-#include "curves/dialogs/NumberEdits.h"
+#include "curves/NumberEdits.h"
 
 class QButtonGroup;
 class QGroupBox;

@@ -29,10 +29,9 @@ constexpr int kPanelWidth = 135;
 constexpr int kPanelTop = 253;
 const QColor kSpcSilver(192, 192, 192);
 
-// The grade bands, shown as the hint of both report columns.
-const char* const kGradeHint =
-    "Cpk, Ppk分级: \n0.00 <= D <0.67\n0.67 <= C <1.00\n1.00 <= B <1.33\n1.33 <= A <1.67\n1.67 <= "
-    "A+<2.00\n2.00 <= A++";
+// The grade bands, shown under their title as the hint of both report columns.
+const char* const kGradeBands =
+    "\n0.00 <= D <0.67\n0.67 <= C <1.00\n1.00 <= B <1.33\n1.33 <= A <1.67\n1.67 <= A+<2.00\n2.00 <= A++";
 
 // A caption in English, Simplified and Traditional Chinese; the custom language takes the text table's
 // entry of the same meaning.
@@ -48,6 +47,10 @@ const TCaption kMeanAsTarget{
 const TCaption kCalculate{{"Calculte", "计算", "計算"}, LangSection::Message, 107};
 const TCaption kTarget{{"Target", "目标值", "目標值"}, LangSection::Label, 634};
 const TCaption kUpper{{"Upperlimit", "上限", "上限"}, LangSection::Label, 652};
+// The charts' titles: the mean chart and the range chart.
+const TCaption kMeanChart{{"x-chart", "x 控制图", "x 控制圖"}, LangSection::Label, 1160};
+const TCaption kRangeChart{{"R-chart", "R 控制图", "R 控制圖"}, LangSection::Label, 1161};
+const TCaption kGrades{{"Cpk, Ppk grades", "Cpk, Ppk分级", "Cpk, Ppk分級"}, LangSection::Label, 1165};
 const TCaption kLower{{"Lowerlimit", "下限", "下限"}, LangSection::Label, 653};
 
 QString captionText(const TCaption& caption, int language) {
@@ -83,7 +86,6 @@ TfrmSPC::TfrmSPC(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOn
         m->setReadOnly(true);
         m->setGeometry(left, 0, width, kClientHeight);
         m->setLineWrapMode(QPlainTextEdit::NoWrap);
-        m->setToolTip(QString::fromUtf8(kGradeHint));
         QTextOption option(alignment);
         option.setWrapMode(QTextOption::NoWrap);
         m->document()->setDefaultTextOption(option);
@@ -92,18 +94,19 @@ TfrmSPC::TfrmSPC(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOn
     Memo1 = memo(0, kMemo1Width, Qt::AlignRight);
     Memo2 = memo(kMemo1Width, kMemo2Width, Qt::AlignLeft);
 
-    const auto chartTitle = [this](const char* text, int y) {
-        auto* title = new QLabel(QString::fromLatin1(text), this);
-        title->setGeometry(492, y, 59, 14);
+    const auto chartTitle = [this](int y) {
+        auto* title = new QLabel(this);
+        title->setGeometry(478, y, 87, 14);
         title->setAlignment(Qt::AlignCenter);
         QFont bold = font();
         bold.setBold(true);
         bold.setPixelSize(13);
         title->setFont(bold);
         title->setStyleSheet("color: white; background: rgb(192,192,192);");
+        return title;
     };
-    chartTitle("x-chart", 0);
-    chartTitle("R-chart", 252);
+    meanChartTitle_ = chartTitle(0);
+    rangeChartTitle_ = chartTitle(252);
 
     const int panelLeft = kMemo1Width + kMemo2Width;
     auto* panel = new QWidget(this);
@@ -151,6 +154,10 @@ void TfrmSPC::applyCaptions() {
     L1->setText(captionText(kTarget, CurrentLang) + ":");
     L2->setText(captionText(kUpper, CurrentLang) + ":");
     L3->setText(captionText(kLower, CurrentLang) + ":");
+    meanChartTitle_->setText(captionText(kMeanChart, CurrentLang));
+    rangeChartTitle_->setText(captionText(kRangeChart, CurrentLang));
+    const QString grades = captionText(kGrades, CurrentLang) + ": " + QString::fromLatin1(kGradeBands);
+    for (QPlainTextEdit* memo : {Memo1, Memo2}) memo->setToolTip(grades);
 }
 
 void TfrmSPC::SPCCalc() {
@@ -202,6 +209,8 @@ void TfrmSPC::changeEvent(QEvent* event) {
     // Leaving the window remembers where it stands; the settings file keeps it for the next start.
     if (event->type() == QEvent::ActivationChange && !isActiveWindow() && isVisible())
         ClientSettings.SpcWindowPos = {x(), y()};
+    // A language switch while the window is open: its captions in the new language.
+    if (event->type() == QEvent::LanguageChange) applyCaptions();
     QWidget::changeEvent(event);
 }
 

@@ -75,6 +75,8 @@ private:
     QLabel* L1 = nullptr;
     QLabel* L2 = nullptr;
     QLabel* L3 = nullptr;
+    QLabel* meanChartTitle_ = nullptr;   // "x-chart"
+    QLabel* rangeChartTitle_ = nullptr;  // "R-chart"
     TSpcResults results_;
     TSpcGeometry geometry_;
 };

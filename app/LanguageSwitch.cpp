@@ -14,6 +14,7 @@
 
 #include "app/MainCommandMenus.h"
 #include "app/QtTranslations.h"
+#include "app/WindowLanguage.h"
 #include "curves/PanelState.h"
 #include "curves/commands/PanelScaleCommands.h"
 #include "curves/drawing/PanelSurfaces.h"
@@ -347,6 +348,7 @@ void TLanguageSwitch::LangSwitch(TLangItems items) {
     if (items == TLangItems::Hidden) return;
     if (context_.Tree != nullptr) context_.Tree->ApplyCaptions();
     if (frmSingalGrid != nullptr) frmSingalGrid->ApplyLanguage();
+    AnnounceLanguageChange();  // every other window re-reads its texts
 }
 
 void TLanguageSwitch::CharsetSwitch() {

@@ -71,6 +71,27 @@ void closeMenus() {
     while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
 }
 
+// Escape, pressed or let go (its repeats too).
+bool isEscape(const QEvent* event) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease &&
+        event->type() != QEvent::ShortcutOverride)
+        return false;
+    return static_cast<const QKeyEvent*>(event)->key() == Qt::Key_Escape;
+}
+
+// The input that is refused and told: a press, a double click, a turn of the wheel, a pop-up's request.
+bool isRefusedGesture(const QEvent* event) {
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+            return true;
+        default:
+            return false;
+    }
+}
+
 bool loadRunning() {
     return CurveLoadBusy || ViewResetBusy;
 }
@@ -104,8 +125,8 @@ QAbstractButton* releasedButton(QObject* receiver, const QEvent* event) {
 
 }  // namespace
 
-TLoadInputGate::TLoadInputGate(QWidget* cancelButton, QObject* parent)
-    : QObject(parent), cancelButton_(cancelButton) {}
+TLoadInputGate::TLoadInputGate(QWidget* cancelButton, QObject* parent, std::function<void()> refused)
+    : QObject(parent), cancelButton_(cancelButton), refused_(std::move(refused)) {}
 
 QAction* TLoadInputGate::pickedCommand(const QObject* receiver, const QEvent* event) {
     const auto* menu = qobject_cast<const QMenu*>(receiver);
@@ -164,15 +185,25 @@ bool TLoadInputGate::eventFilter(QObject* receiver, QEvent* event) {
         askToCloseDuringLoad();
         return true;
     }
+    if (isEscape(event)) {
+        // The load stops as with its cancel button; the key is spent on that and never given again.
+        event->accept();
+        if (event->type() == QEvent::KeyPress && loadRunning()) CancelLoad();
+        return true;
+    }
     if (std::function<void()> command = heldCommand(receiver, event)) {
         event->accept();
         if (qobject_cast<QMenu*>(receiver) != nullptr) closeMenus();
         hold(std::move(command));
-    } else if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
-        // A press that would start something on the panel or the tree: refused, and the user hears it,
-        // unless it begins the click of a button (held when the button is let go over it).
+    } else if (isRefusedGesture(event) && qobject_cast<QAbstractButton*>(receiver) == nullptr) {
+        // A press, a turn of the wheel or a pop-up that would start something on the panel or the tree:
+        // refused, and the user hears and sees it. A press that begins the click of a button is held when
+        // the button is let go over it.
         event->accept();
-        if (qobject_cast<QAbstractButton*>(receiver) == nullptr) QApplication::beep();
+        QApplication::beep();
+        if (refused_) refused_();
+    } else if (event->type() == QEvent::MouseButtonPress) {
+        event->accept();
     }
     return true;
 }

@@ -5,8 +5,10 @@
 // meanwhile, whatever its road - an item picked from a menu, a click on a tool button or any other button,
 // a shortcut, a key press (the window's key map then takes it as usual). Closing the main window asks
 // whether to cancel the load and close; Yes cancels the load and the window closes once it has stopped.
-// Every other input (presses on the panel or the tree, the wheel, drags) is refused with a beep, so that
-// nothing starts another load or changes the curves under the one running.
+// Escape cancels the load, as the cancel button does, and is not held. Every other input (presses on the
+// panel or the tree, the wheel, drags, pop-ups) is refused, so that nothing starts another load or changes
+// the curves under the one running; a refused press, wheel turn or pop-up is told on screen by the load's
+// progress (a desktop without a bell never gives the beep).
 #include <QObject>
 #include <QPointer>
 
@@ -20,8 +22,10 @@ namespace qor {
 
 class TLoadInputGate : public QObject {
 public:
-    // The cancel button of the load's progress is let through too (null: none).
-    explicit TLoadInputGate(QWidget* cancelButton, QObject* parent = nullptr);
+    // The cancel button of the load's progress is let through too (null: none). `refused` tells the user
+    // that a press was not taken (null: only the beep).
+    explicit TLoadInputGate(QWidget* cancelButton, QObject* parent = nullptr,
+                            std::function<void()> refused = {});
 
     bool eventFilter(QObject* receiver, QEvent* event) override;
 
@@ -43,6 +47,7 @@ private:
     void askToCloseDuringLoad();
 
     QPointer<QWidget> cancelButton_;
+    std::function<void()> refused_;
     std::vector<std::function<void()>> held_;
     QPointer<QWidget> modalWhenHeld_;  // the box in front when the first of them was held
     bool asking_ = false;

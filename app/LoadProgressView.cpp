@@ -5,11 +5,13 @@
 #include <QEventLoop>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +37,7 @@ constexpr int kBarWidth = 420;
 constexpr int kBarHeight = 30;
 constexpr int kBarMargin = 12;
 constexpr double kShownStep = 0.05;
+constexpr int kRefusedInputKey = 1164;  // Label: "Curves are being loaded: this input was not taken. ..."
 
 struct TProgressView {
     TLoadProgressTimes Times;
@@ -44,6 +47,7 @@ struct TProgressView {
     QPointer<QFrame> Panel;  // the bar and the cancel button
     QPointer<QProgressBar> Bar;
     QPointer<QPushButton> Cancel;
+    QPointer<QLabel> Note;          // above the bar once an input was refused, until the load is over
     QPointer<TLoadInputGate> Gate;  // installed while a load runs on the window's thread
 };
 
@@ -59,6 +63,18 @@ bool onWindowThread() {
 
 // The bar with its cancel button over the foot of the central frame, made on first use and kept (hidden)
 // for the next load.
+void showBar(double done);
+
+// An input refused during the load: the note above the bar says why and how to stop the load.
+void noteRefusedInput() {
+    TProgressView& v = view();
+    if (v.Note == nullptr || v.Panel == nullptr) return;
+    v.Note->setText(toQString(LangText(LangSection::Label, kRefusedInputKey), CurrentLang, UiCharset));
+    if (v.Note->isVisible()) return;
+    v.Note->show();
+    showBar(v.Shown);
+}
+
 void showBar(double done) {
     TProgressView& v = view();
     if (v.Panel == nullptr) {
@@ -66,8 +82,16 @@ void showBar(double done) {
         v.Panel->setObjectName("LoadProgressPanel");
         v.Panel->setFrameShape(QFrame::StyledPanel);
         v.Panel->setAutoFillBackground(true);
-        auto* layout = new QHBoxLayout(v.Panel);
-        layout->setContentsMargins(2, 2, 2, 2);
+        auto* rows = new QVBoxLayout(v.Panel);
+        rows->setContentsMargins(2, 2, 2, 2);
+        v.Note = new QLabel(v.Panel);
+        v.Note->setObjectName("LoadRefusedInputNote");
+        v.Note->setWordWrap(true);
+        v.Note->hide();
+        rows->addWidget(v.Note);
+        auto* layout = new QHBoxLayout;
+        layout->setContentsMargins(0, 0, 0, 0);
+        rows->addLayout(layout);
         v.Bar = new QProgressBar(v.Panel);
         v.Bar->setObjectName("LoadProgressBar");
         v.Bar->setRange(0, kBarSteps);
@@ -77,15 +101,16 @@ void showBar(double done) {
         QObject::connect(v.Cancel, &QPushButton::clicked, [] { CancelLoad(); });
         layout->addWidget(v.Bar, 1);
         layout->addWidget(v.Cancel);
-        v.Gate = new TLoadInputGate(v.Cancel, v.Panel);
+        v.Gate = new TLoadInputGate(v.Cancel, v.Panel, noteRefusedInput);
     }
     v.Cancel->setText(toQString(LangText(LangSection::Cancel), CurrentLang, UiCharset));
     v.Cancel->setEnabled(!LoadCancelled());
     const QWidget* centre = Form1->centralWidget();
     const QRect frame = centre != nullptr ? centre->geometry() : Form1->rect();
     const int width = std::min(std::max(kBarWidth, v.Panel->sizeHint().width()), frame.width());
-    v.Panel->setGeometry(frame.left() + (frame.width() - width) / 2, frame.bottom() - kBarHeight - kBarMargin,
-                         width, kBarHeight);
+    const int height = v.Note->isVisible() ? kBarHeight + v.Note->heightForWidth(width - 4) + 4 : kBarHeight;
+    v.Panel->setGeometry(frame.left() + (frame.width() - width) / 2, frame.bottom() - height - kBarMargin,
+                         width, height);
     v.Bar->setValue(static_cast<int>(std::lround(std::clamp(done, 0.0, 1.0) * kBarSteps)));
     v.Panel->raise();
     v.Panel->show();
@@ -122,6 +147,7 @@ void finished() {
     TProgressView& v = view();
     v.SinceStart.invalidate();
     if (v.Gate != nullptr) QCoreApplication::instance()->removeEventFilter(v.Gate);
+    if (v.Note != nullptr) v.Note->hide();
     if (v.Panel != nullptr) v.Panel->hide();
 }
 
@@ -151,6 +177,11 @@ void RunWhenNoLoad(QObject* context, std::function<void()> call) {
 QProgressBar* LoadProgressBar() {
     const TProgressView& v = view();
     return v.Bar != nullptr && v.Bar->isVisible() ? v.Bar.data() : nullptr;
+}
+
+QLabel* LoadRefusedInputNote() {
+    const TProgressView& v = view();
+    return v.Note != nullptr && v.Note->isVisible() ? v.Note.data() : nullptr;
 }
 
 QPushButton* LoadCancelButton() {

@@ -4,10 +4,12 @@
 // every few milliseconds while the load runs on the window's thread, the curves drawn as they arrive. Of
 // the user's input the menus, a box the load shows and the cancel pass; the commands given meanwhile (menu
 // items, buttons, shortcuts, keys) run once the load is over, closing the window asks whether to cancel
-// the load, and the rest is refused (app/LoadInputGate.h); the program's sockets wait until the load is
-// over, so that nothing starts another load or changes the curves under it.
+// the load, Escape cancels it, and the rest is refused with a note above the bar (app/LoadInputGate.h); the
+// program's sockets wait until the load is over, so that nothing starts another load or changes the curves
+// under it.
 #include <functional>
 
+class QLabel;
 class QObject;
 class QProgressBar;
 class QPushButton;
@@ -23,6 +25,8 @@ struct TLoadProgressTimes {
 void InstallLoadProgressView(TLoadProgressTimes times = {});
 // The bar while a load shows it; null otherwise.
 QProgressBar* LoadProgressBar();
+// The note above the bar that an input was refused during the load, while it shows; null otherwise.
+QLabel* LoadRefusedInputNote();
 // The cancel button beside it while a load shows it; null otherwise.
 QPushButton* LoadCancelButton();
 // Runs the call now, or, while curves are being loaded or a report job runs, once that is over, after the

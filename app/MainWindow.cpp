@@ -48,6 +48,7 @@
 #include "app/StatisticsWindowDock.h"
 #include "app/TemplateFolders.h"
 #include "app/ViewDialogMenus.h"
+#include "app/WindowLanguage.h"
 #include "app/WindowsAtExit.h"
 #include "app/pickers/PickerCommands.h"
 #include "app/shell/ReportJobWiring.h"
@@ -219,7 +220,8 @@ void TForm1::BuildLayout() {
     languages_->AddMenuItems(commandMenus_->HelpMenu(), setup ? setup->menu() : nullptr);
     if (setup != nullptr) analysisMenus_->AddSetupItems(setup->menu());
     keys_ = new TMainWindowKeys({this, commandMenus_, panel_, languages_});
-    FitDialogTitles(this);  // every dialog as wide as its title in the manager's frame
+    FitDialogTitles(this);              // every dialog as wide as its title in the manager's frame
+    FollowLanguageInEveryWindow(this);  // every window re-reads its texts at a language switch
     // Ctrl+F shows the tree's find dialog; Ctrl+N, Ctrl+P and Ctrl+E search again with the kept text.
     keys_->FindData = [this](int mode) { form5_->KeyFind(mode); };
     timers_ = new TMainWindowTimers(this, commandMenus_);

@@ -170,7 +170,10 @@ void OnGuiThread(QWidget* window, std::function<void()> work) {
 }  // namespace
 
 void RequestMonitoringToggle(QObject* window) {
-    RunWhenDataFree(window, ToggleMonitoringSwitch, true);
+    // A command of another program like the copy-data ones: in their order, and with nobody at the screen.
+    TMainWindowCommandTarget(qobject_cast<QWidget*>(window)).whenDataFree([](CommandTarget& target) {
+        target.toggleMonitoring();
+    });
 }
 
 TOnlineEndpoints::TOnlineEndpoints(QWidget* window) : target_(window) {

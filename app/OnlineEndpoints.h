@@ -34,8 +34,9 @@ private:
     QWidget* window_;
 };
 
-// What the monitor pipe's client asks for, on the GUI thread: the monitoring switch, after a running report
-// job and the commands before it, while nothing reads the data and no curves load.
+// What the monitor pipe's client asks for, on the GUI thread: the monitoring switch, on the copy-data
+// commands' road (TMainWindowCommandTarget::whenDataFree): after a running report job and the commands
+// before it, while nothing reads the data and no curves load, a box it meets going to the log.
 void RequestMonitoringToggle(QObject* window);
 
 class TOnlineEndpoints {

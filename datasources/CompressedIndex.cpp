@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "datasources/CutIndex.h"
 #include "datasources/DataFileInfo.h"
 #include "datasources/DataFileIo.h"
 #include "datasources/KeptFileData.h"
@@ -40,6 +41,13 @@ bool IsPlausibleEntry(const TChannelIndexEntry& entry, int64_t indexStart) {
         default:
             return false;
     }
+}
+
+// Entries follow each other: 25 bytes for a series, 22 for a time list.
+size_t CompressedEntryLength(const uint8_t* head, size_t available) {
+    if (head[0] != kCompressedEntryMarker || head[1] != kCompressedEntryTag) return 0;
+    if (available <= 6) return kChannelIndexEntryBytes;  // the kind is cut off: so is the entry
+    return head[6] == kTimeListKindCode ? kTimeListEntryBytes : kChannelIndexEntryBytes;
 }
 
 // Where the index lies, from the trailer; false (with the problem) when it cannot lie in this file.
@@ -143,19 +151,10 @@ const std::vector<TIndexKeyMatch>& TCompressedFileIndex::find(int32_t connection
     return found == Keys.end() ? kNone : found->second;
 }
 
-TCompressedFileIndex ReadCompressedFileIndex(int32_t handle, int16_t format) {
-    TCompressedFileIndex index;
-    index.FileSize = DataFileSize(handle);
-    std::string problem;
-    if (index.FileSize < 0) return Damaged(std::move(index), "file size unknown");
-    if (!LocateIndex(handle, format, index, problem)) return Damaged(std::move(index), problem);
-    if (index.IndexBytes == 0) return index;  // a file without channels
+namespace {
 
-    std::vector<uint8_t> bytes;
-    if (!ReadDataFileBytes(handle, index.IndexStart, index.IndexBytes, bytes))
-        return Damaged(std::move(index), "index unreadable");
-    XorDescramble(bytes.data(), static_cast<int32_t>(bytes.size()));
-
+// Gathers every key of the descrambled index; how many of its entries could be ones.
+size_t CollectCompressedKeys(const std::vector<uint8_t>& bytes, TCompressedFileIndex& index) {
     const size_t length = bytes.size();
     size_t plausible = 0;
     for (size_t p = 0; p + kChannelIndexKeyBytes <= length; ++p) {
@@ -174,9 +173,39 @@ TCompressedFileIndex ReadCompressedFileIndex(int32_t handle, int16_t format) {
             PackKey(match.Entry.ConnectionNumber, match.Entry.KindCode, match.Entry.ChannelNumber);
         index.Keys[key].push_back(match);
     }
+    return plausible;
+}
+
+// A file whose end is cut off: the whole entries of its index that are still there, else what was wrong.
+TCompressedFileIndex CutOrDamaged(int32_t handle, TCompressedFileIndex index, std::string problem) {
+    TCutIndex cut = FindCutIndex(handle, kMaxCompressedIndexBytes, CompressedEntryLength);
+    if (!cut.Found) return Damaged(std::move(index), std::move(problem));
+    index.Keys.clear();
+    index.IndexStart = cut.Start;
+    index.IndexBytes = static_cast<uint32_t>(cut.Bytes.size());
+    index.Cut = true;
+    if (CollectCompressedKeys(cut.Bytes, index) == 0) return Damaged(std::move(index), std::move(problem));
+    return index;
+}
+
+}  // namespace
+
+TCompressedFileIndex ReadCompressedFileIndex(int32_t handle, int16_t format) {
+    TCompressedFileIndex index;
+    index.FileSize = DataFileSize(handle);
+    std::string problem;
+    if (index.FileSize < 0) return Damaged(std::move(index), "file size unknown");
+    if (!LocateIndex(handle, format, index, problem)) return CutOrDamaged(handle, std::move(index), problem);
+    if (index.IndexBytes == 0) return index;  // a file without channels
+
+    std::vector<uint8_t> bytes;
+    if (!ReadDataFileBytes(handle, index.IndexStart, index.IndexBytes, bytes))
+        return Damaged(std::move(index), "index unreadable");
+    XorDescramble(bytes.data(), static_cast<int32_t>(bytes.size()));
     // An index without a single entry that could be one is not an index but the bytes of a file whose end
     // was cut off: the trailer then reads as a random length, and a stray 254, 253 may turn up anywhere.
-    if (plausible == 0) return Damaged(std::move(index), "index holds no entry");
+    if (CollectCompressedKeys(bytes, index) == 0)
+        return CutOrDamaged(handle, std::move(index), "index holds no entry");
     return index;
 }
 

@@ -69,6 +69,7 @@ struct TCompressedFileIndex {
     std::string Problem;  // what was wrong, for the log (Damaged only)
     int64_t FileSize = 0;
     int64_t IndexStart = 0;  // file offset of the index: every series lies before it
+    bool Cut = false;        // the file's end is cut off: only the index's first whole entries are there
     uint32_t IndexBytes = 0;
     std::unordered_map<uint64_t, std::vector<TIndexKeyMatch>> Keys;
 
@@ -78,6 +79,7 @@ struct TCompressedFileIndex {
 };
 
 // Reads the trailer and the index of an open compressed file (format 70, 86 or 88) and collects every key.
+// When the end of the file is cut off, the whole entries that are left of its index are read (CutIndex.h).
 TCompressedFileIndex ReadCompressedFileIndex(int32_t handle, int16_t format);
 
 // The index of opened file `row`, read once per load generation (CurrentSampleLoadGeneration) and kept

@@ -60,16 +60,20 @@ constexpr int kCompressedLoadThreads = 4;
 // Sets CurveLoadBusy and the wait cursor for the whole load, and clears them however it ends.
 class TLoadScope {
 public:
-    TLoadScope() {
+    TLoadScope() : outer_(CurveLoadBusy) {
         CurvePanelHooksInUse().setWaitCursor(true);
         CurveLoadBusy = true;
     }
+    // A load inside another work that holds the curves (a logical curve being added) leaves them held.
     ~TLoadScope() {
-        CurveLoadBusy = false;
+        CurveLoadBusy = outer_;
         CurvePanelHooksInUse().setWaitCursor(false);
     }
     TLoadScope(const TLoadScope&) = delete;
     TLoadScope& operator=(const TLoadScope&) = delete;
+
+private:
+    bool outer_;
 };
 
 bool SideBySide() {
@@ -199,7 +203,14 @@ void LoadLogicalSlot(TOwnerWindow owner, TCurveSlot& slot) {
     const std::string expression =
         formula.expandLogicalRefs(RemoveBlanksLower(formula.getLogicalExpr(logical)));
     double periodMs = slot.SamplePeriodMs;  // when no reference resolves
-    for (const std::string& reference : formula.collectExprRefs(expression, 1)) {
+    // Each source read is a part of the load, and the computation the last part.
+    const std::vector<std::string> references = formula.collectExprRefs(expression, 1);
+    const double parts = static_cast<double>(references.size()) + 1;
+    std::vector<int32_t> readHere;  // the sources' buffers this load filled
+    for (size_t part = 0; part < references.size() && !LoadCancelled(); ++part) {
+        const std::string& reference = references[part];
+        const TLoadStretch sourceRead(static_cast<double>(part) / parts,
+                                      static_cast<double>(part + 1) / parts);
         const int32_t number = GetRefConnectionNumber(reference);
         const int32_t channel = GetRefChannelNumber(reference);
         if (channel < 1 || channel > INT16_MAX) continue;
@@ -231,7 +242,15 @@ void LoadLogicalSlot(TOwnerWindow owner, TCurveSlot& slot) {
         request.TypeCode = TypeCodeOf(*connection);
         request.PeriodMs = connection->PeriodMs;
         ReadFromFiles(request);
+        readHere.push_back(buffer);
     }
+    if (LoadCancelled()) {
+        // Cancelled: no curve computed over a part of its sources, and no source kept half read for the
+        // next computation to take as whole.
+        for (const int32_t buffer : readHere) ClearBufferSamples(buffer);
+        return;
+    }
+    const TLoadStretch computation((parts - 1) / parts, 1);
     formula.setIntermediateCount(0);
     formula.evaluateLogicalOffline(expression, slot.BufferIndex, 0, slot.FileRow, periodMs);
 }
@@ -871,6 +890,9 @@ void LoadAddedCurves(TOwnerWindow owner, const std::vector<TSampleReadRequest>& 
 }
 
 void LoadLogicalCurve(TOwnerWindow owner, TCurveSlot& slot) {
+    // A load of its own: the progress and the cancel of a curve load while its sources are read.
+    TLoadScope scope;
+    const TLoadStretch whole;
     BeginSampleLoadGeneration();
     LoadLogicalSlot(owner, slot);
     ReleaseBlockIndexes();

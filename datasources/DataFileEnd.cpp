@@ -25,6 +25,7 @@ constexpr int kWholeBlocksKey =
     882;                            // Label 882 "Its index at the end is missing; the samples of ... shown."
 constexpr int kIndexLostKey = 883;  // Label 883 "Its index at the end is missing: ... cannot be found ..."
 constexpr int kUnplacedKey = 884;   // Label 884 "%d of its channels cannot be placed without the index ..."
+constexpr int kIndexCutKey = 889;   // Label 889 "Its index at the end is cut short: ... stay empty."
 constexpr int32_t kEarlyEndLogCode = 1030;
 
 // The block formats: the index at the end lists every block; format 80's is rebuilt when it is lost.
@@ -39,6 +40,8 @@ TDataFileEnd BlockIndexEnd(int16_t row) {
             end.WholeBlocksRead = true;
             end.UnplacedChannels = index->unplacedSignals();
         }
+    } else if (index->cut()) {
+        end.Early = end.IndexCut = true;
     } else if (IndexLostAtEnd(*index)) {
         end.Early = end.IndexLost = true;
     }
@@ -52,6 +55,7 @@ TDataFileEnd CompressedIndexEnd(int16_t row) {
     const std::shared_ptr<const TCompressedFileIndex> index = CompressedIndexOfRow(row);
     end.Early = end.IndexLost =
         index == nullptr || index->State == TCompressedIndexState::Damaged || index->Keys.empty();
+    if (!end.Early && index->Cut) end.Early = end.IndexCut = true;
     return end;
 }
 
@@ -101,6 +105,7 @@ std::string DataFileEndText(const std::string& fileName, const TDataFileEnd& end
         text += "\r" + FillNumberFields(LangText(LangSection::Label, kMissingBytesKey), {end.MissingBytes});
     if (end.IndexLost)
         text += "\r" + LangText(LangSection::Label, end.WholeBlocksRead ? kWholeBlocksKey : kIndexLostKey);
+    if (end.IndexCut) text += "\r" + LangText(LangSection::Label, kIndexCutKey);
     if (end.UnplacedChannels > 0)
         text += "\r" + FillNumberFields(LangText(LangSection::Label, kUnplacedKey), {end.UnplacedChannels});
     return text;

@@ -14,6 +14,7 @@ struct TDataFileEnd {
     bool Early = false;            // the file ends before what it describes
     int64_t MissingBytes = 0;      // at least this many bytes are missing (0: not known)
     bool IndexLost = false;        // the index at its end is not there
+    bool IndexCut = false;         // only the first whole entries of the index are there, and are read
     bool WholeBlocksRead = false;  // the index is lost, and the whole blocks are read without it
     int32_t UnplacedChannels = 0;  // channels whose blocks cannot be told apart without the index
 };

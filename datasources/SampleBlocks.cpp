@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "datasources/CutIndex.h"
 #include "datasources/DataFileInfo.h"
 #include "datasources/DataFileIo.h"
 #include "datasources/KeptFileData.h"
@@ -82,6 +83,7 @@ void TBlockIndex::clear() {
     bytes_.clear();
     positions_.clear();
     rebuilt_ = false;
+    cut_ = false;
     unplacedSignals_ = 0;
     placedSignals_ = 0;
 }
@@ -128,6 +130,58 @@ TIndexStatus TBlockIndex::read(int32_t handle, int16_t format) {
     start_ = start;
     collectKeys();
     return status_ = TIndexStatus::Ok;
+}
+
+namespace {
+
+// An entry of the block index: its key, date-time and block count, then four bytes per block. The kind codes
+// are the ones of every block format and the time lists.
+size_t BlockEntryLength(const uint8_t* head, size_t available, int keyWidth) {
+    if (head[1] != kIndexKeyTag) return 0;
+    const size_t kindAt = static_cast<size_t>(keyWidth);
+    const size_t countAt = static_cast<size_t>(keyWidth) + 11;
+    const bool wide = head[0] == kWideBlockCountMarker;
+    if (available > kindAt) {
+        switch (head[kindAt]) {
+            case kKindOldBit:
+            case kKind32Int16:
+            case kKindOldFloat:
+            case kKindOldText:
+            case kKind80Number:
+            case kKind80Text:
+            case kKind80Bit:
+            case kTimeStampListKind:
+                break;
+            default:
+                return 0;
+        }
+    }
+    if (available < countAt + (wide ? 2 : 1)) return countAt + 2;  // its count is cut off: so is the entry
+    const size_t blocks = wide ? getLE<uint16_t>(head, countAt) : head[countAt];
+    return countAt + (wide ? 2 : 1) + blocks * 4;
+}
+size_t BlockEntryLength4(const uint8_t* head, size_t available) {
+    return BlockEntryLength(head, available, 4);
+}
+size_t BlockEntryLength6(const uint8_t* head, size_t available) {
+    return BlockEntryLength(head, available, 6);
+}
+
+}  // namespace
+
+bool TBlockIndex::readCut(int32_t handle) {
+    TCutIndex found =
+        FindCutIndex(handle, kMaxBlockIndexBytes, keyWidth_ == 4 ? BlockEntryLength4 : BlockEntryLength6);
+    if (!found.Found) return false;
+    const int keyWidth = keyWidth_;
+    clear();
+    keyWidth_ = keyWidth;
+    bytes_ = std::move(found.Bytes);
+    start_ = found.Start;
+    cut_ = true;
+    collectKeys();
+    status_ = TIndexStatus::Ok;
+    return true;
 }
 
 // Every position whose next byte is the key tag is a candidate of the key that follows it.
@@ -220,7 +274,7 @@ std::shared_ptr<const TBlockIndex> BlockIndexOfFile(int row) {
     return KeptBlockIndexes.get(static_cast<size_t>(row), FileIdentityOf(file), [&file] {
         auto index = std::make_shared<TBlockIndex>();
         index->read(file.Handle, file.Format);
-        if (file.Format == kFormatBinary80 && IndexLostAtEnd(*index)) {
+        if (IndexLostAtEnd(*index) && !index->readCut(file.Handle) && file.Format == kFormatBinary80) {
             TLostIndexRebuild rebuilt = RebuildLostBlockIndex(file);
             if (rebuilt.Rebuilt)
                 index->adopt(std::move(rebuilt.Index), rebuilt.BlocksEnd, rebuilt.UnplacedSignals,

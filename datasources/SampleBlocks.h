@@ -89,6 +89,10 @@ public:
     // True when the trailer and the index were found at the end of the file as written there.
     bool foundAtEnd() const { return status_ == TIndexStatus::Ok && !rebuilt_; }
     bool rebuilt() const { return rebuilt_; }
+    // Reads what is left of the index of a file whose end is cut off: its first whole entries (CutIndex.h).
+    // False, and nothing changed, when the end holds none.
+    bool readCut(int32_t handle);
+    bool cut() const { return cut_; }
     int32_t unplacedSignals() const { return unplacedSignals_; }
     int32_t placedSignals() const { return placedSignals_; }
 
@@ -123,6 +127,7 @@ private:
     std::vector<uint8_t> bytes_;
     std::unordered_map<uint64_t, std::vector<uint32_t>> positions_;
     bool rebuilt_ = false;
+    bool cut_ = false;
     int32_t unplacedSignals_ = 0;
     int32_t placedSignals_ = 0;
 };
@@ -133,7 +138,8 @@ bool IndexLostAtEnd(const TBlockIndex& index);
 
 // The block index of opened file `row`, read at the first request of the current sample-load generation
 // (SampleReader.h) and kept for the rest of that load, as long as the row still names the same unchanged
-// file. A format-80 file whose index is lost at its end gets the index rebuilt from its whole blocks. An
+// file. A file whose index is lost at its end gets the whole entries that are left of it; a format-80 file
+// without any gets the index rebuilt from its whole blocks. An
 // invalid row gives an index with status NotRead. Reads of one load may run on several threads while the
 // table of opened files stays as it is.
 std::shared_ptr<const TBlockIndex> BlockIndexOfFile(int row);

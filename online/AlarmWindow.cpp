@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -325,6 +326,12 @@ void TfrmAlarm::SyncLists() {
     const bool appended = models_[0]->Sync();
     if (appended && AlarmAutoScroll && isVisible() && ActivePage() == 0) SelectRow(0, models_[0]->rowCount());
     if (!historyLoading_) models_[1]->Sync();
+}
+
+void TfrmAlarm::changeEvent(QEvent* event) {
+    // A language switch while the window is open: its title, hints and column heads in the new language.
+    if (event->type() == QEvent::LanguageChange) ApplyTexts();
+    QDialog::changeEvent(event);
 }
 
 void TfrmAlarm::showEvent(QShowEvent* event) {

@@ -60,6 +60,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     // Every way of closing (the close box, Esc) stops detection.
     void done(int result) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -5,6 +5,8 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QMargins>
+#include <QMessageBox>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
@@ -39,6 +41,11 @@ bool isDialog(const QObject* object) {
     return widget->isWindow() && widget->windowType() == Qt::Dialog;
 }
 
+// A message box sets a fixed size of its own (its texts, and its title as it measures it).
+bool fixesItsSize(const QWidget& dialog) {
+    return qobject_cast<const QMessageBox*>(&dialog) != nullptr;
+}
+
 // Watches the application's dialogs: their show, their title, and the frame the manager gives them.
 class TTitleWatch : public QObject {
 public:
@@ -53,8 +60,12 @@ public:
         if (!isDialog(watched)) return false;
         auto* dialog = static_cast<QWidget*>(watched);
         if (type == QEvent::Move || type == QEvent::Resize) {
-            // The manager framed it: a new measure sizes this dialog and the later ones.
-            if (dialog->isVisible() && MeasureTitleFrame(*dialog)) WidenToTitle(*dialog);
+            // The manager framed it: a new measure sizes this dialog and the later ones. A message box
+            // fixes its own size when it shows and whenever its texts change, to its title in a plain font:
+            // it is widened again after each.
+            const bool measured = dialog->isVisible() && MeasureTitleFrame(*dialog);
+            if (measured || (type == QEvent::Resize && dialog->isVisible() && fixesItsSize(*dialog)))
+                WidenToTitle(*dialog);
             return false;
         }
         if (type == QEvent::Show || dialog->isVisible()) WidenToTitle(*dialog);
@@ -103,6 +114,14 @@ void WidenToTitle(QWidget& window) {
     // Resized only: a minimum width of its own would keep the window's layout from widening it to the
     // texts it writes later.
     if (window.windowTitle().isEmpty()) return;
+    if (fixesItsSize(window)) {
+        // Its fixed width made as wide as the title, within the screen.
+        const QScreen* screen = window.screen();
+        const int room = screen != nullptr ? screen->availableGeometry().width() : TitleWidth(window);
+        const int needed = std::min(TitleWidth(window), room);
+        if (window.width() < needed) window.setFixedWidth(needed);
+        return;
+    }
     const int needed = std::min(TitleWidth(window), window.maximumWidth());
     if (window.width() < needed) window.resize(needed, window.height());
 }

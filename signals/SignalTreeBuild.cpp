@@ -349,6 +349,11 @@ void DeleteInfoNode(TSignalTree* tree) {
     if (first != nullptr && first->StateIndex == kStateInfo) tree->Delete(first);
 }
 
+std::string InfoNodeCaption() {
+    const std::string& tableInfo = LangText(LangSection::Label, kInfoCaptionKey);
+    return tableInfo.empty() ? std::string("Info") : tableInfo;
+}
+
 void AddFileInfoNodes(TSignalTree* tree) {
     if (tree == nullptr || DataSourceMode != kDataSourceOnlineCfg || OpenedDataFileCount <= 0) return;
     DeleteInfoNode(tree);
@@ -359,8 +364,7 @@ void AddFileInfoNodes(TSignalTree* tree) {
         fileNode->Text = file.FileName;
         fileNode->StateIndex = kStateFileRoot;
         tree->NodeChanged(fileNode);
-        const std::string& tableInfo = LangText(LangSection::Label, kInfoCaptionKey);
-        const std::string infoCaption = tableInfo.empty() ? std::string("Info") : tableInfo;
+        const std::string infoCaption = InfoNodeCaption();
         TTreeNode* info = (row == 0 && fileNode->HasChildren())
                               ? tree->InsertFirstChild(fileNode, infoCaption, kStateInfo)
                               : tree->AddChild(fileNode, infoCaption, kStateInfo);

@@ -60,6 +60,9 @@ void ExpandChannelNode(TSignalTree* tree, TTreeNode* node, bool group, int kind)
 void RebuildChannelNode(TSignalTree* tree, TTreeNode* node, int n, const TChannelRecord& channel);
 void AddFileInfoNodes(TSignalTree* tree);
 void DeleteInfoNode(TSignalTree* tree);
+// The caption of a file information node in the language of the moment: the tree shows it from the table
+// whenever it draws the node, never its bytes of the language it was made in read in another code page.
+std::string InfoNodeCaption();
 void CollapseToConnectionNode(TSignalTree* tree);
 
 // "%d:%s" of a connection's number and note; empty without a connection.

@@ -135,7 +135,9 @@ QVariant TSignalTreeModel::data(const QModelIndex& index, int role) const {
     if (node == nullptr) return {};
     switch (role) {
         case Qt::DisplayRole:
-            return toQString(node->Text, CurrentLang, UiCharset);
+            // A node whose caption is the table's is shown from the table in the language of the moment.
+            return toQString(node->StateIndex == kStateInfo ? InfoNodeCaption() : node->Text, CurrentLang,
+                             UiCharset);
         case Qt::DecorationRole:
             return StateIcon(node->StateIndex);
         case kMarkedRole:

@@ -6,7 +6,7 @@
 
 #include <array>
 
-#include "curves/dialogs/NumberEdits.h"
+#include "curves/NumberEdits.h"
 
 class QCalendarWidget;
 class QCheckBox;

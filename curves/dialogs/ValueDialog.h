@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "curves/dialogs/NumberEdits.h"
+#include "curves/NumberEdits.h"
 
 class QGridLayout;
 class QLabel;

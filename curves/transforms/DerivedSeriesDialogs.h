@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "curves/dialogs/NumberEdits.h"
+#include "curves/NumberEdits.h"
 
 class QLineEdit;
 class QPushButton;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <iterator>
+#include <utility>
 
 #include "curves/PanelCommandHooks.h"
 #include "curves/PanelState.h"
@@ -47,6 +49,8 @@ namespace {
 constexpr int kWindowWidth = 1093;
 constexpr int kWindowHeight = 606;
 constexpr int kLogicalsTreeWidth = 236;
+constexpr int kLogicalsRootKey = 1162;   // Label "Logicals", the root of the defined logicals
+constexpr int kFunctionsRootKey = 1163;  // Label "All", the root of the functions
 constexpr int kInputTreeWidth = 373;
 constexpr int kFunctionTreeWidth = 201;
 constexpr int kBlinkMs = 700;
@@ -454,7 +458,7 @@ void TFormLogicalDef::buildControls() {
 
 void TFormLogicalDef::fillFunctionTree() {
     functionTree_->clear();
-    auto* root = new QTreeWidgetItem(functionTree_, {QStringLiteral("All")});
+    auto* root = new QTreeWidgetItem(functionTree_, {Caption(LangSection::Label, kFunctionsRootKey)});
     for (const std::string& name : LogicalFunctionNames())
         new QTreeWidgetItem(root, {QString::fromLatin1(name.c_str())});
     root->setExpanded(true);
@@ -478,7 +482,7 @@ void TFormLogicalDef::SortFunctions(bool alphabetical) {
 
 void TFormLogicalDef::LogicalsToTreeView() {
     logicalsTree_->clear();
-    auto* root = new QTreeWidgetItem(logicalsTree_, {QStringLiteral("Logicals")});
+    auto* root = new QTreeWidgetItem(logicalsTree_, {Caption(LangSection::Label, kLogicalsRootKey)});
     for (int32_t n = 1; n <= LogicalSignalCount && static_cast<size_t>(n) < LogicalSignals.size(); ++n) {
         const TLogical& logical = LogicalSignals[static_cast<size_t>(n)];
         auto* node = new QTreeWidgetItem(root, {ModelText(LogicalNodeText(n, logical.Name))});
@@ -736,6 +740,15 @@ void TFormLogicalDef::applyCaptions() {
         static_cast<QPushButton*>(Control(name))->setText(Caption(LangSection::Label, 24));
     for (const char* name : {"Button3", "Button1"})
         static_cast<QPushButton*>(Control(name))->setText(Caption(LangSection::Label, 25));
+    for (const auto& [tree, key] :
+         {std::pair{functionTree_, kFunctionsRootKey}, {logicalsTree_, kLogicalsRootKey}})
+        if (QTreeWidgetItem* root = tree->topLevelItem(0)) root->setText(0, Caption(LangSection::Label, key));
+}
+
+void TFormLogicalDef::changeEvent(QEvent* event) {
+    // A language switch while the editor is open: its captions, lists and tree roots in the new language.
+    if (event->type() == QEvent::LanguageChange) applyCaptions();
+    QDialog::changeEvent(event);
 }
 
 void TFormLogicalDef::applyMode() {

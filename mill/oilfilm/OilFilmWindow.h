@@ -8,7 +8,7 @@
 #include <array>
 #include <vector>
 
-#include "curves/dialogs/NumberEdits.h"
+#include "curves/NumberEdits.h"
 #include "mill/oilfilm/OilFilmDrawing.h"
 
 class QButtonGroup;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "curves/dialogs/NumberEdits.h"
+#include "curves/NumberEdits.h"
 #include "mill/oilfilm/SurfaceView.h"
 
 class QButtonGroup;

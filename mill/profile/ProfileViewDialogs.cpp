@@ -1,6 +1,7 @@
 #include "mill/profile/ProfileViewDialogs.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -262,6 +263,13 @@ void TfrmProfileView::buildCurveList(QLabel*& pdiFirst, QLabel*& pdiSecond, std:
 void TfrmProfileView::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     FormShow();
+}
+
+void TfrmProfileView::changeEvent(QEvent* event) {
+    // A language switch while the dialog is open: its composed captions in the new language.
+    if (event->type() == QEvent::LanguageChange)
+        for (const auto& [label, text] : captions_) label->setText(text());
+    QDialog::changeEvent(event);
 }
 
 QLabel* TfrmProfileView::caption(QLabel* label, std::function<QString()> text) {

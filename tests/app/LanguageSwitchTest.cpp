@@ -9,6 +9,7 @@
 
 #include "app/AppTestSupport.h"
 #include "app/LanguageSwitch.h"
+#include "app/WindowLanguage.h"
 #include "model/LanguageIni.h"
 #include "platform/CodePage.h"
 
@@ -76,6 +77,38 @@ TEST_F(LanguageTexts, HintsAndTitlesFollowTheChosenLanguageOnAnySystem) {
     qor::CurrentLang = 0;
     EXPECT_EQ(qor::TitleText(S::File, 17), "Export all analysis data as Excel");  // "Export a&ll ..."
     qor::UiCharset = 1;
+}
+
+// A window's text shown from the table in one language is the same entry in the language of the moment, with
+// the window's own ":" or "...", its line breaks and its access key; a text of no entry (data) stays.
+TEST_F(LanguageTexts, AShownTableTextBecomesTheSameEntryInTheNewLanguage) {
+    using S = qor::LangSection;
+    const auto entry = [](int language, S section, int key) {
+        return qor::toQString(qor::LangText(language, section, key), language);
+    };
+    const QString mean = entry(1, S::Label, 651);
+    QString logicals = entry(1, S::Label, 19);
+    logicals.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace('\r', '\n');
+    const struct {
+        QString Shown;
+        QString Expected;
+    } cases[] = {
+        {"Mean as target", mean},
+        {"Mean as target:", mean + ":"},
+        {"  Mean as target...", "  " + mean + "..."},
+        {"Defined logicals\n[ double click name to trend ]", logicals},
+        {"1008:Channel 3", "1008:Channel 3"},
+        {"12.5", "12.5"},
+    };
+    qor::CurrentLang = 1;
+    qor::UiCharset = 134;
+    for (const auto& c : cases)
+        EXPECT_EQ(qor::TextInCurrentLanguage(c.Shown, 0, 1).toStdString(), c.Expected.toStdString())
+            << c.Shown.toStdString();
+    // And back: the Chinese text of an entry is its English one again.
+    qor::CurrentLang = 0;
+    qor::UiCharset = 1;
+    EXPECT_EQ(qor::TextInCurrentLanguage(mean + ":", 1, 134), "Mean as target:");
 }
 
 TEST(LanguageSwitch, TheTextTableNamesEveryComponentOnceAndOnlyExistingTexts) {

@@ -8,6 +8,7 @@
 #include "datasources/CompressedFixtures.h"
 #include "datasources/CompressedIndex.h"
 #include "datasources/CompressedReaders.h"
+#include "datasources/DataFileEnd.h"
 #include "datasources/DataFileInfo.h"
 #include "datasources/OpenedDataFiles.h"
 #include "datasources/ReaderTestSupport.h"
@@ -401,6 +402,40 @@ TEST(CompressedIndexEntry, EncodesTheTwentyFiveBytesInOrder) {
     EXPECT_EQ(qor::DecodeChannelIndexEntry(bytes), entry);
     const auto key = qor::ChannelIndexKey(0x01020304, 9, 0x0506);
     EXPECT_TRUE(std::equal(key.begin(), key.end(), bytes));
+}
+
+// A file whose end is cut off inside its index: every series whose entry is left whole is read as written,
+// the others stay empty, and the file is said to end early; the whole file reads every series.
+TEST_F(CompressedReadersTest, Format86CutInsideItsIndexReadsEverySeriesWithAWholeEntry) {
+    constexpr int kSeries = 7;
+    CompressedFileBuilder file(qor::kFormatCompressed86, Head(qor::kFormatCompressed86));
+    for (int16_t k = 1; k <= kSeries; ++k) file.addFloats(3, 5, k, Ramp(400 + 37 * k, k, 0.5f * k));
+    const size_t indexStart = file.size();
+    const Bytes whole = file.finish();
+    struct TCut {
+        int64_t Bytes;  // of the file kept
+        int WholeEntries;
+    };
+    const int64_t entry = qor::kChannelIndexEntryBytes;
+    const auto inIndex = [indexStart](int64_t bytes) { return static_cast<int64_t>(indexStart) + bytes; };
+    for (const TCut& cut :
+         {TCut{static_cast<int64_t>(whole.size()), kSeries}, TCut{inIndex(6 * entry + 10), 6},
+          TCut{inIndex(6 * entry), 6}, TCut{inIndex(2 * entry + 1), 2}, TCut{inIndex(entry), 1}}) {
+        SCOPED_TRACE(cut.Bytes);
+        qor::EmptyCurveBuffers();
+        const int row = openFile("cut" + std::to_string(cut.Bytes) + ".dat",
+                                 Bytes(whole.begin(), whole.begin() + cut.Bytes), qor::kFormatCompressed86);
+        for (int16_t k = 1; k <= kSeries; ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_TRUE(read70(row, k, k, 5));
+            EXPECT_EQ(values(k),
+                      k <= cut.WholeEntries ? Ramp(400 + 37 * k, k, 0.5f * k) : std::vector<float>{});
+        }
+        const qor::TDataFileEnd end = qor::InspectDataFileEnd(static_cast<int16_t>(row));
+        EXPECT_EQ(end.Early, cut.WholeEntries < kSeries);
+        EXPECT_EQ(end.IndexCut, cut.WholeEntries < kSeries);
+        EXPECT_FALSE(end.IndexLost);
+    }
 }
 
 }  // namespace

@@ -255,5 +255,59 @@ TEST_F(CutDataFileTest, ASteadySignalIsNeverGivenTheBlocksOfAnotherOfItsKind) {
     EXPECT_NE(boxes_.boxes[0].text.find(LangText(LangSection::Label, 883)), std::string::npos);
 }
 
+// A file cut inside its index: the index's entries that are left whole are read, so every signal whose
+// entry is whole shows all its samples, whatever its kind; the others stay empty, and the box says so.
+TEST_F(CutDataFileTest, AFormat80FileCutInsideItsIndexShowsEverySignalWithAWholeEntry) {
+    std::vector<std::vector<float>> values;
+    std::vector<std::vector<std::string>> texts;
+    loadWhole(values, texts);
+    const std::shared_ptr<const TBlockIndex> index = BlockIndexOfFile(0);
+    const int64_t indexStart = index->start();
+    // Where each signal's entry ends in the whole file's index.
+    std::vector<int64_t> entryEnds(kSignals.size());
+    for (size_t s = 0; s < kSignals.size(); ++s) {
+        const TSignalKey key =
+            BuildSignalKey(kFormatBinary80, kSignals[s].Connection,
+                           SignalKindCode(kFormatBinary80, kSignals[s].ValueKind, 0), kSignals[s].Channel);
+        TIndexEntry entry;
+        ASSERT_FALSE(index->positionsOf(key).empty());
+        ASSERT_TRUE(index->entryAt(index->positionsOf(key).front(), entry));
+        entryEnds[s] = indexStart + entry.FirstOffsetAt + 4 * static_cast<int64_t>(entry.DeclaredBlocks);
+    }
+    // On the end of each entry, inside its last block offset, and inside the trailer; a cut that leaves no
+    // whole entry is a file without its index (above).
+    const int64_t firstEnd = *std::min_element(entryEnds.begin(), entryEnds.end());
+    std::vector<int64_t> cuts(entryEnds);
+    for (const int64_t end : entryEnds)
+        if (end - 3 > firstEnd) cuts.push_back(end - 3);
+    cuts.push_back(static_cast<int64_t>(bytes_.size()) - 2);
+    CloseOpenedDataFiles();
+    ReleaseBlockIndexes();
+    for (const int64_t cut : cuts) {
+        SCOPED_TRACE(cut);
+        const std::string cutFile =
+            writeFile("cut.dat", qortest::datafile::Bytes(bytes_.begin(), bytes_.begin() + cut));
+        openAndLoad(cutFile);
+        ASSERT_EQ(boxes_.boxes.size(), 1u);
+        EXPECT_NE(boxes_.boxes[0].text.find(LangText(LangSection::Label, 889)), std::string::npos);
+        size_t shown = 0;
+        for (size_t s = 0; s < kSignals.size(); ++s) {
+            SCOPED_TRACE(s);
+            if (entryEnds[s] > cut) {
+                EXPECT_EQ(samplesOf(s), 0u);
+                continue;
+            }
+            ++shown;
+            if (kSignals[s].ValueKind == kValueKindText)
+                EXPECT_EQ(CurveStrings[s + 1], texts[s]);
+            else
+                EXPECT_EQ(CurveValues[s + 1], values[s]);
+        }
+        EXPECT_GT(shown, 0u);
+        CloseOpenedDataFiles();
+        ReleaseBlockIndexes();
+    }
+}
+
 }  // namespace
 }  // namespace qor

@@ -202,6 +202,8 @@ TEST_F(DamagedSamplesV32, TruncatedFilesYieldNoStaleSamples) {
     file.entry(1, 7, 3, {file.block(1, TextRecord(3, "text"))});
     const uint32_t list = file.timeList({1.0, 2.0, 3.0});
     file.timeListEntry(0, 24, list);
+    const size_t indexStart = file.size();
+    const size_t firstEntryEnd = indexStart + 19 + 4 * offsets.size();
     const Bytes whole = file.finish();
 
     std::vector<size_t> cuts;
@@ -218,7 +220,8 @@ TEST_F(DamagedSamplesV32, TruncatedFilesYieldNoStaleSamples) {
         std::filesystem::resize_file(path, cut);
         qor::LoadAllCurveData(0);
         expectConsistentBuffers();
-        EXPECT_EQ(Info(1).SampleCount, 0) << "without its index the file holds no findable samples";
+        // Without its index the file holds no findable samples; a whole entry left of it finds its own.
+        EXPECT_EQ(Info(1).SampleCount, cut >= firstEntryEnd ? 160 : 0);
         EXPECT_FALSE(markerExists(path)) << "a file still being written has no index yet either";
         EXPECT_EQ(damageLines(), 0);
         std::filesystem::remove_all(scratch_.path() / "log");

@@ -97,9 +97,10 @@ TEST_F(ImportEncodingsTest, EveryEncodingAndLineEndReadsTheSameNamesAndValues) {
         const std::vector<std::string> expected = Seen(baseline);
         std::string joined;
         for (const std::string& seen : expected) joined += seen + "\n";
-        if (content.Kind != TCsvImportKind::TextFiles)
+        if (content.Kind != TCsvImportKind::TextFiles) {
             EXPECT_NE(joined.find(qor::fromQString(QString::fromUtf8("温度"), kSimplifiedChinese)), std::string::npos)
                 << joined;
+        }
         for (const Encoding& encoding : encodings)
             for (const std::string lineEnd : {"\n", "\r\n", "\r"}) {
                 SCOPED_TRACE(std::string(encoding.Name) + (encoding.Mark ? " with mark" : "") +

@@ -93,6 +93,8 @@ std::string ThroughConnectionImage(const std::string& name, std::string TConnect
     return read.*field;
 }
 
+// Config.csv is read as text and kept in the stored code page, so its name field is cut between two
+// characters of that code page (GBK here: two bytes a Chinese character).
 std::string ThroughConfigCsv(const std::string& name, qortest::ScratchDir& scratch) {
     qortest::writeText(scratch.file("Config.csv"),
                        "[1,1CH,10ms,,21S,Hall]\r\nNo,Name,Adr/note,Unit,Len,Offset,Gain,Type,ALM\r\nCH1=," +
@@ -123,7 +125,6 @@ TEST_F(NameFieldCut, EveryByteLimitedFieldKeepsWholeCharacters) {
          [](const std::string& n, qortest::ScratchDir&) {
              return ThroughConnectionImage(n, &TConnection::Note);
          }},
-        {"Config.csv channel Name", 160, ThroughConfigCsv},
         {"imported channel Name", kImportNameCapacity,
          [](const std::string& n, qortest::ScratchDir&) { return NewImportChannel(n).Name; }},
         {"short string of 48", 48,
@@ -147,6 +148,23 @@ TEST_F(NameFieldCut, EveryByteLimitedFieldKeepsWholeCharacters) {
                 EXPECT_EQ(stored, name.substr(0, stored.size()));
             }
     }
+}
+
+TEST_F(NameFieldCut, AConfigCsvNameIsCutBetweenTwoStoredCharacters) {
+    const int16_t language = CurrentLang;
+    CurrentLang = 1;  // Simplified Chinese: GBK
+    for (size_t shift = 0; shift < 2; ++shift) {
+        SCOPED_TRACE(shift);
+        const size_t prefix = 160 - 8 + shift;
+        std::string name(prefix, 'a');
+        for (int n = 0; n < 8; ++n) name += "\xD6\xD0";  // GBK for U+4E2D
+        const std::string stored = ThroughConfigCsv(name, scratch);
+        EXPECT_LE(stored.size(), 160u);
+        EXPECT_GT(stored.size() + 2, 160u);
+        EXPECT_EQ((stored.size() - prefix) % 2, 0u);
+        EXPECT_EQ(stored, name.substr(0, stored.size()));
+    }
+    CurrentLang = language;
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // A scan of the program's sources: no window reads a number from what the user typed except through the
-// one number rule (model/NumberFieldChecks.h, read by curves/dialogs/NumberEdits.h in the windows). A
+// one number rule (model/NumberFieldChecks.h, read by curves/NumberEdits.h in the windows). A
 // conversion applied to a widget's text - toInt(), toDouble(), SafeStrToFloat, stod, atof, sscanf and
 // their kin - stores whatever the lenient reading makes of "abc", "1e40" or "0,5"; the rule names the field
 // and its range instead.

@@ -2,17 +2,20 @@
 // message of a drop) is answered first, and the keys typed meanwhile reach the window they were typed in,
 // not the box.
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
 #include "app/LoadInputGate.h"
 #include "datasources/CoordinationFlags.h"
+#include "datasources/LoadProgress.h"
 
 namespace qortest::app {
 namespace {
@@ -78,6 +81,38 @@ TEST(LoadInputGate, AKeyOnAFocusedButtonClicksItAfterTheLoad) {
     EXPECT_EQ(gate.heldCount(), 0u);
     EXPECT_EQ(clicks, 1);
     EXPECT_FALSE(button->isDown());
+}
+
+// Escape ends the load as its Cancel does and waits for nothing; a press, a double click, a turn of the wheel
+// and a pop-up's request outside the load's own controls are refused, each told.
+TEST(LoadInputGate, EscapeCancelsTheLoadAndRefusedInputIsTold) {
+    QWidget window;
+    auto* field = new QLineEdit(&window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    field->setFocus();
+    int told = 0;
+    qor::TLoadInputGate gate(nullptr, nullptr, [&told] { ++told; });
+    QCoreApplication::instance()->installEventFilter(&gate);
+    qor::CurveLoadBusy = true;
+    {
+        const qor::TLoadStretch load;
+        QTest::keyClick(field, Qt::Key_Escape);
+        EXPECT_TRUE(qor::LoadCancelled());
+    }
+    EXPECT_EQ(gate.heldCount(), 0u) << "Escape is not given again";
+    QTest::mousePress(field, Qt::LeftButton);
+    EXPECT_EQ(told, 1);
+    QTest::mouseRelease(field, Qt::LeftButton);
+    QContextMenuEvent popup(QContextMenuEvent::Mouse, QPoint(2, 2), field->mapToGlobal(QPoint(2, 2)));
+    QCoreApplication::sendEvent(field, &popup);
+    QWheelEvent wheel(QPointF(2, 2), field->mapToGlobal(QPointF(2, 2)), {}, {0, 120}, Qt::NoButton, {},
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(field, &wheel);
+    EXPECT_EQ(told, 3);
+    QCoreApplication::instance()->removeEventFilter(&gate);
+    qor::CurveLoadBusy = false;
+    EXPECT_EQ(gate.heldCount(), 0u);
 }
 
 }  // namespace

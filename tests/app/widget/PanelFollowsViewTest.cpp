@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QDockWidget>
 #include <QFrame>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -18,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <algorithm>
@@ -46,8 +48,13 @@
 #include "curves/templates/AnalysisFile.h"
 #include "curves/transforms/AreaTransforms.h"
 #include "datasources/OpenedDataFiles.h"
+#include "formula/LogicalCurves.h"
+#include "formula/LogicalsIni.h"
+#include "main/TestSupport.h"
 #include "model/DateTime.h"
+#include "model/UnitLang.h"
 #include "online/CommandEndpoints.h"
+#include "platform/CodePage.h"
 
 namespace qortest::app {
 namespace {
@@ -431,7 +438,8 @@ TEST_F(PanelFollowsView, DuringALoadCommandsWaitAndClosingAsks) {
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0].toStdString(), "Curves are being loaded. Cancel the load and close the program?");
     const QDeadlineTimer deadline(5000);
-    while (ran.size() < 2 && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (ran.size() < 2 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(ran, (std::vector<std::string>{"probe", "F12"}));
     EXPECT_TRUE(window.isVisible()) << "No keeps the window";
     const size_t lastCurve = static_cast<size_t>(qor::CurveSlots[6][1].BufferIndex);
@@ -445,9 +453,88 @@ TEST_F(PanelFollowsView, DuringALoadCommandsWaitAndClosingAsks) {
     ASSERT_EQ(questions.size(), 2u);
     EXPECT_LT(qor::CurveBufferInfos[lastCurve].SampleCount, qor::kSimulationSampleCount) << "cancelled";
     const QDeadlineTimer closing(5000);
-    while (window.isVisible() && !closing.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (window.isVisible() && !closing.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_FALSE(window.isVisible()) << "Yes closes the window";
-    EXPECT_EQ(ran, (std::vector<std::string>{"probe", "F12", "probe", "F12"})) << "the commands of the second load ran too";
+    EXPECT_EQ(ran, (std::vector<std::string>{"probe", "F12", "probe", "F12"}))
+        << "the commands of the second load ran too";
+}
+
+// Escape during a long load ends it as the progress's Cancel does, and is not given again after the load
+// (it would switch the cursors off). A press, a right click and a turn of the wheel on the panel during the
+// load are refused and told above the progress bar.
+TEST_F(PanelFollowsView, EscapeCancelsALoadAndRefusedInputIsTold) {
+    qor::TForm1& window = startWithSimulation();
+    DoubleClickChannels(window, {1, 2, 3, 4, 5, 6});
+    qor::InstallLoadProgressView({0, 0});
+    trigger(window, "N8");  // the cursors x1 and x2
+    ASSERT_NE(qor::ShowX1X2, 0);
+    QApplication::setActiveWindow(&window);
+    window.Panel1()->setFocus();
+    bool given = false;
+    std::vector<QString> notes;  // the note after each refused input
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (given || qor::LoadCancelButton() == nullptr) return;
+        given = true;
+        const auto note = [&notes] {
+            const QLabel* shown = qor::LoadRefusedInputNote();
+            notes.push_back(shown != nullptr ? shown->text() : QString());
+        };
+        QTest::mouseClick(window.Panel1(), Qt::LeftButton, {}, QPoint(200, 100));
+        note();
+        QTest::mouseClick(window.Panel1(), Qt::RightButton, {}, QPoint(200, 100));
+        QWheelEvent wheel(QPointF(200, 100), window.Panel1()->mapToGlobal(QPointF(200, 100)), {}, {0, 120},
+                          Qt::NoButton, {}, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(window.Panel1(), &wheel);
+        note();
+        QTest::keyClick(window.Panel1(), Qt::Key_Escape);
+    });
+    tick.start(0);
+    ASSERT_TRUE(window.OpenMemo_OpenDialog({QString::fromStdString(file_)}, qor::kOpenModeInRow));
+    tick.stop();
+    ASSERT_TRUE(given);
+    const QString told = qor::toQString(qor::LangText(qor::LangSection::Label, 1164), 0);
+    EXPECT_EQ(notes, (std::vector<QString>{told, told}));
+    EXPECT_EQ(qor::LoadRefusedInputNote(), nullptr) << "the note goes with the load";
+    const size_t lastCurve = static_cast<size_t>(qor::CurveSlots[6][1].BufferIndex);
+    EXPECT_LT(qor::CurveBufferInfos[lastCurve].SampleCount, qor::kSimulationSampleCount)
+        << "Escape cancelled";
+    QTest::qWait(200);
+    EXPECT_NE(qor::ShowX1X2, 0) << "Escape was not given again after the load";
+}
+
+// A logical curve over recorded data is a load of its own: its sources are read with the progress and the
+// Cancel of a curve load; a cancelled one shows no curve computed over a part of its sources, and the next
+// addition reads them all.
+TEST_F(PanelFollowsView, ALogicalCurveLoadsWithProgressAndCancel) {
+    qor::TForm1& window = startWithSimulation();
+    std::string expression;
+    for (int channel = 1; channel <= 12; ++channel)
+        expression += (channel > 1 ? "+" : "") + std::string("[1008:") + std::to_string(channel) + "]";
+    writeText(qor::LogicalsIniPath(), "[Sum]\r\nExpr=" + expression + "\r\n");
+    qor::LoadLogicalsIni();
+    ASSERT_GE(qor::LogicalSignalCount, 1);
+    qor::InstallLoadProgressView({0, 0});
+    bool cancelled = false;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (cancelled || qor::LoadCancelButton() == nullptr) return;
+        cancelled = true;
+        QTest::mouseClick(qor::LoadCancelButton(), Qt::LeftButton);
+    });
+    tick.start(0);
+    ASSERT_TRUE(qor::ApplyLogicalToCurve(window.OwnerHandle(), 1, 1, expression, 0));
+    tick.stop();
+    EXPECT_TRUE(cancelled) << "the progress with its Cancel showed";
+    EXPECT_FALSE(qor::CurveLoadBusy);
+    const auto samples = [](int area) {
+        return qor::CurveBufferInfos[static_cast<size_t>(qor::CurveSlots[area][1].BufferIndex)].SampleCount;
+    };
+    EXPECT_EQ(samples(1), 0) << "no curve of a part of its sources";
+
+    ASSERT_TRUE(qor::ApplyLogicalToCurve(window.OwnerHandle(), 2, 1, expression, 0));
+    EXPECT_EQ(samples(2), qor::kSimulationSampleCount);
 }
 
 // "config.qor" in the program folder is applied at the first showing, and the statistics grid lists its

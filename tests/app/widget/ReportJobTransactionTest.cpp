@@ -36,6 +36,7 @@
 #include "curves/PanelState.h"
 #include "curves/templates/AnalysisFile.h"
 #include "datasources/CoordinationFlags.h"
+#include "datasources/DataFileInfo.h"
 #include "datasources/DataFileOpen.h"
 #include "datasources/MessageBoxHook.h"
 #include "datasources/OpenedDataFiles.h"
@@ -126,8 +127,9 @@ protected:
                 Qt::QueuedConnection);
             while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(2));
         };
-        // Given once, at the first call of the step.
-        const auto before = [&when, event, onGui,
+        // Given once, at the first call of the step. The moment is kept by value: callers pass temporaries,
+        // and the steps outlive the call.
+        const auto before = [when, event, onGui,
                              given = std::make_shared<std::atomic<bool>>(false)](const char* step) {
             if (when.Step == step && !when.DuringOpening && !given->exchange(true)) onGui(event);
         };
@@ -372,8 +374,22 @@ TEST_F(ReportJobTransaction, JobsOverUnreadableFilesFailUnattendedAndLeaveTheUse
     fs::resize_file(data_ / "cutlate.dat", 3000);
     { std::ofstream(data_ / "empty.dat"); }
     { std::ofstream(data_ / "foreign.dat") << "Time;Value\n1;2\n"; }
+    // A data file whose header counts no frame; one that ends right after its header.
+    fs::copy_file(jobFile(), data_ / "noframes.dat");
+    {
+        std::fstream patch(data_ / "noframes.dat", std::ios::binary | std::ios::in | std::ios::out);
+        patch.seekp(qor::kHeaderFrameCountOffset);
+        const char zero[4] = {0, 0, 0, 0};
+        patch.write(zero, 4);
+    }
+    fs::copy_file(jobFile(), data_ / "headeronly.dat");
+    fs::resize_file(data_ / "headeronly.dat", 300);
+    // Cut halfway through its samples: the index at its end, through which they are found, is lost.
+    fs::copy_file(jobFile(), data_ / "cuthalf.dat");
+    fs::resize_file(data_ / "cuthalf.dat", fs::file_size(jobFile()) / 2);
     std::string faults;
-    for (const char* base : {"missing", "cut", "cutlate", "empty", "foreign"}) {
+    for (const char* base :
+         {"missing", "cut", "cutlate", "empty", "foreign", "noframes", "headeronly", "cuthalf"}) {
         const qor::TReportJobResult result = runJob(interfered(
                                                         {}, [] {}, faults),
                                                     base);
@@ -387,6 +403,76 @@ TEST_F(ReportJobTransaction, JobsOverUnreadableFilesFailUnattendedAndLeaveTheUse
         EXPECT_EQ(qor::AreaCount, userAreas) << base;
         EXPECT_EQ(qor::DataBeginTime, userBegin) << base;
         EXPECT_TRUE(boxes_.boxes.empty()) << base;
+    }
+}
+
+TEST_F(ReportJobTransaction, AJobOverTwoFilesWhoseSecondIsCutPicturesEachFileOnlyWithItsOwnData) {
+    // The second file of the job is another recording, cut within its samples.
+    const std::string second = writeSimulation(jobStart_ + 0.25, 2000);
+    fs::rename(second, data_ / "cut2.dat");
+    fs::resize_file(data_ / "cut2.dat", fs::file_size(data_ / "cut2.dat") / 2);
+    qor::TReportJobSteps steps =
+        qor::MainWindowReportJobSteps(*window_, *window_->AnalysisMenus(), *window_->Panel1(), stop_);
+    std::vector<std::string> shown;
+    steps.Picture = [real = steps.Picture, &shown, this] {
+        QImage picture = real();
+        QMetaObject::invokeMethod(
+            qApp,
+            [&shown, this] { shown.push_back(openedFile() + "@" + std::to_string(qor::DataBeginTime)); },
+            Qt::BlockingQueuedConnection);
+        return picture;
+    };
+    std::atomic<bool> done{false};
+    qor::TReportJobResult result;
+    std::thread job([&] {
+        result =
+            qor::RunReportJob({(data_ / "job").string(), (data_ / "cut2").string()}, steps, stop_, "two.dov");
+        done = true;
+    });
+    waitForJob([&] { return done.load(); }, 60000);
+    stop_ = !done;
+    job.join();
+    std::string told;
+    for (const std::string& picture : shown) told += "picture of " + picture + "\n";
+    for (const std::string& failure : result.Failures) told += "failure " + failure + "\n";
+    // The first file pictured with its own data; the second, whose samples cannot be found, failed.
+    EXPECT_TRUE(fs::exists(data_ / "job.first.jpg")) << told;
+    EXPECT_FALSE(fs::exists(data_ / "cut2.first.jpg")) << told;
+    EXPECT_EQ(result.Written, 1) << told;
+    ASSERT_EQ(shown.size(), 1u) << told;
+    EXPECT_EQ(shown[0].rfind("job.dat@", 0), 0u) << told;
+    ASSERT_EQ(result.Failures.size(), 1u) << told;
+    EXPECT_NE(result.Failures[0].find("cut2.dat: "), std::string::npos) << told;
+    EXPECT_TRUE(boxes_.boxes.empty()) << told;
+}
+
+TEST_F(ReportJobTransaction, EveryCommandOfAnotherProgramMeetsItsBoxesWithNobodyAtTheScreen) {
+    // The monitoring switch finds no configuration and says so in a box, as the online cycle's does.
+    qor::SetMonitoringSwitch([this] {
+        qor::ShowMessageBox(static_cast<qor::TOwnerWindow>(window_->winId()), "Caption", "no configuration");
+    });
+    std::vector<std::pair<std::string, std::function<void()>>> roads;
+    for (const qor::TCopyDataCommandKind& kind : qor::kCopyDataCommands) {
+        // Arguments that meet a box: a file and a template that are not there.
+        std::string argument = (data_ / "gone.dat").string();
+        if (kind.Code == qor::kCommandApplyTemplate) argument = (scratch_.path() / "gone.qor").string();
+        if (kind.Code == qor::kCommandEnableUpa) argument = "1";
+        roads.emplace_back(kind.Name, [this, code = kind.Code, argument] {
+            if (code == qor::kCommandMonitoringOff) qor::MonitoringOn = true;
+            qor::DeliverCopyDataCommand({code, argument}, *target_);
+        });
+    }
+    roads.emplace_back("monitor pipe", [this] { qor::RequestMonitoringToggle(window_.get()); });
+    for (const auto& [name, give] : roads) {
+        boxes_.boxes.clear();
+        give();
+        ASSERT_TRUE(waitForJob([] {
+            return !qor::DataWorkWaiting() && !qor::CurveLoadBusy &&
+                   QApplication::activeModalWidget() == nullptr;
+        })) << name
+            << ": a box waits for a click";
+        EXPECT_TRUE(boxes_.boxes.empty())
+            << name << ": a box reached the screen: " << boxes_.boxes.front().Text;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QFont>
 #include <QFontMetrics>
+#include <QMessageBox>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,23 @@ TEST_F(TitleFit, TheWatchWidensEveryDialogToItsTitle) {
     fixed.setWindowTitle("A title wider than eighty pixels");
     fixed.show();
     EXPECT_EQ(fixed.width(), 80);
+}
+
+// A message box fixes its size to its texts when it shows and when they change, its title measured in a
+// plain font without the bar's buttons: it is widened after each, its title whole under a manager's frame.
+TEST_F(TitleFit, AMessageBoxIsAsWideAsItsTitle) {
+    QObject owner;
+    qor::FitDialogTitles(&owner);
+    qor::SetMeasuredTitleFrame({30, 4});
+    QMessageBox box(QMessageBox::Information, "Averyveryverylongfoldername thetitle_x.dmc - Digital meters",
+                    "Saved.", QMessageBox::Ok);
+    box.show();
+    QApplication::processEvents();
+    EXPECT_GE(box.width(), qor::TitleWidth(box));
+    box.setText("Saved again, with a longer text than before.");
+    QApplication::processEvents();
+    EXPECT_GE(box.width(), qor::TitleWidth(box));
+    box.hide();
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "curves/dialogs/NumberEdits.h"
+#include "curves/NumberEdits.h"
 
 #include <QLabel>
 #include <QLineEdit>

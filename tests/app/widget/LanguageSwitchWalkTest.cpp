@@ -1,0 +1,322 @@
+// Every window follows a language switch while it is open. Every command of the menus, the tool bar and the
+// panel's pop-ups is run over an opened data file; a modal window it opens meets a switch to the next
+// language while its loop runs, and the non-modal ones stay open, all together, across English ->
+// Simplified -> Traditional -> English at the end. Any caption, title, tree node, list item or column head
+// left in the language before, or not readable in the one shown, fails (a caption English in a Chinese
+// language whatever the switch is the dialog walk's, DialogKeysTest). A window added later is walked without
+// being named.
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QDockWidget>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTimer>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/MainCommandMenus.h"
+#include "app/SimulationDataFile.h"
+#include "app/widget/MainWindowShow.h"
+#include "app/widget/ReachableActions.h"
+#include "curves/PanelState.h"
+#include "curves/panel/MemoMark.h"
+#include "curves/statistics/CursorBroadcast.h"
+#include "datasources/CoordinationFlags.h"
+#include "datasources/OpenedDataFiles.h"
+#include "model/CurveModel.h"
+#include "model/DateTime.h"
+#include "model/UnitLang.h"
+#include "platform/CodePage.h"
+
+namespace qortest::app {
+namespace {
+
+// Commands that end the program or act beyond it, opening no window of their own, and the language items
+// the walk gives itself.
+const std::set<std::string> kNotWalked = {
+    "Exit1",    "Monitoringonoff1", "ToolButton40", "Createconlinedata1", "Createsimulationdata1",
+    "English1", "Chinese1",         "Chinese2",     "CustomLang1",
+};
+
+constexpr int16_t kShownChannel = 19;
+// The round of the walk: English, Simplified, Traditional, and English again.
+constexpr int16_t kLanguageRound[] = {0, 1, 2};
+
+bool waitFor(const std::function<bool()>& condition, int milliseconds = 3000) {
+    const QDeadlineTimer deadline(milliseconds);
+    while (!condition() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return condition();
+}
+
+// A caption as the table holds it: no access key, one line, no closing ":" or "...".
+QString captionCore(QString text) {
+    text.remove('&');
+    text.replace('\r', ' ').replace('\n', ' ');
+    text = text.trimmed();
+    for (const QString& tail : {QStringLiteral("..."), QStringLiteral(":"), QStringLiteral("\uFF1A")})
+        if (text.endsWith(tail)) text = text.left(text.size() - tail.size()).trimmed();
+    return text;
+}
+
+QSet<QString> tableCores(int language) {
+    QSet<QString> cores;
+    for (int position = 0; position < qor::LangEntryCount; ++position) {
+        const std::string& bytes = qor::LangTexts[language].at(position);
+        if (bytes.empty()) continue;
+        // The whole entry, and each of its lines (a caption may show them apart).
+        const QString text = qor::toQString(bytes, language);
+        cores.insert(captionCore(text));
+        for (const QString& line : text.split(QRegularExpression("[\r\n]+"))) cores.insert(captionCore(line));
+    }
+    return cores;
+}
+
+bool holdsChinese(const QString& text) {
+    for (const QChar c : text)
+        if (c.unicode() >= 0x2E80 && c.unicode() <= 0x9FFF) return true;
+    return false;
+}
+
+// The column heads of the statistics grid that its design shows in English in every language.
+const QSet<QString> kSameInEveryLanguage = {"Ymax", "Ymin"};
+
+// Qt's own dialogs that write their texts once, when they are made (a new one speaks the language of the
+// moment): their texts are Qt's, not the program's.
+bool madeOnceByQt(const QWidget* widget) {
+    for (; widget != nullptr; widget = widget->parentWidget())
+        if (widget->inherits("QFontDialog") || widget->inherits("QAbstractPrintDialog") ||
+            widget->inherits("QPageSetupDialog"))
+            return true;
+    return false;
+}
+
+// Every text the user reads in the window: its title, captions, tool tips, tabs, fixed list items, tree
+// nodes, list items and column heads (of item widgets and of the views over the program's own models).
+void gatherTexts(QWidget& window, const std::function<void(const QString&, const char*)>& take) {
+    if (madeOnceByQt(&window)) return;
+    take(window.windowTitle(), "title");
+    const auto modelTexts = [&](const QAbstractItemModel& model, const QModelIndex& parent, int depth,
+                                const auto& self) -> void {
+        constexpr int kRowsLooked = 60;
+        for (int row = 0; row < std::min(model.rowCount(parent), kRowsLooked); ++row) {
+            const QModelIndex index = model.index(row, 0, parent);
+            take(model.data(index).toString(), "tree node or list item");
+            if (depth < 3) self(model, index, depth + 1, self);
+        }
+    };
+    for (QWidget* child : window.findChildren<QWidget*>()) {
+        if (!child->isVisibleTo(&window) || child->window() != &window || madeOnceByQt(child)) continue;
+        take(child->toolTip(), "tool tip");
+        if (auto* label = qobject_cast<QLabel*>(child)) {
+            if (label->textFormat() != Qt::RichText && !label->text().contains('<'))
+                take(label->text(), "label");
+        } else if (auto* button = qobject_cast<QAbstractButton*>(child)) {
+            take(button->text(), "button");
+        } else if (auto* box = qobject_cast<QGroupBox*>(child)) {
+            take(box->title(), "group");
+        } else if (auto* tabs = qobject_cast<QTabBar*>(child)) {
+            for (int i = 0; i < tabs->count(); ++i) take(tabs->tabText(i), "tab");
+        } else if (auto* combo = qobject_cast<QComboBox*>(child)) {
+            if (!combo->isEditable())
+                for (int i = 0; i < combo->count(); ++i) take(combo->itemText(i), "list item");
+        } else if (auto* view = qobject_cast<QAbstractItemView*>(child)) {
+            const QAbstractItemModel* model = view->model();
+            if (model == nullptr) continue;
+            for (int c = 0; c < model->columnCount(); ++c)
+                take(model->headerData(c, Qt::Horizontal).toString(), "column head");
+            if (qobject_cast<QTreeView*>(view) != nullptr || qobject_cast<QListWidget*>(view) != nullptr)
+                modelTexts(*model, {}, 0, modelTexts);
+        }
+    }
+}
+
+// The texts of the window left in `from` after the switch to the current language: an entry of the table
+// in `from` that the current language writes otherwise, Chinese in English, or a table text of a Chinese
+// language read from its bytes in the English code page ("信息" shown as "ÐÅÏ¢").
+std::string leftBehind(QWidget& window, int from, const QSet<QString> (&cores)[3]) {
+    std::string found;
+    const int now = qor::CurrentLang;
+    gatherTexts(window, [&](const QString& text, const char* what) {
+        for (const QString& line : text.split('\n')) {
+            const QString core = captionCore(line);
+            if (core.isEmpty() || kSameInEveryLanguage.contains(core)) continue;
+            const bool left = (cores[from].contains(core) && !cores[now].contains(core)) ||
+                              (now == 0 && from != 0 && holdsChinese(core));
+            const QString asGbk = qor::toQString(qor::fromQString(core, 0), 1);
+            const bool unreadable = asGbk != core && (cores[1].contains(asGbk) || cores[2].contains(asGbk));
+            if (!left && !unreadable) continue;
+            found += "  \"" + core.toStdString() + "\" (" + what + (left ? ", left behind" : ", unreadable") +
+                     ")\n";
+        }
+    });
+    return found;
+}
+
+class LanguageSwitchWalk : public ShownMainWindowTest {
+protected:
+    void SetUp() override {
+        ShownMainWindowTest::SetUp();
+        file_ = writeSimulation(qor::NowDateTime() - 0.01, 2000);
+        ASSERT_FALSE(file_.empty());
+        startMainWindow({QString::fromStdString(file_)});
+        qor::SendPlayerSync = nullptr;
+        ASSERT_TRUE(waitFor([] { return qor::OpenedDataFileCount == 1 && !qor::CurveLoadBusy; }));
+        window_->CommandMenus()->Action("mark1")->trigger();  // a memo mark for the mark pop-up
+        for (const int16_t language : kLanguageRound) cores_[language] = tableCores(language);
+    }
+    void TearDown() override {
+        switchTo(0);
+        for (const QPointer<QWidget>& kept : kept_)
+            if (kept != nullptr) kept->close();
+        ShownMainWindowTest::TearDown();
+        qor::Marks.assign(1, nullptr);
+        qor::MarkCount = 0;
+    }
+
+    // The language item of the Help menu, as the user picks it; the windows take the change.
+    void switchTo(int16_t language) {
+        static const char* const kItems[] = {"English1", "Chinese1", "Chinese2"};
+        if (qor::CurrentLang == language) return;
+        QAction* item = window_->findChild<QAction*>(QString::fromLatin1(kItems[language]));
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        for (int round = 0; round < 3; ++round) QCoreApplication::processEvents();
+    }
+
+    // The next language of the round, the faults of the window after the switch to it.
+    std::string switchAndLook(const std::vector<QWidget*>& windows, const std::string& name) {
+        const int16_t from = qor::CurrentLang;
+        switchTo(static_cast<int16_t>((from + 1) % 3));
+        std::string faults;
+        for (QWidget* window : windows) {
+            const std::string texts = leftBehind(*window, from, cores_);
+            if (!texts.empty())
+                faults += name + " (" + window->metaObject()->className() + ") " + std::to_string(from) +
+                          "->" + std::to_string(qor::CurrentLang) + ":\n" + texts;
+        }
+        return faults;
+    }
+
+    // The data file open with two of its channels shown and the cursors on, as every command finds them.
+    void showFileAndCursors() {
+        const bool ours = qor::OpenedDataFileCount == 1 && qor::OpenedDataFiles[0].FileName == file_;
+        if (!ours) {
+            ResetApplicationState();
+            ASSERT_TRUE(qor::OpenDataFiles(0, file_, false));
+            ASSERT_TRUE(waitFor([] { return !qor::CurveLoadBusy; }));
+        }
+        bool added = false;
+        for (const auto& [channel, area] : {std::pair<int16_t, int>{2, 1}, {kShownChannel, 2}}) {
+            const qor::TCurveSlot* slot = qor::CurveSlotAt(area, 1);
+            if (slot != nullptr && qor::IsCurveSlotUsed(*slot)) continue;
+            ASSERT_TRUE(qor::AddCurveToArea(0, qor::SimulationChannelCurve(channel, 1), area));
+            added = true;
+        }
+        if (added) {
+            qor::CountAreaCurves();
+            qor::AreaCount = qor::CountUsedAreas();
+            window_->Panel1()->AllRefresh();
+        }
+        if (qor::ShowX1X2 == 0) window_->CommandMenus()->Action("N8")->trigger();
+    }
+
+    // Runs the command; a modal window met on the way takes a switch and is closed, a non-modal one is kept.
+    std::string walk(QAction& command) {
+        std::string faults;
+        const std::string name = command.objectName().toStdString();
+        std::set<QWidget*> met;
+        bool meeting = false;
+        auto meet = [&] {
+            QWidget* window = QApplication::activeModalWidget();
+            for (QWidget* shown : QApplication::topLevelWidgets()) {
+                if (window != nullptr) break;
+                const Qt::WindowType type = shown->windowType();
+                const bool tip = type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen ||
+                                 shown->testAttribute(Qt::WA_DontShowOnScreen);
+                if (shown != window_.get() && shown->isVisible() && !tip && met.count(shown) == 0 &&
+                    qobject_cast<QDockWidget*>(shown) == nullptr &&
+                    std::find(kept_.begin(), kept_.end(), shown) == kept_.end())
+                    window = shown;
+            }
+            if (meeting || window == nullptr || met.count(window) != 0) return;
+            meeting = true;
+            met.insert(window);
+            if (window->isModal()) {
+                faults += switchAndLook({window}, name);
+                if (auto* dialog = qobject_cast<QDialog*>(window))
+                    dialog->reject();
+                else
+                    window->close();
+            } else {
+                kept_.emplace_back(window);
+                names_.push_back(name);
+            }
+            meeting = false;
+        };
+        QTimer guard;
+        guard.setInterval(5);
+        QObject::connect(&guard, &QTimer::timeout, meet);
+        guard.start();
+        showFileAndCursors();
+        qor::SelectedArea = 1;
+        qor::PopupCurveArea = 1;
+        qor::PopupCurveSlot = 1;
+        qor::PopupMarkIndex = qor::MarkCount;
+        command.trigger();
+        waitFor([&] {
+            meet();
+            return QApplication::activeModalWidget() == nullptr;
+        });
+        guard.stop();
+        return faults;
+    }
+
+    std::string file_;
+    QSet<QString> cores_[3];
+    std::vector<QPointer<QWidget>> kept_;
+    std::vector<std::string> names_;
+};
+
+TEST_F(LanguageSwitchWalk, EveryOpenWindowFollowsEverySwitch) {
+    std::string faults;
+    for (QAction* command : ReachableActions(*window_)) {
+        if (command->menu() != nullptr || !command->isEnabled()) continue;
+        if (kNotWalked.count(command->objectName().toStdString()) != 0) continue;
+        faults += walk(*command);
+    }
+    // The non-modal windows, all open together, and the main window with its signal tree, across the round.
+    switchTo(0);
+    std::vector<QWidget*> open{window_.get()};
+    std::string names;
+    for (size_t i = 0; i < kept_.size(); ++i)
+        if (kept_[i] != nullptr && kept_[i]->isVisible()) {
+            open.push_back(kept_[i]);
+            names += names_[i] + " ";
+        }
+    for (int step = 0; step < 3; ++step) faults += switchAndLook(open, "kept open: " + names);
+    EXPECT_TRUE(faults.empty()) << faults;
+    // The walk kept the windows the fault was found with.
+    for (const char* window : {"ToolButton63", "ToolButton60", "ToolButton46"})  // SPC, flatness, crown
+        EXPECT_NE(names.find(window), std::string::npos) << names;
+    EXPECT_GE(open.size(), 3u) << names;
+}
+
+}  // namespace
+}  // namespace qortest::app

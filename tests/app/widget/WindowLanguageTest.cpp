@@ -1,0 +1,60 @@
+// Qt's file dialog after a language switch: the type of a folder and the dates of its list in the language
+// and the locale of the moment, not in those of the first listing or of the system.
+#include <QAbstractProxyModel>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLocale>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "app/QtTranslations.h"
+#include "app/WindowLanguage.h"
+#include "model/UnitLang.h"
+
+namespace qortest::app {
+namespace {
+
+TEST(WindowLanguage, TheFileDialogListsTypeAndDateInTheLanguageOfTheMoment) {
+    QObject owner;
+    qor::FollowLanguageInEveryWindow(&owner);
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("sub")));
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setDirectory(folder.path());
+    dialog.show();
+    const QAbstractProxyModel* list = dialog.proxyModel();
+    ASSERT_NE(list, nullptr) << "the watch gave the dialog its view of the list";
+    const auto* files = qobject_cast<const QFileSystemModel*>(list->sourceModel());
+    ASSERT_NE(files, nullptr);
+    const QModelIndex sub = files->index(folder.path() + QStringLiteral("/sub"));
+    const QDeadlineTimer deadline(5000);
+    while (!files->lastModified(sub).isValid() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    const auto shown = [&](int column) {
+        return list->mapFromSource(sub.siblingAtColumn(column)).data().toString();
+    };
+    EXPECT_EQ(shown(2), QStringLiteral("Folder"));
+
+    qor::CurrentLang = 2;  // Traditional Chinese
+    const bool translated = qor::InstallQtTranslation(2);
+    qor::AnnounceLanguageChange();
+    QCoreApplication::processEvents();
+    if (translated) {
+        EXPECT_NE(shown(2), QStringLiteral("Folder"));
+    }
+    EXPECT_EQ(shown(2), QCoreApplication::translate("QFileDialog", "Folder", "All other platforms"));
+    EXPECT_EQ(shown(3), qor::QtLocaleOf(2).toString(files->lastModified(sub), QLocale::ShortFormat));
+
+    qor::CurrentLang = 0;
+    qor::InstallQtTranslation(0);
+    EXPECT_EQ(shown(2), QStringLiteral("Folder"));
+    dialog.hide();
+}
+
+}  // namespace
+}  // namespace qortest::app
