@@ -1,5 +1,5 @@
 // Every window the main window's commands open (menus, tool bar, pop-ups), and every field a user can type
-// into there: line edits, spin boxes and editable table cells. Each field is fed one of the bad inputs (they
+// a number into there: line edits, spin boxes and editable table cells that show a number or nothing yet. Each field is fed one of the bad inputs (they
 // turn across the fields, the rule being the same for all) and Enter and OK are pressed. The window either
 // refuses it with a message that names the field, or what the program keeps is left as it was: the files it
 // writes in its folder (System.ini, Logicals.ini, Config.csv, templates), the System.ini settings and the
@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -39,13 +40,16 @@
 #include "app/MainCommandMenus.h"
 #include "app/widget/MainWindowShow.h"
 #include "app/widget/ReachableActions.h"
+#include "app/widget/TreeSignals.h"
 #include "curves/PanelTestModel.h"
 #include "curves/commands/AreaSlots.h"
-#include "curves/dialogs/NumberEdits.h"
+#include "curves/commands/ViewCommands.h"
+#include "curves/NumberEdits.h"
 #include "curves/panel/MemoMark.h"
 #include "curves/panel/PanelA.h"
 #include "curves/templates/AnalysisTemplate.h"
 #include "model/SystemIniWriter.h"
+#include "signals/PickedSignals.h"
 
 namespace qortest::app {
 namespace numberwalk {
@@ -75,6 +79,35 @@ bool Reachable(QWidget* control, QWidget& window) {
     return true;
 }
 
+// A text a number field may show: a number, or nothing yet. A field showing a name or a path is not one.
+bool NumberText(const QString& text) {
+    bool read = false;
+    text.trimmed().toDouble(&read);
+    return read || text.trimmed().isEmpty();
+}
+
+// An input a field of single precision holds as typed.
+bool HoldableNumber(const char* input) {
+    bool read = false;
+    const double value = QString::fromLatin1(input).toDouble(&read);
+    return read && std::isfinite(value) && std::fabs(value) <= 3.4e38 && (value == 0 || std::fabs(value) >= 1e-37);
+}
+
+// An edit that holds a number: one the number rule reads, or one that shows a number.
+bool NumberEdit(const QLineEdit& edit) {
+    bool read = false;
+    edit.text().trimmed().toDouble(&read);
+    return read || edit.property(qor::kNumberRuleProperty).toBool();
+}
+
+// A column of a table whose cells hold numbers: none of them shows a name or a path.
+bool NumberColumn(const QTableWidget& table, int column) {
+    for (int row = 0; row < table.rowCount(); ++row)
+        if (const QTableWidgetItem* cell = table.item(row, column); cell != nullptr && !NumberText(cell->text()))
+            return false;
+    return true;
+}
+
 std::vector<TField> Fields(QWidget& window) {
     std::vector<TField> fields;
     for (QWidget* widget : window.findChildren<QWidget*>()) {
@@ -83,18 +116,20 @@ std::vector<TField> Fields(QWidget& window) {
             // The edit inside a spin box or a list is the spin box's or the list's own.
             QWidget* parent = edit->parentWidget();
             if (!edit->isReadOnly() && qobject_cast<QComboBox*>(parent) == nullptr &&
-                qobject_cast<QAbstractSpinBox*>(parent) == nullptr)
+                qobject_cast<QAbstractSpinBox*>(parent) == nullptr && NumberEdit(*edit))
                 fields.push_back({edit, nullptr});
         } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(widget)) {
             if (!spin->isReadOnly()) fields.push_back({spin, nullptr});
         } else if (auto* table = qobject_cast<QTableWidget*>(widget)) {
             if (table->editTriggers() == QAbstractItemView::NoEditTriggers) continue;
-            for (int row = 0; row < table->rowCount(); ++row)
-                for (int column = 0; column < table->columnCount(); ++column)
+            for (int column = 0; column < table->columnCount(); ++column) {
+                if (!NumberColumn(*table, column)) continue;
+                for (int row = 0; row < table->rowCount(); ++row)
                     if (QTableWidgetItem* cell = table->item(row, column);
                         cell != nullptr && (cell->flags() & Qt::ItemIsEditable) != 0 &&
                         (cell->flags() & Qt::ItemIsEnabled) != 0)
                         fields.push_back({table, cell});
+            }
         }
     }
     return fields;
@@ -180,26 +215,62 @@ struct TOpening {
     std::string Window;  // class and title; empty when the command opened no window
     bool FileDialog = false;
     std::vector<std::string> Boxes;
+    bool Stalled = false;  // the command was still waiting when its bound ran out
 };
+
+// A command of the main window (`TreeMenu` 0) or of a pop-up of the signal tree (the number of the pop-up).
+struct TCommand {
+    QAction* Action = nullptr;
+    int TreeMenu = 0;
+};
+
+// The longest a command may take before the walk closes what it waits in.
+constexpr int kCommandBoundMs = 20000;
 
 class NumberFieldWalk : public ShownMainWindowTest {
 protected:
     void SetUp() override {
         ShownMainWindowTest::SetUp();
-        startMainWindow();
+        // A recorded file, for the signal tree's connection and channel nodes.
+        startMainWindow({QString::fromStdString(writeSimulation(qor::EncodeDateTime(2024, 3, 1, 9, 0, 0), 200))});
         qor::DataBeginTime = qor::EncodeDateTime(2024, 3, 1, 10, 0, 0);
         qor::DataEndTime = qor::DataBeginTime + 60000.0 / qor::kMsPerDay;
         qor::ViewBeginTime = qor::DataBeginTime;
         qor::ViewEndTime = qor::DataEndTime;
+        putCurves();
+        window_->CommandMenus()->Action("mark1")->trigger();  // a memo mark for the mark pop-up
+    }
+    // Two areas with a curve each, for the commands that act on a curve or an area; put again when a
+    // command of the walk took them away.
+    void putCurves() {
+        if (qor::AreaCount > 0) return;
         qortest::addTestCurve(1, qortest::numberCurve({1, 2, 3}));
         qortest::addTestCurve(2, qortest::numberCurve({3, 2, 1}));
         window_->Panel1()->AllRefresh();
-        window_->CommandMenus()->Action("mark1")->trigger();  // a memo mark for the mark pop-up
     }
     void TearDown() override {
         ShownMainWindowTest::TearDown();
         qor::Marks.assign(1, nullptr);  // the marks went with the panel
         qor::MarkCount = 0;
+    }
+
+    // The node a command of the signal tree's pop-up `menu` acts on, selected in the main tree (the search
+    // tree's pop-up acts on its page); false when the tree holds no node of that kind.
+    bool selectNodeFor(int menu) {
+        qor::TForm5& form = *window_->SignalTreeWindow();
+        form.PopupMenuEnable(menu == 5 ? 2 : 1);
+        if (menu == 5) return true;
+        qor::TSignalTree& tree = form.TreeOfPage(0);
+        qor::TTreeNode* node = menu == 1 ? tree.Root() : nullptr;
+        qor::TTreeNode* connection = OpenFirstConnection(*window_);
+        if (menu == 2) node = connection;
+        if (connection != nullptr && (menu == 3 || menu == 4))
+            for (const auto& child : connection->Children)
+                if (node == nullptr && qor::IsChannelNode(child.get()) == (menu == 3)) node = child.get();
+        if (node == nullptr) return false;
+        tree.Select(node);
+        form.getBitStatus(node);
+        return true;
     }
 
     // What the program keeps: its files (without the logs), the System.ini settings and the arrangement.
@@ -218,7 +289,7 @@ protected:
 
     // Runs the command and hands the window it opens (modal, in its own loop, or beside the main window) to
     // `drive`; message boxes and file dialogs opened over it are noted and closed. The window is closed after.
-    TOpening open(QAction& command, const std::function<void(QWidget&, TOpening&)>& drive) {
+    TOpening open(const TCommand& command, const std::function<void(QWidget&, TOpening&)>& drive) {
         TOpening opening;
         QWidget* window = nullptr;
         bool driving = false;
@@ -245,27 +316,39 @@ protected:
                     found->close();
             }
         };
+        // The window is taken and driven from one timer; boxes shown over it are closed from another, which
+        // runs while the first is inside the window's own loop. A command still inside its call after the
+        // bound (a wait on a server, a loop of its own) has every modal window closed, its own included.
+        const QDeadlineTimer bound(kCommandBoundMs);
         QTimer guard;
         guard.setInterval(5);
         QObject::connect(&guard, &QTimer::timeout, [&] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (modal == nullptr) return;
-            if (window == nullptr && !driving) {
-                take(modal);
-            } else if (modal != window) {
-                if (auto* box = qobject_cast<QMessageBox*>(modal)) opening.Boxes.push_back(box->text().toStdString());
-                if (auto* dialog = qobject_cast<QDialog*>(modal))
-                    dialog->reject();
-                else
-                    modal->close();
-            }
+            if (modal != nullptr && window == nullptr && !driving) take(modal);
         });
+        QTimer closer;
+        closer.setInterval(5);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal == nullptr) return;
+            const bool overdue = bound.hasExpired();
+            if (overdue && !opening.Stalled) opening.Stalled = true;
+            if (modal == window && !overdue) return;
+            if (window == nullptr && !driving && !overdue) return;
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) opening.Boxes.push_back(box->text().toStdString());
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        });
+        closer.start();
         guard.start();
         qor::SelectedArea = 1;
         qor::PopupCurveArea = 1;
         qor::PopupCurveSlot = 1;
         qor::PopupMarkIndex = qor::MarkCount;
-        command.trigger();
+        if (command.TreeMenu != 0) selectNodeFor(command.TreeMenu);
+        command.Action->trigger();
         if (window == nullptr)
             waitFor(
                 [&] {
@@ -279,27 +362,38 @@ protected:
                 },
                 30);
         guard.stop();
+        closer.stop();
         return opening;
     }
 };
 
-// Not yet run: the walk stops in the window of ToolButton64 (a loop the guard does not reach offscreen) and
-// its findings are still to be judged; enabled once every window it meets is driven or named above.
-TEST_F(NumberFieldWalk, DISABLED_EveryFieldOfEveryWindowRefusesOrKeepsWhatItCannotHold) {
+TEST_F(NumberFieldWalk, EveryFieldOfEveryWindowRefusesOrKeepsWhatItCannotHold) {
     std::string faults;
     std::set<std::string> walked;
     size_t turn = 0;
     size_t fieldsFed = 0;
-    for (QAction* command : ReachableActions(*window_)) {
-        const std::string name = command->objectName().toStdString();
-        if (command->menu() != nullptr || !command->isEnabled() || kNotWalked.count(name) != 0) continue;
+    std::vector<TCommand> commands;
+    for (QAction* action : ReachableActions(*window_)) commands.push_back({action, 0});
+    // The tree's commands on a node before those on the whole tree (which may drop every connection).
+    std::vector<std::pair<QAction*, int>> treeCommands = TreePopupActions(*window_);
+    const auto rank = [](int menu) { return menu == 1 || menu == 5 ? 1 : 0; };
+    std::stable_sort(treeCommands.begin(), treeCommands.end(),
+                     [&rank](const auto& a, const auto& b) { return rank(a.second) < rank(b.second); });
+    for (const auto& [action, menu] : treeCommands) commands.push_back({action, menu});
+    for (const TCommand& command : commands) {
+        const std::string name = command.Action->objectName().toStdString();
+        putCurves();
+        if (command.TreeMenu != 0 && !selectNodeFor(command.TreeMenu)) continue;
+        if (command.Action->menu() != nullptr || !command.Action->isEnabled() || kNotWalked.count(name) != 0)
+            continue;
         if (std::getenv("QOR_WALK_TRACE") != nullptr) std::cerr << "walk " << name << std::endl;
         // The window as OK leaves it untouched: its fields and what the program keeps after.
         size_t count = 0;
-        const TOpening first = open(*command, [&count](QWidget& window, TOpening&) {
+        const TOpening first = open(command, [&count](QWidget& window, TOpening&) {
             count = Fields(window).size();
             if (QPushButton* ok = OkButton(window)) ok->click();
         });
+        if (first.Stalled) faults += name + ": still waiting after " + std::to_string(kCommandBoundMs) + " ms\n";
         if (first.Window.empty() || first.FileDialog || count == 0) continue;
         const std::string shownName = name + " (" + first.Window + ")";
         walked.insert(shownName);
@@ -311,7 +405,7 @@ TEST_F(NumberFieldWalk, DISABLED_EveryFieldOfEveryWindowRefusesOrKeepsWhatItCann
             QString typed;
             bool refusedNaming = false;
             bool stillOpen = false;
-            const TOpening fed = open(*command, [&](QWidget& window, TOpening& opening) {
+            const TOpening fed = open(command, [&](QWidget& window, TOpening& opening) {
                 const std::vector<TField> fields = Fields(window);
                 if (index >= fields.size()) return;
                 field = FieldName(fields[index]);
@@ -332,14 +426,15 @@ TEST_F(NumberFieldWalk, DISABLED_EveryFieldOfEveryWindowRefusesOrKeepsWhatItCann
             ++fieldsFed;
             const std::string shown = shownName + " " + field + " \"" + input + "\"";
             if (!fed.Boxes.empty() && stillOpen) {
-                if (!refusedNaming) faults += shown + ": refused without naming the field: " + fed.Boxes[0] + "\n";
+                // A number the field holds may be refused by a check across fields (max below min).
+                if (!refusedNaming && !HoldableNumber(input)) faults += shown + ": refused without naming the field: " + fed.Boxes[0] + "\n";
                 continue;
             }
             const std::string keptAfter = kept();
             if (keptAfter == keptBefore) continue;
             // The program keeps something new: the field opened again shows the value typed.
             QString shownAgain;
-            open(*command, [&](QWidget& window, TOpening&) {
+            open(command, [&](QWidget& window, TOpening&) {
                 const std::vector<TField> fields = Fields(window);
                 if (index < fields.size()) shownAgain = FieldText(fields[index]);
             });
