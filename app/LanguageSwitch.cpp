@@ -233,7 +233,7 @@ QString MonitoringButtonHint() {
     const double step = LastClockStepSeconds();
     if (step != 0) {
         QString said = HintText(LangSection::Label, step < 0 ? kClockBackKey : kClockForwardKey);
-        said.replace(latinSwitchText("%1"), QString::number(std::llround(std::fabs(step))));
+        said.replace(latinSwitchText("%1"), QString::fromStdString(FormatStepSeconds(step / 86400.0)));
         hint += latinSwitchText("\n") + said;
     }
     return hint;

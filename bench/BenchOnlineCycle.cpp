@@ -9,7 +9,10 @@
 // of as many minutes then adds 20 logical curves (arithmetic, "abs", "integral", "filter" and "fftampl" over
 // the shown channels; the spectra over their 3 s window every round, the others over the minute of history
 // the channels hold, slice by slice, then round by round) as second curves of areas 1 to 20, and the share
-// of one core is printed for both runs. Times per
+// of one core is printed for both runs. --road=monitor-file runs the monitor-file road instead: the server
+// side (in this process, not counted) collects every frame into its monitor feeder and writes a block every
+// 1.3 s to the client's monitor data file; the client reads it every 300 ms and refreshes the view every
+// 50 ms, as its poll thread does. Times per
 // round are wall-clock times: on a busy machine they include the time the thread waited for a core, which the
 // share of one core does not.
 #include <benchmark/benchmark.h>
@@ -40,8 +43,11 @@
 #include "formula/EngineFormulaHooks.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
+#include "model/ProgramFolders.h"
 #include "model/ServerFileMaps.h"
 #include "model/Systems.h"
+#include "online/MonitorFeeder.h"
+#include "online/MonitorFiles.h"
 #include "online/OnlineCycle.h"
 #include "online/OnlineData.h"
 #include "online/RingCopy.h"
@@ -60,6 +66,14 @@ constexpr int kRoundsPerMinute = 1200;
 constexpr int kLogicalCurves = 20;
 int Minutes = 10;
 bool MapViewShown = false;
+bool MonitorFileRoad = false;
+// The client's share of one core that the last round measured on each road (200 channels, %).
+constexpr double kLastRoundRingShare = 8.3;
+constexpr double kLastRoundMonitorFileShare = 18.2;
+constexpr int kRoundsPerMonitorBlock = 26;  // 1.3 s
+constexpr int kRoundsPerMonitorRead = 6;    // 300 ms
+bench::TScratchFolder MonitorScratch("qor_bench_online_cycle_monitor");
+int64_t MonitorRounds = 0;
 
 std::unique_ptr<TSharedMemory> Ring;
 int64_t FramesWritten = 0;
@@ -148,6 +162,17 @@ void SetUp() {
     LayoutPanel({900, kShownAreas * 120, kShownAreas * 120});
     TimeBase = 6000.0 / PlotWidth;  // a 6 s window, as 600 pixels at 10 ms
 
+    if (MonitorFileRoad) {
+        // The server's folder with the client's request for the shown channels, and the feeder serving it.
+        MonitorScratch.remove();
+        MonitorScratch.create();
+        ServerDir = MonitorScratch.path().string() + "/";
+        MonitorId = MakeMonitorId();
+        UpdateMonitorRequestFile();
+        MonitorFeeder().SetServerFolder(ServerDir);
+        MonitorFeeder().ScanMonitorFiles();
+        MonitorDataFile.SetFileName(ComposeMonitorDataFileName(ServerDir, MonitorId));
+    }
     OnlineTimeSpan = 60000;  // what switch-on sets with a high-rate packet connection
     SetCurvePanelHooks(&Panel);
     SetOnlineCycleCalls({ReadOnlineData, RefreshOnlineView});
@@ -171,16 +196,37 @@ void WriteFrames(int32_t first) {
     WriteSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// One 50 ms round: new frames announced, then the copy thread's round (copy, append, refresh).
+// The server side of the monitor-file road: the round's frames collected, a block written every 1.3 s.
+void FeedMonitorFile(int32_t first) {
+    const TConnection& ring = Connections[1];
+    const auto start = std::chrono::steady_clock::now();
+    for (int32_t k = 0; k < kFramesPerRound; ++k)
+        MonitorFeeder().CollectMonitorSamples(1, Ring->data() + static_cast<size_t>(first + k) * ring.RingFrameBytes,
+                                              ring.RingFrameBytes);
+    if (++MonitorRounds % kRoundsPerMonitorBlock == 0) {
+        MonitorFeeder().BuildMonitorData();
+        MonitorFeeder().WriteMonitorFiles();
+    }
+    WriteSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// One 50 ms round: new frames announced, then the copy thread's round (copy, append, refresh), or on the
+// monitor-file road the poll thread's (a read every 300 ms, a refresh).
 void Round(int32_t& index) {
     static const std::atomic<bool> closing{false};
     WriteFrames(index);
+    if (MonitorFileRoad) FeedMonitorFile(index);
     ServerRingIndex = index;
     ServerRingInfo = static_cast<uint32_t>(kFramesPerRound) << 16;
     const double drawBefore = DrawWallSeconds;
     const double cpu = ThreadCpuSeconds();
     const auto wall = std::chrono::steady_clock::now();
-    RamOnlineCopyRound(closing);
+    if (MonitorFileRoad) {
+        if (MonitorRounds % kRoundsPerMonitorRead == 0) ReadOnlineData();
+        RefreshOnlineView();
+    } else {
+        RamOnlineCopyRound(closing);
+    }
     const double roundMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall).count();
     ClientCpuSeconds += ThreadCpuSeconds() - cpu;
@@ -285,7 +331,8 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QGuiApplication application(argc, argv);  // fonts for the axis texts
     // --minutes=N simulates N minutes instead of ten; --map-view shows the channels as one flatness map
-    // instead of one curve per area; the rest goes to Google Benchmark.
+    // instead of one curve per area; --road=monitor-file takes the monitor-file road; the rest goes to
+    // Google Benchmark.
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {
         const std::string argument = argv[i];
@@ -293,6 +340,8 @@ int main(int argc, char** argv) {
             Minutes = std::max(1, std::stoi(argument.substr(10)));
         else if (argument == "--map-view")
             MapViewShown = true;
+        else if (argument == "--road=monitor-file")
+            MonitorFileRoad = true;
         else
             rest.push_back(argv[i]);
     }
@@ -308,7 +357,7 @@ int main(int argc, char** argv) {
         DrawSeconds = run.DrawSeconds;
         const double simulatedSeconds = static_cast<double>(CycleMs.size()) * 0.050;
         if (CycleMs.empty()) continue;
-        std::printf("--- %s\n", run.Label.c_str());
+        std::printf("--- %s (%s road)\n", run.Label.c_str(), MonitorFileRoad ? "monitor-file" : "shared-memory");
         std::printf(
             "%zu rounds of 1000 frames x %d channels, %d of them shown in %d areas (%d minutes simulated)\n",
             CycleMs.size(), kChannels, kShownAreas, MapViewShown ? 1 : kShownAreas, Minutes);
@@ -323,8 +372,9 @@ int main(int argc, char** argv) {
             Percentile(RoundMs, 0.5), Percentile(RoundMs, 0.95), Percentile(RoundMs, 1.0));
         std::printf(
             "client share of one core (copy + append + drawing): %.1f %% (drawing %.1f %%); "
-            "reference one core 100 %% (goal below 25 %%)\n",
-            ClientCpuSeconds / simulatedSeconds * 100, DrawSeconds / simulatedSeconds * 100);
+            "reference one core 100 %% (goal below 25 %%); the last round measured %.1f %% on this road\n",
+            ClientCpuSeconds / simulatedSeconds * 100, DrawSeconds / simulatedSeconds * 100,
+            MonitorFileRoad ? kLastRoundMonitorFileShare : kLastRoundRingShare);
         std::vector<double> longest = RoundMs;
         const auto five = std::min<size_t>(longest.size(), 5);
         std::partial_sort(longest.begin(), longest.begin() + static_cast<ptrdiff_t>(five), longest.end(),

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -19,7 +20,7 @@ namespace {
 constexpr const char* kClockStepLogTag = "OnlineTimeLine";
 constexpr int32_t kClockStepCode = 1;
 // Channels that find the same step later than this are slow to show it; a step is a rare event.
-constexpr auto kSameStepWithin = std::chrono::seconds(10);
+constexpr auto kSameStepWithin = std::chrono::seconds(5);
 
 struct TClockSteps {
     std::mutex mutex;
@@ -36,6 +37,17 @@ TClockSteps& Steps() {
 }
 
 }  // namespace
+
+std::string FormatStepSeconds(double stepDays) {
+    const double seconds = std::fabs(stepDays) * kMsPerDay / 1000.0;
+    // Below 10 s to a tenth (a step back of 300 ms is no "0 s"), else whole seconds.
+    if (seconds < 9.95) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%.1f", seconds);
+        return text;
+    }
+    return std::to_string(std::llround(seconds));
+}
 
 bool NoteClockStep(double stepDays, double periodDays) {
     TClockSteps& steps = Steps();
@@ -54,10 +66,9 @@ bool NoteClockStep(double stepDays, double periodDays) {
         steps.lastAt = now;
         handler = steps.handler;
     }
-    const long long seconds = std::llround(std::fabs(stepDays) * kMsPerDay / 1000.0);
     WriteLogLine(true, kClockStepLogTag, kClockStepCode,
                  std::string("the server's clock went ") + (stepDays < 0 ? "back" : "forward") + " by " +
-                     std::to_string(seconds) + " s; the live curves and online files follow its new time");
+                     FormatStepSeconds(stepDays) + " s; the live curves and online files follow its new time");
     if (handler) handler();
     return true;
 }

@@ -5,6 +5,7 @@
 // one. Beside them the steps of this machine's clock, by which the live view is drawn. Safe on any thread.
 #include <chrono>
 #include <functional>
+#include <string>
 
 namespace qor {
 
@@ -13,6 +14,8 @@ namespace qor {
 // ago for another channel: a channel of a long period finds it a few of its periods later, and sizes it to
 // within a period.
 bool NoteClockStep(double stepDays, double periodDays = 0);
+// A step's size as it is said (seconds, without sign): to a tenth below 10 s, else whole seconds.
+std::string FormatStepSeconds(double stepDays);
 // The newest step in seconds (negative: back), 0 when none since the switch-on.
 double LastClockStepSeconds();
 // Monitoring switched on: no step is told any more, and this machine's clock is read anew (TakeLocalClockStep).

@@ -24,6 +24,8 @@ void beginChoice(TNewerSamples& chosen, bool all) {
     chosen.Taken.clear();
     chosen.Count = 0;
     chosen.Dropped = 0;
+    chosen.Outliers = 0;
+    chosen.Pending.clear();
 }
 
 // Notes whether item i is taken. While every item is, nothing is listed (the common case, nothing to copy);
@@ -46,20 +48,24 @@ struct TStampRun {
     double High = -HUGE_VAL;
 };
 
-// The stamps of a block that lie off the time line and rise among themselves: the last such run.
+// The stamps of a block that lie off the time line and rise among themselves: the last such run. Its
+// positions are kept in `positions` (the chosen samples' Pending).
 struct TOffRun {
     double First = 0;
     double Newest = -HUGE_VAL;
     size_t Count = 0;
     size_t Begin = 0;  // the position of its first stamp in the block
     bool Ahead = false;
-    void note(size_t at, double stamp, double slack, bool ahead) {
+    bool Jump = false;  // one stamp at the block's end that jumped ahead within the allowance
+    void note(size_t at, double stamp, double slack, bool ahead, std::vector<uint32_t>& positions) {
+        positions.push_back(static_cast<uint32_t>(at));
         if (Count > 0 && stamp > Newest && stamp - Newest <= slack) {
             Newest = stamp;
             ++Count;
             return;
         }
         *this = TOffRun{stamp, stamp, 1, at, ahead};
+        positions.assign(1, static_cast<uint32_t>(at));
     }
     // It rises at the period over enough stamps.
     bool steady(double period) const {
@@ -69,12 +75,26 @@ struct TOffRun {
     }
 };
 
+// The first stamp of the block at or after `from` that carries data (its position in `at`); NaN when there
+// is none.
+double NextDataStamp(const uint8_t* times, size_t n, size_t from, size_t* at = nullptr) {
+    for (size_t j = from; j < n; ++j)
+        if (StampCarriesData(StampAt(times, j))) {
+            if (at != nullptr) *at = j;
+            return StampAt(times, j);
+        }
+    return std::nan("");
+}
+
 // One pass over the block from position `from`: takes the stamps that go on from `running` (rising, at
-// most `ahead` past the one before), leaves out quietly those at most `slack` behind it (read again), and
-// notes the others as off the time line. A stream's first block (`run` not empty) takes its first stamp
-// within the run its stamps agree on, and goes on from there. Returns one past the position of the last
-// stamp taken (0: none).
-size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double ahead, double slack,
+// most `ahead` past the one before) and notes the others as off the time line. A stamp that jumps more
+// than `jump` ahead is taken only when the stamp after it goes on from it; when that one goes on from the
+// stamp before instead, the jump is an outlier, left out alone; at the block's end it is held back as a
+// run of its own (a gap in the frames when the next block goes on from it). Every stamp noted off the time
+// line counts as an outlier here; the caller takes the block's trailing run back from that count when it
+// holds it back. A stream's first block (`run` not empty) takes its first stamp within the run its stamps
+// agree on, and goes on from there. Returns one past the position of the last stamp taken (0: none).
+size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double ahead, double slack, double jump,
             const TStampRun& run, TNewerSamples& chosen, TOffRun& off) {
     beginChoice(chosen, from == 0);
     off = TOffRun{};
@@ -88,11 +108,25 @@ size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double 
         } else if (first) {
             take = stamp >= run.Low && stamp <= run.High;
             if (!take) ++chosen.Dropped;
-        } else if (stamp > running) {
-            take = stamp - running <= ahead;
-            if (!take) off.note(i, stamp, slack, true);
-        } else if (running - stamp > slack) {
-            off.note(i, stamp, slack, false);
+        } else if (stamp > running && stamp - running <= ahead) {
+            take = stamp - running <= jump;
+            if (!take) {
+                const double next = NextDataStamp(times, n, i + 1);
+                if (std::isnan(next)) {
+                    off.note(i, stamp, slack, true, chosen.Pending);
+                    off.Jump = off.Count == 1;
+                    ++chosen.Outliers;
+                } else if (next > running && next < stamp) {
+                    ++chosen.Outliers;
+                } else {
+                    take = true;
+                }
+            }
+        } else if (stamp < kEarliestPlantDay) {
+            ++chosen.Dropped;
+        } else {
+            off.note(i, stamp, slack, stamp > running, chosen.Pending);
+            ++chosen.Outliers;
         }
         if (take) {
             running = stamp;
@@ -107,19 +141,29 @@ size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double 
 
 // The run that most of a first block's plausible stamps agree on: those at most `slack` apart, each from
 // the next; among runs as large, the earliest. Empty (Low > High) when the block holds no plausible stamp.
-TStampRun AgreedRun(const uint8_t* times, size_t n, double slack) {
+TStampRun AgreedRun(const uint8_t* times, size_t n, double slack, double reference) {
     static thread_local std::vector<double> stamps;
     stamps.clear();
     for (size_t i = 0; i < n; ++i)
-        if (StampCarriesData(StampAt(times, i))) stamps.push_back(StampAt(times, i));
+        if (StampCarriesData(StampAt(times, i)) && StampAt(times, i) >= kEarliestPlantDay)
+            stamps.push_back(StampAt(times, i));
     std::sort(stamps.begin(), stamps.end());
     TStampRun best;
     size_t bestCount = 0;
+    double bestDistance = HUGE_VAL;
     for (size_t begin = 0, end = 0; begin < stamps.size(); begin = end) {
         for (end = begin + 1; end < stamps.size() && stamps[end] - stamps[end - 1] <= slack;) ++end;
-        if (end - begin > bestCount) {
+        const TStampRun run{stamps[begin], stamps[end - 1]};
+        if (std::isfinite(reference)) {
+            // The run nearest to where another connection of the server stands.
+            const double distance = reference < run.Low ? run.Low - reference : std::max(reference - run.High, 0.0);
+            if (distance < bestDistance) {
+                bestDistance = distance;
+                best = run;
+            }
+        } else if (end - begin > bestCount) {
             bestCount = end - begin;
-            best = TStampRun{stamps[begin], stamps[end - 1]};
+            best = run;
         }
     }
     return best;
@@ -144,41 +188,82 @@ double SlackDays(double period) {
     return std::max(kTimeLineSlackMs / kMsPerDay, 4 * period);
 }
 
+// A stamp more than this many periods past the one before is a jump that the stamps after it must confirm.
+constexpr double kJumpPeriods = 1.25;
+
+double JumpDays(double period) {
+    return period > 0 ? kJumpPeriods * period : HUGE_VAL;
+}
+
+// Where the old time line stands at `at` (days): its newest stamp and the time that passed here since it
+// was taken, when that is more than a block read late explains (monitoring was off, the poll was held),
+// else a period on.
+double LineStandsAt(const TStampTimeLine& line, TStampTimeLine::TClock::time_point at, double period) {
+    const double passed = DaysBetween(line.TakenAt, at);
+    return line.Newest + (passed > kTimeLineSlackMs / kMsPerDay ? passed : period);
+}
+
 // What a block shows of a stream's time line, before anything of it is taken.
 struct TLook {
     double Period = 0;  // days
     double Slack = 0;   // days
     TOffRun Off;
-    // The block goes on from the candidate held, not from the time line: a step, confirmed a block later.
+    // The run off the time line ends the block: nothing after its first stamp went on from the time line.
+    bool Trailing = false;
+    // The block goes on from the candidate held, not from the time line.
     bool Continues = false;
     // Its last stamp on the time line lies behind the run off it (or there is no such run).
     bool EndsOnLine = false;
-    // The step (days) that the run off the time line would begin, when nothing after its first stamp went on
-    // from the time line; else NaN.
+    // The step (days) that the trailing run (or the candidate it goes on from) would begin; else NaN.
     double Step = std::nan("");
 };
 
-// The first pass over a stream's block: chosen holds the stamps on the time line.
+// The first pass over a stream's block: chosen holds the stamps on the time line, and in Pending the
+// positions of the trailing run.
 TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLine& line,
-             TStampTimeLine::TClock::time_point now, TNewerSamples& chosen) {
+             TStampTimeLine::TClock::time_point now, TNewerSamples& chosen, double reference = std::nan("")) {
     TLook look;
     look.Period = PeriodDays(periodMs);
     look.Slack = SlackDays(look.Period);
+    const double jump = JumpDays(look.Period);
+    size_t end = 0;
+    if (line.held() && line.CandidateCount > 0 && !line.CandidateJump) {
+        // The block goes on from the candidate held (its first stamp a period after the candidate's newest,
+        // or as many more as frames without data lie before it): it is the candidate's, whether or not it
+        // would also go on from the time line (a small step back reaches the old stamps again). A candidate
+        // of one block that ended on the newest stamp held is a block read again instead.
+        size_t at = 0;
+        const double next = NextDataStamp(times, n, 0, &at);
+        const bool readAgain = line.CandidateNewest == line.Newest && line.CandidateBegunAt == line.CandidateAt;
+        if (!readAgain && next > line.CandidateNewest &&
+            next - line.CandidateNewest <= jump + static_cast<double>(at) * look.Period) {
+            look.Continues = true;
+            Pass(times, n, 0, line.CandidateNewest, look.Slack + DaysBetween(line.CandidateAt, now), look.Slack,
+                 jump, TStampRun{}, chosen, look.Off);
+            chosen.Pending.clear();
+            look.Step = line.CandidateFirst - LineStandsAt(line, line.CandidateBegunAt, look.Period);
+            return look;
+        }
+    }
     if (!line.held()) {
         // The first block: the run its stamps agree on.
-        Pass(times, n, 0, -HUGE_VAL, look.Slack, look.Slack, AgreedRun(times, n, look.Slack), chosen, look.Off);
-        return look;
+        end = Pass(times, n, 0, -HUGE_VAL, look.Slack, look.Slack, jump, AgreedRun(times, n, look.Slack, reference), chosen,
+                   look.Off);
+    } else {
+        end = Pass(times, n, 0, line.Newest, look.Slack + DaysBetween(line.TakenAt, now), look.Slack, jump,
+                   TStampRun{}, chosen, look.Off);
     }
-    const size_t end = Pass(times, n, 0, line.Newest, look.Slack + DaysBetween(line.TakenAt, now), look.Slack,
-                            TStampRun{}, chosen, look.Off);
     const TOffRun& off = look.Off;
     look.EndsOnLine = chosen.Count > 0 && (off.Count == 0 || end > off.Begin);
-    if (off.Count == 0 || look.EndsOnLine) return look;
-    // From the stamp the next sample would have had on the old time line.
-    look.Step = off.First - (chosen.Newest + look.Period);
-    look.Continues = line.CandidateCount > 0 && chosen.Count == 0 && off.First > line.CandidateNewest &&
-                     off.First - line.CandidateNewest <= look.Slack + DaysBetween(line.CandidateAt, now);
-    if (look.Continues) look.Step = line.CandidateFirst - (line.Newest + look.Period);
+    look.Trailing = off.Count > 0 && !look.EndsOnLine;
+    if (!look.Trailing) {
+        chosen.Pending.clear();
+        return look;
+    }
+    chosen.Outliers -= off.Count;
+    if (!line.held() || off.Jump) return look;
+    // From where the old time line stands.
+    look.Step = off.First - (chosen.Count > 0 ? chosen.Newest + look.Period : LineStandsAt(line, now, look.Period));
     return look;
 }
 
@@ -187,18 +272,19 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
 void TBlockClockSteps::Look(int32_t connection, const uint8_t* times, size_t n, double periodMs,
                             const TStampTimeLine& line, TStampTimeLine::TClock::time_point now) {
     if (!line.held() || n == 0) return;
-    // The common block, whose last stamp goes on from the time line, shows no step: said without a pass.
+    // The common block, whose last stamp goes on from the time line (no candidate held), shows no step:
+    // said without a pass.
     const double slack = SlackDays(PeriodDays(periodMs));
     const double last = StampAt(times, n - 1);
-    if (StampCarriesData(last) && last > line.Newest &&
+    if (line.CandidateCount == 0 && StampCarriesData(last) && last > line.Newest &&
         last - line.Newest <= slack + DaysBetween(line.TakenAt, now)) {
         signs_.push_back(TSign{connection, std::nan(""), slack, true});
         return;
     }
     static thread_local TNewerSamples scratch;
     const TLook look = LookAt(times, n, periodMs, line, now, scratch);
-    TSign sign{connection, std::nan(""), look.Slack, look.EndsOnLine};
-    if (look.Continues || look.Off.steady(look.Period)) sign.Step = look.Step;
+    TSign sign{connection, std::nan(""), look.Slack, look.EndsOnLine && !look.Continues};
+    if (look.Continues || (look.Trailing && look.Off.steady(look.Period))) sign.Step = look.Step;
     signs_.push_back(sign);
 }
 
@@ -216,43 +302,150 @@ bool TBlockClockSteps::Shared(double stepDays, double slackDays) const {
     return two;
 }
 
+bool TBlockClockSteps::OnLineElsewhere(int32_t connection) const {
+    return std::any_of(signs_.begin(), signs_.end(),
+                       [&](const TSign& sign) { return sign.Against && sign.Connection != connection; });
+}
+
+void TBlockClockSteps::NoteHeld(int32_t connection, double newest) {
+    held_.emplace_back(connection, newest);
+}
+
+double TBlockClockSteps::HeldElsewhere(int32_t connection) const {
+    for (const auto& [other, newest] : held_)
+        if (other != connection) return newest;
+    return std::nan("");
+}
+
 void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TStampTimeLine& line,
                            TStampTimeLine::TClock::time_point now, TNewerSamples& chosen,
-                           const TBlockClockSteps* block) {
+                           const TBlockClockSteps* block, int32_t connection) {
     chosen.Step = 0;
     chosen.GaveWay = 0;
+    chosen.Excursion = 0;
+    chosen.ExcursionSpan = 0;
+    chosen.TakePending = false;
+    chosen.DropPending = false;
     const bool firstBlock = !line.held();
+    const double period = PeriodDays(periodMs);
+    const double slack = SlackDays(period);
+    // A jump held back at the end of the block before: an outlier when this block goes on from the stamp
+    // before it (its first stamp between the two), else a gap in the server's frames (it goes on the time
+    // line first).
+    size_t jumpOutliers = 0;
+    if (line.CandidateCount > 0 && line.CandidateJump) {
+        const double next = NextDataStamp(times, n, 0);
+        if (std::isnan(next)) {
+            // Nothing to tell by yet.
+            beginChoice(chosen, false);
+            chosen.Newest = line.Newest;
+            return;
+        }
+        if (next > line.Newest && next < line.CandidateNewest) {
+            jumpOutliers = line.CandidateCount;
+            chosen.DropPending = true;
+        } else {
+            line.Newest = line.CandidateNewest;
+            line.TakenAt = line.CandidateAt;
+            line.Provisional = false;
+            chosen.TakePending = true;
+        }
+        line.CandidateCount = 0;
+        line.CandidateJump = false;
+    }
     const bool candidate = line.CandidateCount > 0;
-    const TLook look = LookAt(times, n, periodMs, line, now, chosen);
+    const double reference = block != nullptr && connection >= 0 ? block->HeldElsewhere(connection) : std::nan("");
+    const TLook look = LookAt(times, n, periodMs, line, now, chosen, reference);
+    chosen.Outliers += jumpOutliers;
     const TOffRun& off = look.Off;
-    const bool shared = !look.Continues && std::isfinite(look.Step) && block != nullptr &&
-                        block->Shared(look.Step, look.Slack);
-    if (look.Continues || shared) {
-        // The server's clock stepped: confirmed by the block going on from the candidate (taken whole from
-        // the candidate on), or by the block's streams showing it alike (taken from the run on). A
-        // provisional time line was begun by bad stamps rather: it gives way, with no step to tell.
+    const bool elsewhere = block != nullptr && connection >= 0 && block->OnLineElsewhere(connection);
+    bool confirmed = false;
+    size_t begin = 0;
+    double from = 0;
+    if (look.Continues) {
+        // The block goes on from the candidate: a new time line when the server's other connections show the
+        // same step, or when the run lasted kStepConfirmMs (each of its blocks went on from the one before
+        // within a period). While another connection goes on on its time line (bad stamps of one connection
+        // look so) only a run that lasted is: a connection's stream that the server started anew alone.
+        const double lasted = std::max(chosen.Newest, line.CandidateNewest) - line.CandidateFirst;
+        const bool lasting = lasted >= kStepConfirmMs / kMsPerDay - period / 2;
+        const bool shared = block != nullptr && block->Shared(look.Step, look.Slack);
+        // The run stands where the server's other connections stand, and the time line it left does not (the
+        // stream began on a stale block, or its connection was started anew): the other connections going on
+        // confirm the run rather than refute it.
+        const double runNewest = std::max(chosen.Newest, line.CandidateNewest);
+        const bool joinsElsewhere = std::fabs(runNewest - reference) <= look.Slack &&
+                                    std::fabs(LineStandsAt(line, now, look.Period) - reference) >
+                                        std::fabs(runNewest - reference) + look.Slack;
+        if (!(lasting || joinsElsewhere || (!elsewhere && (line.Provisional || shared)))) {
+            // Held back a while longer, with the samples of this block.
+            chosen.Pending.clear();
+            for (size_t k = 0; k < chosen.Count; ++k)
+                chosen.Pending.push_back(chosen.All ? static_cast<uint32_t>(k) : chosen.Taken[k]);
+            if (chosen.Count > 0) line.CandidateNewest = chosen.Newest;
+            line.CandidateCount += chosen.Count;
+            line.CandidateAt = now;
+            chosen.All = false;
+            chosen.Taken.clear();
+            chosen.Count = 0;
+            chosen.Newest = line.Newest;
+            return;
+        }
+        // Taken as the first pass chose it, what was held back before it.
         (line.Provisional ? chosen.GaveWay : chosen.Step) = look.Step;
-        const double from = look.Continues ? line.CandidateNewest : std::nextafter(off.First, -HUGE_VAL);
-        const size_t begin = look.Continues ? 0 : off.Begin;
+        chosen.TakePending = true;
+        ++line.Epoch;
+        line.CandidateCount = 0;
+        line.Newest = chosen.Newest;
+        line.TakenAt = now;
+        line.Provisional = false;
+        return;
+    }
+    if (look.Trailing && std::isfinite(look.Step) && std::fabs(look.Step) > look.Slack && !elsewhere &&
+               block != nullptr && block->Shared(look.Step, look.Slack)) {
+        // The block's streams show the step alike: taken from the run on.
+        confirmed = true;
+        begin = off.Begin;
+        from = std::nextafter(off.First, -HUGE_VAL);
+        line.TakenAt = now;
+        chosen.DropPending = true;
+    }
+    if (confirmed) {
+        // The server's clock stepped. A provisional time line was begun by bad stamps rather: it gives way,
+        // with no step to tell.
+        (line.Provisional ? chosen.GaveWay : chosen.Step) = look.Step;
         line.Newest = from;
-        line.TakenAt = look.Continues ? line.CandidateAt : now;
         ++line.Epoch;
         line.CandidateCount = 0;
         // Stamps that are no time lie where the first pass found them (this pass drops no others).
         const size_t dropped = chosen.Dropped;
         TOffRun after;
-        Pass(times, n, begin, from, look.Slack + DaysBetween(line.TakenAt, now), look.Slack, TStampRun{}, chosen,
-             after);
+        Pass(times, n, begin, from, slack + DaysBetween(line.TakenAt, now), slack, JumpDays(period), TStampRun{},
+             chosen, after);
         chosen.Dropped = dropped;
-    } else if (off.Count > 0 || (candidate && chosen.Count > 0)) {
-        // A candidate that the block did not go on from was bad stamps (or, behind the time line, a block
-        // read again); a new one waits for the next block.
-        if (candidate && line.CandidateAhead) chosen.Dropped += line.CandidateCount;
-        line.CandidateFirst = off.First;
-        line.CandidateNewest = off.Newest;
-        line.CandidateCount = off.Count;
-        line.CandidateAhead = off.Ahead;
-        line.CandidateAt = now;
+        chosen.Pending.clear();
+    } else if (look.Trailing || chosen.Count > 0) {
+        // A candidate that the block did not go on from was no step: an outlier held back, a block read
+        // again (behind the time line within the slack, quietly), or an excursion of bad stamps. A trailing
+        // run is held back as the new candidate.
+        if (candidate) {
+            const bool readAgain = line.CandidateNewest == line.Newest && line.CandidateBegunAt == line.CandidateAt;
+            if (!readAgain) {
+                chosen.Excursion = line.CandidateCount;
+                chosen.ExcursionSpan = line.CandidateNewest - line.CandidateFirst;
+            }
+            chosen.DropPending = true;
+        }
+        line.CandidateCount = 0;
+        if (look.Trailing) {
+            line.CandidateFirst = off.First;
+            line.CandidateNewest = off.Newest;
+            line.CandidateCount = off.Count;
+            line.CandidateAhead = off.Ahead;
+            line.CandidateJump = off.Jump;
+            line.CandidateAt = now;
+            line.CandidateBegunAt = now;
+        }
     }
     if (chosen.Count > 0) {
         line.Newest = chosen.Newest;

@@ -12,29 +12,45 @@
 // block read late, a poll's jitter). Nothing is bounded by this machine's clock itself: the server's may
 // differ by minutes. Such a stamp never becomes the newest held, so one bad stamp costs only itself.
 //
-// A new time line: stamps that lie off the time line (ahead of that bound, or more than kTimeLineSlackMs
-// behind the newest held) and rise among themselves, with nothing taken on the time line after them, show
-// that the server's clock stepped (set back or forward, or a server started anew with another clock) or
-// that stamps are bad. A step is told from bad stamps in one of two ways:
-// - At once, within the block (TBlockClockSteps, the block's streams looked at before any is taken):
+// Outliers: a stamp that jumps more than 1.25 periods ahead is taken only when the stamp after it goes on
+// from it; when that one goes on from the stamp before instead, the jump is an outlier, left out alone and
+// counted (TNewerSamples::Outliers), and the samples around it are kept. One at a block's end is held back
+// until the next block tells: an outlier when that block's first stamp lies between it and the stamp before
+// it, else a gap in the server's frames (taken then). Stamps behind inside a block, or far off, that the block goes on from the time line after are
+// outliers as well.
+//
+// A new time line: stamps that end a block off the time line (behind it by any amount, or ahead beyond the
+// bound) and rise among themselves show that the server's clock stepped or that stamps are bad. They are
+// held back (TNewerSamples::Pending: the consumer keeps their values) as a candidate, and so is every later
+// block that goes on from the candidate (its first stamp a period after the candidate's newest), even where
+// it would also go on from the time line (a small step back reaches stamps of the old time line again). A
+// step is confirmed:
+// - at once, within the block (TBlockClockSteps, the block's streams looked at before any is taken), when
 //   streams of at least two connections show the same step (within the slack), each by a run that rises
 //   steadily at its period over at least kSteadyRunSamples stamps or by a block that goes on from its
-//   candidate, and no stream of the block ends on its old time line. A clock step moves every stream of a
-//   server alike; one time stamp serves all channels of a connection's frame, so bad stamps hit one
-//   connection, and its streams alone never confirm a step. Every stream whose run shows that step then
-//   takes it with the run's own samples: on the monitor-file road a step is followed with the block that
-//   holds it, so the channels resume at most a block's span (about 1.3 s) and a read (at most every 0.3 s)
-//   after it, about 1.6 s at worst; on the ring road with the ring block that holds it.
-// - Else a block later (one connection shown, a run too short, streams that disagree): the run is kept as
-//   a candidate, and when the stream's next block goes on from the candidate and not from the old time
-//   line, the step is confirmed; the candidate's own block is not taken. When the next block goes on from
-//   the old time line instead, the candidate was bad stamps and is dropped.
+//   candidate, no stream of the block ends on its old time line, and the step is larger than the slack; a
+//   step back within the slack waits a block (a block read again looks the same within one block);
+// - by the next block(s) going on from the candidate, when the other connections show the same step, or,
+//   with one connection, once the candidate lasted kStepConfirmMs in its own stamps (every block going on
+//   from the one before within a period).
+// While a stream of another connection goes on on its time line in the same block, only a run that lasted
+// kStepConfirmMs is, or a run that stands where that other connection stands while the time line it left
+// does not (the stream began on a stale block): one time stamp serves all channels of a connection's frame,
+// so bad stamps hit one connection, while a clock step moves every connection of a server. When it is confirmed, what was held back goes on the new time line first
+// (TNewerSamples::TakePending), then the block: nothing with a true stamp after the step is lost. When a
+// block goes on from the time line instead, the candidate was an excursion of bad stamps: its stamps are
+// left out and counted (TNewerSamples::Excursion), except a candidate of one block that ended on the newest
+// stamp held (a block read again), which goes quietly.
+// The step is measured from where the old time line stands: its newest stamp and the time that passed here
+// since, when that is more than the slack (monitoring was off), else a period on.
 // Either way the time line starts anew from the new stamps, its Epoch counts up and TNewerSamples::Step
 // tells the step, so that everything that holds the stream's rising stamps (curve buffers, online files,
-// alarms, live logicals) starts anew with it.
+// alarms, live logicals) starts anew with it. Stamps before kEarliestPlantDay never begin a time line.
 //
-// A stream's first block: it takes the run that most of its plausible stamps agree on (stamps at most the
-// slack apart; among runs as large, the earliest), so a lone stamp far from the others is left out. Unless
+// A stream's first block: it takes the run nearest to the newest stamp that a stream of another connection
+// of the server holds (a clock is the server's), else the run that most of its plausible stamps agree on
+// (stamps at most the slack apart; among runs as large, the earliest), so a lone stamp far from the others
+// is left out. Unless
 // what it takes rises steadily at the period (as a run that shows a step within a block), the time line it
 // begins is provisional until a later block goes on from it: when the stream's next blocks
 // confirm a run off it instead (as they would confirm a step), it was begun by bad stamps (a long period's
@@ -49,8 +65,13 @@
 namespace qor {
 
 // How far a stamp may lie ahead of the newest held besides the time that passed since it was taken, and
-// how far behind it a stamp still counts as a block read again rather than a clock set back.
+// how far behind it a run of stamps is held back as a block read again rather than a clock set back at once.
 inline constexpr double kTimeLineSlackMs = 2000;
+// How long a run off the time line of one connection must last (in its own stamps) before it is a new
+// time line, when no other connection of the server shows the same step.
+inline constexpr double kStepConfirmMs = 4000;
+// Stamps before this date (1990-01-01) are never a plant's: they never begin a time line.
+inline constexpr double kEarliestPlantDay = 32874;
 // How many stamps of a run off the time line, one period apart (on average within half to twice the
 // period), show that it rises steadily.
 inline constexpr size_t kSteadyRunSamples = 5;
@@ -74,6 +95,18 @@ struct TNewerSamples {
     double Step = 0;      // days: a new time line began in this block, this far from the old one (<0: back)
     double GaveWay = 0;   // days: as Step, from a provisional time line, which was no step to tell
     size_t Dropped = 0;   // stamps left out as not plausible (not finite, not above 0, too far ahead)
+    size_t Outliers = 0;  // stamps left out alone as off the run of their block (or of the block after)
+    // A run off the time line that came back to it (bad stamps, no clock step): its stamps, left out, and
+    // how long it lasted (days, in its own stamps).
+    size_t Excursion = 0;
+    double ExcursionSpan = 0;
+    // The samples held back while a run off the time line waits to be confirmed (kept by the consumer, who
+    // alone has their values): TakePending, they go on the time line before this block's chosen samples;
+    // DropPending (or TakePending), what was held back is let go; then the block's positions in Pending are
+    // held back anew.
+    bool TakePending = false;
+    bool DropPending = false;
+    std::vector<uint32_t> Pending;
 };
 
 // One stream's time line (a channel as the read cycle takes it).
@@ -87,6 +120,10 @@ struct TStampTimeLine {
     size_t CandidateCount = 0;
     bool CandidateAhead = false;   // it lay ahead of the time line (behind it: a block read again, or older)
     TClock::time_point CandidateAt{};
+    TClock::time_point CandidateBegunAt{};
+    // The candidate is one stamp at a block's end that jumped ahead within the allowance: a gap in the
+    // server's frames when the next block goes on from it, else an outlier.
+    bool CandidateJump = false;
     uint32_t Epoch = 0;            // counts the time lines begun
     bool Provisional = false;      // begun by a first block, which no later block has gone on from yet
     bool held() const { return Newest > -HUGE_VAL; }
@@ -113,13 +150,23 @@ struct TStampTimeLine {
 // block that goes on from their candidate, and no stream's block ends on its old time line.
 class TBlockClockSteps {
 public:
-    void Clear() { signs_.clear(); }
+    void Clear() {
+        signs_.clear();
+        held_.clear();
+    }
     // Looks at one stream's block (as ChooseTimeLineSamples would take it, without moving the time line).
     // `connection` tells the streams whose stamps the server writes apart.
     void Look(int32_t connection, const uint8_t* times, size_t n, double periodMs, const TStampTimeLine& line,
               TStampTimeLine::TClock::time_point now);
     // A step of stepDays, within slackDays, is shared by the block's streams.
     bool Shared(double stepDays, double slackDays) const;
+    // A stream of another connection than `connection` goes on on its time line in this block.
+    bool OnLineElsewhere(int32_t connection) const;
+    // A stream of `connection` holds `newest` on its time line (noted as the block's streams are taken): a
+    // stream's first block of another connection of the server takes the run nearest to it.
+    void NoteHeld(int32_t connection, double newest);
+    // The newest stamp held by a stream of another connection than `connection`; NaN when none.
+    double HeldElsewhere(int32_t connection) const;
 
 private:
     struct TSign {
@@ -129,6 +176,7 @@ private:
         bool Against = false;  // the block ends on the old time line
     };
     std::vector<TSign> signs_;
+    std::vector<std::pair<int32_t, double>> held_;
 };
 
 // Chooses among n time stamps (8-byte date-times, unaligned, little-endian) those that go on the time line
@@ -138,7 +186,7 @@ private:
 // of a few periods is always on the time line).
 void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TStampTimeLine& line,
                            TStampTimeLine::TClock::time_point now, TNewerSamples& chosen,
-                           const TBlockClockSteps* block = nullptr);
+                           const TBlockClockSteps* block = nullptr, int32_t connection = -1);
 
 // The plain rule behind it, for a consumer that takes only samples already chosen: those newer than `newest`
 // and than every stamp taken before them. A stamp that is not a number is never newer.

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "datasources/CoordinationFlags.h"
@@ -81,8 +84,39 @@ struct TChannelRead {
     // taken; -inf once a block was taken after that.
     double Emptied = -HUGE_VAL;
     TStampTimeLine::TClock::time_point EmptiedTakenAt{};
+    // The connection number and channel whose time line this is (set by the first cycle of a load, which
+    // takes up the time line kept by the load before, whether or not a block brings the channel).
+    std::optional<std::pair<int32_t, int16_t>> Stream;
+    // Begun at a new configuration load and nothing taken since (resumeAfterLoad).
+    bool Resuming = false;
+    // Samples held back while a run off the time line waits to be confirmed (TNewerSamples::Pending).
+    std::vector<double> HeldTimes;
+    std::vector<uint8_t> HeldValues;
 };
 std::vector<std::vector<TChannelRead>> channelReads;
+// The configuration load (TConfiguration::LoadNumber) the channels' reads belong to. A new load is no step
+// of the server's clock: its connections may stand at other indexes and another road may serve them. What
+// each channel waited for (a run off its time line, a first block's time line being provisional) is let go,
+// and the time line itself goes on by connection number and channel: its newest stamp and when it was taken
+// (a step while monitoring was off, and the bound on stamps ahead, are measured from there) and its count,
+// by which the online files go on.
+uint32_t channelReadsLoad = 0;
+std::map<std::pair<int32_t, int16_t>, TStampTimeLine> keptTimeLines;
+
+void startChannelReadsAnew(uint32_t load) {
+    if (load == channelReadsLoad) return;
+    channelReadsLoad = load;
+    for (const std::vector<TChannelRead>& channels : channelReads)
+        for (const TChannelRead& read : channels) {
+            if (!read.Stream || !read.Line.held()) continue;
+            TStampTimeLine& kept = keptTimeLines[*read.Stream];
+            kept = TStampTimeLine{};
+            kept.Newest = read.Line.Newest;
+            kept.TakenAt = read.Line.TakenAt;
+            kept.Epoch = read.Line.Epoch;
+        }
+    channelReads.clear();
+}
 
 TChannelRead& channelReadOf(int32_t index, int32_t channel) {
     if (channelReads.size() <= static_cast<size_t>(index)) channelReads.resize(index + 1);
@@ -91,10 +125,29 @@ TChannelRead& channelReadOf(int32_t index, int32_t channel) {
     return channels[static_cast<size_t>(channel)];
 }
 
+// A channel's block after a new configuration load while its curve holds the samples the road of the load
+// before brought: the new road may lag behind the old one (the monitor data file behind the ring), so the
+// stamps it shows again up to the newest held, rising and ending within the slack of it, are those samples,
+// not a step back. Where the block goes on past them: n when it shows nothing new yet, 0 when it is no such
+// showing (the time line's rules take it whole).
+size_t resumeAfterLoad(const uint8_t* times, size_t n, double newestHeld) {
+    double before = -HUGE_VAL;
+    size_t k = 0;
+    for (; k < n; ++k) {
+        const double stamp = getLE<double>(times, k * 8);
+        if (!(stamp > before)) return 0;
+        if (stamp > newestHeld) break;
+        before = stamp;
+    }
+    return before >= newestHeld - kTimeLineSlackMs / kMsPerDay ? k : 0;
+}
+
 // Stamps left out as not plausible: one line per connection and episode, the episode over after a quiet
 // while.
 constexpr auto kStampEpisodeQuiet = std::chrono::seconds(10);
 constexpr int32_t kCodeImplausibleStamps = 3;
+constexpr int32_t kCodeOutlierStamps = 5;
+constexpr int32_t kCodeExcursionStamps = 6;
 TConditionLog& StampLog() {
     static TConditionLog log(kCycleLogTag);
     return log;
@@ -117,6 +170,10 @@ void lookForClockSteps(const TConfiguration& configuration) {
             if (read.Cycle != before || !read.Item || !read.Line.held()) continue;
             const std::optional<TOnlineItem> item = blockIndex.Find(*read.Item, read.ItemWidth);
             if (!item) continue;
+            // Where a connection stands that is not in doubt: what another connection's first block, or a run
+            // off its time line, is measured against.
+            if (read.Line.CandidateCount == 0 && !read.Line.Provisional)
+                blockClockSteps.NoteHeld(static_cast<int32_t>(index), read.Line.Newest);
             blockClockSteps.Look(static_cast<int32_t>(index), block + item->TimesOffset,
                                  static_cast<size_t>(item->Count), configuration.Connections[index].PeriodMs,
                                  read.Line, now);
@@ -261,18 +318,49 @@ void waitForReaders() {
         std::this_thread::sleep_for(kCycleBusyStep);
 }
 
-// One line per connection and episode for the stamps left out as not plausible: they come with the
-// connection's frames, for all its shown channels at once.
-void noteLeftOutStamps(int32_t connectionNumber, int16_t channel, size_t dropped) {
-    if (dropped == 0 && !StampLog().any()) return;
+// One line per connection, kind and episode for the stamps left out (not plausible, off the run of their
+// block, an excursion of bad stamps that came back to the time line): they come with the connection's
+// frames, for all its shown channels at once.
+template <typename TText>
+void noteLeftOutStamp(const std::string& key, int32_t code, bool found, const TText& text) {
+    if (found)
+        StampLog().report(key, code, text());
+    else if (StampLog().any())
+        StampLog().settle(key, kStampEpisodeQuiet);
+}
+
+void noteLeftOutStamps(int32_t connectionNumber, int16_t channel, const TNewerSamples& chosen) {
+    if (chosen.Dropped == 0 && chosen.Outliers == 0 && chosen.Excursion == 0 && !StampLog().any()) return;
     const std::string connection = std::to_string(connectionNumber);
-    if (dropped > 0)
-        StampLog().report(connection, kCodeImplausibleStamps,
-                          "time stamps of connection " + connection + " that are no time or lie far ahead of " +
-                              "its newest samples were left out (found first at channel " +
-                              FormatChannelId(connectionNumber, channel) + ")");
-    else
-        StampLog().settle(connection, kStampEpisodeQuiet);
+    const auto at = [&] { return FormatChannelId(connectionNumber, channel); };
+    noteLeftOutStamp(connection, kCodeImplausibleStamps, chosen.Dropped > 0, [&] {
+        return "time stamps of connection " + connection + " that are no time or lie far ahead of " +
+               "its newest samples were left out (found first at channel " + at() + ")";
+    });
+    noteLeftOutStamp("outliers " + connection, kCodeOutlierStamps, chosen.Outliers > 0, [&] {
+        return "time stamps of connection " + connection + " off the run of their block were left out (one " +
+               "by one, " + std::to_string(chosen.Outliers) + " at channel " + at() +
+               " first; the samples around them kept)";
+    });
+    noteLeftOutStamp("excursion " + connection, kCodeExcursionStamps, chosen.Excursion > 0, [&] {
+        char lasted[32];
+        std::snprintf(lasted, sizeof lasted, "%.1f", chosen.ExcursionSpan * kMsPerDay / 1000.0);
+        return std::to_string(chosen.Excursion) + " time stamps of connection " + connection + " (channel " +
+               at() + ") left the time line for " + lasted +
+               " s and came back, no other connection of the server moving with them: left out as bad " +
+               "stamps, no clock step";
+    });
+}
+
+// The samples a channel holds back while a run off its time line waits to be confirmed: in the order of
+// their stamps, the raw item values beside them.
+void holdBackSamples(TChannelRead& read, const uint8_t* times, const uint8_t* values, size_t width,
+                     const std::vector<uint32_t>& positions) {
+    for (const uint32_t at : positions) {
+        read.HeldTimes.push_back(getLE<double>(times, static_cast<size_t>(at) * 8));
+        read.HeldValues.insert(read.HeldValues.end(), values + static_cast<size_t>(at) * width,
+                               values + static_cast<size_t>(at + 1) * width);
+    }
 }
 
 // A channel's curve was emptied by others (monitoring switched on from a recorded file, the channel shown
@@ -331,6 +419,15 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     if (found == nullptr) return;
     const TChannelRecord& record = *found;
     TChannelRead& read = channelReadOf(index, channel);
+    if (!read.Stream) {
+        read.Stream = {connectionNumber, channel};
+        const auto kept = keptTimeLines.find(*read.Stream);
+        if (kept != keptTimeLines.end()) {
+            read.Line = kept->second;
+            keptTimeLines.erase(kept);
+        }
+        read.Resuming = true;
+    }
     if (read.Cycle == readCycles) {
         const TCurveSlot* first = firstSlotOf(connectionNumber, channel);
         if (first != nullptr && first->BufferIndex != bufferIndex)
@@ -371,17 +468,57 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     } else {
         read.Line.holdFrom(times.back(), now);
     }
-    ChooseTimeLineSamples(block + item->TimesOffset, static_cast<size_t>(item->Count),
-                          configuration->Connections[index].PeriodMs, read.Line, now, chosen,
-                          &blockClockSteps);
-    noteLeftOutStamps(connectionNumber, channel, chosen.Dropped);
+    if (read.Line.CandidateCount == 0) {
+        read.HeldTimes.clear();
+        read.HeldValues.clear();
+    }
+    const uint8_t* itemTimes = block + item->TimesOffset;
+    const uint8_t* itemValues = block + item->ValuesOffset;
+    size_t itemCount = static_cast<size_t>(item->Count);
+    if (read.Resuming && !times.empty()) {
+        const size_t past = resumeAfterLoad(itemTimes, itemCount, times.back());
+        if (past == itemCount) return;
+        itemTimes += past * 8;
+        itemValues += past * width;
+        itemCount -= past;
+    }
+    read.Resuming = false;
+    ChooseTimeLineSamples(itemTimes, itemCount, configuration->Connections[index].PeriodMs, read.Line, now, chosen,
+                          &blockClockSteps, index);
+    if (read.Line.held()) blockClockSteps.NoteHeld(index, read.Line.Newest);
+    noteLeftOutStamps(connectionNumber, channel, chosen);
     if (chosen.Step != 0 || chosen.GaveWay != 0)
         startTimeLineAnew(read, index, channel, bufferIndex, text, chosen.Step + chosen.GaveWay,
                           configuration->Connections[index].PeriodMs, chosen.Step != 0);
-    const size_t n = chosen.Count;
+    // What was held back goes on the time line before the block's samples, when the time line says so.
+    const size_t heldCount = chosen.TakePending && read.HeldValues.size() == read.HeldTimes.size() * width
+                                 ? read.HeldTimes.size()
+                                 : 0;
+    const size_t n = heldCount + chosen.Count;
+    const uint8_t* newValues = nullptr;
+    const uint8_t* newTimes = nullptr;
+    if (heldCount > 0) {
+        chosenTimes.resize(n * 8);
+        chosenValues.resize(n * width);
+        std::memcpy(chosenTimes.data(), read.HeldTimes.data(), heldCount * 8);
+        std::memcpy(chosenValues.data(), read.HeldValues.data(), heldCount * width);
+        for (size_t k = 0; k < chosen.Count; ++k) {
+            const size_t at = chosen.All ? k : chosen.Taken[k];
+            std::memcpy(chosenTimes.data() + (heldCount + k) * 8, itemTimes + at * 8, 8);
+            std::memcpy(chosenValues.data() + (heldCount + k) * width, itemValues + at * width, width);
+        }
+        newTimes = chosenTimes.data();
+        newValues = chosenValues.data();
+    } else if (n > 0) {
+        newValues = GatherChosenSamples(itemValues, width, chosen, chosenValues);
+        newTimes = GatherChosenSamples(itemTimes, 8, chosen, chosenTimes);
+    }
+    if (chosen.TakePending || chosen.DropPending) {
+        read.HeldTimes.clear();
+        read.HeldValues.clear();
+    }
+    holdBackSamples(read, itemTimes, itemValues, width, chosen.Pending);
     if (n == 0) return;
-    const uint8_t* newValues = GatherChosenSamples(block + item->ValuesOffset, width, chosen, chosenValues);
-    const uint8_t* newTimes = GatherChosenSamples(block + item->TimesOffset, 8, chosen, chosenTimes);
     if (read.Emptied > -HUGE_VAL) {
         // Quietly: the curve held nothing of the old time line to step from.
         const double step = stepSinceEmptied(read, getLE<double>(newTimes, 0), now);
@@ -467,6 +604,7 @@ bool ReadOnlineData() {
         ++OnlineReadCycle;
         ++readCycles;
         cycleClockStep = 0;
+        startChannelReadsAnew(configuration->LoadNumber);
         lookForClockSteps(*configuration);
         FormulaHooksInUse().onlineCycleBegins();
         bool firstRanged = false;

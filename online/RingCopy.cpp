@@ -69,10 +69,10 @@ TFrameTimes& FrameTimesOf(int32_t connectionNumber) {
     return frameTimes.emplace_back(TFrameTimes{connectionNumber});
 }
 
-// A time stamp that is not a number, infinite or not above 0 marks a frame without data (the live time
-// lines' rule, online/NewerSamples.h).
+// A time stamp that is not a number, infinite, not above 0 or before any plant's time marks a frame without
+// data (the live time lines' rule, online/NewerSamples.h).
 bool FrameHasData(double stamp) {
-    return StampCarriesData(stamp);
+    return StampCarriesData(stamp) && stamp >= kEarliestPlantDay;
 }
 
 // A condition of the server's stream (an announcement skipped, frames left out, a ring that lost bytes under
@@ -279,25 +279,20 @@ bool LooksLikeARun(const std::vector<double>& run, double periodDays, double rea
     return run.back() - run.front() >= static_cast<double>(run.size() - 1) * periodDays / 2;
 }
 
-// Chooses the frames of a ring to hand out, by the span's time stamps. A frame is handed out when it
-// carries data, comes after the last frame of that connection handed out and lies within the ring's span
-// (its frames times the connection's period) of it: every frame a server writes follows the one before by a
-// period, so a ring read in time never shows a larger step. What lies between in the ring may be left from
-// the server's last run, from a layout of another configuration read as this one, or be bytes written over
-// it; none of that is taken.
-// When no frame of the span follows on in that way (the server was away, or started anew, for longer than
-// the ring holds; or nothing was taken yet), the copy starts anew from the announced block, which the server
-// has just written: from its newest frame (its last one, unless that one has no data) back over the run of
-// rising frames that lead up to it, within a ring's span, and only when that run looks like a server's
-// (LooksLikeARun). A newest frame older than the frames handed out before means that the server clock went
-// back: the copy then starts anew in the same way.
-// Frames of the span before the announced block were announced with blocks that this copy did not see, but
-// only while they lead up to the block without a break (each with data and older than the frame after it):
-// a server that was ended while it wrote leaves frames after its last announced block that it never
-// announced, the newest of them possibly half written (its time stamp already there, values not yet), and a
-// run that starts anew over the kept ring does not write up to them. Such frames are left out.
-// The older frames and the frames that do not lead up to the block are each logged once per episode. The
-// stamps of the frames handed out end up at the front of ring.Stamps.
+// Chooses the frames of a ring to hand out, by the span's time stamps.
+// Once frames of the ring were handed out, the span holds what the server wrote since: the announced block
+// and, when this copy missed announcements, the frames before it that lead up to it without a break (each
+// with data and older than the frame after it). Every one of them with data is handed out in the ring's
+// order, whatever its stamp: the channel's time line decides what follows on, for both roads alike
+// (online/NewerSamples.h). Frames before that run are left out and logged once per episode: a server that
+// was ended while it wrote leaves frames after its last announced block that it never announced, the newest
+// of them possibly half written (its time stamp already there, values not yet), and a run that starts anew
+// over the kept ring does not write up to them; others are of an earlier lap, or bytes written over it.
+// Before any frame was handed out (the copy's first round), the copy starts from the announced block, which
+// the server has just written: from its newest frame back over the run of rising frames that lead up to it,
+// within a ring's span, and only when that run looks like a server's (LooksLikeARun); a span that leaves no
+// such run waits for the next announcement. The stamps of the frames handed out end up at the front of
+// ring.Stamps.
 void ChooseFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
     const size_t n = static_cast<size_t>(span.Count);
     const std::vector<uint8_t>& stamps = ring.Stamps;
@@ -316,6 +311,43 @@ void ChooseFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
     // The ring's span, with half a period to spare for the rounding of the stamps.
     const double reach = (static_cast<double>(ringFrames) + 0.5) * ring.PeriodDays;
     const size_t blockFirst = n - std::min(n, static_cast<size_t>(span.BlockFrames));
+    if (!never) {
+        // What the server wrote since the last round: the announced block, and the frames before it that lead
+        // up to it (announcements this copy did not see). Every such frame with data goes to the channel's
+        // time line, which alone decides what follows on (online/NewerSamples.h): a step of the server's
+        // clock of any size is seen there.
+        const size_t first = span.Count == span.BlockFrames
+                                 ? 0
+                                 : LeadingUpToTheBlock(stamps, n, static_cast<size_t>(span.BlockFrames), 0.0, HUGE_VAL);
+        ring.All = first == 0;
+        ring.Taken.clear();
+        size_t count = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const bool has = i >= first && FrameHasData(stampAt(i));
+            if (has) {
+                if (!ring.All) ring.Taken.push_back(static_cast<uint32_t>(i));
+                ++count;
+                ring.Newest = stampAt(i);
+            } else if (ring.All) {
+                ring.All = false;
+                for (uint32_t before = 0; before < i; ++before) ring.Taken.push_back(before);
+            }
+        }
+        if (count == 0) ring.Newest = held;
+        streamConditionNotFound("older " + connection);
+        if (first > 0)
+            CopyLog().report("unannounced " + connection, kCodeUnannouncedFrames,
+                             "frames of connection " + connection +
+                                 " that do not lead up to the announced block were left out (frames the server "
+                                 "never announced, or bytes that are no frames)");
+        else
+            streamConditionNotFound("unannounced " + connection);
+        if (!ring.All)
+            for (size_t k = 0; k < ring.Taken.size(); ++k)
+                std::memcpy(ring.Stamps.data() + k * 8, ring.Stamps.data() + ring.Taken[k] * 8, 8);
+        ring.Count = count;
+        return;
+    }
     const auto choose = [&](double lower, double bound, size_t first) {
         ring.All = true;
         ring.Taken.clear();

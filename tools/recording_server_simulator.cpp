@@ -10,7 +10,8 @@
 //   recording_server_simulator --folder DIR [--connection NUMBER:CHANNELS:PERIOD_MS[:KIND]]...
 //       [--shm-prefix PREFIX] [--udp-port PORT] [--seconds S] [--notify]
 //       [--objects keep|recreate] [--truncate-after S] [--leave-objects]
-//       [--clock-step AT:SECONDS]... [--bad-stamps AT:CONNECTION:RUN]
+//       [--clock-step AT:SECONDS]... [--bad-stamps AT:CONNECTION:RUN] [--outliers AT:CONNECTION:SECONDS:AHEAD]
+//       [--block-frames N]
 //
 // Defaults: one connection 1:8:1 (kind 21), UDP port 168 (without the right to bind it the simulator goes on
 // without UDP and says so), running until closed. --notify also sends "Relvex_realtime_data_Message" to the
@@ -26,7 +27,11 @@
 // block's first frame: every stamp from there on is that much later or earlier. --bad-stamps AT:CONNECTION:RUN
 // damages the stamps of that connection's frames from the block at AT seconds on: its first frame +inf,
 // the 11th NaN, the 21st -1, the 31st 120 s ahead, and from the next block on RUN frames 43 min ahead (its
-// other connections and the values stay as they are). Each is said on a line of its own. A normal end
+// other connections and the values stay as they are). --outliers AT:CONNECTION:SECONDS:AHEAD stamps one
+// frame in the middle of every block of that connection AHEAD seconds off (negative: behind) for SECONDS
+// from AT on. Each is said on a line of its own. --block-frames N announces blocks of N frames (a divisor of
+// the ring's frames; default 100, or 400 with packet connections), so that a server of a long period
+// announces every period rather than every hundred. A normal end
 // removes the objects' names, --leave-objects keeps them; a killed simulator leaves them.
 #include <QCoreApplication>
 #include <QFile>
@@ -74,7 +79,8 @@ namespace {
 constexpr const char* kSimulatorUsage =
     "--folder DIR [--connection N:CHANNELS:PERIOD_MS[:KIND]]... [--shm-prefix P] [--udp-port PORT] "
     "[--seconds S] [--notify] [--objects keep|recreate] [--truncate-after S] [--leave-objects] "
-    "[--clock-step AT:SECONDS]... [--bad-stamps AT:CONNECTION:RUN]";
+    "[--clock-step AT:SECONDS]... [--bad-stamps AT:CONNECTION:RUN] [--outliers AT:CONNECTION:SECONDS:AHEAD] "
+    "[--block-frames N]";
 
 struct TConnectionSpec {
     int32_t Number = 1;
@@ -93,6 +99,12 @@ struct TStampPlan {
     double BadAtSeconds = -1;  // none when negative
     int32_t BadConnection = 0;
     uint64_t BadRun = 0;
+    double OutliersAtSeconds = -1;  // none when negative
+    int32_t OutlierConnection = 0;
+    double OutliersForSeconds = 0;
+    double OutlierAheadSeconds = 0;
+    uint64_t BlockFrames = 100;
+    double FramePeriodMs = 1;
     // While the run goes on:
     size_t StepsDone = 0;
     double ShiftDays = 0;
@@ -102,6 +114,11 @@ struct TStampPlan {
     // The stamp of frame `sequence` of connection `number`, frame 0 stamped startDays.
     double stampOf(int32_t number, double startDays, double periodMs, uint64_t sequence) const {
         const double good = qorsim::FrameTime(startDays, periodMs, sequence) + ShiftDays;
+        if (OutliersAtSeconds >= 0 && number == OutlierConnection && sequence % BlockFrames == BlockFrames / 2) {
+            const double atMs = static_cast<double>(sequence) * FramePeriodMs;
+            if (atMs >= OutliersAtSeconds * 1000 && atMs < (OutliersAtSeconds + OutliersForSeconds) * 1000)
+                return good + OutlierAheadSeconds / 86400.0;
+        }
         if (!BadStarted || number != BadConnection || sequence < BadFirst) return good;
         const uint64_t k = sequence - BadFirst;
         if (k == 0) return HUGE_VAL;
@@ -288,6 +305,7 @@ int main(int argc, char** argv) {
     bool recreate = false;
     bool leaveObjects = false;
     TStampPlan plan;
+    int blockFramesAsked = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -328,6 +346,19 @@ int main(int argc, char** argv) {
                 return 2;
             }
             plan.BadRun = run;
+        } else if (option == "--outliers" && hasValue) {
+            if (std::sscanf(argv[++i], "%lf:%d:%lf:%lf", &plan.OutliersAtSeconds, &plan.OutlierConnection,
+                            &plan.OutliersForSeconds, &plan.OutlierAheadSeconds) != 4 ||
+                plan.OutliersAtSeconds < 0) {
+                std::fprintf(stderr, "bad outliers %s (AT:CONNECTION:SECONDS:AHEAD)\n", argv[i]);
+                return 2;
+            }
+        } else if (option == "--block-frames" && hasValue) {
+            blockFramesAsked = std::atoi(argv[++i]);
+            if (blockFramesAsked < 1) {
+                std::fprintf(stderr, "bad block frames %s\n", argv[i]);
+                return 2;
+            }
         } else if (option == "--leave-objects") {
             leaveObjects = true;
         } else if (qortool::IsHelpOption(option)) {
@@ -392,8 +423,15 @@ int main(int argc, char** argv) {
         std::printf("no UDP commands: port %d cannot be bound (%s)\n", udpPort,
                     udp.errorString().toUtf8().constData());
 
-    const int32_t blockFrames = qor::HighRatePacketMode ? 400 : 100;
+    const int32_t blockFrames = blockFramesAsked > 0 && qor::SamplesPerMap % blockFramesAsked == 0
+                                    ? blockFramesAsked
+                                    : (qor::HighRatePacketMode ? 400 : 100);
     const double framePeriodMs = FramePeriodMs(specs);
+    plan.BlockFrames = static_cast<uint64_t>(blockFrames);
+    plan.FramePeriodMs = framePeriodMs;
+    if (plan.OutliersAtSeconds >= 0)
+        std::printf("outliers of connection %d from %g s for %g s, %g s off\n", plan.OutlierConnection,
+                    plan.OutliersAtSeconds, plan.OutliersForSeconds, plan.OutlierAheadSeconds);
     const double startDays = qor::NowDateTime();
     // Frame s is stamped frame 0's stamp plus s periods (tools/SimulatorSignals.h): with both printed whole,
     // a reader knows which frame every stamp it receives belongs to.

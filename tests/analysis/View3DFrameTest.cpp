@@ -17,6 +17,7 @@
 #include "curves/transforms/AreaTransforms.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/OnlineState.h"
+#include "main/WaitFor.h"
 #include "model/CurveModel.h"
 #include "model/CurveSummaries.h"
 #include "model/DateTime.h"
@@ -458,7 +459,8 @@ TEST_F(View3DFrame, DrawingWaitsForTheCurveDataLock) {
     {
         const TCurveDataLock held = LockCurveData();
         drawing = std::async(std::launch::async, [] { return Draw3D(1); });
-        EXPECT_EQ(drawing.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+        EXPECT_TRUE(qortest::HoldsFor(
+            [&] { return drawing.wait_for(std::chrono::seconds(0)) == std::future_status::timeout; }, 100));
     }
     EXPECT_TRUE(drawing.get().Drawn);
     EXPECT_EQ(View3DColorMax, 100);

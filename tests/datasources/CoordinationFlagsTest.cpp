@@ -37,7 +37,7 @@ TEST(WaitDataIdle, GivesUpWithoutClearingAFlagThatStaysSet) {
 TEST(WaitDataIdle, ReturnsOnceTheOtherThreadClearsItsFlag) {
     CurveLoadBusy.store(true);
     std::thread loader([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));  // own wait: the flag stays set a while
         CurveLoadBusy.store(false);
     });
     EXPECT_TRUE(WaitDataIdle(1000, std::chrono::milliseconds(15)));

@@ -17,6 +17,7 @@
 #include "datasources/ReaderTestSupport.h"
 #include "datasources/RecordingTrigger.h"
 #include "main/NumpyOracle.h"
+#include "main/WaitFor.h"
 #include "model/DateTime.h"
 #include "model/SystemSettings.h"
 #include "model/Systems.h"
@@ -221,7 +222,7 @@ TEST_F(LongTermBuilderTest, CancelledAndFailedBuildsLeaveNoFileAndPutTheSettings
     const qor::TLongTermResult cancelled = qor::RunLongTermBuild(
         {folder_, kMarch1, kMarch1, 1}, progress, [&](const std::function<void()>& work) {
             std::thread user([&] {
-                while (progress.percent() < 10) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                qortest::WaitFor([&] { return progress.percent() >= 10; });
                 progress.cancel();
             });
             work();

@@ -570,6 +570,7 @@ TEST_F(ParallelLoad, AWaitingCallerLeavesTheTasksToTheWorkers) {
             runs.size(),
             [&](size_t k) {
                 if (threads > 1 && std::this_thread::get_id() == caller) onCaller = true;
+                // own wait: a task that takes a while
                 std::this_thread::sleep_for(std::chrono::milliseconds(15));
                 ++runs[k];
             },

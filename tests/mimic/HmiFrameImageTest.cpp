@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "MimicTestSupport.h"
 #include "main/TestSupport.h"
@@ -131,17 +132,18 @@ TEST_F(HmiImage, SnapshotCycleCopiesFromTheServerFolder) {
     ServerDir = oldServer;
 }
 
+// A sleep of no time returns, and the flag ends a sleep of an hour, set before it or while it sleeps: a
+// routine that slept anyway would hang the test.
 TEST(SleepWithBreak, ReturnsAtOnceForNoTimeAndOnTheFlag) {
     std::atomic<bool> flag{false};
-    for (int ms : {0, -5}) {
-        const auto start = std::chrono::steady_clock::now();
-        SleepWithBreak(ms, flag);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(10)) << ms;
-    }
+    for (int ms : {0, -5}) SleepWithBreak(ms, flag);
     flag = true;
-    const auto start = std::chrono::steady_clock::now();
-    SleepWithBreak(5000, flag);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    SleepWithBreak(3600 * 1000, flag);
+    std::atomic<bool> later{false};
+    std::thread setter([&] { later = true; });
+    SleepWithBreak(3600 * 1000, later);
+    setter.join();
+    EXPECT_TRUE(later);
 }
 
 }  // namespace

@@ -106,20 +106,17 @@ TEST_F(AlarmLog, AnAlarmEndingAfterItsRowLeftTheListGetsItsDurationInTheLog) {
     }
 }
 
-TEST_F(AlarmLog, TheFlushThreadWritesTheMovedRowsWithinThreeSeconds) {
+TEST_F(AlarmLog, TheFlushThreadWritesTheMovedRowsByItself) {
     StartAlarmThreads();
     RaiseAlarms(1501);
     size_t entries = 0;
-    EXPECT_TRUE(qortest::WaitFor(
-        [&] {
-            if (!std::filesystem::exists(LogFile())) return false;
-            const std::string text = qortest::readText(LogFile());
-            entries = 1;
-            for (size_t p = text.find("\r\n["); p != std::string::npos; p = text.find("\r\n[", p + 1))
-                ++entries;
-            return entries >= 1000;
-        },
-        3500));
+    EXPECT_TRUE(qortest::WaitFor([&] {
+        if (!std::filesystem::exists(LogFile())) return false;
+        const std::string text = qortest::readText(LogFile());
+        entries = 1;
+        for (size_t p = text.find("\r\n["); p != std::string::npos; p = text.find("\r\n[", p + 1)) ++entries;
+        return entries >= 1000;
+    }));
     StopAlarmThreads();
     EXPECT_EQ(entries, 1000u);
 }

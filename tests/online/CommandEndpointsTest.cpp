@@ -156,8 +156,7 @@ TEST_F(CommandEndpoints, ThePipeWaitsForASlowClientAndOutlivesOneThatSendsNothin
     // One that takes well over a second to write is still heard.
     const int slow = ConnectToPipe("QORMonitorCmd");
     ASSERT_GE(slow, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    EXPECT_EQ(toggles, 0);
+    EXPECT_TRUE(qortest::HoldsFor([&] { return toggles == 0; }, 1500));
     ASSERT_EQ(send(slow, "on", 2, MSG_NOSIGNAL), 2);
     EXPECT_TRUE(qortest::WaitFor([&] { return toggles == 1; }));
     close(slow);
@@ -170,7 +169,7 @@ TEST_F(CommandEndpoints, ThePipeWaitsForASlowClientAndOutlivesOneThatSendsNothin
     ASSERT_TRUE(waiting.Start([&] { ++toggles; }, "QORMonitorCmd"));
     const int silent = ConnectToPipe("QORMonitorCmd");
     ASSERT_GE(silent, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    qortest::LetTimePass(200);
     waiting.Stop();
     close(silent);
     EXPECT_EQ(toggles, 1);

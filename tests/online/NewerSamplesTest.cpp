@@ -30,6 +30,13 @@ std::vector<double> Frames(double firstMs, int count) {
     return ms;
 }
 
+// One-stamp blocks of a 1-s server, `count` of them from firstMs on.
+std::vector<std::vector<double>> Seconds(double firstMs, int count) {
+    std::vector<std::vector<double>> blocks;
+    for (int i = 0; i < count; ++i) blocks.push_back({firstMs + i * 1000.0});
+    return blocks;
+}
+
 std::vector<double> Mixed(std::vector<double> first, const std::vector<double>& then) {
     first.insert(first.end(), then.begin(), then.end());
     return first;
@@ -39,7 +46,7 @@ struct TBlock {
     std::vector<double> Ms;
     double AfterMs;      // on this machine's clock, after the block before
     size_t Taken;        // samples taken
-    size_t Dropped;      // stamps left out as not plausible
+    size_t LeftOut;      // stamps left out and counted: not plausible, outliers, an excursion that came back
     double StepSeconds;  // of a new time line begun with the block
     double GaveWaySeconds = 0;  // of a provisional time line that gave way to the block's, untold
 };
@@ -52,22 +59,44 @@ struct TTimeLineCase {
 
 TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt) {
     const std::vector<double> bad = {100, kInf, 101, std::nan(""), 102, -1, 103, 103 + 120000, 104, 105};
-    const TTimeLineCase cases[] = {
+    // A 1-s server whose clock steps by `stepMs` after three seconds: the new run is held back until it
+    // lasted kStepConfirmMs, then taken with what was held back.
+    const auto secondsStep = [](double stepMs) {
+        std::vector<TBlock> blocks;
+        for (const auto& ms : Seconds(0, 3)) blocks.push_back({ms, 1000, 1, 0, 0});
+        const auto after = Seconds(3000 + stepMs, 5);
+        for (size_t b = 0; b < after.size(); ++b)
+            blocks.push_back({after[b], 1000, b + 1 < after.size() ? 0u : 1u, 0, b + 1 < after.size() ? 0 : stepMs / 1000});
+        return blocks;
+    };
+    TTimeLineCase cases[] = {
         {"a first block is taken whole", {{Frames(0, 10), 0, 10, 0, 0}}},
         {"+inf, NaN, -1 and 120 s ahead are left out, the good samples after them taken",
-         {{Frames(0, 100), 0, 100, 0, 0}, {bad, 100, 6, 3, 0}, {Frames(106, 10), 100, 10, 1, 0}}},
+         {{Frames(0, 100), 0, 100, 0, 0}, {bad, 100, 6, 4, 0}, {Frames(106, 10), 100, 10, 0, 0}}},
         {"a block 43 min ahead is dropped when the next one goes on from the time line",
          {{Frames(0, 100), 0, 100, 0, 0}, {Frames(100 + 2580000, 100), 100, 0, 0, 0}, {Frames(200, 100), 100, 100, 100, 0}}},
-        {"a clock set back 30 s: a new time line with the second block from it",
-         {{Frames(0, 100), 0, 100, 0, 0}, {Frames(100 - 30000, 100), 100, 0, 0, 0}, {Frames(200 - 30000, 100), 100, 100, 0, -30}}},
-        {"a clock set back an hour, the step in the middle of a block",
-         {{Frames(0, 100), 0, 100, 0, 0}, {Mixed(Frames(100, 50), Frames(150 - 3600000, 50)), 100, 50, 0, 0},
-          {Frames(200 - 3600000, 100), 100, 100, 0, -3600}}},
-        {"a clock set forward 30 s",
-         {{Frames(0, 100), 0, 100, 0, 0}, {Frames(100 + 30000, 100), 100, 0, 0, 0}, {Frames(200 + 30000, 100), 100, 100, 0, 30}}},
+        {"a clock set back 30 s, one connection", secondsStep(-30000), 1000},
+        {"a clock set forward 30 s, one connection", secondsStep(30000), 1000},
+        {"a clock set back 1.9 s, one connection", secondsStep(-1900), 1000},
+        {"a step back of 30 s while monitoring was off for 8 s is told as 30 s",
+         {{{0}, 0, 1, 0, 0}, {{1000}, 1000, 1, 0, 0}, {{2000}, 1000, 1, 0, 0}, {{10000 - 30000}, 8000, 0, 0, 0},
+          {{11000 - 30000}, 1000, 0, 0, 0}, {{12000 - 30000}, 1000, 0, 0, 0}, {{13000 - 30000}, 1000, 0, 0, 0},
+          {{14000 - 30000}, 1000, 1, 0, -30}},
+         1000},
         {"a block read again is left out quietly", {{Frames(0, 100), 0, 100, 0, 0}, {Frames(0, 100), 100, 0, 0, 0},
                                                     {Frames(100, 100), 100, 100, 0, 0}}},
         {"the time that passed here explains a gap", {{Frames(0, 100), 0, 100, 0, 0}, {Frames(60100, 100), 60000, 100, 0, 0}}},
+        {"a stamp 1.5 s ahead inside a block is one outlier",
+         {{Frames(0, 100), 0, 100, 0, 0}, {Mixed(Mixed(Frames(100, 50), {1650}), Frames(151, 49)), 100, 99, 1, 0},
+          {Frames(200, 100), 100, 100, 0, 0}}},
+        {"a stamp 1.5 s ahead at a block's end is held back and is one outlier",
+         {{Frames(0, 100), 0, 100, 0, 0}, {Mixed(Frames(100, 99), {1699}), 100, 99, 0, 0},
+          {Frames(200, 100), 100, 100, 1, 0}}},
+        {"a stamp behind inside a block is one outlier",
+         {{Frames(0, 100), 0, 100, 0, 0}, {Mixed(Mixed(Frames(100, 50), {50}), Frames(151, 49)), 100, 99, 1, 0}}},
+        {"a gap at a block's end goes on the time line with the block that goes on from it",
+         {{Frames(0, 100), 0, 100, 0, 0}, {Mixed(Frames(100, 50), {1000}), 100, 50, 0, 0},
+          {Frames(1001, 100), 1000, 100, 0, 0}}},
         {"a first block's stamp far from its others is left out",
          {{{2580000, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 0, 9, 1, 0}}},
         {"a first block of one stamp 43 min ahead gives way quietly to the run the next blocks go on with",
@@ -75,10 +104,13 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
          1000},
         {"a first block of a good stamp and one 43 min ahead takes the good one",
          {{{0, 2580000}, 0, 1, 0, 0}, {{1000}, 1000, 1, 1, 0}, {{2000}, 1000, 1, 0, 0}}, 1000},
-        {"a first block that the next goes on from is kept, and a later step of it told",
-         {{{0}, 0, 1, 0, 0}, {{2580000}, 1000, 0, 0, 0}, {{2000}, 1000, 1, 1, 0}, {{3000 - 30000}, 1000, 0, 0, 0},
-          {{4000 - 30000}, 1000, 1, 0, -30}},
+        {"a first block that the next goes on from is kept (a stamp two periods on held back a block), and a later "
+         "step of it told",
+         {{{0}, 0, 1, 0, 0}, {{2580000}, 1000, 0, 0, 0}, {{2000}, 1000, 0, 1, 0}, {{3000 - 30000}, 1000, 0, 0, 0},
+          {{4000 - 30000}, 1000, 0, 0, 0}, {{5000 - 30000}, 1000, 0, 0, 0}, {{6000 - 30000}, 1000, 0, 0, 0},
+          {{7000 - 30000}, 1000, 1, 0, -30}},
          1000},
+        {"a first block before 1990 begins no time line", {{{-1.3e12}, 0, 0, 1, 0}, {Frames(0, 10), 100, 10, 0, 0}}},
         {"a first block of a few stamps gives way untold to a run 30 s back that the next blocks go on with",
          {{Frames(0, 3), 0, 3, 0, 0}, {Frames(100 - 30000, 100), 100, 0, 0, 0},
           {Frames(200 - 30000, 100), 100, 100, 0, 0, -29.9}}},
@@ -94,7 +126,7 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
             const std::vector<uint8_t> bytes = Stamps(block.Ms);
             ChooseTimeLineSamples(bytes.data(), block.Ms.size(), c.PeriodMs, line, now, chosen);
             EXPECT_EQ(chosen.Count, block.Taken) << c.Name << ", block " << b;
-            EXPECT_EQ(chosen.Dropped, block.Dropped) << c.Name << ", block " << b;
+            EXPECT_EQ(chosen.Dropped + chosen.Outliers + chosen.Excursion, block.LeftOut) << c.Name << ", block " << b;
             EXPECT_NEAR(chosen.Step * 86400, block.StepSeconds, 0.2) << c.Name << ", block " << b;
             EXPECT_NEAR(chosen.GaveWay * 86400, block.GaveWaySeconds, 0.2) << c.Name << ", block " << b;
             if (block.StepSeconds != 0 || block.GaveWaySeconds != 0) ++epoch;
@@ -111,6 +143,66 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
             }
             if (chosen.Count > 0) {
                 EXPECT_EQ(line.Newest, getLE<double>(taken, (chosen.Count - 1) * 8)) << c.Name;
+            }
+        }
+    }
+}
+
+// A 1-ms stream of 100-frame blocks every 100 ms whose clock steps after a second: each step, back by one
+// period, 300 ms or 1.9 s, or forward by 30 s, is told once with its size once the new run lasted, and
+// every frame written after it reaches the time line, those held back meanwhile first; a run that comes back
+// to the old time line is held back as long and then left out, counted.
+TEST(TimeLine, AStepOfOneConnectionIsFollowedOnceItLastedAndNothingHeldBackIsLost) {
+    for (const double stepMs : {-1.0, -300.0, -1900.0, 30000.0}) {
+        for (const bool comesBack : {false, true}) {
+            SCOPED_TRACE(std::to_string(stepMs) + (comesBack ? " coming back" : ""));
+            TStampTimeLine line;
+            TNewerSamples chosen;
+            auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+            size_t held = 0;
+            size_t delivered = 0;
+            size_t steps = 0;
+            size_t leftOut = 0;
+            double last = -HUGE_VAL;
+            const int stepBlock = 10;
+            const int backBlock = comesBack ? 30 : 1000;
+            for (int b = 0; b < 70; ++b) {
+                now += std::chrono::milliseconds(100);
+                const double shift = b >= stepBlock && b < backBlock ? stepMs : 0;
+                const std::vector<uint8_t> bytes = Stamps(Frames(10000 + b * 100 + shift, 100));  // no stamp at -1 ms
+                ChooseTimeLineSamples(bytes.data(), 100, 1, line, now, chosen);
+                if (chosen.Step != 0) {
+                    ++steps;
+                    EXPECT_NEAR(chosen.Step * kMsPerDay, stepMs, 1.5);
+                }
+                if (chosen.TakePending) delivered += held;
+                if (chosen.TakePending || chosen.DropPending) held = 0;
+                held += chosen.Pending.size();
+                if (b >= stepBlock) delivered += chosen.Count;
+                leftOut += chosen.Dropped + chosen.Outliers + chosen.Excursion;
+                std::vector<uint8_t> scratch;
+                const uint8_t* taken = GatherChosenSamples(bytes.data(), 8, chosen, scratch);
+                for (size_t i = 0; i < chosen.Count; ++i) {
+                    const double stamp = getLE<double>(taken, i * 8);
+                    if (chosen.Step == 0 && !chosen.TakePending) {
+                        EXPECT_GT(stamp, last);
+                    }
+                    last = stamp;
+                }
+            }
+            if (stepMs == -1) {
+                // A step back of one period writes one stamp twice: the second is one outlier.
+                EXPECT_EQ(steps, 0u);
+                EXPECT_EQ(leftOut, 1u);
+                EXPECT_EQ(delivered + held, 5999u);
+            } else if (comesBack) {
+                EXPECT_EQ(steps, 0u);
+                EXPECT_EQ(leftOut, 2000u);
+                EXPECT_EQ(delivered, 4000u);
+            } else {
+                EXPECT_EQ(steps, 1u);
+                EXPECT_EQ(leftOut, 0u);
+                EXPECT_EQ(delivered + held, 6000u);
             }
         }
     }
@@ -159,9 +251,13 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
         {"a run 43 min ahead on one connection while another goes on is dropped",
          {{0, 1, {start, Frames(100 + 2580000, 100), Frames(200, 100)}, {100, 0, 100}, {0, 0, 0}},
           {1, 1, {start, goesOn, Frames(200, 100)}, {100, 100, 100}, {0, 0, 0}}}},
-        {"the channels of one connection alone confirm a step a block later",
-         {{0, 1, {start, back, backLater}, {100, 0, 100}, {0, 0, -30}},
-          {0, 1, {start, back, backLater}, {100, 0, 100}, {0, 0, -30}}}},
+        {"the channels of one connection alone do not confirm a step a block later",
+         {{0, 1, {start, back, backLater}, {100, 0, 0}, {0, 0, 0}},
+          {0, 1, {start, back, backLater}, {100, 0, 0}, {0, 0, 0}}}},
+        {"a run 43 min ahead that goes on on one connection while another goes on is no step",
+         {{0, 1, {start, Frames(100 + 2580000, 100), Frames(200 + 2580000, 100), Frames(300, 100)}, {100, 0, 0, 100},
+           {0, 0, 0, 0}},
+          {1, 1, {start, goesOn, Frames(200, 100), Frames(300, 100)}, {100, 100, 100, 100}, {0, 0, 0, 0}}}},
         {"a run of a few stamps waits a block",
          {{0, 1, {start, fewBack, backLater}, {100, 97, 100}, {0, 0, -30}},
           {1, 1, {start, fewBack, backLater}, {100, 97, 100}, {0, 0, -30}}}},

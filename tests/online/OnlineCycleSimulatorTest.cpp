@@ -84,14 +84,11 @@ protected:
     void waitForSamples(size_t samples) {
         const int counter = CurveSlots[1][1].BufferIndex;
         size_t held = 0;
-        EXPECT_TRUE(qortest::WaitFor(
-            [&] {
-                const TCurveDataLock lock = LockCurveData();
-                held = CurveValues[counter].size();
-                return held >= samples && panel.refreshes > 2;
-            },
-            15000))
-            << held;
+        EXPECT_TRUE(qortest::WaitFor([&] {
+            const TCurveDataLock lock = LockCurveData();
+            held = CurveValues[counter].size();
+            return held >= samples && panel.refreshes > 2;
+        })) << held;
     }
 
     // Every buffer holds the simulator's signals, frame by frame, with the frames' time stamps.
@@ -192,7 +189,7 @@ TEST_P(OnlineCycleSwitching, NoSampleTwiceAcrossOffAndOn) {
             const TCurveDataLock lock = LockCurveData();
             held = CurveValues[CurveSlots[1][1].BufferIndex].size();
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(rings ? 150 : 1500));
+        qortest::LetTimePass(rings ? 150 : 1500);
     }
     if (rings) copy.Stop();
     SwitchOnlineChannelFiles(false);

@@ -251,9 +251,10 @@ TEST_F(OnlineCycle, StepsTheServerClockOffsetToKeepTheViewEndTwoToThreeSecondsBe
         ServerClockOffset = 0;
         ViewPaused = paused;
         const double newest = CurveTimes[CurveSlots[1][1].BufferIndex].back();
+        // One connection: the new run is followed once it lasted 4 s.
         const double back = newest - 30000 / kMsPerDay;
-        for (const double first : {back, back + 20 / kMsPerDay})
-            cycle(block({{.Channel = 1, .Values = {1, 2}, .Times = times(2, first)}}));
+        cycle(block({{.Channel = 1, .Values = {1, 2}, .Times = times(2, back)}}));
+        cycle(block({{.Channel = 1, .Values = std::vector<float>(401, 3), .Times = times(401, back + 20 / kMsPerDay)}}));
         // (a moving view is steered by half a second in the cycle before, which finds the new stamps)
         EXPECT_NEAR(ServerClockOffset.load() * 86400, paused ? -30 : -30.5, 0.1) << paused;
     }
@@ -286,20 +287,29 @@ TEST_F(OnlineCycle, ACycleLongPastIsNeverTakenForTheCurrentOne) {
     CountAreaCurves();
     AreaCount = CountUsedAreas();
     const int logical = slot.BufferIndex;
-    // The server's clock goes back 30 s: the time line starts anew in the third block, and the logical with it.
+    // The server's clock goes back 30 s: the time line starts anew in the third block, once the new run lasted
+    // 4 s, with the second block's samples held back, and the logical with it.
     const double back = kStart - 30000 / kMsPerDay;
-    for (const double first : {kStart, back, back + 30 / kMsPerDay})
-        ASSERT_TRUE(cycle(block({{.Channel = 1, .Values = {1, 2, 3}, .Times = times(3, first)}})));
+    std::vector<float> run(403);
+    for (size_t i = 0; i < run.size(); ++i) run[i] = static_cast<float>(i + 1);
+    ASSERT_TRUE(cycle(block({{.Channel = 1, .Values = {1, 2, 3}, .Times = times(3, kStart)}})));
+    ASSERT_TRUE(cycle(block({{.Channel = 1, .Values = {1, 2, 3}, .Times = times(3, back)}})));
+    ASSERT_TRUE(cycle(block({{.Channel = 1,
+                              .Values = std::vector<float>(run.begin() + 3, run.end()),
+                              .Times = times(400, back + 30 / kMsPerDay)}})));
     const int16_t stepped = OnlineReadCycle;
-    ASSERT_EQ(CurveTimes[source], times(3, back + 30 / kMsPerDay));
+    ASSERT_EQ(CurveTimes[source].size(), 403u);
+    ASSERT_EQ(CurveTimes[source].front(), back);
+    ASSERT_EQ(CurveValues[source], run);
     // Later rounds computed the logical; 65,534 cycles on, the cycle's number is the step's again.
     CurveValues[logical] = {7, 8};
     CurveTimes[logical] = times(2, back + 30 / kMsPerDay);
     CurveBufferInfos[logical].SampleCount = 2;
     OnlineReadCycle = static_cast<int16_t>(stepped - 1);
-    ASSERT_TRUE(cycle(block({{.Channel = 1, .Values = {4, 5, 6}, .Times = times(3, back + 60 / kMsPerDay)}})));
+    ASSERT_TRUE(cycle(block({{.Channel = 1, .Values = {404, 405, 406}, .Times = times(3, back + 4030 / kMsPerDay)}})));
     EXPECT_EQ(OnlineReadCycle, stepped);
-    EXPECT_EQ(CurveValues[source], (std::vector<float>{1, 2, 3, 4, 5, 6}));
+    run.insert(run.end(), {404, 405, 406});
+    EXPECT_EQ(CurveValues[source], run);
     EXPECT_EQ(CurveValues[logical], (std::vector<float>{7, 8}));
     SetFormulaHooks(nullptr);
 }
@@ -431,10 +441,7 @@ TEST_F(OnlineCycle, APollThreadStoppedTwiceRunsAgainWhenStartedAnew) {
         StopOnlinePoll = false;  // as the next main window starts
         poll.Start();
         poll.Release();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (poll.Rounds() < 2 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        EXPECT_GE(poll.Rounds(), 2);
+        EXPECT_TRUE(qortest::WaitFor([&] { return poll.Rounds() >= 2; }));
     }
     // The thread's end (its destructor stops it once more) sets the flag: the online reads of the tests after
     // this one must not find it set.

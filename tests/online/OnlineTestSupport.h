@@ -21,6 +21,7 @@
 
 #include "datasources/CoordinationFlags.h"
 #include "main/TestSupport.h"
+#include "main/WaitFor.h"
 #include "model/ConfigurationSnapshot.h"
 #include "model/CurveModel.h"
 #include "model/LogWriter.h"
@@ -36,17 +37,6 @@ inline void EnsureCoreApplication() {
     static char name[] = "test_online";
     static char* argv[] = {name, nullptr};
     static QCoreApplication application(argc, argv);
-}
-
-// Processes Qt events until the condition holds or the time is up.
-inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 3000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        if (QCoreApplication::instance() != nullptr) QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }
 
 // Makes connection 3000 (kind 21, 10 ms) the only connection, with channels of the given types; the

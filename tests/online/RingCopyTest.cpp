@@ -280,24 +280,31 @@ TEST_F(RingCopy, ABlockNeverGoesBackInTimeNorCarriesFramesWithoutData) {
     Stamp(160, 1e22);
     Stamp(161, 1e-300);
     ASSERT_TRUE(Announce(0, 30));
+    // The frames that lead up to the block (162..199 of the older lap, back to the bytes of another layout)
+    // and the block's frames with data go to the time lines, which leave out those behind the time line.
     std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
     ASSERT_EQ(items.size(), 3u);
-    ASSERT_EQ(items[0].n, 21);
+    ASSERT_EQ(items[0].n, 38 + 21);
+    for (int i = 0; i < 38; ++i) EXPECT_EQ(getLE<double>(items[0].stamps, i * 8), At(962.0 + i));
     for (int i = 0; i < 20; ++i) {
-        EXPECT_EQ(getLE<double>(items[0].stamps, i * 8), At(5000.0 + i));
-        EXPECT_EQ(getLE<float>(items[0].values, i * 4), 1.5f * i);
-        EXPECT_EQ(getLE<float>(items[1].values, i * 4), i % 2 ? 1.0f : 0.0f);
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(items[2].values) + i * 5, 5),
+        const int at = 38 + i;
+        EXPECT_EQ(getLE<double>(items[0].stamps, at * 8), At(5000.0 + i));
+        EXPECT_EQ(getLE<float>(items[0].values, at * 4), 1.5f * i);
+        EXPECT_EQ(getLE<float>(items[1].values, at * 4), i % 2 ? 1.0f : 0.0f);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(items[2].values) + at * 5, 5),
                   "s" + std::to_string(1000 + i));
     }
-    EXPECT_EQ(getLE<double>(items[0].stamps, 20 * 8), At(5100.0));
-    EXPECT_EQ(getLE<float>(items[0].values, 20 * 4), 1.5f * 29);
-    EXPECT_EQ(logLinesWith("that do not follow on from those taken before were left out"), 1);
+    EXPECT_EQ(getLE<double>(items[0].stamps, 58 * 8), At(5100.0));
+    EXPECT_EQ(getLE<float>(items[0].values, 58 * 4), 1.5f * 29);
+    EXPECT_EQ(logLinesWith("that do not lead up to the announced block were left out"), 1);
 
-    // Nothing newer announced: no item at all.
+    // The same frames announced again are handed again (the time lines leave a frame read again out); of
+    // them only the one with data.
     LastRingFrame = 19;
     ASSERT_TRUE(Announce(20, 10));
-    EXPECT_TRUE(block.empty());
+    items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].n, 1);
 
     // A server whose clock went back: its newest run of rising stamps is taken, and that is said once.
     for (int32_t j = 30; j < 60; ++j) Stamp(j, At(100.0 + j));
@@ -307,21 +314,21 @@ TEST_F(RingCopy, ABlockNeverGoesBackInTimeNorCarriesFramesWithoutData) {
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[0].n, 30);
     EXPECT_EQ(FirstFrameValue(items[0]), 30.0f);
-    // From there on the server goes forward again; a frame older than one before it in the block is left
-    // out.
+    // From there on the server goes forward again; frames older than one before them in the block are
+    // handed too: the time lines leave them out as outliers.
     for (int32_t j = 60; j < 100; ++j) Stamp(j, At(200.0 + j));
     for (int32_t j = 90; j < 95; ++j) Stamp(j, At(100.0 + j));
     ASSERT_TRUE(Announce(60, 40));
     items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
     ASSERT_EQ(items.size(), 3u);
-    EXPECT_EQ(items[0].n, 35);
-    EXPECT_EQ(getLE<double>(items[0].stamps, 30 * 8), At(295.0));
+    EXPECT_EQ(items[0].n, 40);
+    EXPECT_EQ(getLE<double>(items[0].stamps, 30 * 8), At(190.0));
     // Whether that was a step of the server's clock is the read cycle's time lines' to say, not the copy's.
     EXPECT_EQ(logLinesWith("clock"), 0);
 }
 
-// Bytes written over a ring: a frame is taken only when its stamp follows the last frame taken within the
-// ring's span (200 frames of 1 ms here), so no garbage stamp enters a block, also not an announced frame's.
+// Bytes written over a ring: of the frames before the announced block only those that lead up to it are
+// handed to the time lines, and none whose stamp is no plant's time.
 TEST_F(RingCopy, BytesWrittenOverTheRingAreNeverTaken) {
     ResetRingCopyState();
     ASSERT_TRUE(OpenConnectionFileMap(1));
@@ -338,15 +345,18 @@ TEST_F(RingCopy, BytesWrittenOverTheRingAreNeverTaken) {
     Stamp(49, 0.0001);
     LastRingFrame = 149;
     ASSERT_TRUE(Announce(0, 50));
+    // What leads up to the block without a break (181..199, 0..48) goes to the time lines; frames before the
+    // bytes that break it are left out, and that is said.
     std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
     ASSERT_EQ(items.size(), 3u);
-    ASSERT_EQ(items[0].n, 100 - 5);
+    ASSERT_EQ(items[0].n, 19 + 49);
     for (int i = 1; i < items[0].n; ++i) {
         const double stamp = getLE<double>(items[0].stamps, i * 8);
         EXPECT_GT(stamp, getLE<double>(items[0].stamps, (i - 1) * 8)) << i;
-        EXPECT_GE(stamp, At(1150.0));
+        EXPECT_GE(stamp, At(1181.0));
         EXPECT_LE(stamp, At(1248.0));
     }
+    EXPECT_EQ(logLinesWith("that do not lead up to the announced block were left out"), 1);
     // The next round follows on from frame 48 (1248).
     for (int32_t j = 49; j < 60; ++j) Stamp(j, At(1200.0 + j));
     LastRingFrame = 49;
@@ -421,12 +431,15 @@ TEST_F(RingCopy, FramesThatTheServerNeverAnnouncedAreLeftOut) {
         for (int32_t j = 160; j < kRingFrames; ++j) Stamp(j, between.Stamp < 0 ? 0.0 : At(between.Stamp + j));
         for (int32_t j = 0; j < 30; ++j) Stamp(j, At(5000.0 + j));
         ASSERT_TRUE(Announce(0, 30));
+        // The older lap's frames that lead up to the block go to the time lines (which leave them out as
+        // behind the time line); the frames the server never announced, the half-written one among them, never.
         const std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
         ASSERT_EQ(items.size(), 3u);
-        ASSERT_EQ(items[0].n, 30);
+        const int older = between.Stamp < 0 ? 0 : 40;
+        ASSERT_EQ(items[0].n, older + 30);
         for (int i = 0; i < 30; ++i) {
-            EXPECT_EQ(getLE<double>(items[0].stamps, i * 8), At(5000.0 + i));
-            EXPECT_EQ(getLE<float>(items[0].values, i * 4), 1.5f * i);
+            EXPECT_EQ(getLE<double>(items[0].stamps, (older + i) * 8), At(5000.0 + i));
+            EXPECT_EQ(getLE<float>(items[0].values, (older + i) * 4), 1.5f * i);
         }
     }
     EXPECT_EQ(logLinesWith("do not lead up to the announced block were left out"), 2);

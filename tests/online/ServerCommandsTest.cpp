@@ -62,7 +62,7 @@ TEST(ServerCommandDatagrams, ADatagramArrivesWhole) {
     const std::vector<uint8_t> command = BuildEndDataFileCommand(random);
     std::string error;
     ASSERT_TRUE(SendServerCommand("127.0.0.1", command, receiver.localPort(), &error)) << error;
-    ASSERT_TRUE(receiver.waitForReadyRead(2000));
+    ASSERT_TRUE(receiver.waitForReadyRead(qortest::kWaitBoundMs));
     std::vector<uint8_t> got(static_cast<size_t>(receiver.pendingDatagramSize()));
     receiver.readDatagram(reinterpret_cast<char*>(got.data()), static_cast<qint64>(got.size()));
     EXPECT_EQ(got, command);

@@ -75,7 +75,7 @@ protected:
 
     // Plays the GUI thread until the condition holds (under the curve data lock): it loads the server's
     // configuration again whenever the client noticed a change of the server's objects.
-    bool runUntil(const std::function<bool()>& condition, int timeoutMs = 15000) {
+    bool runUntil(const std::function<bool()>& condition, int timeoutMs = qortest::kWaitBoundMs) {
         return qortest::WaitFor(
             [&] {
                 if (reloadRequested.exchange(false)) LoadServerOnlineConfig(folder + "/");
@@ -193,7 +193,7 @@ TEST_F(ServerRestart, ARingCutUnderTheClientIsSaidOnceAndAFreshRunReadAgain) {
     ASSERT_TRUE(runUntil([&] { return values(1).size() >= 500; }));
     simulator.Kill();
     startServer({"--connection", "1:8:1", "--truncate-after", "1"});
-    ASSERT_TRUE(simulator.WaitForOutput("rings truncated", 10000)) << simulator.Output;
+    ASSERT_TRUE(simulator.WaitForOutput("rings truncated")) << simulator.Output;
     ASSERT_TRUE(runUntil([&] { return logLinesWith("not read until its size") > 0; }));
     // The client goes on without reading the cut ring, round after round, with that one line.
     runFor(200);

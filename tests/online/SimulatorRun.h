@@ -31,7 +31,7 @@ struct SimulatorRun {
     // Starts the simulator for the folder with the given arguments (--connection ...) and a free UDP port;
     // true once it says it is ready (within `readyTimeoutMs`).
     bool Start(const std::string& runtimeFolder, const std::string& shmPrefix,
-               const std::string& serverFolder, QStringList arguments, int readyTimeoutMs = 5000) {
+               const std::string& serverFolder, QStringList arguments, int readyTimeoutMs = kWaitBoundMs) {
         QUdpSocket probe;
         if (!probe.bind(QHostAddress::LocalHost, 0)) return false;
         UdpPort = probe.localPort();
@@ -45,12 +45,12 @@ struct SimulatorRun {
         arguments << "--folder" << QString::fromStdString(serverFolder) << "--udp-port"
                   << QString::number(UdpPort);
         Process.start(QOR_SIMULATOR_PATH, arguments);
-        return Process.waitForStarted(5000) && WaitForOutput("ready", readyTimeoutMs);
+        return Process.waitForStarted(kWaitFloorMs) && WaitForOutput("ready", readyTimeoutMs);
     }
-    bool WaitForOutput(const std::string& text, int timeoutMs = 5000) {
+    bool WaitForOutput(const std::string& text, int timeoutMs = kWaitBoundMs) {
         return WaitFor(
             [&] {
-                Process.waitForReadyRead(10);
+                Process.waitForReadyRead(0);
                 Output += Process.readAll().toStdString();
                 return Output.find(text) != std::string::npos;
             },
@@ -75,13 +75,13 @@ struct SimulatorRun {
     // Ends the simulator as a crash would: it leaves its shared-memory objects behind.
     void Kill() {
         Process.kill();
-        Process.waitForFinished(5000);
+        Process.waitForFinished(kWaitFloorMs);
     }
     void Stop() {
         qor::SetOnlineCycleCalls({});
         if (Process.state() == QProcess::NotRunning) return;
         Process.terminate();
-        Process.waitForFinished(5000);
+        Process.waitForFinished(kWaitFloorMs);
     }
 
     QProcess Process;
@@ -116,7 +116,7 @@ inline void ReadMonitorFileOf(const std::string& serverFolder) {
 // until `enough` holds (both called under one lock) or the time is up; false when the server map could
 // not be opened or the time ran out.
 inline bool CopyOnlineBlocks(const std::function<void(const std::vector<uint8_t>&)>& take,
-                             const std::function<bool()>& enough, int timeoutMs = 10000) {
+                             const std::function<bool()>& enough, int timeoutMs = kWaitBoundMs) {
     std::mutex mutex;
     qor::SetOnlineCycleCalls(
         {[&] {

@@ -127,7 +127,7 @@ TEST_F(Simulator, TheClientReadsTheKnownSignalsBackAndClosesTheServer) {
     ASSERT_TRUE(SendServerCommand("127.0.0.1", BuildEndDataFileCommand(random), simulator.UdpPort));
     EXPECT_TRUE(simulator.WaitForOutput("command: end the current data file")) << simulator.Output;
     EXPECT_GE(EndQORServer([](int) {}), 1);
-    ASSERT_TRUE(simulator.Process.waitForFinished(5000)) << simulator.Output;
+    ASSERT_TRUE(simulator.Process.waitForFinished(qortest::kWaitBoundMs)) << simulator.Output;
     EXPECT_EQ(simulator.Process.exitCode(), 0);
 
     // Once the client lets go too, no shared-memory object of the run is left.
@@ -160,13 +160,11 @@ TEST_F(Simulator, ItServesTheClientsMonitorRequestWithTheKnownSignals) {
     std::vector<std::vector<uint8_t>> blocks;
     uint32_t lastCounter = 0, length = 0;
     std::vector<uint8_t> buffer;
-    EXPECT_TRUE(qortest::WaitFor(
-        [&] {
-            if (MonitorDataFile.ReadBlock(lastCounter, buffer, length) == TMonitorRead::NewBlock)
-                blocks.emplace_back(buffer.begin(), buffer.begin() + length);
-            return blocks.size() >= 2;
-        },
-        15000));
+    EXPECT_TRUE(qortest::WaitFor([&] {
+        if (MonitorDataFile.ReadBlock(lastCounter, buffer, length) == TMonitorRead::NewBlock)
+            blocks.emplace_back(buffer.begin(), buffer.begin() + length);
+        return blocks.size() >= 2;
+    }));
     DeleteMonitorRequestFile();
     MonitorDataFile.Close();
     ServerDir = oldServerDir;

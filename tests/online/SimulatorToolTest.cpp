@@ -27,7 +27,7 @@ TToolRun runSimulator(const QStringList& arguments) {
     QProcess process;
     process.start(QOR_SIMULATOR_PATH, arguments);
     TToolRun run;
-    if (!process.waitForFinished(10000)) {
+    if (!process.waitForFinished(qortest::kWaitBoundMs)) {
         process.kill();
         process.waitForFinished();
         return run;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "main/TestSupport.h"
+#include "main/WaitFor.h"
 #include "platform/LocalPipe.h"
 #include "platform/PeerSend.h"
 #include "platform/SharedMemory.h"
@@ -242,11 +243,12 @@ private:
     std::vector<std::string> lines_;
 };
 
-using Clock = std::chrono::steady_clock;
-
-long MillisecondsSince(Clock::time_point start) {
-    return static_cast<long>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+// How long a call took, in milliseconds: the sends' own bounds are what these tests look at.
+long MillisecondsTaken(const std::function<void()>& call) {
+    const auto start = std::chrono::steady_clock::now();  // own wait: the time of a send is the subject
+    call();
+    const auto end = std::chrono::steady_clock::now();  // own wait: as above
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(end - start).count());
 }
 
 // Sends droppable messages until the receiver's queue is full; returns how many it took.
@@ -266,13 +268,16 @@ TEST_F(Ipc, DroppableMessagesToAReceiverThatNeverReadsReturnAtOnce) {
     cursor.name = "qorPlayer_synchronization_datetime";
     constexpr int kSends = 200;
     int reached = 0;
-    const Clock::time_point start = Clock::now();
-    for (int k = 0; k < kSends; ++k) {
-        cursor.wParam = k;
-        reached += SendWindowMessage(stopped.path(), cursor, TSendMode::Droppable) ? 1 : 0;
-        reached += BroadcastWindowMessage(cursor, TSendMode::Droppable);
-    }
-    EXPECT_LT(MillisecondsSince(start), 500) << "a droppable send waited for the receiver";
+    const long taken = MillisecondsTaken([&] {
+        for (int k = 0; k < kSends; ++k) {
+            cursor.wParam = k;
+            reached += SendWindowMessage(stopped.path(), cursor, TSendMode::Droppable) ? 1 : 0;
+            reached += BroadcastWindowMessage(cursor, TSendMode::Droppable);
+        }
+    });
+    // Sends that waited for the receiver would take up to a must-arrive bound each once its queue is full:
+    // for the hundreds sent here, well over the floor of the tests' waits.
+    EXPECT_LT(taken, qortest::kWaitFloorMs) << "a droppable send waited for the receiver";
     // The queue holds the first ones; the rest are dropped without a word.
     EXPECT_GT(reached, 0);
     EXPECT_LT(reached, 2 * kSends);
@@ -315,11 +320,12 @@ TEST_F(Ipc, MustArriveSendsToAReceiverThatNeverTakesThemEndWithinTheBoundAndAreR
     };
     for (const Road& road : roads) {
         const size_t before = heard.lines().size();
-        const Clock::time_point start = Clock::now();
-        EXPECT_FALSE(road.send()) << road.name;
-        const long waited = MillisecondsSince(start);
+        bool sent = true;
+        const long waited = MillisecondsTaken([&] { sent = road.send(); });
+        EXPECT_FALSE(sent) << road.name;
+        // It waited for room, and gave up: within its bound on an idle machine, later on a loaded one.
         EXPECT_GE(waited, kMustArriveWaitMs / 2) << road.name << ": it did not wait for room";
-        EXPECT_LT(waited, kMustArriveWaitMs + 750) << road.name;
+        EXPECT_LT(waited, kMustArriveWaitMs + qortest::kWaitFloorMs) << road.name;
         const std::vector<std::string> lines = heard.lines();
         ASSERT_EQ(lines.size(), before + 1) << road.name;
         EXPECT_EQ(lines.back(), road.where + ": the receiver did not take it within " +
@@ -339,6 +345,7 @@ TEST_F(Ipc, AMustArriveMessageWaitsForTheReceiverToMakeRoom) {
     TWindowEndpoint slow("TForm1", nullptr, false);
     const int held = FillQueue(slow.path());
     std::thread reader([&] {
+        // own wait: the room comes after the send began (a fifth of its bound)
         std::this_thread::sleep_for(std::chrono::milliseconds(kMustArriveWaitMs / 5));
         slow.receive(0);
     });

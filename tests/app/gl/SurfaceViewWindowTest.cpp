@@ -26,6 +26,7 @@
 #include "datasources/DataFileOpen.h"
 #include "main/CutTexts.h"
 #include "main/GlTestSupport.h"
+#include "main/WaitFor.h"
 #include "mill/oilfilm/OilFilmTable.h"
 #include "mill/oilfilm/SurfaceWindow.h"
 #include "model/CurveModel.h"
@@ -79,19 +80,18 @@ TEST_F(SurfaceViewWindow, DemoAreaOpensFromThePopupAndWritesTheStandFile) {
     bool ran = false;
     QTimer::singleShot(0, [&] {
         qor::TfrmSurface* view = qor::SurfaceWindow(window_.get());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }, 5000));
+        EXPECT_TRUE(WaitFor([&] { return view->isVisible(); }));
         EXPECT_EQ(view->windowTitle(), "3D Surface view and surface fit");
         EXPECT_GT(view->Data.LastIndex, 10);
         // The first drawing comes from the window's timer, late on a busy machine.
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return view->LastFrame().Primitives.size() > view->LastFrame().GridPrimitives; }, 5000));
+        EXPECT_TRUE(
+            WaitFor([&] { return view->LastFrame().Primitives.size() > view->LastFrame().GridPrimitives; }));
         view->txtStandNo->setText("4");
         view->CurveType->button(2)->click();
         EXPECT_EQ(view->LastFrame().Primitives.size() - view->LastFrame().GridPrimitives, 10u * 19 + 20u * 9);
         EXPECT_TRUE(view->Edit4->text().startsWith("Y = ")) << view->Edit4->text().toStdString();
-        QTest::qWait(100);
-        const QImage picture = view->Canvas->grabFramebuffer();
-        EXPECT_GT(PixelsOtherThan(picture, 0xFFFFFF), 3000);
+        EXPECT_TRUE(
+            WaitFor([&] { return PixelsOtherThan(view->Canvas->grabFramebuffer(), 0xFFFFFF) > 3000; }));
         view->grab().save(QString::fromStdString((artifactDir() / "oilfilm-surface-window.png").string()));
         ran = true;
         view->close();
@@ -115,7 +115,7 @@ TEST_F(SurfaceViewWindow, ShowsItsTextsWholeInEveryLanguage) {
         bool ran = false;
         QTimer::singleShot(0, [&] {
             qor::TfrmSurface* view = qor::SurfaceWindow(window_.get());
-            EXPECT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }, 5000));
+            EXPECT_TRUE(WaitFor([&] { return view->isVisible(); }));
             const std::string cut = CutTexts(*view);
             if (!cut.empty()) faults += "language " + std::to_string(language) + ":\n" + cut;
             view->grab().save(QString::fromStdString(

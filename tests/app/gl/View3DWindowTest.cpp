@@ -36,6 +36,7 @@
 #include "datasources/OnlineState.h"
 #include "main/CutTexts.h"
 #include "main/GlTestSupport.h"
+#include "main/WaitFor.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
 
@@ -103,7 +104,7 @@ protected:
         bool ran = false;
         QTimer::singleShot(0, [&] {
             qor::Tfrm3D* view = qor::View3DWindow(&main);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }, 5000));
+            EXPECT_TRUE(WaitFor([&] { return view->isVisible(); }));
             work(*view);
             ran = true;
             view->close();
@@ -180,7 +181,7 @@ TEST_F(View3DWindow, OpenedFromTheViewMenuFollowsItsControlsAndThePanel) {
         const int shown = view.Canvas->Frames();
         view.Styles->button(3)->click();
         EXPECT_EQ(qor::View3DMode, 3);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return view.Canvas->Frames() > shown; }, 2000));
+        EXPECT_TRUE(WaitFor([&] { return view.Canvas->Frames() > shown; }));
         EXPECT_FALSE(view.LastFrame().Surface);
 
         // The slanted track bar turns about the slanted axis for its own drawing only.
@@ -188,7 +189,7 @@ TEST_F(View3DWindow, OpenedFromTheViewMenuFollowsItsControlsAndThePanel) {
         view.TrackBars[3]->setValue(90);
         EXPECT_EQ(qor::View3DRotXYZ, 90);
         EXPECT_EQ(view.TrackCaptions[3]->text(), "xyz Rotate 90");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return view.Canvas->Frames() > frames; }, 2000));
+        EXPECT_TRUE(WaitFor([&] { return view.Canvas->Frames() > frames; }));
         EXPECT_EQ(qor::View3DAxisMode, 0);
 
         view.ReDrawtostandview1->trigger();
@@ -196,14 +197,14 @@ TEST_F(View3DWindow, OpenedFromTheViewMenuFollowsItsControlsAndThePanel) {
         EXPECT_EQ(view.TrackBars[0]->value(), 30);
         EXPECT_EQ(qor::View3DPanX, -0.5);
 
-        // Scrolling the panel redraws the picture within a timer period or two.
+        // Scrolling the panel redraws the picture (on the window's timer).
         const int before = view.Canvas->Frames();
         {
             const qor::TCurveDataLock lock = qor::LockCurveData();
             qor::ViewBeginTime += 1.0 / 86400;
             qor::ViewEndTime += 1.0 / 86400;
         }
-        EXPECT_TRUE(QTest::qWaitFor([&] { return view.Canvas->Frames() > before; }, 500));
+        EXPECT_TRUE(WaitFor([&] { return view.Canvas->Frames() > before; }));
     });
     EXPECT_EQ(qor::View3DReady, 0);
 }

@@ -14,6 +14,7 @@
 
 #include "app/shell/JpegFile.h"
 #include "main/TestSupport.h"
+#include "main/WaitFor.h"
 #include "platform/PlatformPaths.h"
 
 namespace qortest::app {
@@ -154,8 +155,7 @@ TEST_F(ReportJobTest, TheJobFileIsDeletedBeforeTheWorkAndTheThreadRunsIt) {
     qor::TReportJobThread thread(program_.string(), steps(), std::chrono::milliseconds(20));
     thread.Start();
     writeText((program_ / "next.dov").string(), base("d") + "\n");
-    for (int wait = 0; wait < 500 && !fs::exists(base("d.three.jpg")); ++wait)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitFor([&] { return fs::exists(base("d.three.jpg")); });
     thread.Stop();
     EXPECT_TRUE(fs::exists(base("d.one.jpg")));
     EXPECT_TRUE(fs::exists(base("d.three.jpg")));
@@ -170,11 +170,12 @@ TEST_F(ReportJobTest, NothingChangesTheViewWhileBusyAndTheJobRunsOnceItEnds) {
     s.Busy = [&busy] { return busy.load(); };
     int pictures = -1;
     std::thread job([&] { pictures = qor::RunReportJob({base("a")}, s, stop_).Written; });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        EXPECT_TRUE(calls_.empty());
-    }
+    EXPECT_TRUE(HoldsFor(
+        [&] {
+            std::lock_guard<std::mutex> lock(mutex_);
+            return calls_.empty();
+        },
+        100));
     busy = false;
     job.join();
     EXPECT_EQ(pictures, 3);

@@ -1,7 +1,6 @@
 // The start-up work that waits for the window's first paint: it runs once the window is painted, in the
 // order it was given; a user's input that comes earlier finds it done; a window closed first starts none.
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QTest>
@@ -13,14 +12,13 @@
 #include <gtest/gtest.h>
 
 #include "app/AfterFirstPaint.h"
+#include "main/WaitFor.h"
 
 namespace qortest::app {
 namespace {
 
 bool runEventsUntilDone(const qor::TAfterFirstPaint& work) {
-    const QDeadlineTimer deadline(10000);
-    while (!work.Done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return work.Done();
+    return WaitFor([&] { return work.Done(); });
 }
 
 // A window that notes, when a key reaches it, what the probe says.
@@ -75,7 +73,7 @@ TEST(AfterFirstPaint, AWindowClosedBeforeItsPaintStartsNothingAndAnUnpaintedOneR
         work.Add([&] { ran = true; });
         work.DropPending();
         window.show();
-        QTest::qWait(50);
+        LetTimePass(50);
     }
     EXPECT_FALSE(ran);
     QWidget hidden;

@@ -2,11 +2,9 @@
 // program is started again with the data file and the template on its command line; the Analysis menu
 // lists the templates it finds and applies one when clicked; foreign or damaged templates change nothing.
 #include <QAction>
-#include <QDeadlineTimer>
 #include <QDockWidget>
 #include <QImage>
 #include <QMenu>
-#include <QThread>
 #include <QToolBar>
 
 #include <filesystem>
@@ -26,6 +24,7 @@
 #include "curves/templates/AnalysisFile.h"
 #include "curves/templates/AnalysisSaveDialog.h"
 #include "curves/templates/TemplateViewSettings.h"
+#include "main/WaitFor.h"
 #include "model/DateTime.h"
 #include "model/ProgramFolders.h"
 #include "model/SafeParse.h"
@@ -209,9 +208,7 @@ TEST_F(AnalysisTemplateWindow, ServerFoldersAndPlugInsComeFromTheProgramFolder) 
     item->trigger();
     EXPECT_FALSE(window.isEnabled());  // until the plug-in's copy-data command 0
     const std::string answer = scratch_.file("plugin-argument.txt");
-    const QDeadlineTimer deadline(20000);
-    while (!std::filesystem::exists(answer) && !deadline.hasExpired()) QThread::msleep(20);
-    QThread::msleep(50);
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(answer) && readText(answer).ends_with("\n"); }));
     EXPECT_EQ(readText(answer), std::to_string(window.winId()) + "\n");
     qor::TMainWindowCommandTarget target(&window);
     qor::ExecuteCopyDataCommand({qor::kCommandEnableWindow, {}}, target);
@@ -228,10 +225,7 @@ TEST_F(AnalysisTemplateWindow, APlugInThatEndsWithoutEnablingTheWindowEnablesItB
     ASSERT_EQ(window.AnalysisMenus()->PluginMenuItems().size(), 1u);
     window.AnalysisMenus()->PluginMenuItems()[0]->trigger();
     EXPECT_FALSE(window.isEnabled());
-    const QDeadlineTimer deadline(20000);
-    while (!window.isEnabled() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_TRUE(window.isEnabled());
+    EXPECT_TRUE(WaitFor([&] { return window.isEnabled(); }));
 }
 
 TEST_F(AnalysisTemplateWindow, ForeignOrDamagedTemplateLeavesTheViewAsItWas) {

@@ -114,7 +114,7 @@ protected:
     // the newest samples of every shown channel with the simulator's signals at the counter's frame.
     void expectKnownSignals(const std::vector<int32_t>& live, const std::map<int32_t, size_t>& before,
                             int round) {
-        const bool fresh = runEventsUntil(
+        const bool fresh = WaitFor(
             [&] {
                 const std::map<int32_t, size_t> held = heldSamples();
                 return std::all_of(live.begin(), live.end(), [&](int32_t number) {
@@ -161,9 +161,10 @@ protected:
         command.kind = qor::TWindowMessage::CopyData;
         command.data = "1," + fileName + std::string(1, '\0');
         ASSERT_TRUE(qor::SendWindowMessage(windows.front(), command, qor::TSendMode::MustArrive));
-        ASSERT_TRUE(runEventsUntil(
-            [] { return !qor::MonitoringOn && qor::OpenedDataFileCount == 1 && qor::ViewPaused; }, 10000))
-            << "round " << round << (boxes_.boxes.empty() ? "" : ": " + boxes_.boxes.back().Text) << "\n"
+        ASSERT_TRUE(WaitFor([] {
+            return !qor::MonitoringOn && qor::OpenedDataFileCount == 1 && qor::ViewPaused;
+        })) << "round "
+            << round << (boxes_.boxes.empty() ? "" : ": " + boxes_.boxes.back().Text) << "\n"
             << FolderFilesText(scratch_.path() / "log");
     }
 };
@@ -199,12 +200,12 @@ TEST_F(ConfigurationSwitches, TwoHundredSwitchesUnderRunningThreadsKeepTheKnownS
     qor::TDigitalMetersForm meters(&window);
     meters.show();
     // The screen's readers have taken the frame image.
-    ASSERT_TRUE(runEventsUntil([] { return qor::HmiFrameImage.size() > 0; }, 5000));
+    ASSERT_TRUE(WaitFor([] { return qor::HmiFrameImage.size() > 0; }));
 
     // The first switch comes through the monitor pipe.
     std::map<int32_t, size_t> before = heldSamples();
     ASSERT_TRUE(qor::WriteLocalPipe(qor::kMonitorPipeName, "toggle"));
-    ASSERT_TRUE(runEventsUntil([] { return qor::MonitoringOn.load(); }, 10000));
+    ASSERT_TRUE(WaitFor([] { return qor::MonitoringOn.load(); }));
     expectKnownSignals(simulatorFolder.Live, before, 0);
 
     qor::TDeviceConfigSwitchCalls calls;
@@ -235,7 +236,7 @@ TEST_F(ConfigurationSwitches, TwoHundredSwitchesUnderRunningThreadsKeepTheKnownS
     EXPECT_FALSE(qor::MonitoringOn);
     EXPECT_GT(qor::AlarmGrid().RowCount(), 2) << "the reordered configuration's limits raised alarms";
     meters.close();
-    ASSERT_TRUE(runEventsUntil([&] { return meters.isHidden(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return meters.isHidden(); }));
     qor::StopAlarmThreads();
     qor::AlarmsEnabled = false;
     window.close();

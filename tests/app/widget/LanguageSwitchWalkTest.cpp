@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDockWidget>
 #include <QGroupBox>
@@ -35,11 +34,13 @@
 #include "app/SimulationDataFile.h"
 #include "app/widget/MainWindowShow.h"
 #include "app/widget/ReachableActions.h"
+#include "app/widget/TwoChannelView.h"
 #include "curves/PanelState.h"
 #include "curves/panel/MemoMark.h"
 #include "curves/statistics/CursorBroadcast.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/OpenedDataFiles.h"
+#include "main/WaitFor.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
 #include "model/UnitLang.h"
@@ -55,15 +56,8 @@ const std::set<std::string> kNotWalked = {
     "English1", "Chinese1",         "Chinese2",     "CustomLang1",
 };
 
-constexpr int16_t kShownChannel = 19;
 // The round of the walk: English, Simplified, Traditional, and English again.
 constexpr int16_t kLanguageRound[] = {0, 1, 2};
-
-bool waitFor(const std::function<bool()>& condition, int milliseconds = 3000) {
-    const QDeadlineTimer deadline(milliseconds);
-    while (!condition() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return condition();
-}
 
 // A caption as the table holds it: no access key, one line, no closing ":" or "...".
 QString captionCore(QString text) {
@@ -177,7 +171,7 @@ protected:
         ASSERT_FALSE(file_.empty());
         startMainWindow({QString::fromStdString(file_)});
         qor::SendPlayerSync = nullptr;
-        ASSERT_TRUE(waitFor([] { return qor::OpenedDataFileCount == 1 && !qor::CurveLoadBusy; }));
+        ASSERT_TRUE(WaitFor([] { return qor::OpenedDataFileCount == 1 && !qor::CurveLoadBusy; }));
         window_->CommandMenus()->Action("mark1")->trigger();  // a memo mark for the mark pop-up
         for (const int16_t language : kLanguageRound) cores_[language] = tableCores(language);
     }
@@ -212,29 +206,6 @@ protected:
                           "->" + std::to_string(qor::CurrentLang) + ":\n" + texts;
         }
         return faults;
-    }
-
-    // The data file open with two of its channels shown and the cursors on, as every command finds them.
-    void showFileAndCursors() {
-        const bool ours = qor::OpenedDataFileCount == 1 && qor::OpenedDataFiles[0].FileName == file_;
-        if (!ours) {
-            ResetApplicationState();
-            ASSERT_TRUE(qor::OpenDataFiles(0, file_, false));
-            ASSERT_TRUE(waitFor([] { return !qor::CurveLoadBusy; }));
-        }
-        bool added = false;
-        for (const auto& [channel, area] : {std::pair<int16_t, int>{2, 1}, {kShownChannel, 2}}) {
-            const qor::TCurveSlot* slot = qor::CurveSlotAt(area, 1);
-            if (slot != nullptr && qor::IsCurveSlotUsed(*slot)) continue;
-            ASSERT_TRUE(qor::AddCurveToArea(0, qor::SimulationChannelCurve(channel, 1), area));
-            added = true;
-        }
-        if (added) {
-            qor::CountAreaCurves();
-            qor::AreaCount = qor::CountUsedAreas();
-            window_->Panel1()->AllRefresh();
-        }
-        if (qor::ShowX1X2 == 0) window_->CommandMenus()->Action("N8")->trigger();
     }
 
     // Runs the command; a modal window met on the way takes a switch and is closed, a non-modal one is kept.
@@ -274,13 +245,13 @@ protected:
         guard.setInterval(5);
         QObject::connect(&guard, &QTimer::timeout, meet);
         guard.start();
-        showFileAndCursors();
+        showTwoChannelsAndCursors(*window_, file_);
         qor::SelectedArea = 1;
         qor::PopupCurveArea = 1;
         qor::PopupCurveSlot = 1;
         qor::PopupMarkIndex = qor::MarkCount;
         command.trigger();
-        waitFor([&] {
+        WaitFor([&] {
             meet();
             return QApplication::activeModalWidget() == nullptr;
         });

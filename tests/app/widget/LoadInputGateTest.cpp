@@ -16,6 +16,7 @@
 #include "app/LoadInputGate.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/LoadProgress.h"
+#include "main/WaitFor.h"
 
 namespace qortest::app {
 namespace {
@@ -51,8 +52,7 @@ TEST(LoadInputGate, HeldInputWaitsForABoxShownAfterTheLoad) {
     EXPECT_TRUE(typedInBox.isEmpty()) << "the key typed in the window does not reach the box";
     QApplication::setActiveWindow(&window);
     field->setFocus();
-    QTest::qWait(150);
-    EXPECT_EQ(field->text(), QStringLiteral("a"));
+    EXPECT_TRUE(qortest::WaitFor([&] { return field->text() == QStringLiteral("a"); }));
     EXPECT_EQ(gate.heldCount(), 0u);
 }
 
@@ -77,7 +77,7 @@ TEST(LoadInputGate, AKeyOnAFocusedButtonClicksItAfterTheLoad) {
     EXPECT_EQ(clicks, 0) << "held while the load runs";
     QCoreApplication::instance()->removeEventFilter(&gate);
     qor::CurveLoadBusy = false;
-    QTest::qWait(150);
+    EXPECT_TRUE(qortest::WaitFor([&] { return gate.heldCount() == 0 && clicks > 0; }));
     EXPECT_EQ(gate.heldCount(), 0u);
     EXPECT_EQ(clicks, 1);
     EXPECT_FALSE(button->isDown());

@@ -8,7 +8,6 @@
 #include <QColorDialog>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDockWidget>
 #include <QMenu>
 #include <QMenuBar>

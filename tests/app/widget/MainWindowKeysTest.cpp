@@ -30,6 +30,7 @@
 #include "curves/drawing/PanelSurfaces.h"
 #include "curves/panel/PanelA.h"
 #include "curves/templates/TemplateViewSettings.h"
+#include "main/WaitFor.h"
 #include "model/DateTime.h"
 #include "model/LastErrorText.h"
 #include "model/Systems.h"
@@ -201,9 +202,7 @@ TEST_F(MainWindowKeys, TheWatchdogAnswersAnInvalidPointerBoxWithEnter) {
     box->show();
     QCoreApplication::processEvents();
     window_->Timers()->WatchErrorBoxes();
-    for (int round = 0; round < 20 && box != nullptr && box->isVisible(); ++round)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_TRUE(box == nullptr || !box->isVisible());
+    EXPECT_TRUE(WaitFor([&] { return box == nullptr || !box->isVisible(); }));
     EXPECT_TRUE(window_->isVisible());
     delete box;
 }

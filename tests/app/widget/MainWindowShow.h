@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QStringList>
 
@@ -14,6 +13,7 @@
 #include "app/AppStartup.h"
 #include "app/AppTestSupport.h"
 #include "app/MainWindow.h"
+#include "main/WaitFor.h"
 
 namespace qortest::app {
 
@@ -22,13 +22,9 @@ inline void showMainWindowAndWait(qor::TForm1& window) {
     QObject::connect(&window, &qor::TForm1::firstPaintFinished, [&] { painted = true; });
     window.resize(1200, 800);
     window.show();
-    const QDeadlineTimer deadline(60000);
-    while (!painted && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    ASSERT_TRUE(painted);
+    ASSERT_TRUE(WaitFor([&] { return painted; }));
     // The work after the first paint (menu texts and skins, the server's endpoints) done as well.
-    while (!window.AfterFirstPaint()->Done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    ASSERT_TRUE(window.AfterFirstPaint()->Done());
+    ASSERT_TRUE(WaitFor([&] { return window.AfterFirstPaint()->Done(); }));
     QCoreApplication::processEvents();
 }
 

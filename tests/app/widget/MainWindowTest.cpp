@@ -3,7 +3,6 @@
 // panel and drawn; an unsupported file gets the warning; the close saves the
 // layout and stops the workers first.
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QGlyphRun>
 #include <QImage>
@@ -29,6 +28,7 @@
 #include "curves/panel/PanelDataHooks.h"
 #include "curves/panel/PanelDrop.h"
 #include "curves/statistics/StatisticsWindow.h"
+#include "main/WaitFor.h"
 #include "model/DateTime.h"
 #include "platform/IniFile.h"
 #include "signals/PickedSignals.h"
@@ -191,9 +191,7 @@ TEST_F(MainWindow, AResizeWhileCurvesLoadIsTakenWhenTheyAreDone) {
     EXPECT_EQ(qor::PanelWidth, widthBefore) << "no layout while curves load";
 
     qor::CurveLoadBusy = false;
-    const QDeadlineTimer deadline(5000);
-    while (qor::PanelWidth == widthBefore && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    WaitFor([&] { return qor::PanelWidth != widthBefore; });
     EXPECT_EQ(qor::PanelWidth, window.Frame21()->width() - margin);
 }
 

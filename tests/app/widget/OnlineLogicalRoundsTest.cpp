@@ -148,15 +148,13 @@ void OnlineLogicalRounds::liveLogicalsEqualTheRecordingAcrossSwitchingOffAndOn()
     for (int run = 1; run <= followed.Runs; ++run) {
         qor::ToggleMonitoringSwitch();
         ASSERT_TRUE(qor::MonitoringOn);
-        runEvents(runMilliseconds);
+        LetTimePass(runMilliseconds);
         const size_t wanted = held + followed.SamplesPerRun;
-        ASSERT_TRUE(runEventsUntil(
-            [&] {
-                const qor::TCurveDataLock lock = qor::LockCurveData();
-                return qor::CurveValues[logical].size() >= wanted;
-            },
-            15000))
-            << "run " << run << ": the logical holds " << qor::CurveValues[logical].size() << ", its source "
+        ASSERT_TRUE(WaitFor([&] {
+            const qor::TCurveDataLock lock = qor::LockCurveData();
+            return qor::CurveValues[logical].size() >= wanted;
+        })) << "run "
+            << run << ": the logical holds " << qor::CurveValues[logical].size() << ", its source "
             << qor::CurveValues[qor::CurveSlots[3][1].BufferIndex].size();
         rings = rings || qor::RamOnlineActive;
         qor::ToggleMonitoringSwitch();
@@ -165,7 +163,7 @@ void OnlineLogicalRounds::liveLogicalsEqualTheRecordingAcrossSwitchingOffAndOn()
             const qor::TCurveDataLock lock = qor::LockCurveData();
             held = qor::CurveValues[logical].size();
         }
-        runEvents(kOffMilliseconds);
+        LetTimePass(kOffMilliseconds);
     }
     qor::SwitchOnlineChannelFiles(false);
     EXPECT_EQ(rings, followed.Rings);

@@ -74,12 +74,10 @@ TEST_F(OnlineLogical, LiveSamplesAreTheFormulaOfTheChannelFiles) {
     qor::ToggleMonitoringSwitch();
     ASSERT_TRUE(qor::MonitoringOn);
     const int logical = qor::CurveSlots[1][1].BufferIndex;
-    ASSERT_TRUE(runEventsUntil(
-        [&] {
-            const qor::TCurveDataLock lock = qor::LockCurveData();
-            return qor::CurveValues[logical].size() > 4000;
-        },
-        15000));
+    ASSERT_TRUE(WaitFor([&] {
+        const qor::TCurveDataLock lock = qor::LockCurveData();
+        return qor::CurveValues[logical].size() > 4000;
+    }));
     qor::ToggleMonitoringSwitch();
     ASSERT_FALSE(qor::MonitoringOn);
     qor::SwitchOnlineChannelFiles(false);

@@ -70,7 +70,7 @@ TEST_F(OnlineMonitoring, TheCurvesFollowTheSimulatorAndTheSwitchEndsIt) {
     EXPECT_FALSE(qor::ViewPaused);
     // Until the counter's samples span 30 % of the window (2 to 3 s on a quiet machine; longer on a loaded
     // one or under a sanitizer), then one more refresh draws them.
-    const bool spanned = runEventsUntil(
+    const bool spanned = WaitFor(
         [] {
             const qor::TCurveDataLock lock = qor::LockCurveData();
             const int counter = qor::CurveSlots[1][1].BufferIndex;
@@ -83,7 +83,16 @@ TEST_F(OnlineMonitoring, TheCurvesFollowTheSimulatorAndTheSwitchEndsIt) {
         },
         30000);
     EXPECT_TRUE(spanned);
-    runEvents(500);
+    // Until a refresh drew them all and the window ends close to the newest sample.
+    EXPECT_TRUE(WaitFor([] {
+        const qor::TCurveDataLock lock = qor::LockCurveData();
+        for (int area = 1; area <= 4; ++area) {
+            const QRgb color =
+                qor::CurveColor(qor::CurveBufferInfos[qor::CurveSlots[area][1].BufferIndex]).rgb();
+            if (curvePixels(qor::PanelBackBuffer, area, color) <= qor::PlotWidth / 4) return false;
+        }
+        return std::fabs(qor::DataEndTime - qor::ViewEndTime) * qor::kMsPerDay < 1000;
+    }));
 
     {
         const qor::TCurveDataLock lock = qor::LockCurveData();
@@ -185,8 +194,18 @@ TEST_F(OnlineRoad, FromTheServerFolderWindowToLiveCurves) {
     QAction* monitoring = commands.Action("ToolButton40");
     ASSERT_TRUE(commands.ToolBar1()->actions().contains(monitoring));
     monitoring->trigger();
-    runEvents(3000);
     ASSERT_TRUE(qor::MonitoringOn);
+    // Until every area holds more than a thousand samples and draws its curve over a quarter of the plot.
+    EXPECT_TRUE(WaitFor([&] {
+        const qor::TCurveDataLock lock = qor::LockCurveData();
+        for (int area = 1; area <= 4; ++area) {
+            const qor::TCurveBufferInfo& curve = qor::CurveBufferInfos[qor::CurveSlots[area][1].BufferIndex];
+            if (curve.SampleCount <= 1000 ||
+                curvePixels(qor::PanelBackBuffer, area, qor::CurveColor(curve).rgb()) <= qor::PlotWidth / 4)
+                return false;
+        }
+        return true;
+    }));
     EXPECT_TRUE(monitoring->isChecked());
     QAction* pause = commands.Action("ToolButton1");
     EXPECT_EQ(commands.Action("Stopplay1")->text().simplified(), "Stop/Play Pause");
@@ -235,13 +254,27 @@ TEST_F(OnlineMonitoring, AServerStartedAnewWithMoreChannelsIsFollowedWithoutASwi
     for (int16_t channel = 1; channel <= 4; ++channel) showChannel(1, channel);
     window.Panel1()->AllRefresh();
     qor::ToggleMonitoringSwitch();
-    runEvents(3000);
+    // The first run's counter shown for a while (a thousand samples), so that the new run starts after it.
+    const auto counterSamples = [] {
+        const qor::TCurveDataLock lock = qor::LockCurveData();
+        return qor::CurveValues[qor::CurveSlots[1][1].BufferIndex].size();
+    };
+    ASSERT_TRUE(WaitFor([&] { return counterSamples() > 1000; }));
 
     simulator_.Kill();
     ASSERT_TRUE(simulator_.Start(runtime_, qor::SharedMemoryPrefix(), scratch_.path().string(),
-                                 {"--connection", "1:12:1", "--objects", "keep"}, 10000))
+                                 {"--connection", "1:12:1", "--objects", "keep"}))
         << simulator_.Output;
-    runEvents(4000);
+    // Until the new run's configuration is loaded and more than a thousand of its counter samples are shown
+    // (its counter starts again below the first run's).
+    const auto newRunSamples = [] {
+        const qor::TCurveDataLock lock = qor::LockCurveData();
+        const std::vector<float>& sequence = qor::CurveValues[qor::CurveSlots[1][1].BufferIndex];
+        for (size_t i = sequence.size(); i-- > 1;)
+            if (sequence[i] < sequence[i - 1]) return sequence.size() - i;
+        return size_t{0};
+    };
+    EXPECT_TRUE(WaitFor([&] { return qor::Connections[1].ChannelCount == 12 && newRunSamples() > 1000; }));
     {
         const qor::TCurveDataLock lock = qor::LockCurveData();
         EXPECT_EQ(qor::Connections[1].ChannelCount, 12);

@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDockWidget>
 #include <QFrame>
@@ -51,6 +50,7 @@
 #include "formula/LogicalCurves.h"
 #include "formula/LogicalsIni.h"
 #include "main/TestSupport.h"
+#include "main/WaitFor.h"
 #include "model/DateTime.h"
 #include "model/UnitLang.h"
 #include "online/CommandEndpoints.h"
@@ -280,9 +280,7 @@ TEST_F(PanelFollowsView, CopyDataOpenWaitsForAnOpenWindow) {
     ASSERT_EQ(qor::OpenedDataFileCount, 1);
     EXPECT_EQ(qor::OpenedDataFiles[0].FileName, file_);
     reader.close();
-    const QDeadlineTimer deadline(3000);
-    while (qor::OpenedDataFiles[0].FileName != other && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    WaitFor([&] { return qor::OpenedDataFiles[0].FileName == other; });
     EXPECT_EQ(qor::OpenedDataFiles[0].FileName, other);
 }
 
@@ -318,9 +316,7 @@ TEST_F(PanelFollowsView, ALongLoadShowsProgressAndTheWindowAnswers) {
     EXPECT_TRUE(std::is_sorted(seen.Bar.begin(), seen.Bar.end()));
     EXPECT_LT(seen.Bar.front(), seen.Bar.back());
     EXPECT_EQ(qor::LoadProgressBar(), nullptr) << "the bar goes with the load";
-    const QDeadlineTimer deadline(5000);
-    while (seen.Deferred != 2 && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    WaitFor([&] { return seen.Deferred == 2; });
     EXPECT_EQ(seen.Deferred, 2);
     EXPECT_FALSE(seen.DeferredRanDuringLoad);
     EXPECT_EQ(qor::CurveBufferInfos[qor::CurveSlots[6][1].BufferIndex].SampleCount,
@@ -377,9 +373,7 @@ TEST_F(PanelFollowsView, DuringALoadTheMenusOpenAndCancelEndsIt) {
     EXPECT_EQ(seen.PanelPresses, 0);
     const size_t lastCurve = static_cast<size_t>(qor::CurveSlots[6][1].BufferIndex);
     EXPECT_EQ(qor::CurveBufferInfos[lastCurve].SampleCount, 0) << "the cancelled load read no part";
-    const QDeadlineTimer deadline(5000);
-    while (seen.ProbeRuns == 0 && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    WaitFor([&] { return seen.ProbeRuns != 0; });
     EXPECT_EQ(seen.ProbeRuns, 1);
     EXPECT_FALSE(seen.ProbeRanDuringLoad);
 
@@ -437,9 +431,7 @@ TEST_F(PanelFollowsView, DuringALoadCommandsWaitAndClosingAsks) {
     EXPECT_FALSE(closedDuringLoad);
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0].toStdString(), "Curves are being loaded. Cancel the load and close the program?");
-    const QDeadlineTimer deadline(5000);
-    while (ran.size() < 2 && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    WaitFor([&] { return ran.size() >= 2; });
     EXPECT_EQ(ran, (std::vector<std::string>{"probe", "F12"}));
     EXPECT_TRUE(window.isVisible()) << "No keeps the window";
     const size_t lastCurve = static_cast<size_t>(qor::CurveSlots[6][1].BufferIndex);
@@ -452,9 +444,7 @@ TEST_F(PanelFollowsView, DuringALoadCommandsWaitAndClosingAsks) {
     window.Panel1()->setFocus();
     ASSERT_EQ(questions.size(), 2u);
     EXPECT_LT(qor::CurveBufferInfos[lastCurve].SampleCount, qor::kSimulationSampleCount) << "cancelled";
-    const QDeadlineTimer closing(5000);
-    while (window.isVisible() && !closing.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    WaitFor([&] { return !window.isVisible(); });
     EXPECT_FALSE(window.isVisible()) << "Yes closes the window";
     EXPECT_EQ(ran, (std::vector<std::string>{"probe", "F12", "probe", "F12"}))
         << "the commands of the second load ran too";
@@ -500,8 +490,8 @@ TEST_F(PanelFollowsView, EscapeCancelsALoadAndRefusedInputIsTold) {
     const size_t lastCurve = static_cast<size_t>(qor::CurveSlots[6][1].BufferIndex);
     EXPECT_LT(qor::CurveBufferInfos[lastCurve].SampleCount, qor::kSimulationSampleCount)
         << "Escape cancelled";
-    QTest::qWait(200);
-    EXPECT_NE(qor::ShowX1X2, 0) << "Escape was not given again after the load";
+    EXPECT_TRUE(HoldsFor([] { return qor::ShowX1X2 != 0; }, 200))
+        << "Escape was not given again after the load";
 }
 
 // A logical curve over recorded data is a load of its own: its sources are read with the progress and the

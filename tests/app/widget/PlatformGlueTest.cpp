@@ -2,7 +2,6 @@
 // language's code page, and the program's font registered with the application only.
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QMessageBox>
@@ -14,6 +13,7 @@
 #include "app/AppTestSupport.h"
 #include "app/ProgramFont.h"
 #include "app/QtMessageBoxSink.h"
+#include "main/WaitFor.h"
 #include "platform/CodePage.h"
 
 namespace qortest::app {
@@ -45,8 +45,7 @@ TEST_F(PlatformGlue, WorkerThreadBoxIsShownOnTheGuiThreadInItsCodePage) {
         sink.showMessageBox(0, caption, "\"a.dat\"", qor::TMessageIcon::Warning);
         returned = true;
     });
-    const QDeadlineTimer deadline(20000);
-    while (!returned && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    WaitFor([&] { return returned; });
     worker.join();
     ASSERT_TRUE(returned);
     EXPECT_EQ(shownTitle, qor::toQString(caption, 1));

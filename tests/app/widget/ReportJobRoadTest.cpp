@@ -19,12 +19,14 @@
 #include "app/shell/ReportJobWiring.h"
 #include "app/shell/ReportJobs.h"
 #include "app/widget/MainWindowShow.h"
+#include "app/widget/TwoChannelView.h"
 #include "curves/PanelState.h"
 #include "curves/templates/AnalysisFile.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/CurveLoading.h"
 #include "datasources/DataFileOpen.h"
 #include "datasources/OpenedDataFiles.h"
+#include "main/WaitFor.h"
 #include "mill/stiffness/StiffnessTraceWindow.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
@@ -36,19 +38,6 @@ namespace fs = std::filesystem;
 
 class ReportJobRoad : public ShownMainWindowTest {
 protected:
-    // A template that shows two channels of the simulated connection, written while the data file is open.
-    void writeTemplate(const std::string& dataFile, const fs::path& file) {
-        ASSERT_TRUE(qor::OpenDataFiles(0, dataFile, false));
-        for (const auto& [channel, area] : {std::pair<int16_t, int>{2, 1}, {19, 2}}) {
-            qor::AreaSettings[area].TimeView = 1;
-            ASSERT_TRUE(qor::AddCurveToArea(0, qor::SimulationChannelCurve(channel, 1), area));
-        }
-        qor::CountAreaCurves();
-        qor::AreaCount = qor::CountUsedAreas();
-        qor::TimeBase = 1000.0;
-        ASSERT_TRUE(qor::WriteAnalysisFile(file.string(), 0));
-        ResetApplicationState();
-    }
     // The data folder with a copy of one simulation data file under each name, the "Time" and "Len"
     // template folders, and the template "Time/first.qor" over the first copy.
     void prepareJob(std::initializer_list<const char*> dataFiles) {
@@ -58,7 +47,8 @@ protected:
         for (const char* coil : dataFiles) fs::copy_file(written, data_ / coil);
         fs::create_directories(scratch_.path() / "Time");
         fs::create_directories(scratch_.path() / "Len");
-        writeTemplate((data_ / *dataFiles.begin()).string(), scratch_.path() / "Time" / "first.qor");
+        writeTwoChannelTemplate((data_ / *dataFiles.begin()).string(),
+                                scratch_.path() / "Time" / "first.qor");
     }
 
     const fs::path data_ = scratch_.path() / "data";
@@ -84,7 +74,7 @@ TEST_F(ReportJobRoad, TwoLinesThroughThreeTimeTemplatesGiveSixPictures) {
                        .Written;
         done = true;
     });
-    while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_TRUE(WaitFor([&] { return done.load(); }));
     job.join();
     EXPECT_EQ(pictures, 6);
     for (const char* coil : {"coil1", "coil2"})
@@ -108,8 +98,7 @@ TEST_F(ReportJobRoad, AJobWaitsWhileAReportDialogReadsThePanel) {
     const fs::path& data = data_;
 
     startMainWindow({QString::fromStdString((data / "panel.dat").string())});
-    for (int wait = 0; wait < 200 && (qor::OpenedDataFileCount != 1 || qor::CurveLoadBusy); ++wait)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    WaitFor([] { return qor::OpenedDataFileCount == 1 && !qor::CurveLoadBusy; });
     ASSERT_EQ(qor::OpenedDataFileCount, 1);
     QDialog* report = qor::StiffnessTraceWindow(window_.get());
     report->show();
@@ -124,10 +113,7 @@ TEST_F(ReportJobRoad, AJobWaitsWhileAReportDialogReadsThePanel) {
         pictures = qor::RunReportJob({(data / "job").string()}, steps, stop).Written;
         done = true;
     });
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
-    while (std::chrono::steady_clock::now() < until)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    EXPECT_FALSE(done);
+    EXPECT_TRUE(HoldsFor([&] { return !done.load(); }, 800));
     EXPECT_EQ(fs::path(qor::OpenedDataFiles[0].FileName).filename(), "panel.dat");  // still the panel's file
     // The main window says what the job waits for.
     const QLabel* notice = qor::ReportJobWaitNotice(*window_);
@@ -135,7 +121,7 @@ TEST_F(ReportJobRoad, AJobWaitsWhileAReportDialogReadsThePanel) {
     EXPECT_TRUE(notice->text().endsWith(report->windowTitle())) << notice->text().toStdString();
 
     report->hide();
-    while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_TRUE(WaitFor([&] { return done.load(); }));
     job.join();
     EXPECT_EQ(pictures, 1);
     EXPECT_EQ(fs::path(qor::OpenedDataFiles[0].FileName).filename(), "job.dat");

@@ -7,7 +7,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -33,6 +32,7 @@
 #include "app/shell/ReportJobWiring.h"
 #include "app/shell/ReportJobs.h"
 #include "app/widget/MainWindowShow.h"
+#include "app/widget/TwoChannelView.h"
 #include "curves/PanelState.h"
 #include "curves/templates/AnalysisFile.h"
 #include "datasources/CoordinationFlags.h"
@@ -40,6 +40,7 @@
 #include "datasources/DataFileOpen.h"
 #include "datasources/MessageBoxHook.h"
 #include "datasources/OpenedDataFiles.h"
+#include "main/WaitFor.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
 #include "online/CommandEndpoints.h"
@@ -48,12 +49,6 @@ namespace qortest::app {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool waitForJob(const std::function<bool()>& condition, int milliseconds = 10000) {
-    const QDeadlineTimer deadline(milliseconds);
-    while (!condition() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return condition();
-}
 
 // Where in the job an event is given: before it, before a step (the step's name), or inside the opening.
 struct TWhen {
@@ -74,11 +69,11 @@ protected:
         fs::rename(user, data_ / "user.dat");
         fs::create_directories(scratch_.path() / "Time");
         fs::create_directories(scratch_.path() / "Len");
-        writeTemplate(scratch_.path() / "Time" / "first.qor");
+        writeTwoChannelTemplate((data_ / "job.dat").string(), scratch_.path() / "Time" / "first.qor");
         // A template of the Analysis menu that a user (or another program) may apply during the job.
         fs::copy_file(scratch_.path() / "Time" / "first.qor", scratch_.path() / "other.qor");
         startMainWindow({QString::fromStdString(userFile())});
-        ASSERT_TRUE(waitForJob([] { return qor::OpenedDataFileCount == 1 && !qor::CurveLoadBusy; }));
+        ASSERT_TRUE(WaitFor([] { return qor::OpenedDataFileCount == 1 && !qor::CurveLoadBusy; }));
         target_ = std::make_unique<qor::TMainWindowCommandTarget>(window_.get());
         // No recording server here: the switch only flips.
         qor::SetMonitoringSwitch([] { qor::MonitoringOn = !qor::MonitoringOn; });
@@ -88,19 +83,6 @@ protected:
         qor::SetDataFileOpener({});
         target_.reset();
         ShownMainWindowTest::TearDown();
-    }
-
-    void writeTemplate(const fs::path& file) {
-        ASSERT_TRUE(qor::OpenDataFiles(0, (data_ / "job.dat").string(), false));
-        for (const auto& [channel, area] : {std::pair<int16_t, int>{2, 1}, {19, 2}}) {
-            qor::AreaSettings[area].TimeView = 1;
-            ASSERT_TRUE(qor::AddCurveToArea(0, qor::SimulationChannelCurve(channel, 1), area));
-        }
-        qor::CountAreaCurves();
-        qor::AreaCount = qor::CountUsedAreas();
-        qor::TimeBase = 1000.0;
-        ASSERT_TRUE(qor::WriteAnalysisFile(file.string(), 0));
-        ResetApplicationState();
     }
 
     std::string jobFile() const { return (data_ / "job.dat").string(); }
@@ -117,15 +99,8 @@ protected:
         qor::TReportJobSteps steps =
             qor::MainWindowReportJobSteps(*window_, *window_->AnalysisMenus(), *window_->Panel1(), stop_);
         const auto onGui = [](const std::function<void()>& call) {
-            std::atomic<bool> done{false};
             QMetaObject::invokeMethod(
-                qApp,
-                [&] {
-                    call();
-                    done = true;
-                },
-                Qt::QueuedConnection);
-            while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                qApp, [&] { call(); }, Qt::BlockingQueuedConnection);
         };
         // Given once, at the first call of the step. The moment is kept by value: callers pass temporaries,
         // and the steps outlive the call.
@@ -182,7 +157,7 @@ protected:
             result = qor::RunReportJob({(data_ / base).string()}, steps, stop_, "job.dov");
             done = true;
         });
-        waitForJob([&] { return done.load(); }, 60000);
+        WaitFor([&] { return done.load(); });
         stop_ = !done;
         job.join();
         stop_ = false;
@@ -302,7 +277,7 @@ TEST_F(ReportJobTransaction, EveryEventGivenAroundAndInsideTheJobWaitsForItAndTh
             // Given before the job: it runs at once and the job comes after it.
             if (when.Step.empty()) {
                 event.Give();
-                waitForJob([] { return !qor::DataWorkWaiting() && !qor::CurveLoadBusy; });
+                WaitFor([] { return !qor::DataWorkWaiting() && !qor::CurveLoadBusy; });
                 if (event.DidWhatItSays)
                     if (const std::string missed = event.DidWhatItSays(); !missed.empty())
                         faults += at + missed + "\n";
@@ -313,7 +288,7 @@ TEST_F(ReportJobTransaction, EveryEventGivenAroundAndInsideTheJobWaitsForItAndTh
                 faults += at + qor::ReportJobResultLine(result) + "\n";
             if (!fs::exists(data_ / "job.first.jpg")) faults += at + "no picture\n";
             // What waited runs now, in order.
-            waitForJob([] { return !qor::DataWorkWaiting() && !qor::CurveLoadBusy; });
+            WaitFor([] { return !qor::DataWorkWaiting() && !qor::CurveLoadBusy; });
             // Given while the job runs: it runs after the job.
             const bool duringTheJob = !when.Step.empty() && when.Step != "Begin";
             if (duringTheJob && event.DidWhatItSays)
@@ -339,14 +314,13 @@ TEST_F(ReportJobTransaction, AJobWaitsWhileAPlugInRunsAndMonitoringComesBackAfte
         result = qor::RunReportJob({(data_ / "job").string()}, steps, stop_, "job.dov");
         done = true;
     });
-    waitForJob([] { return false; }, 400);
-    EXPECT_FALSE(done);
+    EXPECT_TRUE(HoldsFor([&] { return !done.load(); }, 400));
     EXPECT_EQ(openedFile(), "user.dat");
     // The plug-in ends; monitoring is on when the job begins.
     qor::MonitoringOn = true;
     window_->setEnabled(true);
     bool toldMonitoringOff = false;
-    waitForJob([&] {
+    WaitFor([&] {
         if (const QLabel* notice = qor::ReportJobWaitNotice(*window_))
             toldMonitoringOff = toldMonitoringOff || notice->text().contains(QLatin1String("monitoring"));
         return done.load();
@@ -363,7 +337,7 @@ TEST_F(ReportJobTransaction, JobsOverUnreadableFilesFailUnattendedAndLeaveTheUse
     // The user's view: the user's file with the template.
     const std::string templateFile = (scratch_.path() / "other.qor").string();
     qor::ApplyTemplateFromOutside(templateFile);
-    ASSERT_TRUE(waitForJob([] { return qor::AreaCount > 0 && !qor::CurveLoadBusy; }));
+    ASSERT_TRUE(WaitFor([] { return qor::AreaCount > 0 && !qor::CurveLoadBusy; }));
     const double userBegin = qor::DataBeginTime;
     const int userAreas = qor::AreaCount;
     // Cut within its header; empty; not a data file at all.
@@ -429,7 +403,7 @@ TEST_F(ReportJobTransaction, AJobOverTwoFilesWhoseSecondIsCutPicturesEachFileOnl
             qor::RunReportJob({(data_ / "job").string(), (data_ / "cut2").string()}, steps, stop_, "two.dov");
         done = true;
     });
-    waitForJob([&] { return done.load(); }, 60000);
+    WaitFor([&] { return done.load(); });
     stop_ = !done;
     job.join();
     std::string told;
@@ -466,7 +440,7 @@ TEST_F(ReportJobTransaction, EveryCommandOfAnotherProgramMeetsItsBoxesWithNobody
     for (const auto& [name, give] : roads) {
         boxes_.boxes.clear();
         give();
-        ASSERT_TRUE(waitForJob([] {
+        ASSERT_TRUE(WaitFor([] {
             return !qor::DataWorkWaiting() && !qor::CurveLoadBusy &&
                    QApplication::activeModalWidget() == nullptr;
         })) << name

@@ -7,7 +7,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDockWidget>
 #include <QLabel>
@@ -28,6 +27,7 @@
 #include "app/shell/ReportJobs.h"
 #include "app/widget/MainWindowShow.h"
 #include "app/widget/ReachableActions.h"
+#include "app/widget/TwoChannelView.h"
 #include "curves/DataReaders.h"
 #include "curves/PanelState.h"
 #include "curves/commands/AreaSlots.h"
@@ -37,6 +37,7 @@
 #include "datasources/CoordinationFlags.h"
 #include "datasources/DataFileOpen.h"
 #include "datasources/OpenedDataFiles.h"
+#include "main/WaitFor.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
 
@@ -59,14 +60,6 @@ const std::set<std::string> kNotWalked = {
 const std::set<std::string> kWindowsThatHoldNoJob = {"Alarm1", "Digitalmeters1", "ToolButton60",
                                                      "ToolButton46"};
 
-constexpr int16_t kShownChannel = 19;
-
-bool waitFor(const std::function<bool()>& condition, int milliseconds = 3000) {
-    const QDeadlineTimer deadline(milliseconds);
-    while (!condition() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return condition();
-}
-
 class ReportJobWaitWalk : public ShownMainWindowTest {
 protected:
     void SetUp() override {
@@ -76,7 +69,7 @@ protected:
         startMainWindow({QString::fromStdString(file_)});
         // The cursors the commands switch on are not sent to the user's other clients.
         qor::SendPlayerSync = nullptr;
-        ASSERT_TRUE(waitFor([] { return qor::OpenedDataFileCount == 1 && !qor::CurveLoadBusy; }));
+        ASSERT_TRUE(WaitFor([] { return qor::OpenedDataFileCount == 1 && !qor::CurveLoadBusy; }));
         window_->CommandMenus()->Action("mark1")->trigger();  // a memo mark for the mark pop-up
         steps_ =
             qor::MainWindowReportJobSteps(*window_, *window_->AnalysisMenus(), *window_->Panel1(), stop_);
@@ -86,31 +79,6 @@ protected:
         ShownMainWindowTest::TearDown();
         qor::Marks.assign(1, nullptr);  // the marks went with the panel
         qor::MarkCount = 0;
-    }
-
-    // The data file open with two of its channels in the first two areas and the cursors on, as every
-    // command finds them (the commands before may have emptied the view or closed the file).
-    void showFileAndCursors() {
-        const bool ours = qor::OpenedDataFileCount == 1 && qor::OpenedDataFiles[0].FileName == file_ &&
-                          qor::Connections.size() > 1 && qor::Connections[1].Channels.size() > kShownChannel;
-        if (!ours) {
-            ResetApplicationState();
-            ASSERT_TRUE(qor::OpenDataFiles(0, file_, false));
-            ASSERT_TRUE(waitFor([] { return !qor::CurveLoadBusy; }));
-        }
-        bool added = false;
-        for (const auto& [channel, area] : {std::pair<int16_t, int>{2, 1}, {kShownChannel, 2}}) {
-            const qor::TCurveSlot* slot = qor::CurveSlotAt(area, 1);
-            if (slot != nullptr && qor::IsCurveSlotUsed(*slot)) continue;
-            ASSERT_TRUE(qor::AddCurveToArea(0, qor::SimulationChannelCurve(channel, 1), area));
-            added = true;
-        }
-        if (added) {
-            qor::CountAreaCurves();
-            qor::AreaCount = qor::CountUsedAreas();
-            window_->Panel1()->AllRefresh();
-        }
-        if (qor::ShowX1X2 == 0) window_->CommandMenus()->Action("N8")->trigger();
     }
 
     // Runs the command. Each window found open on the way (in its own loop, or left open after the command)
@@ -151,7 +119,7 @@ protected:
                     steps_.Picture();
                     ran = true;
                 });
-                if (!waitFor([&] { return ran.load(); })) faults += shown + ": a job waited under it\n";
+                if (!WaitFor([&] { return ran.load(); })) faults += shown + ": a job waited under it\n";
                 stop_ = !ran;
                 free.join();
                 stop_ = false;
@@ -164,7 +132,7 @@ protected:
                         done = true;
                     });
                 const QString expected = qor::ReportJobWaitText(reader);
-                const bool named = waitFor([&] {
+                const bool named = WaitFor([&] {
                     const QLabel* notice = qor::ReportJobWaitNotice(*window_);
                     return notice != nullptr && notice->text() == expected;
                 });
@@ -185,7 +153,7 @@ protected:
         guard.setInterval(5);
         QObject::connect(&guard, &QTimer::timeout, meet);
         guard.start();
-        showFileAndCursors();
+        showTwoChannelsAndCursors(*window_, file_);
         // Every command over the same area, curve and mark.
         qor::SelectedArea = 1;
         qor::PopupCurveArea = 1;
@@ -193,13 +161,13 @@ protected:
         qor::PopupMarkIndex = qor::MarkCount;
         command.trigger();
         // Windows the command leaves open (tool windows) are met in turn.
-        waitFor([&] {
+        WaitFor([&] {
             meet();
             return !qor::OpenDataReader(window_.get()) && QApplication::activeModalWidget() == nullptr;
         });
         guard.stop();
         if (job != nullptr) {
-            if (!waitFor([&] { return done.load(); }))
+            if (!WaitFor([&] { return done.load(); }))
                 faults += name + ": the job did not run once the windows had closed\n";
             stop_ = !done;  // a job still held gives up, so that its thread ends
             job->join();

@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QThread>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -28,6 +27,7 @@
 #include "datasources/DataFileInfo.h"
 #include "datasources/MessageBoxHook.h"
 #include "datasources/OpenedDataFiles.h"
+#include "main/WaitFor.h"
 #include "model/LanguageIni.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
@@ -146,9 +146,7 @@ TEST_F(QualitySearchButton, StartsTheProgramOfTheProgramFolderOrNamesItMissing) 
     button->trigger();
     EXPECT_EQ(boxes_.boxes.size(), 1u);
     const std::string started = scratch_.file("started.txt");
-    const QDeadlineTimer deadline(20000);
-    while (!fs::exists(started) && !deadline.hasExpired()) QThread::msleep(20);
-    QThread::msleep(50);
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(started) && readText(started).ends_with("\n"); }));
     EXPECT_EQ(readText(started), fs::canonical(scratch_.path()).string() + "\n");
 }
 

@@ -4,7 +4,6 @@
 // runtime folder and a shared-memory prefix of the test's own. Curves are shown as the signal tree's drop
 // does, and the GUI thread's events run while the test waits.
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QStringList>
 
@@ -22,26 +21,12 @@
 #include "app/MainWindow.h"
 #include "curves/drawing/AreaAxes.h"
 #include "datasources/OnlineState.h"
+#include "main/WaitFor.h"
 #include "online/SimulatorRun.h"
 #include "platform/SharedMemory.h"
 #include "tools/SimulatorSignals.h"
 
 namespace qortest::app {
-
-inline void runEvents(int milliseconds) {
-    const QDeadlineTimer deadline(milliseconds);
-    while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-// Runs the GUI thread's events until the condition holds; false when the time ran out.
-inline bool runEventsUntil(const std::function<bool()>& condition, int timeoutMs) {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 class SimulatorMonitoring : public AppTest {
 protected:

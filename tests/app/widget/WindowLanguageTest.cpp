@@ -2,7 +2,6 @@
 // and the locale of the moment, not in those of the first listing or of the system.
 #include <QAbstractProxyModel>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -13,6 +12,7 @@
 
 #include "app/QtTranslations.h"
 #include "app/WindowLanguage.h"
+#include "main/WaitFor.h"
 #include "model/UnitLang.h"
 
 namespace qortest::app {
@@ -32,9 +32,7 @@ TEST(WindowLanguage, TheFileDialogListsTypeAndDateInTheLanguageOfTheMoment) {
     const auto* files = qobject_cast<const QFileSystemModel*>(list->sourceModel());
     ASSERT_NE(files, nullptr);
     const QModelIndex sub = files->index(folder.path() + QStringLiteral("/sub"));
-    const QDeadlineTimer deadline(5000);
-    while (!files->lastModified(sub).isValid() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    WaitFor([&] { return files->lastModified(sub).isValid(); });
     const auto shown = [&](int column) {
         return list->mapFromSource(sub.siblingAtColumn(column)).data().toString();
     };

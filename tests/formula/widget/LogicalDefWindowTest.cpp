@@ -24,6 +24,7 @@
 #include "formula/editor/LogicalDefFields.h"
 #include "formula/editor/LogicalDefWindow.h"
 #include "main/UntranslatedTexts.h"
+#include "main/WaitFor.h"
 #include "model/ProgramFolders.h"
 #include "model/UnitLang.h"
 #include "signals/SignalTreeBuild.h"
@@ -109,7 +110,7 @@ TEST_F(LogicalDefWindow, ComposeSaveAndAddToThePanel) {
     TFormLogicalDef window;
     window.ExpressionOnlyMode = false;
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, qortest::kWaitBoundMs));
     DoubleClickChannel(window, 1);
     DoubleClickChannel(window, 2);
     // "*" then the constant typed at the end.
@@ -258,7 +259,7 @@ TEST_F(LogicalDefWindow, DeletingANamedLogicalAsksAndShowsTheError) {
     TFormLogicalDef window;
     window.ExpressionOnlyMode = false;
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, qortest::kWaitBoundMs));
     QTreeWidgetItem* root = window.LogicalsTree()->topLevelItem(0);
     for (const int n : {2, 3}) {
         window.LogicalsTree()->setCurrentItem(root->child(n));
@@ -301,7 +302,7 @@ TEST_F(LogicalDefWindow, TheLoadedExpressionFollowsADelete) {
     TFormLogicalDef window;
     window.ExpressionOnlyMode = false;
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, qortest::kWaitBoundMs));
     QTreeWidgetItem* root = window.LogicalsTree()->topLevelItem(0);
     window.ExprRefresh(root->child(3));
     QTimer::singleShot(0, [] {

@@ -19,6 +19,7 @@
 #include "main/CutTexts.h"
 #include "main/GlTestSupport.h"
 #include "main/TestSupport.h"
+#include "main/WaitFor.h"
 #include "mill/oilfilm/OilFilmDrawing.h"
 #include "mill/oilfilm/OilFilmTable.h"
 #include "mill/oilfilm/OilFilmWindow.h"
@@ -144,10 +145,9 @@ TEST_F(OilFilmPictures, OilFilmWindowDrawsTheStandTable) {
               std::string::npos);
     window.resize(TFormStr::kClientWidth, TFormStr::kClientHeight);
     window.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QTest::qWait(100);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window, qortest::kWaitBoundMs));
+    EXPECT_TRUE(qortest::WaitFor([&] { return colouredPixelsOf(window.Canvas->grabFramebuffer()) > 1000; }));
     window.grab().save(QString::fromStdString((qortest::artifactDir() / "oilfilm-fit-window.png").string()));
-    EXPECT_GT(colouredPixelsOf(window.Canvas->grabFramebuffer()), 1000);
 }
 
 // Every text of the window whole in English, Simplified and Traditional Chinese, in the tree font: the
@@ -160,7 +160,7 @@ TEST_F(OilFilmPictures, OilFilmWindowShowsItsTextsWholeInEveryLanguage) {
         CurrentLang = language;
         TFormStr window;
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, qortest::kWaitBoundMs));
         faults += qortest::CutTexts(window);
         // The exponent's field lies in the blanks between the head and the ")".
         const QString formula = window.Edit5->text();

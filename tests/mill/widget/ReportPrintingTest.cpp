@@ -1,7 +1,6 @@
 // Printing a report through LibreOffice, with a stand-in soffice on the PATH: it gets a profile of its
 // own and the document, and a print-only report's temporary copy is gone once it has ended.
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QStringList>
 #include <QUrl>
 
@@ -12,6 +11,7 @@
 
 #include "main/FakePrograms.h"
 #include "main/TestSupport.h"
+#include "main/WaitFor.h"
 #include "mill/WordReport.h"
 
 namespace qor {
@@ -40,11 +40,7 @@ TEST(ReportPrinting, LibreOfficePrintsTheTemporaryCopyWhichIsThenRemoved) {
     WordReportHooks = TWordReportHooks();
 
     // The temporary copy (the last argument) and the profile go once the stand-in has ended.
-    const QDeadlineTimer deadline(10000);
-    const auto waitFor = [&](const std::function<bool()>& done) {
-        while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    };
-    waitFor([&] { return std::filesystem::exists(seen); });
+    qortest::WaitFor([&] { return std::filesystem::exists(seen); });
     const QStringList arguments =
         QString::fromStdString(programs.lastArguments("soffice")).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(arguments.size(), 4) << arguments.join(' ').toStdString();
@@ -56,7 +52,8 @@ TEST(ReportPrinting, LibreOfficePrintsTheTemporaryCopyWhichIsThenRemoved) {
     const std::filesystem::path profile =
         QUrl(arguments[0].mid(profilePrefix.size())).toLocalFile().toStdString();
     EXPECT_NE(copyFolder, dir.path());
-    waitFor([&] { return !std::filesystem::exists(copyFolder) && !std::filesystem::exists(profile); });
+    qortest::WaitFor(
+        [&] { return !std::filesystem::exists(copyFolder) && !std::filesystem::exists(profile); });
     EXPECT_FALSE(std::filesystem::exists(copyFolder)) << copyFolder;
     EXPECT_FALSE(std::filesystem::exists(profile)) << profile;
     EXPECT_EQ(qortest::readText(seen), "present\n");

@@ -14,6 +14,7 @@
 #include "curves/PanelTestModel.h"
 #include "curves/drawing/PanelSurfaces.h"
 #include "main/TestSupport.h"
+#include "main/WaitFor.h"
 #include "mill/quality/StripReportDialog.h"
 #include "model/ProgramFolders.h"
 
@@ -80,7 +81,7 @@ TEST_F(StripReportDialogTest, EditsEnterAndOk) {
     EXPECT_EQ(dialog.Edit3()->text(), "30.0");
     EXPECT_EQ(dialog.ComboBox1()->currentText(), ">");
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, qortest::kWaitBoundMs));
     EXPECT_EQ(dialog.windowTitle(), "Report setup");
     EXPECT_EQ(dialog.BitBtn1()->text(), "Ok");
     EXPECT_EQ(dialog.CheckBox2()->text(), "Print to create pdf report");

@@ -26,10 +26,6 @@
 namespace qor {
 namespace {
 
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 5000) {
-    return qortest::WaitFor(condition, timeoutMs);
-}
-
 void Mouse(QWidget* widget, QEvent::Type type) {
     const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
     QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton,
@@ -47,7 +43,7 @@ protected:
     void TearDown() override {
         if (process.state() != QProcess::NotRunning) {
             process.terminate();
-            process.waitForFinished(5000);
+            process.waitForFinished(qortest::kWaitBoundMs);
         }
         OnlineTest::TearDown();
     }
@@ -75,7 +71,7 @@ TEST_F(ScreenWindow, PressingAWritableButtonWritesAndTheCloseWaitsForTheReaders)
     form.setDefaultScreenCandidates({file});
     form.show();
     ASSERT_EQ(form.model().list(MimicKind::ButtonA).size(), 2u);
-    EXPECT_TRUE(WaitFor([&] { return form.running(); }));
+    EXPECT_TRUE(qortest::WaitFor([&] { return form.running(); }));
 
     TMimicElement* writable = form.model().list(MimicKind::ButtonA)[0].get();
     TElementControl* control = form.controlOf(writable);
@@ -95,13 +91,13 @@ TEST_F(ScreenWindow, PressingAWritableButtonWritesAndTheCloseWaitsForTheReaders)
     EXPECT_EQ(form.selection().Index, 1);
 
     form.close();  // refused while a reader runs; the timer closes the window once both ended
-    EXPECT_TRUE(WaitFor([&] { return !form.isVisible(); }));
+    EXPECT_TRUE(qortest::WaitFor([&] { return !form.isVisible(); }));
     EXPECT_FALSE(form.running());
     EXPECT_FALSE(form.closeRequested());
     form.show();  // a second showing starts new readers
-    EXPECT_TRUE(WaitFor([&] { return form.running(); }));
+    EXPECT_TRUE(qortest::WaitFor([&] { return form.running(); }));
     form.close();
-    EXPECT_TRUE(WaitFor([&] { return !form.isVisible(); }));
+    EXPECT_TRUE(qortest::WaitFor([&] { return !form.isVisible(); }));
 }
 
 TEST_F(ScreenWindow, DemonstrationScreenFollowsTheSimulator) {
@@ -113,10 +109,10 @@ TEST_F(ScreenWindow, DemonstrationScreenFollowsTheSimulator) {
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(QOR_SIMULATOR_PATH,
                   {"--folder", QString::fromStdString(folder), "--connection", "1:8:1", "--udp-port", "0"});
-    ASSERT_TRUE(process.waitForStarted(5000));
+    ASSERT_TRUE(process.waitForStarted(qortest::kWaitBoundMs));
     std::string output;
-    ASSERT_TRUE(WaitFor([&] {
-        process.waitForReadyRead(10);
+    ASSERT_TRUE(qortest::WaitFor([&] {
+        process.waitForReadyRead(0);
         output += process.readAll().toStdString();
         return output.find("ready") != std::string::npos;
     })) << output;
@@ -130,10 +126,10 @@ TEST_F(ScreenWindow, DemonstrationScreenFollowsTheSimulator) {
     TMimicElement& counter = *form.model().list(MimicKind::EditA)[0];
     TMimicElement& sine = *form.model().list(MimicKind::LabeledEditA)[0];
     // The counter moves on from one refresh to the next, and the sine stays within its amplitude.
-    ASSERT_TRUE(WaitFor([&] { return !counter.ShownText.empty() && counter.ShownText != "0"; }, 8000))
+    ASSERT_TRUE(qortest::WaitFor([&] { return !counter.ShownText.empty() && counter.ShownText != "0"; }))
         << "counter shows '" << counter.ShownText << "'";
     const double first = std::stod(counter.ShownText);
-    ASSERT_TRUE(WaitFor([&] { return std::stod(counter.ShownText) > first; }, 8000));
+    ASSERT_TRUE(qortest::WaitFor([&] { return std::stod(counter.ShownText) > first; }));
     EXPECT_FALSE(sine.ShownText.empty());
     EXPECT_LE(std::fabs(std::stod(sine.ShownText)), 3.0);
     EXPECT_EQ(std::stod(counter.ShownText), std::trunc(std::stod(counter.ShownText)));
@@ -144,14 +140,12 @@ TEST_F(ScreenWindow, DemonstrationScreenFollowsTheSimulator) {
     TMimicElement& painted = *form.model().list(MimicKind::RMTraceShapeB)[0];
     TMimicElement& docked = *form.model().list(MimicKind::RMTraceShapeA)[0];
     std::set<int> shownLefts;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            shownLefts.insert(docked.ShownLeft);
-            return shownLefts.size() >= 3 && painted.CurTraceId > 0;
-        },
-        8000))
-        << "lefts " << shownLefts.size() << ", trace id " << painted.CurTraceId << ", head "
-        << docked.CurHeadPos << ", tail " << docked.CurTailPos;
+    ASSERT_TRUE(qortest::WaitFor([&] {
+        shownLefts.insert(docked.ShownLeft);
+        return shownLefts.size() >= 3 && painted.CurTraceId > 0;
+    })) << "lefts "
+        << shownLefts.size() << ", trace id " << painted.CurTraceId << ", head " << docked.CurHeadPos
+        << ", tail " << docked.CurTailPos;
     EXPECT_FALSE(painted.CurCoilId.empty());
     EXPECT_LE(painted.CurCoilId.size(), 10u);
     const TMimicElement& summary = *form.model().list(MimicKind::LabelTraceIdB)[0];
@@ -163,7 +157,7 @@ TEST_F(ScreenWindow, DemonstrationScreenFollowsTheSimulator) {
     SaveShot(form, "mimic_demonstration_screen.png");
 
     form.close();
-    EXPECT_TRUE(WaitFor([&] { return !form.isVisible(); }));
+    EXPECT_TRUE(qortest::WaitFor([&] { return !form.isVisible(); }));
 }
 
 TEST_F(ScreenWindow, MenuCommandsMoveAndRemoveElements) {
@@ -253,7 +247,7 @@ TEST(ScreenSaving, SaveAndSaveAsFromTheMenu) {
 
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(&form, &escape);
-    EXPECT_TRUE(WaitFor([&] { return !form.isVisible(); }));
+    EXPECT_TRUE(qortest::WaitFor([&] { return !form.isVisible(); }));
     EXPECT_FALSE(form.running());
 }
 

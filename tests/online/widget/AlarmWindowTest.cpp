@@ -147,7 +147,7 @@ TEST_F(AlarmWindow, AHistoryOf25000EntriesLoads20000Rows) {
     window.show();
     window.LoadHistory({scratch.file("history.ini")});
     EXPECT_EQ(window.PageControl1()->currentIndex(), 1);
-    ASSERT_TRUE(qortest::WaitFor([&] { return !window.HistoryLoading(); }, 10000));
+    ASSERT_TRUE(qortest::WaitFor([&] { return !window.HistoryLoading(); }));
     EXPECT_EQ(window.AlarmHistoryModel()->rowCount(), 20000);
     EXPECT_EQ(window.AlarmHistoryGridView()->currentIndex().row(), 19999);
     EXPECT_EQ(window.AlarmHistoryModel()->index(19999, 0).data().toString(), "20000");

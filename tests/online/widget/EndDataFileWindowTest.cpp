@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
-#include <thread>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -10,6 +8,7 @@
 #include <QPushButton>
 #include <QUdpSocket>
 
+#include "main/WaitFor.h"
 #include "model/Systems.h"
 #include "model/UnitLang.h"
 #include "online/EndDataFileWindow.h"
@@ -17,16 +16,6 @@
 
 namespace qor {
 namespace {
-
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        QApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 // An entry that is no octet is named and nothing is sent: "1e40" never becomes another address.
 TEST(EndDataFileWindow, AnEntryThatIsNoOctetIsNamedAndNothingIsSent) {
@@ -47,7 +36,8 @@ TEST(EndDataFileWindow, AnEntryThatIsNoOctetIsNamedAndNothingIsSent) {
             << result.Refusal;
         EXPECT_EQ(result.Octets, entries) << "the entries stay as typed";
     }
-    EXPECT_FALSE(receiver.waitForReadyRead(200)) << "no datagram went anywhere";
+    EXPECT_TRUE(qortest::HoldsFor([&] { return !receiver.hasPendingDatagrams(); }, 200))
+        << "no datagram went anywhere";
     const TServerRequestResult sent = SendServerRequest({" 127", "0", "00", "1 "}, false, receiver.localPort());
     EXPECT_TRUE(sent.Sent);
     EXPECT_EQ(sent.Octets, (std::array<std::string, 4>{"127", "0", "0", "1"}));
@@ -72,16 +62,16 @@ TEST(EndDataFileWindow, AddressFromTheConfigurationAndOneDatagramPerRequest) {
     window.Edit(0)->setFocus();
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(window.Edit(0), &enter);
-    EXPECT_TRUE(WaitFor([&] { return window.Edit(1)->hasFocus(); }, 1000));
+    EXPECT_TRUE(qortest::WaitFor([&] { return window.Edit(1)->hasFocus(); }));
 
     window.BitBtn2()->click();
     EXPECT_FALSE(window.BitBtn1()->isEnabled());
-    ASSERT_TRUE(receiver.waitForReadyRead(2000));
+    ASSERT_TRUE(receiver.waitForReadyRead(qortest::kWaitBoundMs));
     std::vector<uint8_t> datagram(static_cast<size_t>(receiver.pendingDatagramSize()));
     receiver.readDatagram(reinterpret_cast<char*>(datagram.data()), static_cast<qint64>(datagram.size()));
     EXPECT_EQ(datagram.size(), kCloseServerBytes);
     EXPECT_TRUE(IsServerCommand(datagram));
-    EXPECT_TRUE(WaitFor([&] { return window.BitBtn1()->isEnabled(); }, 2000));
+    EXPECT_TRUE(qortest::WaitFor([&] { return window.BitBtn1()->isEnabled(); }));
     Connections.assign(1, TConnection{});
     ConnectionCount = 0;
 }

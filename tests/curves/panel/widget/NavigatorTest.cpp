@@ -16,6 +16,7 @@
 #include "curves/panel/PanelA.h"
 #include "curves/statistics/StatisticsWindow.h"
 #include "main/TestSupport.h"
+#include "main/WaitFor.h"
 
 namespace qor {
 namespace {
@@ -45,7 +46,7 @@ protected:
         grid->resize(kNavigatorWidth, 160);
         grid->PageControl1()->setCurrentIndex(1);
         grid->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(grid));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(grid, qortest::kWaitBoundMs));
     }
     void TearDown() override {
         delete grid;

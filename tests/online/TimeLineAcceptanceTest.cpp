@@ -1,0 +1,291 @@
+// The live time lines against the recording-server simulator's own record, per channel, in the curves and
+// the online files: a 1-s server set back 30 s on the ring road; at 2 ms 300 ms back, a second forward (a
+// gap, no step) and 3 s back; 1.9 s back and 30 s forward on the monitor-file road with two connections; an
+// excursion of 0.6 s 43 min ahead and outliers 1.5 s ahead on one of two connections. Every sample held is
+// the simulator's, none twice, none missing from the last time line's first frame on but those it damaged
+// (which the log names with their count); every step told once with its size, no excursion told as a step.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "SimulatorRun.h"
+#include "datasources/OnlineState.h"
+#include "model/ClientSettings.h"
+#include "model/CurveModel.h"
+#include "model/DateTime.h"
+#include "online/ClockSteps.h"
+#include "online/MonitorFiles.h"
+#include "online/OnlineCfg.h"
+#include "online/OnlineChannelFiles.h"
+#include "online/OnlineCycle.h"
+#include "online/OnlineData.h"
+#include "online/OnlinePollThread.h"
+#include "online/RingCopy.h"
+#include "platform/ByteLayout.h"
+#include "tools/SimulatorSignals.h"
+
+namespace qor {
+namespace {
+
+struct TAcceptanceCase {
+    const char* Name;
+    bool Rings;
+    std::vector<const char*> Arguments;  // connections and schedule
+    int Connections;                     // shown: channel 1 of connection 1, and of 2
+    double UntilSeconds;                 // of the run: how far the curves must reach
+    std::vector<double> StepsSeconds;    // the simulator's steps, in order
+    std::vector<const char*> Told;       // the steps' log texts, each once
+    // Connection 2's damaged stamps: the bad stamps' run (frames 43 min ahead), and outliers in the middle
+    // of every block from OutliersFrom for OutliersFor seconds; the log names both.
+    int BadRun = 0;
+    double OutliersFrom = -1;
+    double OutliersFor = 0;
+};
+
+void PrintTo(const TAcceptanceCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class TimeLineAcceptance : public qortest::OnlineTest, public ::testing::WithParamInterface<TAcceptanceCase> {
+protected:
+    void SetUp() override {
+        OnlineTest::SetUp();
+        const TAcceptanceCase& c = GetParam();
+        folder = scratch.file("server");
+        QStringList arguments;
+        for (const char* argument : c.Arguments) arguments << argument;
+        ASSERT_TRUE(simulator.Start(scratch.path().string(), shmPrefix, folder, arguments)) << simulator.Output;
+        ASSERT_TRUE(simulator.FrameClock(periodMs, frameZero)) << simulator.Output;
+        ASSERT_TRUE(LoadOnlineCfg(folder + "/online.cfg"));
+        ComputeBlockCount();
+        ResetCurveModel();
+        for (int k = 1; k <= c.Connections; ++k) showChannel(k, k);
+        CountAreaCurves();
+        AreaCount = CountUsedAreas();
+        ClientSettings.OnlineDataFolder = scratch.file("onlinedata");
+        ASSERT_TRUE(SwitchOnlineChannelFiles(true));
+        ForgetClockSteps();
+        ResetRingCopyState();
+        SetOnlineCycleCalls({ReadOnlineData, {}});
+        MonitoringOn = true;
+        RealtimeDataMode = true;
+        ViewPaused = false;
+    }
+    void TearDown() override {
+        MonitoringOn = false;
+        OnlinePollThread().Stop();
+        StopOnlinePoll = false;
+        SwitchOnlineChannelFiles(false);
+        SetOnlineCycleCalls({});
+        ResetCurveModel();
+        simulator.Stop();
+        OnlineTest::TearDown();
+    }
+
+    static void showChannel(int area, int32_t connection) {
+        TCurveSlot& slot = CurveSlots[area][1];
+        slot.ConnectionNumber = connection;
+        slot.ConnectionIndex = static_cast<int16_t>(connection);
+        slot.ChannelNumber = 1;
+        slot.ValueKind = kValueKindNumber;
+        slot.Gain = 1;
+        slot.SamplePeriodMs = 1;
+        slot.BufferIndex = static_cast<int16_t>(AllocateCurveBuffer(slot.ValueKind));
+    }
+
+    // The frame the simulator stamped `stamp` under the clock shifted by `shiftSeconds`; -1 when none. Only
+    // frames written by now count: a stamp of another shift may be a frame that lies ahead.
+    int64_t frameOf(double stamp, double shiftSeconds) const {
+        const double days = stamp - shiftSeconds / 86400.0;
+        const int64_t frame = std::llround((days - frameZero) * kMsPerDay / periodMs);
+        if (frame < 0 || static_cast<double>(frame) > (NowDateTime() - frameZero) * kMsPerDay / periodMs + 2)
+            return -1;
+        const double written = qorsim::FrameTime(frameZero, periodMs, static_cast<uint64_t>(frame));
+        return std::fabs(written - days) * kMsPerDay < periodMs / 100 ? frame : -1;
+    }
+
+    // The frames of the stamps (under the shift), checked against the simulator's values: none wrong, none
+    // twice, in order. Returns the frames.
+    std::vector<int64_t> framesOf(const std::string& what, const double* stamps, const float* values, size_t n,
+                                  double shiftSeconds) const {
+        std::vector<int64_t> frames;
+        for (size_t i = 0; i < n; ++i) {
+            const int64_t frame = frameOf(stamps[i], shiftSeconds);
+            EXPECT_GE(frame, 0) << what << " sample " << i << " is no frame the simulator wrote";
+            if (frame < 0) return frames;
+            EXPECT_EQ(values[i], qorsim::SampleValue(1, static_cast<uint64_t>(frame))) << what << " " << i;
+            if (!frames.empty()) {
+                EXPECT_GT(frame, frames.back()) << what << " " << i << ": twice or back";
+            }
+            frames.push_back(frame);
+        }
+        return frames;
+    }
+
+    // Whether the simulator damaged the stamp of connection 2's frame (--bad-stamps, --outliers).
+    bool damaged(int64_t frame) const {
+        const TAcceptanceCase& c = GetParam();
+        const size_t at = simulator.Output.find("bad stamps of connection 2 from frame ");
+        if (at != std::string::npos) {
+            const int64_t first = std::atoll(simulator.Output.c_str() + at + 38);
+            const int64_t k = frame - first;
+            if (k == 0 || k == 10 || k == 20 || k == 30 || (k >= 100 && k < 100 + c.BadRun)) return true;
+        }
+        const double ms = static_cast<double>(frame) * periodMs;
+        return c.OutliersFrom >= 0 && frame % 100 == 50 && ms >= c.OutliersFrom * 1000 &&
+               ms < (c.OutliersFrom + c.OutliersFor) * 1000;
+    }
+
+    // The frames missing between the first and the last held that the simulator did not damage.
+    int64_t lost(const std::vector<int64_t>& frames) const {
+        int64_t count = 0;
+        for (size_t i = 1; i < frames.size(); ++i)
+            for (int64_t frame = frames[i - 1] + 1; frame < frames[i]; ++frame) count += damaged(frame) ? 0 : 1;
+        return count;
+    }
+
+    qortest::SimulatorRun simulator;
+    std::string folder;
+    double periodMs = 0;
+    double frameZero = 0;
+};
+
+TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOnce) {
+    const TAcceptanceCase& c = GetParam();
+    TRamOnlineCopy copy;
+    if (c.Rings) {
+        LastRingIndex = -1;
+        ASSERT_TRUE(OpenServerFileMap());
+        copy.Start();
+    } else {
+        qortest::ReadMonitorFileOf(folder);
+    }
+    OnlinePollThread().Start();
+    OnlinePollThread().Release();
+    double shift = 0;
+    for (const double step : c.StepsSeconds) shift += step;
+    // Until every shown channel holds a sample of the frame written at UntilSeconds, under the last shift.
+    const int64_t until = std::llround(c.UntilSeconds * 1000 / periodMs);
+    const bool reached = qortest::WaitFor(
+        [&] {
+            simulator.WaitForOutput("\n", 0);
+            if (logLinesWith("the server's clock went") < static_cast<int>(c.Told.size())) return false;
+            const TCurveDataLock lock = LockCurveData();
+            for (int area = 1; area <= c.Connections; ++area) {
+                const std::vector<double>& times = CurveTimes[CurveSlots[area][1].BufferIndex];
+                if (times.empty() || frameOf(times.back(), shift) < until) return false;
+            }
+            return true;
+        },
+        static_cast<int>(c.UntilSeconds * 1000) + qortest::kWaitFloorMs);
+    MonitoringOn = false;
+    OnlinePollThread().Hold();
+    if (c.Rings) copy.Stop();
+    SwitchOnlineChannelFiles(false);
+    ASSERT_TRUE(reached) << simulator.Output;
+
+    // The frame from which the last time line's samples are all held: the last step's, or the first.
+    int64_t lastStepFrame = -1;
+    for (size_t at = simulator.Output.find("clock stepped by"); at != std::string::npos;
+         at = simulator.Output.find("clock stepped by", at + 1))
+        lastStepFrame = std::atoll(simulator.Output.c_str() + simulator.Output.find("at frame ", at) + 9);
+    for (int area = 1; area <= c.Connections; ++area) {
+        const TCurveSlot& slot = CurveSlots[area][1];
+        const std::string name = "connection " + std::to_string(area);
+        const std::vector<int64_t> curve =
+            framesOf(name + " curve", CurveTimes[slot.BufferIndex].data(), CurveValues[slot.BufferIndex].data(),
+                     CurveTimes[slot.BufferIndex].size(), shift);
+        ASSERT_FALSE(curve.empty()) << name;
+        const std::string file = ClientSettings.OnlineDataFolder + "/" + std::to_string(area) + "CH1";
+        const std::string values = qortest::readText(file + ".data");
+        const std::string stamps = qortest::readText(file + ".time");
+        const size_t n = stamps.size() / 8;
+        ASSERT_EQ(values.size(), static_cast<size_t>(kOnlineChannelHeaderBytes) + 4 * n) << file;
+        std::vector<double> fileStamps(n);
+        std::vector<float> fileValues(n);
+        for (size_t i = 0; i < n; ++i) {
+            fileStamps[i] = getLE<double>(reinterpret_cast<const uint8_t*>(stamps.data()), i * 8);
+            fileValues[i] =
+                getLE<float>(reinterpret_cast<const uint8_t*>(values.data()), kOnlineChannelHeaderBytes + i * 4);
+        }
+        const std::vector<int64_t> written = framesOf(file, fileStamps.data(), fileValues.data(), n, shift);
+        ASSERT_FALSE(written.empty()) << file;
+        // Nothing of the last time line is missing from its first frame on, but what the log names.
+        if (lastStepFrame >= 0) {
+            EXPECT_EQ(curve.front(), lastStepFrame) << name << ": the new time line's first samples";
+            EXPECT_EQ(written.front(), lastStepFrame) << file;
+        }
+        EXPECT_EQ(lost(curve), 0) << name;
+        EXPECT_EQ(lost(written), 0) << file;
+    }
+    // Each step told once, with its size; no other step, and nothing of a server started anew.
+    EXPECT_EQ(logLinesWith("the server's clock went"), static_cast<int>(c.Told.size())) << simulator.Output;
+    for (const char* told : c.Told) EXPECT_EQ(logLinesWith(told), 1) << told;
+    EXPECT_EQ(logLinesWith("started anew"), 0);
+    // The excursion said once with its count, when it reached past a block; a copy that fell behind hands
+    // it over within one block, whose stamps that lie far ahead are said instead.
+    const int excursions = logLinesWith("left the time line");
+    EXPECT_LE(excursions, 1);
+    if (excursions == 1) {
+        EXPECT_EQ(logLinesWith(std::to_string(c.BadRun) + " time stamps of connection 2 (channel"), 1);
+    }
+    if (c.BadRun > 0 && excursions == 0) {
+        EXPECT_EQ(logLinesWith("time stamps of connection 2 that are no time or lie far ahead"), 1);
+    }
+    EXPECT_EQ(logLinesWith("of connection 2 off the run of their block") > 0, c.OutliersFrom >= 0);
+    if (!c.Rings) {
+        DeleteMonitorRequestFile();
+        MonitorDataFile.Close();
+        MonitorId.clear();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TimeLineAcceptance,
+    ::testing::Values(
+        TAcceptanceCase{"RingsOneSecondBack30s",
+                        true,
+                        {"--connection", "1:2:1000", "--block-frames", "1", "--clock-step", "3:-30"},
+                        1,
+                        9,
+                        {-30},
+                        {"went back by 30 s"}},
+        TAcceptanceCase{"Rings2msBack300msForward1sBack3s",
+                        true,
+                        {"--connection", "1:2:2", "--clock-step", "1:-0.3", "--clock-step", "7:1", "--clock-step",
+                         "8:-3"},
+                        1,
+                        12.5,
+                        {-0.3, 1, -3},
+                        {"went back by 0.3 s", "went back by 3.0 s"}},
+        TAcceptanceCase{"MonitorFileTwoConnectionsBack1.9sAndForward30s",
+                        false,
+                        {"--connection", "1:2:2", "--connection", "2:1:2", "--clock-step", "2:-1.9", "--clock-step",
+                         "6:30"},
+                        2,
+                        9,
+                        {-1.9, 30},
+                        {"went back by 1.9 s", "went forward by 30 s"}},
+        TAcceptanceCase{"RingsExcursionAndOutliersOnOneOfTwoConnections",
+                        true,
+                        {"--connection", "1:2:2", "--connection", "2:1:2", "--bad-stamps", "1:2:300", "--outliers",
+                         "3:2:2:1.5"},
+                        2,
+                        6,
+                        {},
+                        {},
+                        300,
+                        3,
+                        2}),
+    [](const auto& info) {
+        std::string name = info.param.Name;
+        for (char& ch : name)
+            if (ch == '.') ch = '_';
+        return name;
+    });
+
+}  // namespace
+}  // namespace qor
