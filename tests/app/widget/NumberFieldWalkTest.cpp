@@ -10,7 +10,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -36,7 +35,7 @@
 #include <string>
 #include <vector>
 
-#include "../../signals/BadNumberInputs.h"
+#include "main/WaitFor.h"
 #include "app/MainCommandMenus.h"
 #include "app/widget/MainWindowShow.h"
 #include "app/widget/ReachableActions.h"
@@ -204,12 +203,6 @@ bool SameValue(const QString& typed, const QString& shown) {
     return std::fabs(x - y) <= 1e-6 * std::max(1.0, std::fabs(x));
 }
 
-bool waitFor(const std::function<bool()>& condition, int milliseconds) {
-    const QDeadlineTimer deadline(milliseconds);
-    while (!condition() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return condition();
-}
-
 // What a command's opening met: the window, and the texts of the message boxes shown over it.
 struct TOpening {
     std::string Window;  // class and title; empty when the command opened no window
@@ -224,8 +217,10 @@ struct TCommand {
     int TreeMenu = 0;
 };
 
-// The longest a command may take before the walk closes what it waits in.
-constexpr int kCommandBoundMs = 20000;
+// The longest a command may take before the walk closes what it waits in, counted in ticks of the walk's
+// timer (a loaded machine only makes it longer).
+constexpr int kTickMs = 5;
+constexpr int kCommandBoundMs = qortest::kWaitBoundMs;
 
 class NumberFieldWalk : public ShownMainWindowTest {
 protected:
@@ -319,19 +314,19 @@ protected:
         // The window is taken and driven from one timer; boxes shown over it are closed from another, which
         // runs while the first is inside the window's own loop. A command still inside its call after the
         // bound (a wait on a server, a loop of its own) has every modal window closed, its own included.
-        const QDeadlineTimer bound(kCommandBoundMs);
+        int ticks = 0;
         QTimer guard;
-        guard.setInterval(5);
+        guard.setInterval(kTickMs);
         QObject::connect(&guard, &QTimer::timeout, [&] {
             QWidget* modal = QApplication::activeModalWidget();
             if (modal != nullptr && window == nullptr && !driving) take(modal);
         });
         QTimer closer;
-        closer.setInterval(5);
+        closer.setInterval(kTickMs);
         QObject::connect(&closer, &QTimer::timeout, [&] {
             QWidget* modal = QApplication::activeModalWidget();
             if (modal == nullptr) return;
-            const bool overdue = bound.hasExpired();
+            const bool overdue = ++ticks * kTickMs >= kCommandBoundMs;
             if (overdue && !opening.Stalled) opening.Stalled = true;
             if (modal == window && !overdue) return;
             if (window == nullptr && !driving && !overdue) return;
@@ -349,18 +344,15 @@ protected:
         qor::PopupMarkIndex = qor::MarkCount;
         if (command.TreeMenu != 0) selectNodeFor(command.TreeMenu);
         command.Action->trigger();
+        // A window beside the main one is shown by the command itself; the events it posted are handled first.
+        QCoreApplication::processEvents();
         if (window == nullptr)
-            waitFor(
-                [&] {
-                    for (QWidget* shown : QApplication::topLevelWidgets()) {
-                        const Qt::WindowType type = shown->windowType();
-                        if (shown->isVisible() && before.count(shown) == 0 && shown != window_.get() &&
-                            type != Qt::Popup && type != Qt::ToolTip && window == nullptr)
-                            take(shown);
-                    }
-                    return window != nullptr;
-                },
-                30);
+            for (QWidget* shown : QApplication::topLevelWidgets()) {
+                const Qt::WindowType type = shown->windowType();
+                if (shown->isVisible() && before.count(shown) == 0 && shown != window_.get() &&
+                    type != Qt::Popup && type != Qt::ToolTip && window == nullptr)
+                    take(shown);
+            }
         guard.stop();
         closer.stop();
         return opening;
