@@ -37,6 +37,7 @@
 #include "model/ClientSettings.h"
 #include "model/ConfigCsv.h"
 #include "model/DateTime.h"
+#include "model/FileRoadTexts.h"
 #include "model/LanguageIni.h"
 #include "model/LogWriter.h"
 #include "model/UnitLang.h"
@@ -78,6 +79,7 @@ void WireApplicationHooks() {
     InstallTransformDrawers();
     InstallProfileDrawers();
     InstallAlarmCheckHook();  // the live drawing checks every sample against its channel's limits
+    InstallSystemReasonTexts(&UiCharset);  // a system's reason is shown in the chosen language's words
     SendPlayerSync = [](const std::string& messageName, const TPlayerSyncParams& params) {
         TWindowMessage message;
         message.kind = TWindowMessage::Registered;

@@ -31,7 +31,6 @@ constexpr int kWinCCOpcKey = 425;    // Label 425 "Open WinCC tag by OPC"
 constexpr int kKepServerKey = 424;   // Label 424 "Open KEPServerEX config by OPC"
 constexpr int kDeviceIniKey = 515;   // Label 515 "Export signal group infomation"
 constexpr int kConfigErrorKey = 62;  // Message 62 "The imported excel configure is error! "
-constexpr size_t kConfigMessagesShown = 5;  // the load's messages shown in its one box
 
 std::string chosenBytes(const QString& file) {
     return QFile::encodeName(file).toStdString();
@@ -107,18 +106,12 @@ bool TConfigFileCommands::OpenConfigFile(const std::string& fileName) {
             messages.emplace_back(caption, text);
         });
     }
-    // At most one box for the file: the refusal, or what the load has to say.
+    // At most one box for the file: the refusal, or what the load has to say (which it tells at once).
     if (!loaded) {
         showFailure(LastErrorText.empty() ? LangText(LangSection::Message, kConfigErrorKey) : LastErrorText);
         return false;
     }
-    if (!messages.empty()) {
-        std::string text;
-        for (size_t k = 0; k < messages.size() && k < kConfigMessagesShown; ++k)
-            text += (k > 0 ? "\r\r" : "") + messages[k].second;
-        if (messages.size() > kConfigMessagesShown) text += "\r\r...";
-        ShowMessageBox(owner_, messages.front().first, text);
-    }
+    for (const auto& [caption, text] : messages) ShowMessageBox(owner_, caption, text);
     FinishImport(fileName, true);
     return true;
 }

@@ -20,8 +20,11 @@
 #include "datasources/DataFileWriter.h"
 #include "datasources/FermentationImport.h"
 #include "datasources/ImportDataFile.h"
+#include "datasources/OutputFromInput.h"
 #include "model/ClientSettings.h"
 #include "model/DateTime.h"
+#include "model/FieldCuts.h"
+#include "model/OneBoxText.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
 
@@ -92,6 +95,7 @@ TImportSource SourceOf(std::vector<std::string> files) {
 
 struct TImportCommands::TImportJob {
     std::string OutputName;
+    std::vector<std::string> Inputs;  // the files read: the output never replaces one of them
     QString Title;
     bool AskBeforeReplacing = true;
     std::function<TImportRead(TWorkProgress&)> Read;     // on the worker thread
@@ -175,6 +179,10 @@ void TImportCommands::ShowBox(const std::string& text) const {
 bool TImportCommands::Run(const TImportJob& job) {
     const std::string& output = job.OutputName;
     if (output.empty()) return false;
+    if (const std::string refusal = OutputReplacesInput(output, job.Inputs); !refusal.empty()) {
+        ShowBox(refusal);
+        return false;
+    }
     if (job.AskBeforeReplacing && std::filesystem::exists(output) && !ConfirmOverwrite(output))
         return OpenOutput(output);
     if (!FolderTakesFiles(output)) {
@@ -186,14 +194,21 @@ bool TImportCommands::Run(const TImportJob& job) {
     TWorkProgress progress;
     TImportRead read;
     TImportWriteResult written;
+    std::string fieldChanges;  // the texts cut to their fields' widths, told with the data
     const std::string failure = RunInBackground(job.Title, progress, [&] {
+        TFieldChangeLog changes;
         read = job.Read(progress);
+        fieldChanges = changes.Message();
         // Curves being loaded meanwhile: the import ends without writing.
         if (!read.Ok || progress.cancelled() || CurveLoadBusy) return;
+        if (!HoldsSamples(read.Data)) return;
         written = WriteImportDataFile(output, read.Data, &progress);
     });
-    if (job.Messages)
-        for (const std::string& message : job.Messages()) ShowBox(message);
+    // What the read has to say about its lines comes in one box, before the outcome; a refused input
+    // gives its refusal alone (the lines are in the log).
+    if (job.Messages && (read.Ok || read.Error.empty()))
+        if (const std::vector<std::string> messages = job.Messages(); !messages.empty())
+            ShowBox(OneBoxText(messages));
     if (!failure.empty()) {
         ShowBox(output + "\r\r" + failure);
         return false;
@@ -204,6 +219,10 @@ bool TImportCommands::Run(const TImportJob& job) {
         return false;
     }
     if (job.AfterRead) job.AfterRead();
+    if (const std::string nothing = OutputOfNothing(read.Data, job.Inputs.front()); !nothing.empty()) {
+        ShowBox(nothing);
+        return false;
+    }
     if (!written.Ok) {
         if (!written.Error.empty())
             ShowBox(output + "\r\r" + MessageBoxText(LangSection::Message, kCannotCreateOutputKey) + " " +
@@ -214,7 +233,10 @@ bool TImportCommands::Run(const TImportJob& job) {
     read.Data = TImportData{};  // the samples are on disk now; the opening reads them again
     const bool opened = OpenOutput(output);
     // What the input held that was not read as it stands is told over the data it concerns.
-    if (!read.Notice.empty()) ShowBox(read.Notice);
+    const std::string notice = read.Notice.empty() || fieldChanges.empty()
+                                   ? read.Notice + fieldChanges
+                                   : read.Notice + "\r\r" + fieldChanges;
+    if (!notice.empty()) ShowBox(notice);
     return opened;
 }
 
@@ -228,6 +250,7 @@ bool TImportCommands::ImportCsv(TCsvImportKind kind, const std::vector<std::stri
     if (files.empty()) return false;
     TImportJob job;
     job.OutputName = CsvImportOutputName(kind, files);
+    job.Inputs = files;
     for (const TCsvImportItem& item : kCsvImportItems)
         if (item.Kind == kind) job.Title = BoxText(item.TitleSection, item.TitleKey);
     const TImportSource source = SourceOf(files);
@@ -239,6 +262,7 @@ bool TImportCommands::ImportMotherLiquor(const std::string& file) {
     auto outcome = std::make_shared<TFermentationRead>();
     TImportJob job;
     job.OutputName = CsvImportOutputName(TCsvImportKind::Plain, {file});
+    job.Inputs = {file};
     job.Title = FermentationTitle(kMotherLiquorKey);
     job.AskBeforeReplacing = false;
     const TImportSource source = SourceOf({file});
@@ -252,6 +276,10 @@ bool TImportCommands::ImportMotherLiquor(const std::string& file) {
 
 bool TImportCommands::ImportMainTank(const std::string& file) {
     const std::string output = CsvImportOutputName(TCsvImportKind::Plain, {file});
+    if (const std::string refusal = OutputReplacesInput(output, {file}); !refusal.empty()) {
+        ShowBox(refusal);
+        return false;
+    }
     if (std::filesystem::exists(output) && !ConfirmOverwrite(output)) return OpenOutput(output);
     if (FermentationTable.size() <= 1) {
         ShowBox(MessageBoxText(LangSection::Label, kMotherLiquorKey) + " does not exist!");
@@ -260,6 +288,7 @@ bool TImportCommands::ImportMainTank(const std::string& file) {
     auto outcome = std::make_shared<TFermentationRead>();
     TImportJob job;
     job.OutputName = output;
+    job.Inputs = {file};
     job.Title = FermentationTitle(kMainTankKey);
     job.AskBeforeReplacing = false;  // asked above, before the recipes were looked for
     const TImportSource source = SourceOf({file});

@@ -178,6 +178,8 @@ void TfrmLongTerm::BitBtn1Click() {
         [&](const std::function<void()>& work) { failure = RunInBackground(title, progress, work); });
     if (!failure.empty()) lastResult_.Error = failure;
     if (lastResult_.Ok) {
+        if (!lastResult_.Notice.empty())
+            ShowMessageBox(reinterpret_cast<TOwnerWindow>(this), caption, lastResult_.Notice);
         accept();
         return;
     }

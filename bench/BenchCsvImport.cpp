@@ -136,8 +136,7 @@ BENCHMARK(BM_RealtimeImportRead)->Unit(benchmark::kMillisecond)->Iterations(1)->
 void BM_FromCharsReference(benchmark::State& state) {
     for (auto _ : state) {
         std::string text;
-        std::string error;
-        if (!ReadWholeFile(CsvPath(), text, error)) state.SkipWithError(error.c_str());
+        if (!ReadFileBytes(CsvPath(), text)) state.SkipWithError("the file cannot be read");
         std::vector<float> values;
         values.reserve(static_cast<size_t>(Rows) * Columns);
         const char* at = text.data();

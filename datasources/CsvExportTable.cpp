@@ -85,8 +85,12 @@ void AppendCsvValue(std::string& row, const TCsvColumn& column, size_t index) {
             return;
         }
         case TCsvValueKind::Number:
-            // Numbers never hold a comma or a quote: no quoting to look for.
-            row.append(FormatByMagnitude(column.Values[index], kCsvMagnitudeLimit, column.Decimals));
+            // Numbers never hold a comma or a quote: no quoting to look for. A NaN is written as the text
+            // the import reads back as NaN, not as an empty field (which reads as a missing value).
+            if (std::isnan(column.Values[index]))
+                row.append("NAN");
+            else
+                row.append(FormatByMagnitude(column.Values[index], kCsvMagnitudeLimit, column.Decimals));
             row.push_back(',');
             return;
     }

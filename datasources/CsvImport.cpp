@@ -9,6 +9,7 @@
 #include "datasources/ImportReading.h"
 #include "datasources/ImportText.h"
 #include "model/DateTime.h"
+#include "model/FieldCuts.h"
 #include "model/SafeParse.h"
 #include "model/TextFields.h"
 
@@ -130,8 +131,11 @@ TImportRead ReadPlainCsv(const TImportSource& source, TImportReading& reading, T
     TImportConnection connection = NewImportConnectionWithSeries(
         kImportConnectionNumber, source.CsvTimeBase, ImportFileTitle(file), static_cast<int32_t>(columns));
     TImportFields names(lines[0]);
-    for (size_t k = 1; k <= columns; ++k)
-        connection.Connection.Channels[k].Name = CutText(std::string(names.next()), kImportNameCapacity);
+    for (size_t k = 1; k <= columns; ++k) {
+        NameFieldChannel(connection.Connection.Number, static_cast<int>(k));
+        connection.Connection.Channels[k].Name =
+            CutToFieldWidth(std::string(names.next()), kImportNameCapacity, "Name");
+    }
     if (!ParseNumberRows(input, 2, connection.Series, rows, reading.tally(), progress)) return Cancelled();
 
     read.Data.StartTime = source.Now;
@@ -179,11 +183,12 @@ TImportRead ReadExportedCsv(const TImportSource& source, TImportReading& reading
     std::vector<TExportedColumn> kinds(columns, TExportedColumn::Number);
     for (size_t k = 1; k <= columns; ++k) {
         TChannelRecord& channel = connection.Connection.Channels[k];
+        NameFieldChannel(connection.Connection.Number, static_cast<int>(k));
         TImportSeries& series = connection.Series[k - 1];
-        channel.Name = CutText(std::string(names.next()), kImportNameCapacity);
-        channel.AdrNote = CutText(std::string(notes.next()), kImportNoteCapacity);
-        channel.Unit = CutText(std::string(units.next()), kCsvUnitCapacity);
-        const std::string type = CutText(std::string(types.next()), kCsvTypeCapacity);
+        channel.Name = CutToFieldWidth(std::string(names.next()), kImportNameCapacity, "Name");
+        channel.AdrNote = CutToFieldWidth(std::string(notes.next()), kImportNoteCapacity, "Adr/note");
+        channel.Unit = CutToFieldWidth(std::string(units.next()), kCsvUnitCapacity, "Unit");
+        const std::string type = CutToFieldWidth(std::string(types.next()), kCsvTypeCapacity, "Type");
         const int32_t length = SafeStrToInt(lengths.next());
         const std::string lowerType = LowerAscii(type);
         channel.Len = static_cast<uint16_t>(std::clamp<int32_t>(length, 0, kImportMaxTextLen));
@@ -283,7 +288,9 @@ TImportRead ReadTextFiles(const TImportSource& source, TImportReading& reading, 
     for (size_t k = 1; k <= source.Files.size(); ++k) {
         if (progress != nullptr && progress->cancelled()) return Cancelled();
         const std::string& file = source.Files[k - 1];
-        connection.Connection.Channels[k].Name = CutText(ImportFileTitle(file), kImportNameCapacity);
+        NameFieldChannel(connection.Connection.Number, static_cast<int>(k));
+        connection.Connection.Channels[k].Name =
+            CutToFieldWidth(ImportFileTitle(file), kImportNameCapacity, "Name");
         TImportText input;
         std::string error;
         const TImportTextStatus status = reading.open(k - 1, input, error);
@@ -449,20 +456,21 @@ TImportRead ReadRealtimeCsv(const TImportSource& source, TImportReading& reading
         fields->skip(1);
     for (size_t k = 1; k <= columns; ++k) {
         TChannelRecord& channel = connection.Connection.Channels[k];
-        channel.Name = CutText(std::string(names.next()), kImportNameCapacity);
-        channel.AdrNote = CutText(std::string(notes.next()), kImportNoteCapacity);
-        channel.Field = CutText(std::string(fieldTexts.next()), kCsvFieldCapacity);
-        channel.Unit = CutText(std::string(units.next()), kCsvUnitCapacity);
+        NameFieldChannel(connection.Connection.Number, static_cast<int>(k));
+        channel.Name = CutToFieldWidth(std::string(names.next()), kImportNameCapacity, "Name");
+        channel.AdrNote = CutToFieldWidth(std::string(notes.next()), kImportNoteCapacity, "Adr/note");
+        channel.Field = CutToFieldWidth(std::string(fieldTexts.next()), kCsvFieldCapacity, "Field");
+        channel.Unit = CutToFieldWidth(std::string(units.next()), kCsvUnitCapacity, "Unit");
         // Every column carries singles: a text or bit type would make the samples unreadable, so such a
         // column is stored as a number.
-        const std::string type = CutText(NormalizeTypeName(types.next()), kCsvTypeCapacity);
+        const std::string type = CutToFieldWidth(NormalizeTypeName(types.next()), kCsvTypeCapacity, "Type");
         const bool number = TypeNameToKind(type) == kValueKindNumber;
         channel.Type = number ? type : "REAL";
         channel.TypeCode = kSignalKindNumber;
         const int32_t length = SafeStrToInt(lengths.next());
         channel.Len =
             static_cast<uint16_t>(length > kImportMaxTextLen || length < 0 ? kImportMaxTextLen : length);
-        channel.Group = CutText(std::string(groups.next()), kCsvGroupCapacity);
+        channel.Group = CutToFieldWidth(std::string(groups.next()), kCsvGroupCapacity, "Group");
     }
     double headStep = 0;
     double headResolution = 0;
@@ -476,11 +484,17 @@ TImportRead ReadRealtimeCsv(const TImportSource& source, TImportReading& reading
                                   LineStampResolutionMs(lines, kRealtimeSecondTimeLine));
     }
     const TRealtimeRun run(lines, rows, headStep, headResolution);
+    // The data lines state their times unless the first leaves its time empty (then the import's moment
+    // starts an even run) or one of them is no date-time (told as such, and the run stays even).
+    bool timesStated = rows > 0 && !TImportFields(LineAt(lines, kRealtimeFirstDataLine)).next().empty();
+    const uint64_t notTimesBefore = tally.count(TImportFault::NotTime);
     std::vector<double> lineTimes;
     if (!ParseNumberRows(input, kRealtimeFirstDataLine, connection.Series, rows, tally, progress,
-                         TRowTime::Field, run.possible() ? &lineTimes : nullptr))
+                         TRowTime::Field, run.possible() || timesStated ? &lineTimes : nullptr))
         return Cancelled();
+    timesStated = timesStated && tally.count(TImportFault::NotTime) == notTimesBefore;
     double timeBase = kRealtimeDefaultTimeBase;
+    bool keepLineTimes = false;
     if (lines.size() >= kRealtimeSecondTimeLine) {
         const double runPeriod = run.periodMs(lineTimes);
         timeBase = runPeriod > 0 ? runPeriod : headStep;
@@ -489,6 +503,29 @@ TImportRead ReadRealtimeCsv(const TImportSource& source, TImportReading& reading
                 ImportLineError(file, kRealtimeSecondTimeLine,
                                 ImportMessage(kImportTimeOrderKey, {std::to_string(kRealtimeFirstTimeLine)}));
             return read;
+        }
+        // Times that do not run evenly are kept as the file states them, when each is later than the one
+        // before; a time that steps back refuses the file.
+        if (runPeriod <= 0 && timesStated && lineTimes.size() == rows) {
+            const double tolerance =
+                EvenStepTolerance(timeBase, LineStampResolutionMs(lines, kRealtimeFirstDataLine));
+            size_t firstUneven = 0;
+            uint64_t uneven = 0;
+            for (size_t i = 1; i < rows; ++i) {
+                const size_t line = input.lineNumber(kRealtimeFirstDataLine - 1 + i);
+                if (!(lineTimes[i] > lineTimes[i - 1])) {
+                    read.Error = ImportLineError(
+                        file, line, ImportMessage(kImportTimeOrderKey, {std::to_string(line - 1)}));
+                    return read;
+                }
+                if (std::abs((lineTimes[i] - lineTimes[i - 1]) * kMsPerDay - timeBase) > tolerance) {
+                    if (uneven++ == 0) firstUneven = line;
+                }
+            }
+            if (uneven != 0) {
+                tally.note(TImportFault::UnevenTimes, 0, firstUneven, uneven);
+                keepLineTimes = true;
+            }
         }
     }
     connection.Connection.PeriodMs = timeBase;
@@ -502,7 +539,8 @@ TImportRead ReadRealtimeCsv(const TImportSource& source, TImportReading& reading
                            input.lineNumber(kRealtimeFirstDataLine - 1));
     read.Data.SampleTimes.resize(rows);
     for (size_t i = 0; i < rows; ++i)
-        read.Data.SampleTimes[i] = start + static_cast<double>(i) * timeBase / kMsPerDay;
+        read.Data.SampleTimes[i] =
+            keepLineTimes ? lineTimes[i] : start + static_cast<double>(i) * timeBase / kMsPerDay;
     read.Data.StartTime = start;
     read.Data.TimeBaseMs = timeBase;
     read.Data.FrameCount = static_cast<uint32_t>(rows);
@@ -550,16 +588,17 @@ TImportRead ReadRowWiseCsv(const TImportSource& source, TImportReading& reading,
                                                                      : std::string();
         };
         TChannelRecord& channel = connection.Connection.Channels[k];
-        channel.Name = CutText(field(1), kImportNameCapacity);
-        channel.AdrNote = CutText(field(2), kImportNoteCapacity);
-        channel.Unit = CutText(field(3), kCsvUnitCapacity);
-        channel.CodeA = CutText(field(4), 15);
-        channel.NameA = CutText(field(5), 50);
-        channel.CodeB = CutText(field(6), 15);
-        channel.NameB = CutText(field(7), 50);
-        channel.CodeC = CutText(field(8), 15);
-        channel.NameC = CutText(field(9), 80);
-        channel.Id = CutText(field(10), 10);
+        NameFieldChannel(connection.Connection.Number, static_cast<int>(k));
+        channel.Name = CutToFieldWidth(field(1), kImportNameCapacity, "Name");
+        channel.AdrNote = CutToFieldWidth(field(2), kImportNoteCapacity, "Adr/note");
+        channel.Unit = CutToFieldWidth(field(3), kCsvUnitCapacity, "Unit");
+        channel.CodeA = CutToFieldWidth(field(4), 15, "CodeA");
+        channel.NameA = CutToFieldWidth(field(5), 50, "NameA");
+        channel.CodeB = CutToFieldWidth(field(6), 15, "CodeB");
+        channel.NameB = CutToFieldWidth(field(7), 50, "NameB");
+        channel.CodeC = CutToFieldWidth(field(8), 15, "CodeC");
+        channel.NameC = CutToFieldWidth(field(9), 80, "NameC");
+        channel.Id = CutToFieldWidth(field(10), 10, "id");
         start = tally.time(field(11), 0, lineNumber);
         timeBase = static_cast<double>(tally.number(field(12), 0, lineNumber)) * 1000.0;
         const int32_t count = tally.integer(field(13), 0, lineNumber);

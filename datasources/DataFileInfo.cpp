@@ -7,11 +7,13 @@
 #include "datasources/DataFileIo.h"
 #include "datasources/OpenedDataFiles.h"
 #include "model/DateTime.h"
+#include "model/FileRoadTexts.h"
 #include "model/LogWriter.h"
 #include "model/SafeParse.h"
 #include "model/TextFields.h"
 #include "platform/ByteLayout.h"
 #include "platform/CharBoundary.h"
+#include "platform/SystemReason.h"
 
 namespace qor {
 
@@ -26,7 +28,6 @@ constexpr int32_t kCodeNewerFormat = 1020;
 
 // Texts of the reports (section and key in the text table).
 constexpr int kInfoSystemInformationKey = 0;  // Message 0 "System information"
-constexpr int kFileNotExistingKey = 26;       // Message 26 "The data file is not existing!"
 constexpr int kFileIllicitKey = 28;           // Message 28 "The data file is illicit or may be destroyed!"
 constexpr int kNewerProgramLabelKey = 739;    // Label 739 "Please use QORClient.exe V9.0 to open ..."
 
@@ -39,20 +40,34 @@ struct TReportText {
     int key;
 };
 
+// A box with an owner window, a log line without one; the text names the file itself.
+void reportNamedFailure(TOwnerWindow owner, const std::string& fileName, int32_t code,
+                        const std::string& text) {
+    if (owner != 0) {
+        ShowMessageBox(owner, MessageBoxText(LangSection::Message, kInfoSystemInformationKey), text);
+        return;
+    }
+    WriteLogLine(true, std::string(kLogTag), code, fileName + "," + text);
+}
+
 void reportFailure(TOwnerWindow owner, const std::string& fileName, int32_t code, TReportText message) {
     if (owner != 0) {
         ShowMessageBox(owner, MessageBoxText(LangSection::Message, kInfoSystemInformationKey),
-                       fileName + "\r\r" + MessageBoxText(message.section, message.key));
+                       ShownFileName(fileName) + "\r\r" + MessageBoxText(message.section, message.key));
         return;
     }
     WriteLogLine(true, std::string(kLogTag), code, fileName + "," + LangText(message.section, message.key));
 }
 
-// A header whose text section cannot be where it says is reported like a file that is no data file: a
-// box with an owner window, a log line without one. It leaves no ".bad" marker: an unfinished file that
-// the server is still writing may look like this for a moment.
-void reportDamagedHeader(TOwnerWindow owner, const std::string& fileName) {
-    reportFailure(owner, fileName, kCodeNotADataFile, {LangSection::Message, kFileIllicitKey});
+// A header whose text section cannot be where it says is reported like a file that is no data file, or as
+// a file that ends early when the section would lie beyond its end. It leaves no ".bad" marker: an
+// unfinished file that the server is still writing may look like this for a moment.
+void reportDamagedHeader(TOwnerWindow owner, const std::string& fileName, bool endsEarly) {
+    if (endsEarly)
+        reportNamedFailure(owner, fileName, kCodeNotADataFile,
+                           FileRoadText(kFileEndsEarlyKey, {ShownFileName(fileName)}));
+    else
+        reportFailure(owner, fileName, kCodeNotADataFile, {LangSection::Message, kFileIllicitKey});
 }
 
 bool startsWith(std::string_view text, std::string_view prefix) {
@@ -104,12 +119,26 @@ size_t readIntoHeaderBuffer(int32_t handle, int64_t offset, size_t count, std::s
     return ReadDataFileAt(handle, offset, buffer.data(), count);
 }
 
+// Where the text section of a text-header file begins.
+uint32_t textSectionOffset(const TOpenedDataFile& file) {
+    int32_t textOffset = 0;
+    if (file.Format != kFormatCommon18) readHeaderValue(file.Handle, kTextOffsetField, textOffset);
+    return static_cast<uint32_t>(textOffset);  // a negative offset counts as a large one
+}
+
+// Whether the file ends before the header it begins with: the fixed part of a binary header, or the place
+// where a text header says its text section begins.
+bool headerEndsEarly(const TOpenedDataFile& file) {
+    const int64_t fileSize = DataFileSize(file.Handle);
+    if (!IsTextHeaderFormat(file.Format)) return fileSize < kOldLayoutSectionOffset;
+    const uint32_t offset = textSectionOffset(file);
+    return fileSize < kTextOffsetField + 4 || (offset > 32 && offset > fileSize);
+}
+
 // Reads the text section of a format 18..20 file into its header buffer; false when the section cannot lie
 // where the file says (an offset beyond the end, or a trailing section too large to be a header).
 bool readTextSection(const TOpenedDataFile& file, std::string& buffer) {
-    int32_t textOffset = 0;
-    if (file.Format != kFormatCommon18) readHeaderValue(file.Handle, kTextOffsetField, textOffset);
-    const uint32_t offset = static_cast<uint32_t>(textOffset);  // a negative offset counts as a large one
+    const uint32_t offset = textSectionOffset(file);
     const int64_t fileSize = DataFileSize(file.Handle);
     if (fileSize < 0) return false;
     if (offset <= 32) {
@@ -305,10 +334,11 @@ void GetRawDataFileInfo(TOwnerWindow owner, const std::string& fileName, int16_t
     // Every fact of the entry comes from this file: nothing of an earlier opening stays behind.
     CopyDataFileIdentity(TOpenedDataFile{}, file);
 
-    file.Handle = OpenDataFileForReading(fileName);
+    TReadOpening refusal;
+    file.Handle = OpenDataFileForReading(fileName, &refusal);
     if (!IsOpenDataFileHandle(file.Handle)) {
         file.Handle = 0;
-        reportFailure(owner, fileName, kCodeCannotOpen, {LangSection::Message, kFileNotExistingKey});
+        reportNamedFailure(owner, fileName, kCodeCannotOpen, ReadOpeningMessage(refusal, fileName));
         voidCandidateList(file);
         return;
     }
@@ -317,7 +347,15 @@ void GetRawDataFileInfo(TOwnerWindow owner, const std::string& fileName, int16_t
     file.ListIndex = listPosition;
 
     if (file.Format == kFormatNone) {
-        reportFailure(owner, fileName, kCodeNotADataFile, {LangSection::Message, kFileIllicitKey});
+        reportNamedFailure(owner, fileName, kCodeNotADataFile,
+                           DataFileSize(file.Handle) == 0
+                               ? ReadOpeningMessage(TReadOpeningStatus::Empty, 0, fileName)
+                               : NotOfKindMessage(fileName, kKindDataFileKey));
+        voidCandidateList(file);
+        return;
+    }
+    if (headerEndsEarly(file)) {
+        reportDamagedHeader(owner, fileName, true);
         voidCandidateList(file);
         return;
     }
@@ -328,7 +366,7 @@ void GetRawDataFileInfo(TOwnerWindow owner, const std::string& fileName, int16_t
     }
     if (IsTextHeaderFormat(file.Format)) {
         if (!readTextSection(file, headerBuffer(listPosition))) {
-            reportDamagedHeader(owner, fileName);
+            reportDamagedHeader(owner, fileName, false);
             voidCandidateList(file);
             return;
         }

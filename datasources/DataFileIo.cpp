@@ -1,6 +1,5 @@
 #include "datasources/DataFileIo.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -13,28 +12,12 @@ bool IsOpenDataFileHandle(int32_t handle) {
     return handle != 0 && handle != -1;
 }
 
-int32_t OpenDataFileForReading(const std::string& fileName) {
-    if (fileName.empty()) return -1;
-    int fd = -1;
-    do {
-        // Without blocking: opening a named pipe for reading would otherwise wait for a writer.
-        fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return -1;
-    // Only a regular file is a data file: a pipe, a device or a folder is refused as if it were missing.
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    // Descriptor 0 means "no file" in the tables; keep it for the standard input and take another.
-    if (fd == 0) {
-        const int other = ::fcntl(fd, F_DUPFD_CLOEXEC, 1);
-        ::close(fd);
-        fd = other;
-    }
-    return fd;
+int32_t OpenDataFileForReading(const std::string& fileName, TReadOpening* refusal) {
+    // An empty file opens: what it lacks is told as a file that is not a data file.
+    TReadOpening opening = OpenForReading(fileName, {.MayBeEmpty = true});
+    if (opening.opened()) return opening.release();
+    if (refusal != nullptr) *refusal = std::move(opening);
+    return -1;
 }
 
 void CloseDataFileHandle(int32_t handle) {

@@ -7,14 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/ReadOpening.h"
+
 namespace qor {
 
 // True for a handle that names an open file (neither 0 nor -1).
 bool IsOpenDataFileHandle(int32_t handle);
 
 // Opens a file for reading when it exists (other programs may go on reading and writing it); -1 when it
-// cannot be opened.
-int32_t OpenDataFileForReading(const std::string& fileName);
+// cannot be opened, with the true reason in *refusal (when given).
+int32_t OpenDataFileForReading(const std::string& fileName, TReadOpening* refusal = nullptr);
 
 // Closes a handle that names an open file; errors of the close are ignored.
 void CloseDataFileHandle(int32_t handle);

@@ -27,6 +27,7 @@
 #include "model/Systems.h"
 #include "platform/ByteLayout.h"
 #include "platform/PlatformPaths.h"
+#include "platform/SystemReason.h"
 
 namespace qor {
 
@@ -179,7 +180,7 @@ bool Emit(int32_t set, const void* data, size_t count) {
     }
     if (Sets[set].Failed) return false;
     if (count > 0 && std::fwrite(data, 1, count, file) != count) {
-        MarkFailed(set, std::strerror(errno));
+        MarkFailed(set, SystemReason(errno));
         return false;
     }
     Sets[set].Position += count;
@@ -261,14 +262,14 @@ public:
         }
         if (const int error = BlockQueues[set_].failure(); error != 0) {
             BlockQueues[set_].discard();
-            MarkFailed(set_, std::strerror(error));
+            MarkFailed(set_, SystemReason(error));
             return;
         }
         if (::fseeko(file, static_cast<off_t>(Sets[set_].Position), SEEK_SET) != 0) {
             BlockQueues[set_].discard();
-            MarkFailed(set_, std::strerror(errno));
+            MarkFailed(set_, SystemReason(errno));
         } else if (!BlockQueues[set_].submit(::fileno(file), offset_)) {
-            MarkFailed(set_, std::strerror(errno));
+            MarkFailed(set_, SystemReason(errno));
         }
     }
 
@@ -280,7 +281,7 @@ private:
 
 // Waits until every batch of the set's file is written; a failure is marked.
 void AwaitBlockBatches(int32_t set) {
-    if (const int error = BlockQueues[set].drain(); error != 0) MarkFailed(set, std::strerror(error));
+    if (const int error = BlockQueues[set].drain(); error != 0) MarkFailed(set, SystemReason(error));
 }
 
 // Writes the signal's block with `count` entries in one piece (count, then the scrambled entries: a text's
@@ -803,9 +804,9 @@ bool FlushDataFile(int32_t bufferSet) {
         if (!set.Failed &&
             (std::fflush(file) != 0 || std::fseek(file, kHeaderFrameCountOffset, SEEK_SET) != 0 ||
              std::fwrite(frameCount.data(), 1, frameCount.size(), file) != frameCount.size())) {
-            MarkFailed(bufferSet, std::strerror(errno));
+            MarkFailed(bufferSet, SystemReason(errno));
         }
-        if (std::fclose(file) != 0) MarkFailed(bufferSet, std::strerror(errno));
+        if (std::fclose(file) != 0) MarkFailed(bufferSet, SystemReason(errno));
         WriterFileHandles[bufferSet] = nullptr;
     }
     WriterFrameCount = 0;
@@ -857,7 +858,7 @@ bool CreateDataFile(int32_t bufferSet) {
     CurrentDataFileName = created;
     set.FileName = created;
     if (file == nullptr) {
-        Log(2002, "Create data file failed! " + Quoted(created) + ", " + std::strerror(error));
+        Log(2002, "Create data file failed! " + Quoted(created) + ", " + SystemReason(error));
         set.Failed = true;
         DataFileCreating = 0;
         return false;
@@ -868,7 +869,7 @@ bool CreateDataFile(int32_t bufferSet) {
     WriterFileHandles[bufferSet] = file;
     WriteFileHead(bufferSet);
     if (!set.Failed && std::fflush(file) != 0)
-        MarkFailed(bufferSet, std::strerror(errno));  // the head is on disk
+        MarkFailed(bufferSet, SystemReason(errno));  // the head is on disk
     DataFileCreating = 0;
     Log(2006, "Create data file finished.");
     return !set.Failed;

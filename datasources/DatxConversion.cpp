@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "datasources/DataFileWriter.h"
+#include "datasources/OutputFromInput.h"
 #include "model/DateTime.h"
+#include "model/FileRoadTexts.h"
 #include "model/LogWriter.h"
 #include "platform/ByteLayout.h"
+#include "platform/ReadOpening.h"
 
 namespace qor {
 
@@ -103,21 +104,20 @@ TDatxRead ParseDatxBytes(const std::vector<uint8_t>& bytes, double now) {
         }
         read.Data.Connections.push_back(std::move(connection));
     }
-    const bool anyVariable = std::any_of(heads.begin(), heads.end(), [](const THead& head) { return head.Variables > 0; });
-    if (!anyVariable) read.Error = TDatxError::Variable;
     return read;
 }
 
 TDatxRead ReadDatxFile(const std::string& input, double now) {
-    std::ifstream file(input, std::ios::binary);
-    if (!file) {
-        TDatxRead read;
-        read.Error = TDatxError::File;
-        return read;
+    std::string read;
+    int error = 0;
+    const TReadOpeningStatus status = ReadWholeFile(input, read, error);
+    if (status != TReadOpeningStatus::Opened) {
+        TDatxRead refused;
+        refused.Error = TDatxError::File;
+        refused.Refusal = ReadOpeningMessage(status, error, input);
+        return refused;
     }
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
-                                     std::istreambuf_iterator<char>());
-    return ParseDatxBytes(bytes, now);
+    return ParseDatxBytes(std::vector<uint8_t>(read.begin(), read.end()), now);
 }
 
 bool ConvertDatxToDat(TOwnerWindow owner, const std::string& input) {
@@ -125,6 +125,16 @@ bool ConvertDatxToDat(TOwnerWindow owner, const std::string& input) {
     std::error_code ignored;
     if (std::filesystem::exists(output, ignored)) return true;
     TDatxRead read = ReadDatxFile(input, NowDateTime());
+    if (!read.Refusal.empty()) {
+        ShowMessageBox(owner, MessageBoxText(LangSection::Message, kDatxCaptionKey), read.Refusal);
+        return false;
+    }
+    if (read.Error == TDatxError::None) {
+        if (const std::string nothing = OutputOfNothing(read.Data, input); !nothing.empty()) {
+            ShowMessageBox(owner, MessageBoxText(LangSection::Message, kDatxCaptionKey), nothing);
+            return false;
+        }
+    }
     if (read.Error != TDatxError::None) {
         const int key =
             kDatxFirstErrorKey + static_cast<int>(read.Error) - static_cast<int>(TDatxError::File);

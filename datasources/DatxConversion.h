@@ -28,6 +28,7 @@ enum class TDatxError : uint8_t { None, File, Telegram, Variable, VariableData }
 
 struct TDatxRead {
     TDatxError Error = TDatxError::None;
+    std::string Refusal;  // a file that could not be opened: the message naming the true reason
     TImportData Data;
 };
 

@@ -9,6 +9,7 @@
 #include "datasources/ImportReading.h"
 #include "datasources/ImportText.h"
 #include "model/DateTime.h"
+#include "model/FieldCuts.h"
 #include "model/LogWriter.h"
 #include "model/SafeParse.h"
 #include "model/TextFields.h"
@@ -233,7 +234,7 @@ TFermentationRead ReadMotherLiquorImport(const TImportSource& source, TWorkProgr
         result.Recipes[static_cast<size_t>(j)] = recipe;
         TChannelRecord& flow = connection.Connection.Channels[static_cast<size_t>(j)];
         TChannelRecord& amount = connection.Connection.Channels[static_cast<size_t>(m + j)];
-        flow.Name = CutText(FormatRecoveryLabel(line), kImportNameCapacity);
+        flow.Name = CutToFieldWidth(FormatRecoveryLabel(line), kImportNameCapacity, "Name");
         flow.Unit = "Kg/Hr";
         amount.Unit = "Kg";
         std::vector<float>& flowValues = connection.Series[static_cast<size_t>(j) - 1].Values;
@@ -241,9 +242,9 @@ TFermentationRead ReadMotherLiquorImport(const TImportSource& source, TWorkProgr
         flowValues = RecoveryProfile(recipe);
         amountValues = RunningRecovery(flowValues, TAmountStep::FlowOfSameMinute);
         if (!recipe.Name.empty()) {
-            amount.Name = CutText(Gbk("回收量_") + recipe.Name + "_" + recipe.SecondName +
-                                      RecoveryStatistics(recipe, amountValues.back()),
-                                  kImportNameCapacity);
+            amount.Name = CutToFieldWidth(Gbk("回收量_") + recipe.Name + "_" + recipe.SecondName +
+                                              RecoveryStatistics(recipe, amountValues.back()),
+                                          kImportNameCapacity, "Name");
         }
         if (progress != nullptr) progress->advance();
     }
@@ -297,7 +298,8 @@ TFermentationRead ReadMainTankImport(const TImportSource& source, const std::vec
     last += kTankExtraDays;
     const int32_t minutes = rows == 0 ? 0 : MinuteIndex(last - first);
     const int32_t channels = tmax + 1;
-    if (minutes < 1) {
+    // A table without a single tank (a file picked by mistake) fills nothing: no data file of zeros.
+    if (minutes < 1 || tmax < 1) {
         read.Error = ImportFileError(file, ImportMessage(kImportNoFillsKey));
         return result;
     }

@@ -15,10 +15,10 @@
 #include "datasources/ReplacingFile.h"
 #include "model/ConnectionImage.h"
 #include "model/Descramble.h"
+#include "model/FieldCuts.h"
 #include "model/SafeParse.h"
 #include "model/SystemSettings.h"
 #include "platform/ByteLayout.h"
-#include "platform/CharBoundary.h"
 
 namespace qor {
 
@@ -91,13 +91,9 @@ std::vector<uint8_t> HeaderAndSection(const TImportData& data) {
 
 }  // namespace
 
-std::string CutText(const std::string& text, size_t capacity) {
-    return CutAtCharBoundary(text, capacity);
-}
-
 TChannelRecord NewImportChannel(const std::string& name) {
     TChannelRecord channel;
-    channel.Name = CutText(name, kImportNameCapacity);
+    channel.Name = CutToFieldWidth(name, kImportNameCapacity, "Name");
     channel.Gain = 1.0f;
     channel.Type = "REAL";
     channel.TypeCode = kSignalKindNumber;
@@ -111,7 +107,7 @@ TConnection NewImportConnection(int32_t number, double periodMs, const std::stri
     connection.ChannelCount = static_cast<int16_t>(std::clamp(channelCount, 0, kImportMaxChannels));
     connection.PeriodMs = periodMs;
     connection.Kind = kImportConnectionKind;
-    connection.Note = CutText(note, kImportNoteCapacity);
+    connection.Note = CutToFieldWidth(note, kImportNoteCapacity, "Note");
     connection.Channels.assign(static_cast<size_t>(connection.ChannelCount) + 1, NewImportChannel(""));
     connection.Channels[0] = TChannelRecord{};
     return connection;

@@ -89,9 +89,6 @@ TChannelRecord NewImportChannel(const std::string& name);
 TImportConnection NewImportConnectionWithSeries(int32_t number, double periodMs, const std::string& note,
                                                 int32_t channelCount);
 
-// The text cut to at most `capacity` characters.
-std::string CutText(const std::string& text, size_t capacity);
-
 // The kind code of the channel's series in the index: 7 text, 9 bit, 5 number.
 uint8_t ImportSeriesKind(const TChannelRecord& channel);
 

@@ -23,7 +23,7 @@ struct TFaultText {
 constexpr TFaultText kFaultTexts[] = {
     {TImportFault::NotNumber, kImportNotNumbersKey},      {TImportFault::Missing, kImportMissingKey},
     {TImportFault::LeftOut, kImportLeftOutKey},           {TImportFault::NotTime, kImportNotTimesKey},
-    {TImportFault::LinesLeftOut, kImportLinesLeftOutKey},
+    {TImportFault::LinesLeftOut, kImportLinesLeftOutKey}, {TImportFault::UnevenTimes, kImportUnevenTimesKey},
 };
 static_assert(std::size(kFaultTexts) == kImportFaultKinds, "every kind of fault is told");
 

@@ -20,8 +20,8 @@ namespace qor {
 
 // NotTime: a date-time field that forms no date-time (read as the time it was read); LinesLeftOut: lines
 // beyond the most samples an import takes.
-enum class TImportFault : uint8_t { NotNumber, Missing, LeftOut, NotTime, LinesLeftOut };
-inline constexpr size_t kImportFaultKinds = 5;
+enum class TImportFault : uint8_t { NotNumber, Missing, LeftOut, NotTime, LinesLeftOut, UnevenTimes };
+inline constexpr size_t kImportFaultKinds = 6;
 
 // The faults met while fields were read; counted from any number of threads at once.
 class TImportTally {

@@ -209,14 +209,33 @@ float ParseImportFloat(std::string_view field) {
                 return static_cast<float>(value);
         }
     }
+    float special = 0;
+    if (ReadExportedSpecialValue(field, special)) return special;
     return SafeStrToFloat(field);
+}
+
+bool ReadExportedSpecialValue(std::string_view field, float& value) {
+    if (field == "INF")
+        value = std::numeric_limits<float>::infinity();
+    else if (field == "-INF")
+        value = -std::numeric_limits<float>::infinity();
+    else if (field == "NAN")
+        value = std::numeric_limits<float>::quiet_NaN();
+    else
+        return false;
+    return true;
 }
 
 bool ReadImportNumber(std::string_view field, float& value) {
     value = ParseImportFloat(field);
     if (field.empty()) return false;
+    float special = 0;
+    if (ReadExportedSpecialValue(field, special)) return true;
     double strict = 0;
-    return field == "pi" || field == "e" || StrictStrToDouble(field, strict);
+    if (field == "pi" || field == "e") return true;
+    // A number beyond what a single holds is stored as what it became, and counted like a field that is
+    // not a number: the value kept is not the value the file states.
+    return StrictStrToDouble(field, strict) && std::abs(strict) <= std::numeric_limits<float>::max();
 }
 
 std::string WithoutLastFour(const std::string& fileName) {

@@ -112,8 +112,12 @@ size_t CountImportFields(std::string_view line);
 
 // SafeStrToFloat of a trimmed field; plain decimal numbers take a short road with the same result.
 float ParseImportFloat(std::string_view field);
-// The same value, and whether the field is a number as it stands: not empty and nothing of it dropped.
+// The same value, and whether the field is a number as it stands: not empty, nothing of it dropped, and
+// within what a single holds (a magnitude beyond it is counted with the fields that are not numbers).
 bool ReadImportNumber(std::string_view field, float& value);
+// The texts the exports write for values that are no finite number ("INF", "-INF", "NAN"; see
+// FormatNumber), read back as those values. False for any other text.
+bool ReadExportedSpecialValue(std::string_view field, float& value);
 
 // The file's name without its folder and without its last four characters ("D:\x\abc.csv" -> "abc").
 std::string ImportFileTitle(const std::string& fileName);

@@ -15,11 +15,14 @@
 #include "datasources/OpenedDataFiles.h"
 #include "datasources/RecordingTrigger.h"
 #include "model/DateTime.h"
+#include "model/FileRoadTexts.h"
 #include "model/SafeParse.h"
 #include "model/SystemSettings.h"
 #include "model/Systems.h"
 #include "platform/ByteLayout.h"
 #include "platform/PlatformPaths.h"
+#include "platform/ReadOpening.h"
+#include "platform/SystemReason.h"
 
 namespace qor {
 
@@ -55,25 +58,12 @@ std::string FolderPath(const std::string& folder) {
 
 // The whole snapshot, when it can be read whole and holds at least `minimum` bytes.
 bool ReadSnapshot(const std::string& name, std::vector<uint8_t>& buffer, size_t& size, size_t minimum) {
-    const int handle = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (handle < 0) return false;
-    struct stat status {};
-    bool ok = ::fstat(handle, &status) == 0 && status.st_size >= 0 &&
-              static_cast<size_t>(status.st_size) >= minimum;
-    if (ok) {
-        size = static_cast<size_t>(status.st_size);
-        if (buffer.size() < size + kLongTermFrameSpare) buffer.resize(size + kLongTermFrameSpare);
-        size_t done = 0;
-        while (done < size) {
-            const ssize_t got = ::read(handle, buffer.data() + done, size - done);
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) break;
-            done += static_cast<size_t>(got);
-        }
-        ok = done == size;
-    }
-    ::close(handle);
-    return ok;
+    const TReadOpening snapshot = OpenForReading(name, {.MayBeEmpty = true});
+    if (!snapshot.opened() || snapshot.Size < minimum) return false;
+    size = static_cast<size_t>(snapshot.Size);
+    if (buffer.size() < size + kLongTermFrameSpare) buffer.resize(size + kLongTermFrameSpare);
+    int error = 0;
+    return ReadOpenedAt(snapshot.Handle, 0, buffer.data(), size, error) == size;
 }
 
 // What the build changes for its run, put back however the build ends.
@@ -200,14 +190,19 @@ TLongTermResult WriteLongTermFile(const TLongTermRequest& request, const TLongTe
     MonitorFeedOff = false;
     const bool flushed = FlushDataFile(ActiveBufferSet);
     UseGivenStartTime = false;
-    if (progress.cancelled() || !written || !flushed) {
+    const bool ofNothing = result.SnapshotsUsed == 0;
+    if (progress.cancelled() || !written || !flushed || ofNothing) {
         result.Cancelled = progress.cancelled();
         if (!result.Cancelled)
-            result.Error = "The data file could not be written (the reason is in the daily log).";
+            result.Error = ofNothing ? FileRoadText(kNoSnapshotKey, {ShownFileName(folder)})
+                                     : "The data file could not be written (the reason is in the daily log).";
         RemoveWorkFiles(result.FileNames, workFolder);
         result.FileNames.clear();
         return result;
     }
+    if (result.SnapshotsUsed < result.Steps)
+        result.Notice = FileRoadText(kFilledStepsKey, {std::to_string(result.Steps - result.SnapshotsUsed),
+                                                       std::to_string(result.Steps)});
     // The finished files take the name of the range in the snapshot folder.
     std::vector<std::string> finished;
     for (size_t n = 0; n < result.FileNames.size(); ++n) {
@@ -218,7 +213,7 @@ TLongTermResult WriteLongTermFile(const TLongTermRequest& request, const TLongTe
         std::filesystem::rename(result.FileNames[n], name, error);
         if (error) {
             result.Error = "The data file \"" + result.FileNames[n] + "\" could not be renamed to \"" + name +
-                           "\": " + error.message();
+                           "\": " + SystemReason(error);
             finished.push_back(result.FileNames[n]);
         } else {
             finished.push_back(name);
@@ -313,7 +308,7 @@ TLongTermResult RunLongTermBuild(const TLongTermRequest& request, TWorkProgress&
     std::error_code error;
     std::filesystem::create_directories(workFolder, error);
     if (error) {
-        result.Error = "The folder \"" + workFolder + "\" cannot be created: " + error.message();
+        result.Error = "The folder \"" + workFolder + "\" cannot be created: " + SystemReason(error);
         return result;
     }
     const TLongTermSettingsScope scope(request.StepSeconds, workFolder);

@@ -7,7 +7,8 @@
 // Snapshot folder F (ends with a separator): one file per second, F + "yyyy-mm-dd\hh\hhmmss.dat". A snapshot
 // counts when it can be read whole and holds at least AllFramesSize bytes: the combined frame of the current
 // configuration, connection i's values being the RingFrameBytes - 14 bytes 14 bytes after its FrameOffset.
-// A missing or short snapshot repeats the previous step's values (zeros before the first one).
+// A missing or short snapshot repeats the previous step's values (zeros before the first one), and the
+// result tells how many steps were so filled; without a single snapshot nothing is written.
 //
 // What the window of the builder decides (the span limit and its texts, the range of the two calendar days)
 // is here too, so that tests reach it without a window.
@@ -73,6 +74,9 @@ struct TLongTermResult {
         FileNames;  // the finished files (more than one only beyond the writer's size limit)
     int64_t Steps = 0;
     int64_t SnapshotsUsed = 0;
+    // Steps without a whole snapshot were filled: how many, to be told once the file is written. A build
+    // that found no snapshot at all writes nothing (Error says so).
+    std::string Notice;
 };
 
 // Runs `work` off the GUI thread and returns when it has ended (the window shows its progress meanwhile).

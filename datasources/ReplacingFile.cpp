@@ -1,4 +1,5 @@
 #include "datasources/ReplacingFile.h"
+#include "platform/SystemReason.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -41,7 +42,7 @@ bool TReplacingFile::open() {
             file_ = ::fdopen(handle, "wb");
             if (file_ == nullptr) {
                 ::close(handle);
-                fail(std::strerror(errno));
+                fail(SystemReason(errno));
                 return false;
             }
             buffer_.resize(kReplacingFileBufferBytes);
@@ -50,13 +51,13 @@ bool TReplacingFile::open() {
         }
         if (errno != EEXIST) break;
     }
-    fail(std::strerror(errno));
+    fail(SystemReason(errno));
     return false;
 }
 
 void TReplacingFile::write(const void* bytes, size_t size) {
     if (failed_ || size == 0 || file_ == nullptr) return;
-    if (std::fwrite(bytes, 1, size, file_) != size) fail(std::strerror(errno));
+    if (std::fwrite(bytes, 1, size, file_) != size) fail(SystemReason(errno));
     position_ += size;
 }
 
@@ -64,12 +65,12 @@ bool TReplacingFile::commit() {
     if (file_ == nullptr) return false;
     const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
-    if (!closed && !failed_) fail(std::strerror(errno));
+    if (!closed && !failed_) fail(SystemReason(errno));
     if (failed_) return false;
     std::error_code renameError;
     std::filesystem::rename(temporary_, target_, renameError);
     if (renameError) {
-        fail(renameError.message());
+        fail(SystemReason(renameError));
         return false;
     }
     committed_ = true;

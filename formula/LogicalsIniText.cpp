@@ -7,6 +7,8 @@
 #include <iterator>
 
 #include "model/SafeParse.h"
+#include "platform/ReadOpening.h"
+#include "platform/SystemReason.h"
 
 namespace qor {
 
@@ -41,14 +43,12 @@ std::string LogicalSectionName(std::string_view trimmedLine) {
 }
 
 TLogicalsIniText::TLogicalsIniText(std::string fileName) : fileName_(std::move(fileName)) {
-    std::ifstream file(fileName_, std::ios::binary);
-    if (!file) {
-        readable_ = !QFile::exists(QFile::decodeName(fileName_.c_str()));
-        return;
-    }
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) {
-        readable_ = false;
+    std::string bytes;
+    int error = 0;
+    const TReadOpeningStatus status = ReadWholeFile(fileName_, bytes, error, {.MayBeEmpty = true});
+    if (status != TReadOpeningStatus::Opened) {
+        // A file that is not there yet is an empty list; one that is there and cannot be read is not.
+        readable_ = status == TReadOpeningStatus::Missing;
         return;
     }
     size_t begin = 0;
@@ -141,10 +141,10 @@ bool TLogicalsIniText::Save(std::string* errorText) const {
         }
     QSaveFile file(QFile::decodeName(fileName_.c_str()));
     if (!file.open(QIODevice::WriteOnly))
-        return fail("Cannot write " + fileName_ + ": " + file.errorString().toStdString());
+        return fail("Cannot write " + fileName_ + ": " + SystemReason(file.errorString()));
     if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
         !file.commit())
-        return fail("Cannot write " + fileName_ + ": " + file.errorString().toStdString());
+        return fail("Cannot write " + fileName_ + ": " + SystemReason(file.errorString()));
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include "model/DateTime.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
+#include "platform/SystemReason.h"
 
 namespace qor {
 
@@ -130,7 +131,7 @@ TReportOutcome RunWordReport(const TWordReport& report, std::string* savedPath) 
         if (!report.Print) return TReportOutcome::Written;
         printFolder = std::make_shared<QTemporaryDir>();
         if (!printFolder->isValid()) {
-            reportFailure("No temporary folder for printing: " + printFolder->errorString().toStdString());
+            reportFailure("No temporary folder for printing: " + SystemReason(printFolder->errorString()));
             return TReportOutcome::Failed;
         }
         printed = printFolder->filePath(QFileInfo(QString::fromStdString(target)).fileName()).toStdString();

@@ -11,6 +11,7 @@
 #include "model/ProgramFolders.h"
 #include "model/ServerFileMaps.h"
 #include "model/Systems.h"
+#include "platform/ReadOpening.h"
 #include "platform/SharedMemory.h"
 
 namespace qor {
@@ -88,17 +89,15 @@ void THmiFrameImage::clear() {
 }
 
 bool THmiFrameImage::loadSnapshot(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
+    const TReadOpening file = OpenForReading(path, {.MayBeEmpty = true});
     std::vector<uint8_t> content;
     bool ok = false;
-    if (file) {
-        file.seekg(0, std::ios::end);
-        const std::streamoff size =
-            std::min<std::streamoff>(file.tellg(), static_cast<std::streamoff>(kMaxSnapshotBytes));
-        if (size >= static_cast<std::streamoff>(AllFrames())) {
-            content.resize(static_cast<size_t>(size));
-            file.seekg(0);
-            ok = static_cast<bool>(file.read(reinterpret_cast<char*>(content.data()), size));
+    if (file.opened()) {
+        const size_t size = static_cast<size_t>(std::min<uint64_t>(file.Size, kMaxSnapshotBytes));
+        if (size >= AllFrames()) {
+            content.resize(size);
+            int error = 0;
+            ok = ReadOpenedAt(file.Handle, 0, content.data(), size, error) == size;
         }
     }
     std::lock_guard lock(mutex_);

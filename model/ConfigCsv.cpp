@@ -11,6 +11,7 @@
 #include "model/Ipv4Text.h"
 #include "model/LastErrorText.h"
 #include "model/LogWriter.h"
+#include "model/OneBoxText.h"
 #include "model/SafeParse.h"
 #include "model/TextFields.h"
 #include "model/TextInput.h"
@@ -300,10 +301,21 @@ std::vector<TSection> ScanSections(std::string_view text) {
     return sections;
 }
 
-void Report(const TConfigMessageReporter& report, const std::string& text) {
-    WriteLogLine(true, kLogTag, 1, text);
-    if (report) report(LangTextAt(kTextSystemInformation), text);
-}
+// What the load has to say, each line to the log as it comes and all of it to the user in one message at
+// the end (TellOnce), so that a file with many faulty sections gives one box on every road that loads it.
+class TLoadMessages {
+public:
+    void Add(const std::string& text) {
+        WriteLogLine(true, kLogTag, 1, text);
+        texts_.push_back(text);
+    }
+    void TellOnce(const TConfigMessageReporter& report) const {
+        if (report && !texts_.empty()) report(LangTextAt(kTextSystemInformation), OneBoxText(texts_));
+    }
+
+private:
+    std::vector<std::string> texts_;
+};
 
 }  // namespace
 
@@ -516,8 +528,8 @@ TConfigCsvLayout ConfigCsvLayout(std::string_view text) {
 
 TTextInputStatus ReadConfigCsvInput(const std::string& fileName, std::string& text, TTextInput& input) {
     std::string bytes;
-    input = TTextInput{};
-    if (!ReadWholeFile(fileName, bytes, input.Reason)) return TTextInputStatus::Unreadable;
+    if (ReadTextInputBytes(fileName, bytes, input) != TTextInputStatus::Read)
+        return TTextInputStatus::Unreadable;
     const TTextInputStatus status = DecodeTextInput(bytes, input, CurrentLang);
     if (status != TTextInputStatus::Read) return status;
     // A text that needed no conversion is kept byte for byte (a UTF-8 mark before plain ASCII included),
@@ -577,20 +589,21 @@ bool LoadConfigCsv(const std::string& fileName, const TConfigMessageReporter& re
         return false;
     }
 
+    TLoadMessages messages;
     ConnectionCount = 0;
     for (const TConfigCsvSectionPlace& section : layout.Sections) {
         if (section.Code != kHeaderValid) {
             if (!IsSystemIniSection(section.Name) && CountCommas(section.Name) >= 2)
-                Report(report, section.Name + "\r\r" + ConnectionHeaderMessage(section.Code));
+                messages.Add(section.Name + "\r\r" + ConnectionHeaderMessage(section.Code));
             continue;
         }
         if (section.Connection == 0) {
             // Rather than overwrite the hundredth connection with every further one, the load stops here
             // and says what it left out.
-            Report(report, fileName + ": only the first " + std::to_string(kMaxConnections) +
-                               " connections are loaded; \"" + section.Name +
-                               "\" and the sections after it "
-                               "are left out.");
+            messages.Add(fileName + ": only the first " + std::to_string(kMaxConnections) +
+                         " connections are loaded; \"" + section.Name +
+                         "\" and the sections after it "
+                         "are left out.");
             break;
         }
         ConnectionCount = section.Connection;
@@ -612,7 +625,7 @@ bool LoadConfigCsv(const std::string& fileName, const TConfigMessageReporter& re
     // The records are reused in place: alarms of the previous configuration are no longer active.
     ClearAlarmStartTimes();
     const TConnectionSetupResult setup = FinishConnectionSetup();
-    for (const TRefusedConnection& refused : setup.Refused) Report(report, refused.Message);
+    for (const TRefusedConnection& refused : setup.Refused) messages.Add(refused.Message);
     // Two connections of one number (an older file): each keeps its place in the table and the trees, but a
     // reference by number reaches the first one only; the user hears which numbers.
     if (const std::vector<int32_t> twice = DuplicateConnectionNumbers(Connections, ConnectionCount);
@@ -622,9 +635,10 @@ bool LoadConfigCsv(const std::string& fileName, const TConfigMessageReporter& re
         std::string message = LangText(LangSection::Label, kTextDuplicateNumbers);
         if (const size_t at = message.find("%2"); at != std::string::npos) message.replace(at, 2, numbers);
         if (const size_t at = message.find("%1"); at != std::string::npos) message.replace(at, 2, fileName);
-        Report(report, message);
+        messages.Add(message);
     }
-    if (!changed.empty()) Report(report, changed);
+    if (!changed.empty()) messages.Add(changed);
+    messages.TellOnce(report);
     // A later save keeps the lines of what it did not change; the text is what was read, before the commas
     // of its bracketed parts were protected.
     const std::string readText(read);

@@ -11,6 +11,7 @@
 #include "model/ConfigCsvWriter.h"
 #include "model/SafeParse.h"
 #include "model/TextInput.h"
+#include "platform/ReadOpening.h"
 
 namespace qor {
 
@@ -41,11 +42,9 @@ std::optional<std::string> fileText(const std::string& fileName) {
             return text;
         case TTextInputStatus::Empty:
             return std::string();
-        case TTextInputStatus::NotText: {
-            std::string reason;
-            if (ReadWholeFile(fileName, text, reason)) return text;
+        case TTextInputStatus::NotText:
+            if (ReadFileBytes(fileName, text)) return text;
             return std::nullopt;
-        }
         case TTextInputStatus::Unreadable:
             break;
     }

@@ -14,8 +14,10 @@
 #include "model/ConfigCsv.h"
 #include "model/ConfigCsvMerge.h"
 #include "model/DateTime.h"
+#include "model/FieldCuts.h"
 #include "model/SafeParse.h"
 #include "model/UnitLang.h"
+#include "platform/SystemReason.h"
 
 namespace qor {
 
@@ -67,12 +69,14 @@ bool CommaInsideBrackets(std::string_view text) {
 // blanks (every other column, whose reader would cut the text there).
 enum class TCommaRule { Keep, Grave, Blank };
 
-// Name, Adr/note and Unit mended in the record itself, and only where needed.
-void NormalizeInPlace(std::string& text, bool blankAllCommas) {
+// Name, Adr/note and Unit mended in the record itself, and only where needed; a mended text is told.
+void NormalizeInPlace(std::string& text, bool blankAllCommas, std::string_view column) {
     if (std::none_of(text.begin(), text.end(), [](char c) { return c == ':' || c == ',' || IsLineBreak(c); }))
         return;
-    text = NormalizeCsvText(text);
-    if (blankAllCommas) std::replace(text.begin(), text.end(), ',', ' ');
+    std::string mended = NormalizeCsvText(text);
+    if (blankAllCommas) std::replace(mended.begin(), mended.end(), ',', ' ');
+    NoteFieldBlanks(column, text, mended);
+    text = std::move(mended);
 }
 
 // The connection line's texts may not hold what ends its fields or its section name.
@@ -186,9 +190,9 @@ private:
 
 void AddChannelFields(TChannelRecord& ch, TFieldArena& arena) {
     // The mended texts go back into the record: a reload gives the same.
-    NormalizeInPlace(ch.Name, false);
-    NormalizeInPlace(ch.AdrNote, false);
-    NormalizeInPlace(ch.Unit, true);
+    NormalizeInPlace(ch.Name, false, "Name");
+    NormalizeInPlace(ch.AdrNote, false, "Adr/note");
+    NormalizeInPlace(ch.Unit, true, "Unit");
     arena.AddText(ch.Name, TCommaRule::Grave);
     arena.AddText(ch.AdrNote, TCommaRule::Grave);
     arena.AddText(ch.Unit, TCommaRule::Blank);
@@ -261,7 +265,10 @@ void AppendConfigCsvBlock(TConnection& connection, std::string& out) {
     const size_t keyWidth = 2 + std::to_string(connection.ChannelCount).size() + 1;
 
     TFieldArena arena(static_cast<size_t>(count));
-    for (int n = 1; n <= count; ++n) AddChannelFields(connection.Channels[n], arena);
+    for (int n = 1; n <= count; ++n) {
+        NameFieldChannel(connection.Number, n);
+        AddChannelFields(connection.Channels[n], arena);
+    }
 
     std::array<size_t, kConfigCsvColumnCount> widths{};
     std::array<size_t, kConfigCsvColumnCount> shortest{};
@@ -378,7 +385,7 @@ bool ReplaceFileText(const std::string& fileName, const std::string& text, std::
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
         !file.commit()) {
-        reason = file.errorString().toStdString();
+        reason = SystemReason(file.errorString());
         return false;
     }
     return true;
@@ -399,7 +406,7 @@ TConfigCsvWrite SaveConfigCsvWithBackup(const std::string& fileName, TConfigurat
         QFile original(target);
         if (!QFile::exists(backup) && !original.copy(backup)) {
             result.BackupFailed = true;
-            result.Reason = original.errorString().toStdString();
+            result.Reason = SystemReason(original.errorString());
             return result;
         }
     }

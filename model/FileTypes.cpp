@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "platform/CodePage.h"
+#include "platform/ReadOpening.h"
 
 namespace qor {
 
@@ -153,9 +154,8 @@ WriteResult writeIfChanged(const std::filesystem::path& file, const std::string&
     std::filesystem::create_directories(file.parent_path(), error);
     if (error) return WriteResult::Failed;
     {
-        std::ifstream in(file, std::ios::binary);
-        if (in && std::string(std::istreambuf_iterator<char>(in), {}) == content)
-            return WriteResult::Unchanged;
+        std::string held;
+        if (ReadFileBytes(file.string(), held) && held == content) return WriteResult::Unchanged;
     }
     QSaveFile out(QFile::decodeName(file.string().c_str()));
     if (!out.open(QIODevice::WriteOnly)) return WriteResult::Failed;

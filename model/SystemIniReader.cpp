@@ -19,6 +19,7 @@
 #include "model/TextFields.h"
 #include "platform/CharBoundary.h"
 #include "platform/PlatformPaths.h"
+#include "platform/ReadOpening.h"
 
 namespace qor {
 
@@ -538,11 +539,8 @@ void ReadSystemIni() {
                                            ? std::filesystem::path("System.ini")
                                            : std::filesystem::path(mapWindowsPath(ExeDir)) / "System.ini";
     ConfigTextBuffer.clear();
-    std::ifstream stream(file, std::ios::binary);
-    if (stream) {
-        ConfigTextBuffer.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
-        if (stream.bad()) ConfigTextBuffer.clear();
-    }
+    std::string bytes;
+    if (ReadFileBytes(file.string(), bytes)) ConfigTextBuffer = std::move(bytes);
     ParseSystemIni(0, static_cast<int32_t>(ConfigTextBuffer.size()));
 }
 

@@ -19,6 +19,7 @@
 #include "model/SystemSettings.h"
 #include "model/TextFields.h"
 #include "platform/PlatformPaths.h"
+#include "platform/SystemReason.h"
 
 namespace qor {
 
@@ -303,7 +304,7 @@ void WriteRetransferSection(IniText& ini) {
 }
 
 std::string ErrnoText(int error) {
-    return std::strerror(error);
+    return SystemReason(error);
 }
 
 // Writes the whole text to a fresh temporary file beside the target and renames it over the target, so the
@@ -377,7 +378,7 @@ bool saveSystemIniFile(const std::string& folder, std::string& errorText) {
             std::filesystem::copy_file(target, backup, std::filesystem::copy_options::skip_existing, error);
             if (error) {
                 errorText = "Cannot keep a copy of " + target.string() + " as " + backup.string() + ": " +
-                            error.message();
+                            SystemReason(error);
                 return false;
             }
         }

@@ -8,13 +8,13 @@
 
 #include "model/AlarmStartTimes.h"
 #include "model/ConfigCsv.h"
+#include "model/FieldCuts.h"
 #include "model/LastErrorText.h"
 #include "model/SafeParse.h"
 #include "model/SystemSettings.h"
 #include "model/TextFields.h"
 #include "model/TextInput.h"
 #include "model/UnitLang.h"
-#include "platform/CharBoundary.h"
 #include "platform/CodePage.h"
 #include "platform/PlatformPaths.h"
 
@@ -89,10 +89,6 @@ std::string field(std::string_view line, int n) {
     return GetDelimitedField(line, n, ",");
 }
 
-std::string cutTo(std::string text, size_t width) {
-    return CutAtCharBoundary(text, width);
-}
-
 // A line's quoted texts keep their commas as grave accents; the quotes become blanks.
 void maskQuotedCommas(std::string& line) {
     for (size_t first = line.find('"'); first != std::string::npos; first = line.find('"')) {
@@ -126,7 +122,7 @@ struct TImportTable {
 TConnection newConnection(int32_t number, const std::string& note, uint16_t kind, uint8_t swapMode) {
     TConnection connection;
     connection.Number = number;
-    connection.Note = cutTo(note, 63);
+    connection.Note = CutToFieldWidth(note, 63, "Note");
     connection.Kind = kind;
     connection.SwapMode = swapMode;
     connection.PeriodMs = 10.0;
@@ -139,6 +135,7 @@ TChannelRecord& appendChannel(TConnection& connection) {
     connection.ChannelCount =
         static_cast<int16_t>(std::min<size_t>(connection.Channels.size() - 1, INT16_MAX));
     TChannelRecord& channel = connection.Channels.back();
+    NameFieldChannel(connection.Number, connection.ChannelCount);
     channel.Offset = 0;
     channel.Gain = 1;
     return channel;
@@ -227,7 +224,7 @@ int16_t importWinCC(const std::string& fileName, bool opc) {
                                        : kind == "TCP/IP" ? 21
                                                           : 25,
                                        1);
-            connection.PlcAddress = cutTo(GetDelimitedField(address, 2, "`"), 23);
+            connection.PlcAddress = CutToFieldWidth(GetDelimitedField(address, 2, "`"), 23, "PlcAddress");
             connection.CpuSlot = static_cast<uint8_t>(SafeStrToInt(GetDelimitedField(address, 5, "`")));
         }
         table.append() = std::move(connection);
@@ -239,8 +236,8 @@ int16_t importWinCC(const std::string& fileName, bool opc) {
             TConnection& connection = table.Connections[k];
             if (connection.Note != owner) continue;
             TChannelRecord& channel = appendChannel(connection);
-            channel.Name = cutTo(field(line, 1), 160);
-            channel.Field = cutTo(field(line, 3), 45);
+            channel.Name = CutToFieldWidth(field(line, 1), 160, "Name");
+            channel.Field = CutToFieldWidth(field(line, 3), 45, "Field");
             channel.Type = winCCType(field(line, 6), opc);
             if (field(line, 6) == "1") {
                 channel.Type = "BIT";
@@ -251,7 +248,7 @@ int16_t importWinCC(const std::string& fileName, bool opc) {
             const std::string symbolic = GetDelimitedField(address, 3, ":");
             if (!symbolic.empty()) address = replaceEvery(eraseEvery(symbolic, '%'), ".D", "`D");
             address = replaceEvery(address, "`D", channel.IsBit != 0 ? ".DBX" : ".DB");
-            channel.AdrNote = cutTo(replaceEvery(address, ".DBBB", ".DBB"), 63);
+            channel.AdrNote = CutToFieldWidth(replaceEvery(address, ".DBBB", ".DBB"), 63, "Adr/note");
             channel.Len = static_cast<uint16_t>(SafeStrToInt(field(line, 7)));
             if (opc && channel.Type == "STRING" && channel.Len == 0) channel.Len = 20;
         }
@@ -304,9 +301,9 @@ bool ImportKepServerTags(const std::vector<std::string>& fileNames) {
             }
             maskQuotedCommas(line);
             TChannelRecord& channel = appendChannel(connection);
-            channel.Name = cutTo(field(line, 1), 160);
-            channel.AdrNote = cutTo(field(line, 2), 63);
-            channel.Field = cutTo(field(line, 16), 45);
+            channel.Name = CutToFieldWidth(field(line, 1), 160, "Name");
+            channel.AdrNote = CutToFieldWidth(field(line, 2), 63, "Adr/note");
+            channel.Field = CutToFieldWidth(field(line, 16), 45, "Field");
             channel.Type = NormalizeTypeName(field(line, 3));
             channel.Len = 20;
             channel.IsBit = channel.Type == "BIT" ? 1 : 0;
@@ -348,10 +345,10 @@ bool ImportWinCCTagList(const std::string& fileName) {
             connection->ServerAddress = "192.168.0.100";
         }
         TChannelRecord& channel = appendChannel(*connection);
-        channel.Name = cutTo(field(line, 1), 160);
+        channel.Name = CutToFieldWidth(field(line, 1), 160, "Name");
         std::string address = GetDelimitedField(line, 2, "\"");
         std::replace(address.begin(), address.end(), ',', '.');
-        channel.AdrNote = cutTo(replaceEvery(address, ".QC", ""), 63);
+        channel.AdrNote = CutToFieldWidth(replaceEvery(address, ".QC", ""), 63, "Adr/note");
         channel.Type = "REAL";
     }
     // A list without a single tag of its kind is none: the configuration stays as it is.

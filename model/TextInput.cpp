@@ -1,15 +1,11 @@
 #include "model/TextInput.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
+#include "model/FileRoadTexts.h"
 #include "model/TextFields.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
@@ -120,54 +116,26 @@ bool DecodeWide(std::string_view bytes, QStringConverter::Encoding encoding, QSt
 
 }  // namespace
 
-bool ReadWholeFile(const std::string& fileName, std::string& bytes, std::string& reason) {
-    bytes.clear();
-    const int handle = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (handle < 0) {
-        reason = std::strerror(errno);
-        return false;
-    }
-    struct stat status {};
-    bool ok = ::fstat(handle, &status) == 0;
-    if (ok && S_ISDIR(status.st_mode)) {
-        errno = EISDIR;
-        ok = false;
-    }
-    if (ok) {
-        bytes.resize(static_cast<size_t>(std::max<off_t>(status.st_size, 0)));
-        size_t done = 0;
-        while (ok) {
-            if (done == bytes.size()) bytes.resize(std::max<size_t>(bytes.size() * 2, 4096));
-            const ssize_t got = ::read(handle, bytes.data() + done, bytes.size() - done);
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) {
-                ok = got == 0;
-                break;
-            }
-            done += static_cast<size_t>(got);
-        }
-        bytes.resize(done);
-    }
-    if (!ok) reason = std::strerror(errno);
-    ::close(handle);
-    return ok;
-}
-
 TTextInputStatus ReadTextInput(const std::string& fileName, TTextInput& input) {
     return ReadTextInput(fileName, input, CurrentLang);
 }
 
-TTextInputStatus ReadTextInput(const std::string& fileName, TTextInput& input, int lang) {
+TTextInputStatus ReadTextInputBytes(const std::string& fileName, std::string& bytes, TTextInput& input) {
     input = TTextInput{};
+    input.Opening = ReadWholeFile(fileName, bytes, input.Error, {.MayBeEmpty = true});
+    return input.Opening == TReadOpeningStatus::Opened ? TTextInputStatus::Read
+                                                       : TTextInputStatus::Unreadable;
+}
+
+TTextInputStatus ReadTextInput(const std::string& fileName, TTextInput& input, int lang) {
     std::string bytes;
-    if (!ReadWholeFile(fileName, bytes, input.Reason)) return TTextInputStatus::Unreadable;
+    if (ReadTextInputBytes(fileName, bytes, input) != TTextInputStatus::Read)
+        return TTextInputStatus::Unreadable;
     return DecodeTextInput(std::move(bytes), input, lang);
 }
 
 TTextInputStatus DecodeTextInput(std::string bytes, TTextInput& input, int lang) {
-    const std::string reason = std::move(input.Reason);
     input = TTextInput{};
-    input.Reason = reason;
     if (bytes.empty()) return TTextInputStatus::Empty;
     const std::string_view view(bytes);
     QString wide;
@@ -263,8 +231,7 @@ std::string TextInputRefusal(TTextInputStatus status, const std::string& fileNam
         case TTextInputStatus::Read:
             return {};
         case TTextInputStatus::Unreadable:
-            return FillTextArgs(text(kTextInputFileFrameKey),
-                                {fileName, FillTextArgs(text(kTextInputUnreadableKey), {input.Reason})});
+            return ReadOpeningMessage(input.Opening, input.Error, fileName);
         case TTextInputStatus::Empty:
             return FillTextArgs(text(kTextInputEmptyKey), {fileName});
         case TTextInputStatus::NotText:

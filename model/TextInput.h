@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ReadOpening.h"
+
 namespace qor {
 
 // Label keys of the texts below; %1, %2, ... as noted.
@@ -42,15 +44,19 @@ struct TTextInput {
     bool HadMark = false;
     size_t ChangedLineCount = 0;
     std::vector<TChangedTextLine> FirstChangedLines;  // the first few of them
-    std::string Reason;  // Unreadable: the system's reason
+    // Unreadable: why the one opening for reading did not open it (missing, a folder, not a file, refused by
+    // the system with its errno).
+    TReadOpeningStatus Opening = TReadOpeningStatus::Opened;
+    int Error = 0;
 };
 
-// The whole file as bytes. False (with the system's reason) when it cannot be opened or read.
-bool ReadWholeFile(const std::string& fileName, std::string& bytes, std::string& reason);
-
-// The file read and decoded as above, for the language (0..3) whose code page the text is stored in.
+// The file read by the one opening for reading (platform/ReadOpening.h) and decoded as above, for the
+// language (0..3) whose code page the text is stored in.
 TTextInputStatus ReadTextInput(const std::string& fileName, TTextInput& input);
 TTextInputStatus ReadTextInput(const std::string& fileName, TTextInput& input, int lang);
+// The bytes of the file by the one opening (an empty file too): Read, or Unreadable with input's Opening
+// and Error telling why.
+TTextInputStatus ReadTextInputBytes(const std::string& fileName, std::string& bytes, TTextInput& input);
 // The same for bytes already read.
 TTextInputStatus DecodeTextInput(std::string bytes, TTextInput& input, int lang);
 

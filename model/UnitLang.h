@@ -59,7 +59,7 @@ inline constexpr int LangSectionCount = 28;       // sections and single strings
 inline constexpr int LangArraySectionCount = 14;  // File .. Message
 inline constexpr int LangRecordCount = 1378;      // strings of the record, positions 0..1377
 inline constexpr int LabelRecordCount = 1001;     // Label keys inside the record
-inline constexpr int LabelKeyCount = 1201;        // Label keys in all: 1001..1200 at positions 1378..1577
+inline constexpr int LabelKeyCount = 1230;        // Label keys in all: 1001..1229 at positions 1378..1606
 inline constexpr int LangEntryCount =
     LangRecordCount + LabelKeyCount - LabelRecordCount;  // strings of one language
 inline constexpr int LanguageCount = 4;                  // 0 English, 1 Simplified, 2 Traditional, 3 custom

@@ -17,6 +17,7 @@
 #include "online/PositionalIo.h"
 #include "platform/ByteLayout.h"
 #include "platform/PlatformPaths.h"
+#include "platform/ReadOpening.h"
 
 namespace qor {
 
@@ -206,14 +207,11 @@ void TMonitorFeeder::ScanMonitorFiles() {
         const std::string name = LowerAscii(fileName.substr(0, fileName.find('.')));
         present.insert(name);
         std::vector<uint8_t> bytes;
-        const int fd = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) continue;
-        uint8_t chunk[4096];
-        ssize_t got = 0;
-        while (bytes.size() < kMaxMonitorRequestBytes &&
-               (got = ::read(fd, chunk, std::min(sizeof chunk, kMaxMonitorRequestBytes - bytes.size()))) > 0)
-            bytes.insert(bytes.end(), chunk, chunk + got);
-        ::close(fd);
+        const TReadOpening request = OpenForReading(it->path().string(), {.MayBeEmpty = true});
+        if (!request.opened()) continue;
+        bytes.resize(static_cast<size_t>(std::min<uint64_t>(request.Size, kMaxMonitorRequestBytes)));
+        int readError = 0;
+        bytes.resize(ReadOpenedAt(request.Handle, 0, bytes.data(), bytes.size(), readError));
         auto items = DecodeMonitorRequest(bytes.data(), bytes.size());
         if (!items || items->empty()) continue;  // empty, a count of 0 or less, or shorter than its count
         requests.push_back({name, std::move(*items)});

@@ -25,6 +25,7 @@
 #include "online/RingCopy.h"
 #include "platform/ByteLayout.h"
 #include "platform/PlatformPaths.h"
+#include "platform/ReadOpening.h"
 
 namespace qor {
 
@@ -263,7 +264,7 @@ TMonitorRead TMonitorDataReader::ReadBlock(uint32_t& lastCounter, std::vector<ui
     }
     if (fd_ < 0) {
         if (fileName_.empty()) return TMonitorRead::NoFile;
-        fd_ = ::open(fileName_.c_str(), O_RDONLY | O_CLOEXEC);
+        fd_ = OpenForReading(fileName_, {.MayBeEmpty = true}).release();
         if (fd_ < 0) return TMonitorRead::NoFile;
     }
     uint8_t head[kMonitorDataHeadBytes];

@@ -1,6 +1,6 @@
 #include "online/OnlineCfg.h"
 
-#include <QFile>
+#include <QBuffer>
 
 #include <array>
 #include <filesystem>
@@ -15,6 +15,8 @@
 #include "model/LogWriter.h"
 #include "model/Systems.h"
 #include "platform/ByteLayout.h"
+#include "platform/ReadOpening.h"
+#include "platform/SystemReason.h"
 
 namespace qor {
 
@@ -44,7 +46,7 @@ bool Fail(const std::string& fileName, const std::string& why) {
 
 // Fills the covered bytes of the channel's stored form from the file, keeping the rest of the record: the
 // record is written out, the pieces laid over it and read back.
-bool ReadChannelPieces(QFile& file, TChannelRecord& channel) {
+bool ReadChannelPieces(QIODevice& file, TChannelRecord& channel) {
     std::vector<uint8_t> image = ChannelImage(channel);
     for (const auto& [offset, bytes] : kChannelPieces) {
         if (file.read(reinterpret_cast<char*>(image.data() + offset), static_cast<qint64>(bytes)) !=
@@ -64,8 +66,13 @@ bool ReadChannelPieces(QFile& file, TChannelRecord& channel) {
 }  // namespace
 
 bool LoadOnlineCfg(const std::string& fileName) {
-    QFile file(QString::fromLocal8Bit(fileName.c_str()));
-    if (!file.open(QIODevice::ReadOnly)) return false;
+    std::string bytes;
+    int error = 0;
+    const TReadOpeningStatus status = ReadWholeFile(fileName, bytes, error);
+    if (status != TReadOpeningStatus::Opened) return Fail(fileName, SystemReason(error));
+    QBuffer file;
+    file.setData(QByteArray::fromStdString(bytes));
+    file.open(QBuffer::ReadOnly);
     const qint64 fileSize = file.size();
 
     std::array<uint8_t, kOnlineCfgBlocksOffset> head{};

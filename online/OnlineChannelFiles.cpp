@@ -23,6 +23,7 @@
 #include "online/PositionalIo.h"
 #include "platform/ByteLayout.h"
 #include "platform/PlatformPaths.h"
+#include "platform/SystemReason.h"
 
 namespace qor {
 
@@ -187,7 +188,7 @@ bool SwitchOnlineChannelFiles(bool on, std::string* problem) {
     const std::filesystem::path folder = OnlineChannelFolder();
     std::filesystem::create_directories(folder, error);
     if (std::filesystem::is_directory(folder, error)) return true;
-    if (problem) *problem = "The folder " + folder.string() + " cannot be created: " + error.message();
+    if (problem) *problem = "The folder " + folder.string() + " cannot be created: " + SystemReason(error);
     return false;
 }
 
@@ -221,7 +222,7 @@ void WriteOnlineChannelFiles(int32_t connectionNumber, int16_t channel, uint8_t 
         if (::ftruncate(entry.ValueFd, kOnlineChannelHeaderBytes) != 0 || ::ftruncate(entry.TimeFd, 0) != 0)
             WriteLogLine(true, kChannelFilesLogTag, 2,
                          "the online data files of channel " + FormatChannelId(connectionNumber, channel) +
-                             " cannot be cut at the server's new time: " + std::strerror(errno));
+                             " cannot be cut at the server's new time: " + SystemReason(errno));
     }
     if (entry.ValuePosition > kOnlineChannelWrapPosition) {
         entry.ValuePosition = kOnlineChannelHeaderBytes;

@@ -12,6 +12,8 @@
 #include <pugixml.hpp>
 #include <sstream>
 
+#include "platform/ReadOpening.h"
+#include "platform/SystemReason.h"
 #include "platform/ZipLibrary.h"
 
 namespace qor {
@@ -213,12 +215,13 @@ bool writePackage(const std::string& source, const std::string& target,
     // A report is a document for others to read, not a private temporary file.
     temp.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     if (!source.empty()) {
-        QFile in(QString::fromStdString(source));
-        if (!in.open(QIODevice::ReadOnly)) {
-            error = "cannot read " + source;
+        std::string read;
+        int readError = 0;
+        if (ReadWholeFile(source, read, readError, {.MayBeEmpty = true}) != TReadOpeningStatus::Opened) {
+            error = "cannot read " + source + ": " + SystemReason(readError);
             return false;
         }
-        const QByteArray bytes = in.readAll();
+        const QByteArray bytes = QByteArray::fromStdString(read);
         if (temp.write(bytes) != bytes.size()) {
             error = "cannot write " + target;
             return false;

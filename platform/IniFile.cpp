@@ -1,4 +1,6 @@
 #include "platform/IniFile.h"
+#include "platform/ReadOpening.h"
+#include "platform/SystemReason.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -8,6 +10,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string_view>
+#include <utility>
 
 namespace qor {
 
@@ -121,20 +124,24 @@ std::mutex& profileWriteMutex() {
 }  // namespace
 
 IniFile::IniFile(std::string fileName) : fileName_(std::move(fileName)) {
-    QFile file(QFile::decodeName(fileName_.c_str()));
-    if (!file.exists()) return;
-    if (!file.open(QIODevice::ReadOnly)) {
+    std::string bytes;
+    int error = 0;
+    const TReadOpeningStatus status = ReadWholeFile(fileName_, bytes, error, {.MayBeEmpty = true});
+    if (status == TReadOpeningStatus::Missing) return;
+    if (status != TReadOpeningStatus::Opened) {
         loaded_ = false;
-        fail("Cannot read " + fileName_ + ": " + file.errorString().toStdString());
+        fail("Cannot read " + fileName_ + ": " + SystemReason(error));
         return;
     }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        loaded_ = false;
-        fail("Cannot read " + fileName_ + ": " + file.errorString().toStdString());
-        return;
-    }
-    parse(bytes.toStdString());
+    parse(bytes);
+}
+
+IniFile IniFile::OfText(std::string fileName, const std::string& text) {
+    IniFile profile;
+    profile.fileName_ = std::move(fileName);
+    profile.readOnly_ = true;
+    profile.parse(text);
+    return profile;
 }
 
 void IniFile::parse(const std::string& bytes) {
@@ -338,11 +345,13 @@ void IniFile::deleteKey(const std::string& section, const std::string& key) {
 
 bool IniFile::updateFile() {
     if (!loaded_) return fail(fileName_ + " could not be read and is not overwritten");
+    if (readOnly_) return fail(fileName_ + " was read as text and is not overwritten");
     return !modified_ || writeFile();
 }
 
 bool IniFile::writeFile() {
     if (!loaded_) return fail(fileName_ + " could not be read and is not overwritten");
+    if (readOnly_) return fail(fileName_ + " was read as text and is not overwritten");
 
     std::string bytes;
     auto append = [&bytes](const std::string& line) {
@@ -358,10 +367,10 @@ bool IniFile::writeFile() {
     // QSaveFile writes a temporary file beside the target and renames it over the target on commit.
     QSaveFile file(QFile::decodeName(fileName_.c_str()));
     if (!file.open(QIODevice::WriteOnly))
-        return fail("Cannot write " + fileName_ + ": " + file.errorString().toStdString());
+        return fail("Cannot write " + fileName_ + ": " + SystemReason(file.errorString()));
     if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
         !file.commit())
-        return fail("Cannot write " + fileName_ + ": " + file.errorString().toStdString());
+        return fail("Cannot write " + fileName_ + ": " + SystemReason(file.errorString()));
     modified_ = false;
     return true;
 }

@@ -24,6 +24,10 @@ public:
 
     // Reads the file when it exists; a missing file is an empty profile that updateFile() creates.
     explicit IniFile(std::string fileName);
+    // The profile of a text already read by the program's text reader (decoded, its lines ending in LF or
+    // CR LF), named after its file. It is for reading only: updateFile() and writeFile() refuse, so that a
+    // decoded text never replaces the file it came from.
+    static IniFile OfText(std::string fileName, const std::string& text);
 
     const std::string& fileName() const { return fileName_; }
     // False when the file exists but could not be read; updateFile() then refuses to overwrite it.
@@ -83,6 +87,7 @@ private:
         std::unordered_map<std::string, size_t> keyIndex;  // lower-cased key -> first line holding it
     };
 
+    IniFile() = default;
     void parse(const std::string& bytes);
     void rebuildSectionIndex();
     static void rebuildKeyIndex(Section& section);
@@ -92,6 +97,7 @@ private:
 
     std::string fileName_;
     bool loaded_ = true;
+    bool readOnly_ = false;
     bool modified_ = false;
     std::string errorText_;
     std::vector<std::string> preamble_;  // lines before the first section

@@ -1,4 +1,5 @@
 #include "platform/PeerSend.h"
+#include "platform/SystemReason.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -79,7 +80,7 @@ std::string Reason(TSendResult result, int error, TSendMode mode) {
                        ? "the receiver's queue is full"
                        : "the receiver did not take it within " + std::to_string(kMustArriveWaitMs) + " ms";
         default:
-            return std::strerror(error);
+            return SystemReason(error);
     }
 }
 

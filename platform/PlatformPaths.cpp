@@ -1,4 +1,5 @@
 #include "platform/PlatformPaths.h"
+#include "platform/SystemReason.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,13 +72,13 @@ std::string runtimeDir(std::string* error) {
         if (error) *error = "Runtime folder " + folder + ": " + reason;
         return std::string();
     };
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return failed(std::strerror(errno));
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return failed(SystemReason(errno));
     struct stat info {};
-    if (lstat(folder.c_str(), &info) != 0) return failed(std::strerror(errno));
+    if (lstat(folder.c_str(), &info) != 0) return failed(SystemReason(errno));
     if (!S_ISDIR(info.st_mode)) return failed("exists and is not a folder");
     if (info.st_uid != getuid()) return failed("belongs to another user");
     if ((info.st_mode & 07777) != 0700 && chmod(folder.c_str(), 0700) != 0)
-        return failed(std::strerror(errno));
+        return failed(SystemReason(errno));
     return folder;
 }
 

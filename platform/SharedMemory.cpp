@@ -1,4 +1,5 @@
 #include "platform/SharedMemory.h"
+#include "platform/SystemReason.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -134,19 +135,19 @@ std::unique_ptr<TSharedMemory> TSharedMemory::open(const std::string& name, size
             if (fd >= 0) {
                 created = true;
             } else if (errno != EEXIST) {
-                Failure(error, objectName, std::strerror(errno));
+                Failure(error, objectName, SystemReason(errno));
                 return nullptr;
             }
         }
         if (fd < 0) fd = shm_open(objectName.c_str(), O_RDWR | O_CLOEXEC, 0);
         if (fd < 0) {
             if (mayCreate && errno == ENOENT) continue;
-            Failure(error, objectName, std::strerror(errno));
+            Failure(error, objectName, SystemReason(errno));
             return nullptr;
         }
         struct stat info {};
         if (fstat(fd, &info) != 0) {
-            Failure(error, objectName, std::strerror(errno));
+            Failure(error, objectName, SystemReason(errno));
             close(fd);
             return nullptr;
         }
@@ -156,7 +157,7 @@ std::unique_ptr<TSharedMemory> TSharedMemory::open(const std::string& name, size
             return nullptr;
         }
         if (flock(fd, LOCK_SH) != 0) {
-            Failure(error, objectName, std::strerror(errno));
+            Failure(error, objectName, SystemReason(errno));
             close(fd);
             return nullptr;
         }
@@ -165,13 +166,13 @@ std::unique_ptr<TSharedMemory> TSharedMemory::open(const std::string& name, size
             continue;
         }
         if (created && ftruncate(fd, static_cast<off_t>(size)) != 0) {
-            Failure(error, objectName, std::strerror(errno));
+            Failure(error, objectName, SystemReason(errno));
             shm_unlink(objectName.c_str());
             close(fd);
             return nullptr;
         }
         if (fstat(fd, &info) != 0) {
-            Failure(error, objectName, std::strerror(errno));
+            Failure(error, objectName, SystemReason(errno));
             close(fd);
             return nullptr;
         }
@@ -185,7 +186,7 @@ std::unique_ptr<TSharedMemory> TSharedMemory::open(const std::string& name, size
         }
         void* view = mmap(nullptr, mapSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
         if (view == MAP_FAILED) {
-            Failure(error, objectName, std::strerror(errno));
+            Failure(error, objectName, SystemReason(errno));
             if (created) shm_unlink(objectName.c_str());
             close(fd);
             return nullptr;

@@ -19,6 +19,7 @@
 
 #include "platform/ByteLayout.h"
 #include "platform/PlatformPaths.h"
+#include "platform/SystemReason.h"
 
 namespace qor {
 
@@ -119,7 +120,7 @@ std::string WindowSocketFolder(std::string* error) {
     if (runtime.empty()) return {};
     const std::string folder = runtime + "/windows";
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        if (error) *error = folder + ": " + std::strerror(errno);
+        if (error) *error = folder + ": " + SystemReason(errno);
         return {};
     }
     struct stat info {};
@@ -187,7 +188,7 @@ TWindowEndpoint::TWindowEndpoint(const std::string& windowClass, QObject* parent
     fd_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd_ < 0 || bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         chmod(path_.c_str(), 0600) != 0) {
-        error_ = path_ + ": " + std::strerror(errno);
+        error_ = path_ + ": " + SystemReason(errno);
         if (fd_ >= 0) close(fd_);
         fd_ = -1;
         ::unlink(path_.c_str());

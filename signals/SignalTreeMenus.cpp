@@ -4,8 +4,10 @@
 #include <QMenu>
 
 #include "curves/PanelState.h"
+#include "datasources/MessageBoxHook.h"
 #include "datasources/OpenedDataFiles.h"
 #include "model/CurveModel.h"
+#include "model/FieldCuts.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
 #include "signals/PickedSignals.h"
@@ -161,7 +163,13 @@ void TForm5::buildMenus() {
             action->setObjectName(QString::fromStdString(item.Name));
             action->setProperty(kItemSpecProperty, static_cast<int>(specs.size()));
             specs.push_back(item);
-            connect(action, &QAction::triggered, this, [this, run = item.Run] { run(*this); });
+            // What the command had to cut or blank to store it is told once, after the command.
+            connect(action, &QAction::triggered, this, [this, run = item.Run] {
+                TFieldChangeLog changes;
+                run(*this);
+                if (!changes.Changes().empty())
+                    ShowMessageBox(owner(), MessageBoxText(LangSection::Message, 0), changes.Message());
+            });
             menuItems_.push_back(action);
         }
     };

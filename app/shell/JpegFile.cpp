@@ -1,4 +1,5 @@
 #include "app/shell/JpegFile.h"
+#include "platform/ReadOpening.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -129,11 +130,9 @@ bool WriteJpegFileOnce(const QImage& picture, const std::string& path, int quali
 }
 
 QImage ReadJpegFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return {};
-    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file),
-                                           std::istreambuf_iterator<char>()};
-    if (bytes.empty()) return {};
+    std::string read;
+    if (!ReadFileBytes(path, read) || read.empty()) return {};
+    const std::vector<unsigned char> bytes(read.begin(), read.end());
     QImage picture;
     if (!decompressRows(bytes, picture)) return {};
     return picture.convertToFormat(QImage::Format_RGB32);

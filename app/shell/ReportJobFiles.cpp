@@ -1,7 +1,6 @@
 #include "app/shell/ReportJobFiles.h"
 
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "datasources/DataFileEnd.h"
@@ -9,6 +8,7 @@
 #include "datasources/DataFileOpen.h"
 #include "datasources/OpenedDataFiles.h"
 #include "model/CurveModel.h"
+#include "platform/ReadOpening.h"
 
 namespace qor {
 
@@ -22,11 +22,11 @@ bool sameFile(const std::string& one, const std::string& other) {
 }  // namespace
 
 std::string ReportDataFileProblem(const std::string& dataFile) {
-    std::ifstream file(dataFile, std::ios::binary);
-    if (!file) return "cannot be read";
+    const TReadOpening file = OpenForReading(dataFile, {.MayBeEmpty = true});
+    if (!file.opened()) return "cannot be read";
     std::string first(kSignatureLength, '\0');
-    file.read(first.data(), static_cast<std::streamsize>(first.size()));
-    first.resize(static_cast<size_t>(file.gcount()));
+    int readError = 0;
+    first.resize(ReadOpenedAt(file.Handle, 0, first.data(), first.size(), readError));
     if (first.empty()) return "empty: it holds no sample";
     const TDataFileFormat format = IdentifyDataFileFormat(first);
     if (format == kFormatNone) return "not a data file";

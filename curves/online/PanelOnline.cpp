@@ -17,6 +17,7 @@
 #include "model/ProgramFolders.h"
 #include "platform/ByteLayout.h"
 #include "platform/PlatformPaths.h"
+#include "platform/ReadOpening.h"
 
 namespace qor {
 
@@ -37,10 +38,11 @@ double days(double ms) {
 }  // namespace
 
 std::optional<double> ReadServerClockFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
+    const TReadOpening file = OpenForReading(path);
+    if (!file.opened()) return std::nullopt;
     uint8_t bytes[8];
-    if (!file.read(reinterpret_cast<char*>(bytes), sizeof bytes)) return std::nullopt;
+    int error = 0;
+    if (ReadOpenedAt(file.Handle, 0, bytes, sizeof bytes, error) != sizeof bytes) return std::nullopt;
     return getLE<double>(bytes, 0);
 }
 

@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "curves/PanelCommandHooks.h"
+#include "model/FileRoadTexts.h"
 #include "model/LogWriter.h"
+#include "platform/ReadOpening.h"
+#include "platform/SystemReason.h"
 
 namespace qor {
 
@@ -48,27 +51,23 @@ void refuse(TOwnerWindow owner, const std::string& fileName, const std::string& 
 
 // The whole file when it has a template's size and could be read whole; the reason otherwise.
 std::optional<std::vector<uint8_t>> readTemplateBytes(const std::string& fileName, std::string& reason) {
-    QFile file(qtFileName(fileName));
-    if (!file.exists()) {
+    std::string read;
+    int error = 0;
+    const TReadOpeningStatus status = ReadWholeFile(fileName, read, error);
+    if (status == TReadOpeningStatus::Missing) {
         reason = messageText(kAnalysisFileMissingKey);
         return std::nullopt;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        reason = "The analysis file cannot be read: " + file.errorString().toStdString();
+    if (status != TReadOpeningStatus::Opened) {
+        reason = ReadOpeningMessage(status, error, fileName);
         return std::nullopt;
     }
-    const qint64 size = file.size();
-    if (size < 0 || !TemplateLayoutOfSize(static_cast<size_t>(size))) {
-        reason = messageText(kNotAnAnalysisFileKey) + "\n(" + std::to_string(size) +
+    if (!TemplateLayoutOfSize(read.size())) {
+        reason = messageText(kNotAnAnalysisFileKey) + "\n(" + std::to_string(read.size()) +
                  " bytes: no analysis template has this size.)";
         return std::nullopt;
     }
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    if (file.read(reinterpret_cast<char*>(bytes.data()), size) != size) {
-        reason = "The analysis file cannot be read whole: " + file.errorString().toStdString();
-        return std::nullopt;
-    }
-    return bytes;
+    return std::vector<uint8_t>(read.begin(), read.end());
 }
 
 }  // namespace
@@ -86,8 +85,14 @@ std::string AnalysisFileVersionMessage(std::span<const uint8_t> firstBytes) {
 bool CheckAnalysisFileVersion(const std::string& fileName, TOwnerWindow owner,
                               const std::string& /*callerTag*/) {
     std::array<uint8_t, kAnalysisSignatureBytes> first{};
-    QFile file(qtFileName(fileName));
-    if (file.open(QIODevice::ReadOnly)) file.read(reinterpret_cast<char*>(first.data()), first.size());
+    const TReadOpening file = OpenForReading(fileName);
+    if (!file.opened()) {
+        ShowMessageBox(owner, messageText(kSystemInformationKey), ReadOpeningMessage(file, fileName),
+                       TMessageIcon::Information);
+        return false;
+    }
+    int error = 0;
+    ReadOpenedAt(file.Handle, 0, first.data(), first.size(), error);
     const std::string message = AnalysisFileVersionMessage(first);
     if (message.empty()) return true;
     refuse(owner, fileName, message);
@@ -128,7 +133,7 @@ bool WriteAnalysisFile(const std::string& fileName, uint8_t templateFlag, std::s
                          file.write(reinterpret_cast<const char*>(image.data()), size) == size &&
                          file.commit();
     if (!written) {
-        const std::string reason = file.errorString().toStdString();
+        const std::string reason = SystemReason(file.errorString());
         file.cancelWriting();
         WriteLogLine(true, kLogTag, 2, fileName + " not saved: " + reason);
         if (error != nullptr) *error = reason;

@@ -1,12 +1,9 @@
 #include "formula/dov/DovConfig.h"
 
-#include <filesystem>
-
 #include "formula/dov/DovWork.h"
 #include "model/LogWriter.h"
 #include "model/SafeParse.h"
 #include "model/TextFields.h"
-#include "platform/IniFile.h"
 
 namespace qor {
 
@@ -98,10 +95,20 @@ bool ReadGroupKey(const IniFile& ini, const std::string& section, const std::str
 
 }  // namespace
 
+std::optional<IniFile> ReadDovProfile(const std::string& fileName, TTextInput& input,
+                                      TTextInputStatus& status) {
+    status = ReadTextInput(fileName, input);
+    if (status != TTextInputStatus::Read) return std::nullopt;
+    LoneCarriageReturnsToLineFeeds(input.Text);
+    return IniFile::OfText(fileName, input.Text);
+}
+
 void QDRiniRead(const std::string& fileName) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(fileName, error)) return;
-    const IniFile ini(fileName);
+    TTextInput input;
+    TTextInputStatus status = TTextInputStatus::Read;
+    const std::optional<IniFile> profile = ReadDovProfile(fileName, input, status);
+    if (!profile) return;
+    const IniFile& ini = *profile;
     std::vector<std::string> sections = ini.readSections();
     if (sections.size() > static_cast<size_t>(kMaxDovGroups)) sections.resize(kMaxDovGroups);
     DovGroupCount = static_cast<int16_t>(sections.size());

@@ -5,8 +5,12 @@
 // daily log only (tag "SysUtil.QDRiniRead", codes 1000 to 1005); nothing is written back to the file.
 // Everything here runs on the GUI thread.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "model/TextInput.h"
+#include "platform/IniFile.h"
 
 namespace qor {
 
@@ -53,10 +57,16 @@ extern std::vector<TQDRGroup> DovGroups;
 extern int16_t DovGroupCount;
 extern std::string DovConfigFileName;
 
-// Reads the file into DovGroups (group j = section j), DovGroupCount and DovConfigFileName; a missing file
-// changes nothing. Each group slot is cleared before its section is read, so a slot reused from a longer
-// earlier file carries nothing of it. A refused area is logged and not kept (the group's area stays 0);
-// a refused pass count is kept, so that later steps pass over the group.
+// The DOV file as a profile, its text taken by the one text reader (any of its encodings and line ends).
+// Empty for a file that does not read as text: `status` and `input` then tell why.
+std::optional<IniFile> ReadDovProfile(const std::string& fileName, TTextInput& input,
+                                      TTextInputStatus& status);
+
+// Reads the file (ReadDovProfile) into DovGroups (group j = section j), DovGroupCount and DovConfigFileName;
+// a missing file (or one that does not read as text) changes nothing. Each group slot is cleared before its
+// section is read, so a slot reused from a longer earlier file carries nothing of it. A refused area is
+// logged and not kept (the group's area stays 0); a refused pass count is kept, so that later steps pass over
+// the group.
 void QDRiniRead(const std::string& fileName);
 
 }  // namespace qor

@@ -1,5 +1,6 @@
 #include "formula/dov/DovImport.h"
 
+#include <optional>
 #include <utility>
 
 #include "formula/LogicalsIni.h"
@@ -24,14 +25,14 @@ namespace {
 // False with the one message that refuses it, naming its first lines that are neither.
 bool IsDovConfigFile(const std::string& fileName, std::string& error) {
     TTextInput input;
-    const TTextInputStatus status = ReadTextInput(fileName, input);
-    if (status != TTextInputStatus::Read) {
+    TTextInputStatus status = TTextInputStatus::Read;
+    const std::optional<IniFile> ini = ReadDovProfile(fileName, input, status);
+    if (!ini) {
         error = TextInputRefusal(status, fileName, input);
         return false;
     }
-    const IniFile ini(fileName);
-    for (const std::string& section : ini.readSections())
-        if (!ini.readSection(section).empty()) return true;
+    for (const std::string& section : ini->readSections())
+        if (!ini->readSection(section).empty()) return true;
     constexpr size_t kNamed = 3;
     std::string numbers;
     size_t named = 0;

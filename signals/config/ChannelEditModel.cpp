@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "model/FieldCuts.h"
 #include "model/SafeParse.h"
 #include "signals/config/PlcAddressChecks.h"
 
@@ -22,10 +23,6 @@ std::string Formatted(const char* format, double value) {
     char text[400];
     std::snprintf(text, sizeof text, format, value);
     return text;
-}
-
-std::string Cut(const std::string& text, size_t capacity) {
-    return text.substr(0, capacity);
 }
 
 std::string WithoutLineBreaks(const std::string& text) {
@@ -127,14 +124,14 @@ void StoreChannelFields(TChannelFields& f, TChannelRecord& r, const TChannelFiel
     const auto changed = [&f, shown](std::string TChannelFields::*field) {
         return shown == nullptr || f.*field != shown->*field;
     };
-    r.Name = Cut(TrimText(WithoutLineBreaks(f.Name)), 160);
-    r.AdrNote = Cut(TrimText(WithoutLineBreaks(f.Note)), 63);
-    r.Field = Cut(TrimText(f.Symbol), 45);
-    r.Expressions = Cut(TrimText(f.Expressions), 255);
-    r.Unit = Cut(f.Unit, 12);
+    r.Name = CutToFieldWidth(TrimText(WithoutLineBreaks(f.Name)), 160, "Name");
+    r.AdrNote = CutToFieldWidth(TrimText(WithoutLineBreaks(f.Note)), 63, "Adr/note");
+    r.Field = CutToFieldWidth(TrimText(f.Symbol), 45, "Field");
+    r.Expressions = CutToFieldWidth(TrimText(f.Expressions), 255, "Expressions");
+    r.Unit = CutToFieldWidth(f.Unit, 12, "Unit");
     if (changed(&TChannelFields::Offset)) r.Offset = SafeStrToFloat(f.Offset);
     if (changed(&TChannelFields::Factor)) r.Gain = SafeStrToFloat(f.Factor);
-    r.Type = Cut(TrimText(f.Style), 7);
+    r.Type = CutToFieldWidth(TrimText(f.Style), 7, "Type");
     r.PLCBit = f.PlcBitIndex < 0 ? kNoItemByte : static_cast<uint8_t>(f.PlcBitIndex - 1);
     r.IsString = IsStringStyle(r.Type) ? 1 : 0;
     r.IsBit = r.Type == "BIT" ? 1 : 0;
@@ -148,8 +145,8 @@ void StoreChannelFields(TChannelFields& f, TChannelRecord& r, const TChannelFiel
     if (changed(&TChannelFields::Dec)) r.Dec = static_cast<uint8_t>(SafeStrToUInt(f.Dec));
     r.I = IndexByte(f.StatisticIndex);
     if (changed(&TChannelFields::Rate)) r.Rate = SafeStrToUInt(f.Rate);
-    r.ModbusAdr = Cut(UpperAscii(TrimText(f.ModbusAdr)), 7);
-    r.Group = Cut(TrimText(f.Group), 16);
+    r.ModbusAdr = CutToFieldWidth(UpperAscii(TrimText(f.ModbusAdr)), 7, "ModbusAdr");
+    r.Group = CutToFieldWidth(TrimText(f.Group), 16, "Group");
     r.GFlag = f.GroupBits;
     r.ALM = f.AlarmBits;
     if (changed(&TChannelFields::HH)) r.HH = SafeStrToFloat(f.HH);
@@ -161,15 +158,15 @@ void StoreChannelFields(TChannelFields& f, TChannelRecord& r, const TChannelFiel
     if (changed(&TChannelFields::Trend)) r.Trend = static_cast<uint16_t>(SafeStrToUInt(f.Trend));
     r.Opr = f.OprBits;
     if (changed(&TChannelFields::SpotCheck)) r.sChk = static_cast<uint8_t>(SafeStrToUInt(f.SpotCheck));
-    r.TableName = Cut(TrimText(f.TableName), 128);
-    r.TableNote = Cut(TrimText(f.TableNote), 120);
-    r.CodeA = Cut(TrimText(f.CodeA), 15);
-    r.NameA = Cut(TrimText(f.NameA), 50);
-    r.CodeB = Cut(TrimText(f.CodeB), 15);
-    r.NameB = Cut(TrimText(f.NameB), 50);
-    r.CodeC = Cut(TrimText(f.CodeC), 15);
-    r.NameC = Cut(TrimText(f.NameC), 80);
-    r.Id = Cut(TrimText(f.Id), 10);
+    r.TableName = CutToFieldWidth(TrimText(f.TableName), 128, "TableName");
+    r.TableNote = CutToFieldWidth(TrimText(f.TableNote), 120, "TableNote");
+    r.CodeA = CutToFieldWidth(TrimText(f.CodeA), 15, "CodeA");
+    r.NameA = CutToFieldWidth(TrimText(f.NameA), 50, "NameA");
+    r.CodeB = CutToFieldWidth(TrimText(f.CodeB), 15, "CodeB");
+    r.NameB = CutToFieldWidth(TrimText(f.NameB), 50, "NameB");
+    r.CodeC = CutToFieldWidth(TrimText(f.CodeC), 15, "CodeC");
+    r.NameC = CutToFieldWidth(TrimText(f.NameC), 80, "NameC");
+    r.Id = CutToFieldWidth(TrimText(f.Id), 10, "id");
     if (changed(&TChannelFields::Area)) r.Area = static_cast<uint8_t>(SafeStrToInt(f.Area));
     if (changed(&TChannelFields::JPort)) r.jPort = PortValue(f.JPort);
     if (changed(&TChannelFields::JCH)) r.jCH = static_cast<int16_t>(SafeStrToInt(f.JCH));

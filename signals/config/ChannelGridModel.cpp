@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "model/FieldCuts.h"
 #include "model/SafeParse.h"
 
 namespace qor {
@@ -48,10 +49,6 @@ TChannelGridRow rowOf(int n, const TChannelRecord& channel) {
             channel.ModbusAdr};
 }
 
-std::string cutTo(const std::string& text, size_t width) {
-    return text.substr(0, std::min(text.size(), width));
-}
-
 }  // namespace
 
 TChannelGridCells ChannelGridCells(const TConnection& connection) {
@@ -76,15 +73,16 @@ bool StoreChannelGridCells(TConnection& connection, const TChannelGridCells& cel
             return before == nullptr || (*before)[column] != row[column];
         };
         TChannelRecord& channel = connection.Channels[n];
-        if (changed(1)) channel.Name = cutTo(row[1], kGridNameWidth);
-        if (changed(2)) channel.Type = cutTo(row[2], kGridTypeWidth);
-        if (changed(3)) channel.AdrNote = cutTo(row[3], kGridNoteWidth);
-        if (changed(4)) channel.Unit = cutTo(row[4], kGridUnitWidth);
+        NameFieldChannel(connection.Number, n);
+        if (changed(1)) channel.Name = CutToFieldWidth(row[1], kGridNameWidth, "Name");
+        if (changed(2)) channel.Type = CutToFieldWidth(row[2], kGridTypeWidth, "Type");
+        if (changed(3)) channel.AdrNote = CutToFieldWidth(row[3], kGridNoteWidth, "Adr/note");
+        if (changed(4)) channel.Unit = CutToFieldWidth(row[4], kGridUnitWidth, "Unit");
         if (changed(5)) channel.Len = static_cast<uint16_t>(SafeStrToUInt(row[5]) & 0xFFFFu);
         if (changed(6)) channel.Offset = SafeStrToFloat(row[6]);
         if (changed(7)) channel.Gain = SafeStrToFloat(row[7]);
-        if (changed(8)) channel.Group = cutTo(row[8], kGridGroupWidth);
-        if (changed(9)) channel.ModbusAdr = cutTo(row[9], kGridModbusWidth);
+        if (changed(8)) channel.Group = CutToFieldWidth(row[8], kGridGroupWidth, "Group");
+        if (changed(9)) channel.ModbusAdr = CutToFieldWidth(row[9], kGridModbusWidth, "ModbusAdr");
     }
     return true;
 }

@@ -8,6 +8,7 @@
 #include "datasources/OpenedDataFiles.h"
 #include "model/ConfigCsv.h"
 #include "model/ConfigCsvWriter.h"
+#include "model/FieldCuts.h"
 #include "model/ProgramFolders.h"
 #include "model/UnitLang.h"
 #include "platform/PlatformPaths.h"
@@ -25,10 +26,6 @@ constexpr size_t kFieldWidth = 45;
 constexpr size_t kNoteWidth = 63;
 constexpr size_t kUnitWidth = 12;
 
-std::string cut(const std::string& text, size_t width) {
-    return text.substr(0, std::min(text.size(), width));
-}
-
 std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
@@ -40,7 +37,7 @@ std::string logicalsField(const std::string& expression, int32_t number) {
     field.erase(std::remove(field.begin(), field.end(), ' '), field.end());
     std::transform(field.begin(), field.end(), field.begin(),
                    [](unsigned char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c); });
-    return cut(field, kFieldWidth);
+    return CutToFieldWidth(field, kFieldWidth, "Field");
 }
 
 }  // namespace
@@ -76,10 +73,11 @@ int32_t AppendLogicalsConnection() {
     for (int g = 1; g <= channels; ++g) {
         const TLogical& logical = LogicalSignals[g];
         TChannelRecord& channel = connection.Channels[g];
-        channel.Name = cut(logical.Name, kNameWidth);
+        NameFieldChannel(number, g);
+        channel.Name = CutToFieldWidth(logical.Name, kNameWidth, "Name");
         channel.Field = logicalsField(logical.Expression, number);
-        channel.AdrNote = cut(logical.Note, kNoteWidth);
-        channel.Unit = cut(logical.Unit, kUnitWidth);
+        channel.AdrNote = CutToFieldWidth(logical.Note, kNoteWidth, "Adr/note");
+        channel.Unit = CutToFieldWidth(logical.Unit, kUnitWidth, "Unit");
         channel.Offset = 0;
         channel.Gain = 1;
         channel.Type = "REAL";

@@ -7,6 +7,7 @@
 #include "datasources/DataFileWriter.h"
 #include "datasources/FormulaHooks.h"
 #include "model/DateTime.h"
+#include "platform/SystemReason.h"
 #include "platform/WindowMessages.h"
 
 #include <cstdlib>
@@ -61,6 +62,15 @@ TEST_F(AppStartup, LogicalCurvesAreComputedByTheFormulaEngine) {
     // The engine checks an expansion's syntax; the stand-in would hand the text back unchanged.
     EXPECT_EQ(qor::FormulaHooksInUse().expandLogicalRefs("[1:1]^"), "");
     EXPECT_EQ(qor::FormulaHooksInUse().collectExprRefs("[1:1]*[2:ai3]", 1).size(), 2u);
+    qor::SetFormulaHooks(nullptr);
+    qor::SetAppGlobalsHooks({});
+}
+
+TEST_F(AppStartup, SystemReasonsAreShownInTheChosenLanguage) {
+    qor::WireApplicationHooks();
+    EXPECT_NE(qor::SystemReasonHooks().TableText, nullptr);
+    EXPECT_NE(qor::SystemReasonHooks().ToShownText, nullptr);
+    qor::SetSystemReasonHooks({});
     qor::SetFormulaHooks(nullptr);
     qor::SetAppGlobalsHooks({});
 }

@@ -11,6 +11,7 @@
 #include "datasources/ImportMessages.h"
 #include "datasources/ImportTestSupport.h"
 #include "model/DateTime.h"
+#include "model/FieldCuts.h"
 #include "model/Systems.h"
 #include "model/TextFields.h"
 #include "model/UnitLang.h"
@@ -174,7 +175,7 @@ TEST_F(CsvImportTest, RealtimeCsvSpacesItsSamplesEvenlyAndStoresSinglesAsNumbers
         "2024-03-05 10:00:00.250,\n"
         "2024-03-05 11:00:00.000,1,1,5\n"
         "2024-03-05 11:00:00.250,2,0,6\n"
-        "2024-03-05 11:00:09.000,3,1,7\n";  // a skipped time does not shift the samples
+        "2024-03-05 11:00:09.000,3,1,7\n";  // a skipped time: each sample keeps its line's time
     const qor::TImportRead read = import(TCsvImportKind::Realtime, "live.csv", text);
     ASSERT_TRUE(read.Ok) << read.Error;
     const qor::TConnection& connection = connectionOf(read);
@@ -205,8 +206,30 @@ TEST_F(CsvImportTest, RealtimeCsvSpacesItsSamplesEvenlyAndStoresSinglesAsNumbers
     const double start = qor::EncodeDateTime(2024, 3, 5, 11, 0, 0);
     EXPECT_EQ(read.Data.StartTime, start);
     ASSERT_EQ(read.Data.SampleTimes.size(), 3u);
-    for (size_t i = 0; i < 3; ++i)
-        EXPECT_EQ(read.Data.SampleTimes[i], start + double(i) * period / qor::kMsPerDay);
+    EXPECT_EQ(read.Data.SampleTimes[0], start);
+    EXPECT_EQ(read.Data.SampleTimes[1], qor::EncodeDateTime(2024, 3, 5, 11, 0, 0, 250));
+    EXPECT_EQ(read.Data.SampleTimes[2], qor::EncodeDateTime(2024, 3, 5, 11, 0, 9));
+    EXPECT_NE(
+        read.Notice.find(qor::FillTextArgs(qor::LangText(qor::LangSection::Label, qor::kImportUnevenTimesKey),
+                                           {"1", "12", scratch_.file("live.csv")})),
+        std::string::npos)
+        << read.Notice;
+}
+
+// Times that step back (a clock set back, lines in falling order) cannot be kept: the file is refused with
+// the line whose time is not later than the one before.
+TEST_F(CsvImportTest, RealtimeCsvWhoseTimesStepBackIsRefusedNamingTheLine) {
+    std::string text = "t,v\n,\n,\n,\n,\n,\n,\n2024-03-05 11:00:00.000,\n2024-03-05 11:00:01.000,\n";
+    for (int i = 0; i < 600; ++i) {
+        std::string stamp;
+        qor::AppendCsvTime(stamp,
+                           qor::EncodeDateTime(2024, 3, 5, 11, 0, 0) + (i - (i >= 490 ? 1 : 0)) / 86400.0);
+        text += stamp + "," + std::to_string(i) + "\n";
+    }
+    const qor::TImportRead read = import(TCsvImportKind::Realtime, "back.csv", text);
+    EXPECT_FALSE(read.Ok);
+    EXPECT_NE(read.Error.find("line 500"), std::string::npos) << read.Error;
+    EXPECT_NE(read.Error.find("later than the time of line 499"), std::string::npos) << read.Error;
 }
 
 TEST_F(CsvImportTest, RealtimeCsvTakesAtMost1080000Samples) {
@@ -350,7 +373,7 @@ TEST_F(CsvImportTest, TextFilesBecomeOneChannelEachAndUnreadableOnesStayEmpty) {
     ASSERT_EQ(connection.ChannelCount, 3);
     EXPECT_EQ(connection.Channels[1].Name, "alpha");
     EXPECT_EQ(connection.Channels[2].Name, "none");
-    EXPECT_EQ(connection.Note, qor::CutText(scratch_.file("m.dat"), 63));
+    EXPECT_EQ(connection.Note, qor::CutToFieldWidth(scratch_.file("m.dat"), 63, "Note"));
     EXPECT_EQ(valuesOf(read, 1), (std::vector<float>{1, 2, 3, 4}));
     EXPECT_TRUE(valuesOf(read, 2).empty());
     EXPECT_TRUE(valuesOf(read, 3).empty());
@@ -392,7 +415,7 @@ TEST_F(CsvImportTest, InputsThatWouldSizeTheImportAreRefusedWithTheirLine) {
     }
     const qor::TImportRead missing = ReadImport(TCsvImportKind::Plain, {scratch_.file("missing.csv")});
     EXPECT_FALSE(missing.Ok);
-    EXPECT_NE(missing.Error.find("cannot be read"), std::string::npos);
+    EXPECT_EQ(missing.Error, "\"" + scratch_.file("missing.csv") + "\" does not exist.");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <limits>
 
 #include "datasources/CompressedReaders.h"
 #include "datasources/DataExport.h"
@@ -363,6 +364,44 @@ TEST_F(DataExportTest, CsvWithCommasQuotesAndChineseReadsBackWhole) {
     ASSERT_EQ(read.Data.SampleTimes.size(), static_cast<size_t>(kLongSamples));
     EXPECT_EQ(csvTime(read.Data.SampleTimes.back()),
               csvTime(kExportStart + 2.0 * (kLongSamples - 1) / 86400000.0));
+}
+
+// Values that are no finite number come back from the export window's CSV as they were; a number beyond
+// what a single holds, typed into a CSV, is counted with the fields that are not numbers.
+TEST_F(DataExportTest, InfinityAndNanComeBackAndNumbersBeyondASingleAreTold) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<float> values = {1.5f, inf, -inf, std::numeric_limits<float>::quiet_NaN(), -2.0f};
+    qor::TImportData data;
+    data.StartTime = kExportStart;
+    data.TimeBaseMs = 2;
+    qor::TImportConnection connection = qor::NewImportConnectionWithSeries(3, 2.0, "mill", 1);
+    connection.Connection.Kind = 5;
+    connection.Connection.Channels[1].Name = "speed";
+    connection.Connection.Channels[1].Dec = 2;
+    connection.Series[0].Values = values;
+    data.Connections = {connection};
+    source_ = scratch_.file("special.dat");
+    ASSERT_TRUE(qor::WriteImportDataFile(source_, data).Ok);
+    ASSERT_TRUE(qor::OpenDataFiles(kOwner, source_, false));
+    const std::string file = scratch_.file("special.csv");
+    ASSERT_TRUE(qor::ExportChannelsCsv(job({{1, 1}}, 1), file).Ok);
+    const qor::TImportRead read = ReadImport(qor::TCsvImportKind::Exported, {file});
+    ASSERT_TRUE(read.Ok) << read.Error;
+    EXPECT_TRUE(read.Notice.empty()) << read.Notice;
+    const std::vector<float>& back = read.Data.Connections.at(0).Series.at(0).Values;
+    ASSERT_EQ(back.size(), values.size());
+    for (size_t k = 0; k < values.size(); ++k) {
+        if (std::isnan(values[k]))
+            EXPECT_TRUE(std::isnan(back[k])) << k;
+        else
+            EXPECT_EQ(back[k], values[k]) << k;
+    }
+
+    const std::string typed = scratch_.file("typed.csv");
+    writeText(typed, "a\n1e39\n-1e39\n" + std::string(45, '9') + "\n2\n");
+    const qor::TImportRead plain = ReadImport(qor::TCsvImportKind::Plain, {typed});
+    ASSERT_TRUE(plain.Ok) << plain.Error;
+    EXPECT_NE(plain.Notice.find("3 fields are not numbers"), std::string::npos) << plain.Notice;
 }
 
 // An export of no sample writes no file and says so, on every road: the CSV table (the export window's and

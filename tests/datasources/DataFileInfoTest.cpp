@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "datasources/DataFileTestSupport.h"
 #include "datasources/OpenedDataFiles.h"
 #include "model/DateTime.h"
+#include "model/TextFields.h"
 
 namespace qortest::datafile {
 namespace {
@@ -237,22 +239,29 @@ struct FailureCase {
     std::string path;  // relative to the scratch folder; empty for the file written below
     Bytes bytes;
     int32_t code;
-    std::string message;
+    std::string message;  // "%1" stands for the file, in a message that names it itself
 };
 
 TEST_F(RawDataFileInfo, FailuresAreReportedAndVoidTheList) {
     // A named pipe would block the opening until some writer came; a folder is no file either.
     ASSERT_EQ(::mkfifo(scratch_.file("pipe.dat").c_str(), 0600), 0);
     ASSERT_EQ(::mkdir(scratch_.file("folder.dat").c_str(), 0700), 0);
+    // Read by no user, root too: the memory of the reading process refuses a read at offset 0.
+    std::filesystem::create_symlink("/proc/self/mem", scratch_.file("unreadable.dat"));
+    Bytes cutHeader = BinaryFixedHeader(80, {}, 0, true);
+    cutHeader.resize(25);
     const std::vector<FailureCase> cases = {
-        {"missing", "absent.dat", {}, 1000, "The data file is not existing!"},
-        {"named pipe", "pipe.dat", {}, 1000, "The data file is not existing!"},
-        {"folder", "folder.dat", {}, 1000, "The data file is not existing!"},
-        {"not a data file",
-         "",
-         {'h', 'e', 'l', 'l', 'o'},
-         1010,
-         "The data file is illicit or may be destroyed!"},
+        {"missing", "absent.dat", {}, 1000, "\"%1\" does not exist."},
+        {"named pipe", "pipe.dat", {}, 1000, "\"%1\" is not a file but a pipe or a device."},
+        {"folder", "folder.dat", {}, 1000, "\"%1\" is a folder, not a file."},
+        {"unreadable",
+         "unreadable.dat",
+         {},
+         1000,
+         "\"%1\" cannot be read: the disk could not be read or written (input/output error)."},
+        {"empty", "", {}, 1010, "\"%1\" is empty."},
+        {"not a data file", "", {'h', 'e', 'l', 'l', 'o'}, 1010, "\"%1\" is not a data file."},
+        {"cut in its fixed header", "", cutHeader, 1010, "\"%1\" ends early: its header is not whole."},
         {"format 90", "", BinaryFixedHeader(90, {}, 0, true), 1020,
          "Please use QORClient.exe V9.0 to open this data file!"},
         {"format 96", "", BinaryFixedHeader(96, {}, 0, true), 1020,
@@ -267,8 +276,10 @@ TEST_F(RawDataFileInfo, FailuresAreReportedAndVoidTheList) {
                 owner, writeFile("good.dat", BinaryDataFile(80, SectionLayout::Version2, {})), 0);
             ASSERT_NE(CandidateDataFiles[0].Handle, 0);
             const std::string path = c.path.empty() ? writeFile("bad.dat", c.bytes) : scratch_.file(c.path);
+            const bool named = c.message.find("%1") != std::string::npos;
+            const std::string message = named ? qor::FillTextArgs(c.message, {path}) : c.message;
             const std::string line =
-                "GetRawDataFileInfo, " + std::to_string(c.code) + ", " + path + "," + c.message;
+                "GetRawDataFileInfo, " + std::to_string(c.code) + ", " + path + "," + message;
             const int linesBefore = logLinesWith(line);
             qor::GetRawDataFileInfo(owner, path, 1);
 
@@ -279,7 +290,7 @@ TEST_F(RawDataFileInfo, FailuresAreReportedAndVoidTheList) {
                 ASSERT_EQ(boxes_.boxes.size(), 1u) << c.name;
                 EXPECT_EQ(boxes_.boxes[0].owner, kOwner);
                 EXPECT_EQ(boxes_.boxes[0].caption, "System information");
-                EXPECT_EQ(boxes_.boxes[0].text, path + "\r\r" + c.message);
+                EXPECT_EQ(boxes_.boxes[0].text, named ? message : path + "\r\r" + message);
                 EXPECT_EQ(logLinesWith(line), linesBefore);
             } else {
                 EXPECT_TRUE(boxes_.boxes.empty());

@@ -7,6 +7,7 @@
 #include "datasources/OpenedDataFiles.h"
 #include "datasources/SignalGroupHooks.h"
 #include "model/CurveModel.h"
+#include "model/FileRoadTexts.h"
 #include "model/LogWriter.h"
 #include "model/Systems.h"
 #include "model/UnitLang.h"
@@ -34,6 +35,8 @@ void resetTables() {
 void DataFileTest::SetUp() {
     static const bool textsLoaded = [] {
         qor::InitLanguageTexts();
+        // A system's reason is told as the program tells it.
+        qor::InstallSystemReasonTexts(nullptr);
         return true;
     }();
     (void)textsLoaded;

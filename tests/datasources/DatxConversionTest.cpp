@@ -131,6 +131,16 @@ TEST_F(DatxConversionTest, RefusalsShowTheirMessageAndLeaveNoFile) {
         EXPECT_EQ(boxes_.boxes[0].text, c.Message + "\r\r" + input) << c.Name;
         EXPECT_FALSE(std::filesystem::exists(qor::DatxOutputName(input))) << c.Name;
     }
+    // A telegram of no variable would make a data file of no channel: nothing is written, and the input
+    // is named.
+    const std::string empty = writeFile("novariables.datx", TelegramBytes({{1, 4, "t", {}}}));
+    boxes_.boxes.clear();
+    EXPECT_FALSE(qor::ConvertDatxToDat(kOwner, empty));
+    ASSERT_EQ(boxes_.boxes.size(), 1u);
+    EXPECT_EQ(boxes_.boxes[0].text, "Nothing was written: \"" + empty +
+                                        "\" holds no channel or no sample, so a data file made from it would "
+                                        "hold nothing.");
+    EXPECT_FALSE(std::filesystem::exists(qor::DatxOutputName(empty)));
     EXPECT_EQ(qor::DataFilePrefix, "pre");
     EXPECT_EQ(qor::DataFileSuffix, "suf");
 }

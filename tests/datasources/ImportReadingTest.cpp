@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -46,7 +47,15 @@ const Layout kLayouts[] = {
     {Format::TextFiles, "text files", "", [](const std::string& line) { return line; }},
     {Format::Realtime, "realtime",
      "t,a,b,c\n,,,\n,,,\n,,,\n,,,\n,,,\n,,,\n2024-03-05 10:00:00.000,\n2024-03-05 10:00:00.010,\n",
-     [](const std::string& line) { return "2024-03-05 10:00:00.000," + line; }},
+     [](const std::string& line) {
+         // Each data line 10 ms after the one before, as a recording writes them.
+         static int step = 0;
+         ++step;
+         char time[40];
+         std::snprintf(time, sizeof time, "2024-03-05 %02d:%02d:%02d.%03d,", 11 + step / 360000,
+                       step / 6000 % 60, step / 100 % 60, step % 100 * 10);
+         return time + line;
+     }},
     {Format::RowWise, "row-wise", "header\n",
      [](const std::string& line) { return "p,,,,,,,,,,2024-03-05 10:00:00,0.01,3," + line + ","; }},
     {Format::MotherLiquor, "mother liquor", "no,name\nunits\n", [](const std::string& line) { return line; }},

@@ -178,6 +178,19 @@ TEST_F(LongTermBuilderTest, StepsAccumulateAsPythonsFloatsDo) {
     }
 }
 
+// Without a single snapshot there is nothing to merge: no file of zeros is written, and the folder is named.
+TEST_F(LongTermBuilderTest, NoSnapshotWritesNothingAndSaysSo) {
+    writeSnapshot(kMarch1 + 30.0 / 86400, 0.5f, 1);  // one byte short: not used
+    qor::TWorkProgress progress;
+    const qor::TLongTermResult result =
+        qor::RunLongTermBuild({folder_, kMarch1, kMarch1, 60}, progress, RunHere);
+    EXPECT_FALSE(result.Ok);
+    EXPECT_EQ(result.Error, "No snapshot was found in \"" + folder_ + "\": nothing was written.");
+    EXPECT_TRUE(result.FileNames.empty());
+    EXPECT_TRUE(otherFiles().empty());
+    expectSettingsBack();
+}
+
 TEST_F(LongTermBuilderTest, OneDayAtAMinuteReadsBackWithRepeatedValuesWhereSnapshotsFail) {
     const double minute = 60.0 / 86400;
     writeSnapshot(kMarch1, 0.5f);
@@ -194,6 +207,9 @@ TEST_F(LongTermBuilderTest, OneDayAtAMinuteReadsBackWithRepeatedValuesWhereSnaps
     ASSERT_TRUE(result.Ok) << result.Error;
     EXPECT_EQ(result.Steps, 1441);
     EXPECT_EQ(result.SnapshotsUsed, 3);
+    EXPECT_EQ(result.Notice,
+              "1438 of 1441 steps had no whole snapshot and repeat the values before them (zeros before the "
+              "first).");
     EXPECT_EQ(progress.percent(), 100);
     ASSERT_EQ(result.FileNames.size(), 1u);
     EXPECT_EQ(result.FileNames[0], folder_ + "Line1 20240301~20240301.dat");

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QString>
+#include <QSysInfo>
+
 #include <filesystem>
+#include <string>
+#include <utility>
 
 #include "formula/LogicalsTestSupport.h"
 #include "formula/dov/DovConfig.h"
@@ -161,6 +166,46 @@ TEST_F(DovImport, AFileNotOfItsKindIsRefusedOnceAndChangesNothing) {
         EXPECT_NE(error.find(says), std::string::npos) << error;
         EXPECT_EQ(qor::LogicalSignalCount, logicals);
         EXPECT_EQ(qor::DovGroupCount, groups);
+    }
+}
+
+TEST_F(DovImport, EveryEncodingAndLineEndOfAFileReadsTheSameGroups) {
+    writeLogicals("[Pass]\r\nExpr=[2:1]\r\n");
+    const QString text =
+        QStringLiteral("[Strip]\npass=3\narea=4\non=2,Strip present,,>=,0.5\nspeed=2,Speed\n");
+    auto withEnds = [&](const char* end) { return QString(text).replace("\n", end).toStdString(); };
+    auto utf16 = [&](QSysInfo::Endian order, bool mark) {
+        std::string bytes = mark ? (order == QSysInfo::LittleEndian ? "\xFF\xFE" : "\xFE\xFF") : "";
+        for (const QChar c : QString(text).replace("\n", "\r\n")) {
+            const char low = static_cast<char>(c.unicode() & 0xFF);
+            const char high = static_cast<char>(c.unicode() >> 8);
+            bytes += order == QSysInfo::LittleEndian ? std::string{low, high} : std::string{high, low};
+        }
+        return bytes;
+    };
+    const std::pair<const char*, std::string> variants[] = {
+        {"LF", withEnds("\n")},
+        {"CR LF", withEnds("\r\n")},
+        {"CR", withEnds("\r")},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + withEnds("\r\n")},
+        {"UTF-16LE with its mark", utf16(QSysInfo::LittleEndian, true)},
+        {"UTF-16BE with its mark", utf16(QSysInfo::BigEndian, true)},
+        {"UTF-16LE without a mark", utf16(QSysInfo::LittleEndian, false)},
+    };
+    for (const auto& [name, bytes] : variants) {
+        SCOPED_TRACE(name);
+        const std::string file = dovFile(bytes);
+        qor::DovGroupCount = 0;
+        qor::QDRiniRead(file);
+        ASSERT_EQ(qor::DovGroupCount, 1);
+        EXPECT_EQ(DovGroups[0].Name, "Strip");
+        EXPECT_EQ(DovGroups[0].Pass, 3);
+        EXPECT_EQ(DovGroups[0].Area, 4);
+        EXPECT_EQ(DovGroups[0].JudgeName, "Strip present");
+        EXPECT_EQ(DovGroups[0].SpeedName, "Speed");
+        std::string error;
+        EXPECT_TRUE(qor::ImportDovConfig(file, nullptr, &error)) << error;
+        EXPECT_EQ(readText(file), bytes) << "the file read stays as it was";
     }
 }
 

@@ -190,12 +190,18 @@ TEST_F(ConfigCsv, LinesEndingInLineFeedsAlone) {
     EXPECT_EQ(Connections[1].Channels[2].AdrNote, "b");
 }
 
-TEST_F(ConfigCsv, RefusedConnectionsAreReportedAndSkipped) {
-    ASSERT_TRUE(
-        Load("[1,40000CH,10ms,,21]\r\nCH1=,x\r\n[2,8CH,0.005ms,,21]\r\n[3,1CH,10ms,,21]\r\nCH1=,ok\r\n"));
-    ASSERT_EQ(messages.size(), 2u);
-    EXPECT_NE(messages[0].find("The number of AI or STRING is error!"), std::string::npos);
-    EXPECT_NE(messages[1].find("The sample period is error!"), std::string::npos);
+TEST_F(ConfigCsv, RefusedConnectionsAreToldInOneMessageAndSkipped) {
+    // Every caller (the open command, the configuration switch, the reload of a server's folder) hears the
+    // load once: one message for the file, however many of its sections are refused.
+    std::string faulty;
+    for (int n = 4; n < 12; ++n) faulty += "[" + std::to_string(n) + ",8CH,0.005ms,,21]\r\n";
+    ASSERT_TRUE(Load(
+        "[1,40000CH,10ms,,21]\r\nCH1=,x\r\n[2,8CH,0.005ms,,21]\r\n[3,1CH,10ms,,21]\r\nCH1=,ok\r\n" + faulty));
+    ASSERT_EQ(messages.size(), 1u);
+    const std::string& told = messages[0];
+    EXPECT_LT(told.find("The number of AI or STRING is error!"), told.find("The sample period is error!"));
+    EXPECT_NE(told.find("2,8CH,0.005ms,,21"), std::string::npos);
+    EXPECT_EQ(told.substr(told.size() - 3), "...") << "the faults beyond the first few are left out";
     ASSERT_EQ(ConnectionCount, 1);
     EXPECT_EQ(Connections[1].Number, 3);
     EXPECT_EQ(Connections[1].Channels[1].Name, "ok");

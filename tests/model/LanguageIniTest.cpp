@@ -132,7 +132,7 @@ TEST_F(LanguageIniTest, TemplateHoldsTheEnglishTextsInTheirBlocks) {
               std::string::npos);
     // The grown keys follow the record's in the Label block.
     EXPECT_NE(text.find("\r\n1000=_" + LangTexts[0].Label[1000] + "\r\n1001=_"), std::string::npos);
-    EXPECT_NE(text.find("\r\n1200=_" + LangTexts[0].Label[1200] + "\r\n\r\n[Message]\r\n"),
+    EXPECT_NE(text.find("\r\n1229=_" + LangTexts[0].Label[1229] + "\r\n\r\n[Message]\r\n"),
               std::string::npos);
     EXPECT_NE(text.find("\r\n120=_" + LangTexts[0].Message[120] + "\r\n\r\n[Corporation]\r\n"),
               std::string::npos);

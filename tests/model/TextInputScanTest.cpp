@@ -1,9 +1,13 @@
 // Every text file the program takes in is read by the one reader (model/TextInput): a scan of the sources
 // fails when other code reads such a file by itself, so that a reader added later is caught without being
 // listed. A source file is taken to read a text file by itself when it
-//  - reads lines with a stream or file primitive (getline, QTextStream, readLine, fgets), or
-//  - reads a whole file by itself (a stream iterator or buffer, readAll) and cuts lines out of it, or
+//  - reads lines with a stream or file primitive (getline, QTextStream, readLine, fgets), or words with
+//    ">>" from a file stream of its own, or
+//  - reads a whole file by itself (a stream iterator or buffer, readAll, fread, the bytes of the one
+//    opening: ReadWholeFile, ReadFileBytes) and cuts lines out of it
+//    (at a CR or LF character or string), or
 //  - reads a file by itself and names a text file kind (".csv", ".txt", ".dov").
+// Every source folder of the program is scanned (tests/main/SourceFolders.h), a folder added later too.
 // The profile ("ini") readers keep the line rules stored profiles rely on, and the text table is read from
 // the program's own resources: those files are named below with the reason.
 #include <gtest/gtest.h>
@@ -13,10 +17,13 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <regex>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "main/SourceFolders.h"
 
 namespace qortest {
 namespace {
@@ -90,10 +97,17 @@ std::string ReadsTextByItself(const std::string& source) {
     const std::string_view all(code);
     if (AnyWithin(all, {"getline(", "QTextStream", "readLine(", "fgets("}, 0, all.size()))
         return "reads lines by itself";
-    for (const size_t at : Places(all, {"istreambuf_iterator", ".rdbuf()", "readAll()"}))
-        if (AnyWithin(all, {"'\\n'", "'\\r'", "\"\\r\\n\""}, at, at + kNear))
+    // Words taken with ">>" from a file stream the code opened itself.
+    static const std::regex fileStream(R"(\b(?:std::)?i?fstream\s+(\w+))");
+    for (std::sregex_iterator stream(code.begin(), code.end(), fileStream), end; stream != end; ++stream)
+        if (std::regex_search(code, std::regex("\\b" + (*stream)[1].str() + "\\s*>>")))
+            return "reads words from a file by itself";
+    for (const size_t at : Places(all, {"istreambuf_iterator", ".rdbuf()", "readAll()", "fread(",
+                                        "ReadWholeFile(", "ReadFileBytes("}))
+        if (AnyWithin(all, {"'\\n'", "'\\r'", "\"\\r\\n\"", "\"\\n\"", "\"\\r\""}, at, at + kNear))
             return "reads a whole file and cuts its lines by itself";
-    for (const size_t at : Places(all, {"std::ifstream", "istreambuf_iterator", "QIODevice::ReadOnly", "readAll()"}))
+    for (const size_t at :
+         Places(all, {"std::ifstream", "istreambuf_iterator", "QIODevice::ReadOnly", "readAll()", "fread("}))
         if (AnyWithin(all, {".csv\"", ".CSV\"", ".txt\"", ".TXT\"", ".dov\"", ".DOV\""}, at < kNear ? 0 : at - kNear,
                       at + kNear))
             return "reads a file of a text kind by itself";
@@ -101,13 +115,11 @@ std::string ReadsTextByItself(const std::string& source) {
 }
 
 std::vector<std::string> TextReadersOutsideTheReader() {
-    const fs::path root = fs::path(QOR_TEST_SOURCE_DIR).parent_path();
+    const fs::path root = SourceRoot();
     std::set<std::string> exempt;
     for (const Exempt& e : kExempt) exempt.insert(e.File);
     std::vector<std::string> found;
-    for (const char* folder :
-         {"analysis", "app", "curves", "datasources", "formula", "mill", "mimic", "model", "online", "platform",
-          "signals", "tools"}) {
+    for (const std::string& folder : ProgramSourceFolders()) {
         for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root / folder)) {
             const fs::path& path = entry.path();
             if (path.extension() != ".cpp" && path.extension() != ".h") continue;
@@ -132,9 +144,23 @@ TEST(TextInputScan, EachWayOfReadingTextByItselfIsFound) {
     EXPECT_NE(ReadsTextByItself("QTextStream lines(&file);"), "");
     EXPECT_NE(ReadsTextByItself("const QByteArray b = f.readAll(); auto e = b.indexOf('\\n');"), "");
     EXPECT_NE(ReadsTextByItself("std::ifstream in(folder + \"\\\\job.dov\");"), "");
+    EXPECT_NE(ReadsTextByItself("const QByteArray b = f.readAll(); for (auto l : b.split(\"\\n\")) use(l);"),
+              "");
+    EXPECT_NE(ReadsTextByItself("std::ifstream in(name); double value; while (in >> value) use(value);"), "");
+    EXPECT_NE(ReadsTextByItself("std::fread(buffer.data(), 1, size, file); find(buffer, \"\\r\");"), "");
     // Comments, binary reads and the reader's road are not.
     EXPECT_EQ(ReadsTextByItself("// std::getline(in, line)\nReadTextInput(name, input);"), "");
     EXPECT_EQ(ReadsTextByItself("std::ifstream in(name, std::ios::binary); in.read(buffer, 8);"), "");
+    EXPECT_EQ(ReadsTextByItself("std::ifstream in(name, std::ios::binary); const int bits = mask >> 2;"), "");
+}
+
+TEST(TextInputScan, EverySourceFolderOfTheProgramIsWalked) {
+    const std::vector<std::string> folders = ProgramSourceFolders();
+    auto walked = [&](const char* folder) { return std::count(folders.begin(), folders.end(), folder) != 0; };
+    for (const char* folder : {"app", "datasources", "formula", "model", "platform", "tools"})
+        EXPECT_TRUE(walked(folder)) << folder;
+    for (const char* folder : {"tests", "bench", "fuzz", "build", "docs"})
+        EXPECT_FALSE(walked(folder)) << folder;
 }
 
 }  // namespace

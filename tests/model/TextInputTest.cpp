@@ -152,10 +152,11 @@ TEST_F(TextInput, BytesNoTextHoldsAndMissingInputsAreRefusedWithTheirReason) {
         qor::CurrentLang = static_cast<int16_t>(lang);
         qor::TTextInput input;
         ASSERT_EQ(qor::ReadTextInput(scratch.file("missing.csv"), input), qor::TTextInputStatus::Unreadable);
-        EXPECT_FALSE(input.Reason.empty());
+        EXPECT_EQ(input.Opening, qor::TReadOpeningStatus::Missing);
         EXPECT_NE(qor::TextInputRefusal(qor::TTextInputStatus::Unreadable, "missing.csv", input).find("missing.csv"),
                   std::string::npos);
         ASSERT_EQ(qor::ReadTextInput(scratch.path().string(), input), qor::TTextInputStatus::Unreadable);
+        EXPECT_EQ(input.Opening, qor::TReadOpeningStatus::Folder);
         writeText(file, noise);
         ASSERT_EQ(qor::ReadTextInput(file, input), qor::TTextInputStatus::NotText);
         const std::string refusal = qor::TextInputRefusal(qor::TTextInputStatus::NotText, file, input);

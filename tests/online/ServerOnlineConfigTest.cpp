@@ -76,7 +76,9 @@ protected:
 };
 
 TEST_F(ServerOnlineConfig, TheReadersMessagesReachTheOwnerWindowAndOnlyTheLogWithoutOne) {
-    qortest::writeText(folder + "/Config.csv", "[1,8CH,0.005ms,,21]\r\n[3,1CH,10ms,,21]\r\nCH1=,ok\r\n");
+    // Two refused sections: one box for the file.
+    qortest::writeText(folder + "/Config.csv",
+                       "[1,8CH,0.005ms,,21]\r\n[2,8CH,0.005ms,,21]\r\n[3,1CH,10ms,,21]\r\nCH1=,ok\r\n");
     ASSERT_TRUE(LoadServerOnlineConfig(ServerDir));
     EXPECT_TRUE(boxes.boxes.empty());
 

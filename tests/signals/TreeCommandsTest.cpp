@@ -11,6 +11,7 @@
 #include "model/ConfigCsvMerge.h"
 #include "model/ConfigCsvWriter.h"
 #include "model/DateTime.h"
+#include "model/FieldCuts.h"
 #include "model/ProgramFolders.h"
 #include "signals/ChannelPropertyLines.h"
 #include "signals/ConnectionEdits.h"
@@ -389,6 +390,27 @@ TEST_F(TreeCommands, LogicalsBecomeAConnectionAboveTheHighestNumber) {
     qor::LogicalSignalCount = 0;
     EXPECT_EQ(qor::AppendLogicalsConnection(), 0);
     EXPECT_EQ(qor::ConnectionCount, 5);
+}
+
+// "Add Connection from Logicals.ini" then Save all: what had to be cut or blanked to store it is told.
+TEST_F(TreeCommands, LogicalsCutToTheirFieldsAndSavedAreTold) {
+    setConfiguration({numberedConnection(1, "a", 1)});
+    qor::LogicalSignals.assign(2, qor::TLogical{});
+    qor::LogicalSignalCount = 1;
+    qor::LogicalSignals[1].Name = "Speed, left";
+    qor::LogicalSignals[1].Expression = "[0:1]+[0:2]+[0:3]+[0:4]+[0:5]+[0:6]+[0:7]+[0:8]+[0:9]+[0:10]";
+    qor::TFieldChangeLog changes;
+    ASSERT_EQ(qor::AppendLogicalsConnection(), 2);
+    const std::string file = scratch.file("Config.csv");
+    ASSERT_EQ(save(file), qor::TConfigSaveOutcome::Reloaded);
+    const std::string whole = "[2:1]+[2:2]+[2:3]+[2:4]+[2:5]+[2:6]+[2:7]+[2:8]+[2:9]+[2:10]";
+    ASSERT_EQ(whole.size(), 60u);
+    EXPECT_EQ(qor::Connections[2].Channels[1].Field, whole.substr(0, 45));
+    ASSERT_EQ(changes.Changes().size(), 2u);
+    const std::string message = changes.Message();
+    EXPECT_NE(message.find("2:CH1, Field: cut to \"" + whole.substr(0, 45) + "\""), std::string::npos)
+        << message;
+    EXPECT_NE(message.find("2:CH1, Name: stored as \"Speed  left\""), std::string::npos) << message;
 }
 
 TEST_F(TreeCommands, PasteCopiesTheWholeRecordAndNamesTheNode) {

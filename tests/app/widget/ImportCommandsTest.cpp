@@ -186,6 +186,41 @@ TEST_F(ImportCommands, AnExistingFileIsReplacedOnlyWhenTheUserSaysYes) {
     EXPECT_TRUE(boxes_.boxes.empty());
 }
 
+// An input named as its output would be is never replaced by the file made from it, on every import that
+// names its output after its input; an input of no sample writes no data file. Each is told once, naming
+// the input.
+TEST_F(ImportCommands, AnInputIsNeverReplacedAndNoFileOfNoSampleIsWritten) {
+    qor::TForm1 window(options());
+    showMainWindowAndWait(window);
+    qor::TImportCommands& commands = *window.ImportCommands();
+    int asked = 0;
+    answerAndWaitHere(commands, true, &asked);
+    const std::string csv = "a,b\n1,2\n3,4\n";
+    const std::string input = scratch_.file("x.dat");
+    writeText(input, csv);
+    EXPECT_FALSE(commands.ImportCsv(qor::TCsvImportKind::Plain, {input}));
+    EXPECT_FALSE(commands.ImportMotherLiquor(input));
+    EXPECT_FALSE(commands.ImportMainTank(input));
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(readText(input), csv);
+    ASSERT_EQ(boxes_.boxes.size(), 3u);
+    for (const RecordedBox& box : boxes_.boxes)
+        EXPECT_EQ(box.Text,
+                  "Nothing was written: \"" + input +
+                      "\" is the file being read, and it would be replaced by the file made from it. "
+                      "Give the input another name and try again.");
+
+    boxes_.boxes.clear();
+    const std::string folder = scratch_.file("m1");
+    std::filesystem::create_directories(folder);
+    writeText(folder + "/a.txt", "");
+    writeText(folder + "/b.txt", "");
+    EXPECT_FALSE(commands.ImportCsv(qor::TCsvImportKind::TextFiles, {folder + "/a.txt", folder + "/b.txt"}));
+    EXPECT_FALSE(std::filesystem::exists(scratch_.file("m1.dat")));
+    ASSERT_EQ(boxes_.boxes.size(), 1u);
+    EXPECT_NE(boxes_.boxes[0].Text.find(folder + "/a.txt"), std::string::npos) << boxes_.boxes[0].Text;
+}
+
 TEST_F(ImportCommands, ARefusedInputIsReportedWithItsLineAndLeavesNoFile) {
     qor::TForm1 window(options());
     showMainWindowAndWait(window);
@@ -255,9 +290,22 @@ TEST_F(ImportCommands, TankImportNeedsTheRecipesAndOpensEightConnections) {
     EXPECT_EQ(qor::ConnectionCount, 1);
     EXPECT_EQ(qor::CsvTimeBase, 60000.0);
 
+    // A CSV of other data picked by mistake: every line is no tank, and the import refuses it in one box
+    // without writing a data file of zeros.
+    const std::string foreign = scratch_.file("measurements.csv");
+    std::string rows = "a,b,c\n";
+    for (int k = 0; k < 20; ++k) rows += std::to_string(k) + ",1.5,2.5\n";
+    writeText(foreign, rows);
+    boxes_.boxes.clear();
+    EXPECT_FALSE(commands.ImportMainTank(foreign));
+    ASSERT_EQ(boxes_.boxes.size(), 1u);
+    EXPECT_NE(boxes_.boxes[0].Text.find("no tank fills"), std::string::npos) << boxes_.boxes[0].Text;
+    EXPECT_FALSE(std::filesystem::exists(scratch_.file("measurements.dat")));
+
+    boxes_.boxes.clear();
     ASSERT_TRUE(commands.ImportMainTank(tanks));
-    ASSERT_EQ(boxes_.boxes.size(), 2u);
-    EXPECT_EQ(boxes_.boxes[1].Text, "Ale is not found!");
+    ASSERT_EQ(boxes_.boxes.size(), 1u);
+    EXPECT_EQ(boxes_.boxes[0].Text, "Ale is not found!");
     EXPECT_EQ(qor::TankTable.size(), 3u);
     ASSERT_EQ(qor::ConnectionCount, 8);
     for (int i = 1; i <= 8; ++i) {

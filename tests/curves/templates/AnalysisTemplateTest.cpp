@@ -268,11 +268,19 @@ TEST_F(AnalysisTemplateTest, VersionCheckNamesTheProgramVersionOrRefusesTheFile)
     const std::string text = dir_.file("notes.qor");
     qortest::writeText(empty, "");
     qortest::writeText(text, "just some notes\n");
-    for (const std::string& file : {empty, text, dir_.file("missing.qor")}) {
+    // Each refusal names the file and its true reason: one that is no analysis file, one that is empty, one
+    // that is missing.
+    const std::string missing = dir_.file("missing.qor");
+    const std::pair<std::string, std::string> refusals[] = {
+        {text, text + "\n\n is not a QOR analysis file!"},
+        {empty, "\"" + empty + "\" is empty."},
+        {missing, "\"" + missing + "\" does not exist."},
+    };
+    for (const auto& [file, message] : refusals) {
         boxes_.texts.clear();
         EXPECT_FALSE(CheckAnalysisFileVersion(file, kOwner, {})) << file;
         ASSERT_EQ(boxes_.texts.size(), 1u);
-        EXPECT_EQ(boxes_.texts[0], file + "\n\n is not a QOR analysis file!");
+        EXPECT_EQ(boxes_.texts[0], message);
     }
 
     boxes_.texts.clear();

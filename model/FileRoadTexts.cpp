@@ -1,0 +1,71 @@
+#include "model/FileRoadTexts.h"
+
+#include <cerrno>
+
+#include "model/TextFields.h"
+#include "model/UnitLang.h"
+#include "platform/CodePage.h"
+#include "platform/SystemReason.h"
+
+namespace qor {
+
+namespace {
+
+const uint8_t* ShownCharset = nullptr;
+
+struct TReasonKey {
+    int Error;
+    TFileRoadTextKey Key;
+};
+
+constexpr TReasonKey kReasonKeys[] = {
+    {ENOENT, kReasonNoSuchFileKey},        {EACCES, kReasonPermissionKey}, {EPERM, kReasonPermissionKey},
+    {EISDIR, kReasonIsFolderKey},          {ENOSPC, kReasonDiskFullKey},   {EDQUOT, kReasonDiskFullKey},
+    {EROFS, kReasonReadOnlyKey},           {EIO, kReasonInputOutputKey},   {ENOTDIR, kReasonNotFolderKey},
+    {ENAMETOOLONG, kReasonNameTooLongKey},
+};
+
+std::string ReasonTableText(int error) {
+    for (const TReasonKey& reason : kReasonKeys)
+        if (reason.Error == error) return LangText(LangSection::Label, reason.Key);
+    return {};
+}
+
+std::string ReasonShownText(const QString& text) {
+    return fromQString(text, CurrentLang, ShownCharset != nullptr ? *ShownCharset : DefaultCharset);
+}
+
+}  // namespace
+
+std::string FileRoadText(TFileRoadTextKey key, std::initializer_list<std::string> args) {
+    return FillTextArgs(LangText(LangSection::Label, key), args);
+}
+
+std::string ReadOpeningMessage(TReadOpeningStatus status, int error, const std::string& fileName) {
+    switch (status) {
+        case TReadOpeningStatus::Opened:
+            return {};
+        case TReadOpeningStatus::Missing:
+            return FileRoadText(kFileMissingKey, {ShownFileName(fileName)});
+        case TReadOpeningStatus::Folder:
+            return FileRoadText(kFileIsFolderKey, {ShownFileName(fileName)});
+        case TReadOpeningStatus::Empty:
+            return FileRoadText(kFileEmptyKey, {ShownFileName(fileName)});
+        case TReadOpeningStatus::NotAFile:
+            return FileRoadText(kNotAFileKey, {ShownFileName(fileName)});
+        case TReadOpeningStatus::Unreadable:
+            return FileRoadText(kFileUnreadableKey, {ShownFileName(fileName), SystemReason(error)});
+    }
+    return {};
+}
+
+std::string NotOfKindMessage(const std::string& fileName, TFileRoadTextKey expected) {
+    return FileRoadText(kFileNotOfKindKey, {ShownFileName(fileName), LangText(LangSection::Label, expected)});
+}
+
+void InstallSystemReasonTexts(const uint8_t* charset) {
+    ShownCharset = charset;
+    SetSystemReasonHooks({ReasonTableText, ReasonShownText});
+}
+
+}  // namespace qor

@@ -1,0 +1,55 @@
+#pragma once
+// The words of the file roads in the chosen language (model/lang/*.file-roads.txt): the system's reasons
+// that the text table names itself, a file that could not be opened for reading, a file that is not of the
+// kind expected or ends early, and a file that would be written over the input it is made from.
+#include <cstdint>
+#include <string>
+
+#include "platform/ReadOpening.h"
+
+namespace qor {
+
+// Label keys; %1, %2, ... as noted.
+enum TFileRoadTextKey : int {
+    kReasonNoSuchFileKey = 1140,
+    kReasonPermissionKey = 1141,
+    kReasonIsFolderKey = 1142,
+    kReasonDiskFullKey = 1143,
+    kReasonReadOnlyKey = 1144,
+    kReasonInputOutputKey = 1145,
+    kReasonNotFolderKey = 1146,
+    kReasonNameTooLongKey = 1147,
+    kFileMissingKey = 1148,     // %1: the file
+    kFileIsFolderKey = 1149,    // %1: the file
+    kFileEmptyKey = 1150,       // %1: the file
+    kFileUnreadableKey = 1151,  // %1: the file, %2: the system's reason
+    kFileNotOfKindKey = 1152,   // %1: the file, %2: what was expected (kKind... below)
+    kFileEndsEarlyKey = 1153,   // %1: the file
+    kKindDataFileKey = 1154,
+    kKindAnalysisFileKey = 1155,
+    kOutputIsInputKey = 1156,    // %1: the input
+    kOutputOfNothingKey = 1157,  // %1: the input
+    kFieldCutKey = 1158,         // %1: the field, %2: the text, %3: the width, %4: what was kept
+    kFilledStepsKey = 1159,      // %1: the steps filled, %2: the steps in all
+    kNoSnapshotKey = 1185,       // %1: the folder
+    kUnevenTimesKey = 1186,      // see kImportUnevenTimesKey
+    kNotAFileKey = 1187,         // %1: the file
+};
+
+// The text of the key in the chosen language with %1, %2, ... filled by the arguments.
+std::string FileRoadText(TFileRoadTextKey key, std::initializer_list<std::string> args = {});
+
+// Why an opening is not Opened, naming the file ("" for Opened).
+std::string ReadOpeningMessage(TReadOpeningStatus status, int error, const std::string& fileName);
+inline std::string ReadOpeningMessage(const TReadOpening& opening, const std::string& fileName) {
+    return ReadOpeningMessage(opening.Status, opening.Error, fileName);
+}
+// A file that opened but is not of the kind expected; `expected` is one of the kind keys.
+std::string NotOfKindMessage(const std::string& fileName, TFileRoadTextKey expected);
+
+// Installs the reasons of the text table and the conversion of a system text into the chosen language's
+// code page as the hooks of SystemReason(); the character set is read from *charset at each call (the
+// windows' setting), or the default one when charset is null.
+void InstallSystemReasonTexts(const uint8_t* charset);
+
+}  // namespace qor

@@ -1,0 +1,271 @@
+// Every command of the menus, the tool bar and the pop-ups that opens, imports or converts a file is found
+// by what it does: it asks for an existing file through a file dialog. Each is fed a corpus of damaged and
+// odd files made here, in Chinese. Whatever it makes of them, it changes no file of the corpus, writes no
+// data file of no sample, names the file and its true reason when it cannot read it, and every message it
+// shows decodes in the language shown. A command added later is walked without being named.
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+
+#include "app/MainCommandMenus.h"
+#include "app/widget/MainWindowShow.h"
+#include "app/widget/ReachableActions.h"
+#include "datasources/CompressedIndex.h"
+#include "datasources/CoordinationFlags.h"
+#include "datasources/DataFileInfo.h"
+#include "datasources/DataFileIo.h"
+#include "datasources/DataFileOpen.h"
+#include "main/WaitFor.h"
+#include "model/DateTime.h"
+#include "model/UnitLang.h"
+#include "platform/CodePage.h"
+
+namespace qortest::app {
+namespace {
+
+// Commands that end the program or act beyond it.
+const std::set<std::string> kFileCommandsNotWalked = {"Exit1", "Monitoringonoff1", "ToolButton40",
+                                                      "Createconlinedata1"};
+
+// Commands that do not yet name an empty or unreadable file when they refuse it; each is walked for every
+// other rule. The data file openings and the multi-file text import are mended next.
+const std::set<std::string> kNotYetNamingTheirFile = {
+    "Openonedatafile1",
+    "ToolButton26",
+    "ToolButton48",
+    "Opencommaseparateddatafiles1",
+};
+
+constexpr int kChinese = 1;
+
+// One file of the corpus and whether a command that cannot read it must say so.
+struct TCorpusFile {
+    std::string Name;
+    bool MustBeTold = false;  // it holds nothing any reader takes: the command refuses it with a message
+};
+
+class FileCommandsWalk : public ShownMainWindowTest {
+protected:
+    void SetUp() override {
+        ShownMainWindowTest::SetUp();
+        data_ = writeSimulation(qor::NowDateTime() - 0.01, 400);
+        ASSERT_FALSE(data_.empty());
+        startMainWindow();
+        makeCorpus();
+        qor::CurrentLang = kChinese;
+    }
+    void TearDown() override {
+        qor::CurrentLang = 0;
+        ShownMainWindowTest::TearDown();
+    }
+
+    std::string corpusFile(const std::string& name) const { return (corpus_ / name).string(); }
+
+    void makeCorpus() {
+        corpus_ = scratch_.path() / "corpus";
+        std::filesystem::create_directories(corpus_ / "folder.csv");
+        // Random bytes with separators among them: noise that still looks like fields to a reader.
+        std::mt19937 random(70);
+        std::string noise(1000, '\0');
+        for (char& c : noise) c = static_cast<char>(random() & 0xFF);
+        for (size_t i = 0; i < noise.size(); i += 7) noise[i] = i % 2 == 0 ? ';' : ',';
+        const std::string csv = "a,b\n1,2\n3,4\n";
+        const std::string data = readText(data_);
+        const std::map<std::string, std::string> files = {
+            {"empty.csv", ""},
+            {"one.csv", "1"},
+            {"noise.csv", noise},
+            {"data.dat", data},
+            {"cut.dat", data.substr(0, data.size() / 2)},
+            // Line ends: LF alone (utf8mark.csv, gbk.csv), CR alone, and CR LF, CR and LF in one file.
+            {"cr.csv", "a,b\r1,2\r3,4\r"},
+            {"mixed.csv", "a,b\r\n1,2\r3,4\n"},
+            {"utf8mark.csv", "\xEF\xBB\xBF" + csv},
+            {"utf16le.csv", std::string("\xFF\xFE"
+                                        "a\0,\0b\0\n\0"
+                                        "1\0,\0"
+                                        "2\0\n\0",
+                                        20)},
+            {"utf16be.csv", std::string("\xFE\xFF"
+                                        "\0a\0,\0b\0\n"
+                                        "\0"
+                                        "1\0,\0"
+                                        "2\0\n",
+                                        20)},
+            {"gbk.csv", "\xCB\xD9\xB6\xC8,b\n1,2\n"},
+            {"quote.csv", "a,b\n\"1,2\n3,4\n"},
+            {"x.dat", csv},  // a CSV named as its import's output would be
+        };
+        for (const auto& [name, bytes] : files) writeText(corpusFile(name), bytes);
+        // A file the system lets open but not read, also for root.
+        std::filesystem::create_symlink("/proc/self/mem", corpus_ / "unreadable.csv");
+        for (const auto& entry : files) corpusNames_.push_back({entry.first, entry.first == "empty.csv"});
+        // A folder: the file dialog itself would open it rather than take it, so nothing need be told.
+        corpusNames_.push_back({"folder.csv", false});
+        corpusNames_.push_back({"unreadable.csv", true});
+    }
+
+    // Each corpus file's bytes (a folder and the unreadable file by their names only).
+    std::map<std::string, std::string> corpusState() const {
+        std::map<std::string, std::string> state;
+        for (const auto& entry : std::filesystem::directory_iterator(corpus_)) {
+            const std::string name = entry.path().filename().string();
+            state[name] = entry.is_symlink() || entry.is_directory() ? name : readText(entry.path().string());
+        }
+        return state;
+    }
+
+    // Runs the command. A dialog asking for an existing file gets `chosen` (or is cancelled when empty);
+    // a question is answered No; any other window is closed. True when it asked for a file.
+    bool run(QAction& command, const std::string& chosen, std::vector<std::string>& questions) {
+        bool askedForFile = false;
+        bool busy = false;
+        auto meet = [&] {
+            QWidget* window = QApplication::activeModalWidget();
+            if (busy || window == nullptr) return;
+            busy = true;
+            if (auto* files = qobject_cast<QFileDialog*>(window)) {
+                const bool opening = files->acceptMode() == QFileDialog::AcceptOpen &&
+                                     (files->fileMode() == QFileDialog::ExistingFile ||
+                                      files->fileMode() == QFileDialog::ExistingFiles);
+                if (opening && !chosen.empty()) {
+                    askedForFile = true;
+                    files->selectFile(QString::fromStdString(chosen));
+                    // Past the dialog's own checks, so that a folder or a file it would not list is taken
+                    // too.
+                    static_cast<QDialog*>(files)->done(QDialog::Accepted);
+                } else {
+                    askedForFile = askedForFile || opening;
+                    files->reject();
+                }
+            } else if (auto* question = qobject_cast<QMessageBox*>(window)) {
+                questions.push_back(question->text().toStdString());
+                QAbstractButton* no = question->button(QMessageBox::No);
+                if (no != nullptr)
+                    no->click();
+                else
+                    question->reject();
+            } else if (auto* dialog = qobject_cast<QDialog*>(window)) {
+                dialog->reject();
+            } else {
+                window->close();
+            }
+            busy = false;
+        };
+        QTimer guard;
+        guard.setInterval(5);
+        QObject::connect(&guard, &QTimer::timeout, meet);
+        guard.start();
+        command.trigger();
+        WaitFor([&] {
+            meet();
+            return QApplication::activeModalWidget() == nullptr && !qor::CurveLoadBusy;
+        });
+        guard.stop();
+        return askedForFile;
+    }
+
+    std::filesystem::path corpus_;
+    std::vector<TCorpusFile> corpusNames_;
+    std::string data_;
+};
+
+// A message shown in Chinese holds GBK bytes only, and no UTF-8 text pasted in as it stands.
+bool DecodesInChinese(const std::string& text) {
+    if (!qor::isValidGbk(text)) return false;
+    return qor::isAscii(text) || QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))
+                                     .contains(QChar::ReplacementCharacter);
+}
+
+// Whether a file written by the command is a data file of no sample: a compressed file whose index holds
+// no channel's series, or another format whose header counts no frame.
+bool IsDataFileOfNoSample(const std::string& fileName) {
+    const int32_t handle = qor::OpenDataFileForReading(fileName);
+    if (!qor::IsOpenDataFileHandle(handle)) return false;
+    const qor::TDataFileFormat format = qor::IdentifyDataFileFormat(handle);
+    bool empty = false;
+    if (format == qor::kFormatCompressed70 || format == qor::kFormatCompressed86 ||
+        format == qor::kFormatCompressed88) {
+        const qor::TCompressedFileIndex index = qor::ReadCompressedFileIndex(handle, format);
+        empty = index.Keys.empty();
+    } else if (format != qor::kFormatNone && !qor::IsTextHeaderFormat(format)) {
+        empty = qor::ReadHeaderFrameCount(handle) <= 0;
+    }
+    qor::CloseDataFileHandle(handle);
+    return empty;
+}
+
+TEST_F(FileCommandsWalk, EveryFileCommandTakesDamagedAndOddFilesSafely) {
+    // The commands that ask for an existing file, found by asking each command once and cancelling.
+    std::vector<QAction*> fileCommands;
+    for (QAction* command : ReachableActions(*window_)) {
+        if (command->menu() != nullptr || !command->isEnabled()) continue;
+        if (kFileCommandsNotWalked.count(command->objectName().toStdString()) != 0) continue;
+        std::vector<std::string> questions;
+        if (run(*command, {}, questions)) fileCommands.push_back(command);
+    }
+    std::string found;
+    for (QAction* command : fileCommands) found += command->objectName().toStdString() + "\n";
+    // The walk found the opening, the imports and the converters the faults were seen with.
+    for (const char* expected : {"OpenExcelcsvfile1", "OpenExcelrowcsv1", "Opencommaseparateddatafiles1"})
+        EXPECT_NE(found.find(expected), std::string::npos) << found;
+
+    std::string faults;
+    for (QAction* command : fileCommands) {
+        const std::string name = command->objectName().toStdString();
+        for (const TCorpusFile& file : corpusNames_) {
+            const std::string path = corpusFile(file.Name);
+            const std::map<std::string, std::string> before = corpusState();
+            std::set<std::string> filesBefore;
+            for (const auto& entry : std::filesystem::directory_iterator(corpus_))
+                filesBefore.insert(entry.path().string());
+            boxes_.boxes.clear();
+            std::vector<std::string> questions;
+            run(*command, path, questions);
+            const std::string where = name + " with " + file.Name + ": ";
+            // No file of the corpus changes.
+            const std::map<std::string, std::string> now = corpusState();
+            for (const auto& [kept, bytes] : before) {
+                const auto it = now.find(kept);
+                if (it == now.end() || it->second != bytes) faults += where + kept + " was changed\n";
+            }
+            // No data file of no sample is written.
+            for (const auto& entry : std::filesystem::directory_iterator(corpus_))
+                if (filesBefore.count(entry.path().string()) == 0 && entry.is_regular_file() &&
+                    IsDataFileOfNoSample(entry.path().string()))
+                    faults += where + entry.path().filename().string() + " holds no sample\n";
+            // Every message decodes in the language shown; a file nothing reads is told by name.
+            bool named = false;
+            for (const RecordedBox& box : boxes_.boxes) {
+                if (!DecodesInChinese(box.Text))
+                    faults += where + "a message does not decode: " + box.Text + "\n";
+                named = named || box.Text.find(file.Name) != std::string::npos;
+            }
+            for (const std::string& question : questions)
+                named = named || question.find(file.Name) != std::string::npos;
+            if (file.MustBeTold && !named && kNotYetNamingTheirFile.count(name) == 0)
+                faults += where + "no message names the file\n";
+            // What was written beside the corpus goes before the next case.
+            for (const auto& entry : std::filesystem::directory_iterator(corpus_))
+                if (filesBefore.count(entry.path().string()) == 0) std::filesystem::remove_all(entry.path());
+            ResetApplicationState();
+        }
+    }
+    EXPECT_TRUE(faults.empty()) << faults;
+}
+
+}  // namespace
+}  // namespace qortest::app

@@ -1,0 +1,109 @@
+// The one opening for reading and the one conversion of a system reason: every way a file can fail to open
+// is told by its true reason, in the chosen language and its code page.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "main/TestSupport.h"
+#include "model/FileRoadTexts.h"
+#include "model/UnitLang.h"
+#include "platform/CodePage.h"
+#include "platform/ReadOpening.h"
+#include "platform/SystemReason.h"
+
+namespace qortest {
+namespace {
+
+// A file that the system lets open but not read, for every user the tests may run as (root reads past
+// permissions): the memory of the reading process itself refuses a read at offset 0.
+void makeUnreadable(const std::string& name) {
+    std::filesystem::create_symlink("/proc/self/mem", name);
+}
+
+class FileRoads : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qor::InitLanguageTexts();
+        savedLanguage_ = qor::CurrentLang;
+        qor::InstallSystemReasonTexts(nullptr);
+    }
+    void TearDown() override {
+        qor::CurrentLang = savedLanguage_;
+        qor::SetSystemReasonHooks({});
+    }
+    ScratchDir scratch;
+    int16_t savedLanguage_ = 0;
+};
+
+TEST_F(FileRoads, EveryOpeningNamesItsTrueReason) {
+    writeText(scratch.file("data.csv"), "1,2\n");
+    writeText(scratch.file("empty.csv"), "");
+    makeUnreadable(scratch.file("unreadable.csv"));
+    ::mkfifo(scratch.file("pipe.csv").c_str(), 0600);
+    struct TCase {
+        const char* Name;
+        qor::TReadOpeningStatus Status;
+        const char* Told;  // what the English message says besides the name
+    };
+    const TCase cases[] = {
+        {"data.csv", qor::TReadOpeningStatus::Opened, ""},
+        {"missing.csv", qor::TReadOpeningStatus::Missing, "does not exist"},
+        {"missing/inner.csv", qor::TReadOpeningStatus::Missing, "does not exist"},
+        {"", qor::TReadOpeningStatus::Folder, "is a folder"},
+        {"empty.csv", qor::TReadOpeningStatus::Empty, "is empty"},
+        {"unreadable.csv", qor::TReadOpeningStatus::Unreadable, "cannot be read: the disk could not be read"},
+        {"pipe.csv", qor::TReadOpeningStatus::NotAFile, "is not a file but a pipe"},
+    };
+    qor::CurrentLang = 0;
+    for (const TCase& c : cases) {
+        const std::string name = scratch.file(c.Name);
+        const qor::TReadOpening opening = qor::OpenForReading(name);
+        EXPECT_EQ(opening.Status, c.Status) << name;
+        const std::string message = qor::ReadOpeningMessage(opening, name);
+        EXPECT_NE(message.find(c.Told), std::string::npos) << message;
+        if (c.Status != qor::TReadOpeningStatus::Opened) {
+            EXPECT_NE(message.find(name), std::string::npos);
+        }
+        std::string bytes;
+        int error = 0;
+        EXPECT_EQ(qor::ReadWholeFile(name, bytes, error), c.Status) << name;
+    }
+    std::string bytes;
+    int error = 0;
+    EXPECT_EQ(qor::ReadWholeFile(scratch.file("empty.csv"), bytes, error, {.MayBeEmpty = true}),
+              qor::TReadOpeningStatus::Opened);
+    EXPECT_EQ(qor::ReadWholeFile(scratch.file("data.csv"), bytes, error), qor::TReadOpeningStatus::Opened);
+    EXPECT_EQ(bytes, "1,2\n");
+}
+
+// A reason shown in Chinese is GBK like the text around it, and the words are the table's, whatever the
+// system's own language; a reason the table lacks is converted, never pasted as UTF-8 bytes.
+TEST_F(FileRoads, SystemReasonsJoinTheShownTextInItsCodePage) {
+    const std::string name = scratch.file("数据.csv");
+    makeUnreadable(name);
+    for (const int language : {1, 2}) {
+        qor::CurrentLang = static_cast<int16_t>(language);
+        const std::string message = qor::ReadOpeningMessage(qor::OpenForReading(name), name);
+        EXPECT_TRUE(qor::isValidGbk(message)) << message;
+        const QString shown = qor::toQString(message, language);
+        EXPECT_TRUE(shown.contains(QString::fromUtf8("数据.csv"))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(language == 1 ? "无法读取" : "無法讀取")));
+        EXPECT_TRUE(qor::isValidGbk(qor::SystemReason(ENOSPC)));
+        EXPECT_TRUE(qor::isValidGbk(qor::SystemReason(QString::fromUtf8("设备上没有空间"))));
+        EXPECT_EQ(qor::toQString(qor::SystemReason(QString::fromUtf8("设备上没有空间")), language),
+                  QString::fromUtf8("设备上没有空间"));
+        EXPECT_TRUE(qor::isValidGbk(qor::SystemReason(std::make_error_code(std::errc::too_many_links))));
+    }
+    qor::CurrentLang = 0;
+    EXPECT_EQ(qor::SystemReason(EACCES), "permission denied");
+    qor::SetSystemReasonHooks({});
+    // Without the program's hooks nothing but ASCII leaves the conversion.
+    EXPECT_TRUE(qor::isAscii(qor::SystemReason(QString::fromUtf8("设备上没有空间"))));
+}
+
+}  // namespace
+}  // namespace qortest
