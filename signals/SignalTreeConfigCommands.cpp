@@ -140,15 +140,17 @@ void TForm5::InsertConnection1Click() {
     finishConfigChange(result.SaveAll);
 }
 
+bool TForm5::askToDelete(const std::string& question) {
+    const QString caption = toQString(MessageBoxText(LangSection::Message, 0), CurrentLang, UiCharset);
+    return QMessageBox::question(this, caption, toQString(question, CurrentLang, UiCharset),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
 bool TForm5::deleteSelectedConnection() {
     TTreeNode* node = connectionNodeOf(trees_[0]->Selected());
     if (node == nullptr) return false;
-    const QString question = toQString(
-        FillTextArgs(MessageBoxText(LangSection::Label, kTextDeleteConnectionQuestion), {node->Text}),
-        CurrentLang, UiCharset);
-    const QString caption = toQString(MessageBoxText(LangSection::Message, 0), CurrentLang, UiCharset);
-    if (QMessageBox::question(this, caption, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) !=
-        QMessageBox::Yes)
+    if (!askToDelete(
+            FillTextArgs(MessageBoxText(LangSection::Label, kTextDeleteConnectionQuestion), {node->Text})))
         return false;
     if (DeleteConnectionOfNode(node)) FinishConnectionSetup();
     RefreshConfigTree(trees_[0].get());
@@ -164,6 +166,8 @@ void TForm5::DeletethisconnectionandsavealltoConfigcsv1Click() {
 }
 
 void TForm5::DeleteAllConnection1Click() {
+    // The configuration's unsaved edits and the list of opened data files go with it.
+    if (!askToDelete(MessageBoxText(LangSection::Label, kTextDeleteAllConnectionsQuestion))) return;
     DeleteAllConnections();
     RefreshSignalTrees();
 }

@@ -161,6 +161,8 @@ private:
     void finishConfigChange(bool saveAll);
     // Deletes the connection of the node selected in the main tree once the user agreed; true when asked
     // and agreed.
+    // Yes or No (the default) to a deletion the question names.
+    bool askToDelete(const std::string& question);
     bool deleteSelectedConnection();
 
     std::array<std::unique_ptr<TSignalTree>, kTreePageCount> trees_;

@@ -46,6 +46,7 @@ enum TConfigCheckTextKey : int {
     kTextWriteFailed = 945,            // nothing was saved: the file cannot be written
     kTextBackupFailed = 946,           // nothing was saved: the dated copy cannot be made
     // 947 (two connections of one number in a loaded Config.csv) is the reader's, model/ConfigCsv.cpp.
+    kTextDeleteAllConnectionsQuestion = 1167,  // delete every connection? (the opened files are closed)
 };
 
 }  // namespace qor

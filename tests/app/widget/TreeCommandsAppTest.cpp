@@ -2,8 +2,12 @@
 // logical signal and a curve per use, "Show 0~15 bits" fills one new area, and Ctrl+N searches again with
 // the kept text.
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 
 #include "app/AppStartup.h"
 #include "app/AppTestSupport.h"
@@ -89,8 +93,9 @@ TEST_F(TreeCommandsApp, SearchMenuAndKeysReachTheFind) {
     EXPECT_NE(boxes_.boxes.back().Text.find("\"no such signal\""), std::string::npos);
 }
 
-// "Delete All Connection" of the root's pop-up empties the configuration and the tree, with the data file
-// opened on the command line and with files side by side; it asks nothing and writes nothing.
+// "Delete All Connection" of the root's pop-up asks first (No keeps everything), then empties the
+// configuration and the tree, with the data file opened on the command line and with files side by side; it
+// writes nothing.
 TEST_F(TreeCommandsApp, DeleteAllConnectionEmptiesTheTree) {
     for (const bool sideBySide : {false, true}) {
         SCOPED_TRACE(sideBySide ? "side by side" : "one file");
@@ -105,7 +110,23 @@ TEST_F(TreeCommandsApp, DeleteAllConnectionEmptiesTheTree) {
         ASSERT_NE(item, nullptr);
         window_->SignalTreeWindow()->PopupMenuEnable(tree.TreeKind);
         ASSERT_TRUE(item->isEnabled());
-        item->trigger();
+        const int connections = qor::ConnectionCount;
+        const int openedFiles = qor::OpenedDataFileCount;
+        std::string asked;
+        for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+            QTimer::singleShot(0, [answer, &asked] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                ASSERT_NE(box, nullptr);
+                asked = box->text().toStdString();
+                box->button(answer)->click();
+            });
+            item->trigger();
+            if (answer == QMessageBox::No) {
+                EXPECT_EQ(qor::ConnectionCount, connections);
+                EXPECT_EQ(qor::OpenedDataFileCount, openedFiles);
+            }
+        }
+        EXPECT_EQ(asked.rfind("Delete every connection", 0), 0u) << asked;
         EXPECT_EQ(qor::ConnectionCount, 0);
         EXPECT_EQ(qor::OpenedDataFileCount, 0);
         std::string left;
