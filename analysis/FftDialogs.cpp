@@ -285,12 +285,14 @@ TFormFFTstyle::TFormFFTstyle(QWidget* owner) : QDialog(owner) {
     Edit1 = new QLineEdit(QStringLiteral("1"), this);
     Edit2 = new QLineEdit(QStringLiteral("1000"), this);
     auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(QStringLiteral("f1:"), this), 0, 0);
-    grid->addWidget(Edit1, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Hz"), this), 0, 2);
-    grid->addWidget(new QLabel(QStringLiteral("f2:"), this), 1, 0);
-    grid->addWidget(Edit2, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Hz"), this), 1, 2);
+    for (QLineEdit* edit : {Edit1, Edit2}) {
+        const int row = edit == Edit1 ? 0 : 1;
+        auto* caption = new QLabel(edit == Edit1 ? QStringLiteral("f1:") : QStringLiteral("f2:"), this);
+        caption->setBuddy(edit);
+        grid->addWidget(caption, row, 0);
+        grid->addWidget(edit, row, 1);
+        grid->addWidget(new QLabel(QStringLiteral("Hz"), this), row, 2);
+    }
     ok_ = button(this, "BitBtn1", "&Ok");
     cancel_ = button(this, "BitBtn2", "&Cancel");
     SetDefaultButton(ok_);
@@ -298,8 +300,8 @@ TFormFFTstyle::TFormFFTstyle(QWidget* owner) : QDialog(owner) {
         if (numbers_.accepted(this)) accept();
     });
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    numbers_.add(Edit1, SingleRule(0, FLT_MAX), [] { return QStringLiteral("f1"); });
-    numbers_.add(Edit2, SingleRule(0, FLT_MAX), [] { return QStringLiteral("f2"); });
+    numbers_.add(Edit1, SingleRule(0, FLT_MAX));
+    numbers_.add(Edit2, SingleRule(0, FLT_MAX));
     onEnter(Edit1, [this] {
         Edit2->setFocus();
         ReformatNumberEdit(Edit1, "%.3f", *numbers_.ruleOf(Edit1));

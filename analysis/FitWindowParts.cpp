@@ -126,6 +126,10 @@ void ShowFitMessage(QWidget* owner, int language, int position, TMessageIcon ico
     std::string text =
         language >= 0 && language < LanguageCount ? LangTexts[language].at(position) : std::string();
     if (threeToTwo) std::replace(text.begin(), text.end(), '3', '2');
+    ShowFitText(owner, language, text, icon);
+}
+
+void ShowFitText(QWidget* owner, int language, const std::string& text, TMessageIcon icon) {
     const std::string caption = language >= 0 && language < LanguageCount
                                     ? LangTexts[language].at(kSystemInformationText)
                                     : std::string();

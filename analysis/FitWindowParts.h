@@ -57,5 +57,7 @@ QString LanguageText(int language, int position);
 // A message box with caption text 1243 and text `position` (its every "3" replaced by "2" when asked), both
 // in the language given.
 void ShowFitMessage(QWidget* owner, int language, int position, TMessageIcon icon, bool threeToTwo = false);
+// The same with a text already made (a refusal of the number rule).
+void ShowFitText(QWidget* owner, int language, const std::string& text, TMessageIcon icon);
 
 }  // namespace qor

@@ -27,6 +27,7 @@
 #include "curves/statistics/StatGridText.h"
 #include "model/CurveModel.h"
 #include "model/FormatNumber.h"
+#include "model/NumberFieldChecks.h"
 #include "model/SafeParse.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
@@ -258,10 +259,28 @@ void TForm12::Button1Click() {
 }
 
 void TForm12::Button2Click() {
+    // Every cell of a row that holds a point is read by the number rule; the first cell it refuses is
+    // named by its column and row and selected, and nothing is fitted. A row left blank holds no point.
+    std::vector<TTypedNumber> typed;
+    std::vector<int> rows;
+    for (int row = 1; row <= table_.RowCount(); ++row) {
+        const TPointRow& point = table_.Rows[static_cast<size_t>(row - 1)];
+        if (TrimText(point.X).empty() && TrimText(point.Y).empty()) continue;
+        for (const char* column : {"x", "y"}) {
+            const std::string& text = column[0] == 'x' ? point.X : point.Y;
+            typed.push_back({std::string(column) + " " + std::to_string(row), text, SingleRule()});
+            rows.push_back(row);
+        }
+    }
+    if (const TTypedRefusal refused = FirstNumberRefusal(typed)) {
+        ShowFitText(this, CurrentLang, refused.Message, TMessageIcon::Warning);
+        SelectCell(rows[refused.Field], static_cast<int>(refused.Field % 2) + 1);
+        return;
+    }
     std::vector<float> xs, ys;
-    for (const TPointRow& row : table_.Rows) {
-        xs.push_back(SafeStrToFloat(row.X));
-        ys.push_back(SafeStrToFloat(row.Y));
+    for (size_t i = 0; i + 1 < typed.size(); i += 2) {
+        xs.push_back(static_cast<float>(AcceptedNumber(typed[i].Text, typed[i].Rule)));
+        ys.push_back(static_cast<float>(AcceptedNumber(typed[i + 1].Text, typed[i + 1].Rule)));
     }
     Fit(xs, ys);
 }

@@ -15,11 +15,15 @@
 namespace qor {
 
 void TNumberEdits::add(QLineEdit* edit, const TNumberRule& rule, std::function<QString()> label) {
-    entries_.push_back({edit, rule, std::move(label), {}, false});
+    edit->setProperty(kNumberRuleProperty, true);
+    entries_.push_back({edit, rule, std::move(label), {}, false, NumberEditText(edit), {}, false});
 }
 
 void TNumberEdits::markShown() {
     for (TEntry& entry : entries_) {
+        if (entry.HasRefused && NumberEditText(entry.Edit) == entry.Refused)
+            entry.Edit->setText(QString::fromLatin1(entry.Held.c_str()));
+        entry.HasRefused = false;
         entry.Shown = NumberEditText(entry.Edit);
         // An edit shown empty holds no value to keep.
         entry.Marked = entry.Shown.find_first_not_of(' ') != std::string::npos;
@@ -28,19 +32,25 @@ void TNumberEdits::markShown() {
 
 bool TNumberEdits::accepted(QWidget* owner) const {
     std::vector<TTypedNumber> typed;
-    std::vector<QLineEdit*> checked;
+    std::vector<const TEntry*> checked;
     for (const TEntry& entry : entries_) {
         if (!entry.Edit->isEnabled() || entry.Edit->isHidden()) continue;  // not in use
         const QString label = entry.Label ? entry.Label() : NumberEditLabel(entry.Edit);
         typed.push_back({fromQString(label, CurrentLang, UiCharset), NumberEditText(entry.Edit), entry.Rule,
                          entry.Marked ? std::optional<std::string>(entry.Shown) : std::nullopt});
-        checked.push_back(entry.Edit);
+        checked.push_back(&entry);
     }
     const TTypedRefusal refusal = FirstNumberRefusal(typed);
-    if (!refusal) return true;
+    if (!refusal) {
+        for (const TEntry* entry : checked) entry->Held = NumberEditText(entry->Edit);
+        return true;
+    }
+    const TEntry& refused = *checked[refusal.Field];
+    refused.Refused = NumberEditText(refused.Edit);
+    refused.HasRefused = true;
     ShowSystemInformation(owner, toQString(refusal.Message, CurrentLang, UiCharset));
-    checked[refusal.Field]->setFocus();
-    checked[refusal.Field]->selectAll();
+    refused.Edit->setFocus();
+    refused.Edit->selectAll();
     return false;
 }
 

@@ -22,7 +22,9 @@ public:
     // The caption of the edit (a label whose buddy it is, else the window's title) unless `label` is given.
     void add(QLineEdit* edit, const TNumberRule& rule, std::function<QString()> label = {});
     // The texts as the window shows them now: a text left as shown is kept although the rule would refuse
-    // it (a value held before, outside the rule's range).
+    // it (a value held before, outside the rule's range). A text refused before and still there (the window
+    // left with Cancel and shown again) is put back to the last text accepted, so that OK does not refuse a
+    // field the user did not touch this time.
     void markShown();
     // True when the text of every edit in use (enabled, not hidden) is accepted; otherwise the refusal is
     // shown, owned by `owner`.
@@ -42,6 +44,9 @@ private:
         std::function<QString()> Label;
         std::string Shown;
         bool Marked = false;
+        mutable std::string Held;      // the text the rule accepted last
+        mutable std::string Refused;   // the text it refused last, while nothing was accepted since
+        mutable bool HasRefused = false;
     };
     std::vector<TEntry> entries_;
 };

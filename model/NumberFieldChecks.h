@@ -10,6 +10,9 @@
 
 namespace qor {
 
+// The property (true) of an edit the rule reads, for the tools that look for the number fields of a window.
+inline constexpr char kNumberRuleProperty[] = "qorNumberRule";
+
 enum class TNumberKind : unsigned char {
     Whole,    // decimal digits (with "0x" hexadecimal where the rule allows it)
     Real,     // stored in double precision

@@ -70,6 +70,7 @@ TFormEndthecurrentdatafile::TFormEndthecurrentdatafile(QWidget* parent)
         edits_[i] = new QLineEdit(this);
         edits_[i]->setObjectName(QString("Edit%1").arg(i + 1));
         edits_[i]->setMaximumWidth(48);
+        edits_[i]->setProperty(kNumberRuleProperty, true);
         edits_[i]->installEventFilter(this);
         addressRow->addWidget(edits_[i]);
         if (i < 3) addressRow->addWidget(new QLabel(".", this));

@@ -164,6 +164,10 @@ TfrmProfileView::TfrmProfileView(TProfileView view, QWidget* owner) : QDialog(ow
     grid->addWidget(upper_, 0, 1);
     grid->addWidget(lowerCaption, 1, 0);
     grid->addWidget(lower_, 1, 1);
+    upperCaption->setBuddy(upper_);
+    lowerCaption->setBuddy(lower_);
+    numbers_.add(upper_, SingleRule());
+    numbers_.add(lower_, SingleRule());
     if (flatness) {
         upper_->setObjectName(view == TProfileView::FlatnessXY ? "MaskEdit2" : "MaskEdit1");
         lower_->setObjectName(view == TProfileView::FlatnessXY ? "MaskEdit3" : "MaskEdit2");
@@ -313,6 +317,7 @@ void TfrmProfileView::FormShow() {
     }
     byPdi_->setChecked(byPdi);
     CheckBox1Click();
+    numbers_.markShown();
     if (upper_->isEnabled()) {
         upper_->selectAll();
         upper_->setFocus();
@@ -337,6 +342,7 @@ void TfrmProfileView::editReturn(QLineEdit* edit) {
 }
 
 void TfrmProfileView::BitBtn1Click() {
+    if (!numbers_.accepted(this)) return;
     const std::string upper = upper_->text().toStdString();
     const std::string lower = lower_->text().toStdString();
     if (IsFlatnessView(view_)) {
@@ -372,6 +378,10 @@ TfrmMoldWidthSetup::TfrmMoldWidthSetup(QWidget* owner) : QDialog(owner) {
     grid->addWidget(offset_, 0, 1);
     grid->addWidget(maxWidthCaption_, 1, 0);
     grid->addWidget(maxWidth_, 1, 1);
+    offsetCaption_->setBuddy(offset_);
+    maxWidthCaption_->setBuddy(maxWidth_);
+    numbers_.add(offset_, SingleRule());
+    numbers_.add(maxWidth_, SingleRule());
     for (int row = 0; row < 2; ++row) {
         units_.push_back(new QLabel(this));
         grid->addWidget(units_.back(), row, 2);
@@ -415,10 +425,12 @@ void TfrmMoldWidthSetup::FormShow() {
     fixedWidth_->setChecked(values.FixedLegendWidth);
     offset_->setText(fromStd(values.Offset));
     maxWidth_->setText(fromStd(values.MaxWidth));
+    numbers_.markShown();
     offset_->setFocus();
 }
 
 void TfrmMoldWidthSetup::BitBtn1Click() {
+    if (!numbers_.accepted(this)) return;
     ApplyMoldWidthValues(offset_->text().toStdString(), maxWidth_->text().toStdString());
     accept();
 }

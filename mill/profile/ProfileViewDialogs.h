@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "curves/NumberEdits.h"
 #include "mill/profile/ProfileViewSettings.h"
 
 class QCheckBox;
@@ -54,6 +55,7 @@ private:
     std::vector<QLabel*> listed_;  // curve labels of the list, in order
     std::vector<std::pair<QLabel*, std::function<QString()>>> captions_;
     std::vector<QWidget*> valueControls_;  // greyed out while "By PDI" is checked
+    TNumberEdits numbers_;
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
 };
@@ -78,6 +80,7 @@ private:
     QLabel* offsetCaption_ = nullptr;
     QLabel* maxWidthCaption_ = nullptr;
     std::vector<QLabel*> units_;
+    TNumberEdits numbers_;
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "curves/drawing/RealtimeDrawing.h"
 #include "datasources/PanelHooks.h"
 #include "model/CurveModel.h"
+#include "model/NumberFieldChecks.h"
 #include "model/SafeParse.h"
 #include "model/UnitLang.h"
 
@@ -56,7 +57,9 @@ TFlatnessValues ShowFlatnessValues(TProfileView view, int area) {
 }
 
 std::string FlatnessEditText(TProfileView view, const std::string& text) {
-    return settingsText(flatnessFormat(view), SafeStrToFloat(text));
+    double value = 0;
+    if (!ReadNumberField(text, SingleRule(), value)) return text;  // OK names it
+    return settingsText(flatnessFormat(view), value);
 }
 
 bool ApplyFlatnessValues(TProfileView view, int area, bool byPdi, const std::string& maxText,

@@ -117,6 +117,37 @@ TEST_F(FitWindowsTest, FormulaMenuSpeaksTheChosenLanguage) {
     EXPECT_EQ(items, QStringList({QString::fromUtf8("清除"), QString::fromUtf8("复制")}));
 }
 
+// The table's cells are read by the one number rule: a cell it refuses is named by its column and row and
+// selected, and nothing is fitted; a row left blank holds no point.
+TEST_F(FitWindowsTest, PointTableCellsAreReadByTheNumberRule) {
+    for (const char* bad : {"0,5", "abc", "1e40", "", "nan"}) {
+        TForm12 window;
+        for (const auto& [x, y] : {std::pair{"0", "1"}, std::pair{"1", bad}, std::pair{"2", "5"}}) {
+            window.AppendFitValue(1, x);
+            window.AppendFitValue(2, y);
+        }
+        window.Edit2->setText("2");
+        window.Button2Click();
+        ASSERT_FALSE(sink.texts().empty());
+        EXPECT_NE(sink.texts().back().find("y 2"), std::string::npos) << bad << ": " << sink.texts().back();
+        EXPECT_TRUE(window.Memo1->toPlainText().isEmpty()) << bad;
+        EXPECT_EQ(window.StringGrid1->currentRow(), 1) << bad;
+        EXPECT_EQ(window.StringGrid1->currentColumn(), 2) << bad;
+    }
+    TForm12 window;
+    for (const auto& [x, y] : {std::pair{"0", "1"}, std::pair{"1", "3"}, std::pair{"2", "5"}}) {
+        window.AppendFitValue(1, x);
+        window.AppendFitValue(2, y);
+    }
+    window.SelectCell(3, 1);
+    window.RunTableCommand(TForm12::TTableCommand::AddRow);
+    ASSERT_EQ(window.Table().RowCount(), 4);
+    window.Edit2->setText("2");
+    window.Button2Click();
+    EXPECT_EQ(window.Memo1->toPlainText(), "y = 1 + 2x\n");
+    EXPECT_EQ(window.Label1->text(), "Data quantity 3");
+}
+
 TEST_F(FitWindowsTest, PointTableRefusesNonNumbersAndWantsTwoNumericCurves) {
     TForm12 window;
     window.AppendFitValue(1, "-4");

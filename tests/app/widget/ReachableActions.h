@@ -7,10 +7,12 @@
 #include <QToolBar>
 
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "app/MainCommandMenus.h"
 #include "app/MainWindow.h"
+#include "signals/SignalTreeWindow.h"
 
 namespace qortest::app {
 
@@ -33,6 +35,29 @@ inline std::vector<QAction*> ReachableActions(qor::TForm1& window) {
         QMenu* menu = menus.back();
         menus.pop_back();
         for (QAction* action : menu->actions()) take(action);
+    }
+    return actions;
+}
+
+// The commands of the signal tree's pop-ups with the number of the pop-up that shows each (1 root, 2
+// connection, 3 channel, 4 other node, 5 search tree), their submenus' commands included, each once.
+inline std::vector<std::pair<QAction*, int>> TreePopupActions(qor::TForm1& window) {
+    std::vector<std::pair<QAction*, int>> actions;
+    std::set<QAction*> seen;
+    for (int number = 1; number <= 5; ++number) {
+        std::vector<QMenu*> menus = {window.SignalTreeWindow()->PopupMenu(number)};
+        while (!menus.empty()) {
+            QMenu* menu = menus.back();
+            menus.pop_back();
+            if (menu == nullptr) continue;
+            for (QAction* action : menu->actions()) {
+                if (action->isSeparator() || !seen.insert(action).second) continue;
+                if (action->menu() != nullptr)
+                    menus.push_back(action->menu());
+                else
+                    actions.emplace_back(action, number);
+            }
+        }
     }
     return actions;
 }

@@ -1,13 +1,17 @@
 // The flatness, crown and mold-width dialogs and the two bar windows as the user meets them: a dialog shows
 // the selected area's values and stores them on OK or refuses them with a message; a bar window lays out its
 // frame, takes the profile at the cursor after a fill of the statistics grid and keeps its position.
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QRadioButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +53,19 @@ protected:
         T* found = window.findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(found, nullptr) << name;
         return found;
+    }
+
+    // The text of the refusal that `press` shows (closed at once); empty when none is shown.
+    static QString refusalOf(const std::function<void()>& press) {
+        QString text;
+        QTimer::singleShot(0, [&text] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                text = box->text();
+                box->accept();
+            }
+        });
+        press();
+        return text;
     }
 
     RecordedBoxes boxes;
@@ -97,6 +114,11 @@ TEST_F(ProfileWindowsTest, CrownDialogOpensPercentagesOfNothingAsOneAndMinusOne)
     EXPECT_EQ(lower->text(), QStringLiteral("-1"));
     ASSERT_TRUE(dialog.grab().save(
         QString::fromStdString((qortest::artifactDir() / "crown_xy_dialog.png").string())));
+    for (const char* bad : {"0,5", "abc", "1e40", ""}) {
+        upper->setText(QString::fromLatin1(bad));
+        EXPECT_FALSE(refusalOf([&] { dialog.BitBtn1Click(); }).isEmpty()) << bad;
+        EXPECT_EQ(AreaSettings[1].XYMapView, 0) << bad;
+    }
     upper->setText("3");
     dialog.findChildren<QRadioButton*>().front()->setChecked(true);  // by value
     dialog.BitBtn1Click();
@@ -114,9 +136,14 @@ TEST_F(ProfileWindowsTest, MoldWidthDialogKeepsTheLegendOptionOnEveryClose) {
     child<QLineEdit>(dialog, "Edit1")->setText("450");
     child<QLineEdit>(dialog, "Edit2")->setText("x");
     child<QCheckBox>(dialog, "CheckBox1")->setChecked(true);
+    // A number the rule refuses is named, and nothing is stored (not even the field before it).
+    EXPECT_TRUE(refusalOf([&] { dialog.BitBtn1Click(); }).contains("\"x\""));
+    EXPECT_EQ(MoldWidthOffset, 500);
+    EXPECT_EQ(MoldMaxWidth, 2000);
+    child<QLineEdit>(dialog, "Edit2")->setText("2100");
     dialog.BitBtn1Click();
     EXPECT_EQ(MoldWidthOffset, 450);
-    EXPECT_EQ(MoldMaxWidth, 2000);
+    EXPECT_EQ(MoldMaxWidth, 2100);
     EXPECT_TRUE(LegendFixedWidth);
     dialog.FormShow();
     child<QCheckBox>(dialog, "CheckBox1")->setChecked(false);

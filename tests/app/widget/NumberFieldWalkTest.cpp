@@ -1,0 +1,447 @@
+// Every window the main window's commands open (menus, tool bar, pop-ups), and every field a user can type
+// a number into there: line edits, spin boxes and editable table cells that show a number or nothing yet. Each field is fed one of the bad inputs (they
+// turn across the fields, the rule being the same for all) and Enter and OK are pressed. The window either
+// refuses it with a message that names the field, or what the program keeps is left as it was: the files it
+// writes in its folder (System.ini, Logicals.ini, Config.csv, templates), the System.ini settings and the
+// arrangement a template saves. Where the kept state did change, the field opened again must show the value
+// typed: a field stored as another value ("0,5" as 5, "99999" as 159, "1e40" as inf) fails. The windows are
+// found from the commands, the fields from the windows, so a window or field added later is walked too.
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "main/WaitFor.h"
+#include "app/MainCommandMenus.h"
+#include "app/widget/MainWindowShow.h"
+#include "app/widget/ReachableActions.h"
+#include "app/widget/TreeSignals.h"
+#include "curves/PanelTestModel.h"
+#include "curves/commands/AreaSlots.h"
+#include "curves/commands/ViewCommands.h"
+#include "curves/NumberEdits.h"
+#include "curves/panel/MemoMark.h"
+#include "curves/panel/PanelA.h"
+#include "curves/templates/AnalysisTemplate.h"
+#include "model/SystemIniWriter.h"
+#include "signals/PickedSignals.h"
+
+namespace qortest::app {
+namespace numberwalk {
+
+// Commands that end the program or act beyond it (a running server), opening no window of their own.
+const std::set<std::string> kNotWalked = {
+    "Exit1", "Monitoringonoff1", "ToolButton40", "Createconlinedata1", "Createsimulationdata1",
+    // Print screen: the system's print dialog keeps its own loop, which the walk cannot reach offscreen.
+    "ToolButton47",
+};
+
+// The inputs of the walk: the table the configuration dialogs are fed, without the address shapes.
+const char* const kInputs[] = {"abc", "1e40", "-1", "nan", "inf", "0,5", "", "   ", "99999", "1e-50"};
+
+// A field of a window, found again by its place among the window's fields when the window opens anew.
+struct TField {
+    QWidget* Control = nullptr;
+    QTableWidgetItem* Cell = nullptr;
+};
+
+bool Reachable(QWidget* control, QWidget& window) {
+    for (QWidget* widget = control; widget != nullptr && widget != &window; widget = widget->parentWidget()) {
+        // A page of a tab or a stack is brought forward before typing.
+        const bool page = qobject_cast<QStackedWidget*>(widget->parentWidget()) != nullptr;
+        if ((widget->isHidden() && !page) || !widget->isEnabled()) return false;
+    }
+    return true;
+}
+
+// A text a number field may show: a number, or nothing yet. A field showing a name or a path is not one.
+bool NumberText(const QString& text) {
+    bool read = false;
+    text.trimmed().toDouble(&read);
+    return read || text.trimmed().isEmpty();
+}
+
+// An input a field of single precision holds as typed.
+bool HoldableNumber(const char* input) {
+    bool read = false;
+    const double value = QString::fromLatin1(input).toDouble(&read);
+    return read && std::isfinite(value) && std::fabs(value) <= 3.4e38 && (value == 0 || std::fabs(value) >= 1e-37);
+}
+
+// An edit that holds a number: one the number rule reads, or one that shows a number.
+bool NumberEdit(const QLineEdit& edit) {
+    bool read = false;
+    edit.text().trimmed().toDouble(&read);
+    return read || edit.property(qor::kNumberRuleProperty).toBool();
+}
+
+// A column of a table whose cells hold numbers: none of them shows a name or a path.
+bool NumberColumn(const QTableWidget& table, int column) {
+    for (int row = 0; row < table.rowCount(); ++row)
+        if (const QTableWidgetItem* cell = table.item(row, column); cell != nullptr && !NumberText(cell->text()))
+            return false;
+    return true;
+}
+
+std::vector<TField> Fields(QWidget& window) {
+    std::vector<TField> fields;
+    for (QWidget* widget : window.findChildren<QWidget*>()) {
+        if (!Reachable(widget, window)) continue;
+        if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+            // The edit inside a spin box or a list is the spin box's or the list's own.
+            QWidget* parent = edit->parentWidget();
+            if (!edit->isReadOnly() && qobject_cast<QComboBox*>(parent) == nullptr &&
+                qobject_cast<QAbstractSpinBox*>(parent) == nullptr && NumberEdit(*edit))
+                fields.push_back({edit, nullptr});
+        } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(widget)) {
+            if (!spin->isReadOnly()) fields.push_back({spin, nullptr});
+        } else if (auto* table = qobject_cast<QTableWidget*>(widget)) {
+            if (table->editTriggers() == QAbstractItemView::NoEditTriggers) continue;
+            for (int column = 0; column < table->columnCount(); ++column) {
+                if (!NumberColumn(*table, column)) continue;
+                for (int row = 0; row < table->rowCount(); ++row)
+                    if (QTableWidgetItem* cell = table->item(row, column);
+                        cell != nullptr && (cell->flags() & Qt::ItemIsEditable) != 0 &&
+                        (cell->flags() & Qt::ItemIsEnabled) != 0)
+                        fields.push_back({table, cell});
+            }
+        }
+    }
+    return fields;
+}
+
+QString FieldText(const TField& field) {
+    if (field.Cell != nullptr) return field.Cell->text();
+    if (auto* edit = qobject_cast<QLineEdit*>(field.Control)) return edit->text();
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(field.Control)) return spin->text();
+    return {};
+}
+
+std::string FieldName(const TField& field) {
+    std::string name = field.Control->objectName().toStdString();
+    if (field.Cell != nullptr)
+        name += "[" + std::to_string(field.Cell->row()) + "," + std::to_string(field.Cell->column()) + "]";
+    if (auto* edit = qobject_cast<QLineEdit*>(field.Control))
+        name += " \"" + qor::NumberEditLabel(edit).toStdString() + "\"";
+    return name;
+}
+
+void BringForward(QWidget* control, QWidget& window) {
+    for (QWidget* widget = control; widget != nullptr && widget != &window; widget = widget->parentWidget())
+        if (auto* stack = qobject_cast<QStackedWidget*>(widget->parentWidget())) {
+            if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget()))
+                tabs->setCurrentWidget(widget);
+            else
+                stack->setCurrentWidget(widget);
+        }
+}
+
+// Types the input as a user does (a spin box's or an edit's own check may hold keys back) and presses Enter.
+void TypeAndEnter(const TField& field, QWidget& window, const char* input) {
+    BringForward(field.Control, window);
+    if (field.Cell != nullptr) {
+        field.Cell->setText(input);
+        return;
+    }
+    field.Control->setFocus();
+    if (auto* edit = qobject_cast<QLineEdit*>(field.Control)) {
+        edit->selectAll();
+        edit->del();
+    } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(field.Control)) {
+        spin->selectAll();
+        QTest::keyClick(spin, Qt::Key_Delete);
+    }
+    QTest::keyClicks(field.Control, input);
+    QTest::keyClick(field.Control, Qt::Key_Return);
+}
+
+QPushButton* OkButton(QWidget& window) {
+    for (QPushButton* button : window.findChildren<QPushButton*>())
+        if (button->isDefault() && button->isVisible() && button->isEnabled()) return button;
+    for (QDialogButtonBox* box : window.findChildren<QDialogButtonBox*>())
+        for (QAbstractButton* button : box->buttons())
+            if (box->buttonRole(button) == QDialogButtonBox::AcceptRole && button->isVisible())
+                return qobject_cast<QPushButton*>(button);
+    return nullptr;
+}
+
+// A text and another denote the same value: the same text, or numbers equal within single precision (an
+// empty text stores 0).
+bool SameValue(const QString& typed, const QString& shown) {
+    const QString a = typed.trimmed();
+    const QString b = shown.trimmed();
+    if (a == b) return true;
+    bool readA = false;
+    bool readB = false;
+    const double x = a.isEmpty() ? 0 : a.toDouble(&readA);
+    const double y = b.toDouble(&readB);
+    if ((!readA && !a.isEmpty()) || !readB || !std::isfinite(x) || !std::isfinite(y)) return false;
+    return std::fabs(x - y) <= 1e-6 * std::max(1.0, std::fabs(x));
+}
+
+// What a command's opening met: the window, and the texts of the message boxes shown over it.
+struct TOpening {
+    std::string Window;  // class and title; empty when the command opened no window
+    bool FileDialog = false;
+    std::vector<std::string> Boxes;
+    bool Stalled = false;  // the command was still waiting when its bound ran out
+};
+
+// A command of the main window (`TreeMenu` 0) or of a pop-up of the signal tree (the number of the pop-up).
+struct TCommand {
+    QAction* Action = nullptr;
+    int TreeMenu = 0;
+};
+
+// The longest a command may take before the walk closes what it waits in, counted in ticks of the walk's
+// timer (a loaded machine only makes it longer).
+constexpr int kTickMs = 5;
+constexpr int kCommandBoundMs = qortest::kWaitBoundMs;
+
+class NumberFieldWalk : public ShownMainWindowTest {
+protected:
+    void SetUp() override {
+        ShownMainWindowTest::SetUp();
+        // A recorded file, for the signal tree's connection and channel nodes.
+        startMainWindow({QString::fromStdString(writeSimulation(qor::EncodeDateTime(2024, 3, 1, 9, 0, 0), 200))});
+        qor::DataBeginTime = qor::EncodeDateTime(2024, 3, 1, 10, 0, 0);
+        qor::DataEndTime = qor::DataBeginTime + 60000.0 / qor::kMsPerDay;
+        qor::ViewBeginTime = qor::DataBeginTime;
+        qor::ViewEndTime = qor::DataEndTime;
+        putCurves();
+        window_->CommandMenus()->Action("mark1")->trigger();  // a memo mark for the mark pop-up
+    }
+    // Two areas with a curve each, for the commands that act on a curve or an area; put again when a
+    // command of the walk took them away.
+    void putCurves() {
+        if (qor::AreaCount > 0) return;
+        qortest::addTestCurve(1, qortest::numberCurve({1, 2, 3}));
+        qortest::addTestCurve(2, qortest::numberCurve({3, 2, 1}));
+        window_->Panel1()->AllRefresh();
+    }
+    void TearDown() override {
+        ShownMainWindowTest::TearDown();
+        qor::Marks.assign(1, nullptr);  // the marks went with the panel
+        qor::MarkCount = 0;
+    }
+
+    // The node a command of the signal tree's pop-up `menu` acts on, selected in the main tree (the search
+    // tree's pop-up acts on its page); false when the tree holds no node of that kind.
+    bool selectNodeFor(int menu) {
+        qor::TForm5& form = *window_->SignalTreeWindow();
+        form.PopupMenuEnable(menu == 5 ? 2 : 1);
+        if (menu == 5) return true;
+        qor::TSignalTree& tree = form.TreeOfPage(0);
+        qor::TTreeNode* node = menu == 1 ? tree.Root() : nullptr;
+        qor::TTreeNode* connection = OpenFirstConnection(*window_);
+        if (menu == 2) node = connection;
+        if (connection != nullptr && (menu == 3 || menu == 4))
+            for (const auto& child : connection->Children)
+                if (node == nullptr && qor::IsChannelNode(child.get()) == (menu == 3)) node = child.get();
+        if (node == nullptr) return false;
+        tree.Select(node);
+        form.getBitStatus(node);
+        return true;
+    }
+
+    // What the program keeps: its files (without the logs), the System.ini settings and the arrangement.
+    std::string kept() const {
+        std::ostringstream out;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch_.path())) {
+            if (!entry.is_regular_file() || entry.path().extension() == ".log") continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            out << entry.path().string() << "\n" << in.rdbuf() << "\n";
+        }
+        out << qor::BuildSystemIniText();
+        const std::vector<uint8_t> image = qor::AnalysisTemplateImage(0);
+        out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+        return out.str();
+    }
+
+    // Runs the command and hands the window it opens (modal, in its own loop, or beside the main window) to
+    // `drive`; message boxes and file dialogs opened over it are noted and closed. The window is closed after.
+    TOpening open(const TCommand& command, const std::function<void(QWidget&, TOpening&)>& drive) {
+        TOpening opening;
+        QWidget* window = nullptr;
+        bool driving = false;
+        std::set<QWidget*> before;
+        for (QWidget* shown : QApplication::topLevelWidgets())
+            if (shown->isVisible()) before.insert(shown);
+        const auto take = [&](QWidget* found) {
+            window = found;
+            opening.Window = std::string(found->metaObject()->className()) + " \"" +
+                             found->windowTitle().toStdString() + "\"";
+            if (qobject_cast<QFileDialog*>(found) != nullptr || qobject_cast<QMessageBox*>(found) != nullptr) {
+                opening.FileDialog = qobject_cast<QFileDialog*>(found) != nullptr;
+                found->close();
+                return;
+            }
+            driving = true;
+            QApplication::setActiveWindow(found);
+            drive(*found, opening);
+            driving = false;
+            if (found->isVisible()) {
+                if (auto* dialog = qobject_cast<QDialog*>(found))
+                    dialog->reject();
+                else
+                    found->close();
+            }
+        };
+        // The window is taken and driven from one timer; boxes shown over it are closed from another, which
+        // runs while the first is inside the window's own loop. A command still inside its call after the
+        // bound (a wait on a server, a loop of its own) has every modal window closed, its own included.
+        int ticks = 0;
+        QTimer guard;
+        guard.setInterval(kTickMs);
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal != nullptr && window == nullptr && !driving) take(modal);
+        });
+        QTimer closer;
+        closer.setInterval(kTickMs);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal == nullptr) return;
+            const bool overdue = ++ticks * kTickMs >= kCommandBoundMs;
+            if (overdue && !opening.Stalled) opening.Stalled = true;
+            if (modal == window && !overdue) return;
+            if (window == nullptr && !driving && !overdue) return;
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) opening.Boxes.push_back(box->text().toStdString());
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        });
+        closer.start();
+        guard.start();
+        qor::SelectedArea = 1;
+        qor::PopupCurveArea = 1;
+        qor::PopupCurveSlot = 1;
+        qor::PopupMarkIndex = qor::MarkCount;
+        if (command.TreeMenu != 0) selectNodeFor(command.TreeMenu);
+        command.Action->trigger();
+        // A window beside the main one is shown by the command itself; the events it posted are handled first.
+        QCoreApplication::processEvents();
+        if (window == nullptr)
+            for (QWidget* shown : QApplication::topLevelWidgets()) {
+                const Qt::WindowType type = shown->windowType();
+                if (shown->isVisible() && before.count(shown) == 0 && shown != window_.get() &&
+                    type != Qt::Popup && type != Qt::ToolTip && window == nullptr)
+                    take(shown);
+            }
+        guard.stop();
+        closer.stop();
+        return opening;
+    }
+};
+
+TEST_F(NumberFieldWalk, EveryFieldOfEveryWindowRefusesOrKeepsWhatItCannotHold) {
+    std::string faults;
+    std::set<std::string> walked;
+    size_t turn = 0;
+    size_t fieldsFed = 0;
+    std::vector<TCommand> commands;
+    for (QAction* action : ReachableActions(*window_)) commands.push_back({action, 0});
+    // The tree's commands on a node before those on the whole tree (which may drop every connection).
+    std::vector<std::pair<QAction*, int>> treeCommands = TreePopupActions(*window_);
+    const auto rank = [](int menu) { return menu == 1 || menu == 5 ? 1 : 0; };
+    std::stable_sort(treeCommands.begin(), treeCommands.end(),
+                     [&rank](const auto& a, const auto& b) { return rank(a.second) < rank(b.second); });
+    for (const auto& [action, menu] : treeCommands) commands.push_back({action, menu});
+    for (const TCommand& command : commands) {
+        const std::string name = command.Action->objectName().toStdString();
+        putCurves();
+        if (command.TreeMenu != 0 && !selectNodeFor(command.TreeMenu)) continue;
+        if (command.Action->menu() != nullptr || !command.Action->isEnabled() || kNotWalked.count(name) != 0)
+            continue;
+        if (std::getenv("QOR_WALK_TRACE") != nullptr) std::cerr << "walk " << name << std::endl;
+        // The window as OK leaves it untouched: its fields and what the program keeps after.
+        size_t count = 0;
+        const TOpening first = open(command, [&count](QWidget& window, TOpening&) {
+            count = Fields(window).size();
+            if (QPushButton* ok = OkButton(window)) ok->click();
+        });
+        if (first.Stalled) faults += name + ": still waiting after " + std::to_string(kCommandBoundMs) + " ms\n";
+        if (first.Window.empty() || first.FileDialog || count == 0) continue;
+        const std::string shownName = name + " (" + first.Window + ")";
+        walked.insert(shownName);
+        std::string keptBefore = kept();
+        for (size_t index = 0; index < count; ++index) {
+            const char* input = kInputs[turn++ % std::size(kInputs)];
+            std::string field;
+            QString shownBefore;
+            QString typed;
+            bool refusedNaming = false;
+            bool stillOpen = false;
+            const TOpening fed = open(command, [&](QWidget& window, TOpening& opening) {
+                const std::vector<TField> fields = Fields(window);
+                if (index >= fields.size()) return;
+                field = FieldName(fields[index]);
+                shownBefore = FieldText(fields[index]);
+                TypeAndEnter(fields[index], window, input);
+                typed = FieldText(fields[index]);
+                if (window.isVisible() && opening.Boxes.empty())
+                    if (QPushButton* ok = OkButton(window)) ok->click();
+                stillOpen = window.isVisible();
+                // The field is named by its caption where the number rule reads it.
+                QString caption;
+                if (auto* edit = qobject_cast<QLineEdit*>(fields[index].Control))
+                    caption = qor::NumberEditLabel(edit);
+                for (const std::string& box : opening.Boxes)
+                    if (!caption.isEmpty() && QString::fromStdString(box).contains(caption)) refusedNaming = true;
+            });
+            if (field.empty()) continue;
+            ++fieldsFed;
+            const std::string shown = shownName + " " + field + " \"" + input + "\"";
+            if (!fed.Boxes.empty() && stillOpen) {
+                // A number the field holds may be refused by a check across fields (max below min).
+                if (!refusedNaming && !HoldableNumber(input)) faults += shown + ": refused without naming the field: " + fed.Boxes[0] + "\n";
+                continue;
+            }
+            const std::string keptAfter = kept();
+            if (keptAfter == keptBefore) continue;
+            // The program keeps something new: the field opened again shows the value typed.
+            QString shownAgain;
+            open(command, [&](QWidget& window, TOpening&) {
+                const std::vector<TField> fields = Fields(window);
+                if (index < fields.size()) shownAgain = FieldText(fields[index]);
+            });
+            if (!SameValue(typed, shownAgain))
+                faults += shown + ": kept as \"" + shownAgain.toStdString() + "\" (typed \"" +
+                          typed.toStdString() + "\", shown before \"" + shownBefore.toStdString() + "\")\n";
+            keptBefore = kept();
+        }
+    }
+    std::string list;
+    for (const std::string& window : walked) list += window + "\n";
+    EXPECT_TRUE(faults.empty()) << faults << "\nwindows walked:\n" << list;
+    EXPECT_GT(fieldsFed, 20u) << list;
+    std::cout << "windows walked: " << walked.size() << ", fields fed: " << fieldsFed << "\n" << list;
+}
+
+}  // namespace numberwalk
+}  // namespace qortest::app
