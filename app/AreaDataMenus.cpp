@@ -18,6 +18,7 @@
 #include "app/WorkProgressDialog.h"
 #include "curves/PanelState.h"
 #include "curves/commands/AreaDataExport.h"
+#include "datasources/OutputFromInput.h"
 #include "curves/commands/SameCompareData.h"
 #include "curves/commands/ViewStatisticsPicture.h"
 #include "curves/dialogs/AreaValueDialogs.h"
@@ -167,6 +168,10 @@ std::string TAreaDataMenus::SaveFile(LangSection section, int key, bool csv) {
 
 bool TAreaDataMenus::RunWrite(const std::string& target,
                               const std::function<TWriteOutcome(TWorkProgress&)>& write) {
+    if (const std::string refusal = OutputReplacesOpenedFile(target); !refusal.empty()) {
+        ShowBox(refusal);
+        return false;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool wasBusy = CurveLoadBusy.exchange(true);  // loaders and drawing stay away from the curves
     TWorkProgress progress;

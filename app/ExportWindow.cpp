@@ -19,6 +19,7 @@
 #include "datasources/CoordinationFlags.h"
 #include "datasources/DataFileWriter.h"
 #include "datasources/OpenedDataFiles.h"
+#include "datasources/OutputFromInput.h"
 #include "model/ClientSettings.h"
 #include "model/TextFields.h"
 #include "model/UnitLang.h"
@@ -187,6 +188,10 @@ TDataExportJob TfrmExport::Job() const {
 
 bool TfrmExport::RunExport(const std::string& fileName, bool binary) {
     const std::string target = WithExtension(fileName, binary ? ".dat" : ".csv");
+    if (const std::string refusal = OutputReplacesOpenedFile(target); !refusal.empty()) {
+        ShowBox(refusal);
+        return false;
+    }
     const TDataExportJob job = Job();
     CurveLoadBusy = true;  // loaders and drawing keep away from the files and time lists meanwhile
     TWorkProgress progress;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "datasources/OpenedDataFiles.h"
 #include "model/FileRoadTexts.h"
 #include "platform/SystemReason.h"
 
@@ -22,6 +23,12 @@ std::string OutputReplacesInput(const std::string& output, const std::vector<std
     for (const std::string& input : inputs)
         if (SameFile(output, input)) return FileRoadText(kOutputIsInputKey, {ShownFileName(input)});
     return {};
+}
+
+std::string OutputReplacesOpenedFile(const std::string& output) {
+    std::vector<std::string> opened;
+    for (const TOpenedDataFile& file : OpenedDataFiles) opened.push_back(file.FileName);
+    return OutputReplacesInput(output, opened);
 }
 
 bool HoldsSamples(const TImportData& data) {

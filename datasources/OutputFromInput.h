@@ -14,6 +14,8 @@ bool SameFile(const std::string& first, const std::string& second);
 
 // "" when the output is none of the inputs; else the message that names the input it would replace.
 std::string OutputReplacesInput(const std::string& output, const std::vector<std::string>& inputs);
+// The same for a file written from the data files opened in the program (the exports read from them).
+std::string OutputReplacesOpenedFile(const std::string& output);
 
 // Whether the contents hold at least one channel and one sample.
 bool HoldsSamples(const TImportData& data);

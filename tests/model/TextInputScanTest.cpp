@@ -102,8 +102,8 @@ std::string ReadsTextByItself(const std::string& source) {
     for (std::sregex_iterator stream(code.begin(), code.end(), fileStream), end; stream != end; ++stream)
         if (std::regex_search(code, std::regex("\\b" + (*stream)[1].str() + "\\s*>>")))
             return "reads words from a file by itself";
-    for (const size_t at : Places(all, {"istreambuf_iterator", ".rdbuf()", "readAll()", "fread(",
-                                        "ReadWholeFile(", "ReadFileBytes("}))
+    for (const size_t at : Places(all, {"istreambuf_iterator", ".rdbuf()", "readAll()", "fread(", ".read(",
+                                        "::read(", "ReadWholeFile(", "ReadFileBytes(", "ReadOpenedAt("}))
         if (AnyWithin(all, {"'\\n'", "'\\r'", "\"\\r\\n\"", "\"\\n\"", "\"\\r\""}, at, at + kNear))
             return "reads a whole file and cuts its lines by itself";
     for (const size_t at :
@@ -148,6 +148,10 @@ TEST(TextInputScan, EachWayOfReadingTextByItselfIsFound) {
               "");
     EXPECT_NE(ReadsTextByItself("std::ifstream in(name); double value; while (in >> value) use(value);"), "");
     EXPECT_NE(ReadsTextByItself("std::fread(buffer.data(), 1, size, file); find(buffer, \"\\r\");"), "");
+    EXPECT_NE(ReadsTextByItself("ReadOpenedAt(opening.Handle, 0, bytes.data(), size, error); "
+                                "const auto end = bytes.find('\\n');"),
+              "");
+    EXPECT_NE(ReadsTextByItself("file.read(buffer, size); for (auto l : split(buffer, \"\\r\\n\")) use(l);"), "");
     // Comments, binary reads and the reader's road are not.
     EXPECT_EQ(ReadsTextByItself("// std::getline(in, line)\nReadTextInput(name, input);"), "");
     EXPECT_EQ(ReadsTextByItself("std::ifstream in(name, std::ios::binary); in.read(buffer, 8);"), "");

@@ -70,8 +70,8 @@ std::vector<std::string> Violations(const TScanRule& rule) {
 TEST(FileRoadsScan, EveryFileIsOpenedForReadingByTheOneOpening) {
     const TScanRule rule{
         "a file opened for reading outside platform/ReadOpening",
-        std::regex(R"(\bifstream\b|\bstd::fstream\b|O_RDONLY|\bfopen\s*\([^)]*"r|)"
-                   R"((QIODevice|QFile)::(ReadOnly|ReadWrite))"),
+        std::regex(R"(\b(w|basic_)?ifstream\b|\bstd::(w|basic_)?fstream\b|O_RDONLY|\bfopen\s*\([^)]*"r|)"
+                   R"((QIODevice|QIODeviceBase|QFileDevice|QFile)::(ReadOnly|ReadWrite))"),
         std::regex("$^"),
         {"fstream", "O_RDONLY", "fopen", "ReadOnly", "ReadWrite"},
         {

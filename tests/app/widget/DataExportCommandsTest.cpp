@@ -163,6 +163,42 @@ TEST_F(DataExportCommands, ExportWindowWritesTheTickedChannelsAsLoaded) {
     EXPECT_EQ(loaded(3), ramp);
 }
 
+// An export from the opened data file (the panel's pop-up writes through the same step as its other
+// exports; the export window's data file) named to be written over that very file refuses with one message naming it and leaves its bytes as they were.
+TEST_F(DataExportCommands, NoExportReplacesTheOpenedDataFile) {
+    qor::TForm1 window(options());
+    showMainWindowAndWait(window);
+    importAndShow(window);
+    const std::string opened = qor::OpenedDataFiles[0].FileName;
+    const std::vector<uint8_t> before = readBytes(opened);
+    const std::string refusal = "Nothing was written: \"" + opened + "\" is the file being read";
+    qor::TAreaDataMenus& menus = *window.AreaDataMenus();
+    menus.RunInBackground = here();
+    menus.ChooseSaveFile = [&](const QString&, const QString&) { return opened; };
+    QAction* whole = window.findChild<QAction*>("AllasBinary1");
+    ASSERT_NE(whole, nullptr);
+    whole->trigger();
+    ASSERT_EQ(boxes_.boxes.size(), 1u);
+    EXPECT_EQ(boxes_.boxes[0].Text.rfind(refusal, 0), 0u) << boxes_.boxes[0].Text;
+    EXPECT_EQ(readBytes(opened), before);
+
+    boxes_.boxes.clear();
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<qor::TfrmExport*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->ChooseSaveFile = [&](const QString&, const QString&) { return opened; };
+        dialog->RunInBackground = here();
+        dialog->TreeView1()->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        dialog->findChild<QPushButton*>("BitBtn1")->click();
+        dialog->findChild<QPushButton*>("BitBtn3")->click();
+    });
+    window.findChild<QAction*>("Exportdatafromfile1")->trigger();
+    ASSERT_EQ(boxes_.boxes.size(), 1u);
+    EXPECT_EQ(boxes_.boxes[0].Text.rfind(refusal, 0), 0u) << boxes_.boxes[0].Text;
+    EXPECT_EQ(readBytes(opened), before);
+    EXPECT_FALSE(qor::CurveLoadBusy);
+}
+
 TEST_F(DataExportCommands, TicksFollowChannelsUpToTheRoot) {
     qor::Connections.assign(3, qor::TConnection{});
     qor::ConnectionCount = 2;
@@ -309,7 +345,7 @@ TEST_F(DataExportCommands, NothingTickedIsRefusedAndChannelsLeftOutAreNamed) {
     imports.RunInBackground = here();
     ASSERT_TRUE(imports.ImportCsv(qor::TCsvImportKind::Plain, {input}));
 
-    const std::string dat = scratch_.file("wide.dat");
+    const std::string dat = scratch_.file("wide_exported.dat");  // wide.dat is the opened input
     int asked = 0;
     std::vector<std::string> refusals;
     QTimer::singleShot(0, [&] {
