@@ -38,6 +38,12 @@
 namespace qortest::app {
 namespace {
 
+// The bytes of a literal that holds NULs, without its closing one.
+template <size_t Size>
+std::string CorpusBytes(const char (&literal)[Size]) {
+    return std::string(literal, Size - 1);
+}
+
 // Commands that end the program or act beyond it.
 const std::set<std::string> kFileCommandsNotWalked = {"Exit1", "Monitoringonoff1", "ToolButton40",
                                                       "Createconlinedata1"};
@@ -87,17 +93,15 @@ protected:
             {"cr.csv", "a,b\r1,2\r3,4\r"},
             {"mixed.csv", "a,b\r\n1,2\r3,4\n"},
             {"utf8mark.csv", "\xEF\xBB\xBF" + csv},
-            {"utf16le.csv", std::string("\xFF\xFE"
+            {"utf16le.csv", CorpusBytes("\xFF\xFE"
                                         "a\0,\0b\0\n\0"
                                         "1\0,\0"
-                                        "2\0\n\0",
-                                        20)},
-            {"utf16be.csv", std::string("\xFE\xFF"
+                                        "2\0\n\0")},
+            {"utf16be.csv", CorpusBytes("\xFE\xFF"
                                         "\0a\0,\0b\0\n"
                                         "\0"
                                         "1\0,\0"
-                                        "2\0\n",
-                                        20)},
+                                        "2\0\n")},
             {"gbk.csv", "\xCB\xD9\xB6\xC8,b\n1,2\n"},
             {"quote.csv", "a,b\n\"1,2\n3,4\n"},
             {"x.dat", csv},  // a CSV named as its import's output would be
