@@ -176,7 +176,9 @@ TEST_F(DovImport, EveryEncodingAndLineEndOfAFileReadsTheSameGroups) {
     auto withEnds = [&](const char* end) { return QString(text).replace("\n", end).toStdString(); };
     auto utf16 = [&](QSysInfo::Endian order, bool mark) {
         std::string bytes = mark ? (order == QSysInfo::LittleEndian ? "\xFF\xFE" : "\xFE\xFF") : "";
-        for (const QChar c : QString(text).replace("\n", "\r\n")) {
+        // A named copy: the loop would otherwise run over a reference into a temporary gone before it.
+        const QString crLfText = QString(text).replace("\n", "\r\n");
+        for (const QChar c : crLfText) {
             const char low = static_cast<char>(c.unicode() & 0xFF);
             const char high = static_cast<char>(c.unicode() >> 8);
             bytes += order == QSysInfo::LittleEndian ? std::string{low, high} : std::string{high, low};
