@@ -1,7 +1,7 @@
 // Qt's print and page-setup dialogs, opened from the File menu, follow a language switch while they are
 // open: after each switch of English -> Simplified -> Traditional -> English every text they show is the
 // text of the same dialog made anew in the language of the moment. The dialog is kept as a picture per
-// language in test-artifacts (with the whole screen where the platform has one).
+// language in test-artifacts.
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
-#include <QScreen>
 #include <QTimer>
 
 #include <functional>
@@ -46,9 +45,6 @@ protected:
     }
     static void keepPicture(QWidget& dialog, const std::string& name) {
         dialog.grab().save(QString::fromStdString((artifactDir() / (name + ".png")).string()));
-        if (QGuiApplication::platformName() == "xcb")
-            QGuiApplication::primaryScreen()->grabWindow(0).save(
-                QString::fromStdString((artifactDir() / (name + "-screen.png")).string()));
     }
 
     // Opens the dialog with the File menu's `item`, switches through the round and compares each time.
