@@ -441,11 +441,10 @@ void TFormLogicalDef::buildControls() {
     functionColumn->addWidget(helpPane_, 1);
     row->addLayout(functionColumn);
     connect(functionTree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node) {
-        helpPane_->clear();
+        showFunctionHelp({});
         if (node == nullptr || node->parent() == nullptr) return;
         currentFunctionNode_ = node;
-        helpPane_->setPlainText(
-            QString::fromLatin1(FunctionHelpText(node->text(0).toStdString()).c_str()).replace("\r\n", "\n"));
+        showFunctionHelp(node->text(0).toStdString());
     });
     connect(functionTree_, &QTreeWidget::itemDoubleClicked, this, [this] { InsertFunction(); });
     functionMenu_ = new QMenu(this);
@@ -454,6 +453,11 @@ void TFormLogicalDef::buildControls() {
     connect(functionTree_, &QWidget::customContextMenuRequested, this,
             [this](QPoint p) { functionMenu_->popup(functionTree_->viewport()->mapToGlobal(p)); });
     SetFields(TLogicalDefFields{});
+}
+
+void TFormLogicalDef::showFunctionHelp(const std::string& entry) {
+    helpEntry_ = entry;
+    helpPane_->setPlainText(ModelText(FunctionHelpText(entry, CurrentLang)).replace("\r\n", "\n"));
 }
 
 void TFormLogicalDef::fillFunctionTree() {
@@ -538,7 +542,7 @@ void TFormLogicalDef::txtblank() {
     BlankFields(fields);
     SetFields(fields);
     txtExpr_->clear();
-    helpPane_->clear();
+    showFunctionHelp({});
 }
 
 void TFormLogicalDef::NewClick() {
@@ -743,10 +747,12 @@ void TFormLogicalDef::applyCaptions() {
     for (const auto& [tree, key] :
          {std::pair{functionTree_, kFunctionsRootKey}, {logicalsTree_, kLogicalsRootKey}})
         if (QTreeWidgetItem* root = tree->topLevelItem(0)) root->setText(0, Caption(LangSection::Label, key));
+    if (!helpEntry_.empty()) showFunctionHelp(helpEntry_);
 }
 
 void TFormLogicalDef::changeEvent(QEvent* event) {
-    // A language switch while the editor is open: its captions, lists and tree roots in the new language.
+    // A language switch while the editor is open: its captions, lists, tree roots and function help in the
+    // new language.
     if (event->type() == QEvent::LanguageChange) applyCaptions();
     QDialog::changeEvent(event);
 }

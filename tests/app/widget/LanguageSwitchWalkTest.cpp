@@ -16,11 +16,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QTextEdit>
 #include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -102,7 +104,8 @@ bool madeOnceByQt(const QWidget* widget) {
 }
 
 // Every text the user reads in the window: its title, captions, tool tips, tabs, fixed list items, tree
-// nodes, list items and column heads (of item widgets and of the views over the program's own models).
+// nodes, list items and column heads (of item widgets and of the views over the program's own models), and
+// the texts of its read-only panes (a help or a report the window writes, not what the user typed).
 void gatherTexts(QWidget& window, const std::function<void(const QString&, const char*)>& take) {
     if (madeOnceByQt(&window)) return;
     take(window.windowTitle(), "title");
@@ -130,6 +133,10 @@ void gatherTexts(QWidget& window, const std::function<void(const QString&, const
         } else if (auto* combo = qobject_cast<QComboBox*>(child)) {
             if (!combo->isEditable())
                 for (int i = 0; i < combo->count(); ++i) take(combo->itemText(i), "list item");
+        } else if (auto* pane = qobject_cast<QPlainTextEdit*>(child)) {
+            if (pane->isReadOnly()) take(pane->toPlainText(), "read-only text");
+        } else if (auto* pane = qobject_cast<QTextEdit*>(child)) {
+            if (pane->isReadOnly()) take(pane->toPlainText(), "read-only text");
         } else if (auto* view = qobject_cast<QAbstractItemView*>(child)) {
             const QAbstractItemModel* model = view->model();
             if (model == nullptr) continue;
