@@ -33,6 +33,7 @@
 #include "model/CurveModel.h"
 #include "model/SafeParse.h"
 #include "platform/CodePage.h"
+#include "platform/DataItems.h"
 #include "platform/MenuSkin.h"
 #include "signals/PickedSignals.h"
 #include "signals/SignalTreeBuild.h"
@@ -460,11 +461,18 @@ void TFormLogicalDef::showFunctionHelp(const std::string& entry) {
     helpPane_->setPlainText(ModelText(FunctionHelpText(entry, CurrentLang)).replace("\r\n", "\n"));
 }
 
+namespace {
+// The entries of the function tree: words of the formula language, the same in every language.
+void addFunctionEntries(QTreeWidgetItem* root) {
+    for (const std::string& name : LogicalFunctionNames())
+        MarkItemAsData(*new QTreeWidgetItem(root, {QString::fromLatin1(name.c_str())}));
+}
+}  // namespace
+
 void TFormLogicalDef::fillFunctionTree() {
     functionTree_->clear();
     auto* root = new QTreeWidgetItem(functionTree_, {Caption(LangSection::Label, kFunctionsRootKey)});
-    for (const std::string& name : LogicalFunctionNames())
-        new QTreeWidgetItem(root, {QString::fromLatin1(name.c_str())});
+    addFunctionEntries(root);
     root->setExpanded(true);
     functionTree_->setCurrentItem(root->child(0));
 }
@@ -479,8 +487,7 @@ void TFormLogicalDef::SortFunctions(bool alphabetical) {
     QTreeWidgetItem* root = functionTree_->topLevelItem(0);
     qDeleteAll(root->takeChildren());
     currentFunctionNode_ = nullptr;
-    for (const std::string& name : LogicalFunctionNames())
-        new QTreeWidgetItem(root, {QString::fromLatin1(name.c_str())});
+    addFunctionEntries(root);
     root->setExpanded(true);
 }
 
@@ -489,11 +496,14 @@ void TFormLogicalDef::LogicalsToTreeView() {
     auto* root = new QTreeWidgetItem(logicalsTree_, {Caption(LangSection::Label, kLogicalsRootKey)});
     for (int32_t n = 1; n <= LogicalSignalCount && static_cast<size_t>(n) < LogicalSignals.size(); ++n) {
         const TLogical& logical = LogicalSignals[static_cast<size_t>(n)];
+        // The logical's name and its stored properties ("Unit:" ...): data, whatever the language.
         auto* node = new QTreeWidgetItem(root, {ModelText(LogicalNodeText(n, logical.Name))});
         node->setIcon(0, TSignalTreeModel::StateIcon(LogicalStateImage(logical.Style)));
+        MarkItemAsData(*node);
         for (const std::string& line : LogicalPropertyLines(logical)) {
             auto* property = new QTreeWidgetItem(node, {ModelText(line)});
             property->setIcon(0, TSignalTreeModel::StateIcon(kPropertyLineImage));
+            MarkItemAsData(*property);
         }
     }
     root->setExpanded(true);
