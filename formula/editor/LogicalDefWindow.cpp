@@ -190,6 +190,12 @@ const char* const kFullModeOnly[] = {
     "lblHH",   "txtHH",   "lblHI",   "txtHI",     "lblLO",       "txtLO",    "lblLL",  "txtLL",    "lblMax",
     "txtMax",  "lblMin",  "txtMin",  "TreeView2", "lblLogicals", "Button2",  "Button3"};
 
+// The entries of the function tree: words of the formula language, the same in every language.
+void addFunctionEntries(QTreeWidgetItem* root) {
+    for (const std::string& name : LogicalFunctionNames())
+        MarkItemAsData(*new QTreeWidgetItem(root, {QString::fromLatin1(name.c_str())}));
+}
+
 // The hint of the group flags: one line for each of the 16 bits, the first five with the group kind they
 // stand for ("Bit0: Device", ...).
 QString GroupFlagHint() {
@@ -460,14 +466,6 @@ void TFormLogicalDef::showFunctionHelp(const std::string& entry) {
     helpEntry_ = entry;
     helpPane_->setPlainText(ModelText(FunctionHelpText(entry, CurrentLang)).replace("\r\n", "\n"));
 }
-
-namespace {
-// The entries of the function tree: words of the formula language, the same in every language.
-void addFunctionEntries(QTreeWidgetItem* root) {
-    for (const std::string& name : LogicalFunctionNames())
-        MarkItemAsData(*new QTreeWidgetItem(root, {QString::fromLatin1(name.c_str())}));
-}
-}  // namespace
 
 void TFormLogicalDef::fillFunctionTree() {
     functionTree_->clear();

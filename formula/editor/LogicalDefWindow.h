@@ -108,7 +108,7 @@ private:
     TSignalTree inputTree_;
     TSignalTreeModel* inputModel_ = nullptr;
     QTreeWidgetItem* currentFunctionNode_ = nullptr;
-    std::string helpEntry_;  // the entry whose help the pane shows; empty while it shows none
+    std::string helpEntry_;                // the entry whose help the pane shows; empty while it shows none
     QTreeWidgetItem* menuNode_ = nullptr;  // the node the logicals tree's menu was opened on
     int32_t loadedLogical_ = 0;            // the logical loaded into the fields; 0 after New
     QTimer* blinkTimer_ = nullptr;

@@ -82,9 +82,10 @@ TEST(FunctionHelp, EntriesAndTheirHelpInEveryLanguage) {
 
     // English: the system's own texts, found by the exact text of the entry.
     EXPECT_EQ(qor::FunctionHelpText("+", 0), "+\r\nAdd");
-    EXPECT_EQ(qor::FunctionHelpText("Hold", 0),
-              "Hold(\"Tag1\",\"Tag2\",\"constant3\")\r\nreturn \"Tag1\" if \"Tag2\" is equal to \"constant3\" "
-              "\r\notherwise return 0.0");
+    EXPECT_EQ(
+        qor::FunctionHelpText("Hold", 0),
+        "Hold(\"Tag1\",\"Tag2\",\"constant3\")\r\nreturn \"Tag1\" if \"Tag2\" is equal to \"constant3\" "
+        "\r\notherwise return 0.0");
     EXPECT_EQ(qor::FunctionHelpText("Timer", 0),
               "Timer(\"expr\",\"constant lowLimit\",\"constant UpLimit\")\r\nif expr>lowLimit and "
               "expr<UpLimit then return ValueLast+time base\r\nelse return 0\r\n\r\noffline");

@@ -154,7 +154,8 @@ void gatherTexts(QWidget& window, const std::function<void(const QString&, const
 // The items of the window's trees and lists that show data, not captions: a switch keeps them as they are.
 QStringList dataItems(QWidget& window) {
     QStringList items;
-    const auto walkModel = [&](const QAbstractItemModel& model, const QModelIndex& parent, const auto& self) -> void {
+    const auto walkModel = [&](const QAbstractItemModel& model, const QModelIndex& parent,
+                               const auto& self) -> void {
         for (int row = 0; row < model.rowCount(parent); ++row) {
             const QModelIndex index = model.index(row, 0, parent);
             if (model.data(index, qor::ItemIsDataRole).toBool()) items << model.data(index).toString();
