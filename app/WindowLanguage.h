@@ -9,7 +9,9 @@
 // marked as data (platform/DataItems.h) keeps its text.
 //
 // Qt's own file dialogs show the type and date columns in the language of the moment as well: the watch
-// gives every file dialog a view of its file list that asks for both when they are drawn.
+// gives every file dialog a view of its file list that asks for both when they are drawn. Qt's dialogs that
+// write their texts once (print, page setup, font) take them from a twin instead (platform/QtDialogTexts.h);
+// the watch leaves them alone.
 #include <QString>
 
 class QObject;
