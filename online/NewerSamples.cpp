@@ -139,8 +139,14 @@ size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double 
     return end;
 }
 
+// A run that no stamp lies in: a first block takes nothing by it.
+constexpr TStampRun kNoStampRun{HUGE_VAL, HUGE_VAL};
+
 // The run that most of a first block's plausible stamps agree on: those at most `slack` apart, each from
 // the next; among runs as large, the earliest. Empty (Low > High) when the block holds no plausible stamp.
+// With a `reference` (where another connection of the server stands), the run nearest to it, and none
+// (kNoStampRun) when even that lies further than the slack from it: the block's stamps are bad stamps of
+// this connection (a run far ahead that the first block read happens to hold), never a time line.
 TStampRun AgreedRun(const uint8_t* times, size_t n, double slack, double reference) {
     static thread_local std::vector<double> stamps;
     stamps.clear();
@@ -166,7 +172,7 @@ TStampRun AgreedRun(const uint8_t* times, size_t n, double slack, double referen
             best = run;
         }
     }
-    return best;
+    return std::isfinite(reference) && best.Low <= best.High && bestDistance > slack ? kNoStampRun : best;
 }
 
 // The samples chosen rise at the period over enough stamps: a first block that confirms its time line.
@@ -216,6 +222,10 @@ struct TLook {
     bool EndsOnLine = false;
     // The step (days) that the trailing run (or the candidate it goes on from) would begin; else NaN.
     double Step = std::nan("");
+    // The block went on from the candidate and then came back to the time line within it: the stamps that
+    // went on from the candidate (left out with it as an excursion) and the newest of them.
+    size_t Returned = 0;
+    double ReturnedNewest = -HUGE_VAL;
 };
 
 // The first pass over a stream's block: chosen holds the stamps on the time line, and in Pending the
@@ -237,12 +247,22 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
         const bool readAgain = line.CandidateNewest == line.Newest && line.CandidateBegunAt == line.CandidateAt;
         if (!readAgain && next > line.CandidateNewest &&
             next - line.CandidateNewest <= jump + static_cast<double>(at) * look.Period) {
-            look.Continues = true;
-            Pass(times, n, 0, line.CandidateNewest, look.Slack + DaysBetween(line.CandidateAt, now), look.Slack,
-                 jump, TStampRun{}, chosen, look.Off);
+            const size_t end = Pass(times, n, 0, line.CandidateNewest, look.Slack + DaysBetween(line.CandidateAt, now),
+                                    look.Slack, jump, TStampRun{}, chosen, look.Off);
             chosen.Pending.clear();
-            look.Step = line.CandidateFirst - LineStandsAt(line, line.CandidateBegunAt, look.Period);
-            return look;
+            // Unless the block ends back on the time line (it goes on from the newest held, within the bound
+            // ahead, after the last stamp of the candidate's run): then the run was an excursion that came
+            // back within this block, and the block is taken as one that goes on from the time line.
+            const TOffRun& back = look.Off;
+            const bool returns = back.Count > 0 && end <= back.Begin && back.First > line.Newest &&
+                                 back.First - line.Newest <= look.Slack + DaysBetween(line.TakenAt, now);
+            if (!returns) {
+                look.Continues = true;
+                look.Step = line.CandidateFirst - LineStandsAt(line, line.CandidateBegunAt, look.Period);
+                return look;
+            }
+            look.Returned = chosen.Count;
+            look.ReturnedNewest = chosen.Newest;
         }
     }
     if (!line.held()) {
@@ -307,13 +327,14 @@ bool TBlockClockSteps::OnLineElsewhere(int32_t connection) const {
                        [&](const TSign& sign) { return sign.Against && sign.Connection != connection; });
 }
 
-void TBlockClockSteps::NoteHeld(int32_t connection, double newest) {
-    held_.emplace_back(connection, newest);
+void TBlockClockSteps::NoteHeld(int32_t connection, const TStampTimeLine& line) {
+    if (line.held() && line.CandidateCount == 0 && !line.Provisional) held_.emplace_back(connection, line.Newest);
 }
 
 double TBlockClockSteps::HeldElsewhere(int32_t connection) const {
-    for (const auto& [other, newest] : held_)
-        if (other != connection) return newest;
+    // The latest noted: a stream taken since the block was looked at stands where its block took it.
+    for (auto noted = held_.rbegin(); noted != held_.rend(); ++noted)
+        if (noted->first != connection) return noted->second;
     return std::nan("");
 }
 
@@ -431,8 +452,13 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
         if (candidate) {
             const bool readAgain = line.CandidateNewest == line.Newest && line.CandidateBegunAt == line.CandidateAt;
             if (!readAgain) {
-                chosen.Excursion = line.CandidateCount;
-                chosen.ExcursionSpan = line.CandidateNewest - line.CandidateFirst;
+                // The stamps of this block that went on from the candidate were counted off the run of their
+                // block by the pass from the time line: they are the excursion's.
+                const size_t returned = std::min(look.Returned, chosen.Outliers);
+                chosen.Outliers -= returned;
+                chosen.Excursion = line.CandidateCount + returned;
+                chosen.ExcursionSpan =
+                    std::max(line.CandidateNewest, look.ReturnedNewest) - line.CandidateFirst;
             }
             chosen.DropPending = true;
         }

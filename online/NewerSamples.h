@@ -162,9 +162,11 @@ public:
     bool Shared(double stepDays, double slackDays) const;
     // A stream of another connection than `connection` goes on on its time line in this block.
     bool OnLineElsewhere(int32_t connection) const;
-    // A stream of `connection` holds `newest` on its time line (noted as the block's streams are taken): a
-    // stream's first block of another connection of the server takes the run nearest to it.
-    void NoteHeld(int32_t connection, double newest);
+    // A stream of `connection` holds `line` (noted as the block is looked at, and as its streams are taken):
+    // where it stands, when that is not in doubt (no run off it waiting, not begun by a first block that no
+    // later block went on from), is where the server's clock stands. A stream's first block of another
+    // connection takes the run nearest to it, and nothing when that lies beyond the slack from it.
+    void NoteHeld(int32_t connection, const TStampTimeLine& line);
     // The newest stamp held by a stream of another connection than `connection`; NaN when none.
     double HeldElsewhere(int32_t connection) const;
 

@@ -110,6 +110,9 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
           {{4000 - 30000}, 1000, 0, 0, 0}, {{5000 - 30000}, 1000, 0, 0, 0}, {{6000 - 30000}, 1000, 0, 0, 0},
           {{7000 - 30000}, 1000, 1, 0, -30}},
          1000},
+        {"a run 43 min ahead that comes back within the block after it is an excursion, the block's samples after it kept",
+         {{Frames(0, 100), 0, 100, 0, 0}, {Mixed(Frames(100, 50), Frames(150 + 2580000, 50)), 100, 50, 0, 0},
+          {Mixed(Frames(200 + 2580000, 50), Frames(250, 50)), 100, 50, 100, 0}, {Frames(300, 100), 100, 100, 0, 0}}},
         {"a first block before 1990 begins no time line", {{{-1.3e12}, 0, 0, 1, 0}, {Frames(0, 10), 100, 10, 0, 0}}},
         {"a first block of a few stamps gives way untold to a run 30 s back that the next blocks go on with",
          {{Frames(0, 3), 0, 3, 0, 0}, {Frames(100 - 30000, 100), 100, 0, 0, 0},
@@ -264,6 +267,16 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
         {"a run that does not rise at the period waits a block",
          {{0, 1, {start, Every(100 - 30000, 10, 10), backLater}, {100, 0, 100}, {0, 0, -30}},
           {1, 1, {start, Every(100 - 30000, 10, 10), backLater}, {100, 0, 100}, {0, 0, -30}}}},
+        {"a first block read 43 min ahead on one connection while another stands on its time line begins nothing",
+         {{0, 1, {start, goesOn, Frames(200, 100), Frames(300, 100)}, {100, 100, 100, 100}, {0, 0, 0, 0}},
+          {1, 1, {Frames(2580000, 100), Frames(100 + 2580000, 100), Mixed(Frames(200 + 2580000, 50), Frames(250, 50)),
+                  Frames(300, 100)},
+           {0, 0, 50, 100}, {0, 0, 0, 0}}}},
+        {"a run 43 min ahead on one connection that comes back within a block keeps the block's samples after it",
+         {{0, 1, {start, goesOn, Frames(200, 100), Frames(300, 100)}, {100, 100, 100, 100}, {0, 0, 0, 0}},
+          {1, 1, {start, Mixed(Frames(100, 50), Frames(150 + 2580000, 50)),
+                  Mixed(Frames(200 + 2580000, 50), Frames(250, 50)), Frames(300, 100)},
+           {100, 50, 50, 100}, {0, 0, 0, 0}}}},
         {"a connection that steps a block later takes the step that the first confirms",
          {{0, 1, {start, back, backLater}, {100, 0, 100}, {0, 0, -30}},
           {1, 1, {start, goesOn, backLater}, {100, 100, 100}, {0, 0, -30}}}},
@@ -280,13 +293,15 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
             for (size_t s = 0; s < c.Streams.size(); ++s) {
                 const TStream& stream = c.Streams[s];
                 bytes.push_back(Stamps(stream.Blocks[b]));
+                shared.NoteHeld(stream.Connection, lines[s]);
                 shared.Look(stream.Connection, bytes[s].data(), stream.Blocks[b].size(), stream.PeriodMs,
                             lines[s], now);
             }
             for (size_t s = 0; s < c.Streams.size(); ++s) {
                 const TStream& stream = c.Streams[s];
                 ChooseTimeLineSamples(bytes[s].data(), stream.Blocks[b].size(), stream.PeriodMs, lines[s],
-                                      now, chosen, &shared);
+                                      now, chosen, &shared, stream.Connection);
+                shared.NoteHeld(stream.Connection, lines[s]);
                 EXPECT_EQ(chosen.Count, stream.Taken[b]) << c.Name << ", stream " << s << ", block " << b;
                 EXPECT_NEAR(chosen.Step * 86400, stream.StepSeconds[b], 0.2)
                     << c.Name << ", stream " << s << ", block " << b;
