@@ -108,6 +108,13 @@ size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double 
         } else if (first) {
             take = stamp >= run.Low && stamp <= run.High;
             if (!take) ++chosen.Dropped;
+        } else if (stamp > running && stamp - running <= ahead && off.Count > 0 && !off.Ahead && off.Begin >= end &&
+                   stamp > off.Newest && stamp - off.Newest <= jump) {
+            // It goes on from a run behind the stamps taken that began after the last of them: the server's
+            // clock went back (by a period or more) and its new run has passed the newest held. The stamp is
+            // that run's, not the old time line's.
+            off.note(i, stamp, slack, false, chosen.Pending);
+            ++chosen.Outliers;
         } else if (stamp > running && stamp - running <= ahead) {
             take = stamp - running <= jump;
             if (!take) {
@@ -223,7 +230,8 @@ struct TLook {
     // The step (days) that the trailing run (or the candidate it goes on from) would begin; else NaN.
     double Step = std::nan("");
     // The block went on from the candidate and then came back to the time line within it: the stamps that
-    // went on from the candidate (left out with it as an excursion) and the newest of them.
+    // went on from the candidate before (left out with it as an excursion) and the newest of them.
+    bool CameBack = false;
     size_t Returned = 0;
     double ReturnedNewest = -HUGE_VAL;
 };
@@ -247,25 +255,48 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
         const bool readAgain = line.CandidateNewest == line.Newest && line.CandidateBegunAt == line.CandidateAt;
         if (!readAgain && next > line.CandidateNewest &&
             next - line.CandidateNewest <= jump + static_cast<double>(at) * look.Period) {
-            const size_t end = Pass(times, n, 0, line.CandidateNewest, look.Slack + DaysBetween(line.CandidateAt, now),
-                                    look.Slack, jump, TStampRun{}, chosen, look.Off);
+            end = Pass(times, n, 0, line.CandidateNewest, look.Slack + DaysBetween(line.CandidateAt, now),
+                       look.Slack, jump, TStampRun{}, chosen, look.Off);
             chosen.Pending.clear();
-            // Unless the block ends back on the time line (it goes on from the newest held, within the bound
-            // ahead, after the last stamp of the candidate's run): then the run was an excursion that came
-            // back within this block, and the block is taken as one that goes on from the time line.
+            look.Step = line.CandidateFirst - LineStandsAt(line, line.CandidateBegunAt, look.Period);
+            // Unless the run comes back within the block to where the time line has gone meanwhile: the block
+            // ends behind the run, going on from the newest held (a run far ahead that ended), or the run jumps
+            // ahead by the step it made back (a clock that came back). Then the run was an excursion up to
+            // there, and the rest of the block is taken as one that goes on from the time line.
+            const double bound = look.Slack + DaysBetween(line.TakenAt, now);
             const TOffRun& back = look.Off;
-            const bool returns = back.Count > 0 && end <= back.Begin && back.First > line.Newest &&
-                                 back.First - line.Newest <= look.Slack + DaysBetween(line.TakenAt, now);
-            if (!returns) {
+            size_t from = n;
+            if (back.Count > 0 && end <= back.Begin && back.First > line.Newest && back.First - line.Newest <= bound)
+                from = back.Begin;
+            double before = line.CandidateNewest;
+            for (size_t k = 0; k < chosen.Count && from == n && look.Step < 0; ++k) {
+                const size_t at = chosen.All ? k : chosen.Taken[k];
+                const double stamp = StampAt(times, at);
+                const double gap = stamp - before;
+                if (gap > jump && std::fabs(gap + look.Step) <= std::max(4 * look.Period, -look.Step / 4) &&
+                    stamp > line.Newest && stamp - line.Newest <= bound)
+                    from = at;
+                else
+                    before = stamp;
+            }
+            if (from == n) {
                 look.Continues = true;
-                look.Step = line.CandidateFirst - LineStandsAt(line, line.CandidateBegunAt, look.Period);
                 return look;
             }
-            look.Returned = chosen.Count;
-            look.ReturnedNewest = chosen.Newest;
+            look.CameBack = true;
+            look.Step = std::nan("");
+            look.Returned = 0;
+            look.ReturnedNewest = line.CandidateNewest;
+            for (size_t k = 0; k < chosen.Count && (chosen.All ? k : chosen.Taken[k]) < from; ++k) {
+                ++look.Returned;
+                look.ReturnedNewest = StampAt(times, chosen.All ? k : chosen.Taken[k]);
+            }
+            end = Pass(times, n, from, line.Newest, bound, look.Slack, jump, TStampRun{}, chosen, look.Off);
         }
     }
-    if (!line.held()) {
+    if (look.CameBack) {
+        // Taken from where the run came back.
+    } else if (!line.held()) {
         // The first block: the run its stamps agree on.
         end = Pass(times, n, 0, -HUGE_VAL, look.Slack, look.Slack, jump, AgreedRun(times, n, look.Slack, reference), chosen,
                    look.Off);
@@ -452,11 +483,8 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
         if (candidate) {
             const bool readAgain = line.CandidateNewest == line.Newest && line.CandidateBegunAt == line.CandidateAt;
             if (!readAgain) {
-                // The stamps of this block that went on from the candidate were counted off the run of their
-                // block by the pass from the time line: they are the excursion's.
-                const size_t returned = std::min(look.Returned, chosen.Outliers);
-                chosen.Outliers -= returned;
-                chosen.Excursion = line.CandidateCount + returned;
+                // With the stamps of this block that went on from the candidate before it came back.
+                chosen.Excursion = line.CandidateCount + look.Returned;
                 chosen.ExcursionSpan =
                     std::max(line.CandidateNewest, look.ReturnedNewest) - line.CandidateFirst;
             }
