@@ -86,6 +86,12 @@ double NextDataStamp(const uint8_t* times, size_t n, size_t from, size_t* at = n
     return std::nan("");
 }
 
+// A stamp this close after the one before names the same instant (a clock set back by one period writes
+// the stamp again, to the rounding of its last bits): it does not go on from it.
+double SameInstantDays(double jump) {
+    return std::isfinite(jump) ? jump / 100 : 0;
+}
+
 // One pass over the block from position `from`: takes the stamps that go on from `running` (rising, at
 // most `ahead` past the one before) and notes the others as off the time line. A stamp that jumps more
 // than `jump` ahead is taken only when the stamp after it goes on from it; when that one goes on from the
@@ -99,6 +105,7 @@ size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double 
     beginChoice(chosen, from == 0);
     off = TOffRun{};
     size_t end = 0;
+    const double same = SameInstantDays(jump);
     bool first = run.Low <= run.High;
     for (size_t i = from; i < n; ++i) {
         const double stamp = StampAt(times, i);
@@ -108,14 +115,14 @@ size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double 
         } else if (first) {
             take = stamp >= run.Low && stamp <= run.High;
             if (!take) ++chosen.Dropped;
-        } else if (stamp > running && stamp - running <= ahead && off.Count > 0 && !off.Ahead && off.Begin >= end &&
-                   stamp > off.Newest && stamp - off.Newest <= jump) {
+        } else if (stamp - running > same && stamp - running <= ahead && off.Count > 0 && !off.Ahead &&
+                   off.Begin >= end && stamp > off.Newest && stamp - off.Newest <= jump) {
             // It goes on from a run behind the stamps taken that began after the last of them: the server's
             // clock went back (by a period or more) and its new run has passed the newest held. The stamp is
             // that run's, not the old time line's.
             off.note(i, stamp, slack, false, chosen.Pending);
             ++chosen.Outliers;
-        } else if (stamp > running && stamp - running <= ahead) {
+        } else if (stamp - running > same && stamp - running <= ahead) {
             take = stamp - running <= jump;
             if (!take) {
                 const double next = NextDataStamp(times, n, i + 1);
@@ -132,7 +139,7 @@ size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double 
         } else if (stamp < kEarliestPlantDay) {
             ++chosen.Dropped;
         } else {
-            off.note(i, stamp, slack, stamp > running, chosen.Pending);
+            off.note(i, stamp, slack, stamp - running > same, chosen.Pending);
             ++chosen.Outliers;
         }
         if (take) {
@@ -458,7 +465,7 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
         // The block's streams show the step alike: taken from the run on.
         confirmed = true;
         begin = off.Begin;
-        from = std::nextafter(off.First, -HUGE_VAL);
+        from = std::nextafter(off.First - 2 * SameInstantDays(JumpDays(period)), -HUGE_VAL);
         line.TakenAt = now;
         chosen.DropPending = true;
     }

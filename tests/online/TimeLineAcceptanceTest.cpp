@@ -1,7 +1,9 @@
 // The live time lines against the recording-server simulator's own record, per channel, in the curves and
 // the online files: a 1-s server set back 30 s on the ring road; at 2 ms 300 ms back, a second forward (a
-// gap, no step) and 3 s back; 1.9 s back and 30 s forward on the monitor-file road with two connections; an
-// excursion of 0.6 s 43 min ahead and outliers 1.5 s ahead on one of two connections; a clock flapping by
+// gap, no step) and 3 s back, and one period back with two connections; 1.9 s back and 30 s forward, and
+// 300 ms back inside a monitor block and 3 s of stamps 43 min ahead on one connection, on the monitor-file
+// road with two connections; an excursion of 0.6 s 43 min ahead and outliers 1.5 s ahead on one of two
+// connections; a clock flapping by
 // 1 s every 5 s on the monitor-file road with one connection (each step back told, each step forward a gap).
 // Every sample held is the simulator's, none twice, none missing from the last time line's first frame on
 // but those it damaged (which the log names with their count); every step told once with its size, no
@@ -197,7 +199,7 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     OnlinePollThread().Hold();
     if (c.Rings) copy.Stop();
     SwitchOnlineChannelFiles(false);
-    ASSERT_TRUE(reached) << simulator.Output;
+    ASSERT_TRUE(reached) << simulator.Output << logText();
 
     // The frame from which the last time line's samples are all held: the last step's, or the first.
     int64_t lastStepFrame = -1;
@@ -251,7 +253,9 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     if (c.BadRun > 0 && excursions == 0) {
         EXPECT_EQ(logLinesWith("time stamps of connection 2 that are no time or lie far ahead"), 1);
     }
-    EXPECT_EQ(logLinesWith("of connection 2 off the run of their block") > 0, c.OutliersFrom >= 0);
+    // Outliers, and the bad stamps' one stamp 120 s ahead among good ones.
+    EXPECT_EQ(logLinesWith("of connection 2 off the run of their block") > 0, c.OutliersFrom >= 0 || c.BadRun > 0)
+        << logText();
     if (!c.Rings) {
         DeleteMonitorRequestFile();
         MonitorDataFile.Close();
@@ -296,6 +300,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, TimeLineAcceptance,
                                                300,
                                                3,
                                                2},
+                                           TAcceptanceCase{"Rings2msTwoConnectionsBackOnePeriod",
+                                                           true,
+                                                           {"--connection", "1:2:2", "--connection", "2:1:2",
+                                                            "--clock-step", "1:-0.002"},
+                                                           2,
+                                                           3,
+                                                           {-0.002},
+                                                           {"went back by 0.002 s"}},
+                                           TAcceptanceCase{"MonitorFileTwoConnectionsBack300msAndExcursion3s",
+                                                           false,
+                                                           {"--connection", "1:2:2", "--connection", "2:1:2",
+                                                            "--clock-step", "2:-0.3", "--bad-stamps", "4:2:1500"},
+                                                           2,
+                                                           9,
+                                                           {-0.3},
+                                                           {"went back by 0.3 s"},
+                                                           1500},
                                            TAcceptanceCase{"MonitorFileFlapping1sEvery5sOneConnection",
                                                            false,
                                                            {"--connection", "1:2:2", "--clock-step", "2:-1",
