@@ -113,7 +113,8 @@ void WireApplicationHooks() {
 
     // What the panel's commands ask of the main window.
     PanelCommands.ShowMessage = [](const std::string& text) {
-        ShowMessageBox(MainWindowHandle, "System information", text, TMessageIcon::Warning);
+        ShowMessageBox(MainWindowHandle, MessageBoxText(LangSection::Message, 0), text,
+                       TMessageIcon::Warning);
     };
     // The state timer shows which connections' own time stamps the last load read (entry 0: the common
     // time axis).

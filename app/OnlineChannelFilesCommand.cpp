@@ -15,7 +15,8 @@ namespace qor {
 void ToggleOnlineChannelFiles() {
     std::string problem;
     if (!SwitchOnlineChannelFiles(!OnlineChannelFilesOn, &problem))
-        ShowMessageBox(MainWindowHandle, "System information", problem, TMessageIcon::Warning);
+        ShowMessageBox(MainWindowHandle, MessageBoxText(LangSection::Message, 0), problem,
+                       TMessageIcon::Warning);
 }
 
 void InstallOnlineChannelFiles() {
@@ -24,7 +25,10 @@ void InstallOnlineChannelFiles() {
         if (application == nullptr) return;
         QMetaObject::invokeMethod(
             application,
-            [text] { ShowMessageBox(MainWindowHandle, "System information", text, TMessageIcon::Warning); },
+            [text] {
+                ShowMessageBox(MainWindowHandle, MessageBoxText(LangSection::Message, 0), text,
+                               TMessageIcon::Warning);
+            },
             Qt::QueuedConnection);
     });
     RegisterWorkerStop([] { CloseOnlineChannelFiles(); });

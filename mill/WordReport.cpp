@@ -23,6 +23,8 @@ TWordReportHooks WordReportHooks;
 
 namespace {
 
+constexpr int kTemplateMissingKey = 79;  // Message 79 "template file is not existing! "
+
 std::string systemInformation() {
     return MessageBoxText(LangSection::Message, 0);
 }
@@ -48,7 +50,8 @@ std::string AskReportSaveName(const std::string& title, const std::string& filte
 
 bool CheckTemplateExists(const std::string& path) {
     if (QFileInfo(QString::fromStdString(path)).isFile()) return true;
-    ShowMessageBox(ReportOwnerWindow, systemInformation(), path + "\r\r" + "template file is not existing! ",
+    ShowMessageBox(ReportOwnerWindow, systemInformation(),
+                   path + "\r\r" + MessageBoxText(LangSection::Message, kTemplateMissingKey),
                    TMessageIcon::Information);
     return false;
 }

@@ -35,7 +35,7 @@ void showLimitMessage(int key, int limit) {
     if (PanelCommands.ShowMessage)
         PanelCommands.ShowMessage(text);
     else
-        ShowMessageBox(0, "System information", text);
+        ShowMessageBox(0, MessageBoxText(LangSection::Message, 0), text);
 }
 
 void showAreaLimitMessage() {

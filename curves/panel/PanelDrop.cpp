@@ -41,12 +41,6 @@ constexpr auto kBusyStep = std::chrono::milliseconds(15);
 constexpr int kMaxBusySteps = 200;  // 3 s: a drawing that takes longer is not waited for
 constexpr int kDragTipOffsetX = 12;
 
-// A message text of the box language; the English words stand in while the text table is empty.
-std::string messageText(int key, const char* english) {
-    const std::string& text = MessageBoxText(LangSection::Message, key);
-    return text.empty() ? std::string(english) : text;
-}
-
 TSignalTreeLink*& linkSetting() {
     static TSignalTreeLink* link = nullptr;
     return link;
@@ -387,8 +381,9 @@ void EndSignalDrag(TDragTipView& tip, QPoint cursor) {
         AreaLimitReached = 0;
         DragButtonDown = false;
         ClearSignalDragState();
-        ShowMessageBox(MessageOwnerWindow, messageText(kDropSystemInformationKey, "System information"),
-                       messageText(kAreaLimitKey, "The max of area is ") + std::to_string(kAreaCount) + " !");
+        ShowMessageBox(
+            MessageOwnerWindow, MessageBoxText(LangSection::Message, kDropSystemInformationKey),
+            MessageBoxText(LangSection::Message, kAreaLimitKey) + std::to_string(kAreaCount) + " !");
     }
     int image = 0;
     switch (SelectedSignalKind) {

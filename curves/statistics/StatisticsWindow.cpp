@@ -327,13 +327,13 @@ bool TfrmSingalGrid::ExportGridCsv(const std::string& fileName, std::string& err
 }
 
 void TfrmSingalGrid::ExportGridCsvWithDialog() {
-    const QString chosen =
-        QFileDialog::getSaveFileName(this, "Export grid to Excel(csv)", "Untitled", "(*.csv) (*.csv)");
+    const QString chosen = QFileDialog::getSaveFileName(this, PanelText(LangText(LangSection::Popu, 61)),
+                                                        "Untitled", "(*.csv) (*.csv)");
     if (chosen.isEmpty()) return;
     const std::string name = CsvFileName(chosen.toLocal8Bit().toStdString());
     std::string error;
     if (!ExportGridCsv(name, error))
-        ShowMessageBox(reinterpret_cast<TOwnerWindow>(this), "System information", error,
+        ShowMessageBox(reinterpret_cast<TOwnerWindow>(this), LangText(LangSection::Message, 0), error,
                        TMessageIcon::Warning);
 }
 

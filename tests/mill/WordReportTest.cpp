@@ -29,6 +29,7 @@ class WordReportTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SetMessageBoxSink(&sink);
+        InitLanguageTexts();
         CurrentLang = 0;
         std::string error;
         templatePath = dir.file("Cylinder.docx");
@@ -118,7 +119,7 @@ TEST_F(WordReportTest, MissingTemplateOrCancelWritesNothing) {
     answer = dir.file("out.docx");
     EXPECT_EQ(RunWordReport(r), TReportOutcome::Failed);
     ASSERT_EQ(sink.Boxes.size(), 1u);
-    EXPECT_EQ(sink.Boxes[0].Caption, LangText(0, LangSection::Message, 0));
+    EXPECT_EQ(sink.Boxes[0].Caption, "System information");
     EXPECT_EQ(sink.Boxes[0].Text, dir.file("Missing.docx") + "\r\rtemplate file is not existing! ");
     EXPECT_TRUE(asked.empty());
 

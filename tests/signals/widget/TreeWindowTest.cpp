@@ -227,6 +227,7 @@ TEST_F(TreeWindow, PressedSignalShowsTheDragTipBesideTheCursor) {
 }
 
 TEST_F(TreeWindow, DoubleClickAddsANewAreaUpToTheLimit) {
+    qor::InitLanguageTexts();  // the limit box speaks from the text table
     useAreas(31);
     // A double-click on a connection's text opens it with all its channels and adds nothing.
     doubleClick(connection(1));
