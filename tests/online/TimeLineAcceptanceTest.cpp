@@ -3,7 +3,7 @@
 // gap, no step) and 3 s back, and one period back with two connections; 1.9 s back and 30 s forward, and
 // 300 ms back inside a monitor block and 3 s of stamps 43 min ahead on one connection, on the monitor-file
 // road with two connections; an excursion of 0.6 s 43 min ahead and outliers 1.5 s ahead on one of two
-// connections; a clock flapping by
+// connections; random bytes over 300 frames of one of two connections' rings; a clock flapping by
 // 1 s every 5 s on the monitor-file road with one connection (each step back told, each step forward a gap).
 // Every sample held is the simulator's, none twice, none missing from the last time line's first frame on
 // but those it damaged (which the log names with their count); every step told once with its size, no
@@ -137,7 +137,8 @@ protected:
         return frames;
     }
 
-    // Whether the simulator damaged the stamp of connection 2's frame (--bad-stamps, --outliers).
+    // Whether the simulator damaged the stamp of connection 2's frame (--bad-stamps, --outliers,
+    // --random-bytes).
     bool damaged(int64_t frame) const {
         const TAcceptanceCase& c = GetParam();
         const size_t at = simulator.Output.find("bad stamps of connection 2 from frame ");
@@ -145,6 +146,14 @@ protected:
             const int64_t first = std::atoll(simulator.Output.c_str() + at + 38);
             const int64_t k = frame - first;
             if (k == 0 || k == 10 || k == 20 || k == 30 || (k >= 100 && k < 100 + c.BadRun)) return true;
+        }
+        const size_t garbage = simulator.Output.find("random bytes over connection 2 from frame ");
+        if (garbage != std::string::npos) {
+            const char* text = simulator.Output.c_str() + garbage + 42;
+            char* after = nullptr;
+            const int64_t first = std::strtoll(text, &after, 10);
+            const int64_t count = std::atoll(after + 5);
+            if (frame >= first && frame < first + count) return true;
         }
         const double ms = static_cast<double>(frame) * periodMs;
         return c.OutliersFrom >= 0 && frame % 100 == 50 && ms >= c.OutliersFrom * 1000 &&
@@ -317,6 +326,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, TimeLineAcceptance,
                                                            {-0.3},
                                                            {"went back by 0.3 s"},
                                                            1500},
+                                           TAcceptanceCase{"RingsRandomBytesOnOneOfTwoConnections",
+                                                           true,
+                                                           {"--connection", "1:2:2", "--connection", "2:1:2",
+                                                            "--random-bytes", "1:2:300"},
+                                                           2,
+                                                           3,
+                                                           {},
+                                                           {}},
                                            TAcceptanceCase{"MonitorFileFlapping1sEvery5sOneConnection",
                                                            false,
                                                            {"--connection", "1:2:2", "--clock-step", "2:-1",
