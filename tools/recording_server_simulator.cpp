@@ -159,6 +159,14 @@ bool ParseSpec(const std::string& text, TConnectionSpec& spec) {
     return true;
 }
 
+// AT:CONNECTION:COUNT, frames of a connection from AT seconds on.
+bool ParseFramesOfConnection(const char* text, double& atSeconds, int32_t& connection, uint64_t& count) {
+    unsigned long long frames = 0;
+    if (std::sscanf(text, "%lf:%d:%llu", &atSeconds, &connection, &frames) != 3 || atSeconds < 0) return false;
+    count = frames;
+    return true;
+}
+
 bool IsEnabledSpecKind(int kind) {
     return kind >= 0 && static_cast<size_t>(kind) < qor::ConnectionTypeEnabled.size() &&
            qor::ConnectionTypeEnabled[static_cast<size_t>(kind)];
@@ -357,13 +365,10 @@ int main(int argc, char** argv) {
             }
             plan.Steps.push_back(step);
         } else if (option == "--bad-stamps" && hasValue) {
-            unsigned long long run = 0;
-            if (std::sscanf(argv[++i], "%lf:%d:%llu", &plan.BadAtSeconds, &plan.BadConnection, &run) != 3 ||
-                plan.BadAtSeconds < 0) {
+            if (!ParseFramesOfConnection(argv[++i], plan.BadAtSeconds, plan.BadConnection, plan.BadRun)) {
                 std::fprintf(stderr, "bad stamps %s (AT:CONNECTION:RUN)\n", argv[i]);
                 return 2;
             }
-            plan.BadRun = run;
         } else if (option == "--outliers" && hasValue) {
             if (std::sscanf(argv[++i], "%lf:%d:%lf:%lf", &plan.OutliersAtSeconds, &plan.OutlierConnection,
                             &plan.OutliersForSeconds, &plan.OutlierAheadSeconds) != 4 ||
@@ -372,13 +377,11 @@ int main(int argc, char** argv) {
                 return 2;
             }
         } else if (option == "--random-bytes" && hasValue) {
-            unsigned long long frames = 0;
-            if (std::sscanf(argv[++i], "%lf:%d:%llu", &plan.GarbageAtSeconds, &plan.GarbageConnection, &frames) != 3 ||
-                plan.GarbageAtSeconds < 0) {
+            if (!ParseFramesOfConnection(argv[++i], plan.GarbageAtSeconds, plan.GarbageConnection,
+                                         plan.GarbageFrames)) {
                 std::fprintf(stderr, "bad random bytes %s (AT:CONNECTION:FRAMES)\n", argv[i]);
                 return 2;
             }
-            plan.GarbageFrames = frames;
         } else if (option == "--block-frames" && hasValue) {
             blockFramesAsked = std::atoi(argv[++i]);
             if (blockFramesAsked < 1) {

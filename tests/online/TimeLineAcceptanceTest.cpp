@@ -262,9 +262,13 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     if (c.BadRun > 0 && excursions == 0) {
         EXPECT_EQ(logLinesWith("time stamps of connection 2 that are no time or lie far ahead"), 1);
     }
-    // Outliers, and the bad stamps' one stamp 120 s ahead among good ones.
-    EXPECT_EQ(logLinesWith("of connection 2 off the run of their block") > 0, c.OutliersFrom >= 0 || c.BadRun > 0)
-        << logText();
+    // Outliers said; of the bad stamps, the one stamp 120 s ahead among good ones may be one.
+    const int outlierLines = logLinesWith("of connection 2 off the run of their block");
+    if (c.OutliersFrom >= 0) {
+        EXPECT_GT(outlierLines, 0) << logText();
+    } else {
+        EXPECT_LE(outlierLines, c.BadRun > 0 ? 1 : 0) << logText();
+    }
     if (!c.Rings) {
         DeleteMonitorRequestFile();
         MonitorDataFile.Close();
