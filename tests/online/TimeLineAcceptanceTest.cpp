@@ -253,10 +253,11 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
             << told;
     EXPECT_EQ(logLinesWith("started anew"), 0);
     // The excursion said once with its count, when it reached past a block; a copy that fell behind hands
-    // it over within one block, whose stamps that lie far ahead are said instead.
+    // it over within one block, whose stamps that lie far ahead are said instead. (Random bytes may hold a
+    // stamp of a plant's time at a block's end, held back and then left out alone as such a run.)
     const int excursions = logLinesWith("left the time line");
     EXPECT_LE(excursions, 1);
-    if (excursions == 1) {
+    if (excursions == 1 && c.BadRun > 0) {
         EXPECT_EQ(logLinesWith(std::to_string(c.BadRun) + " time stamps of connection 2 (channel"), 1);
     }
     if (c.BadRun > 0 && excursions == 0) {
