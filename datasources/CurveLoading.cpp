@@ -183,82 +183,11 @@ bool LoadChannelSlot(TOwnerWindow owner, TCurveSlot& slot) {
     return true;
 }
 
-// Loads the source channels of a logical slot that are not loaded yet, then lets the formula engine
-// compute the curve into the slot's buffer.
-void LoadLogicalSlot(TOwnerWindow owner, TCurveSlot& slot) {
-    // While monitoring, the read cycle computes a logical curve from its live sources on its own thread
-    // (a history in slices), as it fills a channel curve: here the curve is only emptied and bound, under
-    // the lock, and the window never waits for a computation over the live buffers.
-    const bool live = MonitoringOn;
-    std::optional<TCurveDataLock> liveLock;
-    if (live) liveLock.emplace(LockCurveData());
-    ClearBufferSamples(slot.BufferIndex);
-    FormulaHooks& formula = FormulaHooksInUse();
-    formula.loadLogicalsWhenEmpty();
-    const int32_t logical = BoundLogicalOfCurve(slot);
-    if (logical == 0 || logical > INT16_MAX) return;  // its logical is gone: the curve stays empty
-    // The legend and a saved template name the logical where it stands now.
-    slot.ChannelNumber = static_cast<int16_t>(logical);
-    if (live) return;
-    const std::string expression =
-        formula.expandLogicalRefs(RemoveBlanksLower(formula.getLogicalExpr(logical)));
-    double periodMs = slot.SamplePeriodMs;  // when no reference resolves
-    // Each source read is a part of the load, and the computation the last part.
-    const std::vector<std::string> references = formula.collectExprRefs(expression, 1);
-    const double parts = static_cast<double>(references.size()) + 1;
-    std::vector<int32_t> readHere;  // the sources' buffers this load filled
-    for (size_t part = 0; part < references.size() && !LoadCancelled(); ++part) {
-        const std::string& reference = references[part];
-        const TLoadStretch sourceRead(static_cast<double>(part) / parts,
-                                      static_cast<double>(part + 1) / parts);
-        const int32_t number = GetRefConnectionNumber(reference);
-        const int32_t channel = GetRefChannelNumber(reference);
-        if (channel < 1 || channel > INT16_MAX) continue;
-        const int16_t connectionIndex = GetConnectionByNumber(slot.FileRow, number);
-        TChannelRecord* record = nullptr;
-        TConnection* connection = nullptr;
-        if (!GetChannelRecord(slot.FileRow, connectionIndex, channel, &record, &connection)) continue;
-        const uint8_t kind = ValueKindOfTypeCode(record->TypeCode);
-        const auto channelNumber = static_cast<int16_t>(channel);
-        AddLogicalVarSource(reference, number, channelNumber, kind, slot.FileRow);
-        const int32_t buffer = GetCurveBufferIndex(number, channelNumber, slot.FileRow);
-        slot.SamplePeriodMs = connection->PeriodMs;
-        slot.ConnectionIndex = connectionIndex;
-        periodMs = connection->PeriodMs;
-        if (buffer < 1 || connectionIndex < 1 || SampleArrayLength(buffer, kind) > 0) continue;
-
-        CurveBufferInfos[static_cast<size_t>(buffer)].SampleCount = 0;
-        TSampleReadRequest request;
-        request.Owner = reinterpret_cast<void*>(owner);
-        request.FileRow = slot.FileRow;
-        request.ConnectionNumber = number;
-        request.ChannelNumber = channelNumber;
-        request.BufferIndex = buffer;
-        request.ValueKind = kind;
-        request.ConnectionIndex = connectionIndex;
-        request.Len = 0;
-        request.Offset = 0;
-        request.Gain = 1;
-        request.TypeCode = TypeCodeOf(*connection);
-        request.PeriodMs = connection->PeriodMs;
-        ReadFromFiles(request);
-        readHere.push_back(buffer);
-    }
-    if (LoadCancelled()) {
-        // Cancelled: no curve computed over a part of its sources, and no source kept half read for the
-        // next computation to take as whole.
-        for (const int32_t buffer : readHere) ClearBufferSamples(buffer);
-        return;
-    }
-    const TLoadStretch computation((parts - 1) / parts, 1);
-    formula.setIntermediateCount(0);
-    formula.evaluateLogicalOffline(expression, slot.BufferIndex, 0, slot.FileRow, periodMs);
-}
-
-// One used slot of a load, in slot order. A slot read ahead on the workers keeps what the walk in slot
-// order needs of its read: whether its channel was found, the effects of its reads and a failure.
+// One used slot of a load, in slot order, or a source channel of a logical curve (area 0: a buffer of no
+// slot, read as it was requested). A slot read ahead on the workers keeps what the walk in slot order needs
+// of its read: whether its channel was found, the effects of its reads and a failure.
 struct TSlotLoad {
-    int Area = 0;
+    int Area = 0;  // 0: a logical's source
     int Slot = 0;
     bool ReadAhead = false;
     bool Found = false;
@@ -266,6 +195,11 @@ struct TSlotLoad {
     TSampleReadRequest Request;
     TLoadEffects Effects;
     std::exception_ptr Failure;
+
+    bool isSource() const { return Area == 0; }
+    // The data-file row and the buffer of the read.
+    int16_t fileRow() const { return Prepared ? Request.FileRow : CurveSlots[Area][Slot].FileRow; }
+    int32_t buffer() const { return Prepared ? Request.BufferIndex : CurveSlots[Area][Slot].BufferIndex; }
 };
 
 std::vector<TSlotLoad> CollectSlotLoads() {
@@ -291,15 +225,16 @@ bool ReadsOnWorkers(SampleReaderFn reader) {
            reader == &ReadChannelSamplesV88;
 }
 
-// The rows a slot reads: with files side by side only its own, otherwise every opened file in order.
-std::pair<int, int> SlotRows(const TCurveSlot& slot) {
-    if (SideBySide()) return {slot.FileRow, slot.FileRow};
+// The rows a read of file row `fileRow` reads: with files side by side only its own, otherwise every
+// opened file in order.
+std::pair<int, int> ReadRows(int16_t fileRow) {
+    if (SideBySide()) return {fileRow, fileRow};
     return {0, OpenedDataFileCount - 1};
 }
 
-// Whether every file the slot reads is served by a reader that runs on the workers.
-bool ReadsBesideOthers(const TCurveSlot& slot) {
-    const auto [first, last] = SlotRows(slot);
+// Whether every file the read takes samples from is served by a reader that runs on the workers.
+bool ReadsBesideOthers(int16_t fileRow) {
+    const auto [first, last] = ReadRows(fileRow);
     for (int row = first; row <= last; ++row) {
         const SampleReaderFn reader = LoadedRowReader(row);
         if (reader != nullptr && !ReadsOnWorkers(reader)) return false;
@@ -313,13 +248,11 @@ bool ReadsBesideOthers(const TCurveSlot& slot) {
 // array of buffers grows while workers write into its elements.
 void ChooseReadAhead(std::vector<TSlotLoad>& loads) {
     std::vector<int> users(kCurveBufferCount, 0);
-    for (const TSlotLoad& load : loads)
-        ++users[static_cast<size_t>(CurveSlots[load.Area][load.Slot].BufferIndex)];
+    for (const TSlotLoad& load : loads) ++users[static_cast<size_t>(load.buffer())];
     for (TSlotLoad& load : loads) {
-        const TCurveSlot& slot = CurveSlots[load.Area][load.Slot];
-        if (slot.SourceKind == kLogicalSourceKind) break;
-        load.ReadAhead = users[static_cast<size_t>(slot.BufferIndex)] == 1 && ReadsBesideOthers(slot) &&
-                         EnsureCurveBufferIndex(slot.BufferIndex);
+        if (!load.isSource() && CurveSlots[load.Area][load.Slot].SourceKind == kLogicalSourceKind) break;
+        load.ReadAhead = users[static_cast<size_t>(load.buffer())] == 1 &&
+                         ReadsBesideOthers(load.fileRow()) && EnsureCurveBufferIndex(load.buffer());
     }
 }
 
@@ -335,7 +268,7 @@ int LoadThreadCount(const std::vector<TSlotLoad>& loads) {
     std::vector<bool> counted(static_cast<size_t>(std::max(OpenedDataFileCount, 0)), false);
     for (const TSlotLoad& load : loads) {
         if (!load.ReadAhead) continue;
-        const auto [first, last] = SlotRows(CurveSlots[load.Area][load.Slot]);
+        const auto [first, last] = ReadRows(load.fileRow());
         for (int row = first; row <= last; ++row) {
             if (!IsOpenedRow(row) || counted[static_cast<size_t>(row)]) continue;
             counted[static_cast<size_t>(row)] = true;
@@ -371,7 +304,7 @@ void ReadAhead(TOwnerWindow owner, std::span<TSlotLoad> loads, int threads) {
         if (reader == nullptr) continue;
         std::vector<TSlotLoad*> readers;
         for (TSlotLoad* load : found) {
-            const auto [first, last] = SlotRows(CurveSlots[load->Area][load->Slot]);
+            const auto [first, last] = ReadRows(load->fileRow());
             if (row >= first && row <= last && !load->Failure) readers.push_back(load);
         }
         if (readers.empty()) continue;
@@ -691,6 +624,8 @@ std::vector<size_t> ArrivalParts(const std::vector<TSlotLoad>& loads, size_t ahe
     return ends;
 }
 
+bool LoadLogicalSlot(TOwnerWindow owner, TCurveSlot& slot);
+
 // Reads loads [begin, end): the chosen slots on the workers first, then every slot in order, where the
 // read-ahead ones take what their reads left and the others are read one by one; each slot's curve then
 // fixes its start time and widens the data window.
@@ -716,29 +651,31 @@ void LoadSlotRange(TOwnerWindow owner, std::vector<TSlotLoad>& loads, size_t beg
             slotLoad.emplace(walked / oneByOne, (walked + 1) / oneByOne);
             ++walked;
         }
-        TCurveSlot& slot = CurveSlots[load.Area][load.Slot];
         if (load.ReadAhead) {
             MakeLoadEffects(load.Effects);
             if (load.Failure) std::rethrow_exception(load.Failure);
             if (!load.Found) continue;
         } else if (load.Prepared) {
-            ClearBufferSamples(slot.BufferIndex);
+            ClearBufferSamples(load.Request.BufferIndex);
             ReadFromFiles(load.Request);
-        } else if (slot.SourceKind == kLogicalSourceKind) {
+        } else if (CurveSlots[load.Area][load.Slot].SourceKind == kLogicalSourceKind) {
+            TCurveSlot& slot = CurveSlots[load.Area][load.Slot];
             LoadLogicalSlot(owner, slot);
             // The formula writes its result over the buffer's samples.
             if (static_cast<size_t>(slot.BufferIndex) < CurveValues.size())
                 MarkCurveSamplesRewritten(CurveValues[static_cast<size_t>(slot.BufferIndex)]);
-        } else if (!LoadChannelSlot(owner, slot)) {
+        } else if (!LoadChannelSlot(owner, CurveSlots[load.Area][load.Slot])) {
             continue;
         }
+        if (load.isSource()) continue;  // a logical's source places no curve of its own
+        const TCurveSlot& slot = CurveSlots[load.Area][load.Slot];
         FixStartTime(slot.BufferIndex);
         UpdateDataTimeRange(slot.ConnectionIndex, slot.BufferIndex, load.Area, load.Slot, widenView);
     }
 }
 
 // Loads the slots in their order, in parts when the load is shown: each part is drawn once it has arrived,
-// and a cancelled load reads no further part.
+// and a cancelled load reads no further part. The block indexes stay for the rest of the load.
 void LoadSlots(TOwnerWindow owner, std::vector<TSlotLoad>& loads, bool widenView) {
     size_t ahead = 0;
     int threads = 1;
@@ -758,12 +695,114 @@ void LoadSlots(TOwnerWindow owner, std::vector<TSlotLoad>& loads, bool widenView
                                     static_cast<double>(end) / loads.size());
             LoadSlotRange(owner, loads, begin, end, threads, widenView);
         }
-        if (end < loads.size()) ShowArrivedCurves();
+        if (end < loads.size() && !loads[begin].isSource()) ShowArrivedCurves();
         begin = end;
     }
-    ReleaseBlockIndexes();
 }
 
+// Runs a computation of the load on a worker while the calling thread keeps the window answering, when
+// the load shows its progress; otherwise here.
+void ComputeBesideWindow(const std::function<void()>& computation) {
+    if (!LoadProgressWanted()) {
+        computation();
+        return;
+    }
+    std::exception_ptr failure;
+    TLoadWorkers beside(2);  // the calling thread only waits: one worker computes
+    beside.run(
+        1,
+        [&](size_t) {
+            try {
+                const TLoadWorkScope work;  // the computation stops between its steps on a cancel
+                computation();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        },
+        [](size_t) { KeepLoadResponsive(); });
+    if (failure) std::rethrow_exception(failure);
+}
+
+// Loads the source channels of a logical slot that are not loaded yet as a load reads its curves (on the
+// workers, in parts, with the load's progress and cancel), then lets the formula engine compute the curve
+// into the slot's buffer beside the window. False when the load was cancelled: the curve stays empty and
+// the sources this load read are emptied again, so that no curve is computed over a part of its sources
+// and no source is taken as whole later.
+bool LoadLogicalSlot(TOwnerWindow owner, TCurveSlot& slot) {
+    // While monitoring, the read cycle computes a logical curve from its live sources on its own thread
+    // (a history in slices), as it fills a channel curve: here the curve is only emptied and bound, under
+    // the lock, and the window never waits for a computation over the live buffers.
+    const bool live = MonitoringOn;
+    std::optional<TCurveDataLock> liveLock;
+    if (live) liveLock.emplace(LockCurveData());
+    ClearBufferSamples(slot.BufferIndex);
+    FormulaHooks& formula = FormulaHooksInUse();
+    formula.loadLogicalsWhenEmpty();
+    const int32_t logical = BoundLogicalOfCurve(slot);
+    if (logical == 0 || logical > INT16_MAX) return true;  // its logical is gone: the curve stays empty
+    // The legend and a saved template name the logical where it stands now.
+    slot.ChannelNumber = static_cast<int16_t>(logical);
+    if (live) return true;
+    const std::string expression =
+        formula.expandLogicalRefs(RemoveBlanksLower(formula.getLogicalExpr(logical)));
+    double periodMs = slot.SamplePeriodMs;  // when no reference resolves
+    std::vector<TSlotLoad> sources;         // the reads this load makes, one per buffer
+    for (const std::string& reference : formula.collectExprRefs(expression, 1)) {
+        const int32_t number = GetRefConnectionNumber(reference);
+        const int32_t channel = GetRefChannelNumber(reference);
+        if (channel < 1 || channel > INT16_MAX) continue;
+        const int16_t connectionIndex = GetConnectionByNumber(slot.FileRow, number);
+        TChannelRecord* record = nullptr;
+        TConnection* connection = nullptr;
+        if (!GetChannelRecord(slot.FileRow, connectionIndex, channel, &record, &connection)) continue;
+        const uint8_t kind = ValueKindOfTypeCode(record->TypeCode);
+        const auto channelNumber = static_cast<int16_t>(channel);
+        AddLogicalVarSource(reference, number, channelNumber, kind, slot.FileRow);
+        const int32_t buffer = GetCurveBufferIndex(number, channelNumber, slot.FileRow);
+        slot.SamplePeriodMs = connection->PeriodMs;
+        slot.ConnectionIndex = connectionIndex;
+        periodMs = connection->PeriodMs;
+        if (buffer < 1 || connectionIndex < 1 || SampleArrayLength(buffer, kind) > 0) continue;
+        if (std::any_of(sources.begin(), sources.end(),
+                        [buffer](const TSlotLoad& source) { return source.Request.BufferIndex == buffer; }))
+            continue;  // one channel named twice ("[3:12]" and "[3:ai12]")
+
+        TSlotLoad& source = sources.emplace_back();
+        source.Prepared = true;
+        TSampleReadRequest& request = source.Request;
+        request.Owner = reinterpret_cast<void*>(owner);
+        request.FileRow = slot.FileRow;
+        request.ConnectionNumber = number;
+        request.ChannelNumber = channelNumber;
+        request.BufferIndex = buffer;
+        request.ValueKind = kind;
+        request.ConnectionIndex = connectionIndex;
+        request.TypeCode = TypeCodeOf(*connection);
+        request.PeriodMs = connection->PeriodMs;
+    }
+    // The sources' reads take their share of the load, the computation one read's share.
+    const double readShare = static_cast<double>(sources.size()) / static_cast<double>(sources.size() + 1);
+    if (!sources.empty() && !LoadCancelled()) {
+        const TLoadStretch reading(0, readShare);
+        LoadSlots(owner, sources, false);
+    }
+    const auto cancelled = [&] {
+        for (const TSlotLoad& source : sources) ClearBufferSamples(source.Request.BufferIndex);
+        ClearBufferSamples(slot.BufferIndex);
+        return false;
+    };
+    if (LoadCancelled()) return cancelled();
+    {
+        const TLoadStretch computation(readShare, 1);
+        if (!EnsureCurveBufferIndex(slot.BufferIndex)) return true;  // no array of buffers grows beside
+        ComputeBesideWindow([&] {
+            formula.setIntermediateCount(0);
+            formula.evaluateLogicalOffline(expression, slot.BufferIndex, 0, slot.FileRow, periodMs);
+        });
+    }
+    // Cancelled while it computed: the result is not kept either.
+    return LoadCancelled() ? cancelled() : true;
+}
 }  // namespace
 
 void LoadAllCurveData(TOwnerWindow owner) {
@@ -780,6 +819,7 @@ void LoadAllCurveData(TOwnerWindow owner) {
 
     std::vector<TSlotLoad> loads = CollectSlotLoads();
     LoadSlots(owner, loads, true);
+    ReleaseBlockIndexes();
     TrimArrays(CurveValues);
     TrimArrays(CurveTimes);
 }
@@ -788,8 +828,11 @@ void SetCurveLoadThreads(int threads) {
     CurveLoadThreads = std::clamp(threads, 0, kMaxCurveLoadThreads);
 }
 
-bool AddCurveToArea(TOwnerWindow owner, const TNewCurve& curve, int32_t area,
-                    std::vector<TSampleReadRequest>* pendingReads) {
+namespace {
+
+// Places the curve as AddCurveToArea does, under the lock; the read of its samples is appended to `reads`.
+bool PlaceNewCurve(TOwnerWindow owner, const TNewCurve& curve, int32_t area,
+                   std::vector<TSampleReadRequest>& reads) {
     // The online cycle reads the slots and buffers on its own thread.
     const TCurveDataLock lock = LockCurveData();
     const int32_t buffer = AllocateCurveBuffer(curve.ValueKind);
@@ -853,14 +896,23 @@ bool AddCurveToArea(TOwnerWindow owner, const TNewCurve& curve, int32_t area,
         request.TypeCode = static_cast<uint8_t>(std::clamp<int16_t>(curve.TypeCode, 0, 255));
         request.PeriodMs = curve.PeriodMs;
         request.StartOffsetMs = curve.StartOffsetMs;
-        if (pendingReads != nullptr) {
-            pendingReads->push_back(request);
-        } else {
-            ReadFromFiles(request);
-            ReleaseBlockIndexes();
-            FixStartTime(buffer);
-            UpdateDataTimeRange(curve.ConnectionIndex, buffer, area, n, false);
-        }
+        reads.push_back(request);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool AddCurveToArea(TOwnerWindow owner, const TNewCurve& curve, int32_t area,
+                    std::vector<TSampleReadRequest>* pendingReads) {
+    if (pendingReads != nullptr) {
+        if (!PlaceNewCurve(owner, curve, area, *pendingReads)) return false;
+    } else {
+        // A curve added alone is read at once, as a load of its own, without the lock: the window answers
+        // meanwhile.
+        std::vector<TSampleReadRequest> reads;
+        if (!PlaceNewCurve(owner, curve, area, reads)) return false;
+        LoadAddedCurves(owner, reads);
     }
     CurvePanelHooksInUse().selectArea(area);
     return true;
@@ -887,16 +939,38 @@ void LoadAddedCurves(TOwnerWindow owner, const std::vector<TSampleReadRequest>& 
             load.Request = *pending;
         }
     LoadSlots(owner, loads, false);
+    ReleaseBlockIndexes();
 }
 
-void LoadLogicalCurve(TOwnerWindow owner, TCurveSlot& slot) {
-    // A load of its own: the progress and the cancel of a curve load while its sources are read.
+bool LoadLogicalCurve(TOwnerWindow owner, TCurveSlot& slot) {
+    // A load of its own: the progress, the input gate and the cancel of a curve load while its sources
+    // are read and the curve is computed.
     TLoadScope scope;
     const TLoadStretch whole;
     BeginSampleLoadGeneration();
-    LoadLogicalSlot(owner, slot);
+    const bool loaded = LoadLogicalSlot(owner, slot);
     ReleaseBlockIndexes();
     FixStartTime(slot.BufferIndex);
+    return loaded;
+}
+
+TCurveBufferMark MarkCurveBuffers() {
+    TCurveBufferMark mark{CurveValues.size(), CurveStrings.size(), LogicalVarSources.size(), {}};
+    const size_t first = std::min<size_t>(std::max<size_t>(mark.ValueArrays, 1), kCurveBufferCount);
+    mark.LaterInfos.assign(CurveBufferInfos.begin() + static_cast<std::ptrdiff_t>(first),
+                           CurveBufferInfos.end());
+    return mark;
+}
+
+void ReleaseCurveBuffersSince(const TCurveBufferMark& mark) {
+    const size_t first = std::min<size_t>(std::max<size_t>(mark.ValueArrays, 1), kCurveBufferCount);
+    for (size_t b = first; b < CurveValues.size(); ++b) {
+        ClearBufferSamples(static_cast<int32_t>(b));
+        if (b - first < mark.LaterInfos.size()) CurveBufferInfos[b] = mark.LaterInfos[b - first];
+    }
+    if (CurveValues.size() > mark.ValueArrays) CurveValues.resize(mark.ValueArrays);
+    if (CurveStrings.size() > mark.TextArrays) CurveStrings.resize(mark.TextArrays);
+    if (LogicalVarSources.size() > mark.Sources) LogicalVarSources.resize(mark.Sources);
 }
 
 void AddLogicalVarSource(const std::string& reference, int32_t connectionNumber, int16_t channel,

@@ -9,9 +9,12 @@
 //
 // Everything here is called on the GUI thread; LoadAllCurveData holds CurveLoadBusy while it runs. It reads
 // the channel slots whose files the block or the compressed readers serve on a few worker threads, one file
-// after another, and does everything else (time stamps, logical curves, other formats, the data window, the
-// damage log and the messages the reads leave) on the calling thread in slot order, so that the result is
-// that of a load on one thread. The buffers a load fills keep their memory from the load before.
+// after another, and does everything else (time stamps, other formats, the data window, the damage log and
+// the messages the reads leave) on the calling thread in slot order, so that the result is that of a load
+// on one thread; a logical curve's sources are read so too, and its computation runs on a worker while the
+// window answers. The buffers a load fills keep their memory from the load before. Every road here that
+// reads samples or computes a logical curve is a load (progress, input gate, cancel): no other part of the
+// program calls the sample readers or the offline evaluation.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -104,11 +107,27 @@ void UpdateDataTimeRange(int32_t connectionIndex, int32_t bufferIndex, int32_t a
 // cannot be read gets RealtimeClock false.
 void LoadDataFileTimeStamps();
 
-// Computes a logical curve slot (SourceKind 1000, ChannelNumber the logical signal's number): loads the
-// source channels its expression names that are not loaded yet, then the formula engine fills the slot's
-// buffer. For a logical signal that was just put into an area. While monitoring, the curve is emptied and
-// bound only: the online read cycle computes it from the live sources.
-void LoadLogicalCurve(TOwnerWindow owner, TCurveSlot& slot);
+// Computes a logical curve slot (SourceKind 1000, ChannelNumber the logical signal's number) as a load of
+// its own: loads the source channels its expression names that are not loaded yet (on the load workers),
+// then the formula engine fills the slot's buffer (on a worker while the load shows its progress, the
+// window answering meanwhile). For a logical signal that was just put into an area. While monitoring, the
+// curve is emptied and bound only: the online read cycle computes it from the live sources. False when
+// the load was cancelled: the curve and the sources it read are left empty. Within a load of the caller
+// (an outer TLoadStretch) it is a part of that load and a cancel of it.
+bool LoadLogicalCurve(TOwnerWindow owner, TCurveSlot& slot);
+
+// The buffers and logical sources in use at a moment: an addition that is taken back gives back those
+// taken after it (buffer indexes are taken from the end of the list).
+struct TCurveBufferMark {
+    size_t ValueArrays = 0;
+    size_t TextArrays = 0;
+    size_t Sources = 0;
+    std::vector<TCurveBufferInfo> LaterInfos;  // the headers of the buffer indexes not yet taken
+};
+TCurveBufferMark MarkCurveBuffers();
+// Empties the buffers taken since the mark, gives their headers back what they held at the mark and drops
+// them and the logical sources recorded since.
+void ReleaseCurveBuffersSince(const TCurveBufferMark& mark);
 
 // Records a source channel of a logical curve with a fresh buffer index unless it is recorded already.
 void AddLogicalVarSource(const std::string& reference, int32_t connectionNumber, int16_t channel,

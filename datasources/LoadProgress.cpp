@@ -96,6 +96,22 @@ bool LoadCancelled() {
     return cancelRequested.load();
 }
 
+namespace {
+thread_local int loadWorkScopes = 0;
+}  // namespace
+
+TLoadWorkScope::TLoadWorkScope() {
+    ++loadWorkScopes;
+}
+
+TLoadWorkScope::~TLoadWorkScope() {
+    --loadWorkScopes;
+}
+
+bool LoadWorkCancelled() {
+    return (innermost != nullptr || loadWorkScopes > 0) && cancelRequested.load();
+}
+
 void ShowArrivedCurves() {
     if (!LoadProgressWanted()) return;
     std::shared_ptr<const std::function<void()>> arrived;

@@ -53,6 +53,19 @@ void KeepLoadResponsive();
 void CancelLoad();
 // Whether the load in progress was asked to stop.
 bool LoadCancelled();
+
+// Work that a load hands to a thread of its own (the computation of a logical curve) runs inside this.
+class TLoadWorkScope {
+public:
+    TLoadWorkScope();
+    ~TLoadWorkScope();
+    TLoadWorkScope(const TLoadWorkScope&) = delete;
+    TLoadWorkScope& operator=(const TLoadWorkScope&) = delete;
+};
+// For work that stops between its steps when its load is cancelled: true only within a load on this
+// thread or a TLoadWorkScope, once the load was asked to stop (outside a load a cancel long past says
+// nothing).
+bool LoadWorkCancelled();
 // A part of the load is in its buffers and no worker runs: the arrived-curves hook draws it (only while a
 // progress is shown, on the load's thread).
 void ShowArrivedCurves();

@@ -215,6 +215,12 @@ void FoldDataRange(const float* samples, size_t n, float& high, float& low) {
     }
 }
 
+void TFormulaEngine::stopWhenAsked() {
+    if (stop_ == nullptr || !stop_()) return;
+    pending_.clear();  // no operation is left to run later over arrays that may be gone by then
+    throw FormulaError("stopped");
+}
+
 void TFormulaEngine::finish() {
     float high = 0;
     float low = 0;
@@ -227,6 +233,7 @@ bool TFormulaEngine::finishWithRange(int32_t row, float& high, float& low) {
     const float* watched = row > 0 && row <= count_ ? rowData(row) : nullptr;
     const size_t watchedLength = watched != nullptr ? rowLength(row) : 0;
     for (size_t from = 0; from < longest; from += kBlockSamples) {
+        stopWhenAsked();
         for (const TPendingOperation& op : pending_) {
             if (from >= op.Length) continue;
             const size_t n = std::min(kBlockSamples, op.Length - from);
@@ -380,6 +387,7 @@ std::string TFormulaEngine::callFunction(const std::string& group) {
     const int arity = FunctionArity(name);
     const TFormulaFunction function = FindFormulaFunction(name);
     if (arity == 0 || function == nullptr) throw FormulaError("unknown function " + name);
+    stopWhenAsked();
 
     // At most four arguments; further commas stay inside the fourth.
     std::array<std::string, 4> args;

@@ -138,6 +138,9 @@ public:
     // then takes the range in a pass of its own).
     bool finishWithRange(int32_t row, float& high, float& low);
     int32_t intermediateCount() const { return count_; }
+    // A check the engine makes before each function and between blocks of the pending operations: when it
+    // says stop, the evaluation ends with FormulaError and nothing is left pending. None by default.
+    void setStopCheck(bool (*stop)()) { stop_ = stop; }
 
     // The whole expression: functions and groups, then the three operator levels. Returns the final text
     // (one operand when the expression is sound). Throws FormulaError. Without finishNow the last
@@ -199,6 +202,7 @@ private:
     std::string combine(char op, const TOperand& left, const TOperand& right);
     std::string callFunction(const std::string& group);
     void setReach(int32_t row, size_t leadIn, size_t pending);
+    void stopWhenAsked();
 
     std::vector<TPendingOperation> pending_;
     std::vector<std::vector<float>> rows_{1};
@@ -210,6 +214,7 @@ private:
     TSignalArrays* signals_ = nullptr;
     double periodMs_ = 0;
     const TLiveWindow* live_ = nullptr;
+    bool (*stop_)() = nullptr;
 };
 
 // One engine behind a lock, as the evaluations over recorded data and over the live window each keep

@@ -1,11 +1,15 @@
 #include "formula/LogicalCurves.h"
 
+#include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "datasources/CoordinationFlags.h"
 #include "datasources/CurveLoading.h"
 #include "datasources/CurveRoom.h"
+#include "datasources/LoadProgress.h"
 #include "datasources/LogicalSignalList.h"
 #include "datasources/OnlineState.h"
 #include "formula/FormulaLanguage.h"
@@ -38,6 +42,28 @@ public:
     ~LoadBusyScope() { CurveLoadBusy = false; }
     LoadBusyScope(const LoadBusyScope&) = delete;
     LoadBusyScope& operator=(const LoadBusyScope&) = delete;
+};
+
+// What the addition of a logical curve changes before its load, so that a cancelled load takes it back:
+// the area's count and its next slot, and the buffers and logical sources taken for the curve.
+class TAdditionUndo {
+public:
+    explicit TAdditionUndo(int32_t area)
+        : area_(area), curveCount_(AreaCurveCounts[area]), buffers_(MarkCurveBuffers()) {}
+
+    // Under the curve data lock, after the load of the curve was cancelled.
+    void undo() const {
+        ReleaseCurveBuffersSince(buffers_);
+        for (int n = curveCount_ + 1; n <= std::min(AreaCurveCounts[area_], kSlotsPerArea); ++n)
+            CurveSlots[area_][n] = TCurveSlot{};
+        AreaCurveCounts[area_] = curveCount_;
+        AreaDirty[area_] = 1;
+    }
+
+private:
+    int32_t area_;
+    int32_t curveCount_;
+    TCurveBufferMark buffers_;
 };
 
 bool WaitForDrawing() {
@@ -80,6 +106,7 @@ bool ApplyLogicalToCurve(TOwnerWindow owner, int32_t area, int32_t logicalIndex,
     const TLogical& logical = LogicalSignals[static_cast<size_t>(logicalIndex)];
     const bool stringSwitch = LowerAscii(TrimText(expanded)).rfind("nsw6string", 0) == 0;
     const uint8_t kind = stringSwitch ? kValueKindText : ValueKindOfStyle(logical.Style);
+    const TAdditionUndo undo(area);
     const int32_t buffer = AllocateCurveBuffer(kind);
     if (buffer == 0) {  // every curve buffer is taken
         lock.unlock();
@@ -87,8 +114,6 @@ bool ApplyLogicalToCurve(TOwnerWindow owner, int32_t area, int32_t logicalIndex,
         return false;
     }
 
-    for (int n = 1; n <= kSlotsPerArea; ++n) CurveSlots[area][n].VerticalOffset = 0;
-    AreaSettings[area].StandardTimeView = 1;
     LoadBusyScope busy;
     const int n = AreaCurveCounts[area] + 1;
     AreaCurveCounts[area] = n;
@@ -119,7 +144,17 @@ bool ApplyLogicalToCurve(TOwnerWindow owner, int32_t area, int32_t logicalIndex,
     if (stringSwitch) slot.TextLength = kMaxCurveTextLength;
 
     CollectExprRefs(expanded, kRefsAddToArea);
-    LoadLogicalCurve(owner, slot);
+    // Over recorded data the curve is a load of its own, which lets the window answer: without the lock
+    // (the online cycle does not run). While monitoring, the curve is only bound, under the lock.
+    if (!MonitoringOn) lock.unlock();
+    const bool loaded = LoadLogicalCurve(owner, slot);
+    if (!lock.owns_lock()) lock.lock();
+    if (!loaded) {  // cancelled: the view stays as it was before the command
+        undo.undo();
+        return false;
+    }
+    for (int k = 1; k <= kSlotsPerArea; ++k) CurveSlots[area][k].VerticalOffset = 0;
+    AreaSettings[area].StandardTimeView = 1;
     UpdateDataTimeRange(slot.ConnectionIndex, buffer, area, n, false);
     AreaDirty[area] = 1;
     return true;
@@ -127,15 +162,27 @@ bool ApplyLogicalToCurve(TOwnerWindow owner, int32_t area, int32_t logicalIndex,
 
 bool RecomputeLogicalCurves(TOwnerWindow owner) {
     if (!WaitForDrawing() || CurveLoadBusy) return false;
-    const TCurveDataLock lock = LockCurveData();
+    // Over recorded data one load with one progress and one cancel, without the lock (the online cycle
+    // does not run); while monitoring the curves are only bound again, under the lock. A cancelled
+    // recomputation leaves the curves it did not reach bound and empty, none computed by a logical that
+    // is no longer theirs.
+    std::optional<TCurveDataLock> lock;
+    if (MonitoringOn) lock.emplace(LockCurveData());
     LoadBusyScope busy;
+    std::vector<TCurveSlot*> curves;
     for (int area = 1; area <= kAreaCount; ++area)
         for (int n = 1; n <= kSlotsPerArea; ++n) {
             TCurveSlot& slot = CurveSlots[area][n];
             if (slot.SourceKind != kLogicalSourceKind || slot.BufferIndex <= 0) continue;
-            LoadLogicalCurve(owner, slot);
+            curves.push_back(&slot);
             AreaDirty[area] = 1;
         }
+    const TLoadStretch whole;
+    for (size_t k = 0; k < curves.size(); ++k) {
+        const TLoadStretch part(static_cast<double>(k) / static_cast<double>(curves.size()),
+                                static_cast<double>(k + 1) / static_cast<double>(curves.size()));
+        LoadLogicalCurve(owner, *curves[k]);
+    }
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include "datasources/ChannelLookups.h"
 #include "datasources/CurveLoading.h"
+#include "datasources/LoadProgress.h"
 #include "datasources/OpenedDataFiles.h"
 #include "formula/FormulaEngine.h"
 #include "formula/FormulaLanguage.h"
@@ -44,6 +45,9 @@ private:
 
 TGuardedEngine& State() {
     static TGuardedEngine state;
+    // A computation for a load that was cancelled stops between its steps.
+    static const bool stoppable = (state.Engine.setStopCheck(&LoadWorkCancelled), true);
+    (void)stoppable;
     return state;
 }
 

@@ -2,6 +2,9 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
+#include <vector>
+
 #include "curves/PanelCommandHooks.h"
 #include "curves/PanelState.h"
 #include "curves/panel/PanelA.h"
@@ -11,6 +14,7 @@
 #include "datasources/CoordinationFlags.h"
 #include "datasources/CurveLoading.h"
 #include "datasources/CurveRoom.h"
+#include "datasources/LoadProgress.h"
 #include "datasources/OpenedDataFiles.h"
 #include "datasources/PanelHooks.h"
 #include "model/CurveModel.h"
@@ -73,8 +77,13 @@ int AddNodeLogicals(TOwnerWindow owner, const TSignalTree& tree, const TTreeNode
     const TNodeLogicalRequest request = NodeLogicalRequestOf(tree, node);
     int made = 0;
     if (form == TNodeLogicalForm::Bit) {
-        for (int bit : bits)
-            if (TreeCommandHooks.CreateNodeLogical(owner, form, request, bit, area) > 0) ++made;
+        // The curves of the bits are one load with one progress: a cancel ends the command.
+        const TLoadStretch whole;
+        const double count = static_cast<double>(bits.size());
+        for (size_t k = 0; k < bits.size() && !LoadCancelled(); ++k) {
+            const TLoadStretch part(static_cast<double>(k) / count, static_cast<double>(k + 1) / count);
+            if (TreeCommandHooks.CreateNodeLogical(owner, form, request, bits[k], area) > 0) ++made;
+        }
     } else if (TreeCommandHooks.CreateNodeLogical(owner, form, request, 0, area) > 0) {
         ++made;
     }
@@ -90,6 +99,8 @@ int AddMultiCoilComparison(TOwnerWindow owner, const TVarSelect& pressed, TMulti
     NewAreaColumns = static_cast<uint8_t>(ColumnCount);
     int32_t area = CountUsedAreas() + 1;
     int added = 0;
+    std::vector<TSampleReadRequest> reads;  // the curves of every file are read together, as one load
+    std::vector<int32_t> areas;
     for (int row = 0; row < OpenedDataFileCount; ++row) {
         if (layout == TMultiCoilLayout::AreaPerFile) area = CountUsedAreas() + 1;
         const int16_t axis =
@@ -97,11 +108,13 @@ int AddMultiCoilComparison(TOwnerWindow owner, const TVarSelect& pressed, TMulti
         const int16_t index = DataSourceMode == kDataSourceSideBySide
                                   ? GetConnectionByNumber(row, pressed.ConnectionNumber)
                                   : FindConnectionIndex(pressed.ConnectionNumber);
-        if (!AddCurveToArea(owner, multiCoilCurve(pressed, row, index, axis), area)) continue;
+        if (!AddCurveToArea(owner, multiCoilCurve(pressed, row, index, axis), area, &reads)) continue;
         ++added;
         if (IsValidArea(area)) AreaSettings[area].AreaColumn = NewAreaColumns;
-        CurvePanelHooksInUse().computeAreaTransforms(area);
+        if (std::find(areas.begin(), areas.end(), area) == areas.end()) areas.push_back(area);
     }
+    LoadAddedCurves(owner, reads);
+    for (const int32_t placed : areas) CurvePanelHooksInUse().computeAreaTransforms(placed);
     CurveLoadBusy = false;
     return added;
 }

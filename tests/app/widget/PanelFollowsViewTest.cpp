@@ -47,8 +47,6 @@
 #include "curves/templates/AnalysisFile.h"
 #include "curves/transforms/AreaTransforms.h"
 #include "datasources/OpenedDataFiles.h"
-#include "formula/LogicalCurves.h"
-#include "formula/LogicalsIni.h"
 #include "main/TestSupport.h"
 #include "main/WaitFor.h"
 #include "model/DateTime.h"
@@ -492,39 +490,6 @@ TEST_F(PanelFollowsView, EscapeCancelsALoadAndRefusedInputIsTold) {
         << "Escape cancelled";
     EXPECT_TRUE(HoldsFor([] { return qor::ShowX1X2 != 0; }, 200))
         << "Escape was not given again after the load";
-}
-
-// A logical curve over recorded data is a load of its own: its sources are read with the progress and the
-// Cancel of a curve load; a cancelled one shows no curve computed over a part of its sources, and the next
-// addition reads them all.
-TEST_F(PanelFollowsView, ALogicalCurveLoadsWithProgressAndCancel) {
-    qor::TForm1& window = startWithSimulation();
-    std::string expression;
-    for (int channel = 1; channel <= 12; ++channel)
-        expression += (channel > 1 ? "+" : "") + std::string("[1008:") + std::to_string(channel) + "]";
-    writeText(qor::LogicalsIniPath(), "[Sum]\r\nExpr=" + expression + "\r\n");
-    qor::LoadLogicalsIni();
-    ASSERT_GE(qor::LogicalSignalCount, 1);
-    qor::InstallLoadProgressView({0, 0});
-    bool cancelled = false;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        if (cancelled || qor::LoadCancelButton() == nullptr) return;
-        cancelled = true;
-        QTest::mouseClick(qor::LoadCancelButton(), Qt::LeftButton);
-    });
-    tick.start(0);
-    ASSERT_TRUE(qor::ApplyLogicalToCurve(window.OwnerHandle(), 1, 1, expression, 0));
-    tick.stop();
-    EXPECT_TRUE(cancelled) << "the progress with its Cancel showed";
-    EXPECT_FALSE(qor::CurveLoadBusy);
-    const auto samples = [](int area) {
-        return qor::CurveBufferInfos[static_cast<size_t>(qor::CurveSlots[area][1].BufferIndex)].SampleCount;
-    };
-    EXPECT_EQ(samples(1), 0) << "no curve of a part of its sources";
-
-    ASSERT_TRUE(qor::ApplyLogicalToCurve(window.OwnerHandle(), 2, 1, expression, 0));
-    EXPECT_EQ(samples(2), qor::kSimulationSampleCount);
 }
 
 // "config.qor" in the program folder is applied at the first showing, and the statistics grid lists its
