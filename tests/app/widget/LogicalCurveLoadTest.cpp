@@ -4,6 +4,8 @@
 // on the calling thread; a cancel, while the sources are read or while the curve is computed, leaves the
 // view as it was before the command.
 #include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -226,6 +228,45 @@ TEST_F(LogicalCurveLoad, ACancelLeavesTheViewAsBefore) {
     watched_->WaitForWindow = false;
     ASSERT_TRUE(addSum(window, 2));
     EXPECT_EQ(LogicalCurveSamples(2, 1), whole) << "every source read again";
+}
+
+// A logical added from a modal window (the logical editor is one) shows its progress in that window, where
+// the user looks, not under it over the main window; what the user types there meanwhile waits for the end
+// of the load, and Escape there cancels the load instead of closing the window.
+TEST_F(LogicalCurveLoad, AddedFromAModalWindowItShowsItsProgressThere) {
+    qor::TForm1& window = start();
+    qor::InstallLoadProgressView({0, 0});
+    const TViewState before = ViewState();
+    QDialog editor(&window);
+    auto* field = new QLineEdit(&editor);
+    editor.resize(600, 400);
+    watched_->WaitForWindow = true;
+    QWidget* barWindow = nullptr;
+    QString typedDuringLoad = QStringLiteral("unseen");
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (!watched_->Computing || qor::LoadProgressBar() == nullptr || barWindow != nullptr) return;
+        barWindow = qor::LoadProgressBar()->window();
+        QTest::keyClick(field, Qt::Key_A);
+        typedDuringLoad = field->text();
+        QTest::keyClick(field, Qt::Key_Escape);
+        watched_->WindowAnswered = true;
+    });
+    bool added = true;
+    QTimer::singleShot(0, &editor, [&] {
+        QApplication::setActiveWindow(&editor);
+        field->setFocus();
+        tick.start(0);
+        added = addSum(window, 2);
+        tick.stop();
+        EXPECT_TRUE(editor.isVisible()) << "Escape did not close the window the load was started from";
+        editor.accept();
+    });
+    editor.exec();
+    EXPECT_EQ(barWindow, &editor);
+    EXPECT_TRUE(typedDuringLoad.isEmpty()) << "held while the load runs";
+    EXPECT_FALSE(added) << "Escape cancelled the load";
+    EXPECT_EQ(ViewState(), before);
 }
 
 }  // namespace
