@@ -30,6 +30,7 @@
 
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
+#include "platform/QtDialogTexts.h"
 
 namespace qor {
 
@@ -268,10 +269,12 @@ void RereadWindowTexts(QWidget& window, int fromLanguage, int fromCharset) {
             reread(item->text(column), [&](const QString& text) { item->setText(column, text); });
         for (int child = 0; child < item->childCount(); ++child) self(item->child(child), self);
     };
+    if (FollowsTwinTexts(&window)) return;
     reread(window.windowTitle(), [&](const QString& text) { window.setWindowTitle(text); });
     QList<QWidget*> widgets = window.findChildren<QWidget*>();
     for (QWidget* widget : widgets) {
         if (widget->window() != &window) continue;  // a window of its own follows by itself
+        if (FollowsTwinTexts(widget)) continue;     // one of Qt's dialogs, written again from its twin
         reread(widget->toolTip(), [&](const QString& text) { widget->setToolTip(text); });
         if (auto* label = qobject_cast<QLabel*>(widget)) {
             if (label->textFormat() != Qt::RichText && !label->text().contains(QLatin1Char('<')))

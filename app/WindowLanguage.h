@@ -8,7 +8,9 @@
 // changeEvent, which runs after the watch. A window joins by being a window: nothing lists them.
 //
 // Qt's own file dialogs show the type and date columns in the language of the moment as well: the watch
-// gives every file dialog a view of its file list that asks for both when they are drawn.
+// gives every file dialog a view of its file list that asks for both when they are drawn. Qt's dialogs that
+// write their texts once (print, page setup, font) take them from a twin instead (platform/QtDialogTexts.h);
+// the watch leaves them alone.
 #include <QString>
 
 class QObject;

@@ -2,6 +2,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPoint>
+#include <QToolTip>
 #include <QWidget>
 
 #include <algorithm>
@@ -16,7 +18,7 @@ namespace qor {
 
 void TNumberEdits::add(QLineEdit* edit, const TNumberRule& rule, std::function<QString()> label) {
     edit->setProperty(kNumberRuleProperty, true);
-    entries_.push_back({edit, rule, std::move(label), {}, false, NumberEditText(edit), {}, false});
+    entries_.push_back({edit, rule, std::move(label), {}, false, NumberEditText(edit), {}, false, false, {}});
 }
 
 void TNumberEdits::markShown() {
@@ -54,15 +56,37 @@ bool TNumberEdits::accepted(QWidget* owner) const {
     return false;
 }
 
-bool TNumberEdits::allAccepted() const {
-    double value = 0;
+bool TNumberEdits::acceptedMarked() const {
+    bool all = true;
     for (const TEntry& entry : entries_) {
-        if (!entry.Edit->isEnabled() || entry.Edit->isHidden()) continue;
-        const std::string text = NumberEditText(entry.Edit);
-        if (entry.Marked && text == entry.Shown) continue;
-        if (!ReadNumberField(text, entry.Rule, value)) return false;
+        std::string refusal;
+        if (entry.Edit->isEnabled() && !entry.Edit->isHidden()) {
+            const std::string text = NumberEditText(entry.Edit);
+            const std::string label =
+                fromQString(entry.Label ? entry.Label() : NumberEditLabel(entry.Edit), CurrentLang, UiCharset);
+            refusal = entry.Marked ? ChangedFieldRefusal(label, text, entry.Shown, entry.Rule)
+                                   : NumberFieldRefusal(label, text, entry.Rule);
+        }
+        QLineEdit* edit = entry.Edit;
+        if (!refusal.empty()) {
+            all = false;
+            if (!entry.MarkedRefused) entry.ToolTip = edit->toolTip();
+            entry.MarkedRefused = true;
+            const QString told = toQString(refusal, CurrentLang, UiCharset);
+            edit->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid red; }"));
+            edit->setToolTip(told);
+            edit->setProperty(kNumberRefusalProperty, told);
+            if (edit->hasFocus()) QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), told, edit);
+        } else if (entry.MarkedRefused) {
+            entry.MarkedRefused = false;
+            if (QToolTip::isVisible() && QToolTip::text() == edit->property(kNumberRefusalProperty).toString())
+                QToolTip::hideText();
+            edit->setStyleSheet(QString());
+            edit->setToolTip(entry.ToolTip);
+            edit->setProperty(kNumberRefusalProperty, QString());
+        }
     }
-    return true;
+    return all;
 }
 
 double TNumberEdits::value(const QLineEdit* edit) const {

@@ -29,9 +29,12 @@ public:
     // True when the text of every edit in use (enabled, not hidden) is accepted; otherwise the refusal is
     // shown, owned by `owner`.
     bool accepted(QWidget* owner) const;
-    // The same without a message, for windows that follow every key: they leave their picture as it is
+    // The same for windows that follow every key (the surface and oil-film views), told where the user
+    // looks instead of in a message box: an edit the rule refuses is framed in red, and the refusal (its
+    // caption, the text and the range) is shown beside it while it has the focus and kept as its tool tip
+    // (and in kNumberRefusalProperty) until its text is accepted. The window leaves its picture as it is
     // while this is false.
-    bool allAccepted() const;
+    bool acceptedMarked() const;
     // The rules' values of the edits' texts (0 for an accepted empty text, or a refused text).
     double value(const QLineEdit* edit) const;
 
@@ -47,9 +50,14 @@ private:
         mutable std::string Held;      // the text the rule accepted last
         mutable std::string Refused;   // the text it refused last, while nothing was accepted since
         mutable bool HasRefused = false;
+        mutable bool MarkedRefused = false;  // framed as refused, its own tool tip kept in ToolTip
+        mutable QString ToolTip;
     };
     std::vector<TEntry> entries_;
 };
+
+// The property of an edit refused by acceptedMarked: the refusal, as shown (empty once accepted).
+inline constexpr char kNumberRefusalProperty[] = "qorNumberRefusal";
 
 // The caption that names the edit in a refusal: the text of the label whose buddy it is (without "&" and a
 // closing ":"), joined to the window's title where the label holds no letter (">"); the title without one.

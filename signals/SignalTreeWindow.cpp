@@ -23,6 +23,7 @@
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
 #include "platform/MenuSkin.h"
+#include "platform/QtDialogTexts.h"
 #include "signals/AmountStatistics.h"
 #include "signals/PickedSignals.h"
 #include "signals/SignalGroups.h"
@@ -276,7 +277,7 @@ void TForm5::Setfont1Click() {
     QDialog dialog(this);
     dialog.setObjectName("SetTreeFontDialog");
     dialog.setWindowTitle(text(LangSection::ShowTip, kSetFontTitleKey));
-    auto* fonts = new QFontDialog(TreeView1()->font(), &dialog);
+    const auto fonts = QtDialogOfTheMoment<QFontDialog>(&dialog, TreeView1()->font());
     fonts->setWindowFlags(Qt::Widget);
     fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
     auto* charsets = new QComboBox(&dialog);
@@ -287,7 +288,7 @@ void TForm5::Setfont1Click() {
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(fonts);
+    layout->addWidget(fonts.get());
     layout->addWidget(charsets);
     layout->addWidget(buttons);
     if (dialog.exec() != QDialog::Accepted) return;

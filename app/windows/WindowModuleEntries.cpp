@@ -19,6 +19,7 @@
 #include "mill/oilfilm/SurfaceWindow.h"
 #include "mill/stiffness/StretchFitWindow.h"
 #include "model/CurveModel.h"
+#include "platform/QtDialogTexts.h"
 
 namespace qor {
 
@@ -82,14 +83,13 @@ void PrintModuleWindowPicture(QWidget* window, const QImage& picture) {
     QPrinter& target = WindowPrinter(window);
     PrepareLandscapeA4(target);
     if (!target.isValid()) return;  // no usable printer: nothing to say
-    QPrintDialog dialog(&target, window);
-    if (dialog.exec() != QDialog::Accepted) return;
+    const auto dialog = QtDialogOfTheMoment<QPrintDialog>(window, &target);
+    if (dialog->exec() != QDialog::Accepted) return;
     PrintPicture(target, picture);
 }
 
 void ShowModulePrintSetup(QWidget* window) {
-    QPageSetupDialog dialog(&WindowPrinter(window), window);
-    dialog.exec();
+    QtDialogOfTheMoment<QPageSetupDialog>(window, &WindowPrinter(window))->exec();
 }
 
 const TWindowModule kModuleWindows{ShowModuleView3D,         ShowModuleFirDesign, ShowModuleOilFilmFit,

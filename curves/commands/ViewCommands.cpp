@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "curves/PanelCommandHooks.h"
 #include "curves/PanelState.h"
@@ -133,21 +134,37 @@ TAreaRangeTexts AreaRangeTexts(int area) {
     return {formatRange(buffer->DisplayMax), formatRange(buffer->DisplayMin)};
 }
 
+namespace {
+
+// The data of every used slot of the area.
+std::vector<TCurveBufferInfo*> areaRangeBuffers(int area) {
+    std::vector<TCurveBufferInfo*> buffers;
+    if (!IsValidArea(area)) return buffers;
+    for (int s = 1; s <= kSlotsPerArea; ++s) {
+        const TCurveSlot& slot = CurveSlots[area][s];
+        if (!IsCurveSlotUsed(slot)) continue;
+        if (TCurveBufferInfo* buffer = CurveBufferOf(slot)) buffers.push_back(buffer);
+    }
+    return buffers;
+}
+
+}  // namespace
+
 void ApplyAreaRange(int area, const std::string& maxText, const std::string& minText) {
     if (!IsValidArea(area)) return;
     const double max = SafeStrToFloat(maxText);
     const double min = SafeStrToFloat(minText);
     AreaRescaleRequests[area] = 0;
-    for (int s = 1; s <= kSlotsPerArea; ++s) {
-        const TCurveSlot& slot = CurveSlots[area][s];
-        if (!IsCurveSlotUsed(slot)) continue;
-        if (TCurveBufferInfo* buffer = CurveBufferOf(slot)) {
-            buffer->DisplayMax = max;
-            buffer->DisplayMin = min;
-        }
+    for (TCurveBufferInfo* buffer : areaRangeBuffers(area)) {
+        buffer->DisplayMax = max;
+        buffer->DisplayMin = min;
     }
     AreaDirty[area] = 1;
     RequestAllRefresh();
+}
+
+int AreaRangeCurveCount(int area) {
+    return static_cast<int>(areaRangeBuffers(area).size());
 }
 
 void ToggleAreaGrid(int area) {

@@ -34,6 +34,8 @@ struct TAreaRangeTexts {
 };
 TAreaRangeTexts AreaRangeTexts(int area);
 void ApplyAreaRange(int area, const std::string& maxText, const std::string& minText);
+// The curves whose range that sets (the used slots with data); 0 when the area is not valid or in use.
+int AreaRangeCurveCount(int area);
 
 // The area pop-up's grid and height commands.
 void ToggleAreaGrid(int area);

@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 
+#include "curves/DialogTexts.h"
 #include "curves/PanelState.h"
 #include "curves/commands/AreaSlots.h"
 #include "curves/commands/ViewCommands.h"
@@ -19,6 +20,8 @@
 namespace qor {
 
 namespace {
+
+constexpr int kNoAreaRangeKey = 1225;  // Label: the selected area shows no curve, no range to set
 
 // The one dialog of a class, made with the owner on first use and kept until its owner goes.
 template <typename Dialog>
@@ -36,7 +39,11 @@ QString curveLabelText(const std::string& text) {
 
 void ShowAreaMaxMinDialog(QWidget* owner) {
     const int area = SelectedArea;
-    if (!IsValidArea(area)) return;
+    // An area that shows no curve has no range to set: a range typed there would be kept nowhere.
+    if (AreaRangeCurveCount(area) == 0) {
+        ShowSystemInformation(owner, curveLabelText(LangText(LangSection::Label, kNoAreaRangeKey)));
+        return;
+    }
     TFormMaxMin& dialog = keptViewDialog<TFormMaxMin>(owner);
     dialog.Accepted = 0;
     const TAreaRangeTexts texts = AreaRangeTexts(area);

@@ -106,7 +106,7 @@ TFormStr::TFormStr(QWidget* parent) : QDialog(parent) {
     exponent.Zero = TZeroRule::Never;
     exponent_.add(Edit6, exponent, [] { return QStringLiteral("F = Power(f, x): x"); });
     connect(Edit6, &QLineEdit::textChanged, this, [this] {
-        if (exponent_.value(Edit6) == 0) return;  // refused (or not typed yet): the curve stays
+        if (!exponent_.acceptedMarked()) return;  // refused (or not typed yet): the curve stays, the edit marked
         CurveType->button(1)->setChecked(true);
         CurveTypeClick();
     });

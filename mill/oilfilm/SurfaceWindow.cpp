@@ -18,6 +18,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 
 #include "analysis/View3DRenderer.h"
 #include "analysis/View3DState.h"
@@ -124,11 +126,19 @@ TfrmSurface::TfrmSurface(QWidget* parent) : QDialog(parent) {
     grid->setVerticalSpacing(2);
     int row = 0;
     const auto whole = [&](QWidget* widget) { grid->addWidget(widget, row++, 0, 1, 2); };
-    const auto pair = [&](QWidget* caption, std::initializer_list<QWidget*> fields) {
+    // A refusal names an edit by the caption of its line (the caption's buddy is the line's first edit).
+    std::map<QLineEdit*, QLineEdit*> captionedBy;
+    const auto pair = [&](QLabel* caption, std::initializer_list<QWidget*> fields) {
         grid->addWidget(caption, row, 0);
         auto* line = new QHBoxLayout;
         line->setSpacing(2);
-        for (QWidget* field : fields) line->addWidget(field);
+        for (QWidget* field : fields) {
+            line->addWidget(field);
+            if (auto* edit = qobject_cast<QLineEdit*>(field)) {
+                if (caption->buddy() == nullptr) caption->setBuddy(edit);
+                captionedBy[edit] = qobject_cast<QLineEdit*>(caption->buddy());
+            }
+        }
         line->addStretch();
         grid->addLayout(line, row++, 1);
     };
@@ -220,12 +230,19 @@ TfrmSurface::TfrmSurface(QWidget* parent) : QDialog(parent) {
     pair(txtNw_, {txtPART_Nw});
     for (QLineEdit* edit : {txtPART_Nf, txtPART_Nw})
         connect(edit, &QLineEdit::textEdited, this, [this] { switchToSurface(); });
+    const auto named = [&captionedBy](QLineEdit* edit) -> std::function<QString()> {
+        QLineEdit* first = captionedBy[edit];
+        if (first == nullptr || first == edit) return {};
+        return [first] { return NumberEditLabel(first); };
+    };
     for (QLineEdit* edit : {edityoffset, editxoffset, editzoffset, Editey, Editex, Editez, Editx1, Editx2,
                             Editz1, Editz2, Editxmin, Editzmin})
-        numbers_.add(edit, SingleRule());
+        numbers_.add(edit, SingleRule(), named(edit));
     for (QLineEdit* edit : {txtPART_Nf, txtPART_Nw})
-        numbers_.add(edit, WholeRule(kMinSurfaceSegments, kMaxSurfaceSegments));
-    numbers_.add(txtStandNo, WholeRule(0, 9));  // the stand's digit
+        numbers_.add(edit, WholeRule(kMinSurfaceSegments, kMaxSurfaceSegments), named(edit));
+    numbers_.add(txtStandNo, WholeRule(0, 9), named(txtStandNo));  // the stand's digit
+    // The stand only names the file the next drawing writes: its edit is checked as it is typed.
+    connect(txtStandNo, &QLineEdit::textEdited, this, [this] { numbers_.acceptedMarked(); });
     connect(help, &QToolButton::clicked, this, [this] {
         std::string text = fromQString(label4_->text(), CurrentLang, UiCharset) + "\r\r    DBr = 1.5 m\r\r";
         for (const auto& stand : kStandRanges)
@@ -387,8 +404,8 @@ void TfrmSurface::offsetHint() {
 }
 
 void TfrmSurface::Draw3D() {
-    // A number the rule refuses (a key typed half way) leaves the picture as it is.
-    if (!numbers_.allAccepted()) return;
+    // A number the rule refuses (a key typed half way) leaves the picture as it is, the edit marked.
+    if (!numbers_.acceptedMarked()) return;
     const TSurfaceSettings s = Settings();
     TSurfaceGrid grid;
     if (s.CurveType >= 1) {

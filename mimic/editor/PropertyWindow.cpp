@@ -19,6 +19,7 @@
 #include "model/SafeParse.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
+#include "platform/QtDialogTexts.h"
 
 namespace qor {
 namespace {
@@ -120,9 +121,9 @@ TfrmProperty::TfrmProperty(TScreenEditorHost& host, QWidget* parent) : QWidget(p
         return BgrOf(chosen);
     };
     chooseFont = [this](const TFontSpec& preset) -> std::optional<TFontSpec> {
-        bool ok = false;
-        const QFont font = QFontDialog::getFont(&ok, FontOfSpec(preset), this);
-        if (!ok) return std::nullopt;
+        const auto fonts = QtDialogOfTheMoment<QFontDialog>(this, FontOfSpec(preset));
+        if (fonts->exec() != QDialog::Accepted) return std::nullopt;
+        const QFont font = fonts->selectedFont();
         TFontSpec spec = preset;
         spec.Name = fromQString(font.family(), CurrentLang);
         spec.Size = font.pointSize() > 0 ? font.pointSize() : preset.Size;

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <filesystem>
 #include <memory>
 
 #include "analysis/View3DWindow.h"
@@ -26,6 +27,7 @@
 #include "datasources/DataFileOpen.h"
 #include "main/CutTexts.h"
 #include "main/GlTestSupport.h"
+#include "main/LiveNumberEdits.h"
 #include "main/WaitFor.h"
 #include "mill/oilfilm/OilFilmTable.h"
 #include "mill/oilfilm/SurfaceWindow.h"
@@ -101,6 +103,29 @@ TEST_F(SurfaceViewWindow, DemoAreaOpensFromThePopupAndWritesTheStandFile) {
     const qor::IniFile ini(qor::OilFilmFilePath(scratch_.path().string(), 4));
     EXPECT_EQ(ini.readString("Theory", "Nf", ""), ",10");
     EXPECT_EQ(ini.readString("Theory", "f", "").rfind(",5000.000,8888.889,", 0), 0u);
+}
+
+// Every number edit of the view refuses at the edit what it cannot hold, naming its field, and leaves the
+// picture and the stand's file as they were (the view follows every key: no message box).
+TEST_F(SurfaceViewWindow, EveryNumberEditRefusesAtTheEditAndKeepsThePicture) {
+    startWithDemoArea();
+    QAction* command = window_->CommandMenus()->Action("N3DSurface1");
+    ASSERT_NE(command, nullptr);
+    std::string faults;
+    QTimer::singleShot(0, [&] {
+        qor::TfrmSurface* view = qor::SurfaceWindow(window_.get());
+        EXPECT_TRUE(WaitFor([&] { return view->isVisible(); }));
+        view->CurveType->button(2)->click();  // the calculated surface, written to the stand's file
+        const std::string stand = qor::OilFilmFilePath(scratch_.path().string(), view->txtStandNo->text().toInt());
+        faults = LiveNumberEditFaults(*view, [&] {
+            std::error_code error;
+            return std::to_string(view->LastFrame().Primitives.size()) + "\n" +
+                   (std::filesystem::exists(stand, error) ? readText(stand) : std::string());
+        });
+        view->close();
+    });
+    command->trigger();
+    EXPECT_TRUE(faults.empty()) << faults;
 }
 
 // The captions on the right of the picture whole in English, Simplified and Traditional Chinese: the

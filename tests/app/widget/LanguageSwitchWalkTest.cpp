@@ -3,8 +3,9 @@
 // language while its loop runs, and the non-modal ones stay open, all together, across English ->
 // Simplified -> Traditional -> English at the end. Any caption, title, tree node, list item or column head
 // left in the language before, or not readable in the one shown, fails (a caption English in a Chinese
-// language whatever the switch is the dialog walk's, DialogKeysTest). A window added later is walked without
-// being named.
+// language whatever the switch is the dialog walk's, DialogKeysTest). Qt's own dialogs that the commands
+// open (print, page setup, font, colour, files, message boxes) are walked alike, their texts judged by Qt's
+// catalogs. A window added later is walked without being named.
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -25,14 +26,17 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include <array>
 #include <functional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/MainCommandMenus.h"
 #include "app/SimulationDataFile.h"
 #include "app/widget/MainWindowShow.h"
+#include "app/widget/QtCatalogTexts.h"
 #include "app/widget/ReachableActions.h"
 #include "app/widget/TwoChannelView.h"
 #include "curves/PanelState.h"
@@ -91,50 +95,51 @@ bool holdsChinese(const QString& text) {
 // The column heads of the statistics grid that its design shows in English in every language.
 const QSet<QString> kSameInEveryLanguage = {"Ymax", "Ymin"};
 
-// Qt's own dialogs that write their texts once, when they are made (a new one speaks the language of the
-// moment): their texts are Qt's, not the program's.
-bool madeOnceByQt(const QWidget* widget) {
-    for (; widget != nullptr; widget = widget->parentWidget())
-        if (widget->inherits("QFontDialog") || widget->inherits("QAbstractPrintDialog") ||
-            widget->inherits("QPageSetupDialog"))
-            return true;
+// A widget whose texts Qt writes from its own catalog: one of Qt's dialogs (a class of Qt's made from
+// QDialog: file, font, print, page setup, colour, message box), or a button box's standard buttons.
+bool writtenByQt(const QWidget* widget) {
+    for (; widget != nullptr; widget = widget->parentWidget()) {
+        const char* name = widget->metaObject()->className();
+        const bool qtClass = name[0] == 'Q' && std::string_view(name) != "QDialog";
+        if (qtClass && (widget->inherits("QDialog") || widget->inherits("QDialogButtonBox"))) return true;
+    }
     return false;
 }
 
 // Every text the user reads in the window: its title, captions, tool tips, tabs, fixed list items, tree
 // nodes, list items and column heads (of item widgets and of the views over the program's own models).
-void gatherTexts(QWidget& window, const std::function<void(const QString&, const char*)>& take) {
-    if (madeOnceByQt(&window)) return;
-    take(window.windowTitle(), "title");
+void gatherTexts(QWidget& window, const std::function<void(const QString&, const char*, bool)>& take) {
+    take(window.windowTitle(), "title", writtenByQt(&window));
     const auto modelTexts = [&](const QAbstractItemModel& model, const QModelIndex& parent, int depth,
                                 const auto& self) -> void {
         constexpr int kRowsLooked = 60;
         for (int row = 0; row < std::min(model.rowCount(parent), kRowsLooked); ++row) {
             const QModelIndex index = model.index(row, 0, parent);
-            take(model.data(index).toString(), "tree node or list item");
+            take(model.data(index).toString(), "tree node or list item", false);
             if (depth < 3) self(model, index, depth + 1, self);
         }
     };
     for (QWidget* child : window.findChildren<QWidget*>()) {
-        if (!child->isVisibleTo(&window) || child->window() != &window || madeOnceByQt(child)) continue;
-        take(child->toolTip(), "tool tip");
+        if (!child->isVisibleTo(&window) || child->window() != &window) continue;
+        const bool qt = writtenByQt(child);
+        take(child->toolTip(), "tool tip", qt);
         if (auto* label = qobject_cast<QLabel*>(child)) {
             if (label->textFormat() != Qt::RichText && !label->text().contains('<'))
-                take(label->text(), "label");
+                take(label->text(), "label", qt);
         } else if (auto* button = qobject_cast<QAbstractButton*>(child)) {
-            take(button->text(), "button");
+            take(button->text(), "button", qt);
         } else if (auto* box = qobject_cast<QGroupBox*>(child)) {
-            take(box->title(), "group");
+            take(box->title(), "group", qt);
         } else if (auto* tabs = qobject_cast<QTabBar*>(child)) {
-            for (int i = 0; i < tabs->count(); ++i) take(tabs->tabText(i), "tab");
+            for (int i = 0; i < tabs->count(); ++i) take(tabs->tabText(i), "tab", qt);
         } else if (auto* combo = qobject_cast<QComboBox*>(child)) {
             if (!combo->isEditable())
-                for (int i = 0; i < combo->count(); ++i) take(combo->itemText(i), "list item");
+                for (int i = 0; i < combo->count(); ++i) take(combo->itemText(i), "list item", qt);
         } else if (auto* view = qobject_cast<QAbstractItemView*>(child)) {
             const QAbstractItemModel* model = view->model();
             if (model == nullptr) continue;
             for (int c = 0; c < model->columnCount(); ++c)
-                take(model->headerData(c, Qt::Horizontal).toString(), "column head");
+                take(model->headerData(c, Qt::Horizontal).toString(), "column head", qt);
             if (qobject_cast<QTreeView*>(view) != nullptr || qobject_cast<QListWidget*>(view) != nullptr)
                 modelTexts(*model, {}, 0, modelTexts);
         }
@@ -142,16 +147,19 @@ void gatherTexts(QWidget& window, const std::function<void(const QString&, const
 }
 
 // The texts of the window left in `from` after the switch to the current language: an entry of the table
-// in `from` that the current language writes otherwise, Chinese in English, or a table text of a Chinese
-// language read from its bytes in the English code page ("信息" shown as "ÐÅÏ¢").
-std::string leftBehind(QWidget& window, int from, const QSet<QString> (&cores)[3]) {
+// in `from` that the current language writes otherwise (of Qt's catalogs where Qt wrote the text), Chinese
+// in English, or a table text of a Chinese language read from its bytes in the English code page ("信息"
+// shown as "ÐÅÏ¢").
+std::string leftBehind(QWidget& window, int from, const QSet<QString> (&cores)[3],
+                       const std::array<QSet<QString>, 3>& qtCores) {
     std::string found;
     const int now = qor::CurrentLang;
-    gatherTexts(window, [&](const QString& text, const char* what) {
+    gatherTexts(window, [&](const QString& text, const char* what, bool byQt) {
         for (const QString& line : text.split('\n')) {
             const QString core = captionCore(line);
             if (core.isEmpty() || kSameInEveryLanguage.contains(core)) continue;
             const bool left = (cores[from].contains(core) && !cores[now].contains(core)) ||
+                              (byQt && qtCores[from].contains(core) && !qtCores[now].contains(core)) ||
                               (now == 0 && from != 0 && holdsChinese(core));
             const QString asGbk = qor::toQString(qor::fromQString(core, 0), 1);
             const bool unreadable = asGbk != core && (cores[1].contains(asGbk) || cores[2].contains(asGbk));
@@ -174,9 +182,10 @@ protected:
         ASSERT_TRUE(WaitFor([] { return qor::OpenedDataFileCount == 1 && !qor::CurveLoadBusy; }));
         window_->CommandMenus()->Action("mark1")->trigger();  // a memo mark for the mark pop-up
         for (const int16_t language : kLanguageRound) cores_[language] = tableCores(language);
+        qtCores_ = QtCatalogTexts(captionCore);
     }
     void TearDown() override {
-        switchTo(0);
+        switchLanguageTo(0);
         for (const QPointer<QWidget>& kept : kept_)
             if (kept != nullptr) kept->close();
         ShownMainWindowTest::TearDown();
@@ -184,23 +193,13 @@ protected:
         qor::MarkCount = 0;
     }
 
-    // The language item of the Help menu, as the user picks it; the windows take the change.
-    void switchTo(int16_t language) {
-        static const char* const kItems[] = {"English1", "Chinese1", "Chinese2"};
-        if (qor::CurrentLang == language) return;
-        QAction* item = window_->findChild<QAction*>(QString::fromLatin1(kItems[language]));
-        ASSERT_NE(item, nullptr);
-        item->trigger();
-        for (int round = 0; round < 3; ++round) QCoreApplication::processEvents();
-    }
-
     // The next language of the round, the faults of the window after the switch to it.
     std::string switchAndLook(const std::vector<QWidget*>& windows, const std::string& name) {
         const int16_t from = qor::CurrentLang;
-        switchTo(static_cast<int16_t>((from + 1) % 3));
+        switchLanguageTo(static_cast<int16_t>((from + 1) % 3));
         std::string faults;
         for (QWidget* window : windows) {
-            const std::string texts = leftBehind(*window, from, cores_);
+            const std::string texts = leftBehind(*window, from, cores_, qtCores_);
             if (!texts.empty())
                 faults += name + " (" + window->metaObject()->className() + ") " + std::to_string(from) +
                           "->" + std::to_string(qor::CurrentLang) + ":\n" + texts;
@@ -261,6 +260,7 @@ protected:
 
     std::string file_;
     QSet<QString> cores_[3];
+    std::array<QSet<QString>, 3> qtCores_;
     std::vector<QPointer<QWidget>> kept_;
     std::vector<std::string> names_;
 };
@@ -273,7 +273,7 @@ TEST_F(LanguageSwitchWalk, EveryOpenWindowFollowsEverySwitch) {
         faults += walk(*command);
     }
     // The non-modal windows, all open together, and the main window with its signal tree, across the round.
-    switchTo(0);
+    switchLanguageTo(0);
     std::vector<QWidget*> open{window_.get()};
     std::string names;
     for (size_t i = 0; i < kept_.size(); ++i)

@@ -2,6 +2,7 @@
 // Shows a main window at a known size and waits until its first paint and the work after it are done.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QStringList>
@@ -14,6 +15,7 @@
 #include "app/AppTestSupport.h"
 #include "app/MainWindow.h"
 #include "main/WaitFor.h"
+#include "model/UnitLang.h"
 
 namespace qortest::app {
 
@@ -44,6 +46,17 @@ protected:
         startup.Arguments = std::move(arguments);
         window_ = std::make_unique<qor::TForm1>(startup);
         showMainWindowAndWait(*window_);
+    }
+
+    // The language item of the Help menu (0 English, 1 Simplified, 2 Traditional), as the user picks it;
+    // the windows take the change.
+    void switchLanguageTo(int16_t language) {
+        static const char* const kItems[] = {"English1", "Chinese1", "Chinese2"};
+        if (qor::CurrentLang == language) return;
+        QAction* item = window_->findChild<QAction*>(QString::fromLatin1(kItems[language]));
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        for (int round = 0; round < 3; ++round) QCoreApplication::processEvents();
     }
 
     std::unique_ptr<qor::TForm1> window_;

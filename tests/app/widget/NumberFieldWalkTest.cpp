@@ -1,9 +1,9 @@
 // Every window the main window's commands open (menus, tool bar, pop-ups), and every field a user can type
 // a number into there: line edits, spin boxes and editable table cells that show a number or nothing yet. Each field is fed one of the bad inputs (they
 // turn across the fields, the rule being the same for all) and Enter and OK are pressed. The window either
-// refuses it with a message that names the field, or what the program keeps is left as it was: the files it
-// writes in its folder (System.ini, Logicals.ini, Config.csv, templates), the System.ini settings and the
-// arrangement a template saves. Where the kept state did change, the field opened again must show the value
+// refuses it with a message that names the field (a window that follows every key shows it at the edit),
+// or what the program keeps is left as it was: the files it writes in its folder (System.ini, Logicals.ini,
+// Config.csv, templates), the System.ini settings and the arrangement a template saves. Where the kept state did change, the field opened again must show the value
 // typed: a field stored as another value ("0,5" as 5, "99999" as 159, "1e40" as inf) fails. The windows are
 // found from the commands, the fields from the windows, so a window or field added later is walked too.
 #include <QAbstractSpinBox>
@@ -404,6 +404,10 @@ TEST_F(NumberFieldWalk, EveryFieldOfEveryWindowRefusesOrKeepsWhatItCannotHold) {
                 shownBefore = FieldText(fields[index]);
                 TypeAndEnter(fields[index], window, input);
                 typed = FieldText(fields[index]);
+                // A window that follows every key tells a refusal at the edit, as a box would.
+                if (const QString told = fields[index].Control->property(qor::kNumberRefusalProperty).toString();
+                    !told.isEmpty())
+                    opening.Boxes.push_back(told.toStdString());
                 if (window.isVisible() && opening.Boxes.empty())
                     if (QPushButton* ok = OkButton(window)) ok->click();
                 stillOpen = window.isVisible();

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -24,6 +25,8 @@
 #include "curves/commands/AreaSlots.h"
 #include "curves/dialogs/DataFindDialog.h"
 #include "curves/panel/PanelA.h"
+#include "model/UnitLang.h"
+#include "platform/CodePage.h"
 
 namespace qortest::app {
 namespace {
@@ -86,6 +89,30 @@ TEST_F(ViewDialogMenus, EveryItemOpensItsWindow) {
         {"ToolButton64", "FormDateRange"},
         {"ToolButton65", "FormTimeRange"}};
     for (const auto& [item, window] : items) EXPECT_EQ(modalOpenedBy(action(item)), window) << item;
+}
+
+// With no curve in the selected area there is no range to set: the item says so in the language shown
+// and opens no dialog, where a range typed would have been dropped without a word.
+TEST_F(ViewDialogMenus, AreaMaxAndMinWithoutCurvesSaysSoInEveryLanguage) {
+    qor::SelectedArea = 1;
+    for (const int16_t language : {0, 1, 2}) {
+        qor::CurrentLang = language;
+        QString told;
+        QString opened;
+        QTimer::singleShot(0, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) told = box->text();
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                opened = modal->objectName();
+                modal->close();
+            }
+        });
+        action("Setaewamaxandmin1")->trigger();
+        const QString expected = qor::toQString(qor::LangText(qor::LangSection::Label, 1225), language);
+        EXPECT_FALSE(expected.isEmpty()) << language;
+        EXPECT_EQ(told, expected) << language;
+        EXPECT_NE(opened, "FormMaxMin") << language;
+    }
+    qor::CurrentLang = 0;
 }
 
 TEST_F(ViewDialogMenus, FindDataMovesTheViewToTheSampleFound) {

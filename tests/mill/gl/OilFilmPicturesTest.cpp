@@ -18,6 +18,7 @@
 #include "analysis/View3DWindow.h"
 #include "main/CutTexts.h"
 #include "main/GlTestSupport.h"
+#include "main/LiveNumberEdits.h"
 #include "main/TestSupport.h"
 #include "main/WaitFor.h"
 #include "mill/oilfilm/OilFilmDrawing.h"
@@ -148,6 +149,22 @@ TEST_F(OilFilmPictures, OilFilmWindowDrawsTheStandTable) {
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&window, qortest::kWaitBoundMs));
     EXPECT_TRUE(qortest::WaitFor([&] { return colouredPixelsOf(window.Canvas->grabFramebuffer()) > 1000; }));
     window.grab().save(QString::fromStdString((qortest::artifactDir() / "oilfilm-fit-window.png").string()));
+}
+
+// The force transform's exponent refuses at its edit what it cannot hold, naming the field, and the picture
+// stays as it was.
+TEST_F(OilFilmPictures, TheExponentRefusesAtTheEditAndKeepsThePicture) {
+    qortest::ScratchDir dir;
+    ExeDir = dir.path().string();
+    TFormStr window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, qortest::kWaitBoundMs));
+    const std::string faults = qortest::LiveNumberEditFaults(window, [&] {
+        const TOilFilmPicture& picture = window.LastPicture();
+        return std::to_string(picture.Frame.Primitives.size()) + " " + picture.MaxText + " " + picture.MinText +
+               " " + window.Edit8->text().toStdString();
+    });
+    EXPECT_TRUE(faults.empty()) << faults;
 }
 
 // Every text of the window whole in English, Simplified and Traditional Chinese, in the tree font: the
