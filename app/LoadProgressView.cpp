@@ -55,7 +55,6 @@ struct TProgressView {
     QPointer<QWidget> ModalAtStart;
 };
 
-
 TProgressView& view() {
     static TProgressView state;
     return state;

@@ -1,8 +1,7 @@
 #include "formula/FormulaEngine.h"
 
-#include <cctype>
-
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>

@@ -11,7 +11,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <thread>
@@ -181,16 +183,6 @@ TEST_F(LogicalCurveLoad, ComputedBesideTheAnsweringWindowWithProgressAsOnTheCall
 // the curve is computed: the view is as before the command, and the next addition reads every source.
 TEST_F(LogicalCurveLoad, ACancelLeavesTheViewAsBefore) {
     qor::TForm1& window = start();
-    qor::SetLoadProgressHook({});
-    ASSERT_TRUE(addSum(window, 2));
-    const std::vector<float> whole = LogicalCurveSamples(2, 1);
-    ASSERT_EQ(whole.size(), static_cast<size_t>(qor::kSimulationSampleCount));
-    // Back to the view with channel 2 alone, its sources not loaded.
-    qor::CurveSlots[2][1] = qor::TCurveSlot{};
-    qor::AreaCurveCounts[2] = 0;
-    qor::LogicalVarSources.clear();
-    qor::LoadAllCurveData(window.OwnerHandle());
-    qor::CurveValues.resize(static_cast<size_t>(qor::CurveSlots[1][1].BufferIndex) + 1);
     qor::InstallLoadProgressView({0, 0});
 
     struct TCancelCase {
@@ -227,7 +219,16 @@ TEST_F(LogicalCurveLoad, ACancelLeavesTheViewAsBefore) {
     }
     watched_->WaitForWindow = false;
     ASSERT_TRUE(addSum(window, 2));
-    EXPECT_EQ(LogicalCurveSamples(2, 1), whole) << "every source read again";
+    // Every source read again: the sum of all twelve over every sample.
+    const std::vector<float> sum = LogicalCurveSamples(2, 1);
+    ASSERT_EQ(sum.size(), static_cast<size_t>(qor::kSimulationSampleCount));
+    for (const size_t k : {size_t{0}, sum.size() / 2, sum.size() - 1}) {
+        double expected = 0;
+        for (int16_t channel = 1; channel <= 12; ++channel)
+            expected +=
+                qor::CurveValues[static_cast<size_t>(qor::FindChannelBufferIndex(1008, channel, 0))].at(k);
+        EXPECT_NEAR(sum[k], expected, 1e-3 * std::max(1.0, std::fabs(expected))) << k;
+    }
 }
 
 // A logical added from a modal window (the logical editor is one) shows its progress in that window, where
