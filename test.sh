@@ -18,7 +18,8 @@ case "$mode" in
     "")
         dir=build/release
         "$root/scripts/check-include-order.py"
-        "$root/scripts/build.sh" "$dir" -DCMAKE_BUILD_TYPE=Release
+        # Every program but the benchmarks, which no test runs (a full build of the folder compiles them).
+        "$root/scripts/build.sh" "$dir" --target qor_programs -DCMAKE_BUILD_TYPE=Release
         ;;
     --sanitize)
         # Only the test programs (and the simulator they start): the client, the tools and the benchmarks
