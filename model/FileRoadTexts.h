@@ -34,6 +34,7 @@ enum TFileRoadTextKey : int {
     kNoSnapshotKey = 1185,       // %1: the folder
     kUnevenTimesKey = 1186,      // see kImportUnevenTimesKey
     kNotAFileKey = 1187,         // %1: the file
+    kAnalysisNotSavedKey = 1226,  // %1: the file, %2: the reason
 };
 
 // The text of the key in the chosen language with %1, %2, ... filled by the arguments.
