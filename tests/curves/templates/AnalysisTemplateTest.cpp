@@ -342,7 +342,8 @@ TEST_F(AnalysisTemplateTest, SaveReplacesTheWholeFileAndReportsAFailure) {
     boxes_.texts.clear();
     EXPECT_FALSE(SaveAnalysisFile(nullptr, 0, "Save Analysis"));
     ASSERT_EQ(boxes_.texts.size(), 1u);
-    EXPECT_NE(boxes_.texts[0].find(dir_.file("no/such/folder/x.qor") + "\r\rThe analysis file could not be saved: "),
+    EXPECT_NE(boxes_.texts[0].find(dir_.file("no/such/folder/x.qor") +
+                                   "\r\rThe analysis file could not be saved: "),
               std::string::npos)
         << boxes_.texts[0];
     EXPECT_TRUE(AnalysisFileName.empty());
