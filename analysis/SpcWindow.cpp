@@ -117,7 +117,7 @@ TfrmSPC::TfrmSPC(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOn
     CheckBox1 = new QCheckBox(panel);
     CheckBox1->setGeometry(2, 17, 128, 17);
     CheckBox1->setChecked(true);
-    const auto row = [panel](int labelY, int editY, const char* text, QLabel*& label, QLineEdit*& edit) {
+    const auto row = [this, panel](int labelY, int editY, const char* text, QLabel*& label, QLineEdit*& edit) {
         label = new QLabel(panel);
         label->setGeometry(5, labelY, 66, 14);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -125,6 +125,8 @@ TfrmSPC::TfrmSPC(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOn
         edit->setGeometry(74, editY, 58, 19);
         // Leaving an edit trims its text.
         connect(edit, &QLineEdit::editingFinished, edit, [edit] { edit->setText(edit->text().trimmed()); });
+        label->setBuddy(edit);
+        numbers_.add(edit, SingleRule());
     };
     row(39, 34, "100", L1, Edit1);
     row(58, 54, "120", L2, Edit2);
@@ -161,6 +163,8 @@ void TfrmSPC::applyCaptions() {
 }
 
 void TfrmSPC::SPCCalc() {
+    // A limit the rule refuses is framed and told at its edit; the charts keep the last limits accepted.
+    if (!numbers_.acceptedMarked()) return;
     Inputs.TargetText = fromQString(Edit1->text(), CurrentLang, UiCharset);
     Inputs.UpperText = fromQString(Edit2->text(), CurrentLang, UiCharset);
     Inputs.LowerText = fromQString(Edit3->text(), CurrentLang, UiCharset);

@@ -9,6 +9,7 @@
 
 #include "analysis/SpcChart.h"
 #include "analysis/SpcStatistics.h"
+#include "curves/NumberEdits.h"
 
 class QCheckBox;
 class QLabel;
@@ -79,6 +80,7 @@ private:
     QLabel* rangeChartTitle_ = nullptr;  // "R-chart"
     TSpcResults results_;
     TSpcGeometry geometry_;
+    TNumberEdits numbers_;  // the three limits, read by the one number rule
 };
 
 // The one SPC window, created (and placed at its remembered position) on first use.

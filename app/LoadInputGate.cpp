@@ -173,7 +173,8 @@ bool TLoadInputGate::admits(const QObject* receiver, const QEvent* event) const 
     if (isMenu(widget)) return pickedCommand(receiver, event) == nullptr;
     if (cancelButton_ != nullptr && widget == cancelButton_.data()) return true;
     const QWidget* modal = QApplication::activeModalWidget();
-    return modal != nullptr && (widget == modal || modal->isAncestorOf(widget));
+    if (modal == nullptr || modal == windowOfLoad_.data()) return false;
+    return widget == modal || modal->isAncestorOf(widget);
 }
 
 bool TLoadInputGate::eventFilter(QObject* receiver, QEvent* event) {

@@ -1,14 +1,14 @@
 #pragma once
 // What the user may do while curves load on the window's thread. Let through: the menus (to open and look
-// through), a box the load shows, and the load's cancel. Held, and run in the order given once the load and
-// the view's reset after it are over and a box shown after them is answered: every command the user gives
-// meanwhile, whatever its road - an item picked from a menu, a click on a tool button or any other button,
-// a shortcut, a key press (the window's key map then takes it as usual). Closing the main window asks
-// whether to cancel the load and close; Yes cancels the load and the window closes once it has stopped.
-// Escape cancels the load, as the cancel button does, and is not held. Every other input (presses on the
-// panel or the tree, the wheel, drags, pop-ups) is refused, so that nothing starts another load or changes
-// the curves under the one running; a refused press, wheel turn or pop-up is told on screen by the load's
-// progress (a desktop without a bell never gives the beep).
+// through), a box the load shows (not the window the load was started from), and the load's cancel. Held, and
+// run in the order given once the load and the view's reset after it are over and a box shown after them is
+// answered: every command the user gives meanwhile, whatever its road - an item picked from a menu, a click
+// on a tool button or any other button, a shortcut, a key press (the window's key map then takes it as
+// usual). Closing the main window asks whether to cancel the load and close; Yes cancels the load and the
+// window closes once it has stopped. Escape cancels the load, as the cancel button does, and is not held.
+// Every other input (presses on the panel or the tree, the wheel, drags, pop-ups) is refused, so that nothing
+// starts another load or changes the curves under the one running; a refused press, wheel turn or pop-up is
+// told on screen by the load's progress (a desktop without a bell never gives the beep).
 #include <QObject>
 #include <QPointer>
 
@@ -40,6 +40,10 @@ public:
     // Commands held and not yet run.
     size_t heldCount() const { return held_.size(); }
 
+    // The modal window in front when the load began (null: none): the load was started from it, so it is
+    // no box of the load's, and its input is held or refused as the main window's.
+    void setWindowOfLoad(QWidget* window) { windowOfLoad_ = window; }
+
 private:
     void hold(std::function<void()> command);
     void runHeld();
@@ -50,6 +54,7 @@ private:
     std::function<void()> refused_;
     std::vector<std::function<void()>> held_;
     QPointer<QWidget> modalWhenHeld_;  // the box in front when the first of them was held
+    QPointer<QWidget> windowOfLoad_;
     bool asking_ = false;
 };
 

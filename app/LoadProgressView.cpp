@@ -1,5 +1,6 @@
 #include "app/LoadProgressView.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -49,11 +50,20 @@ struct TProgressView {
     QPointer<QPushButton> Cancel;
     QPointer<QLabel> Note;          // above the bar once an input was refused, until the load is over
     QPointer<TLoadInputGate> Gate;  // installed while a load runs on the window's thread
+    // The modal window in front when the load began (the logical editor that adds a curve), or null; the
+    // bar shows over its foot, where the user looks, else over the main window's.
+    QPointer<QWidget> ModalAtStart;
 };
 
 TProgressView& view() {
     static TProgressView state;
     return state;
+}
+
+// The window the bar of the running load shows in.
+QWidget* barHost() {
+    const QPointer<QWidget>& modal = view().ModalAtStart;
+    return modal != nullptr && modal->isVisible() ? modal.data() : Form1;
 }
 
 bool onWindowThread() {
@@ -77,8 +87,9 @@ void noteRefusedInput() {
 
 void showBar(double done) {
     TProgressView& v = view();
+    QWidget* host = barHost();
     if (v.Panel == nullptr) {
-        v.Panel = new QFrame(Form1);
+        v.Panel = new QFrame(host);
         v.Panel->setObjectName("LoadProgressPanel");
         v.Panel->setFrameShape(QFrame::StyledPanel);
         v.Panel->setAutoFillBackground(true);
@@ -102,11 +113,13 @@ void showBar(double done) {
         layout->addWidget(v.Bar, 1);
         layout->addWidget(v.Cancel);
         v.Gate = new TLoadInputGate(v.Cancel, v.Panel, noteRefusedInput);
+    } else if (v.Panel->parentWidget() != host) {
+        v.Panel->setParent(host);
     }
     v.Cancel->setText(toQString(LangText(LangSection::Cancel), CurrentLang, UiCharset));
     v.Cancel->setEnabled(!LoadCancelled());
-    const QWidget* centre = Form1->centralWidget();
-    const QRect frame = centre != nullptr ? centre->geometry() : Form1->rect();
+    const QWidget* centre = host == Form1 ? Form1->centralWidget() : nullptr;
+    const QRect frame = centre != nullptr ? centre->geometry() : host->rect();
     const int width = std::min(std::max(kBarWidth, v.Panel->sizeHint().width()), frame.width());
     const int height = v.Note->isVisible() ? kBarHeight + v.Note->heightForWidth(width - 4) + 4 : kBarHeight;
     v.Panel->setGeometry(frame.left() + (frame.width() - width) / 2, frame.bottom() - height - kBarMargin,
@@ -121,6 +134,8 @@ void started() {
     view().SinceStart.start();
     view().SinceAnswer.invalidate();
     view().Shown = 0;
+    QWidget* modal = QApplication::activeModalWidget();
+    view().ModalAtStart = modal != Form1 ? modal : nullptr;
 }
 
 void progressed(double done) {
@@ -133,8 +148,12 @@ void progressed(double done) {
     if (v.SinceAnswer.isValid() && v.SinceAnswer.elapsed() < v.Times.AnswerEveryMs && !bigStep) return;
     v.Shown = done;
     showBar(done);
-    // The user's input passes the gate only where it cannot touch the curves (the menus, the cancel).
-    if (v.Gate != nullptr) QCoreApplication::instance()->installEventFilter(v.Gate);
+    // The user's input passes the gate only where it cannot touch the curves (the menus, the cancel, a box
+    // the load shows).
+    if (v.Gate != nullptr) {
+        v.Gate->setWindowOfLoad(v.ModalAtStart);
+        QCoreApplication::instance()->installEventFilter(v.Gate);
+    }
     // Messages of other programs wait in the window's socket until the load ends: their commands (open a
     // file, apply a template, monitoring off) would replace the buffers being filled. Their senders do not
     // wait on this: a cursor time is dropped when the queue is full, a command waits a short bound at most.
@@ -149,6 +168,10 @@ void finished() {
     if (v.Gate != nullptr) QCoreApplication::instance()->removeEventFilter(v.Gate);
     if (v.Note != nullptr) v.Note->hide();
     if (v.Panel != nullptr) v.Panel->hide();
+    // Back to the main window, which outlives every window a load may start from (the gate in the panel
+    // holds the commands given during the load until they have run).
+    if (v.Panel != nullptr && Form1 != nullptr && v.Panel->parentWidget() != Form1) v.Panel->setParent(Form1);
+    v.ModalAtStart = nullptr;
 }
 
 // A part of the curves has arrived: the panel shows it over the data window loaded so far.

@@ -30,6 +30,7 @@
 
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
+#include "platform/DataItems.h"
 #include "platform/QtDialogTexts.h"
 
 namespace qor {
@@ -265,8 +266,9 @@ void RereadWindowTexts(QWidget& window, int fromLanguage, int fromCharset) {
         if (shown != text) set(shown);
     };
     const auto rereadItems = [&](QTreeWidgetItem* item, const auto& self) -> void {
-        for (int column = 0; column < item->columnCount(); ++column)
-            reread(item->text(column), [&](const QString& text) { item->setText(column, text); });
+        if (!item->data(0, ItemIsDataRole).toBool())
+            for (int column = 0; column < item->columnCount(); ++column)
+                reread(item->text(column), [&](const QString& text) { item->setText(column, text); });
         for (int child = 0; child < item->childCount(); ++child) self(item->child(child), self);
     };
     if (FollowsTwinTexts(&window)) return;

@@ -5,7 +5,8 @@
 // tree or list item and column head that shows an entry of the language the window was showing is given the
 // same entry of the language of the moment (with the "...", ":" or line breaks it was shown with). A window
 // whose texts are composed of entries and data (a name with its unit, a count) re-reads those itself in its
-// changeEvent, which runs after the watch. A window joins by being a window: nothing lists them.
+// changeEvent, which runs after the watch. A window joins by being a window: nothing lists them. A tree item
+// marked as data (platform/DataItems.h) keeps its text.
 //
 // Qt's own file dialogs show the type and date columns in the language of the moment as well: the watch
 // gives every file dialog a view of its file list that asks for both when they are drawn. Qt's dialogs that

@@ -700,26 +700,32 @@ void LoadSlots(TOwnerWindow owner, std::vector<TSlotLoad>& loads, bool widenView
     }
 }
 
-// Runs a computation of the load on a worker while the calling thread keeps the window answering, when
-// the load shows its progress; otherwise here.
-void ComputeBesideWindow(const std::function<void()>& computation) {
+// Runs a computation of the load on a worker while the calling thread keeps the window answering and
+// shows how many of its `steps` (LoadWorkStep) it has made, when the load shows its progress; otherwise
+// here.
+void ComputeBesideWindow(const std::function<void()>& computation, size_t steps) {
     if (!LoadProgressWanted()) {
         computation();
         return;
     }
     std::exception_ptr failure;
+    std::atomic<size_t> made{0};
     TLoadWorkers beside(2);  // the calling thread only waits: one worker computes
     beside.run(
         1,
         [&](size_t) {
             try {
-                const TLoadWorkScope work;  // the computation stops between its steps on a cancel
+                const TLoadWorkScope work(&made);  // the computation stops between its steps on a cancel
                 computation();
             } catch (...) {
                 failure = std::current_exception();
             }
         },
-        [](size_t) { KeepLoadResponsive(); });
+        [&](size_t) {
+            ReportLoadProgress(steps > 0 ? static_cast<double>(made.load(std::memory_order_relaxed)) /
+                                               static_cast<double>(steps)
+                                         : 0);
+        });
     if (failure) std::rethrow_exception(failure);
 }
 
@@ -745,8 +751,9 @@ bool LoadLogicalSlot(TOwnerWindow owner, TCurveSlot& slot) {
     if (live) return true;
     const std::string expression =
         formula.expandLogicalRefs(RemoveBlanksLower(formula.getLogicalExpr(logical)));
-    double periodMs = slot.SamplePeriodMs;  // when no reference resolves
-    std::vector<TSlotLoad> sources;         // the reads this load makes, one per buffer
+    double periodMs = slot.SamplePeriodMs;           // when no reference resolves
+    std::vector<TSlotLoad> sources;                  // the reads this load makes, one per buffer
+    std::vector<std::pair<int32_t, uint8_t>> named;  // the buffers of the references and their kinds
     for (const std::string& reference : formula.collectExprRefs(expression, 1)) {
         const int32_t number = GetRefConnectionNumber(reference);
         const int32_t channel = GetRefChannelNumber(reference);
@@ -762,6 +769,7 @@ bool LoadLogicalSlot(TOwnerWindow owner, TCurveSlot& slot) {
         slot.SamplePeriodMs = connection->PeriodMs;
         slot.ConnectionIndex = connectionIndex;
         periodMs = connection->PeriodMs;
+        named.emplace_back(buffer, kind);
         if (buffer < 1 || connectionIndex < 1 || SampleArrayLength(buffer, kind) > 0) continue;
         if (std::any_of(sources.begin(), sources.end(),
                         [buffer](const TSlotLoad& source) { return source.Request.BufferIndex == buffer; }))
@@ -780,8 +788,11 @@ bool LoadLogicalSlot(TOwnerWindow owner, TCurveSlot& slot) {
         request.TypeCode = TypeCodeOf(*connection);
         request.PeriodMs = connection->PeriodMs;
     }
-    // The sources' reads take their share of the load, the computation one read's share.
-    const double readShare = static_cast<double>(sources.size()) / static_cast<double>(sources.size() + 1);
+    // The sources' reads take their share of the load, the computation one read's share and one for each
+    // function it calls.
+    const auto reads = static_cast<double>(sources.size());
+    const auto calls = static_cast<double>(formula.offlineEvaluationSteps(expression, 0));
+    const double readShare = reads / (reads + calls + 1);
     if (!sources.empty() && !LoadCancelled()) {
         const TLoadStretch reading(0, readShare);
         LoadSlots(owner, sources, false);
@@ -795,10 +806,14 @@ bool LoadLogicalSlot(TOwnerWindow owner, TCurveSlot& slot) {
     {
         const TLoadStretch computation(readShare, 1);
         if (!EnsureCurveBufferIndex(slot.BufferIndex)) return true;  // no array of buffers grows beside
-        ComputeBesideWindow([&] {
-            formula.setIntermediateCount(0);
-            formula.evaluateLogicalOffline(expression, slot.BufferIndex, 0, slot.FileRow, periodMs);
-        });
+        size_t samples = 0;                                          // of the longest source
+        for (const auto& [buffer, kind] : named) samples = std::max(samples, SampleArrayLength(buffer, kind));
+        ComputeBesideWindow(
+            [&] {
+                formula.setIntermediateCount(0);
+                formula.evaluateLogicalOffline(expression, slot.BufferIndex, 0, slot.FileRow, periodMs);
+            },
+            formula.offlineEvaluationSteps(expression, samples));
     }
     // Cancelled while it computed: the result is not kept either.
     return LoadCancelled() ? cancelled() : true;

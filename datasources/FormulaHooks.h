@@ -30,6 +30,8 @@ public:
     // CurveStrings for a text result) with its SampleCount, DataMax and DataMin.
     virtual void evaluateLogicalOffline(const std::string& expression, int32_t targetBuffer, int32_t mode,
                                         int16_t fileRow, double periodMs) = 0;
+    // The steps of evaluateLogicalOffline over sources of `samples` samples, for its progress (0: unknown).
+    virtual size_t offlineEvaluationSteps(const std::string& /*expression*/, size_t /*samples*/) { return 0; }
     // Computes the logical signal over the newest window of its source buffers into the target buffer,
     // which keeps sampleCount samples (the online read cycle, after it appended the sources). Without an
     // online evaluator the logical curve stays empty while monitoring.

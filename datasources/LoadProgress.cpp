@@ -98,17 +98,21 @@ bool LoadCancelled() {
 
 namespace {
 thread_local int loadWorkScopes = 0;
+thread_local std::atomic<size_t>* loadWorkSteps = nullptr;
 }  // namespace
 
-TLoadWorkScope::TLoadWorkScope() {
+TLoadWorkScope::TLoadWorkScope(std::atomic<size_t>* steps) : outerSteps_(loadWorkSteps) {
     ++loadWorkScopes;
+    if (steps != nullptr) loadWorkSteps = steps;
 }
 
 TLoadWorkScope::~TLoadWorkScope() {
     --loadWorkScopes;
+    loadWorkSteps = outerSteps_;
 }
 
-bool LoadWorkCancelled() {
+bool LoadWorkStep() {
+    if (loadWorkSteps != nullptr) loadWorkSteps->fetch_add(1, std::memory_order_relaxed);
     return (innermost != nullptr || loadWorkScopes > 0) && cancelRequested.load();
 }
 

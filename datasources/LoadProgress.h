@@ -8,6 +8,8 @@
 // and finishes it. An inner stretch stands for a part of the stretch around it; its reports, fractions of
 // itself, are mapped into the whole, so that a reader reports the share of its file without knowing how
 // many files or slots the load holds.
+#include <atomic>
+#include <cstddef>
 #include <functional>
 
 namespace qor {
@@ -54,18 +56,22 @@ void CancelLoad();
 // Whether the load in progress was asked to stop.
 bool LoadCancelled();
 
-// Work that a load hands to a thread of its own (the computation of a logical curve) runs inside this.
+// Work that a load hands to a thread of its own (the computation of a logical curve) runs inside this; the
+// steps it makes are counted in `steps` (null: not counted) for the progress the load's thread shows.
 class TLoadWorkScope {
 public:
-    TLoadWorkScope();
+    explicit TLoadWorkScope(std::atomic<size_t>* steps = nullptr);
     ~TLoadWorkScope();
     TLoadWorkScope(const TLoadWorkScope&) = delete;
     TLoadWorkScope& operator=(const TLoadWorkScope&) = delete;
+
+private:
+    std::atomic<size_t>* outerSteps_;
 };
-// For work that stops between its steps when its load is cancelled: true only within a load on this
-// thread or a TLoadWorkScope, once the load was asked to stop (outside a load a cancel long past says
-// nothing).
-bool LoadWorkCancelled();
+// Called by work between its steps: counts the step, and tells whether to stop: true only within a load
+// on this thread or a TLoadWorkScope, once the load was asked to stop (outside a load a cancel long past
+// says nothing).
+bool LoadWorkStep();
 // A part of the load is in its buffers and no worker runs: the arrived-curves hook draws it (only while a
 // progress is shown, on the load's thread).
 void ShowArrivedCurves();

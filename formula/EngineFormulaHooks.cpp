@@ -2,6 +2,7 @@
 
 #include "datasources/FormulaHooks.h"
 #include "datasources/LogicalSignalList.h"
+#include "formula/FormulaEngine.h"
 #include "formula/FormulaLanguage.h"
 #include "formula/FunctionSupport.h"
 #include "formula/LogicalsIni.h"
@@ -29,6 +30,9 @@ public:
     void evaluateLogicalOffline(const std::string& expression, int32_t targetBuffer, int32_t, int16_t fileRow,
                                 double periodMs) override {
         EvaluateLogicalOffline(expression, targetBuffer, fileRow, periodMs);
+    }
+    size_t offlineEvaluationSteps(const std::string& expression, size_t samples) override {
+        return EstimatedEvaluationSteps(expression, samples);
     }
     void evaluateLogicalOnline(const std::string& expression, int32_t targetBuffer, int64_t sampleCount,
                                double periodMs) override {

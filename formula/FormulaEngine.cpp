@@ -1,6 +1,7 @@
 #include "formula/FormulaEngine.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -213,6 +214,14 @@ void FoldDataRange(const float* samples, size_t n, float& high, float& low) {
         high = samples[i] > high ? samples[i] : high;
         low = samples[i] < low ? samples[i] : low;
     }
+}
+
+size_t EstimatedEvaluationSteps(std::string_view expression, size_t samples) {
+    size_t calls = 0;  // a "(" right after a name opens a call, any other a group
+    for (size_t at = 1; at < expression.size(); ++at)
+        if (expression[at] == '(' && std::isalnum(static_cast<unsigned char>(expression[at - 1])) != 0)
+            ++calls;
+    return calls + (samples + kBlockSamples - 1) / kBlockSamples;
 }
 
 void TFormulaEngine::stopWhenAsked() {

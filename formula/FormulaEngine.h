@@ -257,6 +257,11 @@ TFormulaFunction FindFormulaFunction(std::string_view name);
 // lowers low when it is smaller (so a NaN changes neither).
 void FoldDataRange(const float* samples, size_t n, float& high, float& low);
 
+// The steps an evaluation of the expression over arrays of `samples` samples checks its stop at (one before
+// each function, one per block of its last operations): the measure of its progress. An estimate: operations
+// run before a function add their blocks to it.
+size_t EstimatedEvaluationSteps(std::string_view expression, size_t samples);
+
 // The intermediate text of row k, "[ym:k]".
 std::string IntermediateText(int32_t row);
 

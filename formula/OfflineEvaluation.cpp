@@ -45,8 +45,9 @@ private:
 
 TGuardedEngine& State() {
     static TGuardedEngine state;
-    // A computation for a load that was cancelled stops between its steps.
-    static const bool stoppable = (state.Engine.setStopCheck(&LoadWorkCancelled), true);
+    // A computation for a load counts its steps for the progress, and stops between them once the load
+    // was cancelled.
+    static const bool stoppable = (state.Engine.setStopCheck(&LoadWorkStep), true);
     (void)stoppable;
     return state;
 }

@@ -301,7 +301,6 @@ bool TDigitalMetersForm::digitalMetersSave(bool ask) {
         const auto [chosen, filter] = saveDialog_(MimicCaption(179, "Digital meters config save as"));
         if (chosen.empty()) return false;
         path = ScreenSavePath(chosen, filter);
-        setWindowTitle(QString::fromLocal8Bit((path + " - Digital meters").c_str()));
     }
     std::string failure;
     if (!WriteScreenFile(path, model_, windowState(), failure)) {
@@ -312,6 +311,8 @@ bool TDigitalMetersForm::digitalMetersSave(bool ask) {
         box->open();
         return false;
     }
+    // The title names the file only once the screen is in it.
+    if (path != screenFileName_) setWindowTitle(QString::fromLocal8Bit((path + " - Digital meters").c_str()));
     screenFileName_ = path;
     return true;
 }

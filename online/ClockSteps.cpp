@@ -40,7 +40,13 @@ TClockSteps& Steps() {
 
 std::string FormatStepSeconds(double stepDays) {
     const double seconds = std::fabs(stepDays) * kMsPerDay / 1000.0;
-    // Below 10 s to a tenth (a step back of 300 ms is no "0 s"), else whole seconds.
+    // Below 10 s to a tenth (a step back of 300 ms is no "0 s"), below a tenth to the millisecond (a step
+    // back of one period is no "0.0 s"), else whole seconds.
+    if (seconds < 0.095) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%.3f", seconds);
+        return text;
+    }
     if (seconds < 9.95) {
         char text[16];
         std::snprintf(text, sizeof text, "%.1f", seconds);

@@ -86,6 +86,12 @@ double NextDataStamp(const uint8_t* times, size_t n, size_t from, size_t* at = n
     return std::nan("");
 }
 
+// A stamp this close after the one before names the same instant (a clock set back by one period writes
+// the stamp again, to the rounding of its last bits): it does not go on from it.
+double SameInstantDays(double jump) {
+    return std::isfinite(jump) ? jump / 100 : 0;
+}
+
 // One pass over the block from position `from`: takes the stamps that go on from `running` (rising, at
 // most `ahead` past the one before) and notes the others as off the time line. A stamp that jumps more
 // than `jump` ahead is taken only when the stamp after it goes on from it; when that one goes on from the
@@ -99,6 +105,7 @@ size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double 
     beginChoice(chosen, from == 0);
     off = TOffRun{};
     size_t end = 0;
+    const double same = SameInstantDays(jump);
     bool first = run.Low <= run.High;
     for (size_t i = from; i < n; ++i) {
         const double stamp = StampAt(times, i);
@@ -108,7 +115,14 @@ size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double 
         } else if (first) {
             take = stamp >= run.Low && stamp <= run.High;
             if (!take) ++chosen.Dropped;
-        } else if (stamp > running && stamp - running <= ahead) {
+        } else if (stamp - running > same && stamp - running <= ahead && off.Count > 0 && !off.Ahead &&
+                   off.Begin >= end && stamp > off.Newest && stamp - off.Newest <= jump) {
+            // It goes on from a run behind the stamps taken that began after the last of them: the server's
+            // clock went back (by a period or more) and its new run has passed the newest held. The stamp is
+            // that run's, not the old time line's.
+            off.note(i, stamp, slack, false, chosen.Pending);
+            ++chosen.Outliers;
+        } else if (stamp - running > same && stamp - running <= ahead) {
             take = stamp - running <= jump;
             if (!take) {
                 const double next = NextDataStamp(times, n, i + 1);
@@ -125,7 +139,7 @@ size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double 
         } else if (stamp < kEarliestPlantDay) {
             ++chosen.Dropped;
         } else {
-            off.note(i, stamp, slack, stamp > running, chosen.Pending);
+            off.note(i, stamp, slack, stamp - running > same, chosen.Pending);
             ++chosen.Outliers;
         }
         if (take) {
@@ -139,8 +153,14 @@ size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double 
     return end;
 }
 
+// A run that no stamp lies in: a first block takes nothing by it.
+constexpr TStampRun kNoStampRun{HUGE_VAL, HUGE_VAL};
+
 // The run that most of a first block's plausible stamps agree on: those at most `slack` apart, each from
 // the next; among runs as large, the earliest. Empty (Low > High) when the block holds no plausible stamp.
+// With a `reference` (where another connection of the server stands), the run nearest to it, and none
+// (kNoStampRun) when even that lies further than the slack from it: the block's stamps are bad stamps of
+// this connection (a run far ahead that the first block read happens to hold), never a time line.
 TStampRun AgreedRun(const uint8_t* times, size_t n, double slack, double reference) {
     static thread_local std::vector<double> stamps;
     stamps.clear();
@@ -166,7 +186,7 @@ TStampRun AgreedRun(const uint8_t* times, size_t n, double slack, double referen
             best = run;
         }
     }
-    return best;
+    return std::isfinite(reference) && best.Low <= best.High && bestDistance > slack ? kNoStampRun : best;
 }
 
 // The samples chosen rise at the period over enough stamps: a first block that confirms its time line.
@@ -216,6 +236,11 @@ struct TLook {
     bool EndsOnLine = false;
     // The step (days) that the trailing run (or the candidate it goes on from) would begin; else NaN.
     double Step = std::nan("");
+    // The block went on from the candidate and then came back to the time line within it: the stamps that
+    // went on from the candidate before (left out with it as an excursion) and the newest of them.
+    bool CameBack = false;
+    size_t Returned = 0;
+    double ReturnedNewest = -HUGE_VAL;
 };
 
 // The first pass over a stream's block: chosen holds the stamps on the time line, and in Pending the
@@ -237,15 +262,48 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
         const bool readAgain = line.CandidateNewest == line.Newest && line.CandidateBegunAt == line.CandidateAt;
         if (!readAgain && next > line.CandidateNewest &&
             next - line.CandidateNewest <= jump + static_cast<double>(at) * look.Period) {
-            look.Continues = true;
-            Pass(times, n, 0, line.CandidateNewest, look.Slack + DaysBetween(line.CandidateAt, now), look.Slack,
-                 jump, TStampRun{}, chosen, look.Off);
+            end = Pass(times, n, 0, line.CandidateNewest, look.Slack + DaysBetween(line.CandidateAt, now),
+                       look.Slack, jump, TStampRun{}, chosen, look.Off);
             chosen.Pending.clear();
             look.Step = line.CandidateFirst - LineStandsAt(line, line.CandidateBegunAt, look.Period);
-            return look;
+            // Unless the run comes back within the block to where the time line has gone meanwhile: the block
+            // ends behind the run, going on from the newest held (a run far ahead that ended), or the run jumps
+            // ahead by the step it made back (a clock that came back). Then the run was an excursion up to
+            // there, and the rest of the block is taken as one that goes on from the time line.
+            const double bound = look.Slack + DaysBetween(line.TakenAt, now);
+            const TOffRun& back = look.Off;
+            size_t from = n;
+            if (back.Count > 0 && end <= back.Begin && back.First > line.Newest && back.First - line.Newest <= bound)
+                from = back.Begin;
+            double before = line.CandidateNewest;
+            for (size_t k = 0; k < chosen.Count && from == n && look.Step < 0; ++k) {
+                const size_t at = chosen.All ? k : chosen.Taken[k];
+                const double stamp = StampAt(times, at);
+                const double gap = stamp - before;
+                if (gap > jump && std::fabs(gap + look.Step) <= std::max(4 * look.Period, -look.Step / 4) &&
+                    stamp > line.Newest && stamp - line.Newest <= bound)
+                    from = at;
+                else
+                    before = stamp;
+            }
+            if (from == n) {
+                look.Continues = true;
+                return look;
+            }
+            look.CameBack = true;
+            look.Step = std::nan("");
+            look.Returned = 0;
+            look.ReturnedNewest = line.CandidateNewest;
+            for (size_t k = 0; k < chosen.Count && (chosen.All ? k : chosen.Taken[k]) < from; ++k) {
+                ++look.Returned;
+                look.ReturnedNewest = StampAt(times, chosen.All ? k : chosen.Taken[k]);
+            }
+            end = Pass(times, n, from, line.Newest, bound, look.Slack, jump, TStampRun{}, chosen, look.Off);
         }
     }
-    if (!line.held()) {
+    if (look.CameBack) {
+        // Taken from where the run came back.
+    } else if (!line.held()) {
         // The first block: the run its stamps agree on.
         end = Pass(times, n, 0, -HUGE_VAL, look.Slack, look.Slack, jump, AgreedRun(times, n, look.Slack, reference), chosen,
                    look.Off);
@@ -307,13 +365,14 @@ bool TBlockClockSteps::OnLineElsewhere(int32_t connection) const {
                        [&](const TSign& sign) { return sign.Against && sign.Connection != connection; });
 }
 
-void TBlockClockSteps::NoteHeld(int32_t connection, double newest) {
-    held_.emplace_back(connection, newest);
+void TBlockClockSteps::NoteHeld(int32_t connection, const TStampTimeLine& line) {
+    if (line.held() && line.CandidateCount == 0 && !line.Provisional) held_.emplace_back(connection, line.Newest);
 }
 
 double TBlockClockSteps::HeldElsewhere(int32_t connection) const {
-    for (const auto& [other, newest] : held_)
-        if (other != connection) return newest;
+    // The latest noted: a stream taken since the block was looked at stands where its block took it.
+    for (auto noted = held_.rbegin(); noted != held_.rend(); ++noted)
+        if (noted->first != connection) return noted->second;
     return std::nan("");
 }
 
@@ -406,7 +465,7 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
         // The block's streams show the step alike: taken from the run on.
         confirmed = true;
         begin = off.Begin;
-        from = std::nextafter(off.First, -HUGE_VAL);
+        from = std::nextafter(off.First - 2 * SameInstantDays(JumpDays(period)), -HUGE_VAL);
         line.TakenAt = now;
         chosen.DropPending = true;
     }
@@ -431,8 +490,10 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
         if (candidate) {
             const bool readAgain = line.CandidateNewest == line.Newest && line.CandidateBegunAt == line.CandidateAt;
             if (!readAgain) {
-                chosen.Excursion = line.CandidateCount;
-                chosen.ExcursionSpan = line.CandidateNewest - line.CandidateFirst;
+                // With the stamps of this block that went on from the candidate before it came back.
+                chosen.Excursion = line.CandidateCount + look.Returned;
+                chosen.ExcursionSpan =
+                    std::max(line.CandidateNewest, look.ReturnedNewest) - line.CandidateFirst;
             }
             chosen.DropPending = true;
         }

@@ -20,7 +20,9 @@
 // outliers as well.
 //
 // A new time line: stamps that end a block off the time line (behind it by any amount, or ahead beyond the
-// bound) and rise among themselves show that the server's clock stepped or that stamps are bad. They are
+// bound) and rise among themselves show that the server's clock stepped or that stamps are bad. A run behind
+// that passes the newest held within the block still ends it (a step back inside a block), and a stamp
+// within a hundredth of a jump of the one before names the same instant (a step back of one period). They are
 // held back (TNewerSamples::Pending: the consumer keeps their values) as a candidate, and so is every later
 // block that goes on from the candidate (its first stamp a period after the candidate's newest), even where
 // it would also go on from the time line (a small step back reaches stamps of the old time line again). A
@@ -38,8 +40,9 @@
 // does not (the stream began on a stale block): one time stamp serves all channels of a connection's frame,
 // so bad stamps hit one connection, while a clock step moves every connection of a server. When it is confirmed, what was held back goes on the new time line first
 // (TNewerSamples::TakePending), then the block: nothing with a true stamp after the step is lost. When a
-// block goes on from the time line instead, the candidate was an excursion of bad stamps: its stamps are
-// left out and counted (TNewerSamples::Excursion), except a candidate of one block that ended on the newest
+// block goes on from the time line instead, or comes back to it within the block (it ends behind the run on
+// the time line, or jumps ahead by about the step the run made back), the candidate was an excursion of bad
+// stamps: its stamps (and the block's up to the return) are left out and counted (TNewerSamples::Excursion), except a candidate of one block that ended on the newest
 // stamp held (a block read again), which goes quietly.
 // The step is measured from where the old time line stands: its newest stamp and the time that passed here
 // since, when that is more than the slack (monitoring was off), else a period on.
@@ -162,9 +165,11 @@ public:
     bool Shared(double stepDays, double slackDays) const;
     // A stream of another connection than `connection` goes on on its time line in this block.
     bool OnLineElsewhere(int32_t connection) const;
-    // A stream of `connection` holds `newest` on its time line (noted as the block's streams are taken): a
-    // stream's first block of another connection of the server takes the run nearest to it.
-    void NoteHeld(int32_t connection, double newest);
+    // A stream of `connection` holds `line` (noted as the block is looked at, and as its streams are taken):
+    // where it stands, when that is not in doubt (no run off it waiting, not begun by a first block that no
+    // later block went on from), is where the server's clock stands. A stream's first block of another
+    // connection takes the run nearest to it, and nothing when that lies beyond the slack from it.
+    void NoteHeld(int32_t connection, const TStampTimeLine& line);
     // The newest stamp held by a stream of another connection than `connection`; NaN when none.
     double HeldElsewhere(int32_t connection) const;
 

@@ -225,6 +225,12 @@ void WriteOnlineChannelFiles(int32_t connectionNumber, int16_t channel, uint8_t 
                              " cannot be cut at the server's new time: " + SystemReason(errno));
     }
     if (entry.ValuePosition > kOnlineChannelWrapPosition) {
+        // The lap just written ends the files: what an earlier, longer lap left beyond it (laps end where a
+        // block passes the wrap position) is two laps old and would lie behind it out of order.
+        if (::ftruncate(entry.ValueFd, entry.ValuePosition) != 0 || ::ftruncate(entry.TimeFd, entry.TimePosition) != 0)
+            WriteLogLine(true, kChannelFilesLogTag, 2,
+                         "the online data files of channel " + FormatChannelId(connectionNumber, channel) +
+                             " cannot be cut at the end of their lap: " + SystemReason(errno));
         entry.ValuePosition = kOnlineChannelHeaderBytes;
         entry.TimePosition = 0;
     }

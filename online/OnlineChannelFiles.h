@@ -8,7 +8,8 @@
 //       before offset and gain; a bit is 0.0 or 1.0);
 //   "<connection>CH<channel>.time": the time stamps (8-byte date-times), one per value, from byte 0.
 // Both wrap together: when the value file's position has passed 120,000 bytes before a write, values go on
-// at 244 and times at 0; the files are not truncated, so older samples remain behind the new ones. When the
+// at 244 and times at 0; the files are cut at the end of the lap just written (a lap ends where a block
+// passes the position), so the samples of that lap, and no older ones, remain behind the new ones. When the
 // channel's time line starts anew (the server's clock stepped, online/NewerSamples.h), the pair starts anew
 // as at a wrap and is cut there: from the front on, the files then hold the new time line only.
 //

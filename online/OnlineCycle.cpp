@@ -170,10 +170,9 @@ void lookForClockSteps(const TConfiguration& configuration) {
             if (read.Cycle != before || !read.Item || !read.Line.held()) continue;
             const std::optional<TOnlineItem> item = blockIndex.Find(*read.Item, read.ItemWidth);
             if (!item) continue;
-            // Where a connection stands that is not in doubt: what another connection's first block, or a run
-            // off its time line, is measured against.
-            if (read.Line.CandidateCount == 0 && !read.Line.Provisional)
-                blockClockSteps.NoteHeld(static_cast<int32_t>(index), read.Line.Newest);
+            // Where a connection stands: what another connection's first block, or a run off its time line,
+            // is measured against.
+            blockClockSteps.NoteHeld(static_cast<int32_t>(index), read.Line);
             blockClockSteps.Look(static_cast<int32_t>(index), block + item->TimesOffset,
                                  static_cast<size_t>(item->Count), configuration.Connections[index].PeriodMs,
                                  read.Line, now);
@@ -485,7 +484,7 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     read.Resuming = false;
     ChooseTimeLineSamples(itemTimes, itemCount, configuration->Connections[index].PeriodMs, read.Line, now, chosen,
                           &blockClockSteps, index);
-    if (read.Line.held()) blockClockSteps.NoteHeld(index, read.Line.Newest);
+    blockClockSteps.NoteHeld(index, read.Line);
     noteLeftOutStamps(connectionNumber, channel, chosen);
     if (chosen.Step != 0 || chosen.GaveWay != 0)
         startTimeLineAnew(read, index, channel, bufferIndex, text, chosen.Step + chosen.GaveWay,

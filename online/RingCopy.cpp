@@ -244,9 +244,14 @@ void TakeStamps(TBlockRing& ring, const uint8_t* frames, size_t frameBytes, size
         std::memcpy(target + i * 8, frames + i * frameBytes + kTimeStampOffset, 8);
 }
 
+// How many frames in a row, off the run that leads up to the block, the run may pass over: outliers, which
+// the time line judges and leaves out alone.
+constexpr size_t kOutlierFramesPassed = 4;
+
 // The first span position from which frames may be handed out: the announced block's first frame, or the
 // first of the unbroken run of frames before it that leads up to it (each with data above `lower`, and older
-// than the frame after it). Nothing before the block when its first frame is not one to hand out.
+// than the frame after it; a few frames that are not, with the run going on before them, are passed over as
+// outliers). Nothing before the block when its first frame is not one to hand out.
 size_t LeadingUpToTheBlock(const std::vector<uint8_t>& stamps, size_t n, size_t blockFrames, double lower,
                            double upper) {
     size_t first = n - std::min(n, blockFrames);
@@ -254,10 +259,15 @@ size_t LeadingUpToTheBlock(const std::vector<uint8_t>& stamps, size_t n, size_t 
     double after = getLE<double>(stamps.data(), first * 8);
     if (!(after > lower && after <= upper)) return first;
     while (first > 0) {
-        const double stamp = getLE<double>(stamps.data(), (first - 1) * 8);
+        size_t before = first;
+        double stamp = after;
+        for (size_t passed = 0; passed <= kOutlierFramesPassed && before > 0; ++passed) {
+            stamp = getLE<double>(stamps.data(), --before * 8);
+            if (stamp > lower && stamp < after) break;
+        }
         if (!(stamp > lower && stamp < after)) break;
         after = stamp;
-        --first;
+        first = before;
     }
     return first;
 }

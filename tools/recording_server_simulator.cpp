@@ -11,7 +11,7 @@
 //       [--shm-prefix PREFIX] [--udp-port PORT] [--seconds S] [--notify]
 //       [--objects keep|recreate] [--truncate-after S] [--leave-objects]
 //       [--clock-step AT:SECONDS]... [--bad-stamps AT:CONNECTION:RUN] [--outliers AT:CONNECTION:SECONDS:AHEAD]
-//       [--block-frames N]
+//       [--block-frames N] [--random-bytes AT:CONNECTION:FRAMES]
 //
 // Defaults: one connection 1:8:1 (kind 21), UDP port 168 (without the right to bind it the simulator goes on
 // without UDP and says so), running until closed. --notify also sends "Relvex_realtime_data_Message" to the
@@ -31,7 +31,9 @@
 // frame in the middle of every block of that connection AHEAD seconds off (negative: behind) for SECONDS
 // from AT on. Each is said on a line of its own. --block-frames N announces blocks of N frames (a divisor of
 // the ring's frames; default 100, or 400 with packet connections), so that a server of a long period
-// announces every period rather than every hundred. A normal end
+// announces every period rather than every hundred. --random-bytes AT:CONNECTION:FRAMES writes random bytes
+// over FRAMES whole frames (stamp and values) of that connection's ring from the block at AT seconds on, after
+// the monitor files took them (a ring damaged under the client). A normal end
 // removes the objects' names, --leave-objects keeps them; a killed simulator leaves them.
 #include <QCoreApplication>
 #include <QFile>
@@ -52,6 +54,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -80,7 +83,7 @@ constexpr const char* kSimulatorUsage =
     "--folder DIR [--connection N:CHANNELS:PERIOD_MS[:KIND]]... [--shm-prefix P] [--udp-port PORT] "
     "[--seconds S] [--notify] [--objects keep|recreate] [--truncate-after S] [--leave-objects] "
     "[--clock-step AT:SECONDS]... [--bad-stamps AT:CONNECTION:RUN] [--outliers AT:CONNECTION:SECONDS:AHEAD] "
-    "[--block-frames N]";
+    "[--block-frames N] [--random-bytes AT:CONNECTION:FRAMES]";
 
 struct TConnectionSpec {
     int32_t Number = 1;
@@ -103,6 +106,9 @@ struct TStampPlan {
     int32_t OutlierConnection = 0;
     double OutliersForSeconds = 0;
     double OutlierAheadSeconds = 0;
+    double GarbageAtSeconds = -1;  // none when negative
+    int32_t GarbageConnection = 0;
+    uint64_t GarbageFrames = 0;
     uint64_t BlockFrames = 100;
     double FramePeriodMs = 1;
     // While the run goes on:
@@ -110,6 +116,14 @@ struct TStampPlan {
     double ShiftDays = 0;
     bool BadStarted = false;
     uint64_t BadFirst = 0;
+    bool GarbageStarted = false;
+    uint64_t GarbageFirst = 0;
+
+    // Frame `sequence` of connection `number` is written over with random bytes.
+    bool garbage(int32_t number, uint64_t sequence) const {
+        return GarbageStarted && number == GarbageConnection && sequence >= GarbageFirst &&
+               sequence < GarbageFirst + GarbageFrames;
+    }
 
     // The stamp of frame `sequence` of connection `number`, frame 0 stamped startDays.
     double stampOf(int32_t number, double startDays, double periodMs, uint64_t sequence) const {
@@ -142,6 +156,14 @@ bool ParseSpec(const std::string& text, TConnectionSpec& spec) {
     const int fields = std::sscanf(text.c_str(), "%d:%d:%lf:%d", &number, &channels, &period, &kind);
     if (fields < 3 || number < 0 || channels < 1 || channels > 30000 || period < 0.01) return false;
     spec = {number, channels, period, fields == 4 ? kind : 21};
+    return true;
+}
+
+// AT:CONNECTION:COUNT, frames of a connection from AT seconds on.
+bool ParseFramesOfConnection(const char* text, double& atSeconds, int32_t& connection, uint64_t& count) {
+    unsigned long long frames = 0;
+    if (std::sscanf(text, "%lf:%d:%llu", &atSeconds, &connection, &frames) != 3 || atSeconds < 0) return false;
+    count = frames;
     return true;
 }
 
@@ -283,6 +305,10 @@ void WriteFrame(const std::vector<std::unique_ptr<TServerObject>>& rings, int32_
             }
         }
         qor::FeedMonitors(i, frame, connection.RingFrameBytes);
+        if (plan.garbage(connection.Number, sequence)) {
+            std::mt19937_64 random(sequence);
+            for (int32_t b = 0; b < connection.RingFrameBytes; ++b) frame[b] = static_cast<uint8_t>(random());
+        }
     }
 }
 
@@ -339,18 +365,21 @@ int main(int argc, char** argv) {
             }
             plan.Steps.push_back(step);
         } else if (option == "--bad-stamps" && hasValue) {
-            unsigned long long run = 0;
-            if (std::sscanf(argv[++i], "%lf:%d:%llu", &plan.BadAtSeconds, &plan.BadConnection, &run) != 3 ||
-                plan.BadAtSeconds < 0) {
+            if (!ParseFramesOfConnection(argv[++i], plan.BadAtSeconds, plan.BadConnection, plan.BadRun)) {
                 std::fprintf(stderr, "bad stamps %s (AT:CONNECTION:RUN)\n", argv[i]);
                 return 2;
             }
-            plan.BadRun = run;
         } else if (option == "--outliers" && hasValue) {
             if (std::sscanf(argv[++i], "%lf:%d:%lf:%lf", &plan.OutliersAtSeconds, &plan.OutlierConnection,
                             &plan.OutliersForSeconds, &plan.OutlierAheadSeconds) != 4 ||
                 plan.OutliersAtSeconds < 0) {
                 std::fprintf(stderr, "bad outliers %s (AT:CONNECTION:SECONDS:AHEAD)\n", argv[i]);
+                return 2;
+            }
+        } else if (option == "--random-bytes" && hasValue) {
+            if (!ParseFramesOfConnection(argv[++i], plan.GarbageAtSeconds, plan.GarbageConnection,
+                                         plan.GarbageFrames)) {
+                std::fprintf(stderr, "bad random bytes %s (AT:CONNECTION:FRAMES)\n", argv[i]);
                 return 2;
             }
         } else if (option == "--block-frames" && hasValue) {
@@ -472,6 +501,13 @@ int main(int argc, char** argv) {
                 plan.BadFirst = sequence;
                 std::printf("bad stamps of connection %d from frame %llu\n", plan.BadConnection,
                             static_cast<unsigned long long>(sequence));
+                std::fflush(stdout);
+            }
+            if (!plan.GarbageStarted && plan.GarbageAtSeconds >= 0 && plan.GarbageAtSeconds * 1000 <= blockMs) {
+                plan.GarbageStarted = true;
+                plan.GarbageFirst = sequence;
+                std::printf("random bytes over connection %d from frame %llu for %llu frames\n", plan.GarbageConnection,
+                            static_cast<unsigned long long>(sequence), static_cast<unsigned long long>(plan.GarbageFrames));
                 std::fflush(stdout);
             }
             for (int32_t f = 0; f < blockFrames; ++f) {

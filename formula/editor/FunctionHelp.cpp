@@ -1,239 +1,57 @@
 #include "formula/editor/FunctionHelp.h"
 
-#include <initializer_list>
-#include <map>
+#include <iterator>
+
+#include "model/UnitLang.h"
 
 namespace qor {
 
 namespace {
-struct THelpEntry {
-    const char* Name;
-    std::initializer_list<const char*> Lines;
-};
 
 // clang-format off
-const THelpEntry kHelpEntries[] = {
-    {"+", {"+", "Add"}},
-    {"-", {"-", "Subtract"}},
-    {"*", {"*", "Multiply"}},
-    {"/", {"/", "Divide"}},
-    {"^", {"^", "Power"}},
-    {"(", {"(", "Open brackets"}},
-    {")", {")", "Close brackets"}},
-    {"PI", {"PI", "3.14..."}},
-    {"e", {"e", "2.71..."}},
-    {"abs", {"abs(\"expr\")", "returns the absolute value of \"expr\"."}},
-    {"sqr", {"sqr(\"expr\")", "returns the square of \"expr\"."}},
-    {"sqrt", {"sqrt(\"expr\")", "returns the square root of \"expr\"."}},
-    {"cube", {"cube(\"expr\")", "returns the cube of \"expr\"."}},
-    {"cbrt", {"cbrt(\"expr\")", "returns the cube root of \"expr\"."}},
-    {"reciprocal", {"reciprocal(\"expr\")", "returns 1 / \"expr\"."}},
-    {"random", {"random(\"expr\")", "returns a random number within the range", "0 <= X < \"expr\".", "\"expr\" is a integer."}},
-    {"IntPower", {"IntPower(\"expr1\",\"expr2\")", "raises Base \"expr1\" to the power specified by Exponent \"expr2\".", "\"expr2\" is integer."}},
-    {"Power", {"Power(\"expr1\",\"expr2\")", "raises \"expr1\" to the power \"expr2\"."}},
-    {"exp", {"exp(\"expr\")", "returns e raised to the power of \"expr\"."}},
-    {"sign", {"sign(\"expr\")", "returns +1 if \"expr\" is positive, 0 if it is zero and -1 if it is negative."}},
-    {"trunc", {"trunc(\"expr\")", "rounds \"expr\" toward zero."}},
-    {"round", {"round(\"expr\")", "rounds \"expr\" to the nearest whole number; halves go to the even number (Banker s Rounding)."}},
-    {"mod", {"mod(\"expr1\",\"expr2\").", "returns the modulus of trunc(\"expr1\") and trunc(\"expr2\")."}},
-    {"ln", {"ln(\"expr\")", "returns the natural logarithm of \"expr\"."}},
-    {"log2", {"log2(\"expr\")", "returns the base-2 logarithm of \"expr\"."}},
-    {"log10", {"log10(\"expr\")", "returns the base-10 logarithm of \"expr\"."}},
-    {"logN", {"logN(\"expr1\",\"expr2\")", "returns the log of \"expr2\" for a specified base \"expr1\"."}},
-    {"max", {"max(\"expr1\",\"expr2\")", "returns the greater of \"expr1\" and \"expr2\"."}},
-    {"min", {"min(\"expr1\",\"expr2\")", "returns the smaller of \"expr1\" and \"expr2\"."}},
-    {"sin", {"sin(\"expr\")", "returns the sine of \"expr\" (radians)."}},
-    {"cos", {"cos(\"expr\")", "returns the cosine of \"expr\" (radians)."}},
-    {"sec", {"sec(\"expr\")", "returns the secant of \"expr\" (radians)."}},
-    {"csc", {"csc(\"expr\")", "returns the cosecant of \"expr\" (radians)."}},
-    {"tan", {"tan(\"expr\")", "returns the tangent of \"expr\" (radians)."}},
-    {"cot", {"cot(\"expr\")", "returns the cotangent of \"expr\" (radians)."}},
-    {"arcsin", {"arcsin(\"expr\")", "returns the inverse sine of \"expr\" in radians."}},
-    {"arccos", {"arccos(\"expr\")", "returns the inverse cosine of \"expr\" in radians."}},
-    {"arcsec", {"arcsec(\"expr\")", "returns the inverse secant of \"expr\" in radians."}},
-    {"arccsc", {"arccsc(\"expr\")", "returns the inverse cosecant of \"expr\" in radians."}},
-    {"arctan", {"arctan(\"expr\")", "returns the inverse tangent of \"expr\" in radians."}},
-    {"arccot", {"arccot(\"expr\")", "returns the inverse cotangent of \"expr\" in radians."}},
-    {"dif", {"dif(\"expr\")", "calculate differential (y / dt) of \"expr\""}},
-    {"integral", {"integral(\"expr\")", "calculate integral (y * dt) of \"expr\""}},
-    {"shl", {"shl(x,y)", "shifts the integer x left by y bits."}},
-    {"shr", {"shr(x,y)", "shifts the integer x right by y bits."}},
-    {"Span", {"Span(\"expr1\",\"expr2\").", "\"expr2\" is ms."}},
-    {"RadToDeg", {"RadToDeg(\"expr\")", "converts \"expr\" from radians to degrees."}},
-    {"RadToGrad", {"RadToGrad(\"expr\")", "converts \"expr\" from radians to grads."}},
-    {"RadToCycle", {"RadToCycle(\"expr\")", "converts \"expr\" from radians to cycles."}},
-    {"DegToRad", {"DegToRad(\"expr\")", "converts \"expr\" from degrees to radians."}},
-    {"DegToGrad", {"DegToGrad(\"expr\")", "converts \"expr\" from degrees to grads."}},
-    {"DegToCycle", {"DegToCycle(\"expr\")", "converts \"expr\" from degrees to cycles."}},
-    {"GradToRad", {"GradToRad(\"expr\")", "converts \"expr\" from grads to radians."}},
-    {"GradToDeg", {"GradToDeg(\"expr\")", "converts \"expr\" from grads to degrees."}},
-    {"GradToCycle", {"GradToCycle(\"expr\")", "converts \"expr\" from grads to cycles."}},
-    {"CycleToRad", {"CycleToRad(\"expr\")", "converts \"expr\" from cycles to radians."}},
-    {"CycleToDeg", {"CycleToDeg(\"expr\")", "converts \"expr\" from cycles to degrees."}},
-    {"CycleToGrad", {"CycleToGrad(\"expr\")", "converts \"expr\" from cycles to grads."}},
-    {"Limit", {"Limit(\"expr1\",\"expr2\",\"expr3\")", "\"expr1\" is the variable", "\"expr2\" is the lower limit of number", "\"expr3\" is the upper limit of number", "returns the \"expr1\" value if \"expr1\" is between \"expr2\" and \"expr3\" ", "returns the \"expr2\" value if \"expr1\" is less than \"expr2\"", "returns the \"expr3\" value if \"expr1\" is greater than \"expr3\""}},
-    {"RisingEdgeInterval", {"RisingEdgeInterval(\"expr\")", "returns the time interval between two rising edges of \"expr\" for offline"}},
-    {"MaxPeak", {"MaxPeak(\"expr\")", "returns the max peak of \"expr\" for offline"}},
-    {"Hold", {"Hold(\"Tag1\",\"Tag2\",\"constant3\")", "return \"Tag1\" if \"Tag2\" is equal to \"constant3\" ", "otherwise return 0.0"}},
-    {"NSW6String", {"NSW6String(\"Tag1\",\"Tag0string\",\"Tag1string\",\"Tag2string\",\"Tag3string\",\"Tag4string\",\"Tag5string\")", "The function block switches one of six numerical input quantities (string type) to the output.", "If \"Tag1\" = 0, then output is Tag0string ", "If \"Tag1\" = 1, then output is Tag1string ", "If \"Tag1\" = 2, then output is Tag2string ", "If \"Tag1\" = 3, then output is Tag3string ", "If \"Tag1\" = 4, then output is Tag4string ", "If \"Tag1\" = 5, then output is Tag5string ", "otherwise output is \"\""}},
-    {"LT", {"LT(\"expr1\",\"expr2\")", "if \"expr1\"<\"expr2\" then return 1 else return 0"}},
-    {"LE", {"LE(\"expr1\",\"expr2\")", "if \"expr1\"<=\"expr2\" then return 1 else return 0"}},
-    {"GT", {"GT(\"expr1\",\"expr2\")", "if \"expr1\">\"expr2\" then return 1 else return 0"}},
-    {"GE", {"GE(\"expr1\",\"expr2\")", "if \"expr1\">=\"expr2\" then return 1 else return 0"}},
-    {"EQ", {"EQ(\"expr1\",\"expr2\")", "if \"expr1\"=\"expr2\" then return 1 else return 0"}},
-    {"NE", {"NE(\"expr1\",\"expr2\")", "if \"expr1\"<>\"expr2\" then return 1 else return 0"}},
-    {"PassNoCalc", {"PassNoCalc(\"Tag1\",\"Tag2\")", "\"Tag1\" is pass number, \"Tag2\" is speed. "}},
-    {"difA", {"difa(\"expr\",constant)", "calculate differential (y / d( t*constant )) of \"expr\"", "constant >= 0"}},
-    {"Bit", {"Bit(\"expr\",constant)", "fetch the bit of \"expr\" as bool", "constant >= 0 and <=31"}},
-    {"and", {"and(\"expr1\",\"expr2\")", "if \"expr1\">0 and \"expr2\">0 then return 1, otherwise return 0"}},
-    {"or", {"or(\"expr1\",\"expr2\")", "if \"expr1\">0 or \"expr2\">0 then return 1, otherwise return 0"}},
-    {"Filter", {"Filter(\"expr1\",T)", "T is filter time(ms), it is constant"}},
-    {"Lowpass", {"Lowpass(\"expr1\",f)", "f is frequency(Hz), it is constant"}},
-    {"Highpass", {"Highpass(\"expr1\",f)", "f is frequency(Hz), it is constant"}},
-    {"Bandpass", {"Bandpass(\"expr1\",f1,f2)", "f1 and f2 are frequency(Hz), they are constant"}},
-    {"Bandstop", {"Bandstop(\"expr1\",f1,f2)", "f1 and f2 are frequency(Hz), they are constant"}},
-    {"Thrill", {"Thrill(\"expr\")", "Less than 30 cycle of TRUE as interference", "If it becomes TRUE within 300 cycles, it will all be treated as TRUE"}},
-    {"RSA", {"RSA(\"expr1\",\"expr2\")", "if \"expr1\">0 then return 1 until \"expr2\"<0 return 0"}},
-    {"ON", {"ON(\"expr\")", "Judge TRUE based on fluctuations"}},
-    {"Delay", {"Delay(\"expr\")", "Delay 300 cycles to 1"}},
-    {"a2v", {"a2v(\"expr\")", "Calculate velocity from acceleration"}},
-    {"Sn", {"iif(\"expr1\",\"expr2\",\"expr3\")", "if expr1>0 then return 1", "if expr2>0 then return 2", "if expr3>0 then return 3"}},
-    {"Convert", {"Convert(\"expr\",\"Constant1\",\"Constant2\")", "if expr>Constant1 return expr-Constant2", "else return expr"}},
-    {"SpanA", {"SpanA(\"Tag1\",\"Tag2\",\"expr\")", "Span \"Tag2\"(when \"Tag1\" is rising edge) \"expr\"(second)", "\"expr\" may be distance/speed,range is 10~90."}},
-    {"ThrillAI", {"ThrillAI(\"expr\")", "Ignore changes over 100 cycles"}},
-    {"rif", {"rif(\"expr1\",\"expr2\")", "if expr1=true then return expr2", "else return 0"}},
-    {"Timer", {"Timer(\"expr\",\"constant lowLimit\",\"constant UpLimit\")", "if expr>lowLimit and expr<UpLimit then return ValueLast+time base", "else return 0", "", "offline"}},
-    {"Counter", {"Counter(\"expr\",\"constant lowLimit\",\"constant UpLimit\")", "if expr>lowLimit and expr<UpLimit rising edge then return ValueLast+1", "else return ValueLast", "", "offline"}},
-    {"RSB", {"RSB(\"expr1\",\"expr2\",constant)", "if \"expr1\">0 then return 1 until \"expr2\">0 return 0", "the max last time is constant(ms)"}},
-    {"GetDecimalDigit", {"GetDecimalDigit(\"expr1\",constant)", "return the certain digit of decimal integer", "the constant is 0 1 2 3 ... 29 30"}},
-    {"CastOnCalc", {"CastOnCalc(\"expr1\",\"expr2\",constant)", "return the ON", "\"expr1\" is flame cutting,\"expr2\" is speed(m/s)", "constant is distance(m) to flame cutting machine", "", "offline"}},
-    {"CastIdCalc", {"CastIdCalc(\"expr1\",\"expr2\",constant,\"expr4\")", "return the slab Id", "\"expr1\" is flame cutting,\"expr2\" is speed(m/s)", "constant is distance(m) to flame cutting machine", "\"expr4\" is slab Id at cutting", "", "offline"}},
+constexpr const char* kFunctionNames[] = {
+    "+", "-", "*", "/", "^", "(", ")", "PI", "e",
+    "abs", "sqr", "sqrt", "cube", "cbrt", "reciprocal", "random", "IntPower", "Power", "exp", "sign", "trunc",
+    "round", "mod", "ln", "log2", "log10", "logN", "max", "min",
+    "sin", "cos", "sec", "csc", "tan", "cot", "arcsin", "arccos", "arcsec", "arccsc", "arctan", "arccot",
+    "dif", "integral", "shl", "shr", "Span",
+    "RadToDeg", "RadToGrad", "RadToCycle", "DegToRad", "DegToGrad", "DegToCycle", "GradToRad", "GradToDeg",
+    "GradToCycle", "CycleToRad", "CycleToDeg", "CycleToGrad",
+    "Limit", "FFTAmplMax", "FFTAmpl", "FFTPhase", "FFTPhaseDiff", "FFTfrequency", "RisingEdgeInterval",
+    "MaxPeak", "Hold", "NSW6String", "LT", "LE", "GT", "GE", "EQ", "NE", "PassNoCalc", "difA", "Bit", "and",
+    "or", "Filter", "Lowpass", "Highpass", "Bandpass", "Bandstop", "Thrill", "RSA", "ON", "Delay", "a2v", "Sn",
+    "Convert", "SpanA", "ThrillAI", "rif", "Timer", "Counter", "RSB", "GetDecimalDigit", "CastOnCalc",
+    "CastIdCalc",
 };
 // clang-format on
+static_assert(std::size(kFunctionNames) == LogicalFunctionCount);
+static_assert(FunctionHelpFirstKey >= LabelRecordCount &&
+                  FunctionHelpFirstKey + LogicalFunctionCount <= LabelKeyCount,
+              "every entry's help has a key of the text table");
 
 }  // namespace
 
 const std::vector<std::string>& LogicalFunctionNames() {
-    static const std::vector<std::string> names = {"+",
-                                                   "-",
-                                                   "*",
-                                                   "/",
-                                                   "^",
-                                                   "(",
-                                                   ")",
-                                                   "PI",
-                                                   "e",
-                                                   "abs",
-                                                   "sqr",
-                                                   "sqrt",
-                                                   "cube",
-                                                   "cbrt",
-                                                   "reciprocal",
-                                                   "random",
-                                                   "IntPower",
-                                                   "Power",
-                                                   "exp",
-                                                   "sign",
-                                                   "trunc",
-                                                   "round",
-                                                   "mod",
-                                                   "ln",
-                                                   "log2",
-                                                   "log10",
-                                                   "logN",
-                                                   "max",
-                                                   "min",
-                                                   "sin",
-                                                   "cos",
-                                                   "sec",
-                                                   "csc",
-                                                   "tan",
-                                                   "cot",
-                                                   "arcsin",
-                                                   "arccos",
-                                                   "arcsec",
-                                                   "arccsc",
-                                                   "arctan",
-                                                   "arccot",
-                                                   "dif",
-                                                   "integral",
-                                                   "shl",
-                                                   "shr",
-                                                   "Span",
-                                                   "RadToDeg",
-                                                   "RadToGrad",
-                                                   "RadToCycle",
-                                                   "DegToRad",
-                                                   "DegToGrad",
-                                                   "DegToCycle",
-                                                   "GradToRad",
-                                                   "GradToDeg",
-                                                   "GradToCycle",
-                                                   "CycleToRad",
-                                                   "CycleToDeg",
-                                                   "CycleToGrad",
-                                                   "Limit",
-                                                   "FFTAmplMax",
-                                                   "FFTAmpl",
-                                                   "FFTPhase",
-                                                   "FFTPhaseDiff",
-                                                   "FFTfrequency",
-                                                   "RisingEdgeInterval",
-                                                   "MaxPeak",
-                                                   "Hold",
-                                                   "NSW6String",
-                                                   "LT",
-                                                   "LE",
-                                                   "GT",
-                                                   "GE",
-                                                   "EQ",
-                                                   "NE",
-                                                   "PassNoCalc",
-                                                   "difA",
-                                                   "Bit",
-                                                   "and",
-                                                   "or",
-                                                   "Filter",
-                                                   "Lowpass",
-                                                   "Highpass",
-                                                   "Bandpass",
-                                                   "Bandstop",
-                                                   "Thrill",
-                                                   "RSA",
-                                                   "ON",
-                                                   "Delay",
-                                                   "a2v",
-                                                   "Sn",
-                                                   "Convert",
-                                                   "SpanA",
-                                                   "ThrillAI",
-                                                   "rif",
-                                                   "Timer",
-                                                   "Counter",
-                                                   "RSB",
-                                                   "GetDecimalDigit",
-                                                   "CastOnCalc",
-                                                   "CastIdCalc"};
+    static const std::vector<std::string> names(std::begin(kFunctionNames), std::end(kFunctionNames));
     return names;
 }
 
-std::string FunctionHelpText(const std::string& entry) {
-    static const std::map<std::string, std::string> texts = [] {
-        std::map<std::string, std::string> table;
-        for (const THelpEntry& help : kHelpEntries) {
-            std::string text;
-            bool first = true;
-            for (const char* line : help.Lines) {
-                if (!first) text += "\r\n";
-                text += line;
-                first = false;
-            }
-            table[help.Name] = text;
-        }
-        return table;
-    }();
-    const auto found = texts.find(entry);
-    return found == texts.end() ? std::string() : found->second;
+int FunctionHelpKey(const std::string& entry) {
+    for (int place = 0; place < LogicalFunctionCount; ++place)
+        if (entry == kFunctionNames[place]) return FunctionHelpFirstKey + place;
+    return -1;
+}
+
+std::string FunctionHelpText(const std::string& entry, int language) {
+    const int key = FunctionHelpKey(entry);
+    if (key < 0) return {};
+    // The table parts the lines by CR, as its other texts of several lines; the help joins them by CR LF.
+    std::string text;
+    for (const char c : LangText(language, LangSection::Label, key)) {
+        text += c;
+        if (c == '\r') text += '\n';
+    }
+    return text;
 }
 
 }  // namespace qor

@@ -33,6 +33,7 @@
 #include "model/CurveModel.h"
 #include "model/SafeParse.h"
 #include "platform/CodePage.h"
+#include "platform/DataItems.h"
 #include "platform/MenuSkin.h"
 #include "signals/PickedSignals.h"
 #include "signals/SignalTreeBuild.h"
@@ -188,6 +189,12 @@ const char* const kFullModeOnly[] = {
     "lblNote", "txtNote", "lblUnit", "txtUnit",   "lblTBase",    "txtTBase", "lblMs",  "lblAlarm", "txtAlarm",
     "lblHH",   "txtHH",   "lblHI",   "txtHI",     "lblLO",       "txtLO",    "lblLL",  "txtLL",    "lblMax",
     "txtMax",  "lblMin",  "txtMin",  "TreeView2", "lblLogicals", "Button2",  "Button3"};
+
+// The entries of the function tree: words of the formula language, the same in every language.
+void addFunctionEntries(QTreeWidgetItem* root) {
+    for (const std::string& name : LogicalFunctionNames())
+        MarkItemAsData(*new QTreeWidgetItem(root, {QString::fromLatin1(name.c_str())}));
+}
 
 // The hint of the group flags: one line for each of the 16 bits, the first five with the group kind they
 // stand for ("Bit0: Device", ...).
@@ -441,11 +448,10 @@ void TFormLogicalDef::buildControls() {
     functionColumn->addWidget(helpPane_, 1);
     row->addLayout(functionColumn);
     connect(functionTree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node) {
-        helpPane_->clear();
+        showFunctionHelp({});
         if (node == nullptr || node->parent() == nullptr) return;
         currentFunctionNode_ = node;
-        helpPane_->setPlainText(
-            QString::fromLatin1(FunctionHelpText(node->text(0).toStdString()).c_str()).replace("\r\n", "\n"));
+        showFunctionHelp(node->text(0).toStdString());
     });
     connect(functionTree_, &QTreeWidget::itemDoubleClicked, this, [this] { InsertFunction(); });
     functionMenu_ = new QMenu(this);
@@ -456,11 +462,15 @@ void TFormLogicalDef::buildControls() {
     SetFields(TLogicalDefFields{});
 }
 
+void TFormLogicalDef::showFunctionHelp(const std::string& entry) {
+    helpEntry_ = entry;
+    helpPane_->setPlainText(ModelText(FunctionHelpText(entry, CurrentLang)).replace("\r\n", "\n"));
+}
+
 void TFormLogicalDef::fillFunctionTree() {
     functionTree_->clear();
     auto* root = new QTreeWidgetItem(functionTree_, {Caption(LangSection::Label, kFunctionsRootKey)});
-    for (const std::string& name : LogicalFunctionNames())
-        new QTreeWidgetItem(root, {QString::fromLatin1(name.c_str())});
+    addFunctionEntries(root);
     root->setExpanded(true);
     functionTree_->setCurrentItem(root->child(0));
 }
@@ -475,8 +485,7 @@ void TFormLogicalDef::SortFunctions(bool alphabetical) {
     QTreeWidgetItem* root = functionTree_->topLevelItem(0);
     qDeleteAll(root->takeChildren());
     currentFunctionNode_ = nullptr;
-    for (const std::string& name : LogicalFunctionNames())
-        new QTreeWidgetItem(root, {QString::fromLatin1(name.c_str())});
+    addFunctionEntries(root);
     root->setExpanded(true);
 }
 
@@ -485,11 +494,14 @@ void TFormLogicalDef::LogicalsToTreeView() {
     auto* root = new QTreeWidgetItem(logicalsTree_, {Caption(LangSection::Label, kLogicalsRootKey)});
     for (int32_t n = 1; n <= LogicalSignalCount && static_cast<size_t>(n) < LogicalSignals.size(); ++n) {
         const TLogical& logical = LogicalSignals[static_cast<size_t>(n)];
+        // The logical's name and its stored properties ("Unit:" ...): data, whatever the language.
         auto* node = new QTreeWidgetItem(root, {ModelText(LogicalNodeText(n, logical.Name))});
         node->setIcon(0, TSignalTreeModel::StateIcon(LogicalStateImage(logical.Style)));
+        MarkItemAsData(*node);
         for (const std::string& line : LogicalPropertyLines(logical)) {
             auto* property = new QTreeWidgetItem(node, {ModelText(line)});
             property->setIcon(0, TSignalTreeModel::StateIcon(kPropertyLineImage));
+            MarkItemAsData(*property);
         }
     }
     root->setExpanded(true);
@@ -538,7 +550,7 @@ void TFormLogicalDef::txtblank() {
     BlankFields(fields);
     SetFields(fields);
     txtExpr_->clear();
-    helpPane_->clear();
+    showFunctionHelp({});
 }
 
 void TFormLogicalDef::NewClick() {
@@ -743,10 +755,12 @@ void TFormLogicalDef::applyCaptions() {
     for (const auto& [tree, key] :
          {std::pair{functionTree_, kFunctionsRootKey}, {logicalsTree_, kLogicalsRootKey}})
         if (QTreeWidgetItem* root = tree->topLevelItem(0)) root->setText(0, Caption(LangSection::Label, key));
+    if (!helpEntry_.empty()) showFunctionHelp(helpEntry_);
 }
 
 void TFormLogicalDef::changeEvent(QEvent* event) {
-    // A language switch while the editor is open: its captions, lists and tree roots in the new language.
+    // A language switch while the editor is open: its captions, lists, tree roots and function help in the
+    // new language.
     if (event->type() == QEvent::LanguageChange) applyCaptions();
     QDialog::changeEvent(event);
 }

@@ -93,6 +93,8 @@ private:
     void checkExpression();
     void setExpressionText(const QString& text, int caret);
     void fillFunctionTree();
+    // The help of a function tree entry in the language of the moment; an empty entry empties the pane.
+    void showFunctionHelp(const std::string& entry);
     QTreeWidgetItem* logicalNodeOf(QTreeWidgetItem* node) const;
     // After curves were added or computed again: the cursor statistics, the grid, the highlighted area and
     // the server's request file follow them (the caller redraws the panel).
@@ -106,6 +108,7 @@ private:
     TSignalTree inputTree_;
     TSignalTreeModel* inputModel_ = nullptr;
     QTreeWidgetItem* currentFunctionNode_ = nullptr;
+    std::string helpEntry_;                // the entry whose help the pane shows; empty while it shows none
     QTreeWidgetItem* menuNode_ = nullptr;  // the node the logicals tree's menu was opened on
     int32_t loadedLogical_ = 0;            // the logical loaded into the fields; 0 after New
     QTimer* blinkTimer_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <initializer_list>
+#include <limits>
 
 #include "mimic/MimicConverters.h"
 #include "model/SafeParse.h"
@@ -380,6 +381,31 @@ std::string ComponentTypeName(uint8_t kind, int slot) {
     return std::string(kMimicListNames[list]) + std::to_string(slot);
 }
 
+std::optional<TNumberRule> PropertyFieldRule(PropertyField field) {
+    constexpr double kIntLow = std::numeric_limits<int32_t>::min();
+    constexpr double kIntHigh = std::numeric_limits<int32_t>::max();
+    switch (field) {
+        case PropertyField::Port:
+        case PropertyField::Left:
+        case PropertyField::Top:
+            return WholeRule(kIntLow, kIntHigh);
+        case PropertyField::Height:
+        case PropertyField::Width:
+        case PropertyField::BorderWidth:
+            return WholeRule(0, kIntHigh);
+        case PropertyField::ConNo:
+            return WholeRule(0, std::numeric_limits<int16_t>::max());
+        case PropertyField::Channel:
+            return WholeRule(std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max());
+        case PropertyField::Dec:
+        case PropertyField::LineWidth:
+            return WholeRule(0, std::numeric_limits<uint8_t>::max());
+        default:
+            if (field >= PropertyField::Value1 && field < PropertyField::String1) return SingleRule();
+            return std::nullopt;
+    }
+}
+
 bool ApplyPropertyField(TMimicElement& e, PropertyField field, const std::string& text,
                         const std::array<std::string, 8>& strings) {
     const uint8_t kind = e.Bound.ElementKind;
@@ -389,41 +415,45 @@ bool ApplyPropertyField(TMimicElement& e, PropertyField field, const std::string
         ApplyListIndex(e, field, PropertyListIndex(field, text));
         return true;
     }
+    double number = 0;
+    const std::optional<TNumberRule> rule = PropertyFieldRule(field);
+    if (rule && !ReadNumberField(text, *rule, number)) return false;
+    const int whole = static_cast<int>(number);
     switch (field) {
         case PropertyField::Port:
-            e.Bound.Port = SafeStrToInt(text);
+            e.Bound.Port = whole;
             e.Bound.ConnectionNo = FindConnectionIndex(e.Bound.Port);
             break;
         case PropertyField::ConNo:
-            e.Bound.ConnectionNo = static_cast<int16_t>(SafeStrToInt(text));
+            e.Bound.ConnectionNo = static_cast<int16_t>(whole);
             break;
         case PropertyField::Channel:
-            e.Bound.Channel = static_cast<int16_t>(SafeStrToInt(text));
+            e.Bound.Channel = static_cast<int16_t>(whole);
             break;
         case PropertyField::Left:
-            e.Left = SafeStrToInt(text);
+            e.Left = whole;
             break;
         case PropertyField::Top:
-            e.Top = SafeStrToInt(text);
+            e.Top = whole;
             break;
         case PropertyField::Height:
-            e.Height = SafeStrToInt(text);
+            e.Height = whole;
             break;
         case PropertyField::Width:
-            e.Width = SafeStrToInt(text);
+            e.Width = whole;
             break;
         case PropertyField::Caption:
             e.Caption = text;
             if (HasCaptionLabel(kind)) e.ShownText = text;
             break;
         case PropertyField::Dec:
-            e.Bound.dec = static_cast<uint8_t>(SafeStrToInt(text));
+            e.Bound.dec = static_cast<uint8_t>(whole);
             break;
         case PropertyField::BorderWidth:
-            SetBorderWidth(e, SafeStrToInt(text));
+            SetBorderWidth(e, whole);
             break;
         case PropertyField::LineWidth:
-            e.LineWidth = static_cast<uint8_t>(SafeStrToInt(text));
+            e.LineWidth = static_cast<uint8_t>(whole);
             break;
         default:
             if (field >= PropertyField::String1) {
@@ -434,7 +464,7 @@ bool ApplyPropertyField(TMimicElement& e, PropertyField field, const std::string
                         text;
             } else {
                 e.Values[static_cast<size_t>(field) - static_cast<size_t>(PropertyField::Value1)] =
-                    SafeStrToFloat(text);
+                    static_cast<float>(number);
             }
             break;
     }

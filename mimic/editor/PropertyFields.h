@@ -8,6 +8,7 @@
 #include <string>
 
 #include "mimic/MimicElements.h"
+#include "model/NumberFieldChecks.h"
 
 namespace qor {
 
@@ -85,9 +86,13 @@ bool ShowsFont(const TMimicElement& element);
 // "EditA3": the kind name followed by the slot; empty for a kind the editor does not fill.
 std::string ComponentTypeName(uint8_t kind, int slot);
 
+// The number rule of an edit that holds a number: what the element's field can hold. Nothing for the
+// caption, the lists and the strings.
+std::optional<TNumberRule> PropertyFieldRule(PropertyField field);
+
 // Commits a typed text (or, for a list, the typed or chosen item text) into the element; false when the
-// field does not serve the element's kind. The string editors of a radio group rebuild its items from all
-// eight texts (given in `strings`).
+// field does not serve the element's kind, or when its number rule refuses the text (the element keeps
+// its value). The string editors of a radio group rebuild its items from all eight texts (`strings`).
 bool ApplyPropertyField(TMimicElement& element, PropertyField field, const std::string& text,
                         const std::array<std::string, 8>& strings = {});
 bool ApplyPropertyColour(TMimicElement& element, PropertyColour colour, uint32_t bgr);

@@ -195,6 +195,7 @@ void TfrmProperty::buildRows() {
                 [this, field, e] { commit(field, e->text().toStdString()); });
         editors_[field] = e;
         groups_.emplace(GroupOfField(field), e);
+        if (const std::optional<TNumberRule> rule = PropertyFieldRule(field)) numbers_.add(e, *rule);
         return e;
     };
     const auto comboBox = [&](PropertyField field, const char* name, int x, int row, int width) {
@@ -227,11 +228,11 @@ void TfrmProperty::buildRows() {
             groups_.emplace(GroupOfColour(spec.Colour), l);
         } else {
             if (spec.Field == PropertyField::LineWidth) {
-                lineEdit(spec.Field, spec.EditorName, kEditorLeft, row, kEditorWidth / 2 - 2);
+                l->setBuddy(lineEdit(spec.Field, spec.EditorName, kEditorLeft, row, kEditorWidth / 2 - 2));
                 comboBox(PropertyField::LineStyle, "txtLineStyle", kEditorLeft + kEditorWidth / 2, row,
                          kEditorWidth / 2);
             } else if (spec.Type == TRowSpec::Edit) {
-                lineEdit(spec.Field, spec.EditorName, kEditorLeft, row, kEditorWidth);
+                l->setBuddy(lineEdit(spec.Field, spec.EditorName, kEditorLeft, row, kEditorWidth));
             } else {
                 comboBox(spec.Field, spec.EditorName, kEditorLeft, row, kEditorWidth);
             }
@@ -250,10 +251,15 @@ void TfrmProperty::buildRows() {
     groups_.emplace(PropertyGroup::Strings, label("LString", "String", row, 68, 96, Qt::AlignLeft));
     ++row;
     for (int i = 0; i < 8; ++i, ++row) {
-        if (i < 7)
-            lineEdit(ValueField(i), ("txtValue" + std::to_string(i + 1)).c_str(), 0, row, 64);
-        else
+        if (i < 7) {
+            QLineEdit* value = lineEdit(ValueField(i), ("txtValue" + std::to_string(i + 1)).c_str(), 0, row, 64);
+            // The values are named by the column's caption and their place in it.
+            auto* caption = new QLabel(QStringLiteral("Value %1").arg(i + 1), column);
+            caption->hide();
+            caption->setBuddy(value);
+        } else {
             groups_.emplace(PropertyGroup::Values, label("LOther", "Other", row, 0, 64, Qt::AlignLeft));
+        }
         lineEdit(StringField(i), ("txtString" + std::to_string(i + 1)).c_str(), 68, row, 96);
     }
 }
@@ -301,6 +307,7 @@ void TfrmProperty::refresh() {
         else if (auto* combo = qobject_cast<QComboBox*>(editor))
             combo->setCurrentText(shown);
     }
+    showNumbersAsHeld();
     for (const auto& [colour, panel] : colourPanels_)
         if (const std::optional<uint32_t> bgr = PropertyColourOf(*e, colour)) {
             FillPanel(panel, *bgr);
@@ -323,6 +330,12 @@ void TfrmProperty::showNothing() {
             combo->setCurrentIndex(-1);
     }
     for (const auto& [colour, panel] : colourPanels_) panel->setStyleSheet(QString());
+    showNumbersAsHeld();
+}
+
+void TfrmProperty::showNumbersAsHeld() {
+    numbers_.markShown();
+    numbers_.acceptedMarked();  // what the element holds is never framed as refused
 }
 
 int TfrmProperty::strCount() {
@@ -346,6 +359,8 @@ void TfrmProperty::commit(PropertyField field, const std::string& typed) {
         strCount();
         for (int i = 0; i < 8; ++i) strings[i] = fromQString(edit(StringField(i))->text(), CurrentLang);
     }
+    // A number the element's field cannot hold is framed and told at its edit; the element keeps its value.
+    numbers_.acceptedMarked();
     if (ApplyPropertyField(*e, field, text, strings)) {
         if (field == PropertyField::Port)
             edit(PropertyField::ConNo)->setText(QString::number(e->Bound.ConnectionNo));

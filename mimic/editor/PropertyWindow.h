@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 
+#include "curves/NumberEdits.h"
 #include "mimic/editor/PropertyFields.h"
 
 class QLabel;
@@ -50,6 +51,7 @@ private:
     void commit(PropertyField field, const std::string& text);
     void setGroupEnabled(PropertyGroup group, bool enabled);
     void showNothing();  // no element selected: every editor empty and disabled
+    void showNumbersAsHeld();  // the number edits as the element holds them: none framed as refused
     TMimicElement* selected();
 
     TScreenEditorHost& host_;
@@ -60,6 +62,8 @@ private:
     QLabel* fontSample_ = nullptr;
     QLabel* typeName_ = nullptr;
     TFontSpec fontPreset_;
+    // The edits that hold numbers, read by the one number rule: a refused text is framed and told at the edit.
+    TNumberEdits numbers_;
 };
 
 }  // namespace qor

@@ -110,6 +110,9 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
           {{4000 - 30000}, 1000, 0, 0, 0}, {{5000 - 30000}, 1000, 0, 0, 0}, {{6000 - 30000}, 1000, 0, 0, 0},
           {{7000 - 30000}, 1000, 1, 0, -30}},
          1000},
+        {"a run 43 min ahead that comes back within the block after it is an excursion, the block's samples after it kept",
+         {{Frames(0, 100), 0, 100, 0, 0}, {Mixed(Frames(100, 50), Frames(150 + 2580000, 50)), 100, 50, 0, 0},
+          {Mixed(Frames(200 + 2580000, 50), Frames(250, 50)), 100, 50, 100, 0}, {Frames(300, 100), 100, 100, 0, 0}}},
         {"a first block before 1990 begins no time line", {{{-1.3e12}, 0, 0, 1, 0}, {Frames(0, 10), 100, 10, 0, 0}}},
         {"a first block of a few stamps gives way untold to a run 30 s back that the next blocks go on with",
          {{Frames(0, 3), 0, 3, 0, 0}, {Frames(100 - 30000, 100), 100, 0, 0, 0},
@@ -148,61 +151,64 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
     }
 }
 
-// A 1-ms stream of 100-frame blocks every 100 ms whose clock steps after a second: each step, back by one
-// period, 300 ms or 1.9 s, or forward by 30 s, is told once with its size once the new run lasted, and
-// every frame written after it reaches the time line, those held back meanwhile first; a run that comes back
-// to the old time line is held back as long and then left out, counted.
+// A 1-ms stream of 100-frame blocks every 100 ms whose clock steps after a second, at a block's first frame
+// or in its middle: each step, back by one period, 300 ms or 1.9 s, or forward by 30 s, is told once with its
+// size once the new run lasted, and every frame written after it reaches the time line, those held back
+// meanwhile first; a run that comes back to the old time line is held back as long and then left out,
+// counted.
 TEST(TimeLine, AStepOfOneConnectionIsFollowedOnceItLastedAndNothingHeldBackIsLost) {
     for (const double stepMs : {-1.0, -300.0, -1900.0, 30000.0}) {
-        for (const bool comesBack : {false, true}) {
-            SCOPED_TRACE(std::to_string(stepMs) + (comesBack ? " coming back" : ""));
-            TStampTimeLine line;
-            TNewerSamples chosen;
-            auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
-            size_t held = 0;
-            size_t delivered = 0;
-            size_t steps = 0;
-            size_t leftOut = 0;
-            double last = -HUGE_VAL;
-            const int stepBlock = 10;
-            const int backBlock = comesBack ? 30 : 1000;
-            for (int b = 0; b < 70; ++b) {
-                now += std::chrono::milliseconds(100);
-                const double shift = b >= stepBlock && b < backBlock ? stepMs : 0;
-                const std::vector<uint8_t> bytes = Stamps(Frames(10000 + b * 100 + shift, 100));  // no stamp at -1 ms
-                ChooseTimeLineSamples(bytes.data(), 100, 1, line, now, chosen);
-                if (chosen.Step != 0) {
-                    ++steps;
-                    EXPECT_NEAR(chosen.Step * kMsPerDay, stepMs, 1.5);
-                }
-                if (chosen.TakePending) delivered += held;
-                if (chosen.TakePending || chosen.DropPending) held = 0;
-                held += chosen.Pending.size();
-                if (b >= stepBlock) delivered += chosen.Count;
-                leftOut += chosen.Dropped + chosen.Outliers + chosen.Excursion;
-                std::vector<uint8_t> scratch;
-                const uint8_t* taken = GatherChosenSamples(bytes.data(), 8, chosen, scratch);
-                for (size_t i = 0; i < chosen.Count; ++i) {
-                    const double stamp = getLE<double>(taken, i * 8);
-                    if (chosen.Step == 0 && !chosen.TakePending) {
-                        EXPECT_GT(stamp, last);
+        for (const int stepFrame : {1000, 1050}) {
+            for (const bool comesBack : {false, true}) {
+                SCOPED_TRACE(std::to_string(stepMs) + " at frame " + std::to_string(stepFrame) +
+                             (comesBack ? " coming back" : ""));
+                TStampTimeLine line;
+                TNewerSamples chosen;
+                auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+                size_t held = 0;
+                size_t delivered = 0;
+                size_t steps = 0;
+                size_t leftOut = 0;
+                double last = -HUGE_VAL;
+                const int backFrame = comesBack ? stepFrame + 2000 : 1000000;
+                for (int b = 0; b < 70; ++b) {
+                    now += std::chrono::milliseconds(100);
+                    std::vector<double> ms;
+                    for (int frame = b * 100; frame < b * 100 + 100; ++frame)
+                        ms.push_back(10000 + frame + (frame >= stepFrame && frame < backFrame ? stepMs : 0));
+                    const std::vector<uint8_t> bytes = Stamps(ms);  // no stamp at -1 ms
+                    ChooseTimeLineSamples(bytes.data(), 100, 1, line, now, chosen);
+                    if (chosen.Step != 0) {
+                        ++steps;
+                        EXPECT_NEAR(chosen.Step * kMsPerDay, stepMs, 1.5);
                     }
-                    last = stamp;
+                    if (chosen.TakePending) delivered += held;
+                    if (chosen.TakePending || chosen.DropPending) held = 0;
+                    held += chosen.Pending.size();
+                    if (b >= 10) delivered += chosen.Count;
+                    leftOut += chosen.Dropped + chosen.Outliers + chosen.Excursion;
+                    std::vector<uint8_t> scratch;
+                    const uint8_t* taken = GatherChosenSamples(bytes.data(), 8, chosen, scratch);
+                    for (size_t i = 0; i < chosen.Count; ++i) {
+                        const double stamp = getLE<double>(taken, i * 8);
+                        if (chosen.Step == 0 && !chosen.TakePending) {
+                            EXPECT_GT(stamp, last);
+                        }
+                        last = stamp;
+                    }
                 }
-            }
-            if (stepMs == -1) {
-                // A step back of one period writes one stamp twice: the second is one outlier.
-                EXPECT_EQ(steps, 0u);
-                EXPECT_EQ(leftOut, 1u);
-                EXPECT_EQ(delivered + held, 5999u);
-            } else if (comesBack) {
-                EXPECT_EQ(steps, 0u);
-                EXPECT_EQ(leftOut, 2000u);
-                EXPECT_EQ(delivered, 4000u);
-            } else {
-                EXPECT_EQ(steps, 1u);
-                EXPECT_EQ(leftOut, 0u);
-                EXPECT_EQ(delivered + held, 6000u);
+                if (comesBack) {
+                    // The frames from the step to the way back, held back and then left out. (A run back by one
+                    // period that comes back writes one stamp twice more: it goes on from the run and is left
+                    // out with it.)
+                    EXPECT_EQ(steps, 0u);
+                    EXPECT_EQ(leftOut, 2000u);
+                    EXPECT_EQ(delivered, 6000u - 2000u);
+                } else {
+                    EXPECT_EQ(steps, 1u);
+                    EXPECT_EQ(leftOut, 0u);
+                    EXPECT_EQ(delivered + held, 6000u);
+                }
             }
         }
     }
@@ -264,6 +270,16 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
         {"a run that does not rise at the period waits a block",
          {{0, 1, {start, Every(100 - 30000, 10, 10), backLater}, {100, 0, 100}, {0, 0, -30}},
           {1, 1, {start, Every(100 - 30000, 10, 10), backLater}, {100, 0, 100}, {0, 0, -30}}}},
+        {"a first block read 43 min ahead on one connection while another stands on its time line begins nothing",
+         {{0, 1, {start, goesOn, Frames(200, 100), Frames(300, 100)}, {100, 100, 100, 100}, {0, 0, 0, 0}},
+          {1, 1, {Frames(2580000, 100), Frames(100 + 2580000, 100), Mixed(Frames(200 + 2580000, 50), Frames(250, 50)),
+                  Frames(300, 100)},
+           {0, 0, 50, 100}, {0, 0, 0, 0}}}},
+        {"a run 43 min ahead on one connection that comes back within a block keeps the block's samples after it",
+         {{0, 1, {start, goesOn, Frames(200, 100), Frames(300, 100)}, {100, 100, 100, 100}, {0, 0, 0, 0}},
+          {1, 1, {start, Mixed(Frames(100, 50), Frames(150 + 2580000, 50)),
+                  Mixed(Frames(200 + 2580000, 50), Frames(250, 50)), Frames(300, 100)},
+           {100, 50, 50, 100}, {0, 0, 0, 0}}}},
         {"a connection that steps a block later takes the step that the first confirms",
          {{0, 1, {start, back, backLater}, {100, 0, 100}, {0, 0, -30}},
           {1, 1, {start, goesOn, backLater}, {100, 100, 100}, {0, 0, -30}}}},
@@ -280,13 +296,15 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
             for (size_t s = 0; s < c.Streams.size(); ++s) {
                 const TStream& stream = c.Streams[s];
                 bytes.push_back(Stamps(stream.Blocks[b]));
+                shared.NoteHeld(stream.Connection, lines[s]);
                 shared.Look(stream.Connection, bytes[s].data(), stream.Blocks[b].size(), stream.PeriodMs,
                             lines[s], now);
             }
             for (size_t s = 0; s < c.Streams.size(); ++s) {
                 const TStream& stream = c.Streams[s];
                 ChooseTimeLineSamples(bytes[s].data(), stream.Blocks[b].size(), stream.PeriodMs, lines[s],
-                                      now, chosen, &shared);
+                                      now, chosen, &shared, stream.Connection);
+                shared.NoteHeld(stream.Connection, lines[s]);
                 EXPECT_EQ(chosen.Count, stream.Taken[b]) << c.Name << ", stream " << s << ", block " << b;
                 EXPECT_NEAR(chosen.Step * 86400, stream.StepSeconds[b], 0.2)
                     << c.Name << ", stream " << s << ", block " << b;

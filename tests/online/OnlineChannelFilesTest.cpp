@@ -77,12 +77,27 @@ TEST_F(OnlineChannelFiles, BothFilesWrapTogetherPastTheLimit) {
     Write(12, 2, 50000.0f);
     const std::vector<uint8_t> data = readBytes(File("3000CH12.data"));
     const std::vector<uint8_t> time = readBytes(File("3000CH12.time"));
-    EXPECT_EQ(data.size(), 120244u);  // not truncated: the older samples stay behind the new ones
+    EXPECT_EQ(data.size(), 120244u);  // the older samples stay behind the new ones
     EXPECT_EQ(getLE<float>(data.data(), 244), 50000.0f);
     EXPECT_EQ(getLE<float>(data.data(), 248), 50001.0f);
     EXPECT_EQ(getLE<float>(data.data(), 252), 2.0f);
     EXPECT_EQ(getLE<double>(time.data(), 0), 150000.0);
     EXPECT_EQ(getLE<double>(time.data(), 16), 100002.0);
+}
+
+// Laps end where a write passes the wrap position, so they differ in length: the files end where the last
+// lap ended, and behind the new samples lie that lap's, in order, never the rest of an older, longer one.
+TEST_F(OnlineChannelFiles, AWrapCutsTheFilesAtTheEndOfTheLapJustWritten) {
+    Write(12, 30500, 0.0f);       // lap 1 ends at 244 + 122000
+    Write(12, 30000, 40000.0f);   // lap 2 ends at 244 + 120000
+    Write(12, 2, 80000.0f);       // lap 3
+    const std::vector<uint8_t> data = readBytes(File("3000CH12.data"));
+    const std::vector<uint8_t> time = readBytes(File("3000CH12.time"));
+    ASSERT_EQ(data.size(), 120244u);
+    ASSERT_EQ(time.size(), 240000u);
+    EXPECT_EQ(getLE<double>(time.data(), 0), 180000.0);
+    for (size_t i = 3; i < time.size() / 8; ++i)
+        ASSERT_GT(getLE<double>(time.data(), i * 8), getLE<double>(time.data(), (i - 1) * 8)) << i;
 }
 
 // The channel's time line started anew (the server's clock went back, or forward): the pair starts at the

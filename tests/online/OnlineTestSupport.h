@@ -100,15 +100,21 @@ protected:
             unsetenv("XDG_RUNTIME_DIR");
     }
 
+    // The test's log files, one after the other (for a failure's message).
+    std::string logText() const {
+        std::string text;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(scratch.path() / "log", error))
+            text += readText(entry.path().string());
+        return text;
+    }
+
     // The lines of the test's log files that contain the text.
     int logLinesWith(const std::string& text) const {
         int count = 0;
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(scratch.path() / "log", error)) {
-            std::istringstream lines(readText(entry.path().string()));
-            for (std::string line; std::getline(lines, line);)
-                if (line.find(text) != std::string::npos) ++count;
-        }
+        std::istringstream lines(logText());
+        for (std::string line; std::getline(lines, line);)
+            if (line.find(text) != std::string::npos) ++count;
         return count;
     }
 

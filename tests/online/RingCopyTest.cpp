@@ -327,6 +327,22 @@ TEST_F(RingCopy, ABlockNeverGoesBackInTimeNorCarriesFramesWithoutData) {
     EXPECT_EQ(logLinesWith("clock"), 0);
 }
 
+// A copy that missed an announcement hands the frames that lead up to the block, an outlier among them
+// too (the time line leaves it out alone): the frames before the outlier are the server's, not left out.
+TEST_F(RingCopy, AnOutlierBeforeTheAnnouncedBlockLeavesNoFrameOut) {
+    ASSERT_TRUE(OpenConnectionFileMap(1));
+    LastRingFrame = 49;
+    ASSERT_TRUE(Announce(50, 100));
+    Stamp(160, At(1160.0 + 1500));
+    LastRingFrame = 149;
+    ASSERT_TRUE(Announce(180, 20));  // 150..179 were announced meanwhile, unseen
+    const std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
+    ASSERT_EQ(items.size(), 3u);
+    ASSERT_EQ(items[0].n, 50);
+    EXPECT_EQ(getLE<double>(items[0].stamps, 0), At(1150.0));
+    EXPECT_EQ(logLinesWith("that do not lead up to the announced block were left out"), 0);
+}
+
 // Bytes written over a ring: of the frames before the announced block only those that lead up to it are
 // handed to the time lines, and none whose stamp is no plant's time.
 TEST_F(RingCopy, BytesWrittenOverTheRingAreNeverTaken) {
@@ -336,25 +352,29 @@ TEST_F(RingCopy, BytesWrittenOverTheRingAreNeverTaken) {
     ASSERT_TRUE(Announce(50, 100));  // frames 50..149, the newest stamped 1149
     for (int32_t j = 150; j < kRingFrames; ++j) Stamp(j, At(1000.0 + j));
     for (int32_t j = 0; j < 50; ++j) Stamp(j, At(1200.0 + j));
-    // Stamps of random bytes: tiny, near day 95, far ahead, a few ms ahead of a ring's span, and the last
-    // frame of the announced block itself.
+    // Stamps of random bytes: tiny, near day 95, a run far ahead, one a few ms ahead of a ring's span, and
+    // the last frame of the announced block itself.
     Stamp(160, 1e-300);
     Stamp(161, 95.3);
-    Stamp(170, 1e22);
+    for (int32_t j = 168; j < 175; ++j) Stamp(j, 1e22);
     Stamp(180, At(1149.0 + 400));
     Stamp(49, 0.0001);
     LastRingFrame = 149;
     ASSERT_TRUE(Announce(0, 50));
-    // What leads up to the block without a break (181..199, 0..48) goes to the time lines; frames before the
-    // bytes that break it are left out, and that is said.
+    // What leads up to the block (175..199, 0..48; the one frame off it at 180 is passed over as an
+    // outlier, which the time line leaves out alone) goes to the time lines; frames before the run of bytes
+    // that breaks it are left out, and that is said.
     std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
     ASSERT_EQ(items.size(), 3u);
-    ASSERT_EQ(items[0].n, 19 + 49);
-    for (int i = 1; i < items[0].n; ++i) {
+    ASSERT_EQ(items[0].n, 25 + 49);
+    double before = 0;
+    for (int i = 0; i < items[0].n; ++i) {
         const double stamp = getLE<double>(items[0].stamps, i * 8);
-        EXPECT_GT(stamp, getLE<double>(items[0].stamps, (i - 1) * 8)) << i;
-        EXPECT_GE(stamp, At(1181.0));
+        if (stamp == At(1549.0)) continue;
+        EXPECT_GT(stamp, before) << i;
+        EXPECT_GE(stamp, At(1175.0));
         EXPECT_LE(stamp, At(1248.0));
+        before = stamp;
     }
     EXPECT_EQ(logLinesWith("that do not lead up to the announced block were left out"), 1);
     // The next round follows on from frame 48 (1248).

@@ -1,7 +1,9 @@
 // The live time lines against the recording-server simulator's own record, per channel, in the curves and
 // the online files: a 1-s server set back 30 s on the ring road; at 2 ms 300 ms back, a second forward (a
-// gap, no step) and 3 s back; 1.9 s back and 30 s forward on the monitor-file road with two connections; an
-// excursion of 0.6 s 43 min ahead and outliers 1.5 s ahead on one of two connections; a clock flapping by
+// gap, no step) and 3 s back, and one period back with two connections; 1.9 s back and 30 s forward, and
+// 300 ms back inside a monitor block and 3 s of stamps 43 min ahead on one connection, on the monitor-file
+// road with two connections; an excursion of 0.6 s 43 min ahead and outliers 1.5 s ahead on one of two
+// connections; random bytes over 300 frames of one of two connections' rings; a clock flapping by
 // 1 s every 5 s on the monitor-file road with one connection (each step back told, each step forward a gap).
 // Every sample held is the simulator's, none twice, none missing from the last time line's first frame on
 // but those it damaged (which the log names with their count); every step told once with its size, no
@@ -135,7 +137,8 @@ protected:
         return frames;
     }
 
-    // Whether the simulator damaged the stamp of connection 2's frame (--bad-stamps, --outliers).
+    // Whether the simulator damaged the stamp of connection 2's frame (--bad-stamps, --outliers,
+    // --random-bytes).
     bool damaged(int64_t frame) const {
         const TAcceptanceCase& c = GetParam();
         const size_t at = simulator.Output.find("bad stamps of connection 2 from frame ");
@@ -143,6 +146,14 @@ protected:
             const int64_t first = std::atoll(simulator.Output.c_str() + at + 38);
             const int64_t k = frame - first;
             if (k == 0 || k == 10 || k == 20 || k == 30 || (k >= 100 && k < 100 + c.BadRun)) return true;
+        }
+        const size_t garbage = simulator.Output.find("random bytes over connection 2 from frame ");
+        if (garbage != std::string::npos) {
+            const char* text = simulator.Output.c_str() + garbage + 42;
+            char* after = nullptr;
+            const int64_t first = std::strtoll(text, &after, 10);
+            const int64_t count = std::atoll(after + 5);
+            if (frame >= first && frame < first + count) return true;
         }
         const double ms = static_cast<double>(frame) * periodMs;
         return c.OutliersFrom >= 0 && frame % 100 == 50 && ms >= c.OutliersFrom * 1000 &&
@@ -197,7 +208,7 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     OnlinePollThread().Hold();
     if (c.Rings) copy.Stop();
     SwitchOnlineChannelFiles(false);
-    ASSERT_TRUE(reached) << simulator.Output;
+    ASSERT_TRUE(reached) << simulator.Output << logText();
 
     // The frame from which the last time line's samples are all held: the last step's, or the first.
     int64_t lastStepFrame = -1;
@@ -242,16 +253,23 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
             << told;
     EXPECT_EQ(logLinesWith("started anew"), 0);
     // The excursion said once with its count, when it reached past a block; a copy that fell behind hands
-    // it over within one block, whose stamps that lie far ahead are said instead.
+    // it over within one block, whose stamps that lie far ahead are said instead. (Random bytes may hold a
+    // stamp of a plant's time at a block's end, held back and then left out alone as such a run.)
     const int excursions = logLinesWith("left the time line");
     EXPECT_LE(excursions, 1);
-    if (excursions == 1) {
+    if (excursions == 1 && c.BadRun > 0) {
         EXPECT_EQ(logLinesWith(std::to_string(c.BadRun) + " time stamps of connection 2 (channel"), 1);
     }
     if (c.BadRun > 0 && excursions == 0) {
         EXPECT_EQ(logLinesWith("time stamps of connection 2 that are no time or lie far ahead"), 1);
     }
-    EXPECT_EQ(logLinesWith("of connection 2 off the run of their block") > 0, c.OutliersFrom >= 0);
+    // Outliers said; of the bad stamps, the one stamp 120 s ahead among good ones may be one.
+    const int outlierLines = logLinesWith("of connection 2 off the run of their block");
+    if (c.OutliersFrom >= 0) {
+        EXPECT_GT(outlierLines, 0) << logText();
+    } else {
+        EXPECT_LE(outlierLines, c.BadRun > 0 ? 1 : 0) << logText();
+    }
     if (!c.Rings) {
         DeleteMonitorRequestFile();
         MonitorDataFile.Close();
@@ -296,6 +314,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, TimeLineAcceptance,
                                                300,
                                                3,
                                                2},
+                                           TAcceptanceCase{"Rings2msTwoConnectionsBackOnePeriod",
+                                                           true,
+                                                           {"--connection", "1:2:2", "--connection", "2:1:2",
+                                                            "--clock-step", "1:-0.002"},
+                                                           2,
+                                                           3,
+                                                           {-0.002},
+                                                           {"went back by 0.002 s"}},
+                                           TAcceptanceCase{"MonitorFileTwoConnectionsBack300msAndExcursion3s",
+                                                           false,
+                                                           {"--connection", "1:2:2", "--connection", "2:1:2",
+                                                            "--clock-step", "2:-0.3", "--bad-stamps", "4:2:1500"},
+                                                           2,
+                                                           9,
+                                                           {-0.3},
+                                                           {"went back by 0.3 s"},
+                                                           1500},
+                                           TAcceptanceCase{"RingsRandomBytesOnOneOfTwoConnections",
+                                                           true,
+                                                           {"--connection", "1:2:2", "--connection", "2:1:2",
+                                                            "--random-bytes", "1:2:300"},
+                                                           2,
+                                                           3,
+                                                           {},
+                                                           {}},
                                            TAcceptanceCase{"MonitorFileFlapping1sEvery5sOneConnection",
                                                            false,
                                                            {"--connection", "1:2:2", "--clock-step", "2:-1",

@@ -15,9 +15,11 @@
 
 #include "../CurveModelFixture.h"
 #include "analysis/SpcWindow.h"
+#include "curves/NumberEdits.h"
 #include "curves/PanelState.h"
 #include "main/TestSupport.h"
 #include "model/CurveModel.h"
+#include "model/UnitLang.h"
 
 namespace qor {
 namespace {
@@ -107,6 +109,20 @@ TEST_F(SpcWindowTest, FollowsTheCursorsAndDrawsTheCharts) {
     EXPECT_EQ(window.Edit2->text(), "60");
     EXPECT_EQ(window.Results().SubgroupCount, 200);
     EXPECT_EQ(window.Results().USL, 60.0f);
+
+    // A limit the field cannot hold is told at its edit, by its caption; the report keeps the last limits.
+    InitLanguageTexts();
+    for (const char* typed : {"abc", "1e40", "0,5", ""}) {
+        window.Edit2->setText(typed);
+        window.Button2->click();
+        EXPECT_EQ(window.Results().USL, 60.0f) << typed;
+        EXPECT_TRUE(window.Edit2->property(kNumberRefusalProperty).toString().contains(NumberEditLabel(window.Edit2)))
+            << typed;
+    }
+    window.Edit2->setText("70");
+    window.Button2->click();
+    EXPECT_EQ(window.Results().USL, 70.0f);
+    EXPECT_TRUE(window.Edit2->property(kNumberRefusalProperty).toString().isEmpty());
 }
 
 TEST_F(SpcWindowTest, CalculatingWithoutARangeReportsTheRawDataError) {

@@ -1,8 +1,9 @@
 // Every window follows a language switch while it is open. Every command of the menus, the tool bar and the
 // panel's pop-ups is run over an opened data file; a modal window it opens meets a switch to the next
 // language while its loop runs, and the non-modal ones stay open, all together, across English ->
-// Simplified -> Traditional -> English at the end. Any caption, title, tree node, list item or column head
-// left in the language before, or not readable in the one shown, fails (a caption English in a Chinese
+// Simplified -> Traditional -> English at the end. Any caption, title, tree node, list item, column head or
+// read-only text left in the language before, or not readable in the one shown, fails, and so does a data
+// item (a name, a word of the formula language) that the switch changed (a caption English in a Chinese
 // language whatever the switch is the dialog walk's, DialogKeysTest). Qt's own dialogs that the commands
 // open (print, page setup, font, colour, files, message boxes) are walked alike, their texts judged by Qt's
 // catalogs. A window added later is walked without being named.
@@ -17,11 +18,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QTextEdit>
 #include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -49,6 +52,7 @@
 #include "model/DateTime.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
+#include "platform/DataItems.h"
 
 namespace qortest::app {
 namespace {
@@ -107,7 +111,8 @@ bool writtenByQt(const QWidget* widget) {
 }
 
 // Every text the user reads in the window: its title, captions, tool tips, tabs, fixed list items, tree
-// nodes, list items and column heads (of item widgets and of the views over the program's own models).
+// nodes, list items and column heads (of item widgets and of the views over the program's own models), and
+// the texts of its read-only panes (a help or a report the window writes, not what the user typed).
 void gatherTexts(QWidget& window, const std::function<void(const QString&, const char*, bool)>& take) {
     take(window.windowTitle(), "title", writtenByQt(&window));
     const auto modelTexts = [&](const QAbstractItemModel& model, const QModelIndex& parent, int depth,
@@ -115,7 +120,8 @@ void gatherTexts(QWidget& window, const std::function<void(const QString&, const
         constexpr int kRowsLooked = 60;
         for (int row = 0; row < std::min(model.rowCount(parent), kRowsLooked); ++row) {
             const QModelIndex index = model.index(row, 0, parent);
-            take(model.data(index).toString(), "tree node or list item", false);
+            if (!model.data(index, qor::ItemIsDataRole).toBool())
+                take(model.data(index).toString(), "tree node or list item", false);
             if (depth < 3) self(model, index, depth + 1, self);
         }
     };
@@ -135,6 +141,10 @@ void gatherTexts(QWidget& window, const std::function<void(const QString&, const
         } else if (auto* combo = qobject_cast<QComboBox*>(child)) {
             if (!combo->isEditable())
                 for (int i = 0; i < combo->count(); ++i) take(combo->itemText(i), "list item", qt);
+        } else if (auto* pane = qobject_cast<QPlainTextEdit*>(child)) {
+            if (pane->isReadOnly()) take(pane->toPlainText(), "read-only text", qt);
+        } else if (auto* pane = qobject_cast<QTextEdit*>(child)) {
+            if (pane->isReadOnly()) take(pane->toPlainText(), "read-only text", qt);
         } else if (auto* view = qobject_cast<QAbstractItemView*>(child)) {
             const QAbstractItemModel* model = view->model();
             if (model == nullptr) continue;
@@ -144,6 +154,22 @@ void gatherTexts(QWidget& window, const std::function<void(const QString&, const
                 modelTexts(*model, {}, 0, modelTexts);
         }
     }
+}
+
+// The items of the window's trees and lists that show data, not captions: a switch keeps them as they are.
+QStringList dataItems(QWidget& window) {
+    QStringList items;
+    const auto walkModel = [&](const QAbstractItemModel& model, const QModelIndex& parent,
+                               const auto& self) -> void {
+        for (int row = 0; row < model.rowCount(parent); ++row) {
+            const QModelIndex index = model.index(row, 0, parent);
+            if (model.data(index, qor::ItemIsDataRole).toBool()) items << model.data(index).toString();
+            self(model, index, self);
+        }
+    };
+    for (QAbstractItemView* view : window.findChildren<QAbstractItemView*>())
+        if (view->window() == &window && view->model() != nullptr) walkModel(*view->model(), {}, walkModel);
+    return items;
 }
 
 // The texts of the window left in `from` after the switch to the current language: an entry of the table
@@ -196,10 +222,18 @@ protected:
     // The next language of the round, the faults of the window after the switch to it.
     std::string switchAndLook(const std::vector<QWidget*>& windows, const std::string& name) {
         const int16_t from = qor::CurrentLang;
+        std::vector<QStringList> data;
+        for (QWidget* window : windows) data.push_back(dataItems(*window));
         switchLanguageTo(static_cast<int16_t>((from + 1) % 3));
         std::string faults;
-        for (QWidget* window : windows) {
-            const std::string texts = leftBehind(*window, from, cores_, qtCores_);
+        for (size_t w = 0; w < windows.size(); ++w) {
+            QWidget* window = windows[w];
+            std::string texts = leftBehind(*window, from, cores_, qtCores_);
+            const QStringList after = dataItems(*window);
+            for (qsizetype i = 0; i < std::min(after.size(), data[w].size()); ++i)
+                if (after[i] != data[w][i])
+                    texts += "  \"" + data[w][i].toStdString() + "\" (data item, shown as \"" +
+                             after[i].toStdString() + "\")\n";
             if (!texts.empty())
                 faults += name + " (" + window->metaObject()->className() + ") " + std::to_string(from) +
                           "->" + std::to_string(qor::CurrentLang) + ":\n" + texts;

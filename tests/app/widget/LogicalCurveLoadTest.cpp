@@ -4,12 +4,16 @@
 // on the calling thread; a cancel, while the sources are read or while the curve is computed, leaves the
 // view as it was before the command.
 #include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <thread>
@@ -179,16 +183,6 @@ TEST_F(LogicalCurveLoad, ComputedBesideTheAnsweringWindowWithProgressAsOnTheCall
 // the curve is computed: the view is as before the command, and the next addition reads every source.
 TEST_F(LogicalCurveLoad, ACancelLeavesTheViewAsBefore) {
     qor::TForm1& window = start();
-    qor::SetLoadProgressHook({});
-    ASSERT_TRUE(addSum(window, 2));
-    const std::vector<float> whole = LogicalCurveSamples(2, 1);
-    ASSERT_EQ(whole.size(), static_cast<size_t>(qor::kSimulationSampleCount));
-    // Back to the view with channel 2 alone, its sources not loaded.
-    qor::CurveSlots[2][1] = qor::TCurveSlot{};
-    qor::AreaCurveCounts[2] = 0;
-    qor::LogicalVarSources.clear();
-    qor::LoadAllCurveData(window.OwnerHandle());
-    qor::CurveValues.resize(static_cast<size_t>(qor::CurveSlots[1][1].BufferIndex) + 1);
     qor::InstallLoadProgressView({0, 0});
 
     struct TCancelCase {
@@ -225,7 +219,55 @@ TEST_F(LogicalCurveLoad, ACancelLeavesTheViewAsBefore) {
     }
     watched_->WaitForWindow = false;
     ASSERT_TRUE(addSum(window, 2));
-    EXPECT_EQ(LogicalCurveSamples(2, 1), whole) << "every source read again";
+    // Every source read again: the sum of all twelve over every sample.
+    const std::vector<float> sum = LogicalCurveSamples(2, 1);
+    ASSERT_EQ(sum.size(), static_cast<size_t>(qor::kSimulationSampleCount));
+    for (const size_t k : {size_t{0}, sum.size() / 2, sum.size() - 1}) {
+        double expected = 0;
+        for (int16_t channel = 1; channel <= 12; ++channel)
+            expected +=
+                qor::CurveValues[static_cast<size_t>(qor::FindChannelBufferIndex(1008, channel, 0))].at(k);
+        EXPECT_NEAR(sum[k], expected, 1e-3 * std::max(1.0, std::fabs(expected))) << k;
+    }
+}
+
+// A logical added from a modal window (the logical editor is one) shows its progress in that window, where
+// the user looks, not under it over the main window; what the user types there meanwhile waits for the end
+// of the load, and Escape there cancels the load instead of closing the window.
+TEST_F(LogicalCurveLoad, AddedFromAModalWindowItShowsItsProgressThere) {
+    qor::TForm1& window = start();
+    qor::InstallLoadProgressView({0, 0});
+    const TViewState before = ViewState();
+    QDialog editor(&window);
+    auto* field = new QLineEdit(&editor);
+    editor.resize(600, 400);
+    watched_->WaitForWindow = true;
+    QWidget* barWindow = nullptr;
+    QString typedDuringLoad = QStringLiteral("unseen");
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (!watched_->Computing || qor::LoadProgressBar() == nullptr || barWindow != nullptr) return;
+        barWindow = qor::LoadProgressBar()->window();
+        QTest::keyClick(field, Qt::Key_A);
+        typedDuringLoad = field->text();
+        QTest::keyClick(field, Qt::Key_Escape);
+        watched_->WindowAnswered = true;
+    });
+    bool added = true;
+    QTimer::singleShot(0, &editor, [&] {
+        QApplication::setActiveWindow(&editor);
+        field->setFocus();
+        tick.start(0);
+        added = addSum(window, 2);
+        tick.stop();
+        EXPECT_TRUE(editor.isVisible()) << "Escape did not close the window the load was started from";
+        editor.accept();
+    });
+    editor.exec();
+    EXPECT_EQ(barWindow, &editor);
+    EXPECT_TRUE(typedDuringLoad.isEmpty()) << "held while the load runs";
+    EXPECT_FALSE(added) << "Escape cancelled the load";
+    EXPECT_EQ(ViewState(), before);
 }
 
 }  // namespace

@@ -226,6 +226,20 @@ TEST_F(LogicalDefWindow, ChineseListsSaveTheEnglishItems) {
         window.Control("txtGFlag")->toolTip().startsWith(QString::fromUtf8("位0: 设备\n位1: 目标值\n")))
         << window.Control("txtGFlag")->toolTip().toStdString();
     EXPECT_EQ(qortest::UntranslatedTexts(window), "");
+    // The function help in the language of the moment, also after a switch while the window is open.
+    EXPECT_EQ(window.HelpPane()->toPlainText(), QString::fromUtf8("+\n加"));
+    QTreeWidgetItem* functions = window.FunctionTree()->topLevelItem(0);
+    for (int i = 0; i < functions->childCount(); ++i)
+        if (functions->child(i)->text(0) == "abs") window.FunctionTree()->setCurrentItem(functions->child(i));
+    EXPECT_EQ(window.HelpPane()->toPlainText(), QString::fromUtf8("abs(\"expr\")\n返回 \"expr\" 的绝对值。"));
+    qor::CurrentLang = 2;
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(&window, &change);
+    EXPECT_EQ(window.HelpPane()->toPlainText(), QString::fromUtf8("abs(\"expr\")\n返回 \"expr\" 的絕對值。"));
+    window.txtblank();
+    QCoreApplication::sendEvent(&window, &change);
+    EXPECT_TRUE(window.HelpPane()->toPlainText().isEmpty()) << "an emptied pane stays empty";
+    qor::CurrentLang = 1;
     // The judge's comparison head and the operation's label are two labels.
     EXPECT_NE(window.Control("lbljOp"), window.Control("lblOpr"));
     static_cast<QComboBox*>(window.Control("txtOpr"))->setCurrentIndex(1);

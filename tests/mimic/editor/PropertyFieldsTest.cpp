@@ -14,21 +14,31 @@ std::unique_ptr<TMimicElement> Element(MimicKind kind, int slot = 0) {
     return e;
 }
 
-TEST(PropertyFields, NumbersKeepTheirFieldsLowBits) {
+TEST(PropertyFields, NumbersTheFieldCannotHoldAreRefused) {
     auto e = Element(MimicKind::EditA);
     struct Case {
         PropertyField field;
         const char* typed;
-        const char* shown;
+        bool taken;  // the element holds it as typed; otherwise it keeps what it held
     };
     const Case cases[] = {
-        {PropertyField::Channel, "70000", "4464"}, {PropertyField::Channel, "40000", "-25536"},
-        {PropertyField::ConNo, "65537", "1"},      {PropertyField::Dec, "300", "44"},
-        {PropertyField::Left, "abc", "0"},         {PropertyField::Top, "-12", "-12"},
+        {PropertyField::Channel, "70000", false}, {PropertyField::Channel, "-25536", true},
+        {PropertyField::ConNo, "65537", false},   {PropertyField::Dec, "300", false},
+        {PropertyField::Dec, "3", true},          {PropertyField::Left, "abc", false},
+        {PropertyField::Top, "-12", true},        {PropertyField::Left, "0,5", false},
+        {PropertyField::Height, "-1", false},     {PropertyField::Width, "", false},
+        {PropertyField::Width, "1e40", false},    {PropertyField::Port, "99999", true},
     };
     for (const Case& c : cases) {
-        EXPECT_TRUE(ApplyPropertyField(*e, c.field, c.typed)) << c.typed;
-        EXPECT_EQ(PropertyFieldText(*e, c.field).value_or("?"), c.shown) << c.typed;
+        const std::string before = PropertyFieldText(*e, c.field).value_or("?");
+        EXPECT_EQ(ApplyPropertyField(*e, c.field, c.typed), c.taken) << c.typed;
+        EXPECT_EQ(PropertyFieldText(*e, c.field).value_or("?"), c.taken ? c.typed : before) << c.typed;
+    }
+    auto box = Element(MimicKind::RectangleC);
+    ASSERT_TRUE(ApplyPropertyField(*box, ValueField(0), "2.5"));
+    for (const char* typed : {"1e40", "nan", "inf", "1e-50", "x"}) {
+        EXPECT_FALSE(ApplyPropertyField(*box, ValueField(0), typed)) << typed;
+        EXPECT_EQ(box->Values[0], 2.5f) << typed;
     }
 }
 

@@ -244,6 +244,8 @@ TEST(ScreenSaving, SaveAndSaveAsFromTheMenu) {
     }
     CurrentLang = 0;
     EXPECT_EQ(form.screenFileName(), scratch.file("plant.dmw.dmc"));
+    // The title keeps naming the file the screen is in, not the one it could not be written to.
+    EXPECT_EQ(form.windowTitle().toStdString(), scratch.file("plant.dmw.dmc") + " - Digital meters");
 
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(&form, &escape);

@@ -1,6 +1,7 @@
 // The screen editor as a user drives it: the variable tree beside the screen, an element added from a
 // channel node, dragged with the mouse, recoloured in the property editor, saved and opened again; the
-// client size dialog; the docks keep their widths.
+// client size dialog; the docks keep their widths; every number edit of the property editor, for every
+// element the tree's menu adds, refuses what the element cannot hold.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -13,7 +14,11 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <set>
+#include <string>
 
 #include "main/TestSupport.h"
 #include "mimic/DigitalMetersForm.h"
@@ -22,6 +27,7 @@
 #include "mimic/editor/PropertyWindow.h"
 #include "mimic/editor/ScreenSizeDialog.h"
 #include "mimic/editor/VarTreeWindow.h"
+#include "curves/NumberEdits.h"
 #include "signals/TreeMouse.h"
 
 namespace qor {
@@ -203,6 +209,70 @@ TEST_F(ScreenEditor, ThePropertyEditorLetsGoOfARemovedElement) {
     screenMenuItem(0)->trigger();  // New config
     EXPECT_TRUE(form.model().list(MimicKind::LabelA).empty() || !form.model().list(MimicKind::LabelA)[0]);
     showsNothing();
+}
+
+// Every element the tree's menu adds, and every edit of the property editor that shows a number for it: each
+// bad input, then Enter. The element keeps what it held, told at the edit by its caption, or holds the
+// value typed; never another one ("99999" as -31073, "abc" as 0, "1e40" as inf).
+TEST_F(ScreenEditor, EveryNumberEditOfThePropertyEditorRefusesWhatTheElementCannotHold) {
+    screenMenuItem(6)->trigger();
+    TFrmVarTree& tree = *form.varTree();
+    TTreeNode* connection = ChildWithText(tree.tree().Root(), "7:");
+    ASSERT_NE(connection, nullptr);
+    ClickTree(&tree.tree(), connection);
+    tree.tree().Select(ChildWithText(connection, "1:"));
+    for (QAction* action : tree.treeMenu()->actions())
+        if (action->objectName().startsWith("Add") && action->isEnabled() && action->menu() == nullptr)
+            action->trigger();
+    const auto sameValue = [](const QString& typed, const QString& shown) {
+        if (typed.trimmed() == shown.trimmed()) return true;
+        bool readTyped = false;
+        bool readShown = false;
+        const double x = typed.toDouble(&readTyped);
+        const double y = shown.toDouble(&readShown);
+        return readTyped && readShown && std::isfinite(x) && std::fabs(x - y) <= 1e-6 * std::max(1.0, std::fabs(x));
+    };
+    const char* const inputs[] = {"abc", "1e40", "-1", "nan", "inf", "0,5", "", "   ", "99999", "1e-50"};
+    std::string faults;
+    size_t fed = 0;
+    std::set<uint8_t> kinds;
+    for (int list = 0; list < kMimicListCount; ++list) {
+        const TElementSlots& slots = form.model().Lists[static_cast<size_t>(list)];
+        for (size_t index = 0; index < slots.size(); ++index) {
+            if (!slots[index] || !kinds.insert(kMimicListCodes[static_cast<size_t>(list)]).second) continue;
+            form.selection() = {kMimicListCodes[static_cast<size_t>(list)], static_cast<int16_t>(index)};
+            Action(tree.elementMenu(), "Property1")->trigger();
+            TfrmProperty* editor = form.propertyEditor();
+            ASSERT_NE(editor, nullptr);
+            editor->refresh();
+            for (QLineEdit* edit : editor->findChildren<QLineEdit*>()) {
+                bool number = false;
+                edit->text().toDouble(&number);
+                // The edit of a list is the list's own: its items are no number field.
+                if (!edit->isEnabled() || !number || qobject_cast<QComboBox*>(edit->parentWidget()) != nullptr)
+                    continue;
+                for (const char* input : inputs) {
+                    const QString before = edit->text();
+                    edit->setText(input);
+                    QTest::keyClick(edit, Qt::Key_Return);
+                    const QString told = edit->property(kNumberRefusalProperty).toString();
+                    editor->refresh();
+                    const QString shown = edit->text();
+                    ++fed;
+                    const std::string where = std::string(kMimicListNames[static_cast<size_t>(list)]) + " " +
+                                              edit->objectName().toStdString() + " \"" + input + "\": ";
+                    if (shown == before && !sameValue(input, shown) &&
+                        !told.contains(NumberEditLabel(edit)))
+                        faults += where + "refused without naming the field: \"" + told.toStdString() + "\"\n";
+                    else if (shown != before && !sameValue(input, shown))
+                        faults += where + "kept as " + shown.toStdString() + "\n";
+                }
+            }
+        }
+    }
+    EXPECT_GT(kinds.size(), 5u);
+    EXPECT_GT(fed, 100u);
+    EXPECT_TRUE(faults.empty()) << faults;
 }
 
 TEST_F(ScreenEditor, SizeDialogSetsTheClientArea) {
