@@ -2,8 +2,8 @@
 # Installs what is missing, builds and runs every test through CTest.
 #   ./test.sh             Release build in build/release
 #   ./test.sh --sanitize  AddressSanitizer and UndefinedBehaviorSanitizer build in build/sanitize
-#   ./test.sh --tsan      ThreadSanitizer build in build/tsan of the test programs that run threads, and
-#                         only those tests (the list below); fails on a data race
+#   ./test.sh --tsan      ThreadSanitizer build in build/tsan of the threaded tests of tests/tsan-tests.txt,
+#                         and only those tests; fails on a data race
 #   ./test.sh --fuzz      every fuzz/Fuzz*.cpp built with clang's libFuzzer in build/fuzz and run briefly
 #                         (QOR_FUZZ_SECONDS each, 20 by default, as many at once as there are cores), each
 #                         target starting from the seed files that `fuzz_seeds` writes; fails when a target
@@ -37,27 +37,9 @@ case "$mode" in
         export QOR_TEST_LEAVE_OUT="${QOR_TEST_LEAVE_OUT-soffice}"
         ;;
     --tsan)
-        # Test program and gtest filter of every threaded test. Only these programs are built: the
-        # instrumented build is slow, and CI has little time.
-        tsan_tests=(
-            "test_model:ConnectionModel.*Round*Table*"
-            "test_datasources:ParallelLoad.*:ReloadOverOldSamples.*:BlockWriteQueue.*:DataFileWriterTest.*"
-            "test_formula:OnlineEvaluation.*Threads*"
-            "test_analysis:View3DFrame.DrawingWaitsForTheCurveDataLock"
-            "test_app:*"
-            "test_online:*"
-            "test_online_widget:Alarm*"
-            "test_curves_widget:AreaDrawThreads*:AreaCurvesSideBySide*:SurfaceWrites*:KeptTexts*:SummaryPictures*:PanelWindowTest.ALiveRefresh*"
-            "test_app_widget:OnlineMonitoring.*:OnlineRoad.*:DataExportCommands.ExportWindow*:ReportJobRoad.*:ToolButtonPictures.*:OnlineLogical.*:OnlineLogicalRounds*"
-            "test_mimic_widget:ScreenWindow.Pressing*:ScreenSaving.*"
-            # A process of its own: the global frame image outlives an earlier test's screen, and with the Qt
-            # suppressions the sanitizer pairs that screen's locked read with this test's locked copy (it
-            # reports nothing without the suppressions, and nothing when the test runs alone).
-            "test_mimic_widget:ScreenWindow.Demonstration*"
-            # A process of its own: the client's shared-memory views of an earlier test's simulator outlive
-            # that test in the process.
-            "test_app_widget:ConfigurationSwitches.*"
-        )
+        # Test program and gtest filter of every threaded test (tests/tsan-tests.txt). The instrumented build
+        # is slow, and CI has little time: it makes only these programs, each of the files of its listed suites.
+        mapfile -t tsan_tests < <(sed -E 's/^[[:space:]]+|[[:space:]]+$//g; /^(#|$)/d' "$root/tests/tsan-tests.txt")
         dir="$root/build/tsan"
         if [ ! -f "$dir/CMakeCache.txt" ]; then
             generator=()
@@ -153,6 +135,13 @@ case "$mode" in
 esac
 export QT_QPA_PLATFORM=offscreen
 cd "$root/$dir"
+# ctest starts the tests it knows to be long first, from the run times it keeps in the build folder. A fresh
+# one has none and would start them in the order they are declared, the long ones among the last, and end on
+# a few long waits: there it takes the checked-in times of the long tests (scripts/update-test-costs.sh).
+if [ ! -f Testing/Temporary/CTestCostData.txt ]; then
+    mkdir -p Testing/Temporary
+    cp "$root/tests/test-costs.txt" Testing/Temporary/CTestCostData.txt
+fi
 status=0
 # Twice as many tests as cores at once: many of them mostly wait (for LibreOffice, the simulator, a live
 # stream of a minute), and every wait in a test is bounded for a loaded machine (tests/main/WaitFor.h).

@@ -7,6 +7,7 @@
 
 #include "datasources/CurveLoading.h"
 #include "datasources/OnlineState.h"
+#include "formula/FormulaEngine.h"
 #include "formula/LogicalsTestSupport.h"
 #include "formula/NumpyOracle.h"
 #include "formula/OfflineEvaluation.h"

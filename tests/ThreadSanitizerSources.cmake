@@ -1,0 +1,113 @@
+# The ThreadSanitizer build (QOR_TSAN) runs only the threaded tests that tests/tsan-tests.txt lists, so each
+# test program there is made of only what those tests need: the files that define a suite its filters name,
+# and the program's files that define no test (fixtures and helpers). A program the list does not name is
+# not made at all. The files are found from the list, so a suite added to it joins without more.
+
+set(QOR_TSAN_LIST ${CMAKE_CURRENT_SOURCE_DIR}/tsan-tests.txt)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${QOR_TSAN_LIST})
+file(STRINGS ${QOR_TSAN_LIST} qor_tsan_entries REGEX "^[ \t]*[^ \t#]")
+list(TRANSFORM qor_tsan_entries STRIP)
+
+# The suites that a test source defines; a parameterised suite also as GoogleTest names its tests
+# (`Prefix/Suite`, from the file's instantiations).
+function(qor_test_suites_of source out)
+    file(READ ${source} text)
+    set(space "[ \t\r\n]*")
+    set(name "[A-Za-z0-9_]+")
+    set(suites)
+    string(REGEX MATCHALL "(^|[^A-Za-z0-9_])(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)\\(${space}${name}"
+        definitions "${text}")
+    foreach(definition IN LISTS definitions)
+        string(REGEX REPLACE ".*\\(${space}(${name})$" "\\1" suite "${definition}")
+        list(APPEND suites ${suite})
+    endforeach()
+    string(REGEX MATCHALL "INSTANTIATE_TEST_SUITE_P\\(${space}${name}${space},${space}${name}"
+        instantiations "${text}")
+    foreach(instantiation IN LISTS instantiations)
+        string(REGEX REPLACE ".*\\(${space}(${name})${space},${space}(${name})$" "\\1/\\2" suite "${instantiation}")
+        list(APPEND suites ${suite})
+    endforeach()
+    list(REMOVE_DUPLICATES suites)
+    set(${out} ${suites} PARENT_SCOPE)
+endfunction()
+
+# Whether a GoogleTest filter pattern (`Suite.Test`, with * and ?) can match a test of `suite`. The full name
+# of a test has one dot, so a pattern with a dot names the suites that its part before the dot matches;
+# one without (as `Alarm*`) matches with its part up to the first star, which may take the rest of the name.
+function(qor_pattern_takes_suite pattern suite out)
+    set(${out} FALSE PARENT_SCOPE)
+    if(pattern MATCHES "^([^.]*)\\.")
+        set(glob "${CMAKE_MATCH_1}")
+        set(subject "${suite}")
+    elseif(pattern MATCHES "^([^*]*\\*)")
+        set(glob "${CMAKE_MATCH_1}")
+        set(subject "${suite}.")
+    else()
+        return()
+    endif()
+    string(REPLACE "?" "." regex "${glob}")
+    string(REPLACE "*" ".*" regex "${regex}")
+    if("${subject}" MATCHES "^${regex}$")
+        set(${out} TRUE PARENT_SCOPE)
+    endif()
+endfunction()
+
+# Keeps of the list `sources_var` (the sources of test program `program`) what the program's threaded tests
+# need; empties it when the list names the program nowhere. Fails on a pattern that names no suite of it.
+function(qor_tsan_sources program sources_var)
+    set(patterns)
+    foreach(entry IN LISTS qor_tsan_entries)
+        if(entry MATCHES "^${program}:(.*)$")
+            # GoogleTest's filter: positive patterns, then after a '-' the ones left out (which select nothing).
+            string(REGEX REPLACE "-.*" "" positive "${CMAKE_MATCH_1}")
+            if(positive STREQUAL "")
+                set(positive "*")
+            endif()
+            string(REPLACE ":" ";" entry_patterns "${positive}")
+            list(APPEND patterns ${entry_patterns})
+        endif()
+    endforeach()
+    if(NOT patterns)
+        set(${sources_var} "" PARENT_SCOPE)
+        return()
+    endif()
+    set_property(GLOBAL APPEND PROPERTY QOR_TSAN_PROGRAMS ${program})
+    # A test of a listed suite added to a file that is not kept must make cmake look again.
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${${sources_var}})
+    set(kept)
+    set(matched)
+    foreach(source IN LISTS ${sources_var})
+        qor_test_suites_of(${source} suites)
+        if(NOT suites)
+            list(APPEND kept ${source})
+            continue()
+        endif()
+        foreach(pattern IN LISTS patterns)
+            foreach(suite IN LISTS suites)
+                qor_pattern_takes_suite("${pattern}" "${suite}" takes)
+                if(takes)
+                    list(APPEND kept ${source})
+                    list(APPEND matched "${pattern}")
+                endif()
+            endforeach()
+        endforeach()
+    endforeach()
+    foreach(pattern IN LISTS patterns)
+        if(NOT pattern IN_LIST matched)
+            message(FATAL_ERROR "${QOR_TSAN_LIST}: ${program}:${pattern} names no suite of ${program}")
+        endif()
+    endforeach()
+    list(REMOVE_DUPLICATES kept)
+    set(${sources_var} ${kept} PARENT_SCOPE)
+endfunction()
+
+# Fails on a program of the list that no test folder makes.
+function(qor_tsan_check_programs)
+    get_property(made GLOBAL PROPERTY QOR_TSAN_PROGRAMS)
+    foreach(entry IN LISTS qor_tsan_entries)
+        string(REGEX REPLACE ":.*" "" program "${entry}")
+        if(NOT program IN_LIST made)
+            message(FATAL_ERROR "${QOR_TSAN_LIST}: no test program ${program}")
+        endif()
+    endforeach()
+endfunction()
