@@ -27,13 +27,14 @@ enum TFileRoadTextKey : int {
     kFileEndsEarlyKey = 1153,   // %1: the file
     kKindDataFileKey = 1154,
     kKindAnalysisFileKey = 1155,
-    kOutputIsInputKey = 1156,    // %1: the input
-    kOutputOfNothingKey = 1157,  // %1: the input
-    kFieldCutKey = 1158,         // %1: the field, %2: the text, %3: the width, %4: what was kept
-    kFilledStepsKey = 1159,      // %1: the steps filled, %2: the steps in all
-    kNoSnapshotKey = 1185,       // %1: the folder
-    kUnevenTimesKey = 1186,      // see kImportUnevenTimesKey
-    kNotAFileKey = 1187,         // %1: the file
+    kOutputIsInputKey = 1156,     // %1: the input
+    kOutputOfNothingKey = 1157,   // %1: the input
+    kFieldCutKey = 1158,          // %1: the field, %2: the text, %3: the width, %4: what was kept
+    kFilledStepsKey = 1159,       // %1: the steps filled, %2: the steps in all
+    kNoSnapshotKey = 1185,        // %1: the folder
+    kUnevenTimesKey = 1186,       // see kImportUnevenTimesKey
+    kNotAFileKey = 1187,          // %1: the file
+    kAnalysisNotSavedKey = 1226,  // %1: the file, %2: the reason
 };
 
 // The text of the key in the chosen language with %1, %2, ... filled by the arguments.

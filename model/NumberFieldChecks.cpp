@@ -156,10 +156,11 @@ bool ReadNumberField(const std::string& text, const TNumberRule& rule, double& v
     return readsAsNumber(trimmed, rule, value) && inRange(value, rule) && !storedAsZero(trimmed, value, rule);
 }
 
-std::string NumberFieldRefusal(const std::string& label, const std::string& text, const TNumberRule& rule) {
+namespace {
+
+// The words of a refusal of a text the rule does not read.
+std::string refusalWords(const std::string& label, const std::string& trimmed, const TNumberRule& rule) {
     double value = 0;
-    if (ReadNumberField(text, rule, value)) return {};
-    const std::string trimmed = TrimText(text);
     if (rule.Kind == TNumberKind::Address)
         return FillTextArgs(LangText(LangSection::Label, kTextAddressRefused), {label, trimmed});
     const std::string min = boundText(rule.Min, rule.HexDigits), max = boundText(rule.Max, rule.HexDigits);
@@ -171,6 +172,17 @@ std::string NumberFieldRefusal(const std::string& label, const std::string& text
     if (rule.Kind != TNumberKind::Whole) return filled(kTextNumberRefused, {label, trimmed, min, max});
     return filled(rule.Zero == TZeroRule::Also ? kTextZeroOrWholeRefused : kTextWholeNumberRefused,
                   {label, trimmed, min, max});
+}
+
+}  // namespace
+
+std::string NumberFieldRefusal(const std::string& label, const std::string& text, const TNumberRule& rule) {
+    double value = 0;
+    if (ReadNumberField(text, rule, value)) return {};
+    // The rule refuses, whatever the words: without a text table the field and the text still say so.
+    const std::string trimmed = TrimText(text);
+    std::string words = refusalWords(label, trimmed, rule);
+    return words.empty() ? label + ": \"" + trimmed + "\"" : words;
 }
 
 std::string ChangedFieldRefusal(const std::string& label, const std::string& text, const std::string& shown,

@@ -11,6 +11,7 @@
 #include "curves/templates/AnalysisFile.h"
 #include "datasources/MessageBoxHook.h"
 #include "model/ClientSettings.h"
+#include "model/FileRoadTexts.h"
 #include "platform/CodePage.h"
 
 namespace qor {
@@ -54,8 +55,7 @@ bool SaveAnalysisFile(QWidget* window, uint8_t templateFlag, const std::string& 
     std::string reason;
     if (!WriteAnalysisFile(fileName, templateFlag, &reason)) {
         ShowMessageBox(reinterpret_cast<TOwnerWindow>(window), MessageBoxText(LangSection::Message, 0),
-                       fileName + "\n\nThe analysis file could not be saved: " + reason,
-                       TMessageIcon::Warning);
+                       FileRoadText(kAnalysisNotSavedKey, {fileName, reason}), TMessageIcon::Warning);
         return false;
     }
     AnalysisFileName = fileName;

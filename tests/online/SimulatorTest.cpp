@@ -105,17 +105,21 @@ TEST_F(Simulator, TheClientReadsTheKnownSignalsBackAndClosesTheServer) {
     ViewPaused = false;
     LastRingIndex = -1;
 
-    // Blocks follow the ring's pace, so their length varies with the machine's load: copy until the
-    // frames, not the blocks, are enough.
+    // Blocks follow the ring's pace, so their length varies with the machine's load, and under load a block
+    // may end before the second connection's newest frame: copy until the samples of every record, not the
+    // blocks or the first record's frames, are enough.
     std::vector<std::vector<uint8_t>> blocks;
-    size_t framesCopied = 0;
+    size_t samplesCopied = 0;
     EXPECT_TRUE(qortest::CopyOnlineBlocks(
         [&](const std::vector<uint8_t>& block) {
             blocks.push_back(block);
-            if (block.size() >= 13)
-                framesCopied += static_cast<size_t>(std::max(getLE<int32_t>(block.data(), 9), 0));
+            for (size_t p = 0; p + 13 <= block.size();) {
+                const int32_t n = std::max(getLE<int32_t>(block.data(), p + 9), 0);
+                samplesCopied += static_cast<size_t>(n);
+                p += 13 + 12 * static_cast<size_t>(n);
+            }
         },
-        [&] { return blocks.size() >= 4 && framesCopied >= 4 * 100; }));
+        [&] { return blocks.size() >= 4 && samplesCopied >= 4 * 6 * 100; }));
     ASSERT_GE(blocks.size(), 4u);
     double startDays = 0;
     int checkedFrames = 0;

@@ -16,6 +16,7 @@
 #include "main/TestSupport.h"
 #include "model/Systems.h"
 #include "model/UnitLang.h"
+#include "platform/CodePage.h"
 
 namespace qor {
 namespace {
@@ -340,8 +341,19 @@ TEST_F(AnalysisTemplateTest, SaveReplacesTheWholeFileAndReportsAFailure) {
         [&](QWidget*, const std::string&) { return dir_.file("no/such/folder/x.qor"); });
     boxes_.texts.clear();
     EXPECT_FALSE(SaveAnalysisFile(nullptr, 0, "Save Analysis"));
-    EXPECT_EQ(boxes_.texts.size(), 1u);
+    ASSERT_EQ(boxes_.texts.size(), 1u);
+    EXPECT_NE(boxes_.texts[0].find(dir_.file("no/such/folder/x.qor") +
+                                   "\r\rThe analysis file could not be saved: "),
+              std::string::npos)
+        << boxes_.texts[0];
     EXPECT_TRUE(AnalysisFileName.empty());
+    // The box speaks the language of the moment.
+    CurrentLang = 1;
+    boxes_.texts.clear();
+    EXPECT_FALSE(SaveAnalysisFile(nullptr, 0, "Save Analysis"));
+    ASSERT_EQ(boxes_.texts.size(), 1u);
+    EXPECT_TRUE(toQString(boxes_.texts[0], 1).contains(QString::fromUtf8("无法保存分析文件")));
+    CurrentLang = 0;
     SetAnalysisSaveFileChooser(nullptr);
 }
 

@@ -20,6 +20,7 @@
 #include <set>
 #include <string>
 
+#include "curves/NumberEdits.h"
 #include "main/TestSupport.h"
 #include "mimic/DigitalMetersForm.h"
 #include "mimic/MimicSurface.h"
@@ -27,7 +28,7 @@
 #include "mimic/editor/PropertyWindow.h"
 #include "mimic/editor/ScreenSizeDialog.h"
 #include "mimic/editor/VarTreeWindow.h"
-#include "curves/NumberEdits.h"
+#include "model/UnitLang.h"
 #include "signals/TreeMouse.h"
 
 namespace qor {
@@ -215,6 +216,7 @@ TEST_F(ScreenEditor, ThePropertyEditorLetsGoOfARemovedElement) {
 // bad input, then Enter. The element keeps what it held, told at the edit by its caption, or holds the
 // value typed; never another one ("99999" as -31073, "abc" as 0, "1e40" as inf).
 TEST_F(ScreenEditor, EveryNumberEditOfThePropertyEditorRefusesWhatTheElementCannotHold) {
+    qor::InitLanguageTexts();  // refusals speak from the text table, as in the program
     screenMenuItem(6)->trigger();
     TFrmVarTree& tree = *form.varTree();
     TTreeNode* connection = ChildWithText(tree.tree().Root(), "7:");

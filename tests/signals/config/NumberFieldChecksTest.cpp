@@ -128,6 +128,11 @@ TEST_F(NumberFieldChecks, RefusalsNameTheFieldAndItsRange) {
     EXPECT_NE(ChangedFieldRefusal("Days", "10", "90", HistoryDaysRule()), "");
     EXPECT_EQ(NumberRangeText(DatabaseCycleRule()), "0, 10 ~ 60000");
     EXPECT_EQ(NumberRangeText(ConnectionFieldRule(&TConnectionFields::TimeBase)), "0.01 ~ 86400000");
+    // A language without texts (an empty language.ini) still refuses, naming the field and the text.
+    CurrentLang = 3;
+    EXPECT_EQ(NumberFieldRefusal("Days", "abc", HistoryDaysRule()), "Days: \"abc\"");
+    EXPECT_TRUE(static_cast<bool>(FirstNumberRefusal({{"Len", "99999", WholeRule(0, 255), std::nullopt}})));
+    CurrentLang = 0;
 }
 
 TEST_F(NumberFieldChecks, AConnectionFieldTheKindDoesNotUseIsNotChecked) {

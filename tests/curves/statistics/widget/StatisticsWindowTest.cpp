@@ -155,13 +155,20 @@ TEST_F(StatisticsWindowTest, SettingsDialogOkAppliesTheEditsAndReloadsOnlyWithou
     TfrmSetStat dialog;
     int reloads = 0;
     dialog.ResetView = [&] { ++reloads; };
+    InitLanguageTexts();
     dialog.FormShow();
     EXPECT_EQ(dialog.Edit(0)->text(), "600");
-    dialog.Edit(0)->setText("30");
-    dialog.Edit(2)->setText("abc");
+    // A time below its range or a text that is no number is refused: nothing is stored or reloaded.
+    for (const char* refused : {"30", "abc"}) {
+        dialog.Edit(0)->setText(refused);
+        dialog.BitBtn1Click();
+        EXPECT_EQ(StatTimeLimit, 600000) << refused;
+        EXPECT_EQ(reloads, 0) << refused;
+        EXPECT_EQ(dialog.result(), 0) << refused;
+    }
+    dialog.Edit(0)->setText("120");
     dialog.BitBtn1Click();
-    EXPECT_EQ(StatTimeLimit, 30000);
-    EXPECT_EQ(dialog.Edit(2)->text(), "0");
+    EXPECT_EQ(StatTimeLimit, 120000);
     EXPECT_EQ(reloads, 1);
     EXPECT_EQ(dialog.result(), 1);
 
