@@ -13,7 +13,6 @@ file(WRITE ${CMAKE_BINARY_DIR}/CTestCustom.cmake
 
 set(QOR_SUITE_PROCESSES ${CMAKE_CURRENT_SOURCE_DIR}/suite-processes.txt)
 set(QOR_SUITE_WRITER ${CMAKE_CURRENT_SOURCE_DIR}/SuiteTests.cmake)
-set_property(GLOBAL PROPERTY QOR_SUITE_PROGRAMS)
 
 # Declares the suites of test program `target` to ctest. WORKING_DIRECTORY is where they run, PROPERTIES are
 # ctest test properties that every one of them gets (as ENVIRONMENT "NAME=value").
@@ -49,7 +48,6 @@ function(qor_discover_suites target)
         "endif()\n")
     file(GENERATE OUTPUT "${base}_include.cmake" CONTENT "${content}")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${base}_include.cmake")
-    set_property(GLOBAL APPEND PROPERTY QOR_SUITE_PROGRAMS ${target})
 endfunction()
 
 # After the last program's suites: a test that fails when two programs have a suite of the same name, or

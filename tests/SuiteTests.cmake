@@ -1,6 +1,6 @@
 # Read by ctest when it starts (the include files of tests/SuiteDiscovery.cmake): writes the ctest file of one
 # test program's suites from its --gtest_list_tests, and checks the suites of all programs afterwards.
-cmake_policy(VERSION 3.20)  # if(... IN_LIST ...), and the included file keeps its policies to itself
+cmake_policy(VERSION 3.20)  # if(... IN_LIST ...); in this file's own policy scope
 
 # Reads tests/suite-processes.txt into variables qor_processes_<suite> (a count, or `each`) and the list of
 # the suites it names into `out`.
