@@ -48,12 +48,22 @@ function(qor_discover_suites target)
         "endif()\n")
     file(GENERATE OUTPUT "${base}_include.cmake" CONTENT "${content}")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${base}_include.cmake")
+    set_property(GLOBAL APPEND PROPERTY QOR_SUITE_PROGRAMS ${target})
 endfunction()
 
-# After the last program's suites: a test that fails when two programs have a suite of the same name, or
-# when tests/suite-processes.txt names a suite that no program has (a misspelt or renamed suite would
-# otherwise run in one process again without a word).
+# At the end of the folder's CMakeLists.txt, after the last program's suites: a test that fails when two
+# programs have a suite of the same name, or when tests/suite-processes.txt names a suite that no program has
+# (a misspelt or renamed suite would otherwise run in one process again without a word). cmake fails on a
+# program of this folder whose suites are not declared here: ctest would never run it.
 function(qor_check_suites)
+    get_property(declared GLOBAL PROPERTY QOR_SUITE_PROGRAMS)
+    get_property(targets DIRECTORY PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        if(type STREQUAL "EXECUTABLE" AND NOT target IN_LIST declared)
+            message(FATAL_ERROR "test program ${target} is not declared to ctest: qor_discover_suites(${target} ...)")
+        endif()
+    endforeach()
     set(check "${CMAKE_CURRENT_BINARY_DIR}/suite_check_include.cmake")
     string(CONCAT content
         "include([==[${QOR_SUITE_WRITER}]==])\n"
@@ -61,3 +71,4 @@ function(qor_check_suites)
     file(WRITE "${check}" "${content}")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${check}")
 endfunction()
+cmake_language(DEFER CALL qor_check_suites)
