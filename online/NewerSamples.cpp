@@ -275,13 +275,17 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
             // ends behind the run, going on from the newest held (a run far ahead that ended), or the run jumps
             // ahead by the step it made back (a clock that came back). Then the run was an excursion up to
             // there, and the rest of the block is taken as one that goes on from the time line.
+            // A run that lasted kStepConfirmMs before it came back was a step by then (its return is
+            // another step): its blocks may reach past that moment only because they came late.
             const double bound = look.Slack + DaysBetween(line.TakenAt, now);
+            const double lastsBy = line.CandidateFirst + kStepConfirmMs / kMsPerDay - look.Period / 2;
             const TOffRun& back = look.Off;
             size_t from = n;
-            if (back.Count > 0 && end <= back.Begin && back.First > line.Newest && back.First - line.Newest <= bound)
+            if (back.Count > 0 && end <= back.Begin && back.First > line.Newest && back.First - line.Newest <= bound &&
+                std::max(line.CandidateNewest, chosen.Count > 0 ? chosen.Newest : -HUGE_VAL) < lastsBy)
                 from = back.Begin;
             double before = line.CandidateNewest;
-            for (size_t k = 0; k < chosen.Count && from == n && look.Step < 0; ++k) {
+            for (size_t k = 0; k < chosen.Count && from == n && look.Step < 0 && before < lastsBy; ++k) {
                 const size_t at = chosen.All ? k : chosen.Taken[k];
                 const double stamp = StampAt(times, at);
                 const double gap = stamp - before;
