@@ -476,7 +476,7 @@ const TAcceptanceCase kSchedule[] = {
 
 const TRoadOf kRoads[] = {{"Rings", true}, {"MonitorFile", false}};
 
-INSTANTIATE_TEST_SUITE_P(Schedule, TimeLineAcceptance,
+INSTANTIATE_TEST_SUITE_P(Cases, TimeLineAcceptance,
                          ::testing::Combine(::testing::ValuesIn(kSchedule), ::testing::ValuesIn(kRoads)),
                          [](const auto& info) {
                              std::string name = std::string(std::get<0>(info.param).Name) + "_" +
