@@ -115,7 +115,7 @@ struct TStampPlan {
     double FramePeriodMs = 1;
     std::string ScheduleAfter;  // the file whose appearance starts the schedule's clock; none when empty
     // While the run goes on:
-    double ScheduleZeroMs = 0;  // the run's time at which the schedule's seconds count from; negative: not yet
+    double ScheduleZeroMs = 0;  // the run's time the schedule's seconds count from; negative: not yet
     size_t StepsDone = 0;
     double ShiftDays = 0;
     bool BadStarted = false;

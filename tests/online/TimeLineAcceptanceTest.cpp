@@ -17,8 +17,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <span>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "SimulatorRun.h"
@@ -274,8 +274,8 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     std::vector<double> shifts{0};
     for (const double step : c.StepsSeconds) shifts.push_back(shifts.back() + step);
     const double shift = shifts.back();
-    // Until every shown channel holds a sample of the frame written at UntilSeconds of the schedule, under the
-    // last shift; the schedule's seconds count from its start (below).
+    // Until every shown channel holds a sample of the frame written at UntilSeconds of the schedule, under
+    // the last shift; the schedule's seconds count from its start (below).
     int64_t until = 0;
     int64_t offAt = 0;
     int64_t onAt = 0;
@@ -307,7 +307,8 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                 MonitoringOn = false;
                 OnlinePollThread().Hold();
                 // What the client had not read yet when switched off is not taken: from the frame after the
-                // newest it held (a block and a poll behind the server on the monitor-file road, more under load).
+                // newest it held (a block and a poll behind the server on the monitor-file road, more under
+                // load).
                 offFrames.first = frameNow();
                 for (int area = 1; area <= c.Connections; ++area) {
                     const std::vector<double>& times = CurveTimes[CurveSlots[area][1].BufferIndex];
@@ -323,7 +324,8 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                 OnlinePollThread().Release();
                 offFrames.second = frameNow() + std::llround(2000 / periodMs);
             }
-            if (off || logLinesWith("the server's clock went") < static_cast<int>(c.Told.size())) return false;
+            if (off || logLinesWith("the server's clock went") < static_cast<int>(c.Told.size()))
+                return false;
             for (int area = 1; area <= c.Connections; ++area) {
                 const std::vector<double>& times = CurveTimes[CurveSlots[area][1].BufferIndex];
                 if (times.empty() || frameOf(times.back(), shift) < until) return false;
@@ -405,7 +407,8 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
         EXPECT_EQ(toldLines(told),
                   std::count_if(c.Told.begin(), c.Told.end(),
                                 [&](const char* other) { return std::string(other) == told; }))
-            << told << "\n" << simulator.Output << logText();
+            << told << "\n"
+            << simulator.Output << logText();
     EXPECT_EQ(logLinesWith("started anew"), 0);
     // The excursion said once with its count, when it reached past a block; a copy that fell behind hands
     // it over within one block, whose stamps that lie far ahead are said instead. (Random bytes may hold a
