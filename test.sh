@@ -135,9 +135,10 @@ case "$mode" in
 esac
 export QT_QPA_PLATFORM=offscreen
 cd "$root/$dir"
-# ctest starts the tests it knows to be long first, from the run times it keeps in the build folder. A fresh
-# one has none and would start them in the order they are declared, the long ones among the last, and end on
-# a few long waits: there it takes the checked-in times of the long tests (scripts/update-test-costs.sh).
+# ctest runs each GoogleTest suite in one process (tests/SuiteDiscovery.cmake) and starts the suites it knows
+# to be long first, from the run times it keeps in the build folder. A fresh one has none and would start them
+# in the order they are declared, the long ones among the last, and end on a few long waits: there it takes
+# the checked-in times of the long suites (scripts/update-test-costs.sh).
 if [ ! -f Testing/Temporary/CTestCostData.txt ]; then
     mkdir -p Testing/Temporary
     cp "$root/tests/test-costs.txt" Testing/Temporary/CTestCostData.txt
@@ -146,4 +147,8 @@ status=0
 # Twice as many tests as cores at once: many of them mostly wait (for LibreOffice, the simulator, a live
 # stream of a minute), and every wait in a test is bounded for a loaded machine (tests/main/WaitFor.h).
 ctest --output-on-failure --parallel "$((2 * $(nproc)))" --timeout 600 || status=$?
+if [ "$status" -ne 0 ]; then
+    echo "GoogleTest tests that failed:"
+    "$root/scripts/failed-tests.sh" "$root/$dir" || true
+fi
 exit $status

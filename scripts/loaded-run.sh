@@ -32,6 +32,7 @@ run() {
     if [ "$status" -ne 0 ]; then
         failed=1
         grep -A30 'The following tests FAILED' "$log" || true
+        "$root/scripts/failed-tests.sh" "$dir" || true
     fi
 }
 for round in 1 2 3; do run "run $round" "$@"; done

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QStringList>
@@ -36,6 +37,10 @@ class ShownMainWindowTest : public AppTest {
 protected:
     void TearDown() override {
         window_.reset();
+        // The windows that outlive the main window (the one SPC window, the profile windows) end with the
+        // program; the test's program goes on with the next test, which finds them hidden, as at the start.
+        for (QWidget* left : QApplication::topLevelWidgets())
+            if (left->isVisible()) left->hide();
         AppTest::TearDown();
     }
 

@@ -30,7 +30,7 @@ public:
     }
 };
 
-class StiffnessTraceTest : public ::testing::Test {
+class StiffnessReportTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetCurveModel();
@@ -46,7 +46,7 @@ protected:
     StiffnessBoxes boxes;
 };
 
-TEST_F(StiffnessTraceTest, PlaceholdersOfFittedAndMissingAreas) {
+TEST_F(StiffnessReportTest, PlaceholdersOfFittedAndMissingAreas) {
     qortest::putStiffnessArea(1);
     const TStiffnessReport linear = BuildStiffnessReport("Title", TStiffnessExpression::Linear, 2500);
     EXPECT_EQ(linear.FittedAreas, 1);
@@ -80,7 +80,7 @@ TEST_F(StiffnessTraceTest, PlaceholdersOfFittedAndMissingAreas) {
     EXPECT_EQ(pv.count("<k11>"), 0u);
 }
 
-TEST_F(StiffnessTraceTest, ReportWindowWritesTheDocument) {
+TEST_F(StiffnessReportTest, ReportWindowWritesTheDocument) {
     qortest::ScratchDir dir;
     ExeDir = dir.path().string();
     qortest::putStiffnessArea(1);
