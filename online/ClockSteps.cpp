@@ -21,10 +21,15 @@ constexpr const char* kClockStepLogTag = "OnlineTimeLine";
 constexpr int32_t kClockStepCode = 1;
 // Channels that find the same step later than this are slow to show it; a step is a rare event.
 constexpr auto kSameStepWithin = std::chrono::seconds(5);
+// The new time lines of one step begin within a period of each other, and within the rounding of the stamps
+// and a server's writing of its connections' frames one after the other besides.
+constexpr double kSameBeginMs = 50;
 
 struct TClockSteps {
     std::mutex mutex;
     double lastDays = 0;
+    double lastBeginsAt = 0;  // days: where the last step's new time line began
+    double lastPeriod = 0;    // days: the period of the channel that noted it
     std::chrono::steady_clock::time_point lastAt{};
     bool any = false;
     std::function<void()> handler;
@@ -55,7 +60,7 @@ std::string FormatStepSeconds(double stepDays) {
     return std::to_string(std::llround(seconds));
 }
 
-bool NoteClockStep(double stepDays, double periodDays) {
+bool NoteClockStep(double stepDays, double periodDays, double beginsAtDays) {
     TClockSteps& steps = Steps();
     std::function<void()> handler;
     {
@@ -64,11 +69,16 @@ bool NoteClockStep(double stepDays, double periodDays) {
         const double period = std::isfinite(periodDays) && periodDays > 0 ? periodDays : 0;
         const auto within = kSameStepWithin + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                                   std::chrono::duration<double, std::milli>(4 * period * kMsPerDay));
+        // Where the new time lines begin: the same frame, or the first frame of the longer period after it.
+        const double sameBegin = std::max(period, steps.lastPeriod) + kSameBeginMs / kMsPerDay;
         if (steps.any && now - steps.lastAt <= within &&
-            std::fabs(stepDays - steps.lastDays) <= kTimeLineSlackMs / kMsPerDay + period)
+            std::fabs(stepDays - steps.lastDays) <= kTimeLineSlackMs / kMsPerDay + period &&
+            !(std::fabs(beginsAtDays - steps.lastBeginsAt) > sameBegin))
             return false;
         steps.any = true;
         steps.lastDays = stepDays;
+        steps.lastBeginsAt = beginsAtDays;
+        steps.lastPeriod = period;
         steps.lastAt = now;
         handler = steps.handler;
     }

@@ -9,11 +9,12 @@
 
 namespace qor {
 
-// A time line of a channel started anew `stepDays` from the old one (negative: the clock went back); the
-// channel's sample period is periodDays. True when the step is new, false when it is the one noted a moment
-// ago for another channel: a channel of a long period finds it a few of its periods later, and sizes it to
-// within a period.
-bool NoteClockStep(double stepDays, double periodDays = 0);
+// A time line of a channel started anew `stepDays` from the old one (negative: the clock went back), its
+// first stamp beginsAtDays; the channel's sample period is periodDays. True when the step is new, false when
+// it is the one noted a moment ago for another channel: a channel of a long period finds it a few of its
+// periods later and sizes it to within a period, but its new time line begins where the other's does
+// (within the longer period). Two steps of about the same size a few seconds apart are two.
+bool NoteClockStep(double stepDays, double periodDays, double beginsAtDays);
 // A step's size as it is said (seconds, without sign): to a tenth below 10 s, else whole seconds.
 std::string FormatStepSeconds(double stepDays);
 // The newest step in seconds (negative: back), 0 when none since the switch-on.

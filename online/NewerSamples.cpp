@@ -215,11 +215,16 @@ double JumpDays(double period) {
     return period > 0 ? kJumpPeriods * period : HUGE_VAL;
 }
 
-// Where the old time line stands at `at` (days): its newest stamp and the time that passed here since it
-// was taken, when that is more than a block read late explains (monitoring was off, the poll was held),
-// else a period on.
-double LineStandsAt(const TStampTimeLine& line, TStampTimeLine::TClock::time_point at, double period) {
-    const double passed = DaysBetween(line.TakenAt, at);
+// Where the old time line stands at `at` (days): a period on from its newest stamp, unless more time passed
+// here since it was taken than a block read late explains (monitoring was off, the poll was held). The run
+// that begins the new time line (its stamps from `runFirst` to `runNewest`, its block read at `at`) had gone
+// on that long when it was read: a block's newest frame is read about as soon after its writing as the old
+// time line's newest was, its first frame that much earlier. So the old time line stands the time that
+// passed less the run's length on, when that is more than the slack.
+double LineStandsAt(const TStampTimeLine& line, TStampTimeLine::TClock::time_point at, double period,
+                    double runFirst = 0, double runNewest = 0) {
+    const double run = std::isfinite(runNewest - runFirst) ? std::max(runNewest - runFirst, 0.0) : 0.0;
+    const double passed = DaysBetween(line.TakenAt, at) - run;
     return line.Newest + (passed > kTimeLineSlackMs / kMsPerDay ? passed : period);
 }
 
@@ -265,18 +270,22 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
             end = Pass(times, n, 0, line.CandidateNewest, look.Slack + DaysBetween(line.CandidateAt, now),
                        look.Slack, jump, TStampRun{}, chosen, look.Off);
             chosen.Pending.clear();
-            look.Step = line.CandidateFirst - LineStandsAt(line, line.CandidateBegunAt, look.Period);
+            look.Step = line.CandidateStep;
             // Unless the run comes back within the block to where the time line has gone meanwhile: the block
             // ends behind the run, going on from the newest held (a run far ahead that ended), or the run jumps
             // ahead by the step it made back (a clock that came back). Then the run was an excursion up to
             // there, and the rest of the block is taken as one that goes on from the time line.
+            // A run that lasted kStepConfirmMs before it came back was a step by then (its return is
+            // another step): its blocks may reach past that moment only because they came late.
             const double bound = look.Slack + DaysBetween(line.TakenAt, now);
+            const double lastsBy = line.CandidateFirst + kStepConfirmMs / kMsPerDay - look.Period / 2;
             const TOffRun& back = look.Off;
             size_t from = n;
-            if (back.Count > 0 && end <= back.Begin && back.First > line.Newest && back.First - line.Newest <= bound)
+            if (back.Count > 0 && end <= back.Begin && back.First > line.Newest && back.First - line.Newest <= bound &&
+                std::max(line.CandidateNewest, chosen.Count > 0 ? chosen.Newest : -HUGE_VAL) < lastsBy)
                 from = back.Begin;
             double before = line.CandidateNewest;
-            for (size_t k = 0; k < chosen.Count && from == n && look.Step < 0; ++k) {
+            for (size_t k = 0; k < chosen.Count && from == n && look.Step < 0 && before < lastsBy; ++k) {
                 const size_t at = chosen.All ? k : chosen.Taken[k];
                 const double stamp = StampAt(times, at);
                 const double gap = stamp - before;
@@ -319,9 +328,11 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
         return look;
     }
     chosen.Outliers -= off.Count;
-    if (!line.held() || off.Jump) return look;
-    // From where the old time line stands.
-    look.Step = off.First - (chosen.Count > 0 ? chosen.Newest + look.Period : LineStandsAt(line, now, look.Period));
+    // From where the old time line stands: a stream's first block (nothing held before it) measures from
+    // the part of it that it takes.
+    if ((!line.held() && chosen.Count == 0) || off.Jump) return look;
+    look.Step = off.First - (chosen.Count > 0 ? chosen.Newest + look.Period
+                                              : LineStandsAt(line, now, look.Period, off.First, off.Newest));
     return look;
 }
 
@@ -380,6 +391,7 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
                            TStampTimeLine::TClock::time_point now, TNewerSamples& chosen,
                            const TBlockClockSteps* block, int32_t connection) {
     chosen.Step = 0;
+    chosen.BeforeStep = 0;
     chosen.GaveWay = 0;
     chosen.Excursion = 0;
     chosen.ExcursionSpan = 0;
@@ -476,13 +488,28 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
         line.Newest = from;
         ++line.Epoch;
         line.CandidateCount = 0;
-        // Stamps that are no time lie where the first pass found them (this pass drops no others).
+        // Stamps that are no time lie where the first pass found them (this pass drops no others). What the
+        // first pass took before the run goes on the old time line first (a step is no reason to lose it),
+        // unless that time line was provisional: then it was begun by bad stamps.
         const size_t dropped = chosen.Dropped;
+        static thread_local std::vector<uint32_t> before;
+        before.clear();
+        if (chosen.Step != 0)
+            for (size_t k = 0; k < chosen.Count; ++k)
+                before.push_back(chosen.All ? static_cast<uint32_t>(k) : chosen.Taken[k]);
         TOffRun after;
         Pass(times, n, begin, from, slack + DaysBetween(line.TakenAt, now), slack, JumpDays(period), TStampRun{},
              chosen, after);
         chosen.Dropped = dropped;
         chosen.Pending.clear();
+        if (!before.empty()) {
+            if (chosen.All)
+                for (uint32_t k = 0; k < chosen.Count; ++k) chosen.Taken.push_back(k);
+            chosen.Taken.insert(chosen.Taken.begin(), before.begin(), before.end());
+            chosen.All = false;
+            chosen.Count = chosen.Taken.size();
+            chosen.BeforeStep = before.size();
+        }
     } else if (look.Trailing || chosen.Count > 0) {
         // A candidate that the block did not go on from was no step: an outlier held back, a block read
         // again (behind the time line within the slack, quietly), or an excursion of bad stamps. A trailing
@@ -506,6 +533,7 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
             line.CandidateJump = off.Jump;
             line.CandidateAt = now;
             line.CandidateBegunAt = now;
+            line.CandidateStep = look.Step;
         }
     }
     if (chosen.Count > 0) {

@@ -39,13 +39,16 @@
 // kStepConfirmMs is, or a run that stands where that other connection stands while the time line it left
 // does not (the stream began on a stale block): one time stamp serves all channels of a connection's frame,
 // so bad stamps hit one connection, while a clock step moves every connection of a server. When it is confirmed, what was held back goes on the new time line first
-// (TNewerSamples::TakePending), then the block: nothing with a true stamp after the step is lost. When a
+// (TNewerSamples::TakePending), then the block: nothing with a true stamp after the step is lost. A step
+// confirmed within the block that holds it takes the part of the block before it on the old time line first
+// (TNewerSamples::BeforeStep): nothing before the step is lost either. When a
 // block goes on from the time line instead, or comes back to it within the block (it ends behind the run on
 // the time line, or jumps ahead by about the step the run made back), the candidate was an excursion of bad
 // stamps: its stamps (and the block's up to the return) are left out and counted (TNewerSamples::Excursion), except a candidate of one block that ended on the newest
 // stamp held (a block read again), which goes quietly.
-// The step is measured from where the old time line stands: its newest stamp and the time that passed here
-// since, when that is more than the slack (monitoring was off), else a period on.
+// The step is measured from where the old time line stands when the run begins: a period on from its newest
+// stamp, or, when more than the slack passed here since that was taken (monitoring was off), that much later
+// less how far the run had gone on when its block was read.
 // Either way the time line starts anew from the new stamps, its Epoch counts up and TNewerSamples::Step
 // tells the step, so that everything that holds the stream's rising stamps (curve buffers, online files,
 // alarms, live logicals) starts anew with it. Stamps before kEarliestPlantDay never begin a time line.
@@ -71,8 +74,13 @@ namespace qor {
 // how far behind it a run of stamps is held back as a block read again rather than a clock set back at once.
 inline constexpr double kTimeLineSlackMs = 2000;
 // How long a run off the time line of one connection must last (in its own stamps) before it is a new
-// time line, when no other connection of the server shows the same step.
-inline constexpr double kStepConfirmMs = 4000;
+// time line, when no other connection of the server shows the same step: 3.5 s, half a second longer than
+// the longest run of bad stamps a server is known to write (3 s), and no longer, since the new time line's
+// samples wait that long (held back, never taken back) before they reach the curves, the online files and
+// the alarms. It is reached with the first block whose newest stamp lies that far past the run's first, less
+// half a period: a 1-s server's step is taken with its fourth frame on the new time line, a 2-ms server's
+// with the block that holds its 3.5th second; the monitor data file's blocks (about 1.3 s) add up to one.
+inline constexpr double kStepConfirmMs = 3500;
 // Stamps before this date (1990-01-01) are never a plant's: they never begin a time line.
 inline constexpr double kEarliestPlantDay = 32874;
 // How many stamps of a run off the time line, one period apart (on average within half to twice the
@@ -96,6 +104,9 @@ struct TNewerSamples {
     size_t Count = 0;
     double Newest = 0;    // the newest stamp taken, or the newest held when none is
     double Step = 0;      // days: a new time line began in this block, this far from the old one (<0: back)
+    // Of the samples taken, the first BeforeStep go on the old time line, before the step (the part of the
+    // block that the server wrote before its clock stepped); the others on the new one.
+    size_t BeforeStep = 0;
     double GaveWay = 0;   // days: as Step, from a provisional time line, which was no step to tell
     size_t Dropped = 0;   // stamps left out as not plausible (not finite, not above 0, too far ahead)
     size_t Outliers = 0;  // stamps left out alone as off the run of their block (or of the block after)
@@ -124,6 +135,7 @@ struct TStampTimeLine {
     bool CandidateAhead = false;   // it lay ahead of the time line (behind it: a block read again, or older)
     TClock::time_point CandidateAt{};
     TClock::time_point CandidateBegunAt{};
+    double CandidateStep = 0;      // days: the step it would begin, measured when it began (NaN: none measured)
     // The candidate is one stamp at a block's end that jumped ahead within the allowance: a gap in the
     // server's frames when the next block goes on from it, else an outlier.
     bool CandidateJump = false;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "datasources/ChannelAlarmHook.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/CurveLoading.h"
 #include "datasources/FormulaHooks.h"
@@ -375,12 +376,109 @@ double stepSinceEmptied(TChannelRead& read, double firstTaken, TStampTimeLine::T
     return std::min(firstTaken - (held + std::max(passed, 0.0) / kMsPerDay), -kTimeLineSlackMs / kMsPerDay);
 }
 
-// The channel's time line started anew, `step` days from the old one: its live history starts anew
-// (the drawing's stamps rise), the alarms go on across the step, and the step is said once. A provisional
+// Where a channel's samples go: its curve buffer (values after offset and gain, the history kept to
+// `Window` samples) and its online files; items of `Width` bytes.
+struct TTimeLineTarget {
+    int32_t ConnectionNumber = 0;
+    int16_t Channel = 0;
+    int32_t BufferIndex = 0;
+    uint8_t Kind = 0;
+    size_t Width = 0;
+    size_t Window = 0;
+    float Offset = 0;
+    float Gain = 1;
+};
+
+// The one place where samples chosen for a channel go on its time line `timeLine` (TStampTimeLine::Epoch):
+// appended to the curve buffer and written to the online files.
+void putOnTimeLine(const TTimeLineTarget& target, const uint8_t* newValues, const uint8_t* newTimes, size_t n,
+                   uint32_t timeLine) {
+    if (n == 0) return;
+    const int32_t bufferIndex = target.BufferIndex;
+    const size_t window = target.Window;
+    std::vector<double>& times = CurveTimes[bufferIndex];
+    TCurveBufferInfo& info = CurveBufferInfos[bufferIndex];
+    size_t held = 0;
+    if (target.Kind == kValueKindText) {
+        std::vector<std::string>& texts = CurveStrings[bufferIndex];
+        if (texts.size() > kTrimFactor * static_cast<double>(window) + 1) {
+            keepLast(texts, window);
+            keepLast(times, window);
+            MarkTimeStampsRewritten(times);
+        }
+        for (size_t i = 0; i < n; ++i) texts.push_back(textSample(newValues + i * target.Width, target.Width));
+        held = texts.size();
+    } else {
+        std::vector<float>& values = CurveValues[bufferIndex];
+        if (values.size() > kTrimFactor * static_cast<double>(window) + 1) {
+            keepLast(values, window);
+            keepLast(times, window);
+            MarkTimeStampsRewritten(times);
+        }
+        // The history never holds more than 1.2 windows and a block: taking that memory at once spares the
+        // rounds in which every shown buffer would move to larger memory while the window fills. Huge pages
+        // spare the live view most of its address translations when it reads a long window's stamps.
+        const size_t largest = static_cast<size_t>(kTrimFactor * static_cast<double>(window) + 1) + n;
+        if (values.capacity() < largest) {
+            values.reserve(largest);
+            AdviseHugePages(values.data(), largest * sizeof(float));
+        }
+        if (RealtimeDataMode && times.capacity() < largest) {
+            times.reserve(largest);
+            AdviseHugePages(times.data(), largest * sizeof(double));
+        }
+        const size_t first = values.size();
+        values.resize(first + n);
+        std::memcpy(values.data() + first, newValues, n * 4);
+        if (target.Kind != kValueKindBit) {
+            const bool scaled = target.Offset != 0 || target.Gain != 1;
+            for (size_t i = first; i < first + n; ++i) {
+                float& v = values[i];
+                if (scaled) v = (v - target.Offset) * target.Gain;
+                if (v > info.DataMax) info.DataMax = v;
+                if (v < info.DataMin) info.DataMin = v;
+            }
+        }
+        held = values.size();
+    }
+    if (RealtimeDataMode) {
+        const size_t first = times.size();
+        times.resize(first + n);
+        std::memcpy(times.data() + first, newTimes, n * 8);
+    }
+    info.SampleCount = static_cast<int32_t>(std::min<size_t>(held, INT32_MAX));
+    if (target.Kind != kValueKindText)
+        WriteOnlineChannelFiles(target.ConnectionNumber, target.Channel, target.Kind, newValues, newTimes,
+                                static_cast<int32_t>(n), timeLine);
+}
+
+// The samples of the channel's curve that its alarms were not tested on yet (those the drawing has not
+// drawn) are tested before the curve starts anew: the drawing never sees them once it did. Detection
+// passes over those it tested before.
+void testAlarmsBeforeWipe(int32_t connectionNumber, int16_t channel, int32_t bufferIndex) {
+    ChannelAlarmHook& alarms = ChannelAlarmHookInUse();
+    if (!alarms.alarmsEnabled() || static_cast<size_t>(bufferIndex) >= CurveValues.size()) return;
+    for (int area = 1; area <= std::clamp(AreaCount, 0, kAreaCount); ++area)
+        for (int slot = 1; slot <= std::clamp(AreaCurveCounts[area], 0, kSlotsPerArea); ++slot) {
+            const TCurveSlot& curve = CurveSlots[area][slot];
+            if (curve.ConnectionNumber != connectionNumber || curve.ChannelNumber != channel) continue;
+            const std::vector<double>& times = CurveTimes[bufferIndex];
+            const std::vector<float>& values = CurveValues[bufferIndex];
+            TCurveAlarmSamples samples(area, slot, true);
+            for (size_t i = 0; i < std::min(times.size(), values.size()); ++i) samples.add(times[i], values[i]);
+            samples.check();
+            return;
+        }
+}
+
+// The channel's time line started anew, `step` days from the old one, its first stamp `beginsAt`: its live
+// history starts anew (the drawing's stamps rise; the alarms tested first on what it did not draw yet), the
+// alarms go on across the step, and the step is said once. A provisional
 // time line that gave way (`tell` false) was no step of the server's clock: its samples go, nothing is said.
 void startTimeLineAnew(TChannelRead& read, int16_t index, int16_t channel, int32_t bufferIndex, bool text,
-                       double step, double periodMs, bool tell) {
+                       double step, double beginsAt, double periodMs, bool tell) {
     read.SteppedCycle = readCycles;
+    if (tell && !text && read.Stream) testAlarmsBeforeWipe(read.Stream->first, channel, bufferIndex);
     std::vector<double>& times = CurveTimes[bufferIndex];
     times.clear();
     MarkTimeStampsRewritten(times);
@@ -393,7 +491,7 @@ void startTimeLineAnew(TChannelRead& read, int16_t index, int16_t channel, int32
     }
     CurveBufferInfos[bufferIndex].SampleCount = 0;
     ShiftAlarmTimeLine(index, channel, step);
-    if (tell && NoteClockStep(step, periodMs / kMsPerDay) && cycleClockStep == 0) cycleClockStep = step;
+    if (tell && NoteClockStep(step, periodMs / kMsPerDay, beginsAt) && cycleClockStep == 0) cycleClockStep = step;
 }
 
 }  // namespace
@@ -448,8 +546,7 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
 
     const size_t window =
         static_cast<size_t>(OnlineWindowSamples(configuration->Connections[index].PeriodMs));
-    std::vector<double>& times = CurveTimes[bufferIndex];
-    TCurveBufferInfo& info = CurveBufferInfos[bufferIndex];
+    const std::vector<double>& times = CurveTimes[bufferIndex];
     const uint8_t* block = OnlineDataBuffer[0].data();
     // Only plausible samples newer than the newest of the channel's time line are taken
     // (online/NewerSamples.h).
@@ -486,9 +583,6 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
                           &blockClockSteps, index);
     blockClockSteps.NoteHeld(index, read.Line);
     noteLeftOutStamps(connectionNumber, channel, chosen);
-    if (chosen.Step != 0 || chosen.GaveWay != 0)
-        startTimeLineAnew(read, index, channel, bufferIndex, text, chosen.Step + chosen.GaveWay,
-                          configuration->Connections[index].PeriodMs, chosen.Step != 0);
     // What was held back goes on the time line before the block's samples, when the time line says so.
     const size_t heldCount = chosen.TakePending && read.HeldValues.size() == read.HeldTimes.size() * width
                                  ? read.HeldTimes.size()
@@ -517,8 +611,7 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
         read.HeldValues.clear();
     }
     holdBackSamples(read, itemTimes, itemValues, width, chosen.Pending);
-    if (n == 0) return;
-    if (read.Emptied > -HUGE_VAL) {
+    if (n > 0 && read.Emptied > -HUGE_VAL) {
         // Quietly: the curve held nothing of the old time line to step from.
         const double step = stepSinceEmptied(read, getLE<double>(newTimes, 0), now);
         if (step != 0) {
@@ -526,58 +619,16 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
             ShiftAlarmTimeLine(index, channel, step);
         }
     }
-    size_t held = 0;
-    if (text) {
-        std::vector<std::string>& texts = CurveStrings[bufferIndex];
-        if (texts.size() > kTrimFactor * static_cast<double>(window) + 1) {
-            keepLast(texts, window);
-            keepLast(times, window);
-            MarkTimeStampsRewritten(times);
-        }
-        for (size_t i = 0; i < n; ++i) texts.push_back(textSample(newValues + i * width, width));
-        held = texts.size();
-    } else {
-        std::vector<float>& values = CurveValues[bufferIndex];
-        if (values.size() > kTrimFactor * static_cast<double>(window) + 1) {
-            keepLast(values, window);
-            keepLast(times, window);
-            MarkTimeStampsRewritten(times);
-        }
-        // The history never holds more than 1.2 windows and a block: taking that memory at once spares the
-        // rounds in which every shown buffer would move to larger memory while the window fills. Huge pages
-        // spare the live view most of its address translations when it reads a long window's stamps.
-        const size_t largest = static_cast<size_t>(kTrimFactor * static_cast<double>(window) + 1) + n;
-        if (values.capacity() < largest) {
-            values.reserve(largest);
-            AdviseHugePages(values.data(), largest * sizeof(float));
-        }
-        if (RealtimeDataMode && times.capacity() < largest) {
-            times.reserve(largest);
-            AdviseHugePages(times.data(), largest * sizeof(double));
-        }
-        const size_t first = values.size();
-        values.resize(first + n);
-        std::memcpy(values.data() + first, newValues, n * 4);
-        if (kind != kValueKindBit) {
-            const bool scaled = offset != 0 || gain != 1;
-            for (size_t i = first; i < first + n; ++i) {
-                float& v = values[i];
-                if (scaled) v = (v - offset) * gain;
-                if (v > info.DataMax) info.DataMax = v;
-                if (v < info.DataMin) info.DataMin = v;
-            }
-        }
-        held = values.size();
-    }
-    if (RealtimeDataMode) {
-        const size_t first = times.size();
-        times.resize(first + n);
-        std::memcpy(times.data() + first, newTimes, n * 8);
-    }
-    info.SampleCount = static_cast<int32_t>(std::min<size_t>(held, INT32_MAX));
-    if (!text)
-        WriteOnlineChannelFiles(connectionNumber, channel, kind, newValues, newTimes,
-                                static_cast<int32_t>(n), read.Line.Epoch);
+    const TTimeLineTarget target{connectionNumber, channel, bufferIndex, kind, width, window, offset, gain};
+    // The part of the block before a step goes on the old time line (its alarms tested), then the new one
+    // starts.
+    const size_t before = chosen.Step != 0 && heldCount == 0 ? std::min(chosen.BeforeStep, n) : 0;
+    putOnTimeLine(target, newValues, newTimes, before, read.Line.Epoch - 1);
+    if (chosen.Step != 0 || chosen.GaveWay != 0)
+        startTimeLineAnew(read, index, channel, bufferIndex, text, chosen.Step + chosen.GaveWay,
+                          n > before ? getLE<double>(newTimes, before * 8) : std::nan(""),
+                          configuration->Connections[index].PeriodMs, chosen.Step != 0);
+    putOnTimeLine(target, newValues + before * width, newTimes + before * 8, n - before, read.Line.Epoch);
 }
 
 bool ReadOnlineData() {

@@ -250,26 +250,48 @@ constexpr size_t kOutlierFramesPassed = 4;
 
 // The first span position from which frames may be handed out: the announced block's first frame, or the
 // first of the unbroken run of frames before it that leads up to it (each with data above `lower`, and older
-// than the frame after it; a few frames that are not, with the run going on before them, are passed over as
-// outliers). Nothing before the block when its first frame is not one to hand out.
+// than the frame after it, by at most `reach`; a few frames that are not, with the run going on before them,
+// are passed over as outliers). Nothing before the block when its first frame is not one to hand out.
 size_t LeadingUpToTheBlock(const std::vector<uint8_t>& stamps, size_t n, size_t blockFrames, double lower,
-                           double upper) {
+                           double upper, double reach = HUGE_VAL) {
     size_t first = n - std::min(n, blockFrames);
     if (first == 0 || first == n) return first;
     double after = getLE<double>(stamps.data(), first * 8);
     if (!(after > lower && after <= upper)) return first;
+    const auto leadsUp = [&](double stamp) { return stamp > lower && stamp < after && after - stamp <= reach; };
     while (first > 0) {
         size_t before = first;
         double stamp = after;
         for (size_t passed = 0; passed <= kOutlierFramesPassed && before > 0; ++passed) {
             stamp = getLE<double>(stamps.data(), --before * 8);
-            if (stamp > lower && stamp < after) break;
+            if (leadsUp(stamp)) break;
         }
-        if (!(stamp > lower && stamp < after)) break;
+        if (!leadsUp(stamp)) break;
         after = stamp;
         first = before;
     }
     return first;
+}
+
+// One past the last span position of the run that follows on from the newest frame handed out (`held`):
+// from the span's first frame on, each with data and newer than the frame before it by at most `reach`; a
+// few frames that are not, with the run going on after them, are passed over as outliers. 0 when the span's
+// first frames do not follow on.
+size_t FollowingOnFromHeld(const std::vector<uint8_t>& stamps, size_t n, double held, double reach) {
+    size_t end = 0;
+    double before = held;
+    while (end < n) {
+        size_t next = end;
+        bool found = false;
+        for (size_t passed = 0; passed <= kOutlierFramesPassed && next < n && !found; ++passed) {
+            const double stamp = getLE<double>(stamps.data(), next++ * 8);
+            found = FrameHasData(stamp) && stamp > before && stamp - before <= reach;
+            if (found) before = stamp;
+        }
+        if (!found) break;
+        end = next;
+    }
+    return end;
 }
 
 // Whether the frames the span offers to start anew from look like a server's: at least two, rising by about
@@ -326,9 +348,16 @@ void ChooseFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
         // up to it (announcements this copy did not see). Every such frame with data goes to the channel's
         // time line, which alone decides what follows on (online/NewerSamples.h): a step of the server's
         // clock of any size is seen there.
-        const size_t first = span.Count == span.BlockFrames
-                                 ? 0
-                                 : LeadingUpToTheBlock(stamps, n, static_cast<size_t>(span.BlockFrames), 0.0, HUGE_VAL);
+        // A run of frames that follows on from those handed out and reaches up to a run that leads up to the
+        // block without a gap (each frame within the ring's span of the one after it) is what the server
+        // wrote before a step of its clock in an earlier block of the span: handed out as well, so that the
+        // part before the step goes to the old time line. (A server ended while it wrote leaves frames that
+        // follow on, but an older lap lies between them and its new run.)
+        const size_t blockFrames = static_cast<size_t>(span.BlockFrames);
+        size_t first = span.Count == span.BlockFrames ? 0 : LeadingUpToTheBlock(stamps, n, blockFrames, 0.0, HUGE_VAL);
+        if (first > 0 && FollowingOnFromHeld(stamps, n, held, reach) >=
+                             LeadingUpToTheBlock(stamps, n, blockFrames, 0.0, HUGE_VAL, reach))
+            first = 0;
         ring.All = first == 0;
         ring.Taken.clear();
         size_t count = 0;

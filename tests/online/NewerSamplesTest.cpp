@@ -64,7 +64,7 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
     const auto secondsStep = [](double stepMs) {
         std::vector<TBlock> blocks;
         for (const auto& ms : Seconds(0, 3)) blocks.push_back({ms, 1000, 1, 0, 0});
-        const auto after = Seconds(3000 + stepMs, 5);
+        const auto after = Seconds(3000 + stepMs, 4);
         for (size_t b = 0; b < after.size(); ++b)
             blocks.push_back({after[b], 1000, b + 1 < after.size() ? 0u : 1u, 0, b + 1 < after.size() ? 0 : stepMs / 1000});
         return blocks;
@@ -78,10 +78,13 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
         {"a clock set back 30 s, one connection", secondsStep(-30000), 1000},
         {"a clock set forward 30 s, one connection", secondsStep(30000), 1000},
         {"a clock set back 1.9 s, one connection", secondsStep(-1900), 1000},
+        {"a step back of 1.5 s that lasted before a late block brings its return is a step, its return a gap",
+         {{Frames(1000, 1000), 0, 1000, 0, 0},
+          {Frames(500, 1000), 1000, 0, 0, 0},
+          {Mixed(Frames(1500, 3500), Frames(6500, 1000)), 5000, 4500, 0, -1.5}}},
         {"a step back of 30 s while monitoring was off for 8 s is told as 30 s",
          {{{0}, 0, 1, 0, 0}, {{1000}, 1000, 1, 0, 0}, {{2000}, 1000, 1, 0, 0}, {{10000 - 30000}, 8000, 0, 0, 0},
-          {{11000 - 30000}, 1000, 0, 0, 0}, {{12000 - 30000}, 1000, 0, 0, 0}, {{13000 - 30000}, 1000, 0, 0, 0},
-          {{14000 - 30000}, 1000, 1, 0, -30}},
+          {{11000 - 30000}, 1000, 0, 0, 0}, {{12000 - 30000}, 1000, 0, 0, 0}, {{13000 - 30000}, 1000, 1, 0, -30}},
          1000},
         {"a block read again is left out quietly", {{Frames(0, 100), 0, 100, 0, 0}, {Frames(0, 100), 100, 0, 0, 0},
                                                     {Frames(100, 100), 100, 100, 0, 0}}},
@@ -107,8 +110,7 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
         {"a first block that the next goes on from is kept (a stamp two periods on held back a block), and a later "
          "step of it told",
          {{{0}, 0, 1, 0, 0}, {{2580000}, 1000, 0, 0, 0}, {{2000}, 1000, 0, 1, 0}, {{3000 - 30000}, 1000, 0, 0, 0},
-          {{4000 - 30000}, 1000, 0, 0, 0}, {{5000 - 30000}, 1000, 0, 0, 0}, {{6000 - 30000}, 1000, 0, 0, 0},
-          {{7000 - 30000}, 1000, 1, 0, -30}},
+          {{4000 - 30000}, 1000, 0, 0, 0}, {{5000 - 30000}, 1000, 0, 0, 0}, {{6000 - 30000}, 1000, 1, 0, -30}},
          1000},
         {"a run 43 min ahead that comes back within the block after it is an excursion, the block's samples after it kept",
          {{Frames(0, 100), 0, 100, 0, 0}, {Mixed(Frames(100, 50), Frames(150 + 2580000, 50)), 100, 50, 0, 0},
@@ -247,9 +249,10 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
         {"a clock set forward 30 s on two connections",
          {{0, 1, {start, Frames(30100, 100)}, {100, 100}, {0, 30}},
           {1, 1, {start, Frames(30100, 100)}, {100, 100}, {0, 30}}}},
-        {"a clock set back an hour in the middle of the block: the new part is taken",
-         {{0, 1, {start, Mixed(Frames(100, 50), Frames(150 - 3600000, 50))}, {100, 50}, {0, -3600}},
-          {1, 1, {start, Mixed(Frames(100, 50), Frames(150 - 3600000, 50))}, {100, 50}, {0, -3600}}}},
+        {"a clock set back an hour in the middle of the block: the part before goes on the old time line, the new "
+         "part on the new one",
+         {{0, 1, {start, Mixed(Frames(100, 50), Frames(150 - 3600000, 50))}, {100, 100}, {0, -3600}},
+          {1, 1, {start, Mixed(Frames(100, 50), Frames(150 - 3600000, 50))}, {100, 100}, {0, -3600}}}},
         {"a slow connection takes the step that two others share",
          {{0, 1, {start, back}, {100, 100}, {0, -30}},
           {1, 1, {start, back}, {100, 100}, {0, -30}},
@@ -308,12 +311,14 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
                 EXPECT_EQ(chosen.Count, stream.Taken[b]) << c.Name << ", stream " << s << ", block " << b;
                 EXPECT_NEAR(chosen.Step * 86400, stream.StepSeconds[b], 0.2)
                     << c.Name << ", stream " << s << ", block " << b;
-                // What is taken with a step lies on the new time line.
+                // What is taken with a step lies on the new time line, but for the part of the block before it.
                 std::vector<uint8_t> scratch;
                 const uint8_t* taken = GatherChosenSamples(bytes[s].data(), 8, chosen, scratch);
                 for (size_t i = 0; i < chosen.Count; ++i) {
                     const double ms = (getLE<double>(taken, i * 8) - kBase) * kMsPerDay;
-                    if (stream.StepSeconds[b] < 0) {
+                    if (i < chosen.BeforeStep) {
+                        EXPECT_GE(ms, 0) << c.Name << ", stream " << s << ", block " << b;
+                    } else if (stream.StepSeconds[b] < 0) {
                         EXPECT_LT(ms, 0) << c.Name << ", stream " << s << ", block " << b;
                     } else {
                         EXPECT_LT(ms, 2580000) << c.Name << ", stream " << s << ", block " << b;

@@ -343,6 +343,29 @@ TEST_F(RingCopy, AnOutlierBeforeTheAnnouncedBlockLeavesNoFrameOut) {
     EXPECT_EQ(logLinesWith("that do not lead up to the announced block were left out"), 0);
 }
 
+// The server's clock stepped in a block that this copy saw no announcement of: the frames written before the
+// step, in the earlier blocks of the round, go to the time lines as well as those after it, whatever the size
+// of the step (back by one period, back by more than the ring's span, forward).
+TEST_F(RingCopy, AStepInAnUnseenEarlierBlockLeavesNoFrameBeforeItOut) {
+    for (const double stepMs : {-1.0, -300.0, -30000.0, 30000.0}) {
+        SCOPED_TRACE(stepMs);
+        ResetRingCopyState();
+        ASSERT_TRUE(OpenConnectionFileMap(1));
+        for (int32_t j = 0; j < kRingFrames; ++j) Stamp(j, At(1000.0 + j));
+        LastRingFrame = 49;
+        ASSERT_TRUE(Announce(50, 100));  // frames 50..149, the newest stamped 1149
+        for (int32_t j = 150; j < kRingFrames; ++j) Stamp(j, At(1000.0 + j + (j >= 170 ? stepMs : 0.0)));
+        LastRingFrame = 149;
+        ASSERT_TRUE(Announce(180, 20));  // 150..179 were announced meanwhile, unseen; the step at 170
+        const std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
+        ASSERT_EQ(items.size(), 3u);
+        ASSERT_EQ(items[0].n, 50);
+        EXPECT_EQ(getLE<double>(items[0].stamps, 0), At(1150.0));
+        EXPECT_EQ(getLE<double>(items[0].stamps, 20 * 8), At(1170.0 + stepMs));
+        EXPECT_EQ(logLinesWith("were left out"), 0);
+    }
+}
+
 // Bytes written over a ring: of the frames before the announced block only those that lead up to it are
 // handed to the time lines, and none whose stamp is no plant's time.
 TEST_F(RingCopy, BytesWrittenOverTheRingAreNeverTaken) {

@@ -1,26 +1,32 @@
-// The live time lines against the recording-server simulator's own record, per channel, in the curves and
-// the online files: a 1-s server set back 30 s on the ring road; at 2 ms 300 ms back, a second forward (a
-// gap, no step) and 3 s back, and one period back with two connections; 1.9 s back and 30 s forward, and
-// 300 ms back inside a monitor block and 3 s of stamps 43 min ahead on one connection, on the monitor-file
-// road with two connections; an excursion of 0.6 s 43 min ahead and outliers 1.5 s ahead on one of two
-// connections; random bytes over 300 frames of one of two connections' rings; a clock flapping by
-// 1 s every 5 s on the monitor-file road with one connection (each step back told, each step forward a gap).
+// The live time lines against the recording-server simulator's own record, per channel, in the curves, the
+// online files and the alarms, for every row of a schedule on both roads (the shared-memory rings and the
+// monitor data file): steps back of one period, 300 ms, 1.9 s, 2.5 s, 30 s and an hour, forward 30 s; a clock
+// flapping by 1 s and by 30 s every 5 s; one connection and two; periods of 2 ms, 100 ms and 1 s; runs of
+// stamps 43 min ahead on one of two connections for 0.6 s and 3 s; one frame per block 1.5 s ahead; random
+// bytes over the rings; a step while monitoring is off.
 // Every sample held is the simulator's, none twice, none missing from the last time line's first frame on
-// but those it damaged (which the log names with their count); every step told once with its size, no
-// excursion told as a step.
+// but those it damaged (which the log names with their count); alarm detection is handed every sample of
+// every time line, the part of a block before a step included; every step told once with its true size, no
+// excursion told as a step. The sanitizer passes (which set QOR_ONLINE_ROUNDS_SECONDS) run the rows marked
+// for them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <span>
+#include <tuple>
 #include <string>
 #include <vector>
 
 #include "SimulatorRun.h"
+#include "datasources/ChannelAlarmHook.h"
 #include "datasources/OnlineState.h"
 #include "model/ClientSettings.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
+#include "online/AlarmDetection.h"
 #include "online/ClockSteps.h"
 #include "online/MonitorFiles.h"
 #include "online/OnlineCfg.h"
@@ -37,7 +43,6 @@ namespace {
 
 struct TAcceptanceCase {
     const char* Name;
-    bool Rings;
     std::vector<const char*> Arguments;  // connections and schedule
     int Connections;                     // shown: channel 1 of connection 1, and of 2
     double UntilSeconds;                 // of the run: how far the curves must reach
@@ -48,17 +53,62 @@ struct TAcceptanceCase {
     int BadRun = 0;
     double OutliersFrom = -1;
     double OutliersFor = 0;
+    // Monitoring is off from OffFrom for OffFor seconds of the run (none when OffFor is 0).
+    double OffFrom = 0;
+    double OffFor = 0;
+    bool ShortPass = false;  // run by the sanitizer passes too
 };
 
-void PrintTo(const TAcceptanceCase& c, std::ostream* out) {
-    *out << c.Name;
+struct TRoadOf {
+    const char* Name;
+    bool Rings;
+};
+
+using TAcceptanceParam = std::tuple<TAcceptanceCase, TRoadOf>;
+
+void PrintTo(const TAcceptanceCase& row, std::ostream* out) {
+    *out << row.Name;
 }
 
-class TimeLineAcceptance : public qortest::OnlineTest, public ::testing::WithParamInterface<TAcceptanceCase> {
+void PrintTo(const TRoadOf& road, std::ostream* out) {
+    *out << road.Name;
+}
+
+// The samples alarm detection tests as new, per area (the channel shown there): those later than the newest
+// it tested for the channel, as it decides. Called by the drawing (here the test's, below) and by the read
+// cycle before a curve starts anew; both hold the curve data lock.
+class TTestedByAlarms : public ChannelAlarmHook {
+public:
+    bool alarmsEnabled() const override { return true; }
+    void checkChannelAlarms(int32_t area, int32_t slot, std::span<const TAlarmSample> samples) override {
+        const TCurveSlot& curve = CurveSlots[area][slot];
+        double newest = newestTested(curve.ConnectionIndex, curve.ChannelNumber);
+        for (const TAlarmSample& sample : samples)
+            if (sample.Time > newest) {
+                Tested[area].push_back(sample);
+                newest = sample.Time;
+            }
+        CheckChannelAlarms(area, slot, kAlarmFolder, nullptr, samples);
+    }
+    static double newestTested(int index, int channel) {
+        if (LastValues.size() <= static_cast<size_t>(index) ||
+            LastValues[index].size() <= static_cast<size_t>(channel))
+            return 0;
+        return LastValues[index][channel].SampleTime;
+    }
+    std::vector<TAlarmSample> Tested[3];
+};
+
+class TimeLineAcceptance : public qortest::OnlineTest, public ::testing::WithParamInterface<TAcceptanceParam> {
 protected:
+    static const TAcceptanceCase& row() { return std::get<0>(GetParam()); }
+    static bool rings() { return std::get<1>(GetParam()).Rings; }
+
     void SetUp() override {
         OnlineTest::SetUp();
-        const TAcceptanceCase& c = GetParam();
+        const TAcceptanceCase& c = row();
+        if (std::getenv("QOR_ONLINE_ROUNDS_SECONDS") != nullptr && !c.ShortPass)
+            GTEST_SKIP() << "a row of the plain pass";
         folder = scratch.file("server");
         QStringList arguments;
         for (const char* argument : c.Arguments) arguments << argument;
@@ -76,6 +126,10 @@ protected:
         ForgetClockSteps();
         ResetRingCopyState();
         SetOnlineCycleCalls({ReadOnlineData, {}});
+        LastValues.clear();
+        ResetAlarmSlotCache();
+        SetChannelAlarmHook(&alarms);
+        AlarmsEnabled = true;
         MonitoringOn = true;
         RealtimeDataMode = true;
         ViewPaused = false;
@@ -86,6 +140,8 @@ protected:
         StopOnlinePoll = false;
         SwitchOnlineChannelFiles(false);
         SetOnlineCycleCalls({});
+        AlarmsEnabled = false;
+        SetChannelAlarmHook(nullptr);
         ResetCurveModel();
         simulator.Stop();
         OnlineTest::TearDown();
@@ -100,6 +156,22 @@ protected:
         slot.Gain = 1;
         slot.SamplePeriodMs = 1;
         slot.BufferIndex = static_cast<int16_t>(AllocateCurveBuffer(slot.ValueKind));
+    }
+
+    // The drawing, as far as the alarms see it: each curve's samples from the one before the newest tested
+    // on (under the curve data lock).
+    void draw() {
+        for (int area = 1; area <= row().Connections; ++area) {
+            const TCurveSlot& slot = CurveSlots[area][1];
+            const std::vector<double>& times = CurveTimes[slot.BufferIndex];
+            const std::vector<float>& values = CurveValues[slot.BufferIndex];
+            const double newest = TTestedByAlarms::newestTested(slot.ConnectionIndex, slot.ChannelNumber);
+            size_t from = static_cast<size_t>(std::upper_bound(times.begin(), times.end(), newest) - times.begin());
+            if (from > 0) --from;
+            TCurveAlarmSamples drawn(area, 1, true);
+            for (size_t i = from; i < std::min(times.size(), values.size()); ++i) drawn.add(times[i], values[i]);
+            drawn.check();
+        }
     }
 
     // The frame the simulator stamped `stamp` under the clock shifted by `shiftSeconds`; -1 when none. Only
@@ -120,13 +192,14 @@ protected:
                                   size_t n, const std::vector<double>& shifts) const {
         std::vector<int64_t> frames;
         for (size_t i = 0; i < n; ++i) {
+            const double stamp = stamps[i];
+            const float value = values[i];
             int64_t frame = -1;
             for (size_t k = shifts.size(); k-- > 0 && frame < 0;) {
-                frame = frameOf(stamps[i], shifts[k]);
-                if (frame >= 0 && values[i] != qorsim::SampleValue(1, static_cast<uint64_t>(frame)))
-                    frame = -1;
+                frame = frameOf(stamp, shifts[k]);
+                if (frame >= 0 && value != qorsim::SampleValue(1, static_cast<uint64_t>(frame))) frame = -1;
             }
-            EXPECT_GE(frame, 0) << what << " sample " << i << " (value " << values[i]
+            EXPECT_GE(frame, 0) << what << " sample " << i << " (value " << value
                                 << ") is no frame the simulator wrote under any shift of its clock";
             if (frame < 0) return frames;
             if (!frames.empty()) {
@@ -138,9 +211,9 @@ protected:
     }
 
     // Whether the simulator damaged the stamp of connection 2's frame (--bad-stamps, --outliers,
-    // --random-bytes).
+    // --random-bytes), or wrote it while monitoring was off.
     bool damaged(int64_t frame) const {
-        const TAcceptanceCase& c = GetParam();
+        const TAcceptanceCase& c = row();
         const size_t at = simulator.Output.find("bad stamps of connection 2 from frame ");
         if (at != std::string::npos) {
             const int64_t first = std::atoll(simulator.Output.c_str() + at + 38);
@@ -156,6 +229,7 @@ protected:
             if (frame >= first && frame < first + count) return true;
         }
         const double ms = static_cast<double>(frame) * periodMs;
+        if (offFrames.first <= frame && frame < offFrames.second) return true;
         return c.OutliersFrom >= 0 && frame % 100 == 50 && ms >= c.OutliersFrom * 1000 &&
                ms < (c.OutliersFrom + c.OutliersFor) * 1000;
     }
@@ -169,16 +243,21 @@ protected:
         return count;
     }
 
+    // The frame being written now.
+    int64_t frameNow() const { return std::llround((NowDateTime() - frameZero) * kMsPerDay / periodMs); }
+
     qortest::SimulatorRun simulator;
     std::string folder;
     double periodMs = 0;
     double frameZero = 0;
+    TTestedByAlarms alarms;
+    std::pair<int64_t, int64_t> offFrames{-1, -1};  // written while monitoring was off, with a margin
 };
 
 TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOnce) {
-    const TAcceptanceCase& c = GetParam();
+    const TAcceptanceCase& c = row();
     TRamOnlineCopy copy;
-    if (c.Rings) {
+    if (rings()) {
         LastRingIndex = -1;
         ASSERT_TRUE(OpenServerFileMap());
         copy.Start();
@@ -192,11 +271,28 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     const double shift = shifts.back();
     // Until every shown channel holds a sample of the frame written at UntilSeconds, under the last shift.
     const int64_t until = std::llround(c.UntilSeconds * 1000 / periodMs);
+    const int64_t offAt = std::llround(c.OffFrom * 1000 / periodMs);
+    const int64_t onAt = std::llround((c.OffFrom + c.OffFor) * 1000 / periodMs);
+    bool off = false;
     const bool reached = qortest::WaitFor(
         [&] {
             simulator.WaitForOutput("\n", 0);
-            if (logLinesWith("the server's clock went") < static_cast<int>(c.Told.size())) return false;
             const TCurveDataLock lock = LockCurveData();
+            draw();
+            if (c.OffFor > 0 && !off && offFrames.first < 0 && frameNow() >= offAt) {
+                // Switched off as the monitoring button does, and on again a while later.
+                off = true;
+                MonitoringOn = false;
+                OnlinePollThread().Hold();
+                offFrames.first = frameNow() - std::llround(1000 / periodMs);
+            } else if (off && frameNow() >= onAt) {
+                off = false;
+                ForgetClockSteps();
+                MonitoringOn = true;
+                OnlinePollThread().Release();
+                offFrames.second = frameNow() + std::llround(2000 / periodMs);
+            }
+            if (off || logLinesWith("the server's clock went") < static_cast<int>(c.Told.size())) return false;
             for (int area = 1; area <= c.Connections; ++area) {
                 const std::vector<double>& times = CurveTimes[CurveSlots[area][1].BufferIndex];
                 if (times.empty() || frameOf(times.back(), shift) < until) return false;
@@ -206,8 +302,12 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
         static_cast<int>(c.UntilSeconds * 1000) + qortest::kWaitFloorMs);
     MonitoringOn = false;
     OnlinePollThread().Hold();
-    if (c.Rings) copy.Stop();
+    if (rings()) copy.Stop();
     SwitchOnlineChannelFiles(false);
+    {
+        const TCurveDataLock lock = LockCurveData();
+        draw();
+    }
     ASSERT_TRUE(reached) << simulator.Output << logText();
 
     // The frame from which the last time line's samples are all held: the last step's, or the first.
@@ -237,12 +337,23 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
         const std::vector<int64_t> written = framesOf(file, fileStamps.data(), fileValues.data(), n, shifts);
         ASSERT_FALSE(written.empty()) << file;
         // Nothing of the last time line is missing from its first frame on, but what the log names.
-        if (lastStepFrame >= 0) {
+        if (lastStepFrame >= 0 && c.OffFor == 0) {
             EXPECT_EQ(curve.front(), lastStepFrame) << name << ": the new time line's first samples";
             EXPECT_EQ(written.front(), lastStepFrame) << file;
         }
         EXPECT_EQ(lost(curve), 0) << name;
         EXPECT_EQ(lost(written), 0) << file;
+        // Alarm detection was handed every sample of every time line, the part of a block before a step too.
+        std::vector<double> testedStamps;
+        std::vector<float> testedValues;
+        for (const TAlarmSample& sample : alarms.Tested[area]) {
+            testedStamps.push_back(sample.Time);
+            testedValues.push_back(sample.Value);
+        }
+        const std::vector<int64_t> testedFrames =
+            framesOf(name + " alarms", testedStamps.data(), testedValues.data(), testedStamps.size(), shifts);
+        ASSERT_FALSE(testedFrames.empty()) << name;
+        EXPECT_EQ(lost(testedFrames), 0) << name << " alarms";
     }
     // Each step told once, with its size; no other step, and nothing of a server started anew.
     EXPECT_EQ(logLinesWith("the server's clock went"), static_cast<int>(c.Told.size())) << simulator.Output;
@@ -250,7 +361,7 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
         EXPECT_EQ(logLinesWith(told),
                   std::count_if(c.Told.begin(), c.Told.end(),
                                 [&](const char* other) { return std::string(other) == told; }))
-            << told;
+            << told << "\n" << simulator.Output << logText();
     EXPECT_EQ(logLinesWith("started anew"), 0);
     // The excursion said once with its count, when it reached past a block; a copy that fell behind hands
     // it over within one block, whose stamps that lie far ahead are said instead. (Random bytes may hold a
@@ -270,85 +381,106 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     } else {
         EXPECT_LE(outlierLines, c.BadRun > 0 ? 1 : 0) << logText();
     }
-    if (!c.Rings) {
+    if (!rings()) {
         DeleteMonitorRequestFile();
         MonitorDataFile.Close();
         MonitorId.clear();
     }
 }
 
+const TAcceptanceCase kSchedule[] = {
+    {.Name = "TwoConnections2msBackOnePeriod1.9sForward30s",
+     .Arguments = {"--connection", "1:2:2", "--connection", "2:1:2", "--clock-step", "1:-0.002", "--clock-step",
+                   "4:-1.9", "--clock-step", "7:30"},
+     .Connections = 2,
+     .UntilSeconds = 8,
+     .StepsSeconds = {-0.002, -1.9, 30},
+     .Told = {"went back by 0.002 s", "went back by 1.9 s", "went forward by 30 s"},
+     .ShortPass = true},
+    {.Name = "TwoConnections2msBack300ms2.5s",
+     .Arguments = {"--connection", "1:2:2", "--connection", "2:1:2", "--clock-step", "1:-0.3", "--clock-step",
+                   "4:-2.5"},
+     .Connections = 2,
+     .UntilSeconds = 5,
+     .StepsSeconds = {-0.3, -2.5},
+     .Told = {"went back by 0.3 s", "went back by 2.5 s"}},
+    {.Name = "OneConnection2msBack300msForward1sBack3s",
+     .Arguments = {"--connection", "1:2:2", "--clock-step", "1:-0.3", "--clock-step", "7:1", "--clock-step",
+                   "8:-3"},
+     .Connections = 1,
+     .UntilSeconds = 12.5,
+     .StepsSeconds = {-0.3, 1, -3},
+     .Told = {"went back by 0.3 s", "went back by 3.0 s"}},
+    {.Name = "OneConnection1sBack30s",
+     .Arguments = {"--connection", "1:2:1000", "--block-frames", "1", "--clock-step", "3:-30"},
+     .Connections = 1,
+     .UntilSeconds = 9,
+     .StepsSeconds = {-30},
+     .Told = {"went back by 30 s"},
+     .ShortPass = true},
+    {.Name = "TwoConnections100msBack1hForward30s",
+     .Arguments = {"--connection", "1:2:100", "--connection", "2:1:100", "--block-frames", "10", "--clock-step",
+                   "2:-3600", "--clock-step", "4:30"},
+     .Connections = 2,
+     .UntilSeconds = 6,
+     .StepsSeconds = {-3600, 30},
+     .Told = {"went back by 3600 s", "went forward by 30 s"}},
+    {.Name = "OneConnection2msFlapping1sEvery5s",
+     .Arguments = {"--connection", "1:2:2", "--clock-step", "2:-1", "--clock-step", "7:1", "--clock-step",
+                   "12:-1"},
+     .Connections = 1,
+     .UntilSeconds = 13.5,
+     .StepsSeconds = {-1, 1, -1},
+     .Told = {"went back by 1.0 s", "went back by 1.0 s"}},
+    {.Name = "TwoConnections2msFlapping30sEvery5s",
+     .Arguments = {"--connection", "1:2:2", "--connection", "2:1:2", "--clock-step", "1:-30", "--clock-step",
+                   "6:30", "--clock-step", "11:-30"},
+     .Connections = 2,
+     .UntilSeconds = 12,
+     .StepsSeconds = {-30, 30, -30},
+     .Told = {"went back by 30 s", "went forward by 30 s", "went back by 30 s"}},
+    {.Name = "TwoConnections2msExcursion0.6sAndOutliers1.5sAhead",
+     .Arguments = {"--connection", "1:2:2", "--connection", "2:1:2", "--bad-stamps", "1:2:300", "--outliers",
+                   "3:2:5:1.5"},
+     .Connections = 2,
+     .UntilSeconds = 8.5,
+     .StepsSeconds = {},
+     .Told = {},
+     .BadRun = 300,
+     .OutliersFrom = 3,
+     .OutliersFor = 5},
+    {.Name = "TwoConnections2msBack300msAndExcursion3s",
+     .Arguments = {"--connection", "1:2:2", "--connection", "2:1:2", "--clock-step", "2:-0.3", "--bad-stamps",
+                   "4:2:1500"},
+     .Connections = 2,
+     .UntilSeconds = 9,
+     .StepsSeconds = {-0.3},
+     .Told = {"went back by 0.3 s"},
+     .BadRun = 1500,
+     .ShortPass = true},
+    {.Name = "TwoConnections2msRandomBytes",
+     .Arguments = {"--connection", "1:2:2", "--connection", "2:1:2", "--random-bytes", "1:2:300"},
+     .Connections = 2,
+     .UntilSeconds = 3,
+     .StepsSeconds = {},
+     .Told = {}},
+    {.Name = "OneConnection2msBack30sWhileMonitoringOff",
+     .Arguments = {"--connection", "1:2:2", "--clock-step", "3:-30"},
+     .Connections = 1,
+     .UntilSeconds = 11,
+     .StepsSeconds = {-30},
+     .Told = {"went back by 30 s"},
+     .OffFrom = 2,
+     .OffFor = 4},
+};
+
+const TRoadOf kRoads[] = {{"Rings", true}, {"MonitorFile", false}};
+
 INSTANTIATE_TEST_SUITE_P(Cases, TimeLineAcceptance,
-                         ::testing::Values(TAcceptanceCase{"RingsOneSecondBack30s",
-                                                           true,
-                                                           {"--connection", "1:2:1000", "--block-frames", "1",
-                                                            "--clock-step", "3:-30"},
-                                                           1,
-                                                           9,
-                                                           {-30},
-                                                           {"went back by 30 s"}},
-                                           TAcceptanceCase{"Rings2msBack300msForward1sBack3s",
-                                                           true,
-                                                           {"--connection", "1:2:2", "--clock-step", "1:-0.3",
-                                                            "--clock-step", "7:1", "--clock-step", "8:-3"},
-                                                           1,
-                                                           12.5,
-                                                           {-0.3, 1, -3},
-                                                           {"went back by 0.3 s", "went back by 3.0 s"}},
-                                           TAcceptanceCase{"MonitorFileTwoConnectionsBack1.9sAndForward30s",
-                                                           false,
-                                                           {"--connection", "1:2:2", "--connection", "2:1:2",
-                                                            "--clock-step", "2:-1.9", "--clock-step", "6:30"},
-                                                           2,
-                                                           9,
-                                                           {-1.9, 30},
-                                                           {"went back by 1.9 s", "went forward by 30 s"}},
-                                           TAcceptanceCase{
-                                               "RingsExcursionAndOutliersOnOneOfTwoConnections",
-                                               true,
-                                               {"--connection", "1:2:2", "--connection", "2:1:2",
-                                                "--bad-stamps", "1:2:300", "--outliers", "3:2:2:1.5"},
-                                               2,
-                                               6,
-                                               {},
-                                               {},
-                                               300,
-                                               3,
-                                               2},
-                                           TAcceptanceCase{"Rings2msTwoConnectionsBackOnePeriod",
-                                                           true,
-                                                           {"--connection", "1:2:2", "--connection", "2:1:2",
-                                                            "--clock-step", "1:-0.002"},
-                                                           2,
-                                                           3,
-                                                           {-0.002},
-                                                           {"went back by 0.002 s"}},
-                                           TAcceptanceCase{"MonitorFileTwoConnectionsBack300msAndExcursion3s",
-                                                           false,
-                                                           {"--connection", "1:2:2", "--connection", "2:1:2",
-                                                            "--clock-step", "2:-0.3", "--bad-stamps", "4:2:1500"},
-                                                           2,
-                                                           9,
-                                                           {-0.3},
-                                                           {"went back by 0.3 s"},
-                                                           1500},
-                                           TAcceptanceCase{"RingsRandomBytesOnOneOfTwoConnections",
-                                                           true,
-                                                           {"--connection", "1:2:2", "--connection", "2:1:2",
-                                                            "--random-bytes", "1:2:300"},
-                                                           2,
-                                                           3,
-                                                           {},
-                                                           {}},
-                                           TAcceptanceCase{"MonitorFileFlapping1sEvery5sOneConnection",
-                                                           false,
-                                                           {"--connection", "1:2:2", "--clock-step", "2:-1",
-                                                            "--clock-step", "7:1", "--clock-step", "12:-1"},
-                                                           1,
-                                                           13.5,
-                                                           {-1, 1, -1},
-                                                           {"went back by 1.0 s", "went back by 1.0 s"}}),
+                         ::testing::Combine(::testing::ValuesIn(kSchedule), ::testing::ValuesIn(kRoads)),
                          [](const auto& info) {
-                             std::string name = info.param.Name;
+                             std::string name = std::string(std::get<0>(info.param).Name) + "_" +
+                                                std::get<1>(info.param).Name;
                              for (char& ch : name)
                                  if (ch == '.') ch = '_';
                              return name;
