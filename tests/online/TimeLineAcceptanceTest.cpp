@@ -388,20 +388,22 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     }
 }
 
+// The first step comes a few seconds into the run: the monitor data file's first block read may come
+// that late on a loaded machine, and a step before it is none the client could see.
 const TAcceptanceCase kSchedule[] = {
     {.Name = "TwoConnections2msBackOnePeriod1.9sForward30s",
-     .Arguments = {"--connection", "1:2:2", "--connection", "2:1:2", "--clock-step", "1:-0.002", "--clock-step",
-                   "4:-1.9", "--clock-step", "7:30"},
+     .Arguments = {"--connection", "1:2:2", "--connection", "2:1:2", "--clock-step", "3:-0.002", "--clock-step",
+                   "6:-1.9", "--clock-step", "9:30"},
      .Connections = 2,
-     .UntilSeconds = 8,
+     .UntilSeconds = 10,
      .StepsSeconds = {-0.002, -1.9, 30},
      .Told = {"went back by 0.002 s", "went back by 1.9 s", "went forward by 30 s"},
      .ShortPass = true},
     {.Name = "TwoConnections2msBack300ms2.5s",
-     .Arguments = {"--connection", "1:2:2", "--connection", "2:1:2", "--clock-step", "1:-0.3", "--clock-step",
-                   "4:-2.5"},
+     .Arguments = {"--connection", "1:2:2", "--connection", "2:1:2", "--clock-step", "3:-0.3", "--clock-step",
+                   "6:-2.5"},
      .Connections = 2,
-     .UntilSeconds = 5,
+     .UntilSeconds = 7,
      .StepsSeconds = {-0.3, -2.5},
      .Told = {"went back by 0.3 s", "went back by 2.5 s"}},
     {.Name = "OneConnection2msBack300msForward1sBack3s",
@@ -433,10 +435,10 @@ const TAcceptanceCase kSchedule[] = {
      .StepsSeconds = {-1, 1, -1},
      .Told = {"went back by 1.0 s", "went back by 1.0 s"}},
     {.Name = "TwoConnections2msFlapping30sEvery5s",
-     .Arguments = {"--connection", "1:2:2", "--connection", "2:1:2", "--clock-step", "1:-30", "--clock-step",
-                   "6:30", "--clock-step", "11:-30"},
+     .Arguments = {"--connection", "1:2:2", "--connection", "2:1:2", "--clock-step", "3:-30", "--clock-step",
+                   "8:30", "--clock-step", "13:-30"},
      .Connections = 2,
-     .UntilSeconds = 12,
+     .UntilSeconds = 14,
      .StepsSeconds = {-30, 30, -30},
      .Told = {"went back by 30 s", "went forward by 30 s", "went back by 30 s"}},
     {.Name = "TwoConnections2msExcursion0.6sAndOutliers1.5sAhead",
