@@ -131,10 +131,18 @@ bool holdsLetter(const QString& text) {
 
 // Qt's file list with its type and date columns made when they are drawn: in the language and the locale
 // of the moment, where the file system model keeps the type it read first ("Folder") and writes dates in
-// the system's locale.
+// the system's locale. A view asks for these texts at every paint and size hint, and a file's type means a
+// look into the MIME database and its date a time-zone conversion: each text is kept until the language or
+// the locale changes or the list tells of a change of its files.
 class TFileListOfTheMoment : public QIdentityProxyModel {
 public:
-    using QIdentityProxyModel::QIdentityProxyModel;
+    explicit TFileListOfTheMoment(QObject* owner) : QIdentityProxyModel(owner) {
+        const auto forget = [this] { texts_.clear(); };
+        connect(this, &QAbstractItemModel::dataChanged, this, forget);
+        connect(this, &QAbstractItemModel::rowsRemoved, this, forget);
+        connect(this, &QAbstractItemModel::modelReset, this, forget);
+        connect(this, &QAbstractItemModel::layoutChanged, this, forget);
+    }
 
     QVariant data(const QModelIndex& index, int role) const override {
         const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
@@ -142,19 +150,33 @@ public:
             return QIdentityProxyModel::data(index, role);
         constexpr int kTypeColumn = 2;
         constexpr int kDateColumn = 3;
+        if (index.column() != kDateColumn && (index.column() != kTypeColumn || files->iconProvider() == nullptr))
+            return QIdentityProxyModel::data(index, role);
         const QModelIndex source = mapToSource(index);
-        if (index.column() == kDateColumn)
-            return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
-        if (index.column() == kTypeColumn && files->iconProvider() != nullptr) {
-            const QFileInfo info = files->fileInfo(source);
-            const QString type = files->iconProvider()->type(info);
-            // Qt's catalogs of the Chinese languages hold a folder's type under the file dialog's name.
-            if (info.isDir() && type == QLatin1String("Folder"))
-                return QCoreApplication::translate("QFileDialog", "Folder", "All other platforms");
-            return type;
+        const QString moment = QLocale().name() + QLatin1Char('/') + QString::number(CurrentLang);
+        if (moment != textsMoment_) {
+            texts_.clear();
+            textsMoment_ = moment;
         }
-        return QIdentityProxyModel::data(index, role);
+        const QString key = QString::number(index.column()) + QLatin1Char('/') + files->filePath(source);
+        if (const auto kept = texts_.constFind(key); kept != texts_.constEnd()) return *kept;
+        QString text;
+        if (index.column() == kDateColumn) {
+            text = QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+        } else {
+            const QFileInfo info = files->fileInfo(source);
+            text = files->iconProvider()->type(info);
+            // Qt's catalogs of the Chinese languages hold a folder's type under the file dialog's name.
+            if (info.isDir() && text == QLatin1String("Folder"))
+                text = QCoreApplication::translate("QFileDialog", "Folder", "All other platforms");
+        }
+        texts_.insert(key, text);
+        return text;
     }
+
+private:
+    mutable QString textsMoment_;
+    mutable QHash<QString, QString> texts_;
 };
 
 void followInFileDialog(QFileDialog& dialog) {

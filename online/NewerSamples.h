@@ -135,7 +135,7 @@ struct TStampTimeLine {
     bool CandidateAhead = false;   // it lay ahead of the time line (behind it: a block read again, or older)
     TClock::time_point CandidateAt{};
     TClock::time_point CandidateBegunAt{};
-    double CandidateStep = 0;      // days: the step it would begin, measured when it began (NaN: none measured)
+    double CandidateStep = 0;      // days: the step it would begin, measured once, when it began
     // The candidate is one stamp at a block's end that jumped ahead within the allowance: a gap in the
     // server's frames when the next block goes on from it, else an outlier.
     bool CandidateJump = false;

@@ -11,7 +11,7 @@
 //       [--shm-prefix PREFIX] [--udp-port PORT] [--seconds S] [--notify]
 //       [--objects keep|recreate] [--truncate-after S] [--leave-objects]
 //       [--clock-step AT:SECONDS]... [--bad-stamps AT:CONNECTION:RUN] [--outliers AT:CONNECTION:SECONDS:AHEAD]
-//       [--block-frames N] [--random-bytes AT:CONNECTION:FRAMES]
+//       [--block-frames N] [--random-bytes AT:CONNECTION:FRAMES] [--schedule-after FILE]
 //
 // Defaults: one connection 1:8:1 (kind 21), UDP port 168 (without the right to bind it the simulator goes on
 // without UDP and says so), running until closed. --notify also sends "Relvex_realtime_data_Message" to the
@@ -33,7 +33,9 @@
 // the ring's frames; default 100, or 400 with packet connections), so that a server of a long period
 // announces every period rather than every hundred. --random-bytes AT:CONNECTION:FRAMES writes random bytes
 // over FRAMES whole frames (stamp and values) of that connection's ring from the block at AT seconds on, after
-// the monitor files took them (a ring damaged under the client). A normal end
+// the monitor files took them (a ring damaged under the client). --schedule-after FILE counts the AT seconds
+// of these from the first block written after FILE appears (said as "schedule from frame N"), so that a
+// client has begun to read before the schedule's first event. A normal end
 // removes the objects' names, --leave-objects keeps them; a killed simulator leaves them.
 #include <QCoreApplication>
 #include <QFile>
@@ -83,7 +85,7 @@ constexpr const char* kSimulatorUsage =
     "--folder DIR [--connection N:CHANNELS:PERIOD_MS[:KIND]]... [--shm-prefix P] [--udp-port PORT] "
     "[--seconds S] [--notify] [--objects keep|recreate] [--truncate-after S] [--leave-objects] "
     "[--clock-step AT:SECONDS]... [--bad-stamps AT:CONNECTION:RUN] [--outliers AT:CONNECTION:SECONDS:AHEAD] "
-    "[--block-frames N] [--random-bytes AT:CONNECTION:FRAMES]";
+    "[--block-frames N] [--random-bytes AT:CONNECTION:FRAMES] [--schedule-after FILE]";
 
 struct TConnectionSpec {
     int32_t Number = 1;
@@ -111,13 +113,20 @@ struct TStampPlan {
     uint64_t GarbageFrames = 0;
     uint64_t BlockFrames = 100;
     double FramePeriodMs = 1;
+    std::string ScheduleAfter;  // the file whose appearance starts the schedule's clock; none when empty
     // While the run goes on:
+    double ScheduleZeroMs = 0;  // the run's time the schedule's seconds count from; negative: not yet
     size_t StepsDone = 0;
     double ShiftDays = 0;
     bool BadStarted = false;
     uint64_t BadFirst = 0;
     bool GarbageStarted = false;
     uint64_t GarbageFirst = 0;
+
+    // Whether the schedule's moment `atSeconds` has come by the block that begins at `blockMs` of the run.
+    bool due(double atSeconds, double blockMs) const {
+        return atSeconds >= 0 && ScheduleZeroMs >= 0 && atSeconds * 1000 + ScheduleZeroMs <= blockMs;
+    }
 
     // Frame `sequence` of connection `number` is written over with random bytes.
     bool garbage(int32_t number, uint64_t sequence) const {
@@ -128,8 +137,9 @@ struct TStampPlan {
     // The stamp of frame `sequence` of connection `number`, frame 0 stamped startDays.
     double stampOf(int32_t number, double startDays, double periodMs, uint64_t sequence) const {
         const double good = qorsim::FrameTime(startDays, periodMs, sequence) + ShiftDays;
-        if (OutliersAtSeconds >= 0 && number == OutlierConnection && sequence % BlockFrames == BlockFrames / 2) {
-            const double atMs = static_cast<double>(sequence) * FramePeriodMs;
+        if (OutliersAtSeconds >= 0 && ScheduleZeroMs >= 0 && number == OutlierConnection &&
+            sequence % BlockFrames == BlockFrames / 2) {
+            const double atMs = static_cast<double>(sequence) * FramePeriodMs - ScheduleZeroMs;
             if (atMs >= OutliersAtSeconds * 1000 && atMs < (OutliersAtSeconds + OutliersForSeconds) * 1000)
                 return good + OutlierAheadSeconds / 86400.0;
         }
@@ -382,6 +392,9 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "bad random bytes %s (AT:CONNECTION:FRAMES)\n", argv[i]);
                 return 2;
             }
+        } else if (option == "--schedule-after" && hasValue) {
+            plan.ScheduleAfter = argv[++i];
+            plan.ScheduleZeroMs = -1;
         } else if (option == "--block-frames" && hasValue) {
             blockFramesAsked = std::atoi(argv[++i]);
             if (blockFramesAsked < 1) {
@@ -490,20 +503,25 @@ int main(int argc, char** argv) {
         while (static_cast<double>(sequence + blockFrames) * framePeriodMs <= elapsedMs) {
             const int32_t first = slot;
             const double blockMs = static_cast<double>(sequence) * framePeriodMs;
-            while (plan.StepsDone < plan.Steps.size() && plan.Steps[plan.StepsDone].AtSeconds * 1000 <= blockMs) {
+            if (plan.ScheduleZeroMs < 0 && std::filesystem::exists(plan.ScheduleAfter)) {
+                plan.ScheduleZeroMs = blockMs;
+                std::printf("schedule from frame %llu\n", static_cast<unsigned long long>(sequence));
+                std::fflush(stdout);
+            }
+            while (plan.StepsDone < plan.Steps.size() && plan.due(plan.Steps[plan.StepsDone].AtSeconds, blockMs)) {
                 plan.ShiftDays += plan.Steps[plan.StepsDone].BySeconds / 86400.0;
                 std::printf("clock stepped by %g s at frame %llu\n", plan.Steps[plan.StepsDone++].BySeconds,
                             static_cast<unsigned long long>(sequence));
                 std::fflush(stdout);
             }
-            if (!plan.BadStarted && plan.BadAtSeconds >= 0 && plan.BadAtSeconds * 1000 <= blockMs) {
+            if (!plan.BadStarted && plan.due(plan.BadAtSeconds, blockMs)) {
                 plan.BadStarted = true;
                 plan.BadFirst = sequence;
                 std::printf("bad stamps of connection %d from frame %llu\n", plan.BadConnection,
                             static_cast<unsigned long long>(sequence));
                 std::fflush(stdout);
             }
-            if (!plan.GarbageStarted && plan.GarbageAtSeconds >= 0 && plan.GarbageAtSeconds * 1000 <= blockMs) {
+            if (!plan.GarbageStarted && plan.due(plan.GarbageAtSeconds, blockMs)) {
                 plan.GarbageStarted = true;
                 plan.GarbageFirst = sequence;
                 std::printf("random bytes over connection %d from frame %llu for %llu frames\n", plan.GarbageConnection,

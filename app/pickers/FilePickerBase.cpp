@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
@@ -45,6 +46,27 @@ QString pickerPath(const std::string& path) {
     return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
+// The folder tree shows folders only, while its model asks the icon and the type of every file of each
+// folder it lists, and again at every change in that folder (a busy temporary folder changes many times a
+// second): a look into the MIME database each. The files it never shows are given none; folders get what
+// the model's own kind of provider gives. Never freed: a model's gatherer thread may ask to its end.
+template <typename TProvider>
+class TFolderTreeIcons : public TProvider {
+public:
+    using TProvider::icon;
+    QIcon icon(const QFileInfo& info) const override { return info.isDir() ? TProvider::icon(info) : QIcon(); }
+    QString type(const QFileInfo& info) const override {
+        return info.isDir() ? TProvider::type(info) : QString();
+    }
+};
+
+QAbstractFileIconProvider* folderTreeIcons(const QAbstractFileIconProvider* modelsOwn) {
+    static auto* const widgetIcons = new TFolderTreeIcons<QFileIconProvider>;
+    static auto* const plainIcons = new TFolderTreeIcons<QAbstractFileIconProvider>;
+    if (dynamic_cast<const QFileIconProvider*>(modelsOwn) != nullptr) return widgetIcons;
+    return plainIcons;
+}
+
 std::string pickerPathBytes(const QString& path) {
     return QFile::encodeName(path).toStdString();
 }
@@ -75,6 +97,7 @@ TFilePickerBase::TFilePickerBase(QWidget* parent, const char* objectName, bool f
     leftLayout->addLayout(tools);
     folders_ = new QFileSystemModel(this);
     folders_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    folders_->setIconProvider(folderTreeIcons(folders_->iconProvider()));
     folders_->setRootPath(QDir::rootPath());
     ShellTreeView1 = new QTreeView(left);
     ShellTreeView1->setObjectName("ShellTreeView1");

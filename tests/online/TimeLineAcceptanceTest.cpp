@@ -15,9 +15,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <span>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "SimulatorRun.h"
@@ -112,6 +113,8 @@ protected:
         folder = scratch.file("server");
         QStringList arguments;
         for (const char* argument : c.Arguments) arguments << argument;
+        scheduleGo = scratch.file("schedule-go");
+        arguments << "--schedule-after" << QString::fromStdString(scheduleGo);
         ASSERT_TRUE(simulator.Start(scratch.path().string(), shmPrefix, folder, arguments))
             << simulator.Output;
         ASSERT_TRUE(simulator.FrameClock(periodMs, frameZero)) << simulator.Output;
@@ -228,7 +231,7 @@ protected:
             const int64_t count = std::atoll(after + 5);
             if (frame >= first && frame < first + count) return true;
         }
-        const double ms = static_cast<double>(frame) * periodMs;
+        const double ms = static_cast<double>(frame - scheduleFrame) * periodMs;
         if (offFrames.first <= frame && frame < offFrames.second) return true;
         return c.OutliersFrom >= 0 && frame % 100 == 50 && ms >= c.OutliersFrom * 1000 &&
                ms < (c.OutliersFrom + c.OutliersFor) * 1000;
@@ -251,7 +254,9 @@ protected:
     double periodMs = 0;
     double frameZero = 0;
     TTestedByAlarms alarms;
-    std::pair<int64_t, int64_t> offFrames{-1, -1};  // written while monitoring was off, with a margin
+    std::string scheduleGo;      // written when the client holds its first samples: the schedule starts
+    int64_t scheduleFrame = -1;  // the simulator's first frame of the schedule
+    std::pair<int64_t, int64_t> offFrames{-1, -1};  // not read while monitoring was off, with a margin after
 };
 
 TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOnce) {
@@ -269,22 +274,49 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     std::vector<double> shifts{0};
     for (const double step : c.StepsSeconds) shifts.push_back(shifts.back() + step);
     const double shift = shifts.back();
-    // Until every shown channel holds a sample of the frame written at UntilSeconds, under the last shift.
-    const int64_t until = std::llround(c.UntilSeconds * 1000 / periodMs);
-    const int64_t offAt = std::llround(c.OffFrom * 1000 / periodMs);
-    const int64_t onAt = std::llround((c.OffFrom + c.OffFor) * 1000 / periodMs);
+    // Until every shown channel holds a sample of the frame written at UntilSeconds of the schedule, under
+    // the last shift; the schedule's seconds count from its start (below).
+    int64_t until = 0;
+    int64_t offAt = 0;
+    int64_t onAt = 0;
     bool off = false;
     const bool reached = qortest::WaitFor(
         [&] {
             simulator.WaitForOutput("\n", 0);
             const TCurveDataLock lock = LockCurveData();
             draw();
+            if (scheduleFrame < 0) {
+                // The schedule starts once every shown channel holds a sample, so that its first event comes
+                // after the client began to read however late a loaded machine lets it begin.
+                if (!std::filesystem::exists(scheduleGo)) {
+                    for (int area = 1; area <= c.Connections; ++area)
+                        if (CurveTimes[CurveSlots[area][1].BufferIndex].empty()) return false;
+                    qortest::writeText(scheduleGo, "go");
+                    return false;
+                }
+                const size_t at = simulator.Output.find("schedule from frame ");
+                if (at == std::string::npos) return false;
+                scheduleFrame = std::atoll(simulator.Output.c_str() + at + 20);
+                until = scheduleFrame + std::llround(c.UntilSeconds * 1000 / periodMs);
+                offAt = scheduleFrame + std::llround(c.OffFrom * 1000 / periodMs);
+                onAt = scheduleFrame + std::llround((c.OffFrom + c.OffFor) * 1000 / periodMs);
+            }
             if (c.OffFor > 0 && !off && offFrames.first < 0 && frameNow() >= offAt) {
                 // Switched off as the monitoring button does, and on again a while later.
                 off = true;
                 MonitoringOn = false;
                 OnlinePollThread().Hold();
-                offFrames.first = frameNow() - std::llround(1000 / periodMs);
+                // What the client had not read yet when switched off is not taken: from the frame after the
+                // newest it held (a block and a poll behind the server on the monitor-file road, more under
+                // load).
+                offFrames.first = frameNow();
+                for (int area = 1; area <= c.Connections; ++area) {
+                    const std::vector<double>& times = CurveTimes[CurveSlots[area][1].BufferIndex];
+                    int64_t newest = -1;
+                    for (size_t k = shifts.size(); k-- > 0 && newest < 0 && !times.empty();)
+                        newest = frameOf(times.back(), shifts[k]);
+                    if (newest >= 0) offFrames.first = std::min(offFrames.first, newest + 1);
+                }
             } else if (off && frameNow() >= onAt) {
                 off = false;
                 ForgetClockSteps();
@@ -292,14 +324,15 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                 OnlinePollThread().Release();
                 offFrames.second = frameNow() + std::llround(2000 / periodMs);
             }
-            if (off || logLinesWith("the server's clock went") < static_cast<int>(c.Told.size())) return false;
+            if (off || logLinesWith("the server's clock went") < static_cast<int>(c.Told.size()))
+                return false;
             for (int area = 1; area <= c.Connections; ++area) {
                 const std::vector<double>& times = CurveTimes[CurveSlots[area][1].BufferIndex];
                 if (times.empty() || frameOf(times.back(), shift) < until) return false;
             }
             return true;
         },
-        static_cast<int>(c.UntilSeconds * 1000) + qortest::kWaitFloorMs);
+        static_cast<int>(c.UntilSeconds * 1000) + 2 * qortest::kWaitFloorMs);
     MonitoringOn = false;
     OnlinePollThread().Hold();
     if (rings()) copy.Stop();
@@ -357,11 +390,25 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     }
     // Each step told once, with its size; no other step, and nothing of a server started anew.
     EXPECT_EQ(logLinesWith("the server's clock went"), static_cast<int>(c.Told.size())) << simulator.Output;
+    // Across a switch-off no stamp tells where the old time line stands: the time that passed here since its
+    // newest stamp was read stands for it, and that stamp was as old as the block it came with when read
+    // (up to a second and more on a loaded machine): such a step's size is told to within a second.
+    const auto toldLines = [&](const std::string& told) {
+        const size_t by = told.rfind(" by ");
+        if (c.OffFor == 0 || by == std::string::npos) return logLinesWith(told);
+        const std::string head = told.substr(0, by + 4);
+        const int seconds = std::atoi(told.c_str() + by + 4);
+        int lines = 0;
+        for (int size = seconds - 1; size <= seconds + 1; ++size)
+            lines += logLinesWith(head + std::to_string(size) + " s");
+        return lines;
+    };
     for (const char* told : c.Told)
-        EXPECT_EQ(logLinesWith(told),
+        EXPECT_EQ(toldLines(told),
                   std::count_if(c.Told.begin(), c.Told.end(),
                                 [&](const char* other) { return std::string(other) == told; }))
-            << told << "\n" << simulator.Output << logText();
+            << told << "\n"
+            << simulator.Output << logText();
     EXPECT_EQ(logLinesWith("started anew"), 0);
     // The excursion said once with its count, when it reached past a block; a copy that fell behind hands
     // it over within one block, whose stamps that lie far ahead are said instead. (Random bytes may hold a

@@ -23,6 +23,7 @@
 #include <string>
 
 #include "app/MainCommandMenus.h"
+#include "app/widget/KeptFiles.h"
 #include "app/widget/MainWindowShow.h"
 #include "app/widget/ReachableActions.h"
 #include "datasources/CompressedIndex.h"
@@ -113,16 +114,6 @@ protected:
         // A folder: the file dialog itself would open it rather than take it, so nothing need be told.
         corpusNames_.push_back({"folder.csv", false});
         corpusNames_.push_back({"unreadable.csv", true});
-    }
-
-    // Each corpus file's bytes (a folder and the unreadable file by their names only).
-    std::map<std::string, std::string> corpusState() const {
-        std::map<std::string, std::string> state;
-        for (const auto& entry : std::filesystem::directory_iterator(corpus_)) {
-            const std::string name = entry.path().filename().string();
-            state[name] = entry.is_symlink() || entry.is_directory() ? name : readText(entry.path().string());
-        }
-        return state;
     }
 
     // Runs the command. A dialog asking for an existing file gets `chosen` (or is cancelled when empty);
@@ -238,22 +229,23 @@ TEST_F(FileCommandsWalk, EveryFileCommandTakesDamagedAndOddFilesSafely) {
         EXPECT_NE(found.find(expected), std::string::npos) << found;
 
     std::string faults;
+    // No file of the corpus changes: each file's bytes (a folder and the unreadable file by their names).
+    KeptFiles corpus(corpus_, false);
+    corpus.Look();
     for (QAction* command : fileCommands) {
         const std::string name = command->objectName().toStdString();
         for (const TCorpusFile& file : corpusNames_) {
             const std::string path = corpusFile(file.Name);
-            const std::map<std::string, std::string> before = corpusState();
             const std::set<std::string> filesBefore = writtenBeside();
             boxes_.boxes.clear();
             std::vector<std::string> questions;
             run(*command, path, questions);
             const std::string where = name + " with " + file.Name + ": ";
             // No file of the corpus changes.
-            const std::map<std::string, std::string> now = corpusState();
-            for (const auto& [kept, bytes] : before) {
-                const auto it = now.find(kept);
-                if (it == now.end() || it->second != bytes) faults += where + kept + " was changed\n";
-            }
+            const KeptFiles::TChanges changes = corpus.Look();
+            for (const std::vector<std::string>* changed : {&changes.Changed, &changes.Gone})
+                for (const std::string& kept : *changed)
+                    faults += where + std::filesystem::path(kept).filename().string() + " was changed\n";
             // No data file of no sample is written.
             for (const std::string& written : writtenBeside())
                 if (filesBefore.count(written) == 0 && std::filesystem::is_regular_file(written) &&
@@ -277,6 +269,7 @@ TEST_F(FileCommandsWalk, EveryFileCommandTakesDamagedAndOddFilesSafely) {
             for (const std::string& written : writtenBeside())
                 if (filesBefore.count(written) == 0) std::filesystem::remove_all(written);
             ResetApplicationState();
+            corpus.Look();  // the next case starts from the corpus as it is now
         }
     }
     EXPECT_TRUE(faults.empty()) << faults;

@@ -25,18 +25,17 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "main/WaitFor.h"
 #include "app/MainCommandMenus.h"
+#include "app/widget/KeptFiles.h"
 #include "app/widget/MainWindowShow.h"
 #include "app/widget/ReachableActions.h"
 #include "app/widget/TreeSignals.h"
@@ -268,19 +267,21 @@ protected:
         return true;
     }
 
-    // What the program keeps: its files (without the logs), the System.ini settings and the arrangement.
-    std::string kept() const {
-        std::ostringstream out;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch_.path())) {
-            if (!entry.is_regular_file() || entry.path().extension() == ".log") continue;
-            std::ifstream in(entry.path(), std::ios::binary);
-            out << entry.path().string() << "\n" << in.rdbuf() << "\n";
-        }
-        out << qor::BuildSystemIniText();
+    // Whether what the program keeps changed since the last look: its files (without the logs), the
+    // System.ini settings and the arrangement a template saves.
+    bool keptChanged() {
+        const bool files = keptFiles_.Look().Any();
+        std::string settings = qor::BuildSystemIniText();
         const std::vector<uint8_t> image = qor::AnalysisTemplateImage(0);
-        out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-        return out.str();
+        const bool changed = files || settings != keptSettings_ || image != keptImage_;
+        keptSettings_ = std::move(settings);
+        keptImage_ = image;
+        return changed;
     }
+    KeptFiles keptFiles_{scratch_.path(), true,
+                         [](const std::filesystem::path& file) { return file.extension() == ".log"; }};
+    std::string keptSettings_;
+    std::vector<uint8_t> keptImage_;
 
     // Runs the command and hands the window it opens (modal, in its own loop, or beside the main window) to
     // `drive`; message boxes and file dialogs opened over it are noted and closed. The window is closed after.
@@ -389,7 +390,7 @@ TEST_F(NumberFieldWalk, EveryFieldOfEveryWindowRefusesOrKeepsWhatItCannotHold) {
         if (first.Window.empty() || first.FileDialog || count == 0) continue;
         const std::string shownName = name + " (" + first.Window + ")";
         walked.insert(shownName);
-        std::string keptBefore = kept();
+        keptChanged();
         for (size_t index = 0; index < count; ++index) {
             const char* input = kInputs[turn++ % std::size(kInputs)];
             std::string field;
@@ -426,8 +427,7 @@ TEST_F(NumberFieldWalk, EveryFieldOfEveryWindowRefusesOrKeepsWhatItCannotHold) {
                 if (!refusedNaming && !HoldableNumber(input)) faults += shown + ": refused without naming the field: " + fed.Boxes[0] + "\n";
                 continue;
             }
-            const std::string keptAfter = kept();
-            if (keptAfter == keptBefore) continue;
+            if (!keptChanged()) continue;
             // The program keeps something new: the field opened again shows the value typed.
             QString shownAgain;
             open(command, [&](QWidget& window, TOpening&) {
@@ -437,7 +437,7 @@ TEST_F(NumberFieldWalk, EveryFieldOfEveryWindowRefusesOrKeepsWhatItCannotHold) {
             if (!SameValue(typed, shownAgain))
                 faults += shown + ": kept as \"" + shownAgain.toStdString() + "\" (typed \"" +
                           typed.toStdString() + "\", shown before \"" + shownBefore.toStdString() + "\")\n";
-            keptBefore = kept();
+            keptChanged();
         }
     }
     std::string list;
