@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "model/SystemInformationKey.h"
 #include "model/UnitLang.h"
 
 namespace qor {
@@ -14,7 +15,6 @@ std::string CmdLineAnalysisFolder;
 
 namespace {
 
-constexpr int kSystemInformationKey = 0;  // Message 0 "System information"
 constexpr int kNotAQorFileKey = 21;       // Message 21 " is not a QOR file!"
 
 bool EndsWithNoCase(const std::string& text, const std::string& ending) {

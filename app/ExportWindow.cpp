@@ -49,7 +49,7 @@ constexpr int kExportWindowHeight = 520;
 
 // Every text of the window in the chosen language, whatever the system's own: every language of the table
 // shows at the widget edge.
-QString CurrentText(LangSection section, int key) {
+QString ExportWindowText(LangSection section, int key) {
     return toQString(LangText(section, key), CurrentLang, UiCharset);
 }
 
@@ -119,12 +119,12 @@ void TfrmExport::FormShow() {
     QFont font = this->font();
     font.setPointSize(UiCharset == 1 ? 9 : 10);
     setFont(font);
-    setWindowTitle(CurrentText(LangSection::Label, kExportCaptionKey));
-    withTimeStamps_->setText(CurrentText(LangSection::Label, kWithTimeStampKey));
-    binaryButton_->setText(CurrentText(LangSection::Label, kBinaryButtonKey));
-    csvButton_->setText(CurrentText(LangSection::Label, kCsvButtonKey));
-    exitButton_->setText(CurrentText(LangSection::File, kExitKey));
-    collapseAction_->setText(CurrentText(LangSection::Popu, kCollapseKey));
+    setWindowTitle(ExportWindowText(LangSection::Label, kExportCaptionKey));
+    withTimeStamps_->setText(ExportWindowText(LangSection::Label, kWithTimeStampKey));
+    binaryButton_->setText(ExportWindowText(LangSection::Label, kBinaryButtonKey));
+    csvButton_->setText(ExportWindowText(LangSection::Label, kCsvButtonKey));
+    exitButton_->setText(ExportWindowText(LangSection::File, kExitKey));
+    collapseAction_->setText(ExportWindowText(LangSection::Popu, kCollapseKey));
     withTimeStamps_->setEnabled(RealtimeDataMode);
     if (!built_ || !snapshot_.matches()) {
         QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -71,7 +71,7 @@ QString FermentationTitle(int key) {
                      CurrentLang, UiCharset);
 }
 
-QString DesignCaption(LangSection section, int key) {
+QString ImportMenuCaption(LangSection section, int key) {
     return toQString(LangText(0, section, key) + "...", 0);
 }
 
@@ -126,23 +126,23 @@ void TImportCommands::AddMenuItems(QMenu* file, QAction* before, QMenu* control)
         menu->insertAction(at, action);
     };
     for (const TCsvImportItem& import : kCsvImportItems) {
-        item(file, before, import.Component, DesignCaption(import.TitleSection, import.TitleKey),
+        item(file, before, import.Component, ImportMenuCaption(import.TitleSection, import.TitleKey),
              [this, import] {
                  const std::vector<std::string> files = ChooseFiles(
                      BoxText(import.TitleSection, import.TitleKey), import.Filter, import.Multiple);
                  if (!files.empty()) ImportCsv(import.Kind, files);
              });
     }
-    item(file, before, "Secondsmergeoflongtermdata", DesignCaption(LangSection::Label, kLongTermKey),
+    item(file, before, "Secondsmergeoflongtermdata", ImportMenuCaption(LangSection::Label, kLongTermKey),
          [this] { SecondsmergeoflongtermdataClick(); });
     if (file != nullptr) file->insertSeparator(before);
     item(control, nullptr, "fermentationmotherliquorinformation1",
-         DesignCaption(LangSection::Label, kMotherLiquorKey), [this] {
+         ImportMenuCaption(LangSection::Label, kMotherLiquorKey), [this] {
              const std::vector<std::string> files =
                  ChooseFiles(FermentationTitle(kMotherLiquorKey), kCsvFilter, false);
              if (!files.empty()) ImportMotherLiquor(files.front());
          });
-    item(control, nullptr, "Dataofmainfermentationtank1", DesignCaption(LangSection::Label, kMainTankKey),
+    item(control, nullptr, "Dataofmainfermentationtank1", ImportMenuCaption(LangSection::Label, kMainTankKey),
          [this] {
              const std::vector<std::string> files =
                  ChooseFiles(FermentationTitle(kMainTankKey), kCsvFilter, false);

@@ -20,6 +20,7 @@
 #include "datasources/CoordinationFlags.h"
 #include "datasources/LoadProgress.h"
 #include "datasources/MessageBoxHook.h"
+#include "model/SystemInformationKey.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
 
@@ -27,11 +28,10 @@ namespace qor {
 
 namespace {
 
-constexpr int kSystemInformationKey = 0;  // Message 0 "System information"
 constexpr int kCloseDuringLoadKey =
     892;  // Label 892 "Curves are being loaded. Cancel the load and close ...?"
 
-bool isUserInput(QEvent::Type type) {
+bool isInputHeldDuringLoad(QEvent::Type type) {
     switch (type) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
@@ -166,7 +166,7 @@ bool TLoadInputGate::admits(const QObject* receiver, const QEvent* event) const 
     if (event->type() == QEvent::Shortcut) return false;  // to an action, not a widget
     // The main window stays open until the load is over (or the user has cancelled it to close).
     if (event->type() == QEvent::Close) return Form1 == nullptr || receiver != Form1;
-    if (!isUserInput(event->type())) return true;
+    if (!isInputHeldDuringLoad(event->type())) return true;
     const auto* widget = qobject_cast<const QWidget*>(receiver);
     // The window system's events reach the windows first and are handed on to their widgets here.
     if (widget == nullptr) return true;

@@ -50,6 +50,7 @@
 #include "mill/MillReportCommands.h"
 #include "mill/profile/ProfileBarWindow.h"
 #include "model/HelpDocuments.h"
+#include "model/SystemInformationKey.h"
 #include "online/AlarmThreads.h"
 #include "online/AlarmWindow.h"
 #include "online/CommandEndpoints.h"
@@ -66,7 +67,6 @@ namespace {
 
 constexpr int kMinGridDockHeight = 80;
 constexpr int kToolButtonIconSize = 16;
-constexpr int kSystemInformationKey = 0;     // Message 0 "System information"
 constexpr int kNotExistingOrOpenedKey = 76;  // Message 76 " is not existing or is opened!\r\rPlease check!"
 
 QString latinMenuText(const char* text) {

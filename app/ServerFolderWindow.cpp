@@ -33,7 +33,7 @@ constexpr int kSmallFontSize = 9;  // with the default character set
 constexpr int kLargeFontSize = 10;
 constexpr int kRowPadding = 6;
 
-QString fileText(const std::string& name) {
+QString folderFileText(const std::string& name) {
     return QFile::decodeName(QByteArray::fromStdString(name));
 }
 
@@ -113,7 +113,7 @@ void TFrmSetQORServerPath::FormShow() {
     close_->setText(tableText(LangText(LangSection::Close), CurrentLang));
     const std::vector<std::string> known = KnownFolders ? KnownFolders() : std::vector<std::string>{};
     for (int row = 0; row < kServerFolderRows && row < static_cast<int>(known.size()); ++row)
-        grid_->item(row, 1)->setText(fileText(known[row]));
+        grid_->item(row, 1)->setText(folderFileText(known[row]));
     fitToTexts();
 }
 

@@ -4,13 +4,13 @@
 #include <string>
 
 #include "model/CurveModel.h"
+#include "model/SystemInformationKey.h"
 #include "model/UnitLang.h"
 
 namespace qor {
 
 namespace {
 
-constexpr int kSystemInformationKey = 0;  // Message 0 "System information"
 constexpr int kNotAddedKey = 891;         // Label 891 "%1 of the signals were not added."
 
 // The batch that counts refusals on this thread now (the innermost one).

@@ -8,6 +8,7 @@
 #include "model/AlarmStartTimes.h"
 #include "model/ConfigCsvMerge.h"
 #include "model/ConfigTextBuffer.h"
+#include "model/ConnectionNumberBound.h"
 #include "model/Ipv4Text.h"
 #include "model/LastErrorText.h"
 #include "model/LogWriter.h"
@@ -29,7 +30,6 @@ namespace {
 constexpr const char* kLogTag = "LoadConfigCsv";
 constexpr size_t kMaxSections = 160;
 constexpr size_t kMaxFieldChars = 1024;
-constexpr int32_t kMaxConnectionNumber = 2048000000;
 constexpr int32_t kMaxChannelCount = 30000;
 constexpr double kMinPeriodMs = 0.01;
 constexpr int32_t kMaxKind = 1000;

@@ -25,7 +25,7 @@ namespace qor {
 
 namespace {
 
-constexpr const char* kLogTag = "Monitoring";
+constexpr const char* kMonitoringLogTag = "Monitoring";
 
 std::mutex uiMutex;
 TMonitoringSwitchUi installedUi;
@@ -52,7 +52,7 @@ void reportMissingConfiguration(TOwnerWindow owner) {
     constexpr int kChooseFolderKey = 999;
     const std::string folder = mapWindowsPath(ServerDir);
     if (owner == 0) {
-        WriteLogLine(true, kLogTag, 1,
+        WriteLogLine(true, kMonitoringLogTag, 1,
                      LangText(0, LangSection::Label, kNeedsConfigurationKey) + " " + folder);
         return;
     }

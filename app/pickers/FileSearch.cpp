@@ -12,12 +12,6 @@ namespace qor {
 
 namespace {
 
-std::string lowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-    return text;
-}
-
 bool endsWith(const std::string& text, const char* tail) {
     const std::string_view end(tail);
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -69,7 +63,7 @@ void searchFolder(const TFileSearchQuery& query, const std::string& folder, TWor
             if (!FolderSkippedBySearch(name)) searchFolder(query, path, progress, rows);
             continue;
         }
-        const std::string lower = lowerCase(name);
+        const std::string lower = LowerAscii(name);
         if (!NameOfKind(lower, query.Kind) || !NameMeetsConditions(lower, query.Conditions)) continue;
         TFoundFile row;
         if (foundFileAt(path, name, row)) rows.push_back(std::move(row));
@@ -84,7 +78,7 @@ TFileSearchQuery MakeFileSearchQuery(const std::string& folder, const std::array
     query.Folder = TrimText(folder);
     if (query.Folder.size() > 1 && (query.Folder.back() == '/' || query.Folder.back() == '\\'))
         query.Folder.pop_back();
-    for (size_t i = 0; i < conditions.size(); ++i) query.Conditions[i] = lowerCase(TrimText(conditions[i]));
+    for (size_t i = 0; i < conditions.size(); ++i) query.Conditions[i] = LowerAscii(TrimText(conditions[i]));
     query.Kind = kind;
     return query;
 }
@@ -127,7 +121,7 @@ std::vector<TFoundFile> ListDataFiles(const std::string& folder) {
     if (dir == nullptr) return rows;
     while (const dirent* entry = readdir(dir.get())) {
         const std::string name = entry->d_name;
-        if (!endsWith(lowerCase(name), ".dat")) continue;
+        if (!endsWith(LowerAscii(name), ".dat")) continue;
         TFoundFile row;
         if (foundFileAt(folder + "/" + name, name, row)) rows.push_back(std::move(row));
     }

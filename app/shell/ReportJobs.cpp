@@ -89,23 +89,24 @@ std::string viewProblem(const TReportJobSteps& steps, const std::string& dataFil
     return steps.ShowsFile ? steps.ShowsFile(dataFile) : std::string();
 }
 
-struct TFoundFile {
+struct TFoundDataFile {
     std::string Base;
     std::string DataFile;
 };
 
 // Leaves in `found` the files the data layer opens with samples; false when none is left.
-bool checkFiles(const TReportJobSteps& steps, std::vector<TFoundFile> (&found)[2], TReportJobResult& result) {
+bool checkFiles(const TReportJobSteps& steps, std::vector<TFoundDataFile> (&found)[2],
+                TReportJobResult& result) {
     std::vector<std::string> files;
-    for (const std::vector<TFoundFile>& kind : found)
-        for (const TFoundFile& file : kind) files.push_back(file.DataFile);
+    for (const std::vector<TFoundDataFile>& kind : found)
+        for (const TFoundDataFile& file : kind) files.push_back(file.DataFile);
     const std::vector<std::string> problems = steps.CheckFiles(files);
     std::vector<std::string> reasons = steps.TakeMessages ? steps.TakeMessages() : std::vector<std::string>{};
     size_t at = 0;
     bool anyLeft = false;
-    for (std::vector<TFoundFile>& kind : found) {
-        std::vector<TFoundFile> kept;
-        for (const TFoundFile& file : kind) {
+    for (std::vector<TFoundDataFile>& kind : found) {
+        std::vector<TFoundDataFile> kept;
+        for (const TFoundDataFile& file : kind) {
             const std::string problem = at < problems.size() ? problems[at] : std::string("not checked");
             ++at;
             if (problem.empty()) {
@@ -131,7 +132,7 @@ TReportJobResult RunReportJob(const std::vector<std::string>& lines, const TRepo
                               const std::atomic<bool>& stop, const std::string& jobName) {
     TReportJobResult result;
     // The files first: a job that finds none changes nothing of the user's view.
-    std::vector<TFoundFile> found[2];
+    std::vector<TFoundDataFile> found[2];
     for (const bool lengthBased : {false, true}) {
         for (const std::string& base : lines) {
             const std::string dataFile = mapWindowsPath(base + (lengthBased ? ".Len.dat" : ".dat"));
@@ -164,10 +165,10 @@ TReportJobResult RunReportJob(const std::vector<std::string>& lines, const TRepo
         return result;
     }
     for (const bool lengthBased : {false, true}) {
-        const std::vector<TFoundFile>& files = found[lengthBased ? 1 : 0];
+        const std::vector<TFoundDataFile>& files = found[lengthBased ? 1 : 0];
         if (files.empty()) continue;
         const std::vector<std::string> templates = steps.Templates(lengthBased);
-        for (const TFoundFile& file : files) {
+        for (const TFoundDataFile& file : files) {
             if (stop) return result;
             waitWhileBusy(steps, stop);
             if (!steps.OpenDataFile(file.DataFile)) {

@@ -15,6 +15,7 @@
 #include "app/shell/ExpertiseWindow.h"
 #include "datasources/MessageBoxHook.h"
 #include "model/ProgramFolders.h"
+#include "model/SystemInformationKey.h"
 #include "online/ServerCommands.h"
 #include "platform/PlatformPaths.h"
 #include "platform/WindowMessages.h"
@@ -23,7 +24,6 @@ namespace qor {
 
 namespace {
 
-constexpr int kSystemInformationKey = 0;  // Message 0 "System information"
 constexpr int kNotExistentLabel = 661;    // Label 661 "The file is not existent"
 constexpr int64_t kSysCommandRestore = 0xF120;
 

@@ -11,6 +11,7 @@
 #include "curves/PanelCommandHooks.h"
 #include "model/FileRoadTexts.h"
 #include "model/LogWriter.h"
+#include "model/SystemInformationKey.h"
 #include "platform/ReadOpening.h"
 #include "platform/SystemReason.h"
 
@@ -21,7 +22,6 @@ std::string AnalysisFileName;
 namespace {
 
 constexpr const char* kLogTag = "AnalysisFile";
-constexpr int kSystemInformationKey = 0;     // Message 0 "System information"
 constexpr int kNotAnAnalysisFileKey = 22;    // Message 22 " is not a QOR analysis file!"
 constexpr int kAnalysisFileMissingKey = 29;  // Message 29 "The analysis file is not existing!"
 

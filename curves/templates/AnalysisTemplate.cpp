@@ -20,8 +20,8 @@ namespace {
 
 constexpr size_t kSignatureAt = 0;
 constexpr size_t kSlotsAt = kAnalysisSignatureBytes;
-constexpr int kMinLineWidth = 1;
-constexpr int kMaxLineWidth = 8;
+constexpr int kTemplateMinLineWidth = 1;
+constexpr int kTemplateMaxLineWidth = 8;
 constexpr int kMaxBarGraphStyle = 5;
 constexpr int kMaxColorScheme = 4;
 
@@ -321,7 +321,7 @@ void ApplyAnalysisTemplate(const TAnalysisTemplate& parsed) {
             const TCurveSlot& slot = CurveSlots[area][s];
             if (!IsCurveSlotUsed(slot)) continue;
             if (TCurveBufferInfo* info = CurveBufferOf(slot)) {
-                info->LineWidth = clampedTo(info->LineWidth, kMinLineWidth, kMaxLineWidth);
+                info->LineWidth = clampedTo(info->LineWidth, kTemplateMinLineWidth, kTemplateMaxLineWidth);
                 info->SampleCount = 0;
             }
         }

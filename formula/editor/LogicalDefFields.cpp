@@ -5,7 +5,9 @@
 
 #include "datasources/LogicalRefs.h"
 #include "formula/editor/ExpressionComposer.h"
+#include "model/ConnectionNumberBound.h"
 #include "model/SafeParse.h"
+#include "model/SystemInformationKey.h"
 #include "model/TextFields.h"
 #include "platform/IniFile.h"
 
@@ -16,13 +18,11 @@ namespace {
 constexpr int kImageNumber = 3;
 constexpr int kImageBit = 4;
 constexpr int kImageText = 9;
-constexpr int kTooLongMessageKey = 868;   // Label: an expression or value longer than Logicals.ini holds
-constexpr int kSystemInformationKey = 0;  // Message 0 "System information"
+constexpr int kTooLongMessageKey = 868;  // Label: an expression or value longer than Logicals.ini holds
 
 constexpr double kMaxTBaseMs = 86400000;      // a day between two samples
 constexpr double kMaxLogicalArea = 32;         // the areas of the panel
 constexpr double kMaxLogicalDecimals = 10;
-constexpr double kMaxConnectionNumber = 2048000000;  // the configuration reader's bound; -1 is "no channel"
 constexpr int kNumberRefusedCaptionKey = 0;          // Message 0 "System information"
 
 // A text the field's rule accepted, in the form Logicals.ini keeps: "%.3f" for the reals, the whole

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "model/ConnectionNumberBound.h"
 #include "model/FieldCuts.h"
 #include "model/SafeParse.h"
 #include "signals/config/PlcAddressChecks.h"
@@ -16,7 +17,6 @@ constexpr double kMaxDecimals = 10;
 constexpr double kMaxRate = 4294967290.0;  // the reader takes larger rates for 0, which it makes 1
 constexpr double kMaxSpotCheck = 8;
 constexpr double kMaxArea = 32;
-constexpr double kMaxConnectionNumber = 2048000000;  // -1 is "no channel"
 constexpr uint8_t kNoItemByte = 255;
 
 std::string Formatted(const char* format, double value) {

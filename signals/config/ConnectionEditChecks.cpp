@@ -6,6 +6,7 @@
 
 #include "datasources/MessageBoxHook.h"
 #include "model/ConfigCsv.h"
+#include "model/ConnectionNumberBound.h"
 #include "model/NumberFieldChecks.h"
 #include "model/SafeParse.h"
 #include "signals/config/ConfigDialogTexts.h"
@@ -18,7 +19,6 @@ namespace {
 using TField = std::string TConnectionFields::*;
 using F = TConnectionFields;
 
-constexpr double kMaxConnectionNumber = 2048000000;  // the configuration reader refuses larger numbers
 constexpr double kMaxKind = 99;
 constexpr double kMaxByte = 255;
 constexpr double kMaxWord = 65535;

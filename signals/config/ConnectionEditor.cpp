@@ -33,20 +33,20 @@ namespace qor {
 
 namespace {
 
-constexpr int kEditConnectionKey = 50;  // Label 50 "Edit connection"
+constexpr int kEditConnectionCaptionKey = 50;  // Label 50 "Edit connection"
 constexpr int kCopyKey = 555;           // Label 555 "Copy"
 const QColor kModbusStartMissing(255, 128, 0);
 
-QString Q(const std::string& bytes) {
+QString UiText(const std::string& bytes) {
     return toQString(bytes, CurrentLang, UiCharset);
 }
 
-std::string B(const QString& text) {
+std::string UiBytes(const QString& text) {
     return fromQString(text, CurrentLang, UiCharset);
 }
 
 QString DialogLabel(int key) {
-    return Q(ConfigDialogText(LangSection::Label, key));
+    return UiText(ConfigDialogText(LangSection::Label, key));
 }
 
 // A line edit of the settings page: its name, the field it shows and its caption key (0: the caption
@@ -166,9 +166,10 @@ void TfmConnection::buildSettingsPage(QWidget* page) {
         if (beside != nullptr && beside->objectName().isEmpty())
             beside->setObjectName(QString(spec.Name) + "Hint");
         if (name == "txtMPI_DP") beside = mpiNote_ = note("MpiNote");
-        place(edit,
-              spec.CaptionKey > 0 ? Q(ConfigDialogText(spec.CaptionSection, spec.CaptionKey)) : QString(),
-              beside);
+        place(
+            edit,
+            spec.CaptionKey > 0 ? UiText(ConfigDialogText(spec.CaptionSection, spec.CaptionKey)) : QString(),
+            beside);
         if (name == "txtPort") {
             portHex_ = new QLineEdit(page);
             portHex_->setObjectName("Edit1");
@@ -292,12 +293,12 @@ void TfmConnection::FormShow() {
     QFont font = this->font();
     font.setPointSize(UiCharset == 1 ? 9 : 10);
     setFont(font);
-    setWindowTitle(DialogLabel(kEditConnectionKey));
+    setWindowTitle(DialogLabel(kEditConnectionCaptionKey));
     pages_->setTabText(0, DialogLabel(276));
     pages_->setTabText(1, DialogLabel(277));
     pages_->setTabText(2, DialogLabel(278));
-    ok_->setText(Q(ConfigDialogText(LangSection::Confirm, 0)));
-    cancel_->setText(Q(ConfigDialogText(LangSection::Cancel, 0)));
+    ok_->setText(UiText(ConfigDialogText(LangSection::Confirm, 0)));
+    cancel_->setText(UiText(ConfigDialogText(LangSection::Cancel, 0)));
     okSave_->setText(DialogLabel(794) + "\n" + DialogLabel(793) + "\nConfig.csv");
     queryNames_->setText(DialogLabel(778));
     queryFields_->setText(DialogLabel(779));
@@ -322,34 +323,34 @@ void TfmConnection::FormShow() {
 }
 
 void TfmConnection::ShowFields(const TConnectionFields& f) {
-    for (const auto& [field, edit] : edits_) edit->setText(Q(f.*field));
+    for (const auto& [field, edit] : edits_) edit->setText(UiText(f.*field));
     swap_->setCurrentIndex(f.SwapIndex);
     slot_->setCurrentIndex(f.SlotIndex);
-    baudRate_->setEditText(Q(f.BaudRate));
-    station_->setEditText(Q(f.StationAddress));
+    baudRate_->setEditText(UiText(f.BaudRate));
+    station_->setEditText(UiText(f.StationAddress));
     const QSignalBlocker quiet(modbusFunction_);
     // The record's own code, none included: a code the list lacks is added, and an empty one selects
     // nothing, so that the line gets no function code the user did not choose.
-    const QString function = Q(f.ModbusFunction);
+    const QString function = UiText(f.ModbusFunction);
     if (!function.isEmpty() && modbusFunction_->findText(function) < 0) modbusFunction_->addItem(function);
     modbusFunction_->setCurrentIndex(function.isEmpty() ? -1 : modbusFunction_->findText(function));
 }
 
 TConnectionFields TfmConnection::FieldsFromControls() const {
     TConnectionFields f;
-    for (const auto& [field, edit] : edits_) f.*field = B(edit->text());
+    for (const auto& [field, edit] : edits_) f.*field = UiBytes(edit->text());
     f.SwapIndex = swap_->currentIndex();
     f.SlotIndex = slot_->currentIndex();
-    f.BaudRate = B(baudRate_->currentText());
-    f.StationAddress = B(station_->currentText());
-    f.ModbusFunction = B(modbusFunction_->currentText());
+    f.BaudRate = UiBytes(baudRate_->currentText());
+    f.StationAddress = UiBytes(station_->currentText());
+    f.ModbusFunction = UiBytes(modbusFunction_->currentText());
     return f;
 }
 
 void TfmConnection::txtKindChange() {
     // A kind the rule refuses shows the fields of no kind (Ok names it).
     double kind = 0;
-    ReadNumberField(B(static_cast<QLineEdit*>(Control("txtKind"))->text()),
+    ReadNumberField(UiBytes(static_cast<QLineEdit*>(Control("txtKind"))->text()),
                     ConnectionFieldRule(&TConnectionFields::Kind), kind);
     const TConnectionKindView v = ConnectionKindView(static_cast<int>(kind));
     const std::pair<const char*, bool> enabled[] = {{"txtPLC_IP", v.PlcIp},
@@ -374,7 +375,7 @@ void TfmConnection::txtKindChange() {
         {"txtBaudRate", &v.BaudCaption}};
     for (const auto& [control, label] : labels_)
         for (const auto& [name, caption] : captions)
-            if (control->objectName() == name) label->setText(Q(*caption));
+            if (control->objectName() == name) label->setText(UiText(*caption));
     // Every label follows its control's state.
     for (const auto& [control, label] : labels_) label->setEnabled(control->isEnabled());
     const std::pair<QLabel*, const std::string*> notes[] = {{slotNote_, &v.SlotNote},
@@ -385,7 +386,7 @@ void TfmConnection::txtKindChange() {
                                                             {accessPathHint_, &v.AccessPathHint},
                                                             {opcHint_, &v.OpcHint},
                                                             {serverExample_, &v.ServerExample}};
-    for (const auto& [label, text] : notes) label->setText(Q(*text));
+    for (const auto& [label, text] : notes) label->setText(UiText(*text));
     serialNote_->setEnabled(v.SerialNote);
     pdu_->setPlainText(QString::fromLatin1(
         (v.PduLines.empty() ? std::string() : v.PduLines[0] + "\n" + v.PduLines[1] + "\n" + v.PduLines[2])
@@ -425,7 +426,8 @@ void TfmConnection::txtModbusFunCodeChange() {
     auto* start = static_cast<QLineEdit*>(Control("txtModbusRegAdr"));
     // The register typed gets the function's prefix; a text the rule refuses stays as typed (Ok names it).
     double typed = 0;
-    if (!ReadNumberField(B(start->text()), ConnectionFieldRule(&TConnectionFields::ModbusStart), typed)) return;
+    if (!ReadNumberField(UiBytes(start->text()), ConnectionFieldRule(&TConnectionFields::ModbusStart), typed))
+        return;
     const auto number = std::max(static_cast<long long>(typed), 1LL);
     const QString function = modbusFunction_->currentText();
     const QString prefix = function == "FC1"   ? "%M"
@@ -439,10 +441,11 @@ void TfmConnection::txtModbusFunCodeChange() {
 void TfmConnection::colourModbusStart() {
     auto* start = static_cast<QLineEdit*>(Control("txtModbusRegAdr"));
     double registerNumber = 0;
-    const bool missing = modbusFunction_->isEnabled() &&
-                         (!ReadNumberField(B(start->text()), ConnectionFieldRule(&TConnectionFields::ModbusStart),
-                                           registerNumber) ||
-                          registerNumber <= 0);
+    const bool missing =
+        modbusFunction_->isEnabled() &&
+        (!ReadNumberField(UiBytes(start->text()), ConnectionFieldRule(&TConnectionFields::ModbusStart),
+                          registerNumber) ||
+         registerNumber <= 0);
     QPalette palette = start->palette();
     palette.setColor(QPalette::Base, missing ? kModbusStartMissing : QColor(Qt::white));
     start->setPalette(palette);
@@ -479,7 +482,7 @@ QWidget* TfmConnection::FieldControl(std::string TConnectionFields::*field) cons
 std::string TfmConnection::fieldLabel(std::string TConnectionFields::*field) const {
     const QWidget* control = FieldControl(field);
     for (const auto& [labelled, label] : labels_)
-        if (labelled == control) return B(label->text().trimmed());
+        if (labelled == control) return UiBytes(label->text().trimmed());
     return {};
 }
 
@@ -499,13 +502,13 @@ void TfmConnection::confirm(bool saveAll) {
 void TfmConnection::Button1Click() {
     duplicates_->clear();
     if (editedConnection_ != nullptr)
-        duplicates_->setPlainText(Q(DuplicateChannelReport(*editedConnection_, false)));
+        duplicates_->setPlainText(UiText(DuplicateChannelReport(*editedConnection_, false)));
 }
 
 void TfmConnection::Button2Click() {
     duplicates_->clear();
     if (editedConnection_ != nullptr)
-        duplicates_->setPlainText(Q(DuplicateChannelReport(*editedConnection_, true)));
+        duplicates_->setPlainText(UiText(DuplicateChannelReport(*editedConnection_, true)));
 }
 
 void TfmConnection::Copy1Click() {
@@ -532,12 +535,12 @@ void TfmConnection::enterPressed(QObject* control) {
     QWidget* next = nullptr;
     if (name == "txtPort") {
         auto* port = static_cast<QLineEdit*>(Control("txtPort"));
-        port->setText(Q(ConnectionEnterText(&TConnectionFields::Port, B(port->text()))));
+        port->setText(UiText(ConnectionEnterText(&TConnectionFields::Port, UiBytes(port->text()))));
         next = enabledOr("txtCH", "txtTBase");
     } else if (name == "txtCH") {
         // A count the connection cannot hold stays as typed, in focus, for Ok to name.
         double count = 0;
-        if (ReadNumberField(B(static_cast<QLineEdit*>(Control("txtCH"))->text()),
+        if (ReadNumberField(UiBytes(static_cast<QLineEdit*>(Control("txtCH"))->text()),
                             ConnectionFieldRule(&TConnectionFields::Channels), count))
             next = Control("txtTBase");
     } else if (name == "txtTBase") {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "model/ConnectionNumberBound.h"
 #include "model/SafeParse.h"
 #include "model/Systems.h"
 #include "model/TextFields.h"
@@ -12,7 +13,6 @@ namespace qor {
 namespace {
 
 constexpr double kMaxTimeLengthMinutes = 480;
-constexpr double kMaxConnectionNumber = 2048000000;  // the configuration reader's bound
 constexpr double kMaxChannelNumber = 30000;
 constexpr size_t kChannelNameWidth = 160;
 
