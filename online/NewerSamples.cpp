@@ -228,6 +228,22 @@ double LineStandsAt(const TStampTimeLine& line, TStampTimeLine::TClock::time_poi
     return line.Newest + (passed > kTimeLineSlackMs / kMsPerDay ? passed : period);
 }
 
+}  // namespace
+
+bool GoesOnFromCandidate(const uint8_t* times, size_t n, double periodMs, const TStampTimeLine& line) {
+    if (!line.held() || line.CandidateCount == 0 || line.CandidateJump) return false;
+    // Its first stamp a period after the candidate's newest, or as many more as frames without data lie
+    // before it. A candidate of one block that ended on the newest stamp held is a block read again instead.
+    const double period = PeriodDays(periodMs);
+    size_t at = 0;
+    const double next = NextDataStamp(times, n, 0, &at);
+    const bool readAgain = line.CandidateNewest == line.Newest && line.CandidateBegunAt == line.CandidateAt;
+    return !readAgain && next > line.CandidateNewest &&
+           next - line.CandidateNewest <= JumpDays(period) + static_cast<double>(at) * period;
+}
+
+namespace {
+
 // What a block shows of a stream's time line, before anything of it is taken.
 struct TLook {
     double Period = 0;  // days
@@ -257,58 +273,51 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
     look.Slack = SlackDays(look.Period);
     const double jump = JumpDays(look.Period);
     size_t end = 0;
-    if (line.held() && line.CandidateCount > 0 && !line.CandidateJump) {
-        // The block goes on from the candidate held (its first stamp a period after the candidate's newest,
-        // or as many more as frames without data lie before it): it is the candidate's, whether or not it
-        // would also go on from the time line (a small step back reaches the old stamps again). A candidate
-        // of one block that ended on the newest stamp held is a block read again instead.
-        size_t at = 0;
-        const double next = NextDataStamp(times, n, 0, &at);
-        const bool readAgain = line.CandidateNewest == line.Newest && line.CandidateBegunAt == line.CandidateAt;
-        if (!readAgain && next > line.CandidateNewest &&
-            next - line.CandidateNewest <= jump + static_cast<double>(at) * look.Period) {
-            end = Pass(times, n, 0, line.CandidateNewest, look.Slack + DaysBetween(line.CandidateAt, now),
-                       look.Slack, jump, TStampRun{}, chosen, look.Off);
-            chosen.Pending.clear();
-            look.Step = line.CandidateStep;
-            // Unless the run comes back within the block to where the time line has gone meanwhile: the block
-            // ends behind the run, going on from the newest held (a run far ahead that ended), or the run jumps
-            // ahead by the step it made back (a clock that came back). Then the run was an excursion up to
-            // there, and the rest of the block is taken as one that goes on from the time line.
-            // A run that lasted kStepConfirmMs before it came back was a step by then (its return is
-            // another step): its blocks may reach past that moment only because they came late.
-            const double bound = look.Slack + DaysBetween(line.TakenAt, now);
-            const double lastsBy = line.CandidateFirst + kStepConfirmMs / kMsPerDay - look.Period / 2;
-            const TOffRun& back = look.Off;
-            size_t from = n;
-            if (back.Count > 0 && end <= back.Begin && back.First > line.Newest && back.First - line.Newest <= bound &&
-                std::max(line.CandidateNewest, chosen.Count > 0 ? chosen.Newest : -HUGE_VAL) < lastsBy)
-                from = back.Begin;
-            double before = line.CandidateNewest;
-            for (size_t k = 0; k < chosen.Count && from == n && look.Step < 0 && before < lastsBy; ++k) {
-                const size_t at = chosen.All ? k : chosen.Taken[k];
-                const double stamp = StampAt(times, at);
-                const double gap = stamp - before;
-                if (gap > jump && std::fabs(gap + look.Step) <= std::max(4 * look.Period, -look.Step / 4) &&
-                    stamp > line.Newest && stamp - line.Newest <= bound)
-                    from = at;
-                else
-                    before = stamp;
-            }
-            if (from == n) {
-                look.Continues = true;
-                return look;
-            }
-            look.CameBack = true;
-            look.Step = std::nan("");
-            look.Returned = 0;
-            look.ReturnedNewest = line.CandidateNewest;
-            for (size_t k = 0; k < chosen.Count && (chosen.All ? k : chosen.Taken[k]) < from; ++k) {
-                ++look.Returned;
-                look.ReturnedNewest = StampAt(times, chosen.All ? k : chosen.Taken[k]);
-            }
-            end = Pass(times, n, from, line.Newest, bound, look.Slack, jump, TStampRun{}, chosen, look.Off);
+    // The block that goes on from the candidate held is the candidate's, whether or not it would also go
+    // on from the time line (a small step back reaches the old stamps again).
+    if (GoesOnFromCandidate(times, n, periodMs, line)) {
+        end = Pass(times, n, 0, line.CandidateNewest, look.Slack + DaysBetween(line.CandidateAt, now),
+                   look.Slack, jump, TStampRun{}, chosen, look.Off);
+        chosen.Pending.clear();
+        look.Step = line.CandidateStep;
+        // Unless the run comes back within the block to where the time line has gone meanwhile: the block
+        // ends behind the run, going on from the newest held (a run far ahead that ended), or the run jumps
+        // ahead by the step it made back (a clock that came back). Then the run was an excursion up to
+        // there, and the rest of the block is taken as one that goes on from the time line.
+        // A run that lasted kStepConfirmMs before it came back was a step by then (its return is
+        // another step): its blocks may reach past that moment only because they came late.
+        const double bound = look.Slack + DaysBetween(line.TakenAt, now);
+        const double lastsBy = line.CandidateFirst + kStepConfirmMs / kMsPerDay - look.Period / 2;
+        const TOffRun& back = look.Off;
+        size_t from = n;
+        if (back.Count > 0 && end <= back.Begin && back.First > line.Newest &&
+            back.First - line.Newest <= bound &&
+            std::max(line.CandidateNewest, chosen.Count > 0 ? chosen.Newest : -HUGE_VAL) < lastsBy)
+            from = back.Begin;
+        double before = line.CandidateNewest;
+        for (size_t k = 0; k < chosen.Count && from == n && look.Step < 0 && before < lastsBy; ++k) {
+            const size_t at = chosen.All ? k : chosen.Taken[k];
+            const double stamp = StampAt(times, at);
+            const double gap = stamp - before;
+            if (gap > jump && std::fabs(gap + look.Step) <= std::max(4 * look.Period, -look.Step / 4) &&
+                stamp > line.Newest && stamp - line.Newest <= bound)
+                from = at;
+            else
+                before = stamp;
         }
+        if (from == n) {
+            look.Continues = true;
+            return look;
+        }
+        look.CameBack = true;
+        look.Step = std::nan("");
+        look.Returned = 0;
+        look.ReturnedNewest = line.CandidateNewest;
+        for (size_t k = 0; k < chosen.Count && (chosen.All ? k : chosen.Taken[k]) < from; ++k) {
+            ++look.Returned;
+            look.ReturnedNewest = StampAt(times, chosen.All ? k : chosen.Taken[k]);
+        }
+        end = Pass(times, n, from, line.Newest, bound, look.Slack, jump, TStampRun{}, chosen, look.Off);
     }
     if (look.CameBack) {
         // Taken from where the run came back.

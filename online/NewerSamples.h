@@ -205,6 +205,11 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
                            TStampTimeLine::TClock::time_point now, TNewerSamples& chosen,
                            const TBlockClockSteps* block = nullptr, int32_t connection = -1);
 
+// The block goes on from the candidate `line` holds (a run off the time line waiting to be confirmed): its
+// first stamp with data a period after the candidate's newest, or as many more as frames without data lie
+// before it.
+bool GoesOnFromCandidate(const uint8_t* times, size_t n, double periodMs, const TStampTimeLine& line);
+
 // The plain rule behind it, for a consumer that takes only samples already chosen: those newer than `newest`
 // and than every stamp taken before them. A stamp that is not a number is never newer.
 void ChooseNewerSamples(const uint8_t* times, size_t n, double newest, TNewerSamples& chosen);

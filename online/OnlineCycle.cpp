@@ -96,25 +96,28 @@ struct TChannelRead {
 };
 std::vector<std::vector<TChannelRead>> channelReads;
 // The configuration load (TConfiguration::LoadNumber) the channels' reads belong to. A new load is no step
-// of the server's clock: its connections may stand at other indexes and another road may serve them. What
-// each channel waited for (a run off its time line, a first block's time line being provisional) is let go,
-// and the time line itself goes on by connection number and channel: its newest stamp and when it was taken
-// (a step while monitoring was off, and the bound on stamps ahead, are measured from there) and its count,
-// by which the online files go on.
+// of the server's clock: its connections may stand at other indexes and another road may serve them. That
+// a first block's time line was provisional is let go, and the time line itself goes on by connection
+// number and channel: its newest stamp and when it was taken (a step while monitoring was off, and the bound
+// on stamps ahead, are measured from there), its count, by which the online files go on, and a run off it
+// that waits to be confirmed, with the samples held back for it (a server started anew reloads the
+// configuration, often in the middle of the step its clock made: the run's samples are no less the
+// server's for that).
 uint32_t channelReadsLoad = 0;
-std::map<std::pair<int32_t, int16_t>, TStampTimeLine> keptTimeLines;
+std::map<std::pair<int32_t, int16_t>, TChannelRead> keptTimeLines;
 
 void startChannelReadsAnew(uint32_t load) {
     if (load == channelReadsLoad) return;
     channelReadsLoad = load;
-    for (const std::vector<TChannelRead>& channels : channelReads)
-        for (const TChannelRead& read : channels) {
+    for (std::vector<TChannelRead>& channels : channelReads)
+        for (TChannelRead& read : channels) {
             if (!read.Stream || !read.Line.held()) continue;
-            TStampTimeLine& kept = keptTimeLines[*read.Stream];
-            kept = TStampTimeLine{};
-            kept.Newest = read.Line.Newest;
-            kept.TakenAt = read.Line.TakenAt;
-            kept.Epoch = read.Line.Epoch;
+            TChannelRead& kept = keptTimeLines[*read.Stream];
+            kept = TChannelRead{};
+            kept.Line = read.Line;
+            kept.Line.Provisional = false;
+            kept.HeldTimes = std::move(read.HeldTimes);
+            kept.HeldValues = std::move(read.HeldValues);
         }
     channelReads.clear();
 }
@@ -149,6 +152,7 @@ constexpr auto kStampEpisodeQuiet = std::chrono::seconds(10);
 constexpr int32_t kCodeImplausibleStamps = 3;
 constexpr int32_t kCodeOutlierStamps = 5;
 constexpr int32_t kCodeExcursionStamps = 6;
+constexpr int32_t kCodeUnconfirmedStamps = 7;
 TConditionLog& StampLog() {
     static TConditionLog log(kCycleLogTag);
     return log;
@@ -329,8 +333,12 @@ void noteLeftOutStamp(const std::string& key, int32_t code, bool found, const TT
         StampLog().settle(key, kStampEpisodeQuiet);
 }
 
-void noteLeftOutStamps(int32_t connectionNumber, int16_t channel, const TNewerSamples& chosen) {
-    if (chosen.Dropped == 0 && chosen.Outliers == 0 && chosen.Excursion == 0 && !StampLog().any()) return;
+// `unconfirmed`: samples held back on a run off the time line that nothing will confirm.
+void noteLeftOutStamps(int32_t connectionNumber, int16_t channel, const TNewerSamples& chosen,
+                       size_t unconfirmed = 0) {
+    if (chosen.Dropped == 0 && chosen.Outliers == 0 && chosen.Excursion == 0 && unconfirmed == 0 &&
+        !StampLog().any())
+        return;
     const std::string connection = std::to_string(connectionNumber);
     const auto at = [&] { return FormatChannelId(connectionNumber, channel); };
     noteLeftOutStamp(connection, kCodeImplausibleStamps, chosen.Dropped > 0, [&] {
@@ -349,6 +357,12 @@ void noteLeftOutStamps(int32_t connectionNumber, int16_t channel, const TNewerSa
                at() + ") left the time line for " + lasted +
                " s and came back, no other connection of the server moving with them: left out as bad " +
                "stamps, no clock step";
+    });
+    noteLeftOutStamp("unconfirmed " + connection, kCodeUnconfirmedStamps, unconfirmed > 0, [&] {
+        return std::to_string(unconfirmed) + " samples of connection " + connection + " (channel " + at() +
+               ") held back on a run off the time line were left out: no block went on from the run after " +
+               "monitoring was switched on again or the configuration loaded anew, so nothing confirmed it " +
+               "as a step of the server's clock";
     });
 }
 
@@ -520,7 +534,9 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
         read.Stream = {connectionNumber, channel};
         const auto kept = keptTimeLines.find(*read.Stream);
         if (kept != keptTimeLines.end()) {
-            read.Line = kept->second;
+            read.Line = kept->second.Line;
+            read.HeldTimes = std::move(kept->second.HeldTimes);
+            read.HeldValues = std::move(kept->second.HeldValues);
             keptTimeLines.erase(kept);
         }
         read.Resuming = true;
@@ -571,7 +587,19 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     const uint8_t* itemTimes = block + item->TimesOffset;
     const uint8_t* itemValues = block + item->ValuesOffset;
     size_t itemCount = static_cast<size_t>(item->Count);
-    if (read.Resuming && !times.empty()) {
+    const double periodMs = configuration->Connections[index].PeriodMs;
+    if (read.Resuming && read.Line.CandidateCount > 0 && !read.Line.CandidateJump &&
+        !GoesOnFromCandidate(itemTimes, itemCount, periodMs, read.Line)) {
+        // The run held back across the load is not gone on from (monitoring was off since, or another road
+        // serves the channel now): nothing will confirm it, and its samples are left out, said. (A stamp that
+        // jumped ahead at a block's end is told by the next block as ever: an outlier or a gap.)
+        noteLeftOutStamps(connectionNumber, channel, TNewerSamples{},
+                          std::max(read.Line.CandidateCount, read.HeldTimes.size()));
+        read.Line.CandidateCount = 0;
+        read.HeldTimes.clear();
+        read.HeldValues.clear();
+    }
+    if (read.Resuming && read.Line.CandidateCount == 0 && !times.empty()) {
         const size_t past = resumeAfterLoad(itemTimes, itemCount, times.back());
         if (past == itemCount) return;
         itemTimes += past * 8;
@@ -579,8 +607,7 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
         itemCount -= past;
     }
     read.Resuming = false;
-    ChooseTimeLineSamples(itemTimes, itemCount, configuration->Connections[index].PeriodMs, read.Line, now, chosen,
-                          &blockClockSteps, index);
+    ChooseTimeLineSamples(itemTimes, itemCount, periodMs, read.Line, now, chosen, &blockClockSteps, index);
     blockClockSteps.NoteHeld(index, read.Line);
     noteLeftOutStamps(connectionNumber, channel, chosen);
     // What was held back goes on the time line before the block's samples, when the time line says so.

@@ -15,6 +15,7 @@
 #include "datasources/FormulaHooks.h"
 #include "datasources/OnlineState.h"
 #include "main/TestSupport.h"
+#include "model/AlarmStartTimes.h"
 #include "model/ClientSettings.h"
 #include "model/ConfigurationSnapshot.h"
 #include "model/CurveModel.h"
@@ -22,6 +23,7 @@
 #include "model/LogWriter.h"
 #include "model/SafeParse.h"
 #include "model/Systems.h"
+#include "model/TextFields.h"
 #include "model/TimeStampRevisions.h"
 #include "online/AlarmDetection.h"
 #include "online/ClockSteps.h"
@@ -397,6 +399,50 @@ TEST_F(OnlineCycle, AClockSetBackWhileACurveWasEmptiedIsANewTimeLine) {
     EXPECT_LT(LastValues[1][1].SampleTime, back);
     EXPECT_EQ(LastClockStepSeconds(), 0);
     ClientSettings.OnlineDataFolder.clear();
+}
+
+// The configuration is loaded anew (a server started anew loads it while monitoring runs, a switch-on does)
+// while a run 30 s behind the time line waits to be confirmed: the run and the samples held back for it go
+// on across the load, so the step is followed from its first frame and told once. When no block goes on from
+// the run after the load (monitoring was off meanwhile), its samples are left out, and the log says how many.
+TEST_F(OnlineCycle, ARunWaitingForConfirmationOutlastsAConfigurationLoad) {
+    qortest::ScratchDir scratch;
+    std::filesystem::create_directory(scratch.file("log"));
+    SetLogFolder(scratch.file("log"));
+    const double back = kStart - 30000 / kMsPerDay;
+    struct TCase {
+        const char* Name;
+        double ResumeMs;     // where the block after the load begins, in the run's stamps
+        double FirstHeldMs;  // the curve's first stamp at the end
+        int LeftOutLines;
+    } const cases[] = {{"goes on", 1000, 0, 0}, {"monitoring off meanwhile", 3000, 3000, 1}};
+    for (const TCase& c : cases) {
+        ResetCurveModel();
+        ForgetClockSteps();
+        const int buffer = show(1, 1);
+        ASSERT_TRUE(cycle(block({{.Channel = 1, .Values = {1, 2, 3}, .Times = times(3)}})));
+        ASSERT_TRUE(
+            cycle(block({{.Channel = 1, .Values = std::vector<float>(100, 4), .Times = times(100, back)}})));
+        ASSERT_EQ(CurveTimes[buffer].size(), 3u) << c.Name << ": one connection waits for the run to last";
+        ClearAlarmStartTimes(WorkingConfiguration);
+        PublishWorkingConfiguration();
+        for (double at = c.ResumeMs; at < c.ResumeMs + 5000; at += 1000)
+            ASSERT_TRUE(cycle(block({{.Channel = 1,
+                                      .Values = std::vector<float>(100, 5),
+                                      .Times = times(100, back + at / kMsPerDay)}})));
+        ASSERT_FALSE(CurveTimes[buffer].empty()) << c.Name;
+        EXPECT_EQ(CurveTimes[buffer].front(), back + c.FirstHeldMs / kMsPerDay) << c.Name;
+        EXPECT_EQ(CurveTimes[buffer].size(), (c.FirstHeldMs == 0 ? 600u : 500u)) << c.Name;
+        EXPECT_NEAR(LastClockStepSeconds(), -30, 3.5) << c.Name;
+        const std::string leftOut = "100 samples of connection " + std::to_string(kConnection) +
+                                    " (channel " + FormatChannelId(kConnection, 1) + ") held back";
+        int lines = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(scratch.file("log")))
+            lines +=
+                static_cast<int>(qortest::readText(entry.path().string()).find(leftOut) != std::string::npos);
+        EXPECT_EQ(lines, c.LeftOutLines) << c.Name;
+    }
+    SetLogFolder("");
 }
 
 // Stamps that are no time come with a connection's frames, for all its channels at once and round after

@@ -3,7 +3,8 @@
 // monitor data file): steps back of one period, 300 ms, 1.9 s, 2.5 s, 30 s and an hour, forward 30 s; a clock
 // flapping by 1 s and by 30 s every 5 s; one connection and two; periods of 2 ms, 100 ms and 1 s; runs of
 // stamps 43 min ahead on one of two connections for 0.6 s and 3 s; one frame per block 1.5 s ahead; random
-// bytes over the rings; a step while monitoring is off.
+// bytes over the rings; a step while monitoring is off; the configuration loaded anew while a step waits to
+// be confirmed.
 // Every sample held is the simulator's, none twice, none missing from the last time line's first frame on
 // but those it damaged (which the log names with their count); alarm detection is handed every sample of
 // every time line, the part of a block before a step included; every step told once with its true size, no
@@ -57,6 +58,9 @@ struct TAcceptanceCase {
     // Monitoring is off from OffFrom for OffFor seconds of the run (none when OffFor is 0).
     double OffFrom = 0;
     double OffFor = 0;
+    // The configuration is loaded anew at this second of the run (as when the server made its objects anew);
+    // none when negative.
+    double ReloadAt = -1;
     bool ShortPass = false;  // run by the sanitizer passes too
 };
 
@@ -279,10 +283,15 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     int64_t until = 0;
     int64_t offAt = 0;
     int64_t onAt = 0;
+    int64_t reloadAt = -1;
     bool off = false;
     const bool reached = qortest::WaitFor(
         [&] {
             simulator.WaitForOutput("\n", 0);
+            if (reloadAt >= 0 && frameNow() >= reloadAt) {
+                reloadAt = -1;
+                EXPECT_TRUE(LoadOnlineCfg(folder + "/online.cfg"));
+            }
             const TCurveDataLock lock = LockCurveData();
             draw();
             if (scheduleFrame < 0) {
@@ -300,6 +309,7 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                 until = scheduleFrame + std::llround(c.UntilSeconds * 1000 / periodMs);
                 offAt = scheduleFrame + std::llround(c.OffFrom * 1000 / periodMs);
                 onAt = scheduleFrame + std::llround((c.OffFrom + c.OffFor) * 1000 / periodMs);
+                if (c.ReloadAt >= 0) reloadAt = scheduleFrame + std::llround(c.ReloadAt * 1000 / periodMs);
             }
             if (c.OffFor > 0 && !off && offFrames.first < 0 && frameNow() >= offAt) {
                 // Switched off as the monitoring button does, and on again a while later.
@@ -453,13 +463,14 @@ const TAcceptanceCase kSchedule[] = {
      .UntilSeconds = 7,
      .StepsSeconds = {-0.3, -2.5},
      .Told = {"went back by 0.3 s", "went back by 2.5 s"}},
-    {.Name = "OneConnection2msBack300msForward1sBack3s",
+    {.Name = "OneConnection2msBack300msForward1sBack3sReloadedWhileItWaits",
      .Arguments = {"--connection", "1:2:2", "--clock-step", "1:-0.3", "--clock-step", "7:1", "--clock-step",
                    "8:-3"},
      .Connections = 1,
      .UntilSeconds = 12.5,
      .StepsSeconds = {-0.3, 1, -3},
-     .Told = {"went back by 0.3 s", "went back by 3.0 s"}},
+     .Told = {"went back by 0.3 s", "went back by 3.0 s"},
+     .ReloadAt = 10},
     {.Name = "OneConnection1sBack30s",
      .Arguments = {"--connection", "1:2:1000", "--block-frames", "1", "--clock-step", "3:-30"},
      .Connections = 1,
