@@ -467,9 +467,11 @@ void putOnTimeLine(const TTimeLineTarget& target, const uint8_t* newValues, cons
 }
 
 // The samples of the channel's curve that its alarms were not tested on yet (those the drawing has not
-// drawn) are tested before the curve starts anew: the drawing never sees them once it did. Detection
-// passes over those it tested before.
-void testAlarmsBeforeWipe(int32_t connectionNumber, int16_t channel, int32_t bufferIndex) {
+// drawn) are tested: before the curve starts anew (the drawing never sees them once it did), and once the
+// samples held back for a step go on it (seconds of them at once, which the drawing's window, following the
+// newest, may never show): those from the stamp `from` on. Detection passes over those it tested before.
+void testUndrawnAlarms(int32_t connectionNumber, int16_t channel, int32_t bufferIndex,
+                       double from = -HUGE_VAL) {
     ChannelAlarmHook& alarms = ChannelAlarmHookInUse();
     if (!alarms.alarmsEnabled() || static_cast<size_t>(bufferIndex) >= CurveValues.size()) return;
     for (int area = 1; area <= std::clamp(AreaCount, 0, kAreaCount); ++area)
@@ -479,7 +481,9 @@ void testAlarmsBeforeWipe(int32_t connectionNumber, int16_t channel, int32_t buf
             const std::vector<double>& times = CurveTimes[bufferIndex];
             const std::vector<float>& values = CurveValues[bufferIndex];
             TCurveAlarmSamples samples(area, slot, true);
-            for (size_t i = 0; i < std::min(times.size(), values.size()); ++i) samples.add(times[i], values[i]);
+            const auto first = std::lower_bound(times.begin(), times.end(), from) - times.begin();
+            for (auto i = static_cast<size_t>(first); i < std::min(times.size(), values.size()); ++i)
+                samples.add(times[i], values[i]);
             samples.check();
             return;
         }
@@ -492,7 +496,7 @@ void testAlarmsBeforeWipe(int32_t connectionNumber, int16_t channel, int32_t buf
 void startTimeLineAnew(TChannelRead& read, int16_t index, int16_t channel, int32_t bufferIndex, bool text,
                        double step, double beginsAt, double periodMs, bool tell) {
     read.SteppedCycle = readCycles;
-    if (tell && !text && read.Stream) testAlarmsBeforeWipe(read.Stream->first, channel, bufferIndex);
+    if (tell && !text && read.Stream) testUndrawnAlarms(read.Stream->first, channel, bufferIndex);
     std::vector<double>& times = CurveTimes[bufferIndex];
     times.clear();
     MarkTimeStampsRewritten(times);
@@ -656,6 +660,8 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
                           n > before ? getLE<double>(newTimes, before * 8) : std::nan(""),
                           configuration->Connections[index].PeriodMs, chosen.Step != 0);
     putOnTimeLine(target, newValues + before * width, newTimes + before * 8, n - before, read.Line.Epoch);
+    if (heldCount > 0 && !text)
+        testUndrawnAlarms(connectionNumber, channel, bufferIndex, getLE<double>(newTimes, 0));
 }
 
 bool ReadOnlineData() {

@@ -7,10 +7,12 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <span>
 #include <sstream>
 #include <thread>
 #include <vector>
 
+#include "datasources/ChannelAlarmHook.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/FormulaHooks.h"
 #include "datasources/OnlineState.h"
@@ -97,6 +99,7 @@ protected:
         LastOnlineBlockCounter = RamOnlineBlockCounter.load();
     }
     void TearDown() override {
+        SetChannelAlarmHook(nullptr);
         MonitoringOn = false;
         RealtimeDataMode = false;
         RamOnlineActive = false;
@@ -443,6 +446,32 @@ TEST_F(OnlineCycle, ARunWaitingForConfirmationOutlastsAConfigurationLoad) {
         EXPECT_EQ(lines, c.LeftOutLines) << c.Name;
     }
     SetLogFolder("");
+}
+
+// The samples of a step that waited to be confirmed (3.5 s of a single connection's run, held back) go on the
+// curve at once, more than the drawing's window may ever show when it follows the newest sample: they are
+// handed to alarm detection as they go on, after the old time line's samples, each once and in order.
+TEST_F(OnlineCycle, SamplesHeldBackForAStepAreTestedForAlarmsAsTheyGoOnTheCurve) {
+    struct TTested : ChannelAlarmHook {
+        std::vector<double> Times;
+        bool alarmsEnabled() const override { return true; }
+        void checkChannelAlarms(int32_t, int32_t, std::span<const TAlarmSample> samples) override {
+            for (const TAlarmSample& sample : samples) Times.push_back(sample.Time);
+        }
+    } tested;
+    SetChannelAlarmHook(&tested);
+    const int buffer = show(1, 1);
+    ASSERT_TRUE(cycle(block({{.Channel = 1, .Values = std::vector<float>(10, 1), .Times = times(10)}})));
+    const double back = kStart - 30000 / kMsPerDay;
+    std::vector<double> expected = times(10);
+    for (int second = 0; second < 4; ++second) {
+        const std::vector<double> run = times(100, back + second * 1000 / kMsPerDay);
+        ASSERT_TRUE(cycle(block({{.Channel = 1, .Values = std::vector<float>(100, 7), .Times = run}})));
+        expected.insert(expected.end(), run.begin(), run.end());
+    }
+    ASSERT_EQ(CurveTimes[buffer].size(), 400u) << "the step was confirmed, with what it held back";
+    ASSERT_EQ(tested.Times.size(), expected.size());
+    EXPECT_EQ(tested.Times, expected);
 }
 
 // Stamps that are no time come with a connection's frames, for all its channels at once and round after
