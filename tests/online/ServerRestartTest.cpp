@@ -109,6 +109,18 @@ protected:
         return 0;
     }
 
+    // The new run is held whole: its counter starts at its frame 0 and misses no frame up to the newest.
+    void checkTheNewRunIsWhole() {
+        const TCurveDataLock lock = LockCurveData();
+        const std::vector<float>& counter = values(1);
+        const size_t newRun = samplesOfTheNewRun();
+        ASSERT_GT(newRun, 0u);
+        const size_t first = counter.size() - newRun;
+        EXPECT_EQ(counter[first], 0.0f) << "frames of the new run before this one are missing";
+        for (size_t i = first + 1; i < counter.size(); ++i)
+            ASSERT_EQ(counter[i], counter[i - 1] + 1) << "frames missing after counter " << counter[i - 1];
+    }
+
     // No sample goes back in time, and every sample of every channel is the simulator's value of the frame
     // that the counter names at the same time stamp.
     void checkBuffers() {
@@ -177,6 +189,7 @@ TEST_P(ServerRestart, TheClientFollowsTheNewRunWithoutASwitch) {
     ASSERT_TRUE(runUntil([&] { return values(1).size() >= before + 1000; }));
     EXPECT_EQ(linesAboutTheServer(), said);
     copy.Stop();
+    checkTheNewRunIsWhole();
     checkBuffers();
     checkTheServersObjectsOutliveTheClient();
 }
@@ -210,6 +223,7 @@ TEST_F(ServerRestart, ARingCutUnderTheClientIsSaidOnceAndAFreshRunReadAgain) {
     startServer({"--connection", "1:8:1", "--objects", "recreate"});
     ASSERT_TRUE(runUntil([&] { return samplesOfTheNewRun() >= 1000; })) << samplesOfTheNewRun();
     copy.Stop();
+    checkTheNewRunIsWhole();
     checkBuffers();
     checkTheServersObjectsOutliveTheClient();
 }
