@@ -29,7 +29,7 @@ namespace qor {
 std::vector<TRamOnlineSignal> RamOnlineSignals;
 int16_t RamOnlineSignalCount = 0;
 int32_t LastRingIndex = 0;
-int32_t LastRingFrame = 0;
+int32_t LastRingFrame = -1;
 
 namespace {
 
@@ -258,7 +258,9 @@ size_t LeadingUpToTheBlock(const std::vector<uint8_t>& stamps, size_t n, size_t 
     if (first == 0 || first == n) return first;
     double after = getLE<double>(stamps.data(), first * 8);
     if (!(after > lower && after <= upper)) return first;
-    const auto leadsUp = [&](double stamp) { return stamp > lower && stamp < after && after - stamp <= reach; };
+    const auto leadsUp = [&](double stamp) {
+        return stamp > lower && stamp < after && after - stamp <= reach;
+    };
     while (first > 0) {
         size_t before = first;
         double stamp = after;
@@ -354,7 +356,8 @@ void ChooseFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
         // part before the step goes to the old time line. (A server ended while it wrote leaves frames that
         // follow on, but an older lap lies between them and its new run.)
         const size_t blockFrames = static_cast<size_t>(span.BlockFrames);
-        size_t first = span.Count == span.BlockFrames ? 0 : LeadingUpToTheBlock(stamps, n, blockFrames, 0.0, HUGE_VAL);
+        size_t first =
+            span.Count == span.BlockFrames ? 0 : LeadingUpToTheBlock(stamps, n, blockFrames, 0.0, HUGE_VAL);
         if (first > 0 && FollowingOnFromHeld(stamps, n, held, reach) >=
                              LeadingUpToTheBlock(stamps, n, blockFrames, 0.0, HUGE_VAL, reach))
             first = 0;
@@ -374,11 +377,16 @@ void ChooseFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
         }
         if (count == 0) ring.Newest = held;
         streamConditionNotFound("older " + connection);
-        if (first > 0)
-            CopyLog().report("unannounced " + connection, kCodeUnannouncedFrames,
-                             "frames of connection " + connection +
-                                 " that do not lead up to the announced block were left out (frames the server "
-                                 "never announced, or bytes that are no frames)");
+        // Frames before the run that carry no data (a ring made anew, not written that far yet) are not
+        // left out: there is nothing in them.
+        bool leftOut = false;
+        for (size_t i = 0; i < first && !leftOut; ++i) leftOut = FrameHasData(stampAt(i));
+        if (leftOut)
+            CopyLog().report(
+                "unannounced " + connection, kCodeUnannouncedFrames,
+                "frames of connection " + connection +
+                    " that do not lead up to the announced block were left out (frames the server "
+                    "never announced, or bytes that are no frames)");
         else
             streamConditionNotFound("unannounced " + connection);
         if (!ring.All)
@@ -593,7 +601,7 @@ void BuildRamOnlineSignalList() {
     }
 }
 
-int PackRamOnlineBlock(const TRingSpan& span) {
+int PackRamOnlineBlock(const TRingSpan& span, int32_t& lastFrameRead) {
     if (OnlineDataBuffer.empty()) OnlineDataBuffer.resize(1);
     std::vector<uint8_t>& buffer = OnlineDataBuffer[0];
     OnlineDataLength = 0;
@@ -667,6 +675,20 @@ int PackRamOnlineBlock(const TRingSpan& span) {
             CopyChunk(plan, frames, values, done, count);
         }
     }
+    // The copy's place in the ring moves only over frames it read: a round in which no ring could be read
+    // (its object made anew, the configuration not loaded again yet) or whose last frames carry no data yet
+    // (a server that started anew has not written them, or announces nothing in a status map it just made)
+    // leaves them to the next span.
+    size_t writtenUpTo = 0;  // one past the span position of the last frame with data
+    for (size_t r = 0; r < ringCount; ++r)
+        for (size_t i = n; i > writtenUpTo; --i)
+            if (FrameHasData(getLE<double>(rings[r].Stamps.data(), (i - 1) * 8))) {
+                writtenUpTo = i;
+                break;
+            }
+    if (writtenUpTo > 0)
+        lastFrameRead =
+            static_cast<int32_t>((static_cast<size_t>(span.First) + writtenUpTo - 1) % ringFrames);
     bool all = true;
     for (size_t r = 0; r < ringCount; ++r) {
         ChooseFrames(rings[r], span, ringFrames);
@@ -720,8 +742,6 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
         return false;
     }
     streamConditionNotFound(kAnnouncementCondition);
-    const int32_t previousFrame = LastRingFrame;
-    LastRingFrame = span.Last;
 
     // The slots, the block and the curve buffers are shared with the GUI thread and the poll thread: the
     // packing and the read cycle hold the curve data lock, and OnlineReadBusy is set only inside it.
@@ -741,11 +761,10 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     }
     for (int32_t c = 1; c <= std::min(configuration->ConnectionCount, kMaxMappedConnections); ++c)
         OpenConnectionFileMap(c);
-    if (PackRamOnlineBlock(span) == kPackFaulted) {
+    if (PackRamOnlineBlock(span, LastRingFrame) == kPackFaulted) {
         // A ring shrank between its check and the copy: this round is skipped, and the next one, which
         // leaves that ring out, takes its frames from the other rings.
         OnlineDataLength = 0;
-        LastRingFrame = previousFrame;
         LastRingIndex = previousIndex;
         CopyLog().report(kCopyFaultCondition, kCodeCopyFault,
                          "a ring lost bytes while its frames were copied; the round is skipped");

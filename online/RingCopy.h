@@ -24,7 +24,7 @@ struct TRamOnlineSignal {
 extern std::vector<TRamOnlineSignal> RamOnlineSignals;  // grows in steps of 100 entries, never shrinks
 extern int16_t RamOnlineSignalCount;                    // valid entries
 extern int32_t LastRingIndex;                           // ServerRingIndex of the last block copied
-extern int32_t LastRingFrame;                           // ring index of the last frame copied
+extern int32_t LastRingFrame;  // ring index of the last frame copied that carried data; -1 before any
 
 // The frames of one announcement: First .. Last (wrapping after the ring's last frame), Count of them; the
 // last BlockFrames of them are the announced block's.
@@ -54,9 +54,11 @@ bool RamOnlineListContains(int32_t connectionNumber, int16_t channel);
 // than every frame of that connection packed before, so a block never goes back in time, not even when the
 // server started anew over the frames of its last run; a channel whose ring has no such frame gets no item.
 // Returns the number of items written, or kPackFaulted when a ring's object shrank under the copy (the
-// block is then empty).
+// block is then empty). `lastFrameRead` receives the ring index of the span's last frame that carried data
+// in a ring read, and is left as it is when none did (no ring could be read, or the frames are not written
+// yet): the frames after it are read again with the next span.
 inline constexpr int kPackFaulted = -1;
-int PackRamOnlineBlock(const TRingSpan& span);
+int PackRamOnlineBlock(const TRingSpan& span, int32_t& lastFrameRead);
 // Forgets which frames were packed and which conditions were logged: the next block takes every frame with
 // data of its span (for curve buffers that start empty).
 void ResetRingCopyState();

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -453,6 +454,69 @@ TEST_F(RingCopy, ALappedRingIsCopiedWhole) {
     EXPECT_EQ(getLE<double>(items[0].stamps, (kRingFrames - 1) * 8), At(1349.0));
 }
 
+// The copy's place in the ring moves only over frames it read: frames announced while no ring could be read
+// (the server made its objects anew and the configuration is not loaded again yet), or not written yet when
+// they were announced (an empty status map that a server just made reads as frame 0 announced), come with
+// the next announcement's block.
+TEST_F(RingCopy, FramesNotReadWhenAnnouncedComeWithTheNextBlock) {
+    struct Case {
+        const char* Name;
+        std::function<void()> HideFrames;    // then frames 150..199 are announced
+        std::function<void()> RevealFrames;  // then frames 0..49 are announced
+    };
+    const auto placeShownChannels = [](int32_t position) {
+        for (int16_t channel = 1; channel <= 3; ++channel)
+            Connections[1].Channels[channel].FramePosition = position;
+        PublishWorkingConfiguration();
+    };
+    // Frames of the lap that begins with frame `lapFirst`, stamped a millisecond apart.
+    const auto writeFrames = [this](int32_t from, int32_t to, int32_t lapFirst = 0) {
+        for (int32_t j = from; j < to; ++j) {
+            Stamp(j, At(1000.0 + lapFirst + j));
+            putLE<float>(writer->data() + j * Connections[1].RingFrameBytes,
+                         Connections[1].Channels[1].FramePosition, 1.5f * j);
+        }
+    };
+    const int32_t counterPosition = Connections[1].Channels[1].FramePosition;
+    const std::vector<Case> cases = {
+        {"no ring readable", [&] { placeShownChannels(100000); },
+         [&] {
+             ASSERT_TRUE(FinishConnectionSetup().allAccepted());
+             SamplesPerMap = kRingFrames;
+             PublishWorkingConfiguration();
+             ASSERT_EQ(Connections[1].Channels[1].FramePosition, counterPosition);
+         }},
+        {"not written yet",
+         [&] {
+             std::memset(writer->data() + 150 * Connections[1].RingFrameBytes, 0,
+                         50 * Connections[1].RingFrameBytes);
+         },
+         [&] { writeFrames(150, kRingFrames); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ResetRingCopyState();
+        ASSERT_TRUE(OpenConnectionFileMap(1));
+        writeFrames(0, kRingFrames);
+        LastRingFrame = 49;
+        LastRingIndex = -1;
+        ASSERT_TRUE(Announce(50, 100));  // frames 50..149
+        c.HideFrames();
+        Announce(150, 50);
+        EXPECT_EQ(OnlineDataLength, 0u);
+        EXPECT_EQ(LastRingFrame, 149);
+        c.RevealFrames();
+        writeFrames(0, 50, kRingFrames);
+        ASSERT_TRUE(Announce(0, 50));
+        const std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
+        ASSERT_EQ(items.size(), 3u);
+        ASSERT_EQ(items[0].n, 100);
+        EXPECT_EQ(FirstFrameValue(items[0]), 150.0f);
+        EXPECT_EQ(getLE<double>(items[0].stamps, 99 * 8), At(1249.0));
+        EXPECT_EQ(LastRingFrame, 49);
+    }
+}
+
 TEST_F(RingCopy, FramesThatTheServerNeverAnnouncedAreLeftOut) {
     // A server was killed while it wrote frames 150..159 after its last announced block (50..149): frame 159
     // has its time stamp but not its values. It starts anew over the kept ring at frame 0, where what lies
@@ -475,7 +539,8 @@ TEST_F(RingCopy, FramesThatTheServerNeverAnnouncedAreLeftOut) {
         for (int32_t j = 0; j < 30; ++j) Stamp(j, At(5000.0 + j));
         ASSERT_TRUE(Announce(0, 30));
         // The older lap's frames that lead up to the block go to the time lines (which leave them out as
-        // behind the time line); the frames the server never announced, the half-written one among them, never.
+        // behind the time line); the frames the server never announced, the half-written one among them,
+        // never.
         const std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
         ASSERT_EQ(items.size(), 3u);
         const int older = between.Stamp < 0 ? 0 : 40;
@@ -498,8 +563,10 @@ TEST_F(RingCopy, ARingCutUnderTheCopyCostsARoundNotTheProgram) {
     ASSERT_GE(fd, 0);
     ASSERT_EQ(ftruncate(fd, static_cast<off_t>(Connections[1].RingFrameBytes) * kRingFrames / 2), 0);
     TRingSpan span = ComputeRingSpan(149, 199, 1, kRingFrames);
-    EXPECT_EQ(PackRamOnlineBlock(span), kPackFaulted);
+    int32_t lastFrameRead = 149;
+    EXPECT_EQ(PackRamOnlineBlock(span, lastFrameRead), kPackFaulted);
     EXPECT_EQ(OnlineDataLength, 0u);
+    EXPECT_EQ(lastFrameRead, 149);
 
     // The rounds check the ring, leave it out and say so once; the program goes on.
     for (int round = 0; round < 3; ++round) {
@@ -561,4 +628,3 @@ TEST_F(RingCopy, RingMapsAreSizedOnceAndKept) {
 
 }  // namespace
 }  // namespace qor
-

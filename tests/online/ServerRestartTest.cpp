@@ -15,13 +15,16 @@
 #include <vector>
 
 #include "SimulatorRun.h"
+#include "datasources/CoordinationFlags.h"
 #include "datasources/OnlineState.h"
 #include "model/CurveModel.h"
 #include "model/SafeParse.h"
+#include "online/MonitorFiles.h"
 #include "online/OnlineCycle.h"
 #include "online/OnlineData.h"
 #include "online/RingCopy.h"
 #include "online/ServerOnlineConfig.h"
+#include "platform/ByteLayout.h"
 #include "tools/SimulatorSignals.h"
 
 namespace qor {
@@ -109,6 +112,19 @@ protected:
         return 0;
     }
 
+    // The new run is held whole: its counter starts at the first frame offered (frame 0 in the rings) and
+    // misses no frame up to the newest.
+    void checkTheNewRunIsWhole(float firstOffered = 0) {
+        const TCurveDataLock lock = LockCurveData();
+        const std::vector<float>& counter = values(1);
+        const size_t newRun = samplesOfTheNewRun();
+        ASSERT_GT(newRun, 0u);
+        const size_t first = counter.size() - newRun;
+        EXPECT_EQ(counter[first], firstOffered) << "frames of the new run before this one are missing";
+        for (size_t i = first + 1; i < counter.size(); ++i)
+            ASSERT_EQ(counter[i], counter[i - 1] + 1) << "frames missing after counter " << counter[i - 1];
+    }
+
     // No sample goes back in time, and every sample of every channel is the simulator's value of the frame
     // that the counter names at the same time stamp.
     void checkBuffers() {
@@ -177,6 +193,7 @@ TEST_P(ServerRestart, TheClientFollowsTheNewRunWithoutASwitch) {
     ASSERT_TRUE(runUntil([&] { return values(1).size() >= before + 1000; }));
     EXPECT_EQ(linesAboutTheServer(), said);
     copy.Stop();
+    checkTheNewRunIsWhole();
     checkBuffers();
     checkTheServersObjectsOutliveTheClient();
 }
@@ -210,8 +227,50 @@ TEST_F(ServerRestart, ARingCutUnderTheClientIsSaidOnceAndAFreshRunReadAgain) {
     startServer({"--connection", "1:8:1", "--objects", "recreate"});
     ASSERT_TRUE(runUntil([&] { return samplesOfTheNewRun() >= 1000; })) << samplesOfTheNewRun();
     copy.Stop();
+    checkTheNewRunIsWhole();
     checkBuffers();
     checkTheServersObjectsOutliveTheClient();
+}
+
+// The monitor-file road: the first block that the restarted server writes into the monitor data file is held
+// from its first frame on (what the server's feeder collected before it read the client's request is not in
+// any block, and not the client's to keep).
+TEST_F(ServerRestart, TheMonitorFileRoadHoldsTheNewRunsFirstBlockWhole) {
+    copy.Stop();
+    RamOnlineActive = false;
+    qortest::ReadMonitorFileOf(folder);
+    // The counter's values in the blocks read (this thread plays the poll thread too).
+    float firstOfTheNewRun = -1;
+    bool restarted = false;
+    const auto readAndLook = [&] {
+        if (!ReadOnlineData() || !restarted) return;
+        const uint8_t* block = OnlineDataBuffer[0].data();
+        for (size_t at = 0; at + kOnlineItemHeadBytes <= OnlineDataLength;) {
+            const int16_t channel = getLE<int16_t>(block, at + 7);
+            const auto n = static_cast<size_t>(getLE<int32_t>(block, at + 9));
+            const size_t width = block[at + 6] == kValueKindText ? 0 : 4;  // no text channel is shown
+            if (channel == 1 && n > 0 && firstOfTheNewRun < 0)
+                firstOfTheNewRun = getLE<float>(block, at + kOnlineItemHeadBytes);
+            at += kOnlineItemHeadBytes + (width + 8) * n;
+        }
+    };
+    ASSERT_TRUE(runUntil([&] {
+        readAndLook();
+        return values(1).size() >= 1000;
+    })) << values(1).size();
+    simulator.Kill();
+    startServer({"--connection", "1:8:1", "--objects", "recreate"});
+    restarted = true;
+    ASSERT_TRUE(runUntil([&] {
+        readAndLook();
+        return samplesOfTheNewRun() >= 1000;
+    })) << samplesOfTheNewRun();
+    ASSERT_GE(firstOfTheNewRun, 0.0f);
+    checkTheNewRunIsWhole(firstOfTheNewRun);
+    checkBuffers();
+    DeleteMonitorRequestFile();
+    MonitorDataFile.Close();
+    MonitorId.clear();
 }
 
 }  // namespace
