@@ -514,6 +514,11 @@ void startTimeLineAnew(TChannelRead& read, int16_t index, int16_t channel, int32
 
 }  // namespace
 
+void ForgetChannelTimeLines() {
+    channelReads.clear();
+    keptTimeLines.clear();
+}
+
 double ClockOffsetCorrection(double dataEnd, double viewEnd) {
     const double behind = dataEnd - viewEnd;
     if (behind < kNearestBehindDays) return -kOffsetStepDays;

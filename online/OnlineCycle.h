@@ -22,6 +22,10 @@ bool ReadOnlineData();
 void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t bufferIndex, uint8_t kind,
                          int16_t connectionIndex, int16_t len, float offset, float gain);
 
+// Forgets the time line of every channel, those of the reads and those kept across a configuration load:
+// the next block of each channel begins its time line as a client's first block does.
+void ForgetChannelTimeLines();
+
 // Step of the server clock offset (days) for the newest sample dataEnd and the view end: -0.5 s when the
 // sample lies less than 2 s after the view end, +0.5 s when more than 3 s, else 0.
 double ClockOffsetCorrection(double dataEnd, double viewEnd);

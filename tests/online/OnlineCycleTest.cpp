@@ -81,6 +81,9 @@ class OnlineCycle : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetCurveModel();
+        // Time lines an earlier test left (of a simulator's clock, on the same connection number) are
+        // no step of this test's server.
+        ForgetChannelTimeLines();
         Connections.assign(2, TConnection{});
         ConnectionCount = 1;
         TConnection& c = Connections[1];
