@@ -60,6 +60,10 @@ struct TFrameTimes {
     int32_t ConnectionNumber = 0;
     double Newest = -std::numeric_limits<double>::infinity();
     double Candidate = -std::numeric_limits<double>::infinity();
+    // The bytes of the time stamp that the ring held at the copy's place (LastRingFrame) when it was read
+    // there, and that place; -1 when not read at the place.
+    int32_t PlaceFrame = -1;
+    uint64_t StampAtPlace = 0;
 };
 std::vector<TFrameTimes> frameTimes;
 
@@ -514,6 +518,29 @@ bool RingLappedSinceLastCopy(const TConfiguration& configuration, int32_t index,
     return false;
 }
 
+// Whether a ring no longer holds at the copy's place the frame that the copy read there: a server that
+// started anew writes its ring from its first frame again (with its objects made anew or resized, often while
+// the copy could not read them), and a lap written past the copy writes over it. The frames from the place on
+// are then not those that follow what was copied, and the new frames may lie before the place.
+bool PlaceWrittenOver(const TConfiguration& configuration) {
+    if (LastRingFrame < 0 || LastRingFrame >= configuration.SamplesPerMap) return false;
+    const auto maps = LockConnectionMaps();
+    for (int32_t c = 1; c <= std::min(configuration.ConnectionCount, kMaxMappedConnections); ++c) {
+        const TConnection* connection = ConfiguredConnection(configuration, c);
+        const TRingView ring = ConnectionMapView(c);
+        if (connection == nullptr || ring.Data == nullptr || ring.ConnectionNumber != connection->Number)
+            continue;
+        const TFrameTimes& times = FrameTimesOf(connection->Number);
+        if (times.PlaceFrame != LastRingFrame) continue;
+        const size_t at = static_cast<size_t>(LastRingFrame) * connection->RingFrameBytes + kTimeStampOffset;
+        if (connection->RingFrameBytes < kFrameHeaderBytes || at + 8 > ring.Bytes) return true;
+        uint64_t stamp = 0;
+        if (ReadMapped([&] { std::memcpy(&stamp, ring.Data + at, 8); }) && stamp != times.StampAtPlace)
+            return true;
+    }
+    return false;
+}
+
 // A block packed with every frame of the span, made into one of the frames handed out: item by item, in
 // place (nothing moves up), each with as many samples as its ring hands out, and none when that is none.
 // Returns the block's new length.
@@ -686,9 +713,18 @@ int PackRamOnlineBlock(const TRingSpan& span, int32_t& lastFrameRead) {
                 writtenUpTo = i;
                 break;
             }
-    if (writtenUpTo > 0)
+    if (writtenUpTo > 0) {
         lastFrameRead =
             static_cast<int32_t>((static_cast<size_t>(span.First) + writtenUpTo - 1) % ringFrames);
+        // Each ring whose frame there has data keeps its stamp's bytes, to tell later whether it was written
+        // over (PlaceWrittenOver).
+        for (size_t r = 0; r < ringCount; ++r) {
+            TFrameTimes& times = FrameTimesOf(rings[r].ConnectionNumber);
+            const uint8_t* stamp = rings[r].Stamps.data() + (writtenUpTo - 1) * 8;
+            times.PlaceFrame = FrameHasData(getLE<double>(stamp, 0)) ? lastFrameRead : -1;
+            std::memcpy(&times.StampAtPlace, stamp, 8);
+        }
+    }
     bool all = true;
     for (size_t r = 0; r < ringCount; ++r) {
         ChooseFrames(rings[r], span, ringFrames);
@@ -733,7 +769,10 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     if (index == LastRingIndex && !RingLappedSinceLastCopy(*configuration, index, count)) return false;
     const int32_t previousIndex = LastRingIndex;
     LastRingIndex = index;
-    const TRingSpan span = ComputeRingSpan(LastRingFrame, index, count, samplesPerMap);
+    // Where the ring was written over at the copy's place, the span is the whole ring up to the announced
+    // block: the frames that lead up to the block are found in it by their stamps (ChooseFrames).
+    const int32_t place = PlaceWrittenOver(*configuration) ? index + count - 1 : LastRingFrame;
+    const TRingSpan span = ComputeRingSpan(place, index, count, samplesPerMap);
     if (!span.Valid) {
         CopyLog().report(kAnnouncementCondition, kCodeAnnouncement,
                          "announcement skipped: index " + std::to_string(index) + ", " +

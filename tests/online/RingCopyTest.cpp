@@ -517,6 +517,51 @@ TEST_F(RingCopy, FramesNotReadWhenAnnouncedComeWithTheNextBlock) {
     }
 }
 
+// A server that starts anew writes its ring from frame 0 again, where the copy's place may lie anywhere:
+// ahead of the new run's first readable block (the rings could not be read until the configuration was
+// loaded again), or on the index that the last run announced last (the new run's first announcement is then
+// the same as the last one copied). The frames written over at the copy's place tell it: the span is then
+// the whole ring, and every frame of the new run reaches the block.
+TEST_F(RingCopy, ARingWrittenOverAtTheCopysPlaceIsReadWhole) {
+    struct Case {
+        const char* Name;
+        int32_t OldFirst, OldFrames;  // the last block the copy took of the old run
+        int32_t NewFrames;            // frames 0.. that the new run wrote
+        double NewStartMs;            // the stamp of its frame 0, a little after the old run's last
+        bool SameIndexFirst;          // the new run announced its first block at the old run's last index
+        int32_t Announced, Count;     // the announcement the copy then reads
+    };
+    const Case cases[] = {
+        {"first readable block past the place", 50, 100, 200, 1160, false, 150, 50},
+        {"the last index announced again", 0, 50, 100, 1060, true, 50, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ResetRingCopyState();
+        ASSERT_TRUE(OpenConnectionFileMap(1));
+        // The old run's last lap up to its last block; the frames after it are of the lap before.
+        const int32_t oldEnd = c.OldFirst + c.OldFrames;
+        for (int32_t j = 0; j < kRingFrames; ++j) Stamp(j, At(1000.0 + j - (j >= oldEnd ? kRingFrames : 0)));
+        LastRingFrame = c.OldFirst - 1;
+        LastRingIndex = -1;
+        ASSERT_TRUE(Announce(c.OldFirst, static_cast<uint32_t>(c.OldFrames)));
+        for (int32_t j = 0; j < c.NewFrames; ++j) Stamp(j, At(c.NewStartMs + j));
+        if (c.SameIndexFirst) {
+            EXPECT_FALSE(Announce(c.OldFirst, static_cast<uint32_t>(c.OldFrames)));
+        }
+        ASSERT_TRUE(Announce(c.Announced, static_cast<uint32_t>(c.Count)));
+        const std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
+        ASSERT_EQ(items.size(), 3u);
+        ASSERT_GE(items[0].n, c.NewFrames);
+        // The new run's frames end the block, from its frame 0 on (older frames before them go to the time
+        // line, which leaves them out).
+        const int32_t from = items[0].n - c.NewFrames;
+        for (int32_t j = 0; j < c.NewFrames; ++j)
+            ASSERT_EQ(getLE<double>(items[0].stamps, (from + j) * 8), At(c.NewStartMs + j)) << j;
+        EXPECT_EQ(LastRingFrame, c.NewFrames - 1);
+    }
+}
+
 TEST_F(RingCopy, FramesThatTheServerNeverAnnouncedAreLeftOut) {
     // A server was killed while it wrote frames 150..159 after its last announced block (50..149): frame 159
     // has its time stamp but not its values. It starts anew over the kept ring at frame 0, where what lies
