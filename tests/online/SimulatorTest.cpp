@@ -7,6 +7,7 @@
 #include <QUdpSocket>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -44,11 +45,14 @@ protected:
     std::string folder;
 };
 
-// Checks every item of a block against the simulator's signals: the counter channel gives each frame's
-// sequence number, from which every other value follows.
+// Checks every item of a block against the simulator's signals: the counter channel of connection 1 gives
+// each of its frames' sequence numbers, from which every other value follows. The server feeds each
+// connection's frames apart, so a block of another connection may end a frame earlier or later: its sequence
+// numbers follow from its stamps (a frame every millisecond), which are then checked by its values.
 void CheckBlock(const std::vector<uint8_t>& block, double& startDays, int& checkedFrames) {
     size_t p = 0;
     std::vector<uint64_t> sequences;
+    std::vector<uint64_t> stampSequences;
     while (p + 13 <= block.size()) {
         const int32_t number = getLE<int32_t>(block.data(), p);
         const uint8_t kind = block[p + 6];
@@ -65,9 +69,21 @@ void CheckBlock(const std::vector<uint8_t>& block, double& startDays, int& check
             for (size_t i = 1; i < sequences.size(); ++i) ASSERT_EQ(sequences[i], sequences[i - 1] + 1);
             if (startDays == 0) startDays = getLE<double>(stamps, 0) - sequences[0] * 1.0 / 86400000.0;
         }
-        ASSERT_EQ(static_cast<size_t>(n), sequences.size()) << "the counter channel comes first";
+        const std::vector<uint64_t>* itemSequences = &sequences;
+        if (number == 1) {
+            ASSERT_EQ(static_cast<size_t>(n), sequences.size()) << "the counter channel comes first";
+        } else {
+            ASSERT_NE(startDays, 0) << "the counter channel comes first";
+            stampSequences.clear();
+            for (int i = 0; i < n; ++i)
+                stampSequences.push_back(static_cast<uint64_t>(
+                    std::llround((getLE<double>(stamps, i * 8) - startDays) * 86400000.0)));
+            for (size_t i = 1; i < stampSequences.size(); ++i)
+                ASSERT_EQ(stampSequences[i], stampSequences[i - 1] + 1);
+            itemSequences = &stampSequences;
+        }
         for (int i = 0; i < n; ++i) {
-            const uint64_t s = sequences[i];
+            const uint64_t s = (*itemSequences)[i];
             if (kind == kValueKindBit) {
                 ASSERT_EQ(getLE<float>(values, i * 4), qorsim::BitValue(channel, s) ? 1.0f : 0.0f);
             } else {
