@@ -64,6 +64,9 @@ struct TFrameTimes {
     // there, and that place; -1 when not read at the place.
     int32_t PlaceFrame = -1;
     uint64_t StampAtPlace = 0;
+    // Whether the place moved on over frames of this ring while it could not be read, after frames were
+    // handed out from it.
+    bool MissedPlace = false;
 };
 std::vector<TFrameTimes> frameTimes;
 
@@ -518,27 +521,42 @@ bool RingLappedSinceLastCopy(const TConfiguration& configuration, int32_t index,
     return false;
 }
 
+bool ConnectionListed(int32_t connectionNumber) {
+    for (int i = 0; i < RamOnlineSignalCount; ++i)
+        if (RamOnlineSignals[i].ConnectionNumber == connectionNumber) return true;
+    return false;
+}
+
 // Whether a ring no longer holds at the copy's place the frame that the copy read there: a server that
 // started anew writes its ring from its first frame again (with its objects made anew or resized, often while
 // the copy could not read them), and a lap written past the copy writes over it. The frames from the place on
 // are then not those that follow what was copied, and the new frames may lie before the place.
+// A listed ring that missed the rounds that moved the place on over the other rings' frames (it could not be
+// read meanwhile) has its frames since then before the place as well. That is answered once, so a ring that
+// stays unreadable costs no round a whole ring.
 bool PlaceWrittenOver(const TConfiguration& configuration) {
     if (LastRingFrame < 0 || LastRingFrame >= configuration.SamplesPerMap) return false;
     const auto maps = LockConnectionMaps();
+    bool writtenOver = false;
     for (int32_t c = 1; c <= std::min(configuration.ConnectionCount, kMaxMappedConnections); ++c) {
         const TConnection* connection = ConfiguredConnection(configuration, c);
         const TRingView ring = ConnectionMapView(c);
         if (connection == nullptr || ring.Data == nullptr || ring.ConnectionNumber != connection->Number)
             continue;
-        const TFrameTimes& times = FrameTimesOf(connection->Number);
+        TFrameTimes& times = FrameTimesOf(connection->Number);
+        if (times.MissedPlace && ConnectionListed(connection->Number)) {
+            times.MissedPlace = false;
+            writtenOver = true;
+            continue;
+        }
         if (times.PlaceFrame != LastRingFrame) continue;
         const size_t at = static_cast<size_t>(LastRingFrame) * connection->RingFrameBytes + kTimeStampOffset;
-        if (connection->RingFrameBytes < kFrameHeaderBytes || at + 8 > ring.Bytes) return true;
         uint64_t stamp = 0;
-        if (ReadMapped([&] { std::memcpy(&stamp, ring.Data + at, 8); }) && stamp != times.StampAtPlace)
-            return true;
+        if (connection->RingFrameBytes < kFrameHeaderBytes || at + 8 > ring.Bytes ||
+            (ReadMapped([&] { std::memcpy(&stamp, ring.Data + at, 8); }) && stamp != times.StampAtPlace))
+            writtenOver = true;
     }
-    return false;
+    return writtenOver;
 }
 
 // A block packed with every frame of the span, made into one of the frames handed out: item by item, in
@@ -716,6 +734,16 @@ int PackRamOnlineBlock(const TRingSpan& span, int32_t& lastFrameRead) {
     if (writtenUpTo > 0) {
         lastFrameRead =
             static_cast<int32_t>((static_cast<size_t>(span.First) + writtenUpTo - 1) % ringFrames);
+        // A ring that frames were handed out from and that cannot be read now misses the frames passed.
+        for (int32_t c = 1; c <= std::min(configuration->ConnectionCount, kMaxMappedConnections); ++c) {
+            const TConnection* connection = ConfiguredConnection(*configuration, c);
+            if (connection == nullptr) continue;
+            const TRingView ring = ConnectionMapView(c);
+            TFrameTimes& times = FrameTimesOf(connection->Number);
+            if ((ring.Data == nullptr || ring.ConnectionNumber != connection->Number) &&
+                std::isfinite(times.Newest))
+                times.MissedPlace = true;
+        }
         // Each ring whose frame there has data keeps its stamp's bytes, to tell later whether it was written
         // over (PlaceWrittenOver).
         for (size_t r = 0; r < ringCount; ++r) {
@@ -769,11 +797,7 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     if (index == LastRingIndex && !RingLappedSinceLastCopy(*configuration, index, count)) return false;
     const int32_t previousIndex = LastRingIndex;
     LastRingIndex = index;
-    // Where the ring was written over at the copy's place, the span is the whole ring up to the announced
-    // block: the frames that lead up to the block are found in it by their stamps (ChooseFrames).
-    const int32_t place = PlaceWrittenOver(*configuration) ? index + count - 1 : LastRingFrame;
-    const TRingSpan span = ComputeRingSpan(place, index, count, samplesPerMap);
-    if (!span.Valid) {
+    if (!ComputeRingSpan(LastRingFrame, index, count, samplesPerMap).Valid) {
         CopyLog().report(kAnnouncementCondition, kCodeAnnouncement,
                          "announcement skipped: index " + std::to_string(index) + ", " +
                              std::to_string(count) + " frames, ring of " + std::to_string(samplesPerMap) +
@@ -800,6 +824,11 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     }
     for (int32_t c = 1; c <= std::min(configuration->ConnectionCount, kMaxMappedConnections); ++c)
         OpenConnectionFileMap(c);
+    // Where a ring was written over at the copy's place, the span is the whole ring up to the announced
+    // block: the frames that lead up to the block are found in it by their stamps (ChooseFrames). Asked of
+    // the rings as this round maps and lists them.
+    const int32_t place = PlaceWrittenOver(*configuration) ? index + count - 1 : LastRingFrame;
+    const TRingSpan span = ComputeRingSpan(place, index, count, samplesPerMap);
     if (PackRamOnlineBlock(span, LastRingFrame) == kPackFaulted) {
         // A ring shrank between its check and the copy: this round is skipped, and the next one, which
         // leaves that ring out, takes its frames from the other rings.

@@ -562,6 +562,56 @@ TEST_F(RingCopy, ARingWrittenOverAtTheCopysPlaceIsReadWhole) {
     }
 }
 
+// Of two rings, one that could not be read for some rounds (cut under the copy, or made anew with another
+// size by a server that started anew, until the configuration is loaded again) while the other was read: the
+// copy's place moved on over the other ring's frames, and the frames written into the unread ring meanwhile
+// lie before it. They reach the block once that ring is read again.
+TEST_F(RingCopy, FramesOfARingNotReadWhileAnotherWasReachTheBlock) {
+    Connections[2].Kind = Connections[1].Kind;
+    ASSERT_TRUE(FinishConnectionSetup().allAccepted());
+    SamplesPerMap = kRingFrames;
+    PublishWorkingConfiguration();
+    const size_t frameBytes = Connections[2].RingFrameBytes;
+    auto second = TSharedMemory::createOrOpen(ConnectionMapName(13), frameBytes * kRingFrames);
+    ASSERT_TRUE(second);
+    const auto stampBoth = [&](int32_t from, int32_t to, double ms) {
+        for (int32_t j = from; j < to; ++j) {
+            Stamp(j, At(ms + j));
+            putLE<double>(second->data() + j * frameBytes, 6, At(ms + j));
+        }
+    };
+    stampBoth(0, kRingFrames, 1000.0);
+    Show(1, 4, 1, 2);
+    ASSERT_TRUE(OpenConnectionFileMap(1));
+    ASSERT_TRUE(OpenConnectionFileMap(2));
+    LastRingFrame = 49;
+    ASSERT_TRUE(Announce(50, 100));  // both rings, frames 50..149
+    ASSERT_EQ(Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5, 4}).size(), 4u);
+
+    const int fd = shm_open(SharedMemoryObjectName(ConnectionMapName(13)).c_str(), O_RDWR, 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, static_cast<off_t>(frameBytes) * kRingFrames / 2), 0);
+    ASSERT_TRUE(Announce(150, 50));  // the first ring only
+    ASSERT_EQ(ftruncate(fd, static_cast<off_t>(frameBytes) * kRingFrames), 0);
+    close(fd);
+    stampBoth(100, kRingFrames, 1000.0);
+    stampBoth(0, 50, 1200.0);
+    ASSERT_TRUE(Announce(0, 50));  // the second ring is mapped again, and listed from the next round on
+    stampBoth(50, 60, 1200.0);
+    ASSERT_TRUE(Announce(50, 10));
+    const std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5, 4});
+    ASSERT_EQ(items.size(), 4u);
+    // Every frame of the second ring since the last one it gave ends its item (frames read before go to
+    // the time line too, which leaves them out).
+    ASSERT_GE(items[3].n, 110);
+    const int32_t from = items[3].n - 110;
+    for (int32_t k = 0; k < 110; ++k)
+        ASSERT_EQ(getLE<double>(items[3].stamps, (from + k) * 8), At(1150.0 + k)) << k;
+    // The first ring's new frames end its item as before.
+    EXPECT_EQ(getLE<double>(items[0].stamps, (items[0].n - 1) * 8), At(1259.0));
+    EXPECT_EQ(LastRingFrame, 59);
+}
+
 TEST_F(RingCopy, FramesThatTheServerNeverAnnouncedAreLeftOut) {
     // A server was killed while it wrote frames 150..159 after its last announced block (50..149): frame 159
     // has its time stamp but not its values. It starts anew over the kept ring at frame 0, where what lies
