@@ -569,8 +569,8 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
              : static_cast<size_t>(bufferIndex) >= CurveValues.size())
         return;
 
-    const size_t window =
-        static_cast<size_t>(OnlineWindowSamples(configuration->Connections[index].PeriodMs));
+    const double periodMs = configuration->Connections[index].PeriodMs;
+    const size_t window = static_cast<size_t>(OnlineWindowSamples(periodMs));
     const std::vector<double>& times = CurveTimes[bufferIndex];
     const uint8_t* block = OnlineDataBuffer[0].data();
     // Only plausible samples newer than the newest of the channel's time line are taken
@@ -596,7 +596,6 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     const uint8_t* itemTimes = block + item->TimesOffset;
     const uint8_t* itemValues = block + item->ValuesOffset;
     size_t itemCount = static_cast<size_t>(item->Count);
-    const double periodMs = configuration->Connections[index].PeriodMs;
     if (read.Resuming && read.Line.CandidateCount > 0 && !read.Line.CandidateJump &&
         !GoesOnFromCandidate(itemTimes, itemCount, periodMs, read.Line)) {
         // The run held back across the load is not gone on from (monitoring was off since, or another road
@@ -662,8 +661,8 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     putOnTimeLine(target, newValues, newTimes, before, read.Line.Epoch - 1);
     if (chosen.Step != 0 || chosen.GaveWay != 0)
         startTimeLineAnew(read, index, channel, bufferIndex, text, chosen.Step + chosen.GaveWay,
-                          n > before ? getLE<double>(newTimes, before * 8) : std::nan(""),
-                          configuration->Connections[index].PeriodMs, chosen.Step != 0);
+                          n > before ? getLE<double>(newTimes, before * 8) : std::nan(""), periodMs,
+                          chosen.Step != 0);
     putOnTimeLine(target, newValues + before * width, newTimes + before * 8, n - before, read.Line.Epoch);
     if (heldCount > 0 && !text)
         testUndrawnAlarms(connectionNumber, channel, bufferIndex, getLE<double>(newTimes, 0));
