@@ -385,9 +385,15 @@ void ChooseFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
         if (count == 0) ring.Newest = held;
         streamConditionNotFound("older " + connection);
         // Frames before the run that carry no data (a ring made anew, not written that far yet) are not
-        // left out: there is nothing in them.
+        // left out: there is nothing in them. Nor are, in a span round the whole ring that ends with a frame
+        // with data, frames newer than that one: the server wrote them after it (a run that started anew
+        // announces its first frame while it writes on), and the next span, which starts after it, holds
+        // them.
+        const bool nextSpanFollows =
+            static_cast<size_t>(span.Count) == ringFrames && FrameHasData(stampAt(n - 1));
         bool leftOut = false;
-        for (size_t i = 0; i < first && !leftOut; ++i) leftOut = FrameHasData(stampAt(i));
+        for (size_t i = 0; i < first && !leftOut; ++i)
+            leftOut = FrameHasData(stampAt(i)) && !(nextSpanFollows && stampAt(i) > upper);
         if (leftOut)
             CopyLog().report(
                 "unannounced " + connection, kCodeUnannouncedFrames,

@@ -562,6 +562,36 @@ TEST_F(RingCopy, ARingWrittenOverAtTheCopysPlaceIsReadWhole) {
     }
 }
 
+// A server ended as told and started anew a while later with new objects: the copy first sees its new
+// status map announce nothing (frame 0, as zeros read), then the same while the new run has written frame 0
+// and more, which is a lap after the old run's newest frame. Frames written after the announced frame are
+// the next span's, not frames left out.
+TEST_F(RingCopy, ARunStartedAnewAfterAPauseIsTakenWholeAndNothingIsSaidLeftOut) {
+    ASSERT_TRUE(OpenConnectionFileMap(1));
+    LastRingFrame = 49;
+    ASSERT_TRUE(Announce(50, 100));  // the old run, frames 50..149 up to 1149
+    for (int32_t j = 0; j < kRingFrames; ++j) Stamp(j, 0.0);
+    Announce(0, 0);  // nothing written yet: nothing taken
+    std::vector<double> taken;
+    const auto take = [&] {
+        const std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
+        if (items.empty()) return;
+        for (int32_t i = 0; i < items[0].n; ++i) taken.push_back(getLE<double>(items[0].stamps, i * 8));
+    };
+    block.clear();
+    for (int32_t j = 0; j < 40; ++j) Stamp(j, At(5000.0 + j));
+    ASSERT_TRUE(Announce(0, 0));  // the same index, a lap after the newest frame taken
+    take();
+    for (int32_t j = 40; j < 100; ++j) Stamp(j, At(5000.0 + j));
+    EXPECT_FALSE(
+        Announce(0, 50));  // the first block at the same index, not a lap later: its frames come next
+    ASSERT_TRUE(Announce(50, 50));
+    take();
+    ASSERT_EQ(taken.size(), 100u);
+    for (int32_t j = 0; j < 100; ++j) ASSERT_EQ(taken[static_cast<size_t>(j)], At(5000.0 + j)) << j;
+    EXPECT_EQ(logLinesWith("left out"), 0);
+}
+
 // Of two rings, one that could not be read for some rounds (cut under the copy, or made anew with another
 // size by a server that started anew, until the configuration is loaded again) while the other was read: the
 // copy's place moved on over the other ring's frames, and the frames written into the unread ring meanwhile

@@ -38,6 +38,8 @@ struct RestartCase {
     const char* Name;
     int Channels;         // of the new run
     const char* Objects;  // keep / recreate
+    bool Ended = false;   // the old run ended as told (its objects' names removed), not killed
+    int PauseMs = 0;      // before the new run starts
 };
 
 class ServerRestart : public qortest::OnlineTest, public ::testing::WithParamInterface<RestartCase> {
@@ -180,7 +182,11 @@ TEST_P(ServerRestart, TheClientFollowsTheNewRunWithoutASwitch) {
     EXPECT_EQ(values(10).size(), 0u);
     EXPECT_EQ(linesAboutTheServer(), 0);
 
-    simulator.Kill();
+    if (restart.Ended)
+        simulator.End();
+    else
+        simulator.Kill();
+    runFor(restart.PauseMs);
     startServer({"--connection", QString("1:%1:1").arg(restart.Channels), "--objects", restart.Objects});
     ASSERT_TRUE(runUntil([&] {
         return samplesOfTheNewRun() >= 1500 && (restart.Channels < 10 || values(10).size() >= 1000);
@@ -192,6 +198,10 @@ TEST_P(ServerRestart, TheClientFollowsTheNewRunWithoutASwitch) {
     const size_t before = values(1).size();
     ASSERT_TRUE(runUntil([&] { return values(1).size() >= before + 1000; }));
     EXPECT_EQ(linesAboutTheServer(), said);
+    // New objects hold no frame of the old run: none is left out.
+    if (restart.Ended) {
+        EXPECT_EQ(logLinesWith("were left out ("), 0);
+    }
     copy.Stop();
     checkTheNewRunIsWhole();
     checkBuffers();
@@ -203,7 +213,10 @@ INSTANTIATE_TEST_SUITE_P(Runs, ServerRestart,
                                            RestartCase{"MoreChannelsKeptObjects", 12, "keep"},
                                            RestartCase{"FewerChannelsKeptObjects", 6, "keep"},
                                            RestartCase{"MoreChannelsNewObjects", 12, "recreate"},
-                                           RestartCase{"FewerChannelsNewObjects", 6, "recreate"}),
+                                           RestartCase{"FewerChannelsNewObjects", 6, "recreate"},
+                                           RestartCase{"MoreChannelsAfterAnEnd", 10, "recreate", true},
+                                           RestartCase{"SameChannelsAfterAnEndAndAPause", 8, "keep", true,
+                                                       2500}),
                          [](const ::testing::TestParamInfo<RestartCase>& info) { return info.param.Name; });
 
 TEST_F(ServerRestart, ARingCutUnderTheClientIsSaidOnceAndAFreshRunReadAgain) {

@@ -77,11 +77,15 @@ struct SimulatorRun {
         Process.kill();
         Process.waitForFinished(kWaitFloorMs);
     }
-    void Stop() {
-        qor::SetOnlineCycleCalls({});
+    // Ends the simulator as a server ends when told to: it removes its shared-memory objects' names.
+    void End() {
         if (Process.state() == QProcess::NotRunning) return;
         Process.terminate();
         Process.waitForFinished(kWaitFloorMs);
+    }
+    void Stop() {
+        qor::SetOnlineCycleCalls({});
+        End();
     }
 
     QProcess Process;
