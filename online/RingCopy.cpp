@@ -33,6 +33,9 @@ int32_t LastRingFrame = -1;
 
 namespace {
 
+// The announced count (frames) that came with LastRingIndex.
+int32_t lastRingFrames = -1;
+
 constexpr const char* kRingCopyLogTag = "RamOnlineCopy";
 constexpr auto kRound = std::chrono::milliseconds(50);
 constexpr size_t kSignalStep = 100;
@@ -565,6 +568,36 @@ bool PlaceWrittenOver(const TConfiguration& configuration) {
     return writtenOver;
 }
 
+// Whether a listed channel belongs to a connection whose frames do not travel through a ring.
+bool ListsAConnectionWithoutRing(const TConfiguration& configuration) {
+    for (int i = 0; i < RamOnlineSignalCount; ++i) {
+        const TConnection* connection =
+            ConfiguredConnection(configuration, RamOnlineSignals[i].ConnectionIndex);
+        if (connection != nullptr &&
+            !(connection->Kind < kConnectionKindTableSize && ConnectionTypeEnabled[connection->Kind]))
+            return true;
+    }
+    return false;
+}
+
+// Opens (or checks) every connection's ring; true when one that had no view before has one now.
+bool MapConnectionRings(const TConfiguration& configuration) {
+    bool mappedNow = false;
+    for (int32_t c = 1; c <= std::min(configuration.ConnectionCount, kMaxMappedConnections); ++c) {
+        bool mappedBefore = false;
+        {
+            const auto maps = LockConnectionMaps();
+            mappedBefore = ConnectionMapView(c).Data != nullptr;
+        }
+        OpenConnectionFileMap(c);
+        if (!mappedBefore) {
+            const auto maps = LockConnectionMaps();
+            mappedNow = mappedNow || ConnectionMapView(c).Data != nullptr;
+        }
+    }
+    return mappedNow;
+}
+
 // A block packed with every frame of the span, made into one of the frames handed out: item by item, in
 // place (nothing moves up), each with as many samples as its ring hands out, and none when that is none.
 // Returns the block's new length.
@@ -797,12 +830,20 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
         return false;
     }
     const int32_t index = ServerRingIndex.load();
-    const int32_t count = std::max<int32_t>(static_cast<int32_t>(ServerRingInfo.load() >> 16), 1);
+    const auto announcedFrames = static_cast<int32_t>(ServerRingInfo.load() >> 16);
+    const int32_t count = std::max<int32_t>(announcedFrames, 1);
     // The same announcement again is nothing new, unless the ring went round once meanwhile: its span then
-    // reaches from the frame after the last one copied all the way round, the whole ring.
-    if (index == LastRingIndex && !RingLappedSinceLastCopy(*configuration, index, count)) return false;
+    // reaches from the frame after the last one copied all the way round, the whole ring. An announcement is
+    // its index and its count: the empty status map of a server that just started reads as frame 0 announced
+    // without a count, and a server whose block is its whole ring (a period of 20 ms or more fills a ring of
+    // 100 frames) announces frame 0 every time, so its first block after that map is a new announcement.
+    if (index == LastRingIndex && announcedFrames == lastRingFrames &&
+        !RingLappedSinceLastCopy(*configuration, index, count))
+        return false;
     const int32_t previousIndex = LastRingIndex;
+    const int32_t previousFrames = lastRingFrames;
     LastRingIndex = index;
+    lastRingFrames = announcedFrames;
     if (!ComputeRingSpan(LastRingFrame, index, count, samplesPerMap).Valid) {
         CopyLog().report(kAnnouncementCondition, kCodeAnnouncement,
                          "announcement skipped: index " + std::to_string(index) + ", " +
@@ -817,19 +858,19 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     TCurveDataLock lock = LockCurveData();
     OnlineReadBusy = true;
     BuildRamOnlineSignalList();
-    for (int i = 0; i < RamOnlineSignalCount; ++i) {
-        const TConnection* connection =
-            ConfiguredConnection(*configuration, RamOnlineSignals[i].ConnectionIndex);
-        if (connection != nullptr &&
-            !(connection->Kind < kConnectionKindTableSize && ConnectionTypeEnabled[connection->Kind])) {
-            // A connection whose frames do not travel through a ring: the monitor data file feeds the cycle.
-            RamOnlineActive = false;
-            OnlineReadBusy = false;
-            return false;
-        }
+    bool handBack = ListsAConnectionWithoutRing(*configuration);
+    if (!handBack && MapConnectionRings(*configuration)) {
+        // A ring mapped only now (the first round after a switch-on or a configuration loaded again, a ring
+        // made anew) is listed in this round already, which reads its frames of this announcement.
+        BuildRamOnlineSignalList();
+        handBack = ListsAConnectionWithoutRing(*configuration);
     }
-    for (int32_t c = 1; c <= std::min(configuration->ConnectionCount, kMaxMappedConnections); ++c)
-        OpenConnectionFileMap(c);
+    if (handBack) {
+        // A connection whose frames do not travel through a ring: the monitor data file feeds the cycle.
+        RamOnlineActive = false;
+        OnlineReadBusy = false;
+        return false;
+    }
     // Where a ring was written over at the copy's place, the span is the whole ring up to the announced
     // block: the frames that lead up to the block are found in it by their stamps (ChooseFrames). Asked of
     // the rings as this round maps and lists them.
@@ -840,6 +881,7 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
         // leaves that ring out, takes its frames from the other rings.
         OnlineDataLength = 0;
         LastRingIndex = previousIndex;
+        lastRingFrames = previousFrames;
         CopyLog().report(kCopyFaultCondition, kCodeCopyFault,
                          "a ring lost bytes while its frames were copied; the round is skipped");
         OnlineReadBusy = false;
