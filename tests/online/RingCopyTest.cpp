@@ -296,13 +296,10 @@ TEST_F(RingCopy, ABlockNeverGoesBackInTimeNorCarriesFramesWithoutData) {
     EXPECT_EQ(getLE<float>(items[0].values, 58 * 4), 1.5f * 29);
     EXPECT_EQ(logLinesWith("that do not lead up to the announced block were left out"), 1);
 
-    // The same frames announced again are handed again (the time lines leave a frame read again out); of
-    // them only the one with data.
+    // The same frames announced again are not handed again.
     LastRingFrame = 19;
     ASSERT_TRUE(Announce(20, 10));
-    items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
-    ASSERT_EQ(items.size(), 3u);
-    EXPECT_EQ(items[0].n, 1);
+    EXPECT_TRUE(block.empty());
 
     // A server whose clock went back: its newest run of rising stamps is taken, and that is said once.
     for (int32_t j = 30; j < 60; ++j) Stamp(j, At(100.0 + j));
@@ -737,12 +734,10 @@ TEST_F(RingCopy, ARingCutUnderTheCopyCostsARoundNotTheProgram) {
     }
     EXPECT_EQ(ConnectionMapView(1).Data, nullptr);
     EXPECT_EQ(logLinesWith("not read until its size or the configuration fits again"), 1);
-    // The ring back at its size is read again (from the round after the one that finds it so).
+    // The ring back at its size is read again, in the round that finds it so.
     ASSERT_EQ(ftruncate(fd, static_cast<off_t>(Connections[1].RingFrameBytes) * kRingFrames), 0);
     close(fd);
     for (int32_t j = 150; j < kRingFrames; ++j) Stamp(j, At(4000.0 + j));
-    LastRingFrame = 149;
-    ASSERT_TRUE(Announce(155, 1));
     LastRingFrame = 149;
     ASSERT_TRUE(Announce(160, 10));
     const std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
