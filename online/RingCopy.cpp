@@ -33,6 +33,9 @@ int32_t LastRingFrame = -1;
 
 namespace {
 
+// The announced count (frames) that came with LastRingIndex.
+int32_t lastRingFrames = -1;
+
 constexpr const char* kRingCopyLogTag = "RamOnlineCopy";
 constexpr auto kRound = std::chrono::milliseconds(50);
 constexpr size_t kSignalStep = 100;
@@ -67,13 +70,19 @@ struct TFrameTimes {
     // Whether the place moved on over frames of this ring while it could not be read, after frames were
     // handed out from it.
     bool MissedPlace = false;
+    // Of the frame handed out last from each place in the ring: its time stamp's bytes, and the print of
+    // the listed channels' values (MarkFramesHandedOutBefore).
+    std::vector<uint64_t> HandedStamps;
+    std::vector<uint32_t> HandedValues;
 };
 std::vector<TFrameTimes> frameTimes;
 
 TFrameTimes& FrameTimesOf(int32_t connectionNumber) {
     for (TFrameTimes& times : frameTimes)
         if (times.ConnectionNumber == connectionNumber) return times;
-    return frameTimes.emplace_back(TFrameTimes{connectionNumber});
+    TFrameTimes& times = frameTimes.emplace_back();
+    times.ConnectionNumber = connectionNumber;
+    return times;
 }
 
 // A time stamp that is not a number, infinite, not above 0 or before any plant's time marks a frame without
@@ -241,6 +250,8 @@ struct TBlockRing {
     double Newest = 0;            // the newest time stamp among them
     double PeriodDays = 0;        // the connection's period
     bool ReachedBlock = false;    // a frame of the announced block is among those handed out
+    std::vector<uint32_t> ValuePrints;  // per span position: the print of the listed channels' values
+    std::vector<bool> HandedBefore;     // per span position: handed out before (MarkFramesHandedOutBefore)
 };
 
 // Takes the time stamps of a staged chunk of a ring's frames.
@@ -249,6 +260,58 @@ void TakeStamps(TBlockRing& ring, const uint8_t* frames, size_t frameBytes, size
     uint8_t* target = ring.Stamps.data() + firstSample * 8;
     for (size_t i = 0; i < count; ++i)
         std::memcpy(target + i * 8, frames + i * frameBytes + kTimeStampOffset, 8);
+}
+
+// Mixes the values of one listed channel into the prints of the span's frames (one multiply and add per
+// value: the loop runs over every value of the block).
+void MixIntoValuePrints(std::vector<uint32_t>& prints, const uint8_t* values, size_t width, size_t n) {
+    constexpr uint32_t kMix = 0x9E3779B1u;
+    uint32_t* print = prints.data();
+    if (width == 4) {
+        for (size_t i = 0; i < n; ++i) {
+            uint32_t value = 0;
+            std::memcpy(&value, values + i * 4, 4);
+            print[i] = print[i] * kMix + value;
+        }
+        return;
+    }
+    for (size_t i = 0; i < n; ++i)
+        for (size_t b = 0; b < width; ++b) print[i] = print[i] * kMix + values[i * width + b];
+}
+
+// Marks the span's frames that hold the time stamp and the values of the frame handed out from their place
+// in the ring before: frames handed out already, such as the older lap of a ring that a server started anew
+// over and has not written over yet, which a span round the whole ring reads again. They are neither handed
+// out again nor said to be left out. (A stamp alone does not tell: a server's clock that stepped back by
+// exactly a ring's span writes the stamps of the lap before again, with other values.)
+void MarkFramesHandedOutBefore(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
+    TFrameTimes& times = FrameTimesOf(ring.ConnectionNumber);
+    if (times.HandedStamps.size() != ringFrames) {
+        times.HandedStamps.assign(ringFrames, 0);
+        times.HandedValues.assign(ringFrames, 0);
+    }
+    const size_t n = static_cast<size_t>(span.Count);
+    ring.HandedBefore.assign(n, false);
+    for (size_t i = 0; i < n; ++i) {
+        const size_t place = (static_cast<size_t>(span.First) + i) % ringFrames;
+        uint64_t stamp = 0;
+        std::memcpy(&stamp, ring.Stamps.data() + i * 8, 8);
+        ring.HandedBefore[i] = stamp == times.HandedStamps[place] &&
+                               ring.ValuePrints[i] == times.HandedValues[place] &&
+                               FrameHasData(getLE<double>(ring.Stamps.data(), i * 8));
+    }
+}
+
+// Keeps the stamps and value prints of the frames that ChooseFrames handed out, at their places in the ring
+// (the stamps of those handed out are at the front of ring.Stamps then).
+void NoteFramesHandedOut(const TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
+    TFrameTimes& times = FrameTimesOf(ring.ConnectionNumber);
+    for (size_t k = 0; k < ring.Count; ++k) {
+        const size_t position = ring.All ? k : ring.Taken[k];
+        const size_t place = (static_cast<size_t>(span.First) + position) % ringFrames;
+        std::memcpy(&times.HandedStamps[place], ring.Stamps.data() + k * 8, 8);
+        times.HandedValues[place] = ring.ValuePrints[position];
+    }
 }
 
 // How many frames in a row, off the run that leads up to the block, the run may pass over: outliers, which
@@ -372,7 +435,7 @@ void ChooseFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
         ring.Taken.clear();
         size_t count = 0;
         for (size_t i = 0; i < n; ++i) {
-            const bool has = i >= first && FrameHasData(stampAt(i));
+            const bool has = i >= first && FrameHasData(stampAt(i)) && !ring.HandedBefore[i];
             if (has) {
                 if (!ring.All) ring.Taken.push_back(static_cast<uint32_t>(i));
                 ++count;
@@ -393,7 +456,8 @@ void ChooseFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
             static_cast<size_t>(span.Count) == ringFrames && FrameHasData(stampAt(n - 1));
         bool leftOut = false;
         for (size_t i = 0; i < first && !leftOut; ++i)
-            leftOut = FrameHasData(stampAt(i)) && !(nextSpanFollows && stampAt(i) > upper);
+            leftOut =
+                FrameHasData(stampAt(i)) && !ring.HandedBefore[i] && !(nextSpanFollows && stampAt(i) > upper);
         if (leftOut)
             CopyLog().report(
                 "unannounced " + connection, kCodeUnannouncedFrames,
@@ -475,6 +539,7 @@ void ChooseFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
     bool unannouncedLeftOut = false;
     for (size_t i = 0; i < n; ++i) {
         const double stamp = stampAt(i);
+        if (ring.HandedBefore[i]) continue;
         olderLeftOut |= FrameHasData(stamp) && stamp <= newest;
         unannouncedLeftOut |= i < first && stamp > std::max(newest, 0.0) && stamp <= upper;
     }
@@ -563,6 +628,36 @@ bool PlaceWrittenOver(const TConfiguration& configuration) {
             writtenOver = true;
     }
     return writtenOver;
+}
+
+// Whether a listed channel belongs to a connection whose frames do not travel through a ring.
+bool ListsAConnectionWithoutRing(const TConfiguration& configuration) {
+    for (int i = 0; i < RamOnlineSignalCount; ++i) {
+        const TConnection* connection =
+            ConfiguredConnection(configuration, RamOnlineSignals[i].ConnectionIndex);
+        if (connection != nullptr &&
+            !(connection->Kind < kConnectionKindTableSize && ConnectionTypeEnabled[connection->Kind]))
+            return true;
+    }
+    return false;
+}
+
+// Opens (or checks) every connection's ring; true when one that had no view before has one now.
+bool MapConnectionRings(const TConfiguration& configuration) {
+    bool mappedNow = false;
+    for (int32_t c = 1; c <= std::min(configuration.ConnectionCount, kMaxMappedConnections); ++c) {
+        bool mappedBefore = false;
+        {
+            const auto maps = LockConnectionMaps();
+            mappedBefore = ConnectionMapView(c).Data != nullptr;
+        }
+        OpenConnectionFileMap(c);
+        if (!mappedBefore) {
+            const auto maps = LockConnectionMaps();
+            mappedNow = mappedNow || ConnectionMapView(c).Data != nullptr;
+        }
+    }
+    return mappedNow;
 }
 
 // A block packed with every frame of the span, made into one of the frames handed out: item by item, in
@@ -760,8 +855,14 @@ int PackRamOnlineBlock(const TRingSpan& span, int32_t& lastFrameRead) {
         }
     }
     bool all = true;
+    for (size_t r = 0; r < ringCount; ++r) rings[r].ValuePrints.assign(n, 0);
+    for (const TPackPlan& plan : plans)
+        MixIntoValuePrints(rings[plan.RingSlot].ValuePrints,
+                           buffer.data() + plan.ItemOffset + kOnlineItemHeadBytes, plan.Width, n);
     for (size_t r = 0; r < ringCount; ++r) {
+        MarkFramesHandedOutBefore(rings[r], span, ringFrames);
         ChooseFrames(rings[r], span, ringFrames);
+        NoteFramesHandedOut(rings[r], span, ringFrames);
         all = all && rings[r].All;
     }
     if (all) {
@@ -797,12 +898,20 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
         return false;
     }
     const int32_t index = ServerRingIndex.load();
-    const int32_t count = std::max<int32_t>(static_cast<int32_t>(ServerRingInfo.load() >> 16), 1);
+    const auto announcedFrames = static_cast<int32_t>(ServerRingInfo.load() >> 16);
+    const int32_t count = std::max<int32_t>(announcedFrames, 1);
     // The same announcement again is nothing new, unless the ring went round once meanwhile: its span then
-    // reaches from the frame after the last one copied all the way round, the whole ring.
-    if (index == LastRingIndex && !RingLappedSinceLastCopy(*configuration, index, count)) return false;
+    // reaches from the frame after the last one copied all the way round, the whole ring. An announcement is
+    // its index and its count: the empty status map of a server that just started reads as frame 0 announced
+    // without a count, and a server whose block is its whole ring (a period of 20 ms or more fills a ring of
+    // 100 frames) announces frame 0 every time, so its first block after that map is a new announcement.
+    if (index == LastRingIndex && announcedFrames == lastRingFrames &&
+        !RingLappedSinceLastCopy(*configuration, index, count))
+        return false;
     const int32_t previousIndex = LastRingIndex;
+    const int32_t previousFrames = lastRingFrames;
     LastRingIndex = index;
+    lastRingFrames = announcedFrames;
     if (!ComputeRingSpan(LastRingFrame, index, count, samplesPerMap).Valid) {
         CopyLog().report(kAnnouncementCondition, kCodeAnnouncement,
                          "announcement skipped: index " + std::to_string(index) + ", " +
@@ -817,19 +926,19 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     TCurveDataLock lock = LockCurveData();
     OnlineReadBusy = true;
     BuildRamOnlineSignalList();
-    for (int i = 0; i < RamOnlineSignalCount; ++i) {
-        const TConnection* connection =
-            ConfiguredConnection(*configuration, RamOnlineSignals[i].ConnectionIndex);
-        if (connection != nullptr &&
-            !(connection->Kind < kConnectionKindTableSize && ConnectionTypeEnabled[connection->Kind])) {
-            // A connection whose frames do not travel through a ring: the monitor data file feeds the cycle.
-            RamOnlineActive = false;
-            OnlineReadBusy = false;
-            return false;
-        }
+    bool handBack = ListsAConnectionWithoutRing(*configuration);
+    if (!handBack && MapConnectionRings(*configuration)) {
+        // A ring mapped only now (the first round after a switch-on or a configuration loaded again, a ring
+        // made anew) is listed in this round already, which reads its frames of this announcement.
+        BuildRamOnlineSignalList();
+        handBack = ListsAConnectionWithoutRing(*configuration);
     }
-    for (int32_t c = 1; c <= std::min(configuration->ConnectionCount, kMaxMappedConnections); ++c)
-        OpenConnectionFileMap(c);
+    if (handBack) {
+        // A connection whose frames do not travel through a ring: the monitor data file feeds the cycle.
+        RamOnlineActive = false;
+        OnlineReadBusy = false;
+        return false;
+    }
     // Where a ring was written over at the copy's place, the span is the whole ring up to the announced
     // block: the frames that lead up to the block are found in it by their stamps (ChooseFrames). Asked of
     // the rings as this round maps and lists them.
@@ -840,6 +949,7 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
         // leaves that ring out, takes its frames from the other rings.
         OnlineDataLength = 0;
         LastRingIndex = previousIndex;
+        lastRingFrames = previousFrames;
         CopyLog().report(kCopyFaultCondition, kCodeCopyFault,
                          "a ring lost bytes while its frames were copied; the round is skipped");
         OnlineReadBusy = false;
