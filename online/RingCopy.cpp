@@ -70,10 +70,9 @@ struct TFrameTimes {
     // Whether the place moved on over frames of this ring while it could not be read, after frames were
     // handed out from it.
     bool MissedPlace = false;
-    // Of the frame handed out last from each place in the ring: its time stamp's bytes, and the print of
-    // the listed channels' values (MarkFramesHandedOutBefore).
+    // Of the frame handed out last from each place in the ring: its time stamp's bytes
+    // (MarkFramesHandedOutBefore).
     std::vector<uint64_t> HandedStamps;
-    std::vector<uint32_t> HandedValues;
 };
 std::vector<TFrameTimes> frameTimes;
 
@@ -250,8 +249,7 @@ struct TBlockRing {
     double Newest = 0;            // the newest time stamp among them
     double PeriodDays = 0;        // the connection's period
     bool ReachedBlock = false;    // a frame of the announced block is among those handed out
-    std::vector<uint32_t> ValuePrints;  // per span position: the print of the listed channels' values
-    std::vector<bool> HandedBefore;     // per span position: handed out before (MarkFramesHandedOutBefore)
+    std::vector<bool> HandedBefore;  // per span position: handed out before (MarkFramesHandedOutBefore)
 };
 
 // Takes the time stamps of a staged chunk of a ring's frames.
@@ -262,55 +260,37 @@ void TakeStamps(TBlockRing& ring, const uint8_t* frames, size_t frameBytes, size
         std::memcpy(target + i * 8, frames + i * frameBytes + kTimeStampOffset, 8);
 }
 
-// Mixes the values of one listed channel into the prints of the span's frames (one multiply and add per
-// value: the loop runs over every value of the block).
-void MixIntoValuePrints(std::vector<uint32_t>& prints, const uint8_t* values, size_t width, size_t n) {
-    constexpr uint32_t kMix = 0x9E3779B1u;
-    uint32_t* print = prints.data();
-    if (width == 4) {
-        for (size_t i = 0; i < n; ++i) {
-            uint32_t value = 0;
-            std::memcpy(&value, values + i * 4, 4);
-            print[i] = print[i] * kMix + value;
-        }
-        return;
-    }
-    for (size_t i = 0; i < n; ++i)
-        for (size_t b = 0; b < width; ++b) print[i] = print[i] * kMix + values[i * width + b];
-}
-
-// Marks the span's frames that hold the time stamp and the values of the frame handed out from their place
-// in the ring before: frames handed out already, such as the older lap of a ring that a server started anew
-// over and has not written over yet, which a span round the whole ring reads again. They are neither handed
-// out again nor said to be left out. (A stamp alone does not tell: a server's clock that stepped back by
-// exactly a ring's span writes the stamps of the lap before again, with other values.)
+// Marks the span's frames that hold the time stamp of the frame handed out from their place in the ring
+// before: frames handed out already, such as the older lap of a ring that a server started anew over and has
+// not written over yet, which the span after its first announcement, or one round the whole ring, reads
+// again. They are neither handed out again nor said to be left out. The frames of a block announced with its
+// count are the ones the server wrote last, whatever their bytes: a server whose clock went back by exactly
+// a ring's span writes the lap before again, and where the shown channels hold constant values (bits, set
+// points) byte for byte; that block goes to the time lines, which tell the step. (The shown values are not
+// compared: a channel added to the view would make the older lap look new.)
 void MarkFramesHandedOutBefore(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
     TFrameTimes& times = FrameTimesOf(ring.ConnectionNumber);
-    if (times.HandedStamps.size() != ringFrames) {
-        times.HandedStamps.assign(ringFrames, 0);
-        times.HandedValues.assign(ringFrames, 0);
-    }
+    if (times.HandedStamps.size() != ringFrames) times.HandedStamps.assign(ringFrames, 0);
     const size_t n = static_cast<size_t>(span.Count);
     ring.HandedBefore.assign(n, false);
-    for (size_t i = 0; i < n; ++i) {
+    const size_t readAgain = span.BlockAnnounced ? n - static_cast<size_t>(span.BlockFrames) : n;
+    for (size_t i = 0; i < readAgain; ++i) {
         const size_t place = (static_cast<size_t>(span.First) + i) % ringFrames;
         uint64_t stamp = 0;
         std::memcpy(&stamp, ring.Stamps.data() + i * 8, 8);
-        ring.HandedBefore[i] = stamp == times.HandedStamps[place] &&
-                               ring.ValuePrints[i] == times.HandedValues[place] &&
-                               FrameHasData(getLE<double>(ring.Stamps.data(), i * 8));
+        ring.HandedBefore[i] =
+            stamp == times.HandedStamps[place] && FrameHasData(getLE<double>(ring.Stamps.data(), i * 8));
     }
 }
 
-// Keeps the stamps and value prints of the frames that ChooseFrames handed out, at their places in the ring
-// (the stamps of those handed out are at the front of ring.Stamps then).
+// Keeps the stamps of the frames that ChooseFrames handed out, at their places in the ring (the stamps of
+// those handed out are at the front of ring.Stamps then).
 void NoteFramesHandedOut(const TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
     TFrameTimes& times = FrameTimesOf(ring.ConnectionNumber);
     for (size_t k = 0; k < ring.Count; ++k) {
         const size_t position = ring.All ? k : ring.Taken[k];
         const size_t place = (static_cast<size_t>(span.First) + position) % ringFrames;
         std::memcpy(&times.HandedStamps[place], ring.Stamps.data() + k * 8, 8);
-        times.HandedValues[place] = ring.ValuePrints[position];
     }
 }
 
@@ -855,10 +835,6 @@ int PackRamOnlineBlock(const TRingSpan& span, int32_t& lastFrameRead) {
         }
     }
     bool all = true;
-    for (size_t r = 0; r < ringCount; ++r) rings[r].ValuePrints.assign(n, 0);
-    for (const TPackPlan& plan : plans)
-        MixIntoValuePrints(rings[plan.RingSlot].ValuePrints,
-                           buffer.data() + plan.ItemOffset + kOnlineItemHeadBytes, plan.Width, n);
     for (size_t r = 0; r < ringCount; ++r) {
         MarkFramesHandedOutBefore(rings[r], span, ringFrames);
         ChooseFrames(rings[r], span, ringFrames);
@@ -943,7 +919,8 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     // block: the frames that lead up to the block are found in it by their stamps (ChooseFrames). Asked of
     // the rings as this round maps and lists them.
     const int32_t place = PlaceWrittenOver(*configuration) ? index + count - 1 : LastRingFrame;
-    const TRingSpan span = ComputeRingSpan(place, index, count, samplesPerMap);
+    TRingSpan span = ComputeRingSpan(place, index, count, samplesPerMap);
+    span.BlockAnnounced = announcedFrames > 0;
     if (PackRamOnlineBlock(span, LastRingFrame) == kPackFaulted) {
         // A ring shrank between its check and the copy: this round is skipped, and the next one, which
         // leaves that ring out, takes its frames from the other rings.

@@ -296,10 +296,14 @@ TEST_F(RingCopy, ABlockNeverGoesBackInTimeNorCarriesFramesWithoutData) {
     EXPECT_EQ(getLE<float>(items[0].values, 58 * 4), 1.5f * 29);
     EXPECT_EQ(logLinesWith("that do not lead up to the announced block were left out"), 1);
 
-    // The same frames announced again are not handed again.
+    // The same block announced again (the copy's place set back) is handed again: an announced block holds
+    // what the server wrote last, whatever its bytes (the time lines leave a frame read again out); of it
+    // only the frame with data.
     LastRingFrame = 19;
     ASSERT_TRUE(Announce(20, 10));
-    EXPECT_TRUE(block.empty());
+    items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].n, 1);
 
     // A server whose clock went back: its newest run of rising stamps is taken, and that is said once.
     for (int32_t j = 30; j < 60; ++j) Stamp(j, At(100.0 + j));
@@ -587,6 +591,49 @@ TEST_F(RingCopy, ARingWrittenOverAtTheCopysPlaceIsReadWhole) {
         for (int32_t j = 0; j < c.NewFrames; ++j)
             ASSERT_EQ(getLE<double>(items[0].stamps, (from + j) * 8), At(c.NewStartMs + j)) << j;
         EXPECT_EQ(LastRingFrame, c.NewFrames - 1);
+    }
+}
+
+// The fixture's values are the same in every lap (they depend on the place in the ring only), as a view of
+// constant or bit channels shows them. A lap that the server wrote after its clock went back by exactly the
+// ring's span holds the bytes of the lap before, place for place: the server wrote it, and it goes to the
+// time lines, which tell the step. A server started anew over its kept ring after a channel was added to the
+// view: the older lap it still holds was handed out before, and is not handed again.
+TEST_F(RingCopy, AFrameIsHandedOutOnceWhateverTheViewShows) {
+    const auto stamps = [this] {
+        std::vector<double> taken;
+        const std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5, 4});
+        if (!items.empty())
+            for (int32_t i = 0; i < items[0].n; ++i) taken.push_back(getLE<double>(items[0].stamps, i * 8));
+        return taken;
+    };
+    const auto stamped = [](double fromMs, int32_t frames) {
+        std::vector<double> expected;
+        for (int32_t j = 0; j < frames; ++j) expected.push_back(At(fromMs + j));
+        return expected;
+    };
+    ASSERT_TRUE(OpenConnectionFileMap(1));
+    LastRingFrame = -1;
+    ASSERT_TRUE(Announce(0, 100));
+    ASSERT_TRUE(Announce(100, 100));  // a whole lap handed out, 1000..1199
+    {
+        SCOPED_TRACE("the clock went back by the ring's span");
+        // The lap after it, written with the same bytes as the one handed out.
+        ASSERT_TRUE(Announce(0, 100));
+        EXPECT_EQ(stamps(), stamped(1000.0, 100));
+        ASSERT_TRUE(Announce(100, 100));
+        EXPECT_EQ(stamps(), stamped(1100.0, 100));
+        for (int32_t j = 0; j < 50; ++j) Stamp(j, At(1200.0 + j));
+        ASSERT_TRUE(Announce(0, 50));
+        EXPECT_EQ(stamps(), stamped(1200.0, 50));
+    }
+    {
+        SCOPED_TRACE("started anew over the kept ring after a channel was added to the view");
+        Show(1, 4, 4);
+        for (int32_t j = 0; j < 60; ++j) Stamp(j, At(5000.0 + j));
+        ASSERT_TRUE(Announce(0, 60));
+        EXPECT_EQ(stamps(), stamped(5000.0, 60));
+        EXPECT_EQ(logLinesWith("left out"), 0);
     }
 }
 
