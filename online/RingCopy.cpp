@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -48,8 +49,16 @@ constexpr int32_t kCodeChannel = 2;
 constexpr int32_t kCodeCopyFault = 4;
 constexpr int32_t kCodeOlderFrames = 6;
 constexpr int32_t kCodeUnannouncedFrames = 7;
+constexpr int32_t kCodeHeld = 8;
 constexpr const char* kAnnouncementCondition = "announcement";
 constexpr const char* kCopyFaultCondition = "copy fault";
+constexpr const char* kHeldCondition = "held";
+
+// When the copy last looked at the announcements with monitoring on: a round that the drawing holds does not
+// look, and a copy held for longer than its rings hold finds frames written over before it read them.
+std::chrono::steady_clock::time_point lastLook{};
+bool looked = false;
+double heldLongerMs = 0;  // this round's HeldLongerThanTheRings
 
 TConditionLog& CopyLog() {
     static TConditionLog log(kRingCopyLogTag);
@@ -418,6 +427,16 @@ void ChooseFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
             const bool has = i >= first && FrameHasData(stampAt(i)) && !ring.HandedBefore[i];
             if (has) {
                 if (!ring.All) ring.Taken.push_back(static_cast<uint32_t>(i));
+                // The copy was held for longer than the ring holds, and the server wrote over frames that
+                // followed the last one handed out before they were read.
+                if (count == 0 && heldLongerMs > 0 && stampAt(i) - held > 1.5 * ring.PeriodDays) {
+                    char text[200];
+                    std::snprintf(text, sizeof text,
+                                  "the copy was held for %.1f s, longer than the ring of connection %d "
+                                  "holds: frames written meanwhile were written over before they were read",
+                                  heldLongerMs / 1000.0, ring.ConnectionNumber);
+                    CopyLog().report(kHeldCondition, kCodeHeld, text);
+                }
                 ++count;
                 ring.Newest = stampAt(i);
             } else if (ring.All) {
@@ -426,6 +445,7 @@ void ChooseFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
             }
         }
         if (count == 0) ring.Newest = held;
+        if (heldLongerMs == 0) streamConditionNotFound(kHeldCondition);
         streamConditionNotFound("older " + connection);
         // Frames before the run that carry no data (a ring made anew, not written that far yet) are not
         // left out: there is nothing in them. Nor are, in a span round the whole ring that ends with a frame
@@ -608,6 +628,20 @@ bool PlaceWrittenOver(const TConfiguration& configuration) {
             writtenOver = true;
     }
     return writtenOver;
+}
+
+// How long the copy was held before this round (by the drawing, or a machine too busy to run it), when that
+// is longer than a listed ring holds and the frame at its place was written over; 0 otherwise. (Were the
+// rounds run meanwhile, a server that was away and started anew lost nothing of the copy's.)
+double HeldLongerThanTheRings(const TConfiguration& configuration, bool writtenOver, double heldMs) {
+    double ringMs = HUGE_VAL;
+    for (int32_t c = 1; c <= configuration.ConnectionCount; ++c) {
+        const TConnection* connection = ConfiguredConnection(configuration, c);
+        if (connection == nullptr || !ConnectionListed(connection->Number)) continue;
+        const double periodMs = connection->PeriodMs > 0 ? connection->PeriodMs : configuration.BasePeriodMs;
+        ringMs = std::min(ringMs, periodMs * configuration.SamplesPerMap);
+    }
+    return writtenOver && heldMs > ringMs ? heldMs : 0.0;
 }
 
 // Whether a listed channel belongs to a connection whose frames do not travel through a ring.
@@ -861,11 +895,17 @@ int PackRamOnlineBlock(const TRingSpan& span, int32_t& lastFrameRead) {
 
 void ResetRingCopyState() {
     frameTimes.clear();
+    looked = false;
+    heldLongerMs = 0;
     CopyLog().clearAll();
 }
 
 bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
-    if (closing || !RealtimeDataMode || !MonitoringOn) return false;
+    if (closing || !RealtimeDataMode || !MonitoringOn) {
+        // What the server writes while monitoring is off is not the copy's to read.
+        looked = false;
+        return false;
+    }
     // One configuration for the whole round: the span, the list, the packing and the read cycle.
     const TConfigurationRound configuration;
     const int32_t samplesPerMap = configuration->SamplesPerMap;
@@ -873,6 +913,10 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
         CallRefreshOnlineView();
         return false;
     }
+    const auto now = std::chrono::steady_clock::now();
+    const double heldMs = looked ? std::chrono::duration<double, std::milli>(now - lastLook).count() : 0.0;
+    lastLook = now;
+    looked = true;
     const int32_t index = ServerRingIndex.load();
     const auto announcedFrames = static_cast<int32_t>(ServerRingInfo.load() >> 16);
     const int32_t count = std::max<int32_t>(announcedFrames, 1);
@@ -918,7 +962,9 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     // Where a ring was written over at the copy's place, the span is the whole ring up to the announced
     // block: the frames that lead up to the block are found in it by their stamps (ChooseFrames). Asked of
     // the rings as this round maps and lists them.
-    const int32_t place = PlaceWrittenOver(*configuration) ? index + count - 1 : LastRingFrame;
+    const bool writtenOver = PlaceWrittenOver(*configuration);
+    heldLongerMs = HeldLongerThanTheRings(*configuration, writtenOver, heldMs);
+    const int32_t place = writtenOver ? index + count - 1 : LastRingFrame;
     TRingSpan span = ComputeRingSpan(place, index, count, samplesPerMap);
     span.BlockAnnounced = announcedFrames > 0;
     if (PackRamOnlineBlock(span, LastRingFrame) == kPackFaulted) {

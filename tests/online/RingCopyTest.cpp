@@ -452,6 +452,46 @@ TEST_F(RingCopy, ALappedRingIsCopiedWhole) {
     EXPECT_EQ(getLE<double>(items[0].stamps, (kRingFrames - 1) * 8), At(1349.0));
 }
 
+// A copy held (the drawing busy) for longer than the ring holds: every frame the ring still holds is handed
+// out, and when the server wrote over frames that it had not read, that is said once. Nothing is lost when
+// the server wrote exactly a lap, nor is anything the copy's to read while monitoring was off.
+TEST_F(RingCopy, ACopyHeldLongerThanTheRingSaysThatFramesWereWrittenOver) {
+    struct Case {
+        const char* Name;
+        int32_t Written;  // frames the server wrote meanwhile
+        bool Off;         // monitoring was off instead
+        int Said;
+    };
+    const Case cases[] = {
+        {"a lap and a half", 300, false, 1},
+        {"exactly a lap", 200, false, 0},
+        {"monitoring off", 300, true, 0},
+    };
+    int said = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ResetRingCopyState();
+        ASSERT_TRUE(OpenConnectionFileMap(1));
+        for (int32_t j = 0; j < kRingFrames; ++j) Stamp(j, At(1000.0 + j));
+        LastRingFrame = -1;
+        LastRingIndex = -1;
+        ASSERT_TRUE(Announce(0, 100));  // frames 0..99
+        (c.Off ? MonitoringOn : CurveDrawBusy) = !c.Off;
+        EXPECT_FALSE(Announce(100, 50));
+        qortest::LetTimePass(300);  // longer than the ring's 200 ms
+        (c.Off ? MonitoringOn : CurveDrawBusy) = c.Off;
+        const int32_t newest = 99 + c.Written;
+        for (int32_t frame = 100; frame <= newest; ++frame) Stamp(frame % kRingFrames, At(1000.0 + frame));
+        ASSERT_TRUE(Announce(newest % kRingFrames - 49, 50));
+        const std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
+        ASSERT_EQ(items.size(), 3u);
+        ASSERT_EQ(items[0].n, kRingFrames);
+        EXPECT_EQ(getLE<double>(items[0].stamps, 0), At(1000.0 + newest - kRingFrames + 1));
+        said += c.Said;
+        EXPECT_EQ(logLinesWith("were written over before they were read"), said);
+    }
+}
+
 // A server whose block is its whole ring (a period of 20 ms or more fills a ring of 100 frames) announces
 // frame 0 every time. Its frames are read when its first block follows its empty status map (frame 0
 // announced without a count) and when the round that sees it is the first after a switch-on (its ring not
