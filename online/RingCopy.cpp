@@ -420,6 +420,17 @@ void ChooseFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
         if (first > 0 && FollowingOnFromHeld(stamps, n, held, reach) >=
                              LeadingUpToTheBlock(stamps, n, blockFrames, 0.0, HUGE_VAL, reach))
             first = 0;
+        // In a span round the whole ring, frames at its start that the server wrote after the announced block
+        // (a server whose block is its whole ring writes the next lap's first frames while the copy is on its
+        // way) are the next span's: they follow on from the block's last frame, a lap past the newest handed
+        // out. Handed out now, they would reach the time line before the block.
+        if (first == 0 && static_cast<size_t>(span.Count) == ringFrames && FrameHasData(stampAt(n - 1))) {
+            const double lapPast = held + (static_cast<double>(ringFrames) - 0.5) * ring.PeriodDays;
+            for (double before = stampAt(n - 1); first < n - 1 && stampAt(first) > before &&
+                                                 stampAt(first) - before <= 1.5 * ring.PeriodDays &&
+                                                 stampAt(first) >= lapPast;)
+                before = stampAt(first++);
+        }
         ring.All = first == 0;
         ring.Taken.clear();
         size_t count = 0;

@@ -523,6 +523,19 @@ TEST_F(RingCopy, AServerWhoseBlockIsItsWholeRingIsRead) {
         for (int32_t j = 0; j < kRingFrames; ++j) Stamp(j, At(1200.0 + j));
         ASSERT_TRUE(Announce(0, kRingFrames));
         EXPECT_EQ(firstAndLast(), std::pair(At(1200.0), At(1399.0)));
+        // The next lap's first frames, written before the copy read the block announced before them, come
+        // with the next block, in their order.
+        for (int32_t j = 0; j < kRingFrames; ++j) Stamp(j, At(1400.0 + j));
+        for (int32_t j = 0; j < 3; ++j) Stamp(j, At(1600.0 + j));
+        ASSERT_TRUE(Announce(0, kRingFrames));
+        std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
+        ASSERT_EQ(items.size(), 3u);
+        ASSERT_EQ(items[0].n, kRingFrames - 3);
+        EXPECT_EQ(getLE<double>(items[0].stamps, 0), At(1403.0));
+        for (int32_t j = 3; j < kRingFrames; ++j) Stamp(j, At(1600.0 + j));
+        ASSERT_TRUE(Announce(0, kRingFrames));
+        EXPECT_EQ(firstAndLast(), std::pair(At(1600.0), At(1799.0)));
+        EXPECT_EQ(logLinesWith("left out"), 0);
     }
 }
 
