@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -33,6 +34,9 @@ int32_t LastRingFrame = -1;
 
 namespace {
 
+// The announced count (frames) that came with LastRingIndex.
+int32_t lastRingFrames = -1;
+
 constexpr const char* kRingCopyLogTag = "RamOnlineCopy";
 constexpr auto kRound = std::chrono::milliseconds(50);
 constexpr size_t kSignalStep = 100;
@@ -45,8 +49,16 @@ constexpr int32_t kCodeChannel = 2;
 constexpr int32_t kCodeCopyFault = 4;
 constexpr int32_t kCodeOlderFrames = 6;
 constexpr int32_t kCodeUnannouncedFrames = 7;
+constexpr int32_t kCodeHeld = 8;
 constexpr const char* kAnnouncementCondition = "announcement";
 constexpr const char* kCopyFaultCondition = "copy fault";
+constexpr const char* kHeldCondition = "held";
+
+// When the copy last looked at the announcements with monitoring on: a round that the drawing holds does not
+// look, and a copy held for longer than its rings hold finds frames written over before it read them.
+std::chrono::steady_clock::time_point lastLook{};
+bool looked = false;
+double heldLongerMs = 0;  // this round's HeldLongerThanTheRings
 
 TConditionLog& CopyLog() {
     static TConditionLog log(kRingCopyLogTag);
@@ -67,13 +79,18 @@ struct TFrameTimes {
     // Whether the place moved on over frames of this ring while it could not be read, after frames were
     // handed out from it.
     bool MissedPlace = false;
+    // Of the frame handed out last from each place in the ring: its time stamp's bytes
+    // (MarkFramesHandedOutBefore).
+    std::vector<uint64_t> HandedStamps;
 };
 std::vector<TFrameTimes> frameTimes;
 
 TFrameTimes& FrameTimesOf(int32_t connectionNumber) {
     for (TFrameTimes& times : frameTimes)
         if (times.ConnectionNumber == connectionNumber) return times;
-    return frameTimes.emplace_back(TFrameTimes{connectionNumber});
+    TFrameTimes& times = frameTimes.emplace_back();
+    times.ConnectionNumber = connectionNumber;
+    return times;
 }
 
 // A time stamp that is not a number, infinite, not above 0 or before any plant's time marks a frame without
@@ -241,6 +258,7 @@ struct TBlockRing {
     double Newest = 0;            // the newest time stamp among them
     double PeriodDays = 0;        // the connection's period
     bool ReachedBlock = false;    // a frame of the announced block is among those handed out
+    std::vector<bool> HandedBefore;  // per span position: handed out before (MarkFramesHandedOutBefore)
 };
 
 // Takes the time stamps of a staged chunk of a ring's frames.
@@ -249,6 +267,40 @@ void TakeStamps(TBlockRing& ring, const uint8_t* frames, size_t frameBytes, size
     uint8_t* target = ring.Stamps.data() + firstSample * 8;
     for (size_t i = 0; i < count; ++i)
         std::memcpy(target + i * 8, frames + i * frameBytes + kTimeStampOffset, 8);
+}
+
+// Marks the span's frames that hold the time stamp of the frame handed out from their place in the ring
+// before: frames handed out already, such as the older lap of a ring that a server started anew over and has
+// not written over yet, which the span after its first announcement, or one round the whole ring, reads
+// again. They are neither handed out again nor said to be left out. The frames of a block announced with its
+// count are the ones the server wrote last, whatever their bytes: a server whose clock went back by exactly
+// a ring's span writes the lap before again, and where the shown channels hold constant values (bits, set
+// points) byte for byte; that block goes to the time lines, which tell the step. (The shown values are not
+// compared: a channel added to the view would make the older lap look new.)
+void MarkFramesHandedOutBefore(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
+    TFrameTimes& times = FrameTimesOf(ring.ConnectionNumber);
+    if (times.HandedStamps.size() != ringFrames) times.HandedStamps.assign(ringFrames, 0);
+    const size_t n = static_cast<size_t>(span.Count);
+    ring.HandedBefore.assign(n, false);
+    const size_t readAgain = span.BlockAnnounced ? n - static_cast<size_t>(span.BlockFrames) : n;
+    for (size_t i = 0; i < readAgain; ++i) {
+        const size_t place = (static_cast<size_t>(span.First) + i) % ringFrames;
+        uint64_t stamp = 0;
+        std::memcpy(&stamp, ring.Stamps.data() + i * 8, 8);
+        ring.HandedBefore[i] =
+            stamp == times.HandedStamps[place] && FrameHasData(getLE<double>(ring.Stamps.data(), i * 8));
+    }
+}
+
+// Keeps the stamps of the frames that ChooseFrames handed out, at their places in the ring (the stamps of
+// those handed out are at the front of ring.Stamps then).
+void NoteFramesHandedOut(const TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
+    TFrameTimes& times = FrameTimesOf(ring.ConnectionNumber);
+    for (size_t k = 0; k < ring.Count; ++k) {
+        const size_t position = ring.All ? k : ring.Taken[k];
+        const size_t place = (static_cast<size_t>(span.First) + position) % ringFrames;
+        std::memcpy(&times.HandedStamps[place], ring.Stamps.data() + k * 8, 8);
+    }
 }
 
 // How many frames in a row, off the run that leads up to the block, the run may pass over: outliers, which
@@ -368,13 +420,34 @@ void ChooseFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
         if (first > 0 && FollowingOnFromHeld(stamps, n, held, reach) >=
                              LeadingUpToTheBlock(stamps, n, blockFrames, 0.0, HUGE_VAL, reach))
             first = 0;
+        // In a span round the whole ring, frames at its start that the server wrote after the announced block
+        // (a server whose block is its whole ring writes the next lap's first frames while the copy is on its
+        // way) are the next span's: they follow on from the block's last frame, a lap past the newest handed
+        // out. Handed out now, they would reach the time line before the block.
+        if (first == 0 && static_cast<size_t>(span.Count) == ringFrames && FrameHasData(stampAt(n - 1))) {
+            const double lapPast = held + (static_cast<double>(ringFrames) - 0.5) * ring.PeriodDays;
+            for (double before = stampAt(n - 1); first < n - 1 && stampAt(first) > before &&
+                                                 stampAt(first) - before <= 1.5 * ring.PeriodDays &&
+                                                 stampAt(first) >= lapPast;)
+                before = stampAt(first++);
+        }
         ring.All = first == 0;
         ring.Taken.clear();
         size_t count = 0;
         for (size_t i = 0; i < n; ++i) {
-            const bool has = i >= first && FrameHasData(stampAt(i));
+            const bool has = i >= first && FrameHasData(stampAt(i)) && !ring.HandedBefore[i];
             if (has) {
                 if (!ring.All) ring.Taken.push_back(static_cast<uint32_t>(i));
+                // The copy was held for longer than the ring holds, and the server wrote over frames that
+                // followed the last one handed out before they were read.
+                if (count == 0 && heldLongerMs > 0 && stampAt(i) - held > 1.5 * ring.PeriodDays) {
+                    char text[200];
+                    std::snprintf(text, sizeof text,
+                                  "the copy was held for %.1f s, longer than the ring of connection %d "
+                                  "holds: frames written meanwhile were written over before they were read",
+                                  heldLongerMs / 1000.0, ring.ConnectionNumber);
+                    CopyLog().report(kHeldCondition, kCodeHeld, text);
+                }
                 ++count;
                 ring.Newest = stampAt(i);
             } else if (ring.All) {
@@ -383,6 +456,7 @@ void ChooseFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
             }
         }
         if (count == 0) ring.Newest = held;
+        if (heldLongerMs == 0) streamConditionNotFound(kHeldCondition);
         streamConditionNotFound("older " + connection);
         // Frames before the run that carry no data (a ring made anew, not written that far yet) are not
         // left out: there is nothing in them. Nor are, in a span round the whole ring that ends with a frame
@@ -393,7 +467,8 @@ void ChooseFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
             static_cast<size_t>(span.Count) == ringFrames && FrameHasData(stampAt(n - 1));
         bool leftOut = false;
         for (size_t i = 0; i < first && !leftOut; ++i)
-            leftOut = FrameHasData(stampAt(i)) && !(nextSpanFollows && stampAt(i) > upper);
+            leftOut =
+                FrameHasData(stampAt(i)) && !ring.HandedBefore[i] && !(nextSpanFollows && stampAt(i) > upper);
         if (leftOut)
             CopyLog().report(
                 "unannounced " + connection, kCodeUnannouncedFrames,
@@ -475,6 +550,7 @@ void ChooseFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
     bool unannouncedLeftOut = false;
     for (size_t i = 0; i < n; ++i) {
         const double stamp = stampAt(i);
+        if (ring.HandedBefore[i]) continue;
         olderLeftOut |= FrameHasData(stamp) && stamp <= newest;
         unannouncedLeftOut |= i < first && stamp > std::max(newest, 0.0) && stamp <= upper;
     }
@@ -563,6 +639,50 @@ bool PlaceWrittenOver(const TConfiguration& configuration) {
             writtenOver = true;
     }
     return writtenOver;
+}
+
+// How long the copy was held before this round (by the drawing, or a machine too busy to run it), when that
+// is longer than a listed ring holds and the frame at its place was written over; 0 otherwise. (Were the
+// rounds run meanwhile, a server that was away and started anew lost nothing of the copy's.)
+double HeldLongerThanTheRings(const TConfiguration& configuration, bool writtenOver, double heldMs) {
+    double ringMs = HUGE_VAL;
+    for (int32_t c = 1; c <= configuration.ConnectionCount; ++c) {
+        const TConnection* connection = ConfiguredConnection(configuration, c);
+        if (connection == nullptr || !ConnectionListed(connection->Number)) continue;
+        const double periodMs = connection->PeriodMs > 0 ? connection->PeriodMs : configuration.BasePeriodMs;
+        ringMs = std::min(ringMs, periodMs * configuration.SamplesPerMap);
+    }
+    return writtenOver && heldMs > ringMs ? heldMs : 0.0;
+}
+
+// Whether a listed channel belongs to a connection whose frames do not travel through a ring.
+bool ListsAConnectionWithoutRing(const TConfiguration& configuration) {
+    for (int i = 0; i < RamOnlineSignalCount; ++i) {
+        const TConnection* connection =
+            ConfiguredConnection(configuration, RamOnlineSignals[i].ConnectionIndex);
+        if (connection != nullptr &&
+            !(connection->Kind < kConnectionKindTableSize && ConnectionTypeEnabled[connection->Kind]))
+            return true;
+    }
+    return false;
+}
+
+// Opens (or checks) every connection's ring; true when one that had no view before has one now.
+bool MapConnectionRings(const TConfiguration& configuration) {
+    bool mappedNow = false;
+    for (int32_t c = 1; c <= std::min(configuration.ConnectionCount, kMaxMappedConnections); ++c) {
+        bool mappedBefore = false;
+        {
+            const auto maps = LockConnectionMaps();
+            mappedBefore = ConnectionMapView(c).Data != nullptr;
+        }
+        OpenConnectionFileMap(c);
+        if (!mappedBefore) {
+            const auto maps = LockConnectionMaps();
+            mappedNow = mappedNow || ConnectionMapView(c).Data != nullptr;
+        }
+    }
+    return mappedNow;
 }
 
 // A block packed with every frame of the span, made into one of the frames handed out: item by item, in
@@ -761,7 +881,9 @@ int PackRamOnlineBlock(const TRingSpan& span, int32_t& lastFrameRead) {
     }
     bool all = true;
     for (size_t r = 0; r < ringCount; ++r) {
+        MarkFramesHandedOutBefore(rings[r], span, ringFrames);
         ChooseFrames(rings[r], span, ringFrames);
+        NoteFramesHandedOut(rings[r], span, ringFrames);
         all = all && rings[r].All;
     }
     if (all) {
@@ -784,11 +906,17 @@ int PackRamOnlineBlock(const TRingSpan& span, int32_t& lastFrameRead) {
 
 void ResetRingCopyState() {
     frameTimes.clear();
+    looked = false;
+    heldLongerMs = 0;
     CopyLog().clearAll();
 }
 
 bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
-    if (closing || !RealtimeDataMode || !MonitoringOn) return false;
+    if (closing || !RealtimeDataMode || !MonitoringOn) {
+        // What the server writes while monitoring is off is not the copy's to read.
+        looked = false;
+        return false;
+    }
     // One configuration for the whole round: the span, the list, the packing and the read cycle.
     const TConfigurationRound configuration;
     const int32_t samplesPerMap = configuration->SamplesPerMap;
@@ -796,13 +924,25 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
         CallRefreshOnlineView();
         return false;
     }
+    const auto now = std::chrono::steady_clock::now();
+    const double heldMs = looked ? std::chrono::duration<double, std::milli>(now - lastLook).count() : 0.0;
+    lastLook = now;
+    looked = true;
     const int32_t index = ServerRingIndex.load();
-    const int32_t count = std::max<int32_t>(static_cast<int32_t>(ServerRingInfo.load() >> 16), 1);
+    const auto announcedFrames = static_cast<int32_t>(ServerRingInfo.load() >> 16);
+    const int32_t count = std::max<int32_t>(announcedFrames, 1);
     // The same announcement again is nothing new, unless the ring went round once meanwhile: its span then
-    // reaches from the frame after the last one copied all the way round, the whole ring.
-    if (index == LastRingIndex && !RingLappedSinceLastCopy(*configuration, index, count)) return false;
+    // reaches from the frame after the last one copied all the way round, the whole ring. An announcement is
+    // its index and its count: the empty status map of a server that just started reads as frame 0 announced
+    // without a count, and a server whose block is its whole ring (a period of 20 ms or more fills a ring of
+    // 100 frames) announces frame 0 every time, so its first block after that map is a new announcement.
+    if (index == LastRingIndex && announcedFrames == lastRingFrames &&
+        !RingLappedSinceLastCopy(*configuration, index, count))
+        return false;
     const int32_t previousIndex = LastRingIndex;
+    const int32_t previousFrames = lastRingFrames;
     LastRingIndex = index;
+    lastRingFrames = announcedFrames;
     if (!ComputeRingSpan(LastRingFrame, index, count, samplesPerMap).Valid) {
         CopyLog().report(kAnnouncementCondition, kCodeAnnouncement,
                          "announcement skipped: index " + std::to_string(index) + ", " +
@@ -817,29 +957,33 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     TCurveDataLock lock = LockCurveData();
     OnlineReadBusy = true;
     BuildRamOnlineSignalList();
-    for (int i = 0; i < RamOnlineSignalCount; ++i) {
-        const TConnection* connection =
-            ConfiguredConnection(*configuration, RamOnlineSignals[i].ConnectionIndex);
-        if (connection != nullptr &&
-            !(connection->Kind < kConnectionKindTableSize && ConnectionTypeEnabled[connection->Kind])) {
-            // A connection whose frames do not travel through a ring: the monitor data file feeds the cycle.
-            RamOnlineActive = false;
-            OnlineReadBusy = false;
-            return false;
-        }
+    bool handBack = ListsAConnectionWithoutRing(*configuration);
+    if (!handBack && MapConnectionRings(*configuration)) {
+        // A ring mapped only now (the first round after a switch-on or a configuration loaded again, a ring
+        // made anew) is listed in this round already, which reads its frames of this announcement.
+        BuildRamOnlineSignalList();
+        handBack = ListsAConnectionWithoutRing(*configuration);
     }
-    for (int32_t c = 1; c <= std::min(configuration->ConnectionCount, kMaxMappedConnections); ++c)
-        OpenConnectionFileMap(c);
+    if (handBack) {
+        // A connection whose frames do not travel through a ring: the monitor data file feeds the cycle.
+        RamOnlineActive = false;
+        OnlineReadBusy = false;
+        return false;
+    }
     // Where a ring was written over at the copy's place, the span is the whole ring up to the announced
     // block: the frames that lead up to the block are found in it by their stamps (ChooseFrames). Asked of
     // the rings as this round maps and lists them.
-    const int32_t place = PlaceWrittenOver(*configuration) ? index + count - 1 : LastRingFrame;
-    const TRingSpan span = ComputeRingSpan(place, index, count, samplesPerMap);
+    const bool writtenOver = PlaceWrittenOver(*configuration);
+    heldLongerMs = HeldLongerThanTheRings(*configuration, writtenOver, heldMs);
+    const int32_t place = writtenOver ? index + count - 1 : LastRingFrame;
+    TRingSpan span = ComputeRingSpan(place, index, count, samplesPerMap);
+    span.BlockAnnounced = announcedFrames > 0;
     if (PackRamOnlineBlock(span, LastRingFrame) == kPackFaulted) {
         // A ring shrank between its check and the copy: this round is skipped, and the next one, which
         // leaves that ring out, takes its frames from the other rings.
         OnlineDataLength = 0;
         LastRingIndex = previousIndex;
+        lastRingFrames = previousFrames;
         CopyLog().report(kCopyFaultCondition, kCodeCopyFault,
                          "a ring lost bytes while its frames were copied; the round is skipped");
         OnlineReadBusy = false;

@@ -34,6 +34,8 @@ struct TRingSpan {
     int32_t Last = 0;
     int32_t Count = 0;
     int32_t BlockFrames = 0;
+    // The announcement named the block's count: the block's frames are the ones the server wrote last.
+    bool BlockAnnounced = false;
 };
 // Frames newer than lastRingFrame up to the announced block's last frame. Invalid (to be skipped) when the
 // ring size, the announced index or count, or the block's last frame lies outside the ring.

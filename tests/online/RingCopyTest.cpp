@@ -182,18 +182,15 @@ protected:
 };
 
 TEST_F(RingCopy, PacksTheNewFramesOfEveryShownChannelOnce) {
-    // The first round maps the ring; the channels are listed from the second on.
-    LastRingFrame = 49;
-    ASSERT_TRUE(Announce(50, 100));
-    EXPECT_EQ(OnlineDataLength, 0u);
+    // The first round maps the ring and lists its channels.
     LastRingFrame = 49;
     const uint32_t counter = RamOnlineBlockCounter;
-    ASSERT_TRUE(Announce(51, 99));
+    ASSERT_TRUE(Announce(50, 100));
     EXPECT_EQ(RamOnlineBlockCounter, counter + 1);
     EXPECT_TRUE(RamOnlineActive);
     EXPECT_FALSE(OnlineReadBusy);
-    EXPECT_EQ(reads, 2);
-    EXPECT_GE(refreshes, 2);
+    EXPECT_EQ(reads, 1);
+    EXPECT_GE(refreshes, 1);
     ASSERT_EQ(RamOnlineSignalCount, 3);
 
     const std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
@@ -211,7 +208,7 @@ TEST_F(RingCopy, PacksTheNewFramesOfEveryShownChannelOnce) {
                   "s" + std::to_string(1000 + frame));
     }
     EXPECT_EQ(LastRingFrame, 149);
-    EXPECT_FALSE(Announce(51, 99));  // the same announcement again: nothing
+    EXPECT_FALSE(Announce(50, 100));  // the same announcement again: nothing
 }
 
 TEST_F(RingCopy, BlocksWrapAtTheRingEnd) {
@@ -299,8 +296,9 @@ TEST_F(RingCopy, ABlockNeverGoesBackInTimeNorCarriesFramesWithoutData) {
     EXPECT_EQ(getLE<float>(items[0].values, 58 * 4), 1.5f * 29);
     EXPECT_EQ(logLinesWith("that do not lead up to the announced block were left out"), 1);
 
-    // The same frames announced again are handed again (the time lines leave a frame read again out); of
-    // them only the one with data.
+    // The same block announced again (the copy's place set back) is handed again: an announced block holds
+    // what the server wrote last, whatever its bytes (the time lines leave a frame read again out); of it
+    // only the frame with data.
     LastRingFrame = 19;
     ASSERT_TRUE(Announce(20, 10));
     items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
@@ -454,6 +452,93 @@ TEST_F(RingCopy, ALappedRingIsCopiedWhole) {
     EXPECT_EQ(getLE<double>(items[0].stamps, (kRingFrames - 1) * 8), At(1349.0));
 }
 
+// A copy held (the drawing busy) for longer than the ring holds: every frame the ring still holds is handed
+// out, and when the server wrote over frames that it had not read, that is said once. Nothing is lost when
+// the server wrote exactly a lap, nor is anything the copy's to read while monitoring was off.
+TEST_F(RingCopy, ACopyHeldLongerThanTheRingSaysThatFramesWereWrittenOver) {
+    struct Case {
+        const char* Name;
+        int32_t Written;  // frames the server wrote meanwhile
+        bool Off;         // monitoring was off instead
+        int Said;
+    };
+    const Case cases[] = {
+        {"a lap and a half", 300, false, 1},
+        {"exactly a lap", 200, false, 0},
+        {"monitoring off", 300, true, 0},
+    };
+    int said = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ResetRingCopyState();
+        ASSERT_TRUE(OpenConnectionFileMap(1));
+        for (int32_t j = 0; j < kRingFrames; ++j) Stamp(j, At(1000.0 + j));
+        LastRingFrame = -1;
+        LastRingIndex = -1;
+        ASSERT_TRUE(Announce(0, 100));  // frames 0..99
+        (c.Off ? MonitoringOn : CurveDrawBusy) = !c.Off;
+        EXPECT_FALSE(Announce(100, 50));
+        qortest::LetTimePass(300);  // longer than the ring's 200 ms
+        (c.Off ? MonitoringOn : CurveDrawBusy) = c.Off;
+        const int32_t newest = 99 + c.Written;
+        for (int32_t frame = 100; frame <= newest; ++frame) Stamp(frame % kRingFrames, At(1000.0 + frame));
+        ASSERT_TRUE(Announce(newest % kRingFrames - 49, 50));
+        const std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
+        ASSERT_EQ(items.size(), 3u);
+        ASSERT_EQ(items[0].n, kRingFrames);
+        EXPECT_EQ(getLE<double>(items[0].stamps, 0), At(1000.0 + newest - kRingFrames + 1));
+        said += c.Said;
+        EXPECT_EQ(logLinesWith("were written over before they were read"), said);
+    }
+}
+
+// A server whose block is its whole ring (a period of 20 ms or more fills a ring of 100 frames) announces
+// frame 0 every time. Its frames are read when its first block follows its empty status map (frame 0
+// announced without a count) and when the round that sees it is the first after a switch-on (its ring not
+// mapped before); each later block is read once, a lap after the one before.
+TEST_F(RingCopy, AServerWhoseBlockIsItsWholeRingIsRead) {
+    const auto firstAndLast = [this] {
+        const std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
+        if (items.size() != 3u || items[0].n != kRingFrames) return std::pair(0.0, 0.0);
+        return std::pair(getLE<double>(items[0].stamps, 0),
+                         getLE<double>(items[0].stamps, (kRingFrames - 1) * 8));
+    };
+    for (const bool emptyStatusMapFirst : {true, false}) {
+        SCOPED_TRACE(emptyStatusMapFirst ? "after its empty status map"
+                                         : "the first round after a switch-on");
+        ResetRingCopyState();
+        ReleaseConnectionFileMaps();
+        LastRingFrame = -1;
+        LastRingIndex = -1;
+        if (emptyStatusMapFirst) {
+            ASSERT_TRUE(OpenConnectionFileMap(1));
+            for (int32_t j = 0; j < kRingFrames; ++j) Stamp(j, 0.0);
+            Announce(0, 0);
+            EXPECT_EQ(OnlineDataLength, 0u);
+        }
+        for (int32_t j = 0; j < kRingFrames; ++j) Stamp(j, At(1000.0 + j));
+        ASSERT_TRUE(Announce(0, kRingFrames));
+        EXPECT_EQ(firstAndLast(), std::pair(At(1000.0), At(1199.0)));
+        EXPECT_FALSE(Announce(0, kRingFrames));
+        for (int32_t j = 0; j < kRingFrames; ++j) Stamp(j, At(1200.0 + j));
+        ASSERT_TRUE(Announce(0, kRingFrames));
+        EXPECT_EQ(firstAndLast(), std::pair(At(1200.0), At(1399.0)));
+        // The next lap's first frames, written before the copy read the block announced before them, come
+        // with the next block, in their order.
+        for (int32_t j = 0; j < kRingFrames; ++j) Stamp(j, At(1400.0 + j));
+        for (int32_t j = 0; j < 3; ++j) Stamp(j, At(1600.0 + j));
+        ASSERT_TRUE(Announce(0, kRingFrames));
+        std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
+        ASSERT_EQ(items.size(), 3u);
+        ASSERT_EQ(items[0].n, kRingFrames - 3);
+        EXPECT_EQ(getLE<double>(items[0].stamps, 0), At(1403.0));
+        for (int32_t j = 3; j < kRingFrames; ++j) Stamp(j, At(1600.0 + j));
+        ASSERT_TRUE(Announce(0, kRingFrames));
+        EXPECT_EQ(firstAndLast(), std::pair(At(1600.0), At(1799.0)));
+        EXPECT_EQ(logLinesWith("left out"), 0);
+    }
+}
+
 // The copy's place in the ring moves only over frames it read: frames announced while no ring could be read
 // (the server made its objects anew and the configuration is not loaded again yet), or not written yet when
 // they were announced (an empty status map that a server just made reads as frame 0 announced), come with
@@ -562,6 +647,49 @@ TEST_F(RingCopy, ARingWrittenOverAtTheCopysPlaceIsReadWhole) {
     }
 }
 
+// The fixture's values are the same in every lap (they depend on the place in the ring only), as a view of
+// constant or bit channels shows them. A lap that the server wrote after its clock went back by exactly the
+// ring's span holds the bytes of the lap before, place for place: the server wrote it, and it goes to the
+// time lines, which tell the step. A server started anew over its kept ring after a channel was added to the
+// view: the older lap it still holds was handed out before, and is not handed again.
+TEST_F(RingCopy, AFrameIsHandedOutOnceWhateverTheViewShows) {
+    const auto stamps = [this] {
+        std::vector<double> taken;
+        const std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5, 4});
+        if (!items.empty())
+            for (int32_t i = 0; i < items[0].n; ++i) taken.push_back(getLE<double>(items[0].stamps, i * 8));
+        return taken;
+    };
+    const auto stamped = [](double fromMs, int32_t frames) {
+        std::vector<double> expected;
+        for (int32_t j = 0; j < frames; ++j) expected.push_back(At(fromMs + j));
+        return expected;
+    };
+    ASSERT_TRUE(OpenConnectionFileMap(1));
+    LastRingFrame = -1;
+    ASSERT_TRUE(Announce(0, 100));
+    ASSERT_TRUE(Announce(100, 100));  // a whole lap handed out, 1000..1199
+    {
+        SCOPED_TRACE("the clock went back by the ring's span");
+        // The lap after it, written with the same bytes as the one handed out.
+        ASSERT_TRUE(Announce(0, 100));
+        EXPECT_EQ(stamps(), stamped(1000.0, 100));
+        ASSERT_TRUE(Announce(100, 100));
+        EXPECT_EQ(stamps(), stamped(1100.0, 100));
+        for (int32_t j = 0; j < 50; ++j) Stamp(j, At(1200.0 + j));
+        ASSERT_TRUE(Announce(0, 50));
+        EXPECT_EQ(stamps(), stamped(1200.0, 50));
+    }
+    {
+        SCOPED_TRACE("started anew over the kept ring after a channel was added to the view");
+        Show(1, 4, 4);
+        for (int32_t j = 0; j < 60; ++j) Stamp(j, At(5000.0 + j));
+        ASSERT_TRUE(Announce(0, 60));
+        EXPECT_EQ(stamps(), stamped(5000.0, 60));
+        EXPECT_EQ(logLinesWith("left out"), 0);
+    }
+}
+
 // A server ended as told and started anew a while later with new objects: the copy first sees its new
 // status map announce nothing (frame 0, as zeros read), then the same while the new run has written frame 0
 // and more, which is a lap after the old run's newest frame. Frames written after the announced frame are
@@ -583,8 +711,8 @@ TEST_F(RingCopy, ARunStartedAnewAfterAPauseIsTakenWholeAndNothingIsSaidLeftOut) 
     ASSERT_TRUE(Announce(0, 0));  // the same index, a lap after the newest frame taken
     take();
     for (int32_t j = 40; j < 100; ++j) Stamp(j, At(5000.0 + j));
-    EXPECT_FALSE(
-        Announce(0, 50));  // the first block at the same index, not a lap later: its frames come next
+    ASSERT_TRUE(Announce(0, 50));  // the first block at the same index, not a lap later: frames 40..49
+    take();
     ASSERT_TRUE(Announce(50, 50));
     take();
     ASSERT_EQ(taken.size(), 100u);
@@ -626,19 +754,24 @@ TEST_F(RingCopy, FramesOfARingNotReadWhileAnotherWasReachTheBlock) {
     close(fd);
     stampBoth(100, kRingFrames, 1000.0);
     stampBoth(0, 50, 1200.0);
-    ASSERT_TRUE(Announce(0, 50));  // the second ring is mapped again, and listed from the next round on
-    stampBoth(50, 60, 1200.0);
-    ASSERT_TRUE(Announce(50, 10));
-    const std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5, 4});
+    ASSERT_TRUE(Announce(0, 50));  // the second ring is mapped again, and read in the same round
+    std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5, 4});
     ASSERT_EQ(items.size(), 4u);
     // Every frame of the second ring since the last one it gave ends its item (frames read before go to
     // the time line too, which leaves them out).
-    ASSERT_GE(items[3].n, 110);
-    const int32_t from = items[3].n - 110;
-    for (int32_t k = 0; k < 110; ++k)
+    ASSERT_GE(items[3].n, 100);
+    const int32_t from = items[3].n - 100;
+    for (int32_t k = 0; k < 100; ++k)
         ASSERT_EQ(getLE<double>(items[3].stamps, (from + k) * 8), At(1150.0 + k)) << k;
-    // The first ring's new frames end its item as before.
-    EXPECT_EQ(getLE<double>(items[0].stamps, (items[0].n - 1) * 8), At(1259.0));
+    stampBoth(50, 60, 1200.0);
+    ASSERT_TRUE(Announce(50, 10));
+    items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5, 4});
+    ASSERT_EQ(items.size(), 4u);
+    // Then both rings' new frames make their items.
+    for (const size_t ring : {size_t{0}, size_t{3}}) {
+        ASSERT_EQ(items[ring].n, 10) << ring;
+        EXPECT_EQ(getLE<double>(items[ring].stamps, 0), At(1250.0)) << ring;
+    }
     EXPECT_EQ(LastRingFrame, 59);
 }
 
@@ -701,12 +834,10 @@ TEST_F(RingCopy, ARingCutUnderTheCopyCostsARoundNotTheProgram) {
     }
     EXPECT_EQ(ConnectionMapView(1).Data, nullptr);
     EXPECT_EQ(logLinesWith("not read until its size or the configuration fits again"), 1);
-    // The ring back at its size is read again (from the round after the one that finds it so).
+    // The ring back at its size is read again, in the round that finds it so.
     ASSERT_EQ(ftruncate(fd, static_cast<off_t>(Connections[1].RingFrameBytes) * kRingFrames), 0);
     close(fd);
     for (int32_t j = 150; j < kRingFrames; ++j) Stamp(j, At(4000.0 + j));
-    LastRingFrame = 149;
-    ASSERT_TRUE(Announce(155, 1));
     LastRingFrame = 149;
     ASSERT_TRUE(Announce(160, 10));
     const std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});

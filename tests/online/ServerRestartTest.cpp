@@ -192,16 +192,20 @@ TEST_P(ServerRestart, TheClientFollowsTheNewRunWithoutASwitch) {
         return samplesOfTheNewRun() >= 1500 && (restart.Channels < 10 || values(10).size() >= 1000);
     })) << samplesOfTheNewRun()
         << " " << values(10).size();
-    // Said, and said once: a second more of rounds adds no line.
+    // Said, and said once (a second more of rounds adds no line): objects made anew, or kept ones of another
+    // size. The same layout over kept objects loses nothing, and no line says otherwise.
     const int said = linesAboutTheServer();
-    EXPECT_GE(said, 1);
+    EXPECT_EQ(said > 0, restart.Ended || std::string(restart.Objects) == "recreate" || restart.Channels != 8)
+        << said;
     const size_t before = values(1).size();
     ASSERT_TRUE(runUntil([&] { return values(1).size() >= before + 1000; }));
     EXPECT_EQ(linesAboutTheServer(), said);
-    // New objects hold no frame of the old run: none is left out.
+    // New objects hold no frame of the old run: none is left out. Kept ones hold an older lap of it, which
+    // was handed out before: no sample of it is said to be left out either.
     if (restart.Ended) {
         EXPECT_EQ(logLinesWith("were left out ("), 0);
     }
+    EXPECT_EQ(logLinesWith("off the run of their block were left out"), 0);
     copy.Stop();
     checkTheNewRunIsWhole();
     checkBuffers();
