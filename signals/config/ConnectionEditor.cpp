@@ -34,7 +34,7 @@ namespace qor {
 namespace {
 
 constexpr int kEditConnectionCaptionKey = 50;  // Label 50 "Edit connection"
-constexpr int kCopyKey = 555;           // Label 555 "Copy"
+constexpr int kCopyKey = 555;                  // Label 555 "Copy"
 const QColor kModbusStartMissing(255, 128, 0);
 
 QString UiText(const std::string& bytes) {

@@ -17,6 +17,7 @@
 #include "datasources/FormulaHooks.h"
 #include "datasources/OnlineState.h"
 #include "main/TestSupport.h"
+#include "main/WaitFor.h"
 #include "model/AlarmStartTimes.h"
 #include "model/ClientSettings.h"
 #include "model/ConfigurationSnapshot.h"

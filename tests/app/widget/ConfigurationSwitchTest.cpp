@@ -18,6 +18,7 @@
 #include "SimulatorMonitoring.h"
 #include "app/MainWindow.h"
 #include "app/widget/MainWindowShow.h"
+#include "main/WaitFor.h"
 #include "mimic/DigitalMetersForm.h"
 #include "mimic/HmiFrameImage.h"
 #include "model/ConfigCsv.h"

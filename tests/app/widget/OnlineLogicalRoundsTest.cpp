@@ -29,6 +29,7 @@
 #include "formula/LogicalCurves.h"
 #include "formula/LogicalsIni.h"
 #include "main/TestSupport.h"
+#include "main/WaitFor.h"
 #include "model/ClientSettings.h"
 #include "online/CommandEndpoints.h"
 #include "online/OnlineChannelFiles.h"

@@ -23,6 +23,7 @@
 #include "formula/LogicalsIni.h"
 #include "formula/NumpyOracle.h"
 #include "main/TestSupport.h"
+#include "main/WaitFor.h"
 #include "model/ClientSettings.h"
 #include "online/CommandEndpoints.h"
 #include "online/OnlineChannelFiles.h"

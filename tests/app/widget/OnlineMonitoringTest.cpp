@@ -34,6 +34,7 @@
 #include "datasources/CurveLoading.h"
 #include "datasources/OnlineState.h"
 #include "main/TestSupport.h"
+#include "main/WaitFor.h"
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
 #include "online/CommandEndpoints.h"

@@ -13,6 +13,7 @@
 #include <set>
 
 #include "main/TestSupport.h"
+#include "main/WaitFor.h"
 #include "mimic/DigitalMetersForm.h"
 #include "mimic/ElementControl.h"
 #include "mimic/FrameValues.h"

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "main/NumpyOracle.h"
+#include "main/WaitFor.h"
 #include "model/ClientSettings.h"
 #include "model/FormatNumber.h"
 #include "online/AlarmCellStyle.h"
