@@ -151,6 +151,13 @@ void AddLogicalSources(const TConfiguration& configuration, const TCurveSlot& sl
     }
 }
 
+// The view of connection `index`'s ring when it is mapped for that connection (its number the same), else an
+// empty view; under the maps' lock.
+TRingView MappedRingOf(const TConnection& connection, int32_t index) {
+    const TRingView ring = ConnectionMapView(index);
+    return ring.ConnectionNumber == connection.Number ? ring : TRingView{};
+}
+
 void AddPlainSlot(const TConfiguration& configuration, const TCurveSlot& slot) {
     const int32_t index = slot.ConnectionIndex;
     const TChannelRecord* record = ConfiguredChannel(configuration, index, slot.ChannelNumber);
@@ -182,8 +189,8 @@ bool PlanSignal(const TConfiguration& configuration, const TRamOnlineSignal& sig
     const TConnection& connection = configuration.Connections[signal.ConnectionIndex];
     const TChannelRecord& channel = *record;
     const int32_t samplesPerMap = configuration.SamplesPerMap;
-    const TRingView ring = ConnectionMapView(signal.ConnectionIndex);
-    if (ring.Data == nullptr || ring.ConnectionNumber != connection.Number) return false;
+    const TRingView ring = MappedRingOf(connection, signal.ConnectionIndex);
+    if (ring.Data == nullptr) return false;
     plan.Ring = ring.Data;
     plan.FrameBytes = connection.RingFrameBytes;
     plan.Position = static_cast<size_t>(std::max(channel.FramePosition, 0));
@@ -420,11 +427,15 @@ void ChooseFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
         if (first > 0 && FollowingOnFromHeld(stamps, n, held, reach) >=
                              LeadingUpToTheBlock(stamps, n, blockFrames, 0.0, HUGE_VAL, reach))
             first = 0;
-        // In a span round the whole ring, frames at its start that the server wrote after the announced block
-        // (a server whose block is its whole ring writes the next lap's first frames while the copy is on its
-        // way) are the next span's: they follow on from the block's last frame, a lap past the newest handed
-        // out. Handed out now, they would reach the time line before the block.
-        if (first == 0 && static_cast<size_t>(span.Count) == ringFrames && FrameHasData(stampAt(n - 1))) {
+        // A span round the whole ring that ends with a frame with data: the next span starts after that
+        // frame, with the frames at this span's start that the server wrote after it.
+        const bool nextSpanFollows =
+            static_cast<size_t>(span.Count) == ringFrames && FrameHasData(stampAt(n - 1));
+        // Frames at its start that the server wrote after the announced block (a server whose block is its
+        // whole ring writes the next lap's first frames while the copy is on its way) are the next span's:
+        // they follow on from the block's last frame, a lap past the newest handed out. Handed out now, they
+        // would reach the time line before the block.
+        if (first == 0 && nextSpanFollows) {
             const double lapPast = held + (static_cast<double>(ringFrames) - 0.5) * ring.PeriodDays;
             for (double before = stampAt(n - 1); first < n - 1 && stampAt(first) > before &&
                                                  stampAt(first) - before <= 1.5 * ring.PeriodDays &&
@@ -459,12 +470,9 @@ void ChooseFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
         if (heldLongerMs == 0) streamConditionNotFound(kHeldCondition);
         streamConditionNotFound("older " + connection);
         // Frames before the run that carry no data (a ring made anew, not written that far yet) are not
-        // left out: there is nothing in them. Nor are, in a span round the whole ring that ends with a frame
-        // with data, frames newer than that one: the server wrote them after it (a run that started anew
-        // announces its first frame while it writes on), and the next span, which starts after it, holds
-        // them.
-        const bool nextSpanFollows =
-            static_cast<size_t>(span.Count) == ringFrames && FrameHasData(stampAt(n - 1));
+        // left out: there is nothing in them. Nor are, where the next span follows, frames newer than the
+        // span's last one: the server wrote them after it (a run that started anew announces its first frame
+        // while it writes on), and the next span holds them.
         bool leftOut = false;
         for (size_t i = 0; i < first && !leftOut; ++i)
             leftOut =
@@ -586,9 +594,9 @@ bool RingLappedSinceLastCopy(const TConfiguration& configuration, int32_t index,
     const auto maps = LockConnectionMaps();
     for (int32_t c = 1; c <= std::min(configuration.ConnectionCount, kMaxMappedConnections); ++c) {
         const TConnection* connection = ConfiguredConnection(configuration, c);
-        const TRingView ring = ConnectionMapView(c);
-        if (connection == nullptr || ring.Data == nullptr || ring.ConnectionNumber != connection->Number)
-            continue;
+        if (connection == nullptr) continue;
+        const TRingView ring = MappedRingOf(*connection, c);
+        if (ring.Data == nullptr) continue;
         const size_t at = static_cast<size_t>(last) * connection->RingFrameBytes + kTimeStampOffset;
         if (connection->RingFrameBytes < kFrameHeaderBytes || at + 8 > ring.Bytes) continue;
         double stamp = 0;
@@ -622,9 +630,9 @@ bool PlaceWrittenOver(const TConfiguration& configuration) {
     bool writtenOver = false;
     for (int32_t c = 1; c <= std::min(configuration.ConnectionCount, kMaxMappedConnections); ++c) {
         const TConnection* connection = ConfiguredConnection(configuration, c);
-        const TRingView ring = ConnectionMapView(c);
-        if (connection == nullptr || ring.Data == nullptr || ring.ConnectionNumber != connection->Number)
-            continue;
+        if (connection == nullptr) continue;
+        const TRingView ring = MappedRingOf(*connection, c);
+        if (ring.Data == nullptr) continue;
         TFrameTimes& times = FrameTimesOf(connection->Number);
         if (times.MissedPlace && ConnectionListed(connection->Number)) {
             times.MissedPlace = false;
@@ -864,10 +872,8 @@ int PackRamOnlineBlock(const TRingSpan& span, int32_t& lastFrameRead) {
         for (int32_t c = 1; c <= std::min(configuration->ConnectionCount, kMaxMappedConnections); ++c) {
             const TConnection* connection = ConfiguredConnection(*configuration, c);
             if (connection == nullptr) continue;
-            const TRingView ring = ConnectionMapView(c);
             TFrameTimes& times = FrameTimesOf(connection->Number);
-            if ((ring.Data == nullptr || ring.ConnectionNumber != connection->Number) &&
-                std::isfinite(times.Newest))
+            if (MappedRingOf(*connection, c).Data == nullptr && std::isfinite(times.Newest))
                 times.MissedPlace = true;
         }
         // Each ring whose frame there has data keeps its stamp's bytes, to tell later whether it was written

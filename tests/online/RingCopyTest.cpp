@@ -165,6 +165,14 @@ protected:
     void Stamp(int32_t frame, double time) {
         putLE<double>(writer->data() + frame * Connections[1].RingFrameBytes, 6, time);
     }
+    // The time stamps of the block's first item, its items of the widths given (as Items walks them).
+    std::vector<double> FirstItemStamps(const std::vector<size_t>& widths = {4, 4, 5}) const {
+        std::vector<double> stamps;
+        const std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), widths);
+        if (!items.empty())
+            for (int32_t i = 0; i < items[0].n; ++i) stamps.push_back(getLE<double>(items[0].stamps, i * 8));
+        return stamps;
+    }
     // The first sample of an item, as frame numbers are written into channel 1 (1.5 per frame).
     static float FirstFrameValue(const Item& item) { return getLE<float>(item.values, 0) / 1.5f; }
 
@@ -653,13 +661,7 @@ TEST_F(RingCopy, ARingWrittenOverAtTheCopysPlaceIsReadWhole) {
 // time lines, which tell the step. A server started anew over its kept ring after a channel was added to the
 // view: the older lap it still holds was handed out before, and is not handed again.
 TEST_F(RingCopy, AFrameIsHandedOutOnceWhateverTheViewShows) {
-    const auto stamps = [this] {
-        std::vector<double> taken;
-        const std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5, 4});
-        if (!items.empty())
-            for (int32_t i = 0; i < items[0].n; ++i) taken.push_back(getLE<double>(items[0].stamps, i * 8));
-        return taken;
-    };
+    const auto stamps = [this] { return FirstItemStamps({4, 4, 5, 4}); };
     const auto stamped = [](double fromMs, int32_t frames) {
         std::vector<double> expected;
         for (int32_t j = 0; j < frames; ++j) expected.push_back(At(fromMs + j));
@@ -702,9 +704,8 @@ TEST_F(RingCopy, ARunStartedAnewAfterAPauseIsTakenWholeAndNothingIsSaidLeftOut) 
     Announce(0, 0);  // nothing written yet: nothing taken
     std::vector<double> taken;
     const auto take = [&] {
-        const std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
-        if (items.empty()) return;
-        for (int32_t i = 0; i < items[0].n; ++i) taken.push_back(getLE<double>(items[0].stamps, i * 8));
+        const std::vector<double> stamps = FirstItemStamps();
+        taken.insert(taken.end(), stamps.begin(), stamps.end());
     };
     block.clear();
     for (int32_t j = 0; j < 40; ++j) Stamp(j, At(5000.0 + j));
