@@ -40,14 +40,6 @@ std::string format(const char* pattern, double value) {
     return buffer;
 }
 
-// A sample index from a time offset; not-a-number and values beyond the int64 range are clamped so that
-// the index arithmetic that follows stays defined.
-int64_t truncIndex(double value) {
-    if (!(value == value)) return 0;
-    constexpr double kLimit = 4.0e18;
-    return static_cast<int64_t>(std::clamp(value, -kLimit, kLimit));
-}
-
 double cursorValue(int32_t plotX, double atFirst, double atLast) {
     return InterpolateByIndex(plotX, 1, PlotWidth, atFirst, atLast);
 }
@@ -113,9 +105,9 @@ void timeStatisticsOfSlot(int area, TCurveSlot& slot, double lo, double hi) {
     TStatAccumulator acc(BandLimitsOf(slot));
     auto valueAt = [&series](int64_t p) { return static_cast<double>(series[p]); };
     if (!RealtimeDataMode) {
-        const TIndexRange range = FixedPeriodRange(
-            std::min(CursorX1PlotX, CursorX2PlotX), std::max(CursorX1PlotX, CursorX2PlotX), lo, hi,
-            info->StartTime, period, info->FirstDrawnIndex, info->DrawnMsPerPixel, info->SampleCount, length);
+        const TIndexRange range =
+            FixedPeriodRange(std::min(CursorX1PlotX, CursorX2PlotX), std::max(CursorX1PlotX, CursorX2PlotX),
+                             *info, period, length);
         acc.AddRange(series.data(), range.First, range.Last);
     } else {
         const std::vector<double>& t = SlotTimeArray(slot);
@@ -278,43 +270,32 @@ const std::vector<float>* TimeViewSeries(int area, const TCurveSlot& slot) {
     return &DerivedCurveValues[slot.BufferIndex];
 }
 
-TIndexRange FixedPeriodRange(int32_t x1, int32_t x2, double lo, double hi, double start, double periodMs,
-                             int32_t firstDrawn, double msPerPixel, int64_t count, int64_t seriesLength) {
-    TIndexRange none;
-    if (!(periodMs > 0)) return none;
-    const int64_t iLo = truncIndex((lo - start) * kMsPerDay / periodMs);
-    const int64_t iHi = truncIndex((hi - start) * kMsPerDay / periodMs);
-    // Candidate sample numbers n (element n - 1): three either side of the cursor range, never the first
-    // element's predecessor nor the buffer's last sample.
-    int64_t a = std::max<int64_t>(iLo - 3, 1);
-    int64_t b = std::min<int64_t>({iHi + 3, count - 1, seriesLength});
-    if (b < a) return none;
-    // A sample counts when its time lies after one period before x1 and before x2; both tests are monotone
-    // in n, so the included samples are one run found by bisection.
-    const double left = x1 * msPerPixel, right = x2 * msPerPixel;
-    auto afterLeft = [&](int64_t n) { return left < static_cast<double>(n - firstDrawn) * periodMs; };
-    auto beforeRight = [&](int64_t n) { return static_cast<double>(n - 1 - firstDrawn) * periodMs < right; };
-    int64_t lowN = a, highN = b + 1;  // first n in [a, b] after the left edge
-    while (lowN < highN) {
-        const int64_t mid = lowN + (highN - lowN) / 2;
-        if (afterLeft(mid))
-            highN = mid;
-        else
-            lowN = mid + 1;
+// Fixed-period lookup in the drawn range: the first sample number n whose time lies right of plot x c.
+int64_t FixedPeriodIndexAt(const TCurveBufferInfo& info, double periodMs, int32_t c, int64_t seriesLength) {
+    const int32_t plotWidth = std::max(PlotWidth, 2);
+    const int64_t f = info.FirstDrawnIndex, l = info.LastDrawnIndex;
+    const double m = info.DrawnMsPerPixel;
+    const double estimate = static_cast<double>(l - f) / plotWidth * c;
+    const int64_t start =
+        (estimate == estimate ? static_cast<int64_t>(std::clamp(estimate, -4e18, 4e18)) : 0) + f - 3;
+    for (int64_t n = std::max<int64_t>(start, 1); n <= l + 3; ++n) {
+        if (n > info.SampleCount - 1 || n > seriesLength) break;
+        if (static_cast<double>(n - f) * periodMs > c * m) return n - 1;
     }
-    const int64_t firstN = lowN;
-    lowN = firstN;
-    highN = b + 1;  // first n at or beyond the right edge
-    while (lowN < highN) {
-        const int64_t mid = lowN + (highN - lowN) / 2;
-        if (beforeRight(mid))
-            lowN = mid + 1;
-        else
-            highN = mid;
-    }
-    const int64_t lastN = lowN - 1;
-    if (lastN < firstN) return none;
-    return {firstN - 1, lastN - 1};
+    return -1;
+}
+
+TIndexRange FixedPeriodRange(int32_t x1, int32_t x2, const TCurveBufferInfo& info, double periodMs,
+                             int64_t seriesLength) {
+    TIndexRange range;
+    if (!(periodMs > 0)) return range;
+    const int64_t first = FixedPeriodIndexAt(info, periodMs, x1 - kCursorReadOffset, seriesLength);
+    if (first < 0) return range;
+    // A cursor right of the drawn range reads nothing: the range ends at the last sample a cursor can read.
+    const int64_t last = FixedPeriodIndexAt(info, periodMs, x2 - kCursorReadOffset, seriesLength);
+    range.First = first;
+    range.Last = last >= 0 ? last : std::min<int64_t>(info.SampleCount - 2, seriesLength - 1);
+    return range;
 }
 
 void SpectrumCursorTexts(double f1, double f2, bool reciprocal, std::string& x1, std::string& x2,

@@ -57,15 +57,24 @@ void FilterStatistics(int area);
 void SpectrumCursorTexts(double f1, double f2, bool reciprocal, std::string& x1, std::string& x2,
                          std::string& span);
 
+// How far left of a cursor's plot x its values are read.
+inline constexpr int32_t kCursorReadOffset = 2;
+
+// The element of a fixed-period series that the value at plot x c is read from (the first drawn sample
+// right of c), or -1 beyond the drawn range's end; the cursors' statistics start and end at the samples
+// read at their cursors.
+int64_t FixedPeriodIndexAt(const TCurveBufferInfo& info, double periodMs, int32_t c, int64_t seriesLength);
+
 // The contiguous fixed-period sample range between the cursors: the element indices (0-based) of the
-// first and last included sample, Last < First when none. x1 <= x2 are plot x positions; the buffer's
-// drawn range begins at firstDrawn with msPerPixel; lo, hi the cursor times, start the buffer's start time,
-// periodMs its sample period, count the buffer's sample count and seriesLength the series' length.
+// first and last included sample, Last < First when none. They are the samples whose values the readouts
+// show at the cursors (read kCursorReadOffset pixels left of each), and every sample between
+// them. x1 <= x2 are plot x positions; periodMs is the buffer's sample period, seriesLength the series'
+// length.
 struct TIndexRange {
     int64_t First = 0;
     int64_t Last = -1;
 };
-TIndexRange FixedPeriodRange(int32_t x1, int32_t x2, double lo, double hi, double start, double periodMs,
-                             int32_t firstDrawn, double msPerPixel, int64_t count, int64_t seriesLength);
+TIndexRange FixedPeriodRange(int32_t x1, int32_t x2, const TCurveBufferInfo& info, double periodMs,
+                             int64_t seriesLength);
 
 }  // namespace qor

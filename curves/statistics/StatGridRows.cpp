@@ -90,14 +90,16 @@ void fillRow(int row, int area, int slotNumber) {
     const bool text = slot.ValueKind == kValueKindText;
     if (text) {
         CursorY1Texts[area][slotNumber] =
-            TextValueAtCursor(area, slotNumber, kAtCursor1, CursorX1PlotX - 2).substr(0, kMaxCurveTextLength);
+            TextValueAtCursor(area, slotNumber, kAtCursor1, CursorX1PlotX - kCursorReadOffset)
+                .substr(0, kMaxCurveTextLength);
         CursorY2Texts[area][slotNumber] =
-            TextValueAtCursor(area, slotNumber, kAtCursor2, CursorX2PlotX - 2).substr(0, kMaxCurveTextLength);
+            TextValueAtCursor(area, slotNumber, kAtCursor2, CursorX2PlotX - kCursorReadOffset)
+                .substr(0, kMaxCurveTextLength);
     } else {
         CursorY1Values[area][slotNumber] =
-            CurveValueAtCursor(area, slotNumber, kAtCursor1, CursorX1PlotX - 2);
+            CurveValueAtCursor(area, slotNumber, kAtCursor1, CursorX1PlotX - kCursorReadOffset);
         CursorY2Values[area][slotNumber] =
-            CurveValueAtCursor(area, slotNumber, kAtCursor2, CursorX2PlotX - 2);
+            CurveValueAtCursor(area, slotNumber, kAtCursor2, CursorX2PlotX - kCursorReadOffset);
     }
     if (StatGridDirty) g.SetRowCount(row + 1);
     if (g.RowCount() < row + 1) g.SetRowCount(row + 1);

@@ -69,25 +69,10 @@ int64_t timeIndexAt(const std::vector<double>& t, double at) {
     return -1;
 }
 
-// Fixed-period lookup in the drawn range: the first sample number n whose time lies right of plot x c.
-int64_t fixedPeriodIndexAt(const TCurveBufferInfo& info, double period, int32_t c, int32_t plotWidth,
-                           int64_t seriesLength) {
-    const int64_t f = info.FirstDrawnIndex, l = info.LastDrawnIndex;
-    const double m = info.DrawnMsPerPixel;
-    const double estimate = static_cast<double>(l - f) / plotWidth * c;
-    const int64_t start =
-        (estimate == estimate ? static_cast<int64_t>(std::clamp(estimate, -4e18, 4e18)) : 0) + f - 3;
-    for (int64_t n = std::max<int64_t>(start, 1); n <= l + 3; ++n) {
-        if (n > info.SampleCount - 1 || n > seriesLength) break;
-        if (static_cast<double>(n - f) * period > c * m) return n - 1;
-    }
-    return -1;
-}
-
 // Time views: the element index at plot x c, or -1.
 int64_t timeViewIndexAt(int area, const TCurveSlot& slot, const TCurveBufferInfo& info, int32_t c,
                         int32_t plotWidth, int64_t seriesLength) {
-    if (!RealtimeDataMode) return fixedPeriodIndexAt(info, slot.SamplePeriodMs, c, plotWidth, seriesLength);
+    if (!RealtimeDataMode) return FixedPeriodIndexAt(info, slot.SamplePeriodMs, c, seriesLength);
     const TAreaSettings& s = AreaSettings[area];
     // The time at plot x c of the area's own view window.
     const double at = s.AreaViewBegin + (s.AreaViewEnd - s.AreaViewBegin) * (c - 1) / (plotWidth - 1);
@@ -305,8 +290,9 @@ int drawMapReadout(QPainter& dc, int area, QPoint mouse, int plotX) {
         {{0, "Name"}, {170, "Z"}, {245, "Z1"}, {320, "Z2"}, {395, "Z2-Z1"}, {470, "Unit"}}};
     for (const auto& [x, text] : header) DrawTextAt(dc, x, kReadoutLineHeight, QString::fromLatin1(text));
     const bool cursors = ShowX1X2 != 0;
-    const std::array<std::pair<uint8_t, int32_t>, 3> at{
-        {{kAtMouse, plotX}, {kAtCursor1, CursorX1PlotX - 2}, {kAtCursor2, CursorX2PlotX - 2}}};
+    const std::array<std::pair<uint8_t, int32_t>, 3> at{{{kAtMouse, plotX},
+                                                         {kAtCursor1, CursorX1PlotX - kCursorReadOffset},
+                                                         {kAtCursor2, CursorX2PlotX - kCursorReadOffset}}};
     std::array<double, 3> z{};
     std::array<bool, 3> found{};
     int line = 2 * kReadoutLineHeight;
@@ -335,9 +321,9 @@ int drawMapReadout(QPainter& dc, int area, QPoint mouse, int plotX) {
         DrawTextAt(dc, 5, line, xText("X=", kAtMouse, plotX, true));
     }
     dc.setPen(Qt::black);
-    DrawTextAt(dc, 185, line, xText("X1=", kAtCursor1, CursorX1PlotX - 2, cursors && xyMap));
+    DrawTextAt(dc, 185, line, xText("X1=", kAtCursor1, CursorX1PlotX - kCursorReadOffset, cursors && xyMap));
     dc.setPen(QColor(255, 0, 0));
-    DrawTextAt(dc, 358, line, xText("X2=", kAtCursor2, CursorX2PlotX - 2, cursors && xyMap));
+    DrawTextAt(dc, 358, line, xText("X2=", kAtCursor2, CursorX2PlotX - kCursorReadOffset, cursors && xyMap));
     line += kReadoutLineHeight;
     drawTimeLine(dc, line, cursors);
     return line + kReadoutLineHeight;

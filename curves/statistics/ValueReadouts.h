@@ -51,7 +51,8 @@ extern QPoint Y2CursorPoint;
 void ResetReadoutState();
 
 // The value of the slot's curve at plot x c (0 when nothing is found); `which` selects the sample field
-// that receives the index found. Callers pass the mouse plot x, or CursorX1PlotX - 2 / CursorX2PlotX - 2.
+// that receives the index found. Callers pass the mouse plot x, or CursorX1PlotX / CursorX2PlotX less
+// kCursorReadOffset (Cursors.h).
 float CurveValueAtCursor(int area, int slot, uint8_t which, int32_t c);
 // The same for a text curve; empty when nothing is found.
 std::string TextValueAtCursor(int area, int slot, uint8_t which, int32_t c);

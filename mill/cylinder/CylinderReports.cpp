@@ -129,11 +129,13 @@ TPlaceholders CylinderCurvePlaceholders(int area) {
     for (int n = 1; n <= count; ++n) {
         const TCurveSlot& slot = cylinderSlotOf(area, n);
         if (slot.ValueKind == kValueKindText) {
-            CursorY1Texts[area][n] = TextValueAtCursor(area, n, kAtCursor1, CursorX1PlotX - 2);
-            CursorY2Texts[area][n] = TextValueAtCursor(area, n, kAtCursor2, CursorX2PlotX - 2);
+            CursorY1Texts[area][n] =
+                TextValueAtCursor(area, n, kAtCursor1, CursorX1PlotX - kCursorReadOffset);
+            CursorY2Texts[area][n] =
+                TextValueAtCursor(area, n, kAtCursor2, CursorX2PlotX - kCursorReadOffset);
         } else {
-            CurveValueAtCursor(area, n, kAtCursor1, CursorX1PlotX - 2);
-            CurveValueAtCursor(area, n, kAtCursor2, CursorX2PlotX - 2);
+            CurveValueAtCursor(area, n, kAtCursor1, CursorX1PlotX - kCursorReadOffset);
+            CurveValueAtCursor(area, n, kAtCursor2, CursorX2PlotX - kCursorReadOffset);
         }
         const bool number = slot.ValueKind == kValueKindNumber;
         const auto statistic = [&](double v) {

@@ -2,6 +2,7 @@
 // last statistics while monitoring, the cursor texts, and the value lookups at a plot x.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "curves/PanelTestModel.h"
@@ -81,27 +82,35 @@ TEST_F(CursorsTest, PanelXFoldsOntoThePlotOfTheFirstColumn) {
     EXPECT_EQ(PanelXToPlotX(100 + 5000), 5023);
 }
 
-TEST_F(CursorsTest, BothCursorsOnOneXIncludeTheSampleWhosePeriodHoldsIt) {
-    // 300 samples of 100 ms over 200 pixels: 150 ms per pixel.
+TEST_F(CursorsTest, TheStatisticsCoverTheSamplesReadAtTheCursorsAndEverySampleBetween) {
+    // 300 samples of 100 ms over 200 pixels: 150 ms per pixel. The values are the sample numbers, so the
+    // smallest and largest included value name the range.
     oneCurve(300, 100, 200);
-    cursorsAt(3, 3);  // 450 ms: inside the period of sample 4
-    EXPECT_EQ(slot1().StatCount, 1);
-    EXPECT_EQ(slot1().StatMax, 4);
-    EXPECT_EQ(slot1().StatQ1, 4);
-    cursorsAt(2, 2);  // 300 ms: exactly on a sample boundary
-    EXPECT_EQ(slot1().StatCount, 0);
-    EXPECT_EQ(slot1().StatMax, 0);
-    EXPECT_EQ(slot1().StatMin, 0);
-    EXPECT_EQ(slot1().StatMean, 0);
+    const int pairs[][2] = {{3, 3}, {2, 2}, {10, 57}, {57, 10}, {0, 199}, {1, 2}};
+    for (const auto& [a, b] : pairs) {
+        cursorsAt(a, b);
+        const float y1 = CurveValueAtCursor(1, 1, kAtCursor1, std::min(a, b) - kCursorReadOffset);
+        const float y2 = CurveValueAtCursor(1, 1, kAtCursor2, std::max(a, b) - kCursorReadOffset);
+        EXPECT_EQ(slot1().StatMin, y1) << a << ".." << b;
+        EXPECT_EQ(slot1().StatMax, y2) << a << ".." << b;
+        EXPECT_EQ(slot1().StatCount, static_cast<int>(y2 - y1) + 1) << a << ".." << b;
+        EXPECT_EQ(slot1().StatSum, (y1 + y2) * (y2 - y1 + 1) / 2) << a << ".." << b;
+    }
+    // The view reaches past the data's end and x2 stands there, reading nothing: the range ends at the last
+    // sample a cursor can read.
+    bufferOf(1, 1).DrawnMsPerPixel = 300;
+    cursorsAt(50, 199);
+    EXPECT_EQ(slot1().StatMin, CurveValueAtCursor(1, 1, kAtCursor1, 50 - kCursorReadOffset));
+    EXPECT_EQ(slot1().StatMax, 298);
 }
 
 TEST_F(CursorsTest, SwappedCursorsGiveTheSameStatisticsAndTheBuffersLastSampleNeverCounts) {
     oneCurve(600, 100, 600);
     cursorsAt(10, 200);
     const TCurveSlot inOrder = slot1();
-    EXPECT_EQ(inOrder.StatCount, 190);  // samples 10 .. 199
-    EXPECT_EQ(inOrder.StatMin, 10);
-    EXPECT_EQ(inOrder.StatMax, 199);
+    EXPECT_EQ(inOrder.StatCount, 191);  // samples 8 .. 198, read two pixels left of each cursor
+    EXPECT_EQ(inOrder.StatMin, 8);
+    EXPECT_EQ(inOrder.StatMax, 198);
     const std::string span = CursorSpanTexts[1];
     cursorsAt(200, 10);
     EXPECT_EQ(slot1().StatCount, inOrder.StatCount);
@@ -122,9 +131,9 @@ TEST_F(CursorsTest, ARangeBeyondTheTimeLimitWithTooManySamplesIsNotComputed) {
     EXPECT_EQ(slot1().StatSum, 0);
     StatTimeLimit = 800'000;
     cursorsAt(50, 750);
-    // The candidates come from the cursor times, the inclusion from the drawn pixels; both about 700,000.
-    EXPECT_GT(slot1().StatCount, 699'000);
-    EXPECT_NEAR(slot1().StatMean, 400'000, 100);
+    // From the sample read at x1 (48,000) to the one read at x2 (748,000).
+    EXPECT_EQ(slot1().StatCount, 700'001);
+    EXPECT_NEAR(slot1().StatMean, 398'000, 1);
 }
 
 TEST_F(CursorsTest, WhileMonitoringTheStatisticsStandAndOnlyTheTextsFollow) {
@@ -147,7 +156,7 @@ TEST_F(CursorsTest, WhileMonitoringTheStatisticsStandAndOnlyTheTextsFollow) {
 
     DynamicStatEnabled = 1;
     cursorsAt(100, 400);
-    EXPECT_EQ(slot1().StatCount, 300);
+    EXPECT_EQ(slot1().StatCount, 301);  // samples 98 .. 398
 }
 
 TEST_F(CursorsTest, TimeStampedSamplesCountFromOnePeriodBeforeX1ToBeforeX2) {
