@@ -91,7 +91,16 @@ std::string FormatLogLine(std::chrono::system_clock::time_point when, const std:
                   static_cast<int>(milliseconds));
     std::string line(stamp);
     if (!tag.empty()) line += ", " + tag;
-    line += ", " + std::to_string(code) + ", " + message;
+    line += ", " + std::to_string(code) + ", ";
+    // A text of several lines (a box's sentences) stays one log line, its breaks kept as " | ".
+    for (size_t at = 0; at < message.size();) {
+        if (message[at] != '\r' && message[at] != '\n') {
+            line += message[at++];
+            continue;
+        }
+        while (at < message.size() && (message[at] == '\r' || message[at] == '\n')) ++at;
+        if (at < message.size()) line += kLogLineBreak;
+    }
     return line;
 }
 

@@ -32,7 +32,11 @@ void WriteLogLine(bool toFile, const std::string& tag, int32_t code, const std::
 // the bytes silently.
 void AppendToFile(const std::string& fileName, const std::string& bytes);
 
-// The line for the given moment, without the line end; empty when code is 0.
+// What stands for each run of line breaks inside a message: a log entry is one line.
+inline constexpr const char* kLogLineBreak = " | ";
+
+// The line for the given moment, without the line end; empty when code is 0. The message's line breaks
+// become kLogLineBreak.
 std::string FormatLogLine(std::chrono::system_clock::time_point when, const std::string& tag, int32_t code,
                           const std::string& message);
 

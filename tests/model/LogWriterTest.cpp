@@ -110,6 +110,9 @@ TEST(LogLineFormat, TimeStampThenTagCodeAndMessage) {
     EXPECT_EQ(FormatLogLine(when, "Alarm", 1000, "x"), "2024-03-05 07:08:09.045, Alarm, 1000, x");
     EXPECT_EQ(FormatLogLine(when, "", 1000, "x"), "2024-03-05 07:08:09.045, 1000, x");
     EXPECT_EQ(FormatLogLine(when, "sData", -7, ""), "2024-03-05 07:08:09.045, sData, -7, ");
+    // A box's sentences keep their breaks, on one line.
+    EXPECT_EQ(FormatLogLine(when, "", 1, "C.dat\r\rThe data file ends early.\r\nIndex lost.\n"),
+              "2024-03-05 07:08:09.045, 1, C.dat | The data file ends early. | Index lost.");
     EXPECT_EQ(FormatLogLine(when, "Alarm", 0, "ignored"), "");
 }
 
