@@ -247,6 +247,14 @@ bool TAnalysisMenus::qorSwitchDOV(const std::string& file, const std::string& ca
     if (!CheckAnalysisFileVersion(file, owner, tag)) return false;
     const std::optional<TAnalysisTemplate> parsed = ReadAnalysisTemplateFile(file, owner, tag);
     if (!parsed) return false;
+    return applyOverCleanView([&] { ApplyAnalysisTemplateFile(file, *parsed); });
+}
+
+bool TAnalysisMenus::applyKeptTemplate(const TAnalysisTemplate& parsed) {
+    return applyOverCleanView([&] { ApplyAnalysisTemplate(parsed); });
+}
+
+bool TAnalysisMenus::applyOverCleanView(const std::function<void()>& apply) {
     // Monitoring is stopped before the template replaces the view, so that no online cycle writes into the
     // buffers being emptied.
     if (MonitoringOn) {
@@ -254,7 +262,7 @@ bool TAnalysisMenus::qorSwitchDOV(const std::string& file, const std::string& ca
         QThread::msleep(kMonitoringSettleMs);
     }
     if (!ShowCurveClean()) return false;
-    ApplyAnalysisTemplateFile(file, *parsed);
+    apply();
     // The view stands still for its picture: this program draws the areas of a template only while the
     // view is paused (a running view is drawn by the play timer, which is stopped here).
     SetPlayTimerEnabled(false);

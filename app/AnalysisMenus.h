@@ -24,6 +24,7 @@ namespace qor {
 class TFrmSetQORServerPath;
 class TMainCommandMenus;
 class TPanelA;
+struct TAnalysisTemplate;
 
 struct TAnalysisMenusContext {
     QMainWindow* Window = nullptr;
@@ -67,6 +68,9 @@ public:
     // The report jobs' template road: version check, clean view, template loaded, monitoring switched off
     // (and left off), playback stopped, the view loaded and drawn. False when the template was not applied.
     bool qorSwitchDOV(const std::string& file, const std::string& callerTag);
+    // The same road for a template kept in memory (the user's view given back after a report job); the
+    // open template and the caption are the caller's to give back.
+    bool applyKeptTemplate(const TAnalysisTemplate& parsed);
     // Rebuilds "Select QORServer" and sets ServerDir.
     void QORServerPathGet();
     void PluginsAdd(QMenu* menu, const std::string& folder, const std::string& extension);
@@ -95,6 +99,8 @@ private:
     void storeDockStates();
     void applyDockStates();
     void showAppliedTemplate();
+    // qorSwitchDOV's steps around `apply`, which puts the template into the model.
+    bool applyOverCleanView(const std::function<void()>& apply);
     std::string chooseWithDialog();
 
     TAnalysisMenusContext context_;

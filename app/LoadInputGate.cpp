@@ -231,6 +231,15 @@ void TLoadInputGate::runHeld() {
 }
 
 void TLoadInputGate::askToCloseDuringLoad() {
+    if (closeWaits_) {
+        if (closeHeld_ || Form1 == nullptr) return;
+        closeHeld_ = true;
+        hold([this, window = QPointer<QWidget>(Form1)] {
+            closeHeld_ = false;
+            if (window != nullptr) window->close();
+        });
+        return;
+    }
     if (asking_ || Form1 == nullptr) return;
     asking_ = true;
     QPointer<QWidget> window = Form1;

@@ -40,6 +40,10 @@ public:
     // Commands held and not yet run.
     size_t heldCount() const { return held_.size(); }
 
+    // A gate of a job that nobody watches: closing the main window asks nothing (nobody would answer) and
+    // closes it once the job is over.
+    void setCloseWaits(bool waits) { closeWaits_ = waits; }
+
     // The modal window in front when the load began (null: none): the load was started from it, so it is
     // no box of the load's, and its input is held or refused as the main window's.
     void setWindowOfLoad(QWidget* window) { windowOfLoad_ = window; }
@@ -56,6 +60,8 @@ private:
     QPointer<QWidget> modalWhenHeld_;  // the box in front when the first of them was held
     QPointer<QWidget> windowOfLoad_;
     bool asking_ = false;
+    bool closeWaits_ = false;
+    bool closeHeld_ = false;
 };
 
 }  // namespace qor

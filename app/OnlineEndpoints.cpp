@@ -24,6 +24,7 @@
 #include "app/MainWindow.h"
 #include "app/ProgramShutdown.h"
 #include "app/shell/DataTransaction.h"
+#include "app/shell/ReportJobNotice.h"
 #include "app/shell/UnattendedRun.h"
 #include "curves/DataReaders.h"
 #include "curves/PanelState.h"
@@ -59,6 +60,12 @@ void TMainWindowCommandTarget::setUpaEnabled(bool on) {
 }
 
 bool TMainWindowCommandTarget::openDataFile(const std::string& fileName) {
+    // The File menu opens nothing while monitoring runs: the user switches it off first. Another program's
+    // opening does the same, so that the online cycle stops and every control comes back.
+    if (MonitoringOn) {
+        ToggleMonitoringSwitch();
+        if (MonitoringOn) return false;
+    }
     if (auto* form = qobject_cast<TForm1*>(window_))
         return form->OpenMemo_OpenDialog({QFile::decodeName(QByteArray::fromStdString(fileName))},
                                          kOpenModeInRow);
@@ -79,8 +86,11 @@ void TMainWindowCommandTarget::whenDataFree(std::function<void(CommandTarget& ta
         [window = QPointer<QWidget>(window_), command = std::move(command)] {
             if (window == nullptr) return;
             TMainWindowCommandTarget target(window);
-            const TUnattendedRun unattended(kCommandLogTag);
+            TUnattendedRun unattended(kCommandLogTag);
             command(target);
+            // Nobody saw its boxes: the user who comes back reads them over the curves.
+            if (auto* main = qobject_cast<QMainWindow*>(window.data()))
+                ShowUnattendedMessages(*main, unattended.Take());
         },
         true);
 }

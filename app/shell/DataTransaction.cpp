@@ -28,6 +28,7 @@ struct TWaitingCall {
     QPointer<QObject> Context;
     std::function<void()> Call;
     bool NeedsFreeData = false;
+    std::function<bool()> Ready;
 };
 
 struct TTransaction {
@@ -58,7 +59,8 @@ QWidget* windowOf(QObject* context) {
 
 bool mayRun(const TWaitingCall& waiting) {
     if (transaction().Open || CurveLoadBusy || ViewResetBusy) return false;
-    return !waiting.NeedsFreeData || !OpenDataReader(windowOf(waiting.Context));
+    if (waiting.NeedsFreeData && OpenDataReader(windowOf(waiting.Context))) return false;
+    return !waiting.Ready || waiting.Ready();
 }
 
 void runWaiting();
@@ -102,6 +104,7 @@ bool OpenDataTransaction(QMainWindow& window, const QString& name) {
     // One gate per window, kept: the commands it holds run from it after the transaction.
     if (running.Gate == nullptr || running.Gate->parent() != &window)
         running.Gate = new TLoadInputGate(nullptr, &window);
+    running.Gate->setCloseWaits(true);
     QCoreApplication::instance()->installEventFilter(running.Gate);
     ShowReportJobRunning(window, name);
     return true;
@@ -131,8 +134,9 @@ std::vector<std::string> TakeDataTransactionMessages() {
     return running.Unattended != nullptr ? running.Unattended->Take() : std::vector<std::string>{};
 }
 
-void RunWhenDataFree(QObject* context, std::function<void()> call, bool needsFreeData) {
-    TWaitingCall entry{context, std::move(call), needsFreeData};
+void RunWhenDataFree(QObject* context, std::function<void()> call, bool needsFreeData,
+                     std::function<bool()> ready) {
+    TWaitingCall entry{context, std::move(call), needsFreeData, std::move(ready)};
     if (waiting().empty() && mayRun(entry)) {
         entry.Call();
         return;

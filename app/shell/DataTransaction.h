@@ -36,8 +36,9 @@ std::vector<std::string> TakeDataTransactionMessages();
 // Runs the call now when nothing waits before it, no transaction is open, no curves are being loaded and,
 // with `needsFreeData`, nothing could read the data (curves/DataReaders.h: a window, menu or dialog loop
 // of the program over `context`'s window); else later, in the order the calls came. A call whose context
-// has gone is dropped.
-void RunWhenDataFree(QObject* context, std::function<void()> call, bool needsFreeData);
+// has gone is dropped. `ready`, when given, must hold as well (it is asked each time the call could run).
+void RunWhenDataFree(QObject* context, std::function<void()> call, bool needsFreeData,
+                     std::function<bool()> ready = {});
 // Calls wait in the queue.
 bool DataWorkWaiting();
 

@@ -38,7 +38,7 @@ std::string ReportDataFileProblem(const std::string& dataFile) {
     return {};
 }
 
-std::string ViewDataProblem(const std::string& dataFile) {
+std::string OpenedFileProblem(const std::string& dataFile) {
     if (OpenedDataFileCount < 1 || OpenedDataFiles.empty()) return "not opened";
     const TOpenedDataFile& opened = OpenedDataFiles[0];
     if (OpenedDataFileCount != 1 || !sameFile(opened.FileName, dataFile))
@@ -46,6 +46,11 @@ std::string ViewDataProblem(const std::string& dataFile) {
     if (opened.FrameCount <= 0) return "it holds no sample";
     const TDataFileEnd end = InspectDataFileEnd(0);
     if (end.Early && end.IndexLost && !end.WholeBlocksRead) return DataFileEndText(dataFile, end);
+    return {};
+}
+
+std::string ViewDataProblem(const std::string& dataFile) {
+    if (std::string problem = OpenedFileProblem(dataFile); !problem.empty()) return problem;
     // Curves shown, but none of them found a sample in the file.
     if (AreaCount > 0 && DataEndTime <= DataBeginTime) return "the view holds no sample of it";
     return {};
@@ -63,7 +68,7 @@ std::vector<std::string> OpenedDataFileProblems(const std::vector<std::string>& 
     bool anyFound = false;
     for (const std::string& file : dataFiles) {
         // A refused file leaves everything as it was; the data layer's box says why.
-        problems.push_back(OpenDataFiles(owner, file, false) ? ViewDataProblem(file) : "not opened");
+        problems.push_back(OpenDataFiles(owner, file, false) ? OpenedFileProblem(file) : "not opened");
         anyFound = anyFound || problems.back().empty();
     }
     if (!anyFound) {

@@ -13,9 +13,13 @@ namespace qor {
 // is of a format this program does not read, ends within its header), or empty when it may be opened.
 std::string ReportDataFileProblem(const std::string& dataFile);
 
-// GUI thread, after the opening: why the view shows no samples of the data file (another file is open,
-// the file holds no sample, it is cut so that none can be found, the curves shown hold none of it), or
-// empty when it does.
+// GUI thread, after the opening, the opened file alone: why it holds no sample that can be pictured
+// (another file is open, the file counts no frame, it is cut so that none can be found), or empty when it
+// does. The curves on screen play no part: they may be the user's, or a template's not yet applied.
+std::string OpenedFileProblem(const std::string& dataFile);
+
+// GUI thread, before a picture: OpenedFileProblem, and why the curves of the job's template hold no
+// sample of the file; empty when they do.
 std::string ViewDataProblem(const std::string& dataFile);
 
 // GUI thread, before the job changes the view: opens the data files in the data layer alone (the curves

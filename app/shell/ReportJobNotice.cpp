@@ -1,11 +1,13 @@
 #include "app/shell/ReportJobNotice.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QMainWindow>
 
 #include <algorithm>
 
 #include "curves/DataReaders.h"
+#include "curves/PanelState.h"
 #include "model/LogWriter.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
@@ -30,6 +32,28 @@ QString& runningLine() {
     static QString line;
     return line;
 }
+
+// What unattended work met and could not show in a box, kept by the window until the user clicks it away;
+// empty when none.
+constexpr const char* kToldProperty = "unattendedTold";
+
+QString toldLine(const QObject& window) {
+    return window.property(kToldProperty).toString();
+}
+
+// A click on the line of what was told takes it away.
+class TToldLineDismiss : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::MouseButtonPress || !runningLine().isEmpty()) return false;
+        if (auto* line = qobject_cast<QLabel*>(watched)) {
+            if (line->parent() != nullptr) line->parent()->setProperty(kToldProperty, QString());
+            line->hide();
+        }
+        return true;
+    }
+};
 
 QString labelText(int key) {
     return toQString(LangText(CurrentLang, LangSection::Label, key), CurrentLang, UiCharset);
@@ -69,8 +93,9 @@ QString ReportJobWaitText(const TDataReader& reader) {
 
 namespace {
 
-void showLine(QMainWindow& window, const QString& text) {
+void showLine(QMainWindow& window, const QString& shown) {
     QLabel* line = notice(window);
+    const QString text = shown.isEmpty() ? toldLine(window) : shown;
     if (text.isEmpty()) {
         if (line != nullptr) line->hide();
         return;
@@ -81,6 +106,7 @@ void showLine(QMainWindow& window, const QString& text) {
         line->setFrameShape(QFrame::StyledPanel);
         line->setAutoFillBackground(true);
         line->setMargin(4);
+        line->installEventFilter(new TToldLineDismiss(line));
     }
     if (line->isHidden() || line->text() != text)
         WriteLogLine(true, kWaitLogTag, kWaitLogCode, fromQString(text, CurrentLang, UiCharset));
@@ -103,6 +129,20 @@ void ShowReportJobRunning(QMainWindow& window, const QString& jobName, bool moni
         if (monitoringSwitchedOff) line += QStringLiteral(". ") + labelText(kMonitoringOffKey).arg(jobName);
     }
     showLine(window, line);
+}
+
+void ShowUnattendedMessages(QMainWindow& window, const std::vector<std::string>& texts) {
+    if (texts.empty()) return;
+    std::string told;
+    for (const std::string& text : texts) told += (told.empty() ? "" : kLogLineBreak) + text;
+    // One line, its breaks shown as the log shows them.
+    for (size_t at = 0; (at = told.find_first_of("\r\n", at)) != std::string::npos;) {
+        const size_t end = told.find_first_not_of("\r\n", at);
+        told.replace(at, end == std::string::npos ? std::string::npos : end - at,
+                     end == std::string::npos ? "" : kLogLineBreak);
+    }
+    window.setProperty(kToldProperty, toQString(told, CurrentLang, UiCharset));
+    showLine(window, runningLine());
 }
 
 QLabel* ReportJobWaitNotice(const QMainWindow& window) {

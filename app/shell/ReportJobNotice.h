@@ -4,6 +4,9 @@
 // It shows from the first step that waits until a step runs again, and goes into the log once per change.
 #include <QString>
 
+#include <string>
+#include <vector>
+
 class QLabel;
 class QMainWindow;
 
@@ -20,6 +23,11 @@ void ShowReportJobWait(QMainWindow& window, const TDataReader& reader);
 // While a job runs (a non-empty name) the line names it when nothing holds the job, and says so when the
 // job has switched monitoring off (it comes back after the job); an empty name ends that.
 void ShowReportJobRunning(QMainWindow& window, const QString& jobName, bool monitoringSwitchedOff = false);
+
+// What unattended work (a command of another program, a job) met in boxes that nobody saw ("caption:
+// text", as the log has them): the line shows it whenever nothing else is to be said, until the user clicks
+// it away.
+void ShowUnattendedMessages(QMainWindow& window, const std::vector<std::string>& texts);
 
 // The line while it is shown, else nullptr.
 QLabel* ReportJobWaitNotice(const QMainWindow& window);

@@ -18,6 +18,7 @@
 #include "app/ViewPictures.h"
 #include "app/shell/DataTransaction.h"
 #include "app/shell/GuiWorkQueue.h"
+#include "app/shell/KeptUserView.h"
 #include "app/shell/ReportJobFiles.h"
 #include "app/shell/ReportJobNotice.h"
 #include "app/shell/ReportJobs.h"
@@ -77,12 +78,10 @@ private:
 };
 
 // What holds the job back: a window, menu or dialog loop that could read the data (curves/DataReaders.h);
-// before the job's transaction also a running plug-in (the window disabled) and the commands that came
-// before the job and wait still.
+// before the job's transaction also a running plug-in (the window disabled).
 TDataReader jobHeldBy(QMainWindow* window) {
     TDataReader reader = OpenDataReader(window);
-    if (!reader && !DataTransactionOpen() &&
-        (DataWorkWaiting() || (window != nullptr && !window->isEnabled())))
+    if (!reader && !DataTransactionOpen() && window != nullptr && !window->isEnabled())
         reader.Kind = TDataReaderKind::Nested;
     return reader;
 }
@@ -129,6 +128,54 @@ Result whenDataFree(const TStepContext& context, std::function<Result()> work, R
     return fallback;
 }
 
+// The job takes its place in the one queue of the commands (app/shell/DataTransaction.h) once it has found
+// its files: what came before it runs first, what comes after it - from the user, another program or the
+// next job - waits for its end. Its turn comes when nothing could read the data, no plug-in runs and no
+// curves are drawn; meanwhile the window says what the job waits for. False when the job was stopped or the
+// transaction could not be opened.
+bool openTransactionInTurn(const TStepContext& context, std::function<bool()> open) {
+    struct TTurn {
+        std::promise<bool> Opened;
+        std::atomic<bool> Abandoned{false};
+    };
+    auto turn = std::make_shared<TTurn>();
+    std::future<bool> opened = turn->Opened.get_future();
+    const QPointer<QMainWindow> window = context.Window;
+    const bool queued = onGuiThread<bool>(
+        context.Queue, *context.Stop,
+        [turn, window, open = std::move(open)] {
+            if (window == nullptr) return false;
+            RunWhenDataFree(
+                window,
+                [turn, window, open] {
+                    if (window != nullptr) ShowReportJobWait(*window, TDataReader{});
+                    // A job that gave up waiting opens nothing.
+                    turn->Opened.set_value(!turn->Abandoned && open());
+                },
+                // What could read the data is asked by `ready` itself, which names it on the notice line.
+                false,
+                [window] {
+                    if (window == nullptr) return true;
+                    const TDataReader reader = jobHeldBy(window);
+                    ShowReportJobWait(*window, reader);
+                    return !reader && !CurveDrawBusy;
+                });
+            return true;
+        },
+        false);
+    if (!queued) return false;
+    while (opened.wait_for(kGuiWaitStep) != std::future_status::ready)
+        if (*context.Stop) {
+            turn->Abandoned = true;
+            return false;
+        }
+    try {
+        return opened.get();
+    } catch (const std::future_error&) {
+        return false;  // the window went away before the job's turn
+    }
+}
+
 std::vector<std::string> templatesOf(QMainWindow& window, const char* menuName) {
     std::vector<std::string> files;
     const auto* menuItem = window.findChild<QAction*>(QLatin1String(menuName));
@@ -163,35 +210,45 @@ TReportJobSteps MainWindowReportJobSteps(QMainWindow& window, TAnalysisMenus& me
     const std::atomic<bool>* stopping = &stop;
     auto messages = std::make_shared<TJobMessages>();
     const TStepContext step{host, target, stopping, messages};
-    // Monitoring was on when the job began: it comes back on after the job.
+    // Monitoring was on when the job began: it comes back on after the job. The user's view is kept at the
+    // job's beginning and given back at its end once the job has replaced it.
     auto monitoringWasOn = std::make_shared<bool>(false);
+    struct TJobUserView {
+        TKeptUserView View;
+        bool Replaced = false;  // the job's "New analysis" has run
+    };
+    auto userView = std::make_shared<TJobUserView>();
     TReportJobSteps steps;
     steps.FindFile = ReportDataFileProblem;
-    steps.Begin = [step, target, monitoringWasOn](const std::string& jobName) {
-        return whenDataFree<bool>(
-            step,
-            [target, monitoringWasOn, jobName] {
-                if (target == nullptr) return false;
-                const QString name = QString::fromStdString(jobName);
-                if (!OpenDataTransaction(*target, name)) return false;
-                *monitoringWasOn = MonitoringOn;
-                if (MonitoringOn) {
-                    ToggleMonitoringSwitch();
-                    ShowReportJobRunning(*target, name, true);
-                }
-                return true;
-            },
-            false);
+    steps.Begin = [step, target, monitoringWasOn, userView](const std::string& jobName) {
+        return openTransactionInTurn(step, [target, monitoringWasOn, userView, jobName] {
+            if (target == nullptr) return false;
+            const QString name = QString::fromStdString(jobName);
+            if (!OpenDataTransaction(*target, name)) return false;
+            // Kept before anything of it changes (the files' check opens the job's files).
+            *userView = {KeepUserView(*target), false};
+            *monitoringWasOn = MonitoringOn;
+            if (MonitoringOn) {
+                ToggleMonitoringSwitch();
+                ShowReportJobRunning(*target, name, true);
+            }
+            return true;
+        });
     };
     steps.CheckFiles = [step, owner](const std::vector<std::string>& files) {
         return whenDataFree<std::vector<std::string>>(
             step, [files, owner] { return OpenedDataFileProblems(files, owner); },
             std::vector<std::string>(files.size(), "the job was stopped"));
     };
-    steps.End = [host, stopping, monitoringWasOn, messages] {
+    steps.End = [host, stopping, monitoringWasOn, userView, messages, target, templates] {
         onGuiThread<bool>(
             host, *stopping,
-            [monitoringWasOn, messages] {
+            [monitoringWasOn, userView, messages, target, templates] {
+                // The user's view as it was, then monitoring with it as its live template.
+                if (userView->Replaced && target != nullptr && templates != nullptr &&
+                    !RestoreUserView(*target, *templates, userView->View))
+                    ShowUnattendedMessages(*target, TakeDataTransactionMessages());
+                *userView = {};
                 if (*monitoringWasOn && !MonitoringOn) {
                     WriteLogLine(true, kJobCallerTag, kMonitoringBackLogCode,
                                  "monitoring on again after the job");
@@ -206,13 +263,17 @@ TReportJobSteps MainWindowReportJobSteps(QMainWindow& window, TAnalysisMenus& me
             },
             false);
     };
-    steps.NewAnalysis = [step] {
+    steps.NewAnalysis = [step, target, userView] {
         return whenDataFree<bool>(
             step,
-            [] {
+            [target, userView] {
+                if (target == nullptr) return false;
                 if (!ShowCurveClean()) return false;
+                // From here the job draws in a view of its own; the user's comes back at the end.
+                userView->Replaced = true;
                 StatGridDirty = 1;
                 NewAnalysis();
+                StartJobView();
                 return true;
             },
             false);
@@ -228,6 +289,10 @@ TReportJobSteps MainWindowReportJobSteps(QMainWindow& window, TAnalysisMenus& me
                 return templates != nullptr && templates->qorSwitchDOV(file, kJobCallerTag);
             },
             false);
+    };
+    steps.OpenedFile = [step](const std::string& file) {
+        return whenDataFree<std::string>(
+            step, [file] { return OpenedFileProblem(file); }, std::string("the job was stopped"));
     };
     steps.ShowsFile = [step](const std::string& file) {
         return whenDataFree<std::string>(

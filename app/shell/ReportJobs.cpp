@@ -46,9 +46,28 @@ std::string ReportPictureName(const std::string& base, const std::string& templa
     return base + (lengthBased ? ".Len." : ".") + withoutQor(fileNameOf(templatePath)) + ".jpg";
 }
 
+std::string TReportJobFileLooks::SettledFile(const std::string& programFolder) {
+    std::map<std::string, TLook> seen;
+    std::string settled;
+    for (const std::string& file : FilesEndingWith(programFolder + "\\", kJobExtension)) {
+        std::error_code sizeError, timeError;
+        const TLook look{std::filesystem::file_size(file, sizeError),
+                         std::filesystem::last_write_time(file, timeError)};
+        if (sizeError || timeError) continue;
+        seen[file] = look;
+        // An empty file is still being written (or never will be): it waits.
+        const auto before = last_.find(file);
+        if (settled.empty() && look.Size > 0 && before != last_.end() && before->second == look)
+            settled = file;
+    }
+    last_.swap(seen);
+    if (!settled.empty()) last_.erase(settled);
+    return settled;
+}
+
 std::optional<std::vector<std::string>> TakeReportJobFile(const std::string& programFolder,
-                                                          std::string* jobName) {
-    const std::string job = GetOneFile(programFolder + "\\", kJobExtension);
+                                                          TReportJobFileLooks& looks, std::string* jobName) {
+    const std::string job = looks.SettledFile(programFolder);
     if (job.empty()) return std::nullopt;
     if (jobName != nullptr) *jobName = fileNameOf(job);
     TTextInput input;
@@ -175,7 +194,9 @@ TReportJobResult RunReportJob(const std::vector<std::string>& lines, const TRepo
                 fail(result, file.DataFile, reasonOf(steps, "not opened"));
                 continue;
             }
-            if (const std::string problem = viewProblem(steps, file.DataFile); !problem.empty()) {
+            if (const std::string problem =
+                    steps.OpenedFile ? steps.OpenedFile(file.DataFile) : std::string();
+                !problem.empty()) {
                 fail(result, file.DataFile, reasonOf(steps, problem));
                 continue;
             }
@@ -241,7 +262,8 @@ void TReportJobThread::Stop() {
 void TReportJobThread::run() {
     while (!stop_) {
         std::string jobName;
-        if (std::optional<std::vector<std::string>> lines = TakeReportJobFile(programFolder_, &jobName)) {
+        if (std::optional<std::vector<std::string>> lines =
+                TakeReportJobFile(programFolder_, looks_, &jobName)) {
             const TReportJobResult result = RunReportJob(*lines, steps_, stop_, jobName);
             WriteLogLine(true, kJobLogTag, 3, ReportJobResultLine(result));
         }

@@ -9,7 +9,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -25,10 +27,27 @@ inline constexpr int kReportJpegQuality = 100;
 // file), T being the template's file name with every ".qor" removed.
 std::string ReportPictureName(const std::string& base, const std::string& templatePath, bool lengthBased);
 
-// Takes the first job file of the folder (name order): its lines (blank ones and line ends dropped) and the
-// file deleted; `jobName` gets its file name. None when there is no job file, or when it cannot be read
-// (it stays for the next cycle).
+// What the last look saw of each job file of the folder: a file is taken only when its writer is done.
+class TReportJobFileLooks {
+public:
+    // The first job file (name order) that holds something and whose size and time are what the last look
+    // saw; empty when none. Every job file's size and time are kept for the next look.
+    std::string SettledFile(const std::string& programFolder);
+
+private:
+    struct TLook {
+        std::uintmax_t Size = 0;
+        std::filesystem::file_time_type Time;
+        bool operator==(const TLook&) const = default;
+    };
+    std::map<std::string, TLook> last_;
+};
+
+// Takes the first settled job file of the folder (name order, see TReportJobFileLooks): its lines (blank
+// ones and line ends dropped) and the file deleted; `jobName` gets its file name. None when there is no
+// settled job file, or when it cannot be read (it stays for the next cycle).
 std::optional<std::vector<std::string>> TakeReportJobFile(const std::string& programFolder,
+                                                          TReportJobFileLooks& looks,
                                                           std::string* jobName = nullptr);
 
 // What a job does to the view. Each returns false when it could not be done. A job is one transaction:
@@ -49,8 +68,11 @@ struct TReportJobSteps {
     // Curves are being loaded or drawn: the job waits before every step that changes the view. (The steps
     // themselves wait as well while a window, a menu or a dialog's loop could read the data.)
     std::function<bool()> Busy;
-    // Why the view does not show samples of the opened data file, or empty when it does: after its
-    // opening, and again before each picture.
+    // Why the opened data file holds no sample, judged by the file alone, or empty when it does: after its
+    // opening.
+    std::function<std::string(const std::string& dataFile)> OpenedFile;
+    // Why the view does not show samples of the opened data file, or empty when it does: before each
+    // picture, the job's template applied.
     std::function<std::string(const std::string& dataFile)> ShowsFile;
     // The boxes the steps met since the last call (nobody closes them: they went to the log).
     std::function<std::vector<std::string>()> TakeMessages;
@@ -75,7 +97,9 @@ TReportJobResult RunReportJob(const std::vector<std::string>& lines, const TRepo
 // The job's last log line: "job done, pictures written: N" or, with failures, "job failed, ...".
 std::string ReportJobResultLine(const TReportJobResult& result);
 
-// The job thread: a cycle of at most one job every kReportJobCycle until stopped.
+// The job thread: a cycle of at most one job every kReportJobCycle until stopped. A job file is taken at the
+// first cycle that finds it as the cycle before found it (size and time), so one written at once waits one to
+// two cycles.
 class TReportJobThread {
 public:
     TReportJobThread(std::string programFolder, TReportJobSteps steps,
@@ -98,6 +122,7 @@ private:
     TReportJobSteps steps_;
     std::chrono::milliseconds cycle_;
     std::atomic<bool> stop_{false};
+    TReportJobFileLooks looks_;
     std::mutex gate_;
     std::condition_variable wake_;
     std::thread thread_;

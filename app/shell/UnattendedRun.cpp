@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QMessageBox>
 
+#include "curves/PanelState.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
 

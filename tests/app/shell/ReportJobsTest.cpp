@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "app/shell/JpegFile.h"
@@ -87,6 +88,12 @@ protected:
         calls_.push_back(step);
     }
     std::string base(const std::string& name) const { return (data_ / name).string(); }
+    // The job file once its writer is done: the second look finds it as the first did.
+    std::optional<std::vector<std::string>> takeSettled() {
+        qor::TReportJobFileLooks looks;
+        if (qor::TakeReportJobFile(program_.string(), looks)) ADD_FAILURE() << "taken at the first look";
+        return qor::TakeReportJobFile(program_.string(), looks);
+    }
 
     ScratchDir dir_;
     fs::path program_ = dir_.path() / "program";
@@ -137,7 +144,7 @@ TEST_F(ReportJobTest, EveryLineEndAndEncodingOfAJobFileNamesTheSameFiles) {
                                   a + " \r\n\r\n" + b + "\n", wide};
     for (const std::string& shape : shapes) {
         writeText((program_ / "job.DOV").string(), shape);
-        const auto lines = qor::TakeReportJobFile(program_.string());
+        const auto lines = takeSettled();
         ASSERT_TRUE(lines);
         EXPECT_EQ(*lines, (std::vector<std::string>{a, b})) << shape;
     }
@@ -146,11 +153,11 @@ TEST_F(ReportJobTest, EveryLineEndAndEncodingOfAJobFileNamesTheSameFiles) {
 TEST_F(ReportJobTest, TheJobFileIsDeletedBeforeTheWorkAndTheThreadRunsIt) {
     writeText(base("d.dat"), "x");
     writeText((program_ / "job.DOV").string(), base("d") + "\r\n\r\n");
-    const auto lines = qor::TakeReportJobFile(program_.string());
+    const auto lines = takeSettled();
     ASSERT_TRUE(lines);
     EXPECT_EQ(*lines, std::vector<std::string>{base("d")});
     EXPECT_FALSE(fs::exists(program_ / "job.DOV"));
-    EXPECT_FALSE(qor::TakeReportJobFile(program_.string()));
+    EXPECT_FALSE(takeSettled());
 
     qor::TReportJobThread thread(program_.string(), steps(), std::chrono::milliseconds(20));
     thread.Start();
@@ -160,6 +167,22 @@ TEST_F(ReportJobTest, TheJobFileIsDeletedBeforeTheWorkAndTheThreadRunsIt) {
     EXPECT_TRUE(fs::exists(base("d.one.jpg")));
     EXPECT_TRUE(fs::exists(base("d.three.jpg")));
     EXPECT_FALSE(fs::exists(program_ / "next.dov"));
+}
+
+TEST_F(ReportJobTest, AJobFileIsTakenOnlyOnceItsWriterIsDone) {
+    // Its writer adds the second line after the first look; an empty file is never taken.
+    const std::string job = (program_ / "a.dov").string();
+    writeText((program_ / "b.dov").string(), "");
+    writeText(job, base("one") + "\r\n");
+    qor::TReportJobFileLooks looks;
+    EXPECT_FALSE(qor::TakeReportJobFile(program_.string(), looks));
+    writeText(job, base("one") + "\r\n" + base("two") + "\r\n");
+    EXPECT_FALSE(qor::TakeReportJobFile(program_.string(), looks));
+    const auto lines = qor::TakeReportJobFile(program_.string(), looks);
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(*lines, (std::vector<std::string>{base("one"), base("two")}));
+    for (int look = 0; look < 3; ++look) EXPECT_FALSE(qor::TakeReportJobFile(program_.string(), looks));
+    EXPECT_TRUE(fs::exists(program_ / "b.dov"));
 }
 
 TEST_F(ReportJobTest, NothingChangesTheViewWhileBusyAndTheJobRunsOnceItEnds) {

@@ -2,6 +2,7 @@
 // files opened, each template applied on the GUI thread while the job runs on its own thread, and the views
 // written as JPEG pictures that an independent decoder reads.
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
@@ -63,8 +64,16 @@ TEST_F(ReportJobRoad, TwoLinesThroughThreeTimeTemplatesGiveSixPictures) {
     startMainWindow();
     ASSERT_NE(window_->findChild<QAction*>("TimeTemplateMenu"), nullptr);
     std::atomic<bool> stop{false};
-    const qor::TReportJobSteps steps =
+    qor::TReportJobSteps steps =
         qor::MainWindowReportJobSteps(*window_, *window_->AnalysisMenus(), *window_->Panel1(), stop);
+    // The panel's size while the job draws (after it the user's window is given back).
+    QSize panelSize;
+    steps.Picture = [real = steps.Picture, &panelSize, this] {
+        QImage picture = real();
+        QMetaObject::invokeMethod(
+            qApp, [&panelSize, this] { panelSize = window_->Panel1()->size(); }, Qt::BlockingQueuedConnection);
+        return picture;
+    };
     std::atomic<bool> done{false};
     int pictures = 0;
     std::thread job([&] {
@@ -81,7 +90,7 @@ TEST_F(ReportJobRoad, TwoLinesThroughThreeTimeTemplatesGiveSixPictures) {
         for (const char* name : {".first.jpg", ".second.jpg", ".third.jpg"}) {
             const std::string file = (data / (std::string(coil) + name)).string();
             const QImage picture = qor::ReadJpegFile(file);
-            ASSERT_EQ(picture.size(), window_->Panel1()->size()) << file;
+            ASSERT_EQ(picture.size(), panelSize) << file;
             if (haveProgram("djpeg")) {
                 int status = -1;
                 runCommand("djpeg -pnm '" + file + "' > /dev/null", &status);
@@ -89,6 +98,31 @@ TEST_F(ReportJobRoad, TwoLinesThroughThreeTimeTemplatesGiveSixPictures) {
             }
         }
     EXPECT_FALSE(qor::MonitoringOn);
+}
+
+TEST_F(ReportJobRoad, AJobPicturesItsFileWhileTheUsersViewHoldsCurvesWithoutSamples) {
+    // The start template of the program folder shows two curves; started without a data file, they hold no
+    // sample. The job's file is judged by itself, not by them.
+    ASSERT_NO_FATAL_FAILURE(prepareJob({"job.dat"}));
+    writeTwoChannelTemplate((data_ / "job.dat").string(), scratch_.path() / "config.qor");
+    startMainWindow();
+    WaitFor([] { return !qor::CurveLoadBusy; });
+    ASSERT_GT(qor::AreaCount, 0);
+    ASSERT_LE(qor::DataEndTime, qor::DataBeginTime);
+    std::atomic<bool> stop{false};
+    const qor::TReportJobSteps steps =
+        qor::MainWindowReportJobSteps(*window_, *window_->AnalysisMenus(), *window_->Panel1(), stop);
+    std::atomic<bool> done{false};
+    qor::TReportJobResult result;
+    std::thread job([&] {
+        result = qor::RunReportJob({(data_ / "job").string()}, steps, stop);
+        done = true;
+    });
+    EXPECT_TRUE(WaitFor([&] { return done.load(); }));
+    job.join();
+    EXPECT_EQ(result.Written, 1) << qor::ReportJobResultLine(result);
+    EXPECT_TRUE(result.Failures.empty()) << result.Failures.front();
+    EXPECT_TRUE(fs::exists(data_ / "job.first.jpg"));
 }
 
 TEST_F(ReportJobRoad, AJobWaitsWhileAReportDialogReadsThePanel) {
@@ -124,7 +158,8 @@ TEST_F(ReportJobRoad, AJobWaitsWhileAReportDialogReadsThePanel) {
     EXPECT_TRUE(WaitFor([&] { return done.load(); }));
     job.join();
     EXPECT_EQ(pictures, 1);
-    EXPECT_EQ(fs::path(qor::OpenedDataFiles[0].FileName).filename(), "job.dat");
+    // The user's view is given back.
+    EXPECT_EQ(fs::path(qor::OpenedDataFiles[0].FileName).filename(), "panel.dat");
     EXPECT_EQ(qor::ReportJobWaitNotice(*window_), nullptr);
 }
 

@@ -7,12 +7,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +36,7 @@
 #include "app/widget/MainWindowShow.h"
 #include "app/widget/TwoChannelView.h"
 #include "curves/PanelState.h"
+#include "curves/commands/PanelPlayback.h"
 #include "curves/templates/AnalysisFile.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/DataFileInfo.h"
@@ -117,6 +120,9 @@ protected:
         };
         steps.ApplyTemplate = [real = steps.ApplyTemplate, before](const std::string& file) {
             return before("ApplyTemplate"), real(file);
+        };
+        steps.OpenedFile = [real = steps.OpenedFile, before](const std::string& file) {
+            return before("OpenedFile"), real(file);
         };
         steps.ShowsFile = [real = steps.ShowsFile, before](const std::string& file) {
             return before("ShowsFile"), real(file);
@@ -256,10 +262,11 @@ TEST_F(ReportJobTransaction, EveryEventGivenAroundAndInsideTheJobWaitsForItAndTh
                       },
                       {}});
 
-    const std::vector<TWhen> whens = {{"", false},          {"Begin", false},         {"NewAnalysis", false},
-                                      {"Templates", false}, {"OpenDataFile", false},  {"OpenDataFile", true},
-                                      {"ShowsFile", false}, {"ApplyTemplate", false}, {"Picture", false},
-                                      {"End", false}};
+    const std::vector<TWhen> whens = {
+        {"", false},           {"Begin", false},        {"NewAnalysis", false},
+        {"Templates", false},  {"OpenDataFile", false}, {"OpenDataFile", true},
+        {"OpenedFile", false}, {"ShowsFile", false},    {"ApplyTemplate", false},
+        {"Picture", false},    {"End", false}};
     std::string faults;
     for (const TInterference& event : events) {
         for (const TWhen& when : whens) {
@@ -418,6 +425,126 @@ TEST_F(ReportJobTransaction, AJobOverTwoFilesWhoseSecondIsCutPicturesEachFileOnl
     ASSERT_EQ(result.Failures.size(), 1u) << told;
     EXPECT_NE(result.Failures[0].find("cut2.dat: "), std::string::npos) << told;
     EXPECT_TRUE(boxes_.boxes.empty()) << told;
+}
+
+TEST_F(ReportJobTransaction, AnOutsideOpeningDuringMonitoringSwitchesItOffAndTellsTheUserWhatItMet) {
+    int switched = 0;
+    qor::SetMonitoringSwitch([&switched] {
+        ++switched;
+        qor::MonitoringOn = !qor::MonitoringOn;
+    });
+    qor::MonitoringOn = true;
+    // Cut halfway through its samples: the opening says so in a box that nobody sees.
+    fs::copy_file(jobFile(), data_ / "cuthalf.dat");
+    fs::resize_file(data_ / "cuthalf.dat", fs::file_size(jobFile()) / 2);
+    qor::DeliverCopyDataCommand({qor::kCommandOpenDataFile, (data_ / "cuthalf.dat").string()}, *target_);
+    WaitFor([] { return !qor::DataWorkWaiting() && !qor::CurveLoadBusy; });
+    // The monitoring switch ran as the menu runs it, once.
+    EXPECT_EQ(switched, 1);
+    EXPECT_FALSE(qor::MonitoringOn);
+    EXPECT_TRUE(boxes_.boxes.empty());
+    QLabel* notice = qor::ReportJobWaitNotice(*window_);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->text().contains(QLatin1String("cuthalf.dat"))) << notice->text().toStdString();
+    QMouseEvent click(QEvent::MouseButtonPress, QPointF(2, 2), notice->mapToGlobal(QPointF(2, 2)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(notice, &click);
+    EXPECT_EQ(qor::ReportJobWaitNotice(*window_), nullptr);
+}
+
+TEST_F(ReportJobTransaction, CommandsThatArriveWhileAJobWaitsRunAfterItInTheirOrder) {
+    fs::copy_file(userFile(), data_ / "cmd.dat");
+    // A tool window of the program is open: the job waits for it.
+    QDialog tool(window_.get());
+    tool.setWindowTitle("tool window");
+    tool.show();
+    QCoreApplication::processEvents();
+    std::vector<std::string> opened;  // GUI thread only
+    qor::SetDataFileOpener([&opened](qor::TOwnerWindow owner, const std::string& list, bool compare) {
+        opened.push_back(fs::path(list).filename().string());
+        return qor::OpenDataFiles(owner, list, compare);
+    });
+    std::string faults;
+    const qor::TReportJobSteps steps = interfered(
+        {}, [] {}, faults);
+    std::atomic<bool> done{false};
+    qor::TReportJobResult result;
+    std::thread job([&] {
+        result = qor::RunReportJob({(data_ / "job").string()}, steps, stop_, "job.dov");
+        done = true;
+    });
+    EXPECT_TRUE(HoldsFor([&] { return !done.load(); }, 300));
+    // Another program asks for its file and its template after the job came.
+    qor::DeliverCopyDataCommand({qor::kCommandOpenDataFile, (data_ / "cmd.dat").string()}, *target_);
+    qor::DeliverCopyDataCommand({qor::kCommandApplyTemplate, (scratch_.path() / "other.qor").string()},
+                                *target_);
+    tool.hide();
+    EXPECT_TRUE(WaitFor([&] { return done.load(); }));
+    stop_ = !done;
+    job.join();
+    WaitFor([] { return !qor::DataWorkWaiting() && !qor::CurveLoadBusy; });
+    EXPECT_EQ(result.Written, 1) << qor::ReportJobResultLine(result);
+    EXPECT_TRUE(faults.empty()) << faults;
+    std::string order;
+    for (const std::string& file : opened) order += file + " ";
+    const auto firstCommand = std::find(opened.begin(), opened.end(), "cmd.dat");
+    ASSERT_NE(firstCommand, opened.end()) << order;
+    EXPECT_EQ(std::find(firstCommand, opened.end(), "job.dat"), opened.end()) << order;
+    // What the other program asked for is what the user finds.
+    EXPECT_EQ(openedFile(), "cmd.dat");
+    EXPECT_GT(qor::AreaCount, 0);
+}
+
+// What the user sees of the view, as plain values: compared before and after a job.
+std::string userViewState(const qor::TForm1& window) {
+    std::string state = window.windowTitle().toStdString();
+    for (int row = 0; row < qor::OpenedDataFileCount; ++row)
+        state += " file " + fs::path(qor::OpenedDataFiles[static_cast<size_t>(row)].FileName).filename().string();
+    state += " areas " + std::to_string(qor::AreaCount) + " data " + std::to_string(qor::DataBeginTime) + ".." +
+             std::to_string(qor::DataEndTime) + " view " + std::to_string(qor::ViewBeginTime) + ".." +
+             std::to_string(qor::ViewEndTime) + " base " + std::to_string(qor::TimeBase) + " phase " +
+             std::to_string(qor::GridPhaseMs) + " cursors " + std::to_string(qor::ShowX1X2) + " at " +
+             std::to_string(qor::CursorX1Pos) + "," + std::to_string(qor::CursorX2Pos) + " template " +
+             qor::AnalysisFileName + " monitoring " + std::to_string(qor::MonitoringOn.load());
+    return state;
+}
+
+TEST_F(ReportJobTransaction, AJobDrawsInAViewOfItsOwnAndGivesTheUsersViewBack) {
+    const auto jobPicture = [this] {
+        removePictures();
+        std::string faults;
+        const qor::TReportJobResult result = runJob(interfered(
+            {}, [] {}, faults));
+        EXPECT_EQ(result.Written, 1) << qor::ReportJobResultLine(result);
+        EXPECT_TRUE(faults.empty()) << faults;
+        WaitFor([] { return !qor::DataWorkWaiting() && !qor::CurveLoadBusy; });
+        return readBytes((data_ / "job.first.jpg").string());
+    };
+    const std::vector<uint8_t> reference = jobPicture();
+    ASSERT_FALSE(reference.empty());
+    // The user's view: the other template over the user's file, the cursors on, the view stepped on and
+    // scrolled back with the wheel's step.
+    qor::ApplyTemplateFromOutside((scratch_.path() / "other.qor").string());
+    ASSERT_TRUE(WaitFor([] { return qor::AreaCount > 0 && !qor::CurveLoadBusy; }));
+    window_->CommandMenus()->Action("N8")->trigger();
+    for (int step = 0; step < 3; ++step) window_->CommandMenus()->Action("Playstepbystep1")->trigger();
+    qor::MoveViewOneStep(qor::kPlayStepBack);
+    QCoreApplication::processEvents();
+    ASSERT_NE(qor::ShowX1X2, 0);
+    const std::string before = userViewState(*window_);
+    EXPECT_EQ(jobPicture(), reference);
+    EXPECT_EQ(userViewState(*window_), before);
+}
+
+TEST_F(ReportJobTransaction, ClosingTheWindowDuringAJobAsksNobodyAndClosesOnceTheJobIsOver) {
+    ASSERT_TRUE(qor::OpenDataTransaction(*window_, "job.dov"));
+    window_->close();  // Alt+F4
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(HoldsFor([this] { return window_->isVisible(); }, 200));
+    // No question was put to a screen nobody watches (and so none was answered on the user's behalf).
+    EXPECT_TRUE(qor::TakeDataTransactionMessages().empty());
+    qor::CloseDataTransaction();
+    EXPECT_TRUE(WaitFor([this] { return !window_->isVisible(); }));
 }
 
 TEST_F(ReportJobTransaction, EveryCommandOfAnotherProgramMeetsItsBoxesWithNobodyAtTheScreen) {

@@ -1,0 +1,127 @@
+#include "app/shell/KeptUserView.h"
+
+#include <QDockWidget>
+#include <QMainWindow>
+
+#include <optional>
+
+#include "app/AnalysisMenus.h"
+#include "app/DataFileOpening.h"
+#include "curves/PanelCommandHooks.h"
+#include "curves/PanelState.h"
+#include "curves/commands/AreaSlots.h"
+#include "curves/commands/PanelPlayback.h"
+#include "curves/templates/AnalysisFile.h"
+#include "curves/templates/AnalysisTemplate.h"
+#include "curves/templates/TemplateViewSettings.h"
+#include "datasources/OpenedDataFiles.h"
+#include "model/CurveModel.h"
+#include "model/LogWriter.h"
+
+namespace qor {
+
+namespace {
+
+constexpr const char* kKeptViewLogTag = "ReportJobThread";
+constexpr int kKeptViewLogCode = 2;
+constexpr double kStartPlayStep = 150.0;
+constexpr double kStartPlayStepBase = 25.0;
+
+}  // namespace
+
+TKeptUserView KeepUserView(const QMainWindow& window) {
+    TKeptUserView kept;
+    kept.Kept = true;
+    for (int32_t row = 0; row < OpenedDataFileCount && row < static_cast<int32_t>(OpenedDataFiles.size());
+         ++row)
+        kept.Files += (kept.Files.empty() ? "" : ",") + OpenedDataFiles[static_cast<size_t>(row)].FileName;
+    kept.Source = DataSourceMode;
+    if (CountUsedAreas() > 0) kept.Template = AnalysisTemplateImage(0);
+    kept.AnalysisFile = AnalysisFileName;
+    kept.CaptionPrefix = AnalysisCaptionPrefix;
+    kept.CaptionDate = CaptionDate;
+    kept.Title = window.windowTitle();
+    kept.ViewBegin = ViewBeginTime;
+    kept.ViewEnd = ViewEndTime;
+    kept.TimeBase = TimeBase;
+    kept.ViewMsPerPixel = ViewMsPerPixel;
+    kept.GridPhase = GridPhaseMs;
+    kept.Cursors = ShowX1X2;
+    kept.HeightCursors = ShowY1Y2;
+    kept.ValueDisplay = ValueDisplayOn;
+    kept.YMark = YMarkOn;
+    kept.X1 = CursorX1Pos;
+    kept.X2 = CursorX2Pos;
+    kept.PlayStep = PlayStep;
+    kept.PlayStepBase = PlayStepBase;
+    kept.PlayBackward = PlayBackward;
+    kept.Paused = ViewPaused;
+    for (QDockWidget* dock : window.findChildren<QDockWidget*>())
+        kept.Docks.emplace_back(dock, dock->isVisible());
+    kept.SavedTree = SavedTreeVisible;
+    kept.SavedGrid = SavedGridVisible;
+    return kept;
+}
+
+void StartJobView() {
+    GridPhaseMs = 0;
+    ShowX1X2 = ShowY1Y2 = ValueDisplayOn = YMarkOn = 0;
+    CursorX1Pos = CursorX2Pos = 0;
+    PlayStep = kStartPlayStep;
+    PlayStepBase = kStartPlayStepBase;
+    PlayBackward = 0;
+}
+
+bool RestoreUserView(QMainWindow& window, TAnalysisMenus& menus, const TKeptUserView& kept) {
+    if (!kept.Kept) return true;
+    const auto owner = reinterpret_cast<TOwnerWindow>(&window);
+    bool whole = true;
+    const auto failed = [&whole](const std::string& what) {
+        whole = false;
+        WriteLogLine(true, kKeptViewLogTag, kKeptViewLogCode,
+                     "the view before the job not given back: " + what);
+    };
+    if (!ShowCurveClean()) failed("the view could not be emptied");
+    NewAnalysis();
+    if (!kept.Files.empty()) {
+        if (!OpenDataFileList(owner, kept.Files,
+                              kept.Source == kDataSourceSideBySide ? kOpenModeSideBySide : kOpenModeInRow))
+            failed("its data files did not open: " + kept.Files);
+    } else if (OpenedDataFileCount > 0) {
+        CloseOpenedDataFiles();
+    }
+    DataSourceMode = kept.Source;
+    if (!kept.Template.empty()) {
+        std::string reason;
+        const std::optional<TAnalysisTemplate> parsed = ParseAnalysisTemplate(kept.Template, &reason);
+        if (!parsed || !menus.applyKeptTemplate(*parsed)) failed("its curves: " + reason);
+    }
+    AnalysisFileName = kept.AnalysisFile;
+    AnalysisCaptionPrefix = kept.CaptionPrefix;
+    CaptionDate = kept.CaptionDate;
+    window.setWindowTitle(kept.Title);
+    ViewBeginTime = kept.ViewBegin;
+    ViewEndTime = kept.ViewEnd;
+    TimeBase = kept.TimeBase;
+    ViewMsPerPixel = kept.ViewMsPerPixel;
+    GridPhaseMs = kept.GridPhase;
+    ShowX1X2 = kept.Cursors;
+    ShowY1Y2 = kept.HeightCursors;
+    ValueDisplayOn = kept.ValueDisplay;
+    YMarkOn = kept.YMark;
+    CursorX1Pos = kept.X1;
+    CursorX2Pos = kept.X2;
+    PlayStep = kept.PlayStep;
+    PlayStepBase = kept.PlayStepBase;
+    PlayBackward = kept.PlayBackward;
+    ViewPaused = kept.Paused;
+    SavedTreeVisible = kept.SavedTree;
+    SavedGridVisible = kept.SavedGrid;
+    for (const auto& [dock, shown] : kept.Docks)
+        if (dock != nullptr) dock->setVisible(shown);
+    StatGridDirty = 1;
+    RequestAllRefresh();
+    return whole;
+}
+
+}  // namespace qor
