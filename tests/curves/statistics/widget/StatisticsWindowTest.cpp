@@ -56,8 +56,9 @@ protected:
         CurveSlots[1][slot].Unit.assign("bar");
     }
 
-    // x1 at plot x 20, x2 at plot x 70: samples 2..6 lie between them; the values at the cursors are looked
-    // up two pixels to the left (samples 1 and 6). The limits are all 0, so every sample is at or above HH.
+    // x1 at plot x 20, x2 at plot x 70: the values at the cursors are looked up two pixels to the left
+    // (samples 1 and 6), and the statistics take those two samples and every one between them (1..6). The
+    // limits are all 0, so every sample is at or above HH.
     void measure() {
         CursorX1Pos = kLeft + 20;
         CursorX2Pos = kLeft + 70;
@@ -83,14 +84,14 @@ TEST_F(StatisticsWindowTest, ShowsTheRowsOfTwoCursorsOverKnownCurves) {
         const char* Text;
     };
     const TCell cells[] = {
-        {1, 1, "[1:1]level"}, {1, 5, "2.500"}, {1, 6, "2.500"}, {1, 7, "0"},  {1, 12, "5"},
-        {1, 13, "2.500"},     {1, 14, "0"},    {1, 16, ""},     {1, 17, ""},  {1, 30, "bar"},
-        {2, 1, "[1:2]ramp"},  {2, 5, "1"},     {2, 6, "6"},     {2, 7, "5"},  {2, 8, "6"},
-        {2, 9, "2"},          {2, 10, "4"},    {2, 11, "20"},   {2, 12, "5"}, {2, 13, "4"},
-        {2, 14, "2"},         {2, 17, "0"},    {2, 18, "3"},    {2, 19, "4"}, {2, 20, "5"},
+        {1, 1, "[1:1]level"}, {1, 5, "2.500"}, {1, 6, "2.500"}, {1, 7, "0"},     {1, 12, "6"},
+        {1, 13, "2.500"},     {1, 14, "0"},    {1, 16, ""},     {1, 17, ""},      {1, 30, "bar"},
+        {2, 1, "[1:2]ramp"},  {2, 5, "1"},     {2, 6, "6"},     {2, 7, "5"},      {2, 8, "6"},
+        {2, 9, "1"},          {2, 10, "5"},    {2, 11, "21"},   {2, 12, "6"},     {2, 13, "3.500"},
+        {2, 14, "2.917"},     {2, 17, "0"},    {2, 18, "2"},    {2, 19, "3"},     {2, 20, "4"},
         {2, 21, "100%"},      {2, 23, "0%"},   {2, 28, "1"},    {2, 29, "6"}};
     for (const TCell& c : cells) EXPECT_EQ(shown(window, c.Row, c.Col), c.Text) << c.Row << ":" << c.Col;
-    // Kurtosis of 2..6 (population): 1.7.
+    // Kurtosis of 1..6 (population): 1.73.
     EXPECT_EQ(shown(window, 2, 16).left(3), "1.7");
     EXPECT_EQ(shown(window, 2, 2), QString::fromStdString(CursorX1Texts[1]));
 
@@ -116,10 +117,10 @@ TEST_F(StatisticsWindowTest, CopiesAndExportsTheGrid) {
     selection->select(window.GridModel()->index(1, 11), QItemSelectionModel::Select);
     selection->select(window.GridModel()->index(1, 12), QItemSelectionModel::Select);
     window.CopySelectedToClipboard(false);
-    EXPECT_EQ(QApplication::clipboard()->text(), "5\t4");
+    EXPECT_EQ(QApplication::clipboard()->text(), "6\t3.500");
     FillStatGrid();  // a refill with the same rows keeps the selection
     window.CopySelectedToClipboard(false);
-    EXPECT_EQ(QApplication::clipboard()->text(), "5\t4");
+    EXPECT_EQ(QApplication::clipboard()->text(), "6\t3.500");
 
     const qortest::ScratchDir scratch;
     std::string error;
