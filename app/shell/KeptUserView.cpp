@@ -15,6 +15,7 @@
 #include "curves/templates/AnalysisTemplate.h"
 #include "curves/templates/TemplateViewSettings.h"
 #include "datasources/OpenedDataFiles.h"
+#include "datasources/SignalGroupHooks.h"
 #include "model/CurveModel.h"
 #include "model/LogWriter.h"
 
@@ -89,6 +90,7 @@ bool RestoreUserView(QMainWindow& window, TAnalysisMenus& menus, const TKeptUser
             failed("its data files did not open: " + kept.Files);
     } else if (OpenedDataFileCount > 0) {
         CloseOpenedDataFiles();
+        RefreshSignalTrees();  // the job's file leaves the trees too
     }
     DataSourceMode = kept.Source;
     if (!kept.Template.empty()) {
