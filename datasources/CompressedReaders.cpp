@@ -44,31 +44,38 @@ enum class EntryOutcome {
     NotInflated  // the stream did not inflate: the reader ends with false
 };
 
-// The stream bytes of the series being read, kept per thread: a load reads many series one after another.
-// More than kKeptStreamBytes are given back after each series.
-constexpr size_t kKeptStreamBytes = size_t{4} << 20;
-
-std::vector<uint8_t>& SeriesStreamBuffer() {
-    thread_local std::vector<uint8_t> bytes;
-    return bytes;
-}
-
 // The streams of all series in memory at once, whatever the number of threads reading them, take at most
-// this much (a single stream above it is read alone): the memory a load takes beside the curve buffers
-// does not grow with the length of a channel.
-constexpr size_t kStreamBudgetBytes = size_t{24} << 20;
+// this much (a single stream above it is read alone), in rooms kept from one series and one load to the
+// next: the memory a load takes beside the curve buffers does not grow with the length of a channel, nor
+// with the loads (rooms taken anew on each load's new threads were left behind in their malloc arenas).
+constexpr size_t kStreamBudgetBytes = size_t{28} << 20;
 
-class TStreamBudget {
+class TStreamRooms {
 public:
-    void take(size_t bytes) {
+    // A room for a stream of `bytes`, once the streams held leave room for it in the budget.
+    std::vector<uint8_t> take(size_t bytes) {
         std::unique_lock<std::mutex> lock(lock_);
         freed_.wait(lock, [&] { return held_ == 0 || bytes <= kStreamBudgetBytes - std::min(held_, kStreamBudgetBytes); });
         held_ += bytes;
+        std::vector<uint8_t> room;
+        if (!kept_.empty()) {
+            auto fits = std::find_if(kept_.begin(), kept_.end(),
+                                     [bytes](const std::vector<uint8_t>& k) { return k.capacity() >= bytes; });
+            if (fits == kept_.end()) fits = kept_.begin();
+            room.swap(*fits);
+            kept_.erase(fits);
+        }
+        return room;
     }
-    void give(size_t bytes) {
+
+    // Gives back the room of a stream of `bytes`; it is kept while the kept rooms fit the budget.
+    void give(size_t bytes, std::vector<uint8_t>&& room) {
         {
             const std::lock_guard<std::mutex> lock(lock_);
             held_ -= bytes;
+            size_t kept = room.capacity();
+            for (const std::vector<uint8_t>& k : kept_) kept += k.capacity();
+            if (kept <= kStreamBudgetBytes) kept_.push_back(std::move(room));
         }
         freed_.notify_all();
     }
@@ -77,28 +84,28 @@ private:
     std::mutex lock_;
     std::condition_variable freed_;
     size_t held_ = 0;
+    std::vector<std::vector<uint8_t>> kept_;
 };
 
-TStreamBudget& StreamBudget() {
-    static TStreamBudget budget;
-    return budget;
+TStreamRooms& StreamRooms() {
+    static TStreamRooms rooms;
+    return rooms;
 }
 
-// A series' stream in the thread's memory, within the budget, from its read to the end of its inflation.
+// A series' stream in memory, within the budget, from its read to the end of its inflation.
 class TStreamHold {
 public:
-    explicit TStreamHold(int64_t bytes) : bytes_(bytes > 0 ? static_cast<size_t>(bytes) : 0) {
-        StreamBudget().take(bytes_);
-    }
-    ~TStreamHold() {
-        if (SeriesStreamBuffer().capacity() > kKeptStreamBytes) std::vector<uint8_t>().swap(SeriesStreamBuffer());
-        StreamBudget().give(bytes_);
-    }
+    explicit TStreamHold(int64_t bytes)
+        : bytes_(bytes > 0 ? static_cast<size_t>(bytes) : 0), room_(StreamRooms().take(bytes_)) {}
+    ~TStreamHold() { StreamRooms().give(bytes_, std::move(room_)); }
     TStreamHold(const TStreamHold&) = delete;
     TStreamHold& operator=(const TStreamHold&) = delete;
 
+    std::vector<uint8_t>& bytes() { return room_; }
+
 private:
     const size_t bytes_;
+    std::vector<uint8_t> room_;
 };
 
 struct TCompressedRun {
@@ -241,8 +248,8 @@ size_t CompressedChannelRead::placementIndex() const {
 }
 
 EntryOutcome CompressedChannelRead::readPlainSeries(const TChannelIndexEntry& entry) {
-    const TStreamHold hold(entry.SeriesLength);
-    std::vector<uint8_t>& stream = SeriesStreamBuffer();
+    TStreamHold hold(entry.SeriesLength);
+    std::vector<uint8_t>& stream = hold.bytes();
     if (!readStream(entry.SeriesOffset, entry.SeriesLength, stream)) return seriesUnreadable();
     if (text_) return inflateTexts(stream);
     const size_t before = target_.Values->size();
@@ -267,8 +274,8 @@ EntryOutcome CompressedChannelRead::readRunSeries(const TChannelIndexEntry& entr
     // Counts below 0, or a stream longer than the buffer the entry declares for it, do not fit the layout.
     const bool runsFit = runs[0].Count >= 0 && runs[1].Count >= 0 && runs[2].Count >= 0;
     if (!runsFit || streamLength > entry.SeriesLength) return EntryOutcome::NextEntry;
-    const TStreamHold hold(streamLength);
-    std::vector<uint8_t>& stream = SeriesStreamBuffer();
+    TStreamHold hold(streamLength);
+    std::vector<uint8_t>& stream = hold.bytes();
     stream.clear();
     if (streamLength > 0 && !readStream(uint64_t{entry.SeriesOffset} + kRunHeadBytes, streamLength, stream))
         return seriesUnreadable();
