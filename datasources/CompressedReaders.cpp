@@ -55,12 +55,15 @@ public:
     // A room for a stream of `bytes`, once the streams held leave room for it in the budget.
     std::vector<uint8_t> take(size_t bytes) {
         std::unique_lock<std::mutex> lock(lock_);
-        freed_.wait(lock, [&] { return held_ == 0 || bytes <= kStreamBudgetBytes - std::min(held_, kStreamBudgetBytes); });
+        freed_.wait(lock, [&] {
+            return held_ == 0 || bytes <= kStreamBudgetBytes - std::min(held_, kStreamBudgetBytes);
+        });
         held_ += bytes;
         std::vector<uint8_t> room;
         if (!kept_.empty()) {
-            auto fits = std::find_if(kept_.begin(), kept_.end(),
-                                     [bytes](const std::vector<uint8_t>& k) { return k.capacity() >= bytes; });
+            auto fits = std::find_if(kept_.begin(), kept_.end(), [bytes](const std::vector<uint8_t>& k) {
+                return k.capacity() >= bytes;
+            });
             if (fits == kept_.end()) fits = kept_.begin();
             room.swap(*fits);
             kept_.erase(fits);
@@ -173,7 +176,8 @@ bool CompressedChannelRead::resolveChannel() {
     if (format == kFormatCompressed70 && bit_)
         keyChannel_ = static_cast<int16_t>(request_.ChannelNumber - connection->AnalogChannelCount);
     if (!text_)
-        seriesKey_ = {FileIdentityOf(*file_), request_.ConnectionNumber, kindCode_, keyChannel_, request_.PeriodMs};
+        seriesKey_ = {FileIdentityOf(*file_), request_.ConnectionNumber, kindCode_, keyChannel_,
+                      request_.PeriodMs};
     scaled_ = !text_ && !bit_ && (request_.Offset != 0.0f || request_.Gain != 1.0f);
     // Without a text width or a sample period the samples have no size or no place: nothing to read.
     if (text_ && request_.Len == 0) return false;
@@ -332,8 +336,10 @@ EntryOutcome CompressedChannelRead::inflateNumbers(const std::vector<uint8_t>& s
         return EntryOutcome::NextEntry;
     }
     // A stream of fewer bytes than one sample still ends the search, but places nothing.
-    if (values.size() == base) values.resize(before);
-    else LearnSeriesSamples(seriesKey_, values.size() - base);
+    if (values.size() == base)
+        values.resize(before);
+    else
+        LearnSeriesSamples(seriesKey_, values.size() - base);
     return EntryOutcome::Placed;
 }
 

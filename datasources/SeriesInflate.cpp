@@ -142,9 +142,8 @@ bool InflateIntoKnownRoom(const uint8_t* stream, size_t length, std::vector<Elem
     SizeExactly(out, first + elements);
     size_t used = 0;
     size_t produced = 0;
-    const libdeflate_result result =
-        libdeflate_zlib_decompress_ex(decompressor, stream, length, out.data() + first,
-                                      elements * sizeof(Element), &used, &produced);
+    const libdeflate_result result = libdeflate_zlib_decompress_ex(
+        decompressor, stream, length, out.data() + first, elements * sizeof(Element), &used, &produced);
     if (result == LIBDEFLATE_INSUFFICIENT_SPACE) {
         out.resize(first);
         return false;

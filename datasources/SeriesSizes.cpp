@@ -46,8 +46,8 @@ struct TSizeKeyHash {
 };
 
 TSizeKey SizeKey(const TSeriesKey& key, int32_t channel) {
-    return {key.File.Device, key.File.Inode,       key.File.Size, key.File.ModifiedNs,
-            key.ConnectionNumber, channel, key.KindCode, key.PeriodMs};
+    return {key.File.Device,      key.File.Inode, key.File.Size, key.File.ModifiedNs,
+            key.ConnectionNumber, channel,        key.KindCode,  key.PeriodMs};
 }
 
 struct TLearntSizes {

@@ -410,7 +410,8 @@ TEST(SeriesInflate, EverySaidSizeAndInflaterGivesWhatZlibGives) {
             SCOPED_TRACE("stream " + std::to_string(k) + ", said " + std::to_string(said));
             for (const qor::TInflater inflater : {qor::TInflater::Fastest, qor::TInflater::Zlib}) {
                 std::vector<float> out = {9, 9};
-                const qor::TInflateOutcome a = qor::InflateSeries(stream.data(), stream.size(), out, 2, said, inflater);
+                const qor::TInflateOutcome a =
+                    qor::InflateSeries(stream.data(), stream.size(), out, 2, said, inflater);
                 EXPECT_EQ(a.Result, b.Result);
                 EXPECT_EQ(a.Bytes, b.Bytes);
                 EXPECT_EQ(out, zlib);
