@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "datasources/MessageBoxHook.h"
 #include "datasources/SampleTarget.h"
 #include "datasources/SeriesInflate.h"
+#include "datasources/SeriesSizes.h"
 #include "model/DateTime.h"
 #include "model/LogWriter.h"
 #include "model/TextFields.h"
@@ -41,21 +44,72 @@ enum class EntryOutcome {
     NotInflated  // the stream did not inflate: the reader ends with false
 };
 
-// The stream bytes of the series being read, kept per thread: a load reads many series one after another.
-// More than kKeptStreamBytes are given back after the read.
-constexpr size_t kKeptStreamBytes = size_t{16} << 20;
+// The streams of all series in memory at once, whatever the number of threads reading them, take at most
+// this much (a single stream above it is read alone), in rooms kept from one series and one load to the
+// next: the memory a load takes beside the curve buffers does not grow with the length of a channel, nor
+// with the loads (rooms taken anew on each load's new threads were left behind in their malloc arenas).
+constexpr size_t kStreamBudgetBytes = size_t{28} << 20;
 
-std::vector<uint8_t>& SeriesStreamBuffer() {
-    thread_local std::vector<uint8_t> bytes;
-    return bytes;
+class TStreamRooms {
+public:
+    // A room for a stream of `bytes`, once the streams held leave room for it in the budget.
+    std::vector<uint8_t> take(size_t bytes) {
+        std::unique_lock<std::mutex> lock(lock_);
+        freed_.wait(lock, [&] {
+            return held_ == 0 || bytes <= kStreamBudgetBytes - std::min(held_, kStreamBudgetBytes);
+        });
+        held_ += bytes;
+        std::vector<uint8_t> room;
+        if (!kept_.empty()) {
+            auto fits = std::find_if(kept_.begin(), kept_.end(), [bytes](const std::vector<uint8_t>& k) {
+                return k.capacity() >= bytes;
+            });
+            if (fits == kept_.end()) fits = kept_.begin();
+            room.swap(*fits);
+            kept_.erase(fits);
+        }
+        return room;
+    }
+
+    // Gives back the room of a stream of `bytes`; it is kept while the kept rooms fit the budget.
+    void give(size_t bytes, std::vector<uint8_t>&& room) {
+        {
+            const std::lock_guard<std::mutex> lock(lock_);
+            held_ -= bytes;
+            size_t kept = room.capacity();
+            for (const std::vector<uint8_t>& k : kept_) kept += k.capacity();
+            if (kept <= kStreamBudgetBytes) kept_.push_back(std::move(room));
+        }
+        freed_.notify_all();
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable freed_;
+    size_t held_ = 0;
+    std::vector<std::vector<uint8_t>> kept_;
+};
+
+TStreamRooms& StreamRooms() {
+    static TStreamRooms rooms;
+    return rooms;
 }
 
-template <typename Read>
-bool ReadAndTrim(Read&& read) {
-    const bool result = read();
-    if (SeriesStreamBuffer().capacity() > kKeptStreamBytes) std::vector<uint8_t>().swap(SeriesStreamBuffer());
-    return result;
-}
+// A series' stream in memory, within the budget, from its read to the end of its inflation.
+class TStreamHold {
+public:
+    explicit TStreamHold(int64_t bytes)
+        : bytes_(bytes > 0 ? static_cast<size_t>(bytes) : 0), room_(StreamRooms().take(bytes_)) {}
+    ~TStreamHold() { StreamRooms().give(bytes_, std::move(room_)); }
+    TStreamHold(const TStreamHold&) = delete;
+    TStreamHold& operator=(const TStreamHold&) = delete;
+
+    std::vector<uint8_t>& bytes() { return room_; }
+
+private:
+    const size_t bytes_;
+    std::vector<uint8_t> room_;
+};
 
 struct TCompressedRun {
     int32_t Count = 0;
@@ -75,7 +129,8 @@ private:
     EntryOutcome readRunSeries(const TChannelIndexEntry& entry);
     EntryOutcome readPlainSeries(const TChannelIndexEntry& entry);
     bool readStream(uint64_t offset, int64_t length, std::vector<uint8_t>& bytes) const;
-    EntryOutcome inflateNumbers(const std::vector<uint8_t>& stream, size_t base, size_t first, size_t before);
+    EntryOutcome inflateNumbers(const std::vector<uint8_t>& stream, size_t base, size_t first, size_t before,
+                                size_t runSamples);
     EntryOutcome inflateTexts(const std::vector<uint8_t>& stream);
     size_t placementIndex() const;
     void finishNumbers(size_t first, const TChannelIndexEntry& entry, bool entryRange);
@@ -99,6 +154,7 @@ private:
     bool rangeStarted_ = false;
     size_t startIndex_ = 0;
     TSampleTarget target_;
+    TSeriesKey seriesKey_;
 };
 
 bool CompressedChannelRead::resolveChannel() {
@@ -119,6 +175,9 @@ bool CompressedChannelRead::resolveChannel() {
     keyChannel_ = request_.ChannelNumber;
     if (format == kFormatCompressed70 && bit_)
         keyChannel_ = static_cast<int16_t>(request_.ChannelNumber - connection->AnalogChannelCount);
+    if (!text_)
+        seriesKey_ = {FileIdentityOf(*file_), request_.ConnectionNumber, kindCode_, keyChannel_,
+                      request_.PeriodMs};
     scaled_ = !text_ && !bit_ && (request_.Offset != 0.0f || request_.Gain != 1.0f);
     // Without a text width or a sample period the samples have no size or no place: nothing to read.
     if (text_ && request_.Len == 0) return false;
@@ -193,12 +252,13 @@ size_t CompressedChannelRead::placementIndex() const {
 }
 
 EntryOutcome CompressedChannelRead::readPlainSeries(const TChannelIndexEntry& entry) {
-    std::vector<uint8_t>& stream = SeriesStreamBuffer();
+    TStreamHold hold(entry.SeriesLength);
+    std::vector<uint8_t>& stream = hold.bytes();
     if (!readStream(entry.SeriesOffset, entry.SeriesLength, stream)) return seriesUnreadable();
     if (text_) return inflateTexts(stream);
     const size_t before = target_.Values->size();
     const size_t first = placementIndex();
-    const EntryOutcome outcome = inflateNumbers(stream, first, first, before);
+    const EntryOutcome outcome = inflateNumbers(stream, first, first, before, 0);
     if (outcome == EntryOutcome::Placed && target_.Values->size() > first) finishNumbers(first, entry, true);
     return outcome;
 }
@@ -218,7 +278,8 @@ EntryOutcome CompressedChannelRead::readRunSeries(const TChannelIndexEntry& entr
     // Counts below 0, or a stream longer than the buffer the entry declares for it, do not fit the layout.
     const bool runsFit = runs[0].Count >= 0 && runs[1].Count >= 0 && runs[2].Count >= 0;
     if (!runsFit || streamLength > entry.SeriesLength) return EntryOutcome::NextEntry;
-    std::vector<uint8_t>& stream = SeriesStreamBuffer();
+    TStreamHold hold(streamLength);
+    std::vector<uint8_t>& stream = hold.bytes();
     stream.clear();
     if (streamLength > 0 && !readStream(uint64_t{entry.SeriesOffset} + kRunHeadBytes, streamLength, stream))
         return seriesUnreadable();
@@ -239,8 +300,8 @@ EntryOutcome CompressedChannelRead::readRunSeries(const TChannelIndexEntry& entr
             values.insert(values.end(), static_cast<size_t>(run.Count), run.Value);
     }
     if (streamLength > 0) {
-        const EntryOutcome outcome =
-            inflateNumbers(stream, first, first + static_cast<size_t>(runTotal), before);
+        const EntryOutcome outcome = inflateNumbers(stream, first, first + static_cast<size_t>(runTotal),
+                                                    before, static_cast<size_t>(runTotal));
         if (outcome == EntryOutcome::Placed && target_.Values->size() > first)
             finishNumbers(first, entry, false);
         return outcome;
@@ -254,15 +315,18 @@ EntryOutcome CompressedChannelRead::readRunSeries(const TChannelIndexEntry& entr
 }
 
 // Inflates a stream into the samples from `first` on; this entry's samples begin at `base` (before the
-// runs of format 88), and `before` is what the buffer held before the entry.
+// `runSamples` of the runs of format 88), and `before` is what the buffer held before the entry. The
+// stream goes straight into the buffer, in a room of the size the series is expected to hold.
 EntryOutcome CompressedChannelRead::inflateNumbers(const std::vector<uint8_t>& stream, size_t base,
-                                                   size_t first, size_t before) {
+                                                   size_t first, size_t before, size_t runSamples) {
     std::vector<float>& values = *target_.Values;
     if (!FitsBuffer(first, kMaxSeriesSamples)) {
         values.resize(before);
         return EntryOutcome::Unreadable;
     }
-    const TInflateOutcome outcome = InflateSeries(stream.data(), stream.size(), values, first);
+    const size_t expected = ExpectedSeriesSamples(seriesKey_, file_->FrameCount, file_->Clock);
+    const TInflateOutcome outcome = InflateSeries(stream.data(), stream.size(), values, first,
+                                                  expected > runSamples ? expected - runSamples : 0);
     if (outcome.Result != TInflateResult::Inflated) {
         values.resize(before);
         return streamNotInflated(outcome, static_cast<int64_t>(stream.size()), stream.size());
@@ -272,7 +336,10 @@ EntryOutcome CompressedChannelRead::inflateNumbers(const std::vector<uint8_t>& s
         return EntryOutcome::NextEntry;
     }
     // A stream of fewer bytes than one sample still ends the search, but places nothing.
-    if (values.size() == base) values.resize(before);
+    if (values.size() == base)
+        values.resize(before);
+    else
+        LearnSeriesSamples(seriesKey_, values.size() - base);
     return EntryOutcome::Placed;
 }
 
@@ -361,17 +428,13 @@ void CompressedChannelRead::updateTimeRange() const {
 }  // namespace
 
 bool ReadCompressedChannelV70(const TSampleReadRequest& request) {
-    return ReadAndTrim([&] {
-        return GuardSampleRead("ReadChannelSamplesV70", request.BufferIndex,
-                               [&] { return CompressedChannelRead(request, false).run(); });
-    });
+    return GuardSampleRead("ReadChannelSamplesV70", request.BufferIndex,
+                           [&] { return CompressedChannelRead(request, false).run(); });
 }
 
 bool ReadCompressedChannelV88(const TSampleReadRequest& request) {
-    return ReadAndTrim([&] {
-        return GuardSampleRead("ReadChannelSamplesV88", request.BufferIndex,
-                               [&] { return CompressedChannelRead(request, true).run(); });
-    });
+    return GuardSampleRead("ReadChannelSamplesV88", request.BufferIndex,
+                           [&] { return CompressedChannelRead(request, true).run(); });
 }
 
 void ReadChannelSamplesV70(const TSampleReadRequest& request) {

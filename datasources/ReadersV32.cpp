@@ -679,13 +679,11 @@ private:
     size_t count_ = 0;
 };
 
-// The road in groups takes at least this many channels a thread, so that every thread has a few groups.
-constexpr size_t kMinChannelsPerThread = 4;
-// A group takes this share of the channels not yet grouped, divided among the threads (at least
-// kMinGroupChannels): the first groups are large and read with few calls, the last ones small, so that a
-// thread that the system sets aside near the end holds up the load by a small group only.
+// A group takes this share of the bytes of the channels not yet grouped, divided among the threads (at
+// least one channel): the first groups are large and read with few calls, the last ones small, so that a
+// thread that the system sets aside near the end holds up the load by a small group only. Split by bytes,
+// a few long channels make as many tasks as many short ones of the same bytes would.
 constexpr size_t kGroupRoundsLeft = 2;
-constexpr size_t kMinGroupChannels = 2;
 
 // The road of the block reads: chosen by the file and the channels, or one of the two for tests.
 TBlockReadRoad ReadRoad = TBlockReadRoad::Chosen;
@@ -693,13 +691,12 @@ TBlockReadRoad ReadRoad = TBlockReadRoad::Chosen;
 // The road in groups of channels reads smaller pieces all over the file (the blocks of a recorder's file
 // take turns between the channels, and a group holds only some of them): cheap from the system's cache,
 // dear from a disk. It is taken when the file is in the cache (a spread sample of the blocks' first bytes
-// says so) and there are enough channels for a few groups a thread, so that every thread stays busy to
-// the end.
+// says so) and there is at least one channel a thread, so that every thread has work.
 bool ReadsChannelGroups(const TOpenedDataFile& file,
                         const std::vector<std::unique_ptr<TChannelRead>>& channels, int threads) {
     if (ReadRoad != TBlockReadRoad::Chosen) return ReadRoad == TBlockReadRoad::ChannelGroups;
     constexpr size_t kCacheProbes = 256;
-    if (threads < 2 || channels.size() < kMinChannelsPerThread * static_cast<size_t>(threads)) return false;
+    if (threads < 2 || channels.size() < static_cast<size_t>(threads)) return false;
     size_t blocks = 0;
     for (const std::unique_ptr<TChannelRead>& channel : channels) blocks += channel->blocks().size();
     const size_t step = std::max<size_t>(1, blocks / kCacheProbes);
@@ -768,14 +765,26 @@ void ReadChannelGroups(const TOpenedDataFile& file,
     };
     std::stable_sort(byPlace.begin(), byPlace.end(),
                      [&](TChannelRead* a, TChannelRead* b) { return firstOffset(a) < firstOffset(b); });
-    const size_t share = kGroupRoundsLeft * static_cast<size_t>(workers.threads());
+    const auto bytesOf = [](TChannelRead* channel) {
+        int64_t bytes = 0;
+        for (const TBlockRef& block : channel->blocks()) bytes += static_cast<int64_t>(block.FirstBytes) + 1;
+        return bytes;
+    };
+    std::vector<int64_t> channelBytes(byPlace.size());
+    int64_t left = 0;
+    for (size_t k = 0; k < byPlace.size(); ++k) left += channelBytes[k] = bytesOf(byPlace[k]);
+    const int64_t share = static_cast<int64_t>(kGroupRoundsLeft) * workers.threads();
     std::vector<std::vector<TChannelRead*>> tasks;
     for (size_t first = 0; first < byPlace.size();) {
-        const size_t left = byPlace.size() - first;
-        const size_t size = std::min(left, std::max(kMinGroupChannels, (left + share - 1) / share));
+        const int64_t wanted = (left + share - 1) / share;
+        size_t end = first;
+        int64_t bytes = 0;
+        while (end < byPlace.size() && (end == first || bytes + channelBytes[end] <= wanted))
+            bytes += channelBytes[end++];
         tasks.emplace_back(byPlace.begin() + static_cast<std::ptrdiff_t>(first),
-                           byPlace.begin() + static_cast<std::ptrdiff_t>(first + size));
-        first += size;
+                           byPlace.begin() + static_cast<std::ptrdiff_t>(end));
+        left -= bytes;
+        first = end;
     }
     // The progress counts the channels of the groups ended (the groups are taken in order), not the groups.
     const std::function<void(size_t)> report = reading(byPlace.size());

@@ -16,15 +16,22 @@ namespace qor {
 namespace {
 
 constexpr double kFirstRatioGuess = 4.0;
-// Inflation room a thread keeps between series beyond this size is given back after the series.
-constexpr size_t kKeptScratchBytes = size_t{16} << 20;
 
-// Inflated bytes per stream byte of the last series inflated on this thread.
+// Inflated bytes per stream byte of the last series inflated on this thread: the first room of a series of
+// unknown size, which zlib grows as the stream goes on.
 thread_local double RatioGuess = kFirstRatioGuess;
 
 size_t GuessBytes(size_t length, size_t cap) {
     return static_cast<size_t>(
         std::min(static_cast<double>(length) * RatioGuess + 64, static_cast<double>(cap)));
+}
+
+// Sizes `out` to `elements`, taking exactly that memory when it must grow (a vector grown by resize alone
+// may take twice what it holds).
+template <typename Element>
+void SizeExactly(std::vector<Element>& out, size_t elements) {
+    if (elements > out.capacity()) out.reserve(elements);
+    out.resize(elements);
 }
 
 // The room of one inflation: the bytes of `out` from element `first` on, grown as the stream needs, up to
@@ -49,7 +56,7 @@ private:
     void setBytes(size_t bytes) {
         bytes = std::max<size_t>(bytes, sizeof(Element));
         const size_t elements = (bytes + sizeof(Element) - 1) / sizeof(Element);
-        out_.resize(first_ + elements);
+        SizeExactly(out_, first_ + elements);
         bytes_ = elements * sizeof(Element);
     }
 
@@ -63,6 +70,13 @@ TInflateOutcome Failed(TInflateResult result, std::string problem) {
     TInflateOutcome outcome;
     outcome.Result = result;
     outcome.Problem = std::move(problem);
+    return outcome;
+}
+
+TInflateOutcome Inflated(size_t produced) {
+    TInflateOutcome outcome;
+    outcome.Result = TInflateResult::Inflated;
+    outcome.Bytes = produced;
     return outcome;
 }
 
@@ -97,10 +111,7 @@ TInflateOutcome InflateWithZlib(const uint8_t* stream, size_t length, TOutputRoo
         // before the stream did.
         return Failed(TInflateResult::Corrupt, zs.msg != nullptr ? zs.msg : "");
     }
-    TInflateOutcome outcome;
-    outcome.Result = TInflateResult::Inflated;
-    outcome.Bytes = produced;
-    return outcome;
+    return Inflated(produced);
 }
 
 #if defined(QOR_HAVE_LIBDEFLATE)
@@ -116,95 +127,63 @@ libdeflate_decompressor* ThreadDecompressor() {
     return decompressor.get();
 }
 
-// libdeflate inflates a stream whole into a room that must hold all of it: too small a room means starting
-// again in a larger one. Room that `out` holds already (a reload) is used as it is; otherwise the series is
-// inflated into room the thread keeps and then appended, so that a guess too large never costs the curve
-// buffer memory it does not need.
-template <typename Room>
-libdeflate_result DecompressInto(const uint8_t* stream, size_t length, Room& room, size_t& produced) {
-    libdeflate_decompressor* decompressor = ThreadDecompressor();
-    if (decompressor == nullptr) return LIBDEFLATE_BAD_DATA;
-    size_t used = 0;
-    return libdeflate_zlib_decompress_ex(decompressor, stream, length, room.bytes(), room.size(), &used,
-                                         &produced);
-}
-
-// Room the thread keeps for whole inflations.
-struct TScratchRoom {
-    std::vector<uint8_t>& Bytes;
-    uint8_t* bytes() { return Bytes.data(); }
-    size_t size() const { return Bytes.size(); }
-};
-
+// libdeflate inflates a stream whole, and only into a room that holds all of it: `out` is sized to the
+// series' known size (`bytes`) and the stream inflated into it once. False when the stream holds more
+// than that (the caller then lets zlib grow the room; `out` is cut back to `first`).
 template <typename Element>
-TInflateOutcome InflateWithLibdeflate(const uint8_t* stream, size_t length, std::vector<Element>& out,
-                                      size_t first, size_t limit) {
-    if (ThreadDecompressor() == nullptr)
-        return Failed(TInflateResult::OutOfMemory, "libdeflate_alloc_decompressor");
-    const size_t cap = limit + 1;
-    const auto inflated = [limit](size_t produced) {
-        if (produced > limit)
-            return Failed(TInflateResult::TooLarge, "beyond " + std::to_string(limit) + " bytes");
-        TInflateOutcome outcome;
-        outcome.Result = TInflateResult::Inflated;
-        outcome.Bytes = produced;
-        return outcome;
-    };
-    const size_t held = (out.capacity() - std::min(out.capacity(), first)) * sizeof(Element);
+bool InflateIntoKnownRoom(const uint8_t* stream, size_t length, std::vector<Element>& out, size_t first,
+                          size_t bytes, TInflateOutcome& outcome) {
+    libdeflate_decompressor* decompressor = ThreadDecompressor();
+    if (decompressor == nullptr) {
+        outcome = Failed(TInflateResult::OutOfMemory, "libdeflate_alloc_decompressor");
+        return true;
+    }
+    const size_t elements = bytes / sizeof(Element);
+    SizeExactly(out, first + elements);
+    size_t used = 0;
     size_t produced = 0;
-    if (held >= GuessBytes(length, cap)) {
-        TOutputRoom<Element> room(out, first, held, limit);
-        const libdeflate_result result = DecompressInto(stream, length, room, produced);
-        if (result == LIBDEFLATE_SUCCESS) {
-            room.keep(produced);
-            return inflated(produced);
-        }
+    const libdeflate_result result = libdeflate_zlib_decompress_ex(
+        decompressor, stream, length, out.data() + first, elements * sizeof(Element), &used, &produced);
+    if (result == LIBDEFLATE_INSUFFICIENT_SPACE) {
         out.resize(first);
-        if (result != LIBDEFLATE_INSUFFICIENT_SPACE) return Failed(TInflateResult::Corrupt, "invalid stream");
+        return false;
     }
-    thread_local std::vector<uint8_t> scratch;
-    TScratchRoom room{scratch};
-    if (scratch.size() < GuessBytes(length, cap)) scratch.resize(GuessBytes(length, cap));
-    libdeflate_result result;
-    while ((result = DecompressInto(stream, length, room, produced)) == LIBDEFLATE_INSUFFICIENT_SPACE) {
-        if (scratch.size() >= cap) break;
-        scratch.resize(std::min(cap, scratch.size() + scratch.size() / 2 + 64));
-    }
-    TInflateOutcome outcome;
-    if (result == LIBDEFLATE_SUCCESS) {
-        outcome = inflated(produced);
-        if (outcome.Result == TInflateResult::Inflated) {
-            const auto* whole = reinterpret_cast<const Element*>(scratch.data());
-            out.insert(out.end(), whole, whole + produced / sizeof(Element));
-        }
-    } else if (result == LIBDEFLATE_INSUFFICIENT_SPACE) {
-        outcome = Failed(TInflateResult::TooLarge, "beyond " + std::to_string(limit) + " bytes");
-    } else {
+    if (result != LIBDEFLATE_SUCCESS) {
+        out.resize(first);
         outcome = Failed(TInflateResult::Corrupt, "invalid stream");
+        return true;
     }
-    if (scratch.size() > kKeptScratchBytes) std::vector<uint8_t>().swap(scratch);
-    return outcome;
+    out.resize(first + produced / sizeof(Element));
+    outcome = Inflated(produced);
+    return true;
 }
 #endif
 
 template <typename Element>
 TInflateOutcome InflateInto(const uint8_t* stream, size_t length, std::vector<Element>& out, size_t first,
-                            TInflater inflater) {
+                            size_t expected, TInflater inflater) {
     const size_t limit = InflateLimit(length);
+    // A known size the stream could not honestly reach is only a first room (never above the limit).
+    const size_t knownBytes = std::min(expected, limit / sizeof(Element)) * sizeof(Element);
     TInflateOutcome outcome;
     try {
         out.resize(first);
+        bool done = false;
 #if defined(QOR_HAVE_LIBDEFLATE)
-        if (inflater == TInflater::Fastest) {
-            outcome = InflateWithLibdeflate(stream, length, out, first, limit);
-        } else
+        if (inflater == TInflater::Fastest && knownBytes > 0)
+            done = InflateIntoKnownRoom(stream, length, out, first, knownBytes, outcome);
 #endif
-        {
-            (void)inflater;
+        (void)inflater;
+        if (!done) {
+            // zlib grows the room as the stream goes on: from the known size (a series that holds more than
+            // said is taken whole all the same), else from what `out` holds already or the ratio of the last
+            // series on this thread.
             const size_t held = (out.capacity() - std::min(out.capacity(), first)) * sizeof(Element);
-            TOutputRoom<Element> room(out, first, std::max(held, GuessBytes(length, limit + 1)), limit);
-            outcome = InflateWithZlib(stream, length, room, limit);
-            if (outcome.Result == TInflateResult::Inflated) room.keep(outcome.Bytes);
+            const size_t room =
+                knownBytes > 0 ? knownBytes + sizeof(Element) : std::max(held, GuessBytes(length, limit + 1));
+            TOutputRoom<Element> output(out, first, room, limit);
+            outcome = InflateWithZlib(stream, length, output, limit);
+            if (outcome.Result == TInflateResult::Inflated) output.keep(outcome.Bytes);
         }
         if (outcome.Result != TInflateResult::Inflated) {
             out.resize(first);
@@ -235,13 +214,13 @@ bool FastInflaterBuiltIn() {
 }
 
 TInflateOutcome InflateSeries(const uint8_t* stream, size_t length, std::vector<float>& out, size_t first,
-                              TInflater inflater) {
-    return InflateInto(stream, length, out, first, inflater);
+                              size_t expected, TInflater inflater) {
+    return InflateInto(stream, length, out, first, expected, inflater);
 }
 
 TInflateOutcome InflateSeries(const uint8_t* stream, size_t length, std::vector<uint8_t>& out, size_t first,
-                              TInflater inflater) {
-    return InflateInto(stream, length, out, first, inflater);
+                              size_t expected, TInflater inflater) {
+    return InflateInto(stream, length, out, first, expected, inflater);
 }
 
 }  // namespace qor

@@ -42,11 +42,14 @@ bool FastInflaterBuiltIn();
 
 // Inflates the stream straight into `out` from element `first` on: on success `out` ends after the last
 // whole element inflated (bytes that do not fill a whole element are dropped); on failure it is cut back to
-// `first` elements. The output is first sized by the ratio of the last series inflated on this thread (the
-// series of one file are alike) or by what `out` can hold already, whichever is more.
+// `first` elements. `expected` is the number of elements the series is known to hold (0: not known): the
+// stream is then inflated once, whole, into exactly that room of `out`, with no other copy. A stream that
+// holds fewer leaves `out` cut to what it held; one that holds more, or a series of unknown size, is
+// inflated by zlib into a room of `out` that grows as the stream goes on, so that no sample is lost and
+// nothing is written past the array.
 TInflateOutcome InflateSeries(const uint8_t* stream, size_t length, std::vector<float>& out, size_t first,
-                              TInflater inflater = TInflater::Fastest);
+                              size_t expected = 0, TInflater inflater = TInflater::Fastest);
 TInflateOutcome InflateSeries(const uint8_t* stream, size_t length, std::vector<uint8_t>& out, size_t first,
-                              TInflater inflater = TInflater::Fastest);
+                              size_t expected = 0, TInflater inflater = TInflater::Fastest);
 
 }  // namespace qor

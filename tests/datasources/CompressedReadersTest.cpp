@@ -13,6 +13,7 @@
 #include "datasources/OpenedDataFiles.h"
 #include "datasources/ReaderTestSupport.h"
 #include "datasources/SeriesInflate.h"
+#include "datasources/SeriesSizes.h"
 #include "model/CurveModel.h"
 #include "model/Systems.h"
 
@@ -314,6 +315,32 @@ TEST_F(CompressedReadersTest, TheIndexOfAFileIsReadOncePerLoad) {
     EXPECT_NE(qor::CompressedIndexOfRow(row), first);
 }
 
+// A series is inflated into a room of the size it is expected to hold: the header's frames at its period,
+// a series of the same period read before, the same series at an earlier load. A size that turns out wrong
+// (a header with fewer or more frames, channels of one period that hold different counts) costs no sample.
+TEST_F(CompressedReadersTest, SeriesComeWholeWhateverSizeWasExpected) {
+    const std::vector<std::vector<float>> series = {Ramp(3), Ramp(70000, 0.25f, 0.5f), Ramp(5, -1.0f),
+                                                    Ramp(8, 2.0f)};
+    CompressedFileBuilder file(qor::kFormatCompressed86, Head(qor::kFormatCompressed86));
+    for (size_t k = 0; k < series.size(); ++k) file.addFloats(3, 5, static_cast<int16_t>(k + 1), series[k]);
+    const std::string path = writeFile("sizes.dat", file.finish());
+    for (const int32_t frames : {0, 4, 100000}) {
+        qor::ForgetSeriesSamples();
+        const int row = openRow(path, qor::kFormatCompressed86, frames, 10);  // one sample a frame
+        for (int load = 0; load < 2; ++load) {
+            for (size_t k = 0; k < series.size(); ++k) {
+                SCOPED_TRACE("frames " + std::to_string(frames) + ", load " + std::to_string(load) +
+                             ", channel " + std::to_string(k + 1));
+                const int32_t buffer = static_cast<int32_t>(k + 1);
+                CurveBufferInfos[static_cast<size_t>(buffer)].SampleCount = 0;
+                ASSERT_TRUE(read70(row, static_cast<int16_t>(k + 1), buffer));
+                EXPECT_EQ(values(buffer), series[k]);
+            }
+            qor::BeginSampleLoadGeneration();
+        }
+    }
+}
+
 TEST(SeriesInflate, KeepsWholeSamplesAndRefusesStreamsCutShort) {
     std::vector<float> source(100000);
     for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<float>(i % 977) * 0.5f;
@@ -352,10 +379,11 @@ TEST(SeriesInflate, KeepsWholeSamplesAndRefusesStreamsCutShort) {
     EXPECT_EQ(qor::InflateLimit(size_t{1} << 30), qor::kMaxInflatedSeriesBytes);
 }
 
-// libdeflate, where the build has it, gives what zlib gives: the same result, bytes and samples for whole
-// streams, streams with bytes behind their end, streams cut short or damaged anywhere, and streams that
-// claim more than their length allows.
-TEST(SeriesInflate, TheFastInflaterGivesWhatZlibGives) {
+// Whatever size a series is said to hold (none, its own, fewer or more samples than it holds, more than
+// its length allows), and with libdeflate where the build has it, a stream gives what zlib alone gives: the
+// same result, bytes and samples for whole streams, streams with bytes behind their end, streams cut short
+// or damaged anywhere, and streams that claim more than their length allows.
+TEST(SeriesInflate, EverySaidSizeAndInflaterGivesWhatZlibGives) {
     std::vector<float> source(20000);
     for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<float>(i % 311) * 0.25f;
     const Bytes whole = ZlibCompress(FloatBytes(source));
@@ -372,16 +400,23 @@ TEST(SeriesInflate, TheFastInflaterGivesWhatZlibGives) {
         streams.push_back(damaged);
     }
     for (size_t k = 0; k < streams.size(); ++k) {
-        SCOPED_TRACE("stream " + std::to_string(k));
         const Bytes& stream = streams[k];
-        std::vector<float> fast = {9, 9};
         std::vector<float> zlib = {9, 9};
-        const qor::TInflateOutcome a = qor::InflateSeries(stream.data(), stream.size(), fast, 2);
         const qor::TInflateOutcome b =
-            qor::InflateSeries(stream.data(), stream.size(), zlib, 2, qor::TInflater::Zlib);
-        EXPECT_EQ(a.Result == qor::TInflateResult::Inflated, b.Result == qor::TInflateResult::Inflated);
-        EXPECT_EQ(a.Bytes, b.Bytes);
-        EXPECT_EQ(fast, zlib);
+            qor::InflateSeries(stream.data(), stream.size(), zlib, 2, 0, qor::TInflater::Zlib);
+        const size_t held = b.Bytes / sizeof(float);
+        for (const size_t said : {size_t{0}, held, held / 2, held - std::min<size_t>(held, 1), held + 1,
+                                  held * 3 + 5, qor::kMaxSeriesSamples}) {
+            SCOPED_TRACE("stream " + std::to_string(k) + ", said " + std::to_string(said));
+            for (const qor::TInflater inflater : {qor::TInflater::Fastest, qor::TInflater::Zlib}) {
+                std::vector<float> out = {9, 9};
+                const qor::TInflateOutcome a =
+                    qor::InflateSeries(stream.data(), stream.size(), out, 2, said, inflater);
+                EXPECT_EQ(a.Result, b.Result);
+                EXPECT_EQ(a.Bytes, b.Bytes);
+                EXPECT_EQ(out, zlib);
+            }
+        }
     }
 }
 
