@@ -136,7 +136,10 @@ Result whenDataFree(const TStepContext& context, std::function<Result()> work, R
 bool openTransactionInTurn(const TStepContext& context, std::function<bool()> open) {
     struct TTurn {
         std::promise<bool> Opened;
-        std::atomic<bool> Abandoned{false};
+        std::mutex Gate;  // the turn is either taken or abandoned, never both
+        bool Abandoned = false;
+        bool Taken = false;
+        bool TransactionOpen = false;
     };
     auto turn = std::make_shared<TTurn>();
     std::future<bool> opened = turn->Opened.get_future();
@@ -149,8 +152,11 @@ bool openTransactionInTurn(const TStepContext& context, std::function<bool()> op
                 window,
                 [turn, window, open] {
                     if (window != nullptr) ShowReportJobWait(*window, TDataReader{});
+                    const std::lock_guard lock(turn->Gate);
                     // A job that gave up waiting opens nothing.
-                    turn->Opened.set_value(!turn->Abandoned && open());
+                    turn->Taken = true;
+                    turn->TransactionOpen = !turn->Abandoned && open();
+                    turn->Opened.set_value(turn->TransactionOpen);
                 },
                 // What could read the data is asked by `ready` itself, which names it on the notice line.
                 false,
@@ -166,8 +172,10 @@ bool openTransactionInTurn(const TStepContext& context, std::function<bool()> op
     if (!queued) return false;
     while (opened.wait_for(kGuiWaitStep) != std::future_status::ready)
         if (*context.Stop) {
+            const std::lock_guard lock(turn->Gate);
             turn->Abandoned = true;
-            return false;
+            // A turn taken meanwhile opened the transaction: the job's end closes it.
+            return turn->Taken && turn->TransactionOpen;
         }
     try {
         return opened.get();
