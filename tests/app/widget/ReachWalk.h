@@ -115,6 +115,29 @@ inline bool QtsOwnDialog(const QWidget& window) {
     return name[0] == 'Q' && name != "QDialog" && name != "QWidget" && name != "QMainWindow";
 }
 
+// The longest a window that was asked to close may take to close itself.
+constexpr int kReachCloseBoundMs = 10000;
+
+// Closes a window as a user who leaves it: a question is answered No (nothing saved, nothing kept open), a
+// dialog is cancelled, a window closed; one that still stays (it asked again) is hidden, which ends its loop.
+inline void CloseReached(QWidget& window) {
+    if (!window.isVisible()) return;
+    if (auto* box = qobject_cast<QMessageBox*>(&window)) {
+        if (QAbstractButton* no = box->button(QMessageBox::No)) {
+            no->click();
+            return;
+        }
+    }
+    if (auto* dialog = qobject_cast<QDialog*>(&window))
+        dialog->reject();
+    else
+        window.close();
+    // A window that ends work of its own first closes itself when that is done.
+    QPointer<QWidget> left(&window);
+    WaitFor([&] { return left == nullptr || !left->isVisible(); }, kReachCloseBoundMs);
+    if (left != nullptr && left->isVisible()) left->hide();
+}
+
 // The step's action or button in the window; false when the window holds none.
 inline bool GiveStep(QWidget& window, const TReachStep& step) {
     if (step.Button) {
@@ -325,18 +348,19 @@ public:
         for (QWidget* shown : QApplication::topLevelWidgets())
             if (shown->isVisible()) before.insert(shown);
         const auto hold = [&](QWidget* found) {
+            if (std::getenv("QOR_WALK_TRACE") != nullptr)
+                std::cerr << "  level " << level << " holds " << found->metaObject()->className()
+                          << std::endl;
             window = found;
             taken = true;
             taking = true;
             QApplication::setActiveWindow(found);
             const bool keep = take(*found);
             taking = false;
-            if (!keep && window != nullptr && window->isVisible()) {
-                if (auto* dialog = qobject_cast<QDialog*>(window.data()))
-                    dialog->reject();
-                else
-                    window->close();
-            }
+            if (!keep && window != nullptr) CloseReached(*window);
+            if (std::getenv("QOR_WALK_TRACE") != nullptr)
+                std::cerr << "  level " << level << " closed: " << (window == nullptr || !window->isVisible())
+                          << std::endl;
         };
         int ticks = 0;
         QTimer guard;
@@ -361,10 +385,7 @@ public:
             if (!taken && !taking && !overdue) return;
             if (auto* box = qobject_cast<QMessageBox*>(modal))
                 opening.Boxes.push_back(box->text().toStdString());
-            if (auto* dialog = qobject_cast<QDialog*>(modal))
-                dialog->reject();
-            else
-                modal->close();
+            CloseReached(*modal);
         });
         closer.start();
         guard.start();
