@@ -150,7 +150,8 @@ public:
             return QIdentityProxyModel::data(index, role);
         constexpr int kTypeColumn = 2;
         constexpr int kDateColumn = 3;
-        if (index.column() != kDateColumn && (index.column() != kTypeColumn || files->iconProvider() == nullptr))
+        if (index.column() != kDateColumn &&
+            (index.column() != kTypeColumn || files->iconProvider() == nullptr))
             return QIdentityProxyModel::data(index, role);
         const QModelIndex source = mapToSource(index);
         const QString moment = QLocale().name() + QLatin1Char('/') + QString::number(CurrentLang);
@@ -254,12 +255,15 @@ QString TextInCurrentLanguage(const QString& shown, int fromLanguage, int fromCh
     if (!holdsLetter(parts.Core)) return shown;
     const int position = TTableIndex::instance().positionOf(parts.Core, fromLanguage, fromCharset);
     if (position < 0) {
-        // A title of several entries ("Open file - Main tank data"): each part on its own.
-        const QString separator = QStringLiteral(" - ");
-        if (!shown.contains(separator)) return shown;
-        QStringList pieces = shown.split(separator);
-        for (QString& piece : pieces) piece = TextInCurrentLanguage(piece, fromLanguage, fromCharset);
-        return pieces.join(separator);
+        // A caption of several entries, one a line ("Confirm and" / "Save all to" / "Config.csv"), or a
+        // title of several ("Open file - Main tank data"): each part on its own.
+        for (const QString& separator : {QStringLiteral("\n"), QStringLiteral(" - ")}) {
+            if (!shown.contains(separator)) continue;
+            QStringList pieces = shown.split(separator);
+            for (QString& piece : pieces) piece = TextInCurrentLanguage(piece, fromLanguage, fromCharset);
+            return pieces.join(separator);
+        }
+        return shown;
     }
     const std::string& bytes = LangTexts[CurrentLang].at(position);
     if (bytes.empty()) return shown;

@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "datasources/CoordinationFlags.h"
+#include "datasources/MessageBoxHook.h"
 #include "mimic/ElementControl.h"
 #include "mimic/ElementPainter.h"
 #include "mimic/ElementRefresh.h"
@@ -304,9 +305,9 @@ bool TDigitalMetersForm::digitalMetersSave(bool ask) {
     }
     std::string failure;
     if (!WriteScreenFile(path, model_, windowState(), failure)) {
-        auto* box =
-            new QMessageBox(QMessageBox::Critical, windowTitle(),
-                            ScreenWriteFailureText(QString::fromLocal8Bit(path.c_str())), QMessageBox::Ok, this);
+        auto* box = new QMessageBox(QMessageBox::Critical, windowTitle(),
+                                    ScreenWriteFailureText(QString::fromLocal8Bit(path.c_str())),
+                                    QMessageBox::Ok, this);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
         return false;
@@ -456,6 +457,12 @@ void TDigitalMetersForm::openWithDialog() {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     const std::string path = dialog.selectedFiles().front().toLocal8Bit().toStdString();
     ClientSettings.MimicDialogFolder = std::filesystem::path(path).parent_path().string();
+    // A file that is no screen is named with its reason; the screen shown stays.
+    if (const std::string refusal = ScreenFileRefusal(path); !refusal.empty()) {
+        ShowMessageBox(reinterpret_cast<TOwnerWindow>(this), LangText(LangSection::Message, 0), refusal,
+                       TMessageIcon::Error);
+        return;
+    }
     digitalMetersOpen(path);
 }
 

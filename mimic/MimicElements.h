@@ -4,6 +4,7 @@
 //
 // Slot lists never shrink: removing an element empties its slot and adding one takes the first empty
 // slot, so the slot numbers stored as ids in a screen file stay stable.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -46,6 +47,14 @@ enum class MimicKind : uint8_t {
 
 // Kinds that react to the mouse and can become the selected element.
 bool IsSelectableKind(uint8_t code);
+
+// Positions, sizes and pen widths of elements, in pixels, lie within this far each way: every sum the screen
+// makes of them (an element's far edge, a label placed beside it, a zone off a line's left end) stays a whole
+// number. A screen file's value beyond it is read as the limit; the property rules refuse it.
+inline constexpr int kMimicCoordinateLimit = 1000000;
+inline int MimicCoordinate(long long value) {
+    return static_cast<int>(std::clamp<long long>(value, -kMimicCoordinateLimit, kMimicCoordinateLimit));
+}
 
 // Colours are 32-bit values in blue-green-red form (0xFF is red, 0xFF00 green, 0xFFFF yellow).
 constexpr uint32_t kLightGrey = 0xE0E0E0;

@@ -6,19 +6,21 @@
 #include "mimic/MimicConverters.h"
 #include "mimic/ScreenSection.h"
 #include "mimic/TrackingSections.h"
+#include "model/FileRoadTexts.h"
 #include "model/Ipv4Text.h"
 #include "model/Systems.h"
 #include "platform/IniFile.h"
+#include "platform/ReadOpening.h"
 
 namespace qor {
 namespace {
 
 void ReadBounds(const TScreenSection& r, TMimicElement& e, bool withSize) {
-    e.Left = r.integer("Left", 0);
-    e.Top = r.integer("Top", 0);
+    e.Left = r.coordinate("Left", 0);
+    e.Top = r.coordinate("Top", 0);
     if (withSize) {
-        e.Height = r.integer("Height", 0);
-        e.Width = r.integer("Width", 0);
+        e.Height = r.coordinate("Height", 0);
+        e.Width = r.coordinate("Width", 0);
     }
 }
 
@@ -45,10 +47,10 @@ void ReadLabelBevel(const TScreenSection& r, MimicKind kind, TMimicElement& e) {
         ReadFont(r, e.Font, "Courier New", 11);
     }
     e.Transparent = isBoolField ? false : r.integer("Transparent", 0) == 1;
-    e.Height = r.integer("Height", isRectA ? 17 : 21);
-    e.Width = r.integer("Width", isRectA ? 17 : isEdit ? 80 : 120);
-    e.Left = r.integer("Left", 0);
-    e.Top = r.integer("Top", 0);
+    e.Height = r.coordinate("Height", isRectA ? 17 : 21);
+    e.Width = r.coordinate("Width", isRectA ? 17 : isEdit ? 80 : 120);
+    e.Left = r.coordinate("Left", 0);
+    e.Top = r.coordinate("Top", 0);
 
     TBoundValue& b = e.Bound;
     b.Port = r.integer("Port", 0);
@@ -155,7 +157,7 @@ std::unique_ptr<TMimicElement> ReadElementSection(const IniFile& ini, const std:
             ReadBindingKeys(r, e->Bound);
             ReadBounds(r, *e, true);
             e->ShapeType = TextToShapeType(r.text("Shape"));
-            e->BorderWidth = r.integer("BorderWidth", 1);
+            e->BorderWidth = r.coordinate("BorderWidth", 1);
             e->BorderColor = r.colour("BorderColor", 0);
             e->TrueColor = r.colour("TrueColor", 0);
             e->FalseColor = r.colour("FalseColor", 0);
@@ -199,6 +201,18 @@ std::unique_ptr<TMimicElement> ReadElementSection(const IniFile& ini, const std:
             break;
     }
     return e;
+}
+
+std::string ScreenFileRefusal(const std::string& path) {
+    {
+        const TReadOpening opening = OpenForReading(path);
+        if (!opening.opened()) return ReadOpeningMessage(opening, path);
+    }
+    const IniFile ini(path);
+    if (!ini.loaded()) return ReadOpeningMessage(TReadOpeningStatus::Unreadable, 0, path);
+    // Every screen the program saves holds its counts; a file without them is no screen.
+    if (!ini.sectionExists("Number")) return NotOfKindMessage(path, kKindScreenFileKey);
+    return {};
 }
 
 TScreenFileInfo ReadScreenFile(const std::string& path, TMimicScreenModel& model) {

@@ -30,6 +30,10 @@ struct TScreenFileInfo {
 // count and creates the elements the file holds. A missing file gives an empty screen.
 TScreenFileInfo ReadScreenFile(const std::string& path, TMimicScreenModel& model);
 
+// Why the file cannot be opened as a screen, naming it: it cannot be read (the true reason), or it holds no
+// section of a screen file. Empty when it can.
+std::string ScreenFileRefusal(const std::string& path);
+
 // One element section, as the reader makes it; null for kinds this reader does not make.
 std::unique_ptr<TMimicElement> ReadElementSection(const IniFile& ini, const std::string& section,
                                                   MimicKind kind, int slot);

@@ -27,6 +27,9 @@ void ReadBindingKeys(const TScreenSection& r, TBoundValue& b) {
     b.VarLen = static_cast<uint8_t>(r.integer("VarLen", 0));
     b.Bit = static_cast<uint8_t>(r.integer("Bit", 0));
     b.chType = static_cast<uint8_t>(r.integer("chType", 0));
+    b.offset = r.real("offset", b.offset);
+    b.factor = r.real("factor", b.factor);
+    b.dec = static_cast<uint8_t>(r.integer("dec", b.dec));
 }
 
 }  // namespace qor

@@ -15,6 +15,10 @@ public:
     int integer(const std::string& key, int defaultValue) const {
         return ini_.readInteger(section_, key, defaultValue);
     }
+    // A position, size or pen width, within the screen's limit.
+    int coordinate(const std::string& key, int defaultValue) const {
+        return MimicCoordinate(integer(key, defaultValue));
+    }
     float real(const std::string& key, float defaultValue) const {
         return static_cast<float>(ini_.readFloat(section_, key, defaultValue));
     }
@@ -33,8 +37,9 @@ private:
     std::string section_;
 };
 
-// Port, its connection index and Channel of the element's own binding, and the frame keys a save writes
-// back (Pos, VarLen, Bit, chType), so that a load and a save never put zeros over them.
+// Port, its connection index and Channel of the element's own binding, and the frame and value keys a save
+// writes back (Pos, VarLen, Bit, chType, offset, factor, dec), so that a load and a save never put zeros over
+// them.
 void ReadBindingKeys(const TScreenSection& r, TBoundValue& b);
 
 // The fields of a comma list, each trimmed; a trailing comma ends the list without an empty last field.

@@ -11,8 +11,8 @@ namespace qor {
 namespace {
 
 void ReadLineScale(const TScreenSection& r, TMimicElement& e) {
-    e.WholeLeft = r.integer("WholeLeft", 0);
-    e.WholeRight = r.integer("WholeRight", 0);
+    e.WholeLeft = r.coordinate("WholeLeft", 0);
+    e.WholeRight = r.coordinate("WholeRight", 0);
     e.WholeLeftPos = r.real("WholeLeftPos", 0.0f);
     e.WholeRightPos = r.real("WholeRightPos", 0.0f);
     const float span = e.WholeRightPos - e.WholeLeftPos;
@@ -27,17 +27,17 @@ void ReadRef(const TScreenSection& r, const std::string& name, TChannelRef& ref,
 }
 
 void ReadGeometry(const TScreenSection& r, TMimicElement& e) {
-    e.Left = r.integer("Left", 0);
-    e.Top = r.integer("Top", 0);
-    e.Height = r.integer("Height", 0);
-    e.Width = r.integer("Width", 0);
+    e.Left = r.coordinate("Left", 0);
+    e.Top = r.coordinate("Top", 0);
+    e.Height = r.coordinate("Height", 0);
+    e.Width = r.coordinate("Width", 0);
     e.ShownLeft = e.Left;
     e.ShownWidth = e.Width;
 }
 
 void ReadShapeLook(const TScreenSection& r, TMimicElement& e) {
     e.ShapeType = TextToShapeType(r.text("Shape"));
-    e.BorderWidth = r.integer("BorderWidth", 1);
+    e.BorderWidth = r.coordinate("BorderWidth", 1);
     e.BorderColor = r.colour("BorderColor", 0);
 }
 
@@ -54,7 +54,8 @@ void ReadZone(const TScreenSection& r, TMimicElement& e) {
 
 int Trunc(double value) {
     if (!std::isfinite(value)) return 0;
-    return static_cast<int>(std::clamp(std::trunc(value), -2.0e9, 2.0e9));
+    return MimicCoordinate(static_cast<long long>(
+        std::clamp(std::trunc(value), double{-kMimicCoordinateLimit}, double{kMimicCoordinateLimit})));
 }
 
 TOwnedLabel Label(int left, int top, int width, int height, std::string text, uint32_t colour,
@@ -165,7 +166,7 @@ void ReadZoneDisplay(const TScreenSection& r, MimicKind kind, TMimicElement& e) 
     }
     ReadColours(r, e);
     ReadLineScale(r, e);
-    e.Top = r.integer("Top", 0);
+    e.Top = r.coordinate("Top", 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDate>
+#include <QEvent>
 #include <QFile>
 #include <QGridLayout>
 #include <QLabel>
@@ -126,6 +127,16 @@ TFormDateRange::TFormDateRange(QWidget* parent) : QDialog(parent) {
 }
 
 void TFormDateRange::showEvent(QShowEvent* event) {
+    applyTexts();
+    QDialog::showEvent(event);
+}
+
+void TFormDateRange::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && isVisible()) applyTexts();
+}
+
+void TFormDateRange::applyTexts() {
     ApplyDialogFont(*this);
     setWindowTitle(TableText(S::Label, 771, "Long Trend Analysis") + " - " +
                    TableText(S::Label, 770, "Open data files by date range"));
@@ -136,7 +147,6 @@ void TFormDateRange::showEvent(QShowEvent* event) {
     static constexpr int kLevelKeys[3] = {774, 775, 776};
     for (size_t i = 0; i < Levels.size(); ++i) Levels[i]->setText(TableText(S::Label, kLevelKeys[i]));
     Check();
-    QDialog::showEvent(event);
 }
 
 void TFormDateRange::Check() {
@@ -208,12 +218,21 @@ double TFormTimeRange::EndTime() const {
 }
 
 void TFormTimeRange::showEvent(QShowEvent* event) {
+    applyTexts();
+    QDialog::showEvent(event);
+}
+
+void TFormTimeRange::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && isVisible()) applyTexts();
+}
+
+void TFormTimeRange::applyTexts() {
     ApplyDialogFont(*this);
     setWindowTitle(TableText(S::Label, 772, "Select data files by time range automatically"));
     Btn1->setText(TableText(S::Confirm, 0, "Ok"));
     pathLabel_->setText(dataPathText("Path", DataDir));
     Check();
-    QDialog::showEvent(event);
 }
 
 void TFormTimeRange::Check() {

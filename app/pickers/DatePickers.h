@@ -49,8 +49,11 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // The texts are written again in the language switched to while the window is open.
+    void changeEvent(QEvent* event) override;
 
 private:
+    void applyTexts();
     QLabel* startLabel_ = nullptr;
     QLabel* daysLabel_ = nullptr;
     TNumberEdits numbers_;
@@ -74,8 +77,11 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // The texts are written again in the language switched to while the window is open.
+    void changeEvent(QEvent* event) override;
 
 private:
+    void applyTexts();
     QLabel* Label1 = nullptr;
     QLabel* pathLabel_ = nullptr;
 };

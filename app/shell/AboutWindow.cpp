@@ -1,5 +1,6 @@
 #include "app/shell/AboutWindow.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLinearGradient>
@@ -85,6 +86,11 @@ TfrmAbout::TfrmAbout(QWidget* parent, QImage picture) : QDialog(parent), picture
 void TfrmAbout::showEvent(QShowEvent* event) {
     FormShow();
     QDialog::showEvent(event);
+}
+
+void TfrmAbout::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && isVisible()) FormShow();
 }
 
 void TfrmAbout::FormShow() {

@@ -37,6 +37,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // The texts are written again in the language switched to while the box is open.
+    void changeEvent(QEvent* event) override;
 
 private:
     QImage picture_;

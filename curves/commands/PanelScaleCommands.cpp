@@ -21,7 +21,6 @@ uint8_t Y2Grabbed = 0;
 
 namespace {
 
-constexpr double kLowestTimeBase = 0.1;  // the window is never built finer than this, ms per pixel
 constexpr float kYFactorStep = 0.1f;
 constexpr int kXCursorGrabHalfWidth = 10;
 constexpr int kScaleCursorMarkerBand = 12;

@@ -11,6 +11,9 @@
 
 namespace qor {
 
+// The window is never built finer than this, ms per pixel: the time base field's rule starts here, so a time
+// base it accepts is the one the view is built with.
+inline constexpr double kLowestTimeBase = 0.1;
 extern double MinTimeBase;  // smallest time base the commands allow, ms per pixel (0.03)
 extern uint8_t Y1Grabbed;   // 1 while cursor y1 is dragged
 extern uint8_t Y2Grabbed;

@@ -48,7 +48,7 @@ TNumberRule AreaValueRule() {
 }
 
 TNumberRule TimeBaseRule() {
-    return SingleRule(kSmallestTimeBase, kMaxDialogMs);
+    return SingleRule(kLowestTimeBase, kMaxDialogMs);
 }
 
 TNumberRule BaseSamplePeriodRule() {

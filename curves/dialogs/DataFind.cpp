@@ -76,6 +76,10 @@ int64_t FindFirstText(const std::vector<std::string>& texts, int64_t from, int64
     return -1;
 }
 
+TNumberRule FindValueRule() {
+    return SingleRule();
+}
+
 double FindDataTime(int area, int slot, TFindCondition condition, const std::string& needle) {
     const TCurveSlot* curve = CurveSlotAt(area, slot);
     const TCurveBufferInfo* buffer = curve != nullptr ? CurveBufferOf(*curve) : nullptr;
@@ -91,7 +95,9 @@ double FindDataTime(int area, int slot, TFindCondition condition, const std::str
     } else if (index < CurveValues.size()) {
         const std::vector<float>& values = CurveValues[index];
         const int64_t count = std::min<int64_t>(buffer->SampleCount, static_cast<int64_t>(values.size()));
-        found = FindFirstNumber(values.data(), first, count, condition, SafeStrToFloat(wanted));
+        double value = 0;
+        if (!ReadNumberField(wanted, FindValueRule(), value)) return 0;
+        found = FindFirstNumber(values.data(), first, count, condition, static_cast<float>(value));
     }
     if (found < 0) return 0;
     return InterpolateByIndex(static_cast<double>(found), buffer->FirstDrawnIndex, buffer->LastDrawnIndex,

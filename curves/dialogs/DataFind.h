@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "model/NumberFieldChecks.h"
+
 namespace qor {
 
 // The conditions in the order of the dialog's list; a text typed into the list matches nothing.
@@ -23,8 +25,12 @@ int64_t FindFirstNumber(const float* values, int64_t from, int64_t count, TFindC
 int64_t FindFirstText(const std::vector<std::string>& texts, int64_t from, int64_t count,
                       TFindCondition condition, const std::string& needle);
 
+// The rule of the value searched on a number curve: what a sample holds, a single-precision number.
+TNumberRule FindValueRule();
+
 // The time of the first sample of the curve in (area, slot), from its first visible sample on, that meets
-// the condition against the trimmed needle (read as a number for number curves), on the view's scale:
+// the condition against the trimmed needle (read by FindValueRule for number curves: a needle it refuses
+// finds nothing), on the view's scale:
 // ViewBeginTime + (ViewEndTime - ViewBeginTime) x (i - first) / (last - first) with the first and last
 // visible indexes; a match after the view lies after ViewEndTime by the same proportion. 0 when nothing
 // matches.

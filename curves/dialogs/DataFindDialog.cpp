@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "curves/NumberEdits.h"
 #include "curves/PanelState.h"
 #include "curves/commands/AreaSlots.h"
 #include "curves/dialogs/DataFind.h"
@@ -46,6 +47,7 @@ TfrmDataFind::TfrmDataFind(QWidget* parent) : QDialog(parent) {
     layout->addWidget(Edit2, 2, 1);
     layout->addWidget(BitBtn1, 3, 1);
     ChainEnter(Edit2, BitBtn1);
+    numbers_.add(Edit2, FindValueRule(), [this] { return windowTitle(); });
     connect(BitBtn1, &QPushButton::clicked, this, &TfrmDataFind::BitBtn1Click);
 }
 
@@ -69,6 +71,11 @@ void TfrmDataFind::FormShow() {
 }
 
 void TfrmDataFind::BitBtn1Click() {
+    // On a number curve the value is a number of the curve's kind; one the rule refuses is named and the
+    // dialog stays, where it found the first sample below 0.
+    const TCurveSlot* curve = CurveSlotAt(area_, slot_);
+    const bool numbers = curve != nullptr && !IsTextCurveKind(curve->ValueKind);
+    if (numbers && !numbers_.accepted(this)) return;
     Result = FindDataTime(area_, slot_, FindConditionFromText(ComboBox1->currentText().toStdString()),
                           fromQString(Edit2->text(), CurrentLang, UiCharset));
     accept();

@@ -4,6 +4,8 @@
 // dialog and moves the view there.
 #include <QDialog>
 
+#include "curves/NumberEdits.h"
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -35,6 +37,7 @@ protected:
 private:
     int area_ = 0;
     int slot_ = 0;
+    TNumberEdits numbers_;
 };
 
 }  // namespace qor

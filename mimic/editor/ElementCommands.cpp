@@ -258,10 +258,10 @@ bool CopyFormat(TMimicScreenModel& model, const TMimicSelection& selection, TCom
     const uint8_t kind = selection.Kind;
     if (!e || kind == static_cast<uint8_t>(K::LabeledEditA)) return false;
     if (kind == static_cast<uint8_t>(K::LineA)) return true;
-    f.Height = static_cast<int16_t>(e->Height);
-    f.Width = static_cast<int16_t>(e->Width);
+    f.Height = e->Height;
+    f.Width = e->Width;
     const auto font = [&] {
-        f.FontSize = static_cast<uint8_t>(e->Font.Size);
+        f.FontSize = e->Font.Size;
         f.FontColor = static_cast<int32_t>(e->Font.Color);
     };
     const auto bevel = [&] {
@@ -287,7 +287,7 @@ bool CopyFormat(TMimicScreenModel& model, const TMimicSelection& selection, TCom
         case K::RMTraceShapeA:
         case K::CircleA:
             f.Shape = ShapeTypeToText(e->ShapeType);
-            f.BorderWidth = static_cast<uint8_t>(e->BorderWidth);
+            f.BorderWidth = e->BorderWidth;
             f.BorderColor = static_cast<int32_t>(e->BorderColor);
             trueFalse();
             break;

@@ -72,17 +72,18 @@ bool AlignToTarget(TMimicScreenModel& model, const TMimicSelection& selection, c
                    AlignCommand command);
 
 // The format "Copy format" keeps and "Paste format" applies; fields a copy does not fill keep their values.
+// Each field holds what the element's own field holds, so a paste gives back the value copied.
 struct TCompFormat {
-    int16_t Height = 0, Width = 0;
+    int Height = 0, Width = 0;
     std::string Alignment;
     bool Transparent = false;
     std::string Shape;
-    uint8_t BorderWidth = 0;
+    int BorderWidth = 0;
     int32_t BorderColor = 0;
     std::string BevelShape, BevelStyle;
     int32_t Color = 0, WarningColor = 0, AlarmColor = 0, TrueColor = 0, FalseColor = 0;
     uint8_t dec = 0;
-    uint8_t FontSize = 0;
+    int FontSize = 0;
     int32_t FontColor = 0;
 };
 bool CopyFormat(TMimicScreenModel& model, const TMimicSelection& selection, TCompFormat& format);

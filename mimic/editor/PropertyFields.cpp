@@ -382,21 +382,19 @@ std::string ComponentTypeName(uint8_t kind, int slot) {
 }
 
 std::optional<TNumberRule> PropertyFieldRule(PropertyField field) {
-    constexpr double kIntLow = std::numeric_limits<int32_t>::min();
-    constexpr double kIntHigh = std::numeric_limits<int32_t>::max();
     switch (field) {
         case PropertyField::Port:
+            return WholeRule(0, std::numeric_limits<int32_t>::max());
         case PropertyField::Left:
         case PropertyField::Top:
-            return WholeRule(kIntLow, kIntHigh);
+            return WholeRule(-kMimicCoordinateLimit, kMimicCoordinateLimit);
         case PropertyField::Height:
         case PropertyField::Width:
         case PropertyField::BorderWidth:
-            return WholeRule(0, kIntHigh);
+            return WholeRule(0, kMimicCoordinateLimit);
         case PropertyField::ConNo:
-            return WholeRule(0, std::numeric_limits<int16_t>::max());
         case PropertyField::Channel:
-            return WholeRule(std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max());
+            return WholeRule(0, std::numeric_limits<int16_t>::max());
         case PropertyField::Dec:
         case PropertyField::LineWidth:
             return WholeRule(0, std::numeric_limits<uint8_t>::max());

@@ -1,20 +1,29 @@
 #include "mimic/editor/ScreenSizeDialog.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
 
 #include "mimic/MimicCaption.h"
 #include "model/ClientSettings.h"
-#include "model/SafeParse.h"
 
 namespace qor {
 
-QSize ScreenSizeFromTexts(const QSize& current, const std::string& heightText, const std::string& widthText) {
-    const int height = SafeStrToInt(heightText);
-    const int width = SafeStrToInt(widthText);
-    return QSize(width > 0 ? width : current.width(), height > 0 ? height : current.height());
+QSize LargestScreenSize() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return QSize(kSmallestScreenSide, kSmallestScreenSide);
+    const QSize desktop = screen->availableVirtualGeometry().size();
+    return QSize(std::max(desktop.width(), kSmallestScreenSide),
+                 std::max(desktop.height(), kSmallestScreenSide));
+}
+
+TNumberRule ScreenSideRule(int largest) {
+    return WholeRule(kSmallestScreenSide, largest);
 }
 
 TfrmHeghtWidth::TfrmHeghtWidth(QWidget* screen) : QDialog(screen), screen_(screen) {
@@ -36,6 +45,7 @@ TfrmHeghtWidth::TfrmHeghtWidth(QWidget* screen) : QDialog(screen), screen_(scree
         edit->setFont(rowFont);
         edit->setGeometry(120, top, 130, 22);
         edit->installEventFilter(this);
+        label->setBuddy(edit);
     };
     row("Label2", "ClientWidth", "Edit2", 14, label2_, edit2_);
     row("Label1", "ClientHeight", "Edit1", 46, label1_, edit1_);
@@ -44,11 +54,15 @@ TfrmHeghtWidth::TfrmHeghtWidth(QWidget* screen) : QDialog(screen), screen_(scree
     button_->setGeometry((278 - 90) / 2, 84, 90, 28);
     button_->setAutoDefault(true);
     connect(button_, &QPushButton::clicked, this, &TfrmHeghtWidth::apply);
+    const QSize largest = LargestScreenSize();
+    numbers_.add(edit2_, ScreenSideRule(largest.width()));
+    numbers_.add(edit1_, ScreenSideRule(largest.height()));
 }
 
 int TfrmHeghtWidth::showFor(const QSize& clientSize) {
     edit1_->setText(QString::number(clientSize.height()));
     edit2_->setText(QString::number(clientSize.width()));
+    numbers_.markShown();
     return exec();
 }
 
@@ -75,8 +89,9 @@ bool TfrmHeghtWidth::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmHeghtWidth::apply() {
-    screen_->resize(
-        ScreenSizeFromTexts(screen_->size(), edit1_->text().toStdString(), edit2_->text().toStdString()));
+    // A size the rule refuses is named and the dialog stays; the screen keeps its size.
+    if (!numbers_.accepted(this)) return;
+    screen_->resize(static_cast<int>(numbers_.value(edit2_)), static_cast<int>(numbers_.value(edit1_)));
     accept();
 }
 

@@ -1,9 +1,13 @@
 #pragma once
 // The dialog that sets the client size of the screen window: the width above, the height below, and an
-// Ok button that applies both and closes. Enter moves from the width to the height to the button.
+// Ok button that applies both and closes; a size its rule refuses is named and nothing changes. Enter moves
+// from the width to the height to the button.
 #include <QDialog>
 #include <QSize>
 #include <string>
+
+#include "curves/NumberEdits.h"
+#include "model/NumberFieldChecks.h"
 
 class QLineEdit;
 class QLabel;
@@ -11,9 +15,11 @@ class QPushButton;
 
 namespace qor {
 
-// The size the two texts ask for; a dimension of 0 or below (an empty or unreadable text) keeps the
-// current one, as no window can be that small.
-QSize ScreenSizeFromTexts(const QSize& current, const std::string& heightText, const std::string& widthText);
+// A side of the screen window: whole pixels from the smallest a window shows up to the desktop's available
+// size, so that the window keeps its title bar and close button where the user reaches them.
+inline constexpr int kSmallestScreenSide = 50;
+QSize LargestScreenSize();
+TNumberRule ScreenSideRule(int largest);
 
 class TfrmHeghtWidth : public QDialog {
     Q_OBJECT
@@ -39,6 +45,7 @@ private:
     QLineEdit* edit1_ = nullptr;
     QLineEdit* edit2_ = nullptr;
     QPushButton* button_ = nullptr;
+    TNumberEdits numbers_;
 };
 
 }  // namespace qor

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "MimicTestSupport.h"
@@ -43,6 +44,30 @@ TEST_F(ScreenFileReader, CountsMissingSectionsAndEmptySlots) {
     EXPECT_TRUE(model.list(MimicKind::ShapeA).empty());  // a negative count is no list
     EXPECT_FALSE(info.DrawingSurfaceActive);
     EXPECT_EQ(info.Title, scratch.file("a.dmc") + " - Digital meters");
+}
+
+// Positions and sizes at the ends of the whole numbers are read within the screen's limit, so that no sum
+// the screen makes of them (a far edge, a zone's labels) leaves the whole numbers.
+TEST_F(ScreenFileReader, ExtremePositionsAndSizesAreReadWithinTheLimit) {
+    read("x.dmc",
+         "[Number]\nShapeA=1\nRMTraceShapeA=1\nFMTraceShapeA=1\n"
+         "[ShapeA0]\nLeft=2147483647\nTop=-2147483648\nWidth=2147483647\nHeight=2147483647\n"
+         "BorderWidth=2147483647\n"
+         "[RMTraceShapeA0]\nLeft=2147483647\nTop=2147483647\nWidth=9\nHeight=2147483647\n"
+         "WholeLeft=2147483647\nWholeRight=-2147483648\nWholeRightPos=1\nZoneLeftPos=1e30\nZoneLen=1e30\n"
+         "[FMTraceShapeA0]\nTop=-2147483648\nWholeLeft=-2147483648\nWholeRightPos=1\nZoneLeftPos=-1e30\n");
+    for (const MimicKind kind : {MimicKind::ShapeA, MimicKind::RMTraceShapeA, MimicKind::FMTraceShapeA}) {
+        ASSERT_EQ(model.list(kind).size(), 1u);
+        const TMimicElement& e = *model.list(kind)[0];
+        for (const int value : {e.Left, e.Top, e.Width, e.Height, e.BorderWidth})
+            EXPECT_LE(std::abs(value), kMimicCoordinateLimit) << static_cast<int>(kind);
+        // What the screen places from them is a sum of a few, far from the ends of the whole numbers.
+        for (const int value : {e.ShownLeft, e.ShownWidth})
+            EXPECT_LE(std::abs(value), 4 * kMimicCoordinateLimit) << static_cast<int>(kind);
+        for (const TOwnedLabel& label : e.Labels)
+            EXPECT_LE(std::abs(label.Top) + std::abs(label.Left), 4 * kMimicCoordinateLimit)
+                << static_cast<int>(kind);
+    }
 }
 
 TEST_F(ScreenFileReader, EditDefaultsAndBinding) {

@@ -107,7 +107,8 @@ TEST_F(ScreenFileWriter, ALoadAndASaveChangeNothing) {
         "DCTraceShapeA=1\r\nCircleA=1\r\nLabelTraceIdB=1\r\nRMTraceB=1\r\nTraceIdCoilId=1\r\n"
         "[LabelA0]\r\nCaption=" +
         longCaption +
-        "\r\n[ShapeA0]\r\nPort=7\r\nChannel=2\r\nPos=130\r\nVarLen=1\r\nBit=3\r\nchType=9\r\n"
+        "\r\n[ShapeA0]\r\nPort=7\r\nChannel=2\r\nPos=130\r\nVarLen=1\r\nBit=3\r\nchType=9\r\ndec=3\r\n"
+        "offset=1.5\r\nfactor=2\r\n"
         "[LineA0]\r\nLineStyle=4\r\nchType=7\r\nVarLen=20\r\n"
         "[RMTraceShapeA0]\r\nWholeLeft=100\r\nWholeRight=700\r\nWholeRightPos=60\r\nZoneLen=12.5\r\n"
         "TailPosPort=7\r\nTailPosChannel=1\r\n"
@@ -140,6 +141,9 @@ TEST_F(ScreenFileWriter, ALoadAndASaveChangeNothing) {
     const TMimicElement& shape = *copy.list(MimicKind::ShapeA)[0];
     EXPECT_EQ(shape.Bound.Pos, 130);
     EXPECT_EQ(shape.Bound.chType, 9);
+    EXPECT_EQ(shape.Bound.dec, 3);
+    EXPECT_EQ(shape.Bound.factor, 2.0f);
+    EXPECT_EQ(shape.Bound.offset, 1.5f);
     EXPECT_EQ(copy.list(MimicKind::DCTraceShapeA)[0]->StripTailSpeed.Channel, 5);
     EXPECT_EQ(copy.list(MimicKind::LineA)[0]->LineStyle, 4);
 

@@ -25,7 +25,7 @@
 #include "app/MainCommandMenus.h"
 #include "app/widget/KeptFiles.h"
 #include "app/widget/MainWindowShow.h"
-#include "app/widget/ReachableActions.h"
+#include "app/widget/ReachWalk.h"
 #include "datasources/CompressedIndex.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/DataFileInfo.h"
@@ -116,60 +116,48 @@ protected:
         corpusNames_.push_back({"unreadable.csv", true});
     }
 
-    // Runs the command. A dialog asking for an existing file gets `chosen` (or is cancelled when empty);
-    // a question is answered No; any other window is closed. True when it asked for a file.
-    bool run(QAction& command, const std::string& chosen, std::vector<std::string>& questions) {
+    // Opens the road's window, a dialog asking for an existing file. It gets `chosen` (or is cancelled when
+    // empty); a question meanwhile is answered No, as closing it does. True when it asked for a file.
+    bool run(TReachWalk& reach, const TReachRoad& road, const std::string& chosen,
+             std::vector<std::string>& questions) {
         bool askedForFile = false;
-        bool busy = false;
-        auto meet = [&] {
-            QWidget* window = QApplication::activeModalWidget();
-            if (busy || window == nullptr) return;
-            busy = true;
-            if (auto* files = qobject_cast<QFileDialog*>(window)) {
-                const bool opening = files->acceptMode() == QFileDialog::AcceptOpen &&
-                                     (files->fileMode() == QFileDialog::ExistingFile ||
-                                      files->fileMode() == QFileDialog::ExistingFiles);
-                if (opening && !chosen.empty()) {
-                    askedForFile = true;
-                    // As a user who types the name: what the dialog held selected from an earlier
-                    // showing, or named in advance, is let go.
-                    for (auto* view : files->findChildren<QAbstractItemView*>()) view->clearSelection();
-                    auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                    if (name != nullptr)
-                        name->setText(QString::fromStdString(chosen));
-                    else
-                        files->selectFile(QString::fromStdString(chosen));
-                    // Past the dialog's own checks, so that a folder or a file it would not list is taken
-                    // too.
-                    static_cast<QDialog*>(files)->done(QDialog::Accepted);
-                } else {
-                    askedForFile = askedForFile || opening;
-                    files->reject();
-                }
-            } else if (auto* question = qobject_cast<QMessageBox*>(window)) {
+        const TOpening opening = reach.Open(road, [&](QWidget& window, TOpening&) {
+            auto* files = qobject_cast<QFileDialog*>(&window);
+            if (files == nullptr) return;
+            const bool opening = files->acceptMode() == QFileDialog::AcceptOpen &&
+                                 (files->fileMode() == QFileDialog::ExistingFile ||
+                                  files->fileMode() == QFileDialog::ExistingFiles);
+            askedForFile = opening;
+            if (!opening || chosen.empty()) return;
+            // As a user who types the name: what the dialog held selected from an earlier showing, or named
+            // in advance, is let go.
+            for (auto* view : files->findChildren<QAbstractItemView*>()) view->clearSelection();
+            auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (name != nullptr)
+                name->setText(QString::fromStdString(chosen));
+            else
+                files->selectFile(QString::fromStdString(chosen));
+            // Past the dialog's own checks, so that a folder or a file it would not list is taken too.
+            static_cast<QDialog*>(files)->done(QDialog::Accepted);
+        });
+        questions.insert(questions.end(), opening.Boxes.begin(), opening.Boxes.end());
+        // What the file starts (a load, questions after it) runs to its end; a question is answered No.
+        WaitFor([&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* question = qobject_cast<QMessageBox*>(modal)) {
                 questions.push_back(question->text().toStdString());
                 QAbstractButton* no = question->button(QMessageBox::No);
                 if (no != nullptr)
                     no->click();
                 else
                     question->reject();
-            } else if (auto* dialog = qobject_cast<QDialog*>(window)) {
+            } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
                 dialog->reject();
-            } else {
-                window->close();
+            } else if (modal != nullptr) {
+                modal->close();
             }
-            busy = false;
-        };
-        QTimer guard;
-        guard.setInterval(5);
-        QObject::connect(&guard, &QTimer::timeout, meet);
-        guard.start();
-        command.trigger();
-        WaitFor([&] {
-            meet();
             return QApplication::activeModalWidget() == nullptr && !qor::CurveLoadBusy;
         });
-        guard.stop();
         return askedForFile;
     }
 
@@ -214,16 +202,19 @@ bool IsDataFileOfNoSample(const std::string& fileName) {
 }
 
 TEST_F(FileCommandsWalk, EveryFileCommandTakesDamagedAndOddFilesSafely) {
-    // The commands that ask for an existing file, found by asking each command once and cancelling.
-    std::vector<QAction*> fileCommands;
-    for (QAction* command : ReachableActions(*window_)) {
-        if (command->menu() != nullptr || !command->isEnabled()) continue;
-        if (kFileCommandsNotWalked.count(command->objectName().toStdString()) != 0) continue;
-        std::vector<std::string> questions;
-        if (run(*command, {}, questions)) fileCommands.push_back(command);
-    }
+    // The roads that end in a dialog asking for an existing file, found by the reach walk.
+    TReachWalk reach(*window_, {});
+    reach.DriveFileDialogs = true;
+    std::vector<TReachRoad> fileCommands;
+    reach.Walk(kReachDepth, kFileCommandsNotWalked, [&](QWidget& window, const TReachRoad& road, TOpening&) {
+        auto* files = qobject_cast<QFileDialog*>(&window);
+        if (files != nullptr && files->acceptMode() == QFileDialog::AcceptOpen &&
+            (files->fileMode() == QFileDialog::ExistingFile ||
+             files->fileMode() == QFileDialog::ExistingFiles))
+            fileCommands.push_back(road);
+    });
     std::string found;
-    for (QAction* command : fileCommands) found += command->objectName().toStdString() + "\n";
+    for (const TReachRoad& road : fileCommands) found += RoadName(road) + "\n";
     // The walk found the opening, the imports and the converters the faults were seen with.
     for (const char* expected : {"OpenExcelcsvfile1", "OpenExcelrowcsv1", "Opencommaseparateddatafiles1"})
         EXPECT_NE(found.find(expected), std::string::npos) << found;
@@ -232,14 +223,14 @@ TEST_F(FileCommandsWalk, EveryFileCommandTakesDamagedAndOddFilesSafely) {
     // No file of the corpus changes: each file's bytes (a folder and the unreadable file by their names).
     KeptFiles corpus(corpus_, false);
     corpus.Look();
-    for (QAction* command : fileCommands) {
-        const std::string name = command->objectName().toStdString();
+    for (const TReachRoad& road : fileCommands) {
+        const std::string name = RoadName(road);
         for (const TCorpusFile& file : corpusNames_) {
             const std::string path = corpusFile(file.Name);
             const std::set<std::string> filesBefore = writtenBeside();
             boxes_.boxes.clear();
             std::vector<std::string> questions;
-            run(*command, path, questions);
+            run(reach, road, path, questions);
             const std::string where = name + " with " + file.Name + ": ";
             // No file of the corpus changes.
             const KeptFiles::TChanges changes = corpus.Look();

@@ -1,12 +1,12 @@
-// Every window follows a language switch while it is open. Every command of the menus, the tool bar and the
-// panel's pop-ups is run over an opened data file; a modal window it opens meets a switch to the next
-// language while its loop runs, and the non-modal ones stay open, all together, across English ->
-// Simplified -> Traditional -> English at the end. Any caption, title, tree node, list item, column head or
-// read-only text left in the language before, or not readable in the one shown, fails, and so does a data
-// item (a name, a word of the formula language) that the switch changed (a caption English in a Chinese
-// language whatever the switch is the dialog walk's, DialogKeysTest). Qt's own dialogs that the commands
-// open (print, page setup, font, colour, files, message boxes) are walked alike, their texts judged by Qt's
-// catalogs. A window added later is walked without being named.
+// Every window follows a language switch while it is open. Every window the reach walk finds over an opened
+// data file (and the windows their own commands open) meets a switch to the next language while it is open
+// (a modal one inside its loop), and the ones beside the main window are opened again and stay open, all
+// together, across English -> Simplified -> Traditional -> English at the end. Any caption, title, tree node,
+// list item, column head or read-only text left in the language before, or not readable in the one shown,
+// fails, and so does a data item (a name, a word of the formula language) that the switch changed (a caption
+// English in a Chinese language whatever the switch is the dialog walk's, DialogKeysTest). Qt's own dialogs
+// that the commands open (print, page setup, font, colour, files, message boxes) are walked alike, their
+// texts judged by Qt's catalogs. A window added later is walked without being named.
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -31,6 +31,7 @@
 
 #include <array>
 #include <functional>
+#include <iostream>
 #include <set>
 #include <string>
 #include <string_view>
@@ -40,7 +41,7 @@
 #include "app/SimulationDataFile.h"
 #include "app/widget/MainWindowShow.h"
 #include "app/widget/QtCatalogTexts.h"
-#include "app/widget/ReachableActions.h"
+#include "app/widget/ReachWalk.h"
 #include "app/widget/TwoChannelView.h"
 #include "curves/PanelState.h"
 #include "curves/panel/MemoMark.h"
@@ -241,57 +242,6 @@ protected:
         return faults;
     }
 
-    // Runs the command; a modal window met on the way takes a switch and is closed, a non-modal one is kept.
-    std::string walk(QAction& command) {
-        std::string faults;
-        const std::string name = command.objectName().toStdString();
-        std::set<QWidget*> met;
-        bool meeting = false;
-        auto meet = [&] {
-            QWidget* window = QApplication::activeModalWidget();
-            for (QWidget* shown : QApplication::topLevelWidgets()) {
-                if (window != nullptr) break;
-                const Qt::WindowType type = shown->windowType();
-                const bool tip = type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen ||
-                                 shown->testAttribute(Qt::WA_DontShowOnScreen);
-                if (shown != window_.get() && shown->isVisible() && !tip && met.count(shown) == 0 &&
-                    qobject_cast<QDockWidget*>(shown) == nullptr &&
-                    std::find(kept_.begin(), kept_.end(), shown) == kept_.end())
-                    window = shown;
-            }
-            if (meeting || window == nullptr || met.count(window) != 0) return;
-            meeting = true;
-            met.insert(window);
-            if (window->isModal()) {
-                faults += switchAndLook({window}, name);
-                if (auto* dialog = qobject_cast<QDialog*>(window))
-                    dialog->reject();
-                else
-                    window->close();
-            } else {
-                kept_.emplace_back(window);
-                names_.push_back(name);
-            }
-            meeting = false;
-        };
-        QTimer guard;
-        guard.setInterval(5);
-        QObject::connect(&guard, &QTimer::timeout, meet);
-        guard.start();
-        showTwoChannelsAndCursors(*window_, file_);
-        qor::SelectedArea = 1;
-        qor::PopupCurveArea = 1;
-        qor::PopupCurveSlot = 1;
-        qor::PopupMarkIndex = qor::MarkCount;
-        command.trigger();
-        WaitFor([&] {
-            meet();
-            return QApplication::activeModalWidget() == nullptr;
-        });
-        guard.stop();
-        return faults;
-    }
-
     std::string file_;
     QSet<QString> cores_[3];
     std::array<QSet<QString>, 3> qtCores_;
@@ -300,13 +250,25 @@ protected:
 };
 
 TEST_F(LanguageSwitchWalk, EveryOpenWindowFollowsEverySwitch) {
+    // Every window the reach walk finds takes a switch while it is open (a modal one inside its loop).
+    TReachWalk reach(*window_, [this] {
+        showTwoChannelsAndCursors(*window_, file_);
+        qor::SelectedArea = 1;
+    });
     std::string faults;
-    for (QAction* command : ReachableActions(*window_)) {
-        if (command->menu() != nullptr || !command->isEnabled()) continue;
-        if (kNotWalked.count(command->objectName().toStdString()) != 0) continue;
-        faults += walk(*command);
-    }
-    // The non-modal windows, all open together, and the main window with its signal tree, across the round.
+    std::vector<TReachRoad> besides;
+    reach.Walk(kReachDepth, kNotWalked, [&](QWidget& window, const TReachRoad& road, TOpening&) {
+        faults += switchAndLook({&window}, RoadName(road));
+        if (!window.isModal() && road.size() == 1) besides.push_back(road);
+    });
+    // The windows beside the main one, opened again and kept open all together with the main window and
+    // its signal tree, across the round.
+    for (const TReachRoad& road : besides)
+        reach.Open(road, [&](QWidget& window, TOpening& opening) {
+            opening.Keep = true;
+            kept_.emplace_back(&window);
+            names_.push_back(RoadName(road));
+        });
     switchLanguageTo(0);
     std::vector<QWidget*> open{window_.get()};
     std::string names;
@@ -321,6 +283,7 @@ TEST_F(LanguageSwitchWalk, EveryOpenWindowFollowsEverySwitch) {
     for (const char* window : {"ToolButton63", "ToolButton60", "ToolButton46"})  // SPC, flatness, crown
         EXPECT_NE(names.find(window), std::string::npos) << names;
     EXPECT_GE(open.size(), 3u) << names;
+    std::cout << "windows reached: " << reach.Reached().size() << "\n";
 }
 
 }  // namespace

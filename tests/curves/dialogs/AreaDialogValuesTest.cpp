@@ -1,7 +1,10 @@
 // The values of the area and view dialogs: what each shows, what it refuses and what OK applies.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "curves/PanelCommandFixture.h"
+#include "curves/commands/PanelScaleCommands.h"
 #include "curves/dialogs/AreaDialogValues.h"
 #include "curves/drawing/RealtimeDrawing.h"
 #include "datasources/ImportDataFile.h"
@@ -50,6 +53,22 @@ TEST_F(AreaDialogValuesTest, SpanButtonsAndSpinStepsOfTheTimeBase) {
     EXPECT_EQ(TimeBaseSpinText("100", 1), "100.030");
     EXPECT_EQ(TimeBaseSpinText("0.05", -1), "0.05");  // below the smallest step: nothing happens
     EXPECT_EQ(TimeBaseSpinText("0.06", -1), "0.030");
+}
+
+// A time base the field's rule accepts is the time base applied; one the view could not be built with is
+// refused by the rule, never changed after it.
+TEST_F(AreaDialogValuesTest, ATimeBaseTheRuleAcceptsIsAppliedAsTyped) {
+    addTestCurve(1, numberCurve(std::vector<float>(100, 1.0f)).period(1));
+    for (const char* typed : {"0.001", "0.002", "0.05", "0.1", "0.25", "3", "86400000"}) {
+        double value = 0;
+        if (!ReadNumberField(typed, TimeBaseRule(), value)) {
+            EXPECT_LT(std::strtod(typed, nullptr), kLowestTimeBase) << typed;
+            continue;
+        }
+        const TTimeBaseTexts shown = TimeBaseDialogTexts();
+        ApplyTimeBaseTexts({typed, shown.BasePeriod, shown.CsvTimeBase});
+        EXPECT_EQ(TimeBase, static_cast<float>(value)) << typed;
+    }
 }
 
 TEST_F(AreaDialogValuesTest, ANewBasePeriodStretchesTheDataAndTheViewAboutTheDataBegin) {

@@ -36,8 +36,22 @@ TEST_F(DataFindTest, ATableOfConditionsFindsTheFirstSampleFromTheFirstVisibleOn)
         const char* Needle;
         int Sample;  // -1: nothing found
     } const cases[] = {
-        {">", "0.5", 2}, {">", "4", 5},  {">=", "4", 4}, {"<", "3", 2},        {"<=", "1", -1}, {"=", "7", 7},
-        {"=", " 8 ", 8}, {">", "9", -1}, {">", "", 2},   {"include", "3", -1}, {"<>", "3", -1},
+        {">", "0.5", 2},
+        {">", "4", 5},
+        {">=", "4", 4},
+        {"<", "3", 2},
+        {"<=", "1", -1},
+        {"=", "7", 7},
+        {"=", " 8 ", 8},
+        {">", "9", -1},
+        {"include", "3", -1},
+        {"<>", "3", -1},
+        // A value the number rule refuses finds nothing, where it was read as 0 (or a part of it).
+        {">", "", -1},
+        {"<", "abc", -1},
+        {">", "0,5", -1},
+        {">", "1e40", -1},
+        {">", "pi", -1},
     };
     for (const TCase& c : cases) {
         const double found = FindDataTime(1, slot, FindConditionFromText(c.Condition), c.Needle);

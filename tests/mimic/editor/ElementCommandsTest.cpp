@@ -147,6 +147,22 @@ TEST_F(EditorCommands, PasteAppliesWhatTheCopyHeld) {
     EXPECT_FALSE(CopyFormat(model, selection, format));
 }
 
+// Every size the property rules accept comes back from a copy and a paste as it was: none is narrowed.
+TEST_F(EditorCommands, PasteGivesBackTheWidestValuesCopied) {
+    TMimicElement* shape = add(AddCommand::Shape, channel);
+    TMimicElement* other = add(AddCommand::Shape, channel);
+    shape->Height = 99999;
+    shape->Width = 70000;
+    shape->BorderWidth = 415;
+    TCompFormat format;
+    selection = TMimicSelection{24, 0};
+    ASSERT_TRUE(CopyFormat(model, selection, format));
+    selection = TMimicSelection{24, 1};
+    ASSERT_TRUE(PasteFormat(model, selection, format));
+    EXPECT_EQ(QRect(0, 0, other->Width, other->Height), QRect(0, 0, 70000, 99999));
+    EXPECT_EQ(other->BorderWidth, 415);
+}
+
 TEST(ElementDrag, TheGrabbedPointStaysUnderTheCursor) {
     TMimicSelection selection;
     AnchorDrag(selection, {10, 5}, {110, 55});

@@ -22,7 +22,10 @@ TEST(PropertyFields, NumbersTheFieldCannotHoldAreRefused) {
         bool taken;  // the element holds it as typed; otherwise it keeps what it held
     };
     const Case cases[] = {
-        {PropertyField::Channel, "70000", false}, {PropertyField::Channel, "-25536", true},
+        {PropertyField::Channel, "70000", false}, {PropertyField::Channel, "-25536", false},
+        {PropertyField::Channel, "-1", false},    {PropertyField::Channel, "32767", true},
+        {PropertyField::Port, "-1", false},       {PropertyField::Width, "2147483647", false},
+        {PropertyField::Height, "1000000", true}, {PropertyField::Left, "-1000001", false},
         {PropertyField::ConNo, "65537", false},   {PropertyField::Dec, "300", false},
         {PropertyField::Dec, "3", true},          {PropertyField::Left, "abc", false},
         {PropertyField::Top, "-12", true},        {PropertyField::Left, "0,5", false},

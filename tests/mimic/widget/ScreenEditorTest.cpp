@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "curves/NumberEdits.h"
 #include "main/TestSupport.h"
@@ -232,7 +234,8 @@ TEST_F(ScreenEditor, EveryNumberEditOfThePropertyEditorRefusesWhatTheElementCann
         bool readShown = false;
         const double x = typed.toDouble(&readTyped);
         const double y = shown.toDouble(&readShown);
-        return readTyped && readShown && std::isfinite(x) && std::fabs(x - y) <= 1e-6 * std::max(1.0, std::fabs(x));
+        return readTyped && readShown && std::isfinite(x) &&
+               std::fabs(x - y) <= 1e-6 * std::max(1.0, std::fabs(x));
     };
     const char* const inputs[] = {"abc", "1e40", "-1", "nan", "inf", "0,5", "", "   ", "99999", "1e-50"};
     std::string faults;
@@ -251,7 +254,8 @@ TEST_F(ScreenEditor, EveryNumberEditOfThePropertyEditorRefusesWhatTheElementCann
                 bool number = false;
                 edit->text().toDouble(&number);
                 // The edit of a list is the list's own: its items are no number field.
-                if (!edit->isEnabled() || !number || qobject_cast<QComboBox*>(edit->parentWidget()) != nullptr)
+                if (!edit->isEnabled() || !number ||
+                    qobject_cast<QComboBox*>(edit->parentWidget()) != nullptr)
                     continue;
                 for (const char* input : inputs) {
                     const QString before = edit->text();
@@ -263,9 +267,9 @@ TEST_F(ScreenEditor, EveryNumberEditOfThePropertyEditorRefusesWhatTheElementCann
                     ++fed;
                     const std::string where = std::string(kMimicListNames[static_cast<size_t>(list)]) + " " +
                                               edit->objectName().toStdString() + " \"" + input + "\": ";
-                    if (shown == before && !sameValue(input, shown) &&
-                        !told.contains(NumberEditLabel(edit)))
-                        faults += where + "refused without naming the field: \"" + told.toStdString() + "\"\n";
+                    if (shown == before && !sameValue(input, shown) && !told.contains(NumberEditLabel(edit)))
+                        faults +=
+                            where + "refused without naming the field: \"" + told.toStdString() + "\"\n";
                     else if (shown != before && !sameValue(input, shown))
                         faults += where + "kept as " + shown.toStdString() + "\n";
                 }
@@ -297,13 +301,36 @@ TEST_F(ScreenEditor, SizeDialogSetsTheClientArea) {
     sizeItem->trigger();
     EXPECT_EQ(form.size(), QSize(800, 600));
 
-    QTimer::singleShot(0, [&] {
-        form.sizeDialog()->widthEdit()->setText("0");
-        form.sizeDialog()->okButton()->click();
-    });
-    sizeItem->trigger();
-    EXPECT_EQ(form.size(), QSize(800, 600));  // a size of 0 is no window's
-    EXPECT_EQ(ScreenSizeFromTexts(QSize(10, 20), "x", "-4"), QSize(10, 20));
+    // A size the rule refuses (not whole, no number, none, beyond the desktop) is named in a message; the
+    // dialog stays and the screen keeps its size.
+    const QSize largest = LargestScreenSize();
+    const std::string tooWide = std::to_string(largest.width() + 1);
+    const std::pair<std::string, std::string> refused[] = {{"12000,5", "600"}, {"800", "abc"},
+                                                           {"0", "600"},       {"", "600"},
+                                                           {tooWide, "600"},   {"2147483647", "600"}};
+    for (const auto& [width, height] : refused) {
+        QString told;
+        bool stayed = false;
+        QTimer::singleShot(0, [&] {
+            TfrmHeghtWidth* dialog = form.sizeDialog();
+            dialog->widthEdit()->setText(QString::fromStdString(width));
+            dialog->heightEdit()->setText(QString::fromStdString(height));
+            QTimer::singleShot(0, [&] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    told = box->text();
+                    box->accept();
+                }
+            });
+            dialog->okButton()->click();
+            stayed = dialog->isVisible();
+            dialog->reject();
+        });
+        sizeItem->trigger();
+        EXPECT_TRUE(stayed) << width << " x " << height;
+        EXPECT_TRUE(told.contains(width == "800" ? "ClientHeight" : "ClientWidth"))
+            << width << " x " << height << ": " << told.toStdString();
+        EXPECT_EQ(form.size(), QSize(800, 600)) << width << " x " << height;
+    }
 }
 
 }  // namespace
