@@ -63,6 +63,21 @@ std::string NotOfKindMessage(const std::string& fileName, TFileRoadTextKey expec
     return FileRoadText(kFileNotOfKindKey, {ShownFileName(fileName), LangText(LangSection::Label, expected)});
 }
 
+std::string FileWriteMessage(const TWriteOutcome& outcome) {
+    static constexpr TFileRoadTextKey kHeldKeys[] = {kHeldDataFileKey, kHeldTemplateKey, kHeldConfigurationKey,
+                                                     kHeldLogicalsKey, kHeldScreenFileKey};
+    if (outcome.ok()) return {};
+    const std::string shown = ShownFileName(outcome.FileName);
+    if (outcome.Step == TWriteStep::HeldOpen)
+        return FileRoadText(kHeldOpenKey,
+                            {shown, LangText(LangSection::Label, kHeldKeys[static_cast<size_t>(outcome.Held)])});
+    return FileRoadText(kNotWrittenKey, {shown, SystemReason(outcome.Error)});
+}
+
+std::string AppendFailedMessage(const TWriteOutcome& outcome) {
+    return FileRoadText(kAppendFailedKey, {ShownFileName(outcome.FileName), SystemReason(outcome.Error)});
+}
+
 void InstallSystemReasonTexts(const uint8_t* charset) {
     ShownCharset = charset;
     SetSystemReasonHooks({ReasonTableText, ReasonShownText});

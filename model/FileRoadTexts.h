@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/FileWriter.h"
 #include "platform/ReadOpening.h"
 
 namespace qor {
@@ -35,6 +36,15 @@ enum TFileRoadTextKey : int {
     kUnevenTimesKey = 1186,       // see kImportUnevenTimesKey
     kNotAFileKey = 1187,          // %1: the file
     kAnalysisNotSavedKey = 1226,  // %1: the file, %2: the reason
+    kNotWrittenKey = 1410,        // %1: the file, %2: the reason
+    kHeldOpenKey = 1411,          // %1: the file, %2: what it is (kHeld... below)
+    kHeldDataFileKey = 1412,
+    kHeldTemplateKey = 1413,
+    kHeldConfigurationKey = 1414,
+    kHeldLogicalsKey = 1415,
+    kHeldScreenFileKey = 1416,
+    kAppendFailedKey = 1417,      // %1: the file, %2: the reason
+    kNotTextKey = 1418,           // %1: the file
 };
 
 // The text of the key in the chosen language with %1, %2, ... filled by the arguments.
@@ -47,6 +57,11 @@ inline std::string ReadOpeningMessage(const TReadOpening& opening, const std::st
 }
 // A file that opened but is not of the kind expected; `expected` is one of the kind keys.
 std::string NotOfKindMessage(const std::string& fileName, TFileRoadTextKey expected);
+
+// Why a write left its target as it was, naming the file ("" when it was written).
+std::string FileWriteMessage(const TWriteOutcome& outcome);
+// A file that grows by design could not be written to (told once until it can again).
+std::string AppendFailedMessage(const TWriteOutcome& outcome);
 
 // Installs the reasons of the text table and the conversion of a system text into the chosen language's
 // code page as the hooks of SystemReason(); the character set is read from *charset at each call (the
