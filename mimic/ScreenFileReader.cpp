@@ -6,9 +6,12 @@
 #include "mimic/MimicConverters.h"
 #include "mimic/ScreenSection.h"
 #include "mimic/TrackingSections.h"
+#include "model/FileRoadTexts.h"
 #include "model/Ipv4Text.h"
 #include "model/Systems.h"
 #include "platform/IniFile.h"
+#include "platform/ReadOpening.h"
+#include "platform/SystemReason.h"
 
 namespace qor {
 namespace {
@@ -203,7 +206,18 @@ std::unique_ptr<TMimicElement> ReadElementSection(const IniFile& ini, const std:
 
 TScreenFileInfo ReadScreenFile(const std::string& path, TMimicScreenModel& model) {
     TScreenFileInfo info;
+    const TReadOpening opening = OpenForReading(path, {.MayBeEmpty = true});
+    if (!opening.opened() && opening.Status != TReadOpeningStatus::Missing) {
+        info.Refused = true;
+        info.Refusal = ReadOpeningMessage(opening, path);
+        return info;
+    }
     const IniFile ini(path);
+    if (ini.notText()) {
+        info.Refused = true;
+        info.Refusal = FileRoadText(kNotTextKey, {ShownFileName(path)});
+        return info;
+    }
 
     std::error_code error;
     const std::string picture = BackgroundPicturePath(path);

@@ -24,10 +24,15 @@ struct TScreenFileInfo {
     bool DrawingSurfaceActive = false;  // the file holds B-variant tracking elements or zone displays
     std::string BackgroundPicture;      // the ".bmp" beside the file when it exists, else empty
     std::string Title;                  // the window title for the file
+    // Why the file was not taken (it cannot be read, or it is not a screen's text): the model is then as it
+    // was.
+    bool Refused = false;
+    std::string Refusal;
 };
 
 // Replaces the screen in the model by the file's: empties every slot, sizes each list to the file's
-// count and creates the elements the file holds. A missing file gives an empty screen.
+// count and creates the elements the file holds. A missing file gives an empty screen; a file that cannot
+// be read or holds no text leaves the model as it was and says why in Refusal.
 TScreenFileInfo ReadScreenFile(const std::string& path, TMimicScreenModel& model);
 
 // One element section, as the reader makes it; null for kinds this reader does not make.

@@ -36,15 +36,15 @@ enum TFileRoadTextKey : int {
     kUnevenTimesKey = 1186,       // see kImportUnevenTimesKey
     kNotAFileKey = 1187,          // %1: the file
     kAnalysisNotSavedKey = 1226,  // %1: the file, %2: the reason
-    kNotWrittenKey = 1410,        // %1: the file, %2: the reason
-    kHeldOpenKey = 1411,          // %1: the file, %2: what it is (kHeld... below)
-    kHeldDataFileKey = 1412,
-    kHeldTemplateKey = 1413,
-    kHeldConfigurationKey = 1414,
-    kHeldLogicalsKey = 1415,
-    kHeldScreenFileKey = 1416,
-    kAppendFailedKey = 1417,      // %1: the file, %2: the reason
-    kNotTextKey = 1418,           // %1: the file
+    kNotWrittenKey = 1270,        // %1: the file, %2: the reason
+    kHeldOpenKey = 1271,          // %1: the file, %2: what it is (kHeld... below)
+    kHeldDataFileKey = 1272,
+    kHeldTemplateKey = 1273,
+    kHeldConfigurationKey = 1274,
+    kHeldLogicalsKey = 1275,
+    kHeldScreenFileKey = 1276,
+    kAppendFailedKey = 1277,      // %1: the file, %2: the reason
+    kNotTextKey = 1278,           // %1: the file
 };
 
 // The text of the key in the chosen language with %1, %2, ... filled by the arguments.

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -21,6 +22,15 @@ constexpr int kTemporaryNameTries = 100;
 
 std::atomic<THeldFilesLister> InstalledHeldFilesLister{nullptr};
 std::atomic<TAppendFailureReporter> InstalledAppendReporter{nullptr};
+
+std::mutex& heldFilesMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+std::map<const void*, THeldFile>& windowHeldFiles() {
+    static std::map<const void*, THeldFile> held;
+    return held;
+}
 
 std::mutex& writeFaultMutex() {
     static std::mutex mutex;
@@ -81,20 +91,33 @@ THeldFilesLister HeldFilesLister() {
     return InstalledHeldFilesLister;
 }
 
-bool IsHeldOpen(const std::string& fileName, THeldKind* kind) {
-    const THeldFilesLister lister = InstalledHeldFilesLister;
-    if (lister == nullptr || fileName.empty()) return false;
+void SetHeldFile(const void* holder, THeldKind kind, const std::string& fileName) {
+    const std::lock_guard lock(heldFilesMutex());
+    if (fileName.empty())
+        windowHeldFiles().erase(holder);
+    else
+        windowHeldFiles()[holder] = {fileName, kind, holder};
+}
+
+bool IsHeldOpen(const std::string& fileName, THeldKind* kind, const void* writer) {
+    if (fileName.empty()) return false;
     std::vector<THeldFile> held;
-    lister(held);
+    if (const THeldFilesLister lister = InstalledHeldFilesLister) lister(held);
+    {
+        const std::lock_guard lock(heldFilesMutex());
+        for (const auto& [holder, file] : windowHeldFiles()) held.push_back(file);
+    }
     for (const THeldFile& file : held) {
-        if (file.FileName.empty() || !SameFile(file.FileName, fileName)) continue;
+        if (file.FileName.empty() || (writer != nullptr && file.Holder == writer) ||
+            !SameFile(file.FileName, fileName))
+            continue;
         if (kind != nullptr) *kind = file.Kind;
         return true;
     }
     return false;
 }
 
-TFileWriter::TFileWriter(std::string target) {
+TFileWriter::TFileWriter(std::string target, const void* writer) : writer_(writer) {
     outcome_.FileName = std::move(target);
 }
 
@@ -113,7 +136,7 @@ bool TFileWriter::fail(TWriteStep step, int error) {
 
 bool TFileWriter::open() {
     if (!outcome_.ok()) return false;
-    if (IsHeldOpen(outcome_.FileName, &outcome_.Held)) return fail(TWriteStep::HeldOpen, 0);
+    if (IsHeldOpen(outcome_.FileName, &outcome_.Held, writer_)) return fail(TWriteStep::HeldOpen, 0);
     if (const int injected = InjectedError(TWriteStep::Create)) return fail(TWriteStep::Create, injected);
     static std::atomic<unsigned> counter{0};
     const std::filesystem::path path(outcome_.FileName);
@@ -188,8 +211,8 @@ bool TFileWriter::commit() {
     return true;
 }
 
-TWriteOutcome WriteWholeFile(const std::string& fileName, std::string_view bytes) {
-    TFileWriter writer(fileName);
+TWriteOutcome WriteWholeFile(const std::string& fileName, std::string_view bytes, const void* holder) {
+    TFileWriter writer(fileName, holder);
     if (writer.open()) {
         writer.write(bytes);
         writer.commit();

@@ -21,6 +21,9 @@ enum class THeldKind : uint8_t { DataFile, AnalysisTemplate, Configuration, Logi
 struct THeldFile {
     std::string FileName;
     THeldKind Kind = THeldKind::DataFile;
+    // Who holds it: a write made for the holder itself (the save of the screen being edited, of the
+    // template in use) may replace it. Null for the inputs that nothing writes.
+    const void* Holder = nullptr;
 };
 
 struct TWriteOutcome {
@@ -36,14 +39,19 @@ using THeldFilesLister = void (*)(std::vector<THeldFile>& held);
 void SetHeldFilesLister(THeldFilesLister lister);
 THeldFilesLister HeldFilesLister();
 
-// True (with the kind) when the name is, or is another name of, a file the program holds open. Save
-// dialogs ask this before they ask whether to replace a file.
-bool IsHeldOpen(const std::string& fileName, THeldKind* kind = nullptr);
+// A window that edits a file (a screen, a configuration) holds it by its own address while it has it open;
+// an empty name lets it go. The lister's files and these are held alike.
+void SetHeldFile(const void* holder, THeldKind kind, const std::string& fileName);
+
+// True (with the kind) when the name is, or is another name of, a file the program holds open for another
+// than `writer`. Save dialogs ask this before they ask whether to replace a file.
+bool IsHeldOpen(const std::string& fileName, THeldKind* kind = nullptr, const void* writer = nullptr);
 
 // A write of a file in pieces. Nothing reaches the target before commit().
 class TFileWriter {
 public:
-    explicit TFileWriter(std::string target);
+    // `writer` is the holder the write is made for (see THeldFile), null for any other.
+    explicit TFileWriter(std::string target, const void* writer = nullptr);
     ~TFileWriter();  // removes the temporary file unless it was committed
     TFileWriter(const TFileWriter&) = delete;
     TFileWriter& operator=(const TFileWriter&) = delete;
@@ -64,6 +72,7 @@ private:
     bool fail(TWriteStep step, int error);
     bool writeOut(const char* bytes, size_t size, TWriteStep step);
 
+    const void* writer_ = nullptr;
     std::string temporary_;
     int handle_ = -1;
     std::vector<char> buffer_;
@@ -74,7 +83,7 @@ private:
 };
 
 // The whole file in one call.
-TWriteOutcome WriteWholeFile(const std::string& fileName, std::string_view bytes);
+TWriteOutcome WriteWholeFile(const std::string& fileName, std::string_view bytes, const void* writer = nullptr);
 
 // A file that grows by design: the bytes are appended to it (created when missing). Each append is checked;
 // the first failure of a file is handed once to the reporter (installed at start-up), later ones are dropped
