@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "curves/dialogs/SaveFileDialog.h"
+#include "curves/SaveFileDialog.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/MessageBoxHook.h"
 #include "mimic/ElementControl.h"

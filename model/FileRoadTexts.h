@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/FileWriter.h"
+#include "model/FileWriteText.h"
 #include "platform/ReadOpening.h"
 
 namespace qor {
@@ -57,11 +57,6 @@ inline std::string ReadOpeningMessage(const TReadOpening& opening, const std::st
 }
 // A file that opened but is not of the kind expected; `expected` is one of the kind keys.
 std::string NotOfKindMessage(const std::string& fileName, TFileRoadTextKey expected);
-
-// Why a write left its target as it was, naming the file ("" when it was written).
-std::string FileWriteMessage(const TWriteOutcome& outcome);
-// A file that grows by design could not be written to (told once until it can again).
-std::string AppendFailedMessage(const TWriteOutcome& outcome);
 
 // Installs the reasons of the text table and the conversion of a system text into the chosen language's
 // code page as the hooks of SystemReason(); the character set is read from *charset at each call (the

@@ -83,6 +83,11 @@ ssize_t WriteAll(int handle, const char* bytes, size_t size, int& error) {
 
 }  // namespace
 
+const void* KindHolder(THeldKind kind) {
+    static const char holders[5] = {};
+    return &holders[static_cast<size_t>(kind) % sizeof holders];
+}
+
 void SetHeldFilesLister(THeldFilesLister lister) {
     InstalledHeldFilesLister = lister;
 }

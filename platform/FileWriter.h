@@ -34,6 +34,10 @@ struct TWriteOutcome {
     bool ok() const { return Step == TWriteStep::Done; }
 };
 
+// The holder of the one file of a kind the program holds (the template in use, the configuration loaded):
+// the save of that file names it as its writer.
+const void* KindHolder(THeldKind kind);
+
 // The files the program holds open, asked at each check (installed at start-up; none when left empty).
 using THeldFilesLister = void (*)(std::vector<THeldFile>& held);
 void SetHeldFilesLister(THeldFilesLister lister);

@@ -12,7 +12,7 @@
 #include <cmath>
 #include <set>
 
-#include "curves/dialogs/SaveFileDialog.h"
+#include "curves/SaveFileDialog.h"
 #include "datasources/MessageBoxHook.h"
 #include "main/TestSupport.h"
 #include "main/WaitFor.h"

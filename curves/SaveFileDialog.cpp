@@ -1,4 +1,4 @@
-#include "curves/dialogs/SaveFileDialog.h"
+#include "curves/SaveFileDialog.h"
 
 #include <QFile>
 
