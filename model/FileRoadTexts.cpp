@@ -68,10 +68,13 @@ std::string FileWriteMessage(const TWriteOutcome& outcome) {
                                                      kHeldLogicalsKey, kHeldScreenFileKey};
     if (outcome.ok()) return {};
     const std::string shown = ShownFileName(outcome.FileName);
-    if (outcome.Step == TWriteStep::HeldOpen)
-        return FileRoadText(kHeldOpenKey,
-                            {shown, LangText(LangSection::Label, kHeldKeys[static_cast<size_t>(outcome.Held)])});
-    return FileRoadText(kNotWrittenKey, {shown, SystemReason(outcome.Error)});
+    const std::string reason = outcome.Step == TWriteStep::HeldOpen
+                                   ? LangText(LangSection::Label, kHeldKeys[static_cast<size_t>(outcome.Held)])
+                                   : SystemReason(outcome.Error);
+    const std::string message = FileRoadText(outcome.Step == TWriteStep::HeldOpen ? kHeldOpenKey : kNotWrittenKey,
+                                             {shown, reason});
+    // Before the texts are loaded (early at start-up) the failure is still named.
+    return message.empty() ? "\"" + shown + "\": " + (reason.empty() ? "held open" : reason) : message;
 }
 
 std::string AppendFailedMessage(const TWriteOutcome& outcome) {
