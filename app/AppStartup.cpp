@@ -70,10 +70,13 @@ constexpr int16_t kStartBarGraphStyle = 3;
 constexpr int32_t kBarGraphShown = -1;
 
 // The files the program holds open as inputs, for the one writer: the shown data files, the analysis
-// template in use and the configuration loaded (the last two are written by their own saves).
+// template in use and the configuration loaded. Each is written only by its own road: an import that
+// makes the shown data file anew (after the user said to replace it, then showing the new one), the save of
+// the template, the save of the configuration.
 void ListHeldOpenFiles(std::vector<THeldFile>& held) {
     for (int32_t n = 0; n < OpenedDataFileCount && n < static_cast<int32_t>(OpenedDataFiles.size()); ++n)
-        held.push_back({OpenedDataFiles[static_cast<size_t>(n)].FileName, THeldKind::DataFile, nullptr});
+        held.push_back({OpenedDataFiles[static_cast<size_t>(n)].FileName, THeldKind::DataFile,
+                        KindHolder(THeldKind::DataFile)});
     held.push_back({AnalysisFileName, THeldKind::AnalysisTemplate, KindHolder(THeldKind::AnalysisTemplate)});
     held.push_back({OnlineConfigFileName, THeldKind::Configuration, KindHolder(THeldKind::Configuration)});
 }

@@ -527,7 +527,11 @@ void TForm1::FormClose() {
     CloseWindowsBeside(this);  // the program ends with its main window
     CollectRuntimeSettings();
     std::string error;
-    if (!SaveClientIni(&error)) WriteLogLine(true, kLogTag, 3, "SaveClientIni failed: " + error);
+    if (!SaveClientIni(&error)) {
+        // The settings file keeps what it held; the user is told that this session's settings are lost.
+        WriteLogLine(true, kLogTag, 3, "SaveClientIni failed: " + error);
+        ShowMessageBox(OwnerHandle(), MessageBoxText(LangSection::Message, 0), error, TMessageIcon::Warning);
+    }
     SaveSelectedServerFolder();
 }
 

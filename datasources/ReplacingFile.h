@@ -12,7 +12,8 @@ namespace qor {
 
 class TReplacingFile {
 public:
-    explicit TReplacingFile(std::string target) : writer_(std::move(target)) {}
+    // `writer`: the holder the write is made for (see THeldFile), null for any other.
+    explicit TReplacingFile(std::string target, const void* writer = nullptr) : writer_(std::move(target), writer) {}
 
     // Creates the temporary file; false (with error()) when the folder takes no new file or the target is a
     // file the program holds open.
