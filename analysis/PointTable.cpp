@@ -6,6 +6,7 @@
 #include "model/SafeParse.h"
 #include "model/TextFields.h"
 #include "model/TextInput.h"
+#include "platform/FileWriter.h"
 
 namespace qor {
 
@@ -118,13 +119,8 @@ bool TPointTable::LoadCsvText(std::string_view text) {
     return true;
 }
 
-TCsvSave SavePointTableCsv(const std::string& fileName, const TPointTable& table) {
-    std::FILE* file = std::fopen(fileName.c_str(), "wb");
-    if (file == nullptr) return TCsvSave::CannotCreate;
-    const std::string text = table.CsvText();
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const bool closed = std::fclose(file) == 0;
-    return written && closed ? TCsvSave::Saved : TCsvSave::CannotWrite;
+TWriteOutcome SavePointTableCsv(const std::string& fileName, const TPointTable& table) {
+    return WriteWholeFile(fileName, table.CsvText());
 }
 
 bool ReadPointTableCsv(const std::string& fileName, std::string& text) {

@@ -10,6 +10,8 @@
 
 #include "curves/statistics/StatGridText.h"  // CsvFileName, shared with the statistics grid export
 
+#include "platform/FileWriter.h"
+
 namespace qor {
 
 struct TPointRow {
@@ -54,9 +56,8 @@ private:
     bool validRow(int row) const { return row >= 1 && row <= RowCount(); }
 };
 
-enum class TCsvSave : uint8_t { Saved, CannotCreate, CannotWrite };
-// Creates the file anew (replacing one that exists) and writes the table's CSV text in one piece.
-TCsvSave SavePointTableCsv(const std::string& fileName, const TPointTable& table);
+// Writes the table's CSV text through the one writer: the file holds the whole text or what it held before.
+TWriteOutcome SavePointTableCsv(const std::string& fileName, const TPointTable& table);
 // Reads the whole file as text (ReadTextInput); false when it cannot be read or holds no text.
 bool ReadPointTableCsv(const std::string& fileName, std::string& text);
 

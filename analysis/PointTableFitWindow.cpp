@@ -24,8 +24,11 @@
 #include "analysis/FitWindowParts.h"
 #include "analysis/ShownCurveValues.h"
 #include "curves/PanelState.h"
+#include "curves/SaveFileDialog.h"
 #include "curves/statistics/StatGridText.h"
+#include "datasources/MessageBoxHook.h"
 #include "model/CurveModel.h"
+#include "model/FileRoadTexts.h"
 #include "model/FormatNumber.h"
 #include "model/NumberFieldChecks.h"
 #include "model/SafeParse.h"
@@ -176,8 +179,10 @@ TForm12::TForm12(QWidget* parent) : QDialog(parent) {
         if (!name.isEmpty()) LoadTable(QFile::encodeName(name).toStdString());
     });
     connect(saveButton, &QPushButton::clicked, this, [this] {
-        const QString name = QFileDialog::getSaveFileName(this, QString(), QString(), "(*.csv)");
-        if (!name.isEmpty()) SaveTable(QFile::encodeName(name).toStdString());
+        TSaveFileDialog dialog(this);
+        dialog.setNameFilter("(*.csv)");
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            SaveTable(SaveFileNameBytes(dialog.selectedFiles().front()));
     });
     connect(StringGrid1, &QTableWidget::cellChanged, this, &TForm12::tableCellEdited);
     connect(StringGrid1, &QTableWidget::cellPressed, this, [this](int row, int column) {
@@ -369,13 +374,10 @@ bool TForm12::LoadTable(const std::string& fileName) {
 
 bool TForm12::SaveTable(const std::string& chosenName) {
     const std::string name = CsvFileName(chosenName);
-    const TCsvSave saved = SavePointTableCsv(name, table_);
-    if (saved == TCsvSave::Saved) return true;
-    const int language = CurrentLang;
-    const std::string reason = saved == TCsvSave::CannotCreate ? LangTexts[language].at(kCannotCreate)
-                                                               : LangTexts[language].at(kCannotWrite) + "!";
-    ShowMessageBox(reinterpret_cast<TOwnerWindow>(this), LangTexts[language].at(kSystemInformation),
-                   name + "\n\n" + reason, TMessageIcon::Information);
+    const TWriteOutcome saved = SavePointTableCsv(name, table_);
+    if (saved.ok()) return true;
+    ShowMessageBox(reinterpret_cast<TOwnerWindow>(this), LangTexts[CurrentLang].at(kSystemInformation),
+                   FileWriteMessage(saved), TMessageIcon::Warning);
     return false;
 }
 

@@ -23,12 +23,15 @@
 #include "curves/panel/PanelDrop.h"
 #include "curves/statistics/CursorBroadcast.h"
 #include "curves/statistics/StatGridRows.h"
+#include "curves/templates/AnalysisFile.h"
 #include "curves/transforms/AreaTransforms.h"
+#include "datasources/ConfigurationSource.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/CurveLoading.h"
 #include "datasources/DataFileWriter.h"
 #include "datasources/MessageBoxHook.h"
 #include "datasources/OnlineState.h"
+#include "datasources/OpenedDataFiles.h"
 #include "formula/EngineFormulaHooks.h"
 #include "formula/LogicalsIni.h"
 #include "formula/TreeNodeLogicals.h"
@@ -46,6 +49,7 @@
 #include "online/MonitorFiles.h"
 #include "online/ServerCommands.h"
 #include "platform/CodePage.h"
+#include "platform/FileWriter.h"
 #include "platform/WindowMessages.h"
 #include "signals/ConnectionEdits.h"
 #include "signals/PickedSignals.h"
@@ -65,6 +69,24 @@ constexpr int32_t kStartColorScheme = 2;
 constexpr int16_t kStartBarGraphStyle = 3;
 constexpr int32_t kBarGraphShown = -1;
 
+// The files the program holds open as inputs, for the one writer: the shown data files, the analysis
+// template in use and the configuration loaded. Each is written only by its own road: an import that
+// makes the shown data file anew (after the user said to replace it, then showing the new one), the save of
+// the template, the save of the configuration.
+void ListHeldOpenFiles(std::vector<THeldFile>& held) {
+    for (int32_t n = 0; n < OpenedDataFileCount && n < static_cast<int32_t>(OpenedDataFiles.size()); ++n)
+        held.push_back({OpenedDataFiles[static_cast<size_t>(n)].FileName, THeldKind::DataFile,
+                        KindHolder(THeldKind::DataFile)});
+    held.push_back({AnalysisFileName, THeldKind::AnalysisTemplate, KindHolder(THeldKind::AnalysisTemplate)});
+    held.push_back({OnlineConfigFileName, THeldKind::Configuration, KindHolder(THeldKind::Configuration)});
+}
+
+// A file that grows by design and could not be written to: a box naming it and the reason, once until
+// the file takes a write again.
+void TellAppendFailure(const TWriteOutcome& outcome) {
+    ShowMessageBox(0, MessageBoxText(LangSection::Message, 0), AppendFailedMessage(outcome), TMessageIcon::Warning);
+}
+
 }  // namespace
 
 void WireApplicationHooks() {
@@ -80,6 +102,8 @@ void WireApplicationHooks() {
     InstallProfileDrawers();
     InstallAlarmCheckHook();  // the live drawing checks every sample against its channel's limits
     InstallSystemReasonTexts(&UiCharset);  // a system's reason is shown in the chosen language's words
+    SetHeldFilesLister(ListHeldOpenFiles);  // no save replaces a file the program holds open as an input
+    SetAppendFailureReporter(TellAppendFailure);
     SendPlayerSync = [](const std::string& messageName, const TPlayerSyncParams& params) {
         TWindowMessage message;
         message.kind = TWindowMessage::Registered;

@@ -17,8 +17,8 @@
 #include "app/ViewPictures.h"
 #include "app/WorkProgressDialog.h"
 #include "curves/PanelState.h"
+#include "curves/SaveFileDialog.h"
 #include "curves/commands/AreaDataExport.h"
-#include "datasources/OutputFromInput.h"
 #include "curves/commands/SameCompareData.h"
 #include "curves/commands/ViewStatisticsPicture.h"
 #include "curves/dialogs/AreaValueDialogs.h"
@@ -31,6 +31,7 @@
 #include "datasources/CsvExportTable.h"
 #include "datasources/DataExport.h"
 #include "datasources/DataFileWriter.h"
+#include "datasources/OutputFromInput.h"
 #include "model/SafeParse.h"
 #include "model/Systems.h"
 #include "model/UnitLang.h"
@@ -91,10 +92,9 @@ TAreaSampleFilter AreaFilter(bool band, double lower, double upper) {
 
 TAreaDataMenus::TAreaDataMenus(TContext context) : QObject(context.Window), context_(std::move(context)) {
     ChooseSaveFile = [this](const QString& title, const QString& filter) {
-        QFileDialog dialog(context_.Window);
+        TSaveFileDialog dialog(context_.Window);
         if (!lastExportFolder_.empty())
             dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(lastExportFolder_)));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setNameFilter(filter);
         dialog.setWindowTitle(title);
         dialog.selectFile(QStringLiteral("Untitled"));

@@ -8,6 +8,7 @@
 #include <QMenu>
 
 #include "curves/PanelState.h"
+#include "curves/SaveFileDialog.h"
 #include "datasources/ConfigurationSource.h"
 #include "datasources/OnlineState.h"
 #include "datasources/OpenedDataFiles.h"
@@ -177,8 +178,7 @@ void TConfigFileCommands::OpenKEPServerEX1Click() {
 }
 
 void TConfigFileCommands::ExportDeviceini1Click() {
-    QFileDialog dialog(window_);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    TSaveFileDialog dialog(window_);
     dialog.setNameFilter("(*.ini)");
     dialog.selectFile("Untitled");
     dialog.setWindowTitle(

@@ -15,6 +15,7 @@
 #include "app/LanguageSwitch.h"
 #include "app/WorkProgressDialog.h"
 #include "curves/PanelState.h"
+#include "curves/SaveFileDialog.h"
 #include "curves/statistics/StatisticsSettingsDialog.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/DataFileWriter.h"
@@ -96,8 +97,7 @@ TfrmExport::TfrmExport(QWidget* parent, TOwnerWindow owner) : QDialog(parent), o
     layout->addLayout(buttons);
 
     ChooseSaveFile = [this](const QString& title, const QString& filter) {
-        QFileDialog dialog(this);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        TSaveFileDialog dialog(this);
         dialog.setNameFilter(filter);
         dialog.setWindowTitle(title);
         dialog.selectFile(QStringLiteral("Untitled"));

@@ -54,6 +54,7 @@
 #include "app/shell/ReportJobWiring.h"
 #include "app/shell/ShellCommands.h"
 #include "curves/PanelState.h"
+#include "curves/SaveFileDialog.h"
 #include "curves/commands/PanelPlayback.h"
 #include "curves/commands/PanelScaleCommands.h"
 #include "curves/panel/PanelA.h"
@@ -494,10 +495,9 @@ void TForm1::Exportsignaltree1Click() {
 
 void TForm1::Exportlogicals1Click() {
     if (CurveLoadBusy) return;
-    QFileDialog dialog(this);
+    TSaveFileDialog dialog(this);
     if (!ClientSettings.LastConfigFolder.empty())
         dialog.setDirectory(FileNameText(ClientSettings.LastConfigFolder));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(QStringLiteral("(*.ini)"));
     dialog.selectFile(QStringLiteral("Untitled"));
     dialog.setWindowTitle(
@@ -527,7 +527,11 @@ void TForm1::FormClose() {
     CloseWindowsBeside(this);  // the program ends with its main window
     CollectRuntimeSettings();
     std::string error;
-    if (!SaveClientIni(&error)) WriteLogLine(true, kLogTag, 3, "SaveClientIni failed: " + error);
+    if (!SaveClientIni(&error)) {
+        // The settings file keeps what it held; the user is told that this session's settings are lost.
+        WriteLogLine(true, kLogTag, 3, "SaveClientIni failed: " + error);
+        ShowMessageBox(OwnerHandle(), MessageBoxText(LangSection::Message, 0), error, TMessageIcon::Warning);
+    }
     SaveSelectedServerFolder();
 }
 

@@ -10,15 +10,16 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 #include "app/ProgramShutdown.h"
 #include "app/TemplateFolders.h"
 #include "curves/PanelState.h"
 #include "datasources/MessageBoxHook.h"
+#include "model/FileRoadTexts.h"
 #include "model/ProgramFolders.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
+#include "platform/FileWriter.h"
 
 namespace qor {
 
@@ -58,16 +59,12 @@ std::string ServerFolderIniText(const TServerFolderRows& rows, const std::string
     return text;
 }
 
-bool SaveServerFolderIni(const std::string& exeDir, const TServerFolderRows& rows,
-                         const std::string& selectedFolder) {
+TWriteOutcome SaveServerFolderIni(const std::string& exeDir, const TServerFolderRows& rows,
+                                  const std::string& selectedFolder) {
     // An existing file keeps its name whatever its letter case, so that the readers find this one.
     std::string file = FindFileNoCase(exeDir, kServerFolderIniName);
     if (file.empty()) file = (std::filesystem::path(exeDir) / kServerFolderIniName).string();
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << ServerFolderIniText(rows, selectedFolder, exeDir);
-    out.close();
-    return true;
+    return WriteWholeFile(file, ServerFolderIniText(rows, selectedFolder, exeDir));
 }
 
 TFrmSetQORServerPath::TFrmSetQORServerPath(QWidget* owner) : QDialog(owner) {
@@ -144,7 +141,13 @@ TServerFolderRows TFrmSetQORServerPath::rows() const {
 
 void TFrmSetQORServerPath::BitBtn1Click() {
     grid_->setCurrentIndex(QModelIndex());  // a cell being edited gives its text to the grid first
-    if (!SaveServerFolderIni(ExeDir, rows(), ServerDir)) return;
+    // A folder that takes no file or a full disk is told, and the dialog stays open with the rows typed.
+    const TWriteOutcome saved = SaveServerFolderIni(ExeDir, rows(), ServerDir);
+    if (!saved.ok()) {
+        ShowMessageBox(reinterpret_cast<TOwnerWindow>(this), MessageBoxText(LangSection::Message, 0),
+                       FileWriteMessage(saved), TMessageIcon::Warning);
+        return;
+    }
     if (Saved) Saved();
     accept();
 }

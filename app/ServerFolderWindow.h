@@ -13,6 +13,8 @@
 class QPushButton;
 class QTableWidget;
 
+#include "platform/FileWriter.h"
+
 namespace qor {
 
 inline constexpr int kServerFolderRows = 20;
@@ -24,9 +26,10 @@ using TServerFolderRows = std::array<std::string, kServerFolderRows>;
 std::string ServerFolderIniText(const TServerFolderRows& rows, const std::string& selectedFolder,
                                 const std::string& programFolder);
 
-// Writes the file into the program folder, replacing an existing one; false when it cannot be written.
-bool SaveServerFolderIni(const std::string& exeDir, const TServerFolderRows& rows,
-                         const std::string& selectedFolder);
+// Writes the file into the program folder through the one writer, replacing an existing one whole or not
+// at all; the outcome says why when it was not written.
+TWriteOutcome SaveServerFolderIni(const std::string& exeDir, const TServerFolderRows& rows,
+                                  const std::string& selectedFolder);
 
 class TFrmSetQORServerPath : public QDialog {
     Q_OBJECT

@@ -1,12 +1,10 @@
 #include "datasources/DamagedFile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <sys/stat.h>
 
 #include "datasources/LoadEffects.h"
 #include "model/LogWriter.h"
+#include "platform/FileWriter.h"
 
 namespace qor {
 
@@ -27,8 +25,7 @@ bool MarkDataFileDamaged(const std::string& dataFileName, const std::string& tag
     }
     if (IsDataFileMarkedDamaged(dataFileName)) return false;
     WriteLogLine(true, tag, code, text);
-    const int marker = ::open(DamageMarkerName(dataFileName).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (marker >= 0) ::close(marker);
+    WriteWholeFile(DamageMarkerName(dataFileName), {});  // an empty file beside the data file
     return true;
 }
 

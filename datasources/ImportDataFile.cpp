@@ -195,7 +195,8 @@ TImportWriteResult WriteImportDataFile(const std::string& fileName, const TImpor
         }
     }
 
-    TReplacingFile out(fileName);
+    // An import may make the shown data file anew: the user was asked, and the new file is shown after it.
+    TReplacingFile out(fileName, KindHolder(THeldKind::DataFile));
     if (!out.open()) {
         result.Error = out.error();
         return result;

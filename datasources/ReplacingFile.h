@@ -1,43 +1,36 @@
 #pragma once
 // A file that is written under a temporary name in its target's folder and takes the target's name only
 // when it is complete: a failed or cancelled write leaves no file behind, and an existing file of the
-// target's name stays as it was until the new one replaces it.
+// target's name stays as it was until the new one replaces it. The one writer (platform/FileWriter.h) does
+// the work; this adds the reason as a text for the data layer's messages.
 #include <cstdint>
-#include <cstdio>
 #include <string>
-#include <vector>
+
+#include "platform/FileWriter.h"
 
 namespace qor {
 
 class TReplacingFile {
 public:
-    explicit TReplacingFile(std::string target);
-    ~TReplacingFile();  // removes the temporary file unless it was committed
-    TReplacingFile(const TReplacingFile&) = delete;
-    TReplacingFile& operator=(const TReplacingFile&) = delete;
+    // `writer`: the holder the write is made for (see THeldFile), null for any other.
+    explicit TReplacingFile(std::string target, const void* writer = nullptr) : writer_(std::move(target), writer) {}
 
-    // Creates the temporary file; false (with error()) when the folder takes no new file.
-    bool open();
+    // Creates the temporary file; false (with error()) when the folder takes no new file or the target is a
+    // file the program holds open.
+    bool open() { return writer_.open(); }
     // Buffered; the first failure sticks, later writes do nothing.
-    void write(const void* bytes, size_t size);
-    void write(const std::string& text) { write(text.data(), text.size()); }
-    uint64_t position() const { return position_; }
-    bool failed() const { return failed_; }
-    const std::string& error() const { return error_; }
-    // Closes the file and gives it the target's name; false (and no file) when anything failed.
-    bool commit();
+    void write(const void* bytes, size_t size) { writer_.write(bytes, size); }
+    void write(const std::string& text) { writer_.write(text); }
+    uint64_t position() const { return writer_.position(); }
+    bool failed() const { return writer_.failed(); }
+    // Why it failed, in the shown language ("" while it did not).
+    std::string error() const;
+    const TWriteOutcome& outcome() const { return writer_.outcome(); }
+    // Flushes, syncs and gives the file the target's name; false (and no file) when anything failed.
+    bool commit() { return writer_.commit(); }
 
 private:
-    void fail(const std::string& why);
-
-    std::string target_;
-    std::string temporary_;
-    std::FILE* file_ = nullptr;
-    std::vector<char> buffer_;
-    uint64_t position_ = 0;
-    bool failed_ = false;
-    bool committed_ = false;
-    std::string error_;
+    TFileWriter writer_;
 };
 
 }  // namespace qor

@@ -1,12 +1,10 @@
 #include "formula/LogicalsIniText.h"
 
-#include <QFile>
-#include <QSaveFile>
-
-#include <fstream>
 #include <iterator>
 
+#include "model/FileWriteText.h"
 #include "model/SafeParse.h"
+#include "platform/FileWriter.h"
 #include "platform/ReadOpening.h"
 #include "platform/SystemReason.h"
 
@@ -139,12 +137,8 @@ bool TLogicalsIniText::Save(std::string* errorText) const {
                 return fail("A line break cannot be stored in " + fileName_);
             append(line);
         }
-    QSaveFile file(QFile::decodeName(fileName_.c_str()));
-    if (!file.open(QIODevice::WriteOnly))
-        return fail("Cannot write " + fileName_ + ": " + SystemReason(file.errorString()));
-    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
-        !file.commit())
-        return fail("Cannot write " + fileName_ + ": " + SystemReason(file.errorString()));
+    const TWriteOutcome outcome = WriteWholeFile(fileName_, bytes);
+    if (!outcome.ok()) return fail(FileWriteMessage(outcome));
     return true;
 }
 

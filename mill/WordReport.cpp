@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "curves/SaveFileDialog.h"
 #include "model/ClientSettings.h"
 #include "model/DateTime.h"
 #include "model/UnitLang.h"
@@ -42,10 +43,11 @@ void reportFailure(const std::string& text) {
 std::string AskReportSaveName(const std::string& title, const std::string& filter,
                               const std::string& defaultName) {
     auto* owner = reinterpret_cast<QWidget*>(ReportOwnerWindow);
-    const QString name = QFileDialog::getSaveFileName(
-        owner, QString::fromStdString(title), toQString(defaultName, CurrentLang, ClientSettings.UiCharset),
-        QString::fromStdString(filter));
-    return name.toStdString();
+    TSaveFileDialog dialog(owner, QString::fromStdString(title));
+    dialog.selectFile(toQString(defaultName, CurrentLang, ClientSettings.UiCharset));
+    dialog.setNameFilter(QString::fromStdString(filter));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().front().toStdString();
 }
 
 bool CheckTemplateExists(const std::string& path) {

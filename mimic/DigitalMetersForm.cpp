@@ -4,7 +4,6 @@
 #include <QFileDialog>
 #include <QFrame>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -12,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "curves/SaveFileDialog.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/MessageBoxHook.h"
 #include "mimic/ElementControl.h"
@@ -30,6 +30,7 @@
 #include "model/Systems.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
+#include "platform/FileWriter.h"
 #include "platform/WindowMessages.h"
 
 namespace qor {
@@ -67,8 +68,8 @@ constexpr TMenuCaption kMenuCaptions[] = {
 };
 
 std::pair<std::string, int> AskScreenFileName(QWidget* parent, const QString& title) {
-    QFileDialog dialog(parent, title);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    TSaveFileDialog dialog(parent, title);
+    dialog.setWriter(parent);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     const QStringList filters = {LabelText(948) + " (*.dmc)", LabelText(949) + " (*.dmw)"};
     dialog.setNameFilters(filters);
@@ -185,6 +186,7 @@ TDigitalMetersForm::~TDigitalMetersForm() {
     // The editor windows reach the elements through this window: they go while it is still whole.
     delete property_;
     delete varTree_;
+    SetHeldFile(this, THeldKind::ScreenFile, {});
     readers_.requestStop();
     readers_.join();
 }
@@ -245,9 +247,16 @@ TElementControl* TDigitalMetersForm::controlOf(const TMimicElement* element) con
 
 bool TDigitalMetersForm::digitalMetersOpen(const std::string& path) {
     // The refresh runs on this thread, so it never sees the lists half rebuilt.
+    TScreenFileInfo read = ReadScreenFile(path, model_);
+    if (read.Refused) {
+        // The screen shown and its file stay as they were: the next save does not go to the refused file.
+        ShowMessageBox(reinterpret_cast<TOwnerWindow>(this), MessageBoxText(LangSection::Message, 0),
+                       read.Refusal, TMessageIcon::Warning);
+        return false;
+    }
     for (auto& [element, control] : controls_) delete control;
     controls_.clear();
-    info_ = ReadScreenFile(path, model_);
+    info_ = std::move(read);
     showBackground(info_.BackgroundPicture);
     if (info_.HasPosition) {
         move(info_.Left, info_.Top);
@@ -256,7 +265,7 @@ bool TDigitalMetersForm::digitalMetersOpen(const std::string& path) {
     }
     rebuildControls();
     if (property_) property_->refresh();  // the elements shown before are gone
-    screenFileName_ = path;
+    holdScreenFile(path);
     setWindowTitle(QString::fromLocal8Bit(info_.Title.c_str()));
     update();
     return true;
@@ -304,18 +313,20 @@ bool TDigitalMetersForm::digitalMetersSave(bool ask) {
         path = ScreenSavePath(chosen, filter);
     }
     std::string failure;
-    if (!WriteScreenFile(path, model_, windowState(), failure)) {
-        auto* box = new QMessageBox(QMessageBox::Critical, windowTitle(),
-                                    ScreenWriteFailureText(QString::fromLocal8Bit(path.c_str())),
-                                    QMessageBox::Ok, this);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->open();
+    if (!WriteScreenFile(path, model_, windowState(), failure, this)) {
+        ShowMessageBox(reinterpret_cast<TOwnerWindow>(this), MessageBoxText(LangSection::Message, 0), failure,
+                       TMessageIcon::Error);
         return false;
     }
     // The title names the file only once the screen is in it.
     if (path != screenFileName_) setWindowTitle(QString::fromLocal8Bit((path + " - Digital meters").c_str()));
-    screenFileName_ = path;
+    holdScreenFile(path);
     return true;
+}
+
+void TDigitalMetersForm::holdScreenFile(const std::string& path) {
+    screenFileName_ = path;
+    SetHeldFile(this, THeldKind::ScreenFile, path);
 }
 
 void TDigitalMetersForm::saveAs() {
@@ -343,7 +354,7 @@ void TDigitalMetersForm::removeAllDigitalMeters() {
 
 void TDigitalMetersForm::newConfig() {
     removeAllDigitalMeters();
-    screenFileName_ = UntitledScreenName(screenFileName_, ExeDir);
+    holdScreenFile(UntitledScreenName(screenFileName_, ExeDir));
     setWindowTitle(QString::fromLocal8Bit((screenFileName_ + " - Digital meters").c_str()));
 }
 
@@ -457,12 +468,6 @@ void TDigitalMetersForm::openWithDialog() {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     const std::string path = dialog.selectedFiles().front().toLocal8Bit().toStdString();
     ClientSettings.MimicDialogFolder = std::filesystem::path(path).parent_path().string();
-    // A file that is no screen is named with its reason; the screen shown stays.
-    if (const std::string refusal = ScreenFileRefusal(path); !refusal.empty()) {
-        ShowMessageBox(reinterpret_cast<TOwnerWindow>(this), LangText(LangSection::Message, 0), refusal,
-                       TMessageIcon::Error);
-        return;
-    }
     digitalMetersOpen(path);
 }
 

@@ -43,7 +43,8 @@ public:
     explicit TDigitalMetersForm(QWidget* parent = nullptr);
     ~TDigitalMetersForm() override;
 
-    // Replaces the open screen by the file's (a missing file gives an empty screen); always true.
+    // Replaces the open screen by the file's (a missing file gives an empty screen); false, with a message,
+    // when the file cannot be read or is no screen's text: the screen and its file name stay as they were.
     bool digitalMetersOpen(const std::string& path);
     // Reads every bound value from the frame image and repaints the controls whose look changed.
     void digitalMetersRefresh();
@@ -110,6 +111,8 @@ private:
     void buildMenu();
     void applyCaptions();
     void saveAs();
+    // The file the screen is in, held as the screen being edited.
+    void holdScreenFile(const std::string& path);
     void showBackground(const std::string& picture);
     void rebuildControls();
     void handleMessage(const TWindowMessage& message);

@@ -11,6 +11,7 @@
 #include "model/ProgramFolders.h"
 #include "model/ServerFileMaps.h"
 #include "model/Systems.h"
+#include "platform/FileWriter.h"
 #include "platform/ReadOpening.h"
 #include "platform/SharedMemory.h"
 
@@ -165,10 +166,9 @@ void SnapshotCycle(THmiFrameImage& image, const THmiSources& sources) {
     const std::string local = FolderFile(ExeDir, kSnapshotFileName);
     if (ServerDir != ExeDir + "\\") {
         const std::string server = FolderFile(ServerDir, kSnapshotFileName);
-        std::error_code error;  // a failed copy is not reported: an older local copy is read
-        if (std::filesystem::is_regular_file(server, error))
-            std::filesystem::copy_file(server, local, std::filesystem::copy_options::overwrite_existing,
-                                       error);
+        // A failed copy is not reported: an older local copy is read.
+        std::string bytes;
+        if (ReadFileBytes(server, bytes)) WriteWholeFile(local, bytes);
     }
     image.loadSnapshot(local);
 }

@@ -11,6 +11,7 @@
 #include "model/Systems.h"
 #include "platform/IniFile.h"
 #include "platform/ReadOpening.h"
+#include "platform/SystemReason.h"
 
 namespace qor {
 namespace {
@@ -203,21 +204,26 @@ std::unique_ptr<TMimicElement> ReadElementSection(const IniFile& ini, const std:
     return e;
 }
 
-std::string ScreenFileRefusal(const std::string& path) {
-    {
-        const TReadOpening opening = OpenForReading(path);
-        if (!opening.opened()) return ReadOpeningMessage(opening, path);
-    }
-    const IniFile ini(path);
-    if (!ini.loaded()) return ReadOpeningMessage(TReadOpeningStatus::Unreadable, 0, path);
-    // Every screen the program saves holds its counts; a file without them is no screen.
-    if (!ini.sectionExists("Number")) return NotOfKindMessage(path, kKindScreenFileKey);
-    return {};
-}
-
 TScreenFileInfo ReadScreenFile(const std::string& path, TMimicScreenModel& model) {
     TScreenFileInfo info;
+    const TReadOpening opening = OpenForReading(path, {.MayBeEmpty = true});
+    if (!opening.opened() && opening.Status != TReadOpeningStatus::Missing) {
+        info.Refused = true;
+        info.Refusal = ReadOpeningMessage(opening, path);
+        return info;
+    }
     const IniFile ini(path);
+    if (ini.notText()) {
+        info.Refused = true;
+        info.Refusal = FileRoadText(kNotTextKey, {ShownFileName(path)});
+        return info;
+    }
+    // Every screen the program saves holds its counts; a text with sections but without them is no screen.
+    if (!ini.readSections().empty() && !ini.sectionExists("Number")) {
+        info.Refused = true;
+        info.Refusal = NotOfKindMessage(path, kKindScreenFileKey);
+        return info;
+    }
 
     std::error_code error;
     const std::string picture = BackgroundPicturePath(path);

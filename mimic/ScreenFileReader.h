@@ -24,15 +24,16 @@ struct TScreenFileInfo {
     bool DrawingSurfaceActive = false;  // the file holds B-variant tracking elements or zone displays
     std::string BackgroundPicture;      // the ".bmp" beside the file when it exists, else empty
     std::string Title;                  // the window title for the file
+    // Why the file was not taken (it cannot be read, or it is not a screen's text): the model is then as it
+    // was.
+    bool Refused = false;
+    std::string Refusal;
 };
 
 // Replaces the screen in the model by the file's: empties every slot, sizes each list to the file's
-// count and creates the elements the file holds. A missing file gives an empty screen.
+// count and creates the elements the file holds. A missing file gives an empty screen; a file that cannot
+// be read, holds no text or no screen leaves the model as it was and says why in Refusal.
 TScreenFileInfo ReadScreenFile(const std::string& path, TMimicScreenModel& model);
-
-// Why the file cannot be opened as a screen, naming it: it cannot be read (the true reason), or it holds no
-// section of a screen file. Empty when it can.
-std::string ScreenFileRefusal(const std::string& path);
 
 // One element section, as the reader makes it; null for kinds this reader does not make.
 std::unique_ptr<TMimicElement> ReadElementSection(const IniFile& ini, const std::string& section,

@@ -4,7 +4,9 @@
 #include <cstdio>
 
 #include "mimic/MimicConverters.h"
+#include "model/FileRoadTexts.h"
 #include "platform/IniFile.h"
+#include "platform/SystemReason.h"
 
 namespace qor {
 namespace {
@@ -287,8 +289,13 @@ int HmiValueSize(uint8_t chType, uint8_t varLen) {
 }
 
 bool WriteScreenFile(const std::string& path, const TMimicScreenModel& model,
-                     const TScreenWindowState& window, std::string& error) {
+                     const TScreenWindowState& window, std::string& error, const void* writer) {
     IniFile ini(path);
+    // A file of another kind is never merged into.
+    if (ini.notText()) {
+        error = FileRoadText(kNotTextKey, {ShownFileName(path)});
+        return false;
+    }
     ini.writeInteger("Number", "HMI_Frame_len", 0);
     for (MimicKind kind : kWriteOrder)
         ini.writeInteger("Number", kMimicListNames[MimicListIndexOfKind(static_cast<uint8_t>(kind))],
@@ -322,8 +329,10 @@ bool WriteScreenFile(const std::string& path, const TMimicScreenModel& model,
         for (const auto& [key, value] : model.TraceIdSections[n].Keys)
             ini.writeString(Numbered("TraceIdCoilId", static_cast<int>(n)), key, value);
     ini.writeString("Number", "HMI_Frame_len", std::to_string(frameLength));
-    if (ini.updateFile()) return true;
-    error = "Unable to write to " + path;
+    if (ini.updateFile(writer)) return true;
+    // Not read when loaded: the file is kept, and the reason is the reading's.
+    error = ini.writeOutcome().ok() ? ReadOpeningMessage(OpenForReading(path), path)
+                                    : FileWriteMessage(ini.writeOutcome());
     return false;
 }
 

@@ -24,9 +24,10 @@ std::string ScreenSavePath(const std::string& chosen, int filterIndex);
 // Bytes a bound value takes in the frame image: the text length for a text, 1 for a bit, else 4.
 int HmiValueSize(uint8_t chType, uint8_t varLen);
 
-// Writes the screen into the file (created when missing). False, with "Unable to write to <path>" in
-// error, when the file cannot be written; the file is then unchanged.
+// Writes the screen into the file (created when missing). False, with the message naming the file and the
+// reason in error (in the shown language), when the file cannot be read, is no text or cannot be written;
+// the file is then unchanged. `writer` is the window whose screen it is (it may replace the file it holds).
 bool WriteScreenFile(const std::string& path, const TMimicScreenModel& model,
-                     const TScreenWindowState& window, std::string& error);
+                     const TScreenWindowState& window, std::string& error, const void* writer = nullptr);
 
 }  // namespace qor

@@ -8,6 +8,7 @@
 
 #include "model/CurveModel.h"
 #include "model/FileTypes.h"
+#include "model/FileWriteText.h"
 #include "model/LanguageIni.h"
 #include "model/ProgramFolders.h"
 #include "model/Systems.h"
@@ -182,7 +183,10 @@ bool SaveClientIni(const std::string& fileName, std::string* errorText) {
     SettingsWriter writer(ini);
     visitClientSettings(writer, settings, language);
     const bool fileWritten = ini.updateFile();
-    std::string error = fileWritten ? writer.firstError() : ini.errorText();
+    // A write that failed is named with its reason in the shown language; the file keeps its settings.
+    std::string error = fileWritten                  ? writer.firstError()
+                        : !ini.writeOutcome().ok() ? FileWriteMessage(ini.writeOutcome())
+                                                   : ini.errorText();
     if (errorText) *errorText = error;
     return error.empty();
 }

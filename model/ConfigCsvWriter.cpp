@@ -1,7 +1,6 @@
 #include "model/ConfigCsvWriter.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <array>
@@ -15,8 +14,11 @@
 #include "model/ConfigCsvMerge.h"
 #include "model/DateTime.h"
 #include "model/FieldCuts.h"
+#include "model/FileWriteText.h"
 #include "model/SafeParse.h"
 #include "model/UnitLang.h"
+#include "platform/FileWriter.h"
+#include "platform/ReadOpening.h"
 #include "platform/SystemReason.h"
 
 namespace qor {
@@ -381,14 +383,11 @@ std::string BuildConfigCsvText(std::vector<TConnection>& table, int count) {
 
 bool ReplaceFileText(const std::string& fileName, const std::string& text, std::string& reason) {
     reason.clear();
-    QSaveFile file(QFile::decodeName(fileName.c_str()));
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
-        !file.commit()) {
-        reason = SystemReason(file.errorString());
-        return false;
-    }
-    return true;
+    // The configuration loaded is the save's own file; any other file the program holds open is refused.
+    const TWriteOutcome outcome = WriteWholeFile(fileName, text, KindHolder(THeldKind::Configuration));
+    if (!outcome.ok())
+        reason = outcome.Step == TWriteStep::HeldOpen ? FileWriteMessage(outcome) : SystemReason(outcome.Error);
+    return outcome.ok();
 }
 
 std::string ConfigBackupName(const std::string& fileName, double dateTime) {
@@ -403,10 +402,18 @@ TConfigCsvWrite SaveConfigCsvWithBackup(const std::string& fileName, TConfigurat
     result.HadFile = QFile::exists(target);
     if (result.HadFile) {
         const QString backup = QFile::decodeName(result.BackupName.c_str());
-        QFile original(target);
-        if (!QFile::exists(backup) && !original.copy(backup)) {
+        std::string bytes;
+        int error = 0;
+        TWriteOutcome copied;
+        if (!QFile::exists(backup)) {
+            if (ReadWholeFile(fileName, bytes, error, {.MayBeEmpty = true}) != TReadOpeningStatus::Opened)
+                copied = {TWriteStep::Create, error, {}, result.BackupName};
+            else
+                copied = WriteWholeFile(result.BackupName, bytes);
+        }
+        if (!copied.ok()) {
             result.BackupFailed = true;
-            result.Reason = SystemReason(original.errorString());
+            result.Reason = SystemReason(copied.Error);
             return result;
         }
     }

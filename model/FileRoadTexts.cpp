@@ -63,6 +63,24 @@ std::string NotOfKindMessage(const std::string& fileName, TFileRoadTextKey expec
     return FileRoadText(kFileNotOfKindKey, {ShownFileName(fileName), LangText(LangSection::Label, expected)});
 }
 
+std::string FileWriteMessage(const TWriteOutcome& outcome) {
+    static constexpr TFileRoadTextKey kHeldKeys[] = {kHeldDataFileKey, kHeldTemplateKey, kHeldConfigurationKey,
+                                                     kHeldLogicalsKey, kHeldScreenFileKey};
+    if (outcome.ok()) return {};
+    const std::string shown = ShownFileName(outcome.FileName);
+    const std::string reason = outcome.Step == TWriteStep::HeldOpen
+                                   ? LangText(LangSection::Label, kHeldKeys[static_cast<size_t>(outcome.Held)])
+                                   : SystemReason(outcome.Error);
+    const std::string message = FileRoadText(outcome.Step == TWriteStep::HeldOpen ? kHeldOpenKey : kNotWrittenKey,
+                                             {shown, reason});
+    // Before the texts are loaded (early at start-up) the failure is still named.
+    return message.empty() ? "\"" + shown + "\": " + (reason.empty() ? "held open" : reason) : message;
+}
+
+std::string AppendFailedMessage(const TWriteOutcome& outcome) {
+    return FileRoadText(kAppendFailedKey, {ShownFileName(outcome.FileName), SystemReason(outcome.Error)});
+}
+
 void InstallSystemReasonTexts(const uint8_t* charset) {
     ShownCharset = charset;
     SetSystemReasonHooks({ReasonTableText, ReasonShownText});

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "model/FileWriteText.h"
 #include "platform/ReadOpening.h"
 
 namespace qor {
@@ -35,6 +36,15 @@ enum TFileRoadTextKey : int {
     kUnevenTimesKey = 1186,       // see kImportUnevenTimesKey
     kNotAFileKey = 1187,          // %1: the file
     kAnalysisNotSavedKey = 1226,  // %1: the file, %2: the reason
+    kNotWrittenKey = 1270,        // %1: the file, %2: the reason
+    kHeldOpenKey = 1271,          // %1: the file, %2: what it is (kHeld... below)
+    kHeldDataFileKey = 1272,
+    kHeldTemplateKey = 1273,
+    kHeldConfigurationKey = 1274,
+    kHeldLogicalsKey = 1275,
+    kHeldScreenFileKey = 1276,
+    kAppendFailedKey = 1277,      // %1: the file, %2: the reason
+    kNotTextKey = 1278,           // %1: the file
     kKindScreenFileKey = 1363,
 };
 

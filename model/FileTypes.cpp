@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -15,6 +14,7 @@
 #include <utility>
 
 #include "platform/CodePage.h"
+#include "platform/FileWriter.h"
 #include "platform/ReadOpening.h"
 
 namespace qor {
@@ -157,14 +157,7 @@ WriteResult writeIfChanged(const std::filesystem::path& file, const std::string&
         std::string held;
         if (ReadFileBytes(file.string(), held) && held == content) return WriteResult::Unchanged;
     }
-    QSaveFile out(QFile::decodeName(file.string().c_str()));
-    if (!out.open(QIODevice::WriteOnly)) return WriteResult::Failed;
-    if (out.write(content.data(), static_cast<qint64>(content.size())) !=
-        static_cast<qint64>(content.size())) {
-        out.cancelWriting();
-        return WriteResult::Failed;
-    }
-    return out.commit() ? WriteResult::Written : WriteResult::Failed;
+    return WriteWholeFile(file.string(), content).ok() ? WriteResult::Written : WriteResult::Failed;
 }
 
 struct RegistrationResult {

@@ -1,8 +1,6 @@
 #include "model/LanguageIni.h"
 
-#include <QFile>
 #include <QLocale>
-#include <QSaveFile>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +8,7 @@
 #include <utility>
 
 #include "model/UnitLang.h"
+#include "platform/FileWriter.h"
 #include "platform/IniFile.h"
 
 namespace qor {
@@ -128,13 +127,7 @@ bool ExportLanguageIni() {
 
 bool ExportLanguageIni(const std::string& fileName) {
     const std::string text = LanguageIniTemplate();
-    QSaveFile file(QFile::decodeName(fileName.c_str()));
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return WriteWholeFile(fileName, text).ok();
 }
 
 bool LoadLanguageIni(const std::string& fileName) {

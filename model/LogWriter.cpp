@@ -1,9 +1,5 @@
 #include "model/LogWriter.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -12,6 +8,7 @@
 
 #include "model/ProgramFolders.h"
 #include "model/SystemSettings.h"
+#include "platform/FileWriter.h"
 
 namespace qor {
 
@@ -66,16 +63,8 @@ std::string logFolderLocked() {
 }  // namespace
 
 void AppendToFile(const std::string& fileName, const std::string& bytes) {
-    const int file = ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (file < 0) return;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(file, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) break;  // disk full or another failure: the rest of the line is lost
-        done += static_cast<size_t>(written);
-    }
-    ::close(file);  // an error while closing is of no use to anyone here
+    // A failure (a full disk, a folder that takes no file) is told once by the writer's reporter.
+    AppendToFileChecked(fileName, bytes);
 }
 
 std::string FormatLogLine(std::chrono::system_clock::time_point when, const std::string& tag, int32_t code,

@@ -14,11 +14,14 @@
 #include <system_error>
 
 #include "model/DateTime.h"
+#include "model/FileWriteText.h"
 #include "model/ProgramFolders.h"
 #include "model/SafeParse.h"
 #include "model/SystemSettings.h"
 #include "model/TextFields.h"
+#include "platform/FileWriter.h"
 #include "platform/PlatformPaths.h"
+#include "platform/ReadOpening.h"
 #include "platform/SystemReason.h"
 
 namespace qor {
@@ -303,43 +306,11 @@ void WriteRetransferSection(IniText& ini) {
     ini.line("");
 }
 
-std::string ErrnoText(int error) {
-    return SystemReason(error);
-}
-
-// Writes the whole text to a fresh temporary file beside the target and renames it over the target, so the
-// target is always either the old or the new file.
+// Writes the whole text through the one writer, so the target is always either the old or the new file.
 bool ReplaceFile(const std::filesystem::path& target, const std::string& text, std::string& errorText) {
-    std::string temporary = (target.parent_path() / ".System.ini.XXXXXX").string();
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) {
-        errorText = "Cannot create a temporary file beside " + target.string() + ": " + ErrnoText(errno);
-        return false;
-    }
-    struct stat old {};
-    const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-    ::fchmod(fd, mode);
-    const char* data = text.data();
-    size_t remaining = text.size();
-    int error = 0;
-    while (remaining > 0 && error == 0) {
-        const ssize_t written = ::write(fd, data, remaining);
-        if (written < 0) {
-            if (errno != EINTR) error = errno;
-        } else {
-            data += written;
-            remaining -= static_cast<size_t>(written);
-        }
-    }
-    if (error == 0 && ::fsync(fd) != 0) error = errno;
-    if (::close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
-    if (error != 0) {
-        ::unlink(temporary.c_str());
-        errorText = "Cannot write " + target.string() + ": " + ErrnoText(error);
-        return false;
-    }
-    return true;
+    const TWriteOutcome outcome = WriteWholeFile(target.string(), text);
+    if (!outcome.ok()) errorText = FileWriteMessage(outcome);
+    return outcome.ok();
 }
 
 }  // namespace
@@ -375,10 +346,14 @@ bool saveSystemIniFile(const std::string& folder, std::string& errorText) {
     if (std::filesystem::exists(target, error)) {
         const std::filesystem::path backup = directory / SystemIniBackupName(NowDateTime());
         if (!std::filesystem::exists(backup, error)) {
-            std::filesystem::copy_file(target, backup, std::filesystem::copy_options::skip_existing, error);
-            if (error) {
+            std::string bytes;
+            int readError = 0;
+            const TReadOpeningStatus read = ReadWholeFile(target.string(), bytes, readError, {.MayBeEmpty = true});
+            const TWriteOutcome copied =
+                read == TReadOpeningStatus::Opened ? WriteWholeFile(backup.string(), bytes) : TWriteOutcome{};
+            if (read != TReadOpeningStatus::Opened || !copied.ok()) {
                 errorText = "Cannot keep a copy of " + target.string() + " as " + backup.string() + ": " +
-                            SystemReason(error);
+                            SystemReason(read != TReadOpeningStatus::Opened ? readError : copied.Error);
                 return false;
             }
         }

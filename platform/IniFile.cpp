@@ -2,9 +2,6 @@
 #include "platform/ReadOpening.h"
 #include "platform/SystemReason.h"
 
-#include <QFile>
-#include <QSaveFile>
-
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -123,6 +120,20 @@ std::mutex& profileWriteMutex() {
 
 }  // namespace
 
+namespace {
+
+// A profile is text: a byte below the blank other than a line's own (tab, line ends, form feed, the old end
+// mark) belongs to a file of another kind, and so does a UTF-16 text (every other byte 0).
+bool LooksLikeText(const std::string& bytes) {
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r' && byte != '\f' && byte != 0x1a) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 IniFile::IniFile(std::string fileName) : fileName_(std::move(fileName)) {
     std::string bytes;
     int error = 0;
@@ -131,6 +142,12 @@ IniFile::IniFile(std::string fileName) : fileName_(std::move(fileName)) {
     if (status != TReadOpeningStatus::Opened) {
         loaded_ = false;
         fail("Cannot read " + fileName_ + ": " + SystemReason(error));
+        return;
+    }
+    if (!LooksLikeText(bytes)) {
+        loaded_ = false;
+        notText_ = true;
+        fail(fileName_ + " is not a text file");
         return;
     }
     parse(bytes);
@@ -343,13 +360,13 @@ void IniFile::deleteKey(const std::string& section, const std::string& key) {
     modified_ = true;
 }
 
-bool IniFile::updateFile() {
+bool IniFile::updateFile(const void* writer) {
     if (!loaded_) return fail(fileName_ + " could not be read and is not overwritten");
     if (readOnly_) return fail(fileName_ + " was read as text and is not overwritten");
-    return !modified_ || writeFile();
+    return !modified_ || writeFile(writer);
 }
 
-bool IniFile::writeFile() {
+bool IniFile::writeFile(const void* writer) {
     if (!loaded_) return fail(fileName_ + " could not be read and is not overwritten");
     if (readOnly_) return fail(fileName_ + " was read as text and is not overwritten");
 
@@ -364,13 +381,10 @@ bool IniFile::writeFile() {
         for (const Line& line : section.body) append(line.text);
     }
 
-    // QSaveFile writes a temporary file beside the target and renames it over the target on commit.
-    QSaveFile file(QFile::decodeName(fileName_.c_str()));
-    if (!file.open(QIODevice::WriteOnly))
-        return fail("Cannot write " + fileName_ + ": " + SystemReason(file.errorString()));
-    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
-        !file.commit())
-        return fail("Cannot write " + fileName_ + ": " + SystemReason(file.errorString()));
+    writeOutcome_ = WriteWholeFile(fileName_, bytes, writer);
+    if (writeOutcome_.Step == TWriteStep::HeldOpen)
+        return fail(fileName_ + " is open in the program and is not overwritten");
+    if (!writeOutcome_.ok()) return fail("Cannot write " + fileName_ + ": " + SystemReason(writeOutcome_.Error));
     modified_ = false;
     return true;
 }

@@ -15,6 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/FileWriter.h"
+
 namespace qor {
 
 class IniFile {
@@ -32,8 +34,13 @@ public:
     const std::string& fileName() const { return fileName_; }
     // False when the file exists but could not be read; updateFile() then refuses to overwrite it.
     bool loaded() const { return loaded_; }
+    // The file holds bytes no text holds (a data file, a picture): loaded() is false and nothing is merged
+    // into it.
+    bool notText() const { return notText_; }
     // The reason of the last failure (load, refused write, updateFile), empty when there was none.
     const std::string& errorText() const { return errorText_; }
+    // How the last write ended (Done when none failed): the step and the system's reason, for a message.
+    const TWriteOutcome& writeOutcome() const { return writeOutcome_; }
 
     std::string readString(const std::string& section, const std::string& key,
                            const std::string& defaultValue) const;
@@ -71,9 +78,10 @@ public:
     bool modified() const { return modified_; }
     // Writes the changes to disk when there are any. False, with errorText, when the file cannot be written
     // or was not readable when loaded; the file on disk is then unchanged.
-    bool updateFile();
+    // `writer`: the holder of the file the write is made for (a window that edits it), see THeldFile.
+    bool updateFile(const void* writer = nullptr);
     // Writes the profile whether it changed or not; an empty profile gives an empty file.
-    bool writeFile();
+    bool writeFile(const void* writer = nullptr);
 
 private:
     struct Line {
@@ -97,6 +105,8 @@ private:
 
     std::string fileName_;
     bool loaded_ = true;
+    bool notText_ = false;
+    TWriteOutcome writeOutcome_;
     bool readOnly_ = false;
     bool modified_ = false;
     std::string errorText_;

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "curves/PanelState.h"
+#include "curves/SaveFileDialog.h"
 #include "curves/panel/PanelDrop.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/SignalGroupHooks.h"
@@ -203,12 +204,11 @@ void TForm5::ExportConnection1Click() {
     TTreeNode* node = connectionNodeOf(trees_[0]->Selected());
     if (CurveLoadBusy || node == nullptr) return;
     CurveLoadBusy = true;
-    QFileDialog dialog(this);
+    TSaveFileDialog dialog(this);
     if (!ClientSettings.LastConfigFolder.empty())
         dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(ClientSettings.LastConfigFolder)));
     dialog.setWindowTitle(
         toQString(MessageBoxText(LangSection::Popu, kExportConnectionKey), CurrentLang, UiCharset));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter("(*.csv)");
     dialog.selectFile("Untitled");
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {

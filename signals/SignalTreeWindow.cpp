@@ -17,6 +17,7 @@
 #include <cmath>
 
 #include "curves/PanelState.h"
+#include "curves/SaveFileDialog.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/MessageBoxHook.h"
 #include "model/ClientSettings.h"
@@ -250,11 +251,10 @@ void TForm5::ExportSignalTree1Click() {
 void TForm5::SaveConfigAs(const QString& title, int row) {
     if (CurveLoadBusy || !configCsvWriter()) return;
     CurveLoadBusy = true;
-    QFileDialog dialog(this);
+    TSaveFileDialog dialog(this);
     if (!ClientSettings.LastConfigFolder.empty())
         dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(ClientSettings.LastConfigFolder)));
     dialog.setWindowTitle(title);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter("(*.csv)");
     dialog.selectFile("Untitled");
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {

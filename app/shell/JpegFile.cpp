@@ -1,8 +1,8 @@
 #include "app/shell/JpegFile.h"
+#include "platform/FileWriter.h"
 #include "platform/ReadOpening.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -114,19 +114,11 @@ std::vector<uint8_t> EncodeJpeg(const QImage& picture, int quality) {
 bool WriteJpegFileOnce(const QImage& picture, const std::string& path, int quality) {
     const std::vector<uint8_t> bytes = EncodeJpeg(picture, quality);
     if (bytes.empty()) return false;
-    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (file < 0) return false;
-    size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t step = ::write(file, bytes.data() + written, bytes.size() - written);
-        if (step <= 0) break;
-        written += static_cast<size_t>(step);
-    }
-    const bool complete = written == bytes.size();
-    ::close(file);
-    // A picture cut short would be taken for a finished one by the next run.
-    if (!complete) ::unlink(path.c_str());
-    return complete;
+    // Once: a picture that is there already is kept. The writer never leaves a picture cut short, which the
+    // next run would take for a finished one.
+    struct stat existing {};
+    if (::lstat(path.c_str(), &existing) == 0) return false;
+    return WriteWholeFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())).ok();
 }
 
 QImage ReadJpegFile(const std::string& path) {

@@ -11,6 +11,7 @@
 
 #include "curves/DialogTexts.h"
 #include "curves/PanelState.h"
+#include "curves/SaveFileDialog.h"
 #include "curves/dialogs/AreaDialogValues.h"
 #include "curves/dialogs/DialogSupport.h"
 #include "curves/templates/BufferIndexRepair.h"
@@ -217,10 +218,9 @@ bool TFormRange::applyValues() {
     Edit1->setText(LatinText(FormatDialogNumber("%.3f", low)));
     Edit2->setText(LatinText(FormatDialogNumber("%.3f", high)));
     const bool csv = Mode == 1;
-    QFileDialog dialog(this);
+    TSaveFileDialog dialog(this);
     if (!ClientSettings.ExportDialogFolder.empty())
         dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(ClientSettings.ExportDialogFolder)));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(csv ? QStringLiteral("(*.csv) (*.csv)") : QStringLiteral("(*.dat) (*.dat)"));
     dialog.setWindowTitle(TableText(S::Label, csv ? 435 : 436,
                                     csv ? "Export all analysis data within range as Excel(.csv)"

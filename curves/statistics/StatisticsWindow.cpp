@@ -18,12 +18,15 @@
 
 #include "curves/PanelExtensions.h"
 #include "curves/PanelState.h"
+#include "curves/SaveFileDialog.h"
 #include "curves/drawing/NavigatorPicture.h"
 #include "curves/drawing/PanelSurfaces.h"
 #include "curves/statistics/StatGridText.h"
 #include "datasources/MessageBoxHook.h"
 #include "model/ClientSettings.h"
+#include "model/FileRoadTexts.h"
 #include "model/UnitLang.h"
+#include "platform/FileWriter.h"
 #include "platform/MenuSkin.h"
 
 namespace qor {
@@ -315,22 +318,17 @@ void TfrmSingalGrid::CopyGridToClipboard() {
 }
 
 bool TfrmSingalGrid::ExportGridCsv(const std::string& fileName, std::string& error) {
-    QFile file(QString::fromLocal8Bit(fileName.c_str()));
-    const std::string text = GridCsvText(CellsOf(StatGrid));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
-        const std::string& message = LangText(LangSection::Message, 1);
-        error = fileName + "\r\r" + (message.empty() ? std::string("Cannot create file!") : message);
-        return false;
-    }
-    return true;
+    const TWriteOutcome outcome = WriteWholeFile(fileName, GridCsvText(CellsOf(StatGrid)));
+    error = FileWriteMessage(outcome);
+    return outcome.ok();
 }
 
 void TfrmSingalGrid::ExportGridCsvWithDialog() {
-    const QString chosen = QFileDialog::getSaveFileName(this, PanelText(LangText(LangSection::Popu, 61)),
-                                                        "Untitled", "(*.csv) (*.csv)");
-    if (chosen.isEmpty()) return;
-    const std::string name = CsvFileName(chosen.toLocal8Bit().toStdString());
+    TSaveFileDialog dialog(this, PanelText(LangText(LangSection::Popu, 61)));
+    dialog.setNameFilter("(*.csv) (*.csv)");
+    dialog.selectFile("Untitled");
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    const std::string name = CsvFileName(SaveFileNameBytes(dialog.selectedFiles().front()));
     std::string error;
     if (!ExportGridCsv(name, error))
         ShowMessageBox(reinterpret_cast<TOwnerWindow>(this), LangText(LangSection::Message, 0), error,

@@ -1,7 +1,6 @@
 #include "curves/templates/AnalysisFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <array>
 #include <cstring>
@@ -12,6 +11,7 @@
 #include "model/FileRoadTexts.h"
 #include "model/LogWriter.h"
 #include "model/SystemInformationKey.h"
+#include "platform/FileWriter.h"
 #include "platform/ReadOpening.h"
 #include "platform/SystemReason.h"
 
@@ -35,10 +35,6 @@ constexpr TOtherVersion kOtherVersions[] = {
     {"kDd6wgru^&*#dcsdw8C!", 41}, {"kDd663dfgfgfgggbw8C!", 42}, {"kDd6wg(*M%>NMksdw8C!", 43},
     {"kDdikcdfgfgfgsdJH%@#", 44}, {"fmfrtk45turekriomtrt", 46}, {"fdmgijgtgtgju45tjwrr", 47},
 };
-
-QString qtFileName(const std::string& name) {
-    return QFile::decodeName(QByteArray::fromStdString(name));
-}
 
 const std::string& messageText(int key) {
     return MessageBoxText(LangSection::Message, key);
@@ -127,18 +123,17 @@ bool LoadAnalysisFile(const std::string& fileName, TOwnerWindow owner, const std
 
 bool WriteAnalysisFile(const std::string& fileName, uint8_t templateFlag, std::string* error) {
     const std::vector<uint8_t> image = AnalysisTemplateImage(templateFlag);
-    QSaveFile file(qtFileName(fileName));
-    const qint64 size = static_cast<qint64>(image.size());
-    const bool written = file.open(QIODevice::WriteOnly) &&
-                         file.write(reinterpret_cast<const char*>(image.data()), size) == size &&
-                         file.commit();
-    if (!written) {
-        const std::string reason = SystemReason(file.errorString());
-        file.cancelWriting();
+    // The template in use is the save's own file; any other file the program holds open is refused.
+    const TWriteOutcome outcome = WriteWholeFile(
+        fileName, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()),
+        KindHolder(THeldKind::AnalysisTemplate));
+    if (!outcome.ok()) {
+        const std::string reason =
+            outcome.Step == TWriteStep::HeldOpen ? FileWriteMessage(outcome) : SystemReason(outcome.Error);
         WriteLogLine(true, kLogTag, 2, fileName + " not saved: " + reason);
         if (error != nullptr) *error = reason;
     }
-    return written;
+    return outcome.ok();
 }
 
 void CloseAnalysisFile() {

@@ -8,6 +8,7 @@
 
 #include "curves/PanelCommandHooks.h"
 #include "curves/PanelState.h"
+#include "curves/SaveFileDialog.h"
 #include "curves/templates/AnalysisFile.h"
 #include "datasources/MessageBoxHook.h"
 #include "model/ClientSettings.h"
@@ -24,11 +25,10 @@ TAnalysisFileChooser& chooserInUse() {
 }
 
 std::string chooseWithDialog(QWidget* parent, const std::string& title) {
-    QFileDialog dialog(parent);
+    TSaveFileDialog dialog(parent);
     if (!ClientSettings.AnalysisDialogFolder.empty())
         dialog.setDirectory(
             QFile::decodeName(QByteArray::fromStdString(ClientSettings.AnalysisDialogFolder)));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(QStringLiteral("(*.qor)"));
     dialog.setDefaultSuffix(QStringLiteral("qor"));
     dialog.selectFile(QStringLiteral("Untitled"));

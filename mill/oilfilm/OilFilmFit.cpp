@@ -164,7 +164,7 @@ bool FitOilFilmSurface(const std::string& folder, float exponent, std::string& f
         t.OilAct[k] = SurfaceValue(v, f, static_cast<float>(t.WAct[k]));
     }
     if (ini.updateFile()) return true;
-    ReportOilFilmWriteFailure(ini.fileName());
+    ReportOilFilmWriteFailure(ini.fileName(), ini.writeOutcome());
     return false;
 }
 

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 
 #include "datasources/MessageBoxHook.h"
 #include "mill/WordReport.h"
 #include "mill/oilfilm/OilFilmFit.h"
+#include "model/FileRoadTexts.h"
 #include "model/SafeParse.h"
 #include "model/TextFields.h"
+#include "platform/FileWriter.h"
 #include "platform/IniFile.h"
 
 namespace qor {
@@ -94,10 +95,14 @@ void TOilFilmTable::SizeActualPoints() {
         v->resize(n, 0.0);
 }
 
-void ReportOilFilmWriteFailure(const std::string& path) {
+void ReportOilFilmWriteFailure(const std::string& path, const TWriteOutcome& outcome) {
     constexpr int kSystemInformation = 0, kNotExistingOrOpened = 76;
+    // A write that failed says where and why; a file that could not be read before it was merged into keeps
+    // the table's words.
     ShowMessageBox(ReportOwnerWindow, MessageBoxText(LangSection::Message, kSystemInformation),
-                   path + MessageBoxText(LangSection::Message, kNotExistingOrOpened), TMessageIcon::Warning);
+                   outcome.ok() ? path + MessageBoxText(LangSection::Message, kNotExistingOrOpened)
+                                : FileWriteMessage(outcome),
+                   TMessageIcon::Warning);
 }
 
 std::string OilFilmNumber(double value, int decimals) {
@@ -273,13 +278,9 @@ std::string OilFilmFileText() {
 bool SaveOilFilmCsv(const std::string& folder) {
     const std::string text = OilFilmFileText();
     const std::string path = OilFilmFilePath(folder, CurrentStand);
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (file) {
-        file << text;
-        file.close();
-        if (!file.fail()) return true;
-    }
-    ReportOilFilmWriteFailure(path);
+    const TWriteOutcome outcome = WriteWholeFile(path, text);
+    if (outcome.ok()) return true;
+    ReportOilFilmWriteFailure(path, outcome);
     return false;
 }
 

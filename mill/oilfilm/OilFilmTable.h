@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileWriter.h"
+
 namespace qor {
 
 struct TOilFilmTable {
@@ -79,7 +81,7 @@ double SurfaceSpeed(double rpm, float dbr);
 
 // The one message of a table or fit file that could not be written: its path and "is not existing or is
 // opened", owned by the window that started the report or tool (ReportOwnerWindow).
-void ReportOilFilmWriteFailure(const std::string& path);
+void ReportOilFilmWriteFailure(const std::string& path, const TWriteOutcome& outcome);
 
 // Fixed form with "." as separator ("%.<decimals>f"); empty for an undefined value.
 std::string OilFilmNumber(double value, int decimals);

@@ -187,7 +187,7 @@ bool WriteSurfaceTheory(const std::string& folder, int stand, const TSurfaceGrid
         ini.writeString("Theory", "o" + std::to_string(r), row + thicknessUnit);
     }
     if (ini.updateFile()) return true;
-    ReportOilFilmWriteFailure(ini.fileName());
+    ReportOilFilmWriteFailure(ini.fileName(), ini.writeOutcome());
     return false;
 }
 

@@ -79,7 +79,7 @@ TEST(PointTable, CsvFilesRoundTripAndEmptyFilesChangeNothing) {
     EXPECT_EQ(CsvFileName(dir.file("points")), dir.file("points.csv"));
     EXPECT_EQ(CsvFileName("points.CSV"), "points.CSV");
     const std::string name = CsvFileName(dir.file("points"));
-    ASSERT_EQ(SavePointTableCsv(name, table), TCsvSave::Saved);
+    ASSERT_TRUE(SavePointTableCsv(name, table).ok());
     EXPECT_EQ(qortest::readText(name), "1,2.5\r\n-3,\r\n");
 
     std::string text;
@@ -92,7 +92,7 @@ TEST(PointTable, CsvFilesRoundTripAndEmptyFilesChangeNothing) {
     EXPECT_TRUE(loaded.LoadCsvText("4\n5,6,7"));
     EXPECT_EQ(loaded.Rows, (std::vector<TPointRow>{{"4", ""}, {"5", "6"}}));
 
-    EXPECT_EQ(SavePointTableCsv(dir.file("missing/points.csv"), table), TCsvSave::CannotCreate);
+    EXPECT_EQ(SavePointTableCsv(dir.file("missing/points.csv"), table).Step, TWriteStep::Create);
     EXPECT_FALSE(ReadPointTableCsv(dir.file("missing.csv"), text));
 }
 

@@ -8,6 +8,7 @@
 #include "mimic/MimicConverters.h"
 #include "mimic/ScreenFileReader.h"
 #include "mimic/ScreenFileWriter.h"
+#include "model/UnitLang.h"
 #include "platform/IniFile.h"
 
 namespace qor {
@@ -168,10 +169,11 @@ TEST(ScreenSavePath, TheChosenFilterGivesTheExtension) {
 }
 
 TEST_F(ScreenFileWriter, AFileThatCannotBeWrittenIsReported) {
+    InitLanguageTexts();
     std::string error;
     const std::string path = scratch.file("missing/folder/x.dmc");
     EXPECT_FALSE(WriteScreenFile(path, model, {}, error));
-    EXPECT_EQ(error, "Unable to write to " + path);
+    EXPECT_NE(error.find(path), std::string::npos) << error;
 }
 
 }  // namespace

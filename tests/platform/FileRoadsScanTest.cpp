@@ -1,5 +1,5 @@
 // A scan of the program's sources: every file is opened for reading by the one opening
-// (platform/ReadOpening.h), and a reason the system gives reaches a text only through the one conversion
+// (platform/ReadOpening.h), every file is written by the one writer (platform/FileWriter.h), and a reason the system gives reaches a text only through the one conversion
 // (platform/SystemReason.h). New code that goes around either is named here with its place.
 #include <gtest/gtest.h>
 
@@ -79,6 +79,52 @@ TEST(FileRoadsScan, EveryFileIsOpenedForReadingByTheOneOpening) {
             // The program's own texts, compiled into it as resources that no system call reaches.
             "model/LangTextData.cpp",
         }};
+    const std::vector<std::string> found = Violations(rule);
+    EXPECT_TRUE(found.empty()) << rule.What << ":\n" << ::testing::PrintToString(found);
+}
+
+TEST(FileRoadsScan, EveryFileIsWrittenByTheOneWriter) {
+    const TScanRule rule{
+        "a file opened for writing, renamed or copied outside platform/FileWriter",
+        std::regex(R"(\b(w|basic_)?ofstream\b|\bstd::(w|basic_)?fstream\b|\bQSaveFile\b|\bfopen\s*\([^)]*"[wa]|)"
+                   R"(\bO_(WRONLY|RDWR|CREAT|APPEND|TRUNC)\b|)"
+                   R"((QIODevice|QIODeviceBase|QFileDevice|QFile)::(WriteOnly|Append|Truncate|ReadWrite)|)"
+                   R"((^|[^\w.>])(std::)?rename\s*\(|filesystem::(rename|copy|copy_file)\b|)"
+                   R"(\bQFile::(rename|copy)\b|\bcopy_file\s*\()"),
+        std::regex("$^"),
+        {"fstream", "QSaveFile", "fopen", "O_", "WriteOnly", "Append", "Truncate", "ReadWrite", "rename", "copy"},
+        {
+            "platform/FileWriter.cpp",  // the one writer
+            // Lock files and shared memory: opened to be locked or mapped, no byte is written into them.
+            "platform/NamedLock.cpp",
+            "platform/LocalPipe.cpp",
+            "platform/SharedMemory.cpp",
+            // Written from the crash handler, where only the system's async-signal-safe calls may run.
+            "app/CrashLog.cpp",
+            // Files shared with the recording server and written in place while it reads them (mapped
+            // blocks of a data file being recorded, the online channel files, the monitor request and feed
+            // files): their writes are the protocol's, not whole-file saves.
+            "datasources/DataFileWriter.cpp",
+            "online/OnlineChannelFiles.cpp",
+            "online/MonitorFeeder.cpp",
+            "online/MonitorFiles.cpp",
+            // The report document: the zip library writes the package to a temporary file beside the target,
+            // checks its close and renames it over the target (the same road as the writer's).
+            "platform/DocxDocument.cpp",
+            // The long-term merge gives its own finished files free names; no existing file is replaced.
+            "datasources/LongTermBuilder.cpp",
+        }};
+    const std::vector<std::string> found = Violations(rule);
+    EXPECT_TRUE(found.empty()) << rule.What << ":\n" << ::testing::PrintToString(found);
+}
+
+// The save dialogs are made only as the one save dialog, which asks the writer before Qt asks to replace.
+TEST(FileRoadsScan, EverySaveDialogIsTheOneSaveDialog) {
+    const TScanRule rule{"a save dialog made outside curves/SaveFileDialog",
+                         std::regex(R"(\bAcceptSave\b|\bgetSaveFileName\b)"),
+                         std::regex("$^"),
+                         {"AcceptSave", "getSaveFileName"},
+                         {"curves/SaveFileDialog.cpp"}};
     const std::vector<std::string> found = Violations(rule);
     EXPECT_TRUE(found.empty()) << rule.What << ":\n" << ::testing::PrintToString(found);
 }

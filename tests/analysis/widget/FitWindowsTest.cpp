@@ -191,7 +191,7 @@ TEST_F(FitWindowsTest, SavingTheTableReportsFilesThatCannotBeCreated) {
     ASSERT_TRUE(window.SaveTable(dir.file("points")));
     EXPECT_EQ(qortest::readText(dir.file("points.csv")), "1,\r\n");
     EXPECT_FALSE(window.SaveTable(dir.file("none/points")));
-    EXPECT_EQ(sink.texts().back(), dir.file("none/points.csv") + "\n\n" + LangTexts[0].at(1244));
+    EXPECT_NE(sink.texts().back().find(dir.file("none/points.csv")), std::string::npos) << sink.texts().back();
     ASSERT_TRUE(window.LoadTable(dir.file("points.csv")));
     EXPECT_FALSE(window.LoadTable(dir.file("missing.csv")));
 }

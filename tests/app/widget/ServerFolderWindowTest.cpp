@@ -22,7 +22,9 @@
 #include "app/widget/MainWindowShow.h"
 #include "main/CutTexts.h"
 #include "model/LanguageIni.h"
+#include "platform/FileWriter.h"
 #include "platform/PlatformPaths.h"
+#include "platform/SystemReason.h"
 
 namespace qortest::app {
 namespace {
@@ -122,6 +124,37 @@ TEST_F(ServerFolderWindow, AFileThatCannotBeWrittenKeepsTheWindowOpen) {
     });
     EXPECT_FALSE(savedClosed);
     EXPECT_EQ(serverMenuItems().size(), 2);
+}
+
+// A read-only folder, or a full disk at any step of the write: the old file stays byte for byte, the window
+// stays open with the rows typed, and one box names the file and the reason.
+TEST_F(ServerFolderWindow, AFailedSaveKeepsTheOldFileAndSaysWhy) {
+    const std::string old = "[Path]\r\n1=/plant/server\\\r\n";
+    qortest::writeText((scratch_.path() / "QORServer.ini").string(), old);
+    struct TCase {
+        qor::TWriteFault Fault;
+        int Error;
+    };
+    for (const TCase& test : {TCase{{qor::TWriteStep::Create, 1, EACCES}, EACCES},
+                              TCase{{qor::TWriteStep::Write, 1, ENOSPC}, ENOSPC},
+                              TCase{{qor::TWriteStep::Flush, 1, ENOSPC}, ENOSPC},
+                              TCase{{qor::TWriteStep::Sync, 1, EIO}, EIO},
+                              TCase{{qor::TWriteStep::Rename, 1, EROFS}, EROFS}}) {
+        SCOPED_TRACE(static_cast<int>(test.Fault.Step));
+        boxes_.boxes.clear();
+        bool savedClosed = true;
+        withWindow([&](qor::TFrmSetQORServerPath& shown) {
+            qor::InjectWriteFault(test.Fault);
+            shown.BitBtn1()->click();
+            savedClosed = !shown.isVisible();
+        });
+        EXPECT_FALSE(savedClosed);
+        EXPECT_EQ(iniText(), old);
+        ASSERT_EQ(boxes_.boxes.size(), 1u);
+        EXPECT_NE(boxes_.boxes[0].Text.find("QORServer.ini"), std::string::npos) << boxes_.boxes[0].Text;
+        EXPECT_NE(boxes_.boxes[0].Text.find(qor::SystemReason(test.Error)), std::string::npos)
+            << boxes_.boxes[0].Text;
+    }
 }
 
 TEST_F(ServerFolderWindow, TheWindowSpeaksChineseOnAnEnglishSystem) {

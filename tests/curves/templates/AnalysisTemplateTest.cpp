@@ -17,6 +17,7 @@
 #include "model/Systems.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
+#include "platform/FileWriter.h"
 
 namespace qor {
 namespace {
@@ -354,6 +355,35 @@ TEST_F(AnalysisTemplateTest, SaveReplacesTheWholeFileAndReportsAFailure) {
     ASSERT_EQ(boxes_.texts.size(), 1u);
     EXPECT_TRUE(toQString(boxes_.texts[0], 1).contains(QString::fromUtf8("无法保存分析文件")));
     CurrentLang = 0;
+    SetAnalysisSaveFileChooser(nullptr);
+}
+
+std::vector<THeldFile> HeldByTheTest;
+void ListHeldByTheTest(std::vector<THeldFile>& held) {
+    held = HeldByTheTest;
+}
+
+// "Save analysis as" onto the shown data file is refused and the data file kept; the template in use is
+// still saved over itself.
+TEST_F(AnalysisTemplateTest, ASaveNeverReplacesTheShownDataFile) {
+    const std::string shown = dir_.file("D.dat");
+    const std::string data("QOR data\0\x01", 10);
+    qortest::writeText(shown, data);
+    const std::string inUse = dir_.file("in use.qor");
+    ASSERT_TRUE(WriteAnalysisFile(inUse, 0));
+    HeldByTheTest = {{shown, THeldKind::DataFile, KindHolder(THeldKind::DataFile)},
+                     {inUse, THeldKind::AnalysisTemplate, KindHolder(THeldKind::AnalysisTemplate)}};
+    SetHeldFilesLister(ListHeldByTheTest);
+    AnalysisFileName.clear();
+    SetAnalysisSaveFileChooser([&](QWidget*, const std::string&) { return shown; });
+    boxes_.texts.clear();
+    EXPECT_FALSE(SaveAnalysisFile(nullptr, 0, "Save analysis as"));
+    ASSERT_EQ(boxes_.texts.size(), 1u);
+    EXPECT_NE(boxes_.texts[0].find(shown), std::string::npos) << boxes_.texts[0];
+    EXPECT_EQ(qortest::readText(shown), data);
+    EXPECT_TRUE(AnalysisFileName.empty());
+    EXPECT_TRUE(WriteAnalysisFile(inUse, 0));
+    SetHeldFilesLister(nullptr);
     SetAnalysisSaveFileChooser(nullptr);
 }
 

@@ -12,17 +12,23 @@
 #include <cmath>
 #include <set>
 
+#include "curves/SaveFileDialog.h"
+#include "datasources/MessageBoxHook.h"
 #include "main/TestSupport.h"
 #include "main/WaitFor.h"
 #include "mimic/DigitalMetersForm.h"
 #include "mimic/ElementControl.h"
 #include "mimic/FrameValues.h"
 #include "mimic/MimicSurface.h"
+#include "mimic/ScreenFileWriter.h"
 #include "model/ConfigCsv.h"
+#include "model/FileRoadTexts.h"
 #include "model/ServerFileMaps.h"
 #include "model/Systems.h"
 #include "model/UnitLang.h"
 #include "online/OnlineTestSupport.h"
+#include "platform/FileWriter.h"
+#include "platform/SystemReason.h"
 
 namespace qor {
 namespace {
@@ -193,6 +199,66 @@ TEST_F(ScreenWindow, MenuCommandsMoveAndRemoveElements) {
 namespace qor {
 namespace {
 
+class RecordedScreenBoxes : public MessageBoxSink {
+public:
+    RecordedScreenBoxes() { SetMessageBoxSink(this); }
+    ~RecordedScreenBoxes() override { SetMessageBoxSink(nullptr); }
+    void showMessageBox(TOwnerWindow, const std::string&, const std::string& text, TMessageIcon) override {
+        Texts.push_back(text);
+    }
+    std::vector<std::string> Texts;
+};
+
+// A file of another kind opened as a screen is refused with its reason: the screen, its title and the file
+// the next save goes to stay as they were, and the refused file is never written. Saved over a file the
+// program holds open (a shown data file), the screen is refused before any question.
+TEST(ScreenSaving, AFileOfAnotherKindIsRefusedAndNeverWrittenOver) {
+    qortest::ScratchDir scratch;
+    InitLanguageTexts();
+    InstallSystemReasonTexts(nullptr);
+    RecordedScreenBoxes boxes;
+    const std::string screen = scratch.file("line.dmc");
+    qortest::writeText(screen, "[Number]\nLabelA=1\n[LabelA0]\nCaption=Line 1\nLeft=20\n");
+    const std::string data = scratch.file("中文 目录 D.dat");
+    const std::string dataBytes("QOR\0\x01\x02binary header\0\0\xff\xfe", 22);
+    qortest::writeText(data, dataBytes);
+    TDigitalMetersForm form;
+    ASSERT_TRUE(form.digitalMetersOpen(screen));
+    const QString title = form.windowTitle();
+    EXPECT_FALSE(form.digitalMetersOpen(data));
+    ASSERT_EQ(boxes.Texts.size(), 1u);
+    EXPECT_NE(boxes.Texts[0].find(ShownFileName(data)), std::string::npos);
+    EXPECT_EQ(form.screenFileName(), screen);
+    EXPECT_EQ(form.windowTitle(), title);
+    EXPECT_EQ(form.model().list(MimicKind::LabelA).size(), 1u);
+    EXPECT_TRUE(form.digitalMetersSave(false));
+    EXPECT_EQ(qortest::readText(data), dataBytes);
+    // Merged into by a save as: refused, the file kept.
+    boxes.Texts.clear();
+    std::string error;
+    EXPECT_FALSE(WriteScreenFile(data, form.model(), {}, error));
+    EXPECT_NE(error.find(ShownFileName(data)), std::string::npos);
+    EXPECT_EQ(qortest::readText(data), dataBytes);
+    // A shown data file is held open: the save dialog refuses it and the dialog gives no name.
+    const std::string shown = scratch.file("shown.dmc");
+    qortest::writeText(shown, "[Number]\n");
+    int heldAnswers = 0;
+    SetSaveFileAnswer([&](const QString&, const QStringList&) {
+        ++heldAnswers;
+        return QString::fromStdString(shown);
+    });
+    SetHeldFile(&scratch, THeldKind::DataFile, shown);
+    TDigitalMetersForm defaultDialogForm;
+    ASSERT_TRUE(defaultDialogForm.digitalMetersOpen(screen));
+    EXPECT_FALSE(defaultDialogForm.digitalMetersSave(true));
+    EXPECT_EQ(heldAnswers, 1);
+    ASSERT_EQ(boxes.Texts.size(), 1u);
+    EXPECT_NE(boxes.Texts[0].find(ShownFileName(shown)), std::string::npos);
+    EXPECT_EQ(qortest::readText(shown), "[Number]\n");
+    SetHeldFile(&scratch, THeldKind::DataFile, {});
+    SetSaveFileAnswer(nullptr);
+}
+
 // Save writes the open file silently; Save as asks, adds the extension of the chosen filter and shows the
 // picture beside the new name; a cancelled dialog changes nothing; Esc closes like the close box.
 TEST(ScreenSaving, SaveAndSaveAsFromTheMenu) {
@@ -229,19 +295,19 @@ TEST(ScreenSaving, SaveAndSaveAsFromTheMenu) {
     EXPECT_TRUE(std::filesystem::exists(scratch.file("plant.dmw.dmc")));
     EXPECT_EQ(form.windowTitle().toStdString(), scratch.file("plant.dmw.dmc") + " - Digital meters");
 
-    // A file that cannot be written: the box names it in the table's text.
+    // A file that cannot be written: the box names it and the system's reason in the shown language.
     InitLanguageTexts();
+    InstallSystemReasonTexts(nullptr);
+    RecordedScreenBoxes boxes;
     const std::string unwritable = scratch.file("no such folder/plant.dmc");
     answer = {unwritable, 1};
     for (const int language : {0, 1}) {
         CurrentLang = static_cast<int16_t>(language);
         EXPECT_FALSE(form.digitalMetersSave(true));
-        QMessageBox* box = form.findChild<QMessageBox*>();
-        ASSERT_NE(box, nullptr);
-        const QString expected = (language == 0 ? QString("Unable to write to %1") : QString("无法写入 %1"))
-                                     .arg(QString::fromStdString(unwritable));
-        EXPECT_EQ(box->text(), expected);
-        delete box;
+        ASSERT_EQ(boxes.Texts.size(), 1u);
+        EXPECT_NE(boxes.Texts[0].find(ShownFileName(unwritable)), std::string::npos);
+        EXPECT_NE(boxes.Texts[0].find(SystemReason(ENOENT)), std::string::npos) << boxes.Texts[0];
+        boxes.Texts.clear();
     }
     CurrentLang = 0;
     EXPECT_EQ(form.screenFileName(), scratch.file("plant.dmw.dmc"));

@@ -16,6 +16,7 @@
 #include "curves/statistics/StatisticsWindow.h"
 #include "curves/statistics/ValueReadouts.h"
 #include "main/TestSupport.h"
+#include "platform/FileWriter.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
 
@@ -129,8 +130,12 @@ TEST_F(StatisticsWindowTest, CopiesAndExportsTheGrid) {
     EXPECT_EQ(csv.substr(0, 15), ",SignalName,X1,");
     EXPECT_NE(csv.find("\r\n2,[1:2]ramp,"), std::string::npos);
     EXPECT_EQ(csv.substr(csv.size() - 6), "bar,\r\n");
+    // A failed export names the file and the reason, and keeps the file it would have replaced.
     EXPECT_FALSE(window.ExportGridCsv(scratch.file("missing/grid.csv"), error));
-    EXPECT_NE(error.find("Cannot create file!"), std::string::npos);
+    EXPECT_NE(error.find(scratch.file("missing/grid.csv")), std::string::npos) << error;
+    qor::InjectWriteFault({qor::TWriteStep::Flush, 1, ENOSPC});
+    EXPECT_FALSE(window.ExportGridCsv(scratch.file("grid.csv"), error));
+    EXPECT_EQ(qortest::readText(scratch.file("grid.csv")), csv);
 }
 
 TEST_F(StatisticsWindowTest, HeadersTabsAndPopupFollowTheLanguage) {

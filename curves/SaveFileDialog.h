@@ -1,0 +1,43 @@
+#pragma once
+// The dialog of every save. Before Qt's question whether to replace a file, it asks the one writer whether
+// the program holds the chosen file open as an input (a shown data file, the template in use, a
+// configuration or screen being edited): such a name is refused with a message that names it as such, and
+// the dialog stays open for another name. Tests may answer in place of the user (SetSaveFileAnswer); the
+// answer passes the same check.
+#include <QFileDialog>
+
+#include <functional>
+#include <string>
+
+namespace qor {
+
+class TSaveFileDialog : public QFileDialog {
+    Q_OBJECT
+public:
+    explicit TSaveFileDialog(QWidget* parent = nullptr, const QString& title = QString());
+    // Shows the dialog until a name is taken or the user cancels; Accepted with selectedFiles() as chosen.
+    int exec() override;
+    // Every save dialog made since the program started (the walk of the saves counts them by title).
+    static int made();
+    // The holder the save is made for (a window saving the file it edits may keep its name).
+    void setWriter(const void* writer) { writer_ = writer; }
+
+public:
+    void accept() override;
+
+private:
+    const void* writer_ = nullptr;
+};
+
+// A file name as the system spells it (the 8-bit bytes of QFile::encodeName).
+std::string SaveFileNameBytes(const QString& name);
+
+// The message when the name is a file the program holds open, else "".
+std::string HeldOpenRefusal(const std::string& fileName, const void* writer = nullptr);
+
+// Tests: answers a save dialog (its title, its name filters) with a file name, "" for Cancel; null gives
+// the dialogs back to the user.
+using TSaveFileAnswer = std::function<QString(const QString& title, const QStringList& filters)>;
+void SetSaveFileAnswer(TSaveFileAnswer answer);
+
+}  // namespace qor

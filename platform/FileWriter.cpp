@@ -1,0 +1,274 @@
+#include "platform/FileWriter.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <set>
+
+namespace qor {
+
+namespace {
+
+constexpr size_t kWriterBufferBytes = 1 << 20;
+constexpr int kTemporaryNameTries = 100;
+
+std::atomic<THeldFilesLister> InstalledHeldFilesLister{nullptr};
+std::atomic<TAppendFailureReporter> InstalledAppendReporter{nullptr};
+
+std::mutex& heldFilesMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+std::map<const void*, THeldFile>& windowHeldFiles() {
+    static std::map<const void*, THeldFile> held;
+    return held;
+}
+
+std::mutex& writeFaultMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+TWriteFault PendingWriteFault;
+int WritesSinceFault = 0;
+
+// The injected fault of a step, taken when it fires (tests only; Done when none is pending).
+int InjectedError(TWriteStep step) {
+    const std::lock_guard lock(writeFaultMutex());
+    if (PendingWriteFault.Step != step) return 0;
+    if (step == TWriteStep::Write && ++WritesSinceFault < PendingWriteFault.NthWrite) return 0;
+    const int error = PendingWriteFault.Error;
+    PendingWriteFault = {};
+    WritesSinceFault = 0;
+    return error;
+}
+
+// The same file under two names: the same device and node, or (for a name not on the disk) the same path.
+bool SameFile(const std::string& first, const std::string& second) {
+    struct stat a {};
+    struct stat b {};
+    if (::stat(first.c_str(), &a) == 0 && ::stat(second.c_str(), &b) == 0)
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    std::error_code error;
+    const auto normal = [&error](const std::string& name) {
+        return std::filesystem::weakly_canonical(std::filesystem::absolute(name, error), error);
+    };
+    return normal(first) == normal(second);
+}
+
+ssize_t WriteAll(int handle, const char* bytes, size_t size, int& error) {
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t written = ::write(handle, bytes + done, size - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) {
+            error = errno;
+            break;
+        }
+        if (written == 0) {
+            error = ENOSPC;
+            break;
+        }
+        done += static_cast<size_t>(written);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+}  // namespace
+
+const void* KindHolder(THeldKind kind) {
+    static const char holders[5] = {};
+    return &holders[static_cast<size_t>(kind) % sizeof holders];
+}
+
+void SetHeldFilesLister(THeldFilesLister lister) {
+    InstalledHeldFilesLister = lister;
+}
+
+THeldFilesLister HeldFilesLister() {
+    return InstalledHeldFilesLister;
+}
+
+void SetHeldFile(const void* holder, THeldKind kind, const std::string& fileName) {
+    const std::lock_guard lock(heldFilesMutex());
+    if (fileName.empty())
+        windowHeldFiles().erase(holder);
+    else
+        windowHeldFiles()[holder] = {fileName, kind, holder};
+}
+
+bool IsHeldOpen(const std::string& fileName, THeldKind* kind, const void* writer) {
+    if (fileName.empty()) return false;
+    std::vector<THeldFile> held;
+    if (const THeldFilesLister lister = InstalledHeldFilesLister) lister(held);
+    {
+        const std::lock_guard lock(heldFilesMutex());
+        for (const auto& [holder, file] : windowHeldFiles()) held.push_back(file);
+    }
+    for (const THeldFile& file : held) {
+        if (file.FileName.empty() || (writer != nullptr && file.Holder == writer) ||
+            !SameFile(file.FileName, fileName))
+            continue;
+        if (kind != nullptr) *kind = file.Kind;
+        return true;
+    }
+    return false;
+}
+
+TFileWriter::TFileWriter(std::string target, const void* writer) : writer_(writer) {
+    outcome_.FileName = std::move(target);
+}
+
+TFileWriter::~TFileWriter() {
+    if (handle_ >= 0) ::close(handle_);
+    if (!temporary_.empty() && !committed_) ::unlink(temporary_.c_str());
+}
+
+bool TFileWriter::fail(TWriteStep step, int error) {
+    if (outcome_.ok()) {
+        outcome_.Step = step;
+        outcome_.Error = error;
+    }
+    return false;
+}
+
+bool TFileWriter::open() {
+    if (!outcome_.ok()) return false;
+    if (IsHeldOpen(outcome_.FileName, &outcome_.Held, writer_)) return fail(TWriteStep::HeldOpen, 0);
+    if (const int injected = InjectedError(TWriteStep::Create)) return fail(TWriteStep::Create, injected);
+    static std::atomic<unsigned> counter{0};
+    const std::filesystem::path path(outcome_.FileName);
+    // The target's own permissions carry over to the new file (a file kept private stays private).
+    struct stat existing {};
+    const mode_t mode = ::stat(outcome_.FileName.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0666;
+    int error = 0;
+    for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
+        const std::string name = (path.parent_path() / ("." + path.filename().string() + ".part-" +
+                                                        std::to_string(::getpid()) + "-" +
+                                                        std::to_string(counter++)))
+                                     .string();
+        const int handle = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (handle >= 0) {
+            if (mode != 0666) ::fchmod(handle, mode);
+            temporary_ = name;
+            handle_ = handle;
+            return true;
+        }
+        error = errno;
+        if (error != EEXIST) break;
+    }
+    return fail(TWriteStep::Create, error);
+}
+
+bool TFileWriter::writeOut(const char* bytes, size_t size, TWriteStep step) {
+    // Every buffer written out counts as a write; the last one is the flush as well.
+    if (const int injected = InjectedError(TWriteStep::Write)) return fail(step, injected);
+    if (step == TWriteStep::Flush)
+        if (const int injected = InjectedError(TWriteStep::Flush)) return fail(step, injected);
+    int error = 0;
+    if (WriteAll(handle_, bytes, size, error) != static_cast<ssize_t>(size)) return fail(step, error);
+    return true;
+}
+
+void TFileWriter::write(const void* bytes, size_t size) {
+    if (!outcome_.ok() || size == 0 || handle_ < 0) return;
+    position_ += size;
+    if (buffer_.empty()) buffer_.resize(kWriterBufferBytes);
+    const char* from = static_cast<const char*>(bytes);
+    while (size > 0) {
+        const size_t taken = std::min(size, buffer_.size() - buffered_);
+        std::copy(from, from + taken, buffer_.data() + buffered_);
+        buffered_ += taken;
+        from += taken;
+        size -= taken;
+        if (buffered_ == buffer_.size()) {
+            if (!writeOut(buffer_.data(), buffered_, TWriteStep::Write)) return;
+            buffered_ = 0;
+        }
+    }
+}
+
+bool TFileWriter::commit() {
+    if (handle_ < 0 || committed_) return fail(TWriteStep::Create, EBADF);
+    if (outcome_.ok() && writeOut(buffer_.data(), buffered_, TWriteStep::Flush)) {
+        buffered_ = 0;
+        if (const int injected = InjectedError(TWriteStep::Sync)) {
+            fail(TWriteStep::Sync, injected);
+        } else if (::fsync(handle_) != 0) {
+            fail(TWriteStep::Sync, errno);
+        }
+    }
+    // A file system may tell a lost write only when the file is closed.
+    const int closed = ::close(handle_);
+    handle_ = -1;
+    if (closed != 0 && errno != EINTR) fail(TWriteStep::Sync, errno);
+    if (!outcome_.ok()) return false;
+    if (const int injected = InjectedError(TWriteStep::Rename)) return fail(TWriteStep::Rename, injected);
+    if (::rename(temporary_.c_str(), outcome_.FileName.c_str()) != 0) return fail(TWriteStep::Rename, errno);
+    committed_ = true;
+    return true;
+}
+
+TWriteOutcome WriteWholeFile(const std::string& fileName, std::string_view bytes, const void* holder) {
+    TFileWriter writer(fileName, holder);
+    if (writer.open()) {
+        writer.write(bytes);
+        writer.commit();
+    }
+    return writer.outcome();
+}
+
+void SetAppendFailureReporter(TAppendFailureReporter reporter) {
+    InstalledAppendReporter = reporter;
+}
+
+bool AppendToFileChecked(const std::string& fileName, std::string_view bytes) {
+    static std::mutex toldMutex;
+    static std::set<std::string> told;  // the files whose failure was told and not yet followed by a success
+    TWriteOutcome outcome;
+    outcome.FileName = fileName;
+    int error = InjectedError(TWriteStep::Create);
+    int handle = -1;
+    if (error == 0) {
+        handle = ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        if (handle < 0) error = errno;
+    }
+    if (handle < 0) {
+        outcome.Step = TWriteStep::Create;
+    } else {
+        error = InjectedError(TWriteStep::Write);
+        if (error != 0 || WriteAll(handle, bytes.data(), bytes.size(), error) != static_cast<ssize_t>(bytes.size()))
+            outcome.Step = TWriteStep::Write;
+        if (::close(handle) != 0 && outcome.ok() && errno != EINTR) {
+            error = errno;
+            outcome.Step = TWriteStep::Write;
+        }
+    }
+    outcome.Error = error;
+    bool tell = false;
+    {
+        const std::lock_guard lock(toldMutex);
+        if (outcome.ok())
+            told.erase(fileName);
+        else
+            tell = told.insert(fileName).second;
+    }
+    const TAppendFailureReporter reporter = InstalledAppendReporter;
+    if (tell && reporter != nullptr) reporter(outcome);
+    return outcome.ok();
+}
+
+void InjectWriteFault(const TWriteFault& fault) {
+    const std::lock_guard lock(writeFaultMutex());
+    PendingWriteFault = fault;
+    WritesSinceFault = 0;
+}
+
+}  // namespace qor

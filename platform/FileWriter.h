@@ -1,0 +1,108 @@
+#pragma once
+// The one writer of every file the program writes. A file is written whole or not at all: the bytes go to a
+// temporary file beside the target, every write, the last flush, the sync and the rename are checked, and the
+// target takes the new bytes only when all of them succeeded; otherwise it keeps what it held, byte for byte,
+// and no temporary file stays behind. A file the program holds open as an input (a shown data file, the
+// template in use, a configuration or screen file being edited) is never written over. Files that grow by
+// design (logs, channel files) take a checked append that tells its first failure once.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qor {
+
+// Where a write stopped; Done when the target holds the new bytes.
+enum class TWriteStep : uint8_t { Done, HeldOpen, Create, Write, Flush, Sync, Rename };
+
+// What an input the program holds open is to the user.
+enum class THeldKind : uint8_t { DataFile, AnalysisTemplate, Configuration, LogicalSignals, ScreenFile };
+
+struct THeldFile {
+    std::string FileName;
+    THeldKind Kind = THeldKind::DataFile;
+    // Who holds it: a write made for the holder itself (the save of the screen being edited, of the
+    // template in use) may replace it. Null for the inputs that nothing writes.
+    const void* Holder = nullptr;
+};
+
+struct TWriteOutcome {
+    TWriteStep Step = TWriteStep::Done;
+    int Error = 0;                           // the system's errno of the failed step
+    THeldKind Held = THeldKind::DataFile;    // what the target is when Step is HeldOpen
+    std::string FileName;                    // the target
+    bool ok() const { return Step == TWriteStep::Done; }
+};
+
+// The holder of the one file of a kind the program holds (the template in use, the configuration loaded):
+// the save of that file names it as its writer.
+const void* KindHolder(THeldKind kind);
+
+// The files the program holds open, asked at each check (installed at start-up; none when left empty).
+using THeldFilesLister = void (*)(std::vector<THeldFile>& held);
+void SetHeldFilesLister(THeldFilesLister lister);
+THeldFilesLister HeldFilesLister();
+
+// A window that edits a file (a screen, a configuration) holds it by its own address while it has it open;
+// an empty name lets it go. The lister's files and these are held alike.
+void SetHeldFile(const void* holder, THeldKind kind, const std::string& fileName);
+
+// True (with the kind) when the name is, or is another name of, a file the program holds open for another
+// than `writer`. Save dialogs ask this before they ask whether to replace a file.
+bool IsHeldOpen(const std::string& fileName, THeldKind* kind = nullptr, const void* writer = nullptr);
+
+// A write of a file in pieces. Nothing reaches the target before commit().
+class TFileWriter {
+public:
+    // `writer` is the holder the write is made for (see THeldFile), null for any other.
+    explicit TFileWriter(std::string target, const void* writer = nullptr);
+    ~TFileWriter();  // removes the temporary file unless it was committed
+    TFileWriter(const TFileWriter&) = delete;
+    TFileWriter& operator=(const TFileWriter&) = delete;
+
+    // Refuses a held-open target and creates the temporary file beside it.
+    bool open();
+    // Buffered; the first failure sticks and later writes do nothing.
+    void write(const void* bytes, size_t size);
+    void write(std::string_view text) { write(text.data(), text.size()); }
+    uint64_t position() const { return position_; }
+    bool failed() const { return !outcome_.ok(); }
+    // Flushes, syncs and closes the temporary file and gives it the target's name; false when any step
+    // failed (the target is then as it was).
+    bool commit();
+    const TWriteOutcome& outcome() const { return outcome_; }
+
+private:
+    bool fail(TWriteStep step, int error);
+    bool writeOut(const char* bytes, size_t size, TWriteStep step);
+
+    const void* writer_ = nullptr;
+    std::string temporary_;
+    int handle_ = -1;
+    std::vector<char> buffer_;
+    size_t buffered_ = 0;
+    uint64_t position_ = 0;
+    bool committed_ = false;
+    TWriteOutcome outcome_;
+};
+
+// The whole file in one call.
+TWriteOutcome WriteWholeFile(const std::string& fileName, std::string_view bytes, const void* writer = nullptr);
+
+// A file that grows by design: the bytes are appended to it (created when missing). Each append is checked;
+// the first failure of a file is handed once to the reporter (installed at start-up), later ones are dropped
+// without a word until an append to that file succeeds again. False when the bytes did not all reach it.
+bool AppendToFileChecked(const std::string& fileName, std::string_view bytes);
+using TAppendFailureReporter = void (*)(const TWriteOutcome& outcome);
+void SetAppendFailureReporter(TAppendFailureReporter reporter);
+
+// Tests: the next write of any writer fails at the given step (the Nth buffer written out for Write) with the
+// given errno, once. Step Done clears it.
+struct TWriteFault {
+    TWriteStep Step = TWriteStep::Done;
+    int NthWrite = 1;
+    int Error = 5;  // EIO
+};
+void InjectWriteFault(const TWriteFault& fault);
+
+}  // namespace qor

@@ -1,0 +1,146 @@
+// The one writer: a file is replaced whole or kept byte for byte, whatever step fails, and a file the program
+// holds open is never written over; an append that fails is told once.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "main/TestSupport.h"
+#include "platform/FileWriter.h"
+
+namespace qortest {
+namespace {
+
+using qor::TWriteStep;
+
+// The names in the folder besides the target: a failed write leaves no temporary file.
+std::vector<std::string> FolderNames(const ScratchDir& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+TEST(FileWriter, ReplacesTheTargetWholeAndKeepsItsPermissions) {
+    ScratchDir folder;
+    const std::string target = folder.file("old.txt");
+    writeText(target, "old bytes");
+    std::filesystem::permissions(target, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    // More than one buffer: the write goes out in pieces.
+    const std::string bytes(3 * 1024 * 1024 + 17, 'x');
+    const qor::TWriteOutcome outcome = qor::WriteWholeFile(target, bytes);
+    ASSERT_TRUE(outcome.ok());
+    EXPECT_EQ(readText(target), bytes);
+    EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"old.txt"});
+    EXPECT_EQ(std::filesystem::status(target).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    // A new file and an empty text are written too.
+    EXPECT_TRUE(qor::WriteWholeFile(folder.file("new.txt"), "").ok());
+    EXPECT_TRUE(std::filesystem::exists(folder.file("new.txt")));
+}
+
+TEST(FileWriter, EveryFailingStepKeepsTheOldFileByteForByte) {
+    struct TCase {
+        qor::TWriteFault Fault;
+        TWriteStep Told;
+    };
+    const TCase cases[] = {
+        {{TWriteStep::Create, 1, EACCES}, TWriteStep::Create},
+        {{TWriteStep::Write, 1, ENOSPC}, TWriteStep::Write},
+        {{TWriteStep::Write, 3, ENOSPC}, TWriteStep::Write},  // the third of four buffers
+        {{TWriteStep::Write, 4, ENOSPC}, TWriteStep::Flush},  // the last buffer is the flush
+        {{TWriteStep::Flush, 1, EDQUOT}, TWriteStep::Flush},
+        {{TWriteStep::Sync, 1, EIO}, TWriteStep::Sync},
+        {{TWriteStep::Rename, 1, EROFS}, TWriteStep::Rename},
+    };
+    const std::string old("old\0bytes\r\n", 11);
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(static_cast<int>(test.Fault.Step) * 100 + test.Fault.NthWrite);
+        ScratchDir folder;
+        const std::string target = folder.file("kept.ini");
+        writeText(target, old);
+        qor::InjectWriteFault(test.Fault);
+        const qor::TWriteOutcome outcome = qor::WriteWholeFile(target, std::string(3 * 1024 * 1024 + 5, 'n'));
+        EXPECT_EQ(outcome.Step, test.Told);
+        EXPECT_EQ(outcome.Error, test.Fault.Error);
+        EXPECT_EQ(outcome.FileName, target);
+        EXPECT_EQ(readText(target), old);
+        EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"kept.ini"});
+        // The fault fires once: the next write succeeds.
+        EXPECT_TRUE(qor::WriteWholeFile(target, "new").ok());
+        EXPECT_EQ(readText(target), "new");
+    }
+}
+
+TEST(FileWriter, ASystemFailureIsToldWithItsErrno) {
+    ScratchDir folder;
+    // A folder that is missing, and a target that is a folder.
+    qor::TWriteOutcome outcome = qor::WriteWholeFile(folder.file("missing/file.txt"), "x");
+    EXPECT_EQ(outcome.Step, TWriteStep::Create);
+    EXPECT_EQ(outcome.Error, ENOENT);
+    std::filesystem::create_directory(folder.file("sub"));
+    outcome = qor::WriteWholeFile(folder.file("sub"), "x");
+    EXPECT_EQ(outcome.Step, TWriteStep::Rename);
+    EXPECT_EQ(outcome.Error, EISDIR);
+    EXPECT_TRUE(std::filesystem::is_directory(folder.file("sub")));
+    EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"sub"});
+}
+
+std::vector<qor::THeldFile> HeldInTest;
+void ListHeldInTest(std::vector<qor::THeldFile>& held) {
+    held = HeldInTest;
+}
+
+TEST(FileWriter, AFileHeldOpenIsNotWrittenOverUnderAnyOfItsNames) {
+    ScratchDir folder;
+    const std::string shown = folder.file("中文 目录.dat");
+    writeText(shown, "data");
+    std::filesystem::create_symlink(shown, folder.file("link.dat"));
+    HeldInTest = {{folder.file("other.qor"), qor::THeldKind::AnalysisTemplate}, {shown, qor::THeldKind::DataFile}};
+    qor::SetHeldFilesLister(ListHeldInTest);
+    for (const std::string& name :
+         {shown, folder.file("link.dat"), (folder.path() / "." / "中文 目录.dat").string()}) {
+        const qor::TWriteOutcome outcome = qor::WriteWholeFile(name, "over it");
+        EXPECT_EQ(outcome.Step, TWriteStep::HeldOpen) << name;
+        EXPECT_EQ(outcome.Held, qor::THeldKind::DataFile);
+    }
+    EXPECT_EQ(readText(shown), "data");
+    // A held name not yet on the disk is known by its path.
+    qor::THeldKind kind{};
+    EXPECT_TRUE(qor::IsHeldOpen(folder.file("other.qor"), &kind));
+    EXPECT_EQ(kind, qor::THeldKind::AnalysisTemplate);
+    EXPECT_TRUE(qor::WriteWholeFile(folder.file("free.dat"), "x").ok());
+    qor::SetHeldFilesLister(nullptr);
+    EXPECT_TRUE(qor::WriteWholeFile(shown, "free now").ok());
+}
+
+std::vector<qor::TWriteOutcome> ToldAppends;
+void RecordAppendFailure(const qor::TWriteOutcome& outcome) {
+    ToldAppends.push_back(outcome);
+}
+
+TEST(FileWriter, AnAppendThatFailsIsToldOnceUntilOneSucceeds) {
+    ScratchDir folder;
+    const std::string log = folder.file("grows.log");
+    qor::SetAppendFailureReporter(RecordAppendFailure);
+    ToldAppends.clear();
+    EXPECT_TRUE(qor::AppendToFileChecked(log, "one\n"));
+    for (int n = 0; n < 3; ++n) {
+        qor::InjectWriteFault({TWriteStep::Write, 1, ENOSPC});
+        EXPECT_FALSE(qor::AppendToFileChecked(log, "lost\n"));
+    }
+    ASSERT_EQ(ToldAppends.size(), 1u);
+    EXPECT_EQ(ToldAppends[0].Error, ENOSPC);
+    EXPECT_EQ(ToldAppends[0].FileName, log);
+    EXPECT_TRUE(qor::AppendToFileChecked(log, "two\n"));
+    qor::InjectWriteFault({TWriteStep::Create, 1, EACCES});
+    EXPECT_FALSE(qor::AppendToFileChecked(log, "lost\n"));
+    EXPECT_EQ(ToldAppends.size(), 2u);
+    EXPECT_EQ(readText(log), "one\ntwo\n");
+    qor::SetAppendFailureReporter(nullptr);
+}
+
+}  // namespace
+}  // namespace qortest
