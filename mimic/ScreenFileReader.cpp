@@ -9,6 +9,7 @@
 #include "model/Ipv4Text.h"
 #include "model/Systems.h"
 #include "platform/IniFile.h"
+#include "platform/SystemReason.h"
 
 namespace qor {
 namespace {
@@ -253,7 +254,7 @@ TScreenFileInfo ReadScreenFile(const std::string& path, TMimicScreenModel& model
             slots[n] = ReadElementSection(ini, section, static_cast<MimicKind>(code), n);
         }
     }
-    info.Title = path + " - Digital meters";
+    info.Title = ShownFileName(path) + " - Digital meters";
     return info;
 }
 

@@ -5,6 +5,7 @@
 
 #include "mimic/MimicConverters.h"
 #include "platform/IniFile.h"
+#include "platform/SystemReason.h"
 
 namespace qor {
 namespace {
@@ -323,7 +324,7 @@ bool WriteScreenFile(const std::string& path, const TMimicScreenModel& model,
             ini.writeString(Numbered("TraceIdCoilId", static_cast<int>(n)), key, value);
     ini.writeString("Number", "HMI_Frame_len", std::to_string(frameLength));
     if (ini.updateFile()) return true;
-    error = "Unable to write to " + path;
+    error = "Unable to write to " + ShownFileName(path);
     return false;
 }
 

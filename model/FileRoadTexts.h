@@ -35,6 +35,9 @@ enum TFileRoadTextKey : int {
     kUnevenTimesKey = 1186,       // see kImportUnevenTimesKey
     kNotAFileKey = 1187,          // %1: the file
     kAnalysisNotSavedKey = 1226,  // %1: the file, %2: the reason
+    kKindAlarmHistoryKey = 1055,
+    kKindPointTableKey = 1056,
+    kFileNotWrittenKey = 1057,  // %1: the file, %2: the reason
 };
 
 // The text of the key in the chosen language with %1, %2, ... filled by the arguments.

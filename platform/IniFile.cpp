@@ -130,7 +130,7 @@ IniFile::IniFile(std::string fileName) : fileName_(std::move(fileName)) {
     if (status == TReadOpeningStatus::Missing) return;
     if (status != TReadOpeningStatus::Opened) {
         loaded_ = false;
-        fail("Cannot read " + fileName_ + ": " + SystemReason(error));
+        fail("Cannot read " + ShownFileName(fileName_) + ": " + SystemReason(error));
         return;
     }
     parse(bytes);
@@ -229,12 +229,12 @@ bool IniFile::writeString(const std::string& section, const std::string& key, co
     std::string_view sectionName = trim(section);
     std::string_view keyName = trim(key);
     if (sectionName.empty() || hasLineBreak(sectionName))
-        return fail("Invalid section name \"" + section + "\" for " + fileName_);
+        return fail("Invalid section name \"" + section + "\" for " + ShownFileName(fileName_));
     if (keyName.empty() || hasLineBreak(keyName) || keyName.find('=') != std::string_view::npos ||
         keyName.front() == '[' || keyName.front() == ';' || keyName.front() == '#')
-        return fail("Invalid key name \"" + key + "\" for " + fileName_);
+        return fail("Invalid key name \"" + key + "\" for " + ShownFileName(fileName_));
     if (hasLineBreak(value))
-        return fail("The value of " + key + " holds a line break and cannot be stored in " + fileName_);
+        return fail("The value of " + key + " holds a line break and cannot be stored in " + ShownFileName(fileName_));
 
     auto found = sectionIndex_.find(lowerAscii(sectionName));
     size_t index;
@@ -344,14 +344,14 @@ void IniFile::deleteKey(const std::string& section, const std::string& key) {
 }
 
 bool IniFile::updateFile() {
-    if (!loaded_) return fail(fileName_ + " could not be read and is not overwritten");
-    if (readOnly_) return fail(fileName_ + " was read as text and is not overwritten");
+    if (!loaded_) return fail(ShownFileName(fileName_) + " could not be read and is not overwritten");
+    if (readOnly_) return fail(ShownFileName(fileName_) + " was read as text and is not overwritten");
     return !modified_ || writeFile();
 }
 
 bool IniFile::writeFile() {
-    if (!loaded_) return fail(fileName_ + " could not be read and is not overwritten");
-    if (readOnly_) return fail(fileName_ + " was read as text and is not overwritten");
+    if (!loaded_) return fail(ShownFileName(fileName_) + " could not be read and is not overwritten");
+    if (readOnly_) return fail(ShownFileName(fileName_) + " was read as text and is not overwritten");
 
     std::string bytes;
     auto append = [&bytes](const std::string& line) {
@@ -367,10 +367,10 @@ bool IniFile::writeFile() {
     // QSaveFile writes a temporary file beside the target and renames it over the target on commit.
     QSaveFile file(QFile::decodeName(fileName_.c_str()));
     if (!file.open(QIODevice::WriteOnly))
-        return fail("Cannot write " + fileName_ + ": " + SystemReason(file.errorString()));
+        return fail("Cannot write " + ShownFileName(fileName_) + ": " + SystemReason(file.errorString()));
     if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
         !file.commit())
-        return fail("Cannot write " + fileName_ + ": " + SystemReason(file.errorString()));
+        return fail("Cannot write " + ShownFileName(fileName_) + ": " + SystemReason(file.errorString()));
     modified_ = false;
     return true;
 }

@@ -25,6 +25,7 @@
 #include "model/ClientSettings.h"
 #include "model/UnitLang.h"
 #include "platform/MenuSkin.h"
+#include "platform/SystemReason.h"
 
 namespace qor {
 
@@ -320,7 +321,7 @@ bool TfrmSingalGrid::ExportGridCsv(const std::string& fileName, std::string& err
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
         const std::string& message = LangText(LangSection::Message, 1);
-        error = fileName + "\r\r" + (message.empty() ? std::string("Cannot create file!") : message);
+        error = ShownFileName(fileName) + "\r\r" + (message.empty() ? std::string("Cannot create file!") : message);
         return false;
     }
     return true;

@@ -11,6 +11,7 @@
 #include "model/SafeParse.h"
 #include "model/TextFields.h"
 #include "platform/IniFile.h"
+#include "platform/SystemReason.h"
 
 namespace qor {
 
@@ -97,7 +98,7 @@ void TOilFilmTable::SizeActualPoints() {
 void ReportOilFilmWriteFailure(const std::string& path) {
     constexpr int kSystemInformation = 0, kNotExistingOrOpened = 76;
     ShowMessageBox(ReportOwnerWindow, MessageBoxText(LangSection::Message, kSystemInformation),
-                   path + MessageBoxText(LangSection::Message, kNotExistingOrOpened), TMessageIcon::Warning);
+                   ShownFileName(path) + MessageBoxText(LangSection::Message, kNotExistingOrOpened), TMessageIcon::Warning);
 }
 
 std::string OilFilmNumber(double value, int decimals) {
