@@ -25,12 +25,14 @@
 #include "analysis/ShownCurveValues.h"
 #include "curves/PanelState.h"
 #include "curves/statistics/StatGridText.h"
+#include "datasources/MessageBoxHook.h"
 #include "model/CurveModel.h"
 #include "model/FormatNumber.h"
 #include "model/NumberFieldChecks.h"
 #include "model/SafeParse.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
+#include "platform/SystemReason.h"
 
 namespace qor {
 
@@ -360,8 +362,12 @@ void TForm12::RunTableCommand(TTableCommand command) {
 }
 
 bool TForm12::LoadTable(const std::string& fileName) {
-    std::string text;
-    if (!ReadPointTableCsv(fileName, text) || !table_.LoadCsvText(text)) return false;
+    std::string refusal;
+    if (!LoadPointTableCsv(fileName, table_, refusal)) {
+        ShowMessageBox(reinterpret_cast<TOwnerWindow>(this), LangTexts[CurrentLang].at(kSystemInformation), refusal,
+                       TMessageIcon::Warning);
+        return false;
+    }
     CurRow = 1;
     GridRefresh();
     return true;
@@ -375,7 +381,7 @@ bool TForm12::SaveTable(const std::string& chosenName) {
     const std::string reason = saved == TCsvSave::CannotCreate ? LangTexts[language].at(kCannotCreate)
                                                                : LangTexts[language].at(kCannotWrite) + "!";
     ShowMessageBox(reinterpret_cast<TOwnerWindow>(this), LangTexts[language].at(kSystemInformation),
-                   name + "\n\n" + reason, TMessageIcon::Information);
+                   ShownFileName(name) + "\n\n" + reason, TMessageIcon::Information);
     return false;
 }
 
