@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -47,17 +48,23 @@ const std::set<std::string> kLoadWalkCommandsLeftOut = {"Exit1", "Monitoringonof
 
 constexpr int kShownLanguage = 1;
 
-// The buttons and actions of a window (not those of the dialogs it holds as children), in creation order.
+// The buttons and actions of a window (not those of the dialogs it holds as children), in creation order,
+// that may load: a switch (checkable) or a button of the window's button box (accept, reject, apply) does
+// not.
 std::vector<QObject*> WindowTriggers(QWidget* window) {
     std::vector<QObject*> found;
     for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
         auto* tool = qobject_cast<QToolButton*>(button);
-        if (button->window() == window && button->isVisible() && (tool == nullptr || tool->defaultAction() == nullptr))
-            found.push_back(button);
+        if (button->window() != window || !button->isVisible() || button->isCheckable() ||
+            qobject_cast<QDialogButtonBox*>(button->parentWidget()) != nullptr ||
+            (tool != nullptr && tool->defaultAction() != nullptr))
+            continue;
+        found.push_back(button);
     }
     for (QAction* action : window->findChildren<QAction*>()) {
         const auto* owner = qobject_cast<QWidget*>(action->parent());
-        if (!action->isSeparator() && action->menu() == nullptr && (owner == nullptr || owner->window() == window))
+        if (!action->isSeparator() && !action->isCheckable() && action->menu() == nullptr &&
+            (owner == nullptr || owner->window() == window))
             found.push_back(action);
     }
     return found;
