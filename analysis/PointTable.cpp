@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "model/FileRoadTexts.h"
 #include "model/SafeParse.h"
 #include "model/TextFields.h"
 #include "model/TextInput.h"
@@ -123,11 +124,16 @@ TWriteOutcome SavePointTableCsv(const std::string& fileName, const TPointTable& 
     return WriteWholeFile(fileName, table.CsvText());
 }
 
-bool ReadPointTableCsv(const std::string& fileName, std::string& text) {
+bool LoadPointTableCsv(const std::string& fileName, TPointTable& table, std::string& refusal) {
     TTextInput input;
-    if (ReadTextInput(fileName, input) != TTextInputStatus::Read) return false;
-    text = std::move(input.Text);
-    return true;
+    const TTextInputStatus status = ReadTextInput(fileName, input);
+    if (status != TTextInputStatus::Read) {
+        refusal = TextInputRefusal(status, fileName, input);
+        return false;
+    }
+    if (table.LoadCsvText(input.Text)) return true;
+    refusal = NotOfKindMessage(fileName, kKindPointTableKey);
+    return false;
 }
 
 }  // namespace qor

@@ -58,7 +58,8 @@ private:
 
 // Writes the table's CSV text through the one writer: the file holds the whole text or what it held before.
 TWriteOutcome SavePointTableCsv(const std::string& fileName, const TPointTable& table);
-// Reads the whole file as text (ReadTextInput); false when it cannot be read or holds no text.
-bool ReadPointTableCsv(const std::string& fileName, std::string& text);
+// Reads the whole file by the one text reader into the table. False, with the table unchanged, when it
+// gave nothing: then refusal names the file and tells why.
+bool LoadPointTableCsv(const std::string& fileName, TPointTable& table, std::string& refusal);
 
 }  // namespace qor

@@ -34,6 +34,7 @@
 #include "model/SafeParse.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
+#include "platform/SystemReason.h"
 
 namespace qor {
 
@@ -365,8 +366,12 @@ void TForm12::RunTableCommand(TTableCommand command) {
 }
 
 bool TForm12::LoadTable(const std::string& fileName) {
-    std::string text;
-    if (!ReadPointTableCsv(fileName, text) || !table_.LoadCsvText(text)) return false;
+    std::string refusal;
+    if (!LoadPointTableCsv(fileName, table_, refusal)) {
+        ShowMessageBox(reinterpret_cast<TOwnerWindow>(this), LangTexts[CurrentLang].at(kSystemInformation), refusal,
+                       TMessageIcon::Warning);
+        return false;
+    }
     CurRow = 1;
     GridRefresh();
     return true;

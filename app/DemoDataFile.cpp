@@ -105,17 +105,17 @@ std::string DemoDataFileName(const std::string& folder, double now) {
     return (std::filesystem::path(folder) / (std::string(stamp) + "_third.dat")).string();
 }
 
-bool WriteDemoDataFile(const std::string& fileName, std::mt19937& random) {
+std::string WriteDemoDataFile(const std::string& fileName, std::mt19937& random) {
     std::error_code ignored;
-    if (std::filesystem::exists(fileName, ignored)) return true;
+    if (std::filesystem::exists(fileName, ignored)) return {};
     TReplacingFile out(fileName);
-    if (!out.open()) return false;
+    if (!out.open()) return out.error();
     out.write(DemoDataFileHeader());
     std::uniform_int_distribution<int> printable(kDemoLowestByte, kDemoHighestByte);
     std::string samples(kDemoSampleBytes, ' ');
     for (char& byte : samples) byte = static_cast<char>(printable(random));
     out.write(samples);
-    return out.commit();
+    return out.commit() ? std::string() : out.error();
 }
 
 }  // namespace qor

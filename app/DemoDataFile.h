@@ -15,7 +15,8 @@ inline constexpr size_t kDemoSampleBytes = 400001;
 std::string DemoDataFileHeader();
 // "<folder>/yyyymmdd_hhmmss_third.dat" for the moment `now`.
 std::string DemoDataFileName(const std::string& folder, double now);
-// Writes the file unless a file of that name exists; false when it could not be written (nothing is left).
-bool WriteDemoDataFile(const std::string& fileName, std::mt19937& random);
+// Writes the file unless a file of that name exists; "" when it is there, else the system's reason why it
+// could not be written (nothing is left).
+std::string WriteDemoDataFile(const std::string& fileName, std::mt19937& random);
 
 }  // namespace qor

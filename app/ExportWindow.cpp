@@ -25,6 +25,7 @@
 #include "model/TextFields.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
+#include "platform/SystemReason.h"
 
 namespace qor {
 
@@ -162,7 +163,7 @@ bool TfrmExport::ExportCondition() {
         std::string version = LangText(LangSection::Label, kFileVersionKey);
         const size_t at = version.find("%d");
         if (at != std::string::npos) version.replace(at, 2, std::to_string(first.Format));
-        ShowBox(first.FileName + "\r\r" + version + "\r\r" +
+        ShowBox(ShownFileName(first.FileName) + "\r\r" + version + "\r\r" +
                 LangText(LangSection::Message, kLowerVersionKey));
         return false;
     }

@@ -19,10 +19,13 @@
 #include "datasources/ChannelLookups.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/DatxConversion.h"
+#include "datasources/MessageBoxHook.h"
 #include "model/DateTime.h"
+#include "model/FileRoadTexts.h"
 #include "model/ProgramFolders.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
+#include "platform/SystemReason.h"
 
 namespace qor {
 
@@ -111,8 +114,12 @@ void TForeignDataCommands::OpenThirdPartyData1Click() {
 bool TForeignDataCommands::Createthirddatafile1Click() {
     static std::mt19937 random{std::random_device{}()};
     const std::string name = DemoDataFileName(ExeDir, NowDateTime());
-    // A file that cannot be written is not reported here: the opening that follows reports it missing.
-    WriteDemoDataFile(name, random);
+    const std::string failure = WriteDemoDataFile(name, random);
+    if (!failure.empty()) {
+        ShowMessageBox(context_.Owner, MessageBoxText(LangSection::Message, 0),
+                       FileRoadText(kFileNotWrittenKey, {ShownFileName(name), failure}), TMessageIcon::Warning);
+        return false;
+    }
     const bool opened = OpenImportedDataFile(context_.Owner, name);
     if (context_.Opened) context_.Opened();
     return opened;

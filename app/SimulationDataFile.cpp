@@ -1,5 +1,7 @@
 #include "app/SimulationDataFile.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -17,11 +19,13 @@
 #include "datasources/RecordingTrigger.h"
 #include "model/BcdDateTime.h"
 #include "model/DateTime.h"
+#include "model/LogWriter.h"
 #include "model/ProgramFolders.h"
 #include "model/SafeParse.h"
 #include "model/SystemSettings.h"
 #include "platform/ByteLayout.h"
 #include "platform/PlatformPaths.h"
+#include "platform/SystemReason.h"
 
 namespace qor {
 
@@ -300,6 +304,19 @@ private:
     std::string prefix_;
     std::string suffix_;
 };
+
+// Why the file could not be written: the system's reason when the folder takes no file; else the daily
+// log holds it, unless that cannot be written either.
+std::string SimulationWriteFailure(const std::string& folder, const std::string& fileName) {
+    if (::access(mapWindowsPath(folder).c_str(), W_OK) != 0)
+        return "No simulation data file can be written in \"" + ShownFileName(folder) + "\": " + SystemReason(errno) + ".";
+    const std::string shown = fileName.empty() ? ShownFileName(folder) : ShownFileName(fileName);
+    const std::string log = LogFolder();
+    if (log.empty() || ::access(mapWindowsPath(log).c_str(), W_OK) != 0)
+        return "The simulation data file \"" + shown + "\" could not be written.";
+    return "The simulation data file \"" + shown + "\" could not be written (the reason is in the daily log in \"" +
+           ShownFileName(log) + "\").";
+}
 
 bool FolderExists(const std::string& folder) {
     std::error_code error;
@@ -597,10 +614,7 @@ TSimulationResult WriteSimulationDataFile(const TSimulationOptions& options) {
     UseGivenStartTime = false;
     result.FileName = CurrentDataFileName;
     result.Ok = written && flushed && !result.FileName.empty();
-    if (!result.Ok) {
-        result.ErrorText = "The simulation data file \"" + result.FileName +
-                           "\" could not be written (the reason is in the daily log).";
-    }
+    if (!result.Ok) result.ErrorText = SimulationWriteFailure(DataDir, result.FileName);
     return result;
 }
 

@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include "datasources/MessageBoxHook.h"
+#include "platform/SystemReason.h"
 
 namespace qor {
 
@@ -18,7 +19,7 @@ constexpr int kModuleNotLoadedKey = 991;       // Label 991 "The windows module 
 constexpr int kModuleWithoutWindowsKey = 992;  // Label 992 "The windows module holds no windows:"
 
 std::string moduleFailure(int key, const std::string& path, const char* reason) {
-    return MessageBoxText(LangSection::Label, key) + "\r" + path +
+    return MessageBoxText(LangSection::Label, key) + "\r" + ShownFileName(path) +
            (reason != nullptr ? std::string("\r") + reason : std::string());
 }
 

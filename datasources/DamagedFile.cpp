@@ -5,6 +5,7 @@
 #include "datasources/LoadEffects.h"
 #include "model/LogWriter.h"
 #include "platform/FileWriter.h"
+#include "platform/SystemReason.h"
 
 namespace qor {
 
@@ -31,13 +32,13 @@ bool MarkDataFileDamaged(const std::string& dataFileName, const std::string& tag
 
 bool MarkDataFileBad(const std::string& dataFileName, int32_t connectionNumber, int16_t channelNumber) {
     return MarkDataFileDamaged(dataFileName, "sRead", 1010,
-                               "\"" + dataFileName + "\", " + std::to_string(connectionNumber) + ":" +
+                               "\"" + ShownFileName(dataFileName) + "\", " + std::to_string(connectionNumber) + ":" +
                                    std::to_string(channelNumber) + "!");
 }
 
 bool MarkDataFileBadBlock(const std::string& dataFileName, int32_t number, const std::string& text) {
     return MarkDataFileDamaged(dataFileName, "sReadiba", 1000,
-                               "\"" + dataFileName + "\", " + std::to_string(number) + ":" + text + "!");
+                               "\"" + ShownFileName(dataFileName) + "\", " + std::to_string(number) + ":" + text + "!");
 }
 
 }  // namespace qor

@@ -13,6 +13,7 @@
 #include "model/LogWriter.h"
 #include "model/TextFields.h"
 #include "model/UnitLang.h"
+#include "platform/SystemReason.h"
 
 namespace qor {
 
@@ -100,7 +101,7 @@ TDataFileEnd InspectDataFileEnd(int16_t row) {
 }
 
 std::string DataFileEndText(const std::string& fileName, const TDataFileEnd& end) {
-    std::string text = fileName + "\r\r" + LangText(LangSection::Label, kEndsEarlyKey);
+    std::string text = ShownFileName(fileName) + "\r\r" + LangText(LangSection::Label, kEndsEarlyKey);
     if (end.MissingBytes > 0)
         text += "\r" + FillNumberFields(LangText(LangSection::Label, kMissingBytesKey), {end.MissingBytes});
     if (end.IndexLost)

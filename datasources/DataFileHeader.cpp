@@ -7,6 +7,7 @@
 #include "datasources/TextHeaderSection.h"
 #include "model/CurveModel.h"
 #include "model/LogWriter.h"
+#include "platform/SystemReason.h"
 
 namespace qor {
 
@@ -33,7 +34,7 @@ bool ReadFileConfiguration(const TOpenedDataFile& file, TFileConfiguration& out,
 }
 
 void ReportDamagedConnectionSection(TOwnerWindow owner, const std::string& fileName) {
-    const std::string quoted = "\"" + fileName + "\"";
+    const std::string quoted = "\"" + ShownFileName(fileName) + "\"";
     // A box with an owner window, a log line without one; no ".bad" marker, which stands for damaged
     // sample blocks only.
     if (owner != 0) {

@@ -47,7 +47,7 @@ void reportNamedFailure(TOwnerWindow owner, const std::string& fileName, int32_t
         ShowMessageBox(owner, MessageBoxText(LangSection::Message, kInfoSystemInformationKey), text);
         return;
     }
-    WriteLogLine(true, std::string(kLogTag), code, fileName + "," + text);
+    WriteLogLine(true, std::string(kLogTag), code, ShownFileName(fileName) + "," + text);
 }
 
 void reportFailure(TOwnerWindow owner, const std::string& fileName, int32_t code, TReportText message) {
@@ -56,7 +56,7 @@ void reportFailure(TOwnerWindow owner, const std::string& fileName, int32_t code
                        ShownFileName(fileName) + "\r\r" + MessageBoxText(message.section, message.key));
         return;
     }
-    WriteLogLine(true, std::string(kLogTag), code, fileName + "," + LangText(message.section, message.key));
+    WriteLogLine(true, std::string(kLogTag), code, ShownFileName(fileName) + "," + LangText(message.section, message.key));
 }
 
 // A header whose text section cannot be where it says is reported like a file that is no data file, or as

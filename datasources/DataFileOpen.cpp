@@ -17,6 +17,7 @@
 #include "model/CurveModel.h"
 #include "model/LogWriter.h"
 #include "model/SafeParse.h"
+#include "platform/SystemReason.h"
 
 namespace qor {
 
@@ -66,10 +67,10 @@ void sortCandidatesByStartTime(int32_t count) {
 void refuseUnreadableFormat(TOwnerWindow owner, TOpenedDataFile& file) {
     if (owner != 0)
         ShowMessageBox(owner, MessageBoxText(LangSection::Message, kOpenSystemInformationKey),
-                       file.FileName + "\r\r" + MessageBoxText(LangSection::Message, kOpenFileIllicitKey));
+                       ShownFileName(file.FileName) + "\r\r" + MessageBoxText(LangSection::Message, kOpenFileIllicitKey));
     else
         WriteLogLine(true, std::string(kOpenLogTag), kCodeNoReader,
-                     file.FileName + "," + LangText(LangSection::Message, kOpenFileIllicitKey));
+                     ShownFileName(file.FileName) + "," + LangText(LangSection::Message, kOpenFileIllicitKey));
     CloseDataFileHandle(file.Handle);
     file.Handle = 0;
 }

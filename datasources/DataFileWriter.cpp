@@ -167,7 +167,7 @@ bool ValidSet(int32_t set) {
 // The first failure of a file is logged; every later write to it is skipped.
 void MarkFailed(int32_t set, const std::string& reason) {
     if (!Sets[set].Failed) {
-        Log(3000, "Write data file failed! " + Quoted(Sets[set].FileName) + ", " + reason);
+        Log(3000, "Write data file failed! " + Quoted(ShownFileName(Sets[set].FileName)) + ", " + reason);
     }
     Sets[set].Failed = true;
 }

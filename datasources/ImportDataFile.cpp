@@ -19,6 +19,7 @@
 #include "model/SafeParse.h"
 #include "model/SystemSettings.h"
 #include "platform/ByteLayout.h"
+#include "platform/SystemReason.h"
 
 namespace qor {
 
@@ -140,11 +141,11 @@ void ApplyImportSettingChanges(const TImportSettingChanges& changes) {
 }
 
 std::string ImportFileError(const std::string& fileName, const std::string& what) {
-    return ImportMessage(kImportFileFrameKey, {fileName, what});
+    return ImportMessage(kImportFileFrameKey, {ShownFileName(fileName), what});
 }
 
 std::string ImportLineError(const std::string& fileName, size_t lineNumber, const std::string& what) {
-    return ImportMessage(kImportLineFrameKey, {fileName, std::to_string(lineNumber), what});
+    return ImportMessage(kImportLineFrameKey, {ShownFileName(fileName), std::to_string(lineNumber), what});
 }
 
 uint8_t ImportSeriesKind(const TChannelRecord& channel) {

@@ -6,6 +6,7 @@
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
 #include "model/TextFields.h"
+#include "platform/SystemReason.h"
 
 namespace qor {
 
@@ -133,7 +134,7 @@ std::string TImportReading::notice() const {
         const size_t file = tally_.firstFile(kind.Fault);
         lines += "\n" +
                  ImportMessage(kind.Key, {std::to_string(count), std::to_string(tally_.firstLine(kind.Fault)),
-                                          file < files_.size() ? files_[file] : std::string()});
+                                          file < files_.size() ? ShownFileName(files_[file]) : std::string()});
     }
     for (const std::string& changed : changed_) lines += "\n" + changed;
     return lines.empty() ? lines : ImportMessage(kImportNoticeLeadKey) + lines;

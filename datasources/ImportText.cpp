@@ -14,6 +14,7 @@
 #include "model/SafeParse.h"
 #include "model/TextFields.h"
 #include "model/TextInput.h"
+#include "platform/SystemReason.h"
 
 namespace qor {
 
@@ -99,7 +100,7 @@ TImportTextStatus ReadImportText(const std::string& fileName, const TImportTextR
     input.clear();
     std::string& text = input.Text;
     auto refuse = [&](TImportTextStatus status, TImportTextKey key, const std::string& line = {}) {
-        error = ImportMessage(key, {fileName, line});
+        error = ImportMessage(key, {ShownFileName(fileName), line});
         input.clear();
         return status;
     };

@@ -212,7 +212,7 @@ TLongTermResult WriteLongTermFile(const TLongTermRequest& request, const TLongTe
         std::error_code error;
         std::filesystem::rename(result.FileNames[n], name, error);
         if (error) {
-            result.Error = "The data file \"" + result.FileNames[n] + "\" could not be renamed to \"" + name +
+            result.Error = "The data file \"" + ShownFileName(result.FileNames[n]) + "\" could not be renamed to \"" + name +
                            "\": " + SystemReason(error);
             finished.push_back(result.FileNames[n]);
         } else {
@@ -308,7 +308,7 @@ TLongTermResult RunLongTermBuild(const TLongTermRequest& request, TWorkProgress&
     std::error_code error;
     std::filesystem::create_directories(workFolder, error);
     if (error) {
-        result.Error = "The folder \"" + workFolder + "\" cannot be created: " + SystemReason(error);
+        result.Error = "The folder \"" + ShownFileName(workFolder) + "\" cannot be created: " + SystemReason(error);
         return result;
     }
     const TLongTermSettingsScope scope(request.StepSeconds, workFolder);

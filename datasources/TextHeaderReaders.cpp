@@ -17,6 +17,7 @@
 #include "model/LogWriter.h"
 #include "model/SafeParse.h"
 #include "platform/ByteLayout.h"
+#include "platform/SystemReason.h"
 
 namespace qor {
 
@@ -326,7 +327,7 @@ private:
 void LogAddressError(const TSampleReadRequest& request, const TOpenedDataFile& file, int32_t code,
                      std::string_view value) {
     WriteLogLine(true, "sReadiba", code,
-                 file.FileName + ", port=" + std::to_string(request.ConnectionNumber) +
+                 ShownFileName(file.FileName) + ", port=" + std::to_string(request.ConnectionNumber) +
                      ", No=" + std::to_string(request.ChannelNumber) + ", " + std::string(value) +
                      ", Address is wrong!");
 }

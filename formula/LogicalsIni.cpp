@@ -16,6 +16,7 @@
 #include "model/SafeParse.h"
 #include "model/Systems.h"
 #include "model/TextFields.h"
+#include "platform/SystemReason.h"
 
 namespace qor {
 
@@ -511,7 +512,7 @@ bool ExportLogicalsIni(const std::string& fileName, std::string* errorText) {
         // A value a line cannot hold is left out; the others are written all the same.
         std::erase_if(keys, [&](const auto& key) {
             const bool breaks = key.second.find_first_of("\r\n") != std::string::npos;
-            if (breaks && refused.empty()) refused = "A line break cannot be stored in " + fileName;
+            if (breaks && refused.empty()) refused = "A line break cannot be stored in " + ShownFileName(fileName);
             return breaks;
         });
         if (at == 0)

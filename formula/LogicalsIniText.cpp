@@ -124,7 +124,7 @@ bool TLogicalsIniText::Save(std::string* errorText) const {
         if (errorText != nullptr) *errorText = std::move(text);
         return false;
     };
-    if (!readable_) return fail(fileName_ + " could not be read and is not overwritten");
+    if (!readable_) return fail(ShownFileName(fileName_) + " could not be read and is not overwritten");
     std::string bytes = byteOrderMark_;
     const auto append = [&bytes](const std::string& line) {
         bytes += line;
@@ -134,7 +134,7 @@ bool TLogicalsIniText::Save(std::string* errorText) const {
     for (const TSection& section : sections_)
         for (const std::string& line : section.Lines) {
             if (line.find_first_of("\r\n") != std::string::npos)
-                return fail("A line break cannot be stored in " + fileName_);
+                return fail("A line break cannot be stored in " + ShownFileName(fileName_));
             append(line);
         }
     const TWriteOutcome outcome = WriteWholeFile(fileName_, bytes);

@@ -53,7 +53,7 @@ std::string AskReportSaveName(const std::string& title, const std::string& filte
 bool CheckTemplateExists(const std::string& path) {
     if (QFileInfo(QString::fromStdString(path)).isFile()) return true;
     ShowMessageBox(ReportOwnerWindow, systemInformation(),
-                   path + "\r\r" + MessageBoxText(LangSection::Message, kTemplateMissingKey),
+                   ShownFileName(path) + "\r\r" + MessageBoxText(LangSection::Message, kTemplateMissingKey),
                    TMessageIcon::Information);
     return false;
 }
@@ -89,7 +89,7 @@ bool PrintWithLibreOffice(const std::string& path, std::string& error, std::func
         soffice, {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile->path()).toString(),
                   QStringLiteral("--headless"), QStringLiteral("-p"), QString::fromStdString(path)});
     if (!process->waitForStarted()) {
-        error = "LibreOffice could not be started to print " + path;
+        error = "LibreOffice could not be started to print " + ShownFileName(path);
         delete process;
         return false;
     }

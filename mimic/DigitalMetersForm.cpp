@@ -31,6 +31,7 @@
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
 #include "platform/FileWriter.h"
+#include "platform/SystemReason.h"
 #include "platform/WindowMessages.h"
 
 namespace qor {
@@ -42,6 +43,11 @@ namespace {
 // A text of the Label section in the current language, for the texts this window adds to the table.
 QString LabelText(int key) {
     return toQString(LangText(LangSection::Label, key), CurrentLang);
+}
+
+// The title of a screen read from or saved to the file.
+QString ScreenFileTitle(const std::string& fileName) {
+    return toQString(ShownFileName(fileName), CurrentLang) + QStringLiteral(" - Digital meters");
 }
 
 // The menu items in their order (0 = a separator) with their text-table entries and English texts.
@@ -266,7 +272,7 @@ bool TDigitalMetersForm::digitalMetersOpen(const std::string& path) {
     rebuildControls();
     if (property_) property_->refresh();  // the elements shown before are gone
     holdScreenFile(path);
-    setWindowTitle(QString::fromLocal8Bit(info_.Title.c_str()));
+    setWindowTitle(toQString(info_.Title, CurrentLang));
     update();
     return true;
 }
@@ -319,7 +325,7 @@ bool TDigitalMetersForm::digitalMetersSave(bool ask) {
         return false;
     }
     // The title names the file only once the screen is in it.
-    if (path != screenFileName_) setWindowTitle(QString::fromLocal8Bit((path + " - Digital meters").c_str()));
+    if (path != screenFileName_) setWindowTitle(ScreenFileTitle(path));
     holdScreenFile(path);
     return true;
 }
@@ -355,7 +361,7 @@ void TDigitalMetersForm::removeAllDigitalMeters() {
 void TDigitalMetersForm::newConfig() {
     removeAllDigitalMeters();
     holdScreenFile(UntitledScreenName(screenFileName_, ExeDir));
-    setWindowTitle(QString::fromLocal8Bit((screenFileName_ + " - Digital meters").c_str()));
+    setWindowTitle(ScreenFileTitle(screenFileName_));
 }
 
 void TDigitalMetersForm::moveElements(int dx, int dy) {

@@ -273,7 +273,7 @@ TScreenFileInfo ReadScreenFile(const std::string& path, TMimicScreenModel& model
             slots[n] = ReadElementSection(ini, section, static_cast<MimicKind>(code), n);
         }
     }
-    info.Title = path + " - Digital meters";
+    info.Title = ShownFileName(path) + " - Digital meters";
     return info;
 }
 

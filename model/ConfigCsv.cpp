@@ -19,6 +19,7 @@
 #include "model/UnitLang.h"
 #include "platform/CharBoundary.h"
 #include "platform/CodePage.h"
+#include "platform/SystemReason.h"
 
 namespace qor {
 
@@ -586,7 +587,7 @@ bool LoadConfigCsv(const std::string& fileName, const TConfigMessageReporter& re
         std::string numbers;
         for (const size_t line : foreign) numbers += (numbers.empty() ? "" : ", ") + std::to_string(line);
         LastErrorText = FillTextArgs(LangText(CurrentLang, LangSection::Label, kTextInputNotOfKindKey),
-                                     {fileName, numbers.empty() ? std::string("1") : numbers});
+                                     {ShownFileName(fileName), numbers.empty() ? std::string("1") : numbers});
         return false;
     }
 
@@ -602,7 +603,7 @@ bool LoadConfigCsv(const std::string& fileName, const TConfigMessageReporter& re
             // Rather than overwrite the hundredth connection with every further one, the load stops here
             // and says what it left out.
             messages.Add(FillTextArgs(LangText(CurrentLang, LangSection::Label, kTextConnectionsLeftOut),
-                                      {fileName, std::to_string(kMaxConnections), section.Name}));
+                                      {ShownFileName(fileName), std::to_string(kMaxConnections), section.Name}));
             break;
         }
         ConnectionCount = section.Connection;

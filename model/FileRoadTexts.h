@@ -46,6 +46,9 @@ enum TFileRoadTextKey : int {
     kAppendFailedKey = 1277,      // %1: the file, %2: the reason
     kNotTextKey = 1278,           // %1: the file
     kKindScreenFileKey = 1363,
+    kKindAlarmHistoryKey = 1055,
+    kKindPointTableKey = 1056,
+    kFileNotWrittenKey = 1057,  // %1: the file, %2: the reason
 };
 
 // The text of the key in the chosen language with %1, %2, ... filled by the arguments.

@@ -9,6 +9,7 @@
 #include "model/ProgramFolders.h"
 #include "model/SystemSettings.h"
 #include "platform/FileWriter.h"
+#include "platform/CodePage.h"
 
 namespace qor {
 
@@ -139,7 +140,7 @@ void WriteLogLine(bool toFile, const std::string& tag, int32_t code, const std::
     const std::string folder = logFolderLocked();
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error)) std::filesystem::create_directory(folder, error);
-    AppendToFile((std::filesystem::path(folder) / fileName).string(), line + "\r\n");
+    AppendToFile((std::filesystem::path(folder) / fileName).string(), withoutNameMarks(line) + "\r\n");
 }
 
 }  // namespace qor

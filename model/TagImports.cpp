@@ -17,6 +17,7 @@
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
 #include "platform/PlatformPaths.h"
+#include "platform/SystemReason.h"
 
 namespace qor {
 
@@ -48,7 +49,7 @@ bool refuseNotOfKind(const std::string& fileName, const std::vector<size_t>& lin
     std::string numbers;
     for (const size_t line : lines) numbers += (numbers.empty() ? "" : ", ") + std::to_string(line);
     LastErrorText = FillTextArgs(LangText(CurrentLang, LangSection::Label, kTextInputNotOfKindKey),
-                                 {fileName, numbers.empty() ? std::string("1") : numbers});
+                                 {ShownFileName(fileName), numbers.empty() ? std::string("1") : numbers});
     return false;
 }
 
@@ -175,19 +176,25 @@ std::string winCCType(const std::string& code, bool opc) {
 
 int16_t importWinCC(const std::string& fileName, bool opc) {
     TagImportNotice.clear();
+    // The chosen file first, by the text reader like every tag file: one that cannot be read is told by its
+    // true reason, whatever its name. Its notice comes again below if it is one of the files taken.
+    std::string chosenText;
+    if (!readTagText(fileName, chosenText)) return kImportFileError;
+    TagImportNotice.clear();
     const std::string_view suffixes[] = {"_cex.csv", "_dex.csv", "_vex.csv"};
     const bool known = std::any_of(std::begin(suffixes), std::end(suffixes), [&](std::string_view suffix) {
         return fileName.size() >= suffix.size() &&
                fileName.compare(fileName.size() - suffix.size(), suffix.size(), suffix) == 0;
     });
     if (!known) {
-        LastErrorText = "\"" + fileName + "\" is not a normal WinCC tag file!";
+        LastErrorText = "\"" + ShownFileName(fileName) + "\" is not a normal WinCC tag file!";
         return kImportNotWinCCFile;
     }
     const std::string base = fileName.substr(0, fileName.size() - 8);
     const std::string cex = base + "_cex.csv", dex = base + "_dex.csv", vex = base + "_vex.csv";
     if (!fileExists(cex) || !fileExists(dex) || !fileExists(vex)) {
-        LastErrorText = "\"" + cex + "\" or\r\"" + dex + "\" or\r\"" + vex + "\"\r\ris not existing!";
+        LastErrorText = "\"" + ShownFileName(cex) + "\" or\r\"" + ShownFileName(dex) + "\" or\r\"" +
+                        ShownFileName(vex) + "\"\r\ris not existing!";
         return kImportFileMissing;
     }
     std::string cexText, vexText;

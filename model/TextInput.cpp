@@ -9,6 +9,7 @@
 #include "model/TextFields.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
+#include "platform/SystemReason.h"
 
 namespace qor {
 
@@ -152,11 +153,15 @@ TTextInputStatus DecodeTextInput(std::string bytes, TTextInput& input, int lang)
         const std::string_view units = view.substr(2, (view.size() - 2) / 2 * 2);
         decoded = DecodeWide(units, little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE, wide);
     } else if (std::memchr(view.data(), '\0', view.size()) != nullptr) {
-        input.Encoding = Utf16ByZeros(view);
+        // The whole code units tell the byte order; an odd last byte is a broken character at the end of a
+        // text, shown as such (the line that holds it is noted as changed), not a reason to refuse the text.
+        const std::string_view units = view.substr(0, view.size() / 2 * 2);
+        input.Encoding = Utf16ByZeros(units);
         if (input.Encoding == TTextEncoding::CodePage) return TTextInputStatus::NotText;
-        decoded = DecodeWide(view, input.Encoding == TTextEncoding::Utf16Le ? QStringConverter::Utf16LE
-                                                                            : QStringConverter::Utf16BE,
+        decoded = DecodeWide(units, input.Encoding == TTextEncoding::Utf16Le ? QStringConverter::Utf16LE
+                                                                             : QStringConverter::Utf16BE,
                              wide);
+        if (units.size() != view.size()) wide += QChar::ReplacementCharacter;
     } else if (!isAscii(view) && IsUtf8(view)) {
         input.Encoding = TTextEncoding::Utf8;
         decoded = DecodeWide(view, QStringConverter::Utf8, wide);
@@ -233,9 +238,9 @@ std::string TextInputRefusal(TTextInputStatus status, const std::string& fileNam
         case TTextInputStatus::Unreadable:
             return ReadOpeningMessage(input.Opening, input.Error, fileName);
         case TTextInputStatus::Empty:
-            return FillTextArgs(text(kTextInputEmptyKey), {fileName});
+            return FillTextArgs(text(kTextInputEmptyKey), {ShownFileName(fileName)});
         case TTextInputStatus::NotText:
-            return FillTextArgs(text(kTextInputNotTextKey), {fileName});
+            return FillTextArgs(text(kTextInputNotTextKey), {ShownFileName(fileName)});
     }
     return {};
 }
@@ -244,7 +249,7 @@ std::string TextInputChangedNotice(const std::string& fileName, const TTextInput
     if (input.ChangedLineCount == 0 || input.FirstChangedLines.empty()) return {};
     const TChangedTextLine& first = input.FirstChangedLines.front();
     return FillTextArgs(LangText(CurrentLang, LangSection::Label, kTextInputChangedKey),
-                        {fileName, std::to_string(input.ChangedLineCount), std::to_string(first.Line),
+                        {ShownFileName(fileName), std::to_string(input.ChangedLineCount), std::to_string(first.Line),
                          first.Text});
 }
 

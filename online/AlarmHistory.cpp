@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "model/FileRoadTexts.h"
 #include "model/TextInput.h"
 
 namespace qor {
@@ -71,19 +72,27 @@ bool ParseAlarmHistoryText(std::string_view text, std::vector<TAlarmRow>& rows, 
     return emit();
 }
 
-size_t LoadAlarmHistoryFiles(const std::vector<std::string>& fileNames, TAlarmGrid& grid) {
+TAlarmHistoryLoad LoadAlarmHistoryFiles(const std::vector<std::string>& fileNames, TAlarmGrid& grid) {
+    TAlarmHistoryLoad load;
     std::vector<TAlarmRow> rows;
     for (const std::string& fileName : fileNames) {
         TTextInput input;
-        if (ReadTextInput(fileName, input) != TTextInputStatus::Read) continue;
+        const TTextInputStatus status = ReadTextInput(fileName, input);
+        if (status != TTextInputStatus::Read) {
+            load.Refusals.push_back(TextInputRefusal(status, fileName, input));
+            continue;
+        }
         // The history's records are found by their CR LF; a file whose lines end otherwise reads the same.
         std::string text;
         for (const std::string_view line : SplitTextLines(input.Text)) text.append(line).append(kLineEnd);
-        if (!ParseAlarmHistoryText(text, rows)) break;
+        const size_t before = rows.size();
+        const bool whole = ParseAlarmHistoryText(text, rows);
+        if (rows.size() == before && whole) load.Refusals.push_back(NotOfKindMessage(fileName, kKindAlarmHistoryKey));
+        if (!whole) break;
     }
-    const size_t loaded = rows.size();
-    grid.ReplaceRows(std::move(rows));
-    return loaded;
+    load.Loaded = rows.size();
+    if (load.Loaded > 0) grid.ReplaceRows(std::move(rows));
+    return load;
 }
 
 }  // namespace qor

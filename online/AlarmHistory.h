@@ -16,8 +16,12 @@ inline constexpr size_t kAlarmHistoryRowLimit = 20000;
 // when the limit stopped the scan.
 bool ParseAlarmHistoryText(std::string_view text, std::vector<TAlarmRow>& rows,
                            size_t limit = kAlarmHistoryRowLimit);
-// Reads the files that exist (unreadable ones are skipped) into the list, replacing its rows; returns the
-// number of rows loaded.
-size_t LoadAlarmHistoryFiles(const std::vector<std::string>& fileNames, TAlarmGrid& grid);
+struct TAlarmHistoryLoad {
+    size_t Loaded = 0;                  // rows loaded
+    std::vector<std::string> Refusals;  // for each file that gave no row: its name and why, shown
+};
+// Reads the files by the one text reader into the list. The rows of the files that give any replace the
+// list's rows; when no file gives a row the list stays as it was. Each file that gives none is told.
+TAlarmHistoryLoad LoadAlarmHistoryFiles(const std::vector<std::string>& fileNames, TAlarmGrid& grid);
 
 }  // namespace qor

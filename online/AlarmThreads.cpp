@@ -11,6 +11,7 @@
 #include "online/AlarmHistory.h"
 #include "online/AlarmLog.h"
 #include "platform/PlayWave.h"
+#include "platform/SystemReason.h"
 
 namespace qor {
 
@@ -79,7 +80,7 @@ void PlayAlarmWave(const std::string& fileName) {
         case TPlayWaveResult::Failed:
             if (!reportedFailure.exchange(true))
                 WriteLogLine(true, "Alarm", 1002,
-                             "The sound player " + WavePlayerProgram() + " could not play " + fileName +
+                             "The sound player " + WavePlayerProgram() + " could not play " + ShownFileName(fileName) +
                                  ": alarms may stay silent");
             break;
         default:
@@ -133,10 +134,10 @@ bool AlarmThreadsRunning() {
 }
 
 TAlarmFileOpenThread::TAlarmFileOpenThread(std::vector<std::string> fileNames, TAlarmGrid& grid,
-                                           std::function<void(size_t)> done)
+                                           std::function<void(TAlarmHistoryLoad)> done)
     : thread_([fileNames = std::move(fileNames), &grid, done = std::move(done)] {
-          const size_t loaded = LoadAlarmHistoryFiles(fileNames, grid);
-          if (done) done(loaded);
+          TAlarmHistoryLoad load = LoadAlarmHistoryFiles(fileNames, grid);
+          if (done) done(std::move(load));
       }) {}
 
 TAlarmFileOpenThread::~TAlarmFileOpenThread() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "online/AlarmGrid.h"
+#include "online/AlarmHistory.h"
 
 namespace qor {
 
@@ -54,11 +55,11 @@ void StopAlarmThreads();
 bool AlarmThreadsRunning();
 
 // One history request: loads the files into the list on its own thread, then calls done (on that thread)
-// with the number of rows loaded. The object joins the thread when it ends.
+// with what was loaded and refused. The object joins the thread when it ends.
 class TAlarmFileOpenThread {
 public:
     TAlarmFileOpenThread(std::vector<std::string> fileNames, TAlarmGrid& grid,
-                         std::function<void(size_t)> done);
+                         std::function<void(TAlarmHistoryLoad)> done);
     ~TAlarmFileOpenThread();
     TAlarmFileOpenThread(const TAlarmFileOpenThread&) = delete;
     TAlarmFileOpenThread& operator=(const TAlarmFileOpenThread&) = delete;

@@ -19,6 +19,7 @@
 #include <filesystem>
 
 #include "datasources/CoordinationFlags.h"
+#include "datasources/MessageBoxHook.h"
 #include "model/ClientSettings.h"
 #include "model/ProgramFolders.h"
 #include "model/UnitLang.h"
@@ -285,18 +286,25 @@ void TfrmAlarm::LoadHistory(std::vector<std::string> fileNames) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     pages_->setCurrentIndex(1);
     historyThread_ =
-        std::make_unique<TAlarmFileOpenThread>(std::move(fileNames), AlarmHistoryGrid(), [this](size_t) {
+        std::make_unique<TAlarmFileOpenThread>(std::move(fileNames), AlarmHistoryGrid(), [this](TAlarmHistoryLoad load) {
             QMetaObject::invokeMethod(
-                this, [this] { HistoryLoaded(); }, Qt::QueuedConnection);
+                this, [this, load = std::move(load)] { HistoryLoaded(load); }, Qt::QueuedConnection);
         });
 }
 
-void TfrmAlarm::HistoryLoaded() {
+void TfrmAlarm::HistoryLoaded(const TAlarmHistoryLoad& load) {
     historyThread_.reset();
-    models_[1]->Sync();
-    SelectRow(1, models_[1]->rowCount());
+    if (load.Loaded > 0) {
+        models_[1]->Sync();
+        SelectRow(1, models_[1]->rowCount());
+    }
     QApplication::restoreOverrideCursor();
     historyLoading_ = false;
+    if (load.Refusals.empty()) return;
+    std::string text;
+    for (const std::string& refusal : load.Refusals) text += (text.empty() ? "" : "\r\r") + refusal;
+    ShowMessageBox(reinterpret_cast<TOwnerWindow>(this), MessageBoxText(LangSection::Message, 0), text,
+                   TMessageIcon::Warning);
 }
 
 void TfrmAlarm::NavigationClick(int button) {

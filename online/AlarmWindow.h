@@ -20,6 +20,7 @@ namespace qor {
 
 class TAlarmFileOpenThread;
 class TAlarmGridModel;
+struct TAlarmHistoryLoad;
 
 // The row a navigation button moves to in a list of rowCount rows (row 0 the header) from the current
 // row; none when the button does nothing there. Buttons: 4 first, 5 previous, 6 next, 7 last.
@@ -69,7 +70,7 @@ private:
     void BuildToolBar();
     QTableView* BuildGrid(int page);
     void ApplyTexts();
-    void HistoryLoaded();
+    void HistoryLoaded(const TAlarmHistoryLoad& load);
     void SelectRow(int page, int row);  // list row, 1-based
     int ActivePage() const;
     int& RememberedRow(int page) { return page == 0 ? SelectedAlarmRow : SelectedHistoryRow; }

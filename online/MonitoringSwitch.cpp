@@ -20,6 +20,7 @@
 #include "online/OnlinePollThread.h"
 #include "online/ServerOnlineConfig.h"
 #include "platform/PlatformPaths.h"
+#include "platform/SystemReason.h"
 
 namespace qor {
 
@@ -53,11 +54,11 @@ void reportMissingConfiguration(TOwnerWindow owner) {
     const std::string folder = mapWindowsPath(ServerDir);
     if (owner == 0) {
         WriteLogLine(true, kMonitoringLogTag, 1,
-                     LangText(0, LangSection::Label, kNeedsConfigurationKey) + " " + folder);
+                     LangText(0, LangSection::Label, kNeedsConfigurationKey) + " " + ShownFileName(folder));
         return;
     }
     ShowMessageBox(owner, MessageBoxText(LangSection::Message, 0),
-                   MessageBoxText(LangSection::Label, kNeedsConfigurationKey) + "\r" + folder + "\r\r" +
+                   MessageBoxText(LangSection::Label, kNeedsConfigurationKey) + "\r" + ShownFileName(folder) + "\r\r" +
                        MessageBoxText(LangSection::Label, kChooseFolderKey),
                    TMessageIcon::Warning);
 }

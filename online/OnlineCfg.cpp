@@ -40,7 +40,7 @@ constexpr std::array<std::pair<size_t, size_t>, 11> kChannelPieces = {{
 }};
 
 bool Fail(const std::string& fileName, const std::string& why) {
-    WriteLogLine(true, kCfgLogTag, 1, fileName + ": " + why);
+    WriteLogLine(true, kCfgLogTag, 1, ShownFileName(fileName) + ": " + why);
     return false;
 }
 

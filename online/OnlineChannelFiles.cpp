@@ -188,7 +188,7 @@ bool SwitchOnlineChannelFiles(bool on, std::string* problem) {
     const std::filesystem::path folder = OnlineChannelFolder();
     std::filesystem::create_directories(folder, error);
     if (std::filesystem::is_directory(folder, error)) return true;
-    if (problem) *problem = "The folder " + folder.string() + " cannot be created: " + SystemReason(error);
+    if (problem) *problem = "The folder " + ShownFileName(folder.string()) + " cannot be created: " + SystemReason(error);
     return false;
 }
 

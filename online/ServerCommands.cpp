@@ -22,6 +22,7 @@
 #include "model/UnitLang.h"
 #include "online/CommandEndpoints.h"
 #include "platform/PeerSend.h"
+#include "platform/SystemReason.h"
 #include "platform/WindowMessages.h"
 
 namespace qor {
@@ -188,7 +189,7 @@ TConfigSwitchResult SwitchDeviceConfig(const std::string& fileName, const TDevic
     if (!loaded) {
         // The switch has still closed the server programs and released the rings; the user must hear that
         // the new configuration did not load.
-        if (LastErrorText.empty()) LastErrorText = fileName + " is error!";
+        if (LastErrorText.empty()) LastErrorText = ShownFileName(fileName) + " is error!";
         WriteLogLine(true, kCommandsLogTag, 2, "configuration switch failed: " + LastErrorText);
         report(MessageBoxText(LangSection::Message, 0), LastErrorText);
         return TConfigSwitchResult::LoadFailed;

@@ -58,7 +58,9 @@ const char* codePageName(int lang, int charset) {
     return found == std::end(CharsetCodePages) ? Windows1252 : found->codePage;
 }
 
-QString toQString(std::string_view bytes, int lang, int charset) {
+namespace {
+
+QString codePageText(std::string_view bytes, int lang, int charset) {
     if (isAscii(bytes)) return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
     QStringDecoder& decoder = cachedDecoder(codePageName(lang, charset));
     QByteArray input(bytes.data(), static_cast<qsizetype>(bytes.size()));
@@ -68,6 +70,29 @@ QString toQString(std::string_view bytes, int lang, int charset) {
     input.append('\0');
     QString text = decoder(input);
     if (!text.isEmpty() && text.back() == QChar(0)) text.chop(1);
+    return text;
+}
+
+}  // namespace
+
+QString toQString(std::string_view bytes, int lang, int charset) {
+    size_t open = bytes.find(kNameSpanOpen);
+    if (open == std::string_view::npos) return codePageText(bytes, lang, charset);
+    QString text;
+    while (open != std::string_view::npos) {
+        const size_t close = bytes.find(kNameSpanClose, open + 1);
+        if (close == std::string_view::npos) break;
+        const std::string_view name = bytes.substr(open + 1, close - open - 1);
+        text += codePageText(bytes.substr(0, open), lang, charset);
+        text += QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+        bytes.remove_prefix(close + 1);
+        open = bytes.find(kNameSpanOpen);
+    }
+    return text + codePageText(bytes, lang, charset);
+}
+
+std::string withoutNameMarks(std::string text) {
+    std::erase_if(text, [](char c) { return c == kNameSpanOpen || c == kNameSpanClose; });
     return text;
 }
 

@@ -23,7 +23,14 @@ constexpr int Gb2312Charset = 134;
 // give Windows-1252.
 const char* codePageName(int lang, int charset = DefaultCharset);
 
-// Bytes that are not valid in the code page become U+FFFD; characters it cannot hold become "?".
+// A file name inside a model text whose code page cannot hold it: the name's own bytes, as the system spells
+// it (UTF-8), between these two marks (ShownFileName() in platform/SystemReason.h makes them). The widgets
+// show the name decoded as it is, in every language.
+constexpr char kNameSpanOpen = '\x0E';
+constexpr char kNameSpanClose = '\x0F';
+
+// Bytes that are not valid in the code page become U+FFFD; characters it cannot hold become "?". A name
+// between the marks above is decoded as the system spells it.
 QString toQString(std::string_view bytes, int lang, int charset = DefaultCharset);
 std::string fromQString(const QString& text, int lang, int charset = DefaultCharset);
 
@@ -32,6 +39,10 @@ std::string fromQString(const QString& text, int lang, int charset = DefaultChar
 // converter back with its state and errors cleared; use it before the next call for the same code page.
 QStringDecoder& cachedDecoder(const char* codePage);
 QStringEncoder& cachedEncoder(const char* codePage);
+
+// The text with the marks of its names taken out, each name left as the system spells it: for a text that
+// goes to a file (the log), where a reader of the file finds the name as the system shows it.
+std::string withoutNameMarks(std::string text);
 
 // True when every byte is below 0x80 (plain ASCII).
 bool isAscii(std::string_view bytes);

@@ -285,8 +285,8 @@ bool TDocxDocument::Open(const std::string& path, std::string& error) {
     int zipError = 0;
     zip_t* archive = zip->Open(path.c_str(), ZIP_RDONLY, &zipError);
     if (archive == nullptr) {
-        error = QFileInfo::exists(QString::fromStdString(path)) ? path + " is not a word-processing document"
-                                                                : path + " does not exist";
+        error = QFileInfo::exists(QString::fromStdString(path)) ? ShownFileName(path) + " is not a word-processing document"
+                                                                : ShownFileName(path) + " does not exist";
         return false;
     }
     auto parts = std::make_unique<TParts>();
@@ -298,11 +298,11 @@ bool TDocxDocument::Open(const std::string& path, std::string& error) {
     zip->Discard(archive);
     if (!read) return false;
     if (!loadXml(parts->Body, body) || !parts->Body.child("w:document").child("w:body")) {
-        error = path + ": the document body cannot be read";
+        error = ShownFileName(path) + ": the document body cannot be read";
         return false;
     }
     if (!loadXml(parts->ContentTypes, types) || !parts->ContentTypes.child("Types")) {
-        error = path + ": the content types cannot be read";
+        error = ShownFileName(path) + ": the content types cannot be read";
         return false;
     }
     if (!haveRels || !loadXml(parts->BodyRels, rels) || !parts->BodyRels.child("Relationships")) {

@@ -141,13 +141,13 @@ IniFile::IniFile(std::string fileName) : fileName_(std::move(fileName)) {
     if (status == TReadOpeningStatus::Missing) return;
     if (status != TReadOpeningStatus::Opened) {
         loaded_ = false;
-        fail("Cannot read " + fileName_ + ": " + SystemReason(error));
+        fail("Cannot read " + ShownFileName(fileName_) + ": " + SystemReason(error));
         return;
     }
     if (!LooksLikeText(bytes)) {
         loaded_ = false;
         notText_ = true;
-        fail(fileName_ + " is not a text file");
+        fail(ShownFileName(fileName_) + " is not a text file");
         return;
     }
     parse(bytes);
@@ -246,12 +246,12 @@ bool IniFile::writeString(const std::string& section, const std::string& key, co
     std::string_view sectionName = trim(section);
     std::string_view keyName = trim(key);
     if (sectionName.empty() || hasLineBreak(sectionName))
-        return fail("Invalid section name \"" + section + "\" for " + fileName_);
+        return fail("Invalid section name \"" + section + "\" for " + ShownFileName(fileName_));
     if (keyName.empty() || hasLineBreak(keyName) || keyName.find('=') != std::string_view::npos ||
         keyName.front() == '[' || keyName.front() == ';' || keyName.front() == '#')
-        return fail("Invalid key name \"" + key + "\" for " + fileName_);
+        return fail("Invalid key name \"" + key + "\" for " + ShownFileName(fileName_));
     if (hasLineBreak(value))
-        return fail("The value of " + key + " holds a line break and cannot be stored in " + fileName_);
+        return fail("The value of " + key + " holds a line break and cannot be stored in " + ShownFileName(fileName_));
 
     auto found = sectionIndex_.find(lowerAscii(sectionName));
     size_t index;
@@ -361,14 +361,14 @@ void IniFile::deleteKey(const std::string& section, const std::string& key) {
 }
 
 bool IniFile::updateFile(const void* writer) {
-    if (!loaded_) return fail(fileName_ + " could not be read and is not overwritten");
-    if (readOnly_) return fail(fileName_ + " was read as text and is not overwritten");
+    if (!loaded_) return fail(ShownFileName(fileName_) + " could not be read and is not overwritten");
+    if (readOnly_) return fail(ShownFileName(fileName_) + " was read as text and is not overwritten");
     return !modified_ || writeFile(writer);
 }
 
 bool IniFile::writeFile(const void* writer) {
-    if (!loaded_) return fail(fileName_ + " could not be read and is not overwritten");
-    if (readOnly_) return fail(fileName_ + " was read as text and is not overwritten");
+    if (!loaded_) return fail(ShownFileName(fileName_) + " could not be read and is not overwritten");
+    if (readOnly_) return fail(ShownFileName(fileName_) + " was read as text and is not overwritten");
 
     std::string bytes;
     auto append = [&bytes](const std::string& line) {
@@ -383,8 +383,9 @@ bool IniFile::writeFile(const void* writer) {
 
     writeOutcome_ = WriteWholeFile(fileName_, bytes, writer);
     if (writeOutcome_.Step == TWriteStep::HeldOpen)
-        return fail(fileName_ + " is open in the program and is not overwritten");
-    if (!writeOutcome_.ok()) return fail("Cannot write " + fileName_ + ": " + SystemReason(writeOutcome_.Error));
+        return fail(ShownFileName(fileName_) + " is open in the program and is not overwritten");
+    if (!writeOutcome_.ok())
+        return fail("Cannot write " + ShownFileName(fileName_) + ": " + SystemReason(writeOutcome_.Error));
     modified_ = false;
     return true;
 }

@@ -34,7 +34,7 @@ std::string LocalPipePath(const std::string& name, std::string* error) {
     if (folder.empty()) return {};
     const std::string path = folder + "/" + name;
     if (path.size() >= sizeof(sockaddr_un{}.sun_path)) {
-        if (error) *error = path + ": the path is too long for a socket";
+        if (error) *error = ShownFileName(path) + ": the path is too long for a socket";
         return {};
     }
     return path;
@@ -53,7 +53,7 @@ bool TLocalPipeServer::create(const std::string& name) {
     // program that ended is replaced. (Probing by connecting would hand the live server an empty client.)
     lockFd_ = ::open((path_ + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (lockFd_ < 0 || flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
-        error_ = path_ + (lockFd_ < 0 ? ": " + std::string(SystemReason(errno))
+        error_ = ShownFileName(path_) + (lockFd_ < 0 ? ": " + std::string(SystemReason(errno))
                                       : ": another program serves this pipe");
         if (lockFd_ >= 0) ::close(lockFd_);
         lockFd_ = -1;
@@ -64,7 +64,7 @@ bool TLocalPipeServer::create(const std::string& name) {
     listenFd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listenFd_ < 0 || bind(listenFd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         chmod(path_.c_str(), 0600) != 0 || listen(listenFd_, 1) != 0) {
-        error_ = path_ + ": " + SystemReason(errno);
+        error_ = ShownFileName(path_) + ": " + SystemReason(errno);
         close();
         return false;
     }

@@ -69,7 +69,7 @@ std::string runtimeDir(std::string* error) {
     std::string base = absoluteEnvironmentFolder("XDG_RUNTIME_DIR");
     std::string folder = base.empty() ? "/tmp/qor-" + std::to_string(getuid()) : base + "/qorclient";
     auto failed = [&](const std::string& reason) {
-        if (error) *error = "Runtime folder " + folder + ": " + reason;
+        if (error) *error = "Runtime folder " + ShownFileName(folder) + ": " + reason;
         return std::string();
     };
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return failed(SystemReason(errno));

@@ -2,7 +2,10 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cstring>
+
+#include "platform/CodePage.h"
 
 namespace qor {
 
@@ -53,7 +56,12 @@ std::string SystemReason(const QString& reason) {
 }
 
 std::string ShownFileName(const std::string& fileName) {
-    return SystemReason(QFile::decodeName(QByteArray::fromStdString(fileName)));
+    const QString name = QFile::decodeName(QByteArray::fromStdString(fileName));
+    std::string shown = SystemReason(name);
+    // The code page holds the name when its text shows no more "?" than the name has.
+    const auto marks = std::count(shown.begin(), shown.end(), '?');
+    if (marks == name.count(u'?') && !name.contains(QChar::ReplacementCharacter)) return shown;
+    return kNameSpanOpen + fileName + kNameSpanClose;
 }
 
 }  // namespace qor

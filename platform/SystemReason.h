@@ -26,7 +26,10 @@ std::string SystemReason(int error);
 std::string SystemReason(const std::error_code& error);
 // A reason Qt gives as text (QFileDevice::errorString() and the like).
 std::string SystemReason(const QString& reason);
-// A file name as the system holds it (its 8-bit encoding), ready to join a shown text in the same way.
+// The one conversion of a file name as the system spells it (its 8-bit encoding, UTF-8) for a shown text:
+// in the chosen language's code page where that holds the name, else the name itself between the name
+// marks of platform/CodePage.h, which the widgets decode as the system does. Every file name that joins a
+// shown text (a box, a title, the log, a job's result) goes through here.
 std::string ShownFileName(const std::string& fileName);
 
 }  // namespace qor

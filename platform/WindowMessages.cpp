@@ -120,12 +120,12 @@ std::string WindowSocketFolder(std::string* error) {
     if (runtime.empty()) return {};
     const std::string folder = runtime + "/windows";
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        if (error) *error = folder + ": " + SystemReason(errno);
+        if (error) *error = ShownFileName(folder) + ": " + SystemReason(errno);
         return {};
     }
     struct stat info {};
     if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid()) {
-        if (error) *error = folder + ": not a folder of this user";
+        if (error) *error = ShownFileName(folder) + ": not a folder of this user";
         return {};
     }
     if ((info.st_mode & 07777) != 0700) chmod(folder.c_str(), 0700);
@@ -180,7 +180,7 @@ TWindowEndpoint::TWindowEndpoint(const std::string& windowClass, QObject* parent
             std::to_string(getpid());
     sockaddr_un address{};
     if (!FillWindowSocketAddress(path_, address)) {
-        error_ = path_ + ": the path is too long for a socket";
+        error_ = ShownFileName(path_) + ": the path is too long for a socket";
         path_.clear();
         return;
     }
@@ -188,7 +188,7 @@ TWindowEndpoint::TWindowEndpoint(const std::string& windowClass, QObject* parent
     fd_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd_ < 0 || bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         chmod(path_.c_str(), 0600) != 0) {
-        error_ = path_ + ": " + SystemReason(errno);
+        error_ = ShownFileName(path_) + ": " + SystemReason(errno);
         if (fd_ >= 0) close(fd_);
         fd_ = -1;
         ::unlink(path_.c_str());

@@ -13,6 +13,7 @@
 #include "model/SafeParse.h"
 #include "model/TextFields.h"
 #include "model/UnitLang.h"
+#include "platform/SystemReason.h"
 #include "signals/ChannelPropertyLines.h"
 #include "signals/ConnectionEdits.h"
 #include "signals/ConnectionSnapshot.h"
@@ -99,7 +100,7 @@ void refreshTreeView(TSignalTree* tree, bool changed, bool group, int kind,
         ClearSignalTree(tree, true);
         FillConnectionNodes(tree, group, kind);
     } else {
-        tree->Root()->Text = group ? GroupTreeRootCaption : OnlineConfigFileName;
+        tree->Root()->Text = group ? GroupTreeRootCaption : ShownFileName(OnlineConfigFileName);
         if (tree->RememberedMode == kDataSourceSideBySide) ClearSignalTree(tree, false);
         if (changed) {
             ClearSignalTree(tree, true);
@@ -183,7 +184,7 @@ bool RefreshConfigTree(TSignalTree* tree) {
         FillConnectionNodes(tree, false, 0);
         SnapshotConnections();
     } else {
-        tree->Root()->Text = OnlineConfigFileName;
+        tree->Root()->Text = ShownFileName(OnlineConfigFileName);
         tree->NodeChanged(tree->Root());
         if (tree->RememberedMode == kDataSourceSideBySide) ClearSignalTree(tree, false);
         if (ConnectionsUnchanged()) {
@@ -233,7 +234,7 @@ void FillConnectionNodes(TSignalTree* tree, bool group, int kind) {
         const int files = std::min<int>(OpenedDataFileCount, static_cast<int>(OpenedDataFiles.size()));
         for (int row = 0; row < files; ++row) {
             TOpenedDataFile& file = OpenedDataFiles[row];
-            root->Text = file.FileName;
+            root->Text = ShownFileName(file.FileName);
             root->ImageIndex = row;
             root->StateIndex = kStateFileRoot;
             const std::vector<TConnection>& list = group ? file.FileGroups[kind] : file.FileConnections;
@@ -361,7 +362,7 @@ void AddFileInfoNodes(TSignalTree* tree) {
     const int files = std::min<int>(OpenedDataFileCount, static_cast<int>(OpenedDataFiles.size()));
     for (int row = 0; row < files; ++row) {
         const TOpenedDataFile& file = OpenedDataFiles[row];
-        fileNode->Text = file.FileName;
+        fileNode->Text = ShownFileName(file.FileName);
         fileNode->StateIndex = kStateFileRoot;
         tree->NodeChanged(fileNode);
         const std::string infoCaption = InfoNodeCaption();

@@ -9,6 +9,7 @@
 #include "datasources/OpenedDataFiles.h"
 #include "model/CurveModel.h"
 #include "platform/ReadOpening.h"
+#include "platform/SystemReason.h"
 
 namespace qor {
 
@@ -42,7 +43,7 @@ std::string OpenedFileProblem(const std::string& dataFile) {
     if (OpenedDataFileCount < 1 || OpenedDataFiles.empty()) return "not opened";
     const TOpenedDataFile& opened = OpenedDataFiles[0];
     if (OpenedDataFileCount != 1 || !sameFile(opened.FileName, dataFile))
-        return "another data file is shown: " + opened.FileName;
+        return "another data file is shown: " + ShownFileName(opened.FileName);
     if (opened.FrameCount <= 0) return "it holds no sample";
     const TDataFileEnd end = InspectDataFileEnd(0);
     if (end.Early && end.IndexLost && !end.WholeBlocksRead) return DataFileEndText(dataFile, end);

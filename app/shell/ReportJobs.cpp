@@ -11,6 +11,7 @@
 #include "model/LogWriter.h"
 #include "model/TextInput.h"
 #include "platform/PlatformPaths.h"
+#include "platform/SystemReason.h"
 
 namespace qor {
 
@@ -208,7 +209,7 @@ TReportJobResult RunReportJob(const std::vector<std::string>& lines, const TRepo
                 const std::string picture =
                     mapWindowsPath(ReportPictureName(file.Base, templatePath, lengthBased));
                 if (!steps.ApplyTemplate(templatePath)) {
-                    fail(result, picture, reasonOf(steps, "template not applied: " + templatePath));
+                    fail(result, picture, reasonOf(steps, "template not applied: " + ShownFileName(templatePath)));
                     continue;
                 }
                 std::this_thread::sleep_for(kSettlePause);

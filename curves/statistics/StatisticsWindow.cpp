@@ -28,6 +28,7 @@
 #include "model/UnitLang.h"
 #include "platform/FileWriter.h"
 #include "platform/MenuSkin.h"
+#include "platform/SystemReason.h"
 
 namespace qor {
 

@@ -41,7 +41,7 @@ const std::string& messageText(int key) {
 }
 
 void refuse(TOwnerWindow owner, const std::string& fileName, const std::string& text) {
-    ShowMessageBox(owner, messageText(kSystemInformationKey), fileName + "\n\n" + text,
+    ShowMessageBox(owner, messageText(kSystemInformationKey), ShownFileName(fileName) + "\n\n" + text,
                    TMessageIcon::Information);
 }
 
@@ -102,7 +102,7 @@ std::optional<TAnalysisTemplate> ReadAnalysisTemplateFile(const std::string& fil
     if (const std::optional<std::vector<uint8_t>> bytes = readTemplateBytes(fileName, reason))
         parsed = ParseAnalysisTemplate(*bytes, &reason);
     if (!parsed) {
-        WriteLogLine(true, kLogTag, 1, callerTag + ": " + fileName + " refused: " + reason);
+        WriteLogLine(true, kLogTag, 1, callerTag + ": " + ShownFileName(fileName) + " refused: " + reason);
         refuse(owner, fileName, reason);
     }
     return parsed;
@@ -130,7 +130,7 @@ bool WriteAnalysisFile(const std::string& fileName, uint8_t templateFlag, std::s
     if (!outcome.ok()) {
         const std::string reason =
             outcome.Step == TWriteStep::HeldOpen ? FileWriteMessage(outcome) : SystemReason(outcome.Error);
-        WriteLogLine(true, kLogTag, 2, fileName + " not saved: " + reason);
+        WriteLogLine(true, kLogTag, 2, ShownFileName(fileName) + " not saved: " + reason);
         if (error != nullptr) *error = reason;
     }
     return outcome.ok();

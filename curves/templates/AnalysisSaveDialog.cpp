@@ -14,6 +14,7 @@
 #include "model/ClientSettings.h"
 #include "model/FileRoadTexts.h"
 #include "platform/CodePage.h"
+#include "platform/SystemReason.h"
 
 namespace qor {
 
@@ -55,7 +56,7 @@ bool SaveAnalysisFile(QWidget* window, uint8_t templateFlag, const std::string& 
     std::string reason;
     if (!WriteAnalysisFile(fileName, templateFlag, &reason)) {
         ShowMessageBox(reinterpret_cast<TOwnerWindow>(window), MessageBoxText(LangSection::Message, 0),
-                       FileRoadText(kAnalysisNotSavedKey, {fileName, reason}), TMessageIcon::Warning);
+                       FileRoadText(kAnalysisNotSavedKey, {ShownFileName(fileName), reason}), TMessageIcon::Warning);
         return false;
     }
     AnalysisFileName = fileName;

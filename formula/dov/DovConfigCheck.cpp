@@ -5,6 +5,7 @@
 #include "formula/dov/DovConfig.h"
 #include "formula/dov/DovLogicals.h"
 #include "model/SystemSettings.h"
+#include "platform/SystemReason.h"
 
 namespace qor {
 
@@ -258,8 +259,8 @@ void CheckSystemSignals(const TDovWork& work, const std::string& fileName) {
         for (TQDR_JudgeCoilId& entry : entries) unusable = !EntryUsable(work, entry) && unusable;
         return unusable;
     };
-    if (allUnusable(DOV_Begin)) LogDov(work, kCheckTag, 1627, "DOV_Begin is wrong! " + fileName);
-    if (allUnusable(DOV_End)) LogDov(work, kCheckTag, 1628, "DOV_End is wrong! " + fileName);
+    if (allUnusable(DOV_Begin)) LogDov(work, kCheckTag, 1627, "DOV_Begin is wrong! " + ShownFileName(fileName));
+    if (allUnusable(DOV_End)) LogDov(work, kCheckTag, 1628, "DOV_End is wrong! " + ShownFileName(fileName));
     for (int n = 0; n < 3; ++n)
         CheckNamedSignal(work, DOVFilename.ProductIdParts[static_cast<size_t>(n)], 1629,
                          DovFormat("DOV_Filename.CoilId[%d] is wrong!", n));

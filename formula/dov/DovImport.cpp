@@ -14,6 +14,7 @@
 #include "model/TextInput.h"
 #include "model/UnitLang.h"
 #include "platform/IniFile.h"
+#include "platform/SystemReason.h"
 
 namespace qor {
 
@@ -45,7 +46,7 @@ bool IsDovConfigFile(const std::string& fileName, std::string& error) {
         ++line;
     }
     error = FillTextArgs(LangText(CurrentLang, LangSection::Label, kTextInputNotOfKindKey),
-                         {fileName, numbers.empty() ? std::string("1") : numbers});
+                         {ShownFileName(fileName), numbers.empty() ? std::string("1") : numbers});
     return false;
 }
 

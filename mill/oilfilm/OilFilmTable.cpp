@@ -12,6 +12,7 @@
 #include "model/TextFields.h"
 #include "platform/FileWriter.h"
 #include "platform/IniFile.h"
+#include "platform/SystemReason.h"
 
 namespace qor {
 
@@ -100,7 +101,7 @@ void ReportOilFilmWriteFailure(const std::string& path, const TWriteOutcome& out
     // A write that failed says where and why; a file that could not be read before it was merged into keeps
     // the table's words.
     ShowMessageBox(ReportOwnerWindow, MessageBoxText(LangSection::Message, kSystemInformation),
-                   outcome.ok() ? path + MessageBoxText(LangSection::Message, kNotExistingOrOpened)
+                   outcome.ok() ? ShownFileName(path) + MessageBoxText(LangSection::Message, kNotExistingOrOpened)
                                 : FileWriteMessage(outcome),
                    TMessageIcon::Warning);
 }

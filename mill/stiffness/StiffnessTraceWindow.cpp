@@ -29,6 +29,7 @@
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
 #include "platform/CodePage.h"
+#include "platform/SystemReason.h"
 
 namespace qor {
 
@@ -186,7 +187,7 @@ bool TFrmStiffnessTrace::RunReport() {
         expression == TStiffnessExpression::Linear ? "StiffnessDOV1.doc" : "StiffnessDOV2.doc");
     if (!QFileInfo(QString::fromStdString(templatePath)).isFile()) {
         ShowMessageBox(ReportOwnerWindow, caption,
-                       title + "\r\r" + templatePath + "\r\r" + MillTextBytes(kTemplateMissing));
+                       title + "\r\r" + ShownFileName(templatePath) + "\r\r" + MillTextBytes(kTemplateMissing));
         return false;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -13,6 +13,7 @@
 #include "model/ProgramFolders.h"
 #include "model/SafeParse.h"
 #include "platform/PlatformPaths.h"
+#include "platform/SystemReason.h"
 #include "signals/TreeCommandHooks.h"
 #include "signals/config/ConfigCommands.h"
 #include "signals/config/ConfigDialogTexts.h"
@@ -38,7 +39,7 @@ std::optional<TConfigSaveOutcome> confirmReplacement(const std::string& fileName
                                                      const TConfigSaveCalls& calls) {
     const TConfigCsvSaveState state = ConfigCsvSaveState(fileName, table);
     const auto nothingSaved = [&] {
-        if (calls.Report) calls.Report(labelText(kTextNothingSaved, {fileName}), TMessageIcon::Information);
+        if (calls.Report) calls.Report(labelText(kTextNothingSaved, {ShownFileName(fileName)}), TMessageIcon::Information);
         return TConfigSaveOutcome::Cancelled;
     };
     if (state.TargetExists && (!state.FromTarget || &table != &WorkingConfiguration)) {
@@ -49,14 +50,14 @@ std::optional<TConfigSaveOutcome> confirmReplacement(const std::string& fileName
                                             : ConfigCsvSaveState(fileName, WorkingConfiguration).FromTarget;
         const std::string question =
             labelText(shownFromTarget ? kTextReplaceSourceQuestion : kTextReplaceQuestion,
-                      {fileName, std::to_string(state.TargetConnections),
+                      {ShownFileName(fileName), std::to_string(state.TargetConnections),
                        std::to_string(std::max(table.ConnectionCount, 0))});
         if (!calls.AskReplace || !calls.AskReplace(question)) return nothingSaved();
         return std::nullopt;
     }
     if (!state.ChangedOnDisk) return std::nullopt;
     const std::string question =
-        labelText(kTextChangedOnDiskQuestion, {fileName, MessageBoxText(LangSection::Label, kTextReadAgain),
+        labelText(kTextChangedOnDiskQuestion, {ShownFileName(fileName), MessageBoxText(LangSection::Label, kTextReadAgain),
                                                MessageBoxText(LangSection::Label, kTextOverwrite)});
     const TChangedFileChoice choice =
         calls.AskChangedOnDisk ? calls.AskChangedOnDisk(question) : TChangedFileChoice::Cancel;
@@ -74,8 +75,8 @@ bool writeWithBackup(const std::string& fileName, TConfiguration& table, double 
     const TConfigCsvWrite write = SaveConfigCsvWithBackup(fileName, table, now);
     if (!write.Written) {
         const std::string text =
-            write.BackupFailed ? labelText(kTextBackupFailed, {fileName, write.BackupName, write.Reason})
-                               : labelText(kTextWriteFailed, {fileName, write.Reason});
+            write.BackupFailed ? labelText(kTextBackupFailed, {ShownFileName(fileName), ShownFileName(write.BackupName), write.Reason})
+                               : labelText(kTextWriteFailed, {ShownFileName(fileName), write.Reason});
         WriteLogLine(true, kLogTag, 1, text);
         if (calls.Report) calls.Report(text, TMessageIcon::Warning);
         return false;
@@ -83,7 +84,7 @@ bool writeWithBackup(const std::string& fileName, TConfiguration& table, double 
     // A table other than the working configuration was written: the configuration shown no longer
     // stands for the file.
     if (&table != &WorkingConfiguration) ForgetConfigurationAsLoaded();
-    backupNote = write.HadFile ? " " + labelText(kTextBackupKept, {write.BackupName}) : "";
+    backupNote = write.HadFile ? " " + labelText(kTextBackupKept, {ShownFileName(write.BackupName)}) : "";
     return true;
 }
 
@@ -125,22 +126,22 @@ TConfigSaveOutcome SaveConfigurationSequence(const std::string& fileName, double
         // The switch to the file would end a server that does not read it: the server is left recording,
         // and the configuration shown is the one just written.
         RefreshSignalTrees();
-        report(labelText(kTextSavedServerElsewhere, {fileName}) + backup, TMessageIcon::Information);
+        report(labelText(kTextSavedServerElsewhere, {ShownFileName(fileName)}) + backup, TMessageIcon::Information);
         return TConfigSaveOutcome::Written;
     }
     if (serverRunning && calls.AskEndServer &&
-        !calls.AskEndServer(labelText(kTextEndServerQuestion, {fileName}))) {
+        !calls.AskEndServer(labelText(kTextEndServerQuestion, {ShownFileName(fileName)}))) {
         // The edit stays in memory as it is; the trees show it.
         RefreshSignalTrees();
-        report(labelText(kTextSavedServerKept, {fileName}) + backup, TMessageIcon::Information);
+        report(labelText(kTextSavedServerKept, {ShownFileName(fileName)}) + backup, TMessageIcon::Information);
         return TConfigSaveOutcome::ServerKept;
     }
     const bool loaded = TreeCommandHooks.SwitchConfigFile && TreeCommandHooks.SwitchConfigFile(fileName);
     if (!loaded) {
-        report(labelText(kTextSavedReloadFailed, {fileName}) + backup, TMessageIcon::Warning);
+        report(labelText(kTextSavedReloadFailed, {ShownFileName(fileName)}) + backup, TMessageIcon::Warning);
         return TConfigSaveOutcome::ReloadFailed;
     }
-    report(labelText(serverRunning ? kTextSavedServerEnded : kTextSavedAndReloaded, {fileName}) + backup,
+    report(labelText(serverRunning ? kTextSavedServerEnded : kTextSavedAndReloaded, {ShownFileName(fileName)}) + backup,
            TMessageIcon::Information);
     return TConfigSaveOutcome::Reloaded;
 }
@@ -152,7 +153,7 @@ TConfigSaveOutcome SaveConfigurationFile(const std::string& fileName, TConfigura
     const int count = std::min<int>(table.ConnectionCount, static_cast<int>(table.Connections.size()) - 1);
     if (ReplaceFileText(fileName, BuildConfigCsvText(table.Connections, count), reason))
         return TConfigSaveOutcome::Written;
-    const std::string text = labelText(kTextWriteFailed, {fileName, reason});
+    const std::string text = labelText(kTextWriteFailed, {ShownFileName(fileName), reason});
     WriteLogLine(true, kLogTag, 1, text);
     if (calls.Report) calls.Report(text, TMessageIcon::Warning);
     return TConfigSaveOutcome::WriteFailed;

@@ -6,6 +6,7 @@
 
 #include "datasources/OpenedDataFiles.h"
 #include "model/ConfigCsv.h"
+#include "platform/SystemReason.h"
 #include "signals/SignalTreeBuild.h"
 
 namespace qor {
@@ -212,7 +213,7 @@ int SearchSignals(TSignalTree& results, std::string_view keyword1, std::string_v
         ClearSignalTree(&results, true);
         TTreeNode* root = results.Root();
         root->StateIndex = kStateFileRoot;
-        if (OpenedDataFileCount > 0 && !OpenedDataFiles.empty()) root->Text = OpenedDataFiles[0].FileName;
+        if (OpenedDataFileCount > 0 && !OpenedDataFiles.empty()) root->Text = ShownFileName(OpenedDataFiles[0].FileName);
         listed = listMatches(results, Connections, ConnectionCount, key1, key2, all,
                              [&](int index, const TConnection& connection) {
                                  root->StateIndex = 0;

@@ -82,10 +82,9 @@ TEST(PointTable, CsvFilesRoundTripAndEmptyFilesChangeNothing) {
     ASSERT_TRUE(SavePointTableCsv(name, table).ok());
     EXPECT_EQ(qortest::readText(name), "1,2.5\r\n-3,\r\n");
 
-    std::string text;
-    ASSERT_TRUE(ReadPointTableCsv(name, text));
     TPointTable loaded;
-    ASSERT_TRUE(loaded.LoadCsvText(text));
+    std::string refusal;
+    ASSERT_TRUE(LoadPointTableCsv(name, loaded, refusal));
     EXPECT_EQ(loaded.Rows, table.Rows);
     EXPECT_FALSE(loaded.LoadCsvText(""));
     EXPECT_EQ(loaded.Rows, table.Rows);
@@ -93,7 +92,8 @@ TEST(PointTable, CsvFilesRoundTripAndEmptyFilesChangeNothing) {
     EXPECT_EQ(loaded.Rows, (std::vector<TPointRow>{{"4", ""}, {"5", "6"}}));
 
     EXPECT_EQ(SavePointTableCsv(dir.file("missing/points.csv"), table).Step, TWriteStep::Create);
-    EXPECT_FALSE(ReadPointTableCsv(dir.file("missing.csv"), text));
+    EXPECT_FALSE(LoadPointTableCsv(dir.file("missing.csv"), loaded, refusal));
+    EXPECT_EQ(loaded.Rows, (std::vector<TPointRow>{{"4", ""}, {"5", "6"}}));
 }
 
 TEST(PointFit, FormulaLinesShowSignsAndMagnitudes) {

@@ -270,8 +270,8 @@ TEST_F(ImportReadingTest, TheMessagesReadAsTheUserSeesThem) {
     EXPECT_EQ(
         qor::ReadCsvImport(TCsvImportKind::Plain, {{path}}).Notice,
         "The data file was imported, but not every field was read as it stands:\n"
-        "1 fields are not numbers; each was read as the number its digits make, or as 0. The first is in "
-        "line 2 of \"" +
+        "1 fields are not numbers a value can hold; each was read as the number its digits make, or as 0, "
+        "and a number above 3.4e38 or below -3.4e38 is stored as +inf or -inf. The first is in line 2 of \"" +
             path +
             "\".\n"
             "1 fields are missing and were read as 0. The first is in line 3 of \"" +
@@ -374,7 +374,8 @@ TEST_F(ImportReadingTest, EveryRefusalSpeaksTheChosenLanguage) {
     const Refusal refusals[] = {
         {"cannot be read", Format::Plain, kMissing},
         {"empty", Format::Exported, ""},
-        {"not text", Format::RowWise, std::string("a\0b", 3)},
+        // (NULs on both sides: "a\0b" alone would be UTF-16 "a" and a cut last character.)
+        {"not text", Format::RowWise, std::string("a\0\0b", 4)},
         {"unclosed quote", Format::MotherLiquor, "a\n\"b\n"},
         {"other separator", Format::Plain, "a;b\n1;2\n"},
         {"too many channels", Format::Plain, std::string(40000, ',') + "\n1\n"},

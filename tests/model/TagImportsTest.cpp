@@ -71,9 +71,10 @@ TEST_F(TagImports, AFailedImportLeavesTheConfigurationAsItWas) {
     qor::Connections.resize(2);
     qor::Connections[1].Number = 7;
     qor::ConnectionCount = 1;
+    writeText(scratch.file("plant.csv"), "PLC1,TCP/IP,x,y\r\n");
     EXPECT_EQ(qor::ImportWinCCTags(scratch.file("plant.csv")), qor::kImportNotWinCCFile);
     EXPECT_NE(qor::LastErrorText.find("is not a normal WinCC tag file!"), std::string::npos);
-    writeText(scratch.file("other_cex.csv"), "");
+    writeText(scratch.file("other_cex.csv"), "PLC1,TCP/IP,x,y\r\n");
     EXPECT_EQ(qor::ImportWinCCTags(scratch.file("other_cex.csv")), qor::kImportFileMissing);
     // 101 connections are refused.
     std::vector<std::string> many;
@@ -155,6 +156,14 @@ TEST_F(TagImports, FilesNotOfTheirKindAreRefusedWithOneMessageAndChangeNothing) 
         EXPECT_NE(qor::LastErrorText.find(input.Name[0] == 'a' ? "is not a file of this kind" : input.Says),
                   std::string::npos)
             << qor::LastErrorText;
+        // The exports as S7 and as OPC tell the same true reason for the file chosen, whatever its name.
+        for (auto* import : {&qor::ImportWinCCTags, &qor::ImportWinCCTagsAsOpc}) {
+            qor::LastErrorText.clear();
+            EXPECT_NE(import(file), qor::kImportDone);
+            EXPECT_NE(qor::LastErrorText.find(input.Name[0] == 'a' ? "is not a normal WinCC tag file" : input.Says),
+                      std::string::npos)
+                << qor::LastErrorText;
+        }
         writeWinCC({"PLC1,TCP/IP,x,y"}, {"Level,PLC1,sym1,DB1,x,2,0"});
         writeText(scratch.file("plant_vex.csv"), input.Bytes);
         qor::LastErrorText.clear();

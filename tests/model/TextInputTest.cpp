@@ -10,9 +10,11 @@
 #include <random>
 
 #include "main/TestSupport.h"
+#include "model/FileRoadTexts.h"
 #include "model/TextInput.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
+#include "platform/SystemReason.h"
 
 namespace qortest {
 namespace {
@@ -163,6 +165,60 @@ TEST_F(TextInput, BytesNoTextHoldsAndMissingInputsAreRefusedWithTheirReason) {
         EXPECT_NE(refusal.find(file), std::string::npos);
         EXPECT_TRUE(qor::toQString(refusal, lang).indexOf(QChar::ReplacementCharacter) < 0) << refusal;
     }
+}
+
+TEST_F(TextInput, AStrayLastByteOfUtf16WithoutAMarkIsABrokenCharacterNotAFileOfNoText) {
+    ScratchDir scratch;
+    const std::string file = scratch.file("odd.csv");
+    writeText(file, Encoded("a,b\r\n1,2", "UTF-16LE", false) + "x");
+    qor::TTextInput input;
+    ASSERT_EQ(qor::ReadTextInput(file, input, kEnglish), qor::TTextInputStatus::Read);
+    EXPECT_EQ(input.Encoding, qor::TTextEncoding::Utf16Le);
+    EXPECT_EQ(input.Text, "a,b\r\n1,2?");
+    ASSERT_EQ(input.FirstChangedLines.size(), 1u);
+    EXPECT_EQ(input.FirstChangedLines[0].Line, 2u);
+}
+
+// A file name reaches a shown text as the user reads it in every language: the name the system spells in
+// UTF-8 is shown decoded, whether the language's code page holds it (GBK) or not (Windows-1252), and the
+// log file keeps it as the system spells it.
+TEST_F(TextInput, FileNamesAreShownAsTheSystemSpellsThemInEveryLanguage) {
+    const qor::TSystemReasonHooks saved = qor::SystemReasonHooks();
+    qor::InstallSystemReasonTexts(nullptr);
+    ScratchDir scratch;
+    const std::string utf8Name = "\xE4\xB8\xAD\xE6\x96\x87 \xE7\x9B\xAE\xE5\xBD\x95/\xE7\xA9\xBA \xE6\x96\x87\xE4\xBB\xB6.csv";
+    std::filesystem::create_directories(scratch.file(utf8Name.substr(0, utf8Name.find('/'))));
+    const std::string file = scratch.file(utf8Name);
+    writeText(file, "");
+    writeText(scratch.file("caf\xC3\xA9.csv"), "");
+    const struct {
+        std::string File;
+        QString Shown;
+    } names[] = {
+        {file, QString::fromUtf8(utf8Name.c_str())},
+        {scratch.file("caf\xC3\xA9.csv"), QString::fromUtf8("caf\xC3\xA9.csv")},
+    };
+    for (const int lang : {0, 1, 2}) {
+        qor::CurrentLang = static_cast<int16_t>(lang);
+        for (const auto& name : names) {
+            SCOPED_TRACE(std::to_string(lang) + " " + name.File);
+            qor::TTextInput input;
+            const qor::TTextInputStatus status = qor::ReadTextInput(name.File, input);
+            ASSERT_EQ(status, qor::TTextInputStatus::Empty);
+            const std::string refusal = qor::TextInputRefusal(status, name.File, input);
+            EXPECT_TRUE(qor::toQString(refusal, lang).contains(name.Shown)) << refusal;
+            const std::string logged = qor::withoutNameMarks(refusal);
+            EXPECT_TRUE(logged.find(name.File) != std::string::npos ||
+                        qor::toQString(logged, lang).contains(name.Shown))
+                << logged;
+        }
+    }
+    // The English code page holds "caf\xE9" itself: no marks are needed there.
+    qor::CurrentLang = static_cast<int16_t>(kEnglish);
+    EXPECT_EQ(qor::ShownFileName("caf\xC3\xA9.csv"), "caf\xE9.csv");
+    // Bytes that are no UTF-8 stay as the system spells them, shown with the replacement character.
+    EXPECT_TRUE(qor::toQString(qor::ShownFileName("bad\xFF.csv"), kEnglish).contains(QChar::ReplacementCharacter));
+    qor::SetSystemReasonHooks(saved);
 }
 
 TEST_F(TextInput, LinesEndAlikeAndAnUnendedLastLineCountsUnlessAsked) {

@@ -3,7 +3,10 @@
 // the files as an independent ini reader.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <random>
 #include <sstream>
 
 #include "AlarmTestSupport.h"
@@ -136,31 +139,62 @@ TEST_F(AlarmLog, HistoryLoadsAtMost20000RowsOfAllFilesTogether) {
     std::string text;
     for (int i = 0; i < 25000; ++i) text += AlarmEntryText(row);
     qortest::writeText(scratch.file("big.ini"), text);
-    const size_t loaded = LoadAlarmHistoryFiles({scratch.file("big.ini")}, AlarmHistoryGrid());
+    const size_t loaded = LoadAlarmHistoryFiles({scratch.file("big.ini")}, AlarmHistoryGrid()).Loaded;
     EXPECT_EQ(loaded, 20000u);
     EXPECT_EQ(AlarmHistoryGrid().RowCount(), 20001);
     TAlarmRow expected = row;
     expected[kAlarmColNo] = "20000";
     EXPECT_EQ(AlarmHistoryGrid().Row(20000), expected);
 
-    // Two files count on; a missing file is skipped; the duration written as a key is read as well.
+    // Two files count on; a missing file is skipped and told; the duration written as a key is read as well.
     qortest::writeText(scratch.file("a.ini"), AlarmEntryText(row) + AlarmEntryText(row));
     row[kAlarmColDuration].clear();
     qortest::writeText(scratch.file("b.ini"), AlarmEntryText(row));
     WriteAlarmEntry("unused", AlarmSectionName(row), "Duration", "01:02:03.004", SampleTime(0));
     std::filesystem::copy_file(scratch.file("unused/2024-03-05/2024-03-05_14_unused.ini"),
                                scratch.file("c.ini"));
-    EXPECT_EQ(LoadAlarmHistoryFiles({scratch.file("a.ini"), scratch.file("missing.ini"),
-                                     scratch.file("b.ini"), scratch.file("c.ini")},
-                                    AlarmHistoryGrid()),
-              4u);
+    const TAlarmHistoryLoad four = LoadAlarmHistoryFiles(
+        {scratch.file("a.ini"), scratch.file("missing.ini"), scratch.file("b.ini"), scratch.file("c.ini")},
+        AlarmHistoryGrid());
+    EXPECT_EQ(four.Loaded, 4u);
+    ASSERT_EQ(four.Refusals.size(), 1u);
+    EXPECT_NE(four.Refusals[0].find(scratch.file("missing.ini")), std::string::npos) << four.Refusals[0];
     EXPECT_EQ(AlarmHistoryGrid().Cell(3, kAlarmColNo), "3");
     EXPECT_EQ(AlarmHistoryGrid().Cell(3, kAlarmColDuration), "");
     EXPECT_EQ(AlarmHistoryGrid().Cell(4, kAlarmColDuration), "01:02:03.004");
     EXPECT_EQ(AlarmHistoryGrid().Cell(4, kAlarmColId), "") << "a section holding only the duration";
 
-    EXPECT_EQ(LoadAlarmHistoryFiles({scratch.file("missing.ini")}, AlarmHistoryGrid()), 0u);
-    EXPECT_EQ(AlarmHistoryGrid().RowCount(), 2) << "an empty history keeps one empty row";
+}
+
+// A load that gives no row keeps the history shown and tells, for each file, its name and why.
+TEST_F(AlarmLog, AHistoryOfNoRowKeepsTheListAndTellsWhy) {
+    TAlarmRow row = BuildAlarmRow(Connections[1], qortest::kWatchedChannel, "Warning", SampleTime(0), 105,
+                                  TAlarmKind::HI);
+    qortest::writeText(scratch.file("a.ini"), AlarmEntryText(row));
+    ASSERT_EQ(LoadAlarmHistoryFiles({scratch.file("a.ini")}, AlarmHistoryGrid()).Loaded, 1u);
+    std::string noise(2000, '\0');
+    std::mt19937 random(81);
+    for (char& c : noise) c = static_cast<char>(random());
+    qortest::writeText(scratch.file("empty.ini"), "");
+    qortest::writeText(scratch.file("noise.ini"), noise);
+    qortest::writeText(scratch.file("words.ini"), "just some words\r\nand more\r\n");
+    ::mkfifo(scratch.file("fifo.ini").c_str(), 0600);
+    const struct {
+        const char* File;
+        const char* Says;
+    } cases[] = {{"empty.ini", "is empty"},
+                 {"noise.ini", "is not a text file"},
+                 {"words.ini", "is not an alarm history file"},
+                 {"fifo.ini", "is not a file but a pipe"},
+                 {"missing.ini", "does not exist"}};
+    for (const auto& one : cases) {
+        const TAlarmHistoryLoad load = LoadAlarmHistoryFiles({scratch.file(one.File)}, AlarmHistoryGrid());
+        EXPECT_EQ(load.Loaded, 0u) << one.File;
+        ASSERT_EQ(load.Refusals.size(), 1u) << one.File;
+        EXPECT_NE(load.Refusals[0].find(scratch.file(one.File)), std::string::npos) << load.Refusals[0];
+        EXPECT_NE(load.Refusals[0].find(one.Says), std::string::npos) << load.Refusals[0];
+        EXPECT_EQ(AlarmHistoryGrid().RowCount(), 2) << one.File << ": the history shown is kept";
+    }
 }
 
 TEST_F(AlarmLog, PendingSoundsPlayInKindOrderOnlyWhileTheSoundIsOn) {

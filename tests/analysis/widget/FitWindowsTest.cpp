@@ -194,6 +194,8 @@ TEST_F(FitWindowsTest, SavingTheTableReportsFilesThatCannotBeCreated) {
     EXPECT_NE(sink.texts().back().find(dir.file("none/points.csv")), std::string::npos) << sink.texts().back();
     ASSERT_TRUE(window.LoadTable(dir.file("points.csv")));
     EXPECT_FALSE(window.LoadTable(dir.file("missing.csv")));
+    EXPECT_NE(sink.texts().back().find(dir.file("missing.csv")), std::string::npos) << sink.texts().back();
+    EXPECT_EQ(window.StringGrid1->rowCount(), 1) << "the table shown is kept";
 }
 
 TEST_F(FitWindowsTest, TwoCurveWindowListsCurvesAndFitsOnTheButtons) {

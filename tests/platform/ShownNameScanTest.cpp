@@ -1,0 +1,231 @@
+// A scan of the program's sources: a file name joins a shown text (a box, a title, the signal tree, the log,
+// a reason handed up as an error text) only through the one conversion, ShownFileName() of
+// platform/SystemReason.h. The name's bytes are the system's (UTF-8); put into a text of the language's code
+// page as they stand, a Chinese name is shown garbled in every language.
+//
+// The rule, statement by statement: a statement that composes a text (a call of the text table, of a box, of
+// the log or a title; an assignment to a name that holds a message, an error, a reason, a notice, a text or a
+// title; a fail/Fail/Refuse... call) may not hold a file-name value (a name that says it holds a file name, a
+// folder, a path or a directory) joined with "+", assigned with "=" or put into a brace list, unless it is
+// the argument of ShownFileName(). Handing the name to a function as an argument is left to that function,
+// which the scan reads in its turn.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "main/SourceFolders.h"
+
+namespace qortest {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string WholeSource(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The code without comments, preprocessor lines and the contents of string and character literals (a
+// literal becomes "" or ''), newlines kept so that line numbers hold.
+std::string CodeOnly(const std::string& source) {
+    std::string code;
+    code.reserve(source.size());
+    bool lineStart = true;
+    for (size_t i = 0; i < source.size(); ++i) {
+        const char c = source[i];
+        if (lineStart && c == '#') {
+            while (i < source.size() && source[i] != '\n') ++i;
+            code += '\n';
+            continue;
+        }
+        if (c != ' ' && c != '\t') lineStart = c == '\n';
+        if (c == '/' && i + 1 < source.size() && source[i + 1] == '/') {
+            while (i < source.size() && source[i] != '\n') ++i;
+            code += '\n';
+            lineStart = true;
+            continue;
+        }
+        if (c == '/' && i + 1 < source.size() && source[i + 1] == '*') {
+            for (i += 2; i + 1 < source.size() && !(source[i] == '*' && source[i + 1] == '/'); ++i)
+                if (source[i] == '\n') code += '\n';
+            ++i;
+            continue;
+        }
+        if (c == '"' || c == '\'') {
+            code += c;
+            for (++i; i < source.size() && source[i] != c; ++i)
+                if (source[i] == '\\') ++i;
+            code += c;
+            continue;
+        }
+        code += c;
+    }
+    return code;
+}
+
+// The statement with each ShownFileName(...) call taken out, arguments and all.
+std::string WithoutConversions(std::string statement) {
+    const std::string call = "ShownFileName";
+    for (size_t at = statement.find(call); at != std::string::npos; at = statement.find(call, at)) {
+        size_t end = statement.find('(', at);
+        if (end == std::string::npos) break;
+        for (int depth = 0; end < statement.size(); ++end) {
+            depth += statement[end] == '(' ? 1 : statement[end] == ')' ? -1 : 0;
+            if (depth == 0) break;
+        }
+        statement.replace(at, end + 1 - at, "shown");
+    }
+    return statement;
+}
+
+const std::regex& ComposesText() {
+    static const std::regex pattern(
+        R"(\b(FillTextArgs|FileRoadText|LangText|MessageBoxText|MillText\w*|ShowMessageBox|ShowBox|)"
+        R"(WriteLogLine|Log\w*|setWindowTitle|\w*Message|fail|Fail|Refuse\w*)\s*\(|)"
+        R"(\b\w*(Error|error|Problem|problem|Notice|Reason|refused|Text|Title)\w*\s*\+?=[^=])");
+    return pattern;
+}
+
+const std::regex& FileNameValue() {
+    // A chain of members ending in a name that holds a file name, a folder, a path or a directory; not a
+    // function called, not a constant (k...), not an enumerator after "::".
+    static const std::regex pattern(
+        R"((?:\w+(?:\[[^\]]*\])?(?:\.|->))*\w*(?:FileNames?|fileNames?|Folder|folder|Path|path|Dir)\w*)"
+        R"((?:\[[^\]]*\])?)");
+    return pattern;
+}
+
+char PreviousSymbol(const std::string& text, size_t at) {
+    while (at > 0 && std::isspace(static_cast<unsigned char>(text[at - 1]))) --at;
+    return at == 0 ? '\0' : text[at - 1];
+}
+
+// The innermost bracket open at the place: '(', '[', '{' or '\0'.
+char OpenBracket(const std::string& text, size_t at) {
+    std::string open;
+    for (size_t i = 0; i < at; ++i) {
+        if (text[i] == '(' || text[i] == '[' || text[i] == '{') open += text[i];
+        if ((text[i] == ')' || text[i] == ']' || text[i] == '}') && !open.empty()) open.pop_back();
+    }
+    return open.empty() ? '\0' : open.back();
+}
+
+// Whether the value at [at, end) joins the text: "+" on either side, the right side of "=", or an element of
+// a brace list.
+bool JoinsText(const std::string& statement, size_t at, size_t end) {
+    size_t next = end;
+    while (next < statement.size() && std::isspace(static_cast<unsigned char>(statement[next]))) ++next;
+    const char after = next < statement.size() ? statement[next] : '\0';
+    if (after == '(' || after == '<' || after == '>') return false;  // a call or a template, not a value
+    if (after == '+' && next + 1 < statement.size() && statement[next + 1] == '=') return false;
+    const char before = PreviousSymbol(statement, at);
+    if (before == ':' || before == '&' || before == '*') return false;  // a scope or a declaration
+    if (before == '=') {
+        size_t op = at;
+        while (op > 0 && statement[op - 1] != '=') --op;
+        const char sign = op >= 2 ? statement[op - 2] : '\0';
+        return sign != '=' && sign != '!' && sign != '<' && sign != '>';
+    }
+    if (after == '+' || before == '+' || before == '{') return true;
+    return before == ',' && OpenBracket(statement, at) == '{';
+}
+
+struct TFinding {
+    std::string Place;
+    std::string Name;
+};
+
+std::vector<TFinding> NamesJoinedWithoutConversion(const fs::path& file, const std::string& relative) {
+    const std::string code = CodeOnly(WholeSource(file));
+    std::vector<TFinding> found;
+    size_t start = 0;
+    int line = 1;
+    while (start < code.size()) {
+        // A statement ends at ";" or at a brace that ends its line (a block, not a brace list).
+        size_t end = start;
+        while (end < code.size() && code[end] != ';') {
+            if (code[end] == '{' || code[end] == '}') {
+                size_t after = end + 1;
+                while (after < code.size() && (code[after] == ' ' || code[after] == '\t')) ++after;
+                if (after == code.size() || code[after] == '\n') break;
+            }
+            ++end;
+        }
+        const std::string raw = code.substr(start, end - start);
+        const size_t firstCode = std::min(raw.find_first_not_of(" \t\n"), raw.size());
+        const int firstLine = line + static_cast<int>(std::count(raw.begin(), raw.begin() + static_cast<long>(firstCode), '\n'));
+        line += static_cast<int>(std::count(raw.begin(), raw.end(), '\n'));
+        start = end + 1;
+        const std::string statement = WithoutConversions(raw);
+        if (!std::regex_search(statement, ComposesText())) continue;
+        for (auto match = std::sregex_iterator(statement.begin(), statement.end(), FileNameValue());
+             match != std::sregex_iterator(); ++match) {
+            const size_t at = static_cast<size_t>(match->position());
+            const size_t matchEnd = at + static_cast<size_t>(match->length());
+            const bool wordStart = at == 0 || !(std::isalnum(static_cast<unsigned char>(statement[at - 1])) ||
+                                                statement[at - 1] == '_');
+            const std::string name = match->str();
+            if (!wordStart || name.rfind('k', 0) == 0) continue;
+            if (JoinsText(statement, at, matchEnd))
+                found.push_back({relative + ":" + std::to_string(firstLine), name});
+        }
+    }
+    return found;
+}
+
+TEST(ShownNameScan, EveryFileNameJoinsAShownTextThroughTheOneConversion) {
+    const fs::path root = SourceRoot();
+    // The conversion itself.
+    const std::vector<std::string> allowed = {"platform/SystemReason.cpp"};
+    std::vector<std::string> found;
+    size_t scanned = 0;
+    for (const std::string& folder : ProgramSourceFolders({"tools"})) {
+        for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
+            const std::string extension = entry.path().extension().string();
+            if (extension != ".cpp" && extension != ".h") continue;
+            const std::string relative = fs::relative(entry.path(), root).generic_string();
+            if (std::find(allowed.begin(), allowed.end(), relative) != allowed.end()) continue;
+            ++scanned;
+            for (const TFinding& finding : NamesJoinedWithoutConversion(entry.path(), relative))
+                found.push_back(finding.Place + ": " + finding.Name);
+        }
+    }
+    EXPECT_GT(scanned, 100U);
+    EXPECT_TRUE(found.empty()) << "a file name joins a shown text without ShownFileName():\n"
+                               << ::testing::PrintToString(found);
+}
+
+// The rule on small pieces of code: what it must find and what it must leave.
+TEST(ShownNameScan, TheRuleFindsJoinedNamesAndLeavesArgumentsAndPaths) {
+    const fs::path piece = fs::temp_directory_path() / "shown-name-scan-piece.cpp";
+    const struct {
+        const char* Code;
+        bool Found;
+    } cases[] = {
+        {"error = \"Cannot write \" + fileName + \": \" + why;", true},
+        {"ShowMessageBox(owner, caption, file.FileName + \"\\r\\r\" + text);", true},
+        {"root->Text = OpenedDataFiles[0].FileName;", true},
+        {"LastErrorText = FillTextArgs(text, {fileName, reason});", true},
+        {"WriteLogLine(true, tag, 1, folder + \": \" + reason);", true},
+        {"error = \"Cannot write \" + ShownFileName(fileName) + \": \" + why;", false},
+        {"LastErrorText = TextInputRefusal(status, fileName, input);", false},  // an argument
+        {"const std::string path = folder + \"/\" + name;", false},            // no text composed
+        {"if (fileName == other) error = reason;", false},
+        {"fileName += \".ini\"; ", false},
+    };
+    for (const auto& one : cases) {
+        std::ofstream(piece, std::ios::binary) << one.Code << "\n";
+        EXPECT_EQ(!NamesJoinedWithoutConversion(piece, "piece").empty(), one.Found) << one.Code;
+    }
+    fs::remove(piece);
+}
+
+}  // namespace
+}  // namespace qortest
