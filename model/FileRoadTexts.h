@@ -35,7 +35,7 @@ enum TFileRoadTextKey : int {
     kUnevenTimesKey = 1186,       // see kImportUnevenTimesKey
     kNotAFileKey = 1187,          // %1: the file
     kAnalysisNotSavedKey = 1226,  // %1: the file, %2: the reason
-    kKindScreenFileKey = 1363,
+    kKindScreenFileKey = 1296,
 };
 
 // The text of the key in the chosen language with %1, %2, ... filled by the arguments.
