@@ -115,9 +115,6 @@ inline bool QtsOwnDialog(const QWidget& window) {
     return name[0] == 'Q' && name != "QDialog" && name != "QWidget" && name != "QMainWindow";
 }
 
-// The longest a window that was asked to close may take to close itself.
-constexpr int kReachCloseBoundMs = 10000;
-
 // Closes a window as a user who leaves it: a question is answered No (nothing saved, nothing kept open), a
 // dialog is cancelled, a window closed; one that still stays (it asked again) is hidden, which ends its loop.
 inline void CloseReached(QWidget& window) {
@@ -134,7 +131,7 @@ inline void CloseReached(QWidget& window) {
         window.close();
     // A window that ends work of its own first closes itself when that is done.
     QPointer<QWidget> left(&window);
-    WaitFor([&] { return left == nullptr || !left->isVisible(); }, kReachCloseBoundMs);
+    WaitFor([&] { return left == nullptr || !left->isVisible(); });
     if (left != nullptr && left->isVisible()) left->hide();
 }
 
