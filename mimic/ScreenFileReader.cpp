@@ -206,7 +206,7 @@ std::unique_ptr<TMimicElement> ReadElementSection(const IniFile& ini, const std:
 
 TScreenFileInfo ReadScreenFile(const std::string& path, TMimicScreenModel& model) {
     TScreenFileInfo info;
-    const TReadOpening opening = OpenForReading(path, {.MayBeEmpty = true});
+    const TReadOpening opening = OpenForReading(path);
     if (!opening.opened() && opening.Status != TReadOpeningStatus::Missing) {
         info.Refused = true;
         info.Refusal = ReadOpeningMessage(opening, path);
@@ -216,12 +216,6 @@ TScreenFileInfo ReadScreenFile(const std::string& path, TMimicScreenModel& model
     if (ini.notText()) {
         info.Refused = true;
         info.Refusal = FileRoadText(kNotTextKey, {ShownFileName(path)});
-        return info;
-    }
-    // Every screen the program saves holds its counts; a text with sections but without them is no screen.
-    if (!ini.readSections().empty() && !ini.sectionExists("Number")) {
-        info.Refused = true;
-        info.Refusal = NotOfKindMessage(path, kKindScreenFileKey);
         return info;
     }
 

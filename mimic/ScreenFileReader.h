@@ -31,8 +31,8 @@ struct TScreenFileInfo {
 };
 
 // Replaces the screen in the model by the file's: empties every slot, sizes each list to the file's
-// count and creates the elements the file holds. A missing file gives an empty screen; a file that cannot
-// be read, holds no text or no screen leaves the model as it was and says why in Refusal.
+// count and creates the elements the file holds. A missing file gives an empty screen; a file that is empty,
+// cannot be read or holds no text leaves the model as it was and says why in Refusal.
 TScreenFileInfo ReadScreenFile(const std::string& path, TMimicScreenModel& model);
 
 // One element section, as the reader makes it; null for kinds this reader does not make.

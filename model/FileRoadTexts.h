@@ -45,7 +45,6 @@ enum TFileRoadTextKey : int {
     kHeldScreenFileKey = 1276,
     kAppendFailedKey = 1277,      // %1: the file, %2: the reason
     kNotTextKey = 1278,           // %1: the file
-    kKindScreenFileKey = 1296,
     kKindAlarmHistoryKey = 1055,
     kKindPointTableKey = 1056,
     kFileNotWrittenKey = 1057,  // %1: the file, %2: the reason
