@@ -984,7 +984,9 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     const int32_t place = writtenOver ? index + count - 1 : LastRingFrame;
     TRingSpan span = ComputeRingSpan(place, index, count, samplesPerMap);
     span.BlockAnnounced = announcedFrames > 0;
-    if (PackRamOnlineBlock(span, LastRingFrame) == kPackFaulted) {
+    const int32_t placeBefore = LastRingFrame;
+    const int items = PackRamOnlineBlock(span, LastRingFrame);
+    if (items == kPackFaulted) {
         // A ring shrank between its check and the copy: this round is skipped, and the next one, which
         // leaves that ring out, takes its frames from the other rings.
         OnlineDataLength = 0;
@@ -998,6 +1000,14 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
         return false;
     }
     streamConditionNotFound(kCopyFaultCondition);
+    // The rings feed the cycle only once a server wrote frames into them. Objects that this client made
+    // itself (the server runs on another machine and shares only its folder) stay empty, and the monitor
+    // data file, which the poll thread reads while the rings do not feed the cycle, is the only road.
+    if (!RamOnlineActive && items == 0 && LastRingFrame == placeBefore) {
+        OnlineDataLength = 0;
+        OnlineReadBusy = false;
+        return false;
+    }
     RamOnlineActive = true;
     ++RamOnlineBlockCounter;
     if (MonitoringOn && (!ViewPaused || OnlineRefreshPausing)) CallReadOnlineData();
