@@ -24,7 +24,6 @@
 #include <span>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -344,7 +343,7 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                 // Held under the lock as by a drawing that takes long: both threads wait for it.
                 holdAt = -1;
                 const int64_t from = frameNow();
-                std::this_thread::sleep_for(std::chrono::milliseconds(std::llround(c.HoldFor * 1000)));
+                qortest::LetTimePass(static_cast<int>(std::lround(c.HoldFor * 1000)));
                 const double keptMs = rings() ? static_cast<double>(ringFrames - blockFrames) * periodMs : 1300.0;
                 if (c.HoldFor * 1000 > keptMs) heldFrames = {from - blockFrames, frameNow() + blockFrames};
             }
@@ -678,13 +677,16 @@ const auto kSeedName = [](const auto& info) {
 
 INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(ExploredSchedules()), kSeedName);
 
-// Seeds that found a fault not mended yet (run with --gtest_also_run_disabled_tests): a 20-ms or 2-ms server
-// whose block is its whole ring, blind after a step back; one connection of 100 ms on the monitor data file
-// stepping twice 3 s apart, where the first step's new time line is left out as stamps that came back and
-// the second is told with the sum of both. Each moves to the fixed seeds above with its mend.
+// Seeds that found a fault not mended yet (run with --gtest_also_run_disabled_tests): a 2-ms server whose
+// block is its whole ring, blind after a step back; one connection stepping twice 3 s apart (1 ms on the
+// rings, 100 ms on the monitor data file), where the first step's new time line is left out as stamps that
+// came back and the second is told with the sum of both; a 20-ms server whose block is its whole ring,
+// written frame by frame, whose step back of 2.5 s is told as 2.0 s with true frames lost. Each moves to
+// the fixed seeds above with its mend.
 std::vector<TAcceptanceParam> OpenSchedules() {
     std::vector<TAcceptanceParam> schedules;
-    for (const uint64_t seed : {8270368679286ull, 17795789265198ull, 24266529465225ull})
+    for (const uint64_t seed :
+         {8270368679286ull, 30804949119893ull, 17795789265198ull, 24266529465225ull, 340591845291ull})
         schedules.push_back(ScheduleOfSeed(seed));
     return schedules;
 }
