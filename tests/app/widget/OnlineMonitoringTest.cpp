@@ -302,12 +302,6 @@ TEST_F(OnlineMonitoring, AServerStartedAnewWithMoreChannelsIsFollowedWithoutASwi
     window.close();
 }
 
-}  // namespace
-}  // namespace qortest::app
-
-namespace qortest::app {
-namespace {
-
 // A server on another machine whose folder is shared: it writes no shared memory here, only the monitor
 // data files. The main window starts its online side as always (the status map is made when missing, the
 // ring watch and copy run over the objects this client made itself), and the curves come from the monitor
