@@ -435,7 +435,8 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
         EXPECT_EQ(lost(testedFrames), 0) << name << " alarms";
     }
     // Each step told once, with its size; no other step, and nothing of a server started anew.
-    EXPECT_EQ(logLinesWith("the server's clock went"), static_cast<int>(c.Told.size())) << simulator.Output;
+    EXPECT_EQ(logLinesWith("the server's clock went"), static_cast<int>(c.Told.size()))
+        << simulator.Output << logText();
     // Across a switch-off no stamp tells where the old time line stands: the time that passed here since its
     // newest stamp was read stands for it, and that stamp was as old as the block it came with when read
     // (up to a second and more on a loaded machine): such a step's size is told to within a second.
@@ -659,7 +660,10 @@ TAcceptanceParam ScheduleOfSeed(uint64_t seed) {
 // The seeds CI runs; scripts/explore-time-lines.sh runs others (QOR_EXPLORE_SEEDS, a comma-separated list,
 // replaces these).
 std::vector<TAcceptanceParam> ExploredSchedules() {
-    std::vector<uint64_t> seeds{2, 3, 4, 8};
+    // 8270368679286: a 2-ms server whose block is its whole ring, stepped back one period; 30804949119893
+    // and 24266529465225: one connection stepping twice, 3 s apart (1 ms on the rings, 100 ms on the monitor
+    // data file).
+    std::vector<uint64_t> seeds{2, 3, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -677,16 +681,13 @@ const auto kSeedName = [](const auto& info) {
 
 INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(ExploredSchedules()), kSeedName);
 
-// Seeds that found a fault not mended yet (run with --gtest_also_run_disabled_tests): a 2-ms server whose
-// block is its whole ring, blind after a step back; one connection stepping twice 3 s apart (1 ms on the
-// rings, 100 ms on the monitor data file), where the first step's new time line is left out as stamps that
-// came back and the second is told with the sum of both; a 20-ms server whose block is its whole ring,
-// written frame by frame, whose step back of 2.5 s is told as 2.0 s with true frames lost. Each moves to
-// the fixed seeds above with its mend.
+// Seeds that found a fault not mended yet (run with --gtest_also_run_disabled_tests): a 100-ms server on
+// the monitor data file stepping twice and then switched off and on, told a third step of 0.1 s at the
+// switch-on; a 20-ms server whose block is its whole ring, written frame by frame, whose step back of
+// 2.5 s is told as 2.0 s with true frames lost. Each moves to the fixed seeds above with its mend.
 std::vector<TAcceptanceParam> OpenSchedules() {
     std::vector<TAcceptanceParam> schedules;
-    for (const uint64_t seed :
-         {8270368679286ull, 30804949119893ull, 17795789265198ull, 24266529465225ull, 340591845291ull})
+    for (const uint64_t seed : {17795789265198ull, 340591845291ull})
         schedules.push_back(ScheduleOfSeed(seed));
     return schedules;
 }
