@@ -254,7 +254,8 @@ bool RunSteady(double first, double newest, size_t count, double period) {
 }
 
 // The block's trailing run is held back as the candidate, `step` (days) from where the time line stands.
-void HoldCandidate(TStampTimeLine& line, const TOffRun& off, double step, TStampTimeLine::TClock::time_point now) {
+void HoldCandidate(TStampTimeLine& line, const TOffRun& off, double step,
+                   TStampTimeLine::TClock::time_point now) {
     line.CandidateFirst = off.First;
     line.CandidateNewest = off.Newest;
     line.CandidateCount = off.Count;

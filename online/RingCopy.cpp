@@ -879,7 +879,8 @@ int PackRamOnlineBlock(const TRingSpan& span, int32_t& lastFrameRead) {
     for (size_t r = 0; r < ringCount; ++r) {
         const TFrameTimes& times = FrameTimesOf(rings[r].ConnectionNumber);
         double stamp = std::nan("");
-        if (times.PlaceFrame >= 0 && times.PlaceFrame == lastFrameRead) std::memcpy(&stamp, &times.StampAtPlace, 8);
+        if (times.PlaceFrame >= 0 && times.PlaceFrame == lastFrameRead)
+            std::memcpy(&stamp, &times.StampAtPlace, 8);
         rings[r].ReadAtPlace = stamp;
     }
     if (writtenUpTo > 0) {
@@ -955,8 +956,8 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     const auto announcedFrames = static_cast<int32_t>(ServerRingInfo.load() >> 16);
     const int32_t count = std::max<int32_t>(announcedFrames, 1);
     // The same announcement again is nothing new, unless its frame was written again meanwhile (the ring
-    // went round once, whatever the server's clock did): its span then
-    // reaches from the frame after the last one copied all the way round, the whole ring. An announcement is
+    // went round once, whatever the server's clock did): its span then reaches from the frame after the last
+    // one copied all the way round, the whole ring. An announcement is
     // its index and its count: the empty status map of a server that just started reads as frame 0 announced
     // without a count, and a server whose block is its whole ring (a period of 20 ms or more fills a ring of
     // 100 frames) announces frame 0 every time, so its first block after that map is a new announcement.

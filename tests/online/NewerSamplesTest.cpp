@@ -227,8 +227,8 @@ TEST(TimeLine, AStepFollowedByAnotherBeforeItLastedIsToldWithItsOwnSize) {
         for (const int offsetFrame : {0, 50}) {
             const int firstFrame = 1000 + offsetFrame;
             const int secondFrame = firstFrame + 3000 - offsetFrame / 2;
-            SCOPED_TRACE(std::to_string(step.FirstMs) + " then " + std::to_string(step.SecondMs) + " from frame " +
-                         std::to_string(firstFrame));
+            SCOPED_TRACE(std::to_string(step.FirstMs) + " then " + std::to_string(step.SecondMs) +
+                         " from frame " + std::to_string(firstFrame));
             TStampTimeLine line;
             TNewerSamples chosen;
             auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);

@@ -467,7 +467,7 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
         EXPECT_EQ(logLinesWith(std::to_string(c.BadRun) + " time stamps of connection 2 (channel"), 1);
     }
     if (c.BadRun > 0 && excursions == 0) {
-        EXPECT_EQ(logLinesWith("time stamps of connection 2 that are no time or lie far ahead"), 1);
+        EXPECT_EQ(logLinesWith("time stamps of connection 2 that are no time or lie far ahead"), 1) << logText();
     }
     // Outliers said; of the bad stamps, the one stamp 120 s ahead among good ones may be one.
     const int outlierLines = logLinesWith("of connection 2 off the run of their block");
