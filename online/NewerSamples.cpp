@@ -244,6 +244,28 @@ bool GoesOnFromCandidate(const uint8_t* times, size_t n, double periodMs, const 
 
 namespace {
 
+// Stamps from `first` to `newest`, `count` of them, rise at the period.
+bool RunSteady(double first, double newest, size_t count, double period) {
+    TOffRun run;
+    run.First = first;
+    run.Newest = newest;
+    run.Count = count;
+    return run.steady(period);
+}
+
+// The block's trailing run is held back as the candidate, `step` (days) from where the time line stands.
+void HoldCandidate(TStampTimeLine& line, const TOffRun& off, double step,
+                   TStampTimeLine::TClock::time_point now) {
+    line.CandidateFirst = off.First;
+    line.CandidateNewest = off.Newest;
+    line.CandidateCount = off.Count;
+    line.CandidateAhead = off.Ahead;
+    line.CandidateJump = off.Jump;
+    line.CandidateAt = now;
+    line.CandidateBegunAt = now;
+    line.CandidateStep = step;
+}
+
 // What a block shows of a stream's time line, before anything of it is taken.
 struct TLook {
     double Period = 0;  // days
@@ -278,7 +300,6 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
     if (GoesOnFromCandidate(times, n, periodMs, line)) {
         end = Pass(times, n, 0, line.CandidateNewest, look.Slack + DaysBetween(line.CandidateAt, now),
                    look.Slack, jump, TStampRun{}, chosen, look.Off);
-        chosen.Pending.clear();
         look.Step = line.CandidateStep;
         // Unless the run comes back within the block to where the time line has gone meanwhile: the block
         // ends behind the run, going on from the newest held (a run far ahead that ended), or the run jumps
@@ -306,9 +327,14 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
                 before = stamp;
         }
         if (from == n) {
+            // A run off both that ends the block (the clock stepped again) is held back as it would be off
+            // the time line.
             look.Continues = true;
+            look.Trailing = back.Count > 0 && end <= back.Begin;
+            if (!look.Trailing) chosen.Pending.clear();
             return look;
         }
+        chosen.Pending.clear();
         look.CameBack = true;
         look.Step = std::nan("");
         look.Returned = 0;
@@ -343,6 +369,12 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
     look.Step = off.First - (chosen.Count > 0 ? chosen.Newest + look.Period
                                               : LineStandsAt(line, now, look.Period, off.First, off.Newest));
     return look;
+}
+
+// The trailing run off both the time line and its candidate, `step` (days) past the candidate, shows the
+// clock stepping again rather than an outlier: it rises steadily, or lies further off than the slack.
+bool StepsAgain(const TOffRun& off, double step, const TLook& look) {
+    return !off.Jump && (off.steady(look.Period) || std::fabs(step) > look.Slack);
 }
 
 }  // namespace
@@ -457,7 +489,12 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
         const bool joinsElsewhere = std::fabs(runNewest - reference) <= look.Slack &&
                                     std::fabs(LineStandsAt(line, now, look.Period) - reference) >
                                         std::fabs(runNewest - reference) + look.Slack;
-        if (!(lasting || joinsElsewhere || (!elsewhere && (line.Provisional || shared)))) {
+        // A steady run that the block leaves for yet another run off both time lines (not back to the old
+        // one) was a step: the clock stepped again.
+        const bool stepsAgain =
+            look.Trailing && !elsewhere && StepsAgain(off, off.First - (runNewest + period), look) &&
+            RunSteady(line.CandidateFirst, runNewest, line.CandidateCount + chosen.Count, period);
+        if (!(lasting || joinsElsewhere || stepsAgain || (!elsewhere && (line.Provisional || shared)))) {
             // Held back a while longer, with the samples of this block.
             chosen.Pending.clear();
             for (size_t k = 0; k < chosen.Count; ++k)
@@ -479,6 +516,10 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
         line.Newest = chosen.Newest;
         line.TakenAt = now;
         line.Provisional = false;
+        if (look.Trailing) {
+            chosen.Outliers -= off.Count;
+            HoldCandidate(line, off, off.First - LineStandsAt(line, now, period, off.First, off.Newest), now);
+        }
         return;
     }
     if (look.Trailing && std::isfinite(look.Step) && std::fabs(look.Step) > look.Slack && !elsewhere &&
@@ -523,27 +564,32 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
         // A candidate that the block did not go on from was no step: an outlier held back, a block read
         // again (behind the time line within the slack, quietly), or an excursion of bad stamps. A trailing
         // run is held back as the new candidate.
+        double trailingStep = look.Step;
         if (candidate) {
             const bool readAgain = line.CandidateNewest == line.Newest && line.CandidateBegunAt == line.CandidateAt;
-            if (!readAgain) {
+            if (!readAgain && look.Trailing && chosen.Count == 0 && !elsewhere &&
+                StepsAgain(off, off.First - (line.CandidateNewest + period), look) &&
+                RunSteady(line.CandidateFirst, line.CandidateNewest, line.CandidateCount, period)) {
+                // A steady run that the stamps left for yet another run off both time lines, not back to the
+                // old one: the clock stepped, and then again. The first step is told and what it held back
+                // taken; the new run is measured from it.
+                (line.Provisional ? chosen.GaveWay : chosen.Step) = line.CandidateStep;
+                chosen.TakePending = true;
+                ++line.Epoch;
+                line.Newest = line.CandidateNewest;
+                line.TakenAt = line.CandidateAt;
+                line.Provisional = false;
+                trailingStep = off.First - LineStandsAt(line, now, period, off.First, off.Newest);
+            } else if (!readAgain) {
                 // With the stamps of this block that went on from the candidate before it came back.
                 chosen.Excursion = line.CandidateCount + look.Returned;
                 chosen.ExcursionSpan =
                     std::max(line.CandidateNewest, look.ReturnedNewest) - line.CandidateFirst;
             }
-            chosen.DropPending = true;
+            chosen.DropPending = !chosen.TakePending;
         }
         line.CandidateCount = 0;
-        if (look.Trailing) {
-            line.CandidateFirst = off.First;
-            line.CandidateNewest = off.Newest;
-            line.CandidateCount = off.Count;
-            line.CandidateAhead = off.Ahead;
-            line.CandidateJump = off.Jump;
-            line.CandidateAt = now;
-            line.CandidateBegunAt = now;
-            line.CandidateStep = look.Step;
-        }
+        if (look.Trailing) HoldCandidate(line, off, trailingStep, now);
     }
     if (chosen.Count > 0) {
         line.Newest = chosen.Newest;

@@ -266,6 +266,9 @@ struct TBlockRing {
     double PeriodDays = 0;        // the connection's period
     bool ReachedBlock = false;    // a frame of the announced block is among those handed out
     std::vector<bool> HandedBefore;  // per span position: handed out before (MarkFramesHandedOutBefore)
+    // The stamp the ring held at the copy's place when the round before read it (the newest frame the
+    // server had written then, whatever the time lines took of it); NaN when it was not read there.
+    double ReadAtPlace = std::nan("");
 };
 
 // Takes the time stamps of a staged chunk of a ring's frames.
@@ -433,10 +436,12 @@ void ChooseFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
             static_cast<size_t>(span.Count) == ringFrames && FrameHasData(stampAt(n - 1));
         // Frames at its start that the server wrote after the announced block (a server whose block is its
         // whole ring writes the next lap's first frames while the copy is on its way) are the next span's:
-        // they follow on from the block's last frame, a lap past the newest handed out. Handed out now, they
-        // would reach the time line before the block.
+        // they follow on from the block's last frame, a lap past the frame the round before read at the
+        // copy's place (the ring's own newest then: a clock step leaves the newest handed out behind). Handed
+        // out now, they would reach the time line before the block.
         if (first == 0 && nextSpanFollows) {
-            const double lapPast = held + (static_cast<double>(ringFrames) - 0.5) * ring.PeriodDays;
+            const double lapFrom = FrameHasData(ring.ReadAtPlace) ? ring.ReadAtPlace : held;
+            const double lapPast = lapFrom + (static_cast<double>(ringFrames) - 0.5) * ring.PeriodDays;
             for (double before = stampAt(n - 1); first < n - 1 && stampAt(first) > before &&
                                                  stampAt(first) - before <= 1.5 * ring.PeriodDays &&
                                                  stampAt(first) >= lapPast;)
@@ -584,10 +589,12 @@ void ChooseFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
     ring.Count = count;
 }
 
-// Whether a ring's announced frame lies a whole lap (the ring's span, less half a period) after the newest
-// frame taken from it: a server that announced exactly one ring's worth of frames while the copy was held
-// announces the same index again, and then every frame of the ring is new.
-bool RingLappedSinceLastCopy(const TConfiguration& configuration, int32_t index, int32_t count) {
+// Whether a ring's announced frame was written again since the copy read it: it holds another stamp than
+// the one read there (the copy's place is that frame), or one a whole lap (the ring's span, less half a
+// period) after the newest frame taken. A server that announced exactly one ring's worth of frames while the
+// copy was held, or whose block is its whole ring, announces the same index again, and then every frame of
+// the ring is new, whatever its clock did meanwhile.
+bool AnnouncedFrameWrittenAgain(const TConfiguration& configuration, int32_t index, int32_t count) {
     const int32_t ringFrames = configuration.SamplesPerMap;
     const int64_t last = static_cast<int64_t>(index) + count - 1;
     if (ringFrames <= 0 || index < 0 || last >= ringFrames) return false;
@@ -601,7 +608,11 @@ bool RingLappedSinceLastCopy(const TConfiguration& configuration, int32_t index,
         if (connection->RingFrameBytes < kFrameHeaderBytes || at + 8 > ring.Bytes) continue;
         double stamp = 0;
         if (!ReadMapped([&] { stamp = getLE<double>(ring.Data, at); })) continue;
-        const double held = FrameTimesOf(connection->Number).Newest;
+        const TFrameTimes& times = FrameTimesOf(connection->Number);
+        uint64_t bytes = 0;
+        std::memcpy(&bytes, &stamp, 8);
+        if (times.PlaceFrame == last && FrameHasData(stamp) && bytes != times.StampAtPlace) return true;
+        const double held = times.Newest;
         const double periodDays =
             (connection->PeriodMs > 0 ? connection->PeriodMs : configuration.BasePeriodMs) / kMsPerDay;
         if (std::isfinite(held) && FrameHasData(stamp) &&
@@ -865,6 +876,13 @@ int PackRamOnlineBlock(const TRingSpan& span, int32_t& lastFrameRead) {
                 writtenUpTo = i;
                 break;
             }
+    for (size_t r = 0; r < ringCount; ++r) {
+        const TFrameTimes& times = FrameTimesOf(rings[r].ConnectionNumber);
+        double stamp = std::nan("");
+        if (times.PlaceFrame >= 0 && times.PlaceFrame == lastFrameRead)
+            std::memcpy(&stamp, &times.StampAtPlace, 8);
+        rings[r].ReadAtPlace = stamp;
+    }
     if (writtenUpTo > 0) {
         lastFrameRead =
             static_cast<int32_t>((static_cast<size_t>(span.First) + writtenUpTo - 1) % ringFrames);
@@ -937,13 +955,14 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     const int32_t index = ServerRingIndex.load();
     const auto announcedFrames = static_cast<int32_t>(ServerRingInfo.load() >> 16);
     const int32_t count = std::max<int32_t>(announcedFrames, 1);
-    // The same announcement again is nothing new, unless the ring went round once meanwhile: its span then
-    // reaches from the frame after the last one copied all the way round, the whole ring. An announcement is
+    // The same announcement again is nothing new, unless its frame was written again meanwhile (the ring
+    // went round once, whatever the server's clock did): its span then reaches from the frame after the last
+    // one copied all the way round, the whole ring. An announcement is
     // its index and its count: the empty status map of a server that just started reads as frame 0 announced
     // without a count, and a server whose block is its whole ring (a period of 20 ms or more fills a ring of
     // 100 frames) announces frame 0 every time, so its first block after that map is a new announcement.
     if (index == LastRingIndex && announcedFrames == lastRingFrames &&
-        !RingLappedSinceLastCopy(*configuration, index, count))
+        !AnnouncedFrameWrittenAgain(*configuration, index, count))
         return false;
     const int32_t previousIndex = LastRingIndex;
     const int32_t previousFrames = lastRingFrames;
@@ -984,7 +1003,9 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     const int32_t place = writtenOver ? index + count - 1 : LastRingFrame;
     TRingSpan span = ComputeRingSpan(place, index, count, samplesPerMap);
     span.BlockAnnounced = announcedFrames > 0;
-    if (PackRamOnlineBlock(span, LastRingFrame) == kPackFaulted) {
+    const int32_t placeBefore = LastRingFrame;
+    const int items = PackRamOnlineBlock(span, LastRingFrame);
+    if (items == kPackFaulted) {
         // A ring shrank between its check and the copy: this round is skipped, and the next one, which
         // leaves that ring out, takes its frames from the other rings.
         OnlineDataLength = 0;
@@ -998,6 +1019,14 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
         return false;
     }
     streamConditionNotFound(kCopyFaultCondition);
+    // The rings feed the cycle only once a server wrote frames into them. Objects that this client made
+    // itself (the server runs on another machine and shares only its folder) stay empty, and the monitor
+    // data file, which the poll thread reads while the rings do not feed the cycle, is the only road.
+    if (!RamOnlineActive && items == 0 && LastRingFrame == placeBefore) {
+        OnlineDataLength = 0;
+        OnlineReadBusy = false;
+        return false;
+    }
     RamOnlineActive = true;
     ++RamOnlineBlockCounter;
     if (MonitoringOn && (!ViewPaused || OnlineRefreshPausing)) CallReadOnlineData();

@@ -12,6 +12,7 @@
 //       [--objects keep|recreate] [--truncate-after S] [--leave-objects]
 //       [--clock-step AT:SECONDS]... [--bad-stamps AT:CONNECTION:RUN] [--outliers AT:CONNECTION:SECONDS:AHEAD]
 //       [--block-frames N] [--random-bytes AT:CONNECTION:FRAMES] [--schedule-after FILE]
+//       [--no-shared-memory] [--frame-by-frame LAG] [--record FILE]
 //
 // Defaults: one connection 1:8:1 (kind 21), UDP port 168 (without the right to bind it the simulator goes on
 // without UDP and says so), running until closed. --notify also sends "Relvex_realtime_data_Message" to the
@@ -35,7 +36,14 @@
 // over FRAMES whole frames (stamp and values) of that connection's ring from the block at AT seconds on, after
 // the monitor files took them (a ring damaged under the client). --schedule-after FILE counts the AT seconds
 // of these from the first block written after FILE appears (said as "schedule from frame N"), so that a
-// client has begun to read before the schedule's first event. A normal end
+// client has begun to read before the schedule's first event. --no-shared-memory makes no status map and no
+// rings: the frames go to the monitor data files only, as with a server on another machine whose folder is
+// shared (the client then makes the objects itself and finds nothing in them). --frame-by-frame LAG writes
+// every frame when its period comes, connection after connection, each connection LAG frames behind the one
+// before (as a server's connection threads do), and announces a block once the last connection wrote it;
+// without it a whole block of every connection is written at once. --record FILE appends a record of every
+// frame written (RecordFrame below), so that a reader can check what it took against what was written. A
+// normal end
 // removes the objects' names, --leave-objects keeps them; a killed simulator leaves them.
 #include <QCoreApplication>
 #include <QFile>
@@ -85,7 +93,8 @@ constexpr const char* kSimulatorUsage =
     "--folder DIR [--connection N:CHANNELS:PERIOD_MS[:KIND]]... [--shm-prefix P] [--udp-port PORT] "
     "[--seconds S] [--notify] [--objects keep|recreate] [--truncate-after S] [--leave-objects] "
     "[--clock-step AT:SECONDS]... [--bad-stamps AT:CONNECTION:RUN] [--outliers AT:CONNECTION:SECONDS:AHEAD] "
-    "[--block-frames N] [--random-bytes AT:CONNECTION:FRAMES] [--schedule-after FILE]";
+    "[--block-frames N] [--random-bytes AT:CONNECTION:FRAMES] [--schedule-after FILE] [--no-shared-memory] "
+    "[--frame-by-frame LAG] [--record FILE]";
 
 struct TConnectionSpec {
     int32_t Number = 1;
@@ -117,7 +126,9 @@ struct TStampPlan {
     // While the run goes on:
     double ScheduleZeroMs = 0;  // the run's time the schedule's seconds count from; negative: not yet
     size_t StepsDone = 0;
-    double ShiftDays = 0;
+    // The clock's shift from a frame on (days), in the order of the frames: a frame written after a step
+    // (a connection that lags behind) keeps the shift of its own sequence.
+    std::vector<std::pair<uint64_t, double>> Shifts;
     bool BadStarted = false;
     uint64_t BadFirst = 0;
     bool GarbageStarted = false;
@@ -134,9 +145,16 @@ struct TStampPlan {
                sequence < GarbageFirst + GarbageFrames;
     }
 
+    double shiftAt(uint64_t sequence) const {
+        double shift = 0;
+        for (const auto& [from, days] : Shifts)
+            if (from <= sequence) shift = days;
+        return shift;
+    }
+
     // The stamp of frame `sequence` of connection `number`, frame 0 stamped startDays.
     double stampOf(int32_t number, double startDays, double periodMs, uint64_t sequence) const {
-        const double good = qorsim::FrameTime(startDays, periodMs, sequence) + ShiftDays;
+        const double good = qorsim::FrameTime(startDays, periodMs, sequence) + shiftAt(sequence);
         if (OutliersAtSeconds >= 0 && ScheduleZeroMs >= 0 && number == OutlierConnection &&
             sequence % BlockFrames == BlockFrames / 2) {
             const double atMs = static_cast<double>(sequence) * FramePeriodMs - ScheduleZeroMs;
@@ -294,32 +312,76 @@ private:
     size_t size_ = 0;
 };
 
-// Writes frame `sequence` into ring slot `slot` of every connection whose ring still holds that slot and
-// hands it to the monitor feeder.
-void WriteFrame(const std::vector<std::unique_ptr<TServerObject>>& rings, int32_t writableSlots, int32_t slot,
+// Writes frame `sequence` of connection index i into its ring slot, when its ring still holds that slot,
+// and hands it to the monitor feeder.
+void WriteFrame(const std::vector<std::unique_ptr<TServerObject>>& rings, int32_t writableSlots, int32_t i,
                 uint64_t sequence, const TStampPlan& plan, double startDays, double periodMs) {
-    for (int32_t i = 1; i <= qor::ConnectionCount; ++i) {
-        const qor::TConnection& connection = qor::Connections[i];
-        if (slot >= writableSlots) continue;
-        uint8_t* frame = rings[i]->data() + static_cast<size_t>(slot) * connection.RingFrameBytes;
-        std::memset(frame, 0, connection.RingFrameBytes);
-        qor::putLE<double>(frame, 6, plan.stampOf(connection.Number, startDays, periodMs, sequence));
-        for (int c = 1; c <= connection.ChannelCount; ++c) {
-            const qor::TChannelRecord& channel = connection.Channels[c];
-            if (qorsim::IsBitChannel(c)) {
-                if (qorsim::BitValue(c, sequence))
-                    frame[channel.FramePosition] |= static_cast<uint8_t>(1u << channel.BitNumber);
-            } else {
-                qor::putLE<float>(frame, static_cast<size_t>(channel.FramePosition),
-                                  qorsim::RealValue(c, sequence));
-            }
-        }
-        qor::FeedMonitors(i, frame, connection.RingFrameBytes);
-        if (plan.garbage(connection.Number, sequence)) {
-            std::mt19937_64 random(sequence);
-            for (int32_t b = 0; b < connection.RingFrameBytes; ++b) frame[b] = static_cast<uint8_t>(random());
+    const auto slot = static_cast<int32_t>(sequence % static_cast<uint64_t>(qor::SamplesPerMap));
+    if (slot >= writableSlots) return;
+    const qor::TConnection& connection = qor::Connections[i];
+    // Without shared memory the frame is built in a buffer of its own for the monitor files.
+    thread_local std::vector<uint8_t> alone;
+    if (!rings[i]) alone.resize(static_cast<size_t>(connection.RingFrameBytes));
+    uint8_t* frame = rings[i] ? rings[i]->data() + static_cast<size_t>(slot) * connection.RingFrameBytes
+                              : alone.data();
+    std::memset(frame, 0, connection.RingFrameBytes);
+    qor::putLE<double>(frame, 6, plan.stampOf(connection.Number, startDays, periodMs, sequence));
+    for (int c = 1; c <= connection.ChannelCount; ++c) {
+        const qor::TChannelRecord& channel = connection.Channels[c];
+        if (qorsim::IsBitChannel(c)) {
+            if (qorsim::BitValue(c, sequence))
+                frame[channel.FramePosition] |= static_cast<uint8_t>(1u << channel.BitNumber);
+        } else {
+            qor::putLE<float>(frame, static_cast<size_t>(channel.FramePosition),
+                              qorsim::RealValue(c, sequence));
         }
     }
+    qor::FeedMonitors(i, frame, connection.RingFrameBytes);
+    if (plan.garbage(connection.Number, sequence)) {
+        std::mt19937_64 random(sequence);
+        for (int32_t b = 0; b < connection.RingFrameBytes; ++b) frame[b] = static_cast<uint8_t>(random());
+    }
+}
+
+// The schedule's events due at the block that begins with frame `sequence`, `blockMs` into the run.
+void StartBlock(TStampPlan& plan, uint64_t sequence, double blockMs) {
+    const auto frame = static_cast<unsigned long long>(sequence);
+    if (plan.ScheduleZeroMs < 0 && std::filesystem::exists(plan.ScheduleAfter)) {
+        plan.ScheduleZeroMs = blockMs;
+        std::printf("schedule from frame %llu\n", frame);
+    }
+    while (plan.StepsDone < plan.Steps.size() && plan.due(plan.Steps[plan.StepsDone].AtSeconds, blockMs)) {
+        const double by = plan.Steps[plan.StepsDone++].BySeconds;
+        plan.Shifts.emplace_back(sequence, plan.shiftAt(sequence) + by / 86400.0);
+        std::printf("clock stepped by %g s at frame %llu\n", by, frame);
+    }
+    if (!plan.BadStarted && plan.due(plan.BadAtSeconds, blockMs)) {
+        plan.BadStarted = true;
+        plan.BadFirst = sequence;
+        std::printf("bad stamps of connection %d from frame %llu\n", plan.BadConnection, frame);
+    }
+    if (!plan.GarbageStarted && plan.due(plan.GarbageAtSeconds, blockMs)) {
+        plan.GarbageStarted = true;
+        plan.GarbageFirst = sequence;
+        std::printf("random bytes over connection %d from frame %llu for %llu frames\n", plan.GarbageConnection,
+                    frame, static_cast<unsigned long long>(plan.GarbageFrames));
+    }
+    std::fflush(stdout);
+}
+
+// One record of what was written: connection number (int32), frame sequence (uint64), the stamp handed to
+// the monitor files (double) and whether it is the frame's true stamp, with bit 1 set when random bytes
+// went over the frame in its ring (uint8), each little-endian, 21 bytes.
+void RecordFrame(std::FILE* record, int32_t number, uint64_t sequence, const TStampPlan& plan,
+                 double startDays, double periodMs) {
+    uint8_t bytes[21];
+    const double stamp = plan.stampOf(number, startDays, periodMs, sequence);
+    const double good = qorsim::FrameTime(startDays, periodMs, sequence) + plan.shiftAt(sequence);
+    qor::putLE<int32_t>(bytes, 0, number);
+    qor::putLE<uint64_t>(bytes, 4, sequence);
+    qor::putLE<double>(bytes, 12, stamp);
+    bytes[20] = static_cast<uint8_t>((stamp == good ? 1 : 0) | (plan.garbage(number, sequence) ? 2 : 0));
+    std::fwrite(bytes, 1, sizeof bytes, record);
 }
 
 void Publish(uint8_t* status, int32_t index, uint32_t frames) {
@@ -340,6 +402,9 @@ int main(int argc, char** argv) {
     bool notify = false;
     bool recreate = false;
     bool leaveObjects = false;
+    bool sharedMemory = true;
+    int lagFrames = -1;  // frame by frame when not negative
+    std::string recordName;
     TStampPlan plan;
     int blockFramesAsked = 0;
     for (int i = 1; i < argc; ++i) {
@@ -403,6 +468,16 @@ int main(int argc, char** argv) {
             }
         } else if (option == "--leave-objects") {
             leaveObjects = true;
+        } else if (option == "--no-shared-memory") {
+            sharedMemory = false;
+        } else if (option == "--frame-by-frame" && hasValue) {
+            lagFrames = std::atoi(argv[++i]);
+            if (lagFrames < 0) {
+                std::fprintf(stderr, "bad lag %s\n", argv[i]);
+                return 2;
+            }
+        } else if (option == "--record" && hasValue) {
+            recordName = argv[++i];
         } else if (qortool::IsHelpOption(option)) {
             qortool::PrintUsage(stdout, argv[0], kSimulatorUsage);
             return 0;
@@ -442,13 +517,16 @@ int main(int argc, char** argv) {
     qor::MonitorFeeder().SetServerFolder(folder + "/");
 
     std::string error;
-    auto status = TServerObject::Make(qor::kServerStatusMapName, qor::kServerStatusMapBytes, recreate, error);
-    if (!status) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
+    std::unique_ptr<TServerObject> status;
+    if (sharedMemory) {
+        status = TServerObject::Make(qor::kServerStatusMapName, qor::kServerStatusMapBytes, recreate, error);
+        if (!status) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
     }
     std::vector<std::unique_ptr<TServerObject>> rings(qor::ConnectionCount + 1);
-    for (int32_t i = 1; i <= qor::ConnectionCount; ++i) {
+    for (int32_t i = 1; sharedMemory && i <= qor::ConnectionCount; ++i) {
         const size_t bytes = static_cast<size_t>(qor::Connections[i].RingFrameBytes) * qor::SamplesPerMap;
         rings[i] =
             TServerObject::Make(qor::ConnectionMapName(qor::Connections[i].Number), bytes, recreate, error);
@@ -475,6 +553,12 @@ int main(int argc, char** argv) {
         std::printf("outliers of connection %d from %g s for %g s, %g s off\n", plan.OutlierConnection,
                     plan.OutliersAtSeconds, plan.OutliersForSeconds, plan.OutlierAheadSeconds);
     const double startDays = qor::NowDateTime();
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> record(
+        recordName.empty() ? nullptr : std::fopen(recordName.c_str(), "wb"), std::fclose);
+    if (!recordName.empty() && !record) {
+        std::fprintf(stderr, "cannot write %s\n", recordName.c_str());
+        return 1;
+    }
     // Frame s is stamped frame 0's stamp plus s periods (tools/SimulatorSignals.h): with both printed whole,
     // a reader knows which frame every stamp it receives belongs to.
     std::printf(
@@ -485,8 +569,17 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     const auto start = std::chrono::steady_clock::now();
-    uint64_t sequence = 0;
-    int32_t slot = 0;
+    // Frames written per connection index; connection 1 never lags, so a block's events (below) come before
+    // any connection writes its first frame.
+    std::vector<uint64_t> written(static_cast<size_t>(qor::ConnectionCount) + 1, 0);
+    const auto blocks = static_cast<uint64_t>(blockFrames);
+    // When frame s of connection index i is due: in bursts with its whole block, frame by frame at its own
+    // period, each later connection `lagFrames` frames behind the one before.
+    const auto dueMs = [&](int32_t i, uint64_t s) {
+        if (lagFrames < 0) return static_cast<double>(s / blocks * blocks + blocks) * framePeriodMs;
+        return static_cast<double>(s + 1 + static_cast<uint64_t>(lagFrames) * static_cast<uint64_t>(i - 1)) *
+               framePeriodMs;
+    };
     int32_t writableSlots = qor::SamplesPerMap;
     while (!stopRequested) {
         const double elapsedMs =
@@ -494,53 +587,34 @@ int main(int argc, char** argv) {
         if (seconds > 0 && elapsedMs >= seconds * 1000) break;
         if (truncateAfter > 0 && elapsedMs >= truncateAfter * 1000 && writableSlots == qor::SamplesPerMap) {
             writableSlots = qor::SamplesPerMap / 2;
-            for (int32_t i = 1; i <= qor::ConnectionCount; ++i)
+            for (int32_t i = 1; sharedMemory && i <= qor::ConnectionCount; ++i)
                 rings[i]->truncate(static_cast<size_t>(qor::Connections[i].RingFrameBytes) * writableSlots);
             std::printf("rings truncated to %d frames\n", writableSlots);
             std::fflush(stdout);
         }
-        // Every whole block that is due: its frames, then the announcement.
-        while (static_cast<double>(sequence + blockFrames) * framePeriodMs <= elapsedMs) {
-            const int32_t first = slot;
-            const double blockMs = static_cast<double>(sequence) * framePeriodMs;
-            if (plan.ScheduleZeroMs < 0 && std::filesystem::exists(plan.ScheduleAfter)) {
-                plan.ScheduleZeroMs = blockMs;
-                std::printf("schedule from frame %llu\n", static_cast<unsigned long long>(sequence));
-                std::fflush(stdout);
-            }
-            while (plan.StepsDone < plan.Steps.size() && plan.due(plan.Steps[plan.StepsDone].AtSeconds, blockMs)) {
-                plan.ShiftDays += plan.Steps[plan.StepsDone].BySeconds / 86400.0;
-                std::printf("clock stepped by %g s at frame %llu\n", plan.Steps[plan.StepsDone++].BySeconds,
-                            static_cast<unsigned long long>(sequence));
-                std::fflush(stdout);
-            }
-            if (!plan.BadStarted && plan.due(plan.BadAtSeconds, blockMs)) {
-                plan.BadStarted = true;
-                plan.BadFirst = sequence;
-                std::printf("bad stamps of connection %d from frame %llu\n", plan.BadConnection,
-                            static_cast<unsigned long long>(sequence));
-                std::fflush(stdout);
-            }
-            if (!plan.GarbageStarted && plan.due(plan.GarbageAtSeconds, blockMs)) {
-                plan.GarbageStarted = true;
-                plan.GarbageFirst = sequence;
-                std::printf("random bytes over connection %d from frame %llu for %llu frames\n", plan.GarbageConnection,
-                            static_cast<unsigned long long>(sequence), static_cast<unsigned long long>(plan.GarbageFrames));
-                std::fflush(stdout);
-            }
-            for (int32_t f = 0; f < blockFrames; ++f) {
-                WriteFrame(rings, writableSlots, slot, sequence, plan, startDays, framePeriodMs);
+        // Every frame that is due, connection after connection; a block is announced once the last
+        // connection wrote it.
+        for (int32_t i = 1; i <= qor::ConnectionCount; ++i) {
+            uint64_t& sequence = written[static_cast<size_t>(i)];
+            while (dueMs(i, sequence) <= elapsedMs) {
+                if (i == 1 && sequence % blocks == 0)
+                    StartBlock(plan, sequence, static_cast<double>(sequence) * framePeriodMs);
+                WriteFrame(rings, writableSlots, i, sequence, plan, startDays, framePeriodMs);
+                if (record) RecordFrame(record.get(), qor::Connections[i].Number, sequence, plan, startDays,
+                                        framePeriodMs);
                 ++sequence;
-                slot = (slot + 1) % qor::SamplesPerMap;
-            }
-            Publish(status->data(), first, static_cast<uint32_t>(blockFrames));
-            if (notify) {
-                qor::TWindowMessage message;
-                message.name = qor::kRealtimeDataMessage;
-                message.wParam = first;
-                message.lParam = static_cast<int64_t>(static_cast<uint32_t>(blockFrames) << 16);
-                for (const std::string& client : qor::FindWindows(qor::kMainWindowClass))
-                    qor::SendWindowMessage(client, message, qor::TSendMode::Droppable);
+                if (i < qor::ConnectionCount || sequence % blocks != 0) continue;
+                const auto first = static_cast<int32_t>((sequence - blocks) % static_cast<uint64_t>(qor::SamplesPerMap));
+                if (status) Publish(status->data(), first, static_cast<uint32_t>(blockFrames));
+                if (record) std::fflush(record.get());
+                if (notify) {
+                    qor::TWindowMessage message;
+                    message.name = qor::kRealtimeDataMessage;
+                    message.wParam = first;
+                    message.lParam = static_cast<int64_t>(static_cast<uint32_t>(blockFrames) << 16);
+                    for (const std::string& client : qor::FindWindows(qor::kMainWindowClass))
+                        qor::SendWindowMessage(client, message, qor::TSendMode::Droppable);
+                }
             }
         }
         while (udpOpen && udp.hasPendingDatagrams()) {
@@ -567,10 +641,10 @@ int main(int argc, char** argv) {
         udp.waitForReadyRead(1);
     }
     qor::MonitorFeeder().Stop();
-    if (!leaveObjects) {
+    if (!leaveObjects && status) {
         status->removeName();
         for (int32_t i = 1; i <= qor::ConnectionCount; ++i) rings[i]->removeName();
     }
-    std::printf("stopped after %llu frames\n", static_cast<unsigned long long>(sequence));
+    std::printf("stopped after %llu frames\n", static_cast<unsigned long long>(written[1]));
     return 0;
 }

@@ -216,6 +216,50 @@ TEST(TimeLine, AStepOfOneConnectionIsFollowedOnceItLastedAndNothingHeldBackIsLos
     }
 }
 
+// The same stream whose clock steps twice, 3 s apart, at blocks' first frames or in their middle: a run that
+// goes on to yet another run instead of coming back was a step. Each step is told once with its own size, in
+// order, and every frame written after the first reaches the time line, none left out.
+TEST(TimeLine, AStepFollowedByAnotherBeforeItLastedIsToldWithItsOwnSize) {
+    const struct {
+        double FirstMs, SecondMs;
+    } steps[] = {{-10000, -1900}, {-1900, 30000}, {30000, -300}, {-10000, -3600000}};
+    for (const auto& step : steps) {
+        for (const int offsetFrame : {0, 50}) {
+            const int firstFrame = 1000 + offsetFrame;
+            const int secondFrame = firstFrame + 3000 - offsetFrame / 2;
+            SCOPED_TRACE(std::to_string(step.FirstMs) + " then " + std::to_string(step.SecondMs) +
+                         " from frame " + std::to_string(firstFrame));
+            TStampTimeLine line;
+            TNewerSamples chosen;
+            auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+            size_t held = 0;
+            size_t delivered = 0;
+            size_t leftOut = 0;
+            std::vector<double> told;
+            for (int b = 0; b < 100; ++b) {
+                now += std::chrono::milliseconds(100);
+                std::vector<double> ms;
+                for (int frame = b * 100; frame < b * 100 + 100; ++frame)
+                    ms.push_back(10000 + frame + (frame >= firstFrame ? step.FirstMs : 0) +
+                                 (frame >= secondFrame ? step.SecondMs : 0));
+                const std::vector<uint8_t> bytes = Stamps(ms);
+                ChooseTimeLineSamples(bytes.data(), 100, 1, line, now, chosen);
+                if (chosen.Step != 0) told.push_back(chosen.Step * kMsPerDay);
+                if (chosen.TakePending) delivered += held;
+                if (chosen.TakePending || chosen.DropPending) held = 0;
+                held += chosen.Pending.size();
+                if (b >= 10) delivered += chosen.Count;
+                leftOut += chosen.Dropped + chosen.Outliers + chosen.Excursion;
+            }
+            ASSERT_EQ(told.size(), 2u);
+            EXPECT_NEAR(told[0], step.FirstMs, 1.5);
+            EXPECT_NEAR(told[1], step.SecondMs, 1.5);
+            EXPECT_EQ(leftOut, 0u);
+            EXPECT_EQ(delivered + held, 9000u);
+        }
+    }
+}
+
 // Several streams read from the same blocks: each block is looked at for every stream first, as the read
 // cycle does, then each stream's samples are chosen.
 struct TStream {

@@ -543,6 +543,20 @@ TEST_F(RingCopy, AServerWhoseBlockIsItsWholeRingIsRead) {
         for (int32_t j = 3; j < kRingFrames; ++j) Stamp(j, At(1600.0 + j));
         ASSERT_TRUE(Announce(0, kRingFrames));
         EXPECT_EQ(firstAndLast(), std::pair(At(1600.0), At(1799.0)));
+        // The server's clock went back 30 s: each block is still read once as it comes, the next lap's first
+        // frames with the block after theirs.
+        const double back = -30000.0;
+        for (int32_t j = 0; j < kRingFrames; ++j) Stamp(j, At(1800.0 + back + j));
+        ASSERT_TRUE(Announce(0, kRingFrames));
+        EXPECT_EQ(firstAndLast(), std::pair(At(1800.0 + back), At(1999.0 + back)));
+        EXPECT_FALSE(Announce(0, kRingFrames));
+        for (int32_t j = 0; j < kRingFrames; ++j) Stamp(j, At(2000.0 + back + j));
+        for (int32_t j = 0; j < 3; ++j) Stamp(j, At(2200.0 + back + j));
+        ASSERT_TRUE(Announce(0, kRingFrames));
+        items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
+        ASSERT_EQ(items.size(), 3u);
+        ASSERT_EQ(items[0].n, kRingFrames - 3);
+        EXPECT_EQ(getLE<double>(items[0].stamps, 0), At(2003.0 + back));
         EXPECT_EQ(logLinesWith("left out"), 0);
     }
 }
@@ -613,8 +627,8 @@ TEST_F(RingCopy, FramesNotReadWhenAnnouncedComeWithTheNextBlock) {
 // A server that starts anew writes its ring from frame 0 again, where the copy's place may lie anywhere:
 // ahead of the new run's first readable block (the rings could not be read until the configuration was
 // loaded again), or on the index that the last run announced last (the new run's first announcement is then
-// the same as the last one copied). The frames written over at the copy's place tell it: the span is then
-// the whole ring, and every frame of the new run reaches the block.
+// the same as the last one copied, its frame written again). The frames written over at the copy's place tell
+// it: the span is then the whole ring, and every frame of the new run is handed out once.
 TEST_F(RingCopy, ARingWrittenOverAtTheCopysPlaceIsReadWhole) {
     struct Case {
         const char* Name;
@@ -639,18 +653,25 @@ TEST_F(RingCopy, ARingWrittenOverAtTheCopysPlaceIsReadWhole) {
         LastRingIndex = -1;
         ASSERT_TRUE(Announce(c.OldFirst, static_cast<uint32_t>(c.OldFrames)));
         for (int32_t j = 0; j < c.NewFrames; ++j) Stamp(j, At(c.NewStartMs + j));
+        // The stamps of the blocks the copy hands out from here on, one after the other.
+        std::vector<double> stamps;
+        const auto takeBlock = [&] {
+            const std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
+            ASSERT_EQ(items.size(), 3u);
+            for (int32_t i = 0; i < items[0].n; ++i) stamps.push_back(getLE<double>(items[0].stamps, i * 8));
+        };
         if (c.SameIndexFirst) {
-            EXPECT_FALSE(Announce(c.OldFirst, static_cast<uint32_t>(c.OldFrames)));
+            // Its frame written again by the new run, the same announcement is a new block.
+            ASSERT_TRUE(Announce(c.OldFirst, static_cast<uint32_t>(c.OldFrames)));
+            takeBlock();
         }
         ASSERT_TRUE(Announce(c.Announced, static_cast<uint32_t>(c.Count)));
-        const std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
-        ASSERT_EQ(items.size(), 3u);
-        ASSERT_GE(items[0].n, c.NewFrames);
-        // The new run's frames end the block, from its frame 0 on (older frames before them go to the time
-        // line, which leaves them out).
-        const int32_t from = items[0].n - c.NewFrames;
-        for (int32_t j = 0; j < c.NewFrames; ++j)
-            ASSERT_EQ(getLE<double>(items[0].stamps, (from + j) * 8), At(c.NewStartMs + j)) << j;
+        takeBlock();
+        ASSERT_GE(stamps.size(), static_cast<size_t>(c.NewFrames));
+        // The new run's frames end what was handed out, from its frame 0 on, each once (older frames before
+        // them go to the time line, which leaves them out).
+        const size_t from = stamps.size() - static_cast<size_t>(c.NewFrames);
+        for (int32_t j = 0; j < c.NewFrames; ++j) ASSERT_EQ(stamps[from + j], At(c.NewStartMs + j)) << j;
         EXPECT_EQ(LastRingFrame, c.NewFrames - 1);
     }
 }

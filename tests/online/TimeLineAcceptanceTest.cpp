@@ -1,6 +1,7 @@
 // The live time lines against the recording-server simulator's own record, per channel, in the curves, the
-// online files and the alarms, for every row of a schedule on both roads (the shared-memory rings and the
-// monitor data file): steps back of one period, 300 ms, 1.9 s, 2.5 s, 30 s and an hour, forward 30 s; a clock
+// online files and the alarms, for every row of a schedule and for schedules drawn from seeds
+// (ScheduleOfSeed), on both roads as the program runs them (the shared-memory rings, and a server without
+// shared memory here, whose monitor data file feeds the cycle): steps back of one period, 300 ms, 1.9 s, 2.5 s, 30 s and an hour, forward 30 s; a clock
 // flapping by 1 s and by 30 s every 5 s; one connection and two; periods of 2 ms, 100 ms and 1 s; runs of
 // stamps 43 min ahead on one of two connections for 0.6 s and 3 s; one frame per block 1.5 s ahead; random
 // bytes over the rings; a step while monitoring is off; the configuration loaded anew while a step waits to
@@ -13,11 +14,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <span>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -44,12 +49,12 @@ namespace qor {
 namespace {
 
 struct TAcceptanceCase {
-    const char* Name;
-    std::vector<const char*> Arguments;  // connections and schedule
-    int Connections;                     // shown: channel 1 of connection 1, and of 2
+    std::string Name;
+    std::vector<std::string> Arguments;  // connections and schedule
+    int Connections;                     // shown: channel 1 of connections 1 .. 3
     double UntilSeconds;                 // of the run: how far the curves must reach
     std::vector<double> StepsSeconds;    // the simulator's steps, in order
-    std::vector<const char*> Told;       // the steps' log texts, each once
+    std::vector<std::string> Told;       // the steps' log texts, each once
     // Connection 2's damaged stamps: the bad stamps' run (frames 43 min ahead), and outliers in the middle
     // of every block from OutliersFrom for OutliersFor seconds; the log names both.
     int BadRun = 0;
@@ -61,9 +66,16 @@ struct TAcceptanceCase {
     // The configuration is loaded anew at this second of the run (as when the server made its objects anew);
     // none when negative.
     double ReloadAt = -1;
+    // The client is held (the curve data lock taken, as by a long drawing) from HoldFrom for HoldFor seconds
+    // of the run (none when HoldFor is 0).
+    double HoldFrom = 0;
+    double HoldFor = 0;
     bool ShortPass = false;  // run by the sanitizer passes too
 };
 
+// Both roads run as the program runs them: the ring watch and copy over the status map (made when missing)
+// and the poll thread with the monitor request file. On the remote road the server writes no shared memory
+// (a server on another machine whose folder is shared): the objects are this client's own, and stay empty.
 struct TRoadOf {
     const char* Name;
     bool Rings;
@@ -101,7 +113,7 @@ public:
             return 0;
         return LastValues[index][channel].SampleTime;
     }
-    std::vector<TAlarmSample> Tested[3];
+    std::vector<TAlarmSample> Tested[4];  // per area 1 .. 3
 };
 
 class TimeLineAcceptance : public qortest::OnlineTest, public ::testing::WithParamInterface<TAcceptanceParam> {
@@ -116,12 +128,17 @@ protected:
             GTEST_SKIP() << "a row of the plain pass";
         folder = scratch.file("server");
         QStringList arguments;
-        for (const char* argument : c.Arguments) arguments << argument;
+        for (const std::string& argument : c.Arguments) arguments << QString::fromStdString(argument);
+        if (!rings()) arguments << "--no-shared-memory";
         scheduleGo = scratch.file("schedule-go");
         arguments << "--schedule-after" << QString::fromStdString(scheduleGo);
         ASSERT_TRUE(simulator.Start(scratch.path().string(), shmPrefix, folder, arguments))
             << simulator.Output;
         ASSERT_TRUE(simulator.FrameClock(periodMs, frameZero)) << simulator.Output;
+        const size_t block = simulator.Output.find(" frames per ring, block ");
+        ASSERT_NE(block, std::string::npos) << simulator.Output;
+        blockFrames = std::atoll(simulator.Output.c_str() + block + 24);
+        ringFrames = std::atoll(simulator.Output.c_str() + simulator.Output.rfind(", ", block) + 2);
         ASSERT_TRUE(LoadOnlineCfg(folder + "/online.cfg"));
         ComputeBlockCount();
         ResetCurveModel();
@@ -237,7 +254,8 @@ protected:
         }
         const double ms = static_cast<double>(frame - scheduleFrame) * periodMs;
         if (offFrames.first <= frame && frame < offFrames.second) return true;
-        return c.OutliersFrom >= 0 && frame % 100 == 50 && ms >= c.OutliersFrom * 1000 &&
+        if (heldFrames.first <= frame && frame < heldFrames.second) return true;
+        return c.OutliersFrom >= 0 && frame % blockFrames == blockFrames / 2 && ms >= c.OutliersFrom * 1000 &&
                ms < (c.OutliersFrom + c.OutliersFor) * 1000;
     }
 
@@ -261,18 +279,26 @@ protected:
     std::string scheduleGo;      // written when the client holds its first samples: the schedule starts
     int64_t scheduleFrame = -1;  // the simulator's first frame of the schedule
     std::pair<int64_t, int64_t> offFrames{-1, -1};  // not read while monitoring was off, with a margin after
+    // Written while the client was held longer than the road keeps frames (the ring's span, less a block,
+    // or one monitor data file's time); those may be lost.
+    std::pair<int64_t, int64_t> heldFrames{-1, -1};
+    int64_t blockFrames = 100;
+    int64_t ringFrames = 100;
 };
 
 TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOnce) {
     const TAcceptanceCase& c = row();
+    std::string schedule = rings() ? "rings:" : "remote:";
+    for (const std::string& argument : c.Arguments) schedule += " " + argument;
+    if (c.HoldFor > 0) schedule += " held at " + std::to_string(c.HoldFrom) + " for " + std::to_string(c.HoldFor);
+    if (c.OffFor > 0) schedule += " off at " + std::to_string(c.OffFrom) + " for " + std::to_string(c.OffFor);
+    SCOPED_TRACE(schedule);
+    std::printf("schedule %s\n", schedule.c_str());
     TRamOnlineCopy copy;
-    if (rings()) {
-        LastRingIndex = -1;
-        ASSERT_TRUE(OpenServerFileMap());
-        copy.Start();
-    } else {
-        qortest::ReadMonitorFileOf(folder);
-    }
+    LastRingIndex = -1;
+    ASSERT_TRUE(OpenServerFileMap());
+    copy.Start();
+    qortest::ReadMonitorFileOf(folder);
     OnlinePollThread().Start();
     OnlinePollThread().Release();
     std::vector<double> shifts{0};
@@ -284,6 +310,7 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     int64_t offAt = 0;
     int64_t onAt = 0;
     int64_t reloadAt = -1;
+    int64_t holdAt = -1;
     bool off = false;
     const bool reached = qortest::WaitFor(
         [&] {
@@ -310,6 +337,15 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                 offAt = scheduleFrame + std::llround(c.OffFrom * 1000 / periodMs);
                 onAt = scheduleFrame + std::llround((c.OffFrom + c.OffFor) * 1000 / periodMs);
                 if (c.ReloadAt >= 0) reloadAt = scheduleFrame + std::llround(c.ReloadAt * 1000 / periodMs);
+                if (c.HoldFor > 0) holdAt = scheduleFrame + std::llround(c.HoldFrom * 1000 / periodMs);
+            }
+            if (holdAt >= 0 && frameNow() >= holdAt) {
+                // Held under the lock as by a drawing that takes long: both threads wait for it.
+                holdAt = -1;
+                const int64_t from = frameNow();
+                qortest::LetTimePass(static_cast<int>(std::lround(c.HoldFor * 1000)));
+                const double keptMs = rings() ? static_cast<double>(ringFrames - blockFrames) * periodMs : 1300.0;
+                if (c.HoldFor * 1000 > keptMs) heldFrames = {from - blockFrames, frameNow() + blockFrames};
             }
             if (c.OffFor > 0 && !off && offFrames.first < 0 && frameNow() >= offAt) {
                 // Switched off as the monitoring button does, and on again a while later.
@@ -342,10 +378,10 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
             }
             return true;
         },
-        static_cast<int>(c.UntilSeconds * 1000) + 2 * qortest::kWaitFloorMs);
+        static_cast<int>((c.UntilSeconds + c.HoldFor) * 1000) + 2 * qortest::kWaitFloorMs);
     MonitoringOn = false;
     OnlinePollThread().Hold();
-    if (rings()) copy.Stop();
+    copy.Stop();
     SwitchOnlineChannelFiles(false);
     {
         const TCurveDataLock lock = LockCurveData();
@@ -399,13 +435,15 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
         EXPECT_EQ(lost(testedFrames), 0) << name << " alarms";
     }
     // Each step told once, with its size; no other step, and nothing of a server started anew.
-    EXPECT_EQ(logLinesWith("the server's clock went"), static_cast<int>(c.Told.size())) << simulator.Output;
+    EXPECT_EQ(logLinesWith("the server's clock went"), static_cast<int>(c.Told.size()))
+        << simulator.Output << logText();
     // Across a switch-off no stamp tells where the old time line stands: the time that passed here since its
     // newest stamp was read stands for it, and that stamp was as old as the block it came with when read
     // (up to a second and more on a loaded machine): such a step's size is told to within a second.
     const auto toldLines = [&](const std::string& told) {
         const size_t by = told.rfind(" by ");
-        if (c.OffFor == 0 || by == std::string::npos) return logLinesWith(told);
+        const int exact = logLinesWith(told);
+        if (c.OffFor == 0 || exact > 0 || by == std::string::npos) return exact;
         const std::string head = told.substr(0, by + 4);
         const int seconds = std::atoi(told.c_str() + by + 4);
         int lines = 0;
@@ -413,10 +451,10 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
             lines += logLinesWith(head + std::to_string(size) + " s");
         return lines;
     };
-    for (const char* told : c.Told)
+    for (const std::string& told : c.Told)
         EXPECT_EQ(toldLines(told),
                   std::count_if(c.Told.begin(), c.Told.end(),
-                                [&](const char* other) { return std::string(other) == told; }))
+                                [&](const std::string& other) { return other == told; }))
             << told << "\n"
             << simulator.Output << logText();
     EXPECT_EQ(logLinesWith("started anew"), 0);
@@ -429,7 +467,7 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
         EXPECT_EQ(logLinesWith(std::to_string(c.BadRun) + " time stamps of connection 2 (channel"), 1);
     }
     if (c.BadRun > 0 && excursions == 0) {
-        EXPECT_EQ(logLinesWith("time stamps of connection 2 that are no time or lie far ahead"), 1);
+        EXPECT_EQ(logLinesWith("time stamps of connection 2 that are no time or lie far ahead"), 1) << logText();
     }
     // Outliers said; of the bad stamps, the one stamp 120 s ahead among good ones may be one.
     const int outlierLines = logLinesWith("of connection 2 off the run of their block");
@@ -438,11 +476,9 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     } else {
         EXPECT_LE(outlierLines, c.BadRun > 0 ? 1 : 0) << logText();
     }
-    if (!rings()) {
-        DeleteMonitorRequestFile();
-        MonitorDataFile.Close();
-        MonitorId.clear();
-    }
+    DeleteMonitorRequestFile();
+    MonitorDataFile.Close();
+    MonitorId.clear();
 }
 
 // The first step comes a few seconds into the run: the monitor data file's first block read may come
@@ -534,7 +570,7 @@ const TAcceptanceCase kSchedule[] = {
      .OffFor = 4},
 };
 
-const TRoadOf kRoads[] = {{"Rings", true}, {"MonitorFile", false}};
+const TRoadOf kRoads[] = {{"Rings", true}, {"Remote", false}};
 
 INSTANTIATE_TEST_SUITE_P(Cases, TimeLineAcceptance,
                          ::testing::Combine(::testing::ValuesIn(kSchedule), ::testing::ValuesIn(kRoads)),
@@ -545,6 +581,118 @@ INSTANTIATE_TEST_SUITE_P(Cases, TimeLineAcceptance,
                                  if (ch == '.') ch = '_';
                              return name;
                          });
+
+// A schedule drawn from a seed, over the dimensions in which the live time lines met faults: the period,
+// the block (one frame to the whole ring), one to three connections written in bursts or frame by frame
+// one after another, steps of the clock back (one period to an hour) and forward, outliers, a run of
+// stamps far ahead and random bytes on connection 2, monitoring switched off and on, the client held, and
+// the road. Every schedule is checked as the rows above are.
+TAcceptanceParam ScheduleOfSeed(uint64_t seed) {
+    std::mt19937_64 random(seed);
+    const auto pick = [&](auto... options) {
+        const std::array values{options...};
+        return values[std::uniform_int_distribution<size_t>(0, values.size() - 1)(random)];
+    };
+    const auto chance = [&](double p) { return std::bernoulli_distribution(p)(random); };
+    const auto between = [&](double low, double high) {
+        return std::round(std::uniform_real_distribution<double>(low, high)(random) * 10) / 10;
+    };
+    TAcceptanceCase c;
+    c.Name = "Seed" + std::to_string(seed);
+    const int periodMs = pick(1, 2, 10, 20, 100, 1000);
+    const int ringFrames = std::max(100, (2000 / periodMs - 10 + 99) / 100 * 100);
+    // Blocks that divide the ring and are announced at least every second.
+    std::vector<int> blocks;
+    for (const int frames : {1, 10, 50, 100, 200, 1000, 2000})
+        if (ringFrames % frames == 0 && frames * periodMs <= 2000) blocks.push_back(frames);
+    blocks.push_back(ringFrames * periodMs <= 2000 ? ringFrames : blocks.back());
+    const int block = blocks[std::uniform_int_distribution<size_t>(0, blocks.size() - 1)(random)];
+    c.Connections = pick(1, 2, 3);
+    for (int k = 1; k <= c.Connections; ++k)
+        c.Arguments.insert(c.Arguments.end(),
+                           {"--connection", std::to_string(k) + ":2:" + std::to_string(periodMs)});
+    c.Arguments.insert(c.Arguments.end(), {"--block-frames", std::to_string(block)});
+    if (c.Connections > 1 && chance(0.5))
+        c.Arguments.insert(c.Arguments.end(), {"--frame-by-frame", std::to_string(pick(0, 1, block / 2))});
+    // The events, each at least 3 s after the one before; a long period needs a few of its frames more.
+    const double settle = std::max(2.0, 4.0 * periodMs / 1000.0);
+    double at = 2;
+    std::vector<double> shifts{0};
+    const int steps = periodMs >= 1000 ? pick(0, 1) : pick(0, 1, 1, 2);
+    for (int k = 0; k < steps; ++k) {
+        const bool back = chance(0.8);
+        const double by = back ? -pick(periodMs / 1000.0, 0.3, 1.9, 2.5, 10.0, 30.0, 3600.0) : pick(30.0, 3600.0);
+        c.Arguments.insert(c.Arguments.end(), {"--clock-step", std::to_string(at) + ":" + std::to_string(by)});
+        c.StepsSeconds.push_back(by);
+        c.Told.push_back(std::string(by < 0 ? "went back by " : "went forward by ") +
+                         FormatStepSeconds(by / 86400.0) + " s");
+        at += settle + 1;
+    }
+    if (c.Connections >= 2 && block >= 10 && periodMs <= 20 && chance(0.3)) {
+        c.OutliersFrom = between(1, at);
+        c.OutliersFor = between(1, 3);
+        c.Arguments.insert(c.Arguments.end(),
+                           {"--outliers", std::to_string(c.OutliersFrom) + ":2:" + std::to_string(c.OutliersFor) +
+                                              ":" + std::to_string(pick(1.5, -1.5, 2580.0))});
+    }
+    if (c.Connections >= 2 && periodMs <= 20 && chance(0.25)) {
+        c.BadRun = pick(20, 300, 1500);
+        c.Arguments.insert(c.Arguments.end(),
+                           {"--bad-stamps", std::to_string(between(1, at)) + ":2:" + std::to_string(c.BadRun)});
+    }
+    if (c.Connections >= 2 && chance(0.2))
+        c.Arguments.insert(c.Arguments.end(), {"--random-bytes", std::to_string(between(1, at)) + ":2:" +
+                                                                     std::to_string(pick(20, 300))});
+    // Monitoring off, or the client held, after the events (a step while the client does not read is a row
+    // of its own above: what it is told then depends on how late the read after it comes).
+    if (chance(0.2)) {
+        c.OffFrom = at;
+        c.OffFor = between(2, 4);
+    } else if (chance(0.3)) {
+        c.HoldFrom = at;
+        c.HoldFor = between(0.5, 4);
+    }
+    c.UntilSeconds = std::max({at, c.OffFrom + c.OffFor, c.HoldFrom + c.HoldFor}) + settle;
+    static const TRoadOf roads[] = {{"Rings", true}, {"Remote", false}};
+    return {c, roads[chance(0.5) ? 0 : 1]};
+}
+
+// The seeds CI runs; scripts/explore-time-lines.sh runs others (QOR_EXPLORE_SEEDS, a comma-separated list,
+// replaces these).
+std::vector<TAcceptanceParam> ExploredSchedules() {
+    // 8270368679286: a 2-ms server whose block is its whole ring, stepped back one period; 30804949119893
+    // and 24266529465225: one connection stepping twice, 3 s apart (1 ms on the rings, 100 ms on the monitor
+    // data file).
+    std::vector<uint64_t> seeds{2, 3, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull};
+    if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
+        seeds.clear();
+        std::stringstream list(asked);
+        for (std::string seed; std::getline(list, seed, ',');)
+            if (!seed.empty()) seeds.push_back(std::strtoull(seed.c_str(), nullptr, 10));
+    }
+    std::vector<TAcceptanceParam> schedules;
+    for (const uint64_t seed : seeds) schedules.push_back(ScheduleOfSeed(seed));
+    return schedules;
+}
+
+const auto kSeedName = [](const auto& info) {
+    return std::get<0>(info.param).Name + "_" + std::get<1>(info.param).Name;
+};
+
+INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(ExploredSchedules()), kSeedName);
+
+// Seeds that found a fault not mended yet (run with --gtest_also_run_disabled_tests): a 100-ms server on
+// the monitor data file stepping twice and then switched off and on, told a third step of 0.1 s at the
+// switch-on; a 20-ms server whose block is its whole ring, written frame by frame, whose step back of
+// 2.5 s is told as 2.0 s with true frames lost. Each moves to the fixed seeds above with its mend.
+std::vector<TAcceptanceParam> OpenSchedules() {
+    std::vector<TAcceptanceParam> schedules;
+    for (const uint64_t seed : {17795789265198ull, 340591845291ull})
+        schedules.push_back(ScheduleOfSeed(seed));
+    return schedules;
+}
+
+INSTANTIATE_TEST_SUITE_P(DISABLED_Open, TimeLineAcceptance, ::testing::ValuesIn(OpenSchedules()), kSeedName);
 
 }  // namespace
 }  // namespace qor

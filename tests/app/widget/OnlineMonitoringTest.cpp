@@ -302,5 +302,58 @@ TEST_F(OnlineMonitoring, AServerStartedAnewWithMoreChannelsIsFollowedWithoutASwi
     window.close();
 }
 
+// A server on another machine whose folder is shared: it writes no shared memory here, only the monitor
+// data files. The main window starts its online side as always (the status map is made when missing, the
+// ring watch and copy run over the objects this client made itself), and the curves come from the monitor
+// data file: every frame once, in order, with its stamp.
+class RemoteServerMonitoring : public SimulatorMonitoring {
+protected:
+    QStringList simulatorConnections() const override {
+        return {"--connection", "1:8:1", "--no-shared-memory"};
+    }
+};
+
+TEST_F(RemoteServerMonitoring, TheMonitorDataFileFeedsTheCurvesWhenTheRingsStayEmpty) {
+    qor::TForm1 window(options());
+    showMainWindowAndWait(window);
+    ASSERT_GE(qor::ConnectionCount, 1);
+    ASSERT_TRUE(qor::ServerFileMapOpen()) << "the client makes the status map when it is missing";
+    for (int16_t channel = 1; channel <= 4; ++channel) showChannel(1, channel);
+    window.Panel1()->AllRefresh();
+    qor::ToggleMonitoringSwitch();
+    ASSERT_TRUE(qor::MonitoringOn);
+    const auto counterSamples = [] {
+        const qor::TCurveDataLock lock = qor::LockCurveData();
+        return qor::CurveValues[qor::CurveSlots[1][1].BufferIndex].size();
+    };
+    // Two monitor data files at least (one about every 1.3 s).
+    EXPECT_TRUE(WaitFor([&] { return counterSamples() > 2000; }, 30000)) << counterSamples();
+    {
+        const qor::TCurveDataLock lock = qor::LockCurveData();
+        EXPECT_FALSE(qor::RamOnlineActive);
+        const std::vector<float>& sequence = qor::CurveValues[qor::CurveSlots[1][1].BufferIndex];
+        const std::vector<double>& times = qor::CurveTimes[qor::CurveSlots[1][1].BufferIndex];
+        ASSERT_EQ(times.size(), sequence.size());
+        ASSERT_GT(sequence.size(), 2000u);
+        const double start = times[0] - sequence[0] / qor::kMsPerDay;
+        for (size_t i = 0; i < sequence.size(); ++i) {
+            if (i > 0) {
+                ASSERT_EQ(sequence[i], sequence[i - 1] + 1) << i;
+            }
+            ASSERT_NEAR(times[i], qorsim::FrameTime(start, 1.0, static_cast<uint64_t>(sequence[i])), 1e-9) << i;
+        }
+        for (int16_t channel = 2; channel <= 4; ++channel) {
+            const std::vector<float>& values = qor::CurveValues[qor::CurveSlots[channel][1].BufferIndex];
+            ASSERT_EQ(values.size(), sequence.size()) << channel;
+            for (size_t i = 0; i < values.size(); ++i)
+                ASSERT_EQ(values[i], qorsim::SampleValue(channel, static_cast<uint64_t>(sequence[i])))
+                    << channel << " " << i;
+        }
+    }
+    window.grab().save(QString::fromStdString((qortest::artifactDir() / "online-remote-window.png").string()));
+    qor::ToggleMonitoringSwitch();
+    window.close();
+}
+
 }  // namespace
 }  // namespace qortest::app
