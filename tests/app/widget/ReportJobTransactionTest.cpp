@@ -583,6 +583,7 @@ std::vector<QAction*> panelCommands(qor::TForm1& window) {
 QImage windowShot(qor::TForm1& window) {
     for (int round = 0; round < 3; ++round) QCoreApplication::processEvents();
     window.CommandMenus()->SyncChecks();
+    window.Panel1()->AllRefresh();
     QCoreApplication::processEvents();
     return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
