@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "datasources/ChannelAlarmHook.h"
 #include "datasources/ChannelLookups.h"
 #include "datasources/CoordinationFlags.h"
+#include "datasources/OnlineState.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
@@ -545,15 +547,18 @@ void DrawRealtimeCurves(int area, double begin, double end) {
     SaveAreaCache(area, 0, begin, end);
 }
 
-void DrawAreasRealtime() {
-    if (MonitoringOn && OnlineReadBusy) return;
-    RealtimeDrawBusy = true;
-    // The counts are shared with the GUI thread: stored only when the slots changed since they were last
-    // counted, and always under the curve data lock that the refresh holds.
+namespace {
+
+// The counts are shared with the GUI thread: stored only when the slots changed since they were last
+// counted, and always under the curve data lock that the drawing holds.
+void countAreasForRealtime() {
     if (const int32_t used = CountUsedAreas(); used != AreaCount) AreaCount = used;
     CountAreaCurves();
+}
+
+void drawAreaRealtime(int area) {
     const TPanelExtensions& x = PanelExtensions;
-    for (int area = 1; area <= std::min<int32_t>(AreaCount, kAreaCount); ++area) {
+    {
         TAreaSettings& settings = AreaSettings[area];
         double begin = ViewBeginTime;
         double end = ViewEndTime;
@@ -595,6 +600,29 @@ void DrawAreasRealtime() {
         settings.LastAlignBegin = begin;
         settings.LastAlignEnd = end;
     }
+}
+
+}  // namespace
+
+bool DrawAreasRealtimeInTurns(const std::function<bool(int)>& prepare) {
+    for (int area = 1; area <= kAreaCount; ++area) {
+        if (area > 1) HandCurveDataToWaiters();
+        const TCurveDataLock lock = LockCurveData();
+        if (!prepare(area)) return false;
+        RealtimeDrawBusy = true;
+        countAreasForRealtime();
+        if (area <= std::min<int32_t>(AreaCount, kAreaCount)) drawAreaRealtime(area);
+        RealtimeDrawBusy = false;
+    }
+    ForceAlignRedraw = 0;
+    return true;
+}
+
+void DrawAreasRealtime() {
+    if (MonitoringOn && OnlineReadBusy) return;
+    RealtimeDrawBusy = true;
+    countAreasForRealtime();
+    for (int area = 1; area <= std::min<int32_t>(AreaCount, kAreaCount); ++area) drawAreaRealtime(area);
     ForceAlignRedraw = 0;
     RealtimeDrawBusy = false;
     // The navigator is a window of the GUI thread: the online refresh's rounds leave it alone.
