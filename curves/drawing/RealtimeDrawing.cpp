@@ -558,48 +558,45 @@ void countAreasForRealtime() {
 
 void drawAreaRealtime(int area) {
     const TPanelExtensions& x = PanelExtensions;
-    {
-        TAreaSettings& settings = AreaSettings[area];
-        double begin = ViewBeginTime;
-        double end = ViewEndTime;
-        bool triggered = false;
-        TRealtimeSlot first;
-        if ((settings.TimeAlign || settings.LengthAlign) && slotSamples(area, 1, first) &&
-            first.Values != nullptr && first.Count > 0) {
-            const int64_t count = std::min<int64_t>(first.Count, static_cast<int64_t>(first.Times->size()));
-            const TRealtimeIndexWindow window =
-                FindRealtimeAlignWindow(first.Values->data(), first.Times->data(), count, ViewBeginTime,
-                                        ViewEndTime, settings.AlignCondition, settings.AlignLevel);
-            triggered = window.Last > window.First;
-            if (count > 0) {
-                begin = (*first.Times)[static_cast<size_t>(window.First)];
-                end = (*first.Times)[static_cast<size_t>(window.Last)];
-            }
+    TAreaSettings& settings = AreaSettings[area];
+    double begin = ViewBeginTime;
+    double end = ViewEndTime;
+    bool triggered = false;
+    TRealtimeSlot first;
+    if ((settings.TimeAlign || settings.LengthAlign) && slotSamples(area, 1, first) &&
+        first.Values != nullptr && first.Count > 0) {
+        const int64_t count = std::min<int64_t>(first.Count, static_cast<int64_t>(first.Times->size()));
+        const TRealtimeIndexWindow window =
+            FindRealtimeAlignWindow(first.Values->data(), first.Times->data(), count, ViewBeginTime,
+                                    ViewEndTime, settings.AlignCondition, settings.AlignLevel);
+        triggered = window.Last > window.First;
+        if (count > 0) {
+            begin = (*first.Times)[static_cast<size_t>(window.First)];
+            end = (*first.Times)[static_cast<size_t>(window.Last)];
         }
-        settings.AreaViewBegin = begin;
-        settings.AreaViewEnd = end;
-        if (settings.FftAmplitude || settings.FftPhase || settings.FftDb) {
-            if (x.DrawSpectrumCurves) x.DrawSpectrumCurves(area, XRangeLow, XRangeHigh);
-        } else if (settings.FftLowPass || settings.FftHighPass || settings.FftBandPass ||
-                   settings.FftBandStop) {
-            if (x.DrawFilterCurves) x.DrawFilterCurves(area, begin, end);
-        } else if (settings.MapView > 0 && x.DrawMapRealtime) {
-            x.DrawMapRealtime(area);
-        } else if (settings.TimeAlign) {
-            // Without a new trigger window the area keeps showing the last triggered event.
-            if (triggered || ForceAlignRedraw != 0) DrawRealtimeCurves(area, begin, end);
-        } else if (settings.LengthAlign) {
-            DrawRealtimeCurves(area, begin, end);
-        } else if (settings.XYMapView > 0 && x.DrawXYMapRealtime) {
-            x.DrawXYMapRealtime(area);
-        } else if (settings.MultiPositionWidth && x.DrawMoldWidthRealtime) {
-            x.DrawMoldWidthRealtime(area);
-        } else {
-            DrawRealtimeCurves(area, begin, end);
-        }
-        settings.LastAlignBegin = begin;
-        settings.LastAlignEnd = end;
     }
+    settings.AreaViewBegin = begin;
+    settings.AreaViewEnd = end;
+    if (settings.FftAmplitude || settings.FftPhase || settings.FftDb) {
+        if (x.DrawSpectrumCurves) x.DrawSpectrumCurves(area, XRangeLow, XRangeHigh);
+    } else if (settings.FftLowPass || settings.FftHighPass || settings.FftBandPass || settings.FftBandStop) {
+        if (x.DrawFilterCurves) x.DrawFilterCurves(area, begin, end);
+    } else if (settings.MapView > 0 && x.DrawMapRealtime) {
+        x.DrawMapRealtime(area);
+    } else if (settings.TimeAlign) {
+        // Without a new trigger window the area keeps showing the last triggered event.
+        if (triggered || ForceAlignRedraw != 0) DrawRealtimeCurves(area, begin, end);
+    } else if (settings.LengthAlign) {
+        DrawRealtimeCurves(area, begin, end);
+    } else if (settings.XYMapView > 0 && x.DrawXYMapRealtime) {
+        x.DrawXYMapRealtime(area);
+    } else if (settings.MultiPositionWidth && x.DrawMoldWidthRealtime) {
+        x.DrawMoldWidthRealtime(area);
+    } else {
+        DrawRealtimeCurves(area, begin, end);
+    }
+    settings.LastAlignBegin = begin;
+    settings.LastAlignEnd = end;
 }
 
 }  // namespace
