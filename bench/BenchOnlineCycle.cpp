@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -66,6 +67,7 @@ constexpr int32_t kFramesPerRound = 1000;  // 50 ms
 constexpr int kRoundsPerMinute = 1200;
 constexpr int kLogicalCurves = 20;
 int Minutes = 10;
+int ShownChannels = kShownAreas;  // --shown=N: N channels in the 32 areas, one area after the other
 bool MapViewShown = false;
 bool MonitorFileRoad = false;
 // The client's share of one core that the last round measured on each road (200 channels, %).
@@ -85,6 +87,40 @@ std::vector<double> CycleMs;
 std::vector<double> RoundMs;
 std::vector<long> RssKb;  // at the start and after every simulated minute
 double ClientCpuSeconds = 0;
+std::vector<double> GuiHeldMs;  // each turn of the window's thread: the wait for the curve data and its part
+
+// The window's thread beside the rounds: every 20 ms it takes the curve data, as a paint or a mouse event
+// does, and composes the panel, as the GUI part of an online refresh does. What a turn took is the time a
+// round held the window.
+class TWindowThread {
+public:
+    void start() {
+        stop_ = false;
+        thread_ = std::thread([this] { run(); });
+    }
+    void stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    void run() {
+        while (!stop_) {
+            const auto start = std::chrono::steady_clock::now();
+            {
+                const TCurveDataLock lock = LockCurveData();
+                if (AreaCount > 0) ComposePanel(true);
+            }
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            GuiHeldMs.push_back(ms);  // read once the thread is joined
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+TWindowThread WindowThread;
 
 // The figures of one run, kept before the next starts.
 struct TRunFigures {
@@ -94,6 +130,7 @@ struct TRunFigures {
     std::vector<long> RssKb;
     double ClientCpuSeconds = 0;
     double DrawSeconds = 0;
+    std::vector<double> GuiHeldMs;
 };
 std::vector<TRunFigures> Runs;
 
@@ -142,13 +179,16 @@ void SetUp() {
     OpenConnectionFileMap(1);
 
     ResetCurveModel();
-    for (int shown = 1; shown <= kShownAreas; ++shown) {
+    const int perArea = (ShownChannels + kShownAreas - 1) / kShownAreas;
+    for (int shown = 1; shown <= (MapViewShown ? kShownAreas : ShownChannels); ++shown) {
         // --map-view: the shown channels are the zones, width start and interval of one flatness map.
-        const int area = MapViewShown ? 1 : shown;
-        TCurveSlot& slot = ShowCurve(area, MapViewShown ? shown : 1, 0x0000FF);
+        const int area = MapViewShown ? 1 : (shown - 1) / perArea + 1;
+        const int n = MapViewShown ? shown : (shown - 1) % perArea + 1;
+        TCurveSlot& slot = ShowCurve(area, n, 0x0000FF);
         slot.ConnectionNumber = 1;
         slot.ConnectionIndex = 1;
-        slot.ChannelNumber = static_cast<int16_t>(shown * kChannels / kShownAreas);
+        slot.ChannelNumber = static_cast<int16_t>(MapViewShown ? shown * kChannels / kShownAreas
+                                                               : shown * kChannels / ShownChannels);
         AreaSettings[area].StandardTimeView = MapViewShown ? 0 : 1;
         AreaSettings[area].TimeView = 1;
     }
@@ -260,7 +300,7 @@ int16_t ShownChannel(int area) {
     return static_cast<int16_t>(area * kChannels / kShownAreas);
 }
 
-// Logical k (1..20) over shown channels, the five kinds in turn, as the second curve of area k.
+// Logical k (1..20) over shown channels, the five kinds in turn, as the curve after the channels of area k.
 void AddLogicalCurves() {
     InstallFormulaHooks();
     LogicalSignals.assign(kLogicalCurves + 1, TLogical{});
@@ -288,7 +328,7 @@ void AddLogicalCurves() {
         }
         LogicalSignals[static_cast<size_t>(k)].Name = "logical" + std::to_string(k);
         LogicalSignals[static_cast<size_t>(k)].Expression = expression;
-        TCurveSlot& slot = ShowCurve(k, 2, 0x00FF00);
+        TCurveSlot& slot = ShowCurve(k, AreaCurveCounts[k] + 1, 0x00FF00);
         slot.ConnectionNumber = -1;
         slot.ChannelNumber = static_cast<int16_t>(k);
         slot.SourceKind = kLogicalSourceKind;
@@ -303,13 +343,16 @@ void RunMinutes(const std::string& label) {
     RssKb.clear();
     ClientCpuSeconds = 0;
     DrawSeconds = 0;
+    GuiHeldMs.clear();
     static int32_t index = 0;
     RssKb.push_back(bench::CurrentRssKb());
+    WindowThread.start();
     for (int minute = 0; minute < Minutes; ++minute) {
         for (int r = 0; r < kRoundsPerMinute; ++r) Round(index);
         RssKb.push_back(bench::CurrentRssKb());
     }
-    Runs.push_back({label, CycleMs, RoundMs, RssKb, ClientCpuSeconds, DrawSeconds});
+    WindowThread.stop();
+    Runs.push_back({label, CycleMs, RoundMs, RssKb, ClientCpuSeconds, DrawSeconds, GuiHeldMs});
 }
 
 void BM_OnlineCycleMinutes(benchmark::State& state) {
@@ -350,7 +393,8 @@ double Percentile(std::vector<double> values, double share) {
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QGuiApplication application(argc, argv);  // fonts for the axis texts
-    // --minutes=N simulates N minutes instead of ten; --map-view shows the channels as one flatness map
+    // --minutes=N simulates N minutes instead of ten; --shown=N shows N of the 200 channels (32 by default)
+    // in the 32 areas; --map-view shows the channels as one flatness map
     // instead of one curve per area; --road=monitor-file takes the monitor-file road; the rest goes to
     // Google Benchmark.
     std::vector<char*> rest;
@@ -358,6 +402,8 @@ int main(int argc, char** argv) {
         const std::string argument = argv[i];
         if (argument.rfind("--minutes=", 0) == 0)
             Minutes = std::max(1, std::stoi(argument.substr(10)));
+        else if (argument.rfind("--shown=", 0) == 0)
+            ShownChannels = std::clamp(std::stoi(argument.substr(8)), 1, kChannels);
         else if (argument == "--map-view")
             MapViewShown = true;
         else if (argument == "--road=monitor-file")
@@ -375,13 +421,15 @@ int main(int argc, char** argv) {
         RssKb = run.RssKb;
         ClientCpuSeconds = run.ClientCpuSeconds;
         DrawSeconds = run.DrawSeconds;
+        GuiHeldMs = run.GuiHeldMs;
         const double simulatedSeconds = static_cast<double>(CycleMs.size()) * 0.050;
         if (CycleMs.empty()) continue;
         std::printf("--- %s (%s road)\n", run.Label.c_str(),
                     MonitorFileRoad ? "monitor-file" : "shared-memory");
         std::printf(
             "%zu rounds of 1000 frames x %d channels, %d of them shown in %d areas (%d minutes simulated)\n",
-            CycleMs.size(), kChannels, kShownAreas, MapViewShown ? 1 : kShownAreas, Minutes);
+            CycleMs.size(), kChannels, MapViewShown ? kShownAreas : ShownChannels,
+            MapViewShown ? 1 : kShownAreas, Minutes);
         if (MapViewShown) std::printf("shown as one live flatness map of %d zones\n", kShownAreas - 2);
         std::printf(
             "cycle time per round (copy + append): median %.2f ms, 95th %.2f ms, max %.2f ms; "
@@ -403,6 +451,12 @@ int main(int argc, char** argv) {
         std::printf("five longest whole rounds (copy + append + drawing):");
         for (size_t k = 0; k < five; ++k) std::printf(" %.1f", longest[k]);
         std::printf(" ms; reference 100 ms (goal: each below it)\n");
+        std::printf(
+            "window thread held by a round (its wait for the curve data and its composition, %zu turns): "
+            "median %.2f ms, 99th %.2f ms, longest %.1f ms; reference 50 ms; longest / reference %.2f "
+            "(goal: below 1)\n",
+            GuiHeldMs.size(), Percentile(GuiHeldMs, 0.5), Percentile(GuiHeldMs, 0.99),
+            Percentile(GuiHeldMs, 1.0), Percentile(GuiHeldMs, 1.0) / 50);
         std::printf("resident memory by simulated minute (MB):");
         for (long kb : RssKb) std::printf(" %.0f", kb / 1024.0);
         std::printf(" (goal: flat after the first minute)\n");

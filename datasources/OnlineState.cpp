@@ -1,5 +1,8 @@
 #include "datasources/OnlineState.h"
 
+#include <chrono>
+#include <thread>
+
 namespace qor {
 
 std::atomic<double> OnlineTimeSpan{600000.0};
@@ -12,10 +15,29 @@ std::recursive_mutex& curveDataMutex() {
     return mutex;
 }
 
+// Threads waiting in LockCurveData.
+std::atomic<int> curveDataWaiters{0};
+
+constexpr auto kLongestHandOver = std::chrono::milliseconds(2);
+
 }  // namespace
 
 TCurveDataLock LockCurveData() {
-    return TCurveDataLock(curveDataMutex());
+    TCurveDataLock lock(curveDataMutex(), std::try_to_lock);
+    if (lock.owns_lock()) return lock;
+    ++curveDataWaiters;
+    lock.lock();
+    --curveDataWaiters;
+    return lock;
+}
+
+int CurveDataWaiters() {
+    return curveDataWaiters.load();
+}
+
+void HandCurveDataToWaiters() {
+    const auto until = std::chrono::steady_clock::now() + kLongestHandOver;
+    while (curveDataWaiters.load() > 0 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
 }
 
 }  // namespace qor

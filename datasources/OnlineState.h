@@ -23,5 +23,12 @@ extern std::atomic<double> ServerClockOffset;
 
 using TCurveDataLock = std::unique_lock<std::recursive_mutex>;
 TCurveDataLock LockCurveData();
+// Between two steps of a long piece of work that takes the lock step by step (the online refresh's areas),
+// with the lock given up: lets the threads that wait for it take it first (a thread that lets go of a
+// mutex and takes it again at once would otherwise take it before a waiter wakes). Waits for them 2 ms at
+// most: the caller must not hold the lock here.
+void HandCurveDataToWaiters();
+// The threads waiting in LockCurveData now.
+int CurveDataWaiters();
 
 }  // namespace qor

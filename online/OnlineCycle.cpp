@@ -52,6 +52,15 @@ constexpr double kFarthestBehindDays = 3000.0 / kMsPerDay;
 constexpr auto kCycleBusyStep = std::chrono::milliseconds(15);
 constexpr int kBusyStepsLimit = 67;  // about 1 s
 constexpr double kTrimFactor = 1.2;
+constexpr int kTrimTurns = 16;
+
+// A history is cut back to its window once it holds more than this many samples: between 1.1 and 1.2
+// windows, by buffer, so that the buffers shown at one switch-on, which fill together, are not all cut
+// (each a move of its whole window) in the same cycle, while the window's thread waits for it.
+size_t trimThreshold(int32_t bufferIndex, size_t window) {
+    const double turn = static_cast<double>(bufferIndex % kTrimTurns) / (kTrimTurns - 1);
+    return static_cast<size_t>((kTrimFactor - 0.1 + 0.1 * turn) * static_cast<double>(window)) + 1;
+}
 
 // The block the cycle appends from: taken once per cycle, indexed once.
 TOnlineBlockIndex blockIndex;
@@ -415,7 +424,7 @@ void putOnTimeLine(const TTimeLineTarget& target, const uint8_t* newValues, cons
     size_t held = 0;
     if (target.Kind == kValueKindText) {
         std::vector<std::string>& texts = CurveStrings[bufferIndex];
-        if (texts.size() > kTrimFactor * static_cast<double>(window) + 1) {
+        if (texts.size() > trimThreshold(bufferIndex, window)) {
             keepLast(texts, window);
             keepLast(times, window);
             MarkTimeStampsRewritten(times);
@@ -424,7 +433,7 @@ void putOnTimeLine(const TTimeLineTarget& target, const uint8_t* newValues, cons
         held = texts.size();
     } else {
         std::vector<float>& values = CurveValues[bufferIndex];
-        if (values.size() > kTrimFactor * static_cast<double>(window) + 1) {
+        if (values.size() > trimThreshold(bufferIndex, window)) {
             keepLast(values, window);
             keepLast(times, window);
             MarkTimeStampsRewritten(times);

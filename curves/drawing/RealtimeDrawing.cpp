@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "datasources/ChannelAlarmHook.h"
 #include "datasources/ChannelLookups.h"
 #include "datasources/CoordinationFlags.h"
+#include "datasources/OnlineState.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
@@ -545,56 +547,79 @@ void DrawRealtimeCurves(int area, double begin, double end) {
     SaveAreaCache(area, 0, begin, end);
 }
 
+namespace {
+
+// The counts are shared with the GUI thread: stored only when the slots changed since they were last
+// counted, and always under the curve data lock that the drawing holds.
+void countAreasForRealtime() {
+    if (const int32_t used = CountUsedAreas(); used != AreaCount) AreaCount = used;
+    CountAreaCurves();
+}
+
+void drawAreaRealtime(int area) {
+    const TPanelExtensions& x = PanelExtensions;
+    TAreaSettings& settings = AreaSettings[area];
+    double begin = ViewBeginTime;
+    double end = ViewEndTime;
+    bool triggered = false;
+    TRealtimeSlot first;
+    if ((settings.TimeAlign || settings.LengthAlign) && slotSamples(area, 1, first) &&
+        first.Values != nullptr && first.Count > 0) {
+        const int64_t count = std::min<int64_t>(first.Count, static_cast<int64_t>(first.Times->size()));
+        const TRealtimeIndexWindow window =
+            FindRealtimeAlignWindow(first.Values->data(), first.Times->data(), count, ViewBeginTime,
+                                    ViewEndTime, settings.AlignCondition, settings.AlignLevel);
+        triggered = window.Last > window.First;
+        if (count > 0) {
+            begin = (*first.Times)[static_cast<size_t>(window.First)];
+            end = (*first.Times)[static_cast<size_t>(window.Last)];
+        }
+    }
+    settings.AreaViewBegin = begin;
+    settings.AreaViewEnd = end;
+    if (settings.FftAmplitude || settings.FftPhase || settings.FftDb) {
+        if (x.DrawSpectrumCurves) x.DrawSpectrumCurves(area, XRangeLow, XRangeHigh);
+    } else if (settings.FftLowPass || settings.FftHighPass || settings.FftBandPass || settings.FftBandStop) {
+        if (x.DrawFilterCurves) x.DrawFilterCurves(area, begin, end);
+    } else if (settings.MapView > 0 && x.DrawMapRealtime) {
+        x.DrawMapRealtime(area);
+    } else if (settings.TimeAlign) {
+        // Without a new trigger window the area keeps showing the last triggered event.
+        if (triggered || ForceAlignRedraw != 0) DrawRealtimeCurves(area, begin, end);
+    } else if (settings.LengthAlign) {
+        DrawRealtimeCurves(area, begin, end);
+    } else if (settings.XYMapView > 0 && x.DrawXYMapRealtime) {
+        x.DrawXYMapRealtime(area);
+    } else if (settings.MultiPositionWidth && x.DrawMoldWidthRealtime) {
+        x.DrawMoldWidthRealtime(area);
+    } else {
+        DrawRealtimeCurves(area, begin, end);
+    }
+    settings.LastAlignBegin = begin;
+    settings.LastAlignEnd = end;
+}
+
+}  // namespace
+
+bool DrawAreasRealtimeInTurns(const std::function<bool(int)>& prepare) {
+    for (int area = 1; area <= kAreaCount; ++area) {
+        if (area > 1) HandCurveDataToWaiters();
+        const TCurveDataLock lock = LockCurveData();
+        if (!prepare(area)) return false;
+        RealtimeDrawBusy = true;
+        countAreasForRealtime();
+        if (area <= std::min<int32_t>(AreaCount, kAreaCount)) drawAreaRealtime(area);
+        RealtimeDrawBusy = false;
+    }
+    ForceAlignRedraw = 0;
+    return true;
+}
+
 void DrawAreasRealtime() {
     if (MonitoringOn && OnlineReadBusy) return;
     RealtimeDrawBusy = true;
-    // The counts are shared with the GUI thread: stored only when the slots changed since they were last
-    // counted, and always under the curve data lock that the refresh holds.
-    if (const int32_t used = CountUsedAreas(); used != AreaCount) AreaCount = used;
-    CountAreaCurves();
-    const TPanelExtensions& x = PanelExtensions;
-    for (int area = 1; area <= std::min<int32_t>(AreaCount, kAreaCount); ++area) {
-        TAreaSettings& settings = AreaSettings[area];
-        double begin = ViewBeginTime;
-        double end = ViewEndTime;
-        bool triggered = false;
-        TRealtimeSlot first;
-        if ((settings.TimeAlign || settings.LengthAlign) && slotSamples(area, 1, first) &&
-            first.Values != nullptr && first.Count > 0) {
-            const int64_t count = std::min<int64_t>(first.Count, static_cast<int64_t>(first.Times->size()));
-            const TRealtimeIndexWindow window =
-                FindRealtimeAlignWindow(first.Values->data(), first.Times->data(), count, ViewBeginTime,
-                                        ViewEndTime, settings.AlignCondition, settings.AlignLevel);
-            triggered = window.Last > window.First;
-            if (count > 0) {
-                begin = (*first.Times)[static_cast<size_t>(window.First)];
-                end = (*first.Times)[static_cast<size_t>(window.Last)];
-            }
-        }
-        settings.AreaViewBegin = begin;
-        settings.AreaViewEnd = end;
-        if (settings.FftAmplitude || settings.FftPhase || settings.FftDb) {
-            if (x.DrawSpectrumCurves) x.DrawSpectrumCurves(area, XRangeLow, XRangeHigh);
-        } else if (settings.FftLowPass || settings.FftHighPass || settings.FftBandPass ||
-                   settings.FftBandStop) {
-            if (x.DrawFilterCurves) x.DrawFilterCurves(area, begin, end);
-        } else if (settings.MapView > 0 && x.DrawMapRealtime) {
-            x.DrawMapRealtime(area);
-        } else if (settings.TimeAlign) {
-            // Without a new trigger window the area keeps showing the last triggered event.
-            if (triggered || ForceAlignRedraw != 0) DrawRealtimeCurves(area, begin, end);
-        } else if (settings.LengthAlign) {
-            DrawRealtimeCurves(area, begin, end);
-        } else if (settings.XYMapView > 0 && x.DrawXYMapRealtime) {
-            x.DrawXYMapRealtime(area);
-        } else if (settings.MultiPositionWidth && x.DrawMoldWidthRealtime) {
-            x.DrawMoldWidthRealtime(area);
-        } else {
-            DrawRealtimeCurves(area, begin, end);
-        }
-        settings.LastAlignBegin = begin;
-        settings.LastAlignEnd = end;
-    }
+    countAreasForRealtime();
+    for (int area = 1; area <= std::min<int32_t>(AreaCount, kAreaCount); ++area) drawAreaRealtime(area);
     ForceAlignRedraw = 0;
     RealtimeDrawBusy = false;
     // The navigator is a window of the GUI thread: the online refresh's rounds leave it alone.

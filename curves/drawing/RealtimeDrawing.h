@@ -10,6 +10,7 @@
 // a widget.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 #include "curves/drawing/CurveScaling.h"
 #include "model/DateTime.h"
@@ -40,6 +41,11 @@ int32_t RealtimeSampleX(double t, double begin, double spanMs);
 // Draws every area in use from time-stamped samples. Returns at once while an online read appends during
 // monitoring.
 void DrawAreasRealtime();
+// The online refresh's drawing, one area at a time: for each area (1..32) it takes the curve data lock,
+// asks prepare(area) (false: the round ends there, undrawn), and draws the area when it is in use, so
+// that the window's thread waits for one area at most, never for the whole panel. Returns whether every
+// area was drawn.
+bool DrawAreasRealtimeInTurns(const std::function<bool(int)>& prepare);
 // Draws the curves of one area for the window begin..end (date-times).
 void DrawRealtimeCurves(int area, double begin, double end);
 

@@ -93,19 +93,33 @@ void StartOnline() {
     ViewMsPerPixel = TimeBase;
 }
 
+namespace {
+
+bool followingOnline() {
+    return RealtimeDataMode && MonitoringOn && !ViewPaused && !ProgramClosing;
+}
+
+}  // namespace
+
 bool RefreshOnline() {
-    if (!RealtimeDataMode || !MonitoringOn || ViewPaused || ProgramClosing) return false;
-    const TCurveDataLock lock = LockCurveData();
+    if (!followingOnline()) return false;
     const TConfigurationRound configuration;  // one configuration for the whole drawing
-    ViewEndTime = OnlineViewEnd(NowDateTime(), ServerClockOffset, RamOnlineActive, DataEndTime);
-    ViewBeginTime = ViewEndTime - OnlineWindowDays(PlotWidth, TimeBase);
-    GridPhaseMs = AdvanceGridPhase(GridPhaseMs, OnlineLastViewBegin, ViewBeginTime, GridStepMs);
-    OnlineLastViewBegin = ViewBeginTime;
-    if (ViewPaused || OnlineReadBusy) return false;
-    for (int area = 1; area <= kAreaCount; ++area) ComputeDerivedSeriesAndTransforms(area);
-    TimeAxisActive = true;
-    DrawAreasRealtime();
-    return true;
+    {
+        const TCurveDataLock lock = LockCurveData();
+        ViewEndTime = OnlineViewEnd(NowDateTime(), ServerClockOffset, RamOnlineActive, DataEndTime);
+        ViewBeginTime = ViewEndTime - OnlineWindowDays(PlotWidth, TimeBase);
+        GridPhaseMs = AdvanceGridPhase(GridPhaseMs, OnlineLastViewBegin, ViewBeginTime, GridStepMs);
+        OnlineLastViewBegin = ViewBeginTime;
+        if (ViewPaused || OnlineReadBusy) return false;
+        TimeAxisActive = true;
+    }
+    // Area by area, each under the lock on its own: the window's thread, and the reads, get the curve
+    // data between two areas. A view paused or a monitoring switched off meanwhile ends the round.
+    return DrawAreasRealtimeInTurns([](int area) {
+        if (!followingOnline() || OnlineReadBusy) return false;
+        ComputeDerivedSeriesAndTransforms(area);
+        return true;
+    });
 }
 
 }  // namespace qor

@@ -177,24 +177,43 @@ TEST_F(OnlineCycle, EmptyAndStaleBlocksChangeNothing) {
     EXPECT_FALSE(OnlineReadBusy);
 }
 
-TEST_F(OnlineCycle, KeepsTheOnlineWindowTrimmingOnlyPastOnePointTwoTimesIt) {
-    // 600000 ms at 10 ms: W = 60000 samples, cut back only when the last index exceeds 72000.
-    const int buffer = show(1, 1);
+TEST_F(OnlineCycle, KeepsTheOnlineWindowCuttingHistoriesThatFillTogetherInTurns) {
+    // 600000 ms at 10 ms: W = 60000 samples. A history is never cut at 1.1 W + 1 samples or less, always
+    // past 1.2 W + 1, and between the two by buffer: buffers shown together, which fill together, are not
+    // all cut (each a move of its whole window) in one cycle.
+    std::vector<int> buffers;
+    for (int16_t channel = 1; channel <= 12; ++channel) buffers.push_back(show(1, channel));
     struct TCase {
         size_t held;
-        size_t expected;
+        size_t cutLeast;
+        size_t cutMost;
     };
-    for (const TCase c : {TCase{72001, 72001 + 1}, TCase{72002, 60000 + 1}}) {
-        CurveValues[buffer].assign(c.held, 0.0f);
-        CurveTimes[buffer] = times(c.held, kStart - static_cast<double>(c.held) * 10 / kMsPerDay);
-        const uint64_t revision = TimeStampsRevision(TimeStampsId(CurveTimes[buffer]));
-        ASSERT_TRUE(cycle(block({{.Channel = 1, .Values = {9}, .Times = times(1)}})));
-        EXPECT_EQ(CurveValues[buffer].size(), c.expected) << c.held;
-        EXPECT_EQ(CurveTimes[buffer].size(), c.expected) << c.held;
-        EXPECT_EQ(CurveValues[buffer].back(), 9);
-        // The live view may keep what it learnt of stamps that were only appended to, not of trimmed ones.
-        const bool trimmed = c.expected < c.held;
-        EXPECT_EQ(TimeStampsRevision(TimeStampsId(CurveTimes[buffer])) > revision, trimmed) << c.held;
+    for (const TCase c : {TCase{66001, 0, 0}, TCase{69000, 1, 11}, TCase{72002, 12, 12}}) {
+        std::vector<TItem> items;
+        std::vector<uint64_t> revisions;
+        for (size_t k = 0; k < buffers.size(); ++k) {
+            const int buffer = buffers[k];
+            CurveValues[buffer].assign(c.held, 0.0f);
+            CurveTimes[buffer] = times(c.held, kStart - static_cast<double>(c.held) * 10 / kMsPerDay);
+            revisions.push_back(TimeStampsRevision(TimeStampsId(CurveTimes[buffer])));
+            items.push_back({.Channel = static_cast<int16_t>(k + 1), .Values = {9}, .Times = times(1)});
+        }
+        ForgetChannelTimeLines();
+        ASSERT_TRUE(cycle(block(items)));
+        size_t cut = 0;
+        for (size_t k = 0; k < buffers.size(); ++k) {
+            const int buffer = buffers[k];
+            const size_t size = CurveValues[buffer].size();
+            ASSERT_TRUE(size == 60000 + 1 || size == c.held + 1) << c.held << " buffer " << buffer;
+            EXPECT_EQ(CurveTimes[buffer].size(), size);
+            EXPECT_EQ(CurveValues[buffer].back(), 9);
+            // The live view may keep what it learnt of stamps that were only appended to, not of cut ones.
+            const bool trimmed = size < c.held;
+            EXPECT_EQ(TimeStampsRevision(TimeStampsId(CurveTimes[buffer])) > revisions[k], trimmed) << c.held;
+            cut += trimmed ? 1 : 0;
+        }
+        EXPECT_GE(cut, c.cutLeast) << c.held;
+        EXPECT_LE(cut, c.cutMost) << c.held;
     }
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <limits>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "curves/PanelTestModel.h"
@@ -20,7 +21,9 @@
 #include "curves/drawing/RealtimeDrawing.h"
 #include "curves/panel/PanelA.h"
 #include "datasources/ChannelAlarmHook.h"
+#include "datasources/OnlineState.h"
 #include "main/TestSupport.h"
+#include "main/WaitFor.h"
 #include "model/TimeStampRevisions.h"
 
 namespace qor {
@@ -318,6 +321,47 @@ TEST_F(RealtimeDrawingTest, ARefreshDuringAnOnlineReadDrawsNothing) {
     DrawAreasRealtime();
     EXPECT_EQ(RealtimeDrawCounts.Curves, before.Curves);
     EXPECT_FALSE(RealtimeDrawBusy);
+}
+
+// The online refresh's drawing in turns, with a thread beside it.
+class RealtimeDrawingTurns : public RealtimeDrawingTest {};
+
+TEST_F(RealtimeDrawingTurns, AThreadWaitingForTheCurveDataTakesItBetweenTwoAreasAndTheRoundEndsWhenToldTo) {
+    // Each area is drawn under the lock on its own: a thread that waits for the curve data (the window's
+    // paint or mouse) takes it while the round goes on, not after the whole panel; and a round that is
+    // told to end (the view paused meanwhile) leaves the areas after it undrawn.
+    for (int area = 1; area <= 3; ++area)
+        addStamped(area, numberCurve(noiseValues(area)).coloured(kRealtimeRed), evenStamps(20000, 3.0));
+    panel.AllRefresh();
+    std::atomic<int> prepared{0};
+    std::atomic<int> takenAfter{0};
+    std::thread window;
+    const bool whole = DrawAreasRealtimeInTurns([&](int area) {
+        prepared = area;
+        if (area == 1) {
+            window = std::thread([&] {
+                const TCurveDataLock lock = LockCurveData();
+                takenAfter = prepared.load();
+            });
+            EXPECT_TRUE(qortest::WaitFor([] { return CurveDataWaiters() > 0; }));
+        }
+        return true;
+    });
+    window.join();
+    EXPECT_TRUE(whole);
+    EXPECT_GE(takenAfter.load(), 1);
+    EXPECT_LT(takenAfter.load(), kAreaCount);
+
+    const QImage third = AreaImages[3].copy();
+    ViewBeginTime += ms(500);
+    ViewEndTime += ms(500);
+    std::vector<int> asked;
+    EXPECT_FALSE(DrawAreasRealtimeInTurns([&](int area) {
+        asked.push_back(area);
+        return area < 3;
+    }));
+    EXPECT_EQ(asked, (std::vector<int>{1, 2, 3}));
+    EXPECT_TRUE(AreaImages[3] == third);
 }
 
 }  // namespace
