@@ -12,7 +12,9 @@
 // of one core is printed for both runs. --road=monitor-file runs the monitor-file road instead: the server
 // side (in this process, not counted) collects every frame into its monitor feeder and writes a block every
 // 1.3 s to the client's monitor data file; the client reads it every 300 ms and refreshes the view every
-// 50 ms, as its poll thread does. Times per
+// 50 ms, as its poll thread does. A thread beside the rounds stands for the window's: every 20 ms it takes the
+// curve data lock and composes the panel, and the longest of its turns (wait and work) is printed beside the
+// 50 ms a round may hold the window. --shown=N shows N of the 200 channels, several to an area. Times per
 // round are wall-clock times: on a busy machine they include the time the thread waited for a core, which the
 // share of one core does not.
 #include <benchmark/benchmark.h>
