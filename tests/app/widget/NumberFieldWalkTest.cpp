@@ -62,9 +62,6 @@ const std::set<std::string> kNotWalked = {
     "Createsimulationdata1",
     // Print screen: the system's print dialog keeps its own loop, which the walk cannot reach offscreen.
     "ToolButton47",
-    // The screen size of the digital meters screen: once its OK has set a size, the screen opened again
-    // keeps the walk waiting (under investigation); its fields are fed by ScreenEditorTest.
-    "Set width and height of view...",
 };
 
 // The inputs of the walk: the table the configuration dialogs are fed, without the address shapes.
