@@ -94,6 +94,12 @@ double TNumberEdits::value(const QLineEdit* edit) const {
     return rule != nullptr ? AcceptedNumber(NumberEditText(edit), *rule) : 0;
 }
 
+bool TNumberEdits::leftAsShown(const QLineEdit* edit) const {
+    for (const TEntry& entry : entries_)
+        if (entry.Edit == edit) return entry.Marked && NumberEditText(edit) == entry.Shown;
+    return false;
+}
+
 const TNumberRule* TNumberEdits::ruleOf(const QLineEdit* edit) const {
     for (const TEntry& entry : entries_)
         if (entry.Edit == edit) return &entry.Rule;

@@ -38,6 +38,10 @@ public:
     // The rules' values of the edits' texts (0 for an accepted empty text, or a refused text).
     double value(const QLineEdit* edit) const;
 
+    // Whether the edit still shows the text markShown found there (a value held before, which the rule
+    // may refuse; its value is the one held, not value()'s).
+    bool leftAsShown(const QLineEdit* edit) const;
+
     const TNumberRule* ruleOf(const QLineEdit* edit) const;
 
 private:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <functional>
 #include <unordered_map>
 #include <vector>
@@ -264,7 +265,17 @@ std::string FormatFixed3(double value) {
     char buffer[400];
     const auto [end, error] =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3);
-    return error == std::errc() ? std::string(buffer, end) : std::string("0.000");
+    if (error != std::errc()) return "0.000";
+    const std::string fixed3(buffer, end);
+    // Three decimals unless they change the value as single precision holds it (0.0001 would be 0.000):
+    // then the shortest fixed form that keeps it.
+    float back = 0;
+    std::from_chars(fixed3.data(), fixed3.data() + fixed3.size(), back);
+    const float single = static_cast<float>(value);
+    if (!std::isfinite(single) || back == single) return fixed3;
+    const auto [shortEnd, shortError] =
+        std::to_chars(buffer, buffer + sizeof buffer, single, std::chars_format::fixed);
+    return shortError == std::errc() ? std::string(buffer, shortEnd) : fixed3;
 }
 
 std::string LogicalsIniPath() {

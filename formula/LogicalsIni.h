@@ -81,7 +81,8 @@ bool ExportLogicalsIni(const std::string& fileName, std::string* errorText = nul
 // the owner when the file cannot be written.
 bool ExportLogicalsCommand(TOwnerWindow owner, std::string fileName);
 
-// Numbers as the writers put them: "%.3f" with "." whatever the locale.
+// Numbers as the writers put them: "%.3f" with "." whatever the locale; a value that three decimals would
+// change in single precision (0.0001) in the shortest fixed form that keeps it.
 std::string FormatFixed3(double value);
 
 }  // namespace qor

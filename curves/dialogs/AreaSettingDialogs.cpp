@@ -17,6 +17,7 @@
 #include "curves/dialogs/AreaDialogValues.h"
 #include "curves/dialogs/DialogSupport.h"
 #include "datasources/CoordinationFlags.h"
+#include "platform/ListEntries.h"
 
 namespace qor {
 
@@ -116,6 +117,7 @@ TfrmAlignSet::TfrmAlignSet(QWidget* parent) : TValueDialog(parent, "frmAlignSet"
     ComboBox1->setObjectName("ComboBox1");
     ComboBox1->setEditable(true);
     ComboBox1->addItems({QStringLiteral(">"), QStringLiteral("="), QStringLiteral("<")});
+    HoldToEntries(ComboBox1);
     MaskEdit1 = new QLineEdit(condition);
     MaskEdit1->setObjectName("MaskEdit1");
     conditionLayout->addWidget(Label1, 0, 0, 1, 2);
@@ -147,7 +149,7 @@ void TfrmAlignSet::fillValues() {
 }
 
 bool TfrmAlignSet::applyValues() {
-    ApplyAlignSetting(SelectedArea, property("Tag").toInt(), ComboBox1->currentText().toStdString(),
+    ApplyAlignSetting(SelectedArea, property("Tag").toInt(), ListEntryText(ComboBox1).toStdString(),
                       EditLatin(MaskEdit1));
     return true;
 }

@@ -14,6 +14,7 @@
 #include "model/CurveModel.h"
 #include "platform/CodePage.h"
 #include "platform/DialogKeys.h"
+#include "platform/ListEntries.h"
 
 namespace qor {
 
@@ -36,6 +37,7 @@ TfrmDataFind::TfrmDataFind(QWidget* parent) : QDialog(parent) {
     ComboBox1->setObjectName("ComboBox1");
     ComboBox1->setEditable(true);
     for (const char* condition : kFindConditionTexts) ComboBox1->addItem(QString::fromLatin1(condition));
+    HoldToEntries(ComboBox1);
     Edit2 = new QLineEdit(this);
     Edit2->setObjectName("Edit2");
     BitBtn1 = new QPushButton(this);
@@ -76,7 +78,7 @@ void TfrmDataFind::BitBtn1Click() {
     const TCurveSlot* curve = CurveSlotAt(area_, slot_);
     const bool numbers = curve != nullptr && !IsTextCurveKind(curve->ValueKind);
     if (numbers && !numbers_.accepted(this)) return;
-    Result = FindDataTime(area_, slot_, FindConditionFromText(ComboBox1->currentText().toStdString()),
+    Result = FindDataTime(area_, slot_, FindConditionFromText(ListEntryText(ComboBox1).toStdString()),
                           fromQString(Edit2->text(), CurrentLang, UiCharset));
     accept();
 }

@@ -58,6 +58,8 @@ bool ExpressionPasses(const std::string& text) {
 }
 
 bool TBaseTooSmall(const std::string& text) {
+    // An empty field is no value yet: it is not marked before anything is typed.
+    if (TrimText(text).empty()) return false;
     return static_cast<double>(SafeStrToFloat(text)) < kSmallestTBaseMs;
 }
 

@@ -34,6 +34,7 @@
 #include "model/SafeParse.h"
 #include "platform/CodePage.h"
 #include "platform/DataItems.h"
+#include "platform/ListEntries.h"
 #include "platform/MenuSkin.h"
 #include "signals/PickedSignals.h"
 #include "signals/SignalTreeBuild.h"
@@ -275,6 +276,7 @@ void TFormLogicalDef::buildFieldControls() {
     style->setObjectName("txtStyle");
     style->setEditable(true);
     for (const char* item : kChannelStyleItems) style->addItem(QString::fromLatin1(item));
+    HoldToEntries(style);
     controls_["txtStyle"] = style;
 }
 
@@ -527,7 +529,7 @@ TLogicalDefFields TFormLogicalDef::Fields() const {
     TLogicalDefFields fields;
     for (const TTextField& field : kTextFields) fields.*field.Member = FromModel(Edit(field.Name)->text());
     fields.Expr = FromModel(txtExpr_->toPlainText());
-    fields.Style = FromModel(static_cast<QComboBox*>(Control("txtStyle"))->currentText());
+    fields.Style = FromModel(ListEntryText(static_cast<QComboBox*>(Control("txtStyle"))));
     for (const TComboField& combo : ComboFields())
         fields.*combo.Member = static_cast<QComboBox*>(Control(combo.Name))->currentIndex();
     return fields;

@@ -9,6 +9,7 @@
 #include "mill/ReportProgress.h"
 #include "mill/ReportTemplates.h"
 #include "model/CurveModel.h"
+#include "model/NumberFieldChecks.h"
 #include "model/SafeParse.h"
 
 namespace qor {
@@ -18,6 +19,9 @@ namespace {
 constexpr int kStripReportCurves = 5;
 constexpr int kStripThresholdNotNumber = 979;  // Label
 constexpr int kStripCoilTooLong = 980;         // Label
+constexpr int kStripHeadLengthLabel = 133;
+constexpr int kStripTailLengthLabel = 134;
+constexpr int kStripToleranceLabel = 135;
 constexpr int kStripPictureWidth = 600;
 constexpr int kStripPictureHeight = 200;
 constexpr double kStripDeviationTop = 150;
@@ -29,11 +33,6 @@ void refuseStrip(const std::string& text) {
 std::string withoutBlanks(std::string text) {
     text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
     return text;
-}
-
-std::string trimmedText(const std::string& text) {
-    const size_t b = text.find_first_not_of(' ');
-    return b == std::string::npos ? std::string() : text.substr(b, text.find_last_not_of(' ') - b + 1);
 }
 
 }  // namespace
@@ -48,9 +47,20 @@ bool StripAreaFits(int area) {
 TReportOutcome StripQualityReport(int16_t area, const TStripReportInput& input, TStripRun& run) {
     const std::string templatePath = ReportTemplatePath("StripDOV.doc");
     if (!CheckTemplateExists(templatePath)) return TReportOutcome::Failed;
-    StripSettings.HeadLength = SafeStrToFloat(trimmedText(input.HeadText));
-    StripSettings.TailLength = SafeStrToFloat(trimmedText(input.TailText));
-    StripSettings.DeviationTolerance = SafeStrToFloat(trimmedText(input.ToleranceText));
+    // Head and tail length and the tolerance through the number rule: a text it refuses is named (its
+    // caption, the text, the range) and nothing is written.
+    const TNumberRule single = SingleRule();
+    const std::vector<TTypedNumber> typed = {
+        {MessageBoxText(LangSection::Label, kStripHeadLengthLabel), input.HeadText, single},
+        {MessageBoxText(LangSection::Label, kStripTailLengthLabel), input.TailText, single},
+        {MessageBoxText(LangSection::Label, kStripToleranceLabel), input.ToleranceText, single}};
+    if (const TTypedRefusal refusal = FirstNumberRefusal(typed)) {
+        refuseStrip(refusal.Message);
+        return TReportOutcome::Failed;
+    }
+    StripSettings.HeadLength = static_cast<float>(AcceptedNumber(input.HeadText, single));
+    StripSettings.TailLength = static_cast<float>(AcceptedNumber(input.TailText, single));
+    StripSettings.DeviationTolerance = static_cast<float>(AcceptedNumber(input.ToleranceText, single));
     double threshold = 0;
     if (!StrictStrToDouble(withoutBlanks(input.ThresholdText), threshold)) {
         refuseStrip(MessageBoxText(LangSection::Label, kStripThresholdNotNumber));

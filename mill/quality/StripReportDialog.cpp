@@ -18,6 +18,7 @@
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
 #include "platform/DialogKeys.h"
+#include "platform/ListEntries.h"
 
 namespace qor {
 
@@ -62,6 +63,7 @@ TFrmReport::TFrmReport(QWidget* owner) : QDialog(owner) {
     comboBox1_->setObjectName("ComboBox1");
     comboBox1_->setEditable(true);
     comboBox1_->addItems({QStringLiteral(">"), QStringLiteral("<")});
+    HoldToEntries(comboBox1_);
     grid->addWidget(comboBox1_, row, 2);
     maskEdit1_ = new QLineEdit(this);
     maskEdit1_->setObjectName("MaskEdit1");
@@ -151,7 +153,7 @@ bool TFrmReport::eventFilter(QObject* watched, QEvent* event) {
 void TFrmReport::BitBtn1Click() {
     ReportOwnerWindow = reinterpret_cast<TOwnerWindow>(this);
     TStripReportInput input;
-    input.Criterion = comboBox1_->currentText().toStdString();
+    input.Criterion = ListEntryText(comboBox1_).toStdString();
     input.ThresholdText = maskEdit1_->text().toStdString();
     input.HeadText = edit1_->text().toStdString();
     input.TailText = edit2_->text().toStdString();

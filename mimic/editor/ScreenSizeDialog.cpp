@@ -91,7 +91,12 @@ bool TfrmHeghtWidth::eventFilter(QObject* watched, QEvent* event) {
 void TfrmHeghtWidth::apply() {
     // A size the rule refuses is named and the dialog stays; the screen keeps its size.
     if (!numbers_.accepted(this)) return;
-    screen_->resize(static_cast<int>(numbers_.value(edit2_)), static_cast<int>(numbers_.value(edit1_)));
+    // A side left as shown keeps the screen's side, which may lie beyond this desktop (a screen file made
+    // on a larger one).
+    const auto side = [this](const QLineEdit* edit, int shown) {
+        return numbers_.leftAsShown(edit) ? shown : static_cast<int>(numbers_.value(edit));
+    };
+    screen_->resize(side(edit2_, screen_->width()), side(edit1_, screen_->height()));
     accept();
 }
 

@@ -21,6 +21,7 @@
 #include "model/SafeParse.h"
 #include "model/TextFields.h"
 #include "platform/CodePage.h"
+#include "platform/ListEntries.h"
 #include "signals/ConnectionEdits.h"
 #include "signals/SignalTreeBuild.h"
 #include "signals/config/ConfigDialogTexts.h"
@@ -159,6 +160,7 @@ QComboBox* MakeCombo(QWidget* parent, const char* name, const QStringList& items
     combo->setObjectName(name);
     combo->addItems(items);
     combo->setEditable(editable);
+    if (editable) HoldToEntries(combo);
     return combo;
 }
 
@@ -431,10 +433,10 @@ TChannelFields TfmVar::FieldsFromControls() const {
     f.Note = B(note_->toPlainText());
     f.Expressions = B(expressions_->toPlainText());
     for (const auto& [field, edit] : edits_) f.*field = B(edit->text());
-    f.Style = B(style_->currentText());
+    f.Style = B(ListEntryText(style_));
     f.PlcBitIndex = plcBit_->currentIndex();
     f.StatisticIndex = statistic_->currentIndex();
-    f.Area = B(area_->currentText());
+    f.Area = B(ListEntryText(area_));
     f.JOpIndex = jOp_->currentIndex();
     f.ReverseIndex = reverse_->currentIndex();
     f.SynIndex = syn_->currentIndex();
@@ -466,7 +468,7 @@ bool TfmVar::NoteChange() {
 }
 
 void TfmVar::S73Refresh() {
-    const std::string style = B(style_->currentText());
+    const std::string style = B(ListEntryText(style_));
     QString lines;
     for (const std::string& line : AddressHelpLines(connectionKind_, style))
         lines += QString::fromLatin1(line.c_str()) + "\n";
@@ -531,7 +533,7 @@ void TfmVar::NoteDblClick() {
     if (!OpensS7Operands(connectionKind_)) return;
     std::string notation, type;
     if (!EditS7Operand(this, static_cast<uint8_t>(connectionKind_), TrimText(B(note_->toPlainText())),
-                       B(style_->currentText()), notation, type))
+                       B(ListEntryText(style_)), notation, type))
         return;
     note_->setPlainText(Q(notation));
     style_->setEditText(Q(type));
@@ -548,7 +550,7 @@ void TfmVar::txtExpressionsDblClick() {
 
 void TfmVar::enterPressed(QObject* control) {
     const QString name = control->objectName();
-    const QString style = style_->currentText();
+    const QString style = ListEntryText(style_);
     // The field's normal form, where the field holds what it shows (a text it cannot hold stays for Ok).
     auto reformat = [this, &style](const char* editName) {
         auto* edit = static_cast<QLineEdit*>(Control(editName));

@@ -52,8 +52,8 @@ TEST(ExpressionComposer, ColourChecks) {
     EXPECT_FALSE(qor::ExpressionPasses(""));
     EXPECT_FALSE(qor::ExpressionPasses("[1:2] +"));
     // Single precision: 0.01 lies just below the threshold.
-    for (const char* red : {"", "0.005", "0.01", "abc"}) EXPECT_TRUE(qor::TBaseTooSmall(red)) << red;
-    for (const char* white : {"0.02", "10.000"}) EXPECT_FALSE(qor::TBaseTooSmall(white)) << white;
+    for (const char* red : {"0.005", "0.01", "abc"}) EXPECT_TRUE(qor::TBaseTooSmall(red)) << red;
+    for (const char* white : {"", "  ", "0.02", "10.000"}) EXPECT_FALSE(qor::TBaseTooSmall(white)) << white;
 }
 
 // Lines of a help text (parted by CR LF) as the language shows them.

@@ -156,6 +156,18 @@ TEST_F(LogicalDefFields, EveryNumberFieldRefusesWhatItCannotHold) {
     EXPECT_EQ(qor::LogicalSignals[1].Max, 2500.0f);
     EXPECT_EQ(qor::LogicalSignals[1].Len, 200);
     EXPECT_EQ(qor::LogicalSignals[1].HH, 1000.0f);
+    // More decimals than the file's three are kept, and shown again as typed; three or fewer keep "%.3f".
+    int32_t saved = 1;
+    for (const auto& [typed, stored] : {std::pair{"0.0001", "0.0001"}, std::pair{"12.3456", "12.3456"},
+                                        std::pair{"0.05", "0.050"}, std::pair{"86400000", "86400000.000"}}) {
+        fields.TBase = typed;
+        fields.LO = typed;
+        EXPECT_EQ(qor::SaveLogicalFields(0, fields, &saved), qor::TSaveOutcome::Saved) << typed;
+        EXPECT_EQ(fields.TBase, stored);
+        EXPECT_NE(logicalsText().find(std::string("TBase=") + stored + "\r\n"), std::string::npos) << typed;
+        EXPECT_NE(logicalsText().find(std::string("LO=") + stored + "\r\n"), std::string::npos) << typed;
+        EXPECT_EQ(static_cast<float>(qor::LogicalSignals[1].TBase), qor::SafeStrToFloat(typed)) << typed;
+    }
 }
 
 // An expression longer than an ini value holds is refused, never stored cut; one already in the file

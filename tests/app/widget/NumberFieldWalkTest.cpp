@@ -48,6 +48,7 @@
 #include "curves/templates/AnalysisTemplate.h"
 #include "main/WaitFor.h"
 #include "model/SystemIniWriter.h"
+#include "platform/ListEntries.h"
 #include "signals/PickedSignals.h"
 
 namespace qortest::app {
@@ -62,10 +63,10 @@ const std::set<std::string> kNotWalked = {
     "Createsimulationdata1",
     // Print screen: the system's print dialog keeps its own loop, which the walk cannot reach offscreen.
     "ToolButton47",
-    // The screen size of the digital meters screen: once its OK has set a size, the screen opened again
-    // keeps the walk waiting (under investigation); its fields are fed by ScreenEditorTest.
-    "Set width and height of view...",
 };
+
+// Editable lists whose entries are suggestions: any number the field's rule accepts may be typed.
+const std::set<std::string> kOpenLists = {"txtBaudRate", "txtStationAdr"};
 
 // The inputs of the walk: the table the configuration dialogs are fed, without the address shapes.
 const char* const kInputs[] = {"abc", "1e40", "-1", "nan", "inf", "0,5", "", "   ", "99999", "1e-50"};
@@ -261,9 +262,29 @@ TEST_F(NumberFieldWalk, EveryFieldOfEveryWindowRefusesOrKeepsWhatItCannotHold) {
     TReachWalk reach(*window_, [this] { putCurves(); });
     std::string faults;
     std::vector<TReachRoad> roads;
+    std::set<std::string> listsFed;
     reach.Walk(kReachDepth, kNotWalked, [&](QWidget& window, const TReachRoad& road, TOpening&) {
         if (!Fields(window).empty()) roads.push_back(road);
+        // An editable list with a fixed set of entries takes none but those.
+        for (QComboBox* list : window.findChildren<QComboBox*>()) {
+            if (!list->isEditable() || list->count() == 0 || kOpenLists.count(list->objectName().toStdString()))
+                continue;
+            const QString before = list->currentText();
+            QStringList entries;
+            for (int i = 0; i < list->count(); ++i) entries << list->itemText(i);
+            list->lineEdit()->selectAll();
+            QTest::keyClicks(list, "FOO@");
+            QTest::keyClick(list, Qt::Key_Return);
+            const QString kept = qor::ListEntryText(list);
+            listsFed.insert(RoadName(road) + " " + list->objectName().toStdString());
+            if ((kept != before && !entries.contains(kept)) || list->count() != entries.size())
+                faults += RoadName(road) + " " + list->objectName().toStdString() + ": took \"" +
+                          kept.toStdString() + "\"\n";
+            while (list->count() > entries.size()) list->removeItem(list->count() - 1);
+            list->setEditText(before);
+        }
     });
+    EXPECT_GT(listsFed.size(), 2u);
     for (const std::string& road : reach.Stalled())
         faults += road + ": still waiting after " + std::to_string(kReachBoundMs) + " ms\n";
     std::set<std::string> walked;

@@ -158,6 +158,32 @@ TEST_F(LogicalDefWindow, ComposeSaveAndAddToThePanel) {
     EXPECT_FALSE(qor::CurveLoadBusy);
 }
 
+// The type list takes only its entries: a text no entry begins cannot be typed, a beginning typed is kept
+// as its entry, and a type read from the file stays as it is. An empty TBase is not marked at opening.
+TEST_F(LogicalDefWindow, TheTypeListTakesOnlyItsEntries) {
+    TFormLogicalDef window;
+    window.show();
+    window.BlinkTick();
+    window.Edit("txtTBase")->clear();
+    window.BlinkTick();
+    EXPECT_EQ(window.Edit("txtTBase")->palette().color(QPalette::Base), QColor(Qt::white));
+    auto* style = static_cast<QComboBox*>(window.Control("txtStyle"));
+    const int entries = style->count();
+    for (const auto& [typed, kept] : {std::pair{"FOO", "DINT"}, std::pair{"rea", "REAL"},
+                                      std::pair{"LSTRING", "LSTRING"}, std::pair{"bitx", "BIT"}}) {
+        style->setCurrentIndex(2);
+        style->lineEdit()->selectAll();
+        QTest::keyClicks(style, typed);
+        QTest::keyClick(style, Qt::Key_Return);
+        EXPECT_EQ(window.Fields().Style, kept) << typed;
+    }
+    EXPECT_EQ(style->count(), entries) << "nothing typed is added to the list";
+    qor::TLogicalDefFields loaded = window.Fields();
+    loaded.Style = "UDINT";
+    window.SetFields(loaded);
+    EXPECT_EQ(window.Fields().Style, "UDINT");
+}
+
 TEST_F(LogicalDefWindow, ModesHelpAndBlink) {
     TFormLogicalDef window;
     window.ExpressionOnlyMode = true;

@@ -9,6 +9,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <tuple>
 
 #include "curves/PanelTestModel.h"
 #include "curves/drawing/PanelSurfaces.h"
@@ -348,6 +349,21 @@ TEST_F(StripReportTest, RefusalsWriteNothing) {
     ASSERT_EQ(boxes_.Texts.size(), 2u);
     EXPECT_EQ(boxes_.Texts[0], "The coil id has more than 13 digits: the barcode cannot hold it!");
     EXPECT_EQ(boxes_.Texts[1], "The threshold is not a number!");
+    // Lengths and the tolerance go through the number rule: a text it refuses is named, nothing is kept.
+    fillStrip("4006381333931");
+    const float head = StripSettings.HeadLength;
+    for (const auto& [member, text, named] :
+         {std::tuple{&TStripReportInput::HeadText, "abc", "Header length: \"abc\" is not accepted"},
+          std::tuple{&TStripReportInput::TailText, "0,5", "Tail length: \"0,5\" is not accepted"},
+          std::tuple{&TStripReportInput::ToleranceText, "1e40", "Tolerance: \"1e40\" is not accepted"}}) {
+        TStripReportInput bad = input();
+        bad.*member = text;
+        boxes_.Texts.clear();
+        EXPECT_EQ(StripQualityReport(1, bad, run), TReportOutcome::Failed) << text;
+        ASSERT_EQ(boxes_.Texts.size(), 1u) << text;
+        EXPECT_NE(boxes_.Texts[0].find(named), std::string::npos) << boxes_.Texts[0];
+        EXPECT_EQ(StripSettings.HeadLength, head) << text;
+    }
     EXPECT_TRUE(defaultNames_.empty());
     EXPECT_TRUE(std::filesystem::is_empty(dir_.path()));
 }

@@ -281,6 +281,16 @@ TEST_F(ScreenEditor, EveryNumberEditOfThePropertyEditorRefusesWhatTheElementCann
     EXPECT_TRUE(faults.empty()) << faults;
 }
 
+// A screen larger than this desktop (made on a larger one) keeps its size when OK leaves the sides as shown:
+// the window once became 0 px wide, and a screen that size was never shown again.
+TEST_F(ScreenEditor, SizeDialogKeepsSidesLeftAsShown) {
+    const QSize larger = LargestScreenSize() + QSize(100, 100);
+    form.resize(larger);
+    QTimer::singleShot(0, [&] { form.sizeDialog()->okButton()->click(); });
+    screenMenuItem(7)->trigger();
+    EXPECT_EQ(form.size(), larger);
+}
+
 TEST_F(ScreenEditor, SizeDialogSetsTheClientArea) {
     QAction* sizeItem = screenMenuItem(7);
     ASSERT_TRUE(sizeItem->isEnabled());
