@@ -36,6 +36,7 @@
 #include "model/Systems.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
+#include "platform/SystemReason.h"
 
 namespace qor {
 
@@ -182,7 +183,7 @@ bool TAreaDataMenus::RunWrite(const std::string& target,
     QApplication::restoreOverrideCursor();
     if (!failure.empty()) outcome.Error = failure;
     if (!outcome.Ok && !outcome.Cancelled)
-        ShowBox(target + "\r\r" +
+        ShowBox(ShownFileName(target) + "\r\r" +
                 (outcome.NoSamples ? outcome.Error
                                    : MessageBoxText(LangSection::Message, kCreateFailedKey) +
                                          (outcome.Error.empty() ? "" : " " + outcome.Error)));

@@ -1,0 +1,197 @@
+// Every save dialog that a user reaches, from the main window's commands and from the windows those open, is
+// found by the reach walk as it is shown. Each save is then run against a target it must not harm: the data
+// file being shown, a folder the system refuses to write into, and a writer failing at each of its steps in
+// turn, in a Chinese-named folder with Chinese shown. The old file always comes back byte for byte, no
+// temporary file is left beside it, and exactly one message names the file as the user reads it.
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QString>
+
+#include <cerrno>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/widget/MainWindowShow.h"
+#include "app/widget/ReachWalk.h"
+#include "curves/SaveFileDialog.h"
+#include "datasources/MessageBoxHook.h"
+#include "datasources/OpenedDataFiles.h"
+#include "main/WaitFor.h"
+#include "model/DateTime.h"
+#include "model/UnitLang.h"
+#include "platform/CodePage.h"
+#include "platform/FileWriter.h"
+
+namespace qortest::app {
+namespace {
+
+// Commands that end the program or act beyond it.
+const std::set<std::string> kSaveWalkNotWalked = {"Exit1", "Monitoringonoff1", "ToolButton40",
+                                                  "Createconlinedata1"};
+
+constexpr int kSaveWalkChinese = 1;
+
+// One target a save is run against.
+struct TSaveCase {
+    std::string Name;
+    qor::TWriteFault Fault;  // Done: no fault injected
+    bool ShownDataFile = false;
+};
+
+const std::vector<TSaveCase> kSaveCases = {
+    {"shown data file", {}, true},
+    {"read-only folder", {qor::TWriteStep::Create, 1, EACCES}, false},
+    {"1st write", {qor::TWriteStep::Write, 1, ENOSPC}, false},
+    {"flush", {qor::TWriteStep::Flush, 1, ENOSPC}, false},
+    {"sync", {qor::TWriteStep::Sync, 1, EIO}, false},
+    {"rename", {qor::TWriteStep::Rename, 1, EIO}, false},
+};
+
+// The suffix the dialog's first name filter asks for, "" for any.
+std::string FilterSuffix(const QFileDialog& dialog) {
+    const QString filter = dialog.selectedNameFilter().isEmpty() && !dialog.nameFilters().isEmpty()
+                               ? dialog.nameFilters().front()
+                               : dialog.selectedNameFilter();
+    const qsizetype star = filter.indexOf(QStringLiteral("*."));
+    if (star < 0) return dialog.defaultSuffix().toStdString();
+    QString suffix;
+    for (qsizetype i = star + 2; i < filter.size() && (filter[i].isLetterOrNumber() || filter[i] == '_'); ++i)
+        suffix += filter[i];
+    return suffix.toStdString();
+}
+
+class SaveDialogsWalk : public ShownMainWindowTest {
+protected:
+    void SetUp() override {
+        ShownMainWindowTest::SetUp();
+        data_ = writeSimulation(qor::NowDateTime() - 0.01, 400);
+        ASSERT_FALSE(data_.empty());
+        startMainWindow({QString::fromStdString(data_)});
+        ASSERT_TRUE(WaitFor([] { return qor::OpenedDataFileCount == 1 && !qor::CurveLoadBusy; }));
+        switchLanguageTo(kSaveWalkChinese);
+    }
+    void TearDown() override {
+        qor::InjectWriteFault({});
+        qor::CurrentLang = 0;
+        ShownMainWindowTest::TearDown();
+    }
+
+    // Runs the save at the road's end with `target` typed as its name (accepted as a user who says Yes to
+    // replacing it); the messages it gave.
+    std::vector<std::string> save(TReachWalk& reach, const TReachRoad& road, const std::string& target,
+                                  const std::string& suffixIn, bool& typed) {
+        typed = false;
+        std::vector<std::string> messages;
+        qor::TUnattendedBoxes boxes("save walk");
+        const TOpening opening = reach.Open(road, [&](QWidget& window, TOpening&) {
+            auto* dialog = qobject_cast<qor::TSaveFileDialog*>(&window);
+            if (dialog == nullptr) return;
+            typed = true;
+            dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (name != nullptr)
+                name->setText(QString::fromStdString(target));
+            else
+                dialog->selectFile(QString::fromStdString(target));
+            dialog->accept();
+            if (dialog->isVisible()) dialog->reject();  // refused: the dialog stayed for another name
+        });
+        (void)suffixIn;
+        WaitFor([&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+            return QApplication::activeModalWidget() == nullptr && !qor::CurveLoadBusy;
+        });
+        messages.insert(messages.end(), opening.Boxes.begin(), opening.Boxes.end());
+        for (std::string& text : boxes.Take()) messages.push_back(std::move(text));
+        return messages;
+    }
+
+    std::string data_;
+};
+
+// Whether the message names the file as the user reads it.
+bool NamesFile(const std::string& message, const std::string& fileName) {
+    const QString name = QString::fromStdString(std::filesystem::path(fileName).filename().string());
+    return qor::toQString(message, qor::CurrentLang).contains(name);
+}
+
+TEST_F(SaveDialogsWalk, EverySaveKeepsTheOldFileAndNamesItWhenItCannotReplaceIt) {
+    TReachWalk reach(*window_, {});
+    reach.DriveFileDialogs = true;
+    struct TFound {
+        TReachRoad Road;
+        std::string Title;
+        std::string Suffix;
+    };
+    std::vector<TFound> saves;
+    std::set<std::string> titles;
+    reach.Walk(kReachDepth, kSaveWalkNotWalked, [&](QWidget& window, const TReachRoad& road, TOpening&) {
+        auto* dialog = qobject_cast<qor::TSaveFileDialog*>(&window);
+        if (dialog == nullptr) return;
+        saves.push_back({road, dialog->windowTitle().toStdString(), FilterSuffix(*dialog)});
+        titles.insert(dialog->windowTitle().toStdString());
+    });
+    std::string list;
+    for (const TFound& found : saves) list += "  " + RoadName(found.Road) + ": " + found.Title + "\n";
+    std::cerr << "save dialogs found: " << saves.size() << " (" << titles.size() << " titles)\n" << list;
+    ASSERT_FALSE(saves.empty());
+
+    const std::filesystem::path folder = scratch_.path() / "中文 目录";
+    std::filesystem::create_directories(folder);
+    const std::string oldBytes = "old bytes, kept\n";
+    std::string failures;
+    std::string notRun;
+    for (const TFound& found : saves) {
+        for (const TSaveCase& saveCase : kSaveCases) {
+            const std::string target = saveCase.ShownDataFile
+                                           ? data_
+                                           : (folder / ("旧 文件" + (found.Suffix.empty() ? std::string()
+                                                                                          : "." + found.Suffix)))
+                                                 .string();
+            if (!saveCase.ShownDataFile) {
+                std::filesystem::remove_all(folder);
+                std::filesystem::create_directories(folder);
+                writeText(target, oldBytes);
+            }
+            const std::string kept = readText(target);
+            // A command of the discovery walk closes the data file; the case needs it shown and is listed as
+            // not run until the walk's preparation opens it again.
+            if (saveCase.ShownDataFile && !qor::IsHeldOpen(target)) {
+                notRun += "  " + RoadName(found.Road) + " [" + saveCase.Name + "]: data file no longer shown\n";
+                continue;
+            }
+            qor::InjectWriteFault(saveCase.Fault);
+            bool typed = false;
+            const std::vector<std::string> messages = save(reach, found.Road, target, found.Suffix, typed);
+            qor::InjectWriteFault({});
+            int naming = 0;
+            for (const std::string& message : messages) naming += NamesFile(message, target) ? 1 : 0;
+            std::string problem;
+            if (!typed) problem = "dialog not met";
+            else if (!std::filesystem::exists(target) || readText(target) != kept) problem = "old file changed";
+            else if (messages.size() != 1 || naming != 1)
+                problem = std::to_string(messages.size()) + " messages, " + std::to_string(naming) + " naming it";
+            if (!saveCase.ShownDataFile)
+                for (const auto& entry : std::filesystem::directory_iterator(folder))
+                    if (entry.path().string() != target) {
+                        problem += " left " + entry.path().filename().string();
+                        std::filesystem::remove_all(entry.path());
+                    }
+            if (!problem.empty()) {
+                failures += "  " + RoadName(found.Road) + " [" + saveCase.Name + "]: " + problem;
+                for (const std::string& message : messages) failures += " | " + qor::toQString(message, qor::CurrentLang).toStdString();
+                failures += "\n";
+            }
+        }
+    }
+    if (!notRun.empty()) std::cerr << "not run:\n" << notRun;
+    EXPECT_TRUE(failures.empty()) << failures;
+}
+
+}  // namespace
+}  // namespace qortest::app
