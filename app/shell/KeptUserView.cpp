@@ -116,13 +116,16 @@ bool RestoreUserView(QMainWindow& window, TAnalysisMenus& menus, const TKeptUser
     PlayStep = kept.PlayStep;
     PlayStepBase = kept.PlayStepBase;
     PlayBackward = kept.PlayBackward;
-    ViewPaused = kept.Paused;
     SavedTreeVisible = kept.SavedTree;
     SavedGridVisible = kept.SavedGrid;
     for (const auto& [dock, shown] : kept.Docks)
         if (dock != nullptr) dock->setVisible(shown);
     StatGridDirty = 1;
+    // The panel is drawn from the given-back values even where the user's view was not paused (a stopped
+    // play draws nothing by itself): otherwise it would keep the picture the job's values drew.
+    ViewPaused = true;
     RequestAllRefresh();
+    ViewPaused = kept.Paused;
     return whole;
 }
 

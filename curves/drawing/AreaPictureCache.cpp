@@ -34,7 +34,8 @@ bool panelOptionsUnchanged(int area) {
            s.ShowYCoordinate == ShowYCoordinate && s.ShowVariableName == ShowVariableName &&
            s.Areas[area].GridShown == gridShown(area) && s.EnableUPA == EnableUPA &&
            s.ColumnCount == ColumnCount && s.ZoomHistoryCount == ZoomHistoryCount &&
-           s.ViewBeginTime == ViewBeginTime && s.ViewEndTime == ViewEndTime;
+           s.ViewBeginTime == ViewBeginTime && s.ViewEndTime == ViewEndTime && s.GridPhaseMs == GridPhaseMs &&
+           s.TimeBase == TimeBase;
 }
 
 bool areaUnchanged(int area) {
@@ -52,7 +53,8 @@ bool keptOptionsMatch(const TAreaCacheKey& kept, const TAreaCacheKey& now) {
            kept.ShowVariableName == now.ShowVariableName && kept.GridShown == now.GridShown &&
            kept.EnableUPA == now.EnableUPA && kept.LimitLinesOn == now.LimitLinesOn &&
            kept.DataBeginTime == now.DataBeginTime && kept.DataEndTime == now.DataEndTime &&
-           kept.ViewBeginTime == now.ViewBeginTime && kept.ViewEndTime == now.ViewEndTime;
+           kept.ViewBeginTime == now.ViewBeginTime && kept.ViewEndTime == now.ViewEndTime &&
+           kept.GridPhaseMs == now.GridPhaseMs && kept.TimeBase == now.TimeBase;
 }
 
 bool keptSizeMatches(const TAreaCacheKey& kept, const TAreaCacheKey& now) {
@@ -142,6 +144,8 @@ void TakeViewSnapshot() {
     s.ZoomHistoryCount = ZoomHistoryCount;
     s.ViewBeginTime = ViewBeginTime;
     s.ViewEndTime = ViewEndTime;
+    s.GridPhaseMs = GridPhaseMs;
+    s.TimeBase = TimeBase;
     for (int area = 1; area <= kAreaCount; ++area) {
         TAreaSnapshot& a = s.Areas[area];
         a.ViewCode = AreaViewCode(area);
@@ -184,6 +188,8 @@ TAreaCacheKey CurrentAreaCacheKey(int area) {
     key.DataEndTime = DataEndTime;
     key.ViewBeginTime = ViewBeginTime;
     key.ViewEndTime = ViewEndTime;
+    key.GridPhaseMs = GridPhaseMs;
+    key.TimeBase = TimeBase;
     key.CurveCount = AreaCurveCounts[area];
     key.YFactor = AreaYFactors[area];
     key.Height = AreaSettings[area].AreaHeight;

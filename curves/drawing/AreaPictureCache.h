@@ -62,6 +62,8 @@ struct TViewStateSnapshot {
     int32_t ZoomHistoryCount = 0;
     double ViewBeginTime = 0;
     double ViewEndTime = 0;
+    double GridPhaseMs = 0;  // where the time grid and its labels start
+    double TimeBase = 0;     // ms per pixel of a view without a time window of its own
     std::array<TAreaSnapshot, kAreaCount + 1> Areas{};
     bool Taken = false;  // false until the first refresh ended
 };
@@ -89,6 +91,8 @@ struct TAreaCacheKey {
     double DataEndTime = 0;
     double ViewBeginTime = 0;
     double ViewEndTime = 0;
+    double GridPhaseMs = 0;  // where the time grid and its labels start
+    double TimeBase = 0;     // ms per pixel of a view without a time window of its own
     int32_t CurveCount = 0;
     float YFactor = 0;
     int16_t Height = 0;

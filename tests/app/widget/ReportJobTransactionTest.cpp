@@ -526,7 +526,8 @@ std::string userViewState(const qor::TForm1& window) {
              std::to_string(qor::ViewEndTime) + " base " + std::to_string(qor::TimeBase) + " phase " +
              std::to_string(qor::GridPhaseMs) + " cursors " + std::to_string(qor::ShowX1X2) + " at " +
              std::to_string(qor::CursorX1Pos) + "," + std::to_string(qor::CursorX2Pos) + " template " +
-             qor::AnalysisFileName + " monitoring " + std::to_string(qor::MonitoringOn.load());
+             qor::AnalysisFileName + " monitoring " + std::to_string(qor::MonitoringOn.load()) + " paused " +
+             std::to_string(qor::ViewPaused);
     return state;
 }
 
@@ -579,11 +580,18 @@ std::vector<QAction*> panelCommands(qor::TForm1& window) {
 }
 
 // A grab of the whole window once its events have run and its tool buttons show the state (as the
-// window's state timer makes them every few seconds).
-QImage windowShot(qor::TForm1& window) {
+// window's state timer makes them every few seconds). With `drawFirst` the panel is drawn from the view's
+// values first, also where a stopped play left it not drawing by itself; without, it shows what the last
+// drawing left.
+QImage windowShot(qor::TForm1& window, bool drawFirst) {
     for (int round = 0; round < 3; ++round) QCoreApplication::processEvents();
     window.CommandMenus()->SyncChecks();
-    window.Panel1()->AllRefresh();
+    if (drawFirst) {
+        const bool paused = qor::ViewPaused;
+        qor::ViewPaused = true;
+        window.Panel1()->AllRefresh();
+        qor::ViewPaused = paused;
+    }
     QCoreApplication::processEvents();
     return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
@@ -604,9 +612,7 @@ std::string differingPixels(const QImage& before, const QImage& after) {
            std::to_string(around.height()) + ")";
 }
 
-// Off until the panel's drawing is given back as well: the pictures and the view's values already hold
-// for every generated state, but after most states the panel's curves are drawn differently from before.
-TEST_F(ReportJobTransaction, DISABLED_TheSameJobGivesTheSamePictureFromEveryUserStateAndGivesEachStateBack) {
+TEST_F(ReportJobTransaction, TheSameJobGivesTheSamePictureFromEveryUserStateAndGivesEachStateBack) {
     fs::copy_file(jobFile(), data_ / "cuthalf.dat");
     fs::resize_file(data_ / "cuthalf.dat", fs::file_size(jobFile()) / 2);
     const std::vector<QAction*> commands = panelCommands(*window_);
@@ -684,14 +690,14 @@ TEST_F(ReportJobTransaction, DISABLED_TheSameJobGivesTheSamePictureFromEveryUser
             settle();
             ++states;
             const std::string before = userViewState(*window_);
-            const QImage shotBefore = windowShot(*window_);
+            const QImage shotBefore = windowShot(*window_, true);
             std::string jobFaults;
             if (jobPicture(jobFaults) != reference) faults += state + " the picture differs\n";
             if (!jobFaults.empty()) faults += state + " " + jobFaults;
             if (const std::string after = userViewState(*window_); after != before)
                 faults += state + " view before: " + before + "\n    after:  " + after + "\n";
-            if (const QImage shotAfter = windowShot(*window_); shotAfter != shotBefore)
-
+            // The window as the job left it, not drawn again, is the user's view drawn from its values.
+            if (const QImage shotAfter = windowShot(*window_, false); shotAfter != shotBefore)
                 faults += state + " the window looks different " + differingPixels(shotBefore, shotAfter) + "\n";
         }
     }
