@@ -160,20 +160,31 @@ protected:
         return steps;
     }
 
+    // A job on its own thread while the window runs; the steps must outlive it.
+    struct TRunningJob {
+        std::atomic<bool> Done{false};
+        qor::TReportJobResult Result;
+        std::thread Thread;
+    };
+    std::unique_ptr<TRunningJob> startJob(const qor::TReportJobSteps& steps, std::vector<std::string> lines,
+                                          std::string jobFile = "job.dov") {
+        auto running = std::make_unique<TRunningJob>();
+        running->Thread = std::thread([this, &steps, lines = std::move(lines), jobFile, job = running.get()] {
+            job->Result = qor::RunReportJob(lines, steps, stop_, jobFile);
+            job->Done = true;
+        });
+        return running;
+    }
+
     // Runs the job over job.dat on its own thread while the window runs.
     qor::TReportJobResult runJob(const qor::TReportJobSteps& steps, const std::string& base = "job") {
-        std::atomic<bool> done{false};
-        qor::TReportJobResult result;
-        std::thread job([&] {
-            result = qor::RunReportJob({(data_ / base).string()}, steps, stop_, "job.dov");
-            done = true;
-        });
-        WaitFor([&] { return done.load(); });
-        stop_ = !done;
-        job.join();
+        const std::unique_ptr<TRunningJob> job = startJob(steps, {(data_ / base).string()});
+        WaitFor([&] { return job->Done.load(); });
+        stop_ = !job->Done;
+        job->Thread.join();
         stop_ = false;
         qor::SetDataFileOpener({});
-        return result;
+        return job->Result;
     }
 
     void removePictures() {
@@ -336,13 +347,8 @@ TEST_F(ReportJobTransaction, AJobWaitsWhileAPlugInRunsAndMonitoringComesBackAfte
     std::string faults;
     const qor::TReportJobSteps steps = interfered(
         {}, [] {}, faults);
-    std::atomic<bool> done{false};
-    qor::TReportJobResult result;
-    std::thread job([&] {
-        result = qor::RunReportJob({(data_ / "job").string()}, steps, stop_, "job.dov");
-        done = true;
-    });
-    EXPECT_TRUE(HoldsFor([&] { return !done.load(); }, 400));
+    const std::unique_ptr<TRunningJob> job = startJob(steps, {(data_ / "job").string()});
+    EXPECT_TRUE(HoldsFor([&] { return !job->Done.load(); }, 400));
     EXPECT_EQ(openedFile(), "user.dat");
     // The plug-in ends; monitoring is on when the job begins.
     qor::MonitoringOn = true;
@@ -351,10 +357,10 @@ TEST_F(ReportJobTransaction, AJobWaitsWhileAPlugInRunsAndMonitoringComesBackAfte
     WaitFor([&] {
         if (const QLabel* notice = qor::ReportJobWaitNotice(*window_))
             toldMonitoringOff = toldMonitoringOff || notice->text().contains(QLatin1String("monitoring"));
-        return done.load();
+        return job->Done.load();
     });
-    job.join();
-    EXPECT_EQ(result.Written, 1) << qor::ReportJobResultLine(result);
+    job->Thread.join();
+    EXPECT_EQ(job->Result.Written, 1) << qor::ReportJobResultLine(job->Result);
     EXPECT_TRUE(faults.empty()) << faults;
     EXPECT_TRUE(toldMonitoringOff);
     EXPECT_TRUE(qor::MonitoringOn);  // back on after the job
@@ -424,27 +430,22 @@ TEST_F(ReportJobTransaction, AJobOverTwoFilesWhoseSecondIsCutPicturesEachFileOnl
             Qt::BlockingQueuedConnection);
         return picture;
     };
-    std::atomic<bool> done{false};
-    qor::TReportJobResult result;
-    std::thread job([&] {
-        result =
-            qor::RunReportJob({(data_ / "job").string(), (data_ / "cut2").string()}, steps, stop_, "two.dov");
-        done = true;
-    });
-    WaitFor([&] { return done.load(); });
-    stop_ = !done;
-    job.join();
+    const std::unique_ptr<TRunningJob> job =
+        startJob(steps, {(data_ / "job").string(), (data_ / "cut2").string()}, "two.dov");
+    WaitFor([&] { return job->Done.load(); });
+    stop_ = !job->Done;
+    job->Thread.join();
     std::string told;
     for (const std::string& picture : shown) told += "picture of " + picture + "\n";
-    for (const std::string& failure : result.Failures) told += "failure " + failure + "\n";
+    for (const std::string& failure : job->Result.Failures) told += "failure " + failure + "\n";
     // The first file pictured with its own data; the second, whose samples cannot be found, failed.
     EXPECT_TRUE(fs::exists(data_ / "job.first.jpg")) << told;
     EXPECT_FALSE(fs::exists(data_ / "cut2.first.jpg")) << told;
-    EXPECT_EQ(result.Written, 1) << told;
+    EXPECT_EQ(job->Result.Written, 1) << told;
     ASSERT_EQ(shown.size(), 1u) << told;
     EXPECT_EQ(shown[0].rfind("job.dat@", 0), 0u) << told;
-    ASSERT_EQ(result.Failures.size(), 1u) << told;
-    EXPECT_NE(result.Failures[0].find("cut2.dat: "), std::string::npos) << told;
+    ASSERT_EQ(job->Result.Failures.size(), 1u) << told;
+    EXPECT_NE(job->Result.Failures[0].find("cut2.dat: "), std::string::npos) << told;
     EXPECT_TRUE(boxes_.boxes.empty()) << told;
 }
 
@@ -488,23 +489,18 @@ TEST_F(ReportJobTransaction, CommandsThatArriveWhileAJobWaitsRunAfterItInTheirOr
     std::string faults;
     const qor::TReportJobSteps steps = interfered(
         {}, [] {}, faults);
-    std::atomic<bool> done{false};
-    qor::TReportJobResult result;
-    std::thread job([&] {
-        result = qor::RunReportJob({(data_ / "job").string()}, steps, stop_, "job.dov");
-        done = true;
-    });
-    EXPECT_TRUE(HoldsFor([&] { return !done.load(); }, 300));
+    const std::unique_ptr<TRunningJob> job = startJob(steps, {(data_ / "job").string()});
+    EXPECT_TRUE(HoldsFor([&] { return !job->Done.load(); }, 300));
     // Another program asks for its file and its template after the job came.
     qor::DeliverCopyDataCommand({qor::kCommandOpenDataFile, (data_ / "cmd.dat").string()}, *target_);
     qor::DeliverCopyDataCommand({qor::kCommandApplyTemplate, (scratch_.path() / "other.qor").string()},
                                 *target_);
     tool.hide();
-    EXPECT_TRUE(WaitFor([&] { return done.load(); }));
-    stop_ = !done;
-    job.join();
+    EXPECT_TRUE(WaitFor([&] { return job->Done.load(); }));
+    stop_ = !job->Done;
+    job->Thread.join();
     WaitFor([] { return !qor::DataWorkWaiting() && !qor::CurveLoadBusy; });
-    EXPECT_EQ(result.Written, 1) << qor::ReportJobResultLine(result);
+    EXPECT_EQ(job->Result.Written, 1) << qor::ReportJobResultLine(job->Result);
     EXPECT_TRUE(faults.empty()) << faults;
     std::string order;
     for (const std::string& file : opened) order += file + " ";
