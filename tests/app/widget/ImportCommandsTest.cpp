@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "PanelPixels.h"
 #include "app/AppStartup.h"
 #include "app/AppTestSupport.h"
 #include "app/ImportCommands.h"
@@ -99,16 +100,6 @@ protected:
             if (qor::NodeNumber(node.get()) == number) return node.get();
         return nullptr;
     }
-
-    // Pixels of the colour inside the plot of the area, in the composed panel picture.
-    static int curvePixels(const QImage& picture, int area, QRgb color) {
-        const qor::TPixelRect& plot = qor::AreaPlotRects[area];
-        int count = 0;
-        for (int y = plot.Top; y < plot.Bottom; ++y)
-            for (int x = plot.Left; x < plot.Right; ++x)
-                if (picture.valid(x, y) && (picture.pixel(x, y) | 0xFF000000u) == color) ++count;
-        return count;
-    }
 };
 
 TEST_F(ImportCommands, CsvChosenThroughTheFileMenuIsDrawnColumnByColumn) {
@@ -157,7 +148,7 @@ TEST_F(ImportCommands, CsvChosenThroughTheFileMenuIsDrawnColumnByColumn) {
         EXPECT_EQ(curve.ConnectionNumber, qor::kImportConnectionNumber);
         EXPECT_EQ(qor::CurveBufferInfos[curve.BufferIndex].SampleCount, 2000) << slot;
         const QRgb color = qor::ColorFromColorRef(qor::CurveBufferInfos[curve.BufferIndex].Color).rgb();
-        EXPECT_GT(curvePixels(picture, 1, color), qor::PlotWidth / 3) << slot;
+        EXPECT_GT(PlotColumnsWith(picture, 1, color), qor::PlotWidth / 3) << slot;
     }
     EXPECT_FLOAT_EQ(qor::CurveValues[qor::CurveSlots[1][3].BufferIndex][1999], 49.0f);
 }

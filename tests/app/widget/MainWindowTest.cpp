@@ -14,6 +14,7 @@
 
 #include <thread>
 
+#include "PanelPixels.h"
 #include "app/AppStartup.h"
 #include "app/AppTestSupport.h"
 #include "app/MainWindow.h"
@@ -69,18 +70,6 @@ protected:
 
     // Shows the window and waits until its first paint has done its work.
     static void showAndWait(qor::TForm1& window) { showMainWindowAndWait(window); }
-
-    // Pixels of the colour inside the plot of the area, in the composed panel picture.
-    static int curvePixels(const QImage& picture, int area, QRgb color) {
-        const qor::TPixelRect& plot = qor::AreaPlotRects[area];
-        int count = 0;
-        for (int y = plot.Top; y < plot.Bottom; ++y) {
-            for (int x = plot.Left; x < plot.Right; ++x) {
-                if (picture.valid(x, y) && (picture.pixel(x, y) | 0xFF000000u) == color) ++count;
-            }
-        }
-        return count;
-    }
 };
 
 TEST_F(MainWindow, SimulationFileOnTheCommandLineFillsTheTreeAndDroppedSignalsAreDrawn) {
@@ -146,7 +135,7 @@ TEST_F(MainWindow, SimulationFileOnTheCommandLineFillsTheTreeAndDroppedSignalsAr
     // The first curve over the whole ten minutes: its colour in most columns of the plot.
     const qor::TCurveSlot& first = qor::CurveSlots[1][1];
     const QRgb color = qor::ColorFromColorRef(qor::CurveBufferInfos[first.BufferIndex].Color).rgb();
-    EXPECT_GT(curvePixels(picture, 1, color), plotWidth / 2);
+    EXPECT_GT(PlotPixels(picture, 1, color), plotWidth / 2);
     // The window shows the composed picture where the panel sits in its frame.
     const QPoint panelInWindow = window.Panel1()->mapTo(&window, QPoint(0, 0));
     const qor::TPixelRect& plot = qor::AreaPlotRects[1];
@@ -167,12 +156,12 @@ TEST_F(MainWindow, SimulationFileOnTheCommandLineFillsTheTreeAndDroppedSignalsAr
     ASSERT_NE(dynamic_cast<qor::TPanelDataHooks*>(&qor::CurvePanelHooksInUse()), nullptr);
     qor::PanelBackBuffer.fill(Qt::magenta);
     std::thread([] { qor::CurvePanelHooksInUse().allRefresh(); }).join();
-    EXPECT_EQ(curvePixels(qor::PanelBackBuffer, 1, QColor(Qt::magenta).rgb()),
+    EXPECT_EQ(PlotPixels(qor::PanelBackBuffer, 1, QColor(Qt::magenta).rgb()),
               (plot.Right - plot.Left) * (plot.Bottom - plot.Top))
         << "nothing is drawn on the calling thread";
     QCoreApplication::processEvents();
-    EXPECT_GT(curvePixels(qor::PanelBackBuffer, 1,
-                          qor::ColorFromColorRef(qor::CurveBufferInfos[first.BufferIndex].Color).rgb()),
+    EXPECT_GT(PlotPixels(qor::PanelBackBuffer, 1,
+                         qor::ColorFromColorRef(qor::CurveBufferInfos[first.BufferIndex].Color).rgb()),
               plotWidth / 2);
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <QAction>
@@ -17,6 +18,7 @@
 #include <QToolBar>
 
 #include <functional>
+#include "PanelPixels.h"
 #include "SimulatorMonitoring.h"
 #include "app/AnalysisMenus.h"
 #include "app/AppStartup.h"
@@ -42,14 +44,29 @@
 namespace qortest::app {
 namespace {
 
-// Pixels of the colour inside the plot of the area, in the composed panel picture.
-int curvePixels(const QImage& picture, int area, QRgb color) {
-    const qor::TPixelRect& plot = qor::AreaPlotRects[area];
-    int count = 0;
-    for (int y = plot.Top; y < plot.Bottom; ++y)
-        for (int x = plot.Left; x < plot.Right; ++x)
-            if (picture.valid(x, y) && (picture.pixel(x, y) | 0xFF000000u) == (color | 0xFF000000u)) ++count;
-    return count;
+// The signals of areas 2 to 4 (channels 2 to 4) against the counter of area 1 (channel 1), over the
+// counter's samples from `first` on: the same stamps, and each value the one the simulator wrote for that
+// frame. Each history is cut back to its window on a turn of its own, so the buffers hold the same newest
+// samples but not as many older ones: they are compared from their ends. Under the curve data lock.
+void expectChannelsFollowTheCounter(size_t first) {
+    const int32_t counter = qor::CurveSlots[1][1].BufferIndex;
+    const std::vector<float>& sequence = qor::CurveValues[counter];
+    const std::vector<double>& times = qor::CurveTimes[counter];
+    const size_t compared = sequence.size() - first;
+    for (int16_t channel = 2; channel <= 4; ++channel) {
+        const int32_t buffer = qor::CurveSlots[channel][1].BufferIndex;
+        const std::vector<float>& values = qor::CurveValues[buffer];
+        const std::vector<double>& channelTimes = qor::CurveTimes[buffer];
+        ASSERT_GE(values.size(), compared) << channel;
+        ASSERT_EQ(channelTimes.size(), values.size()) << channel;
+        for (size_t back = 1; back <= compared; ++back) {
+            const size_t i = sequence.size() - back;
+            const size_t k = values.size() - back;
+            ASSERT_EQ(channelTimes[k], times[i]) << channel << " " << i;
+            ASSERT_EQ(values[k], qorsim::SampleValue(channel, static_cast<uint64_t>(sequence[i])))
+                << channel << " " << i;
+        }
+    }
 }
 
 class OnlineMonitoring : public SimulatorMonitoring {
@@ -90,7 +107,7 @@ TEST_F(OnlineMonitoring, TheCurvesFollowTheSimulatorAndTheSwitchEndsIt) {
         for (int area = 1; area <= 4; ++area) {
             const QRgb color =
                 qor::CurveColor(qor::CurveBufferInfos[qor::CurveSlots[area][1].BufferIndex]).rgb();
-            if (curvePixels(qor::PanelBackBuffer, area, color) <= qor::PlotWidth / 4) return false;
+            if (PlotColumnsWith(qor::PanelBackBuffer, area, color) <= qor::PlotWidth / 4) return false;
         }
         return std::fabs(qor::DataEndTime - qor::ViewEndTime) * qor::kMsPerDay < 1000;
     }));
@@ -109,20 +126,15 @@ TEST_F(OnlineMonitoring, TheCurvesFollowTheSimulatorAndTheSwitchEndsIt) {
         ASSERT_EQ(times.size(), sequence.size());
         const double start = times[0] - sequence[0] / qor::kMsPerDay;
         size_t inWindow = 0;
+        size_t firstInWindow = sequence.size();
         for (size_t i = 0; i < sequence.size(); ++i) {
-            const auto s = static_cast<uint64_t>(sequence[i]);
-            ASSERT_NEAR(times[i], qorsim::FrameTime(start, 1.0, s), 1e-9);
+            ASSERT_NEAR(times[i], qorsim::FrameTime(start, 1.0, static_cast<uint64_t>(sequence[i])), 1e-9);
             if (times[i] < qor::ViewBeginTime || times[i] > qor::ViewEndTime) continue;
+            firstInWindow = std::min(firstInWindow, i);
             ++inWindow;
-            for (int16_t channel = 2; channel <= 4; ++channel) {
-                const int buffer = qor::CurveSlots[channel][1].BufferIndex;
-                ASSERT_LT(i, qor::CurveValues[buffer].size());
-                ASSERT_EQ(qor::CurveValues[buffer][i], qorsim::SampleValue(channel, s))
-                    << channel << " " << i;
-                ASSERT_EQ(qor::CurveTimes[buffer][i], times[i]);
-            }
         }
         EXPECT_GT(inWindow, 500u);
+        expectChannelsFollowTheCounter(firstInWindow);
         // The areas were drawn: the counter's curve crosses its plot.
         const qor::TCurveBufferInfo& drawn = qor::CurveBufferInfos[counter];
         EXPECT_GE(drawn.FirstDrawnIndex, 0);
@@ -131,7 +143,7 @@ TEST_F(OnlineMonitoring, TheCurvesFollowTheSimulatorAndTheSwitchEndsIt) {
         for (int area = 1; area <= 4; ++area) {
             const QRgb color =
                 qor::CurveColor(qor::CurveBufferInfos[qor::CurveSlots[area][1].BufferIndex]).rgb();
-            EXPECT_GT(curvePixels(qor::PanelBackBuffer, area, color), qor::PlotWidth / 4) << area;
+            EXPECT_GT(PlotColumnsWith(qor::PanelBackBuffer, area, color), qor::PlotWidth / 4) << area;
         }
         qor::PanelBackBuffer.save(
             QString::fromStdString((qortest::artifactDir() / "online-monitoring.png").string()));
@@ -202,7 +214,8 @@ TEST_F(OnlineRoad, FromTheServerFolderWindowToLiveCurves) {
         for (int area = 1; area <= 4; ++area) {
             const qor::TCurveBufferInfo& curve = qor::CurveBufferInfos[qor::CurveSlots[area][1].BufferIndex];
             if (curve.SampleCount <= 1000 ||
-                curvePixels(qor::PanelBackBuffer, area, qor::CurveColor(curve).rgb()) <= qor::PlotWidth / 4)
+                PlotColumnsWith(qor::PanelBackBuffer, area, qor::CurveColor(curve).rgb()) <=
+                    qor::PlotWidth / 4)
                 return false;
         }
         return true;
@@ -224,7 +237,7 @@ TEST_F(OnlineRoad, FromTheServerFolderWindowToLiveCurves) {
             if (qor::CurveSlots[area][1].ValueKind == qor::kValueKindNumber) {  // bits are drawn as steps
                 EXPECT_GT(curve.DisplayMax, curve.DisplayMin) << "a scale of its data, area " << area;
             }
-            EXPECT_GT(curvePixels(qor::PanelBackBuffer, area, qor::CurveColor(curve).rgb()),
+            EXPECT_GT(PlotColumnsWith(qor::PanelBackBuffer, area, qor::CurveColor(curve).rgb()),
                       qor::PlotWidth / 4)
                 << area;
         }
@@ -288,13 +301,7 @@ TEST_F(OnlineMonitoring, AServerStartedAnewWithMoreChannelsIsFollowedWithoutASwi
         }
         ASSERT_GT(newRun, 0u);
         EXPECT_GT(sequence.size() - newRun, 1000u);
-        for (int16_t channel = 2; channel <= 4; ++channel) {
-            const std::vector<float>& values = qor::CurveValues[qor::CurveSlots[channel][1].BufferIndex];
-            ASSERT_EQ(values.size(), sequence.size()) << channel;
-            for (size_t i = newRun; i < values.size(); ++i)
-                ASSERT_EQ(values[i], qorsim::SampleValue(channel, static_cast<uint64_t>(sequence[i])))
-                    << channel << " " << i;
-        }
+        expectChannelsFollowTheCounter(newRun);
         qor::PanelBackBuffer.save(
             QString::fromStdString((qortest::artifactDir() / "online-monitoring-restart.png").string()));
     }
@@ -340,17 +347,13 @@ TEST_F(RemoteServerMonitoring, TheMonitorDataFileFeedsTheCurvesWhenTheRingsStayE
             if (i > 0) {
                 ASSERT_EQ(sequence[i], sequence[i - 1] + 1) << i;
             }
-            ASSERT_NEAR(times[i], qorsim::FrameTime(start, 1.0, static_cast<uint64_t>(sequence[i])), 1e-9) << i;
+            ASSERT_NEAR(times[i], qorsim::FrameTime(start, 1.0, static_cast<uint64_t>(sequence[i])), 1e-9)
+                << i;
         }
-        for (int16_t channel = 2; channel <= 4; ++channel) {
-            const std::vector<float>& values = qor::CurveValues[qor::CurveSlots[channel][1].BufferIndex];
-            ASSERT_EQ(values.size(), sequence.size()) << channel;
-            for (size_t i = 0; i < values.size(); ++i)
-                ASSERT_EQ(values[i], qorsim::SampleValue(channel, static_cast<uint64_t>(sequence[i])))
-                    << channel << " " << i;
-        }
+        expectChannelsFollowTheCounter(0);
     }
-    window.grab().save(QString::fromStdString((qortest::artifactDir() / "online-remote-window.png").string()));
+    window.grab().save(
+        QString::fromStdString((qortest::artifactDir() / "online-remote-window.png").string()));
     qor::ToggleMonitoringSwitch();
     window.close();
 }
