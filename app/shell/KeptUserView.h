@@ -1,7 +1,8 @@
 #pragma once
 // The user's view, kept while a report job draws its pictures and given back after it: the data files
 // open, the view's template (its areas, curves and settings, kept in memory), the open template's name and
-// the caption, the shown time window and its grid phase, the cursors and the readouts, playback, the docks.
+// the caption, the shown time window and its grid phase, the cursors and the readouts, playback, the docks;
+// a view without files also its data's time range and, over the server's configuration, its connections.
 // The job draws in a view of its own: its template over its file, with no scroll phase, cursor or readout of
 // the user's. GUI thread throughout.
 #include <QPointer>
@@ -28,6 +29,7 @@ struct TKeptUserView {
     std::string CaptionPrefix;
     std::string CaptionDate;
     QString Title;
+    double DataBegin = 0, DataEnd = 0;  // the data's time range: a view without files gets it back as it was
     double ViewBegin = 0, ViewEnd = 0, TimeBase = 0, ViewMsPerPixel = 0, GridPhase = 0;
     uint8_t Cursors = 0, HeightCursors = 0, ValueDisplay = 0, YMark = 0;
     int32_t X1 = 0, X2 = 0;
