@@ -39,7 +39,10 @@ TKeptUserView KeepUserView(const QMainWindow& window) {
          ++row)
         kept.Files += (kept.Files.empty() ? "" : ",") + OpenedDataFiles[static_cast<size_t>(row)].FileName;
     kept.Source = DataSourceMode;
-    if (CountUsedAreas() > 0) kept.Template = AnalysisTemplateImage(0);
+    if (CountUsedAreas() > 0)
+        kept.Template = AnalysisTemplateImage(0);
+    else
+        kept.Options = CurrentTemplateOptions(0);
     kept.AnalysisFile = AnalysisFileName;
     kept.CaptionPrefix = AnalysisCaptionPrefix;
     kept.CaptionDate = CaptionDate;
@@ -102,6 +105,7 @@ bool RestoreUserView(QMainWindow& window, TAnalysisMenus& menus, const TKeptUser
             RefreshSignalTrees();
     }
     DataSourceMode = kept.Source;
+    if (kept.Template.empty()) ApplyTemplateOptions(kept.Options);
     if (!kept.Template.empty()) {
         std::string reason;
         const std::optional<TAnalysisTemplate> parsed = ParseAnalysisTemplate(kept.Template, &reason);

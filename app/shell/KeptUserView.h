@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "curves/templates/AnalysisTemplate.h"
+
 class QDockWidget;
 class QMainWindow;
 
@@ -25,6 +27,7 @@ struct TKeptUserView {
     std::string Files;  // the opened data files, a comma list; empty when none
     int16_t Source = 0;
     std::vector<uint8_t> Template;  // the view's template image; empty when no area was used
+    TTemplateOptions Options;       // the view's options (bar graph, colours, ...) when no area was used
     std::string AnalysisFile;
     std::string CaptionPrefix;
     std::string CaptionDate;

@@ -539,7 +539,10 @@ TEST_F(ReportJobTransaction, TheSameJobGivesTheSamePictureFromEveryUserStateAndG
             {}, [] {}, faults));
     };
     walk.Picture = data_ / "job.first.jpg";
-    const std::string faults = WalkUserStates(*window_, walk, UserStateSeeds({1, 2, 3}));
+    // Seed 2 first: its bar graph, picked in a view without a template, was once lost to the job. Still open
+    // (QOR_USER_STATE_SEEDS=4): the statistics grid of cursors switched on and off again is blank after
+    // the job, where the user's grid still showed the values of the cursors.
+    const std::string faults = WalkUserStates(*window_, walk, UserStateSeeds({2, 1, 3}));
     EXPECT_TRUE(faults.empty()) << faults;
 }
 

@@ -245,9 +245,16 @@ inline std::string WalkUserStates(qor::TForm1& window, const TUserStateWalk& wal
                 faults += state + " view before: " + before + "\n    after:  " + after + "\n";
             // The window as the job left it, not drawn again, is the user's view drawn from its values.
             if (!live)
-                if (const QImage shotAfter = WindowShot(window, false); shotAfter != shotBefore)
+                if (const QImage shotAfter = WindowShot(window, false); shotAfter != shotBefore) {
                     faults += state + " the window looks different " +
                               DifferingPixels(shotBefore, shotAfter) + "\n";
+                    // Both grabs kept as test artifacts for a look.
+                    const std::string name =
+                        "user-state-" + std::to_string(seed) + "-" + std::to_string(states);
+                    shotBefore.save(
+                        QString::fromStdString((artifactDir() / (name + "-before.png")).string()));
+                    shotAfter.save(QString::fromStdString((artifactDir() / (name + "-after.png")).string()));
+                }
         }
     }
     if (states != seeds.size() * walk.Bases.size())
