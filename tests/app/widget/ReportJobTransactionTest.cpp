@@ -581,16 +581,19 @@ TEST_F(ReportJobTransaction, EventsThatArriveWhileAJobWaitsLeaveItsPictureAloneA
         SettleDataWork();
     };
     std::string faults;
-    removePictures();
-    const std::vector<uint8_t> reference = [&] {
+    // The job alone in each language: a picture carries the texts of the language it is drawn in.
+    std::vector<std::vector<uint8_t>> references;
+    for (const int16_t language : {0, 1}) {
         reset();
+        switchLanguageTo(language);
+        removePictures();
         EXPECT_EQ(runJob(interfered(
                              {}, [] {}, faults))
                       .Written,
                   1);
-        return readBytes((data_ / "job.first.jpg").string());
-    }();
-    ASSERT_FALSE(reference.empty());
+        references.push_back(readBytes((data_ / "job.first.jpg").string()));
+        ASSERT_FALSE(references.back().empty());
+    }
     for (const unsigned seed : UserStateSeeds({1, 2, 3})) {
         std::mt19937 generator(seed);
         std::vector<size_t> picked(2 + generator() % 3);
@@ -621,7 +624,8 @@ TEST_F(ReportJobTransaction, EventsThatArriveWhileAJobWaitsLeaveItsPictureAloneA
         SettleDataWork();
         if (result.Written != 1) faults += round + " " + qor::ReportJobResultLine(result) + "\n";
         if (!jobFaults.empty()) faults += round + " " + jobFaults;
-        if (readBytes((data_ / "job.first.jpg").string()) != reference)
+        if (readBytes((data_ / "job.first.jpg").string()) !=
+            references.at(static_cast<size_t>(qor::CurrentLang)))
             faults += round + " the picture differs\n";
         if (const std::string state = UserViewState(*window_); state != expected)
             faults += round + "\n    without the job: " + expected + "\n    after the job:   " + state + "\n";
