@@ -105,8 +105,9 @@ bool RestoreUserView(QMainWindow& window, TAnalysisMenus& menus, const TKeptUser
             RefreshSignalTrees();
     }
     DataSourceMode = kept.Source;
-    if (kept.Template.empty()) ApplyTemplateOptions(kept.Options);
-    if (!kept.Template.empty()) {
+    if (kept.Template.empty()) {
+        ApplyTemplateOptions(kept.Options);  // no area, but the view's options as the user left them
+    } else {
         std::string reason;
         const std::optional<TAnalysisTemplate> parsed = ParseAnalysisTemplate(kept.Template, &reason);
         if (!parsed || !menus.applyKeptTemplate(*parsed)) failed("its curves: " + reason);

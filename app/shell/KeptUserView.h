@@ -2,7 +2,8 @@
 // The user's view, kept while a report job draws its pictures and given back after it: the data files
 // open, the view's template (its areas, curves and settings, kept in memory), the open template's name and
 // the caption, the shown time window and its grid phase, the cursors and the readouts, playback, the docks;
-// a view without files also its data's time range and, over the server's configuration, its connections.
+// a view without a template its options (bar graph, colours, ...); a view without files also its data's
+// time range and, over the server's configuration, its connections.
 // The job draws in a view of its own: its template over its file, with no scroll phase, cursor or readout of
 // the user's. GUI thread throughout.
 #include <QPointer>
