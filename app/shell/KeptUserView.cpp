@@ -18,6 +18,8 @@
 #include "datasources/SignalGroupHooks.h"
 #include "model/CurveModel.h"
 #include "model/LogWriter.h"
+#include "model/ProgramFolders.h"
+#include "online/ServerOnlineConfig.h"
 
 namespace qor {
 
@@ -37,11 +39,16 @@ TKeptUserView KeepUserView(const QMainWindow& window) {
          ++row)
         kept.Files += (kept.Files.empty() ? "" : ",") + OpenedDataFiles[static_cast<size_t>(row)].FileName;
     kept.Source = DataSourceMode;
-    if (CountUsedAreas() > 0) kept.Template = AnalysisTemplateImage(0);
+    if (CountUsedAreas() > 0)
+        kept.Template = AnalysisTemplateImage(0);
+    else
+        kept.Options = CurrentTemplateOptions(0);
     kept.AnalysisFile = AnalysisFileName;
     kept.CaptionPrefix = AnalysisCaptionPrefix;
     kept.CaptionDate = CaptionDate;
     kept.Title = window.windowTitle();
+    kept.DataBegin = DataBeginTime;
+    kept.DataEnd = DataEndTime;
     kept.ViewBegin = ViewBeginTime;
     kept.ViewEnd = ViewEndTime;
     kept.TimeBase = TimeBase;
@@ -90,10 +97,17 @@ bool RestoreUserView(QMainWindow& window, TAnalysisMenus& menus, const TKeptUser
             failed("its data files did not open: " + kept.Files);
     } else if (OpenedDataFileCount > 0) {
         CloseOpenedDataFiles();
-        RefreshSignalTrees();  // the job's file leaves the trees too
+        // The job's file leaves the trees too; a view over the server's configuration gets its connections
+        // back (the job's opening replaced them), and with them the signals the user drags from the trees.
+        if (kept.Source == kDataSourceOnlineCfg || kept.Source == kDataSourceConfigCsv)
+            LoadServerOnlineConfig(ServerDir);
+        else
+            RefreshSignalTrees();
     }
     DataSourceMode = kept.Source;
-    if (!kept.Template.empty()) {
+    if (kept.Template.empty()) {
+        ApplyTemplateOptions(kept.Options);  // no area, but the view's options as the user left them
+    } else {
         std::string reason;
         const std::optional<TAnalysisTemplate> parsed = ParseAnalysisTemplate(kept.Template, &reason);
         if (!parsed || !menus.applyKeptTemplate(*parsed)) failed("its curves: " + reason);
@@ -102,6 +116,12 @@ bool RestoreUserView(QMainWindow& window, TAnalysisMenus& menus, const TKeptUser
     AnalysisCaptionPrefix = kept.CaptionPrefix;
     CaptionDate = kept.CaptionDate;
     window.setWindowTitle(kept.Title);
+    // Files opened again set their own range; without files the job's would stay (and a jump to the
+    // begin would land in the job's time).
+    if (kept.Files.empty()) {
+        DataBeginTime = kept.DataBegin;
+        DataEndTime = kept.DataEnd;
+    }
     ViewBeginTime = kept.ViewBegin;
     ViewEndTime = kept.ViewEnd;
     TimeBase = kept.TimeBase;

@@ -1,7 +1,9 @@
 #pragma once
 // The user's view, kept while a report job draws its pictures and given back after it: the data files
 // open, the view's template (its areas, curves and settings, kept in memory), the open template's name and
-// the caption, the shown time window and its grid phase, the cursors and the readouts, playback, the docks.
+// the caption, the shown time window and its grid phase, the cursors and the readouts, playback, the docks;
+// a view without a template its options (bar graph, colours, ...); a view without files also its data's
+// time range and, over the server's configuration, its connections.
 // The job draws in a view of its own: its template over its file, with no scroll phase, cursor or readout of
 // the user's. GUI thread throughout.
 #include <QPointer>
@@ -11,6 +13,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "curves/templates/AnalysisTemplate.h"
 
 class QDockWidget;
 class QMainWindow;
@@ -24,10 +28,12 @@ struct TKeptUserView {
     std::string Files;  // the opened data files, a comma list; empty when none
     int16_t Source = 0;
     std::vector<uint8_t> Template;  // the view's template image; empty when no area was used
+    TTemplateOptions Options;       // the view's options (bar graph, colours, ...) when no area was used
     std::string AnalysisFile;
     std::string CaptionPrefix;
     std::string CaptionDate;
     QString Title;
+    double DataBegin = 0, DataEnd = 0;  // the data's time range: a view without files gets it back as it was
     double ViewBegin = 0, ViewEnd = 0, TimeBase = 0, ViewMsPerPixel = 0, GridPhase = 0;
     uint8_t Cursors = 0, HeightCursors = 0, ValueDisplay = 0, YMark = 0;
     int32_t X1 = 0, X2 = 0;

@@ -24,6 +24,7 @@
 #include "app/shell/ReportJobs.h"
 #include "app/shell/UnattendedRun.h"
 #include "curves/DataReaders.h"
+#include "curves/PanelCommandHooks.h"
 #include "curves/PanelState.h"
 #include "curves/commands/AreaSlots.h"
 #include "curves/drawing/PanelSurfaces.h"
@@ -256,12 +257,18 @@ TReportJobSteps MainWindowReportJobSteps(QMainWindow& window, TAnalysisMenus& me
                 if (userView->Replaced && target != nullptr && templates != nullptr &&
                     !RestoreUserView(*target, *templates, userView->View))
                     ShowUnattendedMessages(*target, TakeDataTransactionMessages());
+                const bool livePaused = userView->View.Kept && userView->View.Paused;
                 *userView = {};
                 if (*monitoringWasOn && !MonitoringOn) {
                     WriteLogLine(true, kJobCallerTag, kMonitoringBackLogCode,
                                  "monitoring on again after the job");
                     // Nobody is at the screen: what the switch tells goes to the log.
                     ToggleMonitoringSwitch();
+                    // The online start lets the view run: a live view the user had paused stays paused.
+                    if (livePaused && MonitoringOn) {
+                        ViewPaused = true;
+                        SetPlayTimerEnabled(false);
+                    }
                 }
                 *monitoringWasOn = false;
                 messages->Add(TakeDataTransactionMessages());

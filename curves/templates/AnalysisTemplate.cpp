@@ -247,9 +247,7 @@ std::optional<TAnalysisTemplate> ParseAnalysisTemplate(std::span<const uint8_t> 
     return parsed;
 }
 
-namespace {
-
-void applyOptions(const TTemplateOptions& o) {
+void ApplyTemplateOptions(const TTemplateOptions& o) {
     ColumnCount = clampedTo(o.ColumnCount, 1, kMaxColumns);
     ColorScheme = clampedTo(o.ColorScheme, 1, kMaxColorScheme);
     TimeBase = std::isfinite(o.TimeBase) ? std::max(o.TimeBase, kMinTemplateTimeBase) : kMinTemplateTimeBase;
@@ -284,6 +282,8 @@ void applyOptions(const TTemplateOptions& o) {
     BitCurveInterval = ClampedBitCurveInterval(o.BitCurveInterval);
 }
 
+namespace {
+
 void takeConnectionPeriods() {
     const int highest = static_cast<int>(Connections.size()) - 1;
     for (int area = 1; area <= kAreaCount; ++area)
@@ -308,7 +308,7 @@ void ApplyAnalysisTemplate(const TAnalysisTemplate& parsed) {
     takeConnectionPeriods();
     for (int area = 1; area <= kAreaCount; ++area)
         AreaSettings[area] = parsed.Areas[static_cast<size_t>(area - 1)];
-    applyOptions(parsed.Options);
+    ApplyTemplateOptions(parsed.Options);
     for (int area = 1; area <= kAreaCount; ++area)
         AreaRescaleRequests[area] = parsed.RescaleRequests[static_cast<size_t>(area - 1)];
 

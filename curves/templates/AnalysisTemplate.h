@@ -99,6 +99,8 @@ struct TAnalysisTemplate {
 
 // The options of the current view; the template flag (1 from the 3D view) becomes TemplateIs3D.
 TTemplateOptions CurrentTemplateOptions(uint8_t templateFlag);
+// Puts the options into the view, as a template applied does.
+void ApplyTemplateOptions(const TTemplateOptions& options);
 void WriteTemplateOptions(const TTemplateOptions& options, std::span<uint8_t, kTemplateOptionsBytes> out);
 TTemplateOptions ReadTemplateOptions(std::span<const uint8_t, kTemplateOptionsBytes> in);
 

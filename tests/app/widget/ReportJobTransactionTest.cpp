@@ -29,6 +29,8 @@
 #include <vector>
 
 #include "ReachableActions.h"
+#include "ReportJobThread.h"
+#include "UserStateWalk.h"
 #include "app/AnalysisMenus.h"
 #include "app/DataFileOpening.h"
 #include "app/OnlineEndpoints.h"
@@ -160,31 +162,18 @@ protected:
         return steps;
     }
 
-    // A job on its own thread while the window runs; the steps must outlive it.
-    struct TRunningJob {
-        std::atomic<bool> Done{false};
-        qor::TReportJobResult Result;
-        std::thread Thread;
-    };
-    std::unique_ptr<TRunningJob> startJob(const qor::TReportJobSteps& steps, std::vector<std::string> lines,
-                                          std::string jobFile = "job.dov") {
-        auto running = std::make_unique<TRunningJob>();
-        running->Thread = std::thread([this, &steps, lines = std::move(lines), jobFile, job = running.get()] {
-            job->Result = qor::RunReportJob(lines, steps, stop_, jobFile);
-            job->Done = true;
-        });
-        return running;
+    std::unique_ptr<TRunningReportJob> startJob(const qor::TReportJobSteps& steps,
+                                                std::vector<std::string> lines,
+                                                std::string jobFile = "job.dov") {
+        return StartReportJob(steps, std::move(lines), stop_, std::move(jobFile));
     }
 
     // Runs the job over job.dat on its own thread while the window runs.
     qor::TReportJobResult runJob(const qor::TReportJobSteps& steps, const std::string& base = "job") {
-        const std::unique_ptr<TRunningJob> job = startJob(steps, {(data_ / base).string()});
-        WaitFor([&] { return job->Done.load(); });
-        stop_ = !job->Done;
-        job->Thread.join();
-        stop_ = false;
+        const std::unique_ptr<TRunningReportJob> job = startJob(steps, {(data_ / base).string()});
+        const qor::TReportJobResult result = FinishReportJob(*job, stop_);
         qor::SetDataFileOpener({});
-        return job->Result;
+        return result;
     }
 
     void removePictures() {
@@ -214,22 +203,6 @@ protected:
             }
         }
         ADD_FAILURE() << "no Analysis menu item for other.qor";
-    }
-
-    void key(Qt::Key which) {
-        QKeyEvent press(QEvent::KeyPress, which, Qt::NoModifier);
-        QKeyEvent release(QEvent::KeyRelease, which, Qt::NoModifier);
-        QApplication::sendEvent(window_.get(), &press);
-        QApplication::sendEvent(window_.get(), &release);
-    }
-    // One wheel notch over the middle of the first area's plot.
-    void wheel(int delta) {
-        const qor::TPixelRect& plot = qor::AreaPlotRects[1];
-        const QPointF global =
-            window_->Panel1()->mapToGlobal(QPointF((plot.Left + plot.Right) / 2, (plot.Top + plot.Bottom) / 2));
-        QWheelEvent notch(window_->mapFromGlobal(global), global, {}, QPoint(0, delta), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(window_.get(), &notch);
     }
 
     const fs::path data_ = scratch_.path() / "data";
@@ -347,7 +320,7 @@ TEST_F(ReportJobTransaction, AJobWaitsWhileAPlugInRunsAndMonitoringComesBackAfte
     std::string faults;
     const qor::TReportJobSteps steps = interfered(
         {}, [] {}, faults);
-    const std::unique_ptr<TRunningJob> job = startJob(steps, {(data_ / "job").string()});
+    const std::unique_ptr<TRunningReportJob> job = startJob(steps, {(data_ / "job").string()});
     EXPECT_TRUE(HoldsFor([&] { return !job->Done.load(); }, 400));
     EXPECT_EQ(openedFile(), "user.dat");
     // The plug-in ends; monitoring is on when the job begins.
@@ -430,7 +403,7 @@ TEST_F(ReportJobTransaction, AJobOverTwoFilesWhoseSecondIsCutPicturesEachFileOnl
             Qt::BlockingQueuedConnection);
         return picture;
     };
-    const std::unique_ptr<TRunningJob> job =
+    const std::unique_ptr<TRunningReportJob> job =
         startJob(steps, {(data_ / "job").string(), (data_ / "cut2").string()}, "two.dov");
     WaitFor([&] { return job->Done.load(); });
     stop_ = !job->Done;
@@ -489,7 +462,7 @@ TEST_F(ReportJobTransaction, CommandsThatArriveWhileAJobWaitsRunAfterItInTheirOr
     std::string faults;
     const qor::TReportJobSteps steps = interfered(
         {}, [] {}, faults);
-    const std::unique_ptr<TRunningJob> job = startJob(steps, {(data_ / "job").string()});
+    const std::unique_ptr<TRunningReportJob> job = startJob(steps, {(data_ / "job").string()});
     EXPECT_TRUE(HoldsFor([&] { return !job->Done.load(); }, 300));
     // Another program asks for its file and its template after the job came.
     qor::DeliverCopyDataCommand({qor::kCommandOpenDataFile, (data_ / "cmd.dat").string()}, *target_);
@@ -510,21 +483,6 @@ TEST_F(ReportJobTransaction, CommandsThatArriveWhileAJobWaitsRunAfterItInTheirOr
     // What the other program asked for is what the user finds.
     EXPECT_EQ(openedFile(), "cmd.dat");
     EXPECT_GT(qor::AreaCount, 0);
-}
-
-// What the user sees of the view, as plain values: compared before and after a job.
-std::string userViewState(const qor::TForm1& window) {
-    std::string state = window.windowTitle().toStdString();
-    for (int row = 0; row < qor::OpenedDataFileCount; ++row)
-        state += " file " + fs::path(qor::OpenedDataFiles[static_cast<size_t>(row)].FileName).filename().string();
-    state += " areas " + std::to_string(qor::AreaCount) + " data " + std::to_string(qor::DataBeginTime) + ".." +
-             std::to_string(qor::DataEndTime) + " view " + std::to_string(qor::ViewBeginTime) + ".." +
-             std::to_string(qor::ViewEndTime) + " base " + std::to_string(qor::TimeBase) + " phase " +
-             std::to_string(qor::GridPhaseMs) + " cursors " + std::to_string(qor::ShowX1X2) + " at " +
-             std::to_string(qor::CursorX1Pos) + "," + std::to_string(qor::CursorX2Pos) + " template " +
-             qor::AnalysisFileName + " monitoring " + std::to_string(qor::MonitoringOn.load()) + " paused " +
-             std::to_string(qor::ViewPaused);
-    return state;
 }
 
 TEST_F(ReportJobTransaction, AJobDrawsInAViewOfItsOwnAndGivesTheUsersViewBack) {
@@ -549,155 +507,130 @@ TEST_F(ReportJobTransaction, AJobDrawsInAViewOfItsOwnAndGivesTheUsersViewBack) {
     qor::MoveViewOneStep(qor::kPlayStepBack);
     QCoreApplication::processEvents();
     ASSERT_NE(qor::ShowX1X2, 0);
-    const std::string before = userViewState(*window_);
+    const std::string before = UserViewState(*window_);
     EXPECT_EQ(jobPicture(), reference);
-    EXPECT_EQ(userViewState(*window_), before);
-}
-
-// The commands that change the user's panel, found from the menus: the Play, View and Zoom menus and the
-// time-base items, without the items that open a window or a box.
-std::vector<QAction*> panelCommands(qor::TForm1& window) {
-    std::vector<QAction*> commands;
-    for (QAction* action : ReachableActions(window)) {
-        const QString name = action->objectName();
-        if (action->menu() != nullptr || name.isEmpty() || name.startsWith(QLatin1String("ToolButton"))) continue;
-        bool onPanelMenu = false;
-        for (QObject* object : action->associatedObjects())
-            if (auto* menu = qobject_cast<QMenu*>(object))
-                for (const char* panelMenu : {"Control1", "Search1", "Zoom1"})
-                    onPanelMenu = onPanelMenu || menu->menuAction()->objectName() == QLatin1String(panelMenu);
-        const bool timeBase = name.contains(QLatin1String("timebase")) || name == QLatin1String("RestominconnTB1");
-        if (!onPanelMenu && !timeBase) continue;
-        // Items that open a window of their own rather than change the panel.
-        if (name == QLatin1String("ShowToolbar1") || name == QLatin1String("ShowSignalTree1")) continue;
-        commands.push_back(action);
-    }
-    return commands;
-}
-
-// A grab of the whole window once its events have run and its tool buttons show the state (as the
-// window's state timer makes them every few seconds). With `drawFirst` the panel is drawn from the view's
-// values first, also where a stopped play left it not drawing by itself; without, it shows what the last
-// drawing left.
-QImage windowShot(qor::TForm1& window, bool drawFirst) {
-    for (int round = 0; round < 3; ++round) QCoreApplication::processEvents();
-    window.CommandMenus()->SyncChecks();
-    if (drawFirst) {
-        const bool paused = qor::ViewPaused;
-        qor::ViewPaused = true;
-        window.Panel1()->AllRefresh();
-        qor::ViewPaused = paused;
-    }
-    QCoreApplication::processEvents();
-    return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-// Where two grabs differ: the rectangle around the differing pixels and their number.
-std::string differingPixels(const QImage& before, const QImage& after) {
-    if (before.size() != after.size()) return "(size changed)";
-    QRect around;
-    int count = 0;
-    for (int y = 0; y < before.height(); ++y)
-        for (int x = 0; x < before.width(); ++x)
-            if (before.pixel(x, y) != after.pixel(x, y)) {
-                around |= QRect(x, y, 1, 1);
-                ++count;
-            }
-    return "(" + std::to_string(count) + " pixels in " + std::to_string(around.left()) + "," +
-           std::to_string(around.top()) + " " + std::to_string(around.width()) + "x" +
-           std::to_string(around.height()) + ")";
+    EXPECT_EQ(UserViewState(*window_), before);
 }
 
 TEST_F(ReportJobTransaction, TheSameJobGivesTheSamePictureFromEveryUserStateAndGivesEachStateBack) {
     fs::copy_file(jobFile(), data_ / "cuthalf.dat");
     fs::resize_file(data_ / "cuthalf.dat", fs::file_size(jobFile()) / 2);
-    const std::vector<QAction*> commands = panelCommands(*window_);
-    ASSERT_GE(commands.size(), 10u);
-    // Keys and the wheel, as the user gives them to the window.
-    const std::vector<std::pair<std::string, std::function<void()>>> gestures = {
-        {"PgUp", [this] { key(Qt::Key_PageUp); }},
-        {"PgDn", [this] { key(Qt::Key_PageDown); }},
-        {"Home", [this] { key(Qt::Key_Home); }},
-        {"F11", [this] { key(Qt::Key_F11); }},
-        {"F5", [this] { key(Qt::Key_F5); }},
-        {"wheel", [this] { wheel(120); }},
-        {"wheel back", [this] { wheel(-120); }}};
+    TUserStateWalk walk;
     // What the user's view starts from: the user's file, the other template over it, a cut file opened by
-    // another program, curves without samples.
-    const std::vector<std::pair<std::string, std::function<void()>>> bases = {
-        {"user file", [] {}},
-        {"other template", [this] { qor::ApplyTemplateFromOutside((scratch_.path() / "other.qor").string()); }},
-        {"cut file from outside",
-         [this] {
-             qor::DeliverCopyDataCommand({qor::kCommandOpenDataFile, (data_ / "cuthalf.dat").string()}, *target_);
-         }},
-        {"curves without samples",
-         [this] { qor::ApplyTemplateFromOutside((scratch_.path() / "other.qor").string()); }}};
-    const auto settle = [] {
-        WaitFor([] { return !qor::DataWorkWaiting() && !qor::CurveLoadBusy; });
-        for (int round = 0; round < 3; ++round) QCoreApplication::processEvents();
+    // another program, and that cut file under the other template: curves without samples.
+    const auto otherTemplate = [this] {
+        qor::ApplyTemplateFromOutside((scratch_.path() / "other.qor").string());
     };
-    const auto jobPicture = [this, settle](std::string& faults) {
-        removePictures();
-        const qor::TReportJobResult result = runJob(interfered(
+    const auto cutFileFromOutside = [this] {
+        qor::DeliverCopyDataCommand({qor::kCommandOpenDataFile, (data_ / "cuthalf.dat").string()}, *target_);
+    };
+    walk.Bases = {{"user file", [] {}},
+                  {"other template", otherTemplate},
+                  {"cut file from outside", cutFileFromOutside},
+                  {"curves without samples", [otherTemplate, cutFileFromOutside] {
+                       otherTemplate();
+                       SettleDataWork();
+                       cutFileFromOutside();
+                   }}};
+    // Each state starts from the user's file opened as another program opens it.
+    walk.Reset = [this] { qor::DeliverCopyDataCommand({qor::kCommandOpenDataFile, userFile()}, *target_); };
+    walk.RunJob = [this](std::string& faults) {
+        return runJob(interfered(
             {}, [] {}, faults));
-        if (result.Written != 1) faults += qor::ReportJobResultLine(result) + "\n";
-        settle();
-        return readBytes((data_ / "job.first.jpg").string());
+    };
+    walk.Picture = data_ / "job.first.jpg";
+    // Seed 2 first: its bar graph, picked in a view without a template, was once lost to the job. Still open
+    // (QOR_USER_STATE_SEEDS=4): the statistics grid of cursors switched on and off again is blank after
+    // the job, where the user's grid still showed the values of the cursors.
+    const std::string faults = WalkUserStates(*window_, walk, UserStateSeeds({2, 1, 3}));
+    EXPECT_TRUE(faults.empty()) << faults;
+}
+
+TEST_F(ReportJobTransaction, EventsThatArriveWhileAJobWaitsLeaveItsPictureAloneAndRunAfterItAsWithoutIt) {
+    // What may happen while the job waits: other programs' commands, another window opened and closed, a
+    // pause, a language switch, monitoring switched from the monitor pipe.
+    const std::vector<std::pair<std::string, std::function<void()>>> events = {
+        {"open data file",
+         [this] {
+             qor::DeliverCopyDataCommand({qor::kCommandOpenDataFile, userFile()}, *target_);
+         }},
+        {"apply template",
+         [this] {
+             qor::DeliverCopyDataCommand(
+                 {qor::kCommandApplyTemplate, (scratch_.path() / "other.qor").string()}, *target_);
+         }},
+        {"pause",
+         [this] {
+             qor::DeliverCopyDataCommand({qor::kCommandPauseView, ""}, *target_);
+         }},
+        {"window opened and closed",
+         [this] {
+             QDialog other(window_.get());
+             other.show();
+             QCoreApplication::processEvents();
+             other.hide();
+         }},
+        {"language", [this] { switchLanguageTo(1); }},
+        {"monitoring", [this] { qor::RequestMonitoringToggle(window_.get()); }}};
+    // Every round starts from the user's file with no curve, in English, monitoring off.
+    const auto reset = [this] {
+        switchLanguageTo(0);
+        qor::MonitoringOn = false;
+        window_->CommandMenus()->Action("Newanalysisfile1")->trigger();
+        qor::DeliverCopyDataCommand({qor::kCommandOpenDataFile, userFile()}, *target_);
+        SettleDataWork();
     };
     std::string faults;
-    const std::vector<uint8_t> reference = jobPicture(faults);
-    ASSERT_FALSE(reference.empty()) << faults;
-    int states = 0;
-    for (const unsigned seed : {1u, 2u, 3u}) {
-        std::mt19937 generator(seed);
-        for (const auto& [baseName, base] : bases) {
-            // Each state starts from the user's file opened as another program opens it.
-            qor::DeliverCopyDataCommand({qor::kCommandOpenDataFile, userFile()}, *target_);
-            settle();
-            base();
-            settle();
-            // Two to five commands or gestures, each given once or several times.
-            std::string state = "seed " + std::to_string(seed) + ", " + baseName + ":";
-            const int steps = 2 + static_cast<int>(generator() % 4);
-            for (int step = 0; step < steps; ++step) {
-                const int times = 1 + static_cast<int>(generator() % 3);
-                const size_t pick = generator() % (commands.size() + gestures.size());
-                const bool isCommand = pick < commands.size();
-                state += " " + (isCommand ? commands[pick]->objectName().toStdString()
-                                          : gestures[pick - commands.size()].first) +
-                         "x" + std::to_string(times);
-                // A command that asks something is answered "Cancel", as a user who changes nothing does.
-                QTimer answer;
-                QObject::connect(&answer, &QTimer::timeout, [] {
-                    if (auto* asking = qobject_cast<QDialog*>(QApplication::activeModalWidget())) asking->reject();
-                });
-                answer.start(20);
-                for (int time = 0; time < times; ++time) {
-                    if (isCommand)
-                        commands[pick]->trigger();
-                    else
-                        gestures[pick - commands.size()].second();
-                    QCoreApplication::processEvents();
-                }
-            }
-            // A running play is stopped before the state is taken: its frames move on by themselves.
-            window_->CommandMenus()->Action("Stopplay1")->trigger();
-            settle();
-            ++states;
-            const std::string before = userViewState(*window_);
-            const QImage shotBefore = windowShot(*window_, true);
-            std::string jobFaults;
-            if (jobPicture(jobFaults) != reference) faults += state + " the picture differs\n";
-            if (!jobFaults.empty()) faults += state + " " + jobFaults;
-            if (const std::string after = userViewState(*window_); after != before)
-                faults += state + " view before: " + before + "\n    after:  " + after + "\n";
-            // The window as the job left it, not drawn again, is the user's view drawn from its values.
-            if (const QImage shotAfter = windowShot(*window_, false); shotAfter != shotBefore)
-                faults += state + " the window looks different " + differingPixels(shotBefore, shotAfter) + "\n";
-        }
+    // The job alone in each language: a picture carries the texts of the language it is drawn in.
+    std::vector<std::vector<uint8_t>> references;
+    for (const int16_t language : {0, 1}) {
+        reset();
+        switchLanguageTo(language);
+        removePictures();
+        EXPECT_EQ(runJob(interfered(
+                             {}, [] {}, faults))
+                      .Written,
+                  1);
+        references.push_back(readBytes((data_ / "job.first.jpg").string()));
+        ASSERT_FALSE(references.back().empty());
     }
-    EXPECT_EQ(states, 12);
+    for (const unsigned seed : UserStateSeeds({1, 2, 3})) {
+        std::mt19937 generator(seed);
+        std::vector<size_t> picked(2 + generator() % 3);
+        std::string round = "seed " + std::to_string(seed) + ":";
+        for (size_t& event : picked) {
+            event = generator() % events.size();
+            round += " " + events[event].first;
+        }
+        // The same events without a job: the state the user must find.
+        reset();
+        for (const size_t event : picked) events[event].second();
+        SettleDataWork();
+        const std::string expected = UserViewState(*window_);
+
+        reset();
+        removePictures();
+        QDialog tool(window_.get());  // holds the job
+        tool.show();
+        QCoreApplication::processEvents();
+        std::string jobFaults;
+        const qor::TReportJobSteps steps = interfered(
+            {}, [] {}, jobFaults);
+        const std::unique_ptr<TRunningReportJob> job = startJob(steps, {(data_ / "job").string()});
+        if (!HoldsFor([&] { return !job->Done.load(); }, 200)) faults += round + " the job did not wait\n";
+        for (const size_t event : picked) events[event].second();
+        tool.hide();
+        const qor::TReportJobResult result = FinishReportJob(*job, stop_);
+        SettleDataWork();
+        if (result.Written != 1) faults += round + " " + qor::ReportJobResultLine(result) + "\n";
+        if (!jobFaults.empty()) faults += round + " " + jobFaults;
+        if (readBytes((data_ / "job.first.jpg").string()) !=
+            references.at(static_cast<size_t>(qor::CurrentLang)))
+            faults += round + " the picture differs\n";
+        if (const std::string state = UserViewState(*window_); state != expected)
+            faults += round + "\n    without the job: " + expected + "\n    after the job:   " + state + "\n";
+    }
+    switchLanguageTo(0);
     EXPECT_TRUE(faults.empty()) << faults;
 }
 

@@ -1,0 +1,232 @@
+// Report jobs and outside commands while the operator follows the recording-server simulator: the window
+// is started with the program's start-up code, monitoring is switched on with its menu item. Another
+// program's "open data file" ends monitoring through the same switch, so every command the opened file
+// needs comes back; a job during monitoring draws the picture of its job alone, and afterwards the
+// operator's live view runs again with the operator's curves.
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ReportJobThread.h"
+#include "SimulatorMonitoring.h"
+#include "UserStateWalk.h"
+#include "app/AnalysisMenus.h"
+#include "app/MainCommandMenus.h"
+#include "app/OnlineEndpoints.h"
+#include "app/shell/DataTransaction.h"
+#include "app/shell/ReportJobWiring.h"
+#include "app/widget/MainWindowShow.h"
+#include "app/widget/TwoChannelView.h"
+#include "curves/PanelState.h"
+#include "curves/drawing/PanelSurfaces.h"
+#include "curves/panel/PanelA.h"
+#include "datasources/CoordinationFlags.h"
+#include "datasources/OpenedDataFiles.h"
+#include "main/WaitFor.h"
+#include "model/CurveModel.h"
+#include "model/DateTime.h"
+#include "online/CommandEndpoints.h"
+
+namespace qortest::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The operator's live channels: the simulator's counter and three signals, one area each.
+constexpr int16_t kLiveChannels[] = {1, 2, 3, 4};
+
+class ReportJobMonitoring : public SimulatorMonitoring {
+protected:
+    QStringList simulatorConnections() const override { return {"--connection", "1:8:1"}; }
+
+    void SetUp() override {
+        SimulatorMonitoring::SetUp();
+        if (HasFatalFailure()) return;
+        fs::create_directories(data_);
+        // The job's file two days back, so that a time axis tells it from the live one.
+        jobStart_ = qor::NowDateTime() - 2.0;
+        fs::rename(writeSimulation(jobStart_, 2000), data_ / "job.dat");
+        fs::copy_file(data_ / "job.dat", data_ / "user.dat");
+        fs::create_directories(scratch_.path() / "Time");
+        fs::create_directories(scratch_.path() / "Len");
+        writeTwoChannelTemplate((data_ / "job.dat").string(), scratch_.path() / "Time" / "first.qor");
+        qor::TStartupOptions startup = options();
+        startup.Arguments = {QString::fromStdString((data_ / "user.dat").string())};
+        window_ = std::make_unique<qor::TForm1>(startup);
+        showMainWindowAndWait(*window_);
+        ASSERT_TRUE(WaitFor([] { return qor::OpenedDataFileCount == 1 && !qor::CurveLoadBusy; }));
+        steps_ =
+            qor::MainWindowReportJobSteps(*window_, *window_->AnalysisMenus(), *window_->Panel1(), stop_);
+    }
+    void TearDown() override {
+        stop_ = true;
+        if (window_ != nullptr && qor::MonitoringOn) switchMonitoring();
+        window_.reset();
+        for (QWidget* left : QApplication::topLevelWidgets())
+            if (left->isVisible()) left->hide();
+        SimulatorMonitoring::TearDown();
+    }
+
+    // The menu item "Monitoring on/off", as the operator picks it.
+    void switchMonitoring() {
+        window_->CommandMenus()->Action("Monitoringonoff1")->trigger();
+        QCoreApplication::processEvents();
+    }
+
+    // The operator's live view: monitoring switched on (the server's configuration replaces the opened
+    // file's connections), the channels dropped onto the panel, until the counter has samples.
+    void startLiveView() {
+        switchMonitoring();
+        ASSERT_TRUE(qor::MonitoringOn);
+        ASSERT_TRUE(qor::ConnectionCount >= 1 && qor::Connections[1].Number == 1);
+        for (const int16_t channel : kLiveChannels) showChannel(1, channel);
+        window_->Panel1()->AllRefresh();
+        ASSERT_TRUE(WaitFor([] { return liveSamples() > 200; }));
+    }
+
+    // Samples of the counter's curve (area 1).
+    static size_t liveSamples() {
+        const qor::TCurveDataLock lock = qor::LockCurveData();
+        const int buffer = qor::CurveSlots[1][1].BufferIndex;
+        return buffer > 0 && static_cast<size_t>(buffer) < qor::CurveTimes.size()
+                   ? qor::CurveTimes[buffer].size()
+                   : 0;
+    }
+
+    // Each command's enabled state, by its name.
+    std::map<std::string, bool> commandStates() const {
+        std::map<std::string, bool> states;
+        for (const QAction* action : window_->findChildren<QAction*>())
+            if (!action->objectName().isEmpty())
+                states[action->objectName().toStdString()] = action->isEnabled();
+        return states;
+    }
+
+    std::string openedFile() const {
+        return qor::OpenedDataFileCount > 0 ? fs::path(qor::OpenedDataFiles[0].FileName).filename().string()
+                                            : std::string();
+    }
+
+    qor::TReportJobResult runJob() {
+        const std::unique_ptr<TRunningReportJob> job =
+            StartReportJob(steps_, {(data_ / "job").string()}, stop_);
+        return FinishReportJob(*job, stop_);
+    }
+
+    const fs::path data_ = scratch_.path() / "data";
+    double jobStart_ = 0;
+    std::atomic<bool> stop_{false};
+    std::unique_ptr<qor::TForm1> window_;
+    qor::TReportJobSteps steps_;
+};
+
+TEST_F(ReportJobMonitoring, AnOutsideOpeningEndsMonitoringThroughItsSwitchAndEveryCommandComesBack) {
+    const std::map<std::string, bool> offline = commandStates();
+    ASSERT_TRUE(offline.at("Openonedatafile1"));
+    ASSERT_NO_FATAL_FAILURE(startLiveView());
+    ASSERT_FALSE(commandStates().at("Openonedatafile1"));  // greyed while monitoring runs
+
+    qor::TMainWindowCommandTarget target(window_.get());
+    qor::DeliverCopyDataCommand({qor::kCommandOpenDataFile, (data_ / "user.dat").string()}, target);
+    ASSERT_TRUE(WaitFor(
+        [this] { return !qor::DataWorkWaiting() && !qor::CurveLoadBusy && openedFile() == "user.dat"; }));
+    EXPECT_FALSE(qor::MonitoringOn);
+    EXPECT_FALSE(window_->CommandMenus()->Action("Monitoringonoff1")->isChecked());
+    // Every command is as usable as before monitoring: File > Open, the imports, Export, play, Exit.
+    const std::map<std::string, bool> after = commandStates();
+    std::string differing;
+    for (const auto& [name, enabled] : offline)
+        if (after.count(name) != 0 && after.at(name) != enabled)
+            differing += name + (enabled ? " greyed\n" : " enabled\n");
+    EXPECT_TRUE(differing.empty()) << differing;
+    // The online cycle is held: the opened file's curves stay as read.
+    EXPECT_GT(qor::DataBeginTime, jobStart_ - 1e-6);
+    EXPECT_LT(qor::DataEndTime, jobStart_ + 0.5);
+    const size_t samples = liveSamples();
+    EXPECT_TRUE(HoldsFor([samples] { return liveSamples() == samples && !qor::OnlineReadBusy; }, 500));
+    // The switch works as before: on again with the menu item.
+    switchMonitoring();
+    EXPECT_TRUE(qor::MonitoringOn);
+}
+
+TEST_F(ReportJobMonitoring, AJobDuringMonitoringPicturesItsFileAloneAndTheLiveViewRunsAgainAfterIt) {
+    const fs::path picture = data_ / "job.first.jpg";
+    ASSERT_EQ(runJob().Written, 1);
+    const std::vector<uint8_t> reference = readBytes(picture.string());
+    fs::remove(picture);
+    ASSERT_NO_FATAL_FAILURE(startLiveView());
+    std::vector<std::string> liveCurves;
+    for (int area = 1; area <= 4; ++area) liveCurves.push_back(qor::CurveSlots[area][1].Name.str());
+
+    const qor::TReportJobResult result = runJob();
+    EXPECT_EQ(result.Written, 1) << qor::ReportJobResultLine(result);
+    EXPECT_EQ(readBytes(picture.string()), reference);
+
+    // Monitoring runs again with the operator's curves, on the live time axis.
+    EXPECT_TRUE(qor::MonitoringOn);
+    EXPECT_TRUE(window_->CommandMenus()->Action("Monitoringonoff1")->isChecked());
+    EXPECT_EQ(qor::AreaCount, 4);
+    for (int area = 1; area <= 4; ++area) {
+        EXPECT_EQ(qor::CurveSlots[area][1].Name.str(), liveCurves[static_cast<size_t>(area - 1)]) << area;
+        EXPECT_EQ(qor::CurveSlots[area][1].ConnectionNumber, qor::Connections[1].Number) << area;
+    }
+    EXPECT_EQ(qor::OpenedDataFileCount, 0);
+    // The curves move: samples arrive, the window follows them and the panel is drawn anew.
+    const size_t samples = liveSamples();
+    QImage panel;
+    {
+        const qor::TCurveDataLock lock = qor::LockCurveData();
+        panel = qor::PanelBackBuffer.copy();
+    }
+    EXPECT_TRUE(WaitFor([samples] { return liveSamples() > samples + 200; }));
+    EXPECT_TRUE(WaitFor([&panel] {
+        const qor::TCurveDataLock lock = qor::LockCurveData();
+        return qor::PanelBackBuffer != panel;
+    }));
+    EXPECT_TRUE(WaitFor([this] {
+        const qor::TCurveDataLock lock = qor::LockCurveData();
+        return qor::DataEndTime > jobStart_ + 1.5 &&
+               (qor::DataEndTime - qor::ViewEndTime) * qor::kMsPerDay < 1000;
+    }));
+}
+
+TEST_F(ReportJobMonitoring, TheSameJobGivesTheSamePictureFromLiveAndEmptyViewsAndGivesEachBack) {
+    const auto liveView = [this] { startLiveView(); };
+    // The job's template applied during monitoring: curves of a file, which the server does not deliver.
+    const auto undeliveredCurves = [this, liveView] {
+        liveView();
+        qor::ApplyTemplateFromOutside((scratch_.path() / "Time" / "first.qor").string());
+        SettleDataWork();
+    };
+    TUserStateWalk walk;
+    walk.Bases = {{"live view", liveView},
+                  {"live view of curves the server does not deliver", undeliveredCurves},
+                  {"curves without samples", [this, undeliveredCurves] {
+                       undeliveredCurves();
+                       switchMonitoring();
+                   }}};
+    // Each state starts from the user's file opened from the File menu's road, with no curve.
+    walk.Reset = [this] {
+        if (qor::MonitoringOn) switchMonitoring();
+        window_->CommandMenus()->Action("Newanalysisfile1")->trigger();
+        qor::TMainWindowCommandTarget target(window_.get());
+        qor::DeliverCopyDataCommand({qor::kCommandOpenDataFile, (data_ / "user.dat").string()}, target);
+    };
+    walk.RunJob = [this](std::string&) { return runJob(); };
+    walk.Picture = data_ / "job.first.jpg";
+    const std::string faults = WalkUserStates(*window_, walk, UserStateSeeds({1}));
+    EXPECT_TRUE(faults.empty()) << faults;
+}
+
+}  // namespace
+}  // namespace qortest::app

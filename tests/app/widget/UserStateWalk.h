@@ -1,0 +1,265 @@
+#pragma once
+// The walk of user states around a report job. A state is a base the user's view starts from (a file, a
+// template, monitoring, ...) and a few commands of the panel's menus, keys and wheel notches, each given
+// once or several times, picked by a seeded generator. In every state the same job runs: its picture must
+// be the reference picture of the job alone, and afterwards the user's view must be as it was - by its
+// values, and, while nothing moves by itself, by a screenshot of the whole window.
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ReachableActions.h"
+#include "app/MainCommandMenus.h"
+#include "app/MainWindow.h"
+#include "app/shell/DataTransaction.h"
+#include "app/shell/ReportJobs.h"
+#include "curves/PanelState.h"
+#include "curves/panel/PanelA.h"
+#include "curves/templates/AnalysisFile.h"
+#include "datasources/CoordinationFlags.h"
+#include "datasources/OpenedDataFiles.h"
+#include "main/TestSupport.h"
+#include "main/WaitFor.h"
+#include "model/CurveModel.h"
+
+namespace qortest::app {
+
+// What the user sees of the view, as plain values. While monitoring runs the time window follows the
+// server, so it is left out and the curves' channels are compared instead.
+inline std::string UserViewState(const qor::TForm1& window) {
+    std::string state = window.windowTitle().toStdString();
+    for (int row = 0; row < qor::OpenedDataFileCount; ++row)
+        state += " file " + std::filesystem::path(qor::OpenedDataFiles[static_cast<size_t>(row)].FileName)
+                                .filename()
+                                .string();
+    state += " areas " + std::to_string(qor::AreaCount);
+    if (qor::MonitoringOn) {
+        for (int area = 1; area <= qor::AreaCount; ++area) {
+            const qor::TCurveSlot& slot = qor::CurveSlots[static_cast<size_t>(area)][1];
+            state += " curve " + slot.Name.str() + "@" + std::to_string(slot.ConnectionNumber) + ":" +
+                     std::to_string(slot.ChannelNumber);
+        }
+    } else {
+        state += " data " + std::to_string(qor::DataBeginTime) + ".." + std::to_string(qor::DataEndTime) +
+                 " view " + std::to_string(qor::ViewBeginTime) + ".." + std::to_string(qor::ViewEndTime);
+    }
+    // The grid's phase follows the live time too.
+    if (!qor::MonitoringOn) state += " phase " + std::to_string(qor::GridPhaseMs);
+    state += " base " + std::to_string(qor::TimeBase) + " cursors " + std::to_string(qor::ShowX1X2) + " at " +
+             std::to_string(qor::CursorX1Pos) + "," + std::to_string(qor::CursorX2Pos) + " template " +
+             qor::AnalysisFileName + " monitoring " + std::to_string(qor::MonitoringOn.load()) + " paused " +
+             std::to_string(qor::ViewPaused);
+    return state;
+}
+
+// The commands that change the user's panel, found from the menus: the Play, View and Zoom menus and the
+// time-base items, without the items that open a window or a box.
+inline std::vector<QAction*> PanelMenuCommands(qor::TForm1& window) {
+    std::vector<QAction*> commands;
+    for (QAction* action : ReachableActions(window)) {
+        const QString name = action->objectName();
+        if (action->menu() != nullptr || name.isEmpty() || name.startsWith(QLatin1String("ToolButton")))
+            continue;
+        bool onPanelMenu = false;
+        for (QObject* object : action->associatedObjects())
+            if (auto* menu = qobject_cast<QMenu*>(object))
+                for (const char* panelMenu : {"Control1", "Search1", "Zoom1"})
+                    onPanelMenu = onPanelMenu || menu->menuAction()->objectName() == QLatin1String(panelMenu);
+        const bool timeBase =
+            name.contains(QLatin1String("timebase")) || name == QLatin1String("RestominconnTB1");
+        if (!onPanelMenu && !timeBase) continue;
+        // Items that open a window of their own rather than change the panel.
+        if (name == QLatin1String("ShowToolbar1") || name == QLatin1String("ShowSignalTree1")) continue;
+        commands.push_back(action);
+    }
+    return commands;
+}
+
+// A key pressed and released in the window.
+inline void PressKey(QWidget& window, Qt::Key which) {
+    QKeyEvent press(QEvent::KeyPress, which, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, which, Qt::NoModifier);
+    QApplication::sendEvent(&window, &press);
+    QApplication::sendEvent(&window, &release);
+}
+
+// One wheel notch over the middle of the first area's plot.
+inline void TurnWheel(qor::TForm1& window, int delta) {
+    const qor::TPixelRect& plot = qor::AreaPlotRects[1];
+    const QPointF global =
+        window.Panel1()->mapToGlobal(QPointF((plot.Left + plot.Right) / 2, (plot.Top + plot.Bottom) / 2));
+    QWheelEvent notch(window.mapFromGlobal(global), global, {}, QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&window, &notch);
+}
+
+// A grab of the whole window once its events have run and its tool buttons show the state (as the
+// window's state timer makes them every few seconds). With `drawFirst` the panel is drawn from the view's
+// values first, also where a stopped play left it not drawing by itself; without, it shows what the last
+// drawing left.
+inline QImage WindowShot(qor::TForm1& window, bool drawFirst) {
+    for (int round = 0; round < 3; ++round) QCoreApplication::processEvents();
+    window.CommandMenus()->SyncChecks();
+    if (drawFirst) {
+        const bool paused = qor::ViewPaused;
+        qor::ViewPaused = true;
+        window.Panel1()->AllRefresh();
+        qor::ViewPaused = paused;
+    }
+    QCoreApplication::processEvents();
+    return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Where two grabs differ: the rectangle around the differing pixels and their number.
+inline std::string DifferingPixels(const QImage& before, const QImage& after) {
+    if (before.size() != after.size()) return "(size changed)";
+    QRect around;
+    int count = 0;
+    for (int y = 0; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x)
+            if (before.pixel(x, y) != after.pixel(x, y)) {
+                around |= QRect(x, y, 1, 1);
+                ++count;
+            }
+    return "(" + std::to_string(count) + " pixels in " + std::to_string(around.left()) + "," +
+           std::to_string(around.top()) + " " + std::to_string(around.width()) + "x" +
+           std::to_string(around.height()) + ")";
+}
+
+// The seeds a walk runs: its own few in CI, or those of QOR_USER_STATE_SEEDS (a comma-separated list) for
+// a longer run.
+inline std::vector<unsigned> UserStateSeeds(std::vector<unsigned> ciSeeds) {
+    if (const char* asked = std::getenv("QOR_USER_STATE_SEEDS")) {
+        ciSeeds.clear();
+        std::stringstream list(asked);
+        for (std::string seed; std::getline(list, seed, ',');)
+            if (!seed.empty())
+                ciSeeds.push_back(static_cast<unsigned>(std::strtoul(seed.c_str(), nullptr, 10)));
+    }
+    return ciSeeds;
+}
+
+// Until the data work that waits and the curve load have ended, and the window's events have run.
+inline void SettleDataWork() {
+    WaitFor([] { return !qor::DataWorkWaiting() && !qor::CurveLoadBusy; });
+    for (int round = 0; round < 3; ++round) QCoreApplication::processEvents();
+}
+
+using TNamedStep = std::pair<std::string, std::function<void()>>;
+
+struct TUserStateWalk {
+    std::vector<TNamedStep> Bases;
+    std::function<void()> Reset;  // back to where every state starts
+    // Runs the job (adding what went wrong in its steps to the faults); it writes `Picture`.
+    std::function<qor::TReportJobResult(std::string& faults)> RunJob;
+    std::filesystem::path Picture;
+};
+
+// The job's picture, written anew.
+inline std::vector<uint8_t> UserStateJobPicture(const TUserStateWalk& walk, std::string& faults) {
+    std::filesystem::remove(walk.Picture);
+    const qor::TReportJobResult result = walk.RunJob(faults);
+    if (result.Written != 1) faults += qor::ReportJobResultLine(result) + "\n";
+    SettleDataWork();
+    return readBytes(walk.Picture.string());
+}
+
+// Takes the reference picture in the window's state at the call, then walks every base under every seed;
+// the faults found, one line each.
+inline std::string WalkUserStates(qor::TForm1& window, const TUserStateWalk& walk,
+                                  const std::vector<unsigned>& seeds) {
+    std::string faults;
+    const std::vector<uint8_t> reference = UserStateJobPicture(walk, faults);
+    if (reference.empty()) return "no reference picture: " + faults;
+    size_t states = 0;
+    const std::vector<QAction*> commands = PanelMenuCommands(window);
+    // Keys and the wheel, as the user gives them to the window.
+    const std::vector<TNamedStep> gestures = {{"PgUp", [&window] { PressKey(window, Qt::Key_PageUp); }},
+                                              {"PgDn", [&window] { PressKey(window, Qt::Key_PageDown); }},
+                                              {"Home", [&window] { PressKey(window, Qt::Key_Home); }},
+                                              {"F11", [&window] { PressKey(window, Qt::Key_F11); }},
+                                              {"F5", [&window] { PressKey(window, Qt::Key_F5); }},
+                                              {"wheel", [&window] { TurnWheel(window, 120); }},
+                                              {"wheel back", [&window] { TurnWheel(window, -120); }}};
+    for (const unsigned seed : seeds) {
+        std::mt19937 generator(seed);
+        for (const auto& [baseName, base] : walk.Bases) {
+            walk.Reset();
+            SettleDataWork();
+            base();
+            SettleDataWork();
+            // Two to five commands or gestures, each given once or several times.
+            std::string state = "seed " + std::to_string(seed) + ", " + baseName + ":";
+            const int steps = 2 + static_cast<int>(generator() % 4);
+            for (int step = 0; step < steps; ++step) {
+                const int times = 1 + static_cast<int>(generator() % 3);
+                const size_t pick = generator() % (commands.size() + gestures.size());
+                const bool isCommand = pick < commands.size();
+                state += " " +
+                         (isCommand ? commands[pick]->objectName().toStdString()
+                                    : gestures[pick - commands.size()].first) +
+                         "x" + std::to_string(times);
+                // A command that asks something is answered "Cancel", as a user who changes nothing does.
+                QTimer answer;
+                QObject::connect(&answer, &QTimer::timeout, [] {
+                    if (auto* asking = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                        asking->reject();
+                });
+                answer.start(20);
+                for (int time = 0; time < times; ++time) {
+                    if (isCommand)
+                        commands[pick]->trigger();
+                    else
+                        gestures[pick - commands.size()].second();
+                    QCoreApplication::processEvents();
+                }
+            }
+            // A running play is stopped before the state is taken: its frames move on by themselves.
+            window.CommandMenus()->Action("Stopplay1")->trigger();
+            SettleDataWork();
+            ++states;
+            // A live view moves by itself: it is compared by its values only.
+            const bool live = qor::MonitoringOn;
+            const std::string before = UserViewState(window);
+            const QImage shotBefore = live ? QImage() : WindowShot(window, true);
+            std::string jobFaults;
+            if (UserStateJobPicture(walk, jobFaults) != reference) faults += state + " the picture differs\n";
+            if (!jobFaults.empty()) faults += state + " " + jobFaults;
+            if (const std::string after = UserViewState(window); after != before)
+                faults += state + " view before: " + before + "\n    after:  " + after + "\n";
+            // The window as the job left it, not drawn again, is the user's view drawn from its values.
+            if (!live)
+                if (const QImage shotAfter = WindowShot(window, false); shotAfter != shotBefore) {
+                    faults += state + " the window looks different " +
+                              DifferingPixels(shotBefore, shotAfter) + "\n";
+                    // Both grabs kept as test artifacts for a look.
+                    const std::string name =
+                        "user-state-" + std::to_string(seed) + "-" + std::to_string(states);
+                    shotBefore.save(
+                        QString::fromStdString((artifactDir() / (name + "-before.png")).string()));
+                    shotAfter.save(QString::fromStdString((artifactDir() / (name + "-after.png")).string()));
+                }
+        }
+    }
+    if (states != seeds.size() * walk.Bases.size())
+        faults += "walked " + std::to_string(states) + " states\n";
+    return faults;
+}
+
+}  // namespace qortest::app
