@@ -159,14 +159,20 @@ bool NamesFile(const std::string& message, const std::string& fileName) {
 }
 
 TEST_F(SaveDialogsWalk, EverySaveKeepsTheOldFileAndNamesItWhenItCannotReplaceIt) {
-    // A command of the walk may close the data file (a new analysis, another file opened): before each road
-    // of the case that needs it, the file is opened and shown again, as a user would have it.
-    bool keepShown = false;
-    TReachWalk reach(*window_, [&] {
-        if (!keepShown || qor::IsHeldOpen(data_)) return;
+    // Before each road the data file is open and two of its channels drawn, as a user has it when saving:
+    // a command of the walk may have closed the file (a new analysis, another file opened) or emptied the
+    // view, and the saves of shown data need curves.
+    TReachWalk reach(*window_, [this] {
         WaitFor([] { return !qor::CurveLoadBusy; });
-        qor::OpenDataFileList(0, data_, qor::kOpenModeInRow);
-        WaitFor([this] { return qor::IsHeldOpen(data_) && !qor::CurveLoadBusy; });
+        if (!qor::IsHeldOpen(data_)) {
+            qor::OpenDataFileList(0, data_, qor::kOpenModeInRow);
+            WaitFor([this] { return qor::IsHeldOpen(data_) && !qor::CurveLoadBusy; });
+        }
+        if (qor::AreaCount == 0) {
+            ShowSimulationChannels({1, 2});
+            qor::ResetViewAfterOpen(0);
+            WaitFor([] { return !qor::CurveLoadBusy; });
+        }
     });
     reach.DriveFileDialogs = true;
     struct TFound {
@@ -233,11 +239,9 @@ TEST_F(SaveDialogsWalk, EverySaveKeepsTheOldFileAndNamesItWhenItCannotReplaceIt)
                 writeText(target, oldBytes);
             }
             const std::string kept = readText(target);
-            keepShown = saveCase.ShownDataFile;
             bool typed = false;
             bool shown = true;
             const std::vector<std::string> messages = save(reach, found.Road, target, saveCase.Fault, shown, typed);
-            keepShown = false;
             int naming = 0;
             for (const std::string& message : messages) naming += NamesFile(message, target) ? 1 : 0;
             std::string problem;
