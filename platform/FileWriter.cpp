@@ -256,6 +256,8 @@ void NoteOutcome(const TWriteOutcome& outcome) {
 }
 
 bool NoteStep(const std::string& fileName, TWriteStep failed, int error) {
+    // The common case, a write that succeeded while no failure is being told, costs nothing more.
+    if (error == 0 && toldCount.load(std::memory_order_relaxed) == 0) return true;
     TWriteOutcome outcome;
     outcome.FileName = fileName;
     if (error != 0) {
