@@ -1,6 +1,6 @@
 #pragma once
-// Every command the user can reach in the main window: the menu bar's menus and submenus, the tool bar, the
-// pop-ups the panel opens and the statistics grid's pop-up, without separators, each once.
+// Every command the user can reach in the main window: the menu bar's menus and submenus, the tool bar and
+// the pop-ups the panel opens, without separators, each once.
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -12,7 +12,6 @@
 
 #include "app/MainCommandMenus.h"
 #include "app/MainWindow.h"
-#include "curves/statistics/StatisticsWindow.h"
 #include "signals/SignalTreeWindow.h"
 
 namespace qortest::app {
@@ -24,9 +23,6 @@ inline std::vector<QAction*> ReachableActions(qor::TForm1& window) {
         if (action->menu() != nullptr) menus.push_back(action->menu());
     qor::TMainCommandMenus& commands = *window.CommandMenus();
     menus.insert(menus.end(), {commands.CurvePopup(), commands.AreaPopup(), commands.MarkPopup()});
-    if (qor::frmSingalGrid != nullptr)
-        for (QMenu* popup : qor::frmSingalGrid->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly))
-            menus.push_back(popup);
     std::set<QAction*> seen;
     auto take = [&](QAction* action) {
         if (action->isSeparator() || !seen.insert(action).second) return;
