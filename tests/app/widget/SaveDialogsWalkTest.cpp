@@ -29,6 +29,7 @@
 #include "datasources/OpenedDataFiles.h"
 #include "main/WaitFor.h"
 #include "model/DateTime.h"
+#include "model/LogWriter.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
 #include "platform/FileWriter.h"
@@ -146,6 +147,13 @@ protected:
         messages.insert(messages.end(), opening.Boxes.begin() + static_cast<long>(std::min(onTheRoad, opening.Boxes.size())),
                         opening.Boxes.end());
         for (std::string& text : boxes.Take()) messages.push_back(std::move(text));
+        // A save that finds nothing to write leaves the injected fault to the next writer, the daily log,
+        // whose failure is then told by its own box: that box is the fixture's, not the save's.
+        const std::string log = std::filesystem::path(qor::LogFolder()).filename().string() + "/";
+        std::erase_if(messages, [&](const std::string& message) {
+            return qor::toQString(message, qor::CurrentLang).contains(QString::fromStdString(log)) &&
+                   qor::toQString(message, qor::CurrentLang).contains(QStringLiteral(".log"));
+        });
         return messages;
     }
 
@@ -195,7 +203,8 @@ TEST_F(SaveDialogsWalk, EverySaveKeepsTheOldFileAndNamesItWhenItCannotReplaceIt)
         if (found(window, road) || QtsOwnDialog(window)) return;
         // A save may also start from a plain button of a window (Save, Export, the OK of a range): each is
         // pressed once in the first window of its kind; a save dialog it shows is closed by the walk and its
-        // road kept. The buttons that end a dialog come last, as they close it.
+        // road kept. The buttons that end a dialog come last, as they close it; a button that closed the
+        // window leaves the ones after it to be pressed in the window opened anew.
         if (!windowsProbed.insert(window.metaObject()->className()).second) return;
         QPointer<QWidget> alive(&window);
         // A pop-up a button shows (a list to pick from) is left as a user would.
@@ -206,15 +215,17 @@ TEST_F(SaveDialogsWalk, EverySaveKeepsTheOldFileAndNamesItWhenItCannotReplaceIt)
         });
         popups.start();
         for (const TReachStep& button : PlainButtons(window)) {
-            if (alive == nullptr || !alive->isVisible()) break;
-            const int made = qor::TSaveFileDialog::made();
-            if (!GiveStep(*alive, button) || qor::TSaveFileDialog::made() == made) continue;
             TReachRoad longer = road;
             longer.push_back(button);
-            buttonRoads.push_back(std::move(longer));
+            if (alive == nullptr || !alive->isVisible()) {
+                buttonRoads.push_back(std::move(longer));
+                continue;
+            }
+            const int made = qor::TSaveFileDialog::made();
+            if (GiveStep(*alive, button) && qor::TSaveFileDialog::made() != made) buttonRoads.push_back(std::move(longer));
         }
     });
-    // The roads through buttons, opened anew to take the dialog's title and filter.
+    // The roads through buttons, opened anew: a save dialog at the end is taken with its title and filter.
     for (const TReachRoad& road : buttonRoads)
         reach.Open(road, [&](QWidget& window, TOpening&) { found(window, road); });
     std::string list;
