@@ -1,6 +1,7 @@
 #include "app/AppStartup.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFont>
 
 #include <utility>
@@ -81,10 +82,18 @@ void ListHeldOpenFiles(std::vector<THeldFile>& held) {
     held.push_back({OnlineConfigFileName, THeldKind::Configuration, KindHolder(THeldKind::Configuration)});
 }
 
-// A file that grows by design and could not be written to: a box naming it and the reason, once until
-// the file takes a write again.
+// The first failure of a file that grows or is written in place (told again only after a write to it
+// succeeded): a log line and a box, both on the window's thread once it is free. The writer that failed is
+// often a worker (the online read cycle, the recorder) and goes on at once; the log's own writer may hold
+// the log while it tells.
 void TellAppendFailure(const TWriteOutcome& outcome) {
-    ShowMessageBox(0, MessageBoxText(LangSection::Message, 0), AppendFailedMessage(outcome), TMessageIcon::Warning);
+    const std::string text = AppendFailedMessage(outcome);
+    const auto tell = [text] {
+        WriteLogLine(true, "FileWrite", 1, text);
+        ShowMessageBox(MainWindowHandle, MessageBoxText(LangSection::Message, 0), text, TMessageIcon::Warning);
+    };
+    if (QCoreApplication* application = QCoreApplication::instance())
+        QMetaObject::invokeMethod(application, tell, Qt::QueuedConnection);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "datasources/DataFileWriter.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +25,7 @@
 #include "model/SystemSettings.h"
 #include "model/Systems.h"
 #include "platform/ByteLayout.h"
+#include "platform/FileWriter.h"
 #include "platform/PlatformPaths.h"
 #include "platform/SystemReason.h"
 
@@ -172,6 +172,12 @@ void MarkFailed(int32_t set, const std::string& reason) {
     Sets[set].Failed = true;
 }
 
+// A write the system refused: logged, and told to the user once by the writer's telling.
+void MarkWriteFailed(int32_t set, int error) {
+    if (!Sets[set].Failed) TellWriteFailure(Sets[set].FileName, error);
+    MarkFailed(set, SystemReason(error));
+}
+
 bool Emit(int32_t set, const void* data, size_t count) {
     std::FILE* file = WriterFileHandles[set];
     if (file == nullptr) {
@@ -180,7 +186,7 @@ bool Emit(int32_t set, const void* data, size_t count) {
     }
     if (Sets[set].Failed) return false;
     if (count > 0 && std::fwrite(data, 1, count, file) != count) {
-        MarkFailed(set, SystemReason(errno));
+        MarkWriteFailed(set, errno);
         return false;
     }
     Sets[set].Position += count;
@@ -190,7 +196,7 @@ bool Emit(int32_t set, const void* data, size_t count) {
 // The current position as a block or list offset; the size limit keeps it far below 4 GB.
 uint32_t CurrentOffset(int32_t set) {
     if (Sets[set].Position > std::numeric_limits<uint32_t>::max()) {
-        MarkFailed(set, "the file outgrew 32-bit offsets");
+        MarkWriteFailed(set, EFBIG);
     }
     return static_cast<uint32_t>(Sets[set].Position);
 }
@@ -262,14 +268,14 @@ public:
         }
         if (const int error = BlockQueues[set_].failure(); error != 0) {
             BlockQueues[set_].discard();
-            MarkFailed(set_, SystemReason(error));
+            MarkWriteFailed(set_, error);
             return;
         }
         if (::fseeko(file, static_cast<off_t>(Sets[set_].Position), SEEK_SET) != 0) {
             BlockQueues[set_].discard();
-            MarkFailed(set_, SystemReason(errno));
+            MarkWriteFailed(set_, errno);
         } else if (!BlockQueues[set_].submit(::fileno(file), offset_)) {
-            MarkFailed(set_, SystemReason(errno));
+            MarkWriteFailed(set_, errno);
         }
     }
 
@@ -281,7 +287,7 @@ private:
 
 // Waits until every batch of the set's file is written; a failure is marked.
 void AwaitBlockBatches(int32_t set) {
-    if (const int error = BlockQueues[set].drain(); error != 0) MarkFailed(set, SystemReason(error));
+    if (const int error = BlockQueues[set].drain(); error != 0) MarkWriteFailed(set, error);
 }
 
 // Writes the signal's block with `count` entries in one piece (count, then the scrambled entries: a text's
@@ -553,7 +559,7 @@ std::FILE* CreateExclusive(const std::string& path, std::string& created, int& e
     const std::string stem = path.size() > 4 ? path.substr(0, path.size() - 4) : path;
     for (int attempt = 1; attempt <= kMaxNameAttempts; ++attempt) {
         created = attempt == 1 ? path : stem + "_" + std::to_string(attempt) + ".dat";
-        const int fd = ::open(created.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = OpenFileInPlace(created, TInPlaceOpening::New, &error);
         if (fd >= 0) {
             std::FILE* file = ::fdopen(fd, "w+b");
             if (file == nullptr) {
@@ -563,7 +569,6 @@ std::FILE* CreateExclusive(const std::string& path, std::string& created, int& e
             }
             return file;
         }
-        error = errno;
         if (error != EEXIST) return nullptr;
     }
     created = path;
@@ -804,9 +809,9 @@ bool FlushDataFile(int32_t bufferSet) {
         if (!set.Failed &&
             (std::fflush(file) != 0 || std::fseek(file, kHeaderFrameCountOffset, SEEK_SET) != 0 ||
              std::fwrite(frameCount.data(), 1, frameCount.size(), file) != frameCount.size())) {
-            MarkFailed(bufferSet, SystemReason(errno));
+            MarkWriteFailed(bufferSet, errno);
         }
-        if (std::fclose(file) != 0) MarkFailed(bufferSet, SystemReason(errno));
+        if (std::fclose(file) != 0) MarkWriteFailed(bufferSet, errno);
         WriterFileHandles[bufferSet] = nullptr;
     }
     WriterFrameCount = 0;
@@ -859,6 +864,7 @@ bool CreateDataFile(int32_t bufferSet) {
     set.FileName = created;
     if (file == nullptr) {
         Log(2002, "Create data file failed! " + Quoted(created) + ", " + SystemReason(error));
+        TellWriteFailure(created, error);
         set.Failed = true;
         DataFileCreating = 0;
         return false;
@@ -869,7 +875,7 @@ bool CreateDataFile(int32_t bufferSet) {
     WriterFileHandles[bufferSet] = file;
     WriteFileHead(bufferSet);
     if (!set.Failed && std::fflush(file) != 0)
-        MarkFailed(bufferSet, SystemReason(errno));  // the head is on disk
+        MarkWriteFailed(bufferSet, errno);  // the head is on disk
     DataFileCreating = 0;
     Log(2006, "Create data file finished.");
     return !set.Failed;

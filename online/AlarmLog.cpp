@@ -13,6 +13,7 @@
 #include "model/LogWriter.h"
 #include "model/ProgramFolders.h"
 #include "platform/IniFile.h"
+#include "platform/SystemReason.h"
 
 namespace qor {
 
@@ -62,7 +63,7 @@ bool MakeFolders(const std::string& fileName) {
         if (std::filesystem::is_directory(partial, error)) continue;
         if (!std::filesystem::create_directory(partial, error) && !std::filesystem::is_directory(partial)) {
             WriteLogLine(true, "Alarm", 1000,
-                         "The \"" + partial.string() + "\" directory is not created successfully!");
+                         "The \"" + ShownFileName(partial.string()) + "\" directory is not created successfully!");
             return false;
         }
     }

@@ -1,6 +1,5 @@
 #include "online/MonitorFeeder.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,8 +13,8 @@
 #include "model/SafeParse.h"
 #include "model/Systems.h"
 #include "online/OnlineKeystream.h"
-#include "online/PositionalIo.h"
 #include "platform/ByteLayout.h"
+#include "platform/FileWriter.h"
 #include "platform/PlatformPaths.h"
 #include "platform/ReadOpening.h"
 
@@ -285,14 +284,13 @@ void TMonitorFeeder::WriteMonitorFiles() {
         it = dataFiles_.erase(it);
     }
     for (const auto& [name, fresh] : work) {
+        // Rewritten in place and never truncated, so that readers that keep it open see each block. A
+        // failure is told by the writer; a file that could not be opened is tried again with the next block.
+        const std::string path = mapWindowsPath(JoinFolder(folder) + name + ".dat");
         int& fd = dataFiles_.try_emplace(name, -1).first->second;
-        if (fd < 0) {
-            // Rewritten in place and never truncated, so that readers that keep it open see each block.
-            const std::string path = mapWindowsPath(JoinFolder(folder) + name + ".dat");
-            fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        }
+        if (fd < 0) fd = OpenFileInPlace(path, TInPlaceOpening::Kept);
         const std::vector<uint8_t>& block = written_[name];
-        if (fresh && !block.empty() && fd >= 0) WriteAllAt(fd, block.data(), block.size(), 0);
+        if (fresh && !block.empty() && fd >= 0) WriteFileAt(fd, path, block.data(), block.size(), 0);
     }
 }
 

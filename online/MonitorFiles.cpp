@@ -1,6 +1,5 @@
 #include "online/MonitorFiles.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +23,7 @@
 #include "online/PositionalIo.h"
 #include "online/RingCopy.h"
 #include "platform/ByteLayout.h"
+#include "platform/FileWriter.h"
 #include "platform/PlatformPaths.h"
 #include "platform/ReadOpening.h"
 
@@ -187,9 +187,8 @@ void UpdateMonitorRequestFile() {
     const std::filesystem::path folder = std::filesystem::path(MonitorRequestFileName).parent_path();
     std::filesystem::create_directory(folder, error);  // in the server folder, which must exist
     if (!std::filesystem::is_directory(folder, error)) return;
-    int fd = ::open(MonitorRequestFileName.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) fd = ::open(MonitorRequestFileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return;
+    const int fd = OpenFileInPlace(MonitorRequestFileName, TInPlaceOpening::Kept);
+    if (fd < 0) return;  // told by the writer
 
     // The entries already in the file stay: the list only grows until the file is deleted.
     std::vector<TMonItem> items;
@@ -204,7 +203,7 @@ void UpdateMonitorRequestFile() {
     }
     if (Connections.size() > 1) AddShownChannels(items);
     const std::vector<uint8_t> image = EncodeMonitorRequest(items, NewOnlineKeyCounter());
-    WriteAllAt(fd, image.data(), image.size(), 0);
+    WriteFileAt(fd, MonitorRequestFileName, image.data(), image.size(), 0);
     ::close(fd);
 }
 

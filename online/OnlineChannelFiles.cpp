@@ -1,6 +1,5 @@
 #include "online/OnlineChannelFiles.h"
 
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -20,8 +19,8 @@
 #include "model/Systems.h"
 #include "model/TextFields.h"
 #include "online/NewerSamples.h"
-#include "online/PositionalIo.h"
 #include "platform/ByteLayout.h"
+#include "platform/FileWriter.h"
 #include "platform/PlatformPaths.h"
 #include "platform/SystemReason.h"
 
@@ -38,6 +37,8 @@ constexpr uint64_t kReservedDescriptors = 256;
 struct TChannelFilePair {
     int ValueFd = -1;
     int TimeFd = -1;
+    std::string ValueName;  // the files' names, for the telling of a failed write
+    std::string TimeName;
     int32_t ConnectionNumber = 0;
     int16_t Channel = 0;
     uint8_t Kind = 0;
@@ -80,10 +81,13 @@ std::string PairName(int32_t number, int16_t channel, const char* extension) {
         .string();
 }
 
-// Created anew (read and write, replacing an older file); when that fails, the existing file.
+// Created anew (read and write, replacing an older file); when that fails, the existing file. errno holds
+// the reason of a failure (the limit of open files is raised by the caller).
 int OpenPairFile(const std::string& name) {
-    int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0 && errno != EMFILE && errno != ENFILE) fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
+    int error = 0;
+    int fd = OpenFileInPlace(name, TInPlaceOpening::Anew, &error);
+    if (fd < 0 && error != EMFILE && error != ENFILE) fd = OpenFileInPlace(name, TInPlaceOpening::Existing, &error);
+    errno = error;
     return fd;
 }
 
@@ -144,10 +148,10 @@ int32_t OpenLocked(TChannelFiles& files, int32_t number, int16_t channel, uint8_
         if (timeFd >= 0) ::close(timeFd);
         return -2;
     }
-    TChannelFilePair entry{valueFd, timeFd, number, channel, kind, kOnlineChannelHeaderBytes, 0};
+    TChannelFilePair entry{valueFd, timeFd, valueName, timeName, number, channel, kind, kOnlineChannelHeaderBytes, 0};
     entry.TimeLine = timeLine;
     const std::vector<uint8_t> header = HeaderOf(number, channel, kind);
-    WriteAllAt(valueFd, header.data(), header.size(), 0);
+    WriteFileAt(valueFd, valueName, header.data(), header.size(), 0);
     files.entries.push_back(entry);
     const int32_t position = static_cast<int32_t>(files.entries.size() - 1);
     files.index[KeyOf(number, channel, kind)] = position;
@@ -219,18 +223,15 @@ void WriteOnlineChannelFiles(int32_t connectionNumber, int16_t channel, uint8_t 
         entry.ValuePosition = kOnlineChannelHeaderBytes;
         entry.TimePosition = 0;
         entry.Newest = -HUGE_VAL;
-        if (::ftruncate(entry.ValueFd, kOnlineChannelHeaderBytes) != 0 || ::ftruncate(entry.TimeFd, 0) != 0)
-            WriteLogLine(true, kChannelFilesLogTag, 2,
-                         "the online data files of channel " + FormatChannelId(connectionNumber, channel) +
-                             " cannot be cut at the server's new time: " + SystemReason(errno));
+        // A failure is told by the writer.
+        if (CutFileAt(entry.ValueFd, entry.ValueName, kOnlineChannelHeaderBytes))
+            CutFileAt(entry.TimeFd, entry.TimeName, 0);
     }
     if (entry.ValuePosition > kOnlineChannelWrapPosition) {
         // The lap just written ends the files: what an earlier, longer lap left beyond it (laps end where a
         // block passes the wrap position) is two laps old and would lie behind it out of order.
-        if (::ftruncate(entry.ValueFd, entry.ValuePosition) != 0 || ::ftruncate(entry.TimeFd, entry.TimePosition) != 0)
-            WriteLogLine(true, kChannelFilesLogTag, 2,
-                         "the online data files of channel " + FormatChannelId(connectionNumber, channel) +
-                             " cannot be cut at the end of their lap: " + SystemReason(errno));
+        if (CutFileAt(entry.ValueFd, entry.ValueName, static_cast<uint64_t>(entry.ValuePosition)))
+            CutFileAt(entry.TimeFd, entry.TimeName, static_cast<uint64_t>(entry.TimePosition));
         entry.ValuePosition = kOnlineChannelHeaderBytes;
         entry.TimePosition = 0;
     }
@@ -241,14 +242,16 @@ void WriteOnlineChannelFiles(int32_t connectionNumber, int16_t channel, uint8_t 
     static thread_local std::vector<uint8_t> chosenTimes;
     ChooseNewerSamples(times, static_cast<size_t>(count), entry.Newest, chosen);
     if (chosen.Count == 0) return;
-    entry.Newest = chosen.Newest;
     values = GatherChosenSamples(values, 4, chosen, chosenValues);
     times = GatherChosenSamples(times, 8, chosen, chosenTimes);
     const size_t valueBytes = chosen.Count * 4;
     const size_t timeBytes = chosen.Count * 8;
-    // Write errors are not fatal; the positions move on so that values and times stay paired.
-    WriteAllAt(entry.ValueFd, values, valueBytes, entry.ValuePosition);
-    WriteAllAt(entry.TimeFd, times, timeBytes, entry.TimePosition);
+    // A failed write (told by the writer) leaves the positions where they were: the next samples take the
+    // same place in both files, so values and times stay paired and no stamp of an unwritten value is kept.
+    if (!WriteFileAt(entry.ValueFd, entry.ValueName, values, valueBytes, static_cast<uint64_t>(entry.ValuePosition)) ||
+        !WriteFileAt(entry.TimeFd, entry.TimeName, times, timeBytes, static_cast<uint64_t>(entry.TimePosition)))
+        return;
+    entry.Newest = chosen.Newest;
     entry.ValuePosition += static_cast<int64_t>(valueBytes);
     entry.TimePosition += static_cast<int64_t>(timeBytes);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Whole reads and writes at a file position, for the files shared with the recording server and other
-// programs: they are rewritten in place and never truncated, so every access names its offset.
+// Whole reads at a file position, for the files shared with the recording server and other programs: they
+// are rewritten in place, so every access names its offset (the writes are the writer's, platform/FileWriter.h).
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -21,18 +21,6 @@ inline ssize_t ReadAllAt(int fd, uint8_t* target, size_t size, int64_t offset) {
         done += static_cast<size_t>(got);
     }
     return static_cast<ssize_t>(done);
-}
-
-// Writes all size bytes at offset; false when the file refused them.
-inline bool WriteAllAt(int fd, const uint8_t* source, size_t size, int64_t offset) {
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t put = ::pwrite(fd, source + done, size - done, static_cast<off_t>(offset + done));
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        done += static_cast<size_t>(put);
-    }
-    return true;
 }
 
 }  // namespace qor

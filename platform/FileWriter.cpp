@@ -38,15 +38,18 @@ std::mutex& writeFaultMutex() {
 }
 TWriteFault PendingWriteFault;
 int WritesSinceFault = 0;
+std::atomic<bool> WriteFaultPending{false};  // the writes of a running program take no lock for the tests' hook
 
 // The injected fault of a step, taken when it fires (tests only; Done when none is pending).
 int InjectedError(TWriteStep step) {
+    if (!WriteFaultPending.load(std::memory_order_acquire)) return 0;
     const std::lock_guard lock(writeFaultMutex());
     if (PendingWriteFault.Step != step) return 0;
     if (step == TWriteStep::Write && ++WritesSinceFault < PendingWriteFault.NthWrite) return 0;
     const int error = PendingWriteFault.Error;
     PendingWriteFault = {};
     WritesSinceFault = 0;
+    WriteFaultPending = false;
     return error;
 }
 
@@ -229,9 +232,84 @@ void SetAppendFailureReporter(TAppendFailureReporter reporter) {
     InstalledAppendReporter = reporter;
 }
 
+namespace {
+
+std::mutex toldMutex;
+std::set<std::string> toldFiles;  // the files whose failure was told and not yet followed by a success
+std::atomic<size_t> toldCount{0};
+
+// The outcome of one write to a file that grows or is written in place: a failure is handed to the reporter
+// when it is the file's first since its last success.
+void NoteOutcome(const TWriteOutcome& outcome) {
+    if (outcome.ok() && toldCount.load(std::memory_order_relaxed) == 0) return;
+    bool tell = false;
+    {
+        const std::lock_guard lock(toldMutex);
+        if (outcome.ok())
+            toldFiles.erase(outcome.FileName);
+        else
+            tell = toldFiles.insert(outcome.FileName).second;
+        toldCount = toldFiles.size();
+    }
+    const TAppendFailureReporter reporter = InstalledAppendReporter;
+    if (tell && reporter != nullptr) reporter(outcome);
+}
+
+bool NoteStep(const std::string& fileName, TWriteStep failed, int error) {
+    // The common case, a write that succeeded while no failure is being told, costs nothing more.
+    if (error == 0 && toldCount.load(std::memory_order_relaxed) == 0) return true;
+    TWriteOutcome outcome;
+    outcome.FileName = fileName;
+    if (error != 0) {
+        outcome.Step = failed;
+        outcome.Error = error;
+    }
+    NoteOutcome(outcome);
+    return error == 0;
+}
+
+}  // namespace
+
+int OpenFileInPlace(const std::string& fileName, TInPlaceOpening how, int* error) {
+    static constexpr int kFlags[] = {O_CREAT | O_TRUNC, O_CREAT, 0, O_CREAT | O_EXCL};
+    int failure = InjectedError(TWriteStep::Create);
+    int handle = -1;
+    if (failure == 0) {
+        handle = ::open(fileName.c_str(), O_RDWR | O_CLOEXEC | kFlags[static_cast<size_t>(how)], 0644);
+        if (handle < 0) failure = errno;
+    }
+    if (error != nullptr) *error = failure;
+    // A taken name of a new file is the caller's to step past; the limit of open files is its to raise.
+    if (handle < 0 && how != TInPlaceOpening::New && failure != EMFILE && failure != ENFILE)
+        NoteStep(fileName, TWriteStep::Create, failure);
+    return handle;
+}
+
+bool WriteFileAt(int handle, const std::string& fileName, const void* bytes, size_t size, uint64_t offset) {
+    int error = InjectedError(TWriteStep::Write);
+    const char* from = static_cast<const char*>(bytes);
+    size_t done = 0;
+    while (error == 0 && done < size) {
+        const ssize_t put = ::pwrite(handle, from + done, size - done, static_cast<off_t>(offset + done));
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0) error = errno;
+        if (put == 0) error = ENOSPC;
+        if (put > 0) done += static_cast<size_t>(put);
+    }
+    return NoteStep(fileName, TWriteStep::Write, error);
+}
+
+bool CutFileAt(int handle, const std::string& fileName, uint64_t size) {
+    int error = InjectedError(TWriteStep::Write);
+    if (error == 0 && ::ftruncate(handle, static_cast<off_t>(size)) != 0) error = errno;
+    return NoteStep(fileName, TWriteStep::Write, error);
+}
+
+void TellWriteFailure(const std::string& fileName, int error) {
+    NoteStep(fileName, TWriteStep::Write, error != 0 ? error : EIO);
+}
+
 bool AppendToFileChecked(const std::string& fileName, std::string_view bytes) {
-    static std::mutex toldMutex;
-    static std::set<std::string> told;  // the files whose failure was told and not yet followed by a success
     TWriteOutcome outcome;
     outcome.FileName = fileName;
     int error = InjectedError(TWriteStep::Create);
@@ -252,16 +330,7 @@ bool AppendToFileChecked(const std::string& fileName, std::string_view bytes) {
         }
     }
     outcome.Error = error;
-    bool tell = false;
-    {
-        const std::lock_guard lock(toldMutex);
-        if (outcome.ok())
-            told.erase(fileName);
-        else
-            tell = told.insert(fileName).second;
-    }
-    const TAppendFailureReporter reporter = InstalledAppendReporter;
-    if (tell && reporter != nullptr) reporter(outcome);
+    NoteOutcome(outcome);
     return outcome.ok();
 }
 
@@ -269,6 +338,7 @@ void InjectWriteFault(const TWriteFault& fault) {
     const std::lock_guard lock(writeFaultMutex());
     PendingWriteFault = fault;
     WritesSinceFault = 0;
+    WriteFaultPending = fault.Step != TWriteStep::Done;
 }
 
 }  // namespace qor

@@ -4,7 +4,8 @@
 // target takes the new bytes only when all of them succeeded; otherwise it keeps what it held, byte for byte,
 // and no temporary file stays behind. A file the program holds open as an input (a shown data file, the
 // template in use, a configuration or screen file being edited) is never written over. Files that grow by
-// design (logs, channel files) take a checked append that tells its first failure once.
+// design (logs) take a checked append, and files shared with other programs a checked write in place: both
+// tell the first failure of a file once.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -95,6 +96,26 @@ TWriteOutcome WriteWholeFile(const std::string& fileName, std::string_view bytes
 bool AppendToFileChecked(const std::string& fileName, std::string_view bytes);
 using TAppendFailureReporter = void (*)(const TWriteOutcome& outcome);
 void SetAppendFailureReporter(TAppendFailureReporter reporter);
+
+// A file written in place while other programs read it (the online channel files, the monitor request and
+// feed files, a data file being recorded): opened, written at a position and cut only through these, so that
+// every failed write is seen. The first failure of a file is told once, as an append's is, until a write to
+// it succeeds again.
+enum class TInPlaceOpening : uint8_t {
+    Anew,      // created, or emptied when it exists
+    Kept,      // created when missing, else opened with its bytes
+    Existing,  // only when it exists, with its bytes
+    New,       // only when no file has the name
+};
+// The handle open for reading and writing, or -1 with the system's errno in `error` (the failure is told
+// unless `how` is New, whose caller tries the next free name).
+int OpenFileInPlace(const std::string& fileName, TInPlaceOpening how, int* error = nullptr);
+// All `size` bytes at `offset`; false (told) when the file took fewer.
+bool WriteFileAt(int handle, const std::string& fileName, const void* bytes, size_t size, uint64_t offset);
+// The file cut (or grown with zeros) to `size` bytes; false (told) when the system refused.
+bool CutFileAt(int handle, const std::string& fileName, uint64_t size);
+// A failure seen by a writer of its own (the data-file recorder's stream): told as the others are.
+void TellWriteFailure(const std::string& fileName, int error);
 
 // Tests: the next write of any writer fails at the given step (the Nth buffer written out for Write) with the
 // given errno, once. Step Done clears it.

@@ -26,6 +26,7 @@
 #include "model/SafeParse.h"
 #include "model/SystemSettings.h"
 #include "platform/ByteLayout.h"
+#include "platform/FileWriter.h"
 
 namespace qor {
 namespace {
@@ -726,11 +727,22 @@ TEST_F(DataFileWriterTest, TheFirstFrameNamesTheFirstFile) {
     ASSERT_TRUE(Finish());
 }
 
+std::vector<std::string> ToldWriterFailures;
+void RecordWriterFailure(const TWriteOutcome& outcome) {
+    if (fs::path(outcome.FileName).extension() == ".dat") ToldWriterFailures.push_back(outcome.FileName);
+}
+
+// Each failure is logged and told to the user once per file (the writer's telling), however many writes
+// fail after it.
 TEST_F(DataFileWriterTest, WriteErrorsAreReportedNotHidden) {
+    ToldWriterFailures.clear();
+    SetAppendFailureReporter(RecordWriterFailure);
     DataDir = scratch_.file("missing") + "/deeper";
     Begin({MakeConnection(7, 1, 10, {{"REAL"}})});
     EXPECT_FALSE(Step([](int32_t, RingFrame& frame) { frame.number(1, 1); }));
     EXPECT_NE(LogText().find("Create data file failed!"), std::string::npos);
+    ASSERT_EQ(ToldWriterFailures.size(), 1u);
+    EXPECT_EQ(ToldWriterFailures[0], CurrentDataFileName);
     EXPECT_FALSE(Step([](int32_t, RingFrame& frame) { frame.number(1, 2); })) << "still no file";
     EXPECT_FALSE(Finish());
 
@@ -756,9 +768,12 @@ TEST_F(DataFileWriterTest, WriteErrorsAreReportedNotHidden) {
     const bool completed = Finish();
     setrlimit(RLIMIT_FSIZE, &saved);
     signal(SIGXFSZ, savedHandler);
+    SetAppendFailureReporter(nullptr);
     EXPECT_FALSE(allStored);
     EXPECT_FALSE(completed);
     EXPECT_NE(LogText().find(", sData, 3000, Write data file failed! "), std::string::npos);
+    ASSERT_EQ(ToldWriterFailures.size(), 2u);
+    EXPECT_EQ(ToldWriterFailures[1], CurrentDataFileName);
 }
 
 // The bytes of two whole files of a fixed recording stay what they were: every record form, runs that end

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "model/ClientSettings.h"
 #include "online/OnlineChannelFiles.h"
 #include "platform/ByteLayout.h"
+#include "platform/FileWriter.h"
 
 namespace qor {
 namespace {
@@ -70,6 +72,46 @@ TEST_F(OnlineChannelFiles, HeaderValuesAndTimesOfAChannel) {
     // Text channels have no files.
     Write(13, 1, 0.0f, 7);
     EXPECT_FALSE(std::filesystem::exists(File("3000CH13.data")));
+}
+
+std::vector<TWriteOutcome> ToldChannelFailures;
+void RecordChannelFailure(const TWriteOutcome& outcome) {
+    ToldChannelFailures.push_back(outcome);
+}
+
+// A write that fails, in the value file or in the time file, is told once for the failing file and takes no
+// place: the next samples go where it would have gone, and every stamp kept belongs to a value kept.
+TEST_F(OnlineChannelFiles, AFailedWriteIsToldOnceAndLeavesNoUnwrittenSampleBehind) {
+    struct TCase {
+        int NthWrite;  // of the two writes of one batch: 1 the values, 2 the times
+        const char* Told;
+    };
+    for (const TCase& failing : {TCase{1, "3000CH12.data"}, TCase{2, "3000CH12.time"}}) {
+        SCOPED_TRACE(failing.Told);
+        SwitchOnlineChannelFiles(false);
+        ASSERT_TRUE(SwitchOnlineChannelFiles(true));
+        ToldChannelFailures.clear();
+        SetAppendFailureReporter(RecordChannelFailure);
+        Write(12, 3, 1.0f);
+        for (const float lost : {10.0f, 20.0f}) {
+            InjectWriteFault({TWriteStep::Write, failing.NthWrite, ENOSPC});
+            Write(12, 2, lost);
+        }
+        Write(12, 2, 30.0f);
+        SetAppendFailureReporter(nullptr);
+        ASSERT_EQ(ToldChannelFailures.size(), 1u);
+        EXPECT_EQ(std::filesystem::path(ToldChannelFailures[0].FileName).filename(), failing.Told);
+        EXPECT_EQ(ToldChannelFailures[0].Error, ENOSPC);
+        const std::vector<uint8_t> data = readBytes(File("3000CH12.data"));
+        const std::vector<uint8_t> time = readBytes(File("3000CH12.time"));
+        ASSERT_GE(data.size(), 244u + 20u);
+        ASSERT_EQ(time.size(), 40u);
+        const float kept[] = {1, 2, 3, 30, 31};
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(getLE<float>(data.data(), 244 + 4 * i), kept[i]) << i;
+            EXPECT_EQ(getLE<double>(time.data(), 8 * i), 100000.0 + kept[i]) << i;
+        }
+    }
 }
 
 TEST_F(OnlineChannelFiles, BothFilesWrapTogetherPastTheLimit) {

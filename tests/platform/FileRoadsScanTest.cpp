@@ -85,14 +85,20 @@ TEST(FileRoadsScan, EveryFileIsOpenedForReadingByTheOneOpening) {
 
 TEST(FileRoadsScan, EveryFileIsWrittenByTheOneWriter) {
     const TScanRule rule{
-        "a file opened for writing, renamed or copied outside platform/FileWriter",
+        "a file opened for writing, written at a position, cut, saved, renamed or copied outside platform/FileWriter",
         std::regex(R"(\b(w|basic_)?ofstream\b|\bstd::(w|basic_)?fstream\b|\bQSaveFile\b|\bfopen\s*\([^)]*"[wa]|)"
                    R"(\bO_(WRONLY|RDWR|CREAT|APPEND|TRUNC)\b|)"
                    R"((QIODevice|QIODeviceBase|QFileDevice|QFile)::(WriteOnly|Append|Truncate|ReadWrite)|)"
                    R"((^|[^\w.>])(std::)?rename\s*\(|filesystem::(rename|copy|copy_file)\b|)"
-                   R"(\bQFile::(rename|copy)\b|\bcopy_file\s*\()"),
-        std::regex("$^"),
-        {"fstream", "QSaveFile", "fopen", "O_", "WriteOnly", "Append", "Truncate", "ReadWrite", "rename", "copy"},
+                   R"(\bQFile::(rename|copy)\b|\bcopy_file\s*\(|)"
+                   R"((^|[^\w.>])(::)?(pwrite|pwritev|ftruncate)\s*\(|)"
+                   // A picture or document saved to a file name (a painter's save() takes none, a save into
+                   // memory takes a device's address): encoded into bytes and written by the writer instead.
+                   R"(\.save\s*\(\s*[^)&\s]|\bsave_file\s*\(|\bQImageWriter\b)"),
+        // A document saved into a stream in memory.
+        std::regex(R"(\.save\(out,)"),
+        {"fstream", "QSaveFile", "fopen", "O_", "WriteOnly", "Append", "Truncate", "ReadWrite", "rename", "copy",
+         "pwrite", "ftruncate", "save", "QImageWriter"},
         {
             "platform/FileWriter.cpp",  // the one writer
             // Lock files and shared memory: opened to be locked or mapped, no byte is written into them.
@@ -101,13 +107,10 @@ TEST(FileRoadsScan, EveryFileIsWrittenByTheOneWriter) {
             "platform/SharedMemory.cpp",
             // Written from the crash handler, where only the system's async-signal-safe calls may run.
             "app/CrashLog.cpp",
-            // Files shared with the recording server and written in place while it reads them (mapped
-            // blocks of a data file being recorded, the online channel files, the monitor request and feed
-            // files): their writes are the protocol's, not whole-file saves.
-            "datasources/DataFileWriter.cpp",
-            "online/OnlineChannelFiles.cpp",
-            "online/MonitorFeeder.cpp",
-            "online/MonitorFiles.cpp",
+            // The blocks of a data file being recorded: vectored writes at their places from a queue on a
+            // thread of its own, each failure kept and handed back to the recorder, which tells it through
+            // the writer (TellWriteFailure). The file itself is made by the writer.
+            "datasources/BlockWriteQueue.cpp",
             // The report document: the zip library writes the package to a temporary file beside the target,
             // checks its close and renames it over the target (the same road as the writer's).
             "platform/DocxDocument.cpp",

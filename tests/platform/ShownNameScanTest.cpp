@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,24 @@ const std::regex& FileNameValue() {
     return pattern;
 }
 
+// The names the file declares with a path's type (a variable, a parameter, a member): whatever they are
+// called, they hold a file name.
+std::set<std::string> PathTypedNames(const std::string& code) {
+    static const std::regex declaration(R"(\b(?:std::)?(?:filesystem|fs)::path\s*(?:const\s*)?&?\s*(\w+)\s*[=;,)({])");
+    std::set<std::string> names;
+    for (auto match = std::sregex_iterator(code.begin(), code.end(), declaration); match != std::sregex_iterator();
+         ++match)
+        names.insert((*match)[1].str());
+    return names;
+}
+
+// A use of one of those names as a value: the name, or its spelling as a string.
+std::regex PathTypedValue(const std::set<std::string>& names) {
+    std::string alternatives;
+    for (const std::string& name : names) alternatives += (alternatives.empty() ? "" : "|") + name;
+    return std::regex(R"(\b(?:)" + alternatives + R"()\b(?:\.(?:string|generic_string|u8string|native)\(\))?)");
+}
+
 char PreviousSymbol(const std::string& text, size_t at) {
     while (at > 0 && std::isspace(static_cast<unsigned char>(text[at - 1]))) --at;
     return at == 0 ? '\0' : text[at - 1];
@@ -144,6 +163,8 @@ struct TFinding {
 
 std::vector<TFinding> NamesJoinedWithoutConversion(const fs::path& file, const std::string& relative) {
     const std::string code = CodeOnly(WholeSource(file));
+    const std::set<std::string> pathNames = PathTypedNames(code);
+    const std::regex pathValue = pathNames.empty() ? std::regex("$^") : PathTypedValue(pathNames);
     std::vector<TFinding> found;
     size_t start = 0;
     int line = 1;
@@ -175,6 +196,14 @@ std::vector<TFinding> NamesJoinedWithoutConversion(const fs::path& file, const s
             if (!wordStart || name.rfind('k', 0) == 0) continue;
             if (JoinsText(statement, at, matchEnd))
                 found.push_back({relative + ":" + std::to_string(firstLine), name});
+        }
+        for (auto match = std::sregex_iterator(statement.begin(), statement.end(), pathValue);
+             match != std::sregex_iterator(); ++match) {
+            const size_t at = static_cast<size_t>(match->position());
+            const char before = at > 0 ? statement[at - 1] : '\0';
+            if (before == '.' || before == '>' || PreviousSymbol(statement, at) == ':') continue;  // another's member
+            if (JoinsText(statement, at, at + static_cast<size_t>(match->length())))
+                found.push_back({relative + ":" + std::to_string(firstLine), match->str()});
         }
     }
     return found;
@@ -219,6 +248,11 @@ TEST(ShownNameScan, TheRuleFindsJoinedNamesAndLeavesArgumentsAndPaths) {
         {"const std::string path = folder + \"/\" + name;", false},            // no text composed
         {"if (fileName == other) error = reason;", false},
         {"fileName += \".ini\"; ", false},
+        // A name of a path's type, whatever it is called.
+        {"const std::filesystem::path target = a; error = \"Cannot write \" + target.string();", true},
+        {"void f(const fs::path& where) { Log(1, where.string() + \" is gone\"); }", true},
+        {"const fs::path target = a; error = \"Cannot write \" + ShownFileName(target.string());", false},
+        {"const fs::path target = a; const std::string name = target.string() + \".bak\";", false},
     };
     for (const auto& one : cases) {
         std::ofstream(piece, std::ios::binary) << one.Code << "\n";

@@ -36,10 +36,22 @@
 #include "curves/PanelState.h"
 #include "curves/commands/AreaSlots.h"
 #include "curves/panel/MemoMark.h"
+#include "curves/statistics/StatisticsWindow.h"
 #include "main/WaitFor.h"
 #include "signals/SignalTreeWindow.h"
 
 namespace qortest::app {
+
+// The commands of the statistics grid's pop-up (below the panel), which takes its texts from the grid's
+// own table: they are roads of the walk beside the main window's commands.
+inline std::vector<QAction*> GridPopupActions() {
+    std::vector<QAction*> actions;
+    if (qor::frmSingalGrid == nullptr) return actions;
+    for (QMenu* popup : qor::frmSingalGrid->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly))
+        for (QAction* action : popup->actions())
+            if (!action->isSeparator() && action->menu() == nullptr) actions.push_back(action);
+    return actions;
+}
 
 // A step of a road: a command of the main window (`TreeMenu` 0), of a pop-up of the signal tree (the
 // pop-up's number, 1 root .. 5 search tree), or of the window the steps before opened: one of its actions or
@@ -172,13 +184,14 @@ public:
     // Hand file dialogs to `drive` as windows (the file walks do), instead of noting and closing them.
     bool DriveFileDialogs = false;
 
-    // The roads of the main window's commands: its menus, tool bar and panel pop-ups, then the signal
-    // tree's pop-ups, the commands on a node before those on the whole tree (which may drop every
-    // connection). Submenus are not roads; disabled commands are left out.
+    // The roads of the main window's commands: its menus, tool bar and panel pop-ups, the statistics grid's
+    // pop-up, then the signal tree's pop-ups, the commands on a node before those on the whole tree (which
+    // may drop every connection). Submenus are not roads; disabled commands are left out.
     std::vector<TReachRoad> MainRoads() const {
         std::vector<TReachRoad> roads;
         for (QAction* action : ReachableActions(main_))
             if (action->menu() == nullptr) roads.push_back({{action->objectName().toStdString(), 0, false}});
+        for (QAction* action : GridPopupActions()) roads.push_back({{action->objectName().toStdString(), 0, false}});
         std::vector<std::pair<QAction*, int>> tree = TreePopupActions(main_);
         const auto rank = [](int menu) { return menu == 1 || menu == 5 ? 1 : 0; };
         std::stable_sort(tree.begin(), tree.end(),
@@ -280,6 +293,8 @@ private:
     QAction* mainAction(const TReachStep& step) const {
         if (step.TreeMenu == 0) {
             for (QAction* action : ReachableActions(main_))
+                if (action->objectName().toStdString() == step.Key) return action;
+            for (QAction* action : GridPopupActions())
                 if (action->objectName().toStdString() == step.Key) return action;
         } else {
             for (const auto& [action, menu] : TreePopupActions(main_))

@@ -5,16 +5,23 @@
 // temporary file is left beside it, and exactly one message names the file as the user reads it.
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QString>
+#include <QTimer>
+#include <QToolButton>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "app/DataFileOpening.h"
 #include "app/widget/MainWindowShow.h"
 #include "app/widget/ReachWalk.h"
 #include "curves/SaveFileDialog.h"
@@ -22,6 +29,7 @@
 #include "datasources/OpenedDataFiles.h"
 #include "main/WaitFor.h"
 #include "model/DateTime.h"
+#include "model/LogWriter.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
 #include "platform/FileWriter.h"
@@ -64,6 +72,29 @@ std::string FilterSuffix(const QFileDialog& dialog) {
     return suffix.toStdString();
 }
 
+// The window's enabled buttons that are not switches and open no window by their caption (those are roads
+// of the reach walk already); the buttons of a dialog's button box and its default button last.
+std::vector<TReachStep> PlainButtons(QWidget& window) {
+    std::vector<TReachStep> buttons;
+    std::vector<TReachStep> ending;
+    std::set<std::string> seen;
+    for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+        auto* push = qobject_cast<QPushButton*>(button);
+        auto* tool = qobject_cast<QToolButton*>(button);
+        if (button->window() != &window || !button->isVisibleTo(&window) || !button->isEnabled() ||
+            button->isCheckable() || OpensAWindow(*button) || (push != nullptr && push->menu() != nullptr) ||
+            (tool != nullptr && tool->menu() != nullptr))
+            continue;
+        const std::string key = StepKey(*button, button->text());
+        if (key.empty() || !seen.insert(key).second) continue;
+        const bool ends = qobject_cast<QDialogButtonBox*>(button->parent()) != nullptr ||
+                          (push != nullptr && push->isDefault());
+        (ends ? ending : buttons).push_back({key, 0, true});
+    }
+    buttons.insert(buttons.end(), ending.begin(), ending.end());
+    return buttons;
+}
+
 class SaveDialogsWalk : public ShownMainWindowTest {
 protected:
     void SetUp() override {
@@ -81,16 +112,23 @@ protected:
     }
 
     // Runs the save at the road's end with `target` typed as its name (accepted as a user who says Yes to
-    // replacing it); the messages it gave.
+    // replacing it) and the writer failing as `fault` says from then on; the messages the save gave (not
+    // those of the windows on the road). `shown` tells whether the data file was open and shown when the
+    // name was typed.
     std::vector<std::string> save(TReachWalk& reach, const TReachRoad& road, const std::string& target,
-                                  const std::string& suffixIn, bool& typed) {
+                                  const qor::TWriteFault& fault, bool& shown, bool& typed) {
         typed = false;
         std::vector<std::string> messages;
         qor::TUnattendedBoxes boxes("save walk");
-        const TOpening opening = reach.Open(road, [&](QWidget& window, TOpening&) {
+        size_t onTheRoad = 0;
+        const TOpening opening = reach.Open(road, [&](QWidget& window, TOpening& met) {
             auto* dialog = qobject_cast<qor::TSaveFileDialog*>(&window);
             if (dialog == nullptr) return;
             typed = true;
+            shown = qor::IsHeldOpen(data_);
+            onTheRoad = met.Boxes.size();
+            boxes.Take();
+            qor::InjectWriteFault(fault);
             dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
             auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             if (name != nullptr)
@@ -100,14 +138,22 @@ protected:
             dialog->accept();
             if (dialog->isVisible()) dialog->reject();  // refused: the dialog stayed for another name
         });
-        (void)suffixIn;
         WaitFor([&] {
             QWidget* modal = QApplication::activeModalWidget();
             if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
             return QApplication::activeModalWidget() == nullptr && !qor::CurveLoadBusy;
         });
-        messages.insert(messages.end(), opening.Boxes.begin(), opening.Boxes.end());
+        qor::InjectWriteFault({});
+        messages.insert(messages.end(), opening.Boxes.begin() + static_cast<long>(std::min(onTheRoad, opening.Boxes.size())),
+                        opening.Boxes.end());
         for (std::string& text : boxes.Take()) messages.push_back(std::move(text));
+        // A save that finds nothing to write leaves the injected fault to the next writer, the daily log,
+        // whose failure is then told by its own box: that box is the fixture's, not the save's.
+        const std::string log = std::filesystem::path(qor::LogFolder()).filename().string() + "/";
+        std::erase_if(messages, [&](const std::string& message) {
+            return qor::toQString(message, qor::CurrentLang).contains(QString::fromStdString(log)) &&
+                   qor::toQString(message, qor::CurrentLang).contains(QStringLiteral(".log"));
+        });
         return messages;
     }
 
@@ -121,7 +167,21 @@ bool NamesFile(const std::string& message, const std::string& fileName) {
 }
 
 TEST_F(SaveDialogsWalk, EverySaveKeepsTheOldFileAndNamesItWhenItCannotReplaceIt) {
-    TReachWalk reach(*window_, {});
+    // Before each road the data file is open and two of its channels drawn, as a user has it when saving:
+    // a command of the walk may have closed the file (a new analysis, another file opened) or emptied the
+    // view, and the saves of shown data need curves.
+    TReachWalk reach(*window_, [this] {
+        WaitFor([] { return !qor::CurveLoadBusy; });
+        if (!qor::IsHeldOpen(data_)) {
+            qor::OpenDataFileList(0, data_, qor::kOpenModeInRow);
+            WaitFor([this] { return qor::IsHeldOpen(data_) && !qor::CurveLoadBusy; });
+        }
+        if (qor::AreaCount == 0) {
+            ShowSimulationChannels({1, 2});
+            qor::ResetViewAfterOpen(0);
+            WaitFor([] { return !qor::CurveLoadBusy; });
+        }
+    });
     reach.DriveFileDialogs = true;
     struct TFound {
         TReachRoad Road;
@@ -130,12 +190,44 @@ TEST_F(SaveDialogsWalk, EverySaveKeepsTheOldFileAndNamesItWhenItCannotReplaceIt)
     };
     std::vector<TFound> saves;
     std::set<std::string> titles;
-    reach.Walk(kReachDepth, kSaveWalkNotWalked, [&](QWidget& window, const TReachRoad& road, TOpening&) {
+    std::vector<TReachRoad> buttonRoads;
+    std::set<std::string> windowsProbed;
+    const auto found = [&](QWidget& window, const TReachRoad& road) {
         auto* dialog = qobject_cast<qor::TSaveFileDialog*>(&window);
-        if (dialog == nullptr) return;
+        if (dialog == nullptr) return false;
         saves.push_back({road, dialog->windowTitle().toStdString(), FilterSuffix(*dialog)});
         titles.insert(dialog->windowTitle().toStdString());
+        return true;
+    };
+    reach.Walk(kReachDepth, kSaveWalkNotWalked, [&](QWidget& window, const TReachRoad& road, TOpening&) {
+        if (found(window, road) || QtsOwnDialog(window)) return;
+        // A save may also start from a plain button of a window (Save, Export, the OK of a range): each is
+        // pressed once in the first window of its kind; a save dialog it shows is closed by the walk and its
+        // road kept. The buttons that end a dialog come last, as they close it; a button that closed the
+        // window leaves the ones after it to be pressed in the window opened anew.
+        if (!windowsProbed.insert(window.metaObject()->className()).second) return;
+        QPointer<QWidget> alive(&window);
+        // A pop-up a button shows (a list to pick from) is left as a user would.
+        QTimer popups;
+        popups.setInterval(kReachTickMs);
+        QObject::connect(&popups, &QTimer::timeout, [] {
+            if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        });
+        popups.start();
+        for (const TReachStep& button : PlainButtons(window)) {
+            TReachRoad longer = road;
+            longer.push_back(button);
+            if (alive == nullptr || !alive->isVisible()) {
+                buttonRoads.push_back(std::move(longer));
+                continue;
+            }
+            const int made = qor::TSaveFileDialog::made();
+            if (GiveStep(*alive, button) && qor::TSaveFileDialog::made() != made) buttonRoads.push_back(std::move(longer));
+        }
     });
+    // The roads through buttons, opened anew: a save dialog at the end is taken with its title and filter.
+    for (const TReachRoad& road : buttonRoads)
+        reach.Open(road, [&](QWidget& window, TOpening&) { found(window, road); });
     std::string list;
     for (const TFound& found : saves) list += "  " + RoadName(found.Road) + ": " + found.Title + "\n";
     std::cerr << "save dialogs found: " << saves.size() << " (" << titles.size() << " titles)\n" << list;
@@ -145,7 +237,6 @@ TEST_F(SaveDialogsWalk, EverySaveKeepsTheOldFileAndNamesItWhenItCannotReplaceIt)
     std::filesystem::create_directories(folder);
     const std::string oldBytes = "old bytes, kept\n";
     std::string failures;
-    std::string notRun;
     for (const TFound& found : saves) {
         for (const TSaveCase& saveCase : kSaveCases) {
             const std::string target = saveCase.ShownDataFile
@@ -159,20 +250,14 @@ TEST_F(SaveDialogsWalk, EverySaveKeepsTheOldFileAndNamesItWhenItCannotReplaceIt)
                 writeText(target, oldBytes);
             }
             const std::string kept = readText(target);
-            // A command of the discovery walk closes the data file; the case needs it shown and is listed as
-            // not run until the walk's preparation opens it again.
-            if (saveCase.ShownDataFile && !qor::IsHeldOpen(target)) {
-                notRun += "  " + RoadName(found.Road) + " [" + saveCase.Name + "]: data file no longer shown\n";
-                continue;
-            }
-            qor::InjectWriteFault(saveCase.Fault);
             bool typed = false;
-            const std::vector<std::string> messages = save(reach, found.Road, target, found.Suffix, typed);
-            qor::InjectWriteFault({});
+            bool shown = true;
+            const std::vector<std::string> messages = save(reach, found.Road, target, saveCase.Fault, shown, typed);
             int naming = 0;
             for (const std::string& message : messages) naming += NamesFile(message, target) ? 1 : 0;
             std::string problem;
             if (!typed) problem = "dialog not met";
+            else if (saveCase.ShownDataFile && !shown) problem = "data file not shown at the save";
             else if (!std::filesystem::exists(target) || readText(target) != kept) problem = "old file changed";
             else if (messages.size() != 1 || naming != 1)
                 problem = std::to_string(messages.size()) + " messages, " + std::to_string(naming) + " naming it";
@@ -189,7 +274,6 @@ TEST_F(SaveDialogsWalk, EverySaveKeepsTheOldFileAndNamesItWhenItCannotReplaceIt)
             }
         }
     }
-    if (!notRun.empty()) std::cerr << "not run:\n" << notRun;
     EXPECT_TRUE(failures.empty()) << failures;
 }
 
