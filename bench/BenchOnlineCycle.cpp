@@ -402,14 +402,15 @@ BENCHMARK(BM_OnlineCycleWithLogicals)->Unit(benchmark::kSecond)->Iterations(1);
 
 // What the shown channels' histories may hold: each is cut back to its window once it holds 1.2 windows,
 // and takes that memory (and the block that crossed it) at its start; a sample is a 4-byte value and an
-// 8-byte stamp. Nothing else grows with the time monitoring runs.
+// 8-byte stamp. Nothing else grows with the time monitoring runs; the rise also holds what the first rounds
+// take once (the areas' pictures, the kept texts, the buffers: some 40 MB).
 void PrintHistoriesBound() {
     const double window = OnlineTimeSpan.load() / ServerPeriodMs;
     const double perHistory = (1.2 * window + 1 + FramesPerRound) * (sizeof(float) + sizeof(double));
     const int shown = MapViewShown ? kShownAreas : ShownChannels;
     std::printf(
         "bound of the histories: %d shown channels x (1.2 x %.0f s / %g ms + %d) samples x 12 bytes = "
-        "%.0f MB above the start; the run's rise / bound %.2f\n",
+        "%.0f MB above the start, and some 40 MB the first rounds take; the run's rise / bound %.2f\n",
         shown, OnlineTimeSpan.load() / 1000, ServerPeriodMs, FramesPerRound, shown * perHistory / 1048576,
         RssKb.size() < 2 ? 0.0 : (RssKb.back() - RssKb.front()) * 1024.0 / (shown * perHistory));
 }
