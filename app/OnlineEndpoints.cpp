@@ -34,8 +34,6 @@
 #include "model/ServerFileMaps.h"
 #include "online/ClockSteps.h"
 #include "online/MonitoringSwitch.h"
-#include "online/OnlineCycle.h"
-#include "online/OnlineData.h"
 #include "online/ServerOnlineConfig.h"
 
 namespace qor {
@@ -187,15 +185,6 @@ void RequestMonitoringToggle(QObject* window) {
 }
 
 TOnlineEndpoints::TOnlineEndpoints(QWidget* window) : target_(window) {
-    SetOnlineCycleCalls({ReadOnlineData, RefreshOnlineView});
-    InstallMonitoringSwitch({[window](bool on) { ButtonStatus(window, on); },
-                             [] {
-                                 // The shape under the mouse is drawn again at its own position.
-                                 while (QGuiApplication::overrideCursor() != nullptr)
-                                     QGuiApplication::restoreOverrideCursor();
-                                 QCursor::setPos(QCursor::pos());
-                             },
-                             target_.owner()});
     // A server that made its objects anew or resized them may run another configuration: it is loaded
     // again, so that the rings are read with the layout they have now.
     SetServerMapChangeHandler([window] {
@@ -213,10 +202,15 @@ TOnlineEndpoints::TOnlineEndpoints(QWidget* window) : target_(window) {
     };
     SetServerMapRefusalHandler(showMonitoringHint);
     SetClockStepHandler(showMonitoringHint);
-    // The client works whether it starts before or after the server: the status map is made when missing.
-    if (OpenServerFileMap()) ringCopy_.Start();
+    const auto restoreCursor = [] {
+        // The shape under the mouse is drawn again at its own position.
+        while (QGuiApplication::overrideCursor() != nullptr) QGuiApplication::restoreOverrideCursor();
+        QCursor::setPos(QCursor::pos());
+    };
+    online_ = std::make_unique<TOnlineSide>(
+        TMonitoringSwitchUi{[window](bool on) { ButtonStatus(window, on); }, restoreCursor, target_.owner()});
     endpoints_ = std::make_unique<TCommandEndpoints>(
-        target_, [this](int64_t index, int64_t info) { ringCopy_.NoteRealtimeMessage(index, info); });
+        target_, [this](int64_t index, int64_t info) { online_->NoteRealtimeMessage(index, info); });
     // The pipe's thread only asks: the switch runs on the GUI thread, which owns the window's controls,
     // and not in the middle of a load (whose buffers it would empty).
     pipe_.Start([window] {
@@ -234,16 +228,11 @@ TOnlineEndpoints::~TOnlineEndpoints() {
 }
 
 void TOnlineEndpoints::Stop() {
-    StopOnlineMonitoring();
-    UninstallMonitoringSwitch();
-    SetOnlineCycleCalls({});
+    online_->Stop();
     pipe_.Stop();
-    ringCopy_.Stop();
     SetServerMapChangeHandler({});
     SetServerMapRefusalHandler({});
     SetClockStepHandler({});
-    ReleaseConnectionFileMaps();
-    CloseServerFileMap();
 }
 
 }  // namespace qor

@@ -1,14 +1,15 @@
 #pragma once
-// What the main window starts at its creation for the online layer: the server's status map with the ring
-// watch and copy threads, its message socket (copy-data commands, the server's realtime message) and the
-// monitor pipe. Everything is stopped and released when the object ends, and registered with the program's
-// shutdown so that the threads end before anything they use is freed.
+// What the main window starts at its creation for the online layer: the online side (online/OnlineSide.h:
+// the switch, the server's status map with the ring watch and copy threads), its message socket (copy-data
+// commands, the server's realtime message) and the monitor pipe. Everything is stopped and released when the
+// object ends, and registered with the program's shutdown so that the threads end before anything they use
+// is freed.
 #include <QObject>
 
 #include <memory>
 
 #include "online/CommandEndpoints.h"
-#include "online/RingCopy.h"
+#include "online/OnlineSide.h"
 
 class QObject;
 class QWidget;
@@ -47,7 +48,7 @@ public:
 
 private:
     TMainWindowCommandTarget target_;
-    TRamOnlineCopy ringCopy_;
+    std::unique_ptr<TOnlineSide> online_;
     TMonitorPipe pipe_;
     std::unique_ptr<TCommandEndpoints> endpoints_;
     int workerStopId_ = 0;

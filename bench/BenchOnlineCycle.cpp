@@ -12,9 +12,12 @@
 // of one core is printed for both runs. --road=monitor-file runs the monitor-file road instead: the server
 // side (in this process, not counted) collects every frame into its monitor feeder and writes a block every
 // 1.3 s to the client's monitor data file; the client reads it every 300 ms and refreshes the view every
-// 50 ms, as its poll thread does. A thread beside the rounds stands for the window's: every 20 ms it takes the
-// curve data lock and composes the panel, and the longest of its turns (wait and work) is printed beside the
-// 50 ms a round may hold the window. --shown=N shows N of the 200 channels, several to an area. Times per
+// 50 ms, as its poll thread does. A thread beside the rounds stands for the window's: every 20 ms it takes
+// the curve data lock and composes the panel, and the longest of its turns (wait and work) is printed beside
+// the 50 ms a round may hold the window. --shown=N shows N of the 200 channels, several to an area;
+// --period-ms=P makes the server write a frame every P ms (a plant's server: --period-ms=2 --shown=200, on
+// both roads), and --window-s=S keeps S s of history instead of the program's window; the bound of what the
+// histories hold is printed beside the resident memory. Times per
 // round are wall-clock times: on a busy machine they include the time the thread waited for a core, which the
 // share of one core does not.
 #include <benchmark/benchmark.h>
@@ -64,8 +67,13 @@ using namespace qor;
 
 constexpr int kChannels = 200;
 constexpr int kShownAreas = 32;
-constexpr double kPeriodMs = 0.05;
-constexpr int32_t kFramesPerRound = 1000;  // 50 ms
+// --period-ms=P: the server's frame period (0.05 ms, a 20 kHz packet kind, unless told otherwise), and the
+// frames it writes in a 50 ms round.
+double ServerPeriodMs = 0.05;
+int32_t FramesPerRound = 1000;
+// --window-s=S: the online window the histories keep (the program's: a minute with a high-rate packet
+// connection, else the statistics settings' ten minutes).
+double WindowSeconds = 0;
 constexpr int kRoundsPerMinute = 1200;
 constexpr int kLogicalCurves = 20;
 int Minutes = 10;
@@ -77,7 +85,8 @@ constexpr double kLastRoundRingShare = 8.3;
 constexpr double kLastRoundMonitorFileShare = 18.2;
 constexpr int kRoundsPerMonitorBlock = 26;  // 1.3 s
 constexpr int kRoundsPerMonitorRead = 6;    // 300 ms
-bench::TScratchFolder MonitorScratch("qor_bench_online_cycle_monitor");
+// Of this process: two runs at once would take each other's requests and blocks.
+bench::TScratchFolder MonitorScratch("qor_bench_online_cycle_monitor_" + std::to_string(getpid()));
 int64_t MonitorRounds = 0;
 
 std::unique_ptr<TSharedMemory> Ring;
@@ -162,7 +171,7 @@ TCurveSlot& ShowCurve(int area, int n, int32_t color) {
     slot.ValueKind = 5;
     slot.Gain = 1;
     slot.CurveNumber = 1;
-    slot.SamplePeriodMs = kPeriodMs;
+    slot.SamplePeriodMs = ServerPeriodMs;
     slot.BufferIndex = static_cast<int16_t>(AllocateCurveBuffer(5));
     TCurveBufferInfo& buffer = CurveBufferInfos[slot.BufferIndex];
     buffer.DisplayMax = 1000;
@@ -174,7 +183,12 @@ TCurveSlot& ShowCurve(int area, int n, int32_t color) {
 
 void SetUp() {
     SetSharedMemoryPrefix("qorbench" + std::to_string(getpid()) + "_");
-    bench::InstallRealConnection(kChannels, 55, kPeriodMs);  // a 20 kHz packet kind, copied through the ring
+    // A 20 kHz packet kind, copied through the ring; a slower server is one of the usual kind.
+    constexpr uint16_t kHighRatePacketKind = 55;
+    constexpr uint16_t kUsualKind = 21;
+    BasePeriodMs = ServerPeriodMs;
+    bench::InstallRealConnection(kChannels, ServerPeriodMs < 1 ? kHighRatePacketKind : kUsualKind,
+                                 ServerPeriodMs);
     ComputeBlockCount();
     Ring = TSharedMemory::createOrOpen(ConnectionMapName(1),
                                        static_cast<size_t>(Connections[1].RingFrameBytes) * SamplesPerMap);
@@ -205,7 +219,9 @@ void SetUp() {
     LayoutPanel({900, kShownAreas * 120, kShownAreas * 120});
     TimeBase = 6000.0 / PlotWidth;  // a 6 s window, as 600 pixels at 10 ms
 
-    OnlineTimeSpan = 60000;  // what switch-on sets with a high-rate packet connection
+    // What switch-on sets with a high-rate packet connection; else the statistics settings' window stays.
+    if (HasHighRatePacketConnection()) OnlineTimeSpan = 60000;
+    if (WindowSeconds > 0) OnlineTimeSpan = WindowSeconds * 1000;
     SetCurvePanelHooks(&Panel);
     SetOnlineCycleCalls({ReadOnlineData, RefreshOnlineView});
     MonitoringOn = true;
@@ -227,14 +243,14 @@ void SetUp() {
 
 // The time stamp of the frame written as the sequence-th.
 double FrameStamp(int64_t sequence) {
-    return 45000.0 + static_cast<double>(sequence) * kPeriodMs / kMsPerDay;
+    return 45000.0 + static_cast<double>(sequence) * ServerPeriodMs / kMsPerDay;
 }
 
 // The server side: the next frames of every channel (a slow sine per channel) with their time stamps.
 void WriteFrames(int32_t first) {
     const TConnection& ring = Connections[1];
     const auto start = std::chrono::steady_clock::now();
-    for (int32_t k = 0; k < kFramesPerRound; ++k) {
+    for (int32_t k = 0; k < FramesPerRound; ++k) {
         const int64_t sequence = FramesWritten++;
         uint8_t* frame = Ring->data() + static_cast<size_t>(first + k) * ring.RingFrameBytes;
         putLE<double>(frame, 6, FrameStamp(sequence));
@@ -249,7 +265,7 @@ void WriteFrames(int32_t first) {
 void FeedMonitorFile(int32_t first) {
     const TConnection& ring = Connections[1];
     const auto start = std::chrono::steady_clock::now();
-    for (int32_t k = 0; k < kFramesPerRound; ++k)
+    for (int32_t k = 0; k < FramesPerRound; ++k)
         MonitorFeeder().CollectMonitorSamples(
             1, Ring->data() + static_cast<size_t>(first + k) * ring.RingFrameBytes, ring.RingFrameBytes);
     if (++MonitorRounds % kRoundsPerMonitorBlock == 0) {
@@ -275,11 +291,11 @@ void Round(int32_t& index) {
             ServerClockOffset = FrameStamp(FramesWritten) - clock;
         else
             ServerClockOffset =
-                ServerClockOffset + kFramesPerRound * kPeriodMs / kMsPerDay - (clock - clockBefore);
+                ServerClockOffset + FramesPerRound * ServerPeriodMs / kMsPerDay - (clock - clockBefore);
         clockBefore = clock;
     }
     ServerRingIndex = index;
-    ServerRingInfo = static_cast<uint32_t>(kFramesPerRound) << 16;
+    ServerRingInfo = static_cast<uint32_t>(FramesPerRound) << 16;
     const double drawBefore = DrawWallSeconds;
     const double cpu = ThreadCpuSeconds();
     const auto wall = std::chrono::steady_clock::now();
@@ -294,7 +310,7 @@ void Round(int32_t& index) {
     ClientCpuSeconds += ThreadCpuSeconds() - cpu;
     RoundMs.push_back(roundMs);
     CycleMs.push_back(roundMs - (DrawWallSeconds - drawBefore) * 1000);
-    index = (index + kFramesPerRound) % SamplesPerMap;
+    index = (index + FramesPerRound) % SamplesPerMap;
 }
 
 // The channel of shown area k.
@@ -384,6 +400,21 @@ void BM_OnlineCycleWithLogicals(benchmark::State& state) {
 }
 BENCHMARK(BM_OnlineCycleWithLogicals)->Unit(benchmark::kSecond)->Iterations(1);
 
+// What the shown channels' histories may hold: each is cut back to its window once it holds 1.2 windows,
+// and takes that memory (and the block that crossed it) at its start; a sample is a 4-byte value and an
+// 8-byte stamp. Nothing else grows with the time monitoring runs; the rise also holds what the first rounds
+// take once (the areas' pictures, the kept texts, the buffers: some 40 MB).
+void PrintHistoriesBound() {
+    const double window = OnlineTimeSpan.load() / ServerPeriodMs;
+    const double perHistory = (1.2 * window + 1 + FramesPerRound) * (sizeof(float) + sizeof(double));
+    const int shown = MapViewShown ? kShownAreas : ShownChannels;
+    std::printf(
+        "bound of the histories: %d shown channels x (1.2 x %.0f s / %g ms + %d) samples x 12 bytes = "
+        "%.0f MB above the start, and some 40 MB the first rounds take; the run's rise / bound %.2f\n",
+        shown, OnlineTimeSpan.load() / 1000, ServerPeriodMs, FramesPerRound, shown * perHistory / 1048576,
+        RssKb.size() < 2 ? 0.0 : (RssKb.back() - RssKb.front()) * 1024.0 / (shown * perHistory));
+}
+
 double Percentile(std::vector<double> values, double share) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
@@ -410,9 +441,14 @@ int main(int argc, char** argv) {
             MapViewShown = true;
         else if (argument == "--road=monitor-file")
             MonitorFileRoad = true;
+        else if (argument.rfind("--period-ms=", 0) == 0)
+            ServerPeriodMs = std::clamp(std::stod(argument.substr(12)), 0.05, 50.0);
+        else if (argument.rfind("--window-s=", 0) == 0)
+            WindowSeconds = std::max(1.0, std::stod(argument.substr(11)));
         else
             rest.push_back(argv[i]);
     }
+    FramesPerRound = static_cast<int32_t>(std::lround(50 / ServerPeriodMs));
     int restCount = static_cast<int>(rest.size());
     benchmark::Initialize(&restCount, rest.data());
     SetUp();
@@ -429,9 +465,10 @@ int main(int argc, char** argv) {
         std::printf("--- %s (%s road)\n", run.Label.c_str(),
                     MonitorFileRoad ? "monitor-file" : "shared-memory");
         std::printf(
-            "%zu rounds of 1000 frames x %d channels, %d of them shown in %d areas (%d minutes simulated)\n",
-            CycleMs.size(), kChannels, MapViewShown ? kShownAreas : ShownChannels,
-            MapViewShown ? 1 : kShownAreas, Minutes);
+            "%zu rounds of %d frames x %d channels at %g ms, %d of them shown in %d areas (%d minutes "
+            "simulated)\n",
+            CycleMs.size(), FramesPerRound, kChannels, ServerPeriodMs,
+            MapViewShown ? kShownAreas : ShownChannels, MapViewShown ? 1 : kShownAreas, Minutes);
         if (MapViewShown) std::printf("shown as one live flatness map of %d zones\n", kShownAreas - 2);
         std::printf(
             "cycle time per round (copy + append): median %.2f ms, 95th %.2f ms, max %.2f ms; "
@@ -461,7 +498,8 @@ int main(int argc, char** argv) {
             Percentile(GuiHeldMs, 1.0), Percentile(GuiHeldMs, 1.0) / 50);
         std::printf("resident memory by simulated minute (MB):");
         for (long kb : RssKb) std::printf(" %.0f", kb / 1024.0);
-        std::printf(" (goal: flat after the first minute)\n");
+        std::printf(" (goal: flat once the histories hold their window)\n");
+        PrintHistoriesBound();
         const double writeRate = static_cast<double>(FramesWritten) / WriteSeconds;
         std::printf(
             "server side write rate: %.0f frames/s of %d channels; needed 20000 frames/s; ratio %.1f\n",
@@ -482,6 +520,7 @@ int main(int argc, char** argv) {
     SetOnlineCycleCalls({});
     qor::ReleaseConnectionFileMaps();
     Ring.reset();
+    if (MonitorFileRoad) MonitorScratch.remove();
     FreePanelDrawing();
     benchmark::Shutdown();
     return 0;

@@ -1,12 +1,15 @@
-// The online cycle against the recording-server simulator, on both roads: the shared-memory copy packs the
-// shown channels, or the poll thread reads the monitor data file the simulator writes for this client; the
-// read cycle appends them to the curve buffers, and a refresh on the worker thread and readers on this
-// thread look at the buffers at the same time, every one of them under the curve data lock. The buffers
-// then hold the simulator's known signals with their frame times.
+// The online cycle against the recording-server simulator, on both roads, with the online side started as
+// the program starts it and monitoring switched by its switch: a simulator with shared memory feeds the
+// rings, which the copy thread packs; one without it (a server on another machine whose folder is shared)
+// writes the monitor data file for this client, which the poll thread reads, while the client's own empty
+// status map and rings stand beside it. The read cycle appends the blocks to the curve buffers, and a
+// refresh on the worker thread and readers on this thread look at the buffers at the same time, every one of
+// them under the curve data lock. The buffers then hold the simulator's known signals with their frame times.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -23,7 +26,6 @@
 #include "online/OnlineChannelFiles.h"
 #include "online/OnlineCycle.h"
 #include "online/OnlineData.h"
-#include "online/OnlinePollThread.h"
 #include "online/RingCopy.h"
 #include "platform/ByteLayout.h"
 #include "tools/SimulatorSignals.h"
@@ -34,6 +36,7 @@ namespace {
 // A panel whose refresh reads every shown buffer, as the drawing does.
 class ReadingPanel : public CurvePanelHooks {
 public:
+    void startOnline() override { ViewPaused = false; }  // as the panel's online start does
     void refreshOnline() override {
         const TCurveDataLock lock = LockCurveData();
         size_t seen = 0;
@@ -48,12 +51,16 @@ public:
     std::atomic<int> refreshes{0};
 };
 
-class OnlineCycleSimulator : public qortest::OnlineTest {
+enum class TRoad { Rings, Remote };
+
+class OnlineCycleSimulator : public qortest::OnlineTest, public ::testing::WithParamInterface<TRoad> {
 protected:
     void SetUp() override {
         OnlineTest::SetUp();
         folder = scratch.file("server");
-        ASSERT_TRUE(simulator.Start(scratch.path().string(), shmPrefix, folder, {"--connection", "1:8:1"}))
+        QStringList arguments{"--connection", "1:8:1"};
+        if (!rings()) arguments << "--no-shared-memory";
+        ASSERT_TRUE(simulator.Start(scratch.path().string(), shmPrefix, folder, arguments))
             << simulator.Output;
         ASSERT_TRUE(LoadOnlineCfg(folder + "/online.cfg"));
         ComputeBlockCount();
@@ -63,21 +70,19 @@ protected:
         CountAreaCurves();
         AreaCount = CountUsedAreas();
         SetCurvePanelHooks(&panel);
-        SetOnlineCycleCalls({ReadOnlineData, RefreshOnlineView});
-        MonitoringOn = true;
+        ResetRingCopyState();
+        LastRingIndex = -1;
         RealtimeDataMode = true;
-        ViewPaused = false;
+        online.emplace(folder);
     }
     void TearDown() override {
-        MonitoringOn = false;
-        OnlinePollThread().Stop();
-        StopOnlinePoll = false;
-        SetOnlineCycleCalls({});
+        online.reset();
         SetCurvePanelHooks(nullptr);
         ResetCurveModel();
         simulator.Stop();
         OnlineTest::TearDown();
     }
+    static bool rings() { return GetParam() == TRoad::Rings; }
 
     // Waits until the counter's buffer holds `samples` samples and the panel was refreshed a few times,
     // reading the buffers meanwhile as the GUI thread does.
@@ -124,76 +129,44 @@ protected:
     qortest::SimulatorRun simulator;
     std::string folder;
     ReadingPanel panel;
+    std::optional<qortest::ProgramOnlineSide> online;
 };
 
-TEST_F(OnlineCycleSimulator, TheCurveBuffersFollowTheServersRings) {
-    LastRingIndex = -1;
-    ASSERT_TRUE(OpenServerFileMap());
-    TRamOnlineCopy copy;
-    copy.Start();
-    OnlinePollThread().Start();
-    OnlinePollThread().Release();
-    waitForSamples(3000);
-    MonitoringOn = false;
-    OnlinePollThread().Hold();
-    copy.Stop();
-    EXPECT_TRUE(RamOnlineActive);
-    checkBuffers(3000);
+TEST_P(OnlineCycleSimulator, TheCurveBuffersFollowTheServer) {
+    ASSERT_TRUE(qortest::ProgramOnlineSide::Switch(true));
+    // The monitor data file comes every 1.3 s: more samples on the rings in the same time.
+    const size_t samples = rings() ? 3000 : 2000;
+    waitForSamples(samples);
+    ASSERT_TRUE(qortest::ProgramOnlineSide::Switch(false));
+    EXPECT_EQ(RamOnlineActive.load(), rings());
+    checkBuffers(samples);
 }
 
-TEST_F(OnlineCycleSimulator, TheCurveBuffersFollowTheMonitorDataFile) {
-    // No shared memory is watched: the poll thread reads the blocks the simulator writes for this client.
-    const std::string oldServerDir = ServerDir;
-    qortest::ReadMonitorFileOf(folder);
-    OnlinePollThread().Start();
-    OnlinePollThread().Release();
-    waitForSamples(2000);
-    MonitoringOn = false;
-    OnlinePollThread().Hold();
-    EXPECT_FALSE(RamOnlineActive);
-    checkBuffers(2000);
-    DeleteMonitorRequestFile();
-    MonitorDataFile.Close();
-    ServerDir = oldServerDir;
-    MonitorId.clear();
-}
+INSTANTIATE_TEST_SUITE_P(Roads, OnlineCycleSimulator, ::testing::Values(TRoad::Rings, TRoad::Remote),
+                         [](const auto& road) { return road.param == TRoad::Rings ? "Rings" : "Remote"; });
 
 // Monitoring switched off and on again twice while the server runs, on either road: the curves and the
 // per-channel online files never take a sample twice, and their times always rise (the first block after a
 // switch-on may be the last one of the run before).
-class OnlineCycleSwitching : public OnlineCycleSimulator, public ::testing::WithParamInterface<bool> {};
+class OnlineCycleSwitching : public OnlineCycleSimulator {};
 
 TEST_P(OnlineCycleSwitching, NoSampleTwiceAcrossOffAndOn) {
-    const bool rings = GetParam();
-    const std::string oldServerDir = ServerDir;
     const std::string channelFolder = scratch.file("onlinedata");
     ClientSettings.OnlineDataFolder = channelFolder;
     ASSERT_TRUE(SwitchOnlineChannelFiles(true));
-    TRamOnlineCopy copy;
-    if (rings) {
-        LastRingIndex = -1;
-        ASSERT_TRUE(OpenServerFileMap());
-        copy.Start();
-    } else {
-        qortest::ReadMonitorFileOf(folder);
-    }
-    OnlinePollThread().Start();
     size_t held = 0;
     for (int run = 0; run < 3; ++run) {
-        MonitoringOn = true;
-        OnlinePollThread().Release();
-        waitForSamples(held + (rings ? 600 : 1500));
-        MonitoringOn = false;
-        OnlinePollThread().Hold();
+        ASSERT_TRUE(qortest::ProgramOnlineSide::Switch(true));
+        waitForSamples(held + (rings() ? 600 : 1500));
+        ASSERT_TRUE(qortest::ProgramOnlineSide::Switch(false));
         {
             const TCurveDataLock lock = LockCurveData();
             held = CurveValues[CurveSlots[1][1].BufferIndex].size();
         }
-        qortest::LetTimePass(rings ? 150 : 1500);
+        qortest::LetTimePass(rings() ? 150 : 1500);
     }
-    if (rings) copy.Stop();
     SwitchOnlineChannelFiles(false);
-    EXPECT_EQ(RamOnlineActive.load(), rings);
+    EXPECT_EQ(RamOnlineActive.load(), rings());
     const TCurveDataLock lock = LockCurveData();
     const int counter = CurveSlots[1][1].BufferIndex;
     const std::vector<float>& sequence = CurveValues[counter];
@@ -215,16 +188,10 @@ TEST_P(OnlineCycleSwitching, NoSampleTwiceAcrossOffAndOn) {
                   getLE<float>(reinterpret_cast<const uint8_t*>(values.data()), 244 + (i - 1) * 4))
             << i;
     }
-    if (!rings) {
-        DeleteMonitorRequestFile();
-        MonitorDataFile.Close();
-        ServerDir = oldServerDir;
-        MonitorId.clear();
-    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, OnlineCycleSwitching, ::testing::Values(true, false),
-                         [](const auto& road) { return road.param ? "Rings" : "MonitorFile"; });
+INSTANTIATE_TEST_SUITE_P(Roads, OnlineCycleSwitching, ::testing::Values(TRoad::Rings, TRoad::Remote),
+                         [](const auto& road) { return road.param == TRoad::Rings ? "Rings" : "Remote"; });
 
 }  // namespace
 }  // namespace qor

@@ -1,6 +1,7 @@
 #pragma once
 // The recording-server simulator as the online tests run it: a real process in the test's runtime folder
-// and shared-memory prefix, and the client's ring copy packing the simulator's blocks for the test.
+// and shared-memory prefix; the client's online side started against it as the program starts it; and the
+// client's ring copy alone packing the simulator's blocks for a test of the packing.
 #include <gtest/gtest.h>
 
 #include <QHostAddress>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,8 +22,10 @@
 #include "model/ProgramFolders.h"
 #include "model/SafeParse.h"
 #include "model/ServerFileMaps.h"
+#include "online/CommandEndpoints.h"
 #include "online/MonitorFiles.h"
 #include "online/OnlineData.h"
+#include "online/OnlineSide.h"
 #include "online/RingCopy.h"
 #include "tools/SimulatorSignals.h"
 
@@ -106,6 +110,37 @@ inline void ShowSimulatorChannel(int area, int16_t channel) {
     slot.SamplePeriodMs = 1;
     slot.BufferIndex = static_cast<int16_t>(qor::AllocateCurveBuffer(slot.ValueKind));
 }
+
+// The client's online side against the simulator's folder, started as the main window starts it
+// (online/OnlineSide.h: the switch, the status map made when missing, the ring watch and copy threads), and
+// monitoring switched on and off by the monitoring switch, which starts, releases and holds the poll thread.
+// Both roads run, as in the program: a simulator with shared memory feeds the rings, one without it (a
+// server on another machine) the monitor data file. The switch loads the folder's configuration; the test
+// shows its channels before, with RealtimeDataMode set so that switch-on keeps them.
+class ProgramOnlineSide {
+public:
+    explicit ProgramOnlineSide(const std::string& serverFolder) : oldServerDir_(qor::ServerDir) {
+        qor::ServerDir = serverFolder + "/";
+        side_.emplace();
+    }
+    ~ProgramOnlineSide() { Stop(); }
+    // Presses the switch unless monitoring already is `on`; whether it is now.
+    static bool Switch(bool on) {
+        if (qor::MonitoringOn != on) qor::ToggleMonitoringSwitch();
+        return qor::MonitoringOn == on;
+    }
+    // Both threads stopped and the maps and monitor files let go, as at the program's close.
+    void Stop() {
+        if (!side_) return;
+        side_.reset();
+        qor::MonitorId.clear();
+        qor::ServerDir = oldServerDir_;
+    }
+
+private:
+    std::string oldServerDir_;
+    std::optional<qor::TOnlineSide> side_;
+};
 
 // Points the monitor-file road at the simulator's folder: a monitor id of this run, its request file, and
 // the data file the simulator writes for it.

@@ -1,14 +1,16 @@
-// The live time lines against the recording-server simulator on both roads, with the cases side by side in
-// one run: connection 2 (one channel) gets stamps +inf, NaN, -1, 120 s ahead and a run 43 min ahead, and
-// then the server's clock is set back 30 s, back an hour and forward 30 s. That channel keeps taking the
-// good samples and none of the bad ones enters a curve or an online file; after every step each channel
-// follows the new time with the block that holds the step (both connections show it), the step is said
-// once, and the online files hold the new time line in order.
+// The live time lines against the recording-server simulator on both roads (the rings; the monitor data
+// file of a server without shared memory here), the online side started as the program starts it, with the
+// cases side by side in one run: connection 2 (one channel) gets stamps +inf, NaN, -1, 120 s ahead and a
+// run 43 min ahead, and then the server's clock is set back 30 s, back an hour and forward 30 s. That
+// channel keeps taking the good samples and none of the bad ones enters a curve or an online file; after
+// every step each channel follows the new time with the block that holds the step (both connections show
+// it), the step is said once, and the online files hold the new time line in order.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,7 +25,6 @@
 #include "online/OnlineChannelFiles.h"
 #include "online/OnlineCycle.h"
 #include "online/OnlineData.h"
-#include "online/OnlinePollThread.h"
 #include "online/RingCopy.h"
 #include "platform/ByteLayout.h"
 #include "tools/SimulatorSignals.h"
@@ -58,6 +59,7 @@ protected:
                               QString("%1:2:%2").arg(road.BadAt).arg(road.BadRun)};
         for (int k = 0; k < 3; ++k)
             arguments << "--clock-step" << QString("%1:%2").arg(road.Steps[k]).arg(kStepSeconds[k]);
+        if (!road.Rings) arguments << "--no-shared-memory";
         ASSERT_TRUE(simulator.Start(scratch.path().string(), shmPrefix, folder, arguments)) << simulator.Output;
         ASSERT_TRUE(simulator.FrameClock(periodMs, frameZero)) << simulator.Output;
         ASSERT_TRUE(LoadOnlineCfg(folder + "/online.cfg"));
@@ -71,17 +73,14 @@ protected:
         ASSERT_TRUE(SwitchOnlineChannelFiles(true));
         ForgetClockSteps();
         ResetRingCopyState();
-        SetOnlineCycleCalls({ReadOnlineData, {}});
-        MonitoringOn = true;
+        LastRingIndex = -1;
         RealtimeDataMode = true;
-        ViewPaused = false;
+        ViewPaused = false;  // the view follows, as the panel's online start makes it (no panel here)
+        online.emplace(folder);
     }
     void TearDown() override {
-        MonitoringOn = false;
-        OnlinePollThread().Stop();
-        StopOnlinePoll = false;
+        online.reset();
         SwitchOnlineChannelFiles(false);
-        SetOnlineCycleCalls({});
         ResetCurveModel();
         simulator.Stop();
         OnlineTest::TearDown();
@@ -169,6 +168,7 @@ protected:
     }
 
     qortest::SimulatorRun simulator;
+    std::optional<qortest::ProgramOnlineSide> online;
     std::string folder;
     double periodMs = 0;
     double frameZero = 0;
@@ -176,16 +176,7 @@ protected:
 
 TEST_P(TimeLineSimulator, BadStampsAndClockStepsNeverBlindALiveCurve) {
     const TRoad& road = GetParam();
-    TRamOnlineCopy copy;
-    if (road.Rings) {
-        LastRingIndex = -1;
-        ASSERT_TRUE(OpenServerFileMap());
-        copy.Start();
-    } else {
-        qortest::ReadMonitorFileOf(folder);
-    }
-    OnlinePollThread().Start();
-    OnlinePollThread().Release();
+    ASSERT_TRUE(qortest::ProgramOnlineSide::Switch(true));
 
     // Plays the GUI thread: for each step the simulator said, until every shown channel took samples of the
     // new time (their newest stamp a frame under the new shift).
@@ -215,9 +206,7 @@ TEST_P(TimeLineSimulator, BadStampsAndClockStepsNeverBlindALiveCurve) {
         static_cast<int>(road.Steps[2] * 1000) + qortest::kWaitBoundMs);
     // The curves go on under the last step's time for a while.
     if (done) qortest::LetTimePass(road.ResumeMs);
-    MonitoringOn = false;
-    OnlinePollThread().Hold();
-    if (road.Rings) copy.Stop();
+    ASSERT_TRUE(qortest::ProgramOnlineSide::Switch(false));
     ASSERT_TRUE(done) << simulator.Output << " steps followed: " << resumed;
 
     checkAll(shift);
@@ -233,17 +222,11 @@ TEST_P(TimeLineSimulator, BadStampsAndClockStepsNeverBlindALiveCurve) {
                              "do not lead up to the announced block"})
         EXPECT_LE(logLinesWith(kind), 1) << kind;
     EXPECT_NEAR(LastClockStepSeconds(), 30, 0.01);
-
-    if (!road.Rings) {
-        DeleteMonitorRequestFile();
-        MonitorDataFile.Close();
-        MonitorId.clear();
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, TimeLineSimulator,
                          ::testing::Values(TRoad{"Rings", true, 0.5, {1.5, 2.5, 3.5}, 100, 1000},
-                                           TRoad{"MonitorFile", false, 1.0, {4, 7, 10}, 1000, 2000}),
+                                           TRoad{"Remote", false, 1.0, {4, 7, 10}, 1000, 2000}),
                          [](const auto& road) { return std::string(road.param.Name); });
 
 }  // namespace
