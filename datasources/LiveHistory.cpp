@@ -14,24 +14,22 @@ namespace qor {
 
 namespace {
 
-// The memory of live histories written through after a cycle, at most this much in one tending: the rest
-// waits for the next cycles, so that a switch-on with many channels does not hold its thread for long.
-constexpr size_t kRoomBytesPerTending = size_t{96} << 20;
+// The rounds ahead whose pages are faulted in after a cycle, and at least this many bytes of each array.
+constexpr size_t kRoundsAhead = 4;
+constexpr size_t kLeastBytesAhead = size_t{256} << 10;
 
-// What a cycle left for after its lock: the histories to cut back, and those whose memory is still fresh.
+// What a cycle left for after its lock: the histories to cut back and the arrays to fault in ahead.
 struct TLiveNote {
     bool Cut = false;
     size_t Window = 0;
     size_t CutAbove = 0;
     uint64_t Revision = 0;  // of the stamps when the cut was noted: a rewrite since cancels the cut
+    size_t Ahead = 0;       // samples ahead of the end whose pages are faulted in
 };
 
 struct TLiveNotes {
     std::mutex Lock;
     std::map<int32_t, TLiveNote> ByBuffer;
-    // The memory each buffer's values were given written through, by where it lies: a buffer whose
-    // values lie elsewhere has memory that no one wrote yet.
-    std::map<int32_t, const float*> Written;
 };
 
 TLiveNotes& liveNotes() {
@@ -63,26 +61,17 @@ void takeRoom(std::vector<T>& samples, size_t room) {
     AdviseHugePages(samples.data(), room * sizeof(T));
 }
 
-// A history's memory written through, off the lock: the kernel hands out fresh memory when it is first
-// written, page by page, and on a virtual machine that first write of every page costs far more than the
-// copy itself. Written here, by the cycle's thread on memory no other thread sees, the history's later
-// appends under the lock write memory that is ready.
-template <typename T>
-std::vector<T> writtenRoom(size_t room) {
-    std::vector<T> samples;
-    samples.reserve(room);
-    AdviseHugePages(samples.data(), room * sizeof(T));
-    samples.resize(room);
-    samples.clear();
-    return samples;
-}
+// A range of fresh memory at the end of an array.
+struct TFreshRange {
+    const void* Data = nullptr;
+    size_t Bytes = 0;
+};
 
-// A history moved into the room made for it: its samples copied into the room and the arrays swapped; the
-// room's array then holds the memory the history held, given up by the caller with the lock let go.
 template <typename T>
-void moveInto(std::vector<T>& samples, std::vector<T>& room) {
-    room.assign(samples.begin(), samples.end());
-    samples.swap(room);
+TFreshRange freshAhead(const std::vector<T>& samples, size_t ahead) {
+    const size_t spare = samples.capacity() - samples.size();
+    const size_t bytes = std::min(spare * sizeof(T), std::max(ahead * sizeof(T), kLeastBytesAhead));
+    return {samples.data() + samples.size(), bytes};
 }
 
 bool isLiveBuffer(int32_t bufferIndex) {
@@ -111,14 +100,14 @@ void PrepareLiveAppend(int32_t bufferIndex, size_t appending, size_t window, siz
     if (stamped) takeRoom(times, room);
 }
 
-void NoteLiveAppend(int32_t bufferIndex, size_t window, size_t cutAbove) {
+void NoteLiveAppend(int32_t bufferIndex, size_t appended, size_t window, size_t cutAbove) {
     if (!isLiveBuffer(bufferIndex)) return;
     const std::vector<double>& times = CurveTimes[static_cast<size_t>(bufferIndex)];
-    const std::vector<float>& values = CurveValues[static_cast<size_t>(bufferIndex)];
     TLiveNotes& notes = liveNotes();
     const std::lock_guard guard(notes.Lock);
     TLiveNote& note = notes.ByBuffer[bufferIndex];
-    if (values.size() > cutAbove) {
+    note.Ahead = std::max(note.Ahead, kRoundsAhead * appended);
+    if (CurveValues[static_cast<size_t>(bufferIndex)].size() > cutAbove) {
         note.Cut = true;
         note.Window = window;
         note.CutAbove = cutAbove;
@@ -128,8 +117,8 @@ void NoteLiveAppend(int32_t bufferIndex, size_t window, size_t cutAbove) {
 
 void TendLiveHistories() {
     std::map<int32_t, TLiveNote> noted;
-    TLiveNotes& notes = liveNotes();
     {
+        TLiveNotes& notes = liveNotes();
         const std::lock_guard guard(notes.Lock);
         noted.swap(notes.ByBuffer);
     }
@@ -146,60 +135,19 @@ void TendLiveHistories() {
         if (CurveValues[static_cast<size_t>(bufferIndex)].size() > note.CutAbove)
             cutHistory(bufferIndex, note.Window);
     }
-    // The histories whose memory was not written through yet, as far as the budget goes (at least one):
-    // their rooms are made without the lock, and each is moved into its room under the lock on its own (a
-    // copy of what it holds, a few rounds of samples at that time).
-    struct TFresh {
-        int32_t Buffer = 0;
-        const float* Values = nullptr;
-        size_t Room = 0;
-        bool Stamped = false;
-    };
-    std::vector<TFresh> fresh;
+    // The ranges are taken under the lock and faulted in without it: faulting in does not change what the
+    // memory holds, so a range that its buffer gave up meanwhile costs nothing but the faults.
+    std::vector<TFreshRange> ranges;
     {
         const TCurveDataLock lock = LockCurveData();
-        const std::lock_guard guard(notes.Lock);
-        size_t budget = kRoomBytesPerTending;
         for (const auto& [bufferIndex, note] : noted) {
             if (!isLiveBuffer(bufferIndex)) continue;
-            const std::vector<float>& values = CurveValues[static_cast<size_t>(bufferIndex)];
-            const std::vector<double>& times = CurveTimes[static_cast<size_t>(bufferIndex)];
-            const auto written = notes.Written.find(bufferIndex);
-            if (values.capacity() == 0 ||
-                (written != notes.Written.end() && written->second == values.data()))
-                continue;
-            const bool stamped = times.capacity() >= values.capacity();
-            const size_t bytes = values.capacity() * (sizeof(float) + (stamped ? sizeof(double) : 0));
-            if (bytes > budget && !fresh.empty()) {
-                notes.ByBuffer[bufferIndex];  // for the next tending
-                continue;
-            }
-            budget -= std::min(budget, bytes);
-            fresh.push_back({bufferIndex, values.data(), values.capacity(), stamped});
+            ranges.push_back(freshAhead(CurveValues[static_cast<size_t>(bufferIndex)], note.Ahead));
+            ranges.push_back(freshAhead(CurveTimes[static_cast<size_t>(bufferIndex)], note.Ahead));
         }
     }
-    for (const TFresh& history : fresh) {
-        std::vector<float> values = writtenRoom<float>(history.Room);
-        std::vector<double> times =
-            history.Stamped ? writtenRoom<double>(history.Room) : std::vector<double>();
-        HandCurveDataToWaiters();
-        {
-            const TCurveDataLock lock = LockCurveData();
-            if (!isLiveBuffer(history.Buffer)) continue;
-            std::vector<float>& held = CurveValues[static_cast<size_t>(history.Buffer)];
-            std::vector<double>& heldTimes = CurveTimes[static_cast<size_t>(history.Buffer)];
-            // A buffer moved or emptied meanwhile, or grown past the room, is left as it is.
-            if (held.data() != history.Values || held.size() > history.Room ||
-                heldTimes.size() > history.Room)
-                continue;
-            // The same samples and stamps in other memory: nothing the drawing learnt of them changes.
-            moveInto(held, values);
-            if (history.Stamped) moveInto(heldTimes, times);
-            const std::lock_guard guard(notes.Lock);
-            notes.Written[history.Buffer] = held.data();
-        }
-        // The memory the history held is given up here, with the lock let go.
-    }
+    for (const TFreshRange& range : ranges)
+        if (range.Bytes > 0) PopulatePages(range.Data, range.Bytes);
 }
 
 void CutTextHistory(int32_t bufferIndex, size_t window) {

@@ -284,7 +284,7 @@ void WriteResult(int32_t targetBuffer, const float* result, const double* stamps
         MarkCurveSamplesRewrittenFrom(values, static_cast<int64_t>(h));
     CurveBufferInfos[static_cast<size_t>(targetBuffer)].SampleCount =
         static_cast<int32_t>(std::min<size_t>(values.size(), INT32_MAX));
-    NoteLiveAppend(targetBuffer, keep, cutAbove);
+    NoteLiveAppend(targetBuffer, n, keep, cutAbove);
 }
 
 }  // namespace

@@ -485,7 +485,7 @@ void putOnTimeLine(const TTimeLineTarget& target, const uint8_t* newValues, cons
     }
     info.SampleCount = static_cast<int32_t>(std::min<size_t>(held, INT32_MAX));
     if (target.Kind != kValueKindText) {
-        NoteLiveAppend(bufferIndex, window, cutAbove);
+        NoteLiveAppend(bufferIndex, n, window, cutAbove);
         WriteOnlineChannelFiles(target.ConnectionNumber, target.Channel, target.Kind, newValues, newTimes,
                                 static_cast<int32_t>(n), timeLine);
     }

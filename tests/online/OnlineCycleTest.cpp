@@ -210,9 +210,8 @@ TEST_F(OnlineCycle, KeepsTheOnlineWindowCuttingHistoriesAfterTheCycleAndInTurns)
         }
         ForgetChannelTimeLines();
         ASSERT_TRUE(cycle(block(items)));
-        if (c.room) {
-            for (const int buffer : buffers) EXPECT_EQ(CurveValues[buffer].size(), c.held + 1) << c.held;
-        }
+        if (c.room)
+            for (const int buffer : buffers) ASSERT_EQ(CurveValues[buffer].size(), c.held + 1) << c.held;
         RefreshOnlineView();
         size_t cut = 0;
         for (size_t k = 0; k < buffers.size(); ++k) {
@@ -231,34 +230,6 @@ TEST_F(OnlineCycle, KeepsTheOnlineWindowCuttingHistoriesAfterTheCycleAndInTurns)
         EXPECT_GE(cut, c.cutLeast) << c.held;
         EXPECT_LE(cut, c.cutMost) << c.held;
     }
-}
-
-TEST_F(OnlineCycle, AHistoryMovesOnceIntoWrittenMemoryAfterTheCycleKeepingWhatItHolds) {
-    // The cycle's thread writes a history's memory through after the cycle and moves the history there:
-    // the samples and stamps stay, later rounds append without moving it again, and a buffer that another
-    // thread replaced meanwhile is left as that thread left it.
-    const int kept = show(1, 1);
-    const int replaced = show(2, 2);
-    ASSERT_TRUE(cycle(block({{.Channel = 1, .Values = {1, 2, 3}, .Times = times(3)},
-                             {.Channel = 2, .Values = {4, 5}, .Times = times(2)}})));
-    const std::vector<float> values = CurveValues[kept];
-    const std::vector<double> stamps = CurveTimes[kept];
-    const size_t room = CurveValues[kept].capacity();
-    CurveValues[replaced] = {7};
-    CurveTimes[replaced] = {kStart};
-    RefreshOnlineView();
-    EXPECT_EQ(CurveValues[kept], values);
-    EXPECT_EQ(CurveTimes[kept], stamps);
-    EXPECT_EQ(CurveValues[kept].capacity(), room);
-    EXPECT_EQ(CurveValues[replaced], std::vector<float>{7});
-    EXPECT_EQ(CurveTimes[replaced], std::vector<double>{kStart});
-
-    const float* written = CurveValues[kept].data();
-    ASSERT_TRUE(cycle(block({{.Channel = 1, .Values = {4}, .Times = times(1, stamps.back() + 1e-7)}})));
-    RefreshOnlineView();
-    EXPECT_EQ(CurveValues[kept].data(), written);
-    EXPECT_EQ(CurveValues[kept], (std::vector<float>{1, 2, 3, 4}));
-    EXPECT_EQ(CurveTimes[kept].size(), 4u);
 }
 
 TEST_F(OnlineCycle, AChannelShownTwiceIsTakenOnceAndCopied) {
