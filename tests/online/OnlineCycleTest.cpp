@@ -210,8 +210,9 @@ TEST_F(OnlineCycle, KeepsTheOnlineWindowCuttingHistoriesAfterTheCycleAndInTurns)
         }
         ForgetChannelTimeLines();
         ASSERT_TRUE(cycle(block(items)));
-        if (c.room)
-            for (const int buffer : buffers) ASSERT_EQ(CurveValues[buffer].size(), c.held + 1) << c.held;
+        if (c.room) {
+            for (const int buffer : buffers) EXPECT_EQ(CurveValues[buffer].size(), c.held + 1) << c.held;
+        }
         RefreshOnlineView();
         size_t cut = 0;
         for (size_t k = 0; k < buffers.size(); ++k) {
