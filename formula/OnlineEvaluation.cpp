@@ -10,7 +10,7 @@
 #include <set>
 
 #include "datasources/CurveLoading.h"
-#include "datasources/PageAdvice.h"
+#include "datasources/LiveHistory.h"
 #include "formula/FormulaEngine.h"
 #include "formula/FormulaLanguage.h"
 #include "formula/LiveCarry.h"
@@ -135,9 +135,9 @@ TLiveWindow LiveWindowOf(int32_t targetBuffer) {
     return live;
 }
 
-template <typename T>
-void KeepNewest(std::vector<T>& samples, size_t keep) {
-    if (samples.size() > keep) samples.erase(samples.begin(), samples.end() - static_cast<ptrdiff_t>(keep));
+// A logical curve's history is cut back to what it keeps once it holds 1.2 times that (after the cycle).
+size_t targetCutAbove(size_t keep) {
+    return static_cast<size_t>(kTargetTrimFactor * static_cast<double>(keep));
 }
 
 // One past the last stamp within toleranceMs of centreMs, 0 when none is. Stamps rise as a rule: then
@@ -254,13 +254,16 @@ std::string RunOnlineStep(int32_t targetBuffer, double periodMs, Step step) {
 // the samples a round computes anew replace those the buffer held for them.
 void WriteResult(int32_t targetBuffer, const float* result, const double* stamps, size_t from, size_t w,
                  size_t keep) {
+    const size_t n = w - from;
+    // The buffer takes the memory of its largest history at once, so that it never moves while it fills.
+    const size_t cutAbove = targetCutAbove(keep);
+    PrepareLiveAppend(targetBuffer, n, keep, cutAbove, true);
     std::vector<float>& values = CurveValues[static_cast<size_t>(targetBuffer)];
     std::vector<double>& times = CurveTimes[static_cast<size_t>(targetBuffer)];
     const size_t held = std::min(times.size(), values.size());
     const auto placed =
         std::lower_bound(times.begin(), times.begin() + static_cast<ptrdiff_t>(held), stamps[from]);
     const auto h = static_cast<size_t>(placed - times.begin());
-    const size_t n = w - from;
     // The stamps from h on that the buffer holds came from the same source when both ends of that stretch
     // agree: only those beyond are written, and the array counts as appended to, not rewritten.
     const size_t overlap = held > h ? std::min(held - h, n) : 0;
@@ -268,21 +271,11 @@ void WriteResult(int32_t targetBuffer, const float* result, const double* stamps
         overlap > 0 && times[h] == stamps[from] && times[h + overlap - 1] == stamps[from + overlap - 1];
     const size_t keptStamps = sameStamps ? overlap : 0;
     const bool rewritten = keptStamps < overlap || h + n < held;
-    // The buffer takes the memory of its largest history at once (1.2 times what it keeps and a round),
-    // so that it never moves while it fills.
-    const size_t largest = static_cast<size_t>(kTargetTrimFactor * static_cast<double>(keep)) + n + 1;
-    if (values.capacity() < largest) {
-        values.reserve(largest);
-        AdviseHugePages(values.data(), largest * sizeof(float));
-    }
-    if (times.capacity() < largest) {
-        times.reserve(largest);
-        AdviseHugePages(times.data(), largest * sizeof(double));
-    }
-    values.resize(h + n);
-    times.resize(h + n);
-    std::copy(result + from, result + w, values.begin() + static_cast<ptrdiff_t>(h));
-    std::copy(stamps + from + keptStamps, stamps + w, times.begin() + static_cast<ptrdiff_t>(h + keptStamps));
+    // Cut at h, then appended: the new samples are written once, not zeroed first.
+    values.erase(values.begin() + static_cast<ptrdiff_t>(h), values.end());
+    values.insert(values.end(), result + from, result + w);
+    times.erase(times.begin() + static_cast<ptrdiff_t>(h + keptStamps), times.end());
+    times.insert(times.end(), stamps + from + keptStamps, stamps + w);
     if (rewritten)
         MarkTimeStampsRewritten(times);
     else if (h < held)
@@ -291,6 +284,7 @@ void WriteResult(int32_t targetBuffer, const float* result, const double* stamps
         MarkCurveSamplesRewrittenFrom(values, static_cast<int64_t>(h));
     CurveBufferInfos[static_cast<size_t>(targetBuffer)].SampleCount =
         static_cast<int32_t>(std::min<size_t>(values.size(), INT32_MAX));
+    NoteLiveAppend(targetBuffer, n, keep, cutAbove);
 }
 
 }  // namespace
@@ -332,14 +326,8 @@ bool EvaluateLogicalOnline(const std::string& expression, int32_t targetBuffer, 
     std::lock_guard guard(state.Lock);
     const TCycleCharge charge(state.cycleSpentMs);
     state.Engine.reset();
-    std::vector<float>& values = CurveValues[static_cast<size_t>(targetBuffer)];
     std::vector<double>& times = CurveTimes[static_cast<size_t>(targetBuffer)];
     const auto keep = static_cast<size_t>(std::max<int64_t>(windowLength, 0));
-    if (static_cast<double>(times.size()) > kTargetTrimFactor * static_cast<double>(keep)) {
-        KeepNewest(values, keep);
-        KeepNewest(times, keep);
-        MarkTimeStampsRewritten(times);
-    }
     TLiveRound& round = state.rounds[targetBuffer];
     // A curve emptied by others (put anew into an area, its sources started anew) starts anew too.
     if (round.Expression != expression || (round.Started && times.empty())) {

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <optional>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -15,8 +15,8 @@
 #include "datasources/CoordinationFlags.h"
 #include "datasources/CurveLoading.h"
 #include "datasources/FormulaHooks.h"
+#include "datasources/LiveHistory.h"
 #include "datasources/OnlineState.h"
-#include "datasources/PageAdvice.h"
 #include "datasources/PanelHooks.h"
 #include "model/ConditionLog.h"
 #include "model/ConfigurationSnapshot.h"
@@ -49,14 +49,13 @@ constexpr int kLogicalRefList = 3;
 constexpr double kOffsetStepDays = 500.0 / kMsPerDay;
 constexpr double kNearestBehindDays = 2000.0 / kMsPerDay;
 constexpr double kFarthestBehindDays = 3000.0 / kMsPerDay;
-constexpr auto kCycleBusyStep = std::chrono::milliseconds(15);
-constexpr int kBusyStepsLimit = 67;  // about 1 s
 constexpr double kTrimFactor = 1.2;
 constexpr int kTrimTurns = 16;
 
 // A history is cut back to its window once it holds more than this many samples: between 1.1 and 1.2
 // windows, by buffer, so that the buffers shown at one switch-on, which fill together, are not all cut
-// (each a move of its whole window) in the same cycle, while the window's thread waits for it.
+// (each a move of its whole window) after the same cycle. The cuts come after the cycle, each under the
+// lock on its own (datasources/LiveHistory.h).
 size_t trimThreshold(int32_t bufferIndex, size_t window) {
     const double turn = static_cast<double>(bufferIndex % kTrimTurns) / (kTrimTurns - 1);
     return static_cast<size_t>((kTrimFactor - 0.1 + 0.1 * turn) * static_cast<double>(window)) + 1;
@@ -213,6 +212,50 @@ void indexOnlineBlock() {
 // The counter of a monitor block that was read once and did not walk to its end.
 std::optional<uint32_t> heldMonitorCounter;
 
+// The monitor data file's newest block, read (twice, to see it whole) and descrambled before the cycle
+// takes the curve data lock: a block of 200 channels holds tens of megabytes, which the window's thread
+// would otherwise wait for. Its lock is never held while the curve data lock is taken.
+struct TMonitorBlockAhead {
+    std::mutex Lock;
+    bool Ready = false;
+    uint32_t From = 0;     // the counter it was read against: LastOnlineBlockCounter as a cycle left it
+    uint32_t Counter = 0;  // the counter after the read
+    TMonitorRead Read = TMonitorRead::NoFile;
+    std::vector<uint8_t> Bytes;
+    uint32_t Length = 0;
+    uint32_t Seen = 0;  // LastOnlineBlockCounter as the last cycle left it
+};
+TMonitorBlockAhead monitorAhead;
+
+void readMonitorBlockAhead() {
+    const std::lock_guard guard(monitorAhead.Lock);
+    monitorAhead.From = monitorAhead.Seen;
+    monitorAhead.Counter = monitorAhead.Seen;
+    monitorAhead.Read =
+        MonitorDataFile.ReadBlock(monitorAhead.Counter, monitorAhead.Bytes, monitorAhead.Length);
+    monitorAhead.Ready = true;
+}
+
+// The block read ahead into OnlineDataBuffer entry 0 with the counter it came under, when it was read
+// against the counter the cycle holds; else the file is read here, under the lock (a counter set
+// elsewhere, a cycle without a read ahead).
+TMonitorRead takeMonitorBlock() {
+    {
+        const std::lock_guard guard(monitorAhead.Lock);
+        const bool ready = monitorAhead.Ready && monitorAhead.From == LastOnlineBlockCounter;
+        monitorAhead.Ready = false;
+        if (ready) {
+            LastOnlineBlockCounter = monitorAhead.Counter;
+            if (monitorAhead.Read == TMonitorRead::NewBlock) {
+                OnlineDataBuffer[0].swap(monitorAhead.Bytes);
+                OnlineDataLength = monitorAhead.Length;
+            }
+            return monitorAhead.Read;
+        }
+    }
+    return MonitorDataFile.ReadBlock(LastOnlineBlockCounter, OnlineDataBuffer[0], OnlineDataLength);
+}
+
 // The monitor-file road: a new block from this client's monitor data file into OnlineDataBuffer entry 0,
 // indexed. The server rewrites the file in place, head first, and may stall in the middle: a block whose
 // items do not walk to its end may be new up to there and old behind it. Such a block is left for the
@@ -221,17 +264,19 @@ std::optional<uint32_t> heldMonitorCounter;
 bool readMonitorBlock() {
     if (OnlineDataBuffer.empty()) OnlineDataBuffer.resize(1);
     const uint32_t previous = LastOnlineBlockCounter;
-    if (MonitorDataFile.ReadBlock(LastOnlineBlockCounter, OnlineDataBuffer[0], OnlineDataLength) !=
-        TMonitorRead::NewBlock)
-        return false;
-    indexOnlineBlock();
-    if (blockIndex.Complete() || heldMonitorCounter == LastOnlineBlockCounter) {
-        heldMonitorCounter.reset();
-        return true;
+    const bool taken = takeMonitorBlock() == TMonitorRead::NewBlock;
+    if (taken) {
+        indexOnlineBlock();
+        if (blockIndex.Complete() || heldMonitorCounter == LastOnlineBlockCounter)
+            heldMonitorCounter.reset();
+        else {
+            heldMonitorCounter = LastOnlineBlockCounter;
+            LastOnlineBlockCounter = previous;
+        }
     }
-    heldMonitorCounter = LastOnlineBlockCounter;
-    LastOnlineBlockCounter = previous;
-    return false;
+    const std::lock_guard guard(monitorAhead.Lock);
+    monitorAhead.Seen = LastOnlineBlockCounter;
+    return taken && !heldMonitorCounter;
 }
 
 // A text sample: the raw characters up to the first NUL, at most 48 of them.
@@ -263,11 +308,6 @@ const TCurveSlot* firstSlotOf(int32_t connectionNumber, int16_t channel) {
             if (curve.ConnectionNumber == connectionNumber && curve.ChannelNumber == channel) return &curve;
         }
     return nullptr;
-}
-
-template <typename T>
-void keepLast(std::vector<T>& samples, size_t keep) {
-    if (samples.size() > keep) samples.erase(samples.begin(), samples.end() - static_cast<ptrdiff_t>(keep));
 }
 
 // Appends the block's samples of the logical's sources (unless `append` is false: no block is being read),
@@ -322,13 +362,6 @@ void takeDataRange(const TCurveSlot& slot, bool first) {
     }
     DataBeginTime = std::min(DataBeginTime, times.front());
     DataEndTime = std::max(DataEndTime, times.back());
-}
-
-// Waits (bounded) while a time-stamped drawing, the statistics or the 3D view read the buffers without
-// the lock.
-void waitForReaders() {
-    for (int step = 0; step < kBusyStepsLimit && (RealtimeDrawBusy || StatisticsBusy || View3DBusy); ++step)
-        std::this_thread::sleep_for(kCycleBusyStep);
 }
 
 // One line per connection, kind and episode for the stamps left out (not plausible, off the run of their
@@ -421,35 +454,16 @@ void putOnTimeLine(const TTimeLineTarget& target, const uint8_t* newValues, cons
     const size_t window = target.Window;
     std::vector<double>& times = CurveTimes[bufferIndex];
     TCurveBufferInfo& info = CurveBufferInfos[bufferIndex];
+    const size_t cutAbove = trimThreshold(bufferIndex, window);
     size_t held = 0;
     if (target.Kind == kValueKindText) {
         std::vector<std::string>& texts = CurveStrings[bufferIndex];
-        if (texts.size() > trimThreshold(bufferIndex, window)) {
-            keepLast(texts, window);
-            keepLast(times, window);
-            MarkTimeStampsRewritten(times);
-        }
+        if (texts.size() > cutAbove) CutTextHistory(bufferIndex, window);
         for (size_t i = 0; i < n; ++i) texts.push_back(textSample(newValues + i * target.Width, target.Width));
         held = texts.size();
     } else {
+        PrepareLiveAppend(bufferIndex, n, window, cutAbove, RealtimeDataMode);
         std::vector<float>& values = CurveValues[bufferIndex];
-        if (values.size() > trimThreshold(bufferIndex, window)) {
-            keepLast(values, window);
-            keepLast(times, window);
-            MarkTimeStampsRewritten(times);
-        }
-        // The history never holds more than 1.2 windows and a block: taking that memory at once spares the
-        // rounds in which every shown buffer would move to larger memory while the window fills. Huge pages
-        // spare the live view most of its address translations when it reads a long window's stamps.
-        const size_t largest = static_cast<size_t>(kTrimFactor * static_cast<double>(window) + 1) + n;
-        if (values.capacity() < largest) {
-            values.reserve(largest);
-            AdviseHugePages(values.data(), largest * sizeof(float));
-        }
-        if (RealtimeDataMode && times.capacity() < largest) {
-            times.reserve(largest);
-            AdviseHugePages(times.data(), largest * sizeof(double));
-        }
         const size_t first = values.size();
         values.resize(first + n);
         std::memcpy(values.data() + first, newValues, n * 4);
@@ -470,9 +484,11 @@ void putOnTimeLine(const TTimeLineTarget& target, const uint8_t* newValues, cons
         std::memcpy(times.data() + first, newTimes, n * 8);
     }
     info.SampleCount = static_cast<int32_t>(std::min<size_t>(held, INT32_MAX));
-    if (target.Kind != kValueKindText)
+    if (target.Kind != kValueKindText) {
+        NoteLiveAppend(bufferIndex, n, window, cutAbove);
         WriteOnlineChannelFiles(target.ConnectionNumber, target.Channel, target.Kind, newValues, newTimes,
                                 static_cast<int32_t>(n), timeLine);
+    }
 }
 
 // The samples of the channel's curve that its alarms were not tested on yet (those the drawing has not
@@ -679,6 +695,7 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
 
 bool ReadOnlineData() {
     if (StopOnlinePoll) return false;
+    if (RealtimeDataMode && !RamOnlineActive) readMonitorBlockAhead();
     const TCurveDataLock lock = LockCurveData();
     const TConfigurationRound configuration;
     bool appended = false;
@@ -695,7 +712,6 @@ bool ReadOnlineData() {
             taken = readMonitorBlock();
         }
         if (!taken) return false;
-        waitForReaders();
         const TReading reading;
         ++OnlineReadCycle;
         ++readCycles;
@@ -770,6 +786,8 @@ void FinishLiveLogicals() {
 }
 
 void RefreshOnlineView() {
+    // The read cycle's thread comes here with the curve data lock let go.
+    TendLiveHistories();
     if (ViewPaused || RealtimeDrawBusy || CurveDrawBusy || OnlineReadBusy) return;
     CurvePanelHooksInUse().refreshOnline();
 }

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "datasources/CurveLoading.h"
+#include "datasources/LiveHistory.h"
 #include "datasources/OnlineState.h"
 #include "formula/FormulaEngine.h"
 #include "formula/LogicalsTestSupport.h"
@@ -182,11 +183,17 @@ TEST_F(OnlineEvaluation, ARoundWritesTheNewSamplesAfterTheWholeHistoryOnce) {
     EXPECT_FLOAT_EQ(CurveValues[target][520], 520 + 1040);
     EXPECT_DOUBLE_EQ(CurveTimes[target][520], CurveTimes[first][520]);
 
-    // A target holding more than 1.2 times the samples it keeps is cut to its newest ones first.
+    // A target holding more than 1.2 times the samples it keeps is cut to its newest ones after the cycle
+    // (its thread tends the live histories once it let the curve data go), not in the round.
     Append(1, Ramp(1, 1, 521));
     ASSERT_TRUE(Refresh("[1:1]+[1:2]", 250));
-    EXPECT_EQ(CurveValues[target].size(), 251u);
-    EXPECT_DOUBLE_EQ(CurveTimes[target][0], CurveTimes[first][271]);
+    EXPECT_EQ(CurveValues[target].size(), 522u);
+    qor::TendLiveHistories();
+    EXPECT_EQ(CurveValues[target].size(), 250u);
+    EXPECT_EQ(CurveTimes[target].size(), 250u);
+    EXPECT_EQ(qor::CurveBufferInfos[target].SampleCount, 250);
+    EXPECT_DOUBLE_EQ(CurveTimes[target][0], CurveTimes[first][272]);
+    EXPECT_FLOAT_EQ(CurveValues[target][249], 521 + 1042);
 
     // An expression that needs the whole history (a spectrum) is computed over the newest 3 s every round,
     // from its first round on.

@@ -177,36 +177,52 @@ TEST_F(OnlineCycle, EmptyAndStaleBlocksChangeNothing) {
     EXPECT_FALSE(OnlineReadBusy);
 }
 
-TEST_F(OnlineCycle, KeepsTheOnlineWindowCuttingHistoriesThatFillTogetherInTurns) {
+TEST_F(OnlineCycle, KeepsTheOnlineWindowCuttingHistoriesAfterTheCycleAndInTurns) {
     // 600000 ms at 10 ms: W = 60000 samples. A history is never cut at 1.1 W + 1 samples or less, always
     // past 1.2 W + 1, and between the two by buffer: buffers shown together, which fill together, are not
-    // all cut (each a move of its whole window) in one cycle.
+    // all cut (each a move of its whole window) at once. The cycle only appends, under the curve data lock;
+    // the cuts come when its thread refreshes the view, each under the lock on its own. Only a history that
+    // was not cut so and has no room left for the append is cut in the cycle.
     std::vector<int> buffers;
     for (int16_t channel = 1; channel <= 12; ++channel) buffers.push_back(show(1, channel));
     struct TCase {
         size_t held;
+        bool room;  // the memory a live history takes at once; without it the append would not fit
         size_t cutLeast;
         size_t cutMost;
     };
-    for (const TCase c : {TCase{66001, 0, 0}, TCase{69000, 1, 11}, TCase{72002, 12, 12}}) {
+    for (const TCase c : {TCase{66000, true, 0, 0}, TCase{69000, true, 1, 11}, TCase{72002, true, 12, 12},
+                          TCase{72002, false, 12, 12}}) {
         std::vector<TItem> items;
         std::vector<uint64_t> revisions;
         for (size_t k = 0; k < buffers.size(); ++k) {
             const int buffer = buffers[k];
             CurveValues[buffer].assign(c.held, 0.0f);
             CurveTimes[buffer] = times(c.held, kStart - static_cast<double>(c.held) * 10 / kMsPerDay);
+            CurveValues[buffer].shrink_to_fit();
+            CurveTimes[buffer].shrink_to_fit();
+            if (c.room) {
+                CurveValues[buffer].reserve(80000);
+                CurveTimes[buffer].reserve(80000);
+            }
             revisions.push_back(TimeStampsRevision(TimeStampsId(CurveTimes[buffer])));
             items.push_back({.Channel = static_cast<int16_t>(k + 1), .Values = {9}, .Times = times(1)});
         }
         ForgetChannelTimeLines();
         ASSERT_TRUE(cycle(block(items)));
+        if (c.room) {
+            for (const int buffer : buffers) EXPECT_EQ(CurveValues[buffer].size(), c.held + 1) << c.held;
+        }
+        RefreshOnlineView();
         size_t cut = 0;
         for (size_t k = 0; k < buffers.size(); ++k) {
             const int buffer = buffers[k];
             const size_t size = CurveValues[buffer].size();
-            ASSERT_TRUE(size == 60000 + 1 || size == c.held + 1) << c.held << " buffer " << buffer;
+            ASSERT_TRUE(size == (c.room ? 60000 : 60000 + 1) || size == c.held + 1) << c.held << " " << buffer;
             EXPECT_EQ(CurveTimes[buffer].size(), size);
+            EXPECT_EQ(CurveBufferInfos[buffer].SampleCount, static_cast<int32_t>(size));
             EXPECT_EQ(CurveValues[buffer].back(), 9);
+            EXPECT_EQ(CurveTimes[buffer].back(), kStart);
             // The live view may keep what it learnt of stamps that were only appended to, not of cut ones.
             const bool trimmed = size < c.held;
             EXPECT_EQ(TimeStampsRevision(TimeStampsId(CurveTimes[buffer])) > revisions[k], trimmed) << c.held;

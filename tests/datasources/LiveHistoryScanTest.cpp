@@ -1,0 +1,67 @@
+// A scan of the program's sources: the memory of the live histories (the curve buffers that the read cycle
+// and the live logical curves append to under the curve data lock) is taken, advised and faulted in, and
+// their fronts are cut, only in datasources/LiveHistory.cpp, which does the slow part of each after the
+// cycle with the lock let go. Page advice elsewhere is named here with its place.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "main/SourceFolders.h"
+
+namespace qortest {
+namespace {
+
+// Page advice, or a reserve or a front cut (an erase from the first sample) of an array.
+const std::regex kHistoryMemoryCall(
+    R"(\b(AdviseHugePages|PopulatePages)\s*\(|\.reserve\s*\(|\.erase\s*\(\s*[\w\[\]().]*\.begin\(\)\s*,)");
+
+// Where page advice may stand, each with why; the folders of the live writers may hold none of it.
+const std::set<std::string> kPageAdvicePlaces = {
+    "datasources/LiveHistory.cpp",  // the live histories
+    "datasources/PageAdvice.h",     // the advice itself
+    "datasources/PageAdvice.cpp",
+    "datasources/ReadersV32.cpp",  // the loads of recorded files, whose buffers no live writer shares
+    "datasources/CurveLoading.cpp",
+    "curves/drawing/PanelSurfaces.cpp",  // the area pictures
+    "app/ReadAhead.cpp",                 // the program's own code at start-up
+};
+
+// The live writers: the read cycle and the live evaluation of logical curves.
+const std::set<std::string> kLiveWriters = {"online/OnlineCycle.cpp", "formula/OnlineEvaluation.cpp"};
+
+bool HoldsHistoryMemoryCall(std::string line, bool liveWriter) {
+    if (const size_t comment = line.find("//"); comment != std::string::npos) line.erase(comment);
+    std::smatch match;
+    if (!std::regex_search(line, match, kHistoryMemoryCall)) return false;
+    return match[1].matched || liveWriter;  // a reserve or an erase counts in the live writers only
+}
+
+TEST(LiveHistoryScan, LiveHistoriesTakeAndCutTheirMemoryOnlyThroughTheirOwnUnit) {
+    std::vector<std::string> found;
+    for (const std::string& folder : ProgramSourceFolders()) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(SourceRoot() / folder)) {
+            const std::filesystem::path extension = entry.path().extension();
+            if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
+            const std::string relative = entry.path().lexically_relative(SourceRoot()).generic_string();
+            if (kPageAdvicePlaces.count(relative) != 0) continue;
+            const bool liveWriter = kLiveWriters.count(relative) != 0;
+            std::ifstream file(entry.path());
+            ASSERT_TRUE(file.is_open()) << relative;
+            std::string line;
+            for (int number = 1; std::getline(file, line); ++number)
+                if (HoldsHistoryMemoryCall(line, liveWriter))
+                    found.push_back(relative + ":" + std::to_string(number) + ": " + line);
+        }
+    }
+    for (const std::string& place : found)
+        ADD_FAILURE() << "live history memory taken or cut off its unit: " << place;
+    EXPECT_TRUE(found.empty());
+}
+
+}  // namespace
+}  // namespace qortest
