@@ -350,6 +350,28 @@ void DeleteInfoNode(TSignalTree* tree) {
     if (first != nullptr && first->StateIndex == kStateInfo) tree->Delete(first);
 }
 
+namespace {
+
+// The Info node's lines ("StartTime:", ...) and their true and false: Label keys, and the words shown
+// where the text table holds none.
+struct TInfoWord {
+    int Key;
+    const char* Fallback;
+};
+constexpr TInfoWord kInfoStartTime{1285, "StartTime:"};
+constexpr TInfoWord kInfoVersion{1286, "Version:"};
+constexpr TInfoWord kInfoConnections{1287, "Connection number:"};
+constexpr TInfoWord kInfoRealtimeClock{1288, "With realtime clock:"};
+constexpr TInfoWord kInfoTrue{1289, "True"};
+constexpr TInfoWord kInfoFalse{1290, "False"};
+
+std::string infoWord(const TInfoWord& word) {
+    const std::string& text = LangText(LangSection::Label, word.Key);
+    return text.empty() ? std::string(word.Fallback) : text;
+}
+
+}  // namespace
+
 std::string InfoNodeCaption() {
     const std::string& tableInfo = LangText(LangSection::Label, kInfoCaptionKey);
     return tableInfo.empty() ? std::string("Info") : tableInfo;
@@ -371,14 +393,15 @@ void AddFileInfoNodes(TSignalTree* tree) {
                               : tree->AddChild(fileNode, infoCaption, kStateInfo);
         char clock[64];
         std::snprintf(clock, sizeof clock, "%.1f ms", file.Clock);
+        // clk, frames and beginheader are the file's own header keys, shown as the file writes them.
         const std::pair<std::string, int> lines[] = {
-            {"StartTime:" + FormatDateTimeMs(file.StartTime), kStateStartTime},
-            {"Version:" + std::to_string(file.Format), kStatePropertyLine},
-            {"Connection number:" + std::to_string(file.FileConnectionCount), kStatePropertyLine},
+            {infoWord(kInfoStartTime) + FormatDateTimeMs(file.StartTime), kStateStartTime},
+            {infoWord(kInfoVersion) + std::to_string(file.Format), kStatePropertyLine},
+            {infoWord(kInfoConnections) + std::to_string(file.FileConnectionCount), kStatePropertyLine},
             {std::string("clk:") + clock, kStatePropertyLine},
             {"frames:" + std::to_string(file.FrameCount), kStatePropertyLine},
             {"beginheader:" + std::to_string(file.HeaderStart), kStatePropertyLine},
-            {std::string("With realtime clock:") + (file.RealtimeClock ? "True" : "False"),
+            {infoWord(kInfoRealtimeClock) + infoWord(file.RealtimeClock ? kInfoTrue : kInfoFalse),
              kStatePropertyLine},
         };
         for (const auto& [text, state] : lines) tree->AddChild(info, text, state);

@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -47,6 +48,11 @@ TEST(WindowLanguage, TheFileDialogListsTypeAndDateInTheLanguageOfTheMoment) {
     }
     EXPECT_EQ(shown(2), QCoreApplication::translate("QFileDialog", "Folder", "All other platforms"));
     EXPECT_EQ(shown(3), qor::QtLocaleOf(2).toString(files->lastModified(sub), QLocale::ShortFormat));
+    // The time of day in words, not a format letter Qt cannot fill ("B2:42").
+    EXPECT_FALSE(shown(3).contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << shown(3).toStdString();
+    // A text Qt's own translation leaves in English comes from the text table.
+    const QModelIndex root = files->index(QStringLiteral("/"));
+    EXPECT_EQ(files->type(root), QString::fromUtf8("磁碟機"));
 
     qor::CurrentLang = 0;
     qor::InstallQtTranslation(0);
