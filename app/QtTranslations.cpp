@@ -34,8 +34,11 @@ public:
         (void)n;
         if (context == nullptr || sourceText == nullptr) return {};
         for (const TQtTableText& text : kQtTableTexts)
-            if (std::strcmp(context, text.Context) == 0 && std::strcmp(sourceText, text.Source) == 0)
-                return toQString(LangText(LangSection::Label, text.Key), CurrentLang, UiCharset);
+            if (std::strcmp(context, text.Context) == 0 && std::strcmp(sourceText, text.Source) == 0) {
+                const std::string& table = LangText(LangSection::Label, text.Key);
+                // Without a text in the table Qt's own text stays (a null string is no translation).
+                return table.empty() ? QString() : toQString(table, CurrentLang, UiCharset);
+            }
         return {};
     }
     bool isEmpty() const override { return false; }

@@ -1,6 +1,7 @@
 #include "signals/SignalTreeBuild.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -370,7 +371,45 @@ std::string infoWord(const TInfoWord& word) {
     return text.empty() ? std::string(word.Fallback) : text;
 }
 
+// The word in a language; the fallback where the table holds none.
+std::string infoWordIn(int language, const TInfoWord& word) {
+    const std::string& text = LangText(language, LangSection::Label, word.Key);
+    return text.empty() ? std::string(word.Fallback) : text;
+}
+
+// The word of `words` that `text` begins with in any language: its index, and its length in `length`.
+int infoWordAt(const std::string& text, std::initializer_list<TInfoWord> words, size_t& length) {
+    int index = 0;
+    for (const TInfoWord& word : words) {
+        for (int language = 0; language < LanguageCount; ++language) {
+            const std::string shown = infoWordIn(language, word);
+            if (!shown.empty() && text.compare(0, shown.size(), shown) == 0) {
+                length = shown.size();
+                return index;
+            }
+        }
+        ++index;
+    }
+    return -1;
+}
+
 }  // namespace
+
+std::string InfoLineShown(const std::string& text) {
+    const std::initializer_list<TInfoWord> lines = {kInfoStartTime, kInfoVersion, kInfoConnections,
+                                                    kInfoRealtimeClock};
+    size_t length = 0;
+    const int line = infoWordAt(text, lines, length);
+    if (line < 0) return text;  // a line of the file's own keys (clk, frames, beginheader)
+    const std::string rest = text.substr(length);
+    if (line == 3) {
+        size_t valueLength = 0;
+        const int value = infoWordAt(rest, {kInfoTrue, kInfoFalse}, valueLength);
+        if (value >= 0 && valueLength == rest.size())
+            return infoWord(kInfoRealtimeClock) + infoWord(value == 0 ? kInfoTrue : kInfoFalse);
+    }
+    return infoWord(lines.begin()[line]) + rest;
+}
 
 std::string InfoNodeCaption() {
     const std::string& tableInfo = LangText(LangSection::Label, kInfoCaptionKey);

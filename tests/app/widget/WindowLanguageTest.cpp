@@ -15,11 +15,13 @@
 #include "app/WindowLanguage.h"
 #include "main/WaitFor.h"
 #include "model/UnitLang.h"
+#include "platform/CodePage.h"
 
 namespace qortest::app {
 namespace {
 
 TEST(WindowLanguage, TheFileDialogListsTypeAndDateInTheLanguageOfTheMoment) {
+    qor::InitLanguageTexts();
     QObject owner;
     qor::FollowLanguageInEveryWindow(&owner);
     QTemporaryDir folder;
@@ -52,7 +54,9 @@ TEST(WindowLanguage, TheFileDialogListsTypeAndDateInTheLanguageOfTheMoment) {
     EXPECT_FALSE(shown(3).contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << shown(3).toStdString();
     // A text Qt's own translation leaves in English comes from the text table.
     const QModelIndex root = files->index(QStringLiteral("/"));
-    EXPECT_EQ(files->type(root), QString::fromUtf8("磁碟機"));
+    EXPECT_NE(files->type(root), QStringLiteral("Drive"));
+    EXPECT_EQ(files->type(root),
+              qor::toQString(qor::LangText(qor::LangSection::Label, 1291), qor::CurrentLang, qor::UiCharset));
 
     qor::CurrentLang = 0;
     qor::InstallQtTranslation(0);
