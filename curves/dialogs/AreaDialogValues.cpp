@@ -115,7 +115,7 @@ std::optional<std::string> TimeBaseForSeconds(int seconds, int plotWidth) {
 void ApplyTimeBaseTexts(const TTimeBaseTexts& texts) {
     const double oldPeriod = BasePeriodMs;
     const double newPeriod =
-        std::max<double>(TypedNumber(texts.BasePeriod, BaseSamplePeriodRule()), kMinDialogBasePeriod);
+        std::max<double>(static_cast<float>(TypedNumber(texts.BasePeriod, BaseSamplePeriodRule())), kMinDialogBasePeriod);
     BasePeriodMs = newPeriod;
     for (size_t c = 1; c < Connections.size(); ++c) Connections[c].PeriodMs = newPeriod;
     for (int32_t row = 0; row < OpenedDataFileCount && row < static_cast<int32_t>(OpenedDataFiles.size());
@@ -133,10 +133,10 @@ void ApplyTimeBaseTexts(const TTimeBaseTexts& texts) {
         ViewBeginTime = stretchedTime(ViewBeginTime, factor);
         ViewEndTime = stretchedTime(ViewEndTime, factor);
     }
-    TimeBase = TypedNumber(texts.TimeBase, TimeBaseRule());
+    TimeBase = static_cast<float>(TypedNumber(texts.TimeBase, TimeBaseRule()));
     ShowTimeBase();
     ApplyTimeBase();
-    CsvTimeBase = TypedNumber(texts.CsvTimeBase, CsvTimeBaseRule());
+    CsvTimeBase = static_cast<float>(TypedNumber(texts.CsvTimeBase, CsvTimeBaseRule()));
 }
 
 TAlignTexts AlignDialogTexts(int area) {

@@ -117,7 +117,7 @@ void ApplySettingsTexts(TSetStatTexts& texts) {
     StatTimeLimit = values[0] * 1000;
     AutoScaleTimeLimit = values[1] * 1000;
     OnlineTimeSpan = values[2] * 1000;
-    ExportStep = static_cast<uint16_t>(std::clamp<double>(values[3], 0, 65535));
+    ExportStep = static_cast<uint16_t>(static_cast<uint32_t>(values[3]) & 0xFFFFu);
     ClientSettings.DataRangeStartPercent = static_cast<float>(values[4]);
     ClientSettings.DataRangeEndPercent = static_cast<float>(values[5]);
 }

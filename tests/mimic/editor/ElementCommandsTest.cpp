@@ -5,6 +5,7 @@
 #include "mimic/MimicTestSupport.h"
 #include "mimic/editor/ElementCommands.h"
 #include "mimic/editor/ElementDrag.h"
+#include "model/UnitLang.h"
 #include "signals/SignalTreeNode.h"
 
 namespace qor {
@@ -74,6 +75,7 @@ TEST_F(EditorCommands, NodesOutsideTheConfigurationAddNothing) {
     EXPECT_FALSE(ConfiguredNodeChannel(7, 70000));
     for (const TElementSlots& list : model.Lists) EXPECT_TRUE(list.empty());
 
+    InitLanguageTexts();
     // None of them adds without a word: the refusal says what to select, or names the channel the
     // configuration in use does not hold (a data file opened without its configuration).
     EXPECT_NE(AddRefusal(AddCommand::Edit, beyond).find("\"99:Nothing\""), std::string::npos);
