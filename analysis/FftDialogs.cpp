@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <utility>
 
@@ -22,6 +23,7 @@
 #include "datasources/PanelHooks.h"
 #include "model/AreaModeParameters.h"
 #include "model/CurveModel.h"
+#include "model/NumberFieldChecks.h"
 #include "model/SafeParse.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
@@ -91,6 +93,11 @@ QPixmap characteristic(int item) {
     return picture;
 }
 
+// A frequency a filter field let through (a negative one held before counts by its size).
+float typedFrequency(const std::string& text) {
+    return std::fabs(static_cast<float>(TypedNumber(text, SingleRule())));
+}
+
 }  // namespace
 
 // ---- FFT settings ----
@@ -103,14 +110,14 @@ TFftSetupTexts FftSetupShowTexts() {
 }
 
 std::string FftSetupSpinSpan(const std::string& text, bool up) {
-    const float value = SafeStrToFloat(text);
+    const auto value = static_cast<float>(TypedNumber(text, SingleRule()));
     if (up && value < kMaxSpanSeconds) return format("%.0f", value + 1);
     if (!up && value > 1) return format("%.0f", value - 1);
     return text;
 }
 
 std::string FftSetupSpinMask(const std::string& text, bool up) {
-    const float value = SafeStrToFloat(text);
+    const auto value = static_cast<float>(TypedNumber(text, SingleRule()));
     if (up) return format("%.2f", value + 0.05);
     if (value > 0.05f) return format("%.2f", value - 0.05);
     return text;
@@ -121,8 +128,8 @@ std::string FftMaskCaption() {
 }
 
 std::string FftSetupApply(const std::string& edit1, const std::string& edit2) {
-    FftMaxComputingTime = SafeStrToFloat(edit1);
-    FftMaskFrequency = SafeStrToFloat(edit2);
+    FftMaxComputingTime = static_cast<float>(TypedNumber(edit1, SingleRule()));
+    FftMaskFrequency = static_cast<float>(TypedNumber(edit2, SingleRule()));
     for (int area = 1; area <= std::min<int32_t>(AreaCount, kAreaCount); ++area)
         if (anyFftFlag(AreaSettings[area])) AreaDirty[area] = 1;
     CurvePanelHooksInUse().allRefresh();
@@ -170,11 +177,11 @@ std::string ApplyFftFilter(int area, int item, const std::string& edit1, const s
     TAreaSettings& s = AreaSettings[area];
     s.FftAmplitude = s.FftPhase = s.FftDb = 0;
     if (item == 0 || item == 1) {
-        FftLowFrequency(s) = SafeStrToFloatAbs(edit2);
+        FftLowFrequency(s) = typedFrequency(edit2);
         ClearAreaTransforms(area);
         (item == 0 ? s.FftLowPass : s.FftHighPass) = 1;
     } else {
-        const float f1 = SafeStrToFloatAbs(edit1), f2 = SafeStrToFloatAbs(edit2);
+        const float f1 = typedFrequency(edit1), f2 = typedFrequency(edit2);
         if (f1 > f2) return LangTextAt(1256);
         FftLowFrequency(s) = f1;
         FftHighFrequency(s) = f2;

@@ -9,6 +9,7 @@
 #include "analysis/SimdClones.h"
 #include "model/CurveModel.h"
 #include "model/FormatNumber.h"
+#include "model/NumberFieldChecks.h"
 #include "model/SafeParse.h"
 
 namespace qor {
@@ -362,9 +363,9 @@ bool SpcCalc(const TSpcInputs& in, TSpcResults& r, TSpcReport& report) {
     r.RBar = sumOfRanges / k;
     r.GrandMean = sumOfMeans / k;
 
-    r.SL = SafeStrToFloat(in.TargetText);
-    r.USL = SafeStrToFloat(in.UpperText);
-    r.LSL = SafeStrToFloat(in.LowerText);
+    r.SL = static_cast<float>(TypedNumber(in.TargetText, SingleRule()));
+    r.USL = static_cast<float>(TypedNumber(in.UpperText, SingleRule()));
+    r.LSL = static_cast<float>(TypedNumber(in.LowerText, SingleRule()));
     r.T = r.USL - r.LSL;
 
     const TSpcFactors f = SpcFactors(n);

@@ -33,7 +33,8 @@ constexpr int kMonthsKey = 533;         // "or months"
 constexpr int kYearsKey = 534;          // "or years"
 constexpr int kSpanTooLongKey = 535;    // "The selected start and end dates span is too much"
 constexpr int kSecondsKey = 94;         // "Sec"
-constexpr const char* kSelectFolderTitle = "Select QOR BigData directory";
+constexpr int kSelectFolderKey = 1283;  // "Select directory"
+constexpr int kSelectFolderTitleKey = 1284;  // "Select the QOR BigData directory"
 
 QString CurrentText(LangSection section, int key, const char* suffix = "") {
     return toQString(LangText(section, key) + suffix, CurrentLang, UiCharset);
@@ -68,9 +69,8 @@ TfrmLongTerm::TfrmLongTerm(QWidget* parent) : QDialog(parent) {
         labels_[i] = new QLabel(this);
         labels_[i]->setObjectName(QString("Label%1").arg(i + 1));
     }
-    selectFolder_ = new QPushButton(QStringLiteral("Select directory"), this);
+    selectFolder_ = new QPushButton(this);
     selectFolder_->setObjectName("Button1");
-    selectFolder_->setToolTip(QString::fromLatin1(kSelectFolderTitle));
     ok_ = new QPushButton(this);
     ok_->setObjectName("BitBtn1");
     ok_->setDefault(true);
@@ -134,6 +134,8 @@ void TfrmLongTerm::showEvent(QShowEvent* event) {
 void TfrmLongTerm::FormShow() {
     ok_->setText(CurrentText(LangSection::Confirm, 0));
     cancel_->setText(CurrentText(LangSection::Cancel, 0));
+    selectFolder_->setText(CurrentText(LangSection::Label, kSelectFolderKey));
+    selectFolder_->setToolTip(CurrentText(LangSection::Label, kSelectFolderTitleKey));
     labels_[0]->setText(CurrentText(LangSection::Label, kTimeBaseKey, ":"));
     labels_[1]->setText(CurrentText(LangSection::Label, kSecondsKey));
     labels_[2]->setText(CurrentText(LangSection::Label, kMaxDaysKey, ":"));
@@ -153,8 +155,8 @@ void TfrmLongTerm::ComboBox1Change() {
 }
 
 void TfrmLongTerm::Button1Click() {
-    const QString chosen =
-        QFileDialog::getExistingDirectory(this, QString::fromLatin1(kSelectFolderTitle), edits_[3]->text());
+    const QString chosen = QFileDialog::getExistingDirectory(
+        this, CurrentText(LangSection::Label, kSelectFolderTitleKey), edits_[3]->text());
     if (chosen.isEmpty()) return;
     SetFolder(QFile::encodeName(chosen.endsWith('/') ? chosen : chosen + '/').toStdString());
 }

@@ -6,11 +6,43 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <cstring>
 #include <memory>
+
+#include "model/UnitLang.h"
+#include "platform/CodePage.h"
 
 namespace qor {
 
 namespace {
+
+// Qt's texts that its own translations leave in English, from the program's text table (Label keys).
+struct TQtTableText {
+    const char* Context;
+    const char* Source;
+    int Key;
+};
+constexpr TQtTableText kQtTableTexts[] = {
+    {"QAbstractFileIconProvider", "Drive", 1291},  // the file dialog's type of "/"
+};
+
+class TTableTranslator : public QTranslator {
+public:
+    QString translate(const char* context, const char* sourceText, const char* disambiguation,
+                      int n) const override {
+        (void)disambiguation;
+        (void)n;
+        if (context == nullptr || sourceText == nullptr) return {};
+        for (const TQtTableText& text : kQtTableTexts)
+            if (std::strcmp(context, text.Context) == 0 && std::strcmp(sourceText, text.Source) == 0) {
+                const std::string& table = LangText(LangSection::Label, text.Key);
+                // Without a text in the table Qt's own text stays (a null string is no translation).
+                return table.empty() ? QString() : toQString(table, CurrentLang, UiCharset);
+            }
+        return {};
+    }
+    bool isEmpty() const override { return false; }
+};
 
 struct TInstalledTranslation {
     std::unique_ptr<QTranslator> Translator;
@@ -40,7 +72,9 @@ QLocale QtLocaleOf(int16_t language) {
         case 1:
             return QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China);
         case 2:
-            return QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan);
+            // Taiwan's formats write the time of day with a day period Qt leaves as the letter "B"
+            // ("2026/12/15 B2:42"); Hong Kong's write it in words ("下午2:42").
+            return QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::HongKong);
         default:
             return QLocale(QLocale::English, QLocale::UnitedStates);
     }
@@ -53,6 +87,13 @@ bool InstallQtTranslation(int16_t language) {
     if (QCoreApplication* application = QCoreApplication::instance()) {
         QEvent changed(QEvent::LocaleChange);
         QCoreApplication::sendEvent(application, &changed);
+    }
+    // The table's texts stand behind Qt's own translation in every language (installed once, asked last).
+    static TTableTranslator* table = nullptr;
+    if (table == nullptr && QCoreApplication::instance() != nullptr) {
+        table = new TTableTranslator;
+        table->setParent(QCoreApplication::instance());
+        QCoreApplication::installTranslator(table);
     }
     TInstalledTranslation& current = installed();
     const QString name = QtTranslationName(language);

@@ -13,7 +13,7 @@ namespace qor {
 QString QtTranslationName(int16_t language);
 
 // The locale whose formats (sizes, dates) Qt's own dialogs take in the language: Chinese of mainland China
-// for Simplified, of Taiwan for Traditional, English of the United States otherwise.
+// for Simplified, of Hong Kong for Traditional, English of the United States otherwise.
 QLocale QtLocaleOf(int16_t language);
 
 // Makes that locale the default and installs Qt's translation of the language in place of the one installed

@@ -11,10 +11,28 @@
 
 #include "curves/DialogTexts.h"
 #include "curves/PanelState.h"
+#include "model/SafeParse.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
 
 namespace qor {
+
+namespace {
+
+// A refusal as the window shows it: the text quoted as the user typed it, cut as the rule cuts it, where the
+// language's code page cannot hold it (full-width digits in English would read "??").
+QString shownRefusal(const std::string& refusal, const QLineEdit* edit) {
+    QString told = toQString(refusal, CurrentLang, UiCharset);
+    const QString inPage = toQString(RefusalQuote(TrimText(NumberEditText(edit))), CurrentLang, UiCharset);
+    QString typed = edit->text().trimmed();
+    if (static_cast<size_t>(typed.size()) > kRefusalQuoteChars)
+        typed = typed.left(static_cast<qsizetype>(kRefusalQuoteChars)) + QStringLiteral("...");
+    const qsizetype at = told.indexOf(QLatin1Char('"') + inPage + QLatin1Char('"'));
+    if (at >= 0) told.replace(at + 1, inPage.size(), typed);
+    return told;
+}
+
+}  // namespace
 
 void TNumberEdits::add(QLineEdit* edit, const TNumberRule& rule, std::function<QString()> label) {
     edit->setProperty(kNumberRuleProperty, true);
@@ -50,7 +68,7 @@ bool TNumberEdits::accepted(QWidget* owner) const {
     const TEntry& refused = *checked[refusal.Field];
     refused.Refused = NumberEditText(refused.Edit);
     refused.HasRefused = true;
-    ShowSystemInformation(owner, toQString(refusal.Message, CurrentLang, UiCharset));
+    ShowSystemInformation(owner, shownRefusal(refusal.Message, refused.Edit));
     refused.Edit->setFocus();
     refused.Edit->selectAll();
     return false;
@@ -72,7 +90,7 @@ bool TNumberEdits::acceptedMarked() const {
             all = false;
             if (!entry.MarkedRefused) entry.ToolTip = edit->toolTip();
             entry.MarkedRefused = true;
-            const QString told = toQString(refusal, CurrentLang, UiCharset);
+            const QString told = shownRefusal(refusal, edit);
             edit->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid red; }"));
             edit->setToolTip(told);
             edit->setProperty(kNumberRefusalProperty, told);
@@ -91,7 +109,10 @@ bool TNumberEdits::acceptedMarked() const {
 
 double TNumberEdits::value(const QLineEdit* edit) const {
     const TNumberRule* rule = ruleOf(edit);
-    return rule != nullptr ? AcceptedNumber(NumberEditText(edit), *rule) : 0;
+    if (rule == nullptr) return 0;
+    // A text left as shown keeps the value it shows, although the rule's range may refuse it now.
+    return leftAsShown(edit) ? TypedNumber(NumberEditText(edit), *rule)
+                             : AcceptedNumber(NumberEditText(edit), *rule);
 }
 
 bool TNumberEdits::leftAsShown(const QLineEdit* edit) const {

@@ -35,7 +35,8 @@ public:
     // (and in kNumberRefusalProperty) until its text is accepted. The window leaves its picture as it is
     // while this is false.
     bool acceptedMarked() const;
-    // The rules' values of the edits' texts (0 for an accepted empty text, or a refused text).
+    // The rules' values of the edits' texts (0 for an accepted empty text, or a refused text); a text left
+    // as shown gives the value it shows, inside the rule's range or not.
     double value(const QLineEdit* edit) const;
 
     // Whether the edit still shows the text markShown found there (a value held before, which the rule

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 
 #include "model/Ipv4Text.h"
 #include "model/SafeParse.h"
@@ -158,31 +159,42 @@ bool ReadNumberField(const std::string& text, const TNumberRule& rule, double& v
 
 namespace {
 
-// The words of a refusal of a text the rule does not read.
-std::string refusalWords(const std::string& label, const std::string& trimmed, const TNumberRule& rule) {
+// The words of a refusal of a text the rule does not read, quoting it as `quoted`.
+std::string refusalWords(const std::string& label, const std::string& trimmed, const std::string& quoted,
+                         const TNumberRule& rule) {
     double value = 0;
     if (rule.Kind == TNumberKind::Address)
-        return FillTextArgs(LangText(LangSection::Label, kTextAddressRefused), {label, trimmed});
+        return FillTextArgs(LangText(LangSection::Label, kTextAddressRefused), {label, quoted});
     const std::string min = boundText(rule.Min, rule.HexDigits), max = boundText(rule.Max, rule.HexDigits);
     const bool number = !trimmed.empty() && readsAsNumber(trimmed, rule, value);
     if (number && storedAsZero(trimmed, value, rule) && (value == 0 || inRange(value, rule)))
-        return filled(kTextStoredAsZero, {label, trimmed, boundText(smallestHeld(rule))});
+        return filled(kTextStoredAsZero, {label, quoted, boundText(smallestHeld(rule))});
     if (number && value == 0 && rule.Zero == TZeroRule::Never)
-        return filled(kTextZeroRefused, {label, trimmed, min, max});
-    if (rule.Kind != TNumberKind::Whole) return filled(kTextNumberRefused, {label, trimmed, min, max});
+        return filled(kTextZeroRefused, {label, quoted, min, max});
+    if (rule.Kind != TNumberKind::Whole) return filled(kTextNumberRefused, {label, quoted, min, max});
     return filled(rule.Zero == TZeroRule::Also ? kTextZeroOrWholeRefused : kTextWholeNumberRefused,
-                  {label, trimmed, min, max});
+                  {label, quoted, min, max});
 }
 
 }  // namespace
+
+std::string RefusalQuote(const std::string& text) {
+    if (text.size() <= kRefusalQuoteChars) return text;
+    // A byte below 0x80 ends a character in every code page of the program (a single one or the second of
+    // two), so the cut goes after the last such byte within the first characters.
+    size_t cut = kRefusalQuoteChars;
+    while (cut > 0 && static_cast<unsigned char>(text[cut - 1]) >= 0x80) --cut;
+    return text.substr(0, cut) + "...";
+}
 
 std::string NumberFieldRefusal(const std::string& label, const std::string& text, const TNumberRule& rule) {
     double value = 0;
     if (ReadNumberField(text, rule, value)) return {};
     // The rule refuses, whatever the words: without a text table the field and the text still say so.
     const std::string trimmed = TrimText(text);
-    std::string words = refusalWords(label, trimmed, rule);
-    return words.empty() ? label + ": \"" + trimmed + "\"" : words;
+    const std::string quoted = RefusalQuote(trimmed);
+    std::string words = refusalWords(label, trimmed, quoted, rule);
+    return words.empty() ? label + ": \"" + quoted + "\"" : words;
 }
 
 std::string ChangedFieldRefusal(const std::string& label, const std::string& text, const std::string& shown,
@@ -212,6 +224,17 @@ TTypedRefusal FirstNumberRefusal(const std::vector<TTypedNumber>& fields) {
 double AcceptedNumber(const std::string& text, const TNumberRule& rule) {
     double value = 0;
     return ReadNumberField(text, rule, value) ? value : 0;
+}
+
+double TypedNumber(const std::string& text, const TNumberRule& rule) {
+    TNumberRule anyRange = rule;
+    anyRange.Min = -std::numeric_limits<double>::infinity();
+    anyRange.Max = std::numeric_limits<double>::infinity();
+    anyRange.Zero = TZeroRule::InRange;
+    anyRange.EmptyAllowed = true;
+    anyRange.MaxChars = 0;
+    double value = 0;
+    return ReadNumberField(text, anyRange, value) ? value : 0;
 }
 
 std::string NumberRangeText(const TNumberRule& rule) {

@@ -52,6 +52,11 @@ TNumberRule Optional(TNumberRule rule);
 // True with the value of a text the rule accepts (0 for an accepted empty text); false otherwise.
 bool ReadNumberField(const std::string& text, const TNumberRule& rule, double& value);
 
+// The text as a refusal quotes it: its first kRefusalQuoteChars characters, "..." after them where it is
+// longer (a message box keeps its size whatever was typed). The text is cut at a character's end.
+inline constexpr size_t kRefusalQuoteChars = 40;
+std::string RefusalQuote(const std::string& text);
+
 // Empty when the text (trimmed) is accepted; otherwise the message naming the field by its label, the text
 // and the range.
 std::string NumberFieldRefusal(const std::string& label, const std::string& text, const TNumberRule& rule);
@@ -85,6 +90,11 @@ struct TTypedRefusal {
 TTypedRefusal FirstNumberRefusal(const std::vector<TTypedNumber>& fields);
 // The value of a text FirstNumberRefusal accepted (0 for an accepted empty text).
 double AcceptedNumber(const std::string& text, const TNumberRule& rule);
+// The value of a text a window's OK let through, where the window's logic reads it: read as the rule reads
+// its kind whatever the range, so that a text left as shown (a value held before, outside the range) keeps
+// the value it shows. 0 for an empty text or one the rule cannot read. Code beside a window reads what the
+// window hands it so, never with a lenient conversion.
+double TypedNumber(const std::string& text, const TNumberRule& rule);
 
 // The range as the hints show it: "15 ~ 1080", "0, 10 ~ 60000"; empty for an address.
 std::string NumberRangeText(const TNumberRule& rule);

@@ -1,6 +1,7 @@
 #include "signals/SignalTreeBuild.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -350,6 +351,66 @@ void DeleteInfoNode(TSignalTree* tree) {
     if (first != nullptr && first->StateIndex == kStateInfo) tree->Delete(first);
 }
 
+namespace {
+
+// The Info node's lines ("StartTime:", ...) and their true and false: Label keys, and the words shown
+// where the text table holds none.
+struct TInfoWord {
+    int Key;
+    const char* Fallback;
+};
+constexpr TInfoWord kInfoStartTime{1285, "StartTime:"};
+constexpr TInfoWord kInfoVersion{1286, "Version:"};
+constexpr TInfoWord kInfoConnections{1287, "Connection number:"};
+constexpr TInfoWord kInfoRealtimeClock{1288, "With realtime clock:"};
+constexpr TInfoWord kInfoTrue{1289, "True"};
+constexpr TInfoWord kInfoFalse{1290, "False"};
+
+std::string infoWord(const TInfoWord& word) {
+    const std::string& text = LangText(LangSection::Label, word.Key);
+    return text.empty() ? std::string(word.Fallback) : text;
+}
+
+// The word in a language; the fallback where the table holds none.
+std::string infoWordIn(int language, const TInfoWord& word) {
+    const std::string& text = LangText(language, LangSection::Label, word.Key);
+    return text.empty() ? std::string(word.Fallback) : text;
+}
+
+// The word of `words` that `text` begins with in any language: its index, and its length in `length`.
+int infoWordAt(const std::string& text, std::initializer_list<TInfoWord> words, size_t& length) {
+    int index = 0;
+    for (const TInfoWord& word : words) {
+        for (int language = 0; language < LanguageCount; ++language) {
+            const std::string shown = infoWordIn(language, word);
+            if (!shown.empty() && text.compare(0, shown.size(), shown) == 0) {
+                length = shown.size();
+                return index;
+            }
+        }
+        ++index;
+    }
+    return -1;
+}
+
+}  // namespace
+
+std::string InfoLineShown(const std::string& text) {
+    const std::initializer_list<TInfoWord> lines = {kInfoStartTime, kInfoVersion, kInfoConnections,
+                                                    kInfoRealtimeClock};
+    size_t length = 0;
+    const int line = infoWordAt(text, lines, length);
+    if (line < 0) return text;  // a line of the file's own keys (clk, frames, beginheader)
+    const std::string rest = text.substr(length);
+    if (line == 3) {
+        size_t valueLength = 0;
+        const int value = infoWordAt(rest, {kInfoTrue, kInfoFalse}, valueLength);
+        if (value >= 0 && valueLength == rest.size())
+            return infoWord(kInfoRealtimeClock) + infoWord(value == 0 ? kInfoTrue : kInfoFalse);
+    }
+    return infoWord(lines.begin()[line]) + rest;
+}
+
 std::string InfoNodeCaption() {
     const std::string& tableInfo = LangText(LangSection::Label, kInfoCaptionKey);
     return tableInfo.empty() ? std::string("Info") : tableInfo;
@@ -371,14 +432,15 @@ void AddFileInfoNodes(TSignalTree* tree) {
                               : tree->AddChild(fileNode, infoCaption, kStateInfo);
         char clock[64];
         std::snprintf(clock, sizeof clock, "%.1f ms", file.Clock);
+        // clk, frames and beginheader are the file's own header keys, shown as the file writes them.
         const std::pair<std::string, int> lines[] = {
-            {"StartTime:" + FormatDateTimeMs(file.StartTime), kStateStartTime},
-            {"Version:" + std::to_string(file.Format), kStatePropertyLine},
-            {"Connection number:" + std::to_string(file.FileConnectionCount), kStatePropertyLine},
+            {infoWord(kInfoStartTime) + FormatDateTimeMs(file.StartTime), kStateStartTime},
+            {infoWord(kInfoVersion) + std::to_string(file.Format), kStatePropertyLine},
+            {infoWord(kInfoConnections) + std::to_string(file.FileConnectionCount), kStatePropertyLine},
             {std::string("clk:") + clock, kStatePropertyLine},
             {"frames:" + std::to_string(file.FrameCount), kStatePropertyLine},
             {"beginheader:" + std::to_string(file.HeaderStart), kStatePropertyLine},
-            {std::string("With realtime clock:") + (file.RealtimeClock ? "True" : "False"),
+            {infoWord(kInfoRealtimeClock) + infoWord(file.RealtimeClock ? kInfoTrue : kInfoFalse),
              kStatePropertyLine},
         };
         for (const auto& [text, state] : lines) tree->AddChild(info, text, state);

@@ -63,6 +63,9 @@ void DeleteInfoNode(TSignalTree* tree);
 // The caption of a file information node in the language of the moment: the tree shows it from the table
 // whenever it draws the node, never its bytes of the language it was made in read in another code page.
 std::string InfoNodeCaption();
+// A line of the Info node as written in any language ("StartTime:...", "開始時間：..."), in the language of
+// the moment: its word from the table, its value as it stands.
+std::string InfoLineShown(const std::string& text);
 void CollapseToConnectionNode(TSignalTree* tree);
 
 // "%d:%s" of a connection's number and note; empty without a connection.

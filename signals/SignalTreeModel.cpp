@@ -136,8 +136,10 @@ QVariant TSignalTreeModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole:
             // A node whose caption is the table's is shown from the table in the language of the moment.
-            return toQString(node->StateIndex == kStateInfo ? InfoNodeCaption() : node->Text, CurrentLang,
-                             UiCharset);
+            if (node->StateIndex == kStateInfo) return toQString(InfoNodeCaption(), CurrentLang, UiCharset);
+            if (node->Parent != nullptr && node->Parent->StateIndex == kStateInfo)
+                return toQString(InfoLineShown(node->Text), CurrentLang, UiCharset);
+            return toQString(node->Text, CurrentLang, UiCharset);
         case Qt::DecorationRole:
             return StateIcon(node->StateIndex);
         case kMarkedRole:

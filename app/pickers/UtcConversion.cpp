@@ -1,6 +1,7 @@
 #include "app/pickers/UtcConversion.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <iterator>
 #include <vector>
@@ -8,6 +9,8 @@
 #include "model/DateTime.h"
 #include "model/NumberFieldChecks.h"
 #include "model/SafeParse.h"
+#include "model/TextFields.h"
+#include "model/UnitLang.h"
 
 namespace qor {
 
@@ -32,7 +35,7 @@ std::vector<std::string> utcFields(const std::string& text, const char* separato
     return fields;
 }
 
-int64_t floorDiv(int64_t a, int64_t b) {
+constexpr int64_t floorDiv(int64_t a, int64_t b) {
     return a / b - ((a % b != 0 && (a < 0) != (b < 0)) ? 1 : 0);
 }
 
@@ -96,12 +99,22 @@ std::string NanosecondsTextOfMs(int64_t ms) {
     return ms == 0 ? std::string("0") : std::to_string(ms) + "000000";
 }
 
-std::string BeijingTimeOfNanosecondsText(const std::string& nanosecondsText, const std::string& label) {
+std::string NanosecondsInRange(int64_t ms, const std::string& label, std::string& refusal) {
+    constexpr int64_t kFirstMs = floorDiv(INT64_MIN, kNsPerMs);
+    constexpr int64_t kLastMs = INT64_MAX / kNsPerMs;
+    refusal.clear();
+    if (ms >= kFirstMs + 1 && ms <= kLastMs) return NanosecondsTextOfMs(ms);
+    refusal = FillTextArgs(LangText(LangSection::Label, kNanosecondsRangeKey),
+                           {label, BeijingTimeText(kFirstMs + 1), BeijingTimeText(kLastMs)});
+    return {};
+}
+
+TUtcText BeijingTimeOfNanosecondsText(const std::string& nanosecondsText, const std::string& label) {
     TNumberRule stamp = WholeRule(static_cast<double>(INT64_MIN), static_cast<double>(INT64_MAX));
     std::string refusal = NumberFieldRefusal(label, nanosecondsText, stamp);
     int64_t value = 0;
-    if (!refusal.empty() || !StrictStrToInt64(TrimText(nanosecondsText), value)) return refusal;
-    return BeijingTimeText(floorDiv(value, kNsPerMs));
+    if (!refusal.empty() || !StrictStrToInt64(TrimText(nanosecondsText), value)) return {{}, refusal};
+    return {BeijingTimeText(floorDiv(value, kNsPerMs)), {}};
 }
 
 int64_t UtcNowMs() {

@@ -24,9 +24,17 @@ struct TUtcConverted {
 TUtcConverted UtcMsOfBeijingText(const std::string& text, const std::string& label = "Beijing time");
 // The nanoseconds of a millisecond stamp as a decimal text, exact for every stamp (beyond 64 bits too).
 std::string NanosecondsTextOfMs(int64_t ms);
+// The nanoseconds of a millisecond stamp where a nanosecond stamp of 64 bits holds it (from 1677 to 2262);
+// otherwise empty, and `refusal` names `label` and the times a nanosecond stamp holds.
+inline constexpr int kNanosecondsRangeKey = 1282;  // Label: %1 the field, %2 and %3 the first and last time
+std::string NanosecondsInRange(int64_t ms, const std::string& label, std::string& refusal);
 // The Beijing time of a nanosecond stamp typed (a whole number of 64 bits), or the refusal naming `label`.
-std::string BeijingTimeOfNanosecondsText(const std::string& nanosecondsText,
-                                         const std::string& label = "UTC time stamp (ns)");
+struct TUtcText {
+    std::string Text;
+    std::string Refusal;
+};
+TUtcText BeijingTimeOfNanosecondsText(const std::string& nanosecondsText,
+                                      const std::string& label = "UTC time stamp (ns)");
 // Milliseconds since 1970 UTC now.
 int64_t UtcNowMs();
 

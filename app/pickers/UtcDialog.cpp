@@ -54,18 +54,31 @@ TfrmUTC::TfrmUTC(QWidget* parent) : QDialog(parent) {
             layout->addWidget(Edits[static_cast<size_t>(edit)], r * 2 + 1, c);
         }
     layout->addWidget(Label10, 6, 0, 1, 3);
+    // Why a result is not shown: a part typed that its rule refuses, or a time no nanosecond stamp holds.
+    refusal_ = new QLabel(this);
+    refusal_->setObjectName("Label11");
+    refusal_->setWordWrap(true);
+    layout->addWidget(refusal_, 7, 0, 1, 3);
     for (int readOnly : {1, 2, 3, 5, 6, 8}) Edits[static_cast<size_t>(readOnly)]->setReadOnly(true);
     connect(Edits[4], &QLineEdit::textChanged, this, [this](const QString& text) {
         const TUtcConverted converted =
             UtcMsOfBeijingText(text.toLatin1().toStdString(), LangText(S::Label, kBeijingTimeKey));
-        Edits[8]->setText(converted.Refusal.empty() ? QString::number(converted.Ms)
-                                                    : refusalText(converted.Refusal));
-        Edits[5]->setText(converted.Refusal.empty() ? utcText(NanosecondsTextOfMs(converted.Ms)) : QString());
+        std::string refusal = converted.Refusal;
+        std::string nanoseconds;
+        if (refusal.empty())
+            nanoseconds =
+                NanosecondsInRange(converted.Ms, LangText(S::Label, kUtcStampKey) + " (ns)", refusal);
+        Edits[8]->setText(converted.Refusal.empty() ? QString::number(converted.Ms) : QString());
+        Edits[5]->setText(utcText(nanoseconds));
+        beijingRefusal_ = refusal;
+        showRefusals();
     });
     connect(Edits[7], &QLineEdit::textChanged, this, [this](const QString& text) {
-        const std::string shown = BeijingTimeOfNanosecondsText(text.toLatin1().toStdString(),
-                                                               LangText(S::Label, kUtcStampKey) + " (ns)");
-        Edits[6]->setText(refusalText(shown));
+        const TUtcText shown = BeijingTimeOfNanosecondsText(text.toLatin1().toStdString(),
+                                                            LangText(S::Label, kUtcStampKey) + " (ns)");
+        Edits[6]->setText(utcText(shown.Text));
+        stampRefusal_ = shown.Refusal;
+        showRefusals();
     });
     timer_ = new QTimer(this);
     timer_->setInterval(kUtcTickMs);
@@ -84,6 +97,12 @@ void TfrmUTC::showEvent(QShowEvent* event) {
     Label10->setText(beijing + TableText(S::Label, 1013));
     Timer1Timer();
     QDialog::showEvent(event);
+}
+
+void TfrmUTC::showRefusals() {
+    const std::string both =
+        beijingRefusal_ + (!beijingRefusal_.empty() && !stampRefusal_.empty() ? "\n" : "") + stampRefusal_;
+    refusal_->setText(refusalText(both));
 }
 
 void TfrmUTC::Timer1Timer() {

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include <array>
+#include <string>
 
 class QLabel;
 class QLineEdit;
@@ -27,6 +28,10 @@ protected:
 private:
     std::array<QLabel*, 8> labels_{};
     QLabel* Label10 = nullptr;
+    QLabel* refusal_ = nullptr;  // why a result field is empty
+    std::string beijingRefusal_;
+    std::string stampRefusal_;
+    void showRefusals();
     QTimer* timer_ = nullptr;
 };
 

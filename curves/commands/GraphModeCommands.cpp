@@ -1,5 +1,6 @@
 #include "curves/commands/GraphModeCommands.h"
 
+#include <cmath>
 #include <utility>
 
 #include "curves/PanelState.h"
@@ -9,6 +10,7 @@
 #include "datasources/PanelHooks.h"
 #include "model/AreaModeParameters.h"
 #include "model/CurveModel.h"
+#include "model/NumberFieldChecks.h"
 #include "model/SafeParse.h"
 
 namespace qor {
@@ -120,8 +122,8 @@ void ApplyFftView(int area, TFftView view, int styleItem, const std::string& f1T
     s.FftHighPass = styleItem == 2;
     s.FftBandPass = styleItem == 3;
     s.FftBandStop = styleItem == 4;
-    float f1 = SafeStrToFloatAbs(f1Text);
-    float f2 = SafeStrToFloatAbs(f2Text);
+    float f1 = std::fabs(static_cast<float>(TypedNumber(f1Text, SingleRule())));
+    float f2 = std::fabs(static_cast<float>(TypedNumber(f2Text, SingleRule())));
     if (f1 > f2) std::swap(f1, f2);
     FftLowFrequency(s) = f1;
     FftHighFrequency(s) = f2;

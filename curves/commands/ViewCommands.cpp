@@ -17,6 +17,7 @@
 #include "model/CurveModel.h"
 #include "model/CurveSummaries.h"
 #include "model/DateTime.h"
+#include "model/NumberFieldChecks.h"
 #include "model/SafeParse.h"
 
 namespace qor {
@@ -152,8 +153,8 @@ std::vector<TCurveBufferInfo*> areaRangeBuffers(int area) {
 
 void ApplyAreaRange(int area, const std::string& maxText, const std::string& minText) {
     if (!IsValidArea(area)) return;
-    const double max = SafeStrToFloat(maxText);
-    const double min = SafeStrToFloat(minText);
+    const double max = static_cast<float>(TypedNumber(maxText, SingleRule()));
+    const double min = static_cast<float>(TypedNumber(minText, SingleRule()));
     AreaRescaleRequests[area] = 0;
     for (TCurveBufferInfo* buffer : areaRangeBuffers(area)) {
         buffer->DisplayMax = max;

@@ -63,6 +63,18 @@ TNumberRule SpanPartRule() {
     return SingleRule(0, 1e12);
 }
 
+TNumberRule BitCurveHeightRule() {
+    return WholeRule(kMinBitCurveHeight, kMaxBitCurveHeight);
+}
+
+TNumberRule BitCurveIntervalRule() {
+    return WholeRule(kMinBitCurveInterval, kMaxBitCurveInterval);
+}
+
+TNumberRule MarkWidthRule() {
+    return WholeRule(1, kMaxMarkWidth);
+}
+
 std::string FormatDialogNumber(const char* pattern, double value) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, pattern, value);
@@ -70,8 +82,8 @@ std::string FormatDialogNumber(const char* pattern, double value) {
 }
 
 bool CheckAreaMaxMin(std::string& maxText, std::string& minText) {
-    const double max = SafeStrToFloat(maxText);
-    const double min = SafeStrToFloat(minText);
+    const double max = TypedNumber(maxText, AreaValueRule());
+    const double min = TypedNumber(minText, AreaValueRule());
     maxText = FormatDialogNumber("%.3f", max);
     minText = FormatDialogNumber("%.3f", min);
     return min < max;
@@ -83,7 +95,7 @@ TTimeBaseTexts TimeBaseDialogTexts() {
 }
 
 std::string TimeBaseSpinText(const std::string& text, int direction) {
-    const double value = SafeStrToFloat(text);
+    const double value = TypedNumber(text, TimeBaseRule());
     if (direction > 0) {
         if (value + MinTimeBase > kMaxDialogTimeBase) return text;
         return FormatDialogNumber("%.3f", value + MinTimeBase);
@@ -102,7 +114,8 @@ std::optional<std::string> TimeBaseForSeconds(int seconds, int plotWidth) {
 
 void ApplyTimeBaseTexts(const TTimeBaseTexts& texts) {
     const double oldPeriod = BasePeriodMs;
-    const double newPeriod = std::max<double>(SafeStrToFloat(texts.BasePeriod), kMinDialogBasePeriod);
+    const double newPeriod =
+        std::max<double>(static_cast<float>(TypedNumber(texts.BasePeriod, BaseSamplePeriodRule())), kMinDialogBasePeriod);
     BasePeriodMs = newPeriod;
     for (size_t c = 1; c < Connections.size(); ++c) Connections[c].PeriodMs = newPeriod;
     for (int32_t row = 0; row < OpenedDataFileCount && row < static_cast<int32_t>(OpenedDataFiles.size());
@@ -120,10 +133,10 @@ void ApplyTimeBaseTexts(const TTimeBaseTexts& texts) {
         ViewBeginTime = stretchedTime(ViewBeginTime, factor);
         ViewEndTime = stretchedTime(ViewEndTime, factor);
     }
-    TimeBase = SafeStrToFloat(texts.TimeBase);
+    TimeBase = static_cast<float>(TypedNumber(texts.TimeBase, TimeBaseRule()));
     ShowTimeBase();
     ApplyTimeBase();
-    CsvTimeBase = SafeStrToFloat(texts.CsvTimeBase);
+    CsvTimeBase = static_cast<float>(TypedNumber(texts.CsvTimeBase, CsvTimeBaseRule()));
 }
 
 TAlignTexts AlignDialogTexts(int area) {
@@ -140,7 +153,7 @@ void ApplyAlignSetting(int area, int kind, const std::string& conditionText, con
     if (kind == kAlignByLength) s.LengthAlign = 1;
     const std::string condition = TrimText(conditionText);
     s.AlignCondition = condition == "<" ? 2 : condition == "=" ? 3 : 1;
-    s.AlignLevel = SafeStrToFloat(levelText);
+    s.AlignLevel = static_cast<float>(TypedNumber(levelText, AreaValueRule()));
     ForceAlignRedraw = -1;
     AreaDirty[area] = 1;
     RequestAllRefresh();
@@ -163,7 +176,8 @@ THighLowerState HighLowerDialogState(int area) {
 void ApplyHighLower(int area, const THighLowerState& state) {
     if (!IsValidArea(area)) return;
     TAreaSettings& s = AreaSettings[area];
-    for (size_t i = 0; i < state.Values.size(); ++i) s.LimitValues[i] = SafeStrToFloat(state.Values[i]);
+    for (size_t i = 0; i < state.Values.size(); ++i)
+        s.LimitValues[i] = static_cast<float>(TypedNumber(state.Values[i], AreaValueRule()));
     s.LimitByPdi = state.ByPdi ? 1 : 0;
     s.LimitByValue = state.RadioIndex == 0 ? 1 : 0;
     s.LimitLinesOn = 1;
@@ -190,7 +204,9 @@ std::string PopupCurveLineWidthText() {
 void ApplyPopupCurveLineWidth(const std::string& text) {
     TCurveBufferInfo* buffer = popupCurveBuffer();
     if (buffer == nullptr) return;
-    buffer->LineWidth = static_cast<uint8_t>(std::clamp(SafeStrToInt(text), kMinLineWidth, kMaxLineWidth));
+    buffer->LineWidth = static_cast<uint8_t>(
+        std::clamp(static_cast<int>(TypedNumber(text, WholeRule(kMinLineWidth, kMaxLineWidth))),
+                   kMinLineWidth, kMaxLineWidth));
     SetCurveColor(buffer->Color);
 }
 
@@ -200,8 +216,9 @@ TBitRowTexts BitRowDialogTexts() {
 }
 
 void ApplyBitRowTexts(const TBitRowTexts& texts) {
-    BitCurveHeight = ClampedBitCurveHeight(SafeStrToInt(texts.Height));
-    BitCurveInterval = ClampedBitCurveInterval(SafeStrToInt(texts.Interval));
+    BitCurveHeight = ClampedBitCurveHeight(static_cast<int>(TypedNumber(texts.Height, BitCurveHeightRule())));
+    BitCurveInterval =
+        ClampedBitCurveInterval(static_cast<int>(TypedNumber(texts.Interval, BitCurveIntervalRule())));
     for (int area = 1; area <= std::min(AreaCount, kAreaCount); ++area) AreaDirty[area] = 1;
     RequestAllRefresh();
 }
@@ -218,13 +235,8 @@ double SpanMilliseconds(const TSpanFields& fields) {
     static constexpr std::array<double, 7> kFieldMs{
         365 * kMsPerDay, 30 * kMsPerDay, kMsPerDay, kSpanMsPerHour, kSpanMsPerMinute, kSpanMsPerSecond, 1.0};
     double span = 0;
-    for (size_t i = 0; i < fields.size(); ++i)
-        span += static_cast<double>(SafeStrToFloat(fields[i])) * kFieldMs[i];
+    for (size_t i = 0; i < fields.size(); ++i) span += TypedNumber(fields[i], SpanPartRule()) * kFieldMs[i];
     return span;
-}
-
-uint32_t MarkWidthFromText(const std::string& text) {
-    return SafeStrToUInt(text);
 }
 
 }  // namespace qor

@@ -21,6 +21,12 @@ TNumberRule BaseSamplePeriodRule();
 TNumberRule CsvTimeBaseRule();
 // A part of a span (hours, minutes, seconds, milliseconds; a fraction allowed).
 TNumberRule SpanPartRule();
+// The height of a bit curve and the gap between bit curves (pixels).
+TNumberRule BitCurveHeightRule();
+TNumberRule BitCurveIntervalRule();
+// The width of a memo mark (pixels).
+inline constexpr int kMaxMarkWidth = 16777215;
+TNumberRule MarkWidthRule();
 
 // printf-style text of one number ("%.3f", "%9.3f", "%12.3f").
 std::string FormatDialogNumber(const char* pattern, double value);
@@ -95,9 +101,5 @@ void ApplyAreaComment(int area, const std::string& text);
 // Year, month (30 days), day, hour, minute, second, millisecond; each field may hold a fraction.
 using TSpanFields = std::array<std::string, 7>;
 double SpanMilliseconds(const TSpanFields& fields);
-
-// ---- Memo mark width ----
-// The width the mark width text gives and the height of a mark of that many lines.
-uint32_t MarkWidthFromText(const std::string& text);
 
 }  // namespace qor

@@ -93,8 +93,8 @@ TfrmBOOLHeightInterval::TfrmBOOLHeightInterval(QWidget* parent)
     Edit2 = addEdit("Edit2", heightLabel_, &heightHint_);
     Edit1 = addEdit("Edit1", intervalLabel_, &intervalHint_);
     addButtons(false);
-    checkNumber(Edit2, WholeRule(kMinBitCurveHeight, kMaxBitCurveHeight));
-    checkNumber(Edit1, WholeRule(kMinBitCurveInterval, kMaxBitCurveInterval));
+    checkNumber(Edit2, BitCurveHeightRule());
+    checkNumber(Edit1, BitCurveIntervalRule());
     chainEdits({Edit2, Edit1});
 }
 

@@ -22,9 +22,8 @@ TForm7::TForm7(QWidget* parent) : TValueDialog(parent, "Form7") {
     fontFollowsCharset_ = false;
     MaskEdit1 = addEdit("MaskEdit1", label_);
     addButtons(true);
-    ChainEnter(MaskEdit1, OkButton(), [this] {
-        MaskEdit1->setText(QString::number(MarkWidthFromText(MaskEdit1->text().toStdString())));
-    });
+    checkNumber(MaskEdit1, MarkWidthRule());
+    ChainEnter(MaskEdit1, OkButton(), [this] { ReformatNumberEdit(MaskEdit1, "%.0f", MarkWidthRule()); });
 }
 
 void TForm7::fillValues() {
@@ -39,8 +38,7 @@ void TForm7::fillValues() {
 bool TForm7::applyValues() {
     TMark* mark = popupMark();
     if (mark == nullptr) return true;
-    mark->setFixedWidth(static_cast<int>(
-        std::min<uint32_t>(MarkWidthFromText(MaskEdit1->text().toStdString()), QWIDGETSIZE_MAX)));
+    mark->setFixedWidth(static_cast<int>(std::min<double>(numberValue(MaskEdit1), QWIDGETSIZE_MAX)));
     mark->setFixedHeight(MarkHeightForLines(mark->document()->blockCount()));
     return true;
 }

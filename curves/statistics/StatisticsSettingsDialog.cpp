@@ -7,6 +7,9 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -60,19 +63,24 @@ private:
     TNumberRule rule_;
 };
 
+// A whole number a spin button steps from (0 for a text that holds none).
+double typedWhole(const std::string& text) {
+    return TypedNumber(text, WholeRule(INT32_MIN, INT32_MAX));
+}
+
 // The Label keys that name the edits in a refusal.
 constexpr std::array<int, 6> kSetStatLabelKeys{157, 159, 160, 162, 619, 619};
 
 }  // namespace
 
 std::string SpinStepText(const std::string& text, int step, const char* lowerBound) {
-    const int64_t value = static_cast<int64_t>(SafeStrToInt(text)) + step;
-    if (value < static_cast<int64_t>(SafeStrToUInt(lowerBound))) return lowerBound;
+    const auto value = static_cast<int64_t>(typedWhole(text)) + step;
+    if (value < static_cast<int64_t>(typedWhole(lowerBound))) return lowerBound;
     return std::to_string(value);
 }
 
 std::string ExportStepSpinText(const std::string& text, int step) {
-    const int32_t value = SafeStrToInt(text);
+    const auto value = static_cast<int32_t>(typedWhole(text));
     if (step < 0 && value <= 1) return text;
     return std::to_string(static_cast<int64_t>(value) + step);
 }
@@ -103,13 +111,15 @@ TTypedRefusal SetStatRefusal(const TSetStatTexts& texts, const TSetStatTexts& sh
 }
 
 void ApplySettingsTexts(TSetStatTexts& texts) {
-    for (int i = 0; i < 4; ++i) texts[i] = std::to_string(SafeStrToUInt(texts[i]));
-    StatTimeLimit = static_cast<double>(SafeStrToFloat(texts[0])) * 1000;
-    AutoScaleTimeLimit = static_cast<double>(SafeStrToFloat(texts[1])) * 1000;
-    OnlineTimeSpan = static_cast<double>(SafeStrToFloat(texts[2])) * 1000;
-    ExportStep = static_cast<uint16_t>(SafeStrToUInt(texts[3]) & 0xFFFF);
-    ClientSettings.DataRangeStartPercent = SafeStrToFloat(texts[4]);
-    ClientSettings.DataRangeEndPercent = SafeStrToFloat(texts[5]);
+    std::array<double, 6> values{};
+    for (size_t i = 0; i < values.size(); ++i) values[i] = TypedNumber(texts[i], SetStatRules()[i]);
+    for (size_t i = 0; i < 4; ++i) texts[i] = formatSetting("%.0f", values[i]);
+    StatTimeLimit = values[0] * 1000;
+    AutoScaleTimeLimit = values[1] * 1000;
+    OnlineTimeSpan = values[2] * 1000;
+    ExportStep = static_cast<uint16_t>(static_cast<uint32_t>(values[3]) & 0xFFFFu);
+    ClientSettings.DataRangeStartPercent = static_cast<float>(values[4]);
+    ClientSettings.DataRangeEndPercent = static_cast<float>(values[5]);
 }
 
 TfrmSetStat::TfrmSetStat(QWidget* parent) : QDialog(parent) {

@@ -17,6 +17,7 @@
 #include "datasources/PanelHooks.h"
 #include "model/AreaModeParameters.h"
 #include "model/CurveModel.h"
+#include "model/NumberFieldChecks.h"
 #include "model/SafeParse.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
@@ -100,11 +101,13 @@ std::string ApplyDerivedSeriesDialog(TDerivedSeriesKind kind, int area,
                                      const std::vector<std::string>& texts) {
     const TDialogSpec& spec = specOf(kind);
     if (!IsValidArea(area) || texts.size() < spec.Labels.size()) return {};
-    if (spec.CheckedEdit >= 0 && !(SafeStrToFloat(texts[static_cast<size_t>(spec.CheckedEdit)]) > 0))
+    if (spec.CheckedEdit >= 0 &&
+        !(TypedNumber(texts[static_cast<size_t>(spec.CheckedEdit)], SingleRule()) > 0))
         return LangText(LangSection::Message, spec.Message);
     TAreaSettings& s = AreaSettings[area];
     for (size_t i = 0; i < spec.Labels.size(); ++i)
-        parameterOf(s, kind, static_cast<int>(i)) = SafeStrToFloatAbs(texts[i]);
+        parameterOf(s, kind, static_cast<int>(i)) =
+            std::fabs(static_cast<float>(TypedNumber(texts[i], SingleRule())));
     ClearAreaTransforms(area);
     switch (kind) {
         case TDerivedSeriesKind::Smoothing:

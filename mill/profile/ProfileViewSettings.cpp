@@ -64,8 +64,8 @@ std::string FlatnessEditText(TProfileView view, const std::string& text) {
 
 bool ApplyFlatnessValues(TProfileView view, int area, bool byPdi, const std::string& maxText,
                          const std::string& minText) {
-    const float max = SafeStrToFloat(maxText);
-    const float min = SafeStrToFloat(minText);
+    const auto max = static_cast<float>(TypedNumber(maxText, SingleRule()));
+    const auto min = static_cast<float>(TypedNumber(minText, SingleRule()));
     if (!(min < max)) return false;
     if (!IsValidArea(area)) return true;
     TAreaSettings& s = AreaSettings[area];
@@ -112,8 +112,8 @@ void ApplyCrownValues(TProfileView view, int area, const TCrownValues& values) {
     }
     s.CrownByPdi = values.ByPdi ? 1 : 0;
     s.CrownLimitByValue = values.LimitKind == 0 ? 1 : 0;
-    s.CrownUpperLimit = SafeStrToFloat(values.Upper);
-    s.CrownLowerLimit = SafeStrToFloat(values.Lower);
+    s.CrownUpperLimit = static_cast<float>(TypedNumber(values.Upper, SingleRule()));
+    s.CrownLowerLimit = static_cast<float>(TypedNumber(values.Lower, SingleRule()));
     finishApply(area);
 }
 

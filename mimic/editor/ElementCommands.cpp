@@ -8,6 +8,7 @@
 #include "model/SafeParse.h"
 #include "model/Systems.h"
 #include "model/TextFields.h"
+#include "model/UnitLang.h"
 #include "signals/SignalTreeNode.h"
 
 namespace qor {
@@ -128,6 +129,13 @@ std::optional<TNodeChannel> ChannelOfNode(const TTreeNode* node) {
     if (node == nullptr || node->Level() != kChannelLevel || node->Parent == nullptr) return std::nullopt;
     return ConfiguredNodeChannel(SafeStrToUInt(GetDelimitedField(node->Parent->Text, 1, ":")),
                                  SafeStrToUInt(GetDelimitedField(node->Text, 1, ":")));
+}
+
+std::string AddRefusal(AddCommand command, const TTreeNode* node) {
+    if (!CommandNeedsChannel(command) || ChannelOfNode(node)) return {};
+    if (node == nullptr || node->Level() != kChannelLevel || node->Parent == nullptr)
+        return LangText(LangSection::Label, kAddNeedsChannelKey);
+    return FillTextArgs(LangText(LangSection::Label, kAddChannelNotConfiguredKey), {node->Text});
 }
 
 TBoundValue BoundValueOf(const TNodeChannel& channel) {

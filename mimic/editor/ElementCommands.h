@@ -46,6 +46,12 @@ enum class AddCommand : uint8_t {
 };
 MimicKind KindOfCommand(AddCommand command);
 bool CommandNeedsChannel(AddCommand command);
+// Why a command that binds an element to a channel adds nothing for the node selected (no channel node
+// selected, or a channel the configuration in use does not hold, as over a data file opened without its
+// configuration); empty when it adds.
+std::string AddRefusal(AddCommand command, const TTreeNode* node);
+inline constexpr int kAddNeedsChannelKey = 1280;
+inline constexpr int kAddChannelNotConfiguredKey = 1281;  // %1: the node's text
 
 // Adds the element of the command into the first free slot of its kind and places it on a free cell of
 // the screen's client area; `caption` is the text of the selected node for a label. Null when the command

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 #include <functional>
 
+#include "datasources/MessageBoxHook.h"
 #include "mimic/editor/ScreenEditorHost.h"
 #include "model/TextFields.h"
 #include "signals/SignalTreeBuild.h"
@@ -158,7 +159,12 @@ TMimicElement* TFrmVarTree::addElement(AddCommand command) {
     const QSize client = host_.screenClientSize();
     TMimicElement* added = AddElement(host_.editedModel(), command, ChannelOfNode(node), caption,
                                       client.width(), client.height());
-    if (added) host_.elementsChanged();
+    if (added) {
+        host_.elementsChanged();
+    } else if (const std::string refusal = AddRefusal(command, node); !refusal.empty()) {
+        ShowMessageBox(reinterpret_cast<TOwnerWindow>(this), MessageBoxText(LangSection::Message, 0), refusal,
+                       TMessageIcon::Warning);
+    }
     return added;
 }
 

@@ -1,6 +1,7 @@
 #include "signals/config/ChannelEditModel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "model/ConnectionNumberBound.h"
@@ -41,8 +42,8 @@ uint8_t IndexByte(int index) {
 }
 
 // A port keeps -1 (no channel); any other number is stored by its magnitude.
-uint32_t PortValue(const std::string& text) {
-    return SafeStrToInt(text) == -1 ? static_cast<uint32_t>(-1) : SafeStrToUInt(text);
+uint32_t PortValue(double value) {
+    return value == -1 ? static_cast<uint32_t>(-1) : static_cast<uint32_t>(std::fabs(value));
 }
 
 bool UppercasesAddress(int kind) {
@@ -124,40 +125,48 @@ void StoreChannelFields(TChannelFields& f, TChannelRecord& r, const TChannelFiel
     const auto changed = [&f, shown](std::string TChannelFields::*field) {
         return shown == nullptr || f.*field != shown->*field;
     };
+    // A number field as its rule reads it (the window's OK let it through).
+    const auto number = [&f](std::string TChannelFields::*field) {
+        return TypedNumber(f.*field, ChannelFieldRule(field, f.Style));
+    };
     r.Name = CutToFieldWidth(TrimText(WithoutLineBreaks(f.Name)), 160, "Name");
     r.AdrNote = CutToFieldWidth(TrimText(WithoutLineBreaks(f.Note)), 63, "Adr/note");
     r.Field = CutToFieldWidth(TrimText(f.Symbol), 45, "Field");
     r.Expressions = CutToFieldWidth(TrimText(f.Expressions), 255, "Expressions");
     r.Unit = CutToFieldWidth(f.Unit, 12, "Unit");
-    if (changed(&TChannelFields::Offset)) r.Offset = SafeStrToFloat(f.Offset);
-    if (changed(&TChannelFields::Factor)) r.Gain = SafeStrToFloat(f.Factor);
+    if (changed(&TChannelFields::Offset)) r.Offset = static_cast<float>(number(&TChannelFields::Offset));
+    if (changed(&TChannelFields::Factor)) r.Gain = static_cast<float>(number(&TChannelFields::Factor));
     r.Type = CutToFieldWidth(TrimText(f.Style), 7, "Type");
     r.PLCBit = f.PlcBitIndex < 0 ? kNoItemByte : static_cast<uint8_t>(f.PlcBitIndex - 1);
     r.IsString = IsStringStyle(r.Type) ? 1 : 0;
     r.IsBit = r.Type == "BIT" ? 1 : 0;
-    if (changed(&TChannelFields::Length)) r.Len = static_cast<uint16_t>(SafeStrToInt(f.Length));
+    if (changed(&TChannelFields::Length))
+        r.Len = static_cast<uint16_t>(static_cast<int32_t>(number(&TChannelFields::Length)));
     // A length the user left under a style the user left stays as the file held it.
     if (r.IsString && r.Len > kMaxStringLength &&
         (changed(&TChannelFields::Length) || changed(&TChannelFields::Style))) {
         r.Len = kMaxStringLength;
         f.Length = std::to_string(kMaxStringLength);
     }
-    if (changed(&TChannelFields::Dec)) r.Dec = static_cast<uint8_t>(SafeStrToUInt(f.Dec));
+    if (changed(&TChannelFields::Dec))
+        r.Dec = static_cast<uint8_t>(static_cast<uint32_t>(number(&TChannelFields::Dec)));
     r.I = IndexByte(f.StatisticIndex);
-    if (changed(&TChannelFields::Rate)) r.Rate = SafeStrToUInt(f.Rate);
+    if (changed(&TChannelFields::Rate)) r.Rate = static_cast<uint32_t>(number(&TChannelFields::Rate));
     r.ModbusAdr = CutToFieldWidth(UpperAscii(TrimText(f.ModbusAdr)), 7, "ModbusAdr");
     r.Group = CutToFieldWidth(TrimText(f.Group), 16, "Group");
     r.GFlag = f.GroupBits;
     r.ALM = f.AlarmBits;
-    if (changed(&TChannelFields::HH)) r.HH = SafeStrToFloat(f.HH);
-    if (changed(&TChannelFields::HI)) r.HI = SafeStrToFloat(f.HI);
-    if (changed(&TChannelFields::LO)) r.LO = SafeStrToFloat(f.LO);
-    if (changed(&TChannelFields::LL)) r.LL = SafeStrToFloat(f.LL);
-    if (changed(&TChannelFields::Max)) r.Max = SafeStrToFloat(f.Max);
-    if (changed(&TChannelFields::Min)) r.Min = SafeStrToFloat(f.Min);
-    if (changed(&TChannelFields::Trend)) r.Trend = static_cast<uint16_t>(SafeStrToUInt(f.Trend));
+    if (changed(&TChannelFields::HH)) r.HH = static_cast<float>(number(&TChannelFields::HH));
+    if (changed(&TChannelFields::HI)) r.HI = static_cast<float>(number(&TChannelFields::HI));
+    if (changed(&TChannelFields::LO)) r.LO = static_cast<float>(number(&TChannelFields::LO));
+    if (changed(&TChannelFields::LL)) r.LL = static_cast<float>(number(&TChannelFields::LL));
+    if (changed(&TChannelFields::Max)) r.Max = static_cast<float>(number(&TChannelFields::Max));
+    if (changed(&TChannelFields::Min)) r.Min = static_cast<float>(number(&TChannelFields::Min));
+    if (changed(&TChannelFields::Trend))
+        r.Trend = static_cast<uint16_t>(static_cast<uint32_t>(number(&TChannelFields::Trend)));
     r.Opr = f.OprBits;
-    if (changed(&TChannelFields::SpotCheck)) r.sChk = static_cast<uint8_t>(SafeStrToUInt(f.SpotCheck));
+    if (changed(&TChannelFields::SpotCheck))
+        r.sChk = static_cast<uint8_t>(static_cast<uint32_t>(number(&TChannelFields::SpotCheck)));
     r.TableName = CutToFieldWidth(TrimText(f.TableName), 128, "TableName");
     r.TableNote = CutToFieldWidth(TrimText(f.TableNote), 120, "TableNote");
     r.CodeA = CutToFieldWidth(TrimText(f.CodeA), 15, "CodeA");
@@ -167,26 +176,32 @@ void StoreChannelFields(TChannelFields& f, TChannelRecord& r, const TChannelFiel
     r.CodeC = CutToFieldWidth(TrimText(f.CodeC), 15, "CodeC");
     r.NameC = CutToFieldWidth(TrimText(f.NameC), 80, "NameC");
     r.Id = CutToFieldWidth(TrimText(f.Id), 10, "id");
-    if (changed(&TChannelFields::Area)) r.Area = static_cast<uint8_t>(SafeStrToInt(f.Area));
-    if (changed(&TChannelFields::JPort)) r.jPort = PortValue(f.JPort);
-    if (changed(&TChannelFields::JCH)) r.jCH = static_cast<int16_t>(SafeStrToInt(f.JCH));
+    if (changed(&TChannelFields::Area))
+        r.Area = static_cast<uint8_t>(static_cast<int32_t>(number(&TChannelFields::Area)));
+    if (changed(&TChannelFields::JPort)) r.jPort = PortValue(number(&TChannelFields::JPort));
+    if (changed(&TChannelFields::JCH))
+        r.jCH = static_cast<int16_t>(static_cast<int32_t>(number(&TChannelFields::JCH)));
     r.jOp = IndexByte(f.JOpIndex);
-    if (changed(&TChannelFields::JValue)) r.jValue = SafeStrToFloat(f.JValue);
-    if (changed(&TChannelFields::VPort)) r.vPort = PortValue(f.VPort);
-    if (changed(&TChannelFields::VCH)) r.vCH = static_cast<int16_t>(SafeStrToInt(f.VCH));
-    if (changed(&TChannelFields::TPort)) r.tPort = PortValue(f.TPort);
-    if (changed(&TChannelFields::TCH)) r.tCH = static_cast<int16_t>(SafeStrToInt(f.TCH));
+    if (changed(&TChannelFields::JValue)) r.jValue = static_cast<float>(number(&TChannelFields::JValue));
+    if (changed(&TChannelFields::VPort)) r.vPort = PortValue(number(&TChannelFields::VPort));
+    if (changed(&TChannelFields::VCH))
+        r.vCH = static_cast<int16_t>(static_cast<int32_t>(number(&TChannelFields::VCH)));
+    if (changed(&TChannelFields::TPort)) r.tPort = PortValue(number(&TChannelFields::TPort));
+    if (changed(&TChannelFields::TCH))
+        r.tCH = static_cast<int16_t>(static_cast<int32_t>(number(&TChannelFields::TCH)));
     r.Rev = IndexByte(f.ReverseIndex);
     r.Syn = IndexByte(f.SynIndex);
-    if (changed(&TChannelFields::SHead)) r.HeadS = SafeStrToFloat(f.SHead);
-    if (changed(&TChannelFields::STail)) r.TailS = SafeStrToFloat(f.STail);
-    if (changed(&TChannelFields::MHead)) r.HeadM = SafeStrToFloat(f.MHead);
-    if (changed(&TChannelFields::MTail)) r.TailM = SafeStrToFloat(f.MTail);
+    if (changed(&TChannelFields::SHead)) r.HeadS = static_cast<float>(number(&TChannelFields::SHead));
+    if (changed(&TChannelFields::STail)) r.TailS = static_cast<float>(number(&TChannelFields::STail));
+    if (changed(&TChannelFields::MHead)) r.HeadM = static_cast<float>(number(&TChannelFields::MHead));
+    if (changed(&TChannelFields::MTail)) r.TailM = static_cast<float>(number(&TChannelFields::MTail));
 }
 
 bool ChannelAddressPasses(int connectionKind, const TChannelFields& fields, bool* checked) {
     return CheckChannelAddress(connectionKind, fields.Style, UpperAscii(TrimText(fields.Note)),
-                               static_cast<int16_t>(SafeStrToInt(fields.Length)), checked);
+                               static_cast<int16_t>(TypedNumber(
+                                   fields.Length, ChannelFieldRule(&TChannelFields::Length, fields.Style))),
+                               checked);
 }
 
 std::vector<TChannelNumberField> ChannelNumberFields(const std::string& style) {
@@ -331,12 +346,14 @@ std::string ChannelEnterText(std::string TChannelFields::*field, const std::stri
                              const std::string& style) {
     using F = TChannelFields;
     std::string normal = text;
-    if (field == &F::Offset) normal = Formatted("%.6f", SafeStrToFloat(text));
-    if (field == &F::Factor) normal = Formatted("%.9f", SafeStrToFloat(text));
+    const TNumberRule rule = ChannelFieldRule(field, style);
+    const double value = TypedNumber(text, rule);
+    if (field == &F::Offset) normal = Formatted("%.6f", static_cast<float>(value));
+    if (field == &F::Factor) normal = Formatted("%.9f", static_cast<float>(value));
     if (field == &F::HH || field == &F::HI || field == &F::LO || field == &F::LL)
-        normal = Formatted("%.3f", SafeStrToFloat(text));
-    if (field == &F::Length) normal = std::to_string(SafeStrToUInt(text));
-    return EnterFieldText(text, normal, ChannelFieldRule(field, style));
+        normal = Formatted("%.3f", static_cast<float>(value));
+    if (field == &F::Length) normal = std::to_string(static_cast<uint32_t>(std::fabs(value)));
+    return EnterFieldText(text, normal, rule);
 }
 
 std::string HexBitsText(unsigned bits, int digits) {

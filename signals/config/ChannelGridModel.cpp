@@ -78,9 +78,15 @@ bool StoreChannelGridCells(TConnection& connection, const TChannelGridCells& cel
         if (changed(2)) channel.Type = CutToFieldWidth(row[2], kGridTypeWidth, "Type");
         if (changed(3)) channel.AdrNote = CutToFieldWidth(row[3], kGridNoteWidth, "Adr/note");
         if (changed(4)) channel.Unit = CutToFieldWidth(row[4], kGridUnitWidth, "Unit");
-        if (changed(5)) channel.Len = static_cast<uint16_t>(SafeStrToUInt(row[5]) & 0xFFFFu);
-        if (changed(6)) channel.Offset = SafeStrToFloat(row[6]);
-        if (changed(7)) channel.Gain = SafeStrToFloat(row[7]);
+        // The number cells as their rules read them (the grid's OK let them through).
+        const auto number = [&row](int column, std::string TChannelFields::*field) {
+            return TypedNumber(row[column], ChannelFieldRule(field, row[2]));
+        };
+        if (changed(5))
+            channel.Len =
+                static_cast<uint16_t>(static_cast<uint32_t>(number(5, &TChannelFields::Length)) & 0xFFFFu);
+        if (changed(6)) channel.Offset = static_cast<float>(number(6, &TChannelFields::Offset));
+        if (changed(7)) channel.Gain = static_cast<float>(number(7, &TChannelFields::Factor));
         if (changed(8)) channel.Group = CutToFieldWidth(row[8], kGridGroupWidth, "Group");
         if (changed(9)) channel.ModbusAdr = CutToFieldWidth(row[9], kGridModbusWidth, "ModbusAdr");
     }

@@ -157,6 +157,10 @@ TNumberRule ConnectionFieldRule(TField field) {
     return {};
 }
 
+int TypedConnectionKind(const TConnectionFields& fields) {
+    return static_cast<int>(TypedNumber(fields.Kind, ConnectionFieldRule(&F::Kind)));
+}
+
 std::string ConnectionEnterText(TField field, const std::string& text) {
     return field == &F::Port ? EnterFieldText(text, NormalizePortText(text), ConnectionFieldRule(field))
                              : text;
@@ -165,7 +169,7 @@ std::string ConnectionEnterText(TField field, const std::string& text) {
 TConnectionFieldRefusal ConnectionFieldRefusal(const TConnectionFields& fields,
                                                const TConnectionFieldLabel& label,
                                                const TConnectionFields* shown) {
-    const auto kindOf = [](const TConnectionFields& f) { return SafeStrToInt(TrimText(f.Kind)); };
+    const auto kindOf = [](const TConnectionFields& f) { return TypedConnectionKind(f); };
     const std::vector<TConnectionNumberField> shownFields =
         shown != nullptr ? ConnectionNumberFields(kindOf(*shown)) : std::vector<TConnectionNumberField>();
     const auto shownWith = [&shownFields](const TConnectionNumberField& entry) {
@@ -185,7 +189,7 @@ TConnectionFieldRefusal ConnectionFieldRefusal(const TConnectionFields& fields,
 }
 
 int32_t ConfirmedConnectionNumber(const TConnectionFields& fields) {
-    return SafeStrToInt(NormalizePortText(fields.Port));
+    return static_cast<int32_t>(TypedNumber(fields.Port, ConnectionFieldRule(&F::Port)));
 }
 
 std::string ConnectionNumberRefusal(const TConnectionFields& fields, const TConnectionTable& table) {
@@ -212,7 +216,7 @@ int32_t NextFreeConnectionNumber(const TConnectionTable& table, int32_t from) {
 
 std::string PeriodReplacementNote(const TConnectionFields& fields, const TConnectionTable& table) {
     double typed = 0;
-    if (!StrictStrToDouble(TrimText(fields.TimeBase), typed) || !usesBasePeriod(SafeStrToInt(fields.Kind)))
+    if (!StrictStrToDouble(TrimText(fields.TimeBase), typed) || !usesBasePeriod(TypedConnectionKind(fields)))
         return {};
     double others = MaxBasePeriodMs;
     bool anyOther = false;

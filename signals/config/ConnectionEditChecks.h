@@ -36,6 +36,8 @@ std::vector<TConnectionNumberField> ConnectionNumberFields(int kind);
 // The rule of one field (for its hint), the one of the meaning most kinds give it; the whole-number rule
 // 0..0 for a field without one.
 TNumberRule ConnectionFieldRule(std::string TConnectionFields::*field);
+// The connection kind typed (the kind list's number), as its rule reads it.
+int TypedConnectionKind(const TConnectionFields& fields);
 
 // The text that Enter leaves in a field: the connection number in its normal form (NormalizePortText)
 // where its rule accepts the text; any other text as typed.

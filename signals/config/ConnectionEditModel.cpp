@@ -181,32 +181,36 @@ TConnectionFields ConnectionFieldsFromRecord(const TConnection& c) {
 std::string NormalizePortText(const std::string& text) {
     const std::string trimmed = TrimText(text);
     char result[32];
+    const auto value =
+        static_cast<long long>(TypedNumber(trimmed, ConnectionFieldRule(&TConnectionFields::Port)));
     if (StartsWithHexPrefix(trimmed)) {
-        std::snprintf(result, sizeof result, "0x%x", static_cast<unsigned>(SafeStrToInt(trimmed)));
+        std::snprintf(result, sizeof result, "0x%x", static_cast<unsigned>(value));
         return result;
     }
-    return std::to_string(std::llabs(static_cast<long long>(SafeStrToInt(trimmed))));
+    return std::to_string(std::llabs(value));
 }
 
 std::string PortHexText(const std::string& text) {
     char result[32];
-    const long long value = std::llabs(static_cast<long long>(SafeStrToInt(TrimText(text))));
-    std::snprintf(result, sizeof result, "0x%08llx", value);
+    const auto value =
+        static_cast<long long>(TypedNumber(text, ConnectionFieldRule(&TConnectionFields::Port)));
+    std::snprintf(result, sizeof result, "0x%08llx", std::llabs(value));
     return result;
 }
 
 bool ConStrCalc(TConnectionFields& f, std::string& line, std::string& refusal) {
     refusal.clear();
-    if (SafeStrToInt(f.Kind) == 8 && TrimText(f.Note).empty()) {
+    if (TypedConnectionKind(f) == 8 && TrimText(f.Note).empty()) {
         refusal = MessageBoxText(LangSection::Label, kProfinetNameKey);
         return false;
     }
     f.Port = NormalizePortText(f.Port);
-    const int channels = SafeStrToInt(f.Channels);
+    const auto channels =
+        static_cast<int>(TypedNumber(f.Channels, ConnectionFieldRule(&TConnectionFields::Channels)));
     if (channels < 1) f.Channels = "1";
     if (channels > kMaxEditorChannels) f.Channels = std::to_string(kMaxEditorChannels);
     // The time base keeps what the user typed when the loader takes it, so that 0.05 ms stays 0.05 ms.
-    const double period = SafeStrToFloat(f.TimeBase);
+    const double period = TypedNumber(f.TimeBase, ConnectionFieldRule(&TConnectionFields::TimeBase));
     if (!(period >= kMinEditorPeriodMs)) f.TimeBase = "0.01";
     if (period > kMaxEditorPeriodMs) f.TimeBase = "86400000.0";
     // The reader drops every character but digits and "." from the time base: a sign or an exponent is

@@ -5,10 +5,19 @@
 // and its range instead.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <regex>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "main/SourceFolders.h"
 
 namespace {
 
@@ -66,6 +75,271 @@ TEST(NumberRuleScan, FindsTheReadingsItIsMadeFor) {
                              "    ApplyAlignSetting(area, property(\"Tag\").toInt(), box->currentText());",
                              "    const int n = SafeStrToInt(GetDelimitedField(node->text(0), 1, \":\"));"})
         EXPECT_FALSE(readsTyped(line)) << line;
+}
+
+// ---- A typed text handed on ----
+// A text read from a widget may also reach a lenient conversion a step away: kept in a name first
+// ("const std::string level = EditLatin(Edit1);"), or handed to a function that converts its arguments
+// ("ApplyTimeBaseTexts({EditLatin(Edit1), ...})" whose body calls SafeStrToFloat). The functions the
+// windows hand typed texts to read them through the rule (AcceptedNumber, TypedNumber) instead.
+
+// The source without its comments; string and character literals are blanked (a "(" in a literal would
+// mislead the bracket counting).
+std::string CodeOnly(const std::string& source) {
+    std::string out;
+    out.reserve(source.size());
+    for (size_t i = 0; i < source.size(); ++i) {
+        if (source.compare(i, 2, "//") == 0) {
+            i = source.find('\n', i);
+            if (i == std::string::npos) break;
+            out += '\n';
+        } else if (source.compare(i, 2, "/*") == 0) {
+            i = source.find("*/", i);
+            if (i == std::string::npos) break;
+            ++i;
+        } else if ((source[i] == '"' || source[i] == '\'') &&
+                   !(i > 0 && std::isalnum(static_cast<unsigned char>(source[i - 1])))) {
+            const char quote = source[i];
+            size_t end = i + 1;
+            while (end < source.size() && source[end] != quote) end += source[end] == '\\' ? 2 : 1;
+            out += quote;
+            out += std::string(std::min(end, source.size()) - i - 1, ' ');
+            out += quote;
+            i = end;
+        } else {
+            out += source[i];
+        }
+    }
+    return out;
+}
+
+const std::regex kTypedText(
+    R"(\b(text|currentText|toPlainText|displayText|cleanText)\(\)|\b(EditLatin|ListEntryText|NumberEditText)\()");
+const std::regex kLenientCall(
+    R"(\b(SafeStrTo\w+|std::sto[a-z]+|ato[fil]|strto[a-z]+|sscanf)\s*\(|\.to(Double|Float|Int|UInt|Long|ULong|LongLong|ULongLong|Short|UShort)\(|>>\s*[A-Za-z_])");
+const std::set<std::string> kNotCallees = {"if",    "while",  "for",         "switch",  "return",
+                                           "catch", "sizeof", "static_cast", "decltype"};
+
+// The function whose argument list holds `at` (through braces of an initialiser), or "".
+std::string EnclosingCallee(const std::string& code, size_t at) {
+    int depth = 0;
+    for (size_t i = at; i-- > 0;) {
+        const char c = code[i];
+        if (c == ')' || c == '}' || c == ']') {
+            ++depth;
+        } else if (c == '(' || c == '{' || c == '[') {
+            if (depth > 0) {
+                --depth;
+                continue;
+            }
+            if (c != '(') continue;
+            size_t end = i;
+            while (end > 0 && std::isspace(static_cast<unsigned char>(code[end - 1]))) --end;
+            size_t begin = end;
+            while (begin > 0 && (std::isalnum(static_cast<unsigned char>(code[begin - 1])) ||
+                                 code[begin - 1] == '_' || code[begin - 1] == ':'))
+                --begin;
+            const std::string name = code.substr(begin, end - begin);
+            const size_t last = name.rfind("::");
+            const std::string bare = last == std::string::npos ? name : name.substr(last + 2);
+            return bare.empty() || kNotCallees.count(bare) ||
+                           std::isdigit(static_cast<unsigned char>(bare[0]))
+                       ? ""
+                       : name;
+        } else if (c == ';' && depth == 0) {
+            return "";
+        }
+    }
+    return "";
+}
+
+// The end of the block that holds `at`.
+size_t BlockEnd(const std::string& code, size_t at) {
+    int depth = 0;
+    for (size_t i = at; i < code.size(); ++i) {
+        if (code[i] == '{') ++depth;
+        if (code[i] == '}' && depth-- == 0) return i;
+    }
+    return code.size();
+}
+
+// Functions handed a name that held typed texts, which they fill anew from stored text (what was typed is
+// not read).
+const std::set<std::string> kFillsWhatItIsHanded = {
+    "FieldsFromPropertyLines",  // the logical editor's fields from the lines Logicals.ini holds
+};
+
+struct THandedText {
+    std::string Callee;  // the function handed a typed text
+    std::string Place;   // file:line of the handing
+};
+
+struct TDefinition {
+    std::string Name;  // bare
+    size_t Open = 0;   // its body's braces
+    size_t Close = 0;
+};
+
+// The functions defined in `code`, with their bodies' places.
+std::vector<TDefinition> Definitions(const std::string& code) {
+    static const std::regex kDefinition(
+        R"(([A-Za-z_]\w*)\s*\(([^;{}()]|\([^()]*\))*\)\s*(const\s*)?(noexcept\s*)?(->[^{};]*)?(:[^{};]*)?\{)");
+    std::vector<TDefinition> definitions;
+    for (auto m = std::sregex_iterator(code.begin(), code.end(), kDefinition); m != std::sregex_iterator();
+         ++m) {
+        if (kNotCallees.count((*m)[1])) continue;
+        const size_t open = static_cast<size_t>(m->position() + m->length() - 1);
+        definitions.push_back({(*m)[1], open, BlockEnd(code, open + 1)});
+    }
+    return definitions;
+}
+
+// What a typed text reaches in `code`: the calls it is handed to, directly or through a name that was given
+// it, and the functions that return such a name (their calls are typed texts in turn). `typed` finds the
+// typed texts.
+struct TReached {
+    std::vector<THandedText> Handed;
+    std::set<std::string> Returning;
+};
+TReached TypedTextReach(const std::string& code, const std::string& file, const std::regex& typed,
+                        const std::vector<TDefinition>& definitions) {
+    TReached reached;
+    const auto lineOf = [&](size_t at) {
+        return file + ":" +
+               std::to_string(1 + std::count(code.begin(), code.begin() + static_cast<long>(at), '\n'));
+    };
+    const auto handTo = [&](size_t at) {
+        const std::string callee = EnclosingCallee(code, at);
+        if (!callee.empty()) reached.Handed.push_back({callee, lineOf(at)});
+    };
+    const auto returnedBy = [&](size_t at) {
+        const TDefinition* inner = nullptr;
+        for (const TDefinition& d : definitions)
+            if (d.Open < at && at < d.Close && (inner == nullptr || d.Open > inner->Open)) inner = &d;
+        if (inner != nullptr) reached.Returning.insert(inner->Name);
+    };
+    // A name given the text: assigned ("x = ", "x.Part = ", "x[i] = ", "x.*member = "), made ("x{") or
+    // filled ("x.push_back(").
+    static const std::regex kGiven(
+        R"(([A-Za-z_]\w*)(\[[^\]=;]*\]|\.\*?\w+)*\s*(=|\{|\.(push_back|emplace_back|append|insert)\s*\()[^=;{}]*$)");
+    static const std::regex kReturn(R"(return\s+$)");
+    for (auto m = std::sregex_iterator(code.begin(), code.end(), typed); m != std::sregex_iterator(); ++m) {
+        const size_t at = static_cast<size_t>(m->position());
+        handTo(at);
+        const size_t statement = code.find_last_of(";{}", at - 1);
+        const std::string before = code.substr(statement + 1, at - statement - 1);
+        std::smatch given;
+        if (!std::regex_search(before, given, kGiven) || kNotCallees.count(given[1])) continue;
+        const std::regex name("\\b" + given[1].str() + "\\b");
+        const size_t from = at + static_cast<size_t>(m->length());
+        const size_t to = BlockEnd(code, from);
+        for (auto use = std::sregex_iterator(code.begin() + static_cast<long>(from),
+                                             code.begin() + static_cast<long>(to), name);
+             use != std::sregex_iterator(); ++use) {
+            const size_t place = from + static_cast<size_t>(use->position());
+            handTo(place);
+            const size_t line = code.find_last_of(";{}", place - 1);
+            if (std::regex_search(code.substr(line + 1, place - line - 1), kReturn)) returnedBy(place);
+        }
+    }
+    return reached;
+}
+
+std::string BareName(const std::string& name) {
+    const size_t last = name.rfind("::");
+    return last == std::string::npos ? name : name.substr(last + 2);
+}
+
+// The places where a typed text reaches a lenient conversion in `files` (path, code): handed to the
+// conversion itself, or to a function of the program whose body converts; a function that returns typed
+// texts gives typed texts where it is called.
+std::vector<std::string> TypedTextsConverted(const std::vector<std::pair<std::string, std::string>>& files) {
+    std::multimap<std::string, std::string> bodies;
+    std::set<std::string> returning;
+    std::vector<std::vector<TDefinition>> definitions;
+    for (const auto& [path, code] : files) {
+        definitions.push_back(Definitions(code));
+        if (path.find("NumberFieldChecks") != std::string::npos ||
+            path.find("SafeParse") != std::string::npos)
+            continue;
+        for (const TDefinition& d : definitions.back())
+            bodies.emplace(d.Name, code.substr(d.Open, d.Close - d.Open));
+        returning.merge(TypedTextReach(code, path, kTypedText, definitions.back()).Returning);
+    }
+    std::string sources =
+        R"(\b(text|currentText|toPlainText|displayText|cleanText)\(\)|\b(EditLatin|ListEntryText|NumberEditText)";
+    for (const std::string& name : returning) sources += "|" + name;
+    const std::regex typed(sources + R"()\()");
+    std::vector<std::string> found;
+    for (size_t f = 0; f < files.size(); ++f) {
+        const auto& [path, code] = files[f];
+        if (path.find("NumberFieldChecks") != std::string::npos) continue;  // the rule itself
+        for (const THandedText& handed : TypedTextReach(code, path, typed, definitions[f]).Handed) {
+            const std::string bare = BareName(handed.Callee);
+            if (kFillsWhatItIsHanded.count(bare)) continue;
+            if (std::regex_search(handed.Callee + "(", kLenientCall)) {
+                found.push_back(handed.Place + ": " + handed.Callee);
+                continue;
+            }
+            const auto [first, last] = bodies.equal_range(bare);
+            for (auto body = first; body != last; ++body)
+                if (std::regex_search(body->second, kLenientCall)) {
+                    found.push_back(handed.Place + ": " + handed.Callee + " converts what it is handed");
+                    break;
+                }
+        }
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+}
+
+TEST(NumberRuleScan, NoTypedTextIsHandedToALenientReading) {
+    const std::filesystem::path root = qortest::SourceRoot();
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const std::string& folder : qortest::ProgramSourceFolders({"tools"}))
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
+            const std::string extension = entry.path().extension().string();
+            if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            files.emplace_back(std::filesystem::relative(entry.path(), root).string(),
+                               CodeOnly(std::string(std::istreambuf_iterator<char>(in), {})));
+        }
+    EXPECT_GT(files.size(), 300u) << "the scan found the sources";
+    std::string list;
+    for (const std::string& place : TypedTextsConverted(files)) list += "\n  " + place;
+    EXPECT_TRUE(list.empty()) << "typed texts read leniently a step away from the window:" << list;
+}
+
+// The scan follows a text through a name and into a function that converts it.
+TEST(NumberRuleScan, FollowsATypedTextOneStep) {
+    const std::vector<std::pair<std::string, std::string>> handed = {
+        {"a/Window.cpp",
+         "void TW::ok() {\n  const std::string level = EditLatin(Edit1);\n  Store(area, level);\n"
+         "  Apply({EditLatin(Edit2), Edit3->text().toStdString()});\n"
+         "  TTexts t;\n  t.Max = box->currentText().toStdString();\n  x = SafeStrToInt(t.Max);\n"
+         "  for (QLineEdit* e : edits_) all.push_back(e->text().toStdString());\n  Apply(all);\n"
+         "  for (const auto& [field, e] : edits_) f.*field = B(e->text());\n  Store(0, f);\n}\n"
+         "TTexts TW::typed() const {\n  TTexts t;\n  t.A = B(Edit5->text());\n  return t;\n}\n"
+         "void TW::apply() {\n  Apply(typed());\n}\n"},
+        {"a/Logic.cpp",
+         "void Store(int area, const std::string& text) { Level = SafeStrToFloat(text); }\n"
+         "void Apply(const TTexts& texts) {\n  if (texts.A.empty()) return;\n  Base = "
+         "std::stod(texts.A);\n}\n"}};
+    const std::vector<std::string> found = TypedTextsConverted(handed);
+    EXPECT_EQ(found, (std::vector<std::string>{"a/Window.cpp:11: Store converts what it is handed",
+                                               "a/Window.cpp:19: Apply converts what it is handed",
+                                               "a/Window.cpp:3: Store converts what it is handed",
+                                               "a/Window.cpp:4: Apply converts what it is handed",
+                                               "a/Window.cpp:7: SafeStrToInt",
+                                               "a/Window.cpp:9: Apply converts what it is handed"}));
+    const std::vector<std::pair<std::string, std::string>> ruled = {
+        {"a/Window.cpp",
+         "void TW::ok() {\n  Store(area, numbers_.value(Edit1));\n  Show(Edit1->text());\n}\n"},
+        {"a/Logic.cpp",
+         "void Store(int area, double value) { Level = SafeStrToFloat(Text); }\n"
+         "void Show(const QString& t) { label->setText(t); }\n"}};
+    EXPECT_TRUE(TypedTextsConverted(ruled).empty());
 }
 
 }  // namespace

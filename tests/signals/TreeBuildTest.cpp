@@ -162,6 +162,15 @@ TEST_F(TreeBuild, InRowFilesShowAnInfoChain) {
                                                      "Connection number:0", "clk:10.0 ms", "frames:0",
                                                      "beginheader:0", "With realtime clock:False", "b.dat"}));
     EXPECT_EQ(info->Children.back()->Children[0]->Text, "Info");
+    // After a switch of the language the lines show the words of the new one, their values as they stand.
+    qor::InitLanguageTexts();
+    qor::CurrentLang = 2;
+    const auto word = [](int key) { return qor::LangText(2, qor::LangSection::Label, key); };
+    EXPECT_EQ(qor::InfoLineShown(info->Children[0]->Text), word(1285) + "2024-03-05 10:00:00.250");
+    EXPECT_EQ(qor::InfoLineShown(info->Children[6]->Text), word(1288) + word(1290));
+    EXPECT_EQ(qor::InfoLineShown("clk:10.0 ms"), "clk:10.0 ms");
+    qor::CurrentLang = 0;
+    EXPECT_EQ(qor::InfoLineShown(word(1287) + "3"), "Connection number:3");
     EXPECT_EQ(root->Children[1]->Text, "1:c");
 
     // An unchanged refresh replaces the Info subtree and keeps the connections.

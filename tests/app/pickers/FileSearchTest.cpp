@@ -129,7 +129,7 @@ TEST(UtcConversion, BeijingTimeIsUtcPlusEightHoursOnEveryComputer) {
     EXPECT_EQ(BeijingTimeText(0), "1970-01-01 08:00:00.000");
     EXPECT_EQ(BeijingTimeText(1709251200123), "2024-03-01 08:00:00.123");
     EXPECT_EQ(BeijingTimeText(-8 * 3600 * 1000 - 1), "1969-12-31 23:59:59.999");
-    EXPECT_EQ(BeijingTimeOfNanosecondsText(" 1709251200123000000 "), "2024-03-01 08:00:00.123");
+    EXPECT_EQ(BeijingTimeOfNanosecondsText(" 1709251200123000000 ").Text, "2024-03-01 08:00:00.123");
     EXPECT_EQ(NanosecondsTextOfMs(1250), "1250000000");
 }
 
@@ -162,9 +162,21 @@ TEST(UtcConversion, EveryTypedDateIsConvertedExactlyOrRefused) {
               "Beijing time mm: \"13\" is not accepted. Enter a whole number from 1 to 12.");
     // A nanosecond stamp beyond 64 bits, or none, is named instead of shown as another time.
     for (const char* refused : {"nonsense", "9223372036854775808", "1e30", ""})
-        EXPECT_NE(BeijingTimeOfNanosecondsText(refused).find("UTC time stamp (ns): "), std::string::npos)
+        EXPECT_NE(BeijingTimeOfNanosecondsText(refused).Refusal.find("UTC time stamp (ns): "),
+                  std::string::npos)
             << refused;
-    EXPECT_EQ(BeijingTimeOfNanosecondsText("-9223372036854775808").find("not accepted"), std::string::npos);
+    EXPECT_EQ(BeijingTimeOfNanosecondsText("-9223372036854775808").Refusal, "");
+    // A time typed that no nanosecond stamp holds shows none (its own field would refuse it) and says why.
+    std::string refusal;
+    EXPECT_EQ(NanosecondsInRange(UtcMsOfBeijingText("2024-03-01 08:00:01.250").Ms, "ns", refusal),
+              "1709251201250000000");
+    EXPECT_EQ(refusal, "");
+    for (const char* beyond : {"9999-12-31", "1000-01-01", "2262-04-13"}) {
+        EXPECT_EQ(NanosecondsInRange(UtcMsOfBeijingText(beyond).Ms, "ns", refusal), "") << beyond;
+        EXPECT_NE(refusal.find("ns"), std::string::npos) << refusal;
+        EXPECT_NE(refusal.find("1677-09-21"), std::string::npos) << refusal;
+        EXPECT_NE(refusal.find("2262-04-12"), std::string::npos) << refusal;
+    }
 }
 
 }  // namespace

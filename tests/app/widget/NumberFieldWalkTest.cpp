@@ -227,11 +227,12 @@ protected:
         putCurves();
         window_->CommandMenus()->Action("mark1")->trigger();  // a memo mark for the mark pop-up
     }
-    // Two areas with a curve each, for the commands that act on a curve or an area; put again when a
-    // command of the walk took them away.
+    // Five curves in the first area (the strip quality report takes them) and one in the second, for the
+    // commands that act on a curve or an area; put again when a command of the walk took them away.
     void putCurves() {
         if (qor::AreaCount > 0) return;
-        qortest::addTestCurve(1, qortest::numberCurve({1, 2, 3}));
+        for (float lift = 0; lift < 5; ++lift)
+            qortest::addTestCurve(1, qortest::numberCurve({1 + lift, 2 + lift, 3 + lift}));
         qortest::addTestCurve(2, qortest::numberCurve({3, 2, 1}));
         window_->Panel1()->AllRefresh();
     }

@@ -306,7 +306,7 @@ TEST_F(StartupCheck, QtsOwnTextsFollowTheLanguage) {
     const QString traditionalName = traditional.translate("QFileDialog", "File &name:");
     ASSERT_FALSE(traditionalName.isEmpty());
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:"), traditionalName);
-    EXPECT_EQ(QLocale().territory(), QLocale::Taiwan);
+    EXPECT_EQ(QLocale().script(), QLocale::TraditionalChineseScript);
     window_->Languages()->SelectLanguage(0);
     EXPECT_EQ(cancelText(), "Cancel");
     EXPECT_EQ(QLocale().language(), QLocale::English);

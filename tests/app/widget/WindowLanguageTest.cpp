@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -14,11 +15,13 @@
 #include "app/WindowLanguage.h"
 #include "main/WaitFor.h"
 #include "model/UnitLang.h"
+#include "platform/CodePage.h"
 
 namespace qortest::app {
 namespace {
 
 TEST(WindowLanguage, TheFileDialogListsTypeAndDateInTheLanguageOfTheMoment) {
+    qor::InitLanguageTexts();
     QObject owner;
     qor::FollowLanguageInEveryWindow(&owner);
     QTemporaryDir folder;
@@ -47,6 +50,13 @@ TEST(WindowLanguage, TheFileDialogListsTypeAndDateInTheLanguageOfTheMoment) {
     }
     EXPECT_EQ(shown(2), QCoreApplication::translate("QFileDialog", "Folder", "All other platforms"));
     EXPECT_EQ(shown(3), qor::QtLocaleOf(2).toString(files->lastModified(sub), QLocale::ShortFormat));
+    // The time of day in words, not a format letter Qt cannot fill ("B2:42").
+    EXPECT_FALSE(shown(3).contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << shown(3).toStdString();
+    // A text Qt's own translation leaves in English comes from the text table.
+    const QModelIndex root = files->index(QStringLiteral("/"));
+    EXPECT_NE(files->type(root), QStringLiteral("Drive"));
+    EXPECT_EQ(files->type(root),
+              qor::toQString(qor::LangText(qor::LangSection::Label, 1291), qor::CurrentLang, qor::UiCharset));
 
     qor::CurrentLang = 0;
     qor::InstallQtTranslation(0);

@@ -47,5 +47,47 @@ TEST(NumberEdits, ARefusalInAWindowThatFollowsEveryKeyIsShownAtTheEdit) {
     EXPECT_TRUE(form.edit->styleSheet().isEmpty());
 }
 
+// The refusal quotes the text as typed, whatever the language's code page holds, and cut short enough
+// for a message box.
+TEST(NumberEdits, ARefusalQuotesTheTextAsTypedAndCutShort) {
+    InitLanguageTexts();
+    TEditWindow form;
+    const QString fullWidth = QString::fromUtf8("\uFF11\uFF12");  // full-width "12"
+    const QString long400 = QString(400, QLatin1Char('7'));
+    struct TCase {
+        int Language;
+        QString Typed;
+        QString Quoted;
+    };
+    const TCase cases[] = {{0, fullWidth, fullWidth},
+                           {2, fullWidth, fullWidth},
+                           {0, long400, QString(40, QLatin1Char('7')) + QStringLiteral("...")},
+                           {2, long400, QString(40, QLatin1Char('7')) + QStringLiteral("...")}};
+    for (const TCase& c : cases) {
+        CurrentLang = static_cast<int16_t>(c.Language);
+        form.edit->setText(c.Typed);
+        EXPECT_FALSE(form.numbers.acceptedMarked());
+        const QString told = form.edit->toolTip();
+        EXPECT_TRUE(told.contains(QLatin1Char('"') + c.Quoted + QLatin1Char('"'))) << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("??"))) << told.toStdString();
+        EXPECT_LT(told.size(), 200) << told.toStdString();
+    }
+    CurrentLang = 0;
+}
+
+// A text left as shown, which the rule's range refuses now, keeps the value it shows; a text typed is read
+// only where the rule accepts it.
+TEST(NumberEdits, ATextLeftAsShownKeepsItsValue) {
+    TEditWindow form;
+    form.edit->setText(QStringLiteral("1184"));  // held before, beyond 2..99
+    form.numbers.markShown();
+    EXPECT_TRUE(form.numbers.leftAsShown(form.edit));
+    EXPECT_EQ(form.numbers.value(form.edit), 1184);
+    form.edit->setText(QStringLiteral("1185"));
+    EXPECT_EQ(form.numbers.value(form.edit), 0);
+    form.edit->setText(QStringLiteral("42"));
+    EXPECT_EQ(form.numbers.value(form.edit), 42);
+}
+
 }  // namespace
 }  // namespace qor

@@ -5,6 +5,7 @@
 #include "mimic/MimicTestSupport.h"
 #include "mimic/editor/ElementCommands.h"
 #include "mimic/editor/ElementDrag.h"
+#include "model/UnitLang.h"
 #include "signals/SignalTreeNode.h"
 
 namespace qor {
@@ -73,6 +74,21 @@ TEST_F(EditorCommands, NodesOutsideTheConfigurationAddNothing) {
     EXPECT_EQ(add(AddCommand::Edit, tree.AddChild(connection, "0:x", 3)), nullptr);
     EXPECT_FALSE(ConfiguredNodeChannel(7, 70000));
     for (const TElementSlots& list : model.Lists) EXPECT_TRUE(list.empty());
+
+    InitLanguageTexts();
+    // None of them adds without a word: the refusal says what to select, or names the channel the
+    // configuration in use does not hold (a data file opened without its configuration).
+    EXPECT_NE(AddRefusal(AddCommand::Edit, beyond).find("\"99:Nothing\""), std::string::npos);
+    EXPECT_NE(AddRefusal(AddCommand::Shape, tree.AddChild(other, "1:x", 3)).find("\"1:x\""),
+              std::string::npos);
+    for (const TTreeNode* node :
+         {static_cast<const TTreeNode*>(connection), static_cast<const TTreeNode*>(nullptr)}) {
+        const std::string refusal = AddRefusal(AddCommand::Button, node);
+        EXPECT_FALSE(refusal.empty());
+        EXPECT_EQ(refusal.find('"'), std::string::npos) << refusal;
+    }
+    EXPECT_EQ(AddRefusal(AddCommand::Edit, channel), "");
+    EXPECT_EQ(AddRefusal(AddCommand::Label, nullptr), "");
 
     TMimicElement* label = AddElement(model, AddCommand::Label, std::nullopt, "", 640, 480);
     ASSERT_NE(label, nullptr);

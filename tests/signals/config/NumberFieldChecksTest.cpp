@@ -126,6 +126,12 @@ TEST_F(NumberFieldChecks, RefusalsNameTheFieldAndItsRange) {
     EXPECT_EQ(ChangedFieldRefusal("Days", "10", "10", HistoryDaysRule()), "")
         << "a value the file held stays";
     EXPECT_NE(ChangedFieldRefusal("Days", "10", "90", HistoryDaysRule()), "");
+    // A refusal quotes a long text cut short, at a character's end in a code page of two bytes.
+    EXPECT_EQ(
+        NumberFieldRefusal("Days", std::string(400, '7'), HistoryDaysRule()),
+        "Days: \"" + std::string(40, '7') + "...\" is not accepted. Enter a whole number from 15 to 1080.");
+    EXPECT_EQ(RefusalQuote(std::string(39, '1') + "\xA4\xA4" + "22"), std::string(39, '1') + "...");
+    EXPECT_EQ(RefusalQuote("12"), "12");
     EXPECT_EQ(NumberRangeText(DatabaseCycleRule()), "0, 10 ~ 60000");
     EXPECT_EQ(NumberRangeText(ConnectionFieldRule(&TConnectionFields::TimeBase)), "0.01 ~ 86400000");
     // A language without texts (an empty language.ini) still refuses, naming the field and the text.
@@ -342,6 +348,28 @@ TEST_F(NumberFieldChecks, EveryGridColumnThatKeepsNoTextIsANumberColumn) {
             listed |= number.Column == column;
         EXPECT_EQ(stored[1][static_cast<size_t>(column)] == "q7", !listed) << "column " << column;
     }
+}
+
+// What a window's OK let through is read by its rule's kind, whatever the range: a text left as shown keeps
+// the value it shows, and code beside the window never makes a number of what the rule cannot read.
+TEST_F(NumberFieldChecks, TypedNumbersAreReadAsTheRuleReadsThem) {
+    const struct {
+        const char* Text;
+        TNumberRule Rule;
+        double Value;
+    } cases[] = {
+        {"1184", WholeRule(2, 99), 1184},  // held before, beyond the range now
+        {"-1", WholeRule(0, 10), -1},
+        {"0x1F", ConnectionFieldRule(&TConnectionFields::Port), 31},
+        {"12.5", SingleRule(0.1, 1), 12.5},
+        {" 7 ", WholeRule(0, 10), 7},
+        {"", WholeRule(1, 10), 0},
+        {"abc", SingleRule(), 0},
+        {"0,5", SingleRule(), 0},
+        {"12.5", WholeRule(0, 100), 0},  // no whole number: not 12
+        {"pi", SingleRule(), 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TypedNumber(c.Text, c.Rule), c.Value) << c.Text;
 }
 
 }  // namespace
