@@ -585,8 +585,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, TimeLineAcceptance,
 // A schedule drawn from a seed, over the dimensions in which the live time lines met faults: the period,
 // the block (one frame to the whole ring), one to three connections written in bursts or frame by frame
 // one after another, steps of the clock back (one period to an hour) and forward, outliers, a run of
-// stamps far ahead and random bytes on connection 2, monitoring switched off and on, the client held, and
-// the road. Every schedule is checked as the rows above are.
+// stamps far ahead and random bytes on connection 2, monitoring switched off and on, the client held, the
+// road, and a server that falls behind. Every schedule is checked as the rows above are.
 TAcceptanceParam ScheduleOfSeed(uint64_t seed) {
     std::mt19937_64 random(seed);
     const auto pick = [&](auto... options) {
@@ -594,9 +594,11 @@ TAcceptanceParam ScheduleOfSeed(uint64_t seed) {
         return values[std::uniform_int_distribution<size_t>(0, values.size() - 1)(random)];
     };
     const auto chance = [&](double p) { return std::bernoulli_distribution(p)(random); };
-    const auto between = [&](double low, double high) {
-        return std::round(std::uniform_real_distribution<double>(low, high)(random) * 10) / 10;
+    // Tenths of a second between low and high, drawn from `from`.
+    const auto tenthsBetween = [](std::mt19937_64& from, double low, double high) {
+        return std::round(std::uniform_real_distribution<double>(low, high)(from) * 10) / 10;
     };
+    const auto between = [&](double low, double high) { return tenthsBetween(random, low, high); };
     TAcceptanceCase c;
     c.Name = "Seed" + std::to_string(seed);
     const int periodMs = pick(1, 2, 10, 20, 100, 1000);
@@ -654,7 +656,20 @@ TAcceptanceParam ScheduleOfSeed(uint64_t seed) {
     }
     c.UntilSeconds = std::max({at, c.OffFrom + c.OffFor, c.HoldFrom + c.HoldFor}) + settle;
     static const TRoadOf roads[] = {{"Rings", true}, {"Remote", false}};
-    return {c, roads[chance(0.5) ? 0 : 1]};
+    const TRoadOf road = roads[chance(0.5) ? 0 : 1];
+    // Dimensions drawn from a stream of their own, so that every seed keeps the schedule it had before them.
+    std::mt19937_64 more(seed ^ 0x5851f42d4c957f2dull);
+    // The server falls behind (its machine gave it no time) and then writes what it owes at once: for less
+    // than its ring holds beyond two blocks, so that it writes over nothing it did not announce.
+    const double behindRoomSeconds = (ringFrames - 2.0 * block) * periodMs / 1000.0;
+    if (behindRoomSeconds >= 0.3 && std::bernoulli_distribution(0.3)(more)) {
+        const double behindFor = tenthsBetween(more, 0.3, std::min(1.5, behindRoomSeconds));
+        const double behindAt = tenthsBetween(more, 1, at);
+        c.Arguments.insert(c.Arguments.end(),
+                           {"--fall-behind", std::to_string(behindAt) + ":" + std::to_string(behindFor)});
+        c.UntilSeconds += behindFor;
+    }
+    return {c, road};
 }
 
 // The seeds CI runs; scripts/explore-time-lines.sh runs others (QOR_EXPLORE_SEEDS, a comma-separated list,
