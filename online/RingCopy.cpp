@@ -65,13 +65,11 @@ TConditionLog& CopyLog() {
     return log;
 }
 
-// Per connection number: the time stamp of the newest frame handed out (a frame is handed out only when it
-// follows on from it: a server that started anew leaves older frames of its last run in a ring that it
-// kept), and the newest frame of a single-frame start that was not trusted yet. Used by the copy thread only.
+// Per connection number: the time stamp of the newest frame handed out (none before the copy's first round
+// that handed out frames of the ring). Used by the copy thread only.
 struct TFrameTimes {
     int32_t ConnectionNumber = 0;
     double Newest = -std::numeric_limits<double>::infinity();
-    double Candidate = -std::numeric_limits<double>::infinity();
     // The bytes of the time stamp that the ring held at the copy's place (LastRingFrame) when it was read
     // there, and that place; -1 when not read at the place.
     int32_t PlaceFrame = -1;
@@ -264,7 +262,6 @@ struct TBlockRing {
     size_t Count = 0;             // frames handed out
     double Newest = 0;            // the newest time stamp among them
     double PeriodDays = 0;        // the connection's period
-    bool ReachedBlock = false;    // a frame of the announced block is among those handed out
     std::vector<bool> HandedBefore;  // per span position: handed out before (MarkFramesHandedOutBefore)
     // The stamp the ring held at the copy's place when the round before read it (the newest frame the
     // server had written then, whatever the time lines took of it); NaN when it was not read there.
@@ -365,228 +362,182 @@ size_t FollowingOnFromHeld(const std::vector<uint8_t>& stamps, size_t n, double 
     return end;
 }
 
-// Whether the frames the span offers to start anew from look like a server's: at least two, rising by about
-// the connection's period (each step within the ring's reach, the whole run no shorter than half a period a
-// step). Bytes that are no frames (random, or of another layout) pass that by chance only beyond belief. A
-// single frame counts when nothing was taken from the ring yet, or when it follows the one frame offered
-// last time in that way.
-bool LooksLikeARun(const std::vector<double>& run, double periodDays, double reach, double candidate,
-                   bool fresh) {
+// Whether the run of frames the copy's first round offers looks like a server's: a single frame (a server's
+// first), or frames rising by about the connection's period (each step within the ring's reach, the whole
+// run no shorter than half a period a step). Bytes that are no frames (random, or of another layout) pass
+// that by chance only beyond belief.
+bool LooksLikeARun(const std::vector<double>& run, double periodDays, double reach) {
     if (run.empty()) return false;
-    if (run.size() == 1) {
-        const double step = run.front() - candidate;
-        return fresh || (step >= periodDays / 2 && step <= reach);
-    }
     for (size_t k = 1; k < run.size(); ++k)
         if (!(run[k] > run[k - 1] && run[k] - run[k - 1] <= reach)) return false;
     return run.back() - run.front() >= static_cast<double>(run.size() - 1) * periodDays / 2;
 }
 
-// Chooses the frames of a ring to hand out, by the span's time stamps.
-// Once frames of the ring were handed out, the span holds what the server wrote since: the announced block
-// and, when this copy missed announcements, the frames before it that lead up to it without a break (each
-// with data and older than the frame after it). Every one of them with data is handed out in the ring's
-// order, whatever its stamp: the channel's time line decides what follows on, for both roads alike
-// (online/NewerSamples.h). Frames before that run are left out and logged once per episode: a server that
-// was ended while it wrote leaves frames after its last announced block that it never announced, the newest
-// of them possibly half written (its time stamp already there, values not yet), and a run that starts anew
-// over the kept ring does not write up to them; others are of an earlier lap, or bytes written over it.
-// Before any frame was handed out (the copy's first round), the copy starts from the announced block, which
-// the server has just written: from its newest frame back over the run of rising frames that lead up to it,
-// within a ring's span, and only when that run looks like a server's (LooksLikeARun); a span that leaves no
-// such run waits for the next announcement. The stamps of the frames handed out end up at the front of
-// ring.Stamps.
-void ChooseFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
+double SpanStampAt(const TBlockRing& ring, size_t position) {
+    return getLE<double>(ring.Stamps.data(), position * 8);
+}
+
+// The announced block's newest frame: its last one, unless that one has no data.
+double NewestOfTheBlock(const TBlockRing& ring, const TRingSpan& span) {
     const size_t n = static_cast<size_t>(span.Count);
-    const std::vector<uint8_t>& stamps = ring.Stamps;
-    const auto stampAt = [&](size_t i) { return getLE<double>(stamps.data(), i * 8); };
-    // The block's newest frame is its last one, unless that one has no data.
-    double upper = stampAt(n - 1);
-    if (!FrameHasData(upper)) {
-        upper = -std::numeric_limits<double>::infinity();
-        for (size_t i = n - std::min<size_t>(n, static_cast<size_t>(span.BlockFrames)); i < n; ++i)
-            if (FrameHasData(stampAt(i))) upper = std::max(upper, stampAt(i));
-    }
-    const std::string connection = std::to_string(ring.ConnectionNumber);
-    TFrameTimes& taken = FrameTimesOf(ring.ConnectionNumber);
-    const double held = taken.Newest;
-    const bool never = !std::isfinite(held);
-    // The ring's span, with half a period to spare for the rounding of the stamps.
-    const double reach = (static_cast<double>(ringFrames) + 0.5) * ring.PeriodDays;
-    const size_t blockFirst = n - std::min(n, static_cast<size_t>(span.BlockFrames));
-    if (!never) {
-        // What the server wrote since the last round: the announced block, and the frames before it that lead
-        // up to it (announcements this copy did not see). Every such frame with data goes to the channel's
-        // time line, which alone decides what follows on (online/NewerSamples.h): a step of the server's
-        // clock of any size is seen there.
-        // A run of frames that follows on from those handed out and reaches up to a run that leads up to the
-        // block without a gap (each frame within the ring's span of the one after it) is what the server
-        // wrote before a step of its clock in an earlier block of the span: handed out as well, so that the
-        // part before the step goes to the old time line. (A server ended while it wrote leaves frames that
-        // follow on, but an older lap lies between them and its new run.)
-        const size_t blockFrames = static_cast<size_t>(span.BlockFrames);
-        size_t first =
-            span.Count == span.BlockFrames ? 0 : LeadingUpToTheBlock(stamps, n, blockFrames, 0.0, HUGE_VAL);
-        if (first > 0 && FollowingOnFromHeld(stamps, n, held, reach) >=
-                             LeadingUpToTheBlock(stamps, n, blockFrames, 0.0, HUGE_VAL, reach))
-            first = 0;
-        // A span round the whole ring that ends with a frame with data: the next span starts after that
-        // frame, with the frames at this span's start that the server wrote after it.
-        const bool nextSpanFollows =
-            static_cast<size_t>(span.Count) == ringFrames && FrameHasData(stampAt(n - 1));
-        // Frames at its start that the server wrote after the announced block (a server whose block is its
-        // whole ring writes the next lap's first frames while the copy is on its way) are the next span's:
-        // they follow on from the block's last frame, a lap past the frame the round before read at the
-        // copy's place (the ring's own newest then: a clock step leaves the newest handed out behind). Handed
-        // out now, they would reach the time line before the block.
-        if (first == 0 && nextSpanFollows) {
-            const double lapFrom = FrameHasData(ring.ReadAtPlace) ? ring.ReadAtPlace : held;
-            const double lapPast = lapFrom + (static_cast<double>(ringFrames) - 0.5) * ring.PeriodDays;
-            for (double before = stampAt(n - 1); first < n - 1 && stampAt(first) > before &&
-                                                 stampAt(first) - before <= 1.5 * ring.PeriodDays &&
-                                                 stampAt(first) >= lapPast;)
-                before = stampAt(first++);
-        }
-        ring.All = first == 0;
-        ring.Taken.clear();
-        size_t count = 0;
-        for (size_t i = 0; i < n; ++i) {
-            const bool has = i >= first && FrameHasData(stampAt(i)) && !ring.HandedBefore[i];
-            if (has) {
-                if (!ring.All) ring.Taken.push_back(static_cast<uint32_t>(i));
-                // The copy was held for longer than the ring holds, and the server wrote over frames that
-                // followed the last one handed out before they were read.
-                if (count == 0 && heldLongerMs > 0 && stampAt(i) - held > 1.5 * ring.PeriodDays) {
-                    char text[200];
-                    std::snprintf(text, sizeof text,
-                                  "the copy was held for %.1f s, longer than the ring of connection %d "
-                                  "holds: frames written meanwhile were written over before they were read",
-                                  heldLongerMs / 1000.0, ring.ConnectionNumber);
-                    CopyLog().report(kHeldCondition, kCodeHeld, text);
-                }
-                ++count;
-                ring.Newest = stampAt(i);
-            } else if (ring.All) {
-                ring.All = false;
-                for (uint32_t before = 0; before < i; ++before) ring.Taken.push_back(before);
-            }
-        }
-        if (count == 0) ring.Newest = held;
-        if (heldLongerMs == 0) streamConditionNotFound(kHeldCondition);
-        streamConditionNotFound("older " + connection);
-        // Frames before the run that carry no data (a ring made anew, not written that far yet) are not
-        // left out: there is nothing in them. Nor are, where the next span follows, frames newer than the
-        // span's last one: the server wrote them after it (a run that started anew announces its first frame
-        // while it writes on), and the next span holds them.
-        bool leftOut = false;
-        for (size_t i = 0; i < first && !leftOut; ++i)
-            leftOut =
-                FrameHasData(stampAt(i)) && !ring.HandedBefore[i] && !(nextSpanFollows && stampAt(i) > upper);
-        if (leftOut)
-            CopyLog().report(
-                "unannounced " + connection, kCodeUnannouncedFrames,
-                "frames of connection " + connection +
-                    " that do not lead up to the announced block were left out (frames the server "
-                    "never announced, or bytes that are no frames)");
-        else
-            streamConditionNotFound("unannounced " + connection);
-        if (!ring.All)
-            for (size_t k = 0; k < ring.Taken.size(); ++k)
-                std::memcpy(ring.Stamps.data() + k * 8, ring.Stamps.data() + ring.Taken[k] * 8, 8);
-        ring.Count = count;
-        return;
-    }
-    const auto choose = [&](double lower, double bound, size_t first) {
-        ring.All = true;
-        ring.Taken.clear();
-        double running = lower;
-        size_t count = 0;
-        ring.ReachedBlock = false;
-        for (size_t i = 0; i < n; ++i) {
-            const double stamp = stampAt(i);
-            if (i >= first && stamp > running && stamp <= bound && stamp - running <= reach) {
-                running = stamp;
-                ring.ReachedBlock = ring.ReachedBlock || i >= blockFirst;
-                if (!ring.All) ring.Taken.push_back(static_cast<uint32_t>(i));
-                ++count;
-                continue;
-            }
-            if (ring.All) {
-                // The first frame left out: the ones before it are listed.
-                ring.All = false;
-                for (uint32_t before = 0; before < i; ++before) ring.Taken.push_back(before);
-            }
-        }
-        ring.Newest = running;
-        return count;
-    };
-    // Following on from the last frame taken: over the whole span when that chain reaches the announced
-    // block (a frame written over in between is passed by), else only from the run of frames that lead up
-    // to the block (a server ended while it wrote leaves frames after its last announced block).
-    size_t first = 0;
-    size_t count = never ? 0 : choose(held, HUGE_VAL, first);
-    if (count > 0 && !ring.ReachedBlock) {
-        first = LeadingUpToTheBlock(stamps, n, static_cast<size_t>(span.BlockFrames), std::max(held, 0.0),
-                                    HUGE_VAL);
-        count = choose(held, HUGE_VAL, first);
-    }
-    bool clockBack = false;
-    if (count == 0 && FrameHasData(upper) && (upper > held || held - upper > reach)) {
-        // Starting anew from the announced block.
-        clockBack = upper < held;
-        const double lower = std::max({clockBack ? 0.0 : held, upper - reach, 0.0});
-        first = LeadingUpToTheBlock(stamps, n, static_cast<size_t>(span.BlockFrames), lower, upper);
-        static thread_local std::vector<double> run;
-        run.clear();
-        for (size_t i = first; i < n; ++i) {
-            const double stamp = stampAt(i);
-            if (stamp > lower && stamp <= upper && (run.empty() || stamp > run.back())) run.push_back(stamp);
-        }
-        if (LooksLikeARun(run, ring.PeriodDays, reach, taken.Candidate, never)) {
-            count = choose(lower, upper, first);
-            taken.Candidate = -HUGE_VAL;
-        } else {
-            taken.Candidate = run.empty() ? -HUGE_VAL : run.back();
-        }
-        clockBack = clockBack && count > 0;
-    }
-    if (count == 0) {
-        ring.All = false;
-        ring.Taken.clear();
-        ring.Newest = held;
-    }
-    // A newest frame older than those taken (the server's clock went back, or it started anew with another
-    // clock) is handed out as the ring's newest run: the read cycle's time lines judge whether a new time
-    // line began and say so (online/NewerSamples.h).
-    const double newest = clockBack ? -HUGE_VAL : held;
-    bool olderLeftOut = false;
-    bool unannouncedLeftOut = false;
+    double upper = SpanStampAt(ring, n - 1);
+    if (FrameHasData(upper)) return upper;
+    upper = -std::numeric_limits<double>::infinity();
+    for (size_t i = n - std::min(n, static_cast<size_t>(span.BlockFrames)); i < n; ++i)
+        if (FrameHasData(SpanStampAt(ring, i))) upper = std::max(upper, SpanStampAt(ring, i));
+    return upper;
+}
+
+// Hands out the span positions for which `take(position)` holds, asked once each in the ring's order: marks
+// them all or lists them, counts them, keeps the newest stamp among them, and puts their stamps at the front
+// of ring.Stamps.
+template <typename Take>
+void HandOut(TBlockRing& ring, size_t n, Take take) {
+    ring.All = true;
+    ring.Taken.clear();
+    ring.Count = 0;
     for (size_t i = 0; i < n; ++i) {
-        const double stamp = stampAt(i);
-        if (ring.HandedBefore[i]) continue;
-        olderLeftOut |= FrameHasData(stamp) && stamp <= newest;
-        unannouncedLeftOut |= i < first && stamp > std::max(newest, 0.0) && stamp <= upper;
-    }
-    if (olderLeftOut) {
-        CopyLog().report("older " + connection, kCodeOlderFrames,
-                         "frames of connection " + connection +
-                             " that do not follow on from those taken before were left out (frames of an "
-                             "earlier lap or run, or bytes that are no frames)");
-    } else {
-        streamConditionNotFound("older " + connection);
-    }
-    if (unannouncedLeftOut) {
-        CopyLog().report("unannounced " + connection, kCodeUnannouncedFrames,
-                         "frames of connection " + connection +
-                             " that do not lead up to the announced block were left out (frames the server "
-                             "never announced, or bytes that are no frames)");
-    } else {
-        streamConditionNotFound("unannounced " + connection);
+        if (take(i)) {
+            if (!ring.All) ring.Taken.push_back(static_cast<uint32_t>(i));
+            ++ring.Count;
+            ring.Newest = SpanStampAt(ring, i);
+        } else if (ring.All) {
+            ring.All = false;
+            for (uint32_t before = 0; before < i; ++before) ring.Taken.push_back(before);
+        }
     }
     if (!ring.All)
         for (size_t k = 0; k < ring.Taken.size(); ++k)
             std::memcpy(ring.Stamps.data() + k * 8, ring.Stamps.data() + ring.Taken[k] * 8, 8);
-    ring.Count = count;
+}
+
+// Says (once per episode) that frames of the span before those handed out, which carry data and were not
+// handed out before, were left out; or that the episode may end.
+void SayUnannouncedLeftOut(int32_t connectionNumber, bool leftOut) {
+    const std::string connection = std::to_string(connectionNumber);
+    if (!leftOut) {
+        streamConditionNotFound("unannounced " + connection);
+        return;
+    }
+    CopyLog().report("unannounced " + connection, kCodeUnannouncedFrames,
+                     "frames of connection " + connection +
+                         " that do not lead up to the announced block were left out (frames the server "
+                         "never announced, or bytes that are no frames)");
+}
+
+// The copy's first round (no frame of the ring handed out yet) starts from the announced block, which the
+// server has just written: its newest frame and the run of rising frames before it that lead up to it within
+// a ring's span, when that run looks like a server's (LooksLikeARun); a span that leaves no such run waits
+// for the next announcement.
+void ChooseFirstFrames(TBlockRing& ring, const TRingSpan& span, double reach) {
+    const size_t n = static_cast<size_t>(span.Count);
+    const double upper = NewestOfTheBlock(ring, span);
+    size_t first = 0;
+    bool startsHere = false;
+    const double lower = std::max(upper - reach, 0.0);
+    if (FrameHasData(upper)) {
+        first = LeadingUpToTheBlock(ring.Stamps, n, static_cast<size_t>(span.BlockFrames), lower, upper);
+        static thread_local std::vector<double> run;
+        run.clear();
+        for (size_t i = first; i < n; ++i) {
+            const double stamp = SpanStampAt(ring, i);
+            if (stamp > lower && stamp <= upper && (run.empty() || stamp > run.back())) run.push_back(stamp);
+        }
+        startsHere = LooksLikeARun(run, ring.PeriodDays, reach);
+    }
+    bool leftOut = false;
+    for (size_t i = 0; i < first; ++i) {
+        const double stamp = SpanStampAt(ring, i);
+        leftOut = leftOut || (!ring.HandedBefore[i] && stamp > 0 && stamp <= upper);
+    }
+    double running = lower;
+    HandOut(ring, n, [&](size_t i) {
+        const double stamp = SpanStampAt(ring, i);
+        if (!startsHere || i < first || !(stamp > running && stamp <= upper && stamp - running <= reach))
+            return false;
+        running = stamp;
+        return true;
+    });
+    streamConditionNotFound("older " + std::to_string(ring.ConnectionNumber));
+    SayUnannouncedLeftOut(ring.ConnectionNumber, leftOut);
+}
+
+// Once frames of the ring were handed out, the span holds what the server wrote since: the announced block
+// and, when this copy missed announcements, the frames before it that lead up to it without a break (each
+// with data and older than the frame after it). Every one of them with data is handed out in the ring's
+// order, whatever its stamp: the channel's time line decides what follows on, for both roads alike
+// (online/NewerSamples.h). A run of frames that follows on from those handed out and reaches up to that run
+// without a gap (each frame within the ring's span of the one after it) is what the server wrote before a
+// step of its clock in an earlier block of the span: handed out as well, so that the part before the step
+// goes to the old time line. Frames before all that are left out and said once per episode: a server that
+// was ended while it wrote leaves frames after its last announced block that it never announced, the newest
+// of them possibly half written (its time stamp already there, values not yet), and a run that starts anew
+// over the kept ring does not write up to them; others are of an earlier lap, or bytes written over it.
+void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames, double reach) {
+    const size_t n = static_cast<size_t>(span.Count);
+    const std::vector<uint8_t>& stamps = ring.Stamps;
+    const auto stampAt = [&](size_t i) { return SpanStampAt(ring, i); };
+    const double held = FrameTimesOf(ring.ConnectionNumber).Newest;
+    const size_t blockFrames = static_cast<size_t>(span.BlockFrames);
+    size_t first =
+        span.Count == span.BlockFrames ? 0 : LeadingUpToTheBlock(stamps, n, blockFrames, 0.0, HUGE_VAL);
+    if (first > 0 && FollowingOnFromHeld(stamps, n, held, reach) >=
+                         LeadingUpToTheBlock(stamps, n, blockFrames, 0.0, HUGE_VAL, reach))
+        first = 0;
+    // A span round the whole ring that ends with a frame with data: the next span starts after that frame,
+    // with the frames at this span's start that the server wrote after it. Those (a server whose block is its
+    // whole ring writes the next lap's first frames while the copy is on its way) follow on from the block's
+    // last frame, a lap past the frame the round before read at the copy's place (the ring's own newest then:
+    // a clock step leaves the newest handed out behind). Handed out now, they would reach the time line
+    // before the block.
+    const bool nextSpanFollows = static_cast<size_t>(span.Count) == ringFrames && FrameHasData(stampAt(n - 1));
+    if (first == 0 && nextSpanFollows) {
+        const double lapFrom = FrameHasData(ring.ReadAtPlace) ? ring.ReadAtPlace : held;
+        const double lapPast = lapFrom + (static_cast<double>(ringFrames) - 0.5) * ring.PeriodDays;
+        for (double before = stampAt(n - 1); first < n - 1 && stampAt(first) > before &&
+                                             stampAt(first) - before <= 1.5 * ring.PeriodDays &&
+                                             stampAt(first) >= lapPast;)
+            before = stampAt(first++);
+    }
+    // Frames before the run that carry no data (a ring made anew, not written that far yet) are not left out:
+    // there is nothing in them. Nor are, where the next span follows, frames newer than the block's newest:
+    // the server wrote them after it (a run that started anew announces its first frame while it writes on),
+    // and the next span holds them.
+    const double upper = NewestOfTheBlock(ring, span);
+    bool leftOut = false;
+    for (size_t i = 0; i < first; ++i)
+        leftOut = leftOut || (FrameHasData(stampAt(i)) && !ring.HandedBefore[i] &&
+                              !(nextSpanFollows && stampAt(i) > upper));
+    bool firstHandedOut = true;
+    HandOut(ring, n, [&](size_t i) {
+        if (i < first || !FrameHasData(stampAt(i)) || ring.HandedBefore[i]) return false;
+        // The copy was held for longer than the ring holds, and the server wrote over frames that followed
+        // the last one handed out before they were read.
+        if (firstHandedOut && heldLongerMs > 0 && stampAt(i) - held > 1.5 * ring.PeriodDays) {
+            char text[200];
+            std::snprintf(text, sizeof text,
+                          "the copy was held for %.1f s, longer than the ring of connection %d holds: frames "
+                          "written meanwhile were written over before they were read",
+                          heldLongerMs / 1000.0, ring.ConnectionNumber);
+            CopyLog().report(kHeldCondition, kCodeHeld, text);
+        }
+        firstHandedOut = false;
+        return true;
+    });
+    if (heldLongerMs == 0) streamConditionNotFound(kHeldCondition);
+    streamConditionNotFound("older " + std::to_string(ring.ConnectionNumber));
+    SayUnannouncedLeftOut(ring.ConnectionNumber, leftOut);
+}
+
+// Chooses the frames of a ring to hand out, by the span's time stamps (docs/online-cycle.md, "The ring
+// copy's choice of frames"). The stamps of the frames handed out end up at the front of ring.Stamps.
+void ChooseFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
+    // The ring's span, with half a period to spare for the rounding of the stamps.
+    const double reach = (static_cast<double>(ringFrames) + 0.5) * ring.PeriodDays;
+    if (std::isfinite(FrameTimesOf(ring.ConnectionNumber).Newest))
+        ChooseNewFrames(ring, span, ringFrames, reach);
+    else
+        ChooseFirstFrames(ring, span, reach);
 }
 
 // Whether a ring's announced frame was written again since the copy read it: it holds another stamp than
