@@ -485,15 +485,19 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
                          LeadingUpToTheBlock(stamps, n, blockFrames, 0.0, HUGE_VAL, reach))
         first = 0;
     // A span round the whole ring that ends with a frame with data: the next span starts after that frame,
-    // with the frames at this span's start that the server wrote after it. Those (a server whose block is its
-    // whole ring writes the next lap's first frames while the copy is on its way) follow on from the block's
-    // last frame, a lap past the frame the round before read at the copy's place (the ring's own newest then:
-    // a clock step leaves the newest handed out behind). Handed out now, they would reach the time line
-    // before the block.
-    const bool nextSpanFollows = static_cast<size_t>(span.Count) == ringFrames && FrameHasData(stampAt(n - 1));
+    // with the frames at this span's start that the server wrote after it. Those follow on from the block's
+    // last frame: a connection written ahead of the others lapped the copy's place (which made the span the
+    // whole ring), or a server whose block is its whole ring writes the next lap's first frames while the
+    // copy is on its way. Handed out now, they would reach the time line before the block. Where the block is
+    // the whole span, they also lie a lap past the frame the round before read at the copy's place (the
+    // ring's own newest then: a clock step leaves the newest handed out behind), so that a step back of one
+    // lap, which makes the block's own first frame follow on from its last, keeps the block whole.
+    const bool nextSpanFollows =
+        static_cast<size_t>(span.Count) == ringFrames && FrameHasData(stampAt(n - 1));
     if (first == 0 && nextSpanFollows) {
         const double lapFrom = FrameHasData(ring.ReadAtPlace) ? ring.ReadAtPlace : held;
-        const double lapPast = lapFrom + (static_cast<double>(ringFrames) - 0.5) * ring.PeriodDays;
+        const double lapPast =
+            blockFrames < n ? -HUGE_VAL : lapFrom + (static_cast<double>(ringFrames) - 0.5) * ring.PeriodDays;
         for (double before = stampAt(n - 1); first < n - 1 && stampAt(first) > before &&
                                              stampAt(first) - before <= 1.5 * ring.PeriodDays &&
                                              stampAt(first) >= lapPast;)

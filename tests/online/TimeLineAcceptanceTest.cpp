@@ -700,11 +700,15 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // the monitor data file stepping twice and then switched off and on, told a third step of 0.1 s at the
 // switch-on; a 20-ms server whose block is its whole ring, written frame by frame, whose step back of
 // 2.5 s is told as 2.0 s with true frames lost; seed 3 (20 ms, two connections written frame by frame in
-// one-frame blocks, back 1.9 s, random bytes) loses one frame on the rings now and then. Each moves to the
-// fixed seeds above with its mend.
+// one-frame blocks, back 1.9 s, random bytes) loses one frame on the rings now and then; seed
+// 32858089789790 (three connections of 10 ms written frame by frame, each half a block behind the one
+// before, in a ring of two blocks): the first connection writes over the first frames of the block
+// announced before the copy can read them, and those that took their places reach the time line with that
+// block (an excursion said, and the few frames lost that the server wrote over). Each moves to the fixed
+// seeds above with its mend.
 std::vector<TAcceptanceParam> OpenSchedules() {
     std::vector<TAcceptanceParam> schedules;
-    for (const uint64_t seed : {3ull, 17795789265198ull, 340591845291ull})
+    for (const uint64_t seed : {3ull, 17795789265198ull, 340591845291ull, 32858089789790ull})
         schedules.push_back(ScheduleOfSeed(seed));
     return schedules;
 }
