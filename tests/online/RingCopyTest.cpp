@@ -492,6 +492,16 @@ TEST_F(RingCopy, FramesWrittenAfterTheAnnouncedBlockComeWithTheNextOne) {
     EXPECT_EQ(framesHandedOut(), framesFrom(100, 100));
     ASSERT_TRUE(Announce(0, 100));
     EXPECT_EQ(framesHandedOut(), framesFrom(200, 100));
+    // Further ahead, it writes over the first frames of the block announced next before the copy reads it
+    // (frames 300..309 are gone): the frames in their places come with their own block.
+    write(300, 210);
+    ASSERT_TRUE(Announce(100, 100));
+    EXPECT_EQ(framesHandedOut(), framesFrom(310, 90));
+    ASSERT_TRUE(Announce(0, 100));
+    EXPECT_EQ(framesHandedOut(), framesFrom(400, 100));
+    write(510, 90);
+    ASSERT_TRUE(Announce(100, 100));
+    EXPECT_EQ(framesHandedOut(), framesFrom(500, 100));
 }
 
 // A copy held (the drawing busy) for longer than the ring holds: every frame the ring still holds is handed
