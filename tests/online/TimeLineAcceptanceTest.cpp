@@ -570,7 +570,26 @@ const TAcceptanceCase kSchedule[] = {
      .OffFor = 4},
 };
 
+// A connection written a block ahead of the last one (connection threads writing frame by frame, half a
+// block apart, in a ring of two blocks), shown alone. Open: a step back of 2.0 s (the ring's span) is told
+// every few seconds without any step, and the curve starts anew each time; it moves to the rows above with
+// its mend.
+const TAcceptanceCase kLeadingConnectionAlone[] = {
+    {.Name = "LeadingOfThreeConnections10msFrameByFrameHalfABlockApart",
+     .Arguments = {"--connection", "1:2:10", "--connection", "2:2:10", "--connection", "3:2:10",
+                   "--block-frames", "100", "--frame-by-frame", "50"},
+     .Connections = 1,
+     .UntilSeconds = 8,
+     .StepsSeconds = {},
+     .Told = {}},
+};
+
 const TRoadOf kRoads[] = {{"Rings", true}, {"Remote", false}};
+
+INSTANTIATE_TEST_SUITE_P(DISABLED_LeadingConnection, TimeLineAcceptance,
+                         ::testing::Combine(::testing::ValuesIn(kLeadingConnectionAlone),
+                                            ::testing::Values(TRoadOf{"Rings", true})),
+                         [](const auto& info) { return std::get<0>(info.param).Name; });
 
 INSTANTIATE_TEST_SUITE_P(Cases, TimeLineAcceptance,
                          ::testing::Combine(::testing::ValuesIn(kSchedule), ::testing::ValuesIn(kRoads)),
