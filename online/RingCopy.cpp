@@ -50,6 +50,7 @@ constexpr int32_t kCodeCopyFault = 4;
 constexpr int32_t kCodeOlderFrames = 6;
 constexpr int32_t kCodeUnannouncedFrames = 7;
 constexpr int32_t kCodeHeld = 8;
+constexpr int32_t kCodeBlockWrittenOver = 9;
 constexpr const char* kAnnouncementCondition = "announcement";
 constexpr const char* kCopyFaultCondition = "copy fault";
 constexpr const char* kHeldCondition = "held";
@@ -77,6 +78,10 @@ struct TFrameTimes {
     // Whether the place moved on over frames of this ring while it could not be read, after frames were
     // handed out from it.
     bool MissedPlace = false;
+    // The stamp's bytes that the ring held at the last frame of the announcement the copy took last, and that
+    // frame; -1 when not read (NoteAnnouncedStamps).
+    int64_t AnnouncedFrame = -1;
+    uint64_t StampAtAnnounced = 0;
     // Of the frame handed out last from each place in the ring: its time stamp's bytes
     // (MarkFramesHandedOutBefore).
     std::vector<uint64_t> HandedStamps;
@@ -503,6 +508,17 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
                                              stampAt(first) >= lapPast;)
             before = stampAt(first++);
     }
+    // The frames written after the block reach into the block's own places: a connection written a whole lap
+    // less a block ahead of the last one began writing over the block before the copy could read it.
+    const std::string writtenOverKey = "block written over " + std::to_string(ring.ConnectionNumber);
+    if (nextSpanFollows && first > n - std::min(n, blockFrames)) {
+        CopyLog().report(writtenOverKey, kCodeBlockWrittenOver,
+                         "connection " + std::to_string(ring.ConnectionNumber) +
+                             " is written so far ahead of the others that the server wrote over the first "
+                             "frames of the block it announced before they could be read: those are lost");
+    } else {
+        streamConditionNotFound(writtenOverKey);
+    }
     // Frames before the run that carry no data (a ring made anew, not written that far yet) are not left out:
     // there is nothing in them. Nor are, where the next span follows, frames newer than the block's newest:
     // the server wrote them after it (a run that started anew announces its first frame while it writes on),
@@ -544,37 +560,66 @@ void ChooseFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
         ChooseFirstFrames(ring, span, reach);
 }
 
-// Whether a ring's announced frame was written again since the copy read it: it holds another stamp than
-// the one read there (the copy's place is that frame), or one a whole lap (the ring's span, less half a
-// period) after the newest frame taken. A server that announced exactly one ring's worth of frames while the
-// copy was held, or whose block is its whole ring, announces the same index again, and then every frame of
-// the ring is new, whatever its clock did meanwhile.
+// The time stamp's bytes that connection index c's ring holds at frame `frame`; false when the ring is not
+// mapped for that connection or cannot be read there. Under the maps' lock.
+bool RingStampAt(const TConfiguration& configuration, int32_t c, int64_t frame, uint64_t& bytes) {
+    const TConnection* connection = ConfiguredConnection(configuration, c);
+    if (connection == nullptr) return false;
+    const TRingView ring = MappedRingOf(*connection, c);
+    if (ring.Data == nullptr) return false;
+    const size_t at = static_cast<size_t>(frame) * connection->RingFrameBytes + kTimeStampOffset;
+    if (connection->RingFrameBytes < kFrameHeaderBytes || at + 8 > ring.Bytes) return false;
+    return ReadMapped([&] { std::memcpy(&bytes, ring.Data + at, 8); });
+}
+
+// Keeps, for every mapped ring, the stamp it holds at the last frame of the announcement this round takes.
+void NoteAnnouncedStamps(const TConfiguration& configuration, int32_t last) {
+    const auto maps = LockConnectionMaps();
+    for (int32_t c = 1; c <= std::min(configuration.ConnectionCount, kMaxMappedConnections); ++c) {
+        uint64_t bytes = 0;
+        if (!RingStampAt(configuration, c, last, bytes)) continue;
+        TFrameTimes& times = FrameTimesOf(ConfiguredConnection(configuration, c)->Number);
+        times.AnnouncedFrame = last;
+        times.StampAtAnnounced = bytes;
+    }
+}
+
+// Whether the announced frame was written again since the copy took the announcement: a server that
+// announced exactly one ring's worth of frames while the copy was held, or whose block is its whole ring,
+// announces the same index again, and then every frame of the ring is new, whatever its clock did meanwhile.
+// A server announces a block once its last connection wrote it, so the frame counts as written again only
+// when every ring that holds a frame there holds another one than when the announcement was taken (or, for a
+// ring not read then, another than the copy read at its place, or one a lap, the ring's span less half a
+// period, after the newest frame handed out). A connection written ahead of the others writes its next lap
+// over the announced frame while the last one is still on the block after it: that is no new announcement,
+// and read as one, it handed the leading connection's frames out a block before they were announced.
 bool AnnouncedFrameWrittenAgain(const TConfiguration& configuration, int32_t index, int32_t count) {
     const int32_t ringFrames = configuration.SamplesPerMap;
     const int64_t last = static_cast<int64_t>(index) + count - 1;
     if (ringFrames <= 0 || index < 0 || last >= ringFrames) return false;
     const auto maps = LockConnectionMaps();
+    bool writtenAgain = false;
     for (int32_t c = 1; c <= std::min(configuration.ConnectionCount, kMaxMappedConnections); ++c) {
-        const TConnection* connection = ConfiguredConnection(configuration, c);
-        if (connection == nullptr) continue;
-        const TRingView ring = MappedRingOf(*connection, c);
-        if (ring.Data == nullptr) continue;
-        const size_t at = static_cast<size_t>(last) * connection->RingFrameBytes + kTimeStampOffset;
-        if (connection->RingFrameBytes < kFrameHeaderBytes || at + 8 > ring.Bytes) continue;
-        double stamp = 0;
-        if (!ReadMapped([&] { stamp = getLE<double>(ring.Data, at); })) continue;
-        const TFrameTimes& times = FrameTimesOf(connection->Number);
         uint64_t bytes = 0;
-        std::memcpy(&bytes, &stamp, 8);
-        if (times.PlaceFrame == last && FrameHasData(stamp) && bytes != times.StampAtPlace) return true;
+        if (!RingStampAt(configuration, c, last, bytes)) continue;
+        double stamp = 0;
+        std::memcpy(&stamp, &bytes, 8);
+        if (!FrameHasData(stamp)) continue;
+        const TConnection& connection = *ConfiguredConnection(configuration, c);
+        const TFrameTimes& times = FrameTimesOf(connection.Number);
         const double held = times.Newest;
         const double periodDays =
-            (connection->PeriodMs > 0 ? connection->PeriodMs : configuration.BasePeriodMs) / kMsPerDay;
-        if (std::isfinite(held) && FrameHasData(stamp) &&
-            stamp - held >= (static_cast<double>(ringFrames) - 0.5) * periodDays)
-            return true;
+            (connection.PeriodMs > 0 ? connection.PeriodMs : configuration.BasePeriodMs) / kMsPerDay;
+        const bool noted = times.AnnouncedFrame == last;
+        if (!noted && !std::isfinite(held)) continue;
+        const bool again =
+            noted ? bytes != times.StampAtAnnounced
+                  : (times.PlaceFrame == last && bytes != times.StampAtPlace) ||
+                        stamp - held >= (static_cast<double>(ringFrames) - 0.5) * periodDays;
+        if (!again) return false;
+        writtenAgain = true;
     }
-    return false;
+    return writtenAgain;
 }
 
 bool ConnectionListed(int32_t connectionNumber) {
@@ -915,9 +960,11 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     // one copied all the way round, the whole ring. An announcement is
     // its index and its count: the empty status map of a server that just started reads as frame 0 announced
     // without a count, and a server whose block is its whole ring (a period of 20 ms or more fills a ring of
-    // 100 frames) announces frame 0 every time, so its first block after that map is a new announcement.
+    // 100 frames) announces frame 0 every time, so its first block after that map is a new announcement. An
+    // announcement without a count names no block that a lap could have finished: the server writing its
+    // frame again (before its first block is announced) is nothing new.
     if (index == LastRingIndex && announcedFrames == lastRingFrames &&
-        !AnnouncedFrameWrittenAgain(*configuration, index, count))
+        !(announcedFrames > 0 && AnnouncedFrameWrittenAgain(*configuration, index, count)))
         return false;
     const int32_t previousIndex = LastRingIndex;
     const int32_t previousFrames = lastRingFrames;
@@ -953,6 +1000,7 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     // Where a ring was written over at the copy's place, the span is the whole ring up to the announced
     // block: the frames that lead up to the block are found in it by their stamps (ChooseFrames). Asked of
     // the rings as this round maps and lists them.
+    NoteAnnouncedStamps(*configuration, index + count - 1);
     const bool writtenOver = PlaceWrittenOver(*configuration);
     heldLongerMs = HeldLongerThanTheRings(*configuration, writtenOver, heldMs);
     const int32_t place = writtenOver ? index + count - 1 : LastRingFrame;

@@ -71,6 +71,10 @@ struct TAcceptanceCase {
     double HoldFrom = 0;
     double HoldFor = 0;
     bool ShortPass = false;  // run by the sanitizer passes too
+    // Connection 1 is written a lap less a block ahead of the last one: it writes over the first frames of
+    // every announced block one period after the announcement, before any copy can read them. Those (up to a
+    // third of a block) may be lost when the log says so.
+    bool LeaderWritesOverTheBlock = false;
 };
 
 // Both roads run as the program runs them: the ring watch and copy over the status map (made when missing)
@@ -253,6 +257,9 @@ protected:
             if (frame >= first && frame < first + count) return true;
         }
         const double ms = static_cast<double>(frame - scheduleFrame) * periodMs;
+        if (c.LeaderWritesOverTheBlock && frame % blockFrames < blockFrames / 3 &&
+            logLinesWith("wrote over the first frames of the block it announced") > 0)
+            return true;
         if (offFrames.first <= frame && frame < offFrames.second) return true;
         if (heldFrames.first <= frame && frame < heldFrames.second) return true;
         return c.OutliersFrom >= 0 && frame % blockFrames == blockFrames / 2 && ms >= c.OutliersFrom * 1000 &&
@@ -571,9 +578,8 @@ const TAcceptanceCase kSchedule[] = {
 };
 
 // A connection written a block ahead of the last one (connection threads writing frame by frame, half a
-// block apart, in a ring of two blocks), shown alone. Open: a step back of 2.0 s (the ring's span) is told
-// every few seconds without any step, and the curve starts anew each time; it moves to the rows above with
-// its mend.
+// block apart, in a ring of two blocks), shown alone: it writes the last frame of the next block over the
+// announced block's last place before the copy sees the next announcement. No step is told, nothing repeated.
 const TAcceptanceCase kLeadingConnectionAlone[] = {
     {.Name = "LeadingOfThreeConnections10msFrameByFrameHalfABlockApart",
      .Arguments = {"--connection", "1:2:10", "--connection", "2:2:10", "--connection", "3:2:10",
@@ -581,12 +587,13 @@ const TAcceptanceCase kLeadingConnectionAlone[] = {
      .Connections = 1,
      .UntilSeconds = 8,
      .StepsSeconds = {},
-     .Told = {}},
+     .Told = {},
+     .LeaderWritesOverTheBlock = true},
 };
 
 const TRoadOf kRoads[] = {{"Rings", true}, {"Remote", false}};
 
-INSTANTIATE_TEST_SUITE_P(DISABLED_LeadingConnection, TimeLineAcceptance,
+INSTANTIATE_TEST_SUITE_P(LeadingConnection, TimeLineAcceptance,
                          ::testing::Combine(::testing::ValuesIn(kLeadingConnectionAlone),
                                             ::testing::Values(TRoadOf{"Rings", true})),
                          [](const auto& info) { return std::get<0>(info.param).Name; });
