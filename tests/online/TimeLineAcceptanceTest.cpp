@@ -640,8 +640,11 @@ TAcceptanceParam ScheduleOfSeed(uint64_t seed) {
         c.Arguments.insert(c.Arguments.end(),
                            {"--connection", std::to_string(k) + ":2:" + std::to_string(periodMs)});
     c.Arguments.insert(c.Arguments.end(), {"--block-frames", std::to_string(block)});
-    if (c.Connections > 1 && chance(0.5))
-        c.Arguments.insert(c.Arguments.end(), {"--frame-by-frame", std::to_string(pick(0, 1, block / 2))});
+    if (c.Connections > 1 && chance(0.5)) {
+        const int lag = pick(0, 1, block / 2);
+        c.Arguments.insert(c.Arguments.end(), {"--frame-by-frame", std::to_string(lag)});
+        c.LeaderWritesOverTheBlock = block < ringFrames && lag * (c.Connections - 1) == ringFrames - block;
+    }
     // The events, each at least 3 s after the one before; a long period needs a few of its frames more.
     const double settle = std::max(2.0, 4.0 * periodMs / 1000.0);
     double at = 2;
@@ -703,8 +706,10 @@ TAcceptanceParam ScheduleOfSeed(uint64_t seed) {
 std::vector<TAcceptanceParam> ExploredSchedules() {
     // 8270368679286: a 2-ms server whose block is its whole ring, stepped back one period; 30804949119893
     // and 24266529465225: one connection stepping twice, 3 s apart (1 ms on the rings, 100 ms on the monitor
-    // data file).
-    std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull};
+    // data file); 32858089789790: three connections of 10 ms written frame by frame, each half a block behind
+    // the one before, in a ring of two blocks (the first one writes over the announced block's first frames).
+    std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
+                                32858089789790ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -726,15 +731,11 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // the monitor data file stepping twice and then switched off and on, told a third step of 0.1 s at the
 // switch-on; a 20-ms server whose block is its whole ring, written frame by frame, whose step back of
 // 2.5 s is told as 2.0 s with true frames lost; seed 3 (20 ms, two connections written frame by frame in
-// one-frame blocks, back 1.9 s, random bytes) loses one frame on the rings now and then; seed
-// 32858089789790 (three connections of 10 ms written frame by frame, each half a block behind the one
-// before, in a ring of two blocks): the first connection writes over the first frames of the block
-// announced before the copy can read them, and those that took their places reach the time line with that
-// block (an excursion said, and the few frames lost that the server wrote over). Each moves to the fixed
-// seeds above with its mend.
+// one-frame blocks, back 1.9 s, random bytes) loses one frame on the rings now and then. Each moves to the
+// fixed seeds above with its mend.
 std::vector<TAcceptanceParam> OpenSchedules() {
     std::vector<TAcceptanceParam> schedules;
-    for (const uint64_t seed : {3ull, 17795789265198ull, 340591845291ull, 32858089789790ull})
+    for (const uint64_t seed : {3ull, 17795789265198ull, 340591845291ull})
         schedules.push_back(ScheduleOfSeed(seed));
     return schedules;
 }
