@@ -592,8 +592,12 @@ void NoteAnnouncedStamps(const TConfiguration& configuration, int32_t last) {
 // ring not read then, another than the copy read at its place, or one a lap, the ring's span less half a
 // period, after the newest frame handed out). A connection written ahead of the others writes its next lap
 // over the announced frame while the last one is still on the block after it: that is no new announcement,
-// and read as one, it handed the leading connection's frames out a block before they were announced.
-bool AnnouncedFrameWrittenAgain(const TConfiguration& configuration, int32_t index, int32_t count) {
+// and read as one, it handed the leading connection's frames out a block before they were announced. An
+// announcement without a count (the empty status map of a server that started anew) names no block that a
+// lap could have finished: only frames a lap past the newest handed out are new there (a run started anew
+// over a kept ring), not a frame a connection wrote again before the first block was announced.
+bool AnnouncedFrameWrittenAgain(const TConfiguration& configuration, int32_t index, int32_t count,
+                                bool counted) {
     const int32_t ringFrames = configuration.SamplesPerMap;
     const int64_t last = static_cast<int64_t>(index) + count - 1;
     if (ringFrames <= 0 || index < 0 || last >= ringFrames) return false;
@@ -610,12 +614,13 @@ bool AnnouncedFrameWrittenAgain(const TConfiguration& configuration, int32_t ind
         const double held = times.Newest;
         const double periodDays =
             (connection.PeriodMs > 0 ? connection.PeriodMs : configuration.BasePeriodMs) / kMsPerDay;
-        const bool noted = times.AnnouncedFrame == last;
+        const bool noted = counted && times.AnnouncedFrame == last;
         if (!noted && !std::isfinite(held)) continue;
+        const bool lapPast = stamp - held >= (static_cast<double>(ringFrames) - 0.5) * periodDays;
         const bool again =
-            noted ? bytes != times.StampAtAnnounced
-                  : (times.PlaceFrame == last && bytes != times.StampAtPlace) ||
-                        stamp - held >= (static_cast<double>(ringFrames) - 0.5) * periodDays;
+            noted     ? bytes != times.StampAtAnnounced
+            : counted ? (times.PlaceFrame == last && bytes != times.StampAtPlace) || lapPast
+                      : lapPast;
         if (!again) return false;
         writtenAgain = true;
     }
@@ -960,11 +965,9 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     // one copied all the way round, the whole ring. An announcement is
     // its index and its count: the empty status map of a server that just started reads as frame 0 announced
     // without a count, and a server whose block is its whole ring (a period of 20 ms or more fills a ring of
-    // 100 frames) announces frame 0 every time, so its first block after that map is a new announcement. An
-    // announcement without a count names no block that a lap could have finished: the server writing its
-    // frame again (before its first block is announced) is nothing new.
+    // 100 frames) announces frame 0 every time, so its first block after that map is a new announcement.
     if (index == LastRingIndex && announcedFrames == lastRingFrames &&
-        !(announcedFrames > 0 && AnnouncedFrameWrittenAgain(*configuration, index, count)))
+        !AnnouncedFrameWrittenAgain(*configuration, index, count, announcedFrames > 0))
         return false;
     const int32_t previousIndex = LastRingIndex;
     const int32_t previousFrames = lastRingFrames;
