@@ -508,14 +508,17 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
                                              stampAt(first) >= lapPast;)
             before = stampAt(first++);
     }
-    // The frames written after the block reach into the block's own places: a connection written a whole lap
-    // less a block ahead of the last one began writing over the block before the copy could read it.
+    // The frames written after the block reach into the block's own places: the server began writing over
+    // the block before the copy could read it (a connection written a lap less a block ahead of the last one,
+    // or a block that is the whole ring).
     const std::string writtenOverKey = "block written over " + std::to_string(ring.ConnectionNumber);
     if (nextSpanFollows && first > n - std::min(n, blockFrames)) {
         CopyLog().report(writtenOverKey, kCodeBlockWrittenOver,
-                         "connection " + std::to_string(ring.ConnectionNumber) +
-                             " is written so far ahead of the others that the server wrote over the first "
-                             "frames of the block it announced before they could be read: those are lost");
+                         "the server wrote over the first frames of the block it announced before they could "
+                         "be read, on connection " +
+                             std::to_string(ring.ConnectionNumber) +
+                             " (written a lap less a block ahead of the last one, or its block the whole "
+                             "ring): those are lost");
     } else {
         streamConditionNotFound(writtenOverKey);
     }
@@ -617,10 +620,9 @@ bool AnnouncedFrameWrittenAgain(const TConfiguration& configuration, int32_t ind
         const bool noted = counted && times.AnnouncedFrame == last;
         if (!noted && !std::isfinite(held)) continue;
         const bool lapPast = stamp - held >= (static_cast<double>(ringFrames) - 0.5) * periodDays;
-        const bool again =
-            noted     ? bytes != times.StampAtAnnounced
-            : counted ? (times.PlaceFrame == last && bytes != times.StampAtPlace) || lapPast
-                      : lapPast;
+        const bool again = noted     ? bytes != times.StampAtAnnounced
+                           : counted ? (times.PlaceFrame == last && bytes != times.StampAtPlace) || lapPast
+                                     : lapPast;
         if (!again) return false;
         writtenAgain = true;
     }
