@@ -302,7 +302,10 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     SCOPED_TRACE(schedule);
     std::printf("schedule %s\n", schedule.c_str());
     TRamOnlineCopy copy;
+    // A program that starts: no announcement taken, no place in the ring (a test run before in this process
+    // left its own).
     LastRingIndex = -1;
+    LastRingFrame = -1;
     ASSERT_TRUE(OpenServerFileMap());
     copy.Start();
     qortest::ReadMonitorFileOf(folder);
