@@ -50,6 +50,7 @@ constexpr int32_t kCodeCopyFault = 4;
 constexpr int32_t kCodeOlderFrames = 6;
 constexpr int32_t kCodeUnannouncedFrames = 7;
 constexpr int32_t kCodeHeld = 8;
+constexpr int32_t kCodeBlockWrittenOver = 9;
 constexpr const char* kAnnouncementCondition = "announcement";
 constexpr const char* kCopyFaultCondition = "copy fault";
 constexpr const char* kHeldCondition = "held";
@@ -65,13 +66,11 @@ TConditionLog& CopyLog() {
     return log;
 }
 
-// Per connection number: the time stamp of the newest frame handed out (a frame is handed out only when it
-// follows on from it: a server that started anew leaves older frames of its last run in a ring that it
-// kept), and the newest frame of a single-frame start that was not trusted yet. Used by the copy thread only.
+// Per connection number: the time stamp of the newest frame handed out (none before the copy's first round
+// that handed out frames of the ring). Used by the copy thread only.
 struct TFrameTimes {
     int32_t ConnectionNumber = 0;
     double Newest = -std::numeric_limits<double>::infinity();
-    double Candidate = -std::numeric_limits<double>::infinity();
     // The bytes of the time stamp that the ring held at the copy's place (LastRingFrame) when it was read
     // there, and that place; -1 when not read at the place.
     int32_t PlaceFrame = -1;
@@ -79,6 +78,10 @@ struct TFrameTimes {
     // Whether the place moved on over frames of this ring while it could not be read, after frames were
     // handed out from it.
     bool MissedPlace = false;
+    // The stamp's bytes that the ring held at the last frame of the announcement the copy took last, and that
+    // frame; -1 when not read (NoteAnnouncedStamps).
+    int64_t AnnouncedFrame = -1;
+    uint64_t StampAtAnnounced = 0;
     // Of the frame handed out last from each place in the ring: its time stamp's bytes
     // (MarkFramesHandedOutBefore).
     std::vector<uint64_t> HandedStamps;
@@ -264,7 +267,6 @@ struct TBlockRing {
     size_t Count = 0;             // frames handed out
     double Newest = 0;            // the newest time stamp among them
     double PeriodDays = 0;        // the connection's period
-    bool ReachedBlock = false;    // a frame of the announced block is among those handed out
     std::vector<bool> HandedBefore;  // per span position: handed out before (MarkFramesHandedOutBefore)
     // The stamp the ring held at the copy's place when the round before read it (the newest frame the
     // server had written then, whatever the time lines took of it); NaN when it was not read there.
@@ -365,261 +367,266 @@ size_t FollowingOnFromHeld(const std::vector<uint8_t>& stamps, size_t n, double 
     return end;
 }
 
-// Whether the frames the span offers to start anew from look like a server's: at least two, rising by about
-// the connection's period (each step within the ring's reach, the whole run no shorter than half a period a
-// step). Bytes that are no frames (random, or of another layout) pass that by chance only beyond belief. A
-// single frame counts when nothing was taken from the ring yet, or when it follows the one frame offered
-// last time in that way.
-bool LooksLikeARun(const std::vector<double>& run, double periodDays, double reach, double candidate,
-                   bool fresh) {
+// Whether the run of frames the copy's first round offers looks like a server's: a single frame (a server's
+// first), or frames rising by about the connection's period (each step within the ring's reach, the whole
+// run no shorter than half a period a step). Bytes that are no frames (random, or of another layout) pass
+// that by chance only beyond belief.
+bool LooksLikeARun(const std::vector<double>& run, double periodDays, double reach) {
     if (run.empty()) return false;
-    if (run.size() == 1) {
-        const double step = run.front() - candidate;
-        return fresh || (step >= periodDays / 2 && step <= reach);
-    }
     for (size_t k = 1; k < run.size(); ++k)
         if (!(run[k] > run[k - 1] && run[k] - run[k - 1] <= reach)) return false;
     return run.back() - run.front() >= static_cast<double>(run.size() - 1) * periodDays / 2;
 }
 
-// Chooses the frames of a ring to hand out, by the span's time stamps.
-// Once frames of the ring were handed out, the span holds what the server wrote since: the announced block
-// and, when this copy missed announcements, the frames before it that lead up to it without a break (each
-// with data and older than the frame after it). Every one of them with data is handed out in the ring's
-// order, whatever its stamp: the channel's time line decides what follows on, for both roads alike
-// (online/NewerSamples.h). Frames before that run are left out and logged once per episode: a server that
-// was ended while it wrote leaves frames after its last announced block that it never announced, the newest
-// of them possibly half written (its time stamp already there, values not yet), and a run that starts anew
-// over the kept ring does not write up to them; others are of an earlier lap, or bytes written over it.
-// Before any frame was handed out (the copy's first round), the copy starts from the announced block, which
-// the server has just written: from its newest frame back over the run of rising frames that lead up to it,
-// within a ring's span, and only when that run looks like a server's (LooksLikeARun); a span that leaves no
-// such run waits for the next announcement. The stamps of the frames handed out end up at the front of
-// ring.Stamps.
-void ChooseFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
+double SpanStampAt(const TBlockRing& ring, size_t position) {
+    return getLE<double>(ring.Stamps.data(), position * 8);
+}
+
+// The announced block's newest frame: its last one, unless that one has no data.
+double NewestOfTheBlock(const TBlockRing& ring, const TRingSpan& span) {
     const size_t n = static_cast<size_t>(span.Count);
-    const std::vector<uint8_t>& stamps = ring.Stamps;
-    const auto stampAt = [&](size_t i) { return getLE<double>(stamps.data(), i * 8); };
-    // The block's newest frame is its last one, unless that one has no data.
-    double upper = stampAt(n - 1);
-    if (!FrameHasData(upper)) {
-        upper = -std::numeric_limits<double>::infinity();
-        for (size_t i = n - std::min<size_t>(n, static_cast<size_t>(span.BlockFrames)); i < n; ++i)
-            if (FrameHasData(stampAt(i))) upper = std::max(upper, stampAt(i));
-    }
-    const std::string connection = std::to_string(ring.ConnectionNumber);
-    TFrameTimes& taken = FrameTimesOf(ring.ConnectionNumber);
-    const double held = taken.Newest;
-    const bool never = !std::isfinite(held);
-    // The ring's span, with half a period to spare for the rounding of the stamps.
-    const double reach = (static_cast<double>(ringFrames) + 0.5) * ring.PeriodDays;
-    const size_t blockFirst = n - std::min(n, static_cast<size_t>(span.BlockFrames));
-    if (!never) {
-        // What the server wrote since the last round: the announced block, and the frames before it that lead
-        // up to it (announcements this copy did not see). Every such frame with data goes to the channel's
-        // time line, which alone decides what follows on (online/NewerSamples.h): a step of the server's
-        // clock of any size is seen there.
-        // A run of frames that follows on from those handed out and reaches up to a run that leads up to the
-        // block without a gap (each frame within the ring's span of the one after it) is what the server
-        // wrote before a step of its clock in an earlier block of the span: handed out as well, so that the
-        // part before the step goes to the old time line. (A server ended while it wrote leaves frames that
-        // follow on, but an older lap lies between them and its new run.)
-        const size_t blockFrames = static_cast<size_t>(span.BlockFrames);
-        size_t first =
-            span.Count == span.BlockFrames ? 0 : LeadingUpToTheBlock(stamps, n, blockFrames, 0.0, HUGE_VAL);
-        if (first > 0 && FollowingOnFromHeld(stamps, n, held, reach) >=
-                             LeadingUpToTheBlock(stamps, n, blockFrames, 0.0, HUGE_VAL, reach))
-            first = 0;
-        // A span round the whole ring that ends with a frame with data: the next span starts after that
-        // frame, with the frames at this span's start that the server wrote after it.
-        const bool nextSpanFollows =
-            static_cast<size_t>(span.Count) == ringFrames && FrameHasData(stampAt(n - 1));
-        // Frames at its start that the server wrote after the announced block (a server whose block is its
-        // whole ring writes the next lap's first frames while the copy is on its way) are the next span's:
-        // they follow on from the block's last frame, a lap past the frame the round before read at the
-        // copy's place (the ring's own newest then: a clock step leaves the newest handed out behind). Handed
-        // out now, they would reach the time line before the block.
-        if (first == 0 && nextSpanFollows) {
-            const double lapFrom = FrameHasData(ring.ReadAtPlace) ? ring.ReadAtPlace : held;
-            const double lapPast = lapFrom + (static_cast<double>(ringFrames) - 0.5) * ring.PeriodDays;
-            for (double before = stampAt(n - 1); first < n - 1 && stampAt(first) > before &&
-                                                 stampAt(first) - before <= 1.5 * ring.PeriodDays &&
-                                                 stampAt(first) >= lapPast;)
-                before = stampAt(first++);
-        }
-        ring.All = first == 0;
-        ring.Taken.clear();
-        size_t count = 0;
-        for (size_t i = 0; i < n; ++i) {
-            const bool has = i >= first && FrameHasData(stampAt(i)) && !ring.HandedBefore[i];
-            if (has) {
-                if (!ring.All) ring.Taken.push_back(static_cast<uint32_t>(i));
-                // The copy was held for longer than the ring holds, and the server wrote over frames that
-                // followed the last one handed out before they were read.
-                if (count == 0 && heldLongerMs > 0 && stampAt(i) - held > 1.5 * ring.PeriodDays) {
-                    char text[200];
-                    std::snprintf(text, sizeof text,
-                                  "the copy was held for %.1f s, longer than the ring of connection %d "
-                                  "holds: frames written meanwhile were written over before they were read",
-                                  heldLongerMs / 1000.0, ring.ConnectionNumber);
-                    CopyLog().report(kHeldCondition, kCodeHeld, text);
-                }
-                ++count;
-                ring.Newest = stampAt(i);
-            } else if (ring.All) {
-                ring.All = false;
-                for (uint32_t before = 0; before < i; ++before) ring.Taken.push_back(before);
-            }
-        }
-        if (count == 0) ring.Newest = held;
-        if (heldLongerMs == 0) streamConditionNotFound(kHeldCondition);
-        streamConditionNotFound("older " + connection);
-        // Frames before the run that carry no data (a ring made anew, not written that far yet) are not
-        // left out: there is nothing in them. Nor are, where the next span follows, frames newer than the
-        // span's last one: the server wrote them after it (a run that started anew announces its first frame
-        // while it writes on), and the next span holds them.
-        bool leftOut = false;
-        for (size_t i = 0; i < first && !leftOut; ++i)
-            leftOut =
-                FrameHasData(stampAt(i)) && !ring.HandedBefore[i] && !(nextSpanFollows && stampAt(i) > upper);
-        if (leftOut)
-            CopyLog().report(
-                "unannounced " + connection, kCodeUnannouncedFrames,
-                "frames of connection " + connection +
-                    " that do not lead up to the announced block were left out (frames the server "
-                    "never announced, or bytes that are no frames)");
-        else
-            streamConditionNotFound("unannounced " + connection);
-        if (!ring.All)
-            for (size_t k = 0; k < ring.Taken.size(); ++k)
-                std::memcpy(ring.Stamps.data() + k * 8, ring.Stamps.data() + ring.Taken[k] * 8, 8);
-        ring.Count = count;
-        return;
-    }
-    const auto choose = [&](double lower, double bound, size_t first) {
-        ring.All = true;
-        ring.Taken.clear();
-        double running = lower;
-        size_t count = 0;
-        ring.ReachedBlock = false;
-        for (size_t i = 0; i < n; ++i) {
-            const double stamp = stampAt(i);
-            if (i >= first && stamp > running && stamp <= bound && stamp - running <= reach) {
-                running = stamp;
-                ring.ReachedBlock = ring.ReachedBlock || i >= blockFirst;
-                if (!ring.All) ring.Taken.push_back(static_cast<uint32_t>(i));
-                ++count;
-                continue;
-            }
-            if (ring.All) {
-                // The first frame left out: the ones before it are listed.
-                ring.All = false;
-                for (uint32_t before = 0; before < i; ++before) ring.Taken.push_back(before);
-            }
-        }
-        ring.Newest = running;
-        return count;
-    };
-    // Following on from the last frame taken: over the whole span when that chain reaches the announced
-    // block (a frame written over in between is passed by), else only from the run of frames that lead up
-    // to the block (a server ended while it wrote leaves frames after its last announced block).
-    size_t first = 0;
-    size_t count = never ? 0 : choose(held, HUGE_VAL, first);
-    if (count > 0 && !ring.ReachedBlock) {
-        first = LeadingUpToTheBlock(stamps, n, static_cast<size_t>(span.BlockFrames), std::max(held, 0.0),
-                                    HUGE_VAL);
-        count = choose(held, HUGE_VAL, first);
-    }
-    bool clockBack = false;
-    if (count == 0 && FrameHasData(upper) && (upper > held || held - upper > reach)) {
-        // Starting anew from the announced block.
-        clockBack = upper < held;
-        const double lower = std::max({clockBack ? 0.0 : held, upper - reach, 0.0});
-        first = LeadingUpToTheBlock(stamps, n, static_cast<size_t>(span.BlockFrames), lower, upper);
-        static thread_local std::vector<double> run;
-        run.clear();
-        for (size_t i = first; i < n; ++i) {
-            const double stamp = stampAt(i);
-            if (stamp > lower && stamp <= upper && (run.empty() || stamp > run.back())) run.push_back(stamp);
-        }
-        if (LooksLikeARun(run, ring.PeriodDays, reach, taken.Candidate, never)) {
-            count = choose(lower, upper, first);
-            taken.Candidate = -HUGE_VAL;
-        } else {
-            taken.Candidate = run.empty() ? -HUGE_VAL : run.back();
-        }
-        clockBack = clockBack && count > 0;
-    }
-    if (count == 0) {
-        ring.All = false;
-        ring.Taken.clear();
-        ring.Newest = held;
-    }
-    // A newest frame older than those taken (the server's clock went back, or it started anew with another
-    // clock) is handed out as the ring's newest run: the read cycle's time lines judge whether a new time
-    // line began and say so (online/NewerSamples.h).
-    const double newest = clockBack ? -HUGE_VAL : held;
-    bool olderLeftOut = false;
-    bool unannouncedLeftOut = false;
+    double upper = SpanStampAt(ring, n - 1);
+    if (FrameHasData(upper)) return upper;
+    upper = -std::numeric_limits<double>::infinity();
+    for (size_t i = n - std::min(n, static_cast<size_t>(span.BlockFrames)); i < n; ++i)
+        if (FrameHasData(SpanStampAt(ring, i))) upper = std::max(upper, SpanStampAt(ring, i));
+    return upper;
+}
+
+// Hands out the span positions for which `take(position)` holds, asked once each in the ring's order: marks
+// them all or lists them, counts them, keeps the newest stamp among them, and puts their stamps at the front
+// of ring.Stamps.
+template <typename Take>
+void HandOut(TBlockRing& ring, size_t n, Take take) {
+    ring.All = true;
+    ring.Taken.clear();
+    ring.Count = 0;
     for (size_t i = 0; i < n; ++i) {
-        const double stamp = stampAt(i);
-        if (ring.HandedBefore[i]) continue;
-        olderLeftOut |= FrameHasData(stamp) && stamp <= newest;
-        unannouncedLeftOut |= i < first && stamp > std::max(newest, 0.0) && stamp <= upper;
-    }
-    if (olderLeftOut) {
-        CopyLog().report("older " + connection, kCodeOlderFrames,
-                         "frames of connection " + connection +
-                             " that do not follow on from those taken before were left out (frames of an "
-                             "earlier lap or run, or bytes that are no frames)");
-    } else {
-        streamConditionNotFound("older " + connection);
-    }
-    if (unannouncedLeftOut) {
-        CopyLog().report("unannounced " + connection, kCodeUnannouncedFrames,
-                         "frames of connection " + connection +
-                             " that do not lead up to the announced block were left out (frames the server "
-                             "never announced, or bytes that are no frames)");
-    } else {
-        streamConditionNotFound("unannounced " + connection);
+        if (take(i)) {
+            if (!ring.All) ring.Taken.push_back(static_cast<uint32_t>(i));
+            ++ring.Count;
+            ring.Newest = SpanStampAt(ring, i);
+        } else if (ring.All) {
+            ring.All = false;
+            for (uint32_t before = 0; before < i; ++before) ring.Taken.push_back(before);
+        }
     }
     if (!ring.All)
         for (size_t k = 0; k < ring.Taken.size(); ++k)
             std::memcpy(ring.Stamps.data() + k * 8, ring.Stamps.data() + ring.Taken[k] * 8, 8);
-    ring.Count = count;
 }
 
-// Whether a ring's announced frame was written again since the copy read it: it holds another stamp than
-// the one read there (the copy's place is that frame), or one a whole lap (the ring's span, less half a
-// period) after the newest frame taken. A server that announced exactly one ring's worth of frames while the
-// copy was held, or whose block is its whole ring, announces the same index again, and then every frame of
-// the ring is new, whatever its clock did meanwhile.
-bool AnnouncedFrameWrittenAgain(const TConfiguration& configuration, int32_t index, int32_t count) {
+// Says (once per episode) that frames of the span before those handed out, which carry data and were not
+// handed out before, were left out; or that the episode may end.
+void SayUnannouncedLeftOut(int32_t connectionNumber, bool leftOut) {
+    const std::string connection = std::to_string(connectionNumber);
+    if (!leftOut) {
+        streamConditionNotFound("unannounced " + connection);
+        return;
+    }
+    CopyLog().report("unannounced " + connection, kCodeUnannouncedFrames,
+                     "frames of connection " + connection +
+                         " that do not lead up to the announced block were left out (frames the server "
+                         "never announced, or bytes that are no frames)");
+}
+
+// The copy's first round (no frame of the ring handed out yet) starts from the announced block, which the
+// server has just written: its newest frame and the run of rising frames before it that lead up to it within
+// a ring's span, when that run looks like a server's (LooksLikeARun); a span that leaves no such run waits
+// for the next announcement.
+void ChooseFirstFrames(TBlockRing& ring, const TRingSpan& span, double reach) {
+    const size_t n = static_cast<size_t>(span.Count);
+    const double upper = NewestOfTheBlock(ring, span);
+    size_t first = 0;
+    bool startsHere = false;
+    const double lower = std::max(upper - reach, 0.0);
+    if (FrameHasData(upper)) {
+        first = LeadingUpToTheBlock(ring.Stamps, n, static_cast<size_t>(span.BlockFrames), lower, upper);
+        static thread_local std::vector<double> run;
+        run.clear();
+        for (size_t i = first; i < n; ++i) {
+            const double stamp = SpanStampAt(ring, i);
+            if (stamp > lower && stamp <= upper && (run.empty() || stamp > run.back())) run.push_back(stamp);
+        }
+        startsHere = LooksLikeARun(run, ring.PeriodDays, reach);
+    }
+    bool leftOut = false;
+    for (size_t i = 0; i < first; ++i) {
+        const double stamp = SpanStampAt(ring, i);
+        leftOut = leftOut || (!ring.HandedBefore[i] && stamp > 0 && stamp <= upper);
+    }
+    double running = lower;
+    HandOut(ring, n, [&](size_t i) {
+        const double stamp = SpanStampAt(ring, i);
+        if (!startsHere || i < first || !(stamp > running && stamp <= upper && stamp - running <= reach))
+            return false;
+        running = stamp;
+        return true;
+    });
+    streamConditionNotFound("older " + std::to_string(ring.ConnectionNumber));
+    SayUnannouncedLeftOut(ring.ConnectionNumber, leftOut);
+}
+
+// Once frames of the ring were handed out, the span holds what the server wrote since: the announced block
+// and, when this copy missed announcements, the frames before it that lead up to it without a break (each
+// with data and older than the frame after it). Every one of them with data is handed out in the ring's
+// order, whatever its stamp: the channel's time line decides what follows on, for both roads alike
+// (online/NewerSamples.h). A run of frames that follows on from those handed out and reaches up to that run
+// without a gap (each frame within the ring's span of the one after it) is what the server wrote before a
+// step of its clock in an earlier block of the span: handed out as well, so that the part before the step
+// goes to the old time line. Frames before all that are left out and said once per episode: a server that
+// was ended while it wrote leaves frames after its last announced block that it never announced, the newest
+// of them possibly half written (its time stamp already there, values not yet), and a run that starts anew
+// over the kept ring does not write up to them; others are of an earlier lap, or bytes written over it.
+void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames, double reach) {
+    const size_t n = static_cast<size_t>(span.Count);
+    const std::vector<uint8_t>& stamps = ring.Stamps;
+    const auto stampAt = [&](size_t i) { return SpanStampAt(ring, i); };
+    const double held = FrameTimesOf(ring.ConnectionNumber).Newest;
+    const size_t blockFrames = static_cast<size_t>(span.BlockFrames);
+    size_t first =
+        span.Count == span.BlockFrames ? 0 : LeadingUpToTheBlock(stamps, n, blockFrames, 0.0, HUGE_VAL);
+    if (first > 0 && FollowingOnFromHeld(stamps, n, held, reach) >=
+                         LeadingUpToTheBlock(stamps, n, blockFrames, 0.0, HUGE_VAL, reach))
+        first = 0;
+    // A span round the whole ring that ends with a frame with data: the next span starts after that frame,
+    // with the frames at this span's start that the server wrote after it. Those follow on from the block's
+    // last frame: a connection written ahead of the others lapped the copy's place (which made the span the
+    // whole ring), or a server whose block is its whole ring writes the next lap's first frames while the
+    // copy is on its way. Handed out now, they would reach the time line before the block. Where the block is
+    // the whole span, they also lie a lap past the frame the round before read at the copy's place (the
+    // ring's own newest then: a clock step leaves the newest handed out behind), so that a step back of one
+    // lap, which makes the block's own first frame follow on from its last, keeps the block whole.
+    const bool nextSpanFollows =
+        static_cast<size_t>(span.Count) == ringFrames && FrameHasData(stampAt(n - 1));
+    if (first == 0 && nextSpanFollows) {
+        const double lapFrom = FrameHasData(ring.ReadAtPlace) ? ring.ReadAtPlace : held;
+        const double lapPast =
+            blockFrames < n ? -HUGE_VAL : lapFrom + (static_cast<double>(ringFrames) - 0.5) * ring.PeriodDays;
+        for (double before = stampAt(n - 1); first < n - 1 && stampAt(first) > before &&
+                                             stampAt(first) - before <= 1.5 * ring.PeriodDays &&
+                                             stampAt(first) >= lapPast;)
+            before = stampAt(first++);
+    }
+    // The frames written after the block reach into the block's own places: the server began writing over
+    // the block before the copy could read it (a connection written a lap less a block ahead of the last one,
+    // or a block that is the whole ring).
+    const std::string writtenOverKey = "block written over " + std::to_string(ring.ConnectionNumber);
+    if (nextSpanFollows && first > n - std::min(n, blockFrames)) {
+        CopyLog().report(writtenOverKey, kCodeBlockWrittenOver,
+                         "the server wrote over the first frames of the block it announced before they could "
+                         "be read, on connection " +
+                             std::to_string(ring.ConnectionNumber) +
+                             " (written a lap less a block ahead of the last one, or its block the whole "
+                             "ring): those are lost");
+    } else {
+        streamConditionNotFound(writtenOverKey);
+    }
+    // Frames before the run that carry no data (a ring made anew, not written that far yet) are not left out:
+    // there is nothing in them. Nor are, where the next span follows, frames newer than the block's newest:
+    // the server wrote them after it (a run that started anew announces its first frame while it writes on),
+    // and the next span holds them.
+    const double upper = NewestOfTheBlock(ring, span);
+    bool leftOut = false;
+    for (size_t i = 0; i < first; ++i)
+        leftOut = leftOut || (FrameHasData(stampAt(i)) && !ring.HandedBefore[i] &&
+                              !(nextSpanFollows && stampAt(i) > upper));
+    bool firstHandedOut = true;
+    HandOut(ring, n, [&](size_t i) {
+        if (i < first || !FrameHasData(stampAt(i)) || ring.HandedBefore[i]) return false;
+        // The copy was held for longer than the ring holds, and the server wrote over frames that followed
+        // the last one handed out before they were read.
+        if (firstHandedOut && heldLongerMs > 0 && stampAt(i) - held > 1.5 * ring.PeriodDays) {
+            char text[200];
+            std::snprintf(text, sizeof text,
+                          "the copy was held for %.1f s, longer than the ring of connection %d holds: frames "
+                          "written meanwhile were written over before they were read",
+                          heldLongerMs / 1000.0, ring.ConnectionNumber);
+            CopyLog().report(kHeldCondition, kCodeHeld, text);
+        }
+        firstHandedOut = false;
+        return true;
+    });
+    if (heldLongerMs == 0) streamConditionNotFound(kHeldCondition);
+    streamConditionNotFound("older " + std::to_string(ring.ConnectionNumber));
+    SayUnannouncedLeftOut(ring.ConnectionNumber, leftOut);
+}
+
+// Chooses the frames of a ring to hand out, by the span's time stamps (docs/online-cycle.md, "The ring
+// copy's choice of frames"). The stamps of the frames handed out end up at the front of ring.Stamps.
+void ChooseFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
+    // The ring's span, with half a period to spare for the rounding of the stamps.
+    const double reach = (static_cast<double>(ringFrames) + 0.5) * ring.PeriodDays;
+    if (std::isfinite(FrameTimesOf(ring.ConnectionNumber).Newest))
+        ChooseNewFrames(ring, span, ringFrames, reach);
+    else
+        ChooseFirstFrames(ring, span, reach);
+}
+
+// The time stamp's bytes that connection index c's ring holds at frame `frame`; false when the ring is not
+// mapped for that connection or cannot be read there. Under the maps' lock.
+bool RingStampAt(const TConfiguration& configuration, int32_t c, int64_t frame, uint64_t& bytes) {
+    const TConnection* connection = ConfiguredConnection(configuration, c);
+    if (connection == nullptr) return false;
+    const TRingView ring = MappedRingOf(*connection, c);
+    if (ring.Data == nullptr) return false;
+    const size_t at = static_cast<size_t>(frame) * connection->RingFrameBytes + kTimeStampOffset;
+    if (connection->RingFrameBytes < kFrameHeaderBytes || at + 8 > ring.Bytes) return false;
+    return ReadMapped([&] { std::memcpy(&bytes, ring.Data + at, 8); });
+}
+
+// Keeps, for every mapped ring, the stamp it holds at the last frame of the announcement this round takes.
+void NoteAnnouncedStamps(const TConfiguration& configuration, int32_t last) {
+    const auto maps = LockConnectionMaps();
+    for (int32_t c = 1; c <= std::min(configuration.ConnectionCount, kMaxMappedConnections); ++c) {
+        uint64_t bytes = 0;
+        if (!RingStampAt(configuration, c, last, bytes)) continue;
+        TFrameTimes& times = FrameTimesOf(ConfiguredConnection(configuration, c)->Number);
+        times.AnnouncedFrame = last;
+        times.StampAtAnnounced = bytes;
+    }
+}
+
+// Whether the announced frame was written again since the copy took the announcement: a server that
+// announced exactly one ring's worth of frames while the copy was held, or whose block is its whole ring,
+// announces the same index again, and then every frame of the ring is new, whatever its clock did meanwhile.
+// A server announces a block once its last connection wrote it, so the frame counts as written again only
+// when every ring that holds a frame there holds another one than when the announcement was taken (or, for a
+// ring not read then, another than the copy read at its place, or one a lap, the ring's span less half a
+// period, after the newest frame handed out). A connection written ahead of the others writes its next lap
+// over the announced frame while the last one is still on the block after it: that is no new announcement,
+// and read as one, it handed the leading connection's frames out a block before they were announced. An
+// announcement without a count (the empty status map of a server that started anew) names no block that a
+// lap could have finished: only frames a lap past the newest handed out are new there (a run started anew
+// over a kept ring), not a frame a connection wrote again before the first block was announced.
+bool AnnouncedFrameWrittenAgain(const TConfiguration& configuration, int32_t index, int32_t count,
+                                bool counted) {
     const int32_t ringFrames = configuration.SamplesPerMap;
     const int64_t last = static_cast<int64_t>(index) + count - 1;
     if (ringFrames <= 0 || index < 0 || last >= ringFrames) return false;
     const auto maps = LockConnectionMaps();
+    bool writtenAgain = false;
     for (int32_t c = 1; c <= std::min(configuration.ConnectionCount, kMaxMappedConnections); ++c) {
-        const TConnection* connection = ConfiguredConnection(configuration, c);
-        if (connection == nullptr) continue;
-        const TRingView ring = MappedRingOf(*connection, c);
-        if (ring.Data == nullptr) continue;
-        const size_t at = static_cast<size_t>(last) * connection->RingFrameBytes + kTimeStampOffset;
-        if (connection->RingFrameBytes < kFrameHeaderBytes || at + 8 > ring.Bytes) continue;
-        double stamp = 0;
-        if (!ReadMapped([&] { stamp = getLE<double>(ring.Data, at); })) continue;
-        const TFrameTimes& times = FrameTimesOf(connection->Number);
         uint64_t bytes = 0;
-        std::memcpy(&bytes, &stamp, 8);
-        if (times.PlaceFrame == last && FrameHasData(stamp) && bytes != times.StampAtPlace) return true;
+        if (!RingStampAt(configuration, c, last, bytes)) continue;
+        double stamp = 0;
+        std::memcpy(&stamp, &bytes, 8);
+        if (!FrameHasData(stamp)) continue;
+        const TConnection& connection = *ConfiguredConnection(configuration, c);
+        const TFrameTimes& times = FrameTimesOf(connection.Number);
         const double held = times.Newest;
         const double periodDays =
-            (connection->PeriodMs > 0 ? connection->PeriodMs : configuration.BasePeriodMs) / kMsPerDay;
-        if (std::isfinite(held) && FrameHasData(stamp) &&
-            stamp - held >= (static_cast<double>(ringFrames) - 0.5) * periodDays)
-            return true;
+            (connection.PeriodMs > 0 ? connection.PeriodMs : configuration.BasePeriodMs) / kMsPerDay;
+        const bool noted = counted && times.AnnouncedFrame == last;
+        if (!noted && !std::isfinite(held)) continue;
+        const bool lapPast = stamp - held >= (static_cast<double>(ringFrames) - 0.5) * periodDays;
+        const bool again = noted     ? bytes != times.StampAtAnnounced
+                           : counted ? (times.PlaceFrame == last && bytes != times.StampAtPlace) || lapPast
+                                     : lapPast;
+        if (!again) return false;
+        writtenAgain = true;
     }
-    return false;
+    return writtenAgain;
 }
 
 bool ConnectionListed(int32_t connectionNumber) {
@@ -962,7 +969,7 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     // without a count, and a server whose block is its whole ring (a period of 20 ms or more fills a ring of
     // 100 frames) announces frame 0 every time, so its first block after that map is a new announcement.
     if (index == LastRingIndex && announcedFrames == lastRingFrames &&
-        !AnnouncedFrameWrittenAgain(*configuration, index, count))
+        !AnnouncedFrameWrittenAgain(*configuration, index, count, announcedFrames > 0))
         return false;
     const int32_t previousIndex = LastRingIndex;
     const int32_t previousFrames = lastRingFrames;
@@ -998,6 +1005,7 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     // Where a ring was written over at the copy's place, the span is the whole ring up to the announced
     // block: the frames that lead up to the block are found in it by their stamps (ChooseFrames). Asked of
     // the rings as this round maps and lists them.
+    NoteAnnouncedStamps(*configuration, index + count - 1);
     const bool writtenOver = PlaceWrittenOver(*configuration);
     heldLongerMs = HeldLongerThanTheRings(*configuration, writtenOver, heldMs);
     const int32_t place = writtenOver ? index + count - 1 : LastRingFrame;

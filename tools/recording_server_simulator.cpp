@@ -94,7 +94,7 @@ constexpr const char* kSimulatorUsage =
     "[--seconds S] [--notify] [--objects keep|recreate] [--truncate-after S] [--leave-objects] "
     "[--clock-step AT:SECONDS]... [--bad-stamps AT:CONNECTION:RUN] [--outliers AT:CONNECTION:SECONDS:AHEAD] "
     "[--block-frames N] [--random-bytes AT:CONNECTION:FRAMES] [--schedule-after FILE] [--no-shared-memory] "
-    "[--frame-by-frame LAG] [--record FILE]";
+    "[--frame-by-frame LAG] [--record FILE] [--fall-behind AT:SECONDS]";
 
 struct TConnectionSpec {
     int32_t Number = 1;
@@ -120,6 +120,8 @@ struct TStampPlan {
     double GarbageAtSeconds = -1;  // none when negative
     int32_t GarbageConnection = 0;
     uint64_t GarbageFrames = 0;
+    double BehindAtSeconds = -1;  // the server falls behind from then on (none when negative)
+    double BehindForSeconds = 0;
     uint64_t BlockFrames = 100;
     double FramePeriodMs = 1;
     std::string ScheduleAfter;  // the file whose appearance starts the schedule's clock; none when empty
@@ -133,10 +135,27 @@ struct TStampPlan {
     uint64_t BadFirst = 0;
     bool GarbageStarted = false;
     uint64_t GarbageFirst = 0;
+    bool BehindSaid = false;
 
     // Whether the schedule's moment `atSeconds` has come by the block that begins at `blockMs` of the run.
     bool due(double atSeconds, double blockMs) const {
         return atSeconds >= 0 && ScheduleZeroMs >= 0 && atSeconds * 1000 + ScheduleZeroMs <= blockMs;
+    }
+
+    // How far the run has written by `elapsedMs`: while the server has fallen behind (a machine that gave it
+    // no time), up to where it stopped; after that, what it owes comes at once, each frame with the stamp of
+    // its own time.
+    double writtenUpToMs(double elapsedMs, uint64_t sequence) {
+        if (!due(BehindAtSeconds, elapsedMs)) return elapsedMs;
+        const double fromMs = ScheduleZeroMs + BehindAtSeconds * 1000;
+        if (elapsedMs >= fromMs + BehindForSeconds * 1000) return elapsedMs;
+        if (!BehindSaid) {
+            BehindSaid = true;
+            std::printf("fell behind from frame %llu for %g s\n", static_cast<unsigned long long>(sequence),
+                        BehindForSeconds);
+            std::fflush(stdout);
+        }
+        return fromMs;
     }
 
     // Frame `sequence` of connection `number` is written over with random bytes.
@@ -476,6 +495,12 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "bad lag %s\n", argv[i]);
                 return 2;
             }
+        } else if (option == "--fall-behind" && hasValue) {
+            if (std::sscanf(argv[++i], "%lf:%lf", &plan.BehindAtSeconds, &plan.BehindForSeconds) != 2 ||
+                plan.BehindAtSeconds < 0 || plan.BehindForSeconds <= 0) {
+                std::fprintf(stderr, "bad fall behind %s (AT:SECONDS)\n", argv[i]);
+                return 2;
+            }
         } else if (option == "--record" && hasValue) {
             recordName = argv[++i];
         } else if (qortool::IsHelpOption(option)) {
@@ -594,9 +619,10 @@ int main(int argc, char** argv) {
         }
         // Every frame that is due, connection after connection; a block is announced once the last
         // connection wrote it.
+        const double writingMs = plan.writtenUpToMs(elapsedMs, written[1]);
         for (int32_t i = 1; i <= qor::ConnectionCount; ++i) {
             uint64_t& sequence = written[static_cast<size_t>(i)];
-            while (dueMs(i, sequence) <= elapsedMs) {
+            while (dueMs(i, sequence) <= writingMs) {
                 if (i == 1 && sequence % blocks == 0)
                     StartBlock(plan, sequence, static_cast<double>(sequence) * framePeriodMs);
                 WriteFrame(rings, writableSlots, i, sequence, plan, startDays, framePeriodMs);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <numeric>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -458,6 +459,49 @@ TEST_F(RingCopy, ALappedRingIsCopiedWhole) {
     ASSERT_EQ(items[0].n, kRingFrames);
     EXPECT_EQ(getLE<double>(items[0].stamps, 0), At(1150.0));
     EXPECT_EQ(getLE<double>(items[0].stamps, (kRingFrames - 1) * 8), At(1349.0));
+}
+
+// A connection written ahead of the others (a server's connection threads) laps the copy's place before
+// the block that the last connection finished is announced: the ring is read whole, and the frames at its
+// start that the leading connection wrote after that block come with the next block, never before this one.
+TEST_F(RingCopy, FramesWrittenAfterTheAnnouncedBlockComeWithTheNextOne) {
+    ResetRingCopyState();
+    ASSERT_TRUE(OpenConnectionFileMap(1));
+    const auto write = [this](int32_t firstFrame, int32_t count) {
+        for (int32_t k = firstFrame; k < firstFrame + count; ++k) Stamp(k % kRingFrames, At(k));
+    };
+    // The frames of the block handed out, and frames first .. first + count - 1, by their stamps.
+    const auto framesHandedOut = [this] {
+        std::vector<long> frames;
+        for (const double stamp : FirstItemStamps())
+            frames.push_back(std::lround((stamp - At(0)) * kMsPerDay));
+        return frames;
+    };
+    const auto framesFrom = [](int32_t firstFrame, int32_t count) {
+        std::vector<long> frames(static_cast<size_t>(count));
+        std::iota(frames.begin(), frames.end(), firstFrame);
+        return frames;
+    };
+    write(-100, 200);  // the lap before, then frames 0..99
+    LastRingFrame = kRingFrames - 1;
+    LastRingIndex = -1;
+    ASSERT_TRUE(Announce(0, 100));
+    EXPECT_EQ(framesHandedOut(), framesFrom(0, 100));
+    write(100, 200);  // frames 100..199, and 200..299 of the leading connection over 0..99
+    ASSERT_TRUE(Announce(100, 100));
+    EXPECT_EQ(framesHandedOut(), framesFrom(100, 100));
+    ASSERT_TRUE(Announce(0, 100));
+    EXPECT_EQ(framesHandedOut(), framesFrom(200, 100));
+    // Further ahead, it writes over the first frames of the block announced next before the copy reads it
+    // (frames 300..309 are gone): the frames in their places come with their own block.
+    write(300, 210);
+    ASSERT_TRUE(Announce(100, 100));
+    EXPECT_EQ(framesHandedOut(), framesFrom(310, 90));
+    ASSERT_TRUE(Announce(0, 100));
+    EXPECT_EQ(framesHandedOut(), framesFrom(400, 100));
+    write(510, 90);
+    ASSERT_TRUE(Announce(100, 100));
+    EXPECT_EQ(framesHandedOut(), framesFrom(500, 100));
 }
 
 // A copy held (the drawing busy) for longer than the ring holds: every frame the ring still holds is handed

@@ -71,6 +71,10 @@ struct TAcceptanceCase {
     double HoldFrom = 0;
     double HoldFor = 0;
     bool ShortPass = false;  // run by the sanitizer passes too
+    // Connection 1 is written a lap less a block ahead of the last one: it writes over the first frames of
+    // every announced block one period after the announcement, before any copy can read them. Those (up to a
+    // third of a block) may be lost when the log says so.
+    bool LeaderWritesOverTheBlock = false;
 };
 
 // Both roads run as the program runs them: the ring watch and copy over the status map (made when missing)
@@ -253,6 +257,9 @@ protected:
             if (frame >= first && frame < first + count) return true;
         }
         const double ms = static_cast<double>(frame - scheduleFrame) * periodMs;
+        if (c.LeaderWritesOverTheBlock && frame % blockFrames < blockFrames / 3 &&
+            logLinesWith("wrote over the first frames of the block it announced") > 0)
+            return true;
         if (offFrames.first <= frame && frame < offFrames.second) return true;
         if (heldFrames.first <= frame && frame < heldFrames.second) return true;
         return c.OutliersFrom >= 0 && frame % blockFrames == blockFrames / 2 && ms >= c.OutliersFrom * 1000 &&
@@ -295,7 +302,10 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     SCOPED_TRACE(schedule);
     std::printf("schedule %s\n", schedule.c_str());
     TRamOnlineCopy copy;
+    // A program that starts: no announcement taken, no place in the ring (a test run before in this process
+    // left its own).
     LastRingIndex = -1;
+    LastRingFrame = -1;
     ASSERT_TRUE(OpenServerFileMap());
     copy.Start();
     qortest::ReadMonitorFileOf(folder);
@@ -570,7 +580,26 @@ const TAcceptanceCase kSchedule[] = {
      .OffFor = 4},
 };
 
+// A connection written a block ahead of the last one (connection threads writing frame by frame, half a
+// block apart, in a ring of two blocks), shown alone: it writes the last frame of the next block over the
+// announced block's last place before the copy sees the next announcement. No step is told, nothing repeated.
+const TAcceptanceCase kLeadingConnectionAlone[] = {
+    {.Name = "LeadingOfThreeConnections10msFrameByFrameHalfABlockApart",
+     .Arguments = {"--connection", "1:2:10", "--connection", "2:2:10", "--connection", "3:2:10",
+                   "--block-frames", "100", "--frame-by-frame", "50"},
+     .Connections = 1,
+     .UntilSeconds = 8,
+     .StepsSeconds = {},
+     .Told = {},
+     .LeaderWritesOverTheBlock = true},
+};
+
 const TRoadOf kRoads[] = {{"Rings", true}, {"Remote", false}};
+
+INSTANTIATE_TEST_SUITE_P(LeadingConnection, TimeLineAcceptance,
+                         ::testing::Combine(::testing::ValuesIn(kLeadingConnectionAlone),
+                                            ::testing::Values(TRoadOf{"Rings", true})),
+                         [](const auto& info) { return std::get<0>(info.param).Name; });
 
 INSTANTIATE_TEST_SUITE_P(Cases, TimeLineAcceptance,
                          ::testing::Combine(::testing::ValuesIn(kSchedule), ::testing::ValuesIn(kRoads)),
@@ -585,8 +614,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, TimeLineAcceptance,
 // A schedule drawn from a seed, over the dimensions in which the live time lines met faults: the period,
 // the block (one frame to the whole ring), one to three connections written in bursts or frame by frame
 // one after another, steps of the clock back (one period to an hour) and forward, outliers, a run of
-// stamps far ahead and random bytes on connection 2, monitoring switched off and on, the client held, and
-// the road. Every schedule is checked as the rows above are.
+// stamps far ahead and random bytes on connection 2, monitoring switched off and on, the client held, the
+// road, and a server that falls behind. Every schedule is checked as the rows above are.
 TAcceptanceParam ScheduleOfSeed(uint64_t seed) {
     std::mt19937_64 random(seed);
     const auto pick = [&](auto... options) {
@@ -594,9 +623,11 @@ TAcceptanceParam ScheduleOfSeed(uint64_t seed) {
         return values[std::uniform_int_distribution<size_t>(0, values.size() - 1)(random)];
     };
     const auto chance = [&](double p) { return std::bernoulli_distribution(p)(random); };
-    const auto between = [&](double low, double high) {
-        return std::round(std::uniform_real_distribution<double>(low, high)(random) * 10) / 10;
+    // Tenths of a second between low and high, drawn from `from`.
+    const auto tenthsBetween = [](std::mt19937_64& from, double low, double high) {
+        return std::round(std::uniform_real_distribution<double>(low, high)(from) * 10) / 10;
     };
+    const auto between = [&](double low, double high) { return tenthsBetween(random, low, high); };
     TAcceptanceCase c;
     c.Name = "Seed" + std::to_string(seed);
     const int periodMs = pick(1, 2, 10, 20, 100, 1000);
@@ -612,8 +643,11 @@ TAcceptanceParam ScheduleOfSeed(uint64_t seed) {
         c.Arguments.insert(c.Arguments.end(),
                            {"--connection", std::to_string(k) + ":2:" + std::to_string(periodMs)});
     c.Arguments.insert(c.Arguments.end(), {"--block-frames", std::to_string(block)});
-    if (c.Connections > 1 && chance(0.5))
-        c.Arguments.insert(c.Arguments.end(), {"--frame-by-frame", std::to_string(pick(0, 1, block / 2))});
+    if (c.Connections > 1 && chance(0.5)) {
+        const int lag = pick(0, 1, block / 2);
+        c.Arguments.insert(c.Arguments.end(), {"--frame-by-frame", std::to_string(lag)});
+        c.LeaderWritesOverTheBlock = block < ringFrames && lag * (c.Connections - 1) == ringFrames - block;
+    }
     // The events, each at least 3 s after the one before; a long period needs a few of its frames more.
     const double settle = std::max(2.0, 4.0 * periodMs / 1000.0);
     double at = 2;
@@ -654,7 +688,20 @@ TAcceptanceParam ScheduleOfSeed(uint64_t seed) {
     }
     c.UntilSeconds = std::max({at, c.OffFrom + c.OffFor, c.HoldFrom + c.HoldFor}) + settle;
     static const TRoadOf roads[] = {{"Rings", true}, {"Remote", false}};
-    return {c, roads[chance(0.5) ? 0 : 1]};
+    const TRoadOf road = roads[chance(0.5) ? 0 : 1];
+    // Dimensions drawn from a stream of their own, so that every seed keeps the schedule it had before them.
+    std::mt19937_64 more(seed ^ 0x5851f42d4c957f2dull);
+    // The server falls behind (its machine gave it no time) and then writes what it owes at once: for less
+    // than its ring holds beyond two blocks, so that it writes over nothing it did not announce.
+    const double behindRoomSeconds = (ringFrames - 2.0 * block) * periodMs / 1000.0;
+    if (behindRoomSeconds >= 0.3 && std::bernoulli_distribution(0.3)(more)) {
+        const double behindFor = tenthsBetween(more, 0.3, std::min(1.5, behindRoomSeconds));
+        const double behindAt = tenthsBetween(more, 1, at);
+        c.Arguments.insert(c.Arguments.end(),
+                           {"--fall-behind", std::to_string(behindAt) + ":" + std::to_string(behindFor)});
+        c.UntilSeconds += behindFor;
+    }
+    return {c, road};
 }
 
 // The seeds CI runs; scripts/explore-time-lines.sh runs others (QOR_EXPLORE_SEEDS, a comma-separated list,
@@ -662,8 +709,10 @@ TAcceptanceParam ScheduleOfSeed(uint64_t seed) {
 std::vector<TAcceptanceParam> ExploredSchedules() {
     // 8270368679286: a 2-ms server whose block is its whole ring, stepped back one period; 30804949119893
     // and 24266529465225: one connection stepping twice, 3 s apart (1 ms on the rings, 100 ms on the monitor
-    // data file).
-    std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull};
+    // data file); 32858089789790: three connections of 10 ms written frame by frame, each half a block behind
+    // the one before, in a ring of two blocks (the first one writes over the announced block's first frames).
+    std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
+                                32858089789790ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
