@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstdint>
 #include <string>
 #include <tuple>
@@ -12,6 +13,7 @@
 
 #include "../BadNumberInputs.h"
 #include "model/ConfigCsv.h"
+#include "model/ConfigCsvWriter.h"
 #include "model/NumberFieldChecks.h"
 #include "model/UnitLang.h"
 #include "signals/config/ChannelEditModel.h"
@@ -341,6 +343,37 @@ TEST_F(NumberFieldChecks, EveryGridColumnThatKeepsNoTextIsANumberColumn) {
         for (const TChannelGridNumberColumn& number : ChannelGridNumberColumns())
             listed |= number.Column == column;
         EXPECT_EQ(stored[1][static_cast<size_t>(column)] == "q7", !listed) << "column " << column;
+    }
+}
+
+// Found while attacking the channel editor: a factor, offset or limit the field accepts is written into
+// Config.csv with a fixed count of decimals (6 for Offset/Gain, 3 for the limits), so 0.0000001 is saved
+// as "0.000000" and read back as a factor of 1 (a value ten million times too large), a limit of 0.0001 as
+// 0.000. A value the rule accepts must be stored as typed or refused. Off until the writer or the rule is
+// mended.
+TEST_F(NumberFieldChecks, DISABLED_EveryValueAChannelFieldAcceptsIsWrittenToConfigCsvAsTyped) {
+    struct TCase {
+        std::string TChannelFields::*Field;
+        const char* Typed;
+        float TChannelRecord::*Stored;
+        int Column;  // in ConfigCsvChannelFields
+    };
+    const TCase cases[] = {
+        {&TChannelFields::Factor, "0.0000001", &TChannelRecord::Gain, 5},
+        {&TChannelFields::Offset, "0.0000005", &TChannelRecord::Offset, 4},
+        {&TChannelFields::HH, "0.0001", &TChannelRecord::HH, 8},
+        {&TChannelFields::JValue, "0.0004", &TChannelRecord::jValue, 18},
+    };
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(std::string(ConfigCsvColumnHeader(test.Column)) + " " + test.Typed);
+        double value = 0;
+        ASSERT_TRUE(ReadNumberField(test.Typed, ChannelFieldRule(test.Field, "REAL"), value));
+        TChannelRecord record;
+        record.*test.Stored = static_cast<float>(value);
+        const std::vector<std::string> fields = ConfigCsvChannelFields(record);
+        ASSERT_GT(fields.size(), static_cast<size_t>(test.Column));
+        EXPECT_EQ(std::strtof(fields[static_cast<size_t>(test.Column)].c_str(), nullptr), static_cast<float>(value))
+            << "written as " << fields[static_cast<size_t>(test.Column)];
     }
 }
 
