@@ -15,6 +15,7 @@
 #include "model/ConfigCsv.h"
 #include "model/ConfigCsvWriter.h"
 #include "model/NumberFieldChecks.h"
+#include "model/SafeParse.h"
 #include "model/UnitLang.h"
 #include "signals/config/ChannelEditModel.h"
 #include "signals/config/ChannelGridModel.h"
@@ -346,23 +347,31 @@ TEST_F(NumberFieldChecks, EveryGridColumnThatKeepsNoTextIsANumberColumn) {
     }
 }
 
-// Found while attacking the channel editor: a factor, offset or limit the field accepts is written into
-// Config.csv with a fixed count of decimals (6 for Offset/Gain, 3 for the limits), so 0.0000001 is saved
-// as "0.000000" and read back as a factor of 1 (a value ten million times too large), a limit of 0.0001 as
-// 0.000. A value the rule accepts must be stored as typed or refused. Off until the writer or the rule is
-// mended.
-TEST_F(NumberFieldChecks, DISABLED_EveryValueAChannelFieldAcceptsIsWrittenToConfigCsvAsTyped) {
+// A factor, offset or limit the channel fields accept is written into Config.csv so that it reads back as
+// typed: the column's usual decimals (6 for Offset/Gain, 3 for the limits) where they keep the value, so a
+// file the peers read looks as before, and a longer fixed form only where they would not (0.0000001 as
+// "0.000000" would load as a factor of 1, a limit of 0.0001 as 0).
+TEST_F(NumberFieldChecks, EveryValueAChannelFieldAcceptsIsWrittenToConfigCsvAsTyped) {
     struct TCase {
         std::string TChannelFields::*Field;
         const char* Typed;
         float TChannelRecord::*Stored;
-        int Column;  // in ConfigCsvChannelFields
+        int Column;           // in ConfigCsvChannelFields
+        const char* Written;  // the text expected, where the column's decimals keep the value
     };
     const TCase cases[] = {
-        {&TChannelFields::Factor, "0.0000001", &TChannelRecord::Gain, 5},
-        {&TChannelFields::Offset, "0.0000005", &TChannelRecord::Offset, 4},
-        {&TChannelFields::HH, "0.0001", &TChannelRecord::HH, 8},
-        {&TChannelFields::JValue, "0.0004", &TChannelRecord::jValue, 18},
+        {&TChannelFields::Factor, "0.0000001", &TChannelRecord::Gain, 5, "0.0000001"},
+        {&TChannelFields::Offset, "0.0000005", &TChannelRecord::Offset, 4, "0.0000005"},
+        {&TChannelFields::HH, "0.0001", &TChannelRecord::HH, 8, "0.0001"},
+        {&TChannelFields::JValue, "0.0004", &TChannelRecord::jValue, 18, "0.0004"},
+        {&TChannelFields::Factor, "1.2345678", &TChannelRecord::Gain, 5, "1.2345678"},
+        {&TChannelFields::HH, "-1e-30", &TChannelRecord::HH, 8, nullptr},
+        // Values the file held before keep its form.
+        {&TChannelFields::Factor, "1.5", &TChannelRecord::Gain, 5, "1.500000"},
+        {&TChannelFields::Offset, "-0.1", &TChannelRecord::Offset, 4, "-0.100000"},
+        {&TChannelFields::HH, "100", &TChannelRecord::HH, 8, "100.000"},
+        {&TChannelFields::JValue, "2.675", &TChannelRecord::jValue, 18, "2.675"},
+        {&TChannelFields::HH, "3e20", &TChannelRecord::HH, 8, "300000006012263202816.000"},
     };
     for (const TCase& test : cases) {
         SCOPED_TRACE(std::string(ConfigCsvColumnHeader(test.Column)) + " " + test.Typed);
@@ -372,8 +381,9 @@ TEST_F(NumberFieldChecks, DISABLED_EveryValueAChannelFieldAcceptsIsWrittenToConf
         record.*test.Stored = static_cast<float>(value);
         const std::vector<std::string> fields = ConfigCsvChannelFields(record);
         ASSERT_GT(fields.size(), static_cast<size_t>(test.Column));
-        EXPECT_EQ(std::strtof(fields[static_cast<size_t>(test.Column)].c_str(), nullptr), static_cast<float>(value))
-            << "written as " << fields[static_cast<size_t>(test.Column)];
+        const std::string& written = fields[static_cast<size_t>(test.Column)];
+        EXPECT_EQ(SafeStrToFloat(written), static_cast<float>(value)) << "written as " << written;
+        if (test.Written != nullptr) EXPECT_EQ(written, test.Written);
     }
 }
 
