@@ -127,9 +127,9 @@ std::string FftMaskCaption() {
     return LangTextAt(458) + format(" %.2fHz ", FftMaskFrequency) + LangTextAt(459);
 }
 
-std::string FftSetupApply(const std::string& edit1, const std::string& edit2) {
-    FftMaxComputingTime = static_cast<float>(TypedNumber(edit1, SingleRule()));
-    FftMaskFrequency = static_cast<float>(TypedNumber(edit2, SingleRule()));
+std::string FftSetupApply(float span, float mask) {
+    FftMaxComputingTime = span;
+    FftMaskFrequency = mask;
     for (int area = 1; area <= std::min<int32_t>(AreaCount, kAreaCount); ++area)
         if (anyFftFlag(AreaSettings[area])) AreaDirty[area] = 1;
     CurvePanelHooksInUse().allRefresh();
@@ -271,7 +271,10 @@ void TForm2::FormShow() {
 
 void TForm2::BitBtn1Click() {
     if (!numbers_.accepted(this)) return;
-    const std::string caption = FftSetupApply(Edit1->text().toStdString(), Edit2->text().toStdString());
+    // A field left as shown keeps the value held: the mask shows two decimals, the span a range cut.
+    const std::string caption =
+        FftSetupApply(static_cast<float>(numbers_.keptValue(Edit1, FftMaxComputingTime)),
+                      static_cast<float>(numbers_.keptValue(Edit2, FftMaskFrequency)));
     if (MaskCaptionChanged) MaskCaptionChanged(toQString(caption, CurrentLang, UiCharset));
     accept();
 }

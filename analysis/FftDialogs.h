@@ -32,7 +32,7 @@ std::string FftSetupSpinSpan(const std::string& text, bool up);
 std::string FftSetupSpinMask(const std::string& text, bool up);
 // OK: stores both values, marks every area in an FFT or FFT filter view for redrawing, redraws, and
 // returns the new caption of the main window's mask status item.
-std::string FftSetupApply(const std::string& edit1, const std::string& edit2);
+std::string FftSetupApply(float span, float mask);
 // "Signal frequency less than 0.10Hz is masked" in the current language.
 std::string FftMaskCaption();
 

@@ -121,6 +121,10 @@ bool TNumberEdits::leftAsShown(const QLineEdit* edit) const {
     return false;
 }
 
+double TNumberEdits::keptValue(const QLineEdit* edit, double held) const {
+    return leftAsShown(edit) ? held : value(edit);
+}
+
 const TNumberRule* TNumberEdits::ruleOf(const QLineEdit* edit) const {
     for (const TEntry& entry : entries_)
         if (entry.Edit == edit) return &entry.Rule;

@@ -42,6 +42,10 @@ public:
     // Whether the edit still shows the text markShown found there (a value held before, which the rule
     // may refuse; its value is the one held, not value()'s).
     bool leftAsShown(const QLineEdit* edit) const;
+    // What OK stores from the edit: `held`, the value it was shown from, where it is left as shown (its
+    // text may show fewer digits, or a range cut for showing), so that OK without an edit changes nothing;
+    // the value typed otherwise.
+    double keptValue(const QLineEdit* edit, double held) const;
 
     const TNumberRule* ruleOf(const QLineEdit* edit) const;
 

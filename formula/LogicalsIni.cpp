@@ -1,7 +1,6 @@
 #include "formula/LogicalsIni.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <functional>
 #include <unordered_map>
@@ -15,6 +14,7 @@
 #include "formula/LogicalsIniText.h"
 #include "model/ClientSettings.h"
 #include "model/SafeParse.h"
+#include "model/SingleFixedText.h"
 #include "model/Systems.h"
 #include "model/TextFields.h"
 #include "platform/SystemReason.h"
@@ -262,20 +262,7 @@ TLogicalKeyValues KeyValuesOf(const TLogicalIniValues& values) {
 }  // namespace
 
 std::string FormatFixed3(double value) {
-    char buffer[400];
-    const auto [end, error] =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3);
-    if (error != std::errc()) return "0.000";
-    const std::string fixed3(buffer, end);
-    // Three decimals unless they change the value as single precision holds it (0.0001 would be 0.000):
-    // then the shortest fixed form that keeps it.
-    float back = 0;
-    std::from_chars(fixed3.data(), fixed3.data() + fixed3.size(), back);
-    const float single = static_cast<float>(value);
-    if (!std::isfinite(single) || back == single) return fixed3;
-    const auto [shortEnd, shortError] =
-        std::to_chars(buffer, buffer + sizeof buffer, single, std::chars_format::fixed);
-    return shortError == std::errc() ? std::string(buffer, shortEnd) : fixed3;
+    return SingleFixedText(value, 3);
 }
 
 std::string LogicalsIniPath() {

@@ -16,6 +16,7 @@
 #include "model/FieldCuts.h"
 #include "model/FileWriteText.h"
 #include "model/SafeParse.h"
+#include "model/SingleFixedText.h"
 #include "model/UnitLang.h"
 #include "platform/FileWriter.h"
 #include "platform/ReadOpening.h"
@@ -156,6 +157,8 @@ public:
     }
     // "%.<decimals>f" of the value. A float times 10^6 needs at most 38 bits of mantissa, so the scaled
     // value is exact in a double and rounding it to an integer (ties to even) gives what printf gives.
+    // Where those decimals would be read back as another value (0.0000001 as 0.000000), the shortest
+    // fixed form that keeps it.
     void AddFixed(float value, int decimals) {
         static constexpr uint64_t kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
         const uint64_t unit = kPowers[decimals];
@@ -165,6 +168,7 @@ public:
             std::snprintf(digits, sizeof digits, "%.*f", decimals, static_cast<double>(value));
             text_ += digits;
         } else {
+            const size_t start = text_.size();
             uint64_t whole = static_cast<uint64_t>(scaled);  // truncated
             const double rest = scaled - static_cast<double>(whole);
             if (rest > 0.5 || (rest == 0.5 && (whole & 1) != 0)) ++whole;
@@ -177,6 +181,11 @@ public:
                 static_cast<size_t>(std::to_chars(digits, digits + 24, whole % unit).ptr - digits);
             text_.append(static_cast<size_t>(decimals) - length, '0');
             text_.append(digits, length);
+            // A value the decimals hold exactly reads back as itself.
+            if (rest != 0 && !ReadsBackAsSingle(std::string_view(text_).substr(start), value)) {
+                text_.resize(start);
+                text_ += SingleFixedText(value, decimals);
+            }
         }
         ends_.push_back(text_.size());
     }

@@ -94,7 +94,7 @@ void TfrmHeghtWidth::apply() {
     // A side left as shown keeps the screen's side, which may lie beyond this desktop (a screen file made
     // on a larger one).
     const auto side = [this](const QLineEdit* edit, int shown) {
-        return numbers_.leftAsShown(edit) ? shown : static_cast<int>(numbers_.value(edit));
+        return static_cast<int>(numbers_.keptValue(edit, shown));
     };
     screen_->resize(side(edit2_, screen_->width()), side(edit1_, screen_->height()));
     accept();

@@ -45,7 +45,7 @@ TEST_F(FftDialogsTest, SettingsTextsSpinsAndApply) {
 
     AreaCount = 2;
     AreaSettings[1].FftBandStop = 1;
-    EXPECT_EQ(FftSetupApply("2000", "0.5"), "Signal frequency less than 0.50Hz is masked");
+    EXPECT_EQ(FftSetupApply(2000, 0.5f), "Signal frequency less than 0.50Hz is masked");
     EXPECT_FLOAT_EQ(FftMaxComputingTime, 2000);
     EXPECT_FLOAT_EQ(FftMaskFrequency, 0.5f);
     EXPECT_EQ(AreaDirty[1], 1);

@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cctype>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <thread>
 #include <vector>
 
 #include "main/TestSupport.h"
+#include "main/WaitFor.h"
 #include "model/ProgramFolders.h"
 #include "model/SystemSettings.h"
+#include "platform/FileWriter.h"
 
 namespace qor {
 namespace {
@@ -245,6 +249,33 @@ TEST_F(LogWriterTest, LinesOfManyThreadsArriveWholeAndComplete) {
     }
     // No line seen twice and the total right: every line of every thread arrived.
     EXPECT_EQ(lines.size(), static_cast<size_t>(threadCount * linesPerThread));
+}
+
+// Found while attacking the saves on a full disk: the log's failure is told (a box, whose event loop runs the
+// window's timers) while the log writer still holds its lock, so the state timer's next look at the log
+// folder waits for that lock on the window's own thread and the program hangs for good (seen under Xvfb:
+// File › Exit on a full disk, the box's OK no longer answers; gdb: Timer3Timer → ArmCrashLog → LogFolder
+// waiting on the log mutex held by WriteLogLine → AppendToFileChecked → TellAppendFailure → box). Off until
+// the failure is told after the lock is let go.
+bool LogFolderFreeWhileTold = false;
+std::thread LogFolderReader;
+void TellWhileReadingTheLogFolder(const TWriteOutcome&) {
+    auto read = std::make_shared<std::atomic<bool>>(false);
+    LogFolderReader = std::thread([read] {
+        (void)LogFolder();
+        *read = true;
+    });
+    LogFolderFreeWhileTold = qortest::WaitFor([read] { return read->load(); }, qortest::kWaitFloorMs);
+}
+
+TEST_F(LogWriterTest, DISABLED_AFailedLogLineIsToldWithTheLogFree) {
+    SetAppendFailureReporter(TellWhileReadingTheLogFolder);
+    LogFolderFreeWhileTold = false;
+    InjectWriteFault({TWriteStep::Write, 1, 28});  // ENOSPC
+    WriteLogLine(true, "Test", 1, "a line on a full disk");
+    if (LogFolderReader.joinable()) LogFolderReader.join();  // the writer has let its lock go by now
+    SetAppendFailureReporter(nullptr);
+    EXPECT_TRUE(LogFolderFreeWhileTold);
 }
 
 }  // namespace

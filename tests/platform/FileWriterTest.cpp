@@ -142,5 +142,31 @@ TEST(FileWriter, AnAppendThatFailsIsToldOnceUntilOneSucceeds) {
     qor::SetAppendFailureReporter(nullptr);
 }
 
+// Found while attacking the saves: the temporary name adds ".", ".part-", the pid and a count to the
+// target's name, so a target whose name is near the system's limit (255 bytes; 85 Chinese characters)
+// cannot be saved at all, though it exists and takes writes in place. Off until the writer is mended.
+TEST(FileWriter, DISABLED_ATargetWithANameNearTheSystemsLimitIsSaved) {
+    ScratchDir folder;
+    const std::string target = folder.file(std::string(240, 'n') + ".csv");
+    writeText(target, "old");
+    const qor::TWriteOutcome outcome = qor::WriteWholeFile(target, "new");
+    EXPECT_TRUE(outcome.ok()) << "step " << static_cast<int>(outcome.Step) << " errno " << outcome.Error;
+    EXPECT_EQ(readText(target), "new");
+}
+
+// Found while attacking the saves: a target that is a symbolic link (a QORServer.ini or Config.csv kept in
+// a shared folder and linked into the program folder) is replaced by a plain file; the linked file, the one
+// the server reads, keeps its old bytes while the save is called done. Off until the writer is mended.
+TEST(FileWriter, DISABLED_ASaveThroughASymbolicLinkWritesTheLinkedFile) {
+    ScratchDir folder;
+    const std::string shared = folder.file("shared.ini");
+    writeText(shared, "old");
+    const std::string link = folder.file("link.ini");
+    std::filesystem::create_symlink(shared, link);
+    EXPECT_TRUE(qor::WriteWholeFile(link, "new").ok());
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(readText(shared), "new");
+}
+
 }  // namespace
 }  // namespace qortest

@@ -16,6 +16,7 @@
 #include "app/shell/JpegFile.h"
 #include "main/TestSupport.h"
 #include "main/WaitFor.h"
+#include "model/UnitLang.h"
 #include "platform/PlatformPaths.h"
 
 namespace qortest::app {
@@ -148,6 +149,29 @@ TEST_F(ReportJobTest, EveryLineEndAndEncodingOfAJobFileNamesTheSameFiles) {
         ASSERT_TRUE(lines);
         EXPECT_EQ(*lines, (std::vector<std::string>{a, b})) << shape;
     }
+}
+
+// Found while running a job in the program: a job file written in UTF-8 that names a data file in a folder
+// with Chinese (or any non-ASCII) letters has its lines turned into the shown language's code page, so the
+// job looks for ".../??/D.dat" (English) or the GBK bytes (Chinese) and fails with "missing". Off until the
+// job's lines keep the names as the system spells them.
+TEST_F(ReportJobTest, DISABLED_AJobNamesFilesInFoldersWithLettersBeyondAscii) {
+    const int16_t savedLang = qor::CurrentLang;
+    for (const char* folder : {"\xE6\x95\xB0\xE6\x8D\xAE", "caf\xC3\xA9"}) {  // 数据, café
+        fs::create_directories(data_ / folder);
+        const std::string file = (data_ / folder / "D").string();
+        writeText(file + ".dat", "x");
+        for (const int16_t lang : {0, 1}) {
+            SCOPED_TRACE(std::string(folder) + " in language " + std::to_string(lang));
+            qor::CurrentLang = lang;
+            writeText((program_ / "job.dov").string(), file + "\r\n");
+            const auto lines = takeSettled();
+            ASSERT_TRUE(lines);
+            ASSERT_EQ(lines->size(), 1u);
+            EXPECT_EQ(lines->front(), file);
+        }
+    }
+    qor::CurrentLang = savedLang;
 }
 
 TEST_F(ReportJobTest, TheJobFileIsDeletedBeforeTheWorkAndTheThreadRunsIt) {

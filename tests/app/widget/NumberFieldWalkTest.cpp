@@ -46,6 +46,7 @@
 #include "curves/panel/MemoMark.h"
 #include "curves/panel/PanelA.h"
 #include "curves/templates/AnalysisTemplate.h"
+#include "curves/transforms/AreaTransforms.h"
 #include "main/WaitFor.h"
 #include "model/SystemIniWriter.h"
 #include "platform/ListEntries.h"
@@ -213,6 +214,20 @@ bool SameValue(const QString& typed, const QString& shown) {
     return std::fabs(x - y) <= 1e-6 * std::max(1.0, std::fabs(x));
 }
 
+// The settings the windows store that live only while the program runs (no file, no template holds them).
+std::string HeldSettingsText() {
+    return "FFT mask " + QString::number(static_cast<double>(qor::FftMaskFrequency), 'g', 9).toStdString();
+}
+
+// The first line of `after` that `before` does not hold at the same place.
+std::string FirstDifferentLine(const std::string& before, const std::string& after) {
+    size_t at = 0;
+    while (at < before.size() && at < after.size() && before[at] == after[at]) ++at;
+    const size_t begin = after.rfind('\n', at == 0 ? 0 : at - 1);
+    const size_t start = begin == std::string::npos ? 0 : begin + 1;
+    return after.substr(start, after.find_first_of("\r\n", start) - start);
+}
+
 class NumberFieldWalk : public ShownMainWindowTest {
 protected:
     void SetUp() override {
@@ -242,21 +257,31 @@ protected:
         qor::MarkCount = 0;
     }
 
-    // Whether what the program keeps changed since the last look: its files (without the logs), the
-    // System.ini settings and the arrangement a template saves.
-    bool keptChanged() {
-        const bool files = keptFiles_.Look().Any();
+    // What the program keeps changed since the last look, told (empty when nothing did): its files
+    // (without the logs), the System.ini settings, the arrangement a template saves and the settings held
+    // only while the program runs.
+    std::string keptChanges() {
+        std::string told;
+        const KeptFiles::TChanges files = keptFiles_.Look();
+        for (const auto* names : {&files.Changed, &files.Appeared, &files.Gone})
+            for (const std::string& name : *names) told += " file " + name;
         std::string settings = qor::BuildSystemIniText();
-        const std::vector<uint8_t> image = qor::AnalysisTemplateImage(0);
-        const bool changed = files || settings != keptSettings_ || image != keptImage_;
+        if (settings != keptSettings_) told += " System.ini: " + FirstDifferentLine(keptSettings_, settings);
+        std::vector<uint8_t> image = qor::AnalysisTemplateImage(0);
+        if (image != keptImage_) told += " the arrangement a template saves";
+        std::string held = HeldSettingsText();
+        if (held != keptHeld_) told += " held settings: " + keptHeld_ + " -> " + held;
         keptSettings_ = std::move(settings);
-        keptImage_ = image;
-        return changed;
+        keptImage_ = std::move(image);
+        keptHeld_ = std::move(held);
+        return told;
     }
+    bool keptChanged() { return !keptChanges().empty(); }
     KeptFiles keptFiles_{scratch_.path(), true,
                          [](const std::filesystem::path& file) { return file.extension() == ".log"; }};
     std::string keptSettings_;
     std::vector<uint8_t> keptImage_;
+    std::string keptHeld_;
 };
 
 TEST_F(NumberFieldWalk, EveryFieldOfEveryWindowRefusesOrKeepsWhatItCannotHold) {
@@ -364,6 +389,136 @@ TEST_F(NumberFieldWalk, EveryFieldOfEveryWindowRefusesOrKeepsWhatItCannotHold) {
               << ", fields fed: " << fieldsFed << "\n"
               << list << "reached:\n"
               << reach.ReachedList();
+}
+
+// A value beside the one a field shows, a few steps of single precision away (0.0001234 beside 0), that a
+// form of fewer digits, or a range cut only for showing, would not hold: downwards, or upwards.
+QString FinerText(const QString& shown, bool down) {
+    const double value = shown.trimmed().toDouble();
+    const double finer = value == 0 ? (down ? -1.234e-4 : 1.234e-4) : value * (down ? 1 - 3e-7 : 1 + 3e-7);
+    return QString::number(finer, 'g', 9);
+}
+
+// Puts the text into the field as a user types it, without Enter (which may press OK before the other
+// fields are typed).
+void TypeInto(const TField& field, QWidget& window, const QString& text) {
+    BringForward(field.Control, window);
+    if (field.Cell != nullptr) {
+        field.Cell->setText(text);
+        return;
+    }
+    field.Control->setFocus();
+    if (auto* edit = qobject_cast<QLineEdit*>(field.Control)) {
+        edit->selectAll();
+        edit->del();
+    } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(field.Control)) {
+        spin->selectAll();
+        QTest::keyClick(spin, Qt::Key_Delete);
+    }
+    QTest::keyClicks(field.Control, text);
+}
+
+// A window typed with finer values and closed with OK: what each field was given, and whether OK took it.
+struct TFinerTyping {
+    std::vector<std::string> Names;
+    std::vector<QString> Typed;  // empty where the field was left as shown
+    bool Accepted = false;
+};
+
+// Types a finer value into every field and presses OK. A field whose value is refused (the focus is put
+// there) gets the other direction, then its shown text again; a refusal that names no field of the walk
+// has every field put back as shown.
+TFinerTyping TypeFinerAndOk(QWidget& window, TOpening& opening) {
+    TFinerTyping typing;
+    QPushButton* ok = OkButton(window);
+    if (ok == nullptr) return typing;
+    const std::vector<TField> fields = Fields(window);
+    std::vector<QString> shown;
+    std::vector<int> tries(fields.size(), 0);
+    for (size_t i = 0; i < fields.size(); ++i) {
+        shown.push_back(FieldText(fields[i]));
+        typing.Names.push_back(FieldName(fields[i]));
+        typing.Typed.push_back(FinerText(shown[i], true));
+        TypeInto(fields[i], window, typing.Typed[i]);
+    }
+    for (size_t round = 0; round <= 2 * fields.size() + 1; ++round) {
+        const size_t boxes = opening.Boxes.size();
+        ok->click();
+        if (!window.isVisible() || opening.Boxes.size() == boxes) {
+            typing.Accepted = true;
+            return typing;
+        }
+        QWidget* focus = QApplication::focusWidget();
+        const auto refused = std::find_if(fields.begin(), fields.end(), [focus](const TField& field) {
+            return field.Cell == nullptr && field.Control == focus;
+        });
+        if (refused == fields.end()) {
+            for (size_t i = 0; i < fields.size(); ++i)
+                if (tries[i] < 2 && !typing.Typed[i].isEmpty()) {
+                    TypeInto(fields[i], window, shown[i]);
+                    typing.Typed[i].clear();
+                    tries[i] = 2;
+                }
+            continue;
+        }
+        const size_t i = static_cast<size_t>(refused - fields.begin());
+        if (tries[i] >= 2) return typing;  // refused as shown: a check across the fields
+        typing.Typed[i] = tries[i] == 0 ? FinerText(shown[i], false) : QString();
+        TypeInto(fields[i], window, tries[i] == 0 ? typing.Typed[i] : shown[i]);
+        ++tries[i];
+    }
+    return typing;
+}
+
+// A window opened and closed with OK without an edit changes nothing the program keeps: a field left as it
+// shows a value keeps the value held, even where it shows fewer digits than the value has, or a range cut
+// for showing. Each window of the walk with number fields gets finer values than its fields show, stored
+// with OK; then it is opened again and OK pressed without an edit. Off until the windows it finds store a
+// field left as shown by its held value (TNumberEdits::keptValue): it finds 14 of the 47 windows with number
+// fields (time base, statistics range, area limits, alignment, derived series, flatness views, mould width,
+// FFT filter design and style, data find), which are all still to be looked at.
+TEST_F(NumberFieldWalk, DISABLED_OkWithoutAnEditKeepsEveryNumberHeld) {
+    TReachWalk reach(*window_, [this] { putCurves(); });
+    std::vector<TReachRoad> roads;
+    reach.Walk(kReachDepth, kNotWalked, [&](QWidget& window, const TReachRoad& road, TOpening&) {
+        if (!Fields(window).empty() && OkButton(window) != nullptr) roads.push_back(road);
+    });
+    std::string faults;
+    std::string untyped;
+    size_t windows = 0;
+    size_t fieldsTyped = 0;
+    for (const TReachRoad& road : roads) {
+        keptChanges();
+        TFinerTyping typing;
+        const TOpening typed = reach.Open(road, [&typing](QWidget& window, TOpening& opening) {
+            typing = TypeFinerAndOk(window, opening);
+        });
+        const std::string name = RoadName(road) + " (" + typed.Window + ")";
+        const size_t typedCount = static_cast<size_t>(
+            std::count_if(typing.Typed.begin(), typing.Typed.end(), [](const QString& t) { return !t.isEmpty(); }));
+        if (!typing.Accepted || typedCount == 0) untyped += "  " + name + "\n";
+        keptChanges();
+        std::vector<QString> shownAgain;
+        reach.Open(road, [&shownAgain](QWidget& window, TOpening&) {
+            for (const TField& field : Fields(window)) shownAgain.push_back(FieldText(field));
+            if (QPushButton* ok = OkButton(window)) ok->click();
+        });
+        ++windows;
+        fieldsTyped += typing.Accepted ? typedCount : 0;
+        const std::string changed = keptChanges();
+        if (changed.empty()) continue;
+        std::string shownOther;
+        for (size_t i = 0; i < typing.Typed.size() && i < shownAgain.size(); ++i)
+            if (typing.Accepted && !typing.Typed[i].isEmpty() && shownAgain[i] != typing.Typed[i])
+                shownOther += " " + typing.Names[i] + " typed \"" + typing.Typed[i].toStdString() + "\" shown \"" +
+                              shownAgain[i].toStdString() + "\";";
+        faults += name + ": OK without an edit changed" + changed + "\n   fields shown otherwise:" + shownOther + "\n";
+    }
+    EXPECT_TRUE(faults.empty()) << faults;
+    EXPECT_GT(fieldsTyped, 20u);
+    std::cout << "windows with number fields opened again: " << windows << ", fields given finer values: "
+              << fieldsTyped << "\nnot typed (OK refused, or no field took a finer value):\n"
+              << untyped;
 }
 
 }  // namespace numberwalk

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstdint>
 #include <string>
 #include <tuple>
@@ -12,7 +13,9 @@
 
 #include "../BadNumberInputs.h"
 #include "model/ConfigCsv.h"
+#include "model/ConfigCsvWriter.h"
 #include "model/NumberFieldChecks.h"
+#include "model/SafeParse.h"
 #include "model/UnitLang.h"
 #include "signals/config/ChannelEditModel.h"
 #include "signals/config/ChannelGridModel.h"
@@ -370,6 +373,46 @@ TEST_F(NumberFieldChecks, TypedNumbersAreReadAsTheRuleReadsThem) {
         {"pi", SingleRule(), 0},
     };
     for (const auto& c : cases) EXPECT_EQ(TypedNumber(c.Text, c.Rule), c.Value) << c.Text;
+}
+
+// A factor, offset or limit the channel fields accept is written into Config.csv so that it reads back as
+// typed: the column's usual decimals (6 for Offset/Gain, 3 for the limits) where they keep the value, so a
+// file the peers read looks as before, and a longer fixed form only where they would not (0.0000001 as
+// "0.000000" would load as a factor of 1, a limit of 0.0001 as 0).
+TEST_F(NumberFieldChecks, EveryValueAChannelFieldAcceptsIsWrittenToConfigCsvAsTyped) {
+    struct TCase {
+        std::string TChannelFields::*Field;
+        const char* Typed;
+        float TChannelRecord::*Stored;
+        int Column;           // in ConfigCsvChannelFields
+        const char* Written;  // the text expected, where the column's decimals keep the value
+    };
+    const TCase cases[] = {
+        {&TChannelFields::Factor, "0.0000001", &TChannelRecord::Gain, 5, "0.0000001"},
+        {&TChannelFields::Offset, "0.0000005", &TChannelRecord::Offset, 4, "0.0000005"},
+        {&TChannelFields::HH, "0.0001", &TChannelRecord::HH, 8, "0.0001"},
+        {&TChannelFields::JValue, "0.0004", &TChannelRecord::jValue, 18, "0.0004"},
+        {&TChannelFields::Factor, "1.2345678", &TChannelRecord::Gain, 5, "1.2345678"},
+        {&TChannelFields::HH, "-1e-30", &TChannelRecord::HH, 8, nullptr},
+        // Values the file held before keep its form.
+        {&TChannelFields::Factor, "1.5", &TChannelRecord::Gain, 5, "1.500000"},
+        {&TChannelFields::Offset, "-0.1", &TChannelRecord::Offset, 4, "-0.100000"},
+        {&TChannelFields::HH, "100", &TChannelRecord::HH, 8, "100.000"},
+        {&TChannelFields::JValue, "2.675", &TChannelRecord::jValue, 18, "2.675"},
+        {&TChannelFields::HH, "3e20", &TChannelRecord::HH, 8, "300000006012263202816.000"},
+    };
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(std::string(ConfigCsvColumnHeader(test.Column)) + " " + test.Typed);
+        double value = 0;
+        ASSERT_TRUE(ReadNumberField(test.Typed, ChannelFieldRule(test.Field, "REAL"), value));
+        TChannelRecord record;
+        record.*test.Stored = static_cast<float>(value);
+        const std::vector<std::string> fields = ConfigCsvChannelFields(record);
+        ASSERT_GT(fields.size(), static_cast<size_t>(test.Column));
+        const std::string& written = fields[static_cast<size_t>(test.Column)];
+        EXPECT_EQ(SafeStrToFloat(written), static_cast<float>(value)) << "written as " << written;
+        if (test.Written != nullptr) EXPECT_EQ(written, test.Written);
+    }
 }
 
 }  // namespace
