@@ -411,7 +411,9 @@ TEST_F(NumberFieldChecks, EveryValueAChannelFieldAcceptsIsWrittenToConfigCsvAsTy
         ASSERT_GT(fields.size(), static_cast<size_t>(test.Column));
         const std::string& written = fields[static_cast<size_t>(test.Column)];
         EXPECT_EQ(SafeStrToFloat(written), static_cast<float>(value)) << "written as " << written;
-        if (test.Written != nullptr) EXPECT_EQ(written, test.Written);
+        if (test.Written != nullptr) {
+            EXPECT_EQ(written, test.Written);
+        }
     }
 }
 
