@@ -16,6 +16,7 @@
 #include "model/ConfigCsvMerge.h"
 #include "model/ConfigCsvWriter.h"
 #include "model/DateTime.h"
+#include "model/SafeParse.h"
 #include "model/Systems.h"
 #include "model/UnitLang.h"
 
@@ -236,7 +237,20 @@ TEST_F(ConfigCsvWriter, ColumnsLineUpUnderTheirNames) {
     EXPECT_EQ(lines[12].substr(0, 6), "CH11=,");
 }
 
-TEST_F(ConfigCsvWriter, NumbersAreWrittenAsPrintfWritesThem) {
+// A column's number as printf writes it with the column's decimals, where that text reads back as the value;
+// else a longer text that does (a factor of 1e-7 written "0.000000" would load as another value).
+void expectWrittenAsPrintfWhereItReadsBack(const std::string& written, const char* format, float value) {
+    char printed[400];
+    std::snprintf(printed, sizeof printed, format, static_cast<double>(value));
+    if (SafeStrToFloat(printed) == value) {
+        ASSERT_EQ(written, printed) << value;
+    } else {
+        ASSERT_EQ(SafeStrToFloat(written), value) << written;
+        ASSERT_GT(written.size(), std::string(printed).size()) << value;
+    }
+}
+
+TEST_F(ConfigCsvWriter, NumbersAreWrittenAsPrintfWritesThemWhereThatReadsBack) {
     // Floats of every magnitude and sign, ties of the decimal rounding among them.
     std::vector<float> values = {0.0f,  -0.0f,       -0.0001f, 0.0005f,  0.0015f, 1.0f / 3, -2.5f,
                                  1e-7f, 123456.789f, 3.4e38f,  -3.4e38f, 9.0e12f, 0.125f,   0.0625f};
@@ -270,11 +284,8 @@ TEST_F(ConfigCsvWriter, NumbersAreWrittenAsPrintfWritesThem) {
                                               : field.find_first_not_of(' ')));
             if (comma == std::string::npos) break;
         }
-        char expected[400];
-        std::snprintf(expected, sizeof expected, "%.6f", static_cast<double>(values[i]));
-        ASSERT_EQ(fields[5], expected) << values[i];
-        std::snprintf(expected, sizeof expected, "%.3f", static_cast<double>(values[i]));
-        ASSERT_EQ(fields[9], expected) << values[i];
+        expectWrittenAsPrintfWhereItReadsBack(fields[5], "%.6f", values[i]);
+        expectWrittenAsPrintfWhereItReadsBack(fields[9], "%.3f", values[i]);
     }
 }
 
