@@ -1,9 +1,12 @@
 #include "app/AppStartup.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFont>
 
+#include <mutex>
 #include <utility>
+#include <vector>
 
 #include "analysis/ShownCurveValues.h"
 #include "analysis/SpcWindow.h"
@@ -70,21 +73,49 @@ constexpr int16_t kStartBarGraphStyle = 3;
 constexpr int32_t kBarGraphShown = -1;
 
 // The files the program holds open as inputs, for the one writer: the shown data files, the analysis
-// template in use and the configuration loaded. Each is written only by its own road: an import that
-// makes the shown data file anew (after the user said to replace it, then showing the new one), the save of
-// the template, the save of the configuration.
+// template in use, the configuration loaded and the logical signals' file. Each is written only by its own
+// road: an import that makes the shown data file anew (after the user said to replace it, then showing the
+// new one), the save of the template, of the configuration, of the logical signals.
 void ListHeldOpenFiles(std::vector<THeldFile>& held) {
     for (int32_t n = 0; n < OpenedDataFileCount && n < static_cast<int32_t>(OpenedDataFiles.size()); ++n)
         held.push_back({OpenedDataFiles[static_cast<size_t>(n)].FileName, THeldKind::DataFile,
                         KindHolder(THeldKind::DataFile)});
     held.push_back({AnalysisFileName, THeldKind::AnalysisTemplate, KindHolder(THeldKind::AnalysisTemplate)});
     held.push_back({OnlineConfigFileName, THeldKind::Configuration, KindHolder(THeldKind::Configuration)});
+    held.push_back({LogicalsIniPath(), THeldKind::LogicalSignals, KindHolder(THeldKind::LogicalSignals)});
+}
+
+// Append failures on their way to the window's thread: handed over under a lock of our own, and only a bare
+// call goes through Qt's event queue.
+std::mutex AppendFailuresToTellMutex;
+std::vector<TWriteOutcome> AppendFailuresToTell;
+
+void ShowAppendFailuresToTell() {
+    std::vector<TWriteOutcome> failures;
+    {
+        const std::lock_guard lock(AppendFailuresToTellMutex);
+        failures.swap(AppendFailuresToTell);
+    }
+    for (const TWriteOutcome& failure : failures)
+        ShowMessageBox(0, MessageBoxText(LangSection::Message, 0), AppendFailedMessage(failure),
+                       TMessageIcon::Warning);
 }
 
 // A file that grows by design and could not be written to: a box naming it and the reason, once until
-// the file takes a write again.
+// the file takes a write again. The box comes by a queued call on the window's thread, so that the
+// appender, whatever its thread, never waits for the window, and no box runs inside a caller's work.
 void TellAppendFailure(const TWriteOutcome& outcome) {
-    ShowMessageBox(0, MessageBoxText(LangSection::Message, 0), AppendFailedMessage(outcome), TMessageIcon::Warning);
+    bool first = false;
+    {
+        const std::lock_guard lock(AppendFailuresToTellMutex);
+        first = AppendFailuresToTell.empty();
+        AppendFailuresToTell.push_back(outcome);
+    }
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application == nullptr)
+        ShowAppendFailuresToTell();
+    else if (first)
+        QMetaObject::invokeMethod(application, [] { ShowAppendFailuresToTell(); }, Qt::QueuedConnection);
 }
 
 }  // namespace
