@@ -352,7 +352,8 @@ bool saveSystemIniFile(const std::string& folder, std::string& errorText) {
             const TWriteOutcome copied =
                 read == TReadOpeningStatus::Opened ? WriteWholeFile(backup.string(), bytes) : TWriteOutcome{};
             if (read != TReadOpeningStatus::Opened || !copied.ok()) {
-                errorText = "Cannot keep a copy of " + target.string() + " as " + backup.string() + ": " +
+                errorText = "Cannot keep a copy of " + ShownFileName(target.string()) + " as " +
+                            ShownFileName(backup.string()) + ": " +
                             SystemReason(read != TReadOpeningStatus::Opened ? readError : copied.Error);
                 return false;
             }
