@@ -5,6 +5,7 @@
 #include <QFont>
 
 #include <utility>
+#include <vector>
 
 #include "analysis/ShownCurveValues.h"
 #include "analysis/SpcWindow.h"
@@ -71,21 +72,21 @@ constexpr int16_t kStartBarGraphStyle = 3;
 constexpr int32_t kBarGraphShown = -1;
 
 // The files the program holds open as inputs, for the one writer: the shown data files, the analysis
-// template in use and the configuration loaded. Each is written only by its own road: an import that
-// makes the shown data file anew (after the user said to replace it, then showing the new one), the save of
-// the template, the save of the configuration.
+// template in use, the configuration loaded and the logical signals' file. Each is written only by its own
+// road: an import that makes the shown data file anew (after the user said to replace it, then showing the
+// new one), the save of the template, of the configuration, of the logical signals.
 void ListHeldOpenFiles(std::vector<THeldFile>& held) {
     for (int32_t n = 0; n < OpenedDataFileCount && n < static_cast<int32_t>(OpenedDataFiles.size()); ++n)
         held.push_back({OpenedDataFiles[static_cast<size_t>(n)].FileName, THeldKind::DataFile,
                         KindHolder(THeldKind::DataFile)});
     held.push_back({AnalysisFileName, THeldKind::AnalysisTemplate, KindHolder(THeldKind::AnalysisTemplate)});
     held.push_back({OnlineConfigFileName, THeldKind::Configuration, KindHolder(THeldKind::Configuration)});
+    held.push_back({LogicalsIniPath(), THeldKind::LogicalSignals, KindHolder(THeldKind::LogicalSignals)});
 }
 
 // The first failure of a file that grows or is written in place (told again only after a write to it
 // succeeded): a log line and a box, both on the window's thread once it is free. The writer that failed is
-// often a worker (the online read cycle, the recorder) and goes on at once; the log's own writer may hold
-// the log while it tells.
+// often a worker (the online read cycle, the recorder) and goes on at once.
 void TellAppendFailure(const TWriteOutcome& outcome) {
     const std::string text = AppendFailedMessage(outcome);
     const auto tell = [text] {

@@ -1,6 +1,7 @@
 #include "curves/SaveFileDialog.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <atomic>
 #include <utility>
@@ -31,6 +32,21 @@ bool RefusedAsHeldOpen(QWidget* owner, const QString& name, const void* writer) 
 
 }  // namespace
 
+QString FilterEnding(const QString& filter) {
+    const qsizetype star = filter.indexOf(QStringLiteral("*."));
+    if (star < 0) return {};
+    qsizetype end = star + 2;
+    while (end < filter.size() && filter[end] != u' ' && filter[end] != u')' && filter[end] != u';') ++end;
+    const QString ending = filter.mid(star + 2, end - star - 2);
+    return ending.contains(u'*') || ending.contains(u'?') ? QString() : ending;
+}
+
+QString WithEnding(const QString& name, const QString& ending) {
+    if (ending.isEmpty() || name.isEmpty() || name.endsWith(u'/') || QFileInfo(name).fileName().contains(u'.'))
+        return name;
+    return name + u'.' + ending;
+}
+
 std::string SaveFileNameBytes(const QString& name) {
     return QFile::encodeName(name).toStdString();
 }
@@ -52,6 +68,18 @@ TSaveFileDialog::TSaveFileDialog(QWidget* parent, const QString& title) : QFileD
     setAcceptMode(QFileDialog::AcceptSave);
     // Qt's own dialog: the check below runs before its question whether to replace a file.
     setOption(QFileDialog::DontUseNativeDialog);
+    connect(this, &QFileDialog::filterSelected, this, [this](const QString& filter) { followFilter(filter); });
+}
+
+void TSaveFileDialog::followFilter(const QString& filter) {
+    // A dialog given its own default ending keeps it where its filter names none.
+    const QString ending = FilterEnding(filter);
+    if (!ending.isEmpty()) setDefaultSuffix(ending);
+}
+
+void TSaveFileDialog::showEvent(QShowEvent* event) {
+    followFilter(selectedNameFilter());
+    QFileDialog::showEvent(event);
 }
 
 int TSaveFileDialog::made() {
@@ -60,7 +88,8 @@ int TSaveFileDialog::made() {
 
 int TSaveFileDialog::exec() {
     if (!answerInUse()) return QFileDialog::exec();
-    const QString answer = answerInUse()(windowTitle(), nameFilters());
+    followFilter(selectedNameFilter());
+    const QString answer = WithEnding(answerInUse()(windowTitle(), nameFilters()), defaultSuffix());
     if (answer.isEmpty() || RefusedAsHeldOpen(parentWidget(), answer, writer_)) return QDialog::Rejected;
     selectFile(answer);
     setResult(QDialog::Accepted);

@@ -1,5 +1,7 @@
 #pragma once
-// The dialog of every save. Before Qt's question whether to replace a file, it asks the one writer whether
+// The dialog of every save. A name typed without an ending takes the chosen filter's ending inside the
+// dialog, so that every question below is asked of the file that will be written. Before Qt's question
+// whether to replace a file, it asks the one writer whether
 // the program holds the chosen file open as an input (a shown data file, the template in use, a
 // configuration or screen being edited): such a name is refused with a message that names it as such, and
 // the dialog stays open for another name. Tests may answer in place of the user (SetSaveFileAnswer); the
@@ -25,9 +27,22 @@ public:
 public:
     void accept() override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void followFilter(const QString& filter);
+
     const void* writer_ = nullptr;
 };
+
+// The ending of a name filter's first pattern ("Text (*.csv *.txt)" gives "csv"); "" for a filter that
+// takes any name.
+QString FilterEnding(const QString& filter);
+
+// The name with the ending added when its last part has none (the file dialog's own rule for its default
+// ending).
+QString WithEnding(const QString& name, const QString& ending);
 
 // A file name as the system spells it (the 8-bit bytes of QFile::encodeName).
 std::string SaveFileNameBytes(const QString& name);

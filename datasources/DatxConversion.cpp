@@ -10,6 +10,7 @@
 #include "model/LogWriter.h"
 #include "platform/ByteLayout.h"
 #include "platform/ReadOpening.h"
+#include "platform/SystemReason.h"
 
 namespace qor {
 
@@ -139,7 +140,7 @@ bool ConvertDatxToDat(TOwnerWindow owner, const std::string& input) {
         const int key =
             kDatxFirstErrorKey + static_cast<int>(read.Error) - static_cast<int>(TDatxError::File);
         ShowMessageBox(owner, MessageBoxText(LangSection::Message, kDatxCaptionKey),
-                       MessageBoxText(LangSection::Message, key) + "\r\r" + input);
+                       MessageBoxText(LangSection::Message, key) + "\r\r" + ShownFileName(input));
         return false;
     }
     const TImportWriteResult written = WriteImportDataFile(output, read.Data);

@@ -137,7 +137,8 @@ bool TLogicalsIniText::Save(std::string* errorText) const {
                 return fail("A line break cannot be stored in " + ShownFileName(fileName_));
             append(line);
         }
-    const TWriteOutcome outcome = WriteWholeFile(fileName_, bytes);
+    // The logical signals' file, held open by the program, is replaced by its own save only.
+    const TWriteOutcome outcome = WriteWholeFile(fileName_, bytes, KindHolder(THeldKind::LogicalSignals));
     if (!outcome.ok()) return fail(FileWriteMessage(outcome));
     return true;
 }

@@ -19,6 +19,7 @@
 #include "mimic/ElementRefresh.h"
 #include "mimic/MimicCaption.h"
 #include "mimic/MimicSurface.h"
+#include "mimic/ScreenFileReader.h"
 #include "mimic/ScreenLayout.h"
 #include "mimic/editor/PropertyWindow.h"
 #include "mimic/editor/ScreenSizeDialog.h"
@@ -47,7 +48,7 @@ QString LabelText(int key) {
 
 // The title of a screen read from or saved to the file.
 QString ScreenFileTitle(const std::string& fileName) {
-    return toQString(ShownFileName(fileName), CurrentLang) + QStringLiteral(" - Digital meters");
+    return toQString(ScreenFileTitleText(fileName), CurrentLang);
 }
 
 // The menu items in their order (0 = a separator) with their text-table entries and English texts.

@@ -9,6 +9,7 @@
 #include "model/FileRoadTexts.h"
 #include "model/Ipv4Text.h"
 #include "model/Systems.h"
+#include "model/UnitLang.h"
 #include "platform/IniFile.h"
 #include "platform/ReadOpening.h"
 #include "platform/SystemReason.h"
@@ -126,6 +127,12 @@ int SectionsHeld(const IniFile& ini, const std::string& prefix) {
 }
 
 }  // namespace
+
+std::string ScreenFileTitleText(const std::string& path) {
+    constexpr int kDigitalMetersKey = 69;
+    const std::string& windowName = LangText(LangSection::Label, kDigitalMetersKey);
+    return ShownFileName(path) + " - " + (windowName.empty() ? std::string("Digital meters") : windowName);
+}
 
 std::string BackgroundPicturePath(const std::string& screenPath) {
     const size_t keep = screenPath.size() >= 4 ? screenPath.size() - 4 : 0;
@@ -267,7 +274,7 @@ TScreenFileInfo ReadScreenFile(const std::string& path, TMimicScreenModel& model
             slots[n] = ReadElementSection(ini, section, static_cast<MimicKind>(code), n);
         }
     }
-    info.Title = ShownFileName(path) + " - Digital meters";
+    info.Title = ScreenFileTitleText(path);
     return info;
 }
 

@@ -39,6 +39,10 @@ TScreenFileInfo ReadScreenFile(const std::string& path, TMimicScreenModel& model
 std::unique_ptr<TMimicElement> ReadElementSection(const IniFile& ini, const std::string& section,
                                                   MimicKind kind, int slot);
 
+// The window title of a screen file: its name as the user reads it and the window's name in the chosen
+// language.
+std::string ScreenFileTitleText(const std::string& path);
+
 // The picture shown behind a screen file: the path without its last four characters, then ".bmp".
 std::string BackgroundPicturePath(const std::string& screenPath);
 

@@ -66,6 +66,7 @@ std::string logFolderLocked() {
 void AppendToFile(const std::string& fileName, const std::string& bytes) {
     // A failure (a full disk, a folder that takes no file) is told once by the writer's reporter.
     AppendToFileChecked(fileName, bytes);
+    TellQueuedAppendFailures();
 }
 
 std::string FormatLogLine(std::chrono::system_clock::time_point when, const std::string& tag, int32_t code,
@@ -136,11 +137,16 @@ void WriteLogLine(bool toFile, const std::string& tag, int32_t code, const std::
     }
     const std::string fileName = DailyLogFileName(now, prefix, suffix);
 
-    std::lock_guard<std::mutex> lock(logFileMutex());
-    const std::string folder = logFolderLocked();
-    std::error_code error;
-    if (!std::filesystem::is_directory(folder, error)) std::filesystem::create_directory(folder, error);
-    AppendToFile((std::filesystem::path(folder) / fileName).string(), withoutNameMarks(line) + "\r\n");
+    {
+        std::lock_guard<std::mutex> lock(logFileMutex());
+        const std::string folder = logFolderLocked();
+        std::error_code error;
+        if (!std::filesystem::is_directory(folder, error)) std::filesystem::create_directory(folder, error);
+        AppendToFileChecked((std::filesystem::path(folder) / fileName).string(), withoutNameMarks(line) + "\r\n");
+    }
+    // A line that could not be written is told with the log free: the telling's box runs the window's
+    // timers, which write and read the log themselves.
+    TellQueuedAppendFailures();
 }
 
 }  // namespace qor

@@ -22,14 +22,15 @@ public:
 inline constexpr int LogMemoMaxLines = 500;
 
 // Writes one line to the memo (when given) and, with toFile, appends it to the daily log file. A code of 0
-// writes an empty line. Never fails: a file that cannot be opened or written loses the line silently.
+// writes an empty line. Never fails: a file that cannot be opened or written loses the line, and the first
+// such failure is told once, after the log's lock is let go.
 // Safe on any thread: appends are serialised, so lines of different threads never mix.
 void WriteLogLine(bool toFile, const std::string& tag, int32_t code, const std::string& message,
                   LogMemo* memo = nullptr);
 
 // Appends the bytes to the file (created when missing) in one write where the system allows it; with
-// O_APPEND every write goes to the end, also when another program appends to the same file. Errors lose
-// the bytes silently.
+// O_APPEND every write goes to the end, also when another program appends to the same file. A failure
+// loses the bytes and is told once by the file writer's reporter; call it with no lock held.
 void AppendToFile(const std::string& fileName, const std::string& bytes);
 
 // What stands for each run of line breaks inside a message: a log entry is one line.

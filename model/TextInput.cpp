@@ -115,6 +115,10 @@ bool DecodeWide(std::string_view bytes, QStringConverter::Encoding encoding, QSt
     return !decoder.hasError();
 }
 
+// The decoded text stored in the language's code page, or (systemSpelling) in UTF-8 as the system spells
+// file names, where nothing is lost.
+TTextInputStatus DecodeTextAs(std::string bytes, TTextInput& input, int lang, bool systemSpelling);
+
 }  // namespace
 
 TTextInputStatus ReadTextInput(const std::string& fileName, TTextInput& input) {
@@ -136,6 +140,19 @@ TTextInputStatus ReadTextInput(const std::string& fileName, TTextInput& input, i
 }
 
 TTextInputStatus DecodeTextInput(std::string bytes, TTextInput& input, int lang) {
+    return DecodeTextAs(std::move(bytes), input, lang, false);
+}
+
+TTextInputStatus ReadTextInputAsFileNames(const std::string& fileName, TTextInput& input, int lang) {
+    std::string bytes;
+    if (ReadTextInputBytes(fileName, bytes, input) != TTextInputStatus::Read)
+        return TTextInputStatus::Unreadable;
+    return DecodeTextAs(std::move(bytes), input, lang, true);
+}
+
+namespace {
+
+TTextInputStatus DecodeTextAs(std::string bytes, TTextInput& input, int lang, bool systemSpelling) {
     input = TTextInput{};
     if (bytes.empty()) return TTextInputStatus::Empty;
     const std::string_view view(bytes);
@@ -165,13 +182,19 @@ TTextInputStatus DecodeTextInput(std::string bytes, TTextInput& input, int lang)
     } else if (!isAscii(view) && IsUtf8(view)) {
         input.Encoding = TTextEncoding::Utf8;
         decoded = DecodeWide(view, QStringConverter::Utf8, wide);
+    } else if (systemSpelling && !isAscii(view)) {
+        // Text of the language's code page, spelt as the system spells names.
+        input.Text = toQString(bytes, lang).toUtf8().toStdString();
     } else {
         input.Text = std::move(bytes);
     }
     if (!decoded) return TTextInputStatus::NotText;
     if (input.Encoding != TTextEncoding::CodePage) {
         if (wide.contains(QChar(0))) return TTextInputStatus::NotText;
-        StoreWide(wide, lang, input);
+        if (systemSpelling)
+            input.Text = wide.toUtf8().toStdString();
+        else
+            StoreWide(wide, lang, input);
         if (input.Text.empty()) return TTextInputStatus::Empty;
     }
     if (!IsTextBytes(input.Text)) {
@@ -180,6 +203,8 @@ TTextInputStatus DecodeTextInput(std::string bytes, TTextInput& input, int lang)
     }
     return TTextInputStatus::Read;
 }
+
+}  // namespace
 
 bool IsTextBytes(std::string_view bytes) {
     if (std::memchr(bytes.data(), '\0', bytes.size()) != nullptr) return false;

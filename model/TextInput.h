@@ -59,6 +59,9 @@ TTextInputStatus ReadTextInput(const std::string& fileName, TTextInput& input, i
 TTextInputStatus ReadTextInputBytes(const std::string& fileName, std::string& bytes, TTextInput& input);
 // The same for bytes already read.
 TTextInputStatus DecodeTextInput(std::string bytes, TTextInput& input, int lang);
+// A file whose lines are file names (a report job): decoded as above, but the text is kept as the system
+// spells names (UTF-8), whatever the shown language; text of the code page is taken from the language's.
+TTextInputStatus ReadTextInputAsFileNames(const std::string& fileName, TTextInput& input, int lang);
 
 // Whether decoded bytes are text: no NUL, and besides TAB, LF, VT, FF, CR and the end mark SUB of old
 // editors at most one control character in a hundred bytes.

@@ -12,6 +12,7 @@
 #include "model/DateTime.h"
 #include "model/LogWriter.h"
 #include "model/ProgramFolders.h"
+#include "platform/FileWriter.h"
 #include "platform/IniFile.h"
 #include "platform/SystemReason.h"
 
@@ -139,20 +140,24 @@ bool AlarmLogPending() {
 }
 
 void FlushAlarmBuffers() {
-    std::lock_guard files(FileMutex);
-    TAlarmLogQueue taken;
     {
-        std::lock_guard lock(QueueMutex);
-        if (!Queue.Pending) return;
-        std::swap(taken, Queue);
+        std::lock_guard files(FileMutex);
+        TAlarmLogQueue taken;
+        {
+            std::lock_guard lock(QueueMutex);
+            if (!Queue.Pending) return;
+            std::swap(taken, Queue);
+        }
+        for (size_t f = 0; f < taken.FileNames.size(); ++f) {
+            const std::string& fileName = taken.FileNames[f];
+            if (fileName.empty() || !MakeFolders(fileName)) continue;
+            std::string text;
+            for (const TQueuedEntry& entry : taken.Entries[f]) text += AlarmEntryText(entry.Row);
+            AppendToFileChecked(fileName, text);
+        }
     }
-    for (size_t f = 0; f < taken.FileNames.size(); ++f) {
-        const std::string& fileName = taken.FileNames[f];
-        if (fileName.empty() || !MakeFolders(fileName)) continue;
-        std::string text;
-        for (const TQueuedEntry& entry : taken.Entries[f]) text += AlarmEntryText(entry.Row);
-        AppendToFile(fileName, text);
-    }
+    // Told with the files free: the window's thread takes FileMutex for its own alarm entries.
+    TellQueuedAppendFailures();
 }
 
 void WriteAlarmEntry(const std::string& folder, const std::string& section, const std::string& key,

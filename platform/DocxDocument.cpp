@@ -7,6 +7,7 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <pugixml.hpp>
@@ -209,7 +210,7 @@ bool writePackage(const std::string& source, const std::string& target,
     QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
                         QStringLiteral(".XXXXXX"));
     if (!temp.open()) {
-        error = "cannot write in the folder of " + target;
+        error = "cannot write in the folder of " + ShownFileName(target);
         return false;
     }
     // A report is a document for others to read, not a private temporary file.
@@ -218,12 +219,12 @@ bool writePackage(const std::string& source, const std::string& target,
         std::string read;
         int readError = 0;
         if (ReadWholeFile(source, read, readError, {.MayBeEmpty = true}) != TReadOpeningStatus::Opened) {
-            error = "cannot read " + source + ": " + SystemReason(readError);
+            error = "cannot read " + ShownFileName(source) + ": " + SystemReason(readError);
             return false;
         }
         const QByteArray bytes = QByteArray::fromStdString(read);
         if (temp.write(bytes) != bytes.size()) {
-            error = "cannot write " + target;
+            error = "cannot write " + ShownFileName(target);
             return false;
         }
     }
@@ -234,7 +235,7 @@ bool writePackage(const std::string& source, const std::string& target,
     int zipError = 0;
     zip_t* archive = zip->Open(tempName.c_str(), source.empty() ? ZIP_TRUNCATE | ZIP_CREATE : 0, &zipError);
     if (archive == nullptr) {
-        error = "the document is not a zip package: " + (source.empty() ? target : source);
+        error = "the document is not a zip package: " + ShownFileName(source.empty() ? target : source);
         return false;
     }
     for (const auto& [name, bytes] : parts) {
@@ -248,12 +249,12 @@ bool writePackage(const std::string& source, const std::string& target,
         }
     }
     if (zip->Close(archive) != 0) {
-        error = std::string("cannot write ") + target + ": " + zip->StrError(archive);
+        error = "cannot write " + ShownFileName(target) + ": " + zip->StrError(archive);
         zip->Discard(archive);
         return false;
     }
     if (std::rename(tempName.c_str(), target.c_str()) != 0) {
-        error = "cannot replace " + target;
+        error = "cannot replace " + ShownFileName(target) + ": " + SystemReason(errno);
         return false;
     }
     temp.setAutoRemove(false);

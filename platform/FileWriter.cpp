@@ -66,6 +66,42 @@ bool SameFile(const std::string& first, const std::string& second) {
     return normal(first) == normal(second);
 }
 
+// Append failures waiting to be told once their appender has let its locks go.
+std::mutex& queuedAppendFailuresMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+std::vector<TWriteOutcome>& queuedAppendFailures() {
+    static std::vector<TWriteOutcome> failures;
+    return failures;
+}
+void QueueAppendFailure(const TWriteOutcome& outcome) {
+    const std::lock_guard lock(queuedAppendFailuresMutex());
+    queuedAppendFailures().push_back(outcome);
+}
+
+// The file a write of `target` lands in: a symbolic link is followed (a link to a link as well), so that the
+// linked file takes the bytes and the link stays a link. A link that names no file yet names the file the
+// write makes. A chain that does not end (a loop) is left as given: the write then fails as the system says.
+std::filesystem::path LinkedTarget(const std::filesystem::path& target) {
+    constexpr int kMostLinksFollowed = 40;  // the system's own bound for a path's links
+    std::filesystem::path at = target;
+    for (int hop = 0; hop < kMostLinksFollowed; ++hop) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(at, error))) return at;
+        const std::filesystem::path next = std::filesystem::read_symlink(at, error);
+        if (error) return at;
+        at = next.is_absolute() ? next : at.parent_path() / next;
+    }
+    return target;
+}
+
+// A temporary name beside the target that fits whatever the target's own length: a short hidden name of
+// this process and a count, so that every name the system takes can be saved.
+std::filesystem::path TemporaryNameBeside(const std::filesystem::path& target, unsigned count) {
+    return target.parent_path() / (".qor-" + std::to_string(::getpid()) + "-" + std::to_string(count) + ".part");
+}
+
 ssize_t WriteAll(int handle, const char* bytes, size_t size, int& error) {
     size_t done = 0;
     while (done < size) {
@@ -147,16 +183,13 @@ bool TFileWriter::open() {
     if (IsHeldOpen(outcome_.FileName, &outcome_.Held, writer_)) return fail(TWriteStep::HeldOpen, 0);
     if (const int injected = InjectedError(TWriteStep::Create)) return fail(TWriteStep::Create, injected);
     static std::atomic<unsigned> counter{0};
-    const std::filesystem::path path(outcome_.FileName);
+    written_ = LinkedTarget(outcome_.FileName).string();
     // The target's own permissions carry over to the new file (a file kept private stays private).
     struct stat existing {};
-    const mode_t mode = ::stat(outcome_.FileName.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0666;
+    const mode_t mode = ::stat(written_.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0666;
     int error = 0;
     for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
-        const std::string name = (path.parent_path() / ("." + path.filename().string() + ".part-" +
-                                                        std::to_string(::getpid()) + "-" +
-                                                        std::to_string(counter++)))
-                                     .string();
+        const std::string name = TemporaryNameBeside(written_, counter++).string();
         const int handle = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (handle >= 0) {
             if (mode != 0666) ::fchmod(handle, mode);
@@ -214,7 +247,7 @@ bool TFileWriter::commit() {
     if (closed != 0 && errno != EINTR) fail(TWriteStep::Sync, errno);
     if (!outcome_.ok()) return false;
     if (const int injected = InjectedError(TWriteStep::Rename)) return fail(TWriteStep::Rename, injected);
-    if (::rename(temporary_.c_str(), outcome_.FileName.c_str()) != 0) return fail(TWriteStep::Rename, errno);
+    if (::rename(temporary_.c_str(), written_.c_str()) != 0) return fail(TWriteStep::Rename, errno);
     committed_ = true;
     return true;
 }
@@ -238,8 +271,8 @@ std::mutex toldMutex;
 std::set<std::string> toldFiles;  // the files whose failure was told and not yet followed by a success
 std::atomic<size_t> toldCount{0};
 
-// The outcome of one write to a file that grows or is written in place: a failure is handed to the reporter
-// when it is the file's first since its last success.
+// The outcome of one write to a file that grows or is written in place: a failure is queued to be told when
+// it is the file's first since its last success.
 void NoteOutcome(const TWriteOutcome& outcome) {
     if (outcome.ok() && toldCount.load(std::memory_order_relaxed) == 0) return;
     bool tell = false;
@@ -251,10 +284,11 @@ void NoteOutcome(const TWriteOutcome& outcome) {
             tell = toldFiles.insert(outcome.FileName).second;
         toldCount = toldFiles.size();
     }
-    const TAppendFailureReporter reporter = InstalledAppendReporter;
-    if (tell && reporter != nullptr) reporter(outcome);
+    if (tell) QueueAppendFailure(outcome);
 }
 
+// A write to a file written in place: its writers hold no lock of the log's or the alarm files', so a
+// failure is told at once.
 bool NoteStep(const std::string& fileName, TWriteStep failed, int error) {
     // The common case, a write that succeeded while no failure is being told, costs nothing more.
     if (error == 0 && toldCount.load(std::memory_order_relaxed) == 0) return true;
@@ -265,6 +299,7 @@ bool NoteStep(const std::string& fileName, TWriteStep failed, int error) {
         outcome.Error = error;
     }
     NoteOutcome(outcome);
+    TellQueuedAppendFailures();
     return error == 0;
 }
 
@@ -332,6 +367,17 @@ bool AppendToFileChecked(const std::string& fileName, std::string_view bytes) {
     outcome.Error = error;
     NoteOutcome(outcome);
     return outcome.ok();
+}
+
+void TellQueuedAppendFailures() {
+    std::vector<TWriteOutcome> failures;
+    {
+        const std::lock_guard lock(queuedAppendFailuresMutex());
+        failures.swap(queuedAppendFailures());
+    }
+    const TAppendFailureReporter reporter = InstalledAppendReporter;
+    if (reporter == nullptr) return;
+    for (const TWriteOutcome& failure : failures) reporter(failure);
 }
 
 void InjectWriteFault(const TWriteFault& fault) {

@@ -78,6 +78,7 @@ private:
     bool writeOut(const char* bytes, size_t size, TWriteStep step);
 
     const void* writer_ = nullptr;
+    std::string written_;  // the target with its symbolic links followed
     std::string temporary_;
     int handle_ = -1;
     std::vector<char> buffer_;
@@ -91,9 +92,14 @@ private:
 TWriteOutcome WriteWholeFile(const std::string& fileName, std::string_view bytes, const void* writer = nullptr);
 
 // A file that grows by design: the bytes are appended to it (created when missing). Each append is checked;
-// the first failure of a file is handed once to the reporter (installed at start-up), later ones are dropped
-// without a word until an append to that file succeeds again. False when the bytes did not all reach it.
+// the first failure of a file is queued to be told once, later ones are dropped without a word until an
+// append to that file succeeds again. False when the bytes did not all reach it. Nothing is told from inside
+// the append: its callers append under their own locks (the log's, the alarm files'), and a telling that
+// shows a box or waits for the window must never run under them.
 bool AppendToFileChecked(const std::string& fileName, std::string_view bytes);
+// Hands the queued append failures to the reporter (installed at start-up), each once. Called by the
+// appenders after they let their locks go.
+void TellQueuedAppendFailures();
 using TAppendFailureReporter = void (*)(const TWriteOutcome& outcome);
 void SetAppendFailureReporter(TAppendFailureReporter reporter);
 

@@ -10,6 +10,7 @@
 #include "app/shell/JpegFile.h"
 #include "model/LogWriter.h"
 #include "model/TextInput.h"
+#include "model/UnitLang.h"
 #include "platform/PlatformPaths.h"
 #include "platform/SystemReason.h"
 
@@ -56,14 +57,29 @@ std::string TReportJobFileLooks::SettledFile(const std::string& programFolder) {
                          std::filesystem::last_write_time(file, timeError)};
         if (sizeError || timeError) continue;
         seen[file] = look;
+        const auto refused = refused_.find(file);
+        if (refused != refused_.end() && refused->second == look) continue;
         // An empty file is still being written (or never will be): it waits.
         const auto before = last_.find(file);
         if (settled.empty() && look.Size > 0 && before != last_.end() && before->second == look)
             settled = file;
     }
+    for (auto refused = refused_.begin(); refused != refused_.end();)
+        refused = seen.count(refused->first) != 0 ? std::next(refused) : refused_.erase(refused);
     last_.swap(seen);
     if (!settled.empty()) last_.erase(settled);
     return settled;
+}
+
+void TReportJobFileLooks::Refuse(const std::string& jobFile) {
+    std::error_code sizeError, timeError;
+    const TLook look{std::filesystem::file_size(jobFile, sizeError),
+                     std::filesystem::last_write_time(jobFile, timeError)};
+    if (!sizeError && !timeError) refused_[jobFile] = look;
+}
+
+bool TReportJobFileLooks::RemoveJobFile(const std::string& jobFile, std::error_code& error) {
+    return std::filesystem::remove(jobFile, error);
 }
 
 std::optional<std::vector<std::string>> TakeReportJobFile(const std::string& programFolder,
@@ -72,7 +88,8 @@ std::optional<std::vector<std::string>> TakeReportJobFile(const std::string& pro
     if (job.empty()) return std::nullopt;
     if (jobName != nullptr) *jobName = fileNameOf(job);
     TTextInput input;
-    const TTextInputStatus status = ReadTextInput(job, input);
+    // The lines are file names: kept as the system spells them, whatever the shown language.
+    const TTextInputStatus status = ReadTextInputAsFileNames(job, input, CurrentLang);
     if (status != TTextInputStatus::Read && status != TTextInputStatus::Empty) {
         WriteLogLine(true, kJobLogTag, 2, TextInputRefusal(status, job, input));
         if (status == TTextInputStatus::Unreadable) return std::nullopt;
@@ -83,17 +100,27 @@ std::optional<std::vector<std::string>> TakeReportJobFile(const std::string& pro
             while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
             if (!line.empty()) lines.emplace_back(line);
         }
-    // The job is consumed before any work: one that fails later is not run again.
+    // The job is consumed before any work: one that fails later is not run again. One that cannot be
+    // consumed (a drop folder this program may not delete in) is not run at all: it would be run again at
+    // every other look, the user's view replaced each time.
     std::error_code error;
-    std::filesystem::remove(job, error);
+    if (!looks.Remove(job, error) && error && exists(job)) {
+        WriteLogLine(true, kJobLogTag, 2,
+                     "not run: the job file " + ShownFileName(job) + " cannot be removed: " + SystemReason(error) +
+                         "; it is taken again when it is written anew");
+        looks.Refuse(job);
+        return std::nullopt;
+    }
     return lines;
 }
 
 namespace {
 
-void fail(TReportJobResult& result, const std::string& what, const std::string& reason) {
-    result.Failures.push_back(what + ": " + reason);
-    WriteLogLine(true, kJobLogTag, 2, "failed: " + what + ": " + reason);
+// `file` is a name as the system spells it; it is told through the one conversion of a shown name.
+void fail(TReportJobResult& result, const std::string& file, const std::string& reason) {
+    const std::string failure = ShownFileName(file) + ": " + reason;
+    result.Failures.push_back(failure);
+    WriteLogLine(true, kJobLogTag, 2, "failed: " + failure);
 }
 
 // The boxes the last step met say best why it failed; else the reason given. Either way they are taken,

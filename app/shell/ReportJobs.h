@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -32,7 +33,15 @@ class TReportJobFileLooks {
 public:
     // The first job file (name order) that holds something and whose size and time are what the last look
     // saw; empty when none. Every job file's size and time are kept for the next look.
+    // A job file that could not be removed is not taken again while its size and time stay as they are
+    // (its writer writing it anew makes it a new job).
     std::string SettledFile(const std::string& programFolder);
+    void Refuse(const std::string& jobFile);
+
+    // How a taken job file is removed (tests put a file system that refuses in its place).
+    using TRemover = bool (*)(const std::string& jobFile, std::error_code& error);
+    TRemover Remove = RemoveJobFile;
+    static bool RemoveJobFile(const std::string& jobFile, std::error_code& error);
 
 private:
     struct TLook {
@@ -41,11 +50,13 @@ private:
         bool operator==(const TLook&) const = default;
     };
     std::map<std::string, TLook> last_;
+    std::map<std::string, TLook> refused_;
 };
 
 // Takes the first settled job file of the folder (name order, see TReportJobFileLooks): its lines (blank
 // ones and line ends dropped) and the file deleted; `jobName` gets its file name. None when there is no
-// settled job file, or when it cannot be read (it stays for the next cycle).
+// settled job file, or when it cannot be read (it stays for the next cycle), or when it cannot be removed
+// (told once in the log; it is not run, so that it is not run again and again).
 std::optional<std::vector<std::string>> TakeReportJobFile(const std::string& programFolder,
                                                           TReportJobFileLooks& looks,
                                                           std::string* jobName = nullptr);

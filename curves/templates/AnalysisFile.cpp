@@ -141,7 +141,7 @@ void CloseAnalysisFile() {
 }
 
 std::string AnalysisCaptionPrefixOf(const std::string& fileName) {
-    return fileName + " - ";
+    return ShownFileName(fileName) + " - ";
 }
 
 }  // namespace qor

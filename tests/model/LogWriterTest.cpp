@@ -251,12 +251,9 @@ TEST_F(LogWriterTest, LinesOfManyThreadsArriveWholeAndComplete) {
     EXPECT_EQ(lines.size(), static_cast<size_t>(threadCount * linesPerThread));
 }
 
-// Found while attacking the saves on a full disk: the log's failure is told (a box, whose event loop runs the
-// window's timers) while the log writer still holds its lock, so the state timer's next look at the log
-// folder waits for that lock on the window's own thread and the program hangs for good (seen under Xvfb:
-// File › Exit on a full disk, the box's OK no longer answers; gdb: Timer3Timer → ArmCrashLog → LogFolder
-// waiting on the log mutex held by WriteLogLine → AppendToFileChecked → TellAppendFailure → box). Off until
-// the failure is told after the lock is let go.
+// A log line that cannot be written (a full disk, a read-only program folder) is told while the log is
+// free: the telling's box runs the window's timers, and the state timer reads the log folder; told under
+// the log's lock, the window's thread would wait for itself for good.
 bool LogFolderFreeWhileTold = false;
 std::thread LogFolderReader;
 void TellWhileReadingTheLogFolder(const TWriteOutcome&) {
@@ -268,7 +265,7 @@ void TellWhileReadingTheLogFolder(const TWriteOutcome&) {
     LogFolderFreeWhileTold = qortest::WaitFor([read] { return read->load(); }, qortest::kWaitFloorMs);
 }
 
-TEST_F(LogWriterTest, DISABLED_AFailedLogLineIsToldWithTheLogFree) {
+TEST_F(LogWriterTest, AFailedLogLineIsToldWithTheLogFree) {
     SetAppendFailureReporter(TellWhileReadingTheLogFolder);
     LogFolderFreeWhileTold = false;
     InjectWriteFault({TWriteStep::Write, 1, 28});  // ENOSPC

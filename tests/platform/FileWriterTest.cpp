@@ -131,21 +131,24 @@ TEST(FileWriter, AnAppendThatFailsIsToldOnceUntilOneSucceeds) {
         qor::InjectWriteFault({TWriteStep::Write, 1, ENOSPC});
         EXPECT_FALSE(qor::AppendToFileChecked(log, "lost\n"));
     }
+    // Nothing is told from inside the append (its caller may hold a lock); the appender tells after.
+    EXPECT_TRUE(ToldAppends.empty());
+    qor::TellQueuedAppendFailures();
     ASSERT_EQ(ToldAppends.size(), 1u);
     EXPECT_EQ(ToldAppends[0].Error, ENOSPC);
     EXPECT_EQ(ToldAppends[0].FileName, log);
     EXPECT_TRUE(qor::AppendToFileChecked(log, "two\n"));
     qor::InjectWriteFault({TWriteStep::Create, 1, EACCES});
     EXPECT_FALSE(qor::AppendToFileChecked(log, "lost\n"));
+    qor::TellQueuedAppendFailures();
     EXPECT_EQ(ToldAppends.size(), 2u);
     EXPECT_EQ(readText(log), "one\ntwo\n");
     qor::SetAppendFailureReporter(nullptr);
 }
 
-// Found while attacking the saves: the temporary name adds ".", ".part-", the pid and a count to the
-// target's name, so a target whose name is near the system's limit (255 bytes; 85 Chinese characters)
-// cannot be saved at all, though it exists and takes writes in place. Off until the writer is mended.
-TEST(FileWriter, DISABLED_ATargetWithANameNearTheSystemsLimitIsSaved) {
+// A target whose name is near the system's limit (255 bytes; 85 Chinese characters) is saved: the temporary
+// file's name must fit as well.
+TEST(FileWriter, ATargetWithANameNearTheSystemsLimitIsSaved) {
     ScratchDir folder;
     const std::string target = folder.file(std::string(240, 'n') + ".csv");
     writeText(target, "old");
@@ -154,10 +157,9 @@ TEST(FileWriter, DISABLED_ATargetWithANameNearTheSystemsLimitIsSaved) {
     EXPECT_EQ(readText(target), "new");
 }
 
-// Found while attacking the saves: a target that is a symbolic link (a QORServer.ini or Config.csv kept in
-// a shared folder and linked into the program folder) is replaced by a plain file; the linked file, the one
-// the server reads, keeps its old bytes while the save is called done. Off until the writer is mended.
-TEST(FileWriter, DISABLED_ASaveThroughASymbolicLinkWritesTheLinkedFile) {
+// A target that is a symbolic link (a QORServer.ini or Config.csv kept in a shared folder and linked into the
+// program folder): the linked file, the one the server reads, takes the bytes and the link stays a link.
+TEST(FileWriter, ASaveThroughASymbolicLinkWritesTheLinkedFile) {
     ScratchDir folder;
     const std::string shared = folder.file("shared.ini");
     writeText(shared, "old");
@@ -166,6 +168,13 @@ TEST(FileWriter, DISABLED_ASaveThroughASymbolicLinkWritesTheLinkedFile) {
     EXPECT_TRUE(qor::WriteWholeFile(link, "new").ok());
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(readText(shared), "new");
+    // A relative link to that link: followed from the link's own folder, to the end of the chain.
+    std::filesystem::create_directory(folder.file("sub"));
+    const std::string relative = folder.file("sub/again.ini");
+    std::filesystem::create_symlink("../link.ini", relative);
+    EXPECT_TRUE(qor::WriteWholeFile(relative, "newer").ok());
+    EXPECT_TRUE(std::filesystem::is_symlink(relative) && std::filesystem::is_symlink(link));
+    EXPECT_EQ(readText(shared), "newer");
 }
 
 }  // namespace

@@ -5,18 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QString>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include "app/shell/JpegFile.h"
 #include "main/TestSupport.h"
 #include "main/WaitFor.h"
 #include "model/UnitLang.h"
+#include "platform/CodePage.h"
 #include "platform/PlatformPaths.h"
 
 namespace qortest::app {
@@ -151,11 +154,9 @@ TEST_F(ReportJobTest, EveryLineEndAndEncodingOfAJobFileNamesTheSameFiles) {
     }
 }
 
-// Found while running a job in the program: a job file written in UTF-8 that names a data file in a folder
-// with Chinese (or any non-ASCII) letters has its lines turned into the shown language's code page, so the
-// job looks for ".../??/D.dat" (English) or the GBK bytes (Chinese) and fails with "missing". Off until the
-// job's lines keep the names as the system spells them.
-TEST_F(ReportJobTest, DISABLED_AJobNamesFilesInFoldersWithLettersBeyondAscii) {
+// A job's lines are file names: a folder with Chinese or other letters beyond ASCII is named as the system
+// spells it, whatever the shown language's code page (which may not hold the letters at all).
+TEST_F(ReportJobTest, AJobNamesFilesInFoldersWithLettersBeyondAscii) {
     const int16_t savedLang = qor::CurrentLang;
     for (const char* folder : {"\xE6\x95\xB0\xE6\x8D\xAE", "caf\xC3\xA9"}) {  // 数据, café
         fs::create_directories(data_ / folder);
@@ -164,11 +165,17 @@ TEST_F(ReportJobTest, DISABLED_AJobNamesFilesInFoldersWithLettersBeyondAscii) {
         for (const int16_t lang : {0, 1}) {
             SCOPED_TRACE(std::string(folder) + " in language " + std::to_string(lang));
             qor::CurrentLang = lang;
-            writeText((program_ / "job.dov").string(), file + "\r\n");
-            const auto lines = takeSettled();
-            ASSERT_TRUE(lines);
-            ASSERT_EQ(lines->size(), 1u);
-            EXPECT_EQ(lines->front(), file);
+            // Written in UTF-8, and in the shown language's code page (where it holds the name) by a program
+            // of that language.
+            const std::string inCodePage = qor::fromQString(QString::fromStdString(file), lang);
+            const bool codePageHoldsIt = qor::toQString(inCodePage, lang) == QString::fromStdString(file);
+            for (const std::string& written : {file, codePageHoldsIt ? inCodePage : file}) {
+                writeText((program_ / "job.dov").string(), written + "\r\n");
+                const auto lines = takeSettled();
+                ASSERT_TRUE(lines);
+                ASSERT_EQ(lines->size(), 1u);
+                EXPECT_EQ(lines->front(), file);
+            }
         }
     }
     qor::CurrentLang = savedLang;
@@ -207,6 +214,28 @@ TEST_F(ReportJobTest, AJobFileIsTakenOnlyOnceItsWriterIsDone) {
     EXPECT_EQ(*lines, (std::vector<std::string>{base("one"), base("two")}));
     for (int look = 0; look < 3; ++look) EXPECT_FALSE(qor::TakeReportJobFile(program_.string(), looks));
     EXPECT_TRUE(fs::exists(program_ / "b.dov"));
+}
+
+// A job file that cannot be removed (a drop folder this program may not delete in) is not run: run, it would
+// be taken again at every other look and replace the user's view each time. Written anew, it is a new job.
+bool RefuseJobRemoval(const std::string&, std::error_code& error) {
+    error = std::make_error_code(std::errc::permission_denied);
+    return false;
+}
+
+TEST_F(ReportJobTest, AJobFileThatCannotBeRemovedIsNotRunAgainAndAgain) {
+    const std::string job = (program_ / "a.dov").string();
+    writeText(job, base("one") + "\r\n");
+    qor::TReportJobFileLooks looks;
+    looks.Remove = RefuseJobRemoval;
+    for (int look = 0; look < 6; ++look) EXPECT_FALSE(qor::TakeReportJobFile(program_.string(), looks)) << look;
+    EXPECT_TRUE(fs::exists(job));
+    looks.Remove = qor::TReportJobFileLooks::RemoveJobFile;
+    writeText(job, base("second") + "\r\n");
+    EXPECT_FALSE(qor::TakeReportJobFile(program_.string(), looks));
+    const auto lines = qor::TakeReportJobFile(program_.string(), looks);
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(*lines, std::vector<std::string>{base("second")});
 }
 
 TEST_F(ReportJobTest, NothingChangesTheViewWhileBusyAndTheJobRunsOnceItEnds) {

@@ -24,6 +24,8 @@
 #include "curves/templates/AnalysisFile.h"
 #include "curves/templates/AnalysisSaveDialog.h"
 #include "curves/templates/TemplateViewSettings.h"
+#include "formula/LogicalsIni.h"
+#include "formula/LogicalsIniText.h"
 #include "main/WaitFor.h"
 #include "model/DateTime.h"
 #include "model/ProgramFolders.h"
@@ -253,6 +255,25 @@ TEST_F(AnalysisTemplateWindow, ForeignOrDamagedTemplateLeavesTheViewAsItWas) {
     EXPECT_EQ(qor::AreaCount, areas);
     EXPECT_EQ(qor::CountUsedAreas(), areas);
     EXPECT_TRUE(qor::AnalysisFileName.empty());
+}
+
+// The logical signals' file is held open like the other inputs: "Save analysis as" onto Logicals.ini is
+// refused and the file kept, while the logical signals' own save still writes it.
+TEST_F(AnalysisTemplateWindow, SaveAnalysisAsOntoTheLogicalSignalsFileIsRefused) {
+    const std::string logicals = scratch_.file("Logicals.ini");
+    const std::string kept = "[Logical1]\r\nName=L1\r\nExpression=1\r\n";
+    writeText(logicals, kept);
+    qor::TForm1 window(options());
+    showMainWindowAndWait(window);
+    ASSERT_EQ(qor::LogicalsIniPath(), logicals);
+    qor::SetAnalysisSaveFileChooser([&](QWidget*, const std::string&) { return logicals; });
+    boxes_.boxes.clear();
+    EXPECT_FALSE(qor::SaveAnalysisFile(nullptr, 0, "Save analysis as"));
+    ASSERT_EQ(boxes_.boxes.size(), 1u);
+    EXPECT_NE(boxes_.boxes[0].Text.find("Logicals.ini"), std::string::npos) << boxes_.boxes[0].Text;
+    EXPECT_EQ(readText(logicals), kept);
+    std::string error;
+    EXPECT_TRUE(qor::TLogicalsIniText(logicals).Save(&error)) << error;
 }
 
 }  // namespace

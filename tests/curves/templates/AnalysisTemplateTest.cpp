@@ -387,10 +387,9 @@ TEST_F(AnalysisTemplateTest, ASaveNeverReplacesTheShownDataFile) {
     SetAnalysisSaveFileChooser(nullptr);
 }
 
-// Found while attacking the shown names: the main window's title is the template's name put into the text as
-// the system spells it, so "数据/D.qor" reads "æ•°æ®/D.qor" in English and is garbled in Chinese too.
-// Off until the title goes through the one conversion of shown names.
-TEST(AnalysisCaption, DISABLED_TheTemplatesNameIsShownInTheTitleAsTheUserReadsIt) {
+// The main window's title names the template in use as the user reads it, whatever the shown language's code
+// page holds.
+TEST(AnalysisCaption, TheTemplatesNameIsShownInTheTitleAsTheUserReadsIt) {
     const std::string folder = "\xE6\x95\xB0\xE6\x8D\xAE";  // 数据
     const std::string name = "/plant/" + folder + "/D.qor";
     for (const int lang : {0, 1, 2}) {
