@@ -56,6 +56,11 @@ void TLoadWorkers::run(size_t count, const std::function<void(size_t)>& task,
             waiting(ended);
             lock.lock();
         }
+        // The caller sees the round's end too, as on one thread, however soon the workers were done.
+        const size_t ended = ended_;
+        lock.unlock();
+        waiting(ended);
+        lock.lock();
     } else {
         takeTasks(lock);
         roundDone_.wait(lock, done);

@@ -8,7 +8,8 @@
 //
 // A round may be given a call for the waiting caller: the calling thread then takes no task of its own
 // (one more worker takes its share) and makes the call every few milliseconds until the round is done,
-// with the count of tasks ended so far. A load on the window's thread keeps the window answering so.
+// with the count of tasks ended so far, and once more with all of them when it is. A load on the window's
+// thread keeps the window answering so.
 #include <condition_variable>
 #include <cstddef>
 #include <functional>

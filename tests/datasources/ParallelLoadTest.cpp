@@ -557,7 +557,7 @@ TEST_F(ParallelLoad, AShownProgressLoadsTheSameAndOnlyGrows) {
 }
 
 // A round with a waiting caller: the workers take every task, the caller's call runs meanwhile on its own
-// thread with the count of tasks ended, and the round ends when every task has.
+// thread with the count of tasks ended, and once more with all of them when the round ends, however soon.
 TEST_F(ParallelLoad, AWaitingCallerLeavesTheTasksToTheWorkers) {
     for (const int threads : {1, 3}) {
         SCOPED_TRACE(threads);
@@ -582,7 +582,7 @@ TEST_F(ParallelLoad, AWaitingCallerLeavesTheTasksToTheWorkers) {
         EXPECT_FALSE(onCaller);
         ASSERT_FALSE(ended.empty());
         EXPECT_TRUE(std::is_sorted(ended.begin(), ended.end()));
-        EXPECT_LE(ended.back(), runs.size());
+        EXPECT_EQ(ended.back(), runs.size()) << "the caller sees the round's end";
     }
 }
 
