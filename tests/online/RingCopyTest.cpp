@@ -468,7 +468,9 @@ TEST_F(RingCopy, FramesWrittenAfterTheAnnouncedBlockComeWithTheNextOne) {
     ResetRingCopyState();
     ASSERT_TRUE(OpenConnectionFileMap(1));
     const auto write = [this](int32_t firstFrame, int32_t count) {
-        for (int32_t k = firstFrame; k < firstFrame + count; ++k) Stamp(k % kRingFrames, At(k));
+        // Frames before 0 are those of the lap before: their places count from the ring's end.
+        for (int32_t k = firstFrame; k < firstFrame + count; ++k)
+            Stamp((k % kRingFrames + kRingFrames) % kRingFrames, At(k));
     };
     // The frames of the block handed out, and frames first .. first + count - 1, by their stamps.
     const auto framesHandedOut = [this] {
