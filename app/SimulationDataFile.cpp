@@ -19,6 +19,7 @@
 #include "datasources/RecordingTrigger.h"
 #include "model/BcdDateTime.h"
 #include "model/DateTime.h"
+#include "model/FileRoadTexts.h"
 #include "model/LogWriter.h"
 #include "model/ProgramFolders.h"
 #include "model/SafeParse.h"
@@ -309,13 +310,12 @@ private:
 // log holds it, unless that cannot be written either.
 std::string SimulationWriteFailure(const std::string& folder, const std::string& fileName) {
     if (::access(mapWindowsPath(folder).c_str(), W_OK) != 0)
-        return "No simulation data file can be written in \"" + ShownFileName(folder) + "\": " + SystemReason(errno) + ".";
+        return FileRoadText(kSimulationFolderKey, {ShownFileName(folder), SystemReason(errno)});
     const std::string shown = fileName.empty() ? ShownFileName(folder) : ShownFileName(fileName);
     const std::string log = LogFolder();
     if (log.empty() || ::access(mapWindowsPath(log).c_str(), W_OK) != 0)
-        return "The simulation data file \"" + shown + "\" could not be written.";
-    return "The simulation data file \"" + shown + "\" could not be written (the reason is in the daily log in \"" +
-           ShownFileName(log) + "\").";
+        return FileRoadText(kSimulationNotWrittenKey, {shown});
+    return FileRoadText(kSimulationLogKey, {shown, ShownFileName(log)});
 }
 
 bool FolderExists(const std::string& folder) {

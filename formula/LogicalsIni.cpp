@@ -13,6 +13,7 @@
 #include "formula/FormulaLanguage.h"
 #include "formula/LogicalsIniText.h"
 #include "model/ClientSettings.h"
+#include "model/FileRoadTexts.h"
 #include "model/SafeParse.h"
 #include "model/SingleFixedText.h"
 #include "model/Systems.h"
@@ -510,7 +511,7 @@ bool ExportLogicalsIni(const std::string& fileName, std::string* errorText) {
         // A value a line cannot hold is left out; the others are written all the same.
         std::erase_if(keys, [&](const auto& key) {
             const bool breaks = key.second.find_first_of("\r\n") != std::string::npos;
-            if (breaks && refused.empty()) refused = "A line break cannot be stored in " + ShownFileName(fileName);
+            if (breaks && refused.empty()) refused = FileRoadText(kLineBreakNotStoredKey, {ShownFileName(fileName)});
             return breaks;
         });
         if (at == 0)

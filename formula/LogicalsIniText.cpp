@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "model/FileRoadTexts.h"
 #include "model/FileWriteText.h"
 #include "model/SafeParse.h"
 #include "platform/FileWriter.h"
@@ -47,6 +48,8 @@ TLogicalsIniText::TLogicalsIniText(std::string fileName) : fileName_(std::move(f
     if (status != TReadOpeningStatus::Opened) {
         // A file that is not there yet is an empty list; one that is there and cannot be read is not.
         readable_ = status == TReadOpeningStatus::Missing;
+        readStatus_ = status;
+        readError_ = error;
         return;
     }
     size_t begin = 0;
@@ -124,7 +127,10 @@ bool TLogicalsIniText::Save(std::string* errorText) const {
         if (errorText != nullptr) *errorText = std::move(text);
         return false;
     };
-    if (!readable_) return fail(ShownFileName(fileName_) + " could not be read and is not overwritten");
+    if (!readable_)
+        return fail(readStatus_ == TReadOpeningStatus::Unreadable
+                        ? FileRoadText(kUnreadNotWrittenKey, {ShownFileName(fileName_), SystemReason(readError_)})
+                        : ReadOpeningMessage(readStatus_, readError_, fileName_));
     std::string bytes = byteOrderMark_;
     const auto append = [&bytes](const std::string& line) {
         bytes += line;
@@ -134,7 +140,7 @@ bool TLogicalsIniText::Save(std::string* errorText) const {
     for (const TSection& section : sections_)
         for (const std::string& line : section.Lines) {
             if (line.find_first_of("\r\n") != std::string::npos)
-                return fail("A line break cannot be stored in " + ShownFileName(fileName_));
+                return fail(FileRoadText(kLineBreakNotStoredKey, {ShownFileName(fileName_)}));
             append(line);
         }
     // The logical signals' file, held open by the program, is replaced by its own save only.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "formula/LogicalNumbering.h"
+#include "platform/ReadOpening.h"
 
 namespace qor {
 
@@ -49,6 +50,8 @@ private:
     };
     std::string fileName_;
     bool readable_ = true;
+    TReadOpeningStatus readStatus_ = TReadOpeningStatus::Opened;  // why it was not readable
+    int readError_ = 0;
     std::string byteOrderMark_;  // a UTF-8 mark before the first line, written back as it was
     std::vector<std::string> preamble_;  // lines before the first section
     std::vector<TSection> sections_;

@@ -13,6 +13,7 @@
 #include "curves/SaveFileDialog.h"
 #include "model/ClientSettings.h"
 #include "model/DateTime.h"
+#include "model/FileRoadTexts.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
 #include "platform/SystemReason.h"
@@ -36,6 +37,24 @@ std::string utf8Of(const std::string& modelText) {
 
 void reportFailure(const std::string& text) {
     ShowMessageBox(ReportOwnerWindow, systemInformation(), text, TMessageIcon::Warning);
+}
+
+// Why the document could not be opened or saved, in the user's language; the library's own words where the
+// table has none (a template damaged inside, a missing library).
+std::string documentFailure(const TDocxDocument& document, const std::string& error) {
+    const TDocxFailure& failure = document.failure();
+    switch (failure.Kind) {
+        case TDocxFailure::TKind::Unreadable:
+            return ReadOpeningMessage(failure.Read, failure.Error, failure.FileName);
+        case TDocxFailure::TKind::NotADocument:
+            return NotOfKindMessage(failure.FileName, kKindDocumentKey);
+        case TDocxFailure::TKind::NotWritten:
+            return FileWriteMessage(failure.Written);
+        case TDocxFailure::TKind::None:
+        case TDocxFailure::TKind::NoLibrary:
+            break;
+    }
+    return error;
 }
 
 }  // namespace
@@ -75,7 +94,7 @@ std::string WithReportExtension(const std::string& name) {
 bool PrintWithLibreOffice(const std::string& path, std::string& error, std::function<void()> done) {
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     if (soffice.isEmpty()) {
-        error = "LibreOffice (soffice) is not installed: the report is saved but not printed.";
+        error = FileRoadText(kNoPrinterKey);
         return false;
     }
     auto profile = std::make_shared<QTemporaryDir>();
@@ -89,7 +108,7 @@ bool PrintWithLibreOffice(const std::string& path, std::string& error, std::func
         soffice, {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile->path()).toString(),
                   QStringLiteral("--headless"), QStringLiteral("-p"), QString::fromStdString(path)});
     if (!process->waitForStarted()) {
-        error = "LibreOffice could not be started to print " + ShownFileName(path);
+        error = FileRoadText(kPrinterNotStartedKey, {ShownFileName(path)});
         delete process;
         return false;
     }
@@ -113,13 +132,13 @@ TReportOutcome RunWordReport(const TWordReport& report, std::string* savedPath) 
     TDocxDocument document;
     std::string error;
     if (!document.Open(continueExisting ? target : report.TemplatePath, error)) {
-        reportFailure(error);
+        reportFailure(documentFailure(document, error));
         return TReportOutcome::Failed;
     }
     // A report that is not saved leaves the plain copy of the template under the name and prints the
     // filled document from a temporary copy.
     if (!report.Save && !document.SaveAs(target, error)) {
-        reportFailure(error);
+        reportFailure(documentFailure(document, error));
         return TReportOutcome::Failed;
     }
     for (const TReportPicture& picture : report.Pictures) {
@@ -136,13 +155,13 @@ TReportOutcome RunWordReport(const TWordReport& report, std::string* savedPath) 
         if (!report.Print) return TReportOutcome::Written;
         printFolder = std::make_shared<QTemporaryDir>();
         if (!printFolder->isValid()) {
-            reportFailure("No temporary folder for printing: " + SystemReason(printFolder->errorString()));
+            reportFailure(FileRoadText(kNoPrintFolderKey, {SystemReason(printFolder->errorString())}));
             return TReportOutcome::Failed;
         }
         printed = printFolder->filePath(QFileInfo(QString::fromStdString(target)).fileName()).toStdString();
     }
     if (!document.SaveAs(printed, error)) {
-        reportFailure(error);
+        reportFailure(documentFailure(document, error));
         return TReportOutcome::Failed;
     }
     if (report.Print) {

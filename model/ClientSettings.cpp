@@ -8,6 +8,7 @@
 
 #include "model/CurveModel.h"
 #include "model/FileTypes.h"
+#include "model/FileRoadTexts.h"
 #include "model/FileWriteText.h"
 #include "model/LanguageIni.h"
 #include "model/ProgramFolders.h"
@@ -118,7 +119,7 @@ public:
 
 private:
     void note(bool written) {
-        if (!written && firstError_.empty()) firstError_ = ini_.errorText();
+        if (!written && firstError_.empty()) firstError_ = IniFileMessage(ini_);
     }
 
     IniFile& ini_;
@@ -184,9 +185,7 @@ bool SaveClientIni(const std::string& fileName, std::string* errorText) {
     visitClientSettings(writer, settings, language);
     const bool fileWritten = ini.updateFile();
     // A write that failed is named with its reason in the shown language; the file keeps its settings.
-    std::string error = fileWritten                  ? writer.firstError()
-                        : !ini.writeOutcome().ok() ? FileWriteMessage(ini.writeOutcome())
-                                                   : ini.errorText();
+    std::string error = fileWritten ? writer.firstError() : IniFileMessage(ini);
     if (errorText) *errorText = error;
     return error.empty();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/FileRoadTexts.h"
 #include "model/Systems.h"
 #include "platform/IniFile.h"
 #include "platform/PlatformPaths.h"
@@ -29,7 +30,7 @@ bool ExportDeviceIni(const std::string& fileName, std::string& errorText) {
         }
     }
     if (ini.writeFile()) return true;
-    errorText = ini.errorText();
+    errorText = IniFileMessage(ini);
     return false;
 }
 

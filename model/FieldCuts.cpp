@@ -9,7 +9,7 @@ namespace qor {
 namespace {
 
 constexpr int kChangedFieldsKey = 1220;  // the message's first line
-constexpr int kFieldCutKey = 1221;       // %1 channel, %2 field, %3 kept, %4 given
+constexpr int kChannelFieldCutKey = 1221;       // %1 channel, %2 field, %3 kept, %4 given
 constexpr int kFieldBlankedKey = 1222;   // the same for a comma, colon or line break made a blank
 constexpr int kMoreChangesKey = 1223;    // %1 changes not listed
 constexpr int kNoChannelKey = 1224;      // in place of a channel that was not named
@@ -36,7 +36,7 @@ std::string TFieldChangeLog::Message() const {
         const std::string channel =
             change.Channel.empty() ? LangText(LangSection::Label, kNoChannelKey) : change.Channel;
         text +=
-            "\r" + FillTextArgs(LangText(LangSection::Label, change.Cut ? kFieldCutKey : kFieldBlankedKey),
+            "\r" + FillTextArgs(LangText(LangSection::Label, change.Cut ? kChannelFieldCutKey : kFieldBlankedKey),
                                 {channel, change.Field, change.Kept, change.Given});
     }
     if (changes_.size() > kChangesListed)

@@ -81,6 +81,30 @@ std::string AppendFailedMessage(const TWriteOutcome& outcome) {
     return FileRoadText(kAppendFailedKey, {ShownFileName(outcome.FileName), SystemReason(outcome.Error)});
 }
 
+std::string IniFileMessage(const IniFile& profile) {
+    const std::string shown = ShownFileName(profile.fileName());
+    switch (profile.refusal()) {
+        case TIniRefusal::None:
+            return {};
+        case TIniRefusal::Unreadable:
+            // A folder or a pipe under the name is told as the opening tells it.
+            return profile.readStatus() == TReadOpeningStatus::Unreadable
+                       ? FileRoadText(kUnreadNotWrittenKey, {shown, SystemReason(profile.readError())})
+                       : ReadOpeningMessage(profile.readStatus(), profile.readError(), profile.fileName());
+        case TIniRefusal::NotText:
+            return FileRoadText(kNotTextKey, {shown});
+        case TIniRefusal::ReadAsText:
+            return FileRoadText(kReadAsTextKey, {shown});
+        case TIniRefusal::BadName:
+            return FileRoadText(kBadProfileNameKey, {shown, profile.refusedName()});
+        case TIniRefusal::LineBreak:
+            return FileRoadText(kLineBreakNotStoredKey, {shown});
+        case TIniRefusal::NotWritten:
+            return FileWriteMessage(profile.writeOutcome());
+    }
+    return profile.errorText();
+}
+
 void InstallSystemReasonTexts(const uint8_t* charset) {
     ShownCharset = charset;
     SetSystemReasonHooks({ReasonTableText, ReasonShownText});

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "model/FileWriteText.h"
+#include "platform/IniFile.h"
 #include "platform/ReadOpening.h"
 
 namespace qor {
@@ -45,6 +46,18 @@ enum TFileRoadTextKey : int {
     kHeldScreenFileKey = 1276,
     kAppendFailedKey = 1277,      // %1: the file, %2: the reason
     kNotTextKey = 1278,           // %1: the file
+    kKindDocumentKey = 1279,
+    kReadAsTextKey = 1267,             // %1: the file
+    kSimulationLogKey = 1268,          // %1: the file, %2: the log's folder
+    kSimulationNotWrittenKey = 1269,   // %1: the file
+    kNoPrintFolderKey = 1292,          // %1: the reason
+    kPrinterNotStartedKey = 1293,      // %1: the file
+    kNoPrinterKey = 1294,
+    kCopyNotKeptKey = 1295,            // %1: the file, %2: the copy, %3: the reason
+    kUnreadNotWrittenKey = 1296,       // %1: the file, %2: the reason
+    kLineBreakNotStoredKey = 1297,     // %1: the file
+    kBadProfileNameKey = 1298,         // %1: the file, %2: the name
+    kSimulationFolderKey = 1299,       // %1: the folder, %2: the reason
     kKindAlarmHistoryKey = 1055,
     kKindPointTableKey = 1056,
     kFileNotWrittenKey = 1057,  // %1: the file, %2: the reason
@@ -60,6 +73,10 @@ inline std::string ReadOpeningMessage(const TReadOpening& opening, const std::st
 }
 // A file that opened but is not of the kind expected; `expected` is one of the kind keys.
 std::string NotOfKindMessage(const std::string& fileName, TFileRoadTextKey expected);
+
+// Why a profile file was not read or written (IniFile::refusal()), naming the file; "" when nothing was
+// refused.
+std::string IniFileMessage(const IniFile& profile);
 
 // Installs the reasons of the text table and the conversion of a system text into the chosen language's
 // code page as the hooks of SystemReason(); the character set is read from *charset at each call (the

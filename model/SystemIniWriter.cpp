@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "model/DateTime.h"
+#include "model/FileRoadTexts.h"
 #include "model/FileWriteText.h"
 #include "model/ProgramFolders.h"
 #include "model/SafeParse.h"
@@ -352,9 +353,9 @@ bool saveSystemIniFile(const std::string& folder, std::string& errorText) {
             const TWriteOutcome copied =
                 read == TReadOpeningStatus::Opened ? WriteWholeFile(backup.string(), bytes) : TWriteOutcome{};
             if (read != TReadOpeningStatus::Opened || !copied.ok()) {
-                errorText = "Cannot keep a copy of " + ShownFileName(target.string()) + " as " +
-                            ShownFileName(backup.string()) + ": " +
-                            SystemReason(read != TReadOpeningStatus::Opened ? readError : copied.Error);
+                errorText = FileRoadText(kCopyNotKeptKey,
+                                         {ShownFileName(target.string()), ShownFileName(backup.string()),
+                                          SystemReason(read != TReadOpeningStatus::Opened ? readError : copied.Error)});
                 return false;
             }
         }

@@ -1,18 +1,14 @@
 #include "platform/DocxDocument.h"
 
 #include <QBuffer>
-#include <QFile>
-#include <QFileInfo>
 #include <QStringList>
-#include <QTemporaryFile>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <pugixml.hpp>
 #include <sstream>
 
+#include "platform/FileWriter.h"
 #include "platform/ReadOpening.h"
 #include "platform/SystemReason.h"
 #include "platform/ZipLibrary.h"
@@ -203,61 +199,91 @@ std::string inlinePicture(const std::string& relId, int id, const std::string& n
            "</pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
 }
 
-// Adds the parts to a copy of the package at source and renames the copy to target.
-bool writePackage(const std::string& source, const std::string& target,
-                  const std::vector<std::pair<std::string, std::string>>& parts, std::string& error) {
-    const QFileInfo info(QString::fromStdString(target));
-    QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                        QStringLiteral(".XXXXXX"));
-    if (!temp.open()) {
-        error = "cannot write in the folder of " + ShownFileName(target);
+// The package whose bytes are given (a new one when they are empty) with the parts put in, built in memory.
+bool buildPackage(const TZipLibrary& zip, const std::string& sourceBytes,
+                  const std::vector<std::pair<std::string, std::string>>& parts, std::string& package,
+                  std::string& error) {
+    zip_source_t* buffer = zip.SourceBufferCreate(sourceBytes.empty() ? nullptr : sourceBytes.data(),
+                                                  sourceBytes.size(), 0, nullptr);
+    if (buffer == nullptr) {
+        error = "no memory for the document";
         return false;
     }
-    // A report is a document for others to read, not a private temporary file.
-    temp.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    if (!source.empty()) {
-        std::string read;
-        int readError = 0;
-        if (ReadWholeFile(source, read, readError, {.MayBeEmpty = true}) != TReadOpeningStatus::Opened) {
-            error = "cannot read " + ShownFileName(source) + ": " + SystemReason(readError);
-            return false;
-        }
-        const QByteArray bytes = QByteArray::fromStdString(read);
-        if (temp.write(bytes) != bytes.size()) {
-            error = "cannot write " + ShownFileName(target);
-            return false;
-        }
-    }
-    temp.close();
-    const TZipLibrary* zip = ZipLibrary(error);
-    if (zip == nullptr) return false;
-    const std::string tempName = temp.fileName().toStdString();
-    int zipError = 0;
-    zip_t* archive = zip->Open(tempName.c_str(), source.empty() ? ZIP_TRUNCATE | ZIP_CREATE : 0, &zipError);
+    // Kept beyond the archive's close: the new package is read from it then.
+    zip.SourceKeep(buffer);
+    zip_t* archive = zip.OpenFromSource(buffer, sourceBytes.empty() ? ZIP_CREATE | ZIP_TRUNCATE : 0, nullptr);
     if (archive == nullptr) {
-        error = "the document is not a zip package: " + ShownFileName(source.empty() ? target : source);
+        zip.SourceFree(buffer);
+        error = "not a zip package";
         return false;
     }
     for (const auto& [name, bytes] : parts) {
-        zip_source_t* data = zip->SourceBuffer(archive, bytes.data(), bytes.size(), 0);
+        zip_source_t* data = zip.SourceBuffer(archive, bytes.data(), bytes.size(), 0);
         if (data == nullptr ||
-            zip->FileAdd(archive, name.c_str(), data, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
-            if (data != nullptr) zip->SourceFree(data);
-            error = std::string("cannot store ") + name + ": " + zip->StrError(archive);
-            zip->Discard(archive);
+            zip.FileAdd(archive, name.c_str(), data, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+            if (data != nullptr) zip.SourceFree(data);
+            error = std::string("cannot store ") + name + ": " + zip.StrError(archive);
+            zip.Discard(archive);
+            zip.SourceFree(buffer);
             return false;
         }
     }
-    if (zip->Close(archive) != 0) {
-        error = "cannot write " + ShownFileName(target) + ": " + zip->StrError(archive);
-        zip->Discard(archive);
+    if (zip.Close(archive) != 0) {
+        error = std::string("cannot build the package: ") + zip.StrError(archive);
+        zip.Discard(archive);
+        zip.SourceFree(buffer);
         return false;
     }
-    if (std::rename(tempName.c_str(), target.c_str()) != 0) {
-        error = "cannot replace " + ShownFileName(target) + ": " + SystemReason(errno);
+    zip_stat_t st;
+    zip.StatInit(&st);
+    bool read = zip.SourceOpen(buffer) == 0;
+    if (read) {
+        read = zip.SourceStat(buffer, &st) == 0 && (st.valid & ZIP_STAT_SIZE) != 0;
+        if (read) {
+            package.assign(static_cast<size_t>(st.size), '\0');
+            read = zip.SourceRead(buffer, package.data(), st.size) == static_cast<zip_int64_t>(st.size);
+        }
+        zip.SourceClose(buffer);
+    }
+    zip.SourceFree(buffer);
+    if (!read) error = "cannot read the package built";
+    return read;
+}
+
+// Adds the parts to the package at source (a new package when source is empty), built in memory, and writes
+// it to target through the one writer: the target keeps its bytes unless the whole package was written.
+bool writePackage(const std::string& source, const std::string& target,
+                  const std::vector<std::pair<std::string, std::string>>& parts, std::string& error,
+                  TDocxFailure& failure) {
+    std::string sourceBytes;
+    if (!source.empty()) {
+        int readError = 0;
+        const TReadOpeningStatus read = ReadWholeFile(source, sourceBytes, readError, {.MayBeEmpty = true});
+        if (read != TReadOpeningStatus::Opened) {
+            failure = {TDocxFailure::TKind::Unreadable, source, read, readError, {}};
+            error = "cannot read " + ShownFileName(source) + ": " + SystemReason(readError);
+            return false;
+        }
+    }
+    const TZipLibrary* zip = ZipLibrary(error);
+    if (zip == nullptr) {
+        failure = {TDocxFailure::TKind::NoLibrary, target, {}, 0, {}};
         return false;
     }
-    temp.setAutoRemove(false);
+    std::string package;
+    if (!buildPackage(*zip, sourceBytes, parts, package, error)) {
+        failure = {TDocxFailure::TKind::NotADocument, source.empty() ? target : source, {}, 0, {}};
+        error = ShownFileName(failure.FileName) + ": " + error;
+        return false;
+    }
+    // A report is a document for others to read, not a private file: the writer gives a new file the
+    // permissions the process allows, and an old one keeps its own.
+    const TWriteOutcome written = WriteWholeFile(target, package);
+    if (!written.ok()) {
+        failure = {TDocxFailure::TKind::NotWritten, target, {}, written.Error, written};
+        error = "cannot write " + ShownFileName(target) + ": " + SystemReason(written.Error);
+        return false;
+    }
     return true;
 }
 
@@ -281,13 +307,24 @@ bool TDocxDocument::IsOpen() const {
 bool TDocxDocument::Open(const std::string& path, std::string& error) {
     parts_.reset();
     path_.clear();
+    failure_ = {TDocxFailure::TKind::NotADocument, path, {}, 0, {}};
     const TZipLibrary* zip = ZipLibrary(error);
-    if (zip == nullptr) return false;
+    if (zip == nullptr) {
+        failure_.Kind = TDocxFailure::TKind::NoLibrary;
+        return false;
+    }
     int zipError = 0;
     zip_t* archive = zip->Open(path.c_str(), ZIP_RDONLY, &zipError);
     if (archive == nullptr) {
-        error = QFileInfo::exists(QString::fromStdString(path)) ? ShownFileName(path) + " is not a word-processing document"
-                                                                : ShownFileName(path) + " does not exist";
+        const TReadOpening opening = OpenForReading(path);
+        if (opening.Status != TReadOpeningStatus::Opened) {
+            failure_ = {TDocxFailure::TKind::Unreadable, path, opening.Status, opening.Error, {}};
+            error = ShownFileName(path) + (opening.Status == TReadOpeningStatus::Missing
+                                               ? std::string(" does not exist")
+                                               : " cannot be opened: " + SystemReason(opening.Error));
+        } else {
+            error = ShownFileName(path) + " is not a word-processing document";
+        }
         return false;
     }
     auto parts = std::make_unique<TParts>();
@@ -315,6 +352,7 @@ bool TDocxDocument::Open(const std::string& path, std::string& error) {
     }
     parts_ = std::move(parts);
     path_ = path;
+    failure_ = {};
     return true;
 }
 
@@ -522,6 +560,7 @@ bool TDocxDocument::PutPicture(int frame, const QImage& picture, std::string& er
 bool TDocxDocument::SaveAs(const std::string& path, std::string& error) {
     if (!parts_) {
         error = "no document is open";
+        failure_ = {TDocxFailure::TKind::NotADocument, path, {}, 0, {}};
         return false;
     }
     std::vector<std::pair<std::string, std::string>> parts;
@@ -529,7 +568,8 @@ bool TDocxDocument::SaveAs(const std::string& path, std::string& error) {
     parts.emplace_back(kContentTypesPart, xmlText(parts_->ContentTypes));
     if (parts_->RelsChanged) parts.emplace_back(kBodyRelsPart, xmlText(parts_->BodyRels));
     for (const auto& m : parts_->Media) parts.push_back(m);
-    if (!writePackage(path_, path, parts, error)) return false;
+    failure_ = {};
+    if (!writePackage(path_, path, parts, error, failure_)) return false;
     // The saved package is now the source of later saves.
     path_ = path;
     return true;
@@ -582,12 +622,13 @@ bool WriteDocxPackage(const std::string& path, const std::string& bodyParagraphs
         error = "the body is not well-formed XML";
         return false;
     }
+    TDocxFailure failure;
     return writePackage(std::string(), path,
                         {{kContentTypesPart, types},
                          {"_rels/.rels", packageRels},
                          {kBodyRelsPart, bodyRels},
                          {kBodyPart, body}},
-                        error);
+                        error, failure);
 }
 
 }  // namespace qor

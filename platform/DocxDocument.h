@@ -1,16 +1,37 @@
 #pragma once
 // Office Open XML word-processing documents (.docx) as the reports need them: open a package, replace
 // literal texts in its body (also where the text is split over several runs of different formatting),
-// put a picture into the n-th frame, and write the package under a name. Writing goes through a temporary
-// file in the target folder that is renamed over the target at the end, so a failure leaves no half file.
-// All texts are UTF-8; the XML library escapes what it writes.
+// put a picture into the n-th frame, and write the package under a name. The package is built in memory and
+// written by the one writer, so a failure leaves the target as it was. All texts are UTF-8; the XML library
+// escapes what it writes.
 #include <QImage>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/FileWriter.h"
+#include "platform/ReadOpening.h"
+
 namespace qor {
+
+// Why the last opening or save of a document failed, for a message in the user's language (the error texts
+// of the functions below are the program's own, for the log).
+struct TDocxFailure {
+    enum class TKind : uint8_t {
+        None,
+        Unreadable,    // FileName could not be read: Read and Error say why
+        NotADocument,  // FileName is no word-processing document (or a damaged one)
+        NotWritten,    // the writer left FileName as it was: Written says at which step and why
+        NoLibrary,     // the zip library is missing
+    };
+    TKind Kind = TKind::None;
+    std::string FileName;
+    TReadOpeningStatus Read = TReadOpeningStatus::Opened;
+    int Error = 0;
+    TWriteOutcome Written;
+};
 
 class TDocxDocument {
 public:
@@ -38,9 +59,11 @@ public:
     // down to the frame's width when it has one).
     bool PutPicture(int frame, const QImage& picture, std::string& error);
 
-    // The package with the changes, written to path (through a temporary file and a rename).
+    // The package with the changes, written to path by the one writer (whole or not at all).
     bool SaveAs(const std::string& path, std::string& error);
     bool Save(std::string& error) { return SaveAs(path_, error); }
+    // Why the last Open or SaveAs failed (Kind None after a success).
+    const TDocxFailure& failure() const { return failure_; }
 
     // The body's paragraph texts, one line each; a line break within a paragraph gives a line feed.
     std::string Text() const;
@@ -49,6 +72,7 @@ private:
     struct TParts;
     std::unique_ptr<TParts> parts_;
     std::string path_;
+    TDocxFailure failure_;
 };
 
 // Writes a minimal package whose body holds the given paragraphs (WordprocessingML <w:p> elements, the

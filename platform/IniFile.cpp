@@ -141,13 +141,15 @@ IniFile::IniFile(std::string fileName) : fileName_(std::move(fileName)) {
     if (status == TReadOpeningStatus::Missing) return;
     if (status != TReadOpeningStatus::Opened) {
         loaded_ = false;
-        fail("Cannot read " + ShownFileName(fileName_) + ": " + SystemReason(error));
+        readStatus_ = status;
+        readError_ = error;
+        fail(TIniRefusal::Unreadable, "Cannot read " + ShownFileName(fileName_) + ": " + SystemReason(error));
         return;
     }
     if (!LooksLikeText(bytes)) {
         loaded_ = false;
         notText_ = true;
-        fail(ShownFileName(fileName_) + " is not a text file");
+        fail(TIniRefusal::NotText, ShownFileName(fileName_) + " is not a text file");
         return;
     }
     parse(bytes);
@@ -207,7 +209,9 @@ const IniFile::Line* IniFile::findKey(const std::string& section, const std::str
     return found == owner->keyIndex.end() ? nullptr : &owner->body[found->second];
 }
 
-bool IniFile::fail(std::string text) {
+bool IniFile::fail(TIniRefusal refusal, std::string text, std::string name) {
+    refusal_ = refusal;
+    refusedName_ = std::move(name);
     errorText_ = std::move(text);
     return false;
 }
@@ -246,12 +250,15 @@ bool IniFile::writeString(const std::string& section, const std::string& key, co
     std::string_view sectionName = trim(section);
     std::string_view keyName = trim(key);
     if (sectionName.empty() || hasLineBreak(sectionName))
-        return fail("Invalid section name \"" + section + "\" for " + ShownFileName(fileName_));
+        return fail(TIniRefusal::BadName, "Invalid section name \"" + section + "\" for " + ShownFileName(fileName_),
+                    section);
     if (keyName.empty() || hasLineBreak(keyName) || keyName.find('=') != std::string_view::npos ||
         keyName.front() == '[' || keyName.front() == ';' || keyName.front() == '#')
-        return fail("Invalid key name \"" + key + "\" for " + ShownFileName(fileName_));
+        return fail(TIniRefusal::BadName, "Invalid key name \"" + key + "\" for " + ShownFileName(fileName_), key);
     if (hasLineBreak(value))
-        return fail("The value of " + key + " holds a line break and cannot be stored in " + ShownFileName(fileName_));
+        return fail(TIniRefusal::LineBreak,
+                    "The value of " + key + " holds a line break and cannot be stored in " + ShownFileName(fileName_),
+                    key);
 
     auto found = sectionIndex_.find(lowerAscii(sectionName));
     size_t index;
@@ -360,15 +367,28 @@ void IniFile::deleteKey(const std::string& section, const std::string& key) {
     modified_ = true;
 }
 
+bool IniFile::refuseWrite() {
+    // A file that was not read whole (or not as its own bytes) is never written over. The refusal of the
+    // load stays what it was: it says why.
+    if (!loaded_) {
+        if (refusal_ != TIniRefusal::NotText) refusal_ = TIniRefusal::Unreadable;
+        errorText_ = ShownFileName(fileName_) + " could not be read and is not overwritten";
+        return true;
+    }
+    if (readOnly_) {
+        fail(TIniRefusal::ReadAsText, ShownFileName(fileName_) + " was read as text and is not overwritten");
+        return true;
+    }
+    return false;
+}
+
 bool IniFile::updateFile(const void* writer) {
-    if (!loaded_) return fail(ShownFileName(fileName_) + " could not be read and is not overwritten");
-    if (readOnly_) return fail(ShownFileName(fileName_) + " was read as text and is not overwritten");
+    if (refuseWrite()) return false;
     return !modified_ || writeFile(writer);
 }
 
 bool IniFile::writeFile(const void* writer) {
-    if (!loaded_) return fail(ShownFileName(fileName_) + " could not be read and is not overwritten");
-    if (readOnly_) return fail(ShownFileName(fileName_) + " was read as text and is not overwritten");
+    if (refuseWrite()) return false;
 
     std::string bytes;
     auto append = [&bytes](const std::string& line) {
@@ -383,9 +403,10 @@ bool IniFile::writeFile(const void* writer) {
 
     writeOutcome_ = WriteWholeFile(fileName_, bytes, writer);
     if (writeOutcome_.Step == TWriteStep::HeldOpen)
-        return fail(ShownFileName(fileName_) + " is open in the program and is not overwritten");
+        return fail(TIniRefusal::NotWritten, ShownFileName(fileName_) + " is open in the program and is not overwritten");
     if (!writeOutcome_.ok())
-        return fail("Cannot write " + ShownFileName(fileName_) + ": " + SystemReason(writeOutcome_.Error));
+        return fail(TIniRefusal::NotWritten,
+                    "Cannot write " + ShownFileName(fileName_) + ": " + SystemReason(writeOutcome_.Error));
     modified_ = false;
     return true;
 }

@@ -11,13 +11,26 @@
 // The whole file is held in memory. Writes change the memory only; updateFile() rewrites the file through a
 // temporary file in the same folder and a rename, so the file on disk is always either the old or the new
 // one. Nothing is written implicitly: changes that are not passed to updateFile() are dropped.
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/FileWriter.h"
+#include "platform/ReadOpening.h"
 
 namespace qor {
+
+// Why a profile file was not read or written.
+enum class TIniRefusal : uint8_t {
+    None,
+    Unreadable,  // the file could not be read (readStatus(), readError()); it is never written over
+    NotText,     // it holds bytes no text holds
+    ReadAsText,  // a profile of a decoded text (OfText) is for reading only
+    BadName,     // refusedName() cannot be a section or key name
+    LineBreak,   // the value of refusedName() holds a line break
+    NotWritten,  // the writer left the file as it was: writeOutcome() says why
+};
 
 class IniFile {
 public:
@@ -37,8 +50,13 @@ public:
     // The file holds bytes no text holds (a data file, a picture): loaded() is false and nothing is merged
     // into it.
     bool notText() const { return notText_; }
-    // The reason of the last failure (load, refused write, updateFile), empty when there was none.
+    // The reason of the last failure (load, refused write, updateFile), empty when there was none, in the
+    // program's own words for the log; IniFileMessage (model/FileRoadTexts.h) words it for the user.
     const std::string& errorText() const { return errorText_; }
+    TIniRefusal refusal() const { return refusal_; }
+    const std::string& refusedName() const { return refusedName_; }
+    TReadOpeningStatus readStatus() const { return readStatus_; }
+    int readError() const { return readError_; }
     // How the last write ended (Done when none failed): the step and the system's reason, for a message.
     const TWriteOutcome& writeOutcome() const { return writeOutcome_; }
 
@@ -101,7 +119,8 @@ private:
     static void rebuildKeyIndex(Section& section);
     const Section* findSection(const std::string& section) const;
     const Line* findKey(const std::string& section, const std::string& key) const;
-    bool fail(std::string text);
+    bool fail(TIniRefusal refusal, std::string text, std::string name = {});
+    bool refuseWrite();
 
     std::string fileName_;
     bool loaded_ = true;
@@ -110,6 +129,10 @@ private:
     bool readOnly_ = false;
     bool modified_ = false;
     std::string errorText_;
+    TIniRefusal refusal_ = TIniRefusal::None;
+    std::string refusedName_;
+    TReadOpeningStatus readStatus_ = TReadOpeningStatus::Opened;
+    int readError_ = 0;
     std::vector<std::string> preamble_;  // lines before the first section
     std::vector<Section> sections_;
     std::unordered_map<std::string, size_t> sectionIndex_;  // lower-cased name -> first section

@@ -41,7 +41,14 @@ TZipOpening openZipLibrary() {
                        findZipFunction(handle, "zip_fclose", zip.FClose, error) &&
                        findZipFunction(handle, "zip_source_buffer", zip.SourceBuffer, error) &&
                        findZipFunction(handle, "zip_source_free", zip.SourceFree, error) &&
-                       findZipFunction(handle, "zip_file_add", zip.FileAdd, error);
+                       findZipFunction(handle, "zip_file_add", zip.FileAdd, error) &&
+                       findZipFunction(handle, "zip_source_buffer_create", zip.SourceBufferCreate, error) &&
+                       findZipFunction(handle, "zip_source_keep", zip.SourceKeep, error) &&
+                       findZipFunction(handle, "zip_open_from_source", zip.OpenFromSource, error) &&
+                       findZipFunction(handle, "zip_source_open", zip.SourceOpen, error) &&
+                       findZipFunction(handle, "zip_source_stat", zip.SourceStat, error) &&
+                       findZipFunction(handle, "zip_source_read", zip.SourceRead, error) &&
+                       findZipFunction(handle, "zip_source_close", zip.SourceClose, error);
     if (!found) opening.Library = TZipLibrary{};
     return opening;
 }

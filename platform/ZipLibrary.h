@@ -21,6 +21,14 @@ struct TZipLibrary {
     decltype(&::zip_source_buffer) SourceBuffer = nullptr;
     decltype(&::zip_source_free) SourceFree = nullptr;
     decltype(&::zip_file_add) FileAdd = nullptr;
+    // A package built in memory (written by the one writer, never by the library).
+    decltype(&::zip_source_buffer_create) SourceBufferCreate = nullptr;
+    decltype(&::zip_source_keep) SourceKeep = nullptr;
+    decltype(&::zip_open_from_source) OpenFromSource = nullptr;
+    decltype(&::zip_source_open) SourceOpen = nullptr;
+    decltype(&::zip_source_stat) SourceStat = nullptr;
+    decltype(&::zip_source_read) SourceRead = nullptr;
+    decltype(&::zip_source_close) SourceClose = nullptr;
 };
 
 // The library's functions, opened on the first call; nullptr when it or one of them cannot be found (the

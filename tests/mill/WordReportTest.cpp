@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "main/TestSupport.h"
+#include "model/FileRoadTexts.h"
 #include "model/UnitLang.h"
+#include "platform/CodePage.h"
+#include "platform/FileWriter.h"
 
 using namespace qor;
 
@@ -183,6 +187,59 @@ TEST_F(WordReportTest, ExtensionAndContinuedForms) {
     EXPECT_EQ(sink.Boxes[0].Text, "the document has no frame 5");
     ASSERT_TRUE(doc.Open(answer, error));
     EXPECT_EQ(doc.Text(), "Test: Second <1> & 2, 45 \u00B0C\n\n");
+}
+
+// A report that cannot be saved keeps the document the name held, byte for byte, leaves no temporary file,
+// and says why in the shown language, naming the file as the user reads it; a template that is no document
+// is named as such. A name at the system's limit is saved.
+TEST_F(WordReportTest, AFailedSaveKeepsTheOldReportAndSaysWhyInTheShownLanguage) {
+    InstallSystemReasonTexts(nullptr);
+    CurrentLang = 1;
+    const std::filesystem::path folder = dir.path() / "中文 报表";
+    std::filesystem::create_directories(folder);
+    answer = (folder / "旧 报表.docx").string();
+    const struct {
+        const char* Name;
+        TWriteFault Fault;
+    } cases[] = {
+        {"read-only folder", {TWriteStep::Create, 1, EACCES}}, {"1st write", {TWriteStep::Write, 1, ENOSPC}},
+        {"flush", {TWriteStep::Flush, 1, ENOSPC}},             {"sync", {TWriteStep::Sync, 1, EIO}},
+        {"rename", {TWriteStep::Rename, 1, EIO}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        qortest::writeText(answer, "old report, kept");
+        sink.Boxes.clear();
+        InjectWriteFault(c.Fault);
+        EXPECT_EQ(RunWordReport(report()), TReportOutcome::Failed);
+        InjectWriteFault({});
+        EXPECT_EQ(qortest::readText(answer), "old report, kept");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+        ASSERT_EQ(sink.Boxes.size(), 1u);
+        const QString shown = toQString(sink.Boxes[0].Text, CurrentLang);
+        EXPECT_TRUE(shown.contains(QStringLiteral("旧 报表.docx"))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("未能保存"))) << shown.toStdString();
+    }
+
+    // A template that is no document.
+    qortest::writeText(templatePath, "not a document");
+    sink.Boxes.clear();
+    EXPECT_EQ(RunWordReport(report()), TReportOutcome::Failed);
+    ASSERT_EQ(sink.Boxes.size(), 1u);
+    EXPECT_TRUE(toQString(sink.Boxes[0].Text, CurrentLang).contains(QStringLiteral("不是文字处理文档")))
+        << toQString(sink.Boxes[0].Text, CurrentLang).toStdString();
+    CurrentLang = 0;
+}
+
+TEST_F(WordReportTest, ANameAtTheSystemsLimitIsSaved) {
+    answer = dir.file(std::string(250, 'r'));  // 255 bytes with the ending
+    std::string saved;
+    ASSERT_EQ(RunWordReport(report(), &saved), TReportOutcome::Written);
+    EXPECT_EQ(std::filesystem::path(saved).filename().string().size(), 255u);
+    TDocxDocument doc;
+    std::string error;
+    EXPECT_TRUE(doc.Open(saved, error)) << error;
+    EXPECT_TRUE(sink.Boxes.empty());
 }
 
 }  // namespace

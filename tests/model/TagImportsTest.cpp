@@ -13,6 +13,7 @@
 #include "model/TagImports.h"
 #include "model/TextInput.h"
 #include "model/UnitLang.h"
+#include "platform/CodePage.h"
 
 namespace qortest {
 namespace {
@@ -216,6 +217,36 @@ TEST_F(TagImports, DeviceIniNumbersUnnamedChannelsPerSection) {
         &code);
     ASSERT_EQ(code, 0);
     EXPECT_EQ(out, "Speed=[3000:1];1=[3000:5];2=[3000:9];3=[3000:5];4=[3000:9]\n");
+}
+
+// "Export Device.ini" onto a file that is not text (a data file, a template) merges nothing into it, and the
+// box says that it is not a text file, in the shown language.
+TEST_F(TagImports, DeviceIniIsNeverMergedIntoAFileThatIsNotText) {
+    qor::InitLanguageTexts();
+    qor::Connections.resize(2);
+    qor::Connections[1].ChannelCount = 1;
+    qor::Connections[1].Channels.resize(2);
+    qor::Connections[1].Channels[1].Group = "Drives";
+    qor::ConnectionCount = 1;
+    const std::string file = scratch.file("template.qor");
+    const std::vector<uint8_t> binary = {'Q', 'O', 'R', 0, 1, 2, 0xff, 0};
+    const struct {
+        int Lang;
+        QString Says;
+    } languages[] = {{0, QStringLiteral("is not a text file")},
+                     {1, QStringLiteral("不是文本文件")},
+                     {2, QStringLiteral("不是文字檔案")}};
+    for (const auto& language : languages) {
+        qor::CurrentLang = static_cast<int16_t>(language.Lang);
+        writeBytes(file, binary);
+        std::string error;
+        EXPECT_FALSE(qor::ExportDeviceIni(file, error));
+        EXPECT_EQ(readBytes(file), binary);
+        const QString shown = qor::toQString(error, qor::CurrentLang);
+        EXPECT_TRUE(shown.contains(language.Says) && shown.contains(QStringLiteral("template.qor")))
+            << shown.toStdString();
+    }
+    qor::CurrentLang = 0;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "main/TestSupport.h"
@@ -246,13 +247,22 @@ TEST(DocxDocumentTest, FailuresLeaveNothingBehind) {
     std::string error;
     EXPECT_FALSE(doc.Open(dir.file("missing.docx"), error));
     EXPECT_EQ(error, dir.file("missing.docx") + " does not exist");
+    EXPECT_EQ(doc.failure().Kind, TDocxFailure::TKind::Unreadable);
+    EXPECT_EQ(doc.failure().Read, TReadOpeningStatus::Missing);
     qortest::writeText(dir.file("plain.docx"), "not a zip");
     EXPECT_FALSE(doc.Open(dir.file("plain.docx"), error));
     EXPECT_FALSE(doc.IsOpen());
+    EXPECT_EQ(doc.failure().Kind, TDocxFailure::TKind::NotADocument);
+    EXPECT_EQ(doc.failure().FileName, dir.file("plain.docx"));
 
     ASSERT_TRUE(doc.Open(makeTemplate(dir), error)) << error;
-    // Saving into a folder that does not exist fails without a partial file anywhere.
+    EXPECT_EQ(doc.failure().Kind, TDocxFailure::TKind::None);
+    // Saving into a folder that does not exist fails without a partial file anywhere; the writer's step and
+    // reason are handed on for the message.
     EXPECT_FALSE(doc.SaveAs(dir.file("no-such-folder/out.docx"), error));
+    EXPECT_EQ(doc.failure().Kind, TDocxFailure::TKind::NotWritten);
+    EXPECT_EQ(doc.failure().Written.Step, TWriteStep::Create);
+    EXPECT_EQ(doc.failure().Written.Error, ENOENT);
     // An existing document is replaced whole when the save succeeds.
     const std::string out = dir.file("out.docx");
     qortest::writeText(out, "old");

@@ -94,11 +94,14 @@ TEST(FileRoadsScan, EveryFileIsWrittenByTheOneWriter) {
                    R"((^|[^\w.>])(::)?(pwrite|pwritev|ftruncate)\s*\(|)"
                    // A picture or document saved to a file name (a painter's save() takes none, a save into
                    // memory takes a device's address): encoded into bytes and written by the writer instead.
-                   R"(\.save\s*\(\s*[^)&\s]|\bsave_file\s*\(|\bQImageWriter\b)"),
+                   R"(\.save\s*\(\s*[^)&\s]|\bsave_file\s*\(|\bQImageWriter\b|)"
+                   // A temporary file (opened for writing), or a zip package opened on a file to be made or
+                   // rewritten by the library: a package is built in memory and written by the writer.
+                   R"(\bQTemporaryFile\b|\bOpen\s*\([^;]*ZIP_(CREATE|TRUNCATE))"),
         // A document saved into a stream in memory.
         std::regex(R"(\.save\(out,)"),
         {"fstream", "QSaveFile", "fopen", "O_", "WriteOnly", "Append", "Truncate", "ReadWrite", "rename", "copy",
-         "pwrite", "ftruncate", "save", "QImageWriter"},
+         "pwrite", "ftruncate", "save", "QImageWriter", "QTemporaryFile", "ZIP_"},
         {
             "platform/FileWriter.cpp",  // the one writer
             // Lock files and shared memory: opened to be locked or mapped, no byte is written into them.
@@ -111,9 +114,6 @@ TEST(FileRoadsScan, EveryFileIsWrittenByTheOneWriter) {
             // thread of its own, each failure kept and handed back to the recorder, which tells it through
             // the writer (TellWriteFailure). The file itself is made by the writer.
             "datasources/BlockWriteQueue.cpp",
-            // The report document: the zip library writes the package to a temporary file beside the target,
-            // checks its close and renames it over the target (the same road as the writer's).
-            "platform/DocxDocument.cpp",
             // The long-term merge gives its own finished files free names; no existing file is replaced.
             "datasources/LongTermBuilder.cpp",
         }};
