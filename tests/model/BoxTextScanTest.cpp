@@ -148,5 +148,70 @@ TEST(BoxTextScan, EachKindOfCallIsFound) {
                                                "System information"}));
 }
 
+// A text that names a file for the user is worded from the table in the shown language: English words written
+// out beside a shown file name are English in every language. The log's lines may stand in English, and so
+// may the platform classes' own texts kept for the log, which hand the kind of failure to the caller to word.
+// A file left as it is holds texts that no issue has moved to the table yet; a new line anywhere else fails.
+const std::regex kEnglishWords(R"delim("[^"]*[A-Za-z]{2,} [A-Za-z]{2,}[^"]*")delim");
+
+bool EnglishBesideAShownName(const std::string& line) {
+    static const std::regex kLogLine(R"(\b(WriteLogLine|LogDov|Log)\s*\()");
+    return line.find("ShownFileName(") != std::string::npos && std::regex_search(line, kEnglishWords) &&
+           !std::regex_search(line, kLogLine);
+}
+
+TEST(BoxTextScan, NoTextNamingAFileIsWrittenOutInEnglish) {
+    const std::set<std::string> kLeft = {
+        // English kept for the log; the failure's kind goes to the caller (IniFile::refusal(),
+        // TDocxDocument::failure()), which words it from the table.
+        "platform/IniFile.cpp",
+        "platform/DocxDocument.cpp",
+        // Start-up diagnostics of the runtime folder and sockets, written to the log.
+        "platform/PlatformPaths.cpp",
+        "platform/LocalPipe.cpp",
+        "platform/WindowMessages.cpp",
+        // Not yet from the table: a report job's result line, the long-term merge's result, the import
+        // texts kept as the peers word them, the server command's and alarm files' errors, the sound player,
+        // the digital meters' fallback title.
+        "app/shell/ReportJobFiles.cpp",
+        "app/shell/ReportJobs.cpp",
+        "datasources/LongTermBuilder.cpp",
+        "model/TagImports.cpp",
+        "online/ServerCommands.cpp",
+        "online/AlarmLog.cpp",
+        "online/OnlineChannelFiles.cpp",
+        "online/AlarmThreads.cpp",
+        "mimic/ScreenFileReader.cpp",
+    };
+    std::vector<std::string> offenders;
+    for (const std::string& folder : ProgramSourceFolders()) {
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(SourceRoot() / folder)) {
+            const std::string extension = entry.path().extension().string();
+            if (extension != ".cpp" && extension != ".h") continue;
+            const std::string relative = fs::relative(entry.path(), SourceRoot()).string();
+            if (kLeft.count(relative) != 0) continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::string line;
+            for (int number = 1; std::getline(in, line); ++number)
+                if (EnglishBesideAShownName(line)) offenders.push_back(relative + ":" + std::to_string(number) + ": " + line);
+        }
+    }
+    EXPECT_TRUE(offenders.empty()) << "English texts naming a file:\n" << ::testing::PrintToString(offenders);
+}
+
+TEST(BoxTextScan, EnglishBesideAShownNameIsFoundAndTheTablesWordsAreNot) {
+    const struct {
+        const char* Line;
+        bool Found;
+    } cases[] = {
+        {R"(error = "cannot replace " + ShownFileName(target) + ": " + SystemReason(errno);)", true},
+        {R"(return ShownFileName(path) + " could not be read and is not overwritten";)", true},
+        {R"(errorText = FileRoadText(kCopyNotKeptKey, {ShownFileName(target), ShownFileName(backup)});)", false},
+        {R"(ShowBox(ShownFileName(first.FileName) + "\r\r" + version);)", false},
+        {R"(WriteLogLine(true, kTag, 1, "cannot write " + ShownFileName(name));)", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(EnglishBesideAShownName(c.Line), c.Found) << c.Line;
+}
+
 }  // namespace
 }  // namespace qortest
