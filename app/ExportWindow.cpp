@@ -218,7 +218,7 @@ bool TfrmExport::RunExport(const std::string& fileName, bool binary) {
     CurveLoadBusy = false;
     if (!failure.empty()) error = failure;
     if (!written && !cancelled)
-        ShowBox(target + "\r\r" +
+        ShowBox(ShownFileName(target) + "\r\r" +
                 (noSamples ? error
                            : LangText(LangSection::Message, kCannotCreateKey) +
                                  (error.empty() ? "" : " " + error)));

@@ -26,6 +26,7 @@ TWordReportHooks WordReportHooks;
 namespace {
 
 constexpr int kTemplateMissingKey = 79;  // Message 79 "template file is not existing! "
+constexpr int kSaveReportTitleKey = 312;  // Label 312 "Save report as"
 
 std::string systemInformation() {
     return MessageBoxText(LangSection::Message, 0);
@@ -118,7 +119,8 @@ bool PrintWithLibreOffice(const std::string& path, std::string& error, std::func
 TReportOutcome RunWordReport(const TWordReport& report, std::string* savedPath) {
     if (!CheckTemplateExists(report.TemplatePath)) return TReportOutcome::Failed;
     const std::string filter = std::string("(*") + ReportExtension + ")";
-    const std::string title = report.SaveTitle.empty() ? std::string("Save report as") : report.SaveTitle;
+    const std::string title =
+        report.SaveTitle.empty() ? utf8Of(LangText(LangSection::Label, kSaveReportTitleKey)) : report.SaveTitle;
     const std::string chosen = WordReportHooks.AskSaveName
                                    ? WordReportHooks.AskSaveName(title, filter, report.DefaultName)
                                    : AskReportSaveName(title, filter, report.DefaultName);

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include <algorithm>
@@ -55,17 +56,20 @@ inline std::vector<QAction*> GridPopupActions() {
 
 // A step of a road: a command of the main window (`TreeMenu` 0), of a pop-up of the signal tree (the
 // pop-up's number, 1 root .. 5 search tree), or of the window the steps before opened: one of its actions or
-// one of its buttons, found by object name, or by caption where the object has none.
+// one of its buttons, found by object name, or by caption where the object has none; or the tick a user
+// sets in a tree of check boxes of that window (`Tick`: the tree by name), on its first leaf.
 struct TReachStep {
     std::string Key;
     int TreeMenu = 0;
     bool Button = false;
+    bool Tick = false;
 };
 using TReachRoad = std::vector<TReachStep>;
 
 inline std::string RoadName(const TReachRoad& road) {
     std::string name;
-    for (const TReachStep& step : road) name += (name.empty() ? "" : " > ") + step.Key;
+    for (const TReachStep& step : road)
+        name += std::string(name.empty() ? "" : " > ") + (step.Tick ? "tick " : "") + step.Key;
     return name;
 }
 
@@ -147,8 +151,42 @@ inline void CloseReached(QWidget& window) {
     if (left != nullptr && left->isVisible()) left->hide();
 }
 
+// The first leaf of the tree that shows an empty check box, or null.
+inline QTreeWidgetItem* FirstUntickedLeaf(QTreeWidgetItem* node) {
+    if (node->childCount() == 0)
+        return (node->flags() & Qt::ItemIsUserCheckable) != 0 && node->data(0, Qt::CheckStateRole).isValid() &&
+                       node->checkState(0) == Qt::Unchecked
+                   ? node
+                   : nullptr;
+    for (int i = 0; i < node->childCount(); ++i)
+        if (QTreeWidgetItem* leaf = FirstUntickedLeaf(node->child(i))) return leaf;
+    return nullptr;
+}
+
+// The ticks a user sets in the window before its buttons act on what is ticked: one in each tree of check
+// boxes that has an empty one.
+inline std::vector<TReachStep> TickSteps(QWidget& window) {
+    std::vector<TReachStep> ticks;
+    for (QTreeWidget* tree : window.findChildren<QTreeWidget*>())
+        if (tree->window() == &window && tree->isVisibleTo(&window) && tree->isEnabled() &&
+            !tree->objectName().isEmpty() && FirstUntickedLeaf(tree->invisibleRootItem()) != nullptr)
+            ticks.push_back({tree->objectName().toStdString(), 0, false, true});
+    return ticks;
+}
+
 // The step's action or button in the window; false when the window holds none.
 inline bool GiveStep(QWidget& window, const TReachStep& step) {
+    if (step.Tick) {
+        // As a click on the box does: the tree hears of the change and spreads it as it does for a user.
+        for (QTreeWidget* tree : window.findChildren<QTreeWidget*>())
+            if (tree->window() == &window && tree->objectName().toStdString() == step.Key)
+                if (QTreeWidgetItem* leaf = FirstUntickedLeaf(tree->invisibleRootItem())) {
+                    tree->scrollToItem(leaf);
+                    leaf->setCheckState(0, Qt::Checked);
+                    return true;
+                }
+        return false;
+    }
     if (step.Button) {
         for (QAbstractButton* button : window.findChildren<QAbstractButton*>())
             if (button->window() == &window && button->isEnabled() &&
@@ -309,6 +347,12 @@ private:
                   const std::function<void(QWidget&, TOpening&)>& drive) {
         const TReachStep& step = road[index];
         const bool last = index + 1 == road.size();
+        // A tick opens nothing: the road goes on in the same window.
+        if (step.Tick && window != nullptr && !last) {
+            if (!GiveStep(*window, step)) opening.Lost = true;
+            else openFrom(road, index + 1, window, opening, drive);
+            return;
+        }
         const auto give = [&]() -> bool {
             if (window != nullptr) return GiveStep(*window, step);
             if (step.TreeMenu != 0 && !SelectNodeFor(step.TreeMenu)) return false;

@@ -3,6 +3,7 @@
 // file being shown, a folder the system refuses to write into, and a writer failing at each of its steps in
 // turn, in a Chinese-named folder with Chinese shown. The old file always comes back byte for byte, no
 // temporary file is left beside it, and exactly one message names the file as the user reads it.
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -99,6 +100,10 @@ class SaveDialogsWalk : public ShownMainWindowTest {
 protected:
     void SetUp() override {
         ShownMainWindowTest::SetUp();
+        // The report templates lie in the program folder, as the program is installed.
+        for (const auto& entry :
+             std::filesystem::directory_iterator(std::filesystem::path(QOR_TEST_SOURCE_DIR) / "../app/templates"))
+            std::filesystem::copy_file(entry.path(), scratch_.path() / entry.path().filename());
         data_ = writeSimulation(qor::NowDateTime() - 0.01, 400);
         ASSERT_FALSE(data_.empty());
         startMainWindow({QString::fromStdString(data_)});
@@ -167,11 +172,14 @@ bool NamesFile(const std::string& message, const std::string& fileName) {
 }
 
 TEST_F(SaveDialogsWalk, EverySaveKeepsTheOldFileAndNamesItWhenItCannotReplaceIt) {
-    // Before each road the data file is open and two of its channels drawn, as a user has it when saving:
-    // a command of the walk may have closed the file (a new analysis, another file opened) or emptied the
-    // view, and the saves of shown data need curves.
+    // Before each road the data file is open, two of its channels drawn and the cursors on, as a user has it
+    // when saving: a command of the walk may have closed the file (a new analysis, another file opened) or
+    // emptied the view, and the saves of shown data and the reports need curves and the span between the
+    // cursors.
     TReachWalk reach(*window_, [this] {
         WaitFor([] { return !qor::CurveLoadBusy; });
+        // A command that reads the settings anew (a new analysis) may have shown English again.
+        if (qor::CurrentLang != kSaveWalkChinese) switchLanguageTo(kSaveWalkChinese);
         if (!qor::IsHeldOpen(data_)) {
             qor::OpenDataFileList(0, data_, qor::kOpenModeInRow);
             WaitFor([this] { return qor::IsHeldOpen(data_) && !qor::CurveLoadBusy; });
@@ -181,6 +189,9 @@ TEST_F(SaveDialogsWalk, EverySaveKeepsTheOldFileAndNamesItWhenItCannotReplaceIt)
             qor::ResetViewAfterOpen(0);
             WaitFor([] { return !qor::CurveLoadBusy; });
         }
+        // The cursors are on, as the reports that evaluate the span between them need (View > x1 x2).
+        if (qor::ShowX1X2 == 0)
+            if (auto* cursors = window_->findChild<QAction*>(QStringLiteral("N8"))) cursors->trigger();
     });
     reach.DriveFileDialogs = true;
     struct TFound {
@@ -214,8 +225,13 @@ TEST_F(SaveDialogsWalk, EverySaveKeepsTheOldFileAndNamesItWhenItCannotReplaceIt)
             if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
         });
         popups.start();
+        // A window whose buttons act on what is ticked in its tree (the channels to export) is given the
+        // tick a user sets first; the tick is a step of the button's road.
+        TReachRoad ticked = road;
+        for (const TReachStep& tick : TickSteps(window))
+            if (GiveStep(window, tick)) ticked.push_back(tick);
         for (const TReachStep& button : PlainButtons(window)) {
-            TReachRoad longer = road;
+            TReachRoad longer = ticked;
             longer.push_back(button);
             if (alive == nullptr || !alive->isVisible()) {
                 buttonRoads.push_back(std::move(longer));
