@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -12,6 +13,7 @@
 #include "main/TestSupport.h"
 #include "model/ConfigTextBuffer.h"
 #include "model/DateTime.h"
+#include "model/FileRoadTexts.h"
 #include "model/ProgramFolders.h"
 #include "model/SafeParse.h"
 #include "model/SystemIniReader.h"
@@ -19,6 +21,9 @@
 #include "model/SystemSettings.h"
 #include "model/Systems.h"
 #include "model/TextFields.h"
+#include "model/UnitLang.h"
+#include "platform/CodePage.h"
+#include "platform/FileWriter.h"
 #include "platform/PlatformPaths.h"
 
 namespace qor {
@@ -739,6 +744,33 @@ TEST_F(SystemIniTest, AFailedSaveLeavesTheOldFile) {
     for (const std::string& name : FilesIn(folder)) {
         EXPECT_TRUE(name == "System.ini" || name.rfind("System.ini.", 0) == 0) << "left behind: " << name;
     }
+}
+
+// When the dated copy of the old file cannot be made, nothing is written and the box says so in the shown
+// language, naming the file and its copy.
+TEST_F(SystemIniTest, ACopyThatCannotBeKeptIsToldInTheShownLanguage) {
+    InitLanguageTexts();
+    InstallSystemReasonTexts(nullptr);
+    const fs::path folder = Folder("server");
+    const fs::path ini = folder / "System.ini";
+    const struct {
+        int16_t Lang;
+        QString Says;
+    } languages[] = {{0, QStringLiteral("no copy of")}, {1, QStringLiteral("副本")}, {2, QStringLiteral("副本")}};
+    for (const auto& language : languages) {
+        CurrentLang = language.Lang;
+        qortest::writeText(ini.string(), "old=1\r\n");
+        InjectWriteFault({TWriteStep::Create, 1, ENOSPC});  // the copy is the first file written
+        std::string error;
+        EXPECT_FALSE(SaveSystemIni(folder.string(), error));
+        InjectWriteFault({});
+        EXPECT_EQ(qortest::readText(ini.string()), "old=1\r\n");
+        EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"System.ini"});
+        const QString shown = toQString(error, CurrentLang);
+        EXPECT_TRUE(shown.contains(language.Says) && shown.contains(QStringLiteral("System.ini.")))
+            << shown.toStdString();
+    }
+    CurrentLang = 0;
 }
 
 }  // namespace
