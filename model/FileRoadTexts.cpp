@@ -81,7 +81,9 @@ std::string AppendFailedMessage(const TWriteOutcome& outcome) {
     return FileRoadText(kAppendFailedKey, {ShownFileName(outcome.FileName), SystemReason(outcome.Error)});
 }
 
-std::string IniFileMessage(const IniFile& profile) {
+namespace {
+
+std::string iniRefusalText(const IniFile& profile) {
     const std::string shown = ShownFileName(profile.fileName());
     switch (profile.refusal()) {
         case TIniRefusal::None:
@@ -102,7 +104,16 @@ std::string IniFileMessage(const IniFile& profile) {
         case TIniRefusal::NotWritten:
             return FileWriteMessage(profile.writeOutcome());
     }
-    return profile.errorText();
+    return {};
+}
+
+}  // namespace
+
+std::string IniFileMessage(const IniFile& profile) {
+    if (profile.refusal() == TIniRefusal::None) return {};
+    // Before the texts are loaded (early at start-up) a refusal is still told, in the program's own words.
+    const std::string message = iniRefusalText(profile);
+    return message.empty() ? profile.errorText() : message;
 }
 
 void InstallSystemReasonTexts(const uint8_t* charset) {

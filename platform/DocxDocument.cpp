@@ -160,8 +160,7 @@ int replaceInParagraph(pugi::xml_node paragraph, const QString& find, const QStr
 
 std::string pngBytes(const QImage& image) {
     QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
+    QBuffer buffer(&data);  // memory: the image writer opens it for its bytes
     image.save(&buffer, "PNG");
     return std::string(data.constData(), static_cast<size_t>(data.size()));
 }

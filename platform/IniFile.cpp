@@ -368,10 +368,10 @@ void IniFile::deleteKey(const std::string& section, const std::string& key) {
 }
 
 bool IniFile::refuseWrite() {
-    // A file that was not read whole (or not as its own bytes) is never written over. The refusal of the
-    // load stays what it was: it says why.
+    // A file that was not read whole (or not as its own bytes) is never written over; the refusal says why
+    // the load took nothing, whatever was refused since.
     if (!loaded_) {
-        if (refusal_ != TIniRefusal::NotText) refusal_ = TIniRefusal::Unreadable;
+        refusal_ = notText_ ? TIniRefusal::NotText : TIniRefusal::Unreadable;
         errorText_ = ShownFileName(fileName_) + " could not be read and is not overwritten";
         return true;
     }
