@@ -243,13 +243,18 @@ protected:
         window_->CommandMenus()->Action("mark1")->trigger();  // a memo mark for the mark pop-up
     }
     // Five curves in the first area (the strip quality report takes them) and one in the second, for the
-    // commands that act on a curve or an area; put again when a command of the walk took them away.
+    // commands that act on a curve or an area; topped up again where a command of the walk took some away.
     void putCurves() {
-        if (qor::AreaCount > 0) return;
-        for (float lift = 0; lift < 5; ++lift)
+        bool put = false;
+        for (int curve = qor::CountedSlots(1); curve < 5; ++curve, put = true) {
+            const auto lift = static_cast<float>(curve);
             qortest::addTestCurve(1, qortest::numberCurve({1 + lift, 2 + lift, 3 + lift}));
-        qortest::addTestCurve(2, qortest::numberCurve({3, 2, 1}));
-        window_->Panel1()->AllRefresh();
+        }
+        if (qor::CountedSlots(2) == 0) {
+            qortest::addTestCurve(2, qortest::numberCurve({3, 2, 1}));
+            put = true;
+        }
+        if (put) window_->Panel1()->AllRefresh();
     }
     void TearDown() override {
         ShownMainWindowTest::TearDown();
