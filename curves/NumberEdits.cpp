@@ -124,7 +124,8 @@ bool TNumberEdits::leftAsShown(const QLineEdit* edit) const {
 double TNumberEdits::keptValue(const QLineEdit* edit, double held) const {
     for (const TEntry& entry : entries_)
         if (entry.Edit == edit)
-            return KeptNumber(NumberEditText(edit), entry.Marked ? entry.Shown : std::string(), held, entry.Rule);
+            return KeptNumber(NumberEditText(edit), entry.Marked ? entry.Shown : std::string(), held,
+                              entry.Rule);
     return 0;
 }
 

@@ -116,9 +116,10 @@ void ApplyTimeBaseTexts(const TTimeBaseTexts& texts) {
     const TTimeBaseTexts shown = TimeBaseDialogTexts();
     const double oldPeriod = BasePeriodMs;
     // A period held below the dialog's lowest (the start's 0.05) stays while its field is left as shown.
-    const double lowestPeriod = oldPeriod > 0 ? std::min(oldPeriod, kMinDialogBasePeriod) : kMinDialogBasePeriod;
-    const double newPeriod =
-        std::max(KeptNumber(texts.BasePeriod, shown.BasePeriod, oldPeriod, BaseSamplePeriodRule()), lowestPeriod);
+    const double lowestPeriod =
+        oldPeriod > 0 ? std::min(oldPeriod, kMinDialogBasePeriod) : kMinDialogBasePeriod;
+    const double newPeriod = std::max(
+        KeptNumber(texts.BasePeriod, shown.BasePeriod, oldPeriod, BaseSamplePeriodRule()), lowestPeriod);
     BasePeriodMs = newPeriod;
     for (size_t c = 1; c < Connections.size(); ++c) Connections[c].PeriodMs = newPeriod;
     for (int32_t row = 0; row < OpenedDataFileCount && row < static_cast<int32_t>(OpenedDataFiles.size());
@@ -182,8 +183,8 @@ void ApplyHighLower(int area, const THighLowerState& state) {
     const THighLowerState shown = HighLowerDialogState(area);
     TAreaSettings& s = AreaSettings[area];
     for (size_t i = 0; i < state.Values.size(); ++i)
-        s.LimitValues[i] =
-            static_cast<float>(KeptNumber(state.Values[i], shown.Values[i], s.LimitValues[i], AreaValueRule()));
+        s.LimitValues[i] = static_cast<float>(
+            KeptNumber(state.Values[i], shown.Values[i], s.LimitValues[i], AreaValueRule()));
     s.LimitByPdi = state.ByPdi ? 1 : 0;
     s.LimitByValue = state.RadioIndex == 0 ? 1 : 0;
     s.LimitLinesOn = 1;

@@ -114,18 +114,19 @@ TTypedRefusal SetStatRefusal(const TSetStatTexts& texts, const TSetStatTexts& sh
 bool ApplySettingsTexts(TSetStatTexts& texts) {
     // A field left as shown keeps the value held, which its form may show rounded.
     const TSetStatTexts shown = SettingsToTexts();
-    const auto held = std::make_tuple(StatTimeLimit, AutoScaleTimeLimit, OnlineTimeSpan.load(), ExportStep,
-                                      ClientSettings.DataRangeStartPercent, ClientSettings.DataRangeEndPercent);
+    const auto held =
+        std::make_tuple(StatTimeLimit, AutoScaleTimeLimit, OnlineTimeSpan.load(), ExportStep,
+                        ClientSettings.DataRangeStartPercent, ClientSettings.DataRangeEndPercent);
     auto typed = [&](size_t i) { return TypedNumber(texts[i], SetStatRules()[i]); };
     auto kept = [&](size_t i) { return LeftAsShown(texts[i], shown[i]); };
     if (!kept(0)) StatTimeLimit = typed(0) * 1000;
     if (!kept(1)) AutoScaleTimeLimit = typed(1) * 1000;
     if (!kept(2)) OnlineTimeSpan = typed(2) * 1000;
     if (!kept(3)) ExportStep = static_cast<uint16_t>(static_cast<uint32_t>(typed(3)) & 0xFFFFu);
-    ClientSettings.DataRangeStartPercent =
-        static_cast<float>(KeptNumber(texts[4], shown[4], ClientSettings.DataRangeStartPercent, SetStatRules()[4]));
-    ClientSettings.DataRangeEndPercent =
-        static_cast<float>(KeptNumber(texts[5], shown[5], ClientSettings.DataRangeEndPercent, SetStatRules()[5]));
+    ClientSettings.DataRangeStartPercent = static_cast<float>(
+        KeptNumber(texts[4], shown[4], ClientSettings.DataRangeStartPercent, SetStatRules()[4]));
+    ClientSettings.DataRangeEndPercent = static_cast<float>(
+        KeptNumber(texts[5], shown[5], ClientSettings.DataRangeEndPercent, SetStatRules()[5]));
     const TSetStatTexts now = SettingsToTexts();
     for (size_t i = 0; i < 4; ++i) texts[i] = now[i];
     return held != std::make_tuple(StatTimeLimit, AutoScaleTimeLimit, OnlineTimeSpan.load(), ExportStep,
