@@ -98,6 +98,11 @@ float typedFrequency(const std::string& text) {
     return std::fabs(static_cast<float>(TypedNumber(text, SingleRule())));
 }
 
+// A filter field left as it showed the frequency held keeps it.
+float keptFrequency(const std::string& text, const std::string& shown, float held) {
+    return LeftAsShown(text, shown) ? held : typedFrequency(text);
+}
+
 }  // namespace
 
 // ---- FFT settings ----
@@ -174,14 +179,20 @@ void FftFilterPrefill(int area, int& item, std::string& edit1, std::string& edit
 
 std::string ApplyFftFilter(int area, int item, const std::string& edit1, const std::string& edit2) {
     if (!IsValidArea(area)) return {};
+    // The fields show the frequencies held only while the filter kind is the one held.
+    int heldItem = item;
+    std::string shown1, shown2;
+    FftFilterPrefill(area, heldItem, shown1, shown2);
+    if (heldItem != item) shown1 = shown2 = {};
     TAreaSettings& s = AreaSettings[area];
     s.FftAmplitude = s.FftPhase = s.FftDb = 0;
     if (item == 0 || item == 1) {
-        FftLowFrequency(s) = typedFrequency(edit2);
+        FftLowFrequency(s) = keptFrequency(edit2, shown2, FftLowFrequency(s));
         ClearAreaTransforms(area);
         (item == 0 ? s.FftLowPass : s.FftHighPass) = 1;
     } else {
-        const float f1 = typedFrequency(edit1), f2 = typedFrequency(edit2);
+        const float f1 = keptFrequency(edit1, shown1, FftLowFrequency(s));
+        const float f2 = keptFrequency(edit2, shown2, FftHighFrequency(s));
         if (f1 > f2) return LangTextAt(1256);
         FftLowFrequency(s) = f1;
         FftHighFrequency(s) = f2;

@@ -122,7 +122,11 @@ bool TNumberEdits::leftAsShown(const QLineEdit* edit) const {
 }
 
 double TNumberEdits::keptValue(const QLineEdit* edit, double held) const {
-    return leftAsShown(edit) ? held : value(edit);
+    for (const TEntry& entry : entries_)
+        if (entry.Edit == edit)
+            return KeptNumber(NumberEditText(edit), entry.Marked ? entry.Shown : std::string(), held,
+                              entry.Rule);
+    return 0;
 }
 
 const TNumberRule* TNumberEdits::ruleOf(const QLineEdit* edit) const {

@@ -237,6 +237,17 @@ double TypedNumber(const std::string& text, const TNumberRule& rule) {
     return ReadNumberField(text, anyRange, value) ? value : 0;
 }
 
+bool LeftAsShown(const std::string& text, const std::string& shown) {
+    const std::string form = TrimText(shown);
+    return !form.empty() && TrimText(text) == form;
+}
+
+double KeptNumber(const std::string& text, const std::string& shown, double held, const TNumberRule& rule) {
+    if (LeftAsShown(text, shown)) return held;
+    const double typed = TypedNumber(text, rule);
+    return rule.Kind == TNumberKind::Single ? static_cast<float>(typed) : typed;
+}
+
 std::string NumberRangeText(const TNumberRule& rule) {
     if (rule.Kind == TNumberKind::Address) return {};
     const std::string range =

@@ -96,6 +96,16 @@ double AcceptedNumber(const std::string& text, const TNumberRule& rule);
 // window hands it so, never with a lenient conversion.
 double TypedNumber(const std::string& text, const TNumberRule& rule);
 
+// What OK stores from a field that showed `shown`, the window's form of the value `held`: `held` where the
+// text (trimmed) is still that form - a form may show fewer digits than the value has, or a range cut for
+// showing - so that OK without an edit changes nothing; the typed text's value (TypedNumber) otherwise, in
+// single precision for a Single rule, as it is stored. A field shown empty holds no value to keep. Every window that shows a kept number in a form of its own
+// reads its OK through this (TNumberEdits::keptValue for the edits it holds).
+double KeptNumber(const std::string& text, const std::string& shown, double held, const TNumberRule& rule);
+// Whether KeptNumber keeps the held value: the text (trimmed) is the form shown, and that form is not empty.
+// For a value kept in other units than the field shows (seconds shown, milliseconds kept).
+bool LeftAsShown(const std::string& text, const std::string& shown);
+
 // The range as the hints show it: "15 ~ 1080", "0, 10 ~ 60000"; empty for an address.
 std::string NumberRangeText(const TNumberRule& rule);
 

@@ -113,9 +113,13 @@ std::optional<std::string> TimeBaseForSeconds(int seconds, int plotWidth) {
 }
 
 void ApplyTimeBaseTexts(const TTimeBaseTexts& texts) {
+    const TTimeBaseTexts shown = TimeBaseDialogTexts();
     const double oldPeriod = BasePeriodMs;
-    const double newPeriod =
-        std::max<double>(static_cast<float>(TypedNumber(texts.BasePeriod, BaseSamplePeriodRule())), kMinDialogBasePeriod);
+    // A period held below the dialog's lowest (the start's 0.05) stays while its field is left as shown.
+    const double lowestPeriod =
+        oldPeriod > 0 ? std::min(oldPeriod, kMinDialogBasePeriod) : kMinDialogBasePeriod;
+    const double newPeriod = std::max(
+        KeptNumber(texts.BasePeriod, shown.BasePeriod, oldPeriod, BaseSamplePeriodRule()), lowestPeriod);
     BasePeriodMs = newPeriod;
     for (size_t c = 1; c < Connections.size(); ++c) Connections[c].PeriodMs = newPeriod;
     for (int32_t row = 0; row < OpenedDataFileCount && row < static_cast<int32_t>(OpenedDataFiles.size());
@@ -133,10 +137,10 @@ void ApplyTimeBaseTexts(const TTimeBaseTexts& texts) {
         ViewBeginTime = stretchedTime(ViewBeginTime, factor);
         ViewEndTime = stretchedTime(ViewEndTime, factor);
     }
-    TimeBase = static_cast<float>(TypedNumber(texts.TimeBase, TimeBaseRule()));
+    TimeBase = KeptNumber(texts.TimeBase, shown.TimeBase, TimeBase, TimeBaseRule());
     ShowTimeBase();
     ApplyTimeBase();
-    CsvTimeBase = static_cast<float>(TypedNumber(texts.CsvTimeBase, CsvTimeBaseRule()));
+    CsvTimeBase = KeptNumber(texts.CsvTimeBase, shown.CsvTimeBase, CsvTimeBase, CsvTimeBaseRule());
 }
 
 TAlignTexts AlignDialogTexts(int area) {
@@ -147,13 +151,14 @@ TAlignTexts AlignDialogTexts(int area) {
 
 void ApplyAlignSetting(int area, int kind, const std::string& conditionText, const std::string& levelText) {
     if (!IsValidArea(area)) return;
+    const std::string shownLevel = AlignDialogTexts(area).Level;
     ClearAreaTransforms(area);
     TAreaSettings& s = AreaSettings[area];
     if (kind == kAlignByTime) s.TimeAlign = 1;
     if (kind == kAlignByLength) s.LengthAlign = 1;
     const std::string condition = TrimText(conditionText);
     s.AlignCondition = condition == "<" ? 2 : condition == "=" ? 3 : 1;
-    s.AlignLevel = static_cast<float>(TypedNumber(levelText, AreaValueRule()));
+    s.AlignLevel = static_cast<float>(KeptNumber(levelText, shownLevel, s.AlignLevel, AreaValueRule()));
     ForceAlignRedraw = -1;
     AreaDirty[area] = 1;
     RequestAllRefresh();
@@ -175,9 +180,11 @@ THighLowerState HighLowerDialogState(int area) {
 
 void ApplyHighLower(int area, const THighLowerState& state) {
     if (!IsValidArea(area)) return;
+    const THighLowerState shown = HighLowerDialogState(area);
     TAreaSettings& s = AreaSettings[area];
     for (size_t i = 0; i < state.Values.size(); ++i)
-        s.LimitValues[i] = static_cast<float>(TypedNumber(state.Values[i], AreaValueRule()));
+        s.LimitValues[i] = static_cast<float>(
+            KeptNumber(state.Values[i], shown.Values[i], s.LimitValues[i], AreaValueRule()));
     s.LimitByPdi = state.ByPdi ? 1 : 0;
     s.LimitByValue = state.RadioIndex == 0 ? 1 : 0;
     s.LimitLinesOn = 1;

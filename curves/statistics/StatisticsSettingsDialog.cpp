@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -110,16 +111,26 @@ TTypedRefusal SetStatRefusal(const TSetStatTexts& texts, const TSetStatTexts& sh
     return FirstNumberRefusal(typed);
 }
 
-void ApplySettingsTexts(TSetStatTexts& texts) {
-    std::array<double, 6> values{};
-    for (size_t i = 0; i < values.size(); ++i) values[i] = TypedNumber(texts[i], SetStatRules()[i]);
-    for (size_t i = 0; i < 4; ++i) texts[i] = formatSetting("%.0f", values[i]);
-    StatTimeLimit = values[0] * 1000;
-    AutoScaleTimeLimit = values[1] * 1000;
-    OnlineTimeSpan = values[2] * 1000;
-    ExportStep = static_cast<uint16_t>(static_cast<uint32_t>(values[3]) & 0xFFFFu);
-    ClientSettings.DataRangeStartPercent = static_cast<float>(values[4]);
-    ClientSettings.DataRangeEndPercent = static_cast<float>(values[5]);
+bool ApplySettingsTexts(TSetStatTexts& texts) {
+    // A field left as shown keeps the value held, which its form may show rounded.
+    const TSetStatTexts shown = SettingsToTexts();
+    const auto held =
+        std::make_tuple(StatTimeLimit, AutoScaleTimeLimit, OnlineTimeSpan.load(), ExportStep,
+                        ClientSettings.DataRangeStartPercent, ClientSettings.DataRangeEndPercent);
+    auto typed = [&](size_t i) { return TypedNumber(texts[i], SetStatRules()[i]); };
+    auto kept = [&](size_t i) { return LeftAsShown(texts[i], shown[i]); };
+    if (!kept(0)) StatTimeLimit = typed(0) * 1000;
+    if (!kept(1)) AutoScaleTimeLimit = typed(1) * 1000;
+    if (!kept(2)) OnlineTimeSpan = typed(2) * 1000;
+    if (!kept(3)) ExportStep = static_cast<uint16_t>(static_cast<uint32_t>(typed(3)) & 0xFFFFu);
+    ClientSettings.DataRangeStartPercent = static_cast<float>(
+        KeptNumber(texts[4], shown[4], ClientSettings.DataRangeStartPercent, SetStatRules()[4]));
+    ClientSettings.DataRangeEndPercent = static_cast<float>(
+        KeptNumber(texts[5], shown[5], ClientSettings.DataRangeEndPercent, SetStatRules()[5]));
+    const TSetStatTexts now = SettingsToTexts();
+    for (size_t i = 0; i < 4; ++i) texts[i] = now[i];
+    return held != std::make_tuple(StatTimeLimit, AutoScaleTimeLimit, OnlineTimeSpan.load(), ExportStep,
+                                   ClientSettings.DataRangeStartPercent, ClientSettings.DataRangeEndPercent);
 }
 
 TfrmSetStat::TfrmSetStat(QWidget* parent) : QDialog(parent) {
@@ -235,9 +246,9 @@ void TfrmSetStat::BitBtn1Click() {
         edits_[refused.Field]->setFocus();
         return;
     }
-    ApplySettingsTexts(texts);
+    const bool changed = ApplySettingsTexts(texts);
     for (int i = 0; i < 4; ++i) edits_[i]->setText(QString::fromLatin1(texts[i].c_str()));
-    if (!MonitoringOn && ResetView) ResetView();
+    if (changed && !MonitoringOn && ResetView) ResetView();
     done(1);
 }
 

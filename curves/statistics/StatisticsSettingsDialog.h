@@ -35,9 +35,10 @@ TSetStatTexts SettingsToTexts();
 // those changed from `shown`, named by its label.
 const std::array<TNumberRule, 6>& SetStatRules();
 TTypedRefusal SetStatRefusal(const TSetStatTexts& texts, const TSetStatTexts& shown);
-// OK, once SetStatRefusal accepted the texts: the first four texts rewritten as whole numbers, then every
-// setting taken from the texts.
-void ApplySettingsTexts(TSetStatTexts& texts);
+// OK, once SetStatRefusal accepted the texts: every setting taken from its text (a text left as shown keeps
+// the value held), then the first four texts show the settings as whole numbers. True when a setting changed
+// (the view is loaded again only then).
+bool ApplySettingsTexts(TSetStatTexts& texts);
 
 class TfrmSetStat : public QDialog {
     Q_OBJECT

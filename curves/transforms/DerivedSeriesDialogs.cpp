@@ -104,10 +104,14 @@ std::string ApplyDerivedSeriesDialog(TDerivedSeriesKind kind, int area,
     if (spec.CheckedEdit >= 0 &&
         !(TypedNumber(texts[static_cast<size_t>(spec.CheckedEdit)], SingleRule()) > 0))
         return LangText(LangSection::Message, spec.Message);
+    const std::vector<std::string> shown = DerivedSeriesDialogTexts(kind, area);
     TAreaSettings& s = AreaSettings[area];
-    for (size_t i = 0; i < spec.Labels.size(); ++i)
-        parameterOf(s, kind, static_cast<int>(i)) =
-            std::fabs(static_cast<float>(TypedNumber(texts[i], SingleRule())));
+    for (size_t i = 0; i < spec.Labels.size(); ++i) {
+        float& parameter = parameterOf(s, kind, static_cast<int>(i));
+        // The integral's factor 0 is shown, and so kept, as 1.
+        const float held = kind == TDerivedSeriesKind::Integral && parameter == 0 ? 1.0f : parameter;
+        parameter = std::fabs(static_cast<float>(KeptNumber(texts[i], shown[i], held, SingleRule())));
+    }
     ClearAreaTransforms(area);
     switch (kind) {
         case TDerivedSeriesKind::Smoothing:

@@ -64,11 +64,12 @@ std::string FlatnessEditText(TProfileView view, const std::string& text) {
 
 bool ApplyFlatnessValues(TProfileView view, int area, bool byPdi, const std::string& maxText,
                          const std::string& minText) {
-    const auto max = static_cast<float>(TypedNumber(maxText, SingleRule()));
-    const auto min = static_cast<float>(TypedNumber(minText, SingleRule()));
-    if (!(min < max)) return false;
-    if (!IsValidArea(area)) return true;
+    if (!IsValidArea(area)) return TypedNumber(minText, SingleRule()) < TypedNumber(maxText, SingleRule());
+    const TFlatnessValues shown = ShowFlatnessValues(view, area);
     TAreaSettings& s = AreaSettings[area];
+    const auto max = static_cast<float>(KeptNumber(maxText, shown.Max, s.FlatnessMax, SingleRule()));
+    const auto min = static_cast<float>(KeptNumber(minText, shown.Min, s.FlatnessMin, SingleRule()));
+    if (!(min < max)) return false;
     s.FlatnessByPdi = byPdi ? 1 : 0;
     // The X-Y dialog stores the maximum as entered; the next show of either dialog corrects it.
     s.FlatnessMax = view == TProfileView::Flatness && max < kSmallestFlatnessMax ? kStandInFlatnessMax : max;
@@ -122,11 +123,12 @@ TMoldWidthValues ShowMoldWidthValues() {
 }
 
 void ApplyMoldWidthValues(const std::string& offsetText, const std::string& maxWidthText) {
+    const TMoldWidthValues shown = ShowMoldWidthValues();
     double value = 0;
     if (!StrictStrToDouble(TrimText(offsetText), value) || !std::isfinite(value)) return;
-    MoldWidthOffset = static_cast<float>(value);
+    MoldWidthOffset = static_cast<float>(KeptNumber(offsetText, shown.Offset, MoldWidthOffset, SingleRule()));
     if (!StrictStrToDouble(TrimText(maxWidthText), value) || !std::isfinite(value)) return;
-    MoldMaxWidth = static_cast<float>(value);
+    MoldMaxWidth = static_cast<float>(KeptNumber(maxWidthText, shown.MaxWidth, MoldMaxWidth, SingleRule()));
 }
 
 void CloseMoldWidthDialog(bool fixedLegendWidth) {

@@ -243,13 +243,18 @@ protected:
         window_->CommandMenus()->Action("mark1")->trigger();  // a memo mark for the mark pop-up
     }
     // Five curves in the first area (the strip quality report takes them) and one in the second, for the
-    // commands that act on a curve or an area; put again when a command of the walk took them away.
+    // commands that act on a curve or an area; topped up again where a command of the walk took some away.
     void putCurves() {
-        if (qor::AreaCount > 0) return;
-        for (float lift = 0; lift < 5; ++lift)
+        bool put = false;
+        for (int curve = qor::CountedSlots(1); curve < 5; ++curve, put = true) {
+            const auto lift = static_cast<float>(curve);
             qortest::addTestCurve(1, qortest::numberCurve({1 + lift, 2 + lift, 3 + lift}));
-        qortest::addTestCurve(2, qortest::numberCurve({3, 2, 1}));
-        window_->Panel1()->AllRefresh();
+        }
+        if (qor::CountedSlots(2) == 0) {
+            qortest::addTestCurve(2, qortest::numberCurve({3, 2, 1}));
+            put = true;
+        }
+        if (put) window_->Panel1()->AllRefresh();
     }
     void TearDown() override {
         ShownMainWindowTest::TearDown();
@@ -388,7 +393,8 @@ TEST_F(NumberFieldWalk, EveryFieldOfEveryWindowRefusesOrKeepsWhatItCannotHold) {
     std::cout << "windows reached: " << reach.Reached().size() << ", windows with fields: " << walked.size()
               << ", fields fed: " << fieldsFed << "\n"
               << list << "reached:\n"
-              << reach.ReachedList();
+              << reach.ReachedList() << "not opened:\n";
+    for (const auto& [road, reason] : reach.NotOpened()) std::cout << "  " << road << ": " << reason << "\n";
 }
 
 // A value beside the one a field shows, a few steps of single precision away (0.0001234 beside 0), that a
@@ -473,15 +479,17 @@ TFinerTyping TypeFinerAndOk(QWidget& window, TOpening& opening) {
 // A window opened and closed with OK without an edit changes nothing the program keeps: a field left as it
 // shows a value keeps the value held, even where it shows fewer digits than the value has, or a range cut
 // for showing. Each window of the walk with number fields gets finer values than its fields show, stored
-// with OK; then it is opened again and OK pressed without an edit. Off until the windows it finds store a
-// field left as shown by its held value (TNumberEdits::keptValue): it finds 14 of the 47 windows with number
-// fields (time base, statistics range, area limits, alignment, derived series, flatness views, mould width,
-// FFT filter design and style, data find), which are all still to be looked at.
-TEST_F(NumberFieldWalk, DISABLED_OkWithoutAnEditKeepsEveryNumberHeld) {
+// with OK; then it is opened again and OK pressed without an edit.
+TEST_F(NumberFieldWalk, OkWithoutAnEditKeepsEveryNumberHeld) {
+    // Windows whose OK is an action each press repeats, not a store of their fields.
+    static const std::set<std::string> kOkActs = {
+        "Finddata1",  // OK searches from the first time shown on and moves the view to what it finds
+    };
     TReachWalk reach(*window_, [this] { putCurves(); });
     std::vector<TReachRoad> roads;
     reach.Walk(kReachDepth, kNotWalked, [&](QWidget& window, const TReachRoad& road, TOpening&) {
-        if (!Fields(window).empty() && OkButton(window) != nullptr) roads.push_back(road);
+        if (!Fields(window).empty() && OkButton(window) != nullptr && !kOkActs.count(road.back().Key))
+            roads.push_back(road);
     });
     std::string faults;
     std::string untyped;
@@ -496,7 +504,8 @@ TEST_F(NumberFieldWalk, DISABLED_OkWithoutAnEditKeepsEveryNumberHeld) {
         const std::string name = RoadName(road) + " (" + typed.Window + ")";
         const size_t typedCount = static_cast<size_t>(
             std::count_if(typing.Typed.begin(), typing.Typed.end(), [](const QString& t) { return !t.isEmpty(); }));
-        if (!typing.Accepted || typedCount == 0) untyped += "  " + name + "\n";
+        if (!typing.Accepted || typedCount == 0)
+            untyped += "  " + name + (typed.Boxes.empty() ? "" : ": " + typed.Boxes.back()) + "\n";
         keptChanges();
         std::vector<QString> shownAgain;
         reach.Open(road, [&shownAgain](QWidget& window, TOpening&) {
