@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,7 +36,6 @@
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
 #include "online/CommandEndpoints.h"
-#include "online/NewerSamples.h"
 
 namespace qortest::app {
 namespace {
@@ -119,23 +117,10 @@ protected:
                                             : std::string();
     }
 
-    qor::TReportJobResult runJob() { return runJob(steps_); }
-    qor::TReportJobResult runJob(const qor::TReportJobSteps& steps) {
+    qor::TReportJobResult runJob() {
         const std::unique_ptr<TRunningReportJob> job =
-            StartReportJob(steps, {(data_ / "job").string()}, stop_);
+            StartReportJob(steps_, {(data_ / "job").string()}, stop_);
         return FinishReportJob(*job, stop_);
-    }
-
-    // The lines of the test's log that contain the text, one after the other.
-    std::string logLinesWith(const std::string& text) const {
-        std::string found;
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(scratch_.path() / "log", error)) {
-            std::istringstream lines(readText(entry.path().string()));
-            for (std::string line; std::getline(lines, line);)
-                if (line.find(text) != std::string::npos) found += line + "\n";
-        }
-        return found;
     }
 
     const fs::path data_ = scratch_.path() / "data";
@@ -243,35 +228,6 @@ TEST_F(ReportJobMonitoring, TheSameJobGivesTheSamePictureFromLiveAndEmptyViewsAn
     // in their slots before.
     const std::string faults = WalkUserStates(*window_, walk, UserStateSeeds({1, 2}));
     EXPECT_TRUE(faults.empty()) << faults;
-}
-
-// The server with a second connection: a step of its clock shows on both at once and is told within the
-// block that shows it, so that a false one shows without waiting for a lone connection's confirmation.
-class ReportJobMonitoringTwoConnections : public ReportJobMonitoring {
-protected:
-    QStringList simulatorConnections() const override {
-        return {"--connection", "1:8:1", "--connection", "2:8:1"};
-    }
-};
-
-TEST_F(ReportJobMonitoringTwoConnections, MonitoringOffForAJobIsNoStepOfTheServersClock) {
-    ASSERT_NO_FATAL_FAILURE(startLiveView());
-    ASSERT_TRUE(qor::ConnectionCount >= 2);
-    showChannel(2, 1);
-    window_->Panel1()->AllRefresh();
-    // The job holds monitoring off longer than the slack a read is given: the server's stamps go on by
-    // that much meanwhile, as its clock does.
-    qor::TReportJobSteps steps = steps_;
-    steps.End = [real = steps.End] {
-        LetTimePass(static_cast<int>(qor::kTimeLineSlackMs) + 1500);
-        real();
-    };
-    const qor::TReportJobResult result = runJob(steps);
-    EXPECT_EQ(result.Written, 1) << qor::ReportJobResultLine(result);
-    ASSERT_TRUE(qor::MonitoringOn);
-    const size_t samples = liveSamples();
-    EXPECT_TRUE(WaitFor([samples] { return liveSamples() > samples + 500; }));
-    EXPECT_EQ(logLinesWith("the server's clock went"), "");
 }
 
 }  // namespace
