@@ -9,6 +9,7 @@
 #include "app/LanguageSwitch.h"
 #include "app/MainCommandMenus.h"
 #include "curves/PanelCommandHooks.h"
+#include "curves/PanelExtensions.h"
 #include "curves/PanelState.h"
 #include "curves/commands/PanelPlayback.h"
 #include "curves/panel/PanelA.h"
@@ -206,7 +207,11 @@ void TMainWindowKeys::escape() {
     if (context_.Panel != nullptr) CancelSignalDrag(*context_.Panel);
     ValueDisplayOn = 0;
     YMarkOn = 0;
-    ShowX1X2 = 0;
+    if (ShowX1X2) {
+        ShowX1X2 = 0;
+        StatGridDirty = 1;  // the grid's cursor columns empty with the cursors
+        RefreshCursorStatistics();
+    }
     ShowY1Y2 = 0;
     RequestComposeView(true);
 }

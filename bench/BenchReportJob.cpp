@@ -1,7 +1,9 @@
 // Speed of a report job: one ten-minute data file through the three templates of the "Time" folder, each
 // view written as a JPEG (the job thread asking the GUI thread for every step), beside the same work done
 // directly on the GUI thread in the same run: opening the file with the template, then three times drawing
-// the panel and encoding its picture. Goal: the job at most 3 times that.
+// the panel and encoding its picture. Goal: the job at most 3 times that. Beside them the server's
+// configuration loaded anew, as a job gives back an operator's view over it (the simulator's folder of eight
+// connections of 256 channels), with its share of the job.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -27,6 +29,7 @@
 #include "curves/drawing/PanelSurfaces.h"
 #include "curves/panel/PanelA.h"
 #include "model/ProgramFolders.h"
+#include "online/ServerOnlineConfig.h"
 
 namespace {
 
@@ -38,6 +41,7 @@ constexpr int kTemplates = 3;
 struct TJobBench {
     fs::path Folder = fs::temp_directory_path() / "qor-bench-report-job";
     fs::path Program = Folder / "program";
+    fs::path Server = Folder / "server";
     std::string Base = (Folder / "coil").string();
     std::unique_ptr<TForm1> Window;
 };
@@ -91,12 +95,27 @@ void BM_OpenDrawAndEncode(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenDrawAndEncode)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->UseRealTime();
 
+void BM_ServerConfigReload(benchmark::State& state) {
+    const std::string folder = Bench->Server.string() + "/";
+    for (auto _ : state)
+        if (!LoadServerOnlineConfig(folder)) state.SkipWithError("no configuration in the server folder");
+}
+BENCHMARK(BM_ServerConfigReload)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->UseRealTime();
+
 bool prepare(TJobBench& bench) {
     fs::remove_all(bench.Folder);
     fs::create_directories(bench.Program / "Time");
     fs::create_directories(bench.Program / "Len");
     const std::string make = std::string(QOR_MAKE_DEMO_FILE_PATH) + " '" + bench.Base + ".dat' > /dev/null";
     if (std::system(make.c_str()) != 0) return false;
+    // The simulator writes its configuration (a plant's size: 8 connections of 256 channels) and ends.
+    std::string simulate = "XDG_RUNTIME_DIR='" + bench.Folder.string() + "' " + QOR_SIMULATOR_PATH +
+                           " --folder '" + bench.Server.string() + "'";
+    for (int connection = 1; connection <= 8; ++connection)
+        simulate += " --connection " + std::to_string(connection) + ":256:10";
+    simulate += " --no-shared-memory --udp-port 0 --seconds 1 > /dev/null 2>&1";
+    fs::create_directories(bench.Server);
+    if (std::system(simulate.c_str()) != 0 || !fs::exists(bench.Server / "online.cfg")) return false;
     for (int t = 1; t <= kTemplates; ++t)
         fs::copy_file(bench.Base + ".qor", bench.Program / "Time" / ("t" + std::to_string(t) + ".qor"));
     WireApplicationHooks();
@@ -119,7 +138,7 @@ int main(int argc, char** argv) {
     TJobBench bench;
     Bench = &bench;
     if (!prepare(bench)) {
-        std::fprintf(stderr, "the demonstration data file could not be made\n");
+        std::fprintf(stderr, "the demonstration data file or the server's configuration could not be made\n");
         return 1;
     }
     benchmark::Initialize(&argc, argv);
@@ -136,6 +155,11 @@ int main(int argc, char** argv) {
     if (!job.empty() && !reference.empty())
         std::printf("  ratio median %.2f (goal <= 3)\n",
                     qor::bench::Median(job) / qor::bench::Median(reference));
+    const auto& reload = reporter.Seconds["BM_ServerConfigReload"];
+    qor::bench::PrintMinMedian("server configuration loaded anew", reload);
+    if (!job.empty() && !reload.empty())
+        std::printf("  its share of the job's median %.1f %%\n",
+                    100.0 * qor::bench::Median(reload) / qor::bench::Median(job));
     bench.Window.reset();
     fs::remove_all(bench.Folder);
     return 0;

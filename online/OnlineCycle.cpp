@@ -432,6 +432,20 @@ double stepSinceEmptied(TChannelRead& read, double firstTaken, TStampTimeLine::T
     return std::min(firstTaken - (held + std::max(passed, 0.0) / kMsPerDay), -kTimeLineSlackMs / kMsPerDay);
 }
 
+// The first samples a channel takes after its curve was emptied begin its time line anew, as taken now. Where
+// their stamps went on from the newest held before by less than the time that passed here since that was
+// taken, they were written back then (the last block before monitoring was switched off, read again at the
+// switch-on): the time line counts them as taken when the server wrote them, so that the stamps it wrote
+// while monitoring was off lie within the time that passed, not ahead of it as a step of its clock.
+void dateBackResumedTimeLine(TChannelRead& read) {
+    const double advancedMs = (read.Line.Newest - read.Emptied) * kMsPerDay;
+    if (!std::isfinite(advancedMs)) return;
+    const auto writtenAt =
+        read.EmptiedTakenAt + std::chrono::duration_cast<TStampTimeLine::TClock::duration>(
+                                  std::chrono::duration<double, std::milli>(std::max(advancedMs, 0.0)));
+    if (writtenAt < read.Line.TakenAt) read.Line.TakenAt = writtenAt;
+}
+
 // Where a channel's samples go: its curve buffer (values after offset and gain, the history kept to
 // `Window` samples) and its online files; items of `Width` bytes.
 struct TTimeLineTarget {
@@ -672,6 +686,7 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     }
     holdBackSamples(read, itemTimes, itemValues, width, chosen.Pending);
     if (n > 0 && read.Emptied > -HUGE_VAL) {
+        dateBackResumedTimeLine(read);
         // Quietly: the curve held nothing of the old time line to step from.
         const double step = stepSinceEmptied(read, getLE<double>(newTimes, 0), now);
         if (step != 0) {

@@ -1,16 +1,20 @@
 #include "app/shell/KeptUserView.h"
 
 #include <QDockWidget>
+#include <QItemSelectionModel>
 #include <QMainWindow>
+#include <QTableView>
 
 #include <optional>
 
 #include "app/AnalysisMenus.h"
 #include "app/DataFileOpening.h"
 #include "curves/PanelCommandHooks.h"
+#include "curves/PanelExtensions.h"
 #include "curves/PanelState.h"
 #include "curves/commands/AreaSlots.h"
 #include "curves/commands/PanelPlayback.h"
+#include "curves/statistics/StatisticsWindow.h"
 #include "curves/templates/AnalysisFile.h"
 #include "curves/templates/AnalysisTemplate.h"
 #include "curves/templates/TemplateViewSettings.h"
@@ -29,6 +33,36 @@ constexpr const char* kKeptViewLogTag = "ReportJobThread";
 constexpr int kKeptViewLogCode = 2;
 constexpr double kStartPlayStep = 150.0;
 constexpr double kStartPlayStepBase = 25.0;
+
+QTableView* statisticsGrid() {
+    return frmSingalGrid != nullptr ? frmSingalGrid->StringGrid1() : nullptr;
+}
+
+void keepGridSelection(TKeptUserView& kept) {
+    const QTableView* grid = statisticsGrid();
+    if (grid == nullptr || grid->selectionModel() == nullptr) return;
+    for (const QItemSelectionRange& range : grid->selectionModel()->selection())
+        kept.GridSelection.push_back({range.top(), range.left(), range.bottom(), range.right()});
+    const QModelIndex current = grid->selectionModel()->currentIndex();
+    if (current.isValid()) kept.GridCurrent = {current.row(), current.column()};
+}
+
+// Over the grid refilled with the given-back view's rows: the cells that still exist are selected again.
+void restoreGridSelection(const TKeptUserView& kept) {
+    QTableView* grid = statisticsGrid();
+    if (grid == nullptr || grid->selectionModel() == nullptr || grid->model() == nullptr) return;
+    const QAbstractItemModel& model = *grid->model();
+    QItemSelection selection;
+    for (const auto& [top, left, bottom, right] : kept.GridSelection) {
+        const QModelIndex from = model.index(top, left), to = model.index(bottom, right);
+        if (from.isValid() && to.isValid()) selection.select(from, to);
+    }
+    QItemSelectionModel& selected = *grid->selectionModel();
+    const QModelIndex current = model.index(kept.GridCurrent[0], kept.GridCurrent[1]);
+    selected.clear();
+    if (current.isValid()) selected.setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+    selected.select(selection, QItemSelectionModel::Select);
+}
 
 }  // namespace
 
@@ -64,6 +98,7 @@ TKeptUserView KeepUserView(const QMainWindow& window) {
     kept.PlayStepBase = PlayStepBase;
     kept.PlayBackward = PlayBackward;
     kept.Paused = ViewPaused;
+    keepGridSelection(kept);
     for (QDockWidget* dock : window.findChildren<QDockWidget*>())
         kept.Docks.emplace_back(dock, dock->isVisible());
     kept.SavedTree = SavedTreeVisible;
@@ -146,6 +181,9 @@ bool RestoreUserView(QMainWindow& window, TAnalysisMenus& menus, const TKeptUser
     ViewPaused = true;
     RequestAllRefresh();
     ViewPaused = kept.Paused;
+    // The grid holds the given-back view's rows before the user's selection goes back on them.
+    if (StatGridDirty && PanelExtensions.FillStatGrid) PanelExtensions.FillStatGrid();
+    restoreGridSelection(kept);
     return whole;
 }
 

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -40,6 +41,10 @@ struct TKeptUserView {
     double PlayStep = 0, PlayStepBase = 0;
     uint8_t PlayBackward = 0;
     bool Paused = true;
+    // The statistics grid's selected cells as ranges (top, left, bottom, right) and its current cell (row,
+    // column; -1 when none): the job's view refills the grid, which drops them.
+    std::vector<std::array<int, 4>> GridSelection;
+    std::array<int, 2> GridCurrent{-1, -1};
     std::vector<std::pair<QPointer<QDockWidget>, bool>> Docks;  // the docks and whether each was shown
     int32_t SavedTree = 1, SavedGrid = 1;
 };

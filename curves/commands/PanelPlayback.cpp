@@ -131,10 +131,9 @@ void ToggleViewOption(int code) {
             CursorX2PlotX = PanelXToPlotX(CursorX2Pos);
             ShowX1X2 = ShowX1X2 ? 0 : 1;
             if (ShowX1X2 && PanelCommands.ShowStatGridFirstPage) PanelCommands.ShowStatGridFirstPage();
-            if (ViewPaused && ShowX1X2) {
-                if (PanelExtensions.CursorStatistics) PanelExtensions.CursorStatistics();
-                if (PanelExtensions.FillStatGrid) PanelExtensions.FillStatGrid();
-            }
+            // The grid follows the cursors now shown: switched off, their columns empty at once.
+            if (!ShowX1X2) StatGridDirty = 1;
+            if (ViewPaused || !ShowX1X2) RefreshCursorStatistics();
             drawAllCaptions();
             RequestComposeView(true);
             return;

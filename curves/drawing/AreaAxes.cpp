@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "curves/CurveHoldsSamples.h"
 #include "curves/PanelState.h"
 #include "curves/drawing/ColumnSpans.h"
 #include "curves/drawing/CurveReduction.h"
@@ -458,7 +459,7 @@ void DrawCurveBar(int y, int area, int slot, int height, int plotWidth, int scal
     CurveTopMargin[area][slot] = static_cast<int16_t>(std::clamp(topMargin, -32768, 32767));
     const TCurveSlot& curve = CurveSlots[area][slot];
     const TCurveBufferInfo* buffer = CurveBufferOf(curve);
-    if (BarGraphOn == 0 || curve.ValueKind != kValueKindNumber || buffer == nullptr) return;
+    if (BarGraphOn == 0 || curve.ValueKind != kValueKindNumber || !CurveHoldsSamples(curve)) return;
 
     const int x0 = left + scale + plotWidth + 1 + 6 * (slot - 1);
     const int yb = std::max(topMargin, std::min(y, height - topMargin));

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "curves/CurveHoldsSamples.h"
 #include "curves/drawing/AreaAxes.h"
 #include "curves/drawing/CurveScaling.h"
 #include "curves/drawing/PanelSurfaces.h"
@@ -153,6 +154,7 @@ std::string FullCaption(int area, int slot) {
     const float atX1 = CursorY1Values[area][slot];
     const float atX2 = CursorY2Values[area][slot];
     const float last = LastDrawnValue[area][slot];
+    if (!CurveHoldsSamples(*curve)) return caption;
     if (curve->ValueKind == kValueKindNumber) {
         const uint8_t decimals = curve->Decimals;
         caption += joined({"[", valueText(atX1, decimals), "  ", valueText(atX2, decimals), "  ",
@@ -171,7 +173,7 @@ std::string LegendRowText(int area, int slot) {
     if (curve->ValueKind == kValueKindBit) return reference(*curve, '.') + TrimText(curveName(*curve));
     std::string text = reference(*curve, ':') + curveName(*curve);
     if (!curve->Comment.empty()) text.append(":").append(curve->Comment.str());
-    if (curve->ValueKind == kValueKindNumber)
+    if (curve->ValueKind == kValueKindNumber && CurveHoldsSamples(*curve))
         text += joined({"[", valueText(LastDrawnValue[area][slot], curve->Decimals), curve->Unit.str(), "]"});
     return text;
 }

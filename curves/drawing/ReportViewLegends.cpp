@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "curves/CurveHoldsSamples.h"
 #include "curves/PanelState.h"
 #include "curves/drawing/AreaAxes.h"
 #include "curves/drawing/PanelSurfaces.h"
@@ -31,7 +32,7 @@ std::string reportLegendText(int area, int slot) {
         return head + "." + number + "]" + reportLegendTrimmed(curve.Name.str());
     std::string text = head + ":" + number + "]" + curve.Name.str();
     if (!curve.Comment.str().empty()) text += ":" + curve.Comment.str();
-    if (curve.ValueKind == kValueKindNumber)
+    if (curve.ValueKind == kValueKindNumber && CurveHoldsSamples(curve))
         text += "[" + FormatByMagnitude(LastDrawnValue[area][slot], kReportValueLimit, curve.Decimals) +
                 curve.Unit.str() + "]";
     return text;

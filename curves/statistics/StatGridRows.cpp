@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "curves/CurveHoldsSamples.h"
 #include "curves/PanelState.h"
 #include "curves/statistics/Cursors.h"
 #include "curves/statistics/ValueReadouts.h"
@@ -113,8 +114,7 @@ void fillRow(int row, int area, int slotNumber) {
     if (cursorColumnsBefore && !CursorColumnsShown) g.ClearCells(row, 2, kLastButOne);
     if (!CursorColumnsShown) return;
     // A curve without a sample (a channel a cut file could not fill) has no time nor value at the cursors.
-    const TCurveBufferInfo* buffer = CurveBufferOf(slot);
-    if (buffer == nullptr || buffer->SampleCount <= 0) {
+    if (!CurveHoldsSamples(slot)) {
         g.ClearCells(row, 2, kLastButOne);
         return;
     }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "curves/CurveHoldsSamples.h"
 #include "curves/PanelState.h"
 #include "curves/TransformSeriesHook.h"
 #include "curves/drawing/CurveScaling.h"
@@ -379,7 +380,11 @@ bool DrawValueDisplay(QPoint mouse) {
         std::snprintf(name, sizeof name, "%-28s", slot.Name.str().c_str());
         DrawTextAt(dc, 0, line, PanelText(name));
         std::string atMouse, y1, y2, diff;
-        if (slot.ValueKind == kValueKindText) {
+        if (!CurveHoldsSamples(slot)) {
+            // No value to show: blank columns, the unit still beside them.
+            atMouse = y1 = y2 = std::string(12, ' ');
+            diff = std::string(16, ' ');
+        } else if (slot.ValueKind == kValueKindText) {
             auto text12 = [](const std::string& t) { return padded(t, 12); };
             atMouse = text12(TextValueAtCursor(area, slotNumber, kAtMouse, plotX));
             y1 = text12(CursorY1Texts[area][slotNumber]);

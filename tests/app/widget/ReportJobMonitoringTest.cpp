@@ -224,7 +224,9 @@ TEST_F(ReportJobMonitoring, TheSameJobGivesTheSamePictureFromLiveAndEmptyViewsAn
     };
     walk.RunJob = [this](std::string&) { return runJob(); };
     walk.Picture = data_ / "job.first.jpg";
-    const std::string faults = WalkUserStates(*window_, walk, UserStateSeeds({1}));
+    // Seed 2 draws the bar graph of curves without samples, which once showed the bars of the curves drawn
+    // in their slots before.
+    const std::string faults = WalkUserStates(*window_, walk, UserStateSeeds({1, 2}));
     EXPECT_TRUE(faults.empty()) << faults;
 }
 

@@ -8,11 +8,13 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QTableView>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -44,6 +46,7 @@
 #include "curves/PanelState.h"
 #include "curves/commands/PanelPlayback.h"
 #include "curves/panel/PanelA.h"
+#include "curves/statistics/StatisticsWindow.h"
 #include "curves/templates/AnalysisFile.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/DataFileInfo.h"
@@ -507,7 +510,14 @@ TEST_F(ReportJobTransaction, AJobDrawsInAViewOfItsOwnAndGivesTheUsersViewBack) {
     qor::MoveViewOneStep(qor::kPlayStepBack);
     QCoreApplication::processEvents();
     ASSERT_NE(qor::ShowX1X2, 0);
+    // In the statistics grid row 1 selected and a cell of row 2 added, as with the mouse and Ctrl.
+    QTableView& grid = *qor::frmSingalGrid->StringGrid1();
+    ASSERT_GE(grid.model()->rowCount(), 2);
+    grid.selectRow(0);
+    grid.selectionModel()->setCurrentIndex(grid.model()->index(1, 4), QItemSelectionModel::Select);
     const std::string before = UserViewState(*window_);
+    ASSERT_NE(before.find(" 1,4..1,4"), std::string::npos) << before;
+    ASSERT_NE(before.find("current 1,4"), std::string::npos) << before;
     EXPECT_EQ(jobPicture(), reference);
     EXPECT_EQ(UserViewState(*window_), before);
 }
@@ -539,10 +549,9 @@ TEST_F(ReportJobTransaction, TheSameJobGivesTheSamePictureFromEveryUserStateAndG
             {}, [] {}, faults));
     };
     walk.Picture = data_ / "job.first.jpg";
-    // Seed 2 first: its bar graph, picked in a view without a template, was once lost to the job. Still open
-    // (QOR_USER_STATE_SEEDS=4): the statistics grid of cursors switched on and off again is blank after
-    // the job, where the user's grid still showed the values of the cursors.
-    const std::string faults = WalkUserStates(*window_, walk, UserStateSeeds({2, 1, 3}));
+    // Seed 2 first: its bar graph, picked in a view without a template, was once lost to the job. Seed 4
+    // switches the cursors on and off again: the user's grid kept their values, blank after the job.
+    const std::string faults = WalkUserStates(*window_, walk, UserStateSeeds({2, 1, 3, 4}));
     EXPECT_TRUE(faults.empty()) << faults;
 }
 

@@ -9,8 +9,10 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QTableView>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -31,6 +33,7 @@
 #include "app/shell/ReportJobs.h"
 #include "curves/PanelState.h"
 #include "curves/panel/PanelA.h"
+#include "curves/statistics/StatisticsWindow.h"
 #include "curves/templates/AnalysisFile.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/OpenedDataFiles.h"
@@ -65,6 +68,16 @@ inline std::string UserViewState(const qor::TForm1& window) {
              std::to_string(qor::CursorX1Pos) + "," + std::to_string(qor::CursorX2Pos) + " template " +
              qor::AnalysisFileName + " monitoring " + std::to_string(qor::MonitoringOn.load()) + " paused " +
              std::to_string(qor::ViewPaused);
+    // The statistics grid's selected cells and its current cell.
+    if (qor::frmSingalGrid != nullptr) {
+        const QItemSelectionModel& selected = *qor::frmSingalGrid->StringGrid1()->selectionModel();
+        state += " grid";
+        for (const QItemSelectionRange& range : selected.selection())
+            state += " " + std::to_string(range.top()) + "," + std::to_string(range.left()) + ".." +
+                     std::to_string(range.bottom()) + "," + std::to_string(range.right());
+        state += " current " + std::to_string(selected.currentIndex().row()) + "," +
+                 std::to_string(selected.currentIndex().column());
+    }
     return state;
 }
 

@@ -60,6 +60,21 @@ TEST_F(AreaLogicTest, CaptionsOfNumberBitAndTextCurves) {
     EXPECT_EQ(LegendRowText(1, number), "[3:1]Speed:stand 1[2m/s]");
 }
 
+// A slot keeps the values its last drawing and cursors left; a curve without samples put there (a channel
+// the file or the server does not fill) shows none of them, a number curve nor a bit curve.
+TEST_F(AreaLogicTest, ACurveWithoutSamplesShowsNoValueWhateverItsSlotShowedBefore) {
+    const int number = addTestCurve(1, numberCurve({}).named("Speed"));
+    CurveSlots[1][number].Unit.assign("V");
+    const int bit = addTestCurve(1, bitCurve({}).named("Run"));
+    for (const int slot : {number, bit}) {
+        CursorY1Values[1][slot] = 1;
+        CursorY2Values[1][slot] = 1;
+        LastDrawnValue[1][slot] = 1;
+        EXPECT_EQ(FullCaption(1, slot), PlainCaption(1, slot)) << slot;
+    }
+    EXPECT_EQ(LegendRowText(1, number), "[1:1]Speed");
+}
+
 TEST_F(AreaLogicTest, SideBySideCaptionsCarryTheFileNumber) {
     const int slot = addTestCurve(1, numberCurve({0}).named("P"));
     OpenedDataFiles.resize(2);

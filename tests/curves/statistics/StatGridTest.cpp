@@ -5,7 +5,9 @@
 #include <cmath>
 #include <map>
 
+#include "curves/PanelExtensions.h"
 #include "curves/PanelTestModel.h"
+#include "curves/commands/PanelPlayback.h"
 #include "curves/statistics/CursorBroadcast.h"
 #include "curves/statistics/Cursors.h"
 #include "curves/statistics/NavigatorFrame.h"
@@ -116,6 +118,29 @@ TEST_F(StatGridTest, SwitchingTheCursorsOffEmptiesTheirColumnsOnce) {
     StatGrid.SetCell(13, 1, "kept");
     FillStatGrid();
     EXPECT_EQ(cell("Average", 1), "kept");
+}
+
+// The grid follows the cursors shown: their command switching them off empties their columns at once,
+// whether the view stands or plays, and a later refresh does not bring old values back.
+TEST_F(StatGridTest, TheCursorCommandSwitchingThemOffEmptiesTheirColumns) {
+    const TPanelExtensions saved = PanelExtensions;
+    PanelExtensions.CursorStatistics = CursorStatistics;
+    PanelExtensions.FillStatGrid = FillStatGrid;
+    addCurve({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    for (const bool paused : {true, false}) {
+        SCOPED_TRACE(paused ? "paused" : "playing");
+        ViewPaused = paused;
+        ShowX1X2 = 1;
+        refresh();
+        ASSERT_FALSE(cell("Y1", 1).empty());
+        ToggleViewOption(kToggleX1X2);
+        ASSERT_EQ(ShowX1X2, 0);
+        for (int col = 2; col <= 29; ++col) EXPECT_EQ(StatGrid.Cell(col, 1), "") << col;
+        RefreshCursorStatistics();
+        EXPECT_EQ(cell("Y1", 1), "");
+        EXPECT_EQ(cell("SignalName", 1), "[1:1]signal");
+    }
+    PanelExtensions = saved;
 }
 
 TEST_F(StatGridTest, ACurveWithoutSamplesShowsNoCursorTimesNorValues) {

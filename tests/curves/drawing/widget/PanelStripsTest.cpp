@@ -104,5 +104,24 @@ TEST(PanelStrips, FramedBarsKeepToTheirColumns) {
     BarGraphOn = 0;
 }
 
+// A curve without samples has no last value: no bar, whatever y its slot was drawn at before.
+TEST(PanelStrips, ACurveWithoutSamplesHasNoBar) {
+    qortest::resetPanelModel();
+    qortest::addTestCurve(1, qortest::numberCurve({}).coloured(0x0000FF));
+    BarGraphOn = 1;
+    BarGraphStyle = 3;
+    YScaleWidth = 60;
+    QImage picture(160, 113, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    {
+        QPainter dc(&picture);
+        DrawCurveBar(50, 1, 100, 50, 16, dc, 10, 1);
+    }
+    QImage white(picture.size(), QImage::Format_RGB32);
+    white.fill(Qt::white);
+    EXPECT_EQ(picture, white);
+    BarGraphOn = 0;
+}
+
 }  // namespace
 }  // namespace qor
