@@ -863,8 +863,13 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // and 24266529465225: one connection stepping twice, 3 s apart (1 ms on the rings, 100 ms on the monitor
     // data file); 32858089789790: three connections of 10 ms written frame by frame, each half a block behind
     // the one before, in a ring of two blocks (the first one writes over the announced block's first frames),
-    // is open again (below).
-    std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull};
+    // is open again (below). Servers started anew: 7043677495052 (rings, 100 ms ended after a switch-off and
+    // started at 1 ms over its kept objects), 27477211912642 (rings, three 10-ms connections written frame by
+    // frame in one-frame blocks, killed and started over new objects), 9406604764847 (monitor data file, 2 ms
+    // killed and started at 10 ms), 18028934886267 (rings, 20 ms an hour ahead with random bytes, ended and
+    // started over its kept objects with four channels a connection).
+    std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
+                                7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
