@@ -737,7 +737,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, TimeLineAcceptance,
 // the block (one frame to the whole ring), one to three connections written in bursts or frame by frame
 // one after another, steps of the clock back (one period to an hour) and forward, outliers, a run of
 // stamps far ahead and random bytes on connection 2, monitoring switched off and on, the client held, the
-// road, and a server that falls behind. Every schedule is checked as the rows above are.
+// road, a server that falls behind, and a server ended or killed and started anew. Every schedule is checked
+// as the rows above are.
 TAcceptanceParam ScheduleOfSeed(uint64_t seed) {
     std::mt19937_64 random(seed);
     const auto pick = [&](auto... options) {
