@@ -262,6 +262,8 @@ TEST_F(ServerRestart, ARingCutUnderTheClientIsSaidOnceAndAFreshRunReadAgain) {
 // any block, and not the client's to keep). This thread plays the read cycle, so that it sees every block
 // read; no online side runs.
 TEST_F(ServerRestart, TheMonitorFileRoadHoldsTheNewRunsFirstBlockWhole) {
+    // As in a program that starts: an online side stopped before in this process said the poll to stop.
+    StopOnlinePoll = false;
     MonitoringOn = true;
     ViewPaused = false;
     SetOnlineCycleCalls({ReadOnlineData, RefreshOnlineView});
