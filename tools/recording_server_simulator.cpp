@@ -41,10 +41,10 @@
 // shared (the client then makes the objects itself and finds nothing in them). --frame-by-frame LAG writes
 // every frame when its period comes, connection after connection, each connection LAG frames behind the one
 // before (as a server's connection threads do), and announces a block once the last connection wrote it;
-// without it a whole block of every connection is written at once. --record FILE appends a record of every
-// frame written (RecordFrame below), so that a reader can check what it took against what was written. A
-// normal end
-// removes the objects' names, --leave-objects keeps them; a killed simulator leaves them.
+// without it a whole block of every connection is written at once. --record FILE writes a record of every
+// frame written (RecordFrame below) into FILE, so that a reader can check what it took against what was
+// written. A normal end removes the objects' names, --leave-objects keeps them; a killed simulator leaves
+// them.
 #include <QCoreApplication>
 #include <QFile>
 #include <QUdpSocket>
@@ -625,14 +625,18 @@ int main(int argc, char** argv) {
             while (dueMs(i, sequence) <= writingMs) {
                 if (i == 1 && sequence % blocks == 0)
                     StartBlock(plan, sequence, static_cast<double>(sequence) * framePeriodMs);
+                // Recorded before it is written: a reader never takes a frame the record lacks, even from a
+                // simulator killed at once.
+                if (record) {
+                    RecordFrame(record.get(), qor::Connections[i].Number, sequence, plan, startDays,
+                                framePeriodMs);
+                    std::fflush(record.get());
+                }
                 WriteFrame(rings, writableSlots, i, sequence, plan, startDays, framePeriodMs);
-                if (record) RecordFrame(record.get(), qor::Connections[i].Number, sequence, plan, startDays,
-                                        framePeriodMs);
                 ++sequence;
                 if (i < qor::ConnectionCount || sequence % blocks != 0) continue;
                 const auto first = static_cast<int32_t>((sequence - blocks) % static_cast<uint64_t>(qor::SamplesPerMap));
                 if (status) Publish(status->data(), first, static_cast<uint32_t>(blockFrames));
-                if (record) std::fflush(record.get());
                 if (notify) {
                     qor::TWindowMessage message;
                     message.name = qor::kRealtimeDataMessage;

@@ -23,16 +23,12 @@ const std::regex kRingCopyObject(R"(\bTRamOnlineCopy\s+\w+\s*[;({])");
 // Where the program's poll thread may be moved, each with why.
 const std::map<std::string, std::string> kPollThreadPlaces = {
     {"online/MonitoringSwitch.cpp", "the switch"},
-    // The schedule explorer switches by hand while it holds the client; it moves to the switch next.
-    {"tests/online/TimeLineAcceptanceTest.cpp", "not yet moved"},
 };
 
 // Where a ring copy may be made, each with why.
 const std::map<std::string, std::string> kRingCopyPlaces = {
     {"online/OnlineSide.h", "the online side"},
     {"tests/online/SimulatorRun.h", "the copy packing a simulator's blocks, no read cycle"},
-    {"tests/online/ServerRestartTest.cpp", "the copy across a server's restarts, no poll thread"},
-    {"tests/online/TimeLineAcceptanceTest.cpp", "not yet moved"},
 };
 
 std::vector<std::filesystem::path> ScannedFolders() {

@@ -2,15 +2,16 @@
 // objects as a server written apart from the client does) that is killed and started anew with the same,
 // more or fewer channels over its kept objects or new ones, or that cuts its rings under the client. The
 // client goes on, says once what happened, loads the server's configuration again when the server's objects
-// say that it changed (this thread plays the GUI thread that does that), and then shows the new run's values
-// right, without monitoring being switched off and on; no sample goes back in time. When the client lets go,
-// the server's objects are still there.
+// say that it changed (this thread plays the GUI thread that does that; the online side is started as the
+// program starts it), and then shows the new run's values right, without monitoring being switched off and
+// on; no sample goes back in time. When the client lets go, the server's objects are still there.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,19 +56,12 @@ protected:
         CountAreaCurves();
         AreaCount = CountUsedAreas();
         SetServerMapChangeHandler([this] { reloadRequested = true; });
-        SetOnlineCycleCalls({ReadOnlineData, RefreshOnlineView});
         ResetRingCopyState();
         LastRingIndex = -1;
-        MonitoringOn = true;
         RealtimeDataMode = true;
-        ViewPaused = false;
-        ASSERT_TRUE(OpenServerFileMap());
-        copy.Start();
     }
     void TearDown() override {
-        copy.Stop();
-        MonitoringOn = false;
-        SetOnlineCycleCalls({});
+        stopClient();
         ResetCurveModel();
         simulator.Stop();
         OnlineTest::TearDown();
@@ -160,23 +154,36 @@ protected:
                logLinesWith("lost bytes while its frames were copied");
     }
 
+    // The online side started as the program starts it, and monitoring switched on.
+    void startClient() {
+        online.emplace(folder);
+        ASSERT_TRUE(qortest::ProgramOnlineSide::Switch(true));
+        ViewPaused = false;  // the view follows, as the panel's online start makes it (no panel here)
+    }
+
+    // Monitoring switched off and the online side stopped, as at the program's close.
+    void stopClient() {
+        if (!online) return;
+        EXPECT_TRUE(qortest::ProgramOnlineSide::Switch(false));
+        online.reset();
+    }
+
     // After the client lets go, the server's objects are where the server put them.
     void checkTheServersObjectsOutliveTheClient() {
-        copy.Stop();
-        ReleaseConnectionFileMaps();
-        CloseServerFileMap();
+        stopClient();
         for (const std::string& name : {std::string(kServerStatusMapName), ConnectionMapName(1)})
             EXPECT_TRUE(std::filesystem::exists("/dev/shm" + SharedMemoryObjectName(name))) << name;
     }
 
     qortest::SimulatorRun simulator;
     std::string folder;
-    TRamOnlineCopy copy;
+    std::optional<qortest::ProgramOnlineSide> online;
     std::atomic<bool> reloadRequested{false};
 };
 
 TEST_P(ServerRestart, TheClientFollowsTheNewRunWithoutASwitch) {
     const RestartCase& restart = GetParam();
+    startClient();
     // The server runs until its rings are full (2000 frames), as a server does that has run for a while.
     ASSERT_TRUE(runUntil([&] { return values(1).size() >= 2500; })) << values(1).size();
     EXPECT_EQ(values(10).size(), 0u);
@@ -206,7 +213,7 @@ TEST_P(ServerRestart, TheClientFollowsTheNewRunWithoutASwitch) {
         EXPECT_EQ(logLinesWith("were left out ("), 0);
     }
     EXPECT_EQ(logLinesWith("off the run of their block were left out"), 0);
-    copy.Stop();
+    stopClient();
     checkTheNewRunIsWhole();
     checkBuffers();
     checkTheServersObjectsOutliveTheClient();
@@ -224,6 +231,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, ServerRestart,
                          [](const ::testing::TestParamInfo<RestartCase>& info) { return info.param.Name; });
 
 TEST_F(ServerRestart, ARingCutUnderTheClientIsSaidOnceAndAFreshRunReadAgain) {
+    startClient();
     ASSERT_TRUE(runUntil([&] { return values(1).size() >= 500; }));
     simulator.Kill();
     startServer({"--connection", "1:8:1", "--truncate-after", "1"});
@@ -243,7 +251,7 @@ TEST_F(ServerRestart, ARingCutUnderTheClientIsSaidOnceAndAFreshRunReadAgain) {
     simulator.Kill();
     startServer({"--connection", "1:8:1", "--objects", "recreate"});
     ASSERT_TRUE(runUntil([&] { return samplesOfTheNewRun() >= 1000; })) << samplesOfTheNewRun();
-    copy.Stop();
+    stopClient();
     checkTheNewRunIsWhole();
     checkBuffers();
     checkTheServersObjectsOutliveTheClient();
@@ -251,9 +259,14 @@ TEST_F(ServerRestart, ARingCutUnderTheClientIsSaidOnceAndAFreshRunReadAgain) {
 
 // The monitor-file road: the first block that the restarted server writes into the monitor data file is held
 // from its first frame on (what the server's feeder collected before it read the client's request is not in
-// any block, and not the client's to keep).
+// any block, and not the client's to keep). This thread plays the read cycle, so that it sees every block
+// read; no online side runs.
 TEST_F(ServerRestart, TheMonitorFileRoadHoldsTheNewRunsFirstBlockWhole) {
-    copy.Stop();
+    // As in a program that starts: an online side stopped before in this process said the poll to stop.
+    StopOnlinePoll = false;
+    MonitoringOn = true;
+    ViewPaused = false;
+    SetOnlineCycleCalls({ReadOnlineData, RefreshOnlineView});
     RamOnlineActive = false;
     qortest::ReadMonitorFileOf(folder);
     // The counter's values in the blocks read (this thread plays the poll thread too).
@@ -288,6 +301,8 @@ TEST_F(ServerRestart, TheMonitorFileRoadHoldsTheNewRunsFirstBlockWhole) {
     DeleteMonitorRequestFile();
     MonitorDataFile.Close();
     MonitorId.clear();
+    MonitoringOn = false;
+    SetOnlineCycleCalls({});
 }
 
 }  // namespace

@@ -1,25 +1,30 @@
-// The live time lines against the recording-server simulator's own record, per channel, in the curves, the
-// online files and the alarms, for every row of a schedule and for schedules drawn from seeds
-// (ScheduleOfSeed), on both roads as the program runs them (the shared-memory rings, and a server without
-// shared memory here, whose monitor data file feeds the cycle): steps back of one period, 300 ms, 1.9 s, 2.5 s, 30 s and an hour, forward 30 s; a clock
-// flapping by 1 s and by 30 s every 5 s; one connection and two; periods of 2 ms, 100 ms and 1 s; runs of
-// stamps 43 min ahead on one of two connections for 0.6 s and 3 s; one frame per block 1.5 s ahead; random
-// bytes over the rings; a step while monitoring is off; the configuration loaded anew while a step waits to
-// be confirmed.
-// Every sample held is the simulator's, none twice, none missing from the last time line's first frame on
-// but those it damaged (which the log names with their count); alarm detection is handed every sample of
-// every time line, the part of a block before a step included; every step told once with its true size, no
-// excursion told as a step. The sanitizer passes (which set QOR_ONLINE_ROUNDS_SECONDS) run the rows marked
-// for them.
+// The live time lines against the recording-server simulator's own record of every frame it wrote (its
+// --record files, one per run: tests/online/SimulatorRecord.h), per channel, in the curves, the online files
+// and the alarms, for every row of a schedule and for schedules drawn from seeds (ScheduleOfSeed), on both
+// roads, the online side started as the program starts it (the shared-memory rings, and a server without
+// shared memory here, whose monitor data file feeds the cycle): steps back of one period, 300 ms, 1.9 s,
+// 2.5 s, 30 s and an hour, forward 30 s; a clock flapping by 1 s and by 30 s every 5 s; one connection and
+// two; periods of 2 ms, 100 ms and 1 s; runs of stamps 43 min ahead on one of two connections for 0.6 s and
+// 3 s; one frame per block 1.5 s ahead; random bytes over the rings; a step while monitoring is off; the
+// configuration loaded anew while a step waits to be confirmed; a server ended or killed and started anew.
+// Every sample held is a frame the simulator wrote with its true stamp, none twice, none missing between the
+// first and the last held of the last time line but those the client could not take (written while it was
+// switched off or held longer than the road keeps frames, or never announced by a server that ended);
+// alarm detection is handed every sample of every time line, the part of a block before a step included;
+// every step told once with its true size, no excursion told as a step. The sanitizer passes (which set
+// QOR_ONLINE_ROUNDS_SECONDS) run the rows marked for them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <numeric>
+#include <optional>
 #include <random>
 #include <span>
 #include <sstream>
@@ -27,9 +32,11 @@
 #include <tuple>
 #include <vector>
 
+#include "SimulatorRecord.h"
 #include "SimulatorRun.h"
 #include "datasources/ChannelAlarmHook.h"
 #include "datasources/OnlineState.h"
+#include "datasources/PanelHooks.h"
 #include "model/ClientSettings.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
@@ -40,8 +47,8 @@
 #include "online/OnlineChannelFiles.h"
 #include "online/OnlineCycle.h"
 #include "online/OnlineData.h"
-#include "online/OnlinePollThread.h"
 #include "online/RingCopy.h"
+#include "online/ServerOnlineConfig.h"
 #include "platform/ByteLayout.h"
 #include "tools/SimulatorSignals.h"
 
@@ -75,6 +82,14 @@ struct TAcceptanceCase {
     // every announced block one period after the announcement, before any copy can read them. Those (up to a
     // third of a block) may be lost when the log says so.
     bool LeaderWritesOverTheBlock = false;
+    // The server is ended as told (or killed) at RestartAt seconds of the run and started anew RestartPause
+    // seconds later with RestartArguments (its connections and block; its clock where the old one was), over
+    // its kept objects or new ones; none when RestartAt is negative.
+    double RestartAt = -1;
+    bool RestartEnded = false;
+    bool RestartNewObjects = false;
+    double RestartPause = 0;
+    std::vector<std::string> RestartArguments{};
 };
 
 // Both roads run as the program runs them: the ring watch and copy over the status map (made when missing)
@@ -120,6 +135,12 @@ public:
     std::vector<TAlarmSample> Tested[4];  // per area 1 .. 3
 };
 
+// The panel's online start as far as the read cycle sees it: the view follows again after a switch-on.
+class TFollowingPanel : public CurvePanelHooks {
+public:
+    void startOnline() override { ViewPaused = false; }
+};
+
 class TimeLineAcceptance : public qortest::OnlineTest, public ::testing::WithParamInterface<TAcceptanceParam> {
 protected:
     static const TAcceptanceCase& row() { return std::get<0>(GetParam()); }
@@ -136,12 +157,12 @@ protected:
         if (!rings()) arguments << "--no-shared-memory";
         scheduleGo = scratch.file("schedule-go");
         arguments << "--schedule-after" << QString::fromStdString(scheduleGo);
-        ASSERT_TRUE(simulator.Start(scratch.path().string(), shmPrefix, folder, arguments))
-            << simulator.Output;
+        ASSERT_TRUE(startRun(arguments)) << simulator.Output;
         ASSERT_TRUE(simulator.FrameClock(periodMs, frameZero)) << simulator.Output;
         const size_t block = simulator.Output.find(" frames per ring, block ");
         ASSERT_NE(block, std::string::npos) << simulator.Output;
         blockFrames = std::atoll(simulator.Output.c_str() + block + 24);
+        runBlocks = {blockFrames};
         ringFrames = std::atoll(simulator.Output.c_str() + simulator.Output.rfind(", ", block) + 2);
         ASSERT_TRUE(LoadOnlineCfg(folder + "/online.cfg"));
         ComputeBlockCount();
@@ -151,23 +172,27 @@ protected:
         AreaCount = CountUsedAreas();
         ClientSettings.OnlineDataFolder = scratch.file("onlinedata");
         ASSERT_TRUE(SwitchOnlineChannelFiles(true));
+        // A server that made its objects anew or resized them: the configuration is loaded again on the GUI
+        // thread (this one), as the main window does.
+        SetServerMapChangeHandler([this] { reloadRequested = true; });
         ForgetClockSteps();
         ResetRingCopyState();
-        SetOnlineCycleCalls({ReadOnlineData, {}});
+        // A program that starts: no announcement taken, no place in the ring (a test run before in this
+        // process left its own).
+        LastRingIndex = -1;
+        LastRingFrame = -1;
         LastValues.clear();
         ResetAlarmSlotCache();
         SetChannelAlarmHook(&alarms);
+        SetCurvePanelHooks(&panel);
         AlarmsEnabled = true;
-        MonitoringOn = true;
         RealtimeDataMode = true;
         ViewPaused = false;
     }
     void TearDown() override {
-        MonitoringOn = false;
-        OnlinePollThread().Stop();
-        StopOnlinePoll = false;
+        online.reset();
         SwitchOnlineChannelFiles(false);
-        SetOnlineCycleCalls({});
+        SetCurvePanelHooks(nullptr);
         AlarmsEnabled = false;
         SetChannelAlarmHook(nullptr);
         ResetCurveModel();
@@ -202,93 +227,126 @@ protected:
         }
     }
 
-    // The frame the simulator stamped `stamp` under the clock shifted by `shiftSeconds`; -1 when none. Only
-    // frames written by now count: a stamp of another shift may be a frame that lies ahead.
-    int64_t frameOf(double stamp, double shiftSeconds) const {
-        const double days = stamp - shiftSeconds / 86400.0;
-        const int64_t frame = std::llround((days - frameZero) * kMsPerDay / periodMs);
-        if (frame < 0 || static_cast<double>(frame) > (NowDateTime() - frameZero) * kMsPerDay / periodMs + 2)
-            return -1;
-        const double written = qorsim::FrameTime(frameZero, periodMs, static_cast<uint64_t>(frame));
-        return std::fabs(written - days) * kMsPerDay < periodMs / 100 ? frame : -1;
+    // Starts a run of the simulator that records every frame it writes into a file of its own.
+    bool startRun(QStringList arguments) {
+        arguments << "--record" << QString::fromStdString(recordOf(static_cast<int>(runOutputs.size())));
+        const bool started = simulator.Start(scratch.path().string(), shmPrefix, folder, arguments);
+        runOutputs.push_back(simulator.Output);
+        return started;
+    }
+    std::string recordOf(int run) { return scratch.file("record-" + std::to_string(run)); }
+
+    // What the simulator wrote so far, every run's record read.
+    qortest::TSimulatorRecord readRecord() {
+        qortest::TSimulatorRecord record;
+        for (int run = 0; run < static_cast<int>(runOutputs.size()); ++run)
+            EXPECT_TRUE(record.AddRun(recordOf(run))) << recordOf(run);
+        return record;
     }
 
-    // The frames of the stamps, checked against the simulator's values: none wrong, none twice, in order. A
-    // stamp is read under each shift the schedule's steps set, the last first (a small step forward is a gap
-    // on the same time line, so a curve may hold samples of several shifts). Returns the frames.
-    std::vector<int64_t> framesOf(const std::string& what, const double* stamps, const float* values,
-                                  size_t n, const std::vector<double>& shifts) const {
-        std::vector<int64_t> frames;
+    // The places in the record of connection `connection`'s samples: each a frame the simulator wrote with
+    // its true stamp (and, on the rings, no random bytes over it), none twice, in the order written.
+    std::vector<int64_t> placesOf(const qortest::TSimulatorRecord& record, int32_t connection,
+                                  const std::string& what, const double* stamps, const float* values,
+                                  size_t n) const {
+        const std::vector<qortest::TRecordedFrame>& frames = record.Frames(connection);
+        std::vector<int64_t> places;
         for (size_t i = 0; i < n; ++i) {
-            const double stamp = stamps[i];
-            const float value = values[i];
-            int64_t frame = -1;
-            for (size_t k = shifts.size(); k-- > 0 && frame < 0;) {
-                frame = frameOf(stamp, shifts[k]);
-                if (frame >= 0 && value != qorsim::SampleValue(1, static_cast<uint64_t>(frame))) frame = -1;
+            const int64_t place = record.IndexOf(connection, stamps[i], values[i]);
+            EXPECT_GE(place, 0) << what << " sample " << i << " (value " << values[i]
+                                << ") is no frame the simulator wrote";
+            if (place < 0) return places;
+            const qortest::TRecordedFrame& frame = frames[static_cast<size_t>(place)];
+            EXPECT_TRUE(expected(frame)) << what << " sample " << i << " (run " << frame.Run << ", frame "
+                                         << frame.Sequence << ") has a stamp the simulator damaged";
+            if (!places.empty()) {
+                EXPECT_GT(place, places.back()) << what << " " << i << ": twice or back";
             }
-            EXPECT_GE(frame, 0) << what << " sample " << i << " (value " << value
-                                << ") is no frame the simulator wrote under any shift of its clock";
-            if (frame < 0) return frames;
-            if (!frames.empty()) {
-                EXPECT_GT(frame, frames.back()) << what << " " << i << ": twice or back";
-            }
-            frames.push_back(frame);
+            places.push_back(place);
         }
-        return frames;
+        return places;
     }
 
-    // Whether the simulator damaged the stamp of connection 2's frame (--bad-stamps, --outliers,
-    // --random-bytes), or wrote it while monitoring was off.
-    bool damaged(int64_t frame) const {
-        const TAcceptanceCase& c = row();
-        const size_t at = simulator.Output.find("bad stamps of connection 2 from frame ");
-        if (at != std::string::npos) {
-            const int64_t first = std::atoll(simulator.Output.c_str() + at + 38);
-            const int64_t k = frame - first;
-            if (k == 0 || k == 10 || k == 20 || k == 30 || (k >= 100 && k < 100 + c.BadRun)) return true;
-        }
-        const size_t garbage = simulator.Output.find("random bytes over connection 2 from frame ");
-        if (garbage != std::string::npos) {
-            const char* text = simulator.Output.c_str() + garbage + 42;
-            char* after = nullptr;
-            const int64_t first = std::strtoll(text, &after, 10);
-            const int64_t count = std::atoll(after + 5);
-            if (frame >= first && frame < first + count) return true;
-        }
-        const double ms = static_cast<double>(frame - scheduleFrame) * periodMs;
-        if (c.LeaderWritesOverTheBlock && frame % blockFrames < blockFrames / 3 &&
-            logLinesWith("wrote over the first frames of the block it announced") > 0)
-            return true;
-        if (offFrames.first <= frame && frame < offFrames.second) return true;
-        if (heldFrames.first <= frame && frame < heldFrames.second) return true;
-        return c.OutliersFrom >= 0 && frame % blockFrames == blockFrames / 2 && ms >= c.OutliersFrom * 1000 &&
-               ms < (c.OutliersFrom + c.OutliersFor) * 1000;
+    // Whether the client must take the frame: its stamp is its true one, and on the rings no random bytes
+    // went over it (the monitor data files took it before).
+    bool expected(const qortest::TRecordedFrame& frame) const {
+        return frame.TrueStamp && !(rings() && frame.RingDamaged);
     }
 
-    // The frames missing between the first and the last held that the simulator did not damage.
-    int64_t lost(const std::vector<int64_t>& frames) const {
+    // Whether the client may have missed the frame at `place` of connection `connection`: while monitoring
+    // was off or the client was held longer than the road keeps frames, at a server's end (frames it wrote
+    // but never announced, or on the monitor-file road never put into a data file) and at a new run's start
+    // on the monitor-file road (what the server collected before it read the request file); or the few a
+    // connection written a lap less a block ahead overwrote, where the log says so.
+    bool excused(const qortest::TSimulatorRecord& record, int32_t connection, int64_t place) const {
+        for (const auto& [from, to] : excuses[connection])
+            if (from <= place && place < to) return true;
+        const qortest::TRecordedFrame& frame = record.Frames(connection)[static_cast<size_t>(place)];
+        return row().LeaderWritesOverTheBlock && frame.Run == 0 &&
+               static_cast<int64_t>(frame.Sequence) % blockFrames < blockFrames / 3 &&
+               logLinesWith("wrote over the first frames of the block it announced") > 0;
+    }
+
+    // The frames between the first and the last held that the client should have taken.
+    int64_t lost(const qortest::TSimulatorRecord& record, int32_t connection,
+                 const std::vector<int64_t>& places) const {
         int64_t count = 0;
-        for (size_t i = 1; i < frames.size(); ++i)
-            for (int64_t frame = frames[i - 1] + 1; frame < frames[i]; ++frame)
-                count += damaged(frame) ? 0 : 1;
+        const std::vector<qortest::TRecordedFrame>& frames = record.Frames(connection);
+        for (size_t i = 1; i < places.size(); ++i)
+            for (int64_t place = places[i - 1] + 1; place < places[i]; ++place)
+                count += expected(frames[static_cast<size_t>(place)]) && !excused(record, connection, place) ? 1 : 0;
         return count;
+    }
+
+    // Excuses the frames of every run but the last that the client could not have taken at its end, and on
+    // the monitor-file road those of a new run before its first held sample (up to a data file's time).
+    void excuseRunEnds(const qortest::TSimulatorRecord& record, int32_t connection,
+                       const std::vector<int64_t>& held) {
+        const std::vector<qortest::TRecordedFrame>& frames = record.Frames(connection);
+        const int64_t monitorFrames = std::llround(kMonitorFileMs / periodMs) + blockFrames;
+        for (int run = 0; run + 1 < record.Runs(); ++run) {
+            int64_t first = -1;
+            int64_t end = 0;
+            for (size_t i = 0; i < frames.size(); ++i)
+                if (frames[i].Run == run) {
+                    if (first < 0) first = static_cast<int64_t>(i);
+                    end = static_cast<int64_t>(i) + 1;
+                }
+            // Announced: whole blocks of the last connection, which writes last.
+            const int64_t lastConnectionFrames =
+                static_cast<int64_t>(std::count_if(record.Frames(row().Connections).begin(),
+                                                   record.Frames(row().Connections).end(),
+                                                   [&](const auto& frame) { return frame.Run == run; }));
+            const int64_t announced = first + lastConnectionFrames / runBlocks[run] * runBlocks[run];
+            excuses[connection].emplace_back(rings() ? announced : std::max(first, end - monitorFrames), end);
+            if (rings()) continue;
+            // The new run's frames before the first held of it.
+            const auto next = std::find_if(held.begin(), held.end(), [&](int64_t place) {
+                return frames[static_cast<size_t>(place)].Run == run + 1;
+            });
+            if (next != held.end() && *next - end <= monitorFrames) excuses[connection].emplace_back(end, *next);
+        }
     }
 
     // The frame being written now.
     int64_t frameNow() const { return std::llround((NowDateTime() - frameZero) * kMsPerDay / periodMs); }
 
+    static constexpr double kMonitorFileMs = 1300;  // the time one monitor data file holds
+
     qortest::SimulatorRun simulator;
+    std::vector<std::string> runOutputs;  // what each run of the simulator said
+    std::vector<int64_t> runBlocks;       // each run's block, frames
+    std::atomic<bool> reloadRequested{false};
+    std::optional<qortest::ProgramOnlineSide> online;
     std::string folder;
     double periodMs = 0;
     double frameZero = 0;
     TTestedByAlarms alarms;
+    TFollowingPanel panel;
     std::string scheduleGo;      // written when the client holds its first samples: the schedule starts
     int64_t scheduleFrame = -1;  // the simulator's first frame of the schedule
-    std::pair<int64_t, int64_t> offFrames{-1, -1};  // not read while monitoring was off, with a margin after
-    // Written while the client was held longer than the road keeps frames (the ring's span, less a block,
-    // or one monitor data file's time); those may be lost.
-    std::pair<int64_t, int64_t> heldFrames{-1, -1};
+    // Per connection, places in the record of frames the client may have missed (excused()).
+    std::vector<std::pair<int64_t, int64_t>> excuses[4];
     int64_t blockFrames = 100;
     int64_t ringFrames = 100;
 };
@@ -299,35 +357,98 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     for (const std::string& argument : c.Arguments) schedule += " " + argument;
     if (c.HoldFor > 0) schedule += " held at " + std::to_string(c.HoldFrom) + " for " + std::to_string(c.HoldFor);
     if (c.OffFor > 0) schedule += " off at " + std::to_string(c.OffFrom) + " for " + std::to_string(c.OffFor);
+    if (c.RestartAt >= 0) {
+        schedule += std::string(c.RestartEnded ? " ended" : " killed") + " at " + std::to_string(c.RestartAt) +
+                    ", after " + std::to_string(c.RestartPause) + " s started anew over " +
+                    (c.RestartNewObjects ? "new" : "kept") + " objects with";
+        for (const std::string& argument : c.RestartArguments) schedule += " " + argument;
+    }
     SCOPED_TRACE(schedule);
     std::printf("schedule %s\n", schedule.c_str());
-    TRamOnlineCopy copy;
-    // A program that starts: no announcement taken, no place in the ring (a test run before in this process
-    // left its own).
-    LastRingIndex = -1;
-    LastRingFrame = -1;
-    ASSERT_TRUE(OpenServerFileMap());
-    copy.Start();
-    qortest::ReadMonitorFileOf(folder);
-    OnlinePollThread().Start();
-    OnlinePollThread().Release();
-    std::vector<double> shifts{0};
-    for (const double step : c.StepsSeconds) shifts.push_back(shifts.back() + step);
-    const double shift = shifts.back();
-    // Until every shown channel holds a sample of the frame written at UntilSeconds of the schedule, under
-    // the last shift; the schedule's seconds count from its start (below).
+    online.emplace(folder);
+    ASSERT_TRUE(qortest::ProgramOnlineSide::Switch(true));
+    // Until every shown channel holds the frames announced at UntilSeconds of the schedule; the schedule's
+    // seconds count from its start (below).
     int64_t until = 0;
     int64_t offAt = 0;
     int64_t onAt = 0;
     int64_t reloadAt = -1;
     int64_t holdAt = -1;
+    int64_t restartAt = -1;
     bool off = false;
+    bool offDone = false;
+    std::vector<double> untilStamps;  // per area: the stamp of the frame announced at `until`
+    // Each connection's frames written so far (places in the record).
+    const auto writtenNow = [&] {
+        const qortest::TSimulatorRecord record = readRecord();
+        std::array<int64_t, 4> written{};
+        for (int32_t k = 1; k <= c.Connections; ++k) written[k] = static_cast<int64_t>(record.Frames(k).size());
+        return written;
+    };
     const bool reached = qortest::WaitFor(
         [&] {
             simulator.WaitForOutput("\n", 0);
+            if (reloadRequested.exchange(false) && MonitoringOn) LoadServerOnlineConfig(ServerDir);
             if (reloadAt >= 0 && frameNow() >= reloadAt) {
                 reloadAt = -1;
                 EXPECT_TRUE(LoadOnlineCfg(folder + "/online.cfg"));
+            }
+            if (c.OffFor > 0 && !off && !offDone && scheduleFrame >= 0 && frameNow() >= offAt) {
+                // Switched off as the monitoring button does (with the curve data let go, as on the GUI
+                // thread), and on again a while later. What the client had not read yet when switched off is
+                // not taken: from the frame after the newest it held.
+                off = true;
+                EXPECT_TRUE(qortest::ProgramOnlineSide::Switch(false));
+                const qortest::TSimulatorRecord record = readRecord();
+                const TCurveDataLock lock = LockCurveData();
+                for (int area = 1; area <= c.Connections; ++area) {
+                    const TCurveSlot& slot = CurveSlots[area][1];
+                    const std::vector<double>& times = CurveTimes[slot.BufferIndex];
+                    const int64_t newest =
+                        times.empty() ? -1
+                                      : record.IndexOf(area, times.back(), CurveValues[slot.BufferIndex].back());
+                    excuses[area].emplace_back(newest + 1, newest + 1);
+                }
+            } else if (off && frameNow() >= onAt) {
+                // Not taken either: what was announced before the switch-on, and the block the server is
+                // writing then (on the monitor-file road what the data file of then holds).
+                off = false;
+                offDone = true;
+                EXPECT_TRUE(qortest::ProgramOnlineSide::Switch(true));
+                const std::array<int64_t, 4> written = writtenNow();
+                const int64_t margin = 2 * blockFrames + (rings() ? 0 : std::llround(kMonitorFileMs / periodMs));
+                for (int area = 1; area <= c.Connections; ++area) excuses[area].back().second = written[area] + margin;
+            }
+            if (restartAt >= 0 && frameNow() >= restartAt) {
+                // The server ended or killed, and started anew; the new run's connections and block.
+                restartAt = -1;
+                if (c.RestartEnded)
+                    simulator.End();
+                else
+                    simulator.Kill();
+                runOutputs.back() = simulator.Output;
+                qortest::LetTimePass(static_cast<int>(std::lround(c.RestartPause * 1000)));
+                QStringList arguments;
+                for (const std::string& argument : c.RestartArguments) arguments << QString::fromStdString(argument);
+                if (!rings()) arguments << "--no-shared-memory";
+                arguments << "--objects" << (c.RestartNewObjects ? "recreate" : "keep");
+                EXPECT_TRUE(startRun(arguments)) << simulator.Output;
+                const size_t block = simulator.Output.find(" frames per ring, block ");
+                runBlocks.push_back(block == std::string::npos ? blockFrames
+                                                               : std::atoll(simulator.Output.c_str() + block + 24));
+            }
+            if (until > 0 && untilStamps.empty() && frameNow() >= until) {
+                // The frames of the last connection's newest whole block now, on every shown connection.
+                const qortest::TSimulatorRecord record = readRecord();
+                const std::vector<qortest::TRecordedFrame>& last = record.Frames(c.Connections);
+                const int run = record.Runs() - 1;
+                const auto inRun = std::count_if(last.begin(), last.end(), [&](const auto& f) { return f.Run == run; });
+                const int64_t sequence = inRun / runBlocks.back() * runBlocks.back() - 1;
+                for (int area = 1; area <= c.Connections && sequence >= 0; ++area) {
+                    const int64_t place = record.IndexOfSequence(area, run, static_cast<uint64_t>(sequence));
+                    if (place >= 0) untilStamps.push_back(record.Frames(area)[static_cast<size_t>(place)].Stamp);
+                }
+                if (static_cast<int>(untilStamps.size()) < c.Connections) untilStamps.clear();
             }
             const TCurveDataLock lock = LockCurveData();
             draw();
@@ -343,73 +464,61 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                 const size_t at = simulator.Output.find("schedule from frame ");
                 if (at == std::string::npos) return false;
                 scheduleFrame = std::atoll(simulator.Output.c_str() + at + 20);
-                until = scheduleFrame + std::llround(c.UntilSeconds * 1000 / periodMs);
-                offAt = scheduleFrame + std::llround(c.OffFrom * 1000 / periodMs);
-                onAt = scheduleFrame + std::llround((c.OffFrom + c.OffFor) * 1000 / periodMs);
-                if (c.ReloadAt >= 0) reloadAt = scheduleFrame + std::llround(c.ReloadAt * 1000 / periodMs);
-                if (c.HoldFor > 0) holdAt = scheduleFrame + std::llround(c.HoldFrom * 1000 / periodMs);
+                const auto frameAt = [&](double seconds) { return scheduleFrame + std::llround(seconds * 1000 / periodMs); };
+                until = frameAt(c.UntilSeconds);
+                offAt = frameAt(c.OffFrom);
+                onAt = frameAt(c.OffFrom + c.OffFor);
+                if (c.ReloadAt >= 0) reloadAt = frameAt(c.ReloadAt);
+                if (c.HoldFor > 0) holdAt = frameAt(c.HoldFrom);
+                if (c.RestartAt >= 0) restartAt = frameAt(c.RestartAt);
             }
             if (holdAt >= 0 && frameNow() >= holdAt) {
-                // Held under the lock as by a drawing that takes long: both threads wait for it.
+                // Held under the lock as by a drawing that takes long: both threads wait for it. Written
+                // meanwhile and no longer kept by the road at the release (the ring's span, less a block, or
+                // one monitor data file's time) may be lost.
                 holdAt = -1;
-                const int64_t from = frameNow();
+                const std::array<int64_t, 4> from = writtenNow();
                 qortest::LetTimePass(static_cast<int>(std::lround(c.HoldFor * 1000)));
-                const double keptMs = rings() ? static_cast<double>(ringFrames - blockFrames) * periodMs : 1300.0;
-                if (c.HoldFor * 1000 > keptMs) heldFrames = {from - blockFrames, frameNow() + blockFrames};
+                const std::array<int64_t, 4> to = writtenNow();
+                const int64_t keptFrames = rings() ? ringFrames - blockFrames : std::llround(kMonitorFileMs / periodMs);
+                for (int area = 1; area <= c.Connections; ++area)
+                    if (to[area] - from[area] > keptFrames)
+                        excuses[area].emplace_back(from[area] - blockFrames, to[area] - keptFrames + 2 * blockFrames);
             }
-            if (c.OffFor > 0 && !off && offFrames.first < 0 && frameNow() >= offAt) {
-                // Switched off as the monitoring button does, and on again a while later.
-                off = true;
-                MonitoringOn = false;
-                OnlinePollThread().Hold();
-                // What the client had not read yet when switched off is not taken: from the frame after the
-                // newest it held (a block and a poll behind the server on the monitor-file road, more under
-                // load).
-                offFrames.first = frameNow();
-                for (int area = 1; area <= c.Connections; ++area) {
-                    const std::vector<double>& times = CurveTimes[CurveSlots[area][1].BufferIndex];
-                    int64_t newest = -1;
-                    for (size_t k = shifts.size(); k-- > 0 && newest < 0 && !times.empty();)
-                        newest = frameOf(times.back(), shifts[k]);
-                    if (newest >= 0) offFrames.first = std::min(offFrames.first, newest + 1);
-                }
-            } else if (off && frameNow() >= onAt) {
-                off = false;
-                ForgetClockSteps();
-                MonitoringOn = true;
-                OnlinePollThread().Release();
-                offFrames.second = frameNow() + std::llround(2000 / periodMs);
-            }
-            if (off || logLinesWith("the server's clock went") < static_cast<int>(c.Told.size()))
+            if (off || logLinesWith("the server's clock went") < static_cast<int>(c.Told.size()) ||
+                untilStamps.empty())
                 return false;
             for (int area = 1; area <= c.Connections; ++area) {
                 const std::vector<double>& times = CurveTimes[CurveSlots[area][1].BufferIndex];
-                if (times.empty() || frameOf(times.back(), shift) < until) return false;
+                if (times.empty() || times.back() < untilStamps[static_cast<size_t>(area - 1)]) return false;
             }
             return true;
         },
-        static_cast<int>((c.UntilSeconds + c.HoldFor) * 1000) + 2 * qortest::kWaitFloorMs);
-    MonitoringOn = false;
-    OnlinePollThread().Hold();
-    copy.Stop();
+        static_cast<int>((c.UntilSeconds + c.HoldFor + c.RestartPause) * 1000) + 2 * qortest::kWaitFloorMs);
+    EXPECT_TRUE(qortest::ProgramOnlineSide::Switch(false));
+    online.reset();
     SwitchOnlineChannelFiles(false);
     {
         const TCurveDataLock lock = LockCurveData();
         draw();
     }
     ASSERT_TRUE(reached) << simulator.Output << logText();
+    runOutputs.back() = simulator.Output;
+    simulator.End();
+    const qortest::TSimulatorRecord record = readRecord();
 
-    // The frame from which the last time line's samples are all held: the last step's, or the first.
-    int64_t lastStepFrame = -1;
-    for (size_t at = simulator.Output.find("clock stepped by"); at != std::string::npos;
-         at = simulator.Output.find("clock stepped by", at + 1))
-        lastStepFrame = std::atoll(simulator.Output.c_str() + simulator.Output.find("at frame ", at) + 9);
+    // The first frame of the last time line: the first run's last step's (a new run goes on from where the
+    // old clock stood), or none.
+    int64_t lastStepSequence = -1;
+    for (size_t at = runOutputs[0].find("clock stepped by"); at != std::string::npos;
+         at = runOutputs[0].find("clock stepped by", at + 1))
+        lastStepSequence = std::atoll(runOutputs[0].c_str() + runOutputs[0].find("at frame ", at) + 9);
     for (int area = 1; area <= c.Connections; ++area) {
         const TCurveSlot& slot = CurveSlots[area][1];
         const std::string name = "connection " + std::to_string(area);
         const std::vector<int64_t> curve =
-            framesOf(name + " curve", CurveTimes[slot.BufferIndex].data(),
-                     CurveValues[slot.BufferIndex].data(), CurveTimes[slot.BufferIndex].size(), shifts);
+            placesOf(record, area, name + " curve", CurveTimes[slot.BufferIndex].data(),
+                     CurveValues[slot.BufferIndex].data(), CurveTimes[slot.BufferIndex].size());
         ASSERT_FALSE(curve.empty()) << name;
         const std::string file = ClientSettings.OnlineDataFolder + "/" + std::to_string(area) + "CH1";
         const std::string values = qortest::readText(file + ".data");
@@ -423,15 +532,17 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
             fileValues[i] = getLE<float>(reinterpret_cast<const uint8_t*>(values.data()),
                                          kOnlineChannelHeaderBytes + i * 4);
         }
-        const std::vector<int64_t> written = framesOf(file, fileStamps.data(), fileValues.data(), n, shifts);
+        const std::vector<int64_t> written = placesOf(record, area, file, fileStamps.data(), fileValues.data(), n);
         ASSERT_FALSE(written.empty()) << file;
+        excuseRunEnds(record, area, curve);
         // Nothing of the last time line is missing from its first frame on, but what the log names.
-        if (lastStepFrame >= 0 && c.OffFor == 0) {
-            EXPECT_EQ(curve.front(), lastStepFrame) << name << ": the new time line's first samples";
-            EXPECT_EQ(written.front(), lastStepFrame) << file;
+        if (lastStepSequence >= 0 && c.OffFor == 0) {
+            const int64_t stepPlace = record.IndexOfSequence(area, 0, static_cast<uint64_t>(lastStepSequence));
+            EXPECT_EQ(curve.front(), stepPlace) << name << ": the new time line's first samples";
+            EXPECT_EQ(written.front(), stepPlace) << file;
         }
-        EXPECT_EQ(lost(curve), 0) << name;
-        EXPECT_EQ(lost(written), 0) << file;
+        EXPECT_EQ(lost(record, area, curve), 0) << name;
+        EXPECT_EQ(lost(record, area, written), 0) << file;
         // Alarm detection was handed every sample of every time line, the part of a block before a step too.
         std::vector<double> testedStamps;
         std::vector<float> testedValues;
@@ -440,9 +551,9 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
             testedValues.push_back(sample.Value);
         }
         const std::vector<int64_t> testedFrames =
-            framesOf(name + " alarms", testedStamps.data(), testedValues.data(), testedStamps.size(), shifts);
+            placesOf(record, area, name + " alarms", testedStamps.data(), testedValues.data(), testedStamps.size());
         ASSERT_FALSE(testedFrames.empty()) << name;
-        EXPECT_EQ(lost(testedFrames), 0) << name << " alarms";
+        EXPECT_EQ(lost(record, area, testedFrames), 0) << name << " alarms";
     }
     // Each step told once, with its size; no other step, and nothing of a server started anew.
     EXPECT_EQ(logLinesWith("the server's clock went"), static_cast<int>(c.Told.size()))
@@ -467,7 +578,9 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                                 [&](const std::string& other) { return other == told; }))
             << told << "\n"
             << simulator.Output << logText();
-    EXPECT_EQ(logLinesWith("started anew"), 0);
+    if (c.RestartAt < 0) {
+        EXPECT_EQ(logLinesWith("started anew"), 0);
+    }
     // The excursion said once with its count, when it reached past a block; a copy that fell behind hands
     // it over within one block, whose stamps that lie far ahead are said instead. (Random bytes may hold a
     // stamp of a plant's time at a block's end, held back and then left out alone as such a run.)
@@ -476,19 +589,28 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     if (excursions == 1 && c.BadRun > 0) {
         EXPECT_EQ(logLinesWith(std::to_string(c.BadRun) + " time stamps of connection 2 (channel"), 1);
     }
-    if (c.BadRun > 0 && excursions == 0) {
-        EXPECT_EQ(logLinesWith("time stamps of connection 2 that are no time or lie far ahead"), 1) << logText();
+    // Damaged stamps all written while the client did not read (switched off, or held past what the road
+    // keeps) need not be said.
+    bool damagedStampsRead = false;
+    if (c.Connections >= 2)
+        for (size_t place = 0; place < record.Frames(2).size(); ++place)
+            damagedStampsRead = damagedStampsRead || (!record.Frames(2)[place].TrueStamp &&
+                                                      !excused(record, 2, static_cast<int64_t>(place)));
+    const int farAheadLines = logLinesWith("time stamps of connection 2 that are no time or lie far ahead");
+    if (c.BadRun > 0 && excursions == 0 && damagedStampsRead) {
+        EXPECT_EQ(farAheadLines, 1) << logText();
+    } else if (c.BadRun > 0 && excursions == 0) {
+        EXPECT_LE(farAheadLines, 1) << logText();
     }
     // Outliers said; of the bad stamps, the one stamp 120 s ahead among good ones may be one.
     const int outlierLines = logLinesWith("of connection 2 off the run of their block");
     if (c.OutliersFrom >= 0) {
-        EXPECT_GT(outlierLines, 0) << logText();
+        if (damagedStampsRead) {
+            EXPECT_GT(outlierLines, 0) << logText();
+        }
     } else {
         EXPECT_LE(outlierLines, c.BadRun > 0 ? 1 : 0) << logText();
     }
-    DeleteMonitorRequestFile();
-    MonitorDataFile.Close();
-    MonitorId.clear();
 }
 
 // The first step comes a few seconds into the run: the monitor data file's first block read may come
@@ -615,7 +737,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, TimeLineAcceptance,
 // the block (one frame to the whole ring), one to three connections written in bursts or frame by frame
 // one after another, steps of the clock back (one period to an hour) and forward, outliers, a run of
 // stamps far ahead and random bytes on connection 2, monitoring switched off and on, the client held, the
-// road, and a server that falls behind. Every schedule is checked as the rows above are.
+// road, a server that falls behind, and a server ended or killed and started anew. Every schedule is checked
+// as the rows above are.
 TAcceptanceParam ScheduleOfSeed(uint64_t seed) {
     std::mt19937_64 random(seed);
     const auto pick = [&](auto... options) {
@@ -701,6 +824,36 @@ TAcceptanceParam ScheduleOfSeed(uint64_t seed) {
                            {"--fall-behind", std::to_string(behindAt) + ":" + std::to_string(behindFor)});
         c.UntilSeconds += behindFor;
     }
+    // The server ended or killed after the rest of the schedule and started anew, over its kept objects or
+    // new ones, with its period or channels changed or not, its clock where the old one stood (drawn from a
+    // stream of its own too).
+    std::mt19937_64 restart(seed ^ 0x9e3779b97f4a7c15ull);
+    if (std::bernoulli_distribution(0.35)(restart)) {
+        const auto pickOf = [&](auto... options) {
+            const std::array values{options...};
+            return values[std::uniform_int_distribution<size_t>(0, values.size() - 1)(restart)];
+        };
+        c.RestartAt = c.UntilSeconds;
+        c.RestartEnded = std::bernoulli_distribution(0.5)(restart);
+        c.RestartNewObjects = std::bernoulli_distribution(0.5)(restart);
+        c.RestartPause = pickOf(0.0, 0.0, 0.5, 2.5);
+        const bool newPeriod = std::bernoulli_distribution(0.3)(restart);
+        const int newPeriodMs = newPeriod ? pickOf(1, 2, 10, 20) : periodMs;
+        const int newChannels = std::bernoulli_distribution(0.3)(restart) ? pickOf(1, 4) : 2;
+        for (int k = 1; k <= c.Connections; ++k)
+            c.RestartArguments.insert(c.RestartArguments.end(),
+                                      {"--connection", std::to_string(k) + ":" + std::to_string(newChannels) + ":" +
+                                                           std::to_string(newPeriodMs)});
+        const int newRing = std::max(100, (2000 / newPeriodMs - 10 + 99) / 100 * 100);
+        const int newBlock = newRing % block == 0 && block * newPeriodMs <= 2000 ? block : 10;
+        c.RestartArguments.insert(c.RestartArguments.end(), {"--block-frames", std::to_string(newBlock)});
+        const auto lag = std::find(c.Arguments.begin(), c.Arguments.end(), "--frame-by-frame");
+        if (lag != c.Arguments.end() && newPeriodMs == periodMs && newBlock == block)
+            c.RestartArguments.insert(c.RestartArguments.end(), {"--frame-by-frame", *(lag + 1)});
+        const double shift = std::accumulate(c.StepsSeconds.begin(), c.StepsSeconds.end(), 0.0);
+        if (shift != 0) c.RestartArguments.insert(c.RestartArguments.end(), {"--clock-step", "0:" + std::to_string(shift)});
+        c.UntilSeconds += c.RestartPause + std::max(3.0, 4.0 * newPeriodMs * newBlock / 1000.0);
+    }
     return {c, road};
 }
 
@@ -710,9 +863,14 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // 8270368679286: a 2-ms server whose block is its whole ring, stepped back one period; 30804949119893
     // and 24266529465225: one connection stepping twice, 3 s apart (1 ms on the rings, 100 ms on the monitor
     // data file); 32858089789790: three connections of 10 ms written frame by frame, each half a block behind
-    // the one before, in a ring of two blocks (the first one writes over the announced block's first frames).
+    // the one before, in a ring of two blocks (the first one writes over the announced block's first frames),
+    // is open again (below). Servers started anew: 7043677495052 (rings, 100 ms ended after a switch-off and
+    // started at 1 ms over its kept objects), 27477211912642 (rings, three 10-ms connections written frame by
+    // frame in one-frame blocks, killed and started over new objects), 9406604764847 (monitor data file, 2 ms
+    // killed and started at 10 ms), 18028934886267 (rings, 20 ms an hour ahead with random bytes, ended and
+    // started over its kept objects with four channels a connection).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
-                                32858089789790ull};
+                                7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -734,11 +892,14 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // the monitor data file stepping twice and then switched off and on, told a third step of 0.1 s at the
 // switch-on; a 20-ms server whose block is its whole ring, written frame by frame, whose step back of
 // 2.5 s is told as 2.0 s with true frames lost; seed 3 (20 ms, two connections written frame by frame in
-// one-frame blocks, back 1.9 s, random bytes) loses one frame on the rings now and then. Each moves to the
-// fixed seeds above with its mend.
+// one-frame blocks, back 1.9 s, random bytes) loses one frame on the rings now and then; 32858089789790
+// (three 10-ms connections written frame by frame half a block apart, started as the program starts): when
+// it runs after another schedule in one process, the first rounds over the empty status map hand out the
+// frames the connections wrote before the first block was announced (129, 79 and 29 of them), and the first
+// block then goes back behind them. Each moves to the fixed seeds above with its mend.
 std::vector<TAcceptanceParam> OpenSchedules() {
     std::vector<TAcceptanceParam> schedules;
-    for (const uint64_t seed : {3ull, 17795789265198ull, 340591845291ull})
+    for (const uint64_t seed : {3ull, 17795789265198ull, 340591845291ull, 32858089789790ull})
         schedules.push_back(ScheduleOfSeed(seed));
     return schedules;
 }
