@@ -253,6 +253,23 @@ bool RunSteady(double first, double newest, size_t count, double period) {
     return run.steady(period);
 }
 
+// The block goes on from a steady candidate after frames that the road missed (a client held longer than the
+// road keeps frames, a monitor data file written over before it was read): its first stamp lies past the
+// candidate's newest by no more than the slack and the time that passed here since the candidate's block was
+// taken. Across such a gap the stamps show no return to the old time line, and the time that passed here
+// says nothing of where the server's clock stands (a server that fell behind writes what it owes at once,
+// each frame with the stamp of its own time): the stamps go on from the run they left the time line for.
+bool GoesOnFromCandidateAcrossAGap(const uint8_t* times, size_t n, double period, double slack,
+                                   const TStampTimeLine& line, TStampTimeLine::TClock::time_point now) {
+    if (!line.held() || line.CandidateCount == 0 || line.CandidateJump ||
+        !RunSteady(line.CandidateFirst, line.CandidateNewest, line.CandidateCount, period))
+        return false;
+    if (line.CandidateNewest == line.Newest && line.CandidateBegunAt == line.CandidateAt) return false;
+    const double next = NextDataStamp(times, n, 0);
+    return next > line.CandidateNewest &&
+           next - line.CandidateNewest <= slack + DaysBetween(line.CandidateAt, now);
+}
+
 // The block's trailing run is held back as the candidate, `step` (days) from where the time line stands.
 void HoldCandidate(TStampTimeLine& line, const TOffRun& off, double step,
                    TStampTimeLine::TClock::time_point now) {
@@ -297,7 +314,10 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
     size_t end = 0;
     // The block that goes on from the candidate held is the candidate's, whether or not it would also go
     // on from the time line (a small step back reaches the old stamps again).
-    if (GoesOnFromCandidate(times, n, periodMs, line)) {
+    const bool goesOn = GoesOnFromCandidate(times, n, periodMs, line);
+    const bool acrossAGap =
+        !goesOn && GoesOnFromCandidateAcrossAGap(times, n, look.Period, look.Slack, line, now);
+    if (goesOn || acrossAGap) {
         end = Pass(times, n, 0, line.CandidateNewest, look.Slack + DaysBetween(line.CandidateAt, now),
                    look.Slack, jump, TStampRun{}, chosen, look.Off);
         look.Step = line.CandidateStep;

@@ -96,6 +96,12 @@ TFrameTimes& FrameTimesOf(int32_t connectionNumber) {
     return times;
 }
 
+// Whether the copy handed out a frame of any ring since it started (its first round is behind it).
+bool AnyFrameHandedOut() {
+    return std::any_of(frameTimes.begin(), frameTimes.end(),
+                       [](const TFrameTimes& times) { return std::isfinite(times.Newest); });
+}
+
 // A time stamp that is not a number, infinite, not above 0 or before any plant's time marks a frame without
 // data (the live time lines' rule, online/NewerSamples.h).
 bool FrameHasData(double stamp) {
@@ -962,6 +968,15 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     const int32_t index = ServerRingIndex.load();
     const auto announcedFrames = static_cast<int32_t>(ServerRingInfo.load() >> 16);
     const int32_t count = std::max<int32_t>(announcedFrames, 1);
+    // The status map of a server that just started (or one this client made itself) names frame 0 without a
+    // count: no block yet. The copy's first round waits for a block announced with its count (invariant 5 of
+    // docs/online-cycle.md): the rings hold frames that no announcement named, and a connection written
+    // ahead of the others may have lapped the ring's first places already, so that frame 0's place holds a
+    // frame of its next lap.
+    if (index == 0 && announcedFrames == 0 && !AnyFrameHandedOut()) {
+        OnlineDataLength = 0;
+        return false;
+    }
     // The same announcement again is nothing new, unless its frame was written again meanwhile (the ring
     // went round once, whatever the server's clock did): its span then reaches from the frame after the last
     // one copied all the way round, the whole ring. An announcement is

@@ -373,6 +373,64 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
     }
 }
 
+// A 100-ms server on the monitor data file (a block of 13 frames every 1.3 s) steps its clock back 0.3 s;
+// before the block that would confirm the step, the road misses frames (the client held, the server fell
+// behind and then wrote what it owed at once). The block after the gap lies past the run the stamps left
+// the time line for, and past where the time that passed here puts the old time line too: it goes on from
+// the run. The step is told once with its size, what was held back is taken, and nothing is said to have
+// left the time line.
+TEST(TimeLine, AStepIsFollowedAcrossFramesTheRoadMissed) {
+    // Frame k on the server's clock, in ms: k periods on, 300 ms less from frame 50 on.
+    const auto frames = [](int first, int count) {
+        std::vector<double> ms;
+        for (int k = first; k < first + count; ++k) ms.push_back(k * 100.0 - (k >= 50 ? 300 : 0));
+        return ms;
+    };
+    struct Case {
+        const char* Name;
+        int FirstAfterGap;  // the first frame of the block after the frames missed
+        int AfterGapMs;     // on this machine's clock, after the block before it
+    };
+    const Case cases[] = {
+        {"the client held 3.4 s", 97, 4700},
+        {"a monitor data file written over before it was read", 76, 2600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<TStampTimeLine> lines(3);
+        TNewerSamples chosen;
+        TBlockClockSteps shared;
+        auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+        const std::vector<std::pair<std::vector<double>, int>> blocks = {
+            {frames(24, 13), 1300},
+            {frames(37, 13), 1300},
+            {frames(50, 13), 1300},
+            {frames(c.FirstAfterGap, 13), c.AfterGapMs}};
+        size_t held = 0;
+        for (size_t b = 0; b < blocks.size(); ++b) {
+            now += std::chrono::milliseconds(blocks[b].second);
+            const std::vector<uint8_t> bytes = Stamps(blocks[b].first);
+            shared.Clear();
+            for (int32_t connection = 0; connection < 3; ++connection) {
+                shared.NoteHeld(connection, lines[connection]);
+                shared.Look(connection, bytes.data(), 13, 100, lines[connection], now);
+            }
+            for (int32_t connection = 0; connection < 3; ++connection) {
+                ChooseTimeLineSamples(bytes.data(), 13, 100, lines[connection], now, chosen, &shared,
+                                      connection);
+                shared.NoteHeld(connection, lines[connection]);
+                EXPECT_EQ(chosen.Excursion, 0u) << "block " << b;
+                if (b == 2) held = chosen.Pending.size();
+                if (b < 3) continue;
+                EXPECT_NEAR(chosen.Step * 86400, -0.3, 0.05);
+                EXPECT_TRUE(chosen.TakePending);
+                EXPECT_EQ(chosen.Count, 13u);
+            }
+        }
+        EXPECT_GT(held, 0u);
+    }
+}
+
 }  // namespace
 }  // namespace qor
 

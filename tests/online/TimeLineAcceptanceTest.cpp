@@ -314,6 +314,19 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     std::vector<double> shifts{0};
     for (const double step : c.StepsSeconds) shifts.push_back(shifts.back() + step);
     const double shift = shifts.back();
+    // The frame after the newest that the shown channels hold: what the client had not read yet (on the
+    // monitor-file road a block and a poll behind the server, more under load or after a server fell behind).
+    const auto firstNotHeld = [&] {
+        int64_t first = frameNow();
+        for (int area = 1; area <= c.Connections; ++area) {
+            const std::vector<double>& times = CurveTimes[CurveSlots[area][1].BufferIndex];
+            int64_t newest = -1;
+            for (size_t k = shifts.size(); k-- > 0 && newest < 0 && !times.empty();)
+                newest = frameOf(times.back(), shifts[k]);
+            if (newest >= 0) first = std::min(first, newest + 1);
+        }
+        return first;
+    };
     // Until every shown channel holds a sample of the frame written at UntilSeconds of the schedule, under
     // the last shift; the schedule's seconds count from its start (below).
     int64_t until = 0;
@@ -352,10 +365,10 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
             if (holdAt >= 0 && frameNow() >= holdAt) {
                 // Held under the lock as by a drawing that takes long: both threads wait for it.
                 holdAt = -1;
-                const int64_t from = frameNow();
+                const int64_t from = std::min(frameNow() - blockFrames, firstNotHeld());
                 qortest::LetTimePass(static_cast<int>(std::lround(c.HoldFor * 1000)));
                 const double keptMs = rings() ? static_cast<double>(ringFrames - blockFrames) * periodMs : 1300.0;
-                if (c.HoldFor * 1000 > keptMs) heldFrames = {from - blockFrames, frameNow() + blockFrames};
+                if (c.HoldFor * 1000 > keptMs) heldFrames = {from, frameNow() + blockFrames};
             }
             if (c.OffFor > 0 && !off && offFrames.first < 0 && frameNow() >= offAt) {
                 // Switched off as the monitoring button does, and on again a while later.
@@ -365,14 +378,7 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                 // What the client had not read yet when switched off is not taken: from the frame after the
                 // newest it held (a block and a poll behind the server on the monitor-file road, more under
                 // load).
-                offFrames.first = frameNow();
-                for (int area = 1; area <= c.Connections; ++area) {
-                    const std::vector<double>& times = CurveTimes[CurveSlots[area][1].BufferIndex];
-                    int64_t newest = -1;
-                    for (size_t k = shifts.size(); k-- > 0 && newest < 0 && !times.empty();)
-                        newest = frameOf(times.back(), shifts[k]);
-                    if (newest >= 0) offFrames.first = std::min(offFrames.first, newest + 1);
-                }
+                offFrames.first = firstNotHeld();
             } else if (off && frameNow() >= onAt) {
                 off = false;
                 ForgetClockSteps();
@@ -710,9 +716,11 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // 8270368679286: a 2-ms server whose block is its whole ring, stepped back one period; 30804949119893
     // and 24266529465225: one connection stepping twice, 3 s apart (1 ms on the rings, 100 ms on the monitor
     // data file); 32858089789790: three connections of 10 ms written frame by frame, each half a block behind
-    // the one before, in a ring of two blocks (the first one writes over the announced block's first frames).
+    // the one before, in a ring of two blocks (the first one writes over the announced block's first frames);
+    // 17804286765009: three connections of 100 ms on the monitor data file, back 0.3 s, then the server falls
+    // behind and the client is held before the step is confirmed.
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
-                                32858089789790ull};
+                                32858089789790ull, 17804286765009ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
