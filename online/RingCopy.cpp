@@ -308,6 +308,17 @@ void MarkFramesHandedOutBefore(TBlockRing& ring, const TRingSpan& span, size_t r
         ring.HandedBefore[i] =
             stamp == times.HandedStamps[place] && FrameHasData(getLE<double>(ring.Stamps.data(), i * 8));
     }
+    // In a span short of the whole ring, the frames that lead up to the announced block frame by frame at the
+    // period were written since the copy's place, one after the other into the block: new, whatever stamp
+    // they share with the frame handed out from their place a lap before (a clock set back by exactly the
+    // ring's span writes those stamps again). A lap that a server started anew over leads up to nothing.
+    if (readAgain == n || n >= ringFrames) return;
+    for (size_t i = readAgain; i > 0 && ring.HandedBefore[i - 1]; --i) {
+        const double gap =
+            getLE<double>(ring.Stamps.data(), i * 8) - getLE<double>(ring.Stamps.data(), (i - 1) * 8);
+        if (!(gap >= ring.PeriodDays / 2 && gap <= 1.5 * ring.PeriodDays)) break;
+        ring.HandedBefore[i - 1] = false;
+    }
 }
 
 // Keeps the stamps of the frames that ChooseFrames handed out, at their places in the ring (the stamps of

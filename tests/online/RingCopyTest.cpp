@@ -536,6 +536,33 @@ TEST_F(RingCopy, TheFirstRoundStartsFromABlockAnnouncedWithItsCount) {
     EXPECT_EQ(framesHandedOut(), framesFrom(100, 100));
 }
 
+// The server's clock goes back by exactly the ring's span while the copy is a block late: the frames it
+// writes then carry, byte for byte, the stamps of the frames handed out from their places a lap before.
+// They are new all the same (the span reaches from the copy's place to the block announced): every one is
+// handed out, and the time line tells the step.
+TEST_F(RingCopy, AClockBackByTheRingsSpanWhileTheCopyIsABlockLateLosesNothing) {
+    ResetRingCopyState();
+    ASSERT_TRUE(OpenConnectionFileMap(1));
+    LastRingFrame = kRingFrames - 1;
+    LastRingIndex = -1;
+    // Frame k at its place, stamped k periods on; from frame 200 on, a lap less.
+    const auto write = [this](int32_t first, int32_t count) {
+        for (int32_t k = first; k < first + count; ++k) Stamp(k % kRingFrames, At(k < 200 ? k : k - 200));
+    };
+    for (int32_t block = 0; block < 4; ++block) {
+        write(block * 50, 50);
+        ASSERT_TRUE(Announce(block * 50, 50));
+    }
+    write(200, 100);
+    ASSERT_TRUE(Announce(50, 50));  // the announcement of frames 200..249 missed
+    std::vector<long> handedOut;
+    for (const double stamp : FirstItemStamps())
+        handedOut.push_back(std::lround((stamp - At(0)) * kMsPerDay));
+    std::vector<long> expected(100);
+    std::iota(expected.begin(), expected.end(), 0);
+    EXPECT_EQ(handedOut, expected);
+}
+
 // A copy held (the drawing busy) for longer than the ring holds: every frame the ring still holds is handed
 // out, and when the server wrote over frames that it had not read, that is said once. Nothing is lost when
 // the server wrote exactly a lap, nor is anything the copy's to read while monitoring was off.
