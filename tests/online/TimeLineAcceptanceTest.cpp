@@ -718,9 +718,10 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // data file); 32858089789790: three connections of 10 ms written frame by frame, each half a block behind
     // the one before, in a ring of two blocks (the first one writes over the announced block's first frames);
     // 17804286765009: three connections of 100 ms on the monitor data file, back 0.3 s, then the server falls
-    // behind and the client is held before the step is confirmed.
+    // behind and the client is held before the step is confirmed; 33140339064926: one connection of 2 ms on
+    // the rings, back 0.3 s, then the client held longer than the ring keeps frames.
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
-                                32858089789790ull, 17804286765009ull};
+                                32858089789790ull, 17804286765009ull, 33140339064926ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
