@@ -253,6 +253,33 @@ bool RunSteady(double first, double newest, size_t count, double period) {
     return run.steady(period);
 }
 
+// The block goes on from a steady candidate after frames that the road missed (a client held longer than the
+// road keeps frames, a monitor data file written over or passed over before it was read): its first stamp
+// lies past the candidate's newest, by no more than the slack and the time that passed here since the
+// candidate's block was taken, and its newest stamp lies nearer to where the candidate's run stands now than
+// to where the old time line does. Both are carried on alike by the time that passed here (a hold, a server
+// that fell behind and then wrote what it owed at once, move both), and the old time line stands the
+// candidate's step away from the run: across a gap, neither the jump from the candidate's newest stamp nor
+// the old time line's reach since its newest was taken tells a return.
+bool GoesOnFromCandidateAcrossAGap(const uint8_t* times, size_t n, double period, double slack,
+                                   const TStampTimeLine& line, TStampTimeLine::TClock::time_point now) {
+    if (!line.held() || line.CandidateCount == 0 || line.CandidateJump ||
+        !std::isfinite(line.CandidateStep) ||
+        !RunSteady(line.CandidateFirst, line.CandidateNewest, line.CandidateCount, period))
+        return false;
+    if (line.CandidateNewest == line.Newest && line.CandidateBegunAt == line.CandidateAt) return false;
+    const double next = NextDataStamp(times, n, 0);
+    const double passed = DaysBetween(line.CandidateAt, now);
+    if (!(next > line.CandidateNewest && next - line.CandidateNewest <= slack + passed)) return false;
+    double newest = next;
+    for (size_t i = 0; i < n; ++i)
+        if (StampCarriesData(StampAt(times, i))) newest = std::max(newest, StampAt(times, i));
+    // How far the block's newest stamp lies from where the run stands now; the old time line stands the
+    // step away from the run.
+    const double off = newest - (line.CandidateNewest + passed);
+    return std::fabs(off) < std::fabs(off + line.CandidateStep);
+}
+
 // The block's trailing run is held back as the candidate, `step` (days) from where the time line stands.
 void HoldCandidate(TStampTimeLine& line, const TOffRun& off, double step,
                    TStampTimeLine::TClock::time_point now) {
@@ -297,7 +324,10 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
     size_t end = 0;
     // The block that goes on from the candidate held is the candidate's, whether or not it would also go
     // on from the time line (a small step back reaches the old stamps again).
-    if (GoesOnFromCandidate(times, n, periodMs, line)) {
+    const bool goesOn = GoesOnFromCandidate(times, n, periodMs, line);
+    const bool acrossAGap =
+        !goesOn && GoesOnFromCandidateAcrossAGap(times, n, look.Period, look.Slack, line, now);
+    if (goesOn || acrossAGap) {
         end = Pass(times, n, 0, line.CandidateNewest, look.Slack + DaysBetween(line.CandidateAt, now),
                    look.Slack, jump, TStampRun{}, chosen, look.Off);
         look.Step = line.CandidateStep;
@@ -316,11 +346,13 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
             std::max(line.CandidateNewest, chosen.Count > 0 ? chosen.Newest : -HUGE_VAL) < lastsBy)
             from = back.Begin;
         double before = line.CandidateNewest;
+        // (Across a gap, the block's first stamp was judged by where the run stands: no such jump.)
         for (size_t k = 0; k < chosen.Count && from == n && look.Step < 0 && before < lastsBy; ++k) {
             const size_t at = chosen.All ? k : chosen.Taken[k];
             const double stamp = StampAt(times, at);
             const double gap = stamp - before;
-            if (gap > jump && std::fabs(gap + look.Step) <= std::max(4 * look.Period, -look.Step / 4) &&
+            if ((k > 0 || !acrossAGap) && gap > jump &&
+                std::fabs(gap + look.Step) <= std::max(4 * look.Period, -look.Step / 4) &&
                 stamp > line.Newest && stamp - line.Newest <= bound)
                 from = at;
             else

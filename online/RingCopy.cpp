@@ -96,6 +96,12 @@ TFrameTimes& FrameTimesOf(int32_t connectionNumber) {
     return times;
 }
 
+// Whether the copy handed out a frame of any ring since it started (its first round is behind it).
+bool AnyFrameHandedOut() {
+    return std::any_of(frameTimes.begin(), frameTimes.end(),
+                       [](const TFrameTimes& times) { return std::isfinite(times.Newest); });
+}
+
 // A time stamp that is not a number, infinite, not above 0 or before any plant's time marks a frame without
 // data (the live time lines' rule, online/NewerSamples.h).
 bool FrameHasData(double stamp) {
@@ -301,6 +307,17 @@ void MarkFramesHandedOutBefore(TBlockRing& ring, const TRingSpan& span, size_t r
         std::memcpy(&stamp, ring.Stamps.data() + i * 8, 8);
         ring.HandedBefore[i] =
             stamp == times.HandedStamps[place] && FrameHasData(getLE<double>(ring.Stamps.data(), i * 8));
+    }
+    // In a span short of the whole ring, the frames that lead up to the announced block frame by frame at the
+    // period were written since the copy's place, one after the other into the block: new, whatever stamp
+    // they share with the frame handed out from their place a lap before (a clock set back by exactly the
+    // ring's span writes those stamps again). A lap that a server started anew over leads up to nothing.
+    if (readAgain == n || n >= ringFrames) return;
+    for (size_t i = readAgain; i > 0 && ring.HandedBefore[i - 1]; --i) {
+        const double gap =
+            getLE<double>(ring.Stamps.data(), i * 8) - getLE<double>(ring.Stamps.data(), (i - 1) * 8);
+        if (!(gap >= ring.PeriodDays / 2 && gap <= 1.5 * ring.PeriodDays)) break;
+        ring.HandedBefore[i - 1] = false;
     }
 }
 
@@ -962,6 +979,12 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     const int32_t index = ServerRingIndex.load();
     const auto announcedFrames = static_cast<int32_t>(ServerRingInfo.load() >> 16);
     const int32_t count = std::max<int32_t>(announcedFrames, 1);
+    // The status map of a server that just started (or one this client made itself) names frame 0 without a
+    // count: no block yet. The copy's first round waits for a block announced with its count (invariant 5 of
+    // docs/online-cycle.md): the rings hold frames that no announcement named, and a connection written
+    // ahead of the others may have lapped the ring's first places already, so that frame 0's place holds a
+    // frame of its next lap.
+    if (index == 0 && announcedFrames == 0 && !AnyFrameHandedOut()) return false;
     // The same announcement again is nothing new, unless its frame was written again meanwhile (the ring
     // went round once, whatever the server's clock did): its span then reaches from the frame after the last
     // one copied all the way round, the whole ring. An announcement is

@@ -373,6 +373,95 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
     }
 }
 
+// A 100-ms server on the monitor data file steps its clock back; before the blocks that confirm the step,
+// the road misses frames (the client held, a monitor data file written over or passed over under load). The
+// block after the gap lies past the run the stamps left the time line for, and within the reach that the
+// time passed here gives the old time line too, even about the step past the run's newest stamp: it goes on
+// from the run, which stands nearer. The step is told once with its size, what was held back is taken, and
+// nothing is said to have left the time line. Where the stamps came back to the old time line within the
+// frames missed, the block lies nearer to it: the run was an excursion.
+TEST(TimeLine, AStepIsFollowedAcrossFramesTheRoadMissed) {
+    struct TRead {
+        int First;  // the block's first frame
+        int Count;
+        int AfterMs;  // on this machine's clock, after the block before it
+    };
+    struct Case {
+        const char* Name;
+        int Connections;
+        double StepMs;
+        int StepFrame;
+        int BackFrame;  // the stamps come back to the old time line (bad stamps, no step)
+        std::vector<TRead> Reads;
+    };
+    const Case cases[] = {
+        {"three connections back 0.3 s, the client held 3.4 s",
+         3,
+         -300,
+         50,
+         1000,
+         {{24, 13, 1300}, {37, 13, 1300}, {50, 13, 1300}, {97, 13, 4700}}},
+        {"three connections back 0.3 s, a monitor data file written over",
+         3,
+         -300,
+         50,
+         1000,
+         {{24, 13, 1300}, {37, 13, 1300}, {50, 13, 1300}, {76, 13, 2600}}},
+        {"one connection back 1.9 s, a file passed over under load: the gap about the step",
+         1,
+         -1900,
+         40,
+         1000,
+         {{10, 20, 2000}, {30, 20, 2000}, {71, 20, 4600}, {91, 20, 2000}}},
+        {"three connections whose stamps came back within the frames missed",
+         3,
+         -1900,
+         50,
+         70,
+         {{24, 13, 1300}, {37, 13, 1300}, {50, 13, 1300}, {76, 13, 2600}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto frames = [&c](const TRead& read) {
+            std::vector<double> ms;
+            for (int k = read.First; k < read.First + read.Count; ++k)
+                ms.push_back(k * 100.0 + (k >= c.StepFrame && k < c.BackFrame ? c.StepMs : 0));
+            return ms;
+        };
+        std::vector<TStampTimeLine> lines(static_cast<size_t>(c.Connections));
+        TNewerSamples chosen;
+        TBlockClockSteps shared;
+        auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+        std::vector<double> told;
+        size_t leftOut = 0;
+        for (const TRead& read : c.Reads) {
+            now += std::chrono::milliseconds(read.AfterMs);
+            const std::vector<uint8_t> bytes = Stamps(frames(read));
+            const auto n = static_cast<size_t>(read.Count);
+            shared.Clear();
+            for (int32_t connection = 0; connection < c.Connections; ++connection) {
+                shared.NoteHeld(connection, lines[connection]);
+                shared.Look(connection, bytes.data(), n, 100, lines[connection], now);
+            }
+            for (int32_t connection = 0; connection < c.Connections; ++connection) {
+                ChooseTimeLineSamples(bytes.data(), n, 100, lines[connection], now, chosen, &shared,
+                                      connection);
+                shared.NoteHeld(connection, lines[connection]);
+                if (chosen.Step != 0) told.push_back(std::round(chosen.Step * 864000) / 10);
+                EXPECT_TRUE(chosen.Step == 0 || chosen.TakePending);
+                leftOut += chosen.Excursion;
+            }
+        }
+        if (c.BackFrame < 1000) {
+            EXPECT_TRUE(told.empty());
+            EXPECT_GT(leftOut, 0u);
+        } else {
+            EXPECT_EQ(told, std::vector<double>(static_cast<size_t>(c.Connections), c.StepMs / 1000));
+            EXPECT_EQ(leftOut, 0u);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qor
 

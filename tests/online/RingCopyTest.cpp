@@ -506,6 +506,63 @@ TEST_F(RingCopy, FramesWrittenAfterTheAnnouncedBlockComeWithTheNextOne) {
     EXPECT_EQ(framesHandedOut(), framesFrom(500, 100));
 }
 
+// A server that just started names frame 0 without a count in its status map. Its first connection, written
+// frame by frame ahead of the others, may lap the ring before the last one finished the first block: frame
+// 0's place then holds frame 200, which no announcement named. The copy's first round waits for the first
+// block announced with its count and starts from it; the frames the leader wrote over are lost by its hand.
+TEST_F(RingCopy, TheFirstRoundStartsFromABlockAnnouncedWithItsCount) {
+    ResetRingCopyState();
+    ASSERT_TRUE(OpenConnectionFileMap(1));
+    for (int32_t k = 0; k < 230; ++k) Stamp(k % kRingFrames, At(k));
+    LastRingFrame = -1;
+    LastRingIndex = -1;
+    const auto framesHandedOut = [this] {
+        std::vector<long> frames;
+        for (const double stamp : FirstItemStamps())
+            frames.push_back(std::lround((stamp - At(0)) * kMsPerDay));
+        return frames;
+    };
+    const auto framesFrom = [](long firstFrame, size_t count) {
+        std::vector<long> frames(count);
+        std::iota(frames.begin(), frames.end(), firstFrame);
+        return frames;
+    };
+    EXPECT_FALSE(Announce(0, 0));
+    EXPECT_EQ(reads, 0);
+    ASSERT_TRUE(Announce(0, 100));
+    EXPECT_EQ(framesHandedOut(), framesFrom(30, 70));
+    for (int32_t k = 230; k < 300; ++k) Stamp(k % kRingFrames, At(k));
+    ASSERT_TRUE(Announce(100, 100));
+    EXPECT_EQ(framesHandedOut(), framesFrom(100, 100));
+}
+
+// The server's clock goes back by exactly the ring's span while the copy is a block late: the frames it
+// writes then carry, byte for byte, the stamps of the frames handed out from their places a lap before.
+// They are new all the same (the span reaches from the copy's place to the block announced): every one is
+// handed out, and the time line tells the step.
+TEST_F(RingCopy, AClockBackByTheRingsSpanWhileTheCopyIsABlockLateLosesNothing) {
+    ResetRingCopyState();
+    ASSERT_TRUE(OpenConnectionFileMap(1));
+    LastRingFrame = kRingFrames - 1;
+    LastRingIndex = -1;
+    // Frame k at its place, stamped k periods on; from frame 200 on, a lap less.
+    const auto write = [this](int32_t first, int32_t count) {
+        for (int32_t k = first; k < first + count; ++k) Stamp(k % kRingFrames, At(k < 200 ? k : k - 200));
+    };
+    for (int32_t block = 0; block < 4; ++block) {
+        write(block * 50, 50);
+        ASSERT_TRUE(Announce(block * 50, 50));
+    }
+    write(200, 100);
+    ASSERT_TRUE(Announce(50, 50));  // the announcement of frames 200..249 missed
+    std::vector<long> handedOut;
+    for (const double stamp : FirstItemStamps())
+        handedOut.push_back(std::lround((stamp - At(0)) * kMsPerDay));
+    std::vector<long> expected(100);
+    std::iota(expected.begin(), expected.end(), 0);
+    EXPECT_EQ(handedOut, expected);
+}
+
 // A copy held (the drawing busy) for longer than the ring holds: every frame the ring still holds is handed
 // out, and when the server wrote over frames that it had not read, that is said once. Nothing is lost when
 // the server wrote exactly a lap, nor is anything the copy's to read while monitoring was off.
@@ -567,8 +624,7 @@ TEST_F(RingCopy, AServerWhoseBlockIsItsWholeRingIsRead) {
         if (emptyStatusMapFirst) {
             ASSERT_TRUE(OpenConnectionFileMap(1));
             for (int32_t j = 0; j < kRingFrames; ++j) Stamp(j, 0.0);
-            Announce(0, 0);
-            EXPECT_EQ(OnlineDataLength, 0u);
+            EXPECT_FALSE(Announce(0, 0));
         }
         for (int32_t j = 0; j < kRingFrames; ++j) Stamp(j, At(1000.0 + j));
         ASSERT_TRUE(Announce(0, kRingFrames));

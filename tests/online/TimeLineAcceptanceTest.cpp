@@ -869,8 +869,12 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // frame in one-frame blocks, killed and started over new objects), 9406604764847 (monitor data file, 2 ms
     // killed and started at 10 ms), 18028934886267 (rings, 20 ms an hour ahead with random bytes, ended and
     // started over its kept objects with four channels a connection).
+    // 17804286765009: three connections of 100 ms on the monitor data file, back 0.3 s, then the server falls
+    // behind and the client is held before the step is confirmed; 33140339064926: one connection of 2 ms on
+    // the rings, back 0.3 s, then the client held longer than the ring keeps frames.
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
-                                7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull};
+                                7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
+                                17804286765009ull, 33140339064926ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
