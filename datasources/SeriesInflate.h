@@ -52,4 +52,9 @@ TInflateOutcome InflateSeries(const uint8_t* stream, size_t length, std::vector<
 TInflateOutcome InflateSeries(const uint8_t* stream, size_t length, std::vector<uint8_t>& out, size_t first,
                               size_t expected = 0, TInflater inflater = TInflater::Fastest);
 
+// The bytes the stream inflates to, found by inflating it through a small window that keeps nothing (zlib,
+// whatever the build): the size of a series that nothing else tells, measured so that the series can then be
+// inflated once, straight into a room of exactly that size. Fails as InflateSeries fails.
+TInflateOutcome MeasureInflatedBytes(const uint8_t* stream, size_t length);
+
 }  // namespace qor
