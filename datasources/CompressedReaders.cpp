@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,20 @@ public:
             if (fits == kept_.end()) fits = kept_.begin();
             room.swap(*fits);
             kept_.erase(fits);
+        }
+        lock.unlock();
+        if (room.capacity() < bytes) {
+            // A kept room too small is let go before a larger one is taken, and the larger one takes a little
+            // more than this stream, so that the streams of one file, of nearly the same length, find it
+            // large enough from then on (a room grown for each of them left its smaller memory behind).
+            std::vector<uint8_t>().swap(room);
+            constexpr size_t kRoomStep = size_t{64} << 10;
+            try {
+                room.reserve((bytes + bytes / 32 + kRoomStep - 1) / kRoomStep * kRoomStep);
+            } catch (const std::bad_alloc&) {
+                // Left to the read of the stream, which tells the reader's failure (the budget is given
+                // back by the hold).
+            }
         }
         return room;
     }
@@ -253,15 +268,21 @@ size_t CompressedChannelRead::placementIndex() const {
 }
 
 EntryOutcome CompressedChannelRead::readPlainSeries(const TChannelIndexEntry& entry) {
-    // The size is asked for before the stream is held: a series that waits for another of its family to
-    // measure its size holds none of the streams' budget meanwhile.
+    // The size is asked for, and the room of a known size taken (its zeros written), before the stream is
+    // held: a series that waits for another of its family to measure its size holds none of the streams'
+    // budget meanwhile, and the streams in memory wait for their inflation alone.
     const TSeriesSizeClaim size(seriesKey_, file_->FrameCount, file_->Clock);
+    const size_t before = text_ ? 0 : target_.Values->size();
+    const size_t first = text_ ? 0 : placementIndex();
+    if (!text_ && entry.SeriesLength > 0)
+        PrepareSeriesRoom(*target_.Values, first, size.samples(), static_cast<size_t>(entry.SeriesLength));
     TStreamHold hold(entry.SeriesLength);
     std::vector<uint8_t>& stream = hold.bytes();
-    if (!readStream(entry.SeriesOffset, entry.SeriesLength, stream)) return seriesUnreadable();
+    if (!readStream(entry.SeriesOffset, entry.SeriesLength, stream)) {
+        if (!text_) target_.Values->resize(before);
+        return seriesUnreadable();
+    }
     if (text_) return inflateTexts(stream);
-    const size_t before = target_.Values->size();
-    const size_t first = placementIndex();
     const EntryOutcome outcome = inflateNumbers(stream, first, first, before, 0, size);
     if (outcome == EntryOutcome::Placed && target_.Values->size() > first) finishNumbers(first, entry, true);
     return outcome;

@@ -178,7 +178,7 @@ TInflateOutcome InflateInto(const uint8_t* stream, size_t length, std::vector<El
     const size_t knownBytes = std::min(expected, limit / sizeof(Element)) * sizeof(Element);
     TInflateOutcome outcome;
     try {
-        out.resize(first);
+        // A room that `out` holds already beyond `first` (PrepareSeriesRoom) is written over, not zeroed anew.
         bool done = false;
 #if defined(QOR_HAVE_LIBDEFLATE)
         if (inflater == TInflater::Fastest && knownBytes > 0)
@@ -222,6 +222,16 @@ bool FastInflaterBuiltIn() {
 #else
     return false;
 #endif
+}
+
+void PrepareSeriesRoom(std::vector<float>& out, size_t first, size_t expected, size_t length) {
+    const size_t elements = std::min(expected, InflateLimit(length) / sizeof(float));
+    if (elements == 0 || first > kMaxSeriesSamples) return;
+    try {
+        SizeExactly(out, first + elements);
+    } catch (const std::bad_alloc&) {
+        out.resize(std::min(out.size(), first));
+    }
 }
 
 TInflateOutcome MeasureInflatedBytes(const uint8_t* stream, size_t length) {
