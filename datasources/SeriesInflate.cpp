@@ -178,7 +178,8 @@ TInflateOutcome InflateInto(const uint8_t* stream, size_t length, std::vector<El
     const size_t knownBytes = std::min(expected, limit / sizeof(Element)) * sizeof(Element);
     TInflateOutcome outcome;
     try {
-        // A room that `out` holds already beyond `first` (PrepareSeriesRoom) is written over, not zeroed anew.
+        // A room that `out` holds already beyond `first` (PrepareSeriesRoom) is written over, not zeroed
+        // anew.
         bool done = false;
 #if defined(QOR_HAVE_LIBDEFLATE)
         if (inflater == TInflater::Fastest && knownBytes > 0)
