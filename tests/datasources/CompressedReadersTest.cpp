@@ -341,6 +341,26 @@ TEST_F(CompressedReadersTest, SeriesComeWholeWhateverSizeWasExpected) {
     }
 }
 
+// A file whose header holds no frame count, loaded for the first time: the first series is measured, the
+// others of its period take what it learnt, and each is inflated into a room of exactly its size, so that no
+// buffer holds memory that the load must give back by copying the series elsewhere.
+TEST_F(CompressedReadersTest, SeriesOfUnknownSizeTakeExactlyTheirMemory) {
+    CompressedFileBuilder file(qor::kFormatCompressed86, Head(qor::kFormatCompressed86));
+    for (int16_t k = 1; k <= 3; ++k) file.addFloats(3, 5, k, Ramp(70000, k, 0.5f));
+    const std::string path = writeFile("unknown.dat", file.finish());
+    qor::ForgetSeriesSamples();
+    const int row = openRow(path, qor::kFormatCompressed86, 0, 10);
+    for (int16_t k = 1; k <= 3; ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_TRUE(qor::EnsureCurveBufferIndex(k));
+        std::vector<float>().swap(qor::CurveValues[static_cast<size_t>(k)]);
+        CurveBufferInfos[static_cast<size_t>(k)].SampleCount = 0;
+        ASSERT_TRUE(read70(row, k, k));
+        EXPECT_EQ(values(k), Ramp(70000, k, 0.5f));
+        EXPECT_EQ(qor::CurveValues[static_cast<size_t>(k)].capacity(), 70000u);
+    }
+}
+
 TEST(SeriesInflate, KeepsWholeSamplesAndRefusesStreamsCutShort) {
     std::vector<float> source(100000);
     for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<float>(i % 977) * 0.5f;
