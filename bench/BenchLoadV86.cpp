@@ -57,6 +57,8 @@ double InflateSeconds = 0;
 double FirstLoadSeconds = 0;
 double ReloadSeconds = 0;
 long PeakAfterLoadKb = 0;
+long RssBeforeLoadKb = 0;
+long PeakBeforeLoadKb = 0;
 
 const TScratchFolder Scratch("qor-bench-load86");
 std::string FilePath() {
@@ -141,6 +143,8 @@ void BM_InflateWithZlibAlone(benchmark::State& state) {
 }
 
 void BM_FirstLoad(benchmark::State& state) {
+    RssBeforeLoadKb = CurrentRssKb();
+    PeakBeforeLoadKb = PeakRssKb();
     TimeFirstLoads(state, LoadAll, SampleBytes, Channels, Frames);
     PeakAfterLoadKb = PeakRssKb();
 }
@@ -192,6 +196,9 @@ int main(int argc, char** argv) {
     std::printf(
         "peak RSS after the loads %.1f MB, curve buffers %.1f MB, above them %.1f MB (goal <= 64 MB)\n",
         peakMb, bufferMb, peakMb - bufferMb);
+    if (RssBeforeLoadKb > 0)
+        std::printf("  RSS before the first load %.1f MB (its peak until then %.1f MB)\n",
+                    RssBeforeLoadKb / 1024.0, PeakBeforeLoadKb / 1024.0);
     CloseOpenedDataFiles();
     Scratch.remove();
     benchmark::Shutdown();

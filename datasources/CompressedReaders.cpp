@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,20 @@ public:
             room.swap(*fits);
             kept_.erase(fits);
         }
+        lock.unlock();
+        if (room.capacity() < bytes) {
+            // A kept room too small is let go before a larger one is taken, and the larger one takes a little
+            // more than this stream, so that the streams of one file, of nearly the same length, find it
+            // large enough from then on (a room grown for each of them left its smaller memory behind).
+            std::vector<uint8_t>().swap(room);
+            constexpr size_t kRoomStep = size_t{64} << 10;
+            try {
+                room.reserve((bytes + bytes / 32 + kRoomStep - 1) / kRoomStep * kRoomStep);
+            } catch (const std::bad_alloc&) {
+                // Left to the read of the stream, which tells the reader's failure (the budget is given
+                // back by the hold).
+            }
+        }
         return room;
     }
 
@@ -131,7 +146,7 @@ private:
     EntryOutcome readPlainSeries(const TChannelIndexEntry& entry);
     bool readStream(uint64_t offset, int64_t length, std::vector<uint8_t>& bytes) const;
     EntryOutcome inflateNumbers(const std::vector<uint8_t>& stream, size_t base, size_t first, size_t before,
-                                size_t runSamples);
+                                size_t runSamples, const TSeriesSizeClaim& size);
     EntryOutcome inflateTexts(const std::vector<uint8_t>& stream);
     size_t placementIndex() const;
     void finishNumbers(size_t first, const TChannelIndexEntry& entry, bool entryRange);
@@ -253,13 +268,22 @@ size_t CompressedChannelRead::placementIndex() const {
 }
 
 EntryOutcome CompressedChannelRead::readPlainSeries(const TChannelIndexEntry& entry) {
+    // The size is asked for, and the room of a known size taken (its zeros written), before the stream is
+    // held: a series that waits for another of its family to measure its size holds none of the streams'
+    // budget meanwhile, and the streams in memory wait for their inflation alone.
+    const TSeriesSizeClaim size(seriesKey_, file_->FrameCount, file_->Clock);
+    const size_t before = text_ ? 0 : target_.Values->size();
+    const size_t first = text_ ? 0 : placementIndex();
+    if (!text_ && entry.SeriesLength > 0)
+        PrepareSeriesRoom(*target_.Values, first, size.samples(), static_cast<size_t>(entry.SeriesLength));
     TStreamHold hold(entry.SeriesLength);
     std::vector<uint8_t>& stream = hold.bytes();
-    if (!readStream(entry.SeriesOffset, entry.SeriesLength, stream)) return seriesUnreadable();
+    if (!readStream(entry.SeriesOffset, entry.SeriesLength, stream)) {
+        if (!text_) target_.Values->resize(before);
+        return seriesUnreadable();
+    }
     if (text_) return inflateTexts(stream);
-    const size_t before = target_.Values->size();
-    const size_t first = placementIndex();
-    const EntryOutcome outcome = inflateNumbers(stream, first, first, before, 0);
+    const EntryOutcome outcome = inflateNumbers(stream, first, first, before, 0, size);
     if (outcome == EntryOutcome::Placed && target_.Values->size() > first) finishNumbers(first, entry, true);
     return outcome;
 }
@@ -279,6 +303,7 @@ EntryOutcome CompressedChannelRead::readRunSeries(const TChannelIndexEntry& entr
     // Counts below 0, or a stream longer than the buffer the entry declares for it, do not fit the layout.
     const bool runsFit = runs[0].Count >= 0 && runs[1].Count >= 0 && runs[2].Count >= 0;
     if (!runsFit || streamLength > entry.SeriesLength) return EntryOutcome::NextEntry;
+    const TSeriesSizeClaim size(seriesKey_, file_->FrameCount, file_->Clock);
     TStreamHold hold(streamLength);
     std::vector<uint8_t>& stream = hold.bytes();
     stream.clear();
@@ -302,7 +327,7 @@ EntryOutcome CompressedChannelRead::readRunSeries(const TChannelIndexEntry& entr
     }
     if (streamLength > 0) {
         const EntryOutcome outcome = inflateNumbers(stream, first, first + static_cast<size_t>(runTotal),
-                                                    before, static_cast<size_t>(runTotal));
+                                                    before, static_cast<size_t>(runTotal), size);
         if (outcome == EntryOutcome::Placed && target_.Values->size() > first)
             finishNumbers(first, entry, false);
         return outcome;
@@ -317,17 +342,28 @@ EntryOutcome CompressedChannelRead::readRunSeries(const TChannelIndexEntry& entr
 
 // Inflates a stream into the samples from `first` on; this entry's samples begin at `base` (before the
 // `runSamples` of the runs of format 88), and `before` is what the buffer held before the entry. The
-// stream goes straight into the buffer, in a room of the size the series is expected to hold.
+// stream goes straight into the buffer, in a room of the size the series is expected to hold; when nothing
+// tells that size, the stream is measured first (and the size learnt for the rest of its family), so that
+// no room is guessed, grown or trimmed.
 EntryOutcome CompressedChannelRead::inflateNumbers(const std::vector<uint8_t>& stream, size_t base,
-                                                   size_t first, size_t before, size_t runSamples) {
+                                                   size_t first, size_t before, size_t runSamples,
+                                                   const TSeriesSizeClaim& size) {
     std::vector<float>& values = *target_.Values;
     if (!FitsBuffer(first, kMaxSeriesSamples)) {
         values.resize(before);
         return EntryOutcome::Unreadable;
     }
-    const size_t expected = ExpectedSeriesSamples(seriesKey_, file_->FrameCount, file_->Clock);
-    const TInflateOutcome outcome = InflateSeries(stream.data(), stream.size(), values, first,
-                                                  expected > runSamples ? expected - runSamples : 0);
+    size_t streamSamples = size.samples() > runSamples ? size.samples() - runSamples : 0;
+    if (size.samples() == 0) {
+        const TInflateOutcome measured = MeasureInflatedBytes(stream.data(), stream.size());
+        if (measured.Result != TInflateResult::Inflated) {
+            values.resize(before);
+            return streamNotInflated(measured, static_cast<int64_t>(stream.size()), stream.size());
+        }
+        streamSamples = (measured.Bytes + sizeof(float) - 1) / sizeof(float);
+        LearnSeriesSamples(seriesKey_, runSamples + measured.Bytes / sizeof(float));
+    }
+    const TInflateOutcome outcome = InflateSeries(stream.data(), stream.size(), values, first, streamSamples);
     if (outcome.Result != TInflateResult::Inflated) {
         values.resize(before);
         return streamNotInflated(outcome, static_cast<int64_t>(stream.size()), stream.size());

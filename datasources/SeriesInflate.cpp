@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <memory>
 #include <new>
@@ -44,9 +45,9 @@ public:
         setBytes(std::min(bytes, cap_));
     }
 
-    uint8_t* bytes() { return reinterpret_cast<uint8_t*>(out_.data() + first_); }
-    size_t size() const { return bytes_; }
-    bool full() const { return bytes_ >= cap_; }
+    // Where the bytes after the first `produced` go, and how many fit there.
+    uint8_t* at(size_t produced) { return reinterpret_cast<uint8_t*>(out_.data() + first_) + produced; }
+    size_t after(size_t produced) const { return bytes_ - produced; }
     // Grows the room by a quarter (at most to the cap).
     void grow() { setBytes(std::min(cap_, bytes_ + bytes_ / 4 + 64)); }
     // Keeps the whole elements of `produced` bytes.
@@ -80,10 +81,20 @@ TInflateOutcome Inflated(size_t produced) {
     return outcome;
 }
 
+// A room that keeps nothing: every part of the output goes over the one before, in a small window.
+class TCountingRoom {
+public:
+    uint8_t* at(size_t) { return window_.data(); }
+    size_t after(size_t) const { return window_.size(); }
+    void grow() {}
+
+private:
+    std::array<uint8_t, size_t{1} << 16> window_{};
+};
+
 // zlib, streaming into the room and growing it while the stream goes on.
-template <typename Element>
-TInflateOutcome InflateWithZlib(const uint8_t* stream, size_t length, TOutputRoom<Element>& room,
-                                size_t limit) {
+template <typename TRoom>
+TInflateOutcome InflateWithZlib(const uint8_t* stream, size_t length, TRoom& room, size_t limit) {
     z_stream zs{};
     zs.next_in = const_cast<Bytef*>(stream);
     zs.avail_in = static_cast<uInt>(std::min<size_t>(length, UINT_MAX));
@@ -91,8 +102,8 @@ TInflateOutcome InflateWithZlib(const uint8_t* stream, size_t length, TOutputRoo
     const std::unique_ptr<z_stream, int (*)(z_stream*)> end(&zs, inflateEnd);
     size_t produced = 0;
     for (;;) {
-        zs.next_out = room.bytes() + produced;
-        zs.avail_out = static_cast<uInt>(std::min<size_t>(room.size() - produced, UINT_MAX));
+        zs.next_out = room.at(produced);
+        zs.avail_out = static_cast<uInt>(std::min<size_t>(room.after(produced), UINT_MAX));
         const uInt before = zs.avail_out;
         const int result = inflate(&zs, Z_NO_FLUSH);
         produced += before - zs.avail_out;
@@ -167,7 +178,8 @@ TInflateOutcome InflateInto(const uint8_t* stream, size_t length, std::vector<El
     const size_t knownBytes = std::min(expected, limit / sizeof(Element)) * sizeof(Element);
     TInflateOutcome outcome;
     try {
-        out.resize(first);
+        // A room that `out` holds already beyond `first` (PrepareSeriesRoom) is written over, not zeroed
+        // anew.
         bool done = false;
 #if defined(QOR_HAVE_LIBDEFLATE)
         if (inflater == TInflater::Fastest && knownBytes > 0)
@@ -211,6 +223,25 @@ bool FastInflaterBuiltIn() {
 #else
     return false;
 #endif
+}
+
+void PrepareSeriesRoom(std::vector<float>& out, size_t first, size_t expected, size_t length) {
+    const size_t elements = std::min(expected, InflateLimit(length) / sizeof(float));
+    if (elements == 0 || first > kMaxSeriesSamples) return;
+    try {
+        SizeExactly(out, first + elements);
+    } catch (const std::bad_alloc&) {
+        out.resize(std::min(out.size(), first));
+    }
+}
+
+TInflateOutcome MeasureInflatedBytes(const uint8_t* stream, size_t length) {
+    try {
+        const auto room = std::make_unique<TCountingRoom>();
+        return InflateWithZlib(stream, length, *room, InflateLimit(length));
+    } catch (const std::bad_alloc&) {
+        return Failed(TInflateResult::OutOfMemory, "out of memory");
+    }
 }
 
 TInflateOutcome InflateSeries(const uint8_t* stream, size_t length, std::vector<float>& out, size_t first,

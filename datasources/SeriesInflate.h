@@ -52,4 +52,14 @@ TInflateOutcome InflateSeries(const uint8_t* stream, size_t length, std::vector<
 TInflateOutcome InflateSeries(const uint8_t* stream, size_t length, std::vector<uint8_t>& out, size_t first,
                               size_t expected = 0, TInflater inflater = TInflater::Fastest);
 
+// Sizes `out` ahead to the room InflateSeries takes in it for a series expected to hold `expected` elements
+// from a stream of `length` bytes: a new room's zeros are written then, by a caller that does not yet hold
+// the stream in memory. A room that cannot be had is left for InflateSeries to report.
+void PrepareSeriesRoom(std::vector<float>& out, size_t first, size_t expected, size_t length);
+
+// The bytes the stream inflates to, found by inflating it through a small window that keeps nothing (zlib,
+// whatever the build): the size of a series that nothing else tells, measured so that the series can then be
+// inflated once, straight into a room of exactly that size. Fails as InflateSeries fails.
+TInflateOutcome MeasureInflatedBytes(const uint8_t* stream, size_t length);
+
 }  // namespace qor

@@ -2,9 +2,11 @@
 
 #include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace qor {
 
@@ -53,6 +55,9 @@ TSizeKey SizeKey(const TSeriesKey& key, int32_t channel) {
 struct TLearntSizes {
     std::mutex Lock;
     std::unordered_map<TSizeKey, size_t, TSizeKeyHash> Samples;
+    // The families (file, connection, kind and period) whose size a series is measuring now.
+    std::unordered_set<TSizeKey, TSizeKeyHash> Measuring;
+    std::condition_variable Changed;
 };
 
 TLearntSizes& Learnt() {
@@ -60,9 +65,8 @@ TLearntSizes& Learnt() {
     return learnt;
 }
 
-size_t LearntSamples(const TSizeKey& key) {
-    TLearntSizes& learnt = Learnt();
-    const std::lock_guard<std::mutex> lock(learnt.Lock);
+// Under the lock.
+size_t LearntSamples(const TLearntSizes& learnt, const TSizeKey& key) {
     const auto found = learnt.Samples.find(key);
     return found == learnt.Samples.end() ? 0 : found->second;
 }
@@ -76,13 +80,40 @@ size_t HeaderSamples(int32_t frames, double clockMs, double periodMs) {
     return static_cast<size_t>(frames) * static_cast<size_t>(whole);
 }
 
+// Under the lock.
+size_t ExpectedSamples(const TLearntSizes& learnt, const TSeriesKey& key, int32_t headerFrames,
+                       double clockMs) {
+    if (const size_t exact = LearntSamples(learnt, SizeKey(key, key.ChannelNumber)); exact > 0) return exact;
+    if (const size_t header = HeaderSamples(headerFrames, clockMs, key.PeriodMs); header > 0) return header;
+    return LearntSamples(learnt, SizeKey(key, kAnyChannel));
+}
+
 }  // namespace
 
-size_t ExpectedSeriesSamples(const TSeriesKey& key, int32_t headerFrames, double clockMs) {
-    if (!key.File.known()) return HeaderSamples(headerFrames, clockMs, key.PeriodMs);
-    if (const size_t exact = LearntSamples(SizeKey(key, key.ChannelNumber)); exact > 0) return exact;
-    if (const size_t header = HeaderSamples(headerFrames, clockMs, key.PeriodMs); header > 0) return header;
-    return LearntSamples(SizeKey(key, kAnyChannel));
+TSeriesSizeClaim::TSeriesSizeClaim(const TSeriesKey& key, int32_t headerFrames, double clockMs) : key_(key) {
+    if (!key.File.known()) {
+        samples_ = HeaderSamples(headerFrames, clockMs, key.PeriodMs);
+        return;
+    }
+    TLearntSizes& learnt = Learnt();
+    std::unique_lock<std::mutex> lock(learnt.Lock);
+    for (;;) {
+        samples_ = ExpectedSamples(learnt, key, headerFrames, clockMs);
+        if (samples_ > 0) return;
+        measuring_ = learnt.Measuring.insert(SizeKey(key, kAnyChannel)).second;
+        if (measuring_) return;
+        learnt.Changed.wait(lock);
+    }
+}
+
+TSeriesSizeClaim::~TSeriesSizeClaim() {
+    if (!measuring_) return;
+    TLearntSizes& learnt = Learnt();
+    {
+        const std::lock_guard<std::mutex> lock(learnt.Lock);
+        learnt.Measuring.erase(SizeKey(key_, kAnyChannel));
+    }
+    learnt.Changed.notify_all();
 }
 
 void LearnSeriesSamples(const TSeriesKey& key, size_t samples) {
@@ -92,6 +123,7 @@ void LearnSeriesSamples(const TSeriesKey& key, size_t samples) {
     if (learnt.Samples.size() >= kMostKeptSeries) learnt.Samples.clear();
     learnt.Samples[SizeKey(key, key.ChannelNumber)] = samples;
     learnt.Samples[SizeKey(key, kAnyChannel)] = samples;
+    learnt.Changed.notify_all();
 }
 
 void ForgetSeriesSamples() {

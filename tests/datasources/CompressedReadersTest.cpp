@@ -341,6 +341,26 @@ TEST_F(CompressedReadersTest, SeriesComeWholeWhateverSizeWasExpected) {
     }
 }
 
+// A file whose header holds no frame count, loaded for the first time: the first series is measured, the
+// others of its period take what it learnt, and each is inflated into a room of exactly its size, so that no
+// buffer holds memory that the load must give back by copying the series elsewhere.
+TEST_F(CompressedReadersTest, SeriesOfUnknownSizeTakeExactlyTheirMemory) {
+    CompressedFileBuilder file(qor::kFormatCompressed86, Head(qor::kFormatCompressed86));
+    for (int16_t k = 1; k <= 3; ++k) file.addFloats(3, 5, k, Ramp(70000, k, 0.5f));
+    const std::string path = writeFile("unknown.dat", file.finish());
+    qor::ForgetSeriesSamples();
+    const int row = openRow(path, qor::kFormatCompressed86, 0, 10);
+    for (int16_t k = 1; k <= 3; ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_TRUE(qor::EnsureCurveBufferIndex(k));
+        std::vector<float>().swap(qor::CurveValues[static_cast<size_t>(k)]);
+        CurveBufferInfos[static_cast<size_t>(k)].SampleCount = 0;
+        ASSERT_TRUE(read70(row, k, k));
+        EXPECT_EQ(values(k), Ramp(70000, k, 0.5f));
+        EXPECT_EQ(qor::CurveValues[static_cast<size_t>(k)].capacity(), 70000u);
+    }
+}
+
 TEST(SeriesInflate, KeepsWholeSamplesAndRefusesStreamsCutShort) {
     std::vector<float> source(100000);
     for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<float>(i % 977) * 0.5f;
@@ -382,7 +402,8 @@ TEST(SeriesInflate, KeepsWholeSamplesAndRefusesStreamsCutShort) {
 // Whatever size a series is said to hold (none, its own, fewer or more samples than it holds, more than
 // its length allows), and with libdeflate where the build has it, a stream gives what zlib alone gives: the
 // same result, bytes and samples for whole streams, streams with bytes behind their end, streams cut short
-// or damaged anywhere, and streams that claim more than their length allows.
+// or damaged anywhere, and streams that claim more than their length allows; its measured size is the
+// result and the bytes zlib gives.
 TEST(SeriesInflate, EverySaidSizeAndInflaterGivesWhatZlibGives) {
     std::vector<float> source(20000);
     for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<float>(i % 311) * 0.25f;
@@ -399,11 +420,20 @@ TEST(SeriesInflate, EverySaidSizeAndInflaterGivesWhatZlibGives) {
         damaged[at] ^= 0x21;
         streams.push_back(damaged);
     }
+    // Series that end inside the window a size is measured through, or on either side of its edge.
+    for (const size_t bytes : {size_t{65535}, size_t{65536}, size_t{65537}, size_t{3 * 65536 + 2}}) {
+        Bytes series(bytes);
+        for (size_t i = 0; i < bytes; ++i) series[i] = static_cast<uint8_t>(i * 7 % 251);
+        streams.push_back(ZlibCompress(series));
+    }
     for (size_t k = 0; k < streams.size(); ++k) {
         const Bytes& stream = streams[k];
         std::vector<float> zlib = {9, 9};
         const qor::TInflateOutcome b =
             qor::InflateSeries(stream.data(), stream.size(), zlib, 2, 0, qor::TInflater::Zlib);
+        const qor::TInflateOutcome measured = qor::MeasureInflatedBytes(stream.data(), stream.size());
+        EXPECT_EQ(measured.Result, b.Result) << "stream " << k;
+        EXPECT_EQ(measured.Bytes, b.Bytes) << "stream " << k;
         const size_t held = b.Bytes / sizeof(float);
         for (const size_t said : {size_t{0}, held, held / 2, held - std::min<size_t>(held, 1), held + 1,
                                   held * 3 + 5, qor::kMaxSeriesSamples}) {

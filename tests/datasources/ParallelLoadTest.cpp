@@ -13,6 +13,7 @@
 #include "datasources/LoadWorkers.h"
 #include "datasources/ReadersV32.h"
 #include "datasources/SampleFileTest.h"
+#include "datasources/SeriesSizes.h"
 #include "model/DateTime.h"
 
 namespace qortest::datafile {
@@ -439,9 +440,9 @@ TEST_F(ParallelLoad, CurvesAddedForALaterLoadReadWhatAnAddReads) {
     EXPECT_FALSE(qor::CurveLoadBusy);
 }
 
-// A format 86 file of the six channels: channel c holds `frames` samples from base + 10 c on; the stream of
-// channel `damaged` (0: none) has a flipped byte.
-Bytes File86(double startTime, float base, int frames, int16_t damaged = 0) {
+// A format 86 file of the six channels, with no frame count in its header: channel c holds frames[c - 1]
+// samples from base + 10 c on; the stream of channel `damaged` (0: none) has a flipped byte.
+Bytes File86(double startTime, float base, const std::vector<int>& frames, int16_t damaged = 0) {
     std::vector<FixtureChannel> channels;
     for (int16_t c = 1; c <= kChannels; ++c) channels.push_back(Channel("ch" + std::to_string(c)));
     BinaryHeaderFacts facts;
@@ -449,9 +450,8 @@ Bytes File86(double startTime, float base, int frames, int16_t damaged = 0) {
     CompressedFileBuilder file(
         86, BinaryDataFile(86, SectionLayout::Version2, {Connection80(7, channels)}, facts));
     for (int16_t c = 1; c <= kChannels; ++c) {
-        std::vector<float> values(static_cast<size_t>(frames));
-        for (int k = 0; k < frames; ++k)
-            values[static_cast<size_t>(k)] = base + 10 * c + 0.5f * static_cast<float>(k);
+        std::vector<float> values(static_cast<size_t>(frames[static_cast<size_t>(c - 1)]));
+        for (size_t k = 0; k < values.size(); ++k) values[k] = base + 10 * c + 0.5f * static_cast<float>(k);
         if (c != damaged) {
             file.addFloats(7, 5, c, values);
             continue;
@@ -461,6 +461,10 @@ Bytes File86(double startTime, float base, int frames, int16_t damaged = 0) {
         file.addSeries(7, 5, c, stream, values.front(), values.back());
     }
     return file.finish();
+}
+
+Bytes File86(double startTime, float base, int frames, int16_t damaged = 0) {
+    return File86(startTime, base, std::vector<int>(kChannels, frames), damaged);
 }
 
 TEST_F(ParallelLoad, BlocksReadInManyWindowsLoadWhatOneThreadLoads) {
@@ -497,6 +501,39 @@ TEST_F(ParallelLoad, CompressedFilesLoadWhatOneThreadLoads) {
         EXPECT_EQ(loaded.values[5].size(), sideBySide ? 3000u : 5000u);
         EXPECT_EQ(loaded.infos[5].DataMax, sideBySide ? 50 + 0.5 * 2999 : 1050 + 0.5 * 1999);
         EXPECT_EQ(loaded.infos[5].DataMin, 50.0);
+    }
+}
+
+// Series whose size nothing tells (no frame count in the header, a file never loaded) are measured before
+// they are inflated, one of a connection, kind and period at a time while the others wait for what it
+// learns: every series comes whole on the first load on four threads, whether it ends inside the measuring
+// window or on either side of its edge, holds as many samples as the one measured or not, or fails to
+// inflate; and again on a reload.
+TEST_F(ParallelLoad, SeriesOfUnknownSizeComeWholeOnTheFirstLoadOnManyThreads) {
+    constexpr int kWindowSamples = (1 << 16) / 4;
+    const std::vector<int> frames = {kWindowSamples + 1, 1,    kWindowSamples - 1, kWindowSamples,
+                                     3 * kWindowSamples, 70001};
+    paths_ = {writeFile("a.dat", File86(kParallelDay, 0, frames)),
+              writeFile("b.dat", File86(kParallelDay + 0.25, 1000, std::vector<int>(kChannels, 5000), 1))};
+    for (const bool sideBySide : {false, true}) {
+        SCOPED_TRACE(sideBySide ? "side by side" : "in a row");
+        openAll(sideBySide);
+        qor::ForgetSeriesSamples();
+        const LoadResult serial = load(1);
+        // In a row, area 2 shows channel c of a and then of b (whose channel 1 does not inflate) in buffer
+        // 14 - c.
+        for (int16_t c = 1; c <= kChannels && !sideBySide; ++c) {
+            const std::vector<float>& values = serial.values[static_cast<size_t>(2 * kChannels + 2 - c)];
+            const size_t held = static_cast<size_t>(frames[static_cast<size_t>(c - 1)]);
+            ASSERT_EQ(values.size(), c == 1 ? held : held + 5000) << c;
+            EXPECT_EQ(values[held - 1], 10 * c + 0.5f * static_cast<float>(held - 1)) << c;
+        }
+        for (int pass = 0; pass < 3; ++pass) {
+            qor::ForgetSeriesSamples();
+            qor::EmptyCurveBuffers();
+            expectSameLoads(serial, load(4));
+            expectSameLoads(serial, load(4));
+        }
     }
 }
 
