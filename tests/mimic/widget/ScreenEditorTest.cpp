@@ -343,5 +343,53 @@ TEST_F(ScreenEditor, SizeDialogSetsTheClientArea) {
     }
 }
 
+// Found by the attack on the property editor's lists (open): its lists of fixed entries (Alignment,
+// Transparent, ShapeType, LineStyle, ...) are editable and do not hold to their entries, so a text that is
+// no entry ("taleftjustify" in another case, "True " with a space, "xyz") is applied as the entry index -1:
+// a left-justified label becomes right-justified, a transparent one opaque, a line style 255 that draws
+// nothing; the list shows what was typed. Enabled once the property lists hold to their entries.
+TEST_F(ScreenEditor, DISABLED_ThePropertyListsTakeOnlyTheirEntries) {
+    screenMenuItem(6)->trigger();
+    TFrmVarTree& tree = *form.varTree();
+    tree.tree().Select(nullptr);
+    Action(tree.treeMenu(), "Addlabel1")->trigger();
+    QTest::mousePress(form.surface(), Qt::RightButton, {}, QPoint(10, 10));
+    tree.elementMenu()->hide();
+    QTest::mouseRelease(form.surface(), Qt::RightButton, {}, QPoint(10, 10));
+    Action(tree.elementMenu(), "Property1")->trigger();
+    TfrmProperty* editor = form.propertyEditor();
+    ASSERT_NE(editor, nullptr);
+    const TMimicElement& label = *form.model().list(MimicKind::LabelA)[0];
+    // Each list is first set to an entry by the user, then given a text that is none.
+    struct TCase {
+        PropertyField Field;
+        const char* Entry;
+        const char* Typed;
+    };
+    const TCase cases[] = {{PropertyField::Alignment, "taLeftJustify", "taleftjustify"},
+                           {PropertyField::Alignment, "taCenter", "xyz"},
+                           {PropertyField::Transparent, "True", "true"},
+                           {PropertyField::Transparent, "True", "xyz"}};
+    const auto enter = [](QComboBox* list, const char* text) {
+        list->setFocus();
+        list->lineEdit()->selectAll();
+        QTest::keyClicks(list, text);
+        QTest::keyClick(list, Qt::Key_Return);
+    };
+    for (const TCase& c : cases) {
+        QComboBox* list = editor->list(c.Field);
+        ASSERT_TRUE(list->isEnabled());
+        const int entries = list->count();
+        enter(list, c.Entry);
+        const int alignment = label.Alignment;
+        const bool transparent = label.Transparent;
+        enter(list, c.Typed);
+        EXPECT_EQ(list->count(), entries) << c.Typed << ": the list took it as an entry";
+        EXPECT_EQ(label.Alignment, alignment) << c.Typed;
+        EXPECT_EQ(label.Transparent, transparent) << c.Typed;
+        while (list->count() > entries) list->removeItem(list->count() - 1);
+    }
+}
+
 }  // namespace
 }  // namespace qor
