@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -389,6 +390,41 @@ TEST_F(ScreenEditor, DISABLED_ThePropertyListsTakeOnlyTheirEntries) {
         EXPECT_EQ(label.Transparent, transparent) << c.Typed;
         while (list->count() > entries) list->removeItem(list->count() - 1);
     }
+}
+
+// Found by the attack in the real program (open): "Digital meters config save as..." onto another screen's
+// existing file asks nothing (its dialog is told not to confirm) and writes this screen's keys into that
+// file, whose sections of its own stay: another screen is replaced, and mixed, without a question. Enabled once
+// the save asks before it replaces a file that is not the screen's own.
+TEST_F(ScreenEditor, DISABLED_SaveAsOntoAnotherScreensFileAsksFirst) {
+    const std::string other = scratch.file("other.dmc");
+    qortest::writeText(other, "[Number]\r\nLabelA=1\r\n[LabelA0]\r\nCaption=kept\r\n");
+    QString asked;
+    bool nameGiven = false;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            asked = box->text();
+            box->reject();  // No: keep the other screen
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            if (nameGiven) {
+                dialog->reject();
+                driver.stop();
+                return;
+            }
+            auto* nameEdit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (nameEdit == nullptr) return;
+            nameEdit->setText(QString::fromStdString(other));
+            nameGiven = true;
+            QMetaObject::invokeMethod(dialog, "accept");
+        }
+    });
+    driver.start(20);
+    form.digitalMetersSave(true);
+    driver.stop();
+    EXPECT_FALSE(asked.isEmpty()) << "no question before replacing another screen's file";
+    EXPECT_EQ(qortest::readText(other), "[Number]\r\nLabelA=1\r\n[LabelA0]\r\nCaption=kept\r\n");
 }
 
 }  // namespace
