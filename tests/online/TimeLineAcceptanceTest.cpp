@@ -631,7 +631,8 @@ const TAcceptanceCase kLeadingConnectionSteps[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(DISABLED_LeadingConnectionSteps, TimeLineAcceptance,
-                         ::testing::Combine(::testing::ValuesIn(kLeadingConnectionSteps), ::testing::ValuesIn(kRoads)),
+                         ::testing::Combine(::testing::ValuesIn(kLeadingConnectionSteps),
+                                            ::testing::ValuesIn(kRoads)),
                          [](const auto& info) {
                              return std::get<0>(info.param).Name + "_" + std::get<1>(info.param).Name;
                          });

@@ -77,7 +77,8 @@ TEST(SaveFileDialog, ANameTypedWithoutItsEndingIsAskedAboutAsTheFileThatWillBeWr
 // name the window writes.
 TEST(SaveFileDialog, DISABLED_TheNameAskedAboutIsTheNameTheGridExportWrites) {
     const QString ending = FilterEnding(QStringLiteral("(*.csv) (*.csv)"));
-    for (const char* typed : {"/plant/grid", "/plant/grid.csv", "/plant/grid.v2", "/plant/coil 12.5", "/plant/2026.12.15"}) {
+    for (const char* typed :
+         {"/plant/grid", "/plant/grid.csv", "/plant/grid.v2", "/plant/coil 12.5", "/plant/2026.12.15"}) {
         const QString asked = WithEnding(QString::fromUtf8(typed), ending);
         EXPECT_EQ(CsvFileName(SaveFileNameBytes(asked)), SaveFileNameBytes(asked)) << typed;
     }

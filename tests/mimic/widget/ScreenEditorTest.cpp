@@ -394,8 +394,8 @@ TEST_F(ScreenEditor, DISABLED_ThePropertyListsTakeOnlyTheirEntries) {
 
 // Found by the attack in the real program (open): "Digital meters config save as..." onto another screen's
 // existing file asks nothing (its dialog is told not to confirm) and writes this screen's keys into that
-// file, whose sections of its own stay: another screen is replaced, and mixed, without a question. Enabled once
-// the save asks before it replaces a file that is not the screen's own.
+// file, whose sections of its own stay: another screen is replaced, and mixed, without a question. Enabled
+// once the save asks before it replaces a file that is not the screen's own.
 TEST_F(ScreenEditor, DISABLED_SaveAsOntoAnotherScreensFileAsksFirst) {
     const std::string other = scratch.file("other.dmc");
     qortest::writeText(other, "[Number]\r\nLabelA=1\r\n[LabelA0]\r\nCaption=kept\r\n");
