@@ -344,12 +344,11 @@ TEST_F(ScreenEditor, SizeDialogSetsTheClientArea) {
     }
 }
 
-// Found by the attack on the property editor's lists (open): its lists of fixed entries (Alignment,
-// Transparent, ShapeType, LineStyle, ...) are editable and do not hold to their entries, so a text that is
-// no entry ("taleftjustify" in another case, "True " with a space, "xyz") is applied as the entry index -1:
-// a left-justified label becomes right-justified, a transparent one opaque, a line style 255 that draws
-// nothing; the list shows what was typed. Enabled once the property lists hold to their entries.
-TEST_F(ScreenEditor, DISABLED_ThePropertyListsTakeOnlyTheirEntries) {
+// The property editor's lists of fixed entries (Alignment, Transparent, ShapeType, LineStyle, ...) take only
+// their entries: an entry typed in another case is completed to it, a text no entry begins is refused.
+// Applied as an entry, such a text was the index -1: a left-justified label right-justified, a transparent
+// one opaque, a line style 255 that draws nothing.
+TEST_F(ScreenEditor, ThePropertyListsTakeOnlyTheirEntries) {
     screenMenuItem(6)->trigger();
     TFrmVarTree& tree = *form.varTree();
     tree.tree().Select(nullptr);
@@ -392,11 +391,10 @@ TEST_F(ScreenEditor, DISABLED_ThePropertyListsTakeOnlyTheirEntries) {
     }
 }
 
-// Found by the attack in the real program (open): "Digital meters config save as..." onto another screen's
-// existing file asks nothing (its dialog is told not to confirm) and writes this screen's keys into that
-// file, whose sections of its own stay: another screen is replaced, and mixed, without a question. Enabled
-// once the save asks before it replaces a file that is not the screen's own.
-TEST_F(ScreenEditor, DISABLED_SaveAsOntoAnotherScreensFileAsksFirst) {
+// "Digital meters config save as..." onto another screen's existing file asks first: the screen's keys are
+// written into an existing file in place, so unasked another screen would be replaced and mixed with this
+// one. Answered No, the other file keeps its bytes.
+TEST_F(ScreenEditor, SaveAsOntoAnotherScreensFileAsksFirst) {
     const std::string other = scratch.file("other.dmc");
     qortest::writeText(other, "[Number]\r\nLabelA=1\r\n[LabelA0]\r\nCaption=kept\r\n");
     QString asked;
@@ -417,7 +415,7 @@ TEST_F(ScreenEditor, DISABLED_SaveAsOntoAnotherScreensFileAsksFirst) {
             if (nameEdit == nullptr) return;
             nameEdit->setText(QString::fromStdString(other));
             nameGiven = true;
-            QMetaObject::invokeMethod(dialog, "accept");
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);  // the question runs its own loop
         }
     });
     driver.start(20);
