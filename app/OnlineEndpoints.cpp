@@ -30,6 +30,7 @@
 #include "curves/PanelState.h"
 #include "curves/commands/PanelMouseGestures.h"
 #include "datasources/CoordinationFlags.h"
+#include "datasources/DataFileOpen.h"
 #include "model/ProgramFolders.h"
 #include "model/ServerFileMaps.h"
 #include "online/ClockSteps.h"
@@ -59,8 +60,10 @@ void TMainWindowCommandTarget::setUpaEnabled(bool on) {
 
 bool TMainWindowCommandTarget::openDataFile(const std::string& fileName) {
     // The File menu opens nothing while monitoring runs: the user switches it off first. Another program's
-    // opening does the same, so that the online cycle stops and every control comes back.
+    // opening does the same, so that the online cycle stops and every control comes back; a file that
+    // cannot be opened leaves monitoring running (the data layer's box says why).
     if (MonitoringOn) {
+        if (!DataFilesCanBeOpened(owner(), fileName)) return false;
         ToggleMonitoringSwitch();
         if (MonitoringOn) return false;
     }

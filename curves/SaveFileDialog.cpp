@@ -42,8 +42,8 @@ QString FilterEnding(const QString& filter) {
 }
 
 QString WithEnding(const QString& name, const QString& ending) {
-    if (ending.isEmpty() || name.isEmpty() || name.endsWith(u'/') || QFileInfo(name).fileName().contains(u'.'))
-        return name;
+    if (ending.isEmpty() || name.isEmpty() || name.endsWith(u'/')) return name;
+    if (name.endsWith(u'.' + ending, Qt::CaseInsensitive)) return name;
     return name + u'.' + ending;
 }
 
@@ -98,7 +98,13 @@ int TSaveFileDialog::exec() {
 
 void TSaveFileDialog::accept() {
     const QStringList chosen = selectedFiles();
-    if (!chosen.isEmpty() && RefusedAsHeldOpen(this, chosen.front(), writer_)) return;
+    if (!chosen.isEmpty() && !QFileInfo(chosen.front()).isDir()) {
+        // Qt adds the default ending only to a name without a dot; "grid.v2" must be asked about as the
+        // "grid.v2.csv" the window writes.
+        const QString named = WithEnding(chosen.front(), defaultSuffix());
+        if (named != chosen.front()) selectFile(named);
+        if (RefusedAsHeldOpen(this, named, writer_)) return;
+    }
     QFileDialog::accept();
 }
 

@@ -40,8 +40,9 @@ private:
 // takes any name.
 QString FilterEnding(const QString& filter);
 
-// The name with the ending added when its last part has none (the file dialog's own rule for its default
-// ending).
+// The name with the ending added unless it already ends with it, in any case ("grid.v2" gives
+// "grid.v2.csv"): the rule of every window that adds its ending to the name chosen, so the dialog asks about
+// the file the window writes.
 QString WithEnding(const QString& name, const QString& ending);
 
 // A file name as the system spells it (the 8-bit bytes of QFile::encodeName).

@@ -125,6 +125,20 @@ int32_t CountDelimitedFields(std::string_view text, char delimiter) {
     return static_cast<int32_t>(std::count(text.begin(), text.end(), delimiter)) + 1;
 }
 
+bool DataFilesCanBeOpened(TOwnerWindow owner, const std::string& fileList) {
+    const std::vector<std::string> names = splitFileList(fileList);
+    if (names.empty() || names.size() > static_cast<size_t>(INT16_MAX)) return false;
+    CandidateDataFileCount = static_cast<int32_t>(names.size());
+    for (size_t r = 0; r < names.size(); ++r) GetRawDataFileInfo(owner, names[r], static_cast<int16_t>(r));
+    const int32_t count = CandidateDataFileCount;  // 0 once a file of the list failed (each reported)
+    bool readable = false;
+    for (int32_t i = 0; i < count; ++i) readable = readable || HasDataFileReader(CandidateDataFiles[i].Format);
+    if (!readable)
+        for (int32_t i = 0; i < count; ++i) refuseUnreadableFormat(owner, CandidateDataFiles[i]);
+    closeAllCandidates();
+    return readable;
+}
+
 bool OpenDataFiles(TOwnerWindow owner, const std::string& fileList, bool compare, bool rebuildGroups) {
     {
         // The live view draws on its own thread and holds the curve data lock while it does: waiting for

@@ -30,4 +30,10 @@ int32_t CountDelimitedFields(std::string_view text, char delimiter);
 // names it and what is missing (DataFileEnd.h).
 bool OpenDataFiles(TOwnerWindow owner, const std::string& fileList, bool compare, bool rebuildGroups = true);
 
+// Whether OpenDataFiles would get past the files' headers: each file of the list can be opened, is a data
+// file with a whole header, and at least one is of a format this program reads. What fails is reported as
+// OpenDataFiles reports it; nothing published changes and the files are closed again. Asked before a
+// command stops what runs (monitoring) for an opening.
+bool DataFilesCanBeOpened(TOwnerWindow owner, const std::string& fileList);
+
 }  // namespace qor

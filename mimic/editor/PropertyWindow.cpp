@@ -19,6 +19,7 @@
 #include "model/SafeParse.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
+#include "platform/ListEntries.h"
 #include "platform/QtDialogTexts.h"
 
 namespace qor {
@@ -204,11 +205,12 @@ void TfrmProperty::buildRows() {
         c->setEditable(true);
         for (const std::string& item : PropertyListItems(field)) c->addItem(QString::fromStdString(item));
         c->setCurrentIndex(-1);
+        HoldToEntries(c);
         place(c, x, row, width);
         connect(c, &QComboBox::textActivated, this,
                 [this, field](const QString& text) { commit(field, text.toStdString()); });
         connect(c->lineEdit(), &QLineEdit::editingFinished, this,
-                [this, field, c] { commit(field, c->currentText().toStdString()); });
+                [this, field, c] { commit(field, ListEntryText(c).toStdString()); });
         editors_[field] = c;
         groups_.emplace(GroupOfField(field), c);
     };

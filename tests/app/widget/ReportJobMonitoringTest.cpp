@@ -159,6 +159,18 @@ TEST_F(ReportJobMonitoring, AnOutsideOpeningEndsMonitoringThroughItsSwitchAndEve
     EXPECT_TRUE(qor::MonitoringOn);
 }
 
+// Another program's "open data file" naming a file that does not exist leaves monitoring running: the file
+// is judged before the switch (it stopped the operator's live view for a command that opened nothing).
+TEST_F(ReportJobMonitoring, AnOutsideOpeningOfAMissingFileLeavesMonitoringOn) {
+    ASSERT_NO_FATAL_FAILURE(startLiveView());
+    qor::TMainWindowCommandTarget target(window_.get());
+    qor::DeliverCopyDataCommand({qor::kCommandOpenDataFile, (data_ / "missing.dat").string()}, target);
+    ASSERT_TRUE(WaitFor([] { return !qor::DataWorkWaiting() && !qor::CurveLoadBusy; }));
+    EXPECT_TRUE(qor::MonitoringOn);
+    const size_t samples = liveSamples();
+    EXPECT_TRUE(WaitFor([samples] { return liveSamples() > samples; }));
+}
+
 TEST_F(ReportJobMonitoring, AJobDuringMonitoringPicturesItsFileAloneAndTheLiveViewRunsAgainAfterIt) {
     const fs::path picture = data_ / "job.first.jpg";
     ASSERT_EQ(runJob().Written, 1);

@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "curves/statistics/StatGridText.h"
 #include "main/TestSupport.h"
 
 namespace qor {
@@ -26,7 +27,10 @@ TEST(SaveFileDialog, TheFiltersEndingIsAddedToANameTypedWithoutOne) {
         {"(*.csv) (*.csv)", "/plant/grid", "/plant/grid.csv"},
         {"Screens (*.dmc)", "/plant.v2/meters", "/plant.v2/meters.dmc"},
         {"Word (*.docx *.doc)", "/plant/report", "/plant/report.docx"},
-        {"(*.csv) (*.csv)", "/plant/grid.txt", "/plant/grid.txt"},  // an ending of its own is kept
+        {"(*.csv) (*.csv)", "/plant/grid.CSV", "/plant/grid.CSV"},
+        // A dot of its own is no ending: the windows add theirs to such a name.
+        {"(*.csv) (*.csv)", "/plant/grid.txt", "/plant/grid.txt.csv"},
+        {"(*.csv) (*.csv)", "/plant/coil 12.5", "/plant/coil 12.5.csv"},
         {"All files (*)", "/plant/grid", "/plant/grid"},
         {"All files (*.*)", "/plant/grid", "/plant/grid"},
     };
@@ -36,36 +40,48 @@ TEST(SaveFileDialog, TheFiltersEndingIsAddedToANameTypedWithoutOne) {
             << c.Filter << " " << c.Typed;
 }
 
-// The whole road in Qt's own dialog: "grid" typed over an existing grid.csv asks whether to replace grid.csv
-// (answered No here, so the dialog stays open and nothing is taken).
+// The whole road in Qt's own dialog: a name typed without the filter's ending ("grid", or "grid.v2" with a
+// dot of its own) over an existing file with it asks whether to replace that file (answered No here, so the
+// dialog stays open, nothing is taken and the file keeps its bytes).
 TEST(SaveFileDialog, ANameTypedWithoutItsEndingIsAskedAboutAsTheFileThatWillBeWritten) {
-    qortest::ScratchDir folder;
-    qortest::writeText(folder.file("grid.csv"), "keep me");
-    TSaveFileDialog dialog(nullptr, QStringLiteral("Export grid"));
-    dialog.setNameFilter(QStringLiteral("(*.csv) (*.csv)"));
-    dialog.setDirectory(QString::fromStdString(folder.path().string()));
-    dialog.show();
-    auto* nameEdit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    ASSERT_NE(nameEdit, nullptr);
-    nameEdit->setText(QStringLiteral("grid"));
-    ASSERT_FALSE(dialog.selectedFiles().isEmpty());
-    EXPECT_TRUE(dialog.selectedFiles().front().endsWith(QStringLiteral("/grid.csv")))
-        << dialog.selectedFiles().front().toStdString();
+    for (const char* typed : {"grid", "grid.v2"}) {
+        const std::string written = std::string(typed) + ".csv";
+        qortest::ScratchDir folder;
+        qortest::writeText(folder.file(written), "keep me");
+        TSaveFileDialog dialog(nullptr, QStringLiteral("Export grid"));
+        dialog.setNameFilter(QStringLiteral("(*.csv) (*.csv)"));
+        dialog.setDirectory(QString::fromStdString(folder.path().string()));
+        dialog.show();
+        auto* nameEdit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(nameEdit, nullptr);
+        nameEdit->setText(QString::fromUtf8(typed));
 
-    QString asked;
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr) return;
-        asked = box->text();
-        answer.stop();
-        box->reject();
-    });
-    answer.start(10);
-    dialog.accept();
-    EXPECT_TRUE(asked.contains(QStringLiteral("grid.csv"))) << asked.toStdString();
-    EXPECT_EQ(dialog.result(), 0);
-    EXPECT_EQ(qortest::readText(folder.file("grid.csv")), "keep me");
+        QString asked;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) return;
+            asked = box->text();
+            answer.stop();
+            box->reject();
+        });
+        answer.start(10);
+        dialog.accept();
+        EXPECT_TRUE(asked.contains(QString::fromStdString(written))) << typed << ": " << asked.toStdString();
+        EXPECT_EQ(dialog.result(), 0) << typed;
+        EXPECT_EQ(qortest::readText(folder.file(written)), "keep me") << typed;
+    }
+}
+
+// The name asked about is the name the grid export writes, for names with dots of their own too (plants
+// name files by date or coil).
+TEST(SaveFileDialog, TheNameAskedAboutIsTheNameTheGridExportWrites) {
+    const QString ending = FilterEnding(QStringLiteral("(*.csv) (*.csv)"));
+    for (const char* typed :
+         {"/plant/grid", "/plant/grid.csv", "/plant/grid.v2", "/plant/coil 12.5", "/plant/2026.12.15"}) {
+        const QString asked = WithEnding(QString::fromUtf8(typed), ending);
+        EXPECT_EQ(CsvFileName(SaveFileNameBytes(asked)), SaveFileNameBytes(asked)) << typed;
+    }
 }
 
 }  // namespace
