@@ -607,6 +607,42 @@ INSTANTIATE_TEST_SUITE_P(LeadingConnection, TimeLineAcceptance,
                                             ::testing::Values(TRoadOf{"Rings", true})),
                          [](const auto& info) { return std::get<0>(info.param).Name; });
 
+// Found by the attack in the real program (open): a server writing its connections frame by frame steps its
+// clock for the leading connection first; until the last connection reaches the step (here 100 frames, 1 s)
+// the leading connection's new stamps are "left the time line and came back, no other connection moving
+// with them" and are left out as bad stamps, though the step is told right after. About a second of every
+// step is lost on the leading connection. Enabled once those frames are kept and no step is told falsely.
+const TAcceptanceCase kLeadingConnectionSteps[] = {
+    {.Name = "LeadingOfThreeConnections10msFrameByFrameBack5s",
+     .Arguments = {"--connection", "1:2:10", "--connection", "2:2:10", "--connection", "3:2:10",
+                   "--block-frames", "100", "--frame-by-frame", "50", "--clock-step", "4:-5"},
+     .Connections = 1,
+     .UntilSeconds = 9,
+     .StepsSeconds = {-5},
+     .Told = {"went back by 5.0 s"},
+     .LeaderWritesOverTheBlock = true},
+    // Monitoring switched off for 5.6 s and on again (a report job does so) over the same server, no step: in
+    // the real program the log said "the server's clock went forward by 4.7 s" and left 94 stamps of the
+    // leading connection out as bad stamps (the curve drawn straight across that second).
+    {.Name = "LeadingOfThreeConnections10msFrameByFrameMonitoringOff5_6s",
+     .Arguments = {"--connection", "1:2:10", "--connection", "2:2:10", "--connection", "3:2:10",
+                   "--block-frames", "100", "--frame-by-frame", "50"},
+     .Connections = 1,
+     .UntilSeconds = 14,
+     .StepsSeconds = {},
+     .Told = {},
+     .OffFrom = 3,
+     .OffFor = 5.6,
+     .LeaderWritesOverTheBlock = true},
+};
+
+INSTANTIATE_TEST_SUITE_P(DISABLED_LeadingConnectionSteps, TimeLineAcceptance,
+                         ::testing::Combine(::testing::ValuesIn(kLeadingConnectionSteps),
+                                            ::testing::ValuesIn(kRoads)),
+                         [](const auto& info) {
+                             return std::get<0>(info.param).Name + "_" + std::get<1>(info.param).Name;
+                         });
+
 INSTANTIATE_TEST_SUITE_P(Cases, TimeLineAcceptance,
                          ::testing::Combine(::testing::ValuesIn(kSchedule), ::testing::ValuesIn(kRoads)),
                          [](const auto& info) {

@@ -159,6 +159,20 @@ TEST_F(ReportJobMonitoring, AnOutsideOpeningEndsMonitoringThroughItsSwitchAndEve
     EXPECT_TRUE(qor::MonitoringOn);
 }
 
+// Found by the attack in the real program (open): another program's "open data file" naming a file that does
+// not exist switches monitoring off first and then fails ("... does not exist." on the notice line): the
+// operator's live view stops, with nothing that says so, for a command that opened nothing. Enabled once a
+// file that cannot be opened leaves monitoring running (judged before the switch, as a job judges its files).
+TEST_F(ReportJobMonitoring, DISABLED_AnOutsideOpeningOfAMissingFileLeavesMonitoringOn) {
+    ASSERT_NO_FATAL_FAILURE(startLiveView());
+    qor::TMainWindowCommandTarget target(window_.get());
+    qor::DeliverCopyDataCommand({qor::kCommandOpenDataFile, (data_ / "missing.dat").string()}, target);
+    ASSERT_TRUE(WaitFor([] { return !qor::DataWorkWaiting() && !qor::CurveLoadBusy; }));
+    EXPECT_TRUE(qor::MonitoringOn);
+    const size_t samples = liveSamples();
+    EXPECT_TRUE(WaitFor([samples] { return liveSamples() > samples; }));
+}
+
 TEST_F(ReportJobMonitoring, AJobDuringMonitoringPicturesItsFileAloneAndTheLiveViewRunsAgainAfterIt) {
     const fs::path picture = data_ / "job.first.jpg";
     ASSERT_EQ(runJob().Written, 1);

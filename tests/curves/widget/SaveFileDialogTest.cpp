@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "curves/statistics/StatGridText.h"
 #include "main/TestSupport.h"
 
 namespace qor {
@@ -66,6 +67,21 @@ TEST(SaveFileDialog, ANameTypedWithoutItsEndingIsAskedAboutAsTheFileThatWillBeWr
     EXPECT_TRUE(asked.contains(QStringLiteral("grid.csv"))) << asked.toStdString();
     EXPECT_EQ(dialog.result(), 0);
     EXPECT_EQ(qortest::readText(folder.file("grid.csv")), "keep me");
+}
+
+// Found by the attack (open): a name with a dot of its own ("grid.v2", "coil 12.5", "2026.12.15") keeps no
+// filter ending in the dialog, so Qt asks whether to replace "grid.v2", and the statistics grid's export then
+// adds ".csv" after every question: an existing grid.v2.csv is replaced without being asked about, and the
+// held-file check judged another name. The digital meters' save (ScreenSavePath) and the Word reports
+// (WithReportExtension) add their endings the same way. Enabled once the name the dialog asks about is the
+// name the window writes.
+TEST(SaveFileDialog, DISABLED_TheNameAskedAboutIsTheNameTheGridExportWrites) {
+    const QString ending = FilterEnding(QStringLiteral("(*.csv) (*.csv)"));
+    for (const char* typed :
+         {"/plant/grid", "/plant/grid.csv", "/plant/grid.v2", "/plant/coil 12.5", "/plant/2026.12.15"}) {
+        const QString asked = WithEnding(QString::fromUtf8(typed), ending);
+        EXPECT_EQ(CsvFileName(SaveFileNameBytes(asked)), SaveFileNameBytes(asked)) << typed;
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -341,6 +342,89 @@ TEST_F(ScreenEditor, SizeDialogSetsTheClientArea) {
             << width << " x " << height << ": " << told.toStdString();
         EXPECT_EQ(form.size(), QSize(800, 600)) << width << " x " << height;
     }
+}
+
+// Found by the attack on the property editor's lists (open): its lists of fixed entries (Alignment,
+// Transparent, ShapeType, LineStyle, ...) are editable and do not hold to their entries, so a text that is
+// no entry ("taleftjustify" in another case, "True " with a space, "xyz") is applied as the entry index -1:
+// a left-justified label becomes right-justified, a transparent one opaque, a line style 255 that draws
+// nothing; the list shows what was typed. Enabled once the property lists hold to their entries.
+TEST_F(ScreenEditor, DISABLED_ThePropertyListsTakeOnlyTheirEntries) {
+    screenMenuItem(6)->trigger();
+    TFrmVarTree& tree = *form.varTree();
+    tree.tree().Select(nullptr);
+    Action(tree.treeMenu(), "Addlabel1")->trigger();
+    QTest::mousePress(form.surface(), Qt::RightButton, {}, QPoint(10, 10));
+    tree.elementMenu()->hide();
+    QTest::mouseRelease(form.surface(), Qt::RightButton, {}, QPoint(10, 10));
+    Action(tree.elementMenu(), "Property1")->trigger();
+    TfrmProperty* editor = form.propertyEditor();
+    ASSERT_NE(editor, nullptr);
+    const TMimicElement& label = *form.model().list(MimicKind::LabelA)[0];
+    // Each list is first set to an entry by the user, then given a text that is none.
+    struct TCase {
+        PropertyField Field;
+        const char* Entry;
+        const char* Typed;
+    };
+    const TCase cases[] = {{PropertyField::Alignment, "taLeftJustify", "taleftjustify"},
+                           {PropertyField::Alignment, "taCenter", "xyz"},
+                           {PropertyField::Transparent, "True", "true"},
+                           {PropertyField::Transparent, "True", "xyz"}};
+    const auto enter = [](QComboBox* list, const char* text) {
+        list->setFocus();
+        list->lineEdit()->selectAll();
+        QTest::keyClicks(list, text);
+        QTest::keyClick(list, Qt::Key_Return);
+    };
+    for (const TCase& c : cases) {
+        QComboBox* list = editor->list(c.Field);
+        ASSERT_TRUE(list->isEnabled());
+        const int entries = list->count();
+        enter(list, c.Entry);
+        const int alignment = label.Alignment;
+        const bool transparent = label.Transparent;
+        enter(list, c.Typed);
+        EXPECT_EQ(list->count(), entries) << c.Typed << ": the list took it as an entry";
+        EXPECT_EQ(label.Alignment, alignment) << c.Typed;
+        EXPECT_EQ(label.Transparent, transparent) << c.Typed;
+        while (list->count() > entries) list->removeItem(list->count() - 1);
+    }
+}
+
+// Found by the attack in the real program (open): "Digital meters config save as..." onto another screen's
+// existing file asks nothing (its dialog is told not to confirm) and writes this screen's keys into that
+// file, whose sections of its own stay: another screen is replaced, and mixed, without a question. Enabled
+// once the save asks before it replaces a file that is not the screen's own.
+TEST_F(ScreenEditor, DISABLED_SaveAsOntoAnotherScreensFileAsksFirst) {
+    const std::string other = scratch.file("other.dmc");
+    qortest::writeText(other, "[Number]\r\nLabelA=1\r\n[LabelA0]\r\nCaption=kept\r\n");
+    QString asked;
+    bool nameGiven = false;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            asked = box->text();
+            box->reject();  // No: keep the other screen
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            if (nameGiven) {
+                dialog->reject();
+                driver.stop();
+                return;
+            }
+            auto* nameEdit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (nameEdit == nullptr) return;
+            nameEdit->setText(QString::fromStdString(other));
+            nameGiven = true;
+            QMetaObject::invokeMethod(dialog, "accept");
+        }
+    });
+    driver.start(20);
+    form.digitalMetersSave(true);
+    driver.stop();
+    EXPECT_FALSE(asked.isEmpty()) << "no question before replacing another screen's file";
+    EXPECT_EQ(qortest::readText(other), "[Number]\r\nLabelA=1\r\n[LabelA0]\r\nCaption=kept\r\n");
 }
 
 }  // namespace
