@@ -266,6 +266,15 @@ protected:
                ms < (c.OutliersFrom + c.OutliersFor) * 1000;
     }
 
+    // `from` when the time line's first frame held is `front` and every frame from `from` up to it was
+    // damaged (a leading connection's first frames of a block written over); else the first that was not.
+    int64_t firstKeptFrom(int64_t from, int64_t front) const {
+        if (front < from) return front;
+        int64_t frame = from;
+        while (frame < front && damaged(frame)) ++frame;
+        return frame < front ? frame : from;
+    }
+
     // The frames missing between the first and the last held that the simulator did not damage.
     int64_t lost(const std::vector<int64_t>& frames) const {
         int64_t count = 0;
@@ -302,8 +311,11 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     SCOPED_TRACE(schedule);
     std::printf("schedule %s\n", schedule.c_str());
     TRamOnlineCopy copy;
-    // A program that starts: no announcement taken, no place in the ring (a test run before in this process
-    // left its own).
+    // A program that starts: no announcement seen or taken, no place in the ring (a test run before in this
+    // process left its own; its server's last announcement, read by a copy round before the watch reads this
+    // server's status map, named a block that this server had not written yet).
+    ServerRingIndex = 0;
+    ServerRingInfo = 0;
     LastRingIndex = -1;
     LastRingFrame = -1;
     ASSERT_TRUE(OpenServerFileMap());
@@ -433,8 +445,10 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
         ASSERT_FALSE(written.empty()) << file;
         // Nothing of the last time line is missing from its first frame on, but what the log names.
         if (lastStepFrame >= 0 && c.OffFor == 0) {
-            EXPECT_EQ(curve.front(), lastStepFrame) << name << ": the new time line's first samples";
-            EXPECT_EQ(written.front(), lastStepFrame) << file;
+            EXPECT_EQ(firstKeptFrom(lastStepFrame, curve.front()), lastStepFrame)
+                << name << ": the new time line's first samples, from " << curve.front();
+            EXPECT_EQ(firstKeptFrom(lastStepFrame, written.front()), lastStepFrame)
+                << file << ", from " << written.front();
         }
         EXPECT_EQ(lost(curve), 0) << name;
         EXPECT_EQ(lost(written), 0) << file;
@@ -607,11 +621,11 @@ INSTANTIATE_TEST_SUITE_P(LeadingConnection, TimeLineAcceptance,
                                             ::testing::Values(TRoadOf{"Rings", true})),
                          [](const auto& info) { return std::get<0>(info.param).Name; });
 
-// Found by the attack in the real program (open): a server writing its connections frame by frame steps its
-// clock for the leading connection first; until the last connection reaches the step (here 100 frames, 1 s)
-// the leading connection's new stamps are "left the time line and came back, no other connection moving
-// with them" and are left out as bad stamps, though the step is told right after. About a second of every
-// step is lost on the leading connection. Enabled once those frames are kept and no step is told falsely.
+// A server writing its connections frame by frame reaches a step of its clock on the leading connection a
+// second before the last one; the leading connection writes its next lap over the announced block's first
+// places, so that those frames stand on the new time line a lap early. Before, they went to the time line
+// ahead of the block: about a second of the leading connection was left out as bad stamps ("left the time
+// line and came back, no other connection moving with them"), and the step was told late or not at all.
 const TAcceptanceCase kLeadingConnectionSteps[] = {
     {.Name = "LeadingOfThreeConnections10msFrameByFrameBack5s",
      .Arguments = {"--connection", "1:2:10", "--connection", "2:2:10", "--connection", "3:2:10",
@@ -636,7 +650,7 @@ const TAcceptanceCase kLeadingConnectionSteps[] = {
      .LeaderWritesOverTheBlock = true},
 };
 
-INSTANTIATE_TEST_SUITE_P(DISABLED_LeadingConnectionSteps, TimeLineAcceptance,
+INSTANTIATE_TEST_SUITE_P(LeadingConnectionSteps, TimeLineAcceptance,
                          ::testing::Combine(::testing::ValuesIn(kLeadingConnectionSteps),
                                             ::testing::ValuesIn(kRoads)),
                          [](const auto& info) {
