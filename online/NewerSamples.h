@@ -49,7 +49,11 @@
 // back to the old time line: a steady candidate (kSteadyRunSamples at the period) that the stamps leave for
 // yet another run off both (steady itself, or further off than the slack) was a step, confirmed then with its
 // own size and its held-back samples taken (TakePending); the new run is the next candidate, its step
-// measured from the first step's newest stamp.
+// measured from the first step's newest stamp. Across frames the road missed (a hold, monitoring off, a
+// monitor data file passed over), a block past a steady candidate goes on from it when it lies nearer to
+// where the candidate's run stands now than to where the old time line does (the candidate's step away from
+// it), both carried on by the time that passed here; neither the jump across the gap nor the old time line's
+// reach since its newest stamp tells a return.
 // The step is measured from where the old time line stands when the run begins: a period on from its newest
 // stamp, or, when more than the slack passed here since that was taken (monitoring was off), that much later
 // less how far the run had gone on when its block was read.

@@ -1023,10 +1023,7 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     // docs/online-cycle.md): the rings hold frames that no announcement named, and a connection written
     // ahead of the others may have lapped the ring's first places already, so that frame 0's place holds a
     // frame of its next lap.
-    if (index == 0 && announcedFrames == 0 && !AnyFrameHandedOut()) {
-        OnlineDataLength = 0;
-        return false;
-    }
+    if (index == 0 && announcedFrames == 0 && !AnyFrameHandedOut()) return false;
     // The same announcement again is nothing new, unless its frame was written again meanwhile (the ring
     // went round once, whatever the server's clock did): its span then reaches from the frame after the last
     // one copied all the way round, the whole ring. An announcement is

@@ -668,8 +668,7 @@ TEST_F(RingCopy, AServerWhoseBlockIsItsWholeRingIsRead) {
         if (emptyStatusMapFirst) {
             ASSERT_TRUE(OpenConnectionFileMap(1));
             for (int32_t j = 0; j < kRingFrames; ++j) Stamp(j, 0.0);
-            Announce(0, 0);
-            EXPECT_EQ(OnlineDataLength, 0u);
+            EXPECT_FALSE(Announce(0, 0));
         }
         for (int32_t j = 0; j < kRingFrames; ++j) Stamp(j, At(1000.0 + j));
         ASSERT_TRUE(Announce(0, kRingFrames));
