@@ -657,7 +657,7 @@ const TAcceptanceCase kLeadingConnectionSteps[] = {
 const auto kLeadingStepName = [](const auto& info) {
     return std::get<0>(info.param).Name + "_" + std::get<1>(info.param).Name;
 };
-// Open: the step back still fails now and then (1 of 5 runs: told as 4.9 s, 108 stamps of connection 1 at the
+// Open: the step back still fails now and then (1 of 4 runs: told as 4.9 s, 108 stamps of connection 1 at the
 // step left out one by one), so it stays off until that is found.
 INSTANTIATE_TEST_SUITE_P(DISABLED_LeadingConnectionStepBack, TimeLineAcceptance,
                          ::testing::Combine(::testing::Values(kLeadingConnectionSteps[0]),
