@@ -484,6 +484,35 @@ void ChooseFirstFrames(TBlockRing& ring, const TRingSpan& span, double reach) {
     SayUnannouncedLeftOut(ring.ConnectionNumber, leftOut);
 }
 
+// How many of the announced block's first frames the server wrote after the block, on its next lap over the
+// block's places: a connection written a lap less a block ahead of the last one writes them one period after
+// the block is announced, before any copy can read them. The block ends on a run at the period that went on
+// from the frame before the block (`before`, its last frame handed out) across exactly those places, or the
+// frames on those places go on from the block's last frame by the ring's lap less the block; and they do not
+// go on from `before` themselves. Told by the ring's order alone, whatever the stamps say of the clock: when
+// the server's clock stepped, those frames stand on the new time line a lap early, and handed out before the
+// block they looked like a run off its time line on that connection alone.
+size_t WrittenAfterTheBlock(const TBlockRing& ring, size_t blockStart, size_t n, double before,
+                            size_t ringFrames) {
+    const double period = ring.PeriodDays;
+    const auto atPeriods = [&](double from, double to, double periods) {
+        return FrameHasData(from) && FrameHasData(to) &&
+               std::fabs(to - from - periods * period) <= period / 2;
+    };
+    if (blockStart >= n || !std::isfinite(before)) return 0;
+    size_t run = n - 1;  // the first position of the run at the period that ends the block
+    while (run > blockStart && atPeriods(SpanStampAt(ring, run - 1), SpanStampAt(ring, run), 1)) --run;
+    const size_t over = run - blockStart;
+    if (over == 0 || over > (n - blockStart) / 3) return 0;
+    for (size_t i = blockStart + 1; i < run; ++i)
+        if (!atPeriods(SpanStampAt(ring, i - 1), SpanStampAt(ring, i), 1)) return 0;
+    if (atPeriods(before, SpanStampAt(ring, blockStart), 1)) return 0;
+    const double lapLessTheBlock = static_cast<double>(ringFrames - (n - blockStart) + 1);
+    const bool runGoesOn = atPeriods(before, SpanStampAt(ring, run), static_cast<double>(over + 1));
+    const bool nextLap = atPeriods(SpanStampAt(ring, n - 1), SpanStampAt(ring, blockStart), lapLessTheBlock);
+    return runGoesOn || nextLap ? over : 0;
+}
+
 // Once frames of the ring were handed out, the span holds what the server wrote since: the announced block
 // and, when this copy missed announcements, the frames before it that lead up to it without a break (each
 // with data and older than the frame after it). Every one of them with data is handed out in the ring's
@@ -528,8 +557,17 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
     // The frames written after the block reach into the block's own places: the server began writing over
     // the block before the copy could read it (a connection written a lap less a block ahead of the last one,
     // or a block that is the whole ring).
+    const size_t blockStart = n - std::min(n, blockFrames);
+    size_t writtenAfter = 0;
+    if (first <= blockStart && blockFrames < ringFrames) {
+        const double before = blockStart > first ? stampAt(blockStart - 1) : held;
+        writtenAfter = WrittenAfterTheBlock(ring, blockStart, n, before, ringFrames);
+    }
+    const auto writtenAfterTheBlock = [&](size_t i) {
+        return i >= blockStart && i < blockStart + writtenAfter;
+    };
     const std::string writtenOverKey = "block written over " + std::to_string(ring.ConnectionNumber);
-    if (nextSpanFollows && first > n - std::min(n, blockFrames)) {
+    if (first > blockStart || writtenAfter > 0) {
         CopyLog().report(writtenOverKey, kCodeBlockWrittenOver,
                          "the server wrote over the first frames of the block it announced before they could "
                          "be read, on connection " +
@@ -550,7 +588,8 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
                               !(nextSpanFollows && stampAt(i) > upper));
     bool firstHandedOut = true;
     HandOut(ring, n, [&](size_t i) {
-        if (i < first || !FrameHasData(stampAt(i)) || ring.HandedBefore[i]) return false;
+        if (i < first || writtenAfterTheBlock(i) || !FrameHasData(stampAt(i)) || ring.HandedBefore[i])
+            return false;
         // The copy was held for longer than the ring holds, and the server wrote over frames that followed
         // the last one handed out before they were read.
         if (firstHandedOut && heldLongerMs > 0 && stampAt(i) - held > 1.5 * ring.PeriodDays) {

@@ -506,6 +506,50 @@ TEST_F(RingCopy, FramesWrittenAfterTheAnnouncedBlockComeWithTheNextOne) {
     EXPECT_EQ(framesHandedOut(), framesFrom(500, 100));
 }
 
+// A leading connection written a lap less a block ahead of the last one writes its next lap over the
+// announced block's first places before the copy reads the block: those frames go to no time line ahead of
+// the block, whatever the server's clock did (a step back there made them look like a run off the time line
+// on that connection alone). A step of the clock at the block's first frames, where nothing was written over,
+// keeps them.
+TEST_F(RingCopy, FramesOfTheNextLapOverTheBlocksFirstPlacesAreNotHandedOutAheadOfIt) {
+    struct TCase {
+        const char* Name;
+        int32_t Over;         // frames of the next lap over the block's first places
+        int32_t StepFrom;     // the clock is back 5 s from this frame on
+        int32_t FirstHanded;  // the first frame of the block handed out
+    };
+    const TCase cases[] = {{"written over", 3, 100000, 203},
+                           {"written over after a step back", 3, 400, 203},
+                           {"written over a lap after a step back", 3, 203, 203},
+                           {"a step back at the block's first frames", 0, 200, 200},
+                           {"a step back inside the block", 0, 203, 200}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ResetRingCopyState();
+        ASSERT_TRUE(OpenConnectionFileMap(1));
+        const auto write = [&](int32_t firstFrame, int32_t count) {
+            for (int32_t k = firstFrame; k < firstFrame + count; ++k)
+                Stamp((k % kRingFrames + kRingFrames) % kRingFrames, At(k >= c.StepFrom ? k - 5000 : k));
+        };
+        write(-100, 200);
+        LastRingFrame = kRingFrames - 1;
+        LastRingIndex = -1;
+        ASSERT_TRUE(Announce(0, 100));
+        write(100, 200);
+        ASSERT_TRUE(Announce(100, 100));
+        // Frames 200..299 announced; the leader wrote 300..399 and, over the block's first places, 400 on.
+        write(300, 100 + c.Over);
+        const int saidBefore = logLinesWith("wrote over the first frames of the block");
+        const int leftOutBefore = logLinesWith("were left out");
+        ASSERT_TRUE(Announce(0, 100));
+        std::vector<double> expected;
+        for (int32_t k = c.FirstHanded; k < 300; ++k) expected.push_back(At(k >= c.StepFrom ? k - 5000 : k));
+        EXPECT_EQ(FirstItemStamps(), expected);
+        EXPECT_EQ(logLinesWith("wrote over the first frames of the block") - saidBefore, c.Over > 0 ? 1 : 0);
+        EXPECT_EQ(logLinesWith("were left out"), leftOutBefore);
+    }
+}
+
 // A server that just started names frame 0 without a count in its status map. Its first connection, written
 // frame by frame ahead of the others, may lap the ring before the last one finished the first block: frame
 // 0's place then holds frame 200, which no announcement named. The copy's first round waits for the first

@@ -723,11 +723,11 @@ INSTANTIATE_TEST_SUITE_P(LeadingConnection, TimeLineAcceptance,
                                             ::testing::Values(TRoadOf{"Rings", true})),
                          [](const auto& info) { return std::get<0>(info.param).Name; });
 
-// Found by the attack in the real program (open): a server writing its connections frame by frame steps its
-// clock for the leading connection first; until the last connection reaches the step (here 100 frames, 1 s)
-// the leading connection's new stamps are "left the time line and came back, no other connection moving
-// with them" and are left out as bad stamps, though the step is told right after. About a second of every
-// step is lost on the leading connection. Enabled once those frames are kept and no step is told falsely.
+// A server writing its connections frame by frame reaches a step of its clock on the leading connection a
+// second before the last one; the leading connection writes its next lap over the announced block's first
+// places, so that those frames stand on the new time line a lap early. Before, they went to the time line
+// ahead of the block: about a second of the leading connection was left out as bad stamps ("left the time
+// line and came back, no other connection moving with them"), and the step was told late or not at all.
 const TAcceptanceCase kLeadingConnectionSteps[] = {
     {.Name = "LeadingOfThreeConnections10msFrameByFrameBack5s",
      .Arguments = {"--connection", "1:2:10", "--connection", "2:2:10", "--connection", "3:2:10",
@@ -752,12 +752,22 @@ const TAcceptanceCase kLeadingConnectionSteps[] = {
      .LeaderWritesOverTheBlock = true},
 };
 
-INSTANTIATE_TEST_SUITE_P(DISABLED_LeadingConnectionSteps, TimeLineAcceptance,
-                         ::testing::Combine(::testing::ValuesIn(kLeadingConnectionSteps),
+// One program run (one test process) per schedule, its ring road first: a ring row that follows another in
+// the same process may still meet the open start-up fault of the ring copy (its first round takes the
+// leading connection's frames before the first block is announced).
+const auto kLeadingStepName = [](const auto& info) {
+    return std::get<0>(info.param).Name + "_" + std::get<1>(info.param).Name;
+};
+// Open: the step back still fails now and then (1 of 4 runs: told as 4.9 s, 108 stamps of connection 1 at the
+// step left out one by one), so it stays off until that is found.
+INSTANTIATE_TEST_SUITE_P(DISABLED_LeadingConnectionStepBack, TimeLineAcceptance,
+                         ::testing::Combine(::testing::Values(kLeadingConnectionSteps[0]),
                                             ::testing::ValuesIn(kRoads)),
-                         [](const auto& info) {
-                             return std::get<0>(info.param).Name + "_" + std::get<1>(info.param).Name;
-                         });
+                         kLeadingStepName);
+INSTANTIATE_TEST_SUITE_P(LeadingConnectionMonitoringOff, TimeLineAcceptance,
+                         ::testing::Combine(::testing::Values(kLeadingConnectionSteps[1]),
+                                            ::testing::ValuesIn(kRoads)),
+                         kLeadingStepName);
 
 INSTANTIATE_TEST_SUITE_P(Cases, TimeLineAcceptance,
                          ::testing::Combine(::testing::ValuesIn(kSchedule), ::testing::ValuesIn(kRoads)),
