@@ -41,9 +41,10 @@ QString FilterEnding(const QString& filter) {
     return ending.contains(u'*') || ending.contains(u'?') ? QString() : ending;
 }
 
-QString WithEnding(const QString& name, const QString& ending) {
+QString WithEnding(const QString& name, const QString& ending, bool alwaysAdded) {
     if (ending.isEmpty() || name.isEmpty() || name.endsWith(u'/')) return name;
-    if (name.endsWith(u'.' + ending, Qt::CaseInsensitive)) return name;
+    if (alwaysAdded ? name.endsWith(u'.' + ending, Qt::CaseInsensitive) : QFileInfo(name).fileName().contains(u'.'))
+        return name;
     return name + u'.' + ending;
 }
 
@@ -89,7 +90,7 @@ int TSaveFileDialog::made() {
 int TSaveFileDialog::exec() {
     if (!answerInUse()) return QFileDialog::exec();
     followFilter(selectedNameFilter());
-    const QString answer = WithEnding(answerInUse()(windowTitle(), nameFilters()), defaultSuffix());
+    const QString answer = WithEnding(answerInUse()(windowTitle(), nameFilters()), defaultSuffix(), endingAlwaysAdded_);
     if (answer.isEmpty() || RefusedAsHeldOpen(parentWidget(), answer, writer_)) return QDialog::Rejected;
     selectFile(answer);
     setResult(QDialog::Accepted);
@@ -99,9 +100,9 @@ int TSaveFileDialog::exec() {
 void TSaveFileDialog::accept() {
     const QStringList chosen = selectedFiles();
     if (!chosen.isEmpty() && !QFileInfo(chosen.front()).isDir()) {
-        // Qt adds the default ending only to a name without a dot; "grid.v2" must be asked about as the
-        // "grid.v2.csv" the window writes.
-        const QString named = WithEnding(chosen.front(), defaultSuffix());
+        // Qt adds the default ending only to a name without a dot; where the window adds its ending to
+        // every name, "grid.v2" must be asked about as the "grid.v2.csv" it writes.
+        const QString named = WithEnding(chosen.front(), defaultSuffix(), endingAlwaysAdded_);
         if (named != chosen.front()) selectFile(named);
         if (RefusedAsHeldOpen(this, named, writer_)) return;
     }

@@ -23,6 +23,9 @@ public:
     static int made();
     // The holder the save is made for (a window saving the file it edits may keep its name).
     void setWriter(const void* writer) { writer_ = writer; }
+    // For a window that adds its ending to every name not ending with it ("grid.v2" written as
+    // "grid.v2.csv"): the dialog takes the name so, and asks its questions of that file.
+    void setEndingAlwaysAdded() { endingAlwaysAdded_ = true; }
 
 public:
     void accept() override;
@@ -34,16 +37,16 @@ private:
     void followFilter(const QString& filter);
 
     const void* writer_ = nullptr;
+    bool endingAlwaysAdded_ = false;
 };
 
 // The ending of a name filter's first pattern ("Text (*.csv *.txt)" gives "csv"); "" for a filter that
 // takes any name.
 QString FilterEnding(const QString& filter);
 
-// The name with the ending added unless it already ends with it, in any case ("grid.v2" gives
-// "grid.v2.csv"): the rule of every window that adds its ending to the name chosen, so the dialog asks about
-// the file the window writes.
-QString WithEnding(const QString& name, const QString& ending);
+// The name with the ending added when its last part has none (the file dialog's own rule for its default
+// ending); with alwaysAdded, unless it already ends with it, in any case ("grid.v2" gives "grid.v2.csv").
+QString WithEnding(const QString& name, const QString& ending, bool alwaysAdded = false);
 
 // A file name as the system spells it (the 8-bit bytes of QFile::encodeName).
 std::string SaveFileNameBytes(const QString& name);

@@ -327,6 +327,7 @@ bool TfrmSingalGrid::ExportGridCsv(const std::string& fileName, std::string& err
 void TfrmSingalGrid::ExportGridCsvWithDialog() {
     TSaveFileDialog dialog(this, PanelText(LangText(LangSection::Popu, 61)));
     dialog.setNameFilter("(*.csv) (*.csv)");
+    dialog.setEndingAlwaysAdded();  // CsvFileName
     dialog.selectFile("Untitled");
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     const std::string name = CsvFileName(SaveFileNameBytes(dialog.selectedFiles().front()));
