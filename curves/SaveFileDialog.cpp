@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 
 #include <atomic>
 #include <utility>
@@ -103,7 +104,13 @@ void TSaveFileDialog::accept() {
         // Qt adds the default ending only to a name without a dot; where the window adds its ending to
         // every name, "grid.v2" must be asked about as the "grid.v2.csv" it writes.
         const QString named = WithEnding(chosen.front(), defaultSuffix(), endingAlwaysAdded_);
-        if (named != chosen.front()) selectFile(named);
+        if (named != chosen.front()) {
+            // selectFile leaves a name field that has the focus (the user typed there) as it is.
+            if (auto* nameEdit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                nameEdit->setText(named);
+            else
+                selectFile(named);
+        }
         if (RefusedAsHeldOpen(this, named, writer_)) return;
     }
     QFileDialog::accept();

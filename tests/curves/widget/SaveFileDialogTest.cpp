@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -52,6 +53,11 @@ TEST(SaveFileDialog, ANameTypedWithoutItsEndingIsAskedAboutAsTheFileThatWillBeWr
         dialog.show();
         auto* nameEdit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(nameEdit, nullptr);
+        // As typed by the user, in the name field with the focus (Qt's selectFile leaves such a field alone).
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        nameEdit->setFocus();
+        ASSERT_TRUE(nameEdit->hasFocus());
         nameEdit->setText(QString::fromUtf8(typed));
 
         QString asked;
