@@ -432,18 +432,19 @@ double stepSinceEmptied(TChannelRead& read, double firstTaken, TStampTimeLine::T
     return std::min(firstTaken - (held + std::max(passed, 0.0) / kMsPerDay), -kTimeLineSlackMs / kMsPerDay);
 }
 
-// The first samples a channel takes after its curve was emptied begin its time line anew, as taken now. Where
-// their stamps went on from the newest held before by less than the time that passed here since that was
-// taken, they were written back then (the last block before monitoring was switched off, read again at the
-// switch-on): the time line counts them as taken when the server wrote them, so that the stamps it wrote
-// while monitoring was off lie within the time that passed, not ahead of it as a step of its clock.
-void dateBackResumedTimeLine(TChannelRead& read) {
-    const double advancedMs = (read.Line.Newest - read.Emptied) * kMsPerDay;
+// A block read late (the first after monitoring was switched on again, or after the curve was emptied) may
+// hold samples the server wrote long before: the last block before the switch-off, read again or read only
+// now. Taken as written now, the stamps the server wrote meanwhile would lie ahead of the bound on the next
+// block and be told as a step of its clock by the time the block waited. Where the time line's newest stamp
+// went on from `heldNewest` (taken at `heldTakenAt`) by less than the time that passed here, it counts as
+// taken when the server wrote it. Never later than it was taken: a block read on time keeps its moment.
+void dateBackLateBlock(TStampTimeLine& line, double heldNewest, TStampTimeLine::TClock::time_point heldTakenAt) {
+    const double advancedMs = (line.Newest - heldNewest) * kMsPerDay;
     if (!std::isfinite(advancedMs)) return;
     const auto writtenAt =
-        read.EmptiedTakenAt + std::chrono::duration_cast<TStampTimeLine::TClock::duration>(
-                                  std::chrono::duration<double, std::milli>(std::max(advancedMs, 0.0)));
-    if (writtenAt < read.Line.TakenAt) read.Line.TakenAt = writtenAt;
+        heldTakenAt + std::chrono::duration_cast<TStampTimeLine::TClock::duration>(
+                          std::chrono::duration<double, std::milli>(std::max(advancedMs, 0.0)));
+    if (writtenAt < line.TakenAt) line.TakenAt = writtenAt;
 }
 
 // Where a channel's samples go: its curve buffer (values after offset and gain, the history kept to
@@ -653,8 +654,15 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
         itemValues += past * width;
         itemCount -= past;
     }
+    // The time line the first block after a configuration load goes on from (monitoring switched on again).
+    const bool resumedLine = read.Resuming && read.Line.held() && read.Line.CandidateCount == 0;
+    const double resumedNewest = read.Line.Newest;
+    const auto resumedTakenAt = read.Line.TakenAt;
+    const uint32_t resumedEpoch = read.Line.Epoch;
     read.Resuming = false;
     ChooseTimeLineSamples(itemTimes, itemCount, periodMs, read.Line, now, chosen, &blockClockSteps, index);
+    if (resumedLine && chosen.Count > 0 && read.Line.Epoch == resumedEpoch && read.Line.CandidateCount == 0)
+        dateBackLateBlock(read.Line, resumedNewest, resumedTakenAt);
     blockClockSteps.NoteHeld(index, read.Line);
     noteLeftOutStamps(connectionNumber, channel, chosen);
     // What was held back goes on the time line before the block's samples, when the time line says so.
@@ -686,7 +694,7 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     }
     holdBackSamples(read, itemTimes, itemValues, width, chosen.Pending);
     if (n > 0 && read.Emptied > -HUGE_VAL) {
-        dateBackResumedTimeLine(read);
+        dateBackLateBlock(read.Line, read.Emptied, read.EmptiedTakenAt);
         // Quietly: the curve held nothing of the old time line to step from.
         const double step = stepSinceEmptied(read, getLE<double>(newTimes, 0), now);
         if (step != 0) {
