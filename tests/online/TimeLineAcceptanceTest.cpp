@@ -764,9 +764,7 @@ INSTANTIATE_TEST_SUITE_P(DISABLED_LeadingConnectionStepBack, TimeLineAcceptance,
                          ::testing::Combine(::testing::Values(kLeadingConnectionSteps[0]),
                                             ::testing::ValuesIn(kRoads)),
                          kLeadingStepName);
-// Open: after the switch-on a false "went forward" is told on the rings with the online side started as the
-// program starts it (the row passed with the threads started by hand).
-INSTANTIATE_TEST_SUITE_P(DISABLED_LeadingConnectionMonitoringOff, TimeLineAcceptance,
+INSTANTIATE_TEST_SUITE_P(LeadingConnectionMonitoringOff, TimeLineAcceptance,
                          ::testing::Combine(::testing::Values(kLeadingConnectionSteps[1]),
                                             ::testing::ValuesIn(kRoads)),
                          kLeadingStepName);
