@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -14,6 +13,7 @@
 
 #include "curves/statistics/StatGridText.h"
 #include "main/TestSupport.h"
+#include "main/WaitFor.h"
 
 namespace qor {
 namespace {
@@ -55,7 +55,7 @@ TEST(SaveFileDialog, ANameTypedWithoutItsEndingIsAskedAboutAsTheFileThatWillBeWr
         ASSERT_NE(nameEdit, nullptr);
         // As typed by the user, in the name field with the focus (Qt's selectFile leaves such a field alone).
         dialog.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        ASSERT_TRUE(qortest::WaitFor([&dialog] { return dialog.isActiveWindow(); }));
         nameEdit->setFocus();
         ASSERT_TRUE(nameEdit->hasFocus());
         nameEdit->setText(QString::fromUtf8(typed));
