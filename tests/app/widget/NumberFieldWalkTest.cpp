@@ -171,11 +171,12 @@ void BringForward(QWidget* control, QWidget& window) {
         }
 }
 
-// Types the input as a user does (a spin box's or an edit's own check may hold keys back) and presses Enter.
-void TypeAndEnter(const TField& field, QWidget& window, const char* input) {
+// Puts the text into the field as a user types it, without Enter (which may press OK before the other
+// fields are typed).
+void TypeInto(const TField& field, QWidget& window, const QString& text) {
     BringForward(field.Control, window);
     if (field.Cell != nullptr) {
-        field.Cell->setText(input);
+        field.Cell->setText(text);
         return;
     }
     field.Control->setFocus();
@@ -186,8 +187,13 @@ void TypeAndEnter(const TField& field, QWidget& window, const char* input) {
         spin->selectAll();
         QTest::keyClick(spin, Qt::Key_Delete);
     }
-    QTest::keyClicks(field.Control, input);
-    QTest::keyClick(field.Control, Qt::Key_Return);
+    QTest::keyClicks(field.Control, text);
+}
+
+// Types the input as a user does (a spin box's or an edit's own check may hold keys back) and presses Enter.
+void TypeAndEnter(const TField& field, QWidget& window, const char* input) {
+    TypeInto(field, window, QString::fromUtf8(input));
+    if (field.Cell == nullptr) QTest::keyClick(field.Control, Qt::Key_Return);
 }
 
 QPushButton* OkButton(QWidget& window) {
@@ -406,25 +412,6 @@ QString FinerText(const QString& shown, bool down) {
     const double value = shown.trimmed().toDouble();
     const double finer = value == 0 ? (down ? -1.234e-4 : 1.234e-4) : value * (down ? 1 - 3e-7 : 1 + 3e-7);
     return QString::number(finer, 'g', 9);
-}
-
-// Puts the text into the field as a user types it, without Enter (which may press OK before the other
-// fields are typed).
-void TypeInto(const TField& field, QWidget& window, const QString& text) {
-    BringForward(field.Control, window);
-    if (field.Cell != nullptr) {
-        field.Cell->setText(text);
-        return;
-    }
-    field.Control->setFocus();
-    if (auto* edit = qobject_cast<QLineEdit*>(field.Control)) {
-        edit->selectAll();
-        edit->del();
-    } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(field.Control)) {
-        spin->selectAll();
-        QTest::keyClick(spin, Qt::Key_Delete);
-    }
-    QTest::keyClicks(field.Control, text);
 }
 
 // A window typed with finer values and closed with OK: what each field was given, and whether OK took it.
