@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "main/CodeOnly.h"
 #include "main/SourceFolders.h"
 
 namespace {
@@ -82,36 +83,6 @@ TEST(NumberRuleScan, FindsTheReadingsItIsMadeFor) {
 // ("const std::string level = EditLatin(Edit1);"), or handed to a function that converts its arguments
 // ("ApplyTimeBaseTexts({EditLatin(Edit1), ...})" whose body calls SafeStrToFloat). The functions the
 // windows hand typed texts to read them through the rule (AcceptedNumber, TypedNumber) instead.
-
-// The source without its comments; string and character literals are blanked (a "(" in a literal would
-// mislead the bracket counting).
-std::string CodeOnly(const std::string& source) {
-    std::string out;
-    out.reserve(source.size());
-    for (size_t i = 0; i < source.size(); ++i) {
-        if (source.compare(i, 2, "//") == 0) {
-            i = source.find('\n', i);
-            if (i == std::string::npos) break;
-            out += '\n';
-        } else if (source.compare(i, 2, "/*") == 0) {
-            i = source.find("*/", i);
-            if (i == std::string::npos) break;
-            ++i;
-        } else if ((source[i] == '"' || source[i] == '\'') &&
-                   !(i > 0 && std::isalnum(static_cast<unsigned char>(source[i - 1])))) {
-            const char quote = source[i];
-            size_t end = i + 1;
-            while (end < source.size() && source[end] != quote) end += source[end] == '\\' ? 2 : 1;
-            out += quote;
-            out += std::string(std::min(end, source.size()) - i - 1, ' ');
-            out += quote;
-            i = end;
-        } else {
-            out += source[i];
-        }
-    }
-    return out;
-}
 
 const std::regex kTypedText(
     R"(\b(text|currentText|toPlainText|displayText|cleanText)\(\)|\b(EditLatin|ListEntryText|NumberEditText)\()");
@@ -302,8 +273,9 @@ TEST(NumberRuleScan, NoTypedTextIsHandedToALenientReading) {
             const std::string extension = entry.path().extension().string();
             if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
             std::ifstream in(entry.path(), std::ios::binary);
+            const std::string source(std::istreambuf_iterator<char>(in), {});
             files.emplace_back(std::filesystem::relative(entry.path(), root).string(),
-                               CodeOnly(std::string(std::istreambuf_iterator<char>(in), {})));
+                               qortest::CodeOnly(source, {qortest::LiteralContents::Blanked}));
         }
     EXPECT_GT(files.size(), 300u) << "the scan found the sources";
     std::string list;

@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "main/CodeOnly.h"
 #include "main/SourceFolders.h"
 
 namespace qortest {
@@ -47,31 +48,6 @@ std::string ReadSource(const fs::path& file) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The source without its comments; string and character literals stay (the kinds are named in literals).
-std::string WithoutComments(const std::string& source) {
-    std::string out;
-    for (size_t i = 0; i < source.size(); ++i) {
-        if (source.compare(i, 2, "//") == 0) {
-            i = source.find('\n', i);
-            if (i == std::string::npos) break;
-            out += '\n';
-        } else if (source.compare(i, 2, "/*") == 0) {
-            i = source.find("*/", i);
-            if (i == std::string::npos) break;
-            ++i;
-        } else if (source[i] == '"' || source[i] == '\'') {
-            const char quote = source[i];
-            size_t end = i + 1;
-            while (end < source.size() && source[end] != quote) end += source[end] == '\\' ? 2 : 1;
-            out += source.substr(i, end - i + 1);
-            i = end;
-        } else {
-            out += source[i];
-        }
-    }
-    return out;
-}
-
 // Whether any of the words stands in the code at or after `from` and before `to`.
 bool AnyWithin(std::string_view code, std::initializer_list<std::string_view> words, size_t from, size_t to) {
     const std::string_view part = code.substr(std::min(from, code.size()), to - std::min(from, to));
@@ -93,7 +69,7 @@ constexpr size_t kNear = 800;
 
 // Why the code reads a text file by itself; empty when it does not.
 std::string ReadsTextByItself(const std::string& source) {
-    const std::string code = WithoutComments(source);
+    const std::string code = CodeOnly(source);
     const std::string_view all(code);
     if (AnyWithin(all, {"getline(", "QTextStream", "readLine(", "fgets("}, 0, all.size()))
         return "reads lines by itself";

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "main/CodeOnly.h"
 #include "main/SourceFolders.h"
 
 namespace qortest {
@@ -31,44 +32,6 @@ namespace fs = std::filesystem;
 std::string WholeSource(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The code without comments, preprocessor lines and the contents of string and character literals (a
-// literal becomes "" or ''), newlines kept so that line numbers hold.
-std::string CodeOnly(const std::string& source) {
-    std::string code;
-    code.reserve(source.size());
-    bool lineStart = true;
-    for (size_t i = 0; i < source.size(); ++i) {
-        const char c = source[i];
-        if (lineStart && c == '#') {
-            while (i < source.size() && source[i] != '\n') ++i;
-            code += '\n';
-            continue;
-        }
-        if (c != ' ' && c != '\t') lineStart = c == '\n';
-        if (c == '/' && i + 1 < source.size() && source[i + 1] == '/') {
-            while (i < source.size() && source[i] != '\n') ++i;
-            code += '\n';
-            lineStart = true;
-            continue;
-        }
-        if (c == '/' && i + 1 < source.size() && source[i + 1] == '*') {
-            for (i += 2; i + 1 < source.size() && !(source[i] == '*' && source[i + 1] == '/'); ++i)
-                if (source[i] == '\n') code += '\n';
-            ++i;
-            continue;
-        }
-        if (c == '"' || c == '\'') {
-            code += c;
-            for (++i; i < source.size() && source[i] != c; ++i)
-                if (source[i] == '\\') ++i;
-            code += c;
-            continue;
-        }
-        code += c;
-    }
-    return code;
 }
 
 // The statement with each ShownFileName(...) call taken out, arguments and all.
@@ -162,7 +125,7 @@ struct TFinding {
 };
 
 std::vector<TFinding> NamesJoinedWithoutConversion(const fs::path& file, const std::string& relative) {
-    const std::string code = CodeOnly(WholeSource(file));
+    const std::string code = CodeOnly(WholeSource(file), {LiteralContents::Emptied, false});
     const std::set<std::string> pathNames = PathTypedNames(code);
     const std::regex pathValue = pathNames.empty() ? std::regex("$^") : PathTypedValue(pathNames);
     std::vector<TFinding> found;
