@@ -471,10 +471,6 @@ TEST_F(NumberFieldWalk, OkWithoutAnEditKeepsEveryNumberHeld) {
     // Windows left out, each with its reason (an OK that acts on each press rather than storing fields).
     static const std::set<std::string> kOkActs = {
         "Finddata1",  // OK searches from the first time shown on and moves the view to what it finds
-        // The FFT style dialog shows the filter of an amplitude view only; over a phase or dB view left by an
-        // earlier road (the order of the walk's roads decides) its OK applies the style it shows. Open.
-        "Phase1",
-        "db1",
     };
     TReachWalk reach(*window_, [this] { putCurves(); });
     std::vector<TReachRoad> roads;
