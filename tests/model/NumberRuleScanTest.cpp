@@ -80,8 +80,10 @@ TEST(NumberRuleScan, FindsTheReadingsItIsMadeFor) {
 // ---- A typed text handed on ----
 // A text read from a widget may also reach a lenient conversion a step away: kept in a name first
 // ("const std::string level = EditLatin(Edit1);"), or handed to a function that converts its arguments
-// ("ApplyTimeBaseTexts({EditLatin(Edit1), ...})" whose body calls SafeStrToFloat). The functions the
-// windows hand typed texts to read them through the rule (AcceptedNumber, TypedNumber) instead.
+// ("ApplyTimeBaseTexts({EditLatin(Edit1), ...})" whose body calls SafeStrToFloat), or handed on by that
+// function once more: its text parameters (strings, lists of them, structs of texts) are followed into the
+// functions they go to. The functions the windows hand typed texts to read them through the rule
+// (AcceptedNumber, TypedNumber) instead.
 
 // The source without its comments; string and character literals are blanked (a "(" in a literal would
 // mislead the bracket counting).
