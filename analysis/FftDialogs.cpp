@@ -19,6 +19,7 @@
 
 #include "curves/DialogTexts.h"
 #include "curves/PanelState.h"
+#include "curves/commands/GraphModeCommands.h"
 #include "curves/transforms/AreaTransforms.h"
 #include "datasources/PanelHooks.h"
 #include "model/AreaModeParameters.h"
@@ -139,24 +140,6 @@ std::string FftSetupApply(float span, float mask) {
         if (anyFftFlag(AreaSettings[area])) AreaDirty[area] = 1;
     CurvePanelHooksInUse().allRefresh();
     return FftMaskCaption();
-}
-
-// ---- FFT style ----
-
-int FftStylePrefill(int area, std::string& f1Text, std::string& f2Text) {
-    if (!IsValidArea(area)) return 0;
-    const TAreaSettings& s = AreaSettings[area];
-    int item = 0;
-    if (!s.FftAmplitude) return item;
-    const std::pair<uint8_t, int> styles[] = {
-        {s.FftLowPass, 1}, {s.FftHighPass, 2}, {s.FftBandPass, 3}, {s.FftBandStop, 4}};
-    for (const auto& [on, style] : styles) {
-        if (!on) continue;
-        item = style;
-        f1Text = format("%.3f", FftLowFrequency(s));
-        f2Text = format("%.3f", FftHighFrequency(s));
-    }
-    return item;
 }
 
 // ---- FFT filter ----

@@ -36,11 +36,6 @@ std::string FftSetupApply(float span, float mask);
 // "Signal frequency less than 0.10Hz is masked" in the current language.
 std::string FftMaskCaption();
 
-// ---- FFT style ----
-// The style item the dialog shows for the area (0 unless the amplitude view has a filter) and, when it
-// has one, the two frequencies ("%.3f"); the texts are left as they are otherwise.
-int FftStylePrefill(int area, std::string& f1Text, std::string& f2Text);
-
 // ---- FFT filter ----
 // The type item (0 low pass, 1 high pass, 2 band pass, 3 band stop) and the edit texts the dialog shows
 // for the area; item and texts stay as they are when the area has no filter.

@@ -17,6 +17,7 @@
 #include "datasources/SignalGroupHooks.h"
 #include "model/LastErrorText.h"
 #include "model/LogWriter.h"
+#include "model/NumberFieldChecks.h"
 #include "model/SafeParse.h"
 #include "model/ServerFileMaps.h"
 #include "model/UnitLang.h"
@@ -107,7 +108,9 @@ bool IsServerCommand(const std::vector<uint8_t>& datagram) {
 }
 
 std::string ClampOctetText(std::string_view text) {
-    return std::to_string(std::clamp<int32_t>(SafeStrToInt(TrimText(text)), 0, 255));
+    // Read as the octet fields' rule reads a whole number, then held to 0..255.
+    const double value = TypedNumber(std::string(text), WholeRule(0, 255));
+    return std::to_string(static_cast<int>(std::clamp(value, 0.0, 255.0)));
 }
 
 bool SendServerCommand(const std::string& address, const std::vector<uint8_t>& datagram, uint16_t port,

@@ -1,6 +1,7 @@
 #include "curves/commands/GraphModeCommands.h"
 
 #include <cmath>
+#include <cstdio>
 #include <utility>
 
 #include "curves/PanelState.h"
@@ -26,6 +27,13 @@ void redraw(int area) {
 
 bool selected(int area) {
     return IsValidArea(area);
+}
+
+// A filter frequency as the FFT style dialog shows it.
+std::string fftStyleFrequencyText(float hz) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3f", static_cast<double>(hz));
+    return text;
 }
 
 }  // namespace
@@ -100,11 +108,32 @@ void SetEnergyChart(int area) {
     redraw(area);
 }
 
+int FftStylePrefill(int area, std::string& f1Text, std::string& f2Text) {
+    if (!IsValidArea(area)) return 0;
+    const TAreaSettings& s = AreaSettings[area];
+    int item = 0;
+    if (!s.FftAmplitude && !s.FftPhase && !s.FftDb) return item;
+    const std::pair<uint8_t, int> styles[] = {
+        {s.FftLowPass, 1}, {s.FftHighPass, 2}, {s.FftBandPass, 3}, {s.FftBandStop, 4}};
+    for (const auto& [on, style] : styles) {
+        if (!on) continue;
+        item = style;
+        f1Text = fftStyleFrequencyText(FftLowFrequency(s));
+        f2Text = fftStyleFrequencyText(FftHighFrequency(s));
+    }
+    return item;
+}
+
 void ApplyFftView(int area, TFftView view, int styleItem, const std::string& f1Text,
                   const std::string& f2Text) {
     if (!selected(area)) return;
-    ClearAreaTransforms(area);
+    // The fields show the frequencies held only where the area shows a spectrum view with a filter.
+    std::string shown1, shown2;
+    if (FftStylePrefill(area, shown1, shown2) == 0) shown1 = shown2 = {};
     TAreaSettings& s = AreaSettings[area];
+    const float held1 = FftLowFrequency(s);
+    const float held2 = FftHighFrequency(s);
+    ClearAreaTransforms(area);
     switch (view) {
         case TFftView::Amplitude:
             s.FftAmplitude = 1;
@@ -122,8 +151,8 @@ void ApplyFftView(int area, TFftView view, int styleItem, const std::string& f1T
     s.FftHighPass = styleItem == 2;
     s.FftBandPass = styleItem == 3;
     s.FftBandStop = styleItem == 4;
-    float f1 = std::fabs(static_cast<float>(TypedNumber(f1Text, SingleRule())));
-    float f2 = std::fabs(static_cast<float>(TypedNumber(f2Text, SingleRule())));
+    float f1 = std::fabs(static_cast<float>(KeptNumber(f1Text, shown1, held1, SingleRule())));
+    float f2 = std::fabs(static_cast<float>(KeptNumber(f2Text, shown2, held2, SingleRule())));
     if (f1 > f2) std::swap(f1, f2);
     FftLowFrequency(s) = f1;
     FftHighFrequency(s) = f2;

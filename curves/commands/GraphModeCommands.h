@@ -20,9 +20,14 @@ void SetEnergyChart(int area);
 
 // The spectrum views after the FFT style dialog closed with OK: the style item 0 "Normal", 1..4 low pass,
 // high pass, band pass, band stop, and the two frequency texts (f1 <= f2 afterwards).
+// A field of the dialog left as it showed a frequency of the area keeps the frequency held.
 enum class TFftView : uint8_t { Amplitude, Phase, Db };
 void ApplyFftView(int area, TFftView view, int styleItem, const std::string& f1Text,
                   const std::string& f2Text);
+// The style item the FFT style dialog shows for the area: the filter of the spectrum view it shows
+// (amplitude, phase or dB), with the two frequencies ("%.3f"); 0 "Normal" with the texts left as they are
+// where the area shows no spectrum view or one without a filter.
+int FftStylePrefill(int area, std::string& f1Text, std::string& f2Text);
 // The spectrum evaluations 1..6 (the amplitude view with that spectrum mode, no filter).
 void ApplySpectrumEvaluation(int area, uint8_t spectrumMode);
 

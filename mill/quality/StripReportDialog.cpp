@@ -28,6 +28,7 @@ constexpr int kReportLabelBase = 242;  // record position of Label 0
 constexpr int kReportConfirm = 1366;   // "Ok"
 constexpr int kReportCancel = 1371;    // "&Cancel"
 constexpr int kAreaNotFitMessage = 61;
+constexpr int kStampedDataLabel = 1227;  // the report measures on a fixed sample period only
 
 QString reportLabelText(int key) {
     return DialogText(kReportLabelBase + key).replace('\r', '\n');
@@ -164,10 +165,16 @@ void TFrmReport::BitBtn1Click() {
 }
 
 void ShowStripReportDialog(QWidget* mainWindow, int16_t area) {
-    if (RealtimeDataMode) return;
-    if (!StripAreaFits(area)) {
+    const auto refuse = [mainWindow](LangSection section, int key) {
         ShowMessageBox(reinterpret_cast<TOwnerWindow>(mainWindow), MessageBoxText(LangSection::Message, 0),
-                       MessageBoxText(LangSection::Message, kAreaNotFitMessage));
+                       MessageBoxText(section, key));
+    };
+    if (RealtimeDataMode) {
+        refuse(LangSection::Label, kStampedDataLabel);
+        return;
+    }
+    if (!StripAreaFits(area)) {
+        refuse(LangSection::Message, kAreaNotFitMessage);
         return;
     }
     static QPointer<TFrmReport> dialog;

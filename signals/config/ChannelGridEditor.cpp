@@ -131,11 +131,11 @@ void TFormEditVars::FillGrid() {
     const TConnection* source = connection();
     if (source == nullptr) return;  // the grid keeps what it showed
     shown_ = ChannelGridCells(*source);
-    showCells(shown_);
+    showCells(shown_, ChannelGridChannelCount(*source) > 0);
     grid_->setColumnWidth(0, 50);
 }
 
-void TFormEditVars::showCells(const TChannelGridCells& cells) {
+void TFormEditVars::showCells(const TChannelGridCells& cells, bool rowsHoldChannels) {
     grid_->setRowCount(static_cast<int>(cells.size()) - 1);
     for (int r = 1; r < static_cast<int>(cells.size()); ++r)
         for (int c = 0; c < kChannelGridColumns; ++c) {
@@ -148,6 +148,8 @@ void TFormEditVars::showCells(const TChannelGridCells& cells) {
                 bold.setBold(true);
                 item->setFont(bold);
                 item->setTextAlignment(Qt::AlignCenter);
+            } else if (!rowsHoldChannels) {
+                item->setFlags(item->flags() & ~Qt::ItemIsEditable);
             }
             grid_->setItem(r - 1, c, item);
         }
@@ -202,13 +204,14 @@ void TFormEditVars::PasteClipboardToStringGrid() {
     PasteChannelGridText(cells, top + 1, left, fromQString(data->text(), CurrentLang, UiCharset));
     for (int r = 1; r < static_cast<int>(cells.size()); ++r)
         for (int c = 1; c < kChannelGridColumns; ++c)
-            if (QTableWidgetItem* item = grid_->item(r - 1, c))
+            if (QTableWidgetItem* item = grid_->item(r - 1, c);
+                item != nullptr && (item->flags() & Qt::ItemIsEditable))
                 item->setText(cellText(cells[static_cast<size_t>(r)][static_cast<size_t>(c)]));
 }
 
 void TFormEditVars::Delete1Click() {
     for (QTableWidgetItem* item : grid_->selectedItems())
-        if (item->column() > 0) item->setText(QString());
+        if (item->flags() & Qt::ItemIsEditable) item->setText(QString());
 }
 
 bool TFormEditVars::eventFilter(QObject* watched, QEvent* event) {

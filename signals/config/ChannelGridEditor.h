@@ -37,7 +37,8 @@ protected:
 
 private:
     TChannelGridCells cellsOfGrid() const;
-    void showCells(const TChannelGridCells& cells);
+    // Shows the cells; the data cells take typing only where their row holds a channel.
+    void showCells(const TChannelGridCells& cells, bool rowsHoldChannels);
     TConnection* connection() const;
     void confirm(bool saveAll);
 

@@ -51,9 +51,13 @@ TChannelGridRow rowOf(int n, const TChannelRecord& channel) {
 
 }  // namespace
 
+int ChannelGridChannelCount(const TConnection& connection) {
+    const int records = static_cast<int>(connection.Channels.size()) - 1;  // record 0 is no channel
+    return std::max(std::min<int>(connection.ChannelCount, records), 0);
+}
+
 TChannelGridCells ChannelGridCells(const TConnection& connection) {
-    const int count =
-        std::min<int>(connection.ChannelCount, static_cast<int>(connection.Channels.size()) - 1);
+    const int count = ChannelGridChannelCount(connection);
     TChannelGridCells cells(static_cast<size_t>(std::max(count, 1)) + 1);
     for (int n = 1; n <= count; ++n) cells[static_cast<size_t>(n)] = rowOf(n, connection.Channels[n]);
     return cells;
@@ -61,8 +65,7 @@ TChannelGridCells ChannelGridCells(const TConnection& connection) {
 
 bool StoreChannelGridCells(TConnection& connection, const TChannelGridCells& cells,
                            const TChannelGridCells& shown) {
-    const int count =
-        std::min<int>(connection.ChannelCount, static_cast<int>(connection.Channels.size()) - 1);
+    const int count = ChannelGridChannelCount(connection);
     if (count <= 0) return false;
     const int rows = std::min<int>(static_cast<int>(cells.size()) - 1, count);
     for (int n = 1; n <= rows; ++n) {

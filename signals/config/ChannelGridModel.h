@@ -26,8 +26,11 @@ struct TGridHeader {
 };
 extern const std::array<TGridHeader, kChannelGridColumns> ChannelGridHeaders;
 
+// The channels the grid shows and writes back: the connection's channel count, within its records.
+int ChannelGridChannelCount(const TConnection& connection);
 // The rows of a connection's channels: row n = channel n ("CH" n and the fields as shown); a connection
-// without channels gives one empty data row. Row 0 is left empty for the caller's headers.
+// without channels gives one empty data row, which holds no channel (nothing typed there could be kept).
+// Row 0 is left empty for the caller's headers.
 TChannelGridCells ChannelGridCells(const TConnection& connection);
 
 // Writes rows 1..min(rows - 1, ChannelCount) back into channels 1.., each field cut to its width. A cell

@@ -52,20 +52,6 @@ TEST_F(FftDialogsTest, SettingsTextsSpinsAndApply) {
     EXPECT_EQ(AreaDirty[2], 0);
 }
 
-TEST_F(FftDialogsTest, StylePrefillReadsOnlyTheAmplitudeView) {
-    std::string f1 = "1", f2 = "1000";
-    AreaSettings[1].FftPhase = 1;
-    AreaSettings[1].FftBandPass = 1;
-    AreaSettings[1].AlignLevel = 3;
-    EXPECT_EQ(FftStylePrefill(1, f1, f2), 0);
-    EXPECT_EQ(f1, "1");
-    AreaSettings[1].FftPhase = 0;
-    AreaSettings[1].FftAmplitude = 1;
-    EXPECT_EQ(FftStylePrefill(1, f1, f2), 3);
-    EXPECT_EQ(f1, "3.000");
-    EXPECT_EQ(f2, "0.000");
-}
-
 TEST_F(FftDialogsTest, FilterConfirmRefusesAnInvertedBand) {
     AreaSettings[1].FftAmplitude = 1;
     EXPECT_EQ(ApplyFftFilter(1, 2, "7", "5"), "The frequency is error !\r\rf2 should be more than f1.");

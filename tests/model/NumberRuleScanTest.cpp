@@ -81,8 +81,10 @@ TEST(NumberRuleScan, FindsTheReadingsItIsMadeFor) {
 // ---- A typed text handed on ----
 // A text read from a widget may also reach a lenient conversion a step away: kept in a name first
 // ("const std::string level = EditLatin(Edit1);"), or handed to a function that converts its arguments
-// ("ApplyTimeBaseTexts({EditLatin(Edit1), ...})" whose body calls SafeStrToFloat). The functions the
-// windows hand typed texts to read them through the rule (AcceptedNumber, TypedNumber) instead.
+// ("ApplyTimeBaseTexts({EditLatin(Edit1), ...})" whose body calls SafeStrToFloat), or handed on by that
+// function once more: its text parameters (strings, lists of them, structs of texts) are followed into the
+// functions they go to. The functions the windows hand typed texts to read them through the rule
+// (AcceptedNumber, TypedNumber) instead.
 
 const std::regex kTypedText(
     R"(\b(text|currentText|toPlainText|displayText|cleanText)\(\)|\b(EditLatin|ListEntryText|NumberEditText)\()");
@@ -149,18 +151,19 @@ struct TDefinition {
     std::string Name;  // bare
     size_t Open = 0;   // its body's braces
     size_t Close = 0;
+    std::string Parameters;  // the text between its parentheses
 };
 
 // The functions defined in `code`, with their bodies' places.
 std::vector<TDefinition> Definitions(const std::string& code) {
     static const std::regex kDefinition(
-        R"(([A-Za-z_]\w*)\s*\(([^;{}()]|\([^()]*\))*\)\s*(const\s*)?(noexcept\s*)?(->[^{};]*)?(:[^{};]*)?\{)");
+        R"(([A-Za-z_]\w*)\s*\(((?:[^;{}()]|\([^()]*\))*)\)\s*(const\s*)?(noexcept\s*)?(->[^{};]*)?(:[^{};]*)?\{)");
     std::vector<TDefinition> definitions;
     for (auto m = std::sregex_iterator(code.begin(), code.end(), kDefinition); m != std::sregex_iterator();
          ++m) {
         if (kNotCallees.count((*m)[1])) continue;
         const size_t open = static_cast<size_t>(m->position() + m->length() - 1);
-        definitions.push_back({(*m)[1], open, BlockEnd(code, open + 1)});
+        definitions.push_back({(*m)[1], open, BlockEnd(code, open + 1), (*m)[2]});
     }
     return definitions;
 }
@@ -221,11 +224,39 @@ std::string BareName(const std::string& name) {
     return last == std::string::npos ? name : name.substr(last + 2);
 }
 
+// The names of the parameters in `parameters` that hold texts (a string, a list of strings, a struct of
+// texts).
+std::vector<std::string> TextParameters(const std::string& parameters) {
+    static const std::regex kText(R"(\b(std::string|std::string_view|QString|QStringList|\w*Texts)\b)");
+    static const std::regex kLastName(R"(([A-Za-z_]\w*)\s*$)");
+    std::vector<std::string> names;
+    int depth = 0;
+    size_t start = 0;
+    for (size_t i = 0; i <= parameters.size(); ++i) {
+        const char c = i < parameters.size() ? parameters[i] : ',';
+        if (c == '<' || c == '(') ++depth;
+        if (c == '>' || c == ')') --depth;
+        if (c != ',' || depth != 0) continue;
+        const size_t end = std::min(i, parameters.find('=', start));  // without a default value
+        const std::string one = parameters.substr(start, end - start);
+        std::smatch name;
+        if (std::regex_search(one, kText) && std::regex_search(one, name, kLastName))
+            names.push_back(name[1]);
+        start = i + 1;
+    }
+    return names;
+}
+
+struct TBody {
+    std::string Code;
+    std::vector<std::string> TextParameters;
+};
+
 // The places where a typed text reaches a lenient conversion in `files` (path, code): handed to the
 // conversion itself, or to a function of the program whose body converts; a function that returns typed
 // texts gives typed texts where it is called.
 std::vector<std::string> TypedTextsConverted(const std::vector<std::pair<std::string, std::string>>& files) {
-    std::multimap<std::string, std::string> bodies;
+    std::multimap<std::string, TBody> bodies;
     std::set<std::string> returning;
     std::vector<std::vector<TDefinition>> definitions;
     for (const auto& [path, code] : files) {
@@ -234,7 +265,8 @@ std::vector<std::string> TypedTextsConverted(const std::vector<std::pair<std::st
             path.find("SafeParse") != std::string::npos)
             continue;
         for (const TDefinition& d : definitions.back())
-            bodies.emplace(d.Name, code.substr(d.Open, d.Close - d.Open));
+            bodies.emplace(d.Name,
+                           TBody{code.substr(d.Open, d.Close - d.Open), TextParameters(d.Parameters)});
         returning.merge(TypedTextReach(code, path, kTypedText, definitions.back()).Returning);
     }
     std::string sources =
@@ -252,12 +284,31 @@ std::vector<std::string> TypedTextsConverted(const std::vector<std::pair<std::st
                 found.push_back(handed.Place + ": " + handed.Callee);
                 continue;
             }
+            const auto converts = [&bodies](const std::string& name) {
+                const auto [first, last] = bodies.equal_range(name);
+                return std::any_of(first, last, [](const auto& body) {
+                    return std::regex_search(body.second.Code, kLenientCall);
+                });
+            };
+            if (converts(bare)) {
+                found.push_back(handed.Place + ": " + handed.Callee + " converts what it is handed");
+                continue;
+            }
+            // A second step: a text parameter of the function handed on to one that converts.
             const auto [first, last] = bodies.equal_range(bare);
-            for (auto body = first; body != last; ++body)
-                if (std::regex_search(body->second, kLenientCall)) {
-                    found.push_back(handed.Place + ": " + handed.Callee + " converts what it is handed");
-                    break;
+            for (auto body = first; body != last; ++body) {
+                if (body->second.TextParameters.empty()) continue;
+                std::string names;
+                for (const std::string& name : body->second.TextParameters)
+                    names += (names.empty() ? "" : "|") + name;
+                const std::regex parameter("\\b(" + names + ")\\b");
+                for (const THandedText& on : TypedTextReach(body->second.Code, "", parameter, {}).Handed) {
+                    const std::string next = BareName(on.Callee);
+                    if (next != bare && !kFillsWhatItIsHanded.count(next) && converts(next))
+                        found.push_back(handed.Place + ": " + handed.Callee + " hands it to " + on.Callee +
+                                        ", which converts it");
                 }
+            }
         }
     }
     std::sort(found.begin(), found.end());
@@ -311,6 +362,24 @@ TEST(NumberRuleScan, FollowsATypedTextOneStep) {
         {"a/Logic.cpp",
          "void Store(int area, double value) { Level = SafeStrToFloat(Text); }\n"
          "void Show(const QString& t) { label->setText(t); }\n"}};
+    EXPECT_TRUE(TypedTextsConverted(ruled).empty());
+}
+
+// A text parameter handed on once more: followed into the function it goes to, and only that parameter.
+TEST(NumberRuleScan, FollowsATypedTextASecondStep) {
+    const std::vector<std::pair<std::string, std::string>> handed = {
+        {"a/Window.cpp", "void TW::ok() {\n  Confirm(2, Edit1->text().toStdString());\n}\n"},
+        {"a/Logic.cpp",
+         "void Confirm(int area, const std::string& level) {\n  Redraw(area);\n  Store(area, level);\n}\n"
+         "void Store(int area, const std::string& text) { Level = SafeStrToFloat(text); }\n"
+         "void Redraw(int area) { Count = SafeStrToInt(Text); }\n"}};
+    EXPECT_EQ(TypedTextsConverted(handed),
+              (std::vector<std::string>{"a/Window.cpp:2: Confirm hands it to Store, which converts it"}));
+    std::vector<std::pair<std::string, std::string>> ruled = handed;
+    ruled[1].second =
+        "void Confirm(int area, const std::string& level) {\n  Redraw(area);\n  Show(level);\n}\n"
+        "void Show(const std::string& text) { Label = text; }\n"
+        "void Redraw(int area) { Count = SafeStrToInt(Text); }\n";
     EXPECT_TRUE(TypedTextsConverted(ruled).empty());
 }
 

@@ -300,11 +300,8 @@ TEST_F(NumberFieldWalk, EveryFieldOfEveryWindowRefusesOrKeepsWhatItCannotHold) {
     std::string faults;
     std::vector<TReachRoad> roads;
     std::set<std::string> listsFed;
-    // Open: "Modify variables by table" stores something for "0,5" typed into the first column of a row
-    // shown empty, and shows the row empty again (seen only when the walk's earlier roads leave that row).
-    static const std::set<std::string> kOpenFaults = {"EditVariable1"};
     reach.Walk(kReachDepth, kNotWalked, [&](QWidget& window, const TReachRoad& road, TOpening&) {
-        if (!Fields(window).empty() && !kOpenFaults.count(road.back().Key)) roads.push_back(road);
+        if (!Fields(window).empty()) roads.push_back(road);
         // An editable list with a fixed set of entries takes none but those.
         for (QComboBox* list : window.findChildren<QComboBox*>()) {
             if (!list->isEditable() || list->count() == 0 || kOpenLists.count(list->objectName().toStdString()))
@@ -474,10 +471,6 @@ TEST_F(NumberFieldWalk, OkWithoutAnEditKeepsEveryNumberHeld) {
     // Windows left out, each with its reason (an OK that acts on each press rather than storing fields).
     static const std::set<std::string> kOkActs = {
         "Finddata1",  // OK searches from the first time shown on and moves the view to what it finds
-        // The FFT style dialog shows the filter of an amplitude view only; over a phase or dB view left by an
-        // earlier road (the order of the walk's roads decides) its OK applies the style it shows. Open.
-        "Phase1",
-        "db1",
     };
     TReachWalk reach(*window_, [this] { putCurves(); });
     std::vector<TReachRoad> roads;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "curves/PanelTestModel.h"
 #include "curves/drawing/RealtimeDrawing.h"
 #include "curves/statistics/StatisticsSettingsDialog.h"
@@ -94,6 +97,38 @@ TEST_F(GraphModeCommandsTest, FftViewTakesTheStyleAndOrdersTheFrequencies) {
     EXPECT_EQ(s.FftBandPass, 0);
     EXPECT_EQ(s.SpectrumMode, kSpectrumFundamentalFrequency);
     EXPECT_FLOAT_EQ(s.ModeParam2, 7);
+}
+
+// The style dialog shows the filter of whichever spectrum view the area shows, and OK without an edit keeps
+// it with the frequencies held, even where they have more digits than the dialog shows. A filter without a
+// spectrum view (the FFT filter dialog's time-domain filter) is no style of a spectrum: "Normal", the texts
+// left as they were.
+TEST_F(GraphModeCommandsTest, FftStyleOkWithoutAnEditKeepsTheFilterOfEverySpectrumView) {
+    addTestCurve(1, numberCurve(std::vector<float>(600, 1)).period(100));
+    const TAreaSettings& s = AreaSettings[1];
+    for (const TFftView view : {TFftView::Amplitude, TFftView::Phase, TFftView::Db}) {
+        const int shownView = static_cast<int>(view);
+        ApplyFftView(1, view, 4, "2.00000024", "7");
+        const float held = s.AlignLevel;
+        ASSERT_NE(held, 2.0f);
+        std::string f1 = "1", f2 = "1000";
+        const int item = FftStylePrefill(1, f1, f2);
+        EXPECT_EQ(item, 4) << shownView;
+        EXPECT_EQ(f1 + " " + f2, "2.000 7.000") << shownView;
+        ApplyFftView(1, view, item, f1, f2);
+        EXPECT_EQ(s.FftBandStop, 1) << shownView;
+        EXPECT_EQ(s.FftAmplitude + s.FftPhase + s.FftDb, 1) << shownView;
+        EXPECT_EQ(s.AlignLevel, held) << shownView;
+        EXPECT_EQ(s.ModeParam2, 7.0f) << shownView;
+        // An edited field takes the value typed.
+        ApplyFftView(1, view, item, "3", f2);
+        EXPECT_EQ(s.AlignLevel, 3.0f) << shownView;
+    }
+    ClearAreaTransforms(1);
+    AreaSettings[1].FftBandPass = 1;
+    std::string f1 = "1", f2 = "1000";
+    EXPECT_EQ(FftStylePrefill(1, f1, f2), 0);
+    EXPECT_EQ(f1 + " " + f2, "1 1000");
 }
 
 TEST_F(GraphModeCommandsTest, TogglesRedrawOnlyTheAreasTheyConcern) {

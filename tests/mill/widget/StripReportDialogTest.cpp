@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
+#include <string>
 
 #include "curves/PanelTestModel.h"
 #include "curves/drawing/PanelSurfaces.h"
@@ -67,10 +69,24 @@ TEST_F(StripReportDialogTest, AnAreaThatCannotHoldTheReportIsRefused) {
     ShowStripReportDialog(nullptr, 1);
     ASSERT_EQ(boxes_.Texts.size(), 1u);
     EXPECT_EQ(boxes_.Texts[0].rfind("Area curve is not fit,please modify according to DOV report !", 0), 0u);
-    RealtimeDataMode = true;  // time-stamped data: nothing at all
-    ShowStripReportDialog(nullptr, 1);
+}
+
+TEST_F(StripReportDialogTest, DataOpenedWithTheRealtimeClockIsRefusedWithTheReasonInEveryLanguage) {
+    fiveCurves();
+    RealtimeDataMode = true;
+    std::set<std::string> told;
+    for (int language = 0; language < 3; ++language) {
+        CurrentLang = language;
+        boxes_.Texts.clear();
+        ShowStripReportDialog(nullptr, 1);
+        ASSERT_EQ(boxes_.Texts.size(), 1u) << language;
+        EXPECT_EQ(boxes_.Texts[0], LangText(LangSection::Label, 1227)) << language;
+        EXPECT_FALSE(boxes_.Texts[0].empty()) << language;
+        told.insert(boxes_.Texts[0]);
+    }
     RealtimeDataMode = false;
-    EXPECT_EQ(boxes_.Texts.size(), 1u);
+    CurrentLang = 0;
+    EXPECT_EQ(told.size(), 3u) << "one text of its own in each language";
 }
 
 TEST_F(StripReportDialogTest, EditsEnterAndOk) {

@@ -2,6 +2,7 @@
 // menu reaches Config.csv and the tree, the grid and System.ini editors show and store the settings, and the
 // find dialog and the search page find signals.
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -268,6 +269,28 @@ TEST_F(TreeConfigMenus, GridEditorStoresTypedCells) {
     window->EditVariable1Click();
     EXPECT_EQ(qor::Connections[1].Channels[1].Len, 48);
     EXPECT_EQ(qor::Connections[1].Channels[2].Group, "Drives");
+}
+
+// A connection without channels shows one row that holds no channel: nothing can be typed, pasted or
+// deleted there (it would be dropped on Ok without a word), and Ok writes nothing.
+TEST_F(TreeConfigMenus, GridRowOfAConnectionWithoutChannelsTakesNothing) {
+    setConfiguration({numberedConnection(14, "empty", 0), makeConnection(12, "main drive", {{"Speed"}})});
+    qor::RefreshRegisteredTrees();
+    const std::vector<qor::TConnection> before = qor::Connections;
+    mainTree().Select(connectionNode(0));
+    WhenShown<qor::TFormEditVars>([](qor::TFormEditVars& dialog) {
+        QTableWidget* grid = dialog.StringGrid1();
+        ASSERT_EQ(grid->rowCount(), 1);
+        for (int column = 0; column < grid->columnCount(); ++column)
+            EXPECT_FALSE(grid->item(0, column)->flags() & Qt::ItemIsEditable) << column;
+        QApplication::clipboard()->setText("0,5\tREAL");
+        grid->setCurrentCell(0, 1);
+        dialog.PasteClipboardToStringGrid();
+        EXPECT_EQ(grid->item(0, 1)->text(), "");
+        dialog.findChild<QPushButton*>("BitBtn1")->click();
+    });
+    window->EditVariable1Click();
+    EXPECT_TRUE(qor::Connections == before);
 }
 
 TEST_F(TreeConfigMenus, SystemIniEditorRefusesWhatItCannotKeepAndSaves) {
