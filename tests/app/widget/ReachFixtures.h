@@ -22,22 +22,24 @@ inline void WriteScreenWithElements(const std::string& programFolder) {
                        "[ShapeA0]\r\nLeft=20\r\nTop=100\r\nWidth=60\r\nHeight=40\r\n");
 }
 
-// In a digital meters window: the first label on the screen clicked, as a user picks an element before the
-// element's commands (its properties, copy and paste of its format). A screen whose labels the walk removed
-// gets one first through the tree's own "Add label".
+// In a digital meters window: an element on the screen clicked, as a user picks one before the element's
+// commands (its properties, copy and paste of its format): the first field, which has the most properties,
+// else the first label. A screen whose elements the walk removed gets a label first, through the tree's own
+// "Add label" (a field needs a configured channel, which a data file alone does not give).
 inline void SelectFirstElement(QWidget& window) {
     auto* screen = qobject_cast<qor::TDigitalMetersForm*>(&window);
     if (screen == nullptr) return;
-    const auto firstLabel = [screen]() -> qor::TMimicElement* {
-        for (const auto& label : screen->model().list(qor::MimicKind::LabelA))
-            if (label) return label.get();
+    const auto first = [screen]() -> qor::TMimicElement* {
+        for (const qor::MimicKind kind : {qor::MimicKind::EditA, qor::MimicKind::LabelA})
+            for (const auto& element : screen->model().list(kind))
+                if (element) return element.get();
         return nullptr;
     };
-    if (firstLabel() == nullptr)
-        if (auto* add = screen->findChild<QAction*>(QStringLiteral("Addlabel1"))) add->trigger();
-    if (qor::TMimicElement* label = firstLabel())
+    if (first() == nullptr)
+        if (auto* addLabel = screen->findChild<QAction*>(QStringLiteral("Addlabel1"))) addLabel->trigger();
+    if (qor::TMimicElement* element = first())
         QTest::mouseClick(screen->surface(), Qt::LeftButton, {},
-                          screen->surface()->elementGeometry(*label).center());
+                          screen->surface()->elementGeometry(*element).center());
 }
 
 }  // namespace qortest::app
