@@ -371,6 +371,7 @@ void TDigitalMetersForm::moveElements(int dx, int dy) {
     MoveElements(model_, dx, dy);
     for (auto& [element, control] : controls_) control->syncGeometry();
     surface_->rebuild();
+    selectedElementChanged();  // the selected element moved with the others
 }
 
 void TDigitalMetersForm::toggleMobileScreenRange() {
@@ -458,6 +459,10 @@ void TDigitalMetersForm::elementEdited(TMimicElement& element) {
 void TDigitalMetersForm::elementsChanged() {
     rebuildControls();
     if (property_) property_->refresh();  // the selected element may be the one removed
+}
+
+void TDigitalMetersForm::selectedElementChanged() {
+    if (property_) property_->refresh();
 }
 
 void TDigitalMetersForm::elementRemoving(TMimicElement& element) {

@@ -77,6 +77,7 @@ public:
     QSize screenClientSize() const override { return size(); }
     void elementEdited(TMimicElement& element) override;
     void elementsChanged() override;
+    void selectedElementChanged() override;
     void elementRemoving(TMimicElement& element) override;
     void showPropertyEditor() override;
     // Starts the readers that do not run (every activation).

@@ -17,6 +17,9 @@ public:
     virtual void elementEdited(TMimicElement& element) = 0;
     // Elements were added or removed: give the new ones their controls and paint the screen again.
     virtual void elementsChanged() = 0;
+    // A command beside the property editor changed the selected element (its format pasted, aligned to the
+    // target): the property editor shows what the element holds now.
+    virtual void selectedElementChanged() = 0;
     // The element is about to be freed: drop what shows it.
     virtual void elementRemoving(TMimicElement& element) = 0;
     // The element menu's "Property...".

@@ -182,8 +182,10 @@ void TFrmVarTree::takeTarget() {
 }
 
 void TFrmVarTree::alignToTarget(AlignCommand command) {
-    if (AlignToTarget(host_.editedModel(), host_.editedSelection(), Target, command))
+    if (AlignToTarget(host_.editedModel(), host_.editedSelection(), Target, command)) {
         host_.elementEdited(*SelectedElement(host_.editedModel(), host_.editedSelection()));
+        host_.selectedElementChanged();
+    }
 }
 
 void TFrmVarTree::copyFormat() {
@@ -191,8 +193,10 @@ void TFrmVarTree::copyFormat() {
 }
 
 void TFrmVarTree::pasteFormat() {
-    if (PasteFormat(host_.editedModel(), host_.editedSelection(), CopiedFormat))
+    if (PasteFormat(host_.editedModel(), host_.editedSelection(), CopiedFormat)) {
         host_.elementEdited(*SelectedElement(host_.editedModel(), host_.editedSelection()));
+        host_.selectedElementChanged();
+    }
 }
 
 }  // namespace qor

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -645,6 +646,11 @@ void TfrmSystemConfig::showEvent(QShowEvent* event) {
     const int page = pages_->currentIndex();
     if (page >= 0 && page < 6)
         if (QWidget* first = Control(focus[page])) first->setFocus();
+}
+
+void TfrmSystemConfig::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && isVisible()) applyCaptions();
 }
 
 void TfrmSystemConfig::FillControls() {

@@ -52,6 +52,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // A language switch while the window is open: its captions, the title's file name among them, anew.
+    void changeEvent(QEvent* event) override;
 
 private:
     struct TBinding {

@@ -41,6 +41,7 @@
 #include "app/SimulationDataFile.h"
 #include "app/widget/MainWindowShow.h"
 #include "app/widget/QtCatalogTexts.h"
+#include "app/widget/ReachFixtures.h"
 #include "app/widget/ReachWalk.h"
 #include "app/widget/TwoChannelView.h"
 #include "curves/PanelState.h"
@@ -202,6 +203,7 @@ class LanguageSwitchWalk : public ShownMainWindowTest {
 protected:
     void SetUp() override {
         ShownMainWindowTest::SetUp();
+        WriteScreenWithElements(scratch_.path().string());
         file_ = writeSimulation(qor::NowDateTime() - 0.01, 2000);
         ASSERT_FALSE(file_.empty());
         startMainWindow({QString::fromStdString(file_)});
@@ -255,6 +257,7 @@ TEST_F(LanguageSwitchWalk, EveryOpenWindowFollowsEverySwitch) {
         showTwoChannelsAndCursors(*window_, file_);
         qor::SelectedArea = 1;
     });
+    reach.Select = SelectFirstElement;
     std::string faults;
     std::vector<TReachRoad> besides;
     reach.Walk(kReachDepth, kNotWalked, [&](QWidget& window, const TReachRoad& road, TOpening&) {

@@ -37,6 +37,7 @@
 #include "app/MainCommandMenus.h"
 #include "app/widget/KeptFiles.h"
 #include "app/widget/MainWindowShow.h"
+#include "app/widget/ReachFixtures.h"
 #include "app/widget/ReachWalk.h"
 #include "app/widget/TreeSignals.h"
 #include "curves/NumberEdits.h"
@@ -48,6 +49,8 @@
 #include "curves/templates/AnalysisTemplate.h"
 #include "curves/transforms/AreaTransforms.h"
 #include "main/WaitFor.h"
+#include "mimic/DigitalMetersForm.h"
+#include "mimic/ScreenFileWriter.h"
 #include "model/SystemIniWriter.h"
 #include "platform/ListEntries.h"
 #include "signals/PickedSignals.h"
@@ -238,6 +241,7 @@ class NumberFieldWalk : public ShownMainWindowTest {
 protected:
     void SetUp() override {
         ShownMainWindowTest::SetUp();
+        WriteScreenWithElements(scratch_.path().string());
         // A recorded file, for the signal tree's connection and channel nodes.
         startMainWindow(
             {QString::fromStdString(writeSimulation(qor::EncodeDateTime(2024, 3, 1, 9, 0, 0), 200))});
@@ -282,10 +286,24 @@ protected:
         if (image != keptImage_) told += " the arrangement a template saves";
         std::string held = HeldSettingsText();
         if (held != keptHeld_) told += " held settings: " + keptHeld_ + " -> " + held;
+        std::string screen = screenText();
+        if (screen != keptScreen_) told += " the screen: " + FirstDifferentLine(keptScreen_, screen);
         keptSettings_ = std::move(settings);
         keptImage_ = std::move(image);
         keptHeld_ = std::move(held);
+        keptScreen_ = std::move(screen);
         return told;
+    }
+    // The digital meters screen as its save would write it (the window keeps its screen from one showing to
+    // the next): its elements are edited in a panel of the window, and kept while the program runs.
+    std::string screenText() {
+        qor::TDigitalMetersForm* screen = window_->findChild<qor::TDigitalMetersForm*>();
+        if (screen == nullptr) return {};
+        const std::string file = screenCopy_.file("screen.dmc");
+        std::filesystem::remove(file);
+        std::string error;
+        if (!qor::WriteScreenFile(file, screen->model(), screen->windowState(), error)) return error;
+        return qortest::readText(file);
     }
     bool keptChanged() { return !keptChanges().empty(); }
     KeptFiles keptFiles_{scratch_.path(), true,
@@ -293,10 +311,13 @@ protected:
     std::string keptSettings_;
     std::vector<uint8_t> keptImage_;
     std::string keptHeld_;
+    std::string keptScreen_;
+    ScratchDir screenCopy_;
 };
 
 TEST_F(NumberFieldWalk, EveryFieldOfEveryWindowRefusesOrKeepsWhatItCannotHold) {
     TReachWalk reach(*window_, [this] { putCurves(); });
+    reach.Select = SelectFirstElement;
     std::string faults;
     std::vector<TReachRoad> roads;
     std::set<std::string> listsFed;
@@ -324,7 +345,7 @@ TEST_F(NumberFieldWalk, EveryFieldOfEveryWindowRefusesOrKeepsWhatItCannotHold) {
     EXPECT_GT(listsFed.size(), 2u);
     for (const std::string& road : reach.Stalled())
         faults += road + ": still waiting after " + std::to_string(kReachBoundMs) + " ms\n";
-    std::set<std::string> walked;
+    std::map<std::string, size_t> walked;  // each window walked, with the count of its fields
     size_t turn = 0;
     size_t fieldsFed = 0;
     for (const TReachRoad& road : roads) {
@@ -338,7 +359,7 @@ TEST_F(NumberFieldWalk, EveryFieldOfEveryWindowRefusesOrKeepsWhatItCannotHold) {
         });
         if (first.Window.empty() || count == 0) continue;
         const std::string shownName = name + " (" + first.Window + ")";
-        walked.insert(shownName);
+        walked[shownName] = count;
         keptChanged();
         for (size_t index = 0; index < count; ++index) {
             const char* input = kInputs[turn++ % std::size(kInputs)];
@@ -393,7 +414,7 @@ TEST_F(NumberFieldWalk, EveryFieldOfEveryWindowRefusesOrKeepsWhatItCannotHold) {
         }
     }
     std::string list;
-    for (const std::string& window : walked) list += window + "\n";
+    for (const auto& [window, count] : walked) list += window + ": " + std::to_string(count) + "\n";
     EXPECT_TRUE(faults.empty()) << faults << "\nwindows walked:\n" << list;
     EXPECT_GT(fieldsFed, 20u) << list;
     std::cout << "windows reached: " << reach.Reached().size() << ", windows with fields: " << walked.size()
@@ -473,6 +494,7 @@ TEST_F(NumberFieldWalk, OkWithoutAnEditKeepsEveryNumberHeld) {
         "Finddata1",  // OK searches from the first time shown on and moves the view to what it finds
     };
     TReachWalk reach(*window_, [this] { putCurves(); });
+    reach.Select = SelectFirstElement;
     std::vector<TReachRoad> roads;
     reach.Walk(kReachDepth, kNotWalked, [&](QWidget& window, const TReachRoad& road, TOpening&) {
         if (!Fields(window).empty() && OkButton(window) != nullptr && !kOkActs.count(road.back().Key))

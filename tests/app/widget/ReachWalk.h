@@ -3,15 +3,23 @@
 // window's commands (menu bar, tool bar, the panel's pop-ups, the signal tree's pop-ups), opens the window of
 // each, and then follows that window's own commands (its menus and pop-ups) and its buttons that open a
 // window ("..."), to a fixed depth. A window is met whether it runs modally in its own loop or beside the
-// main window. A road names the steps that lead to a window, so a walk can open the same window anew (on a
-// fresh copy) as often as it needs; message boxes shown on the way are noted and closed, and a command still
-// waiting after the bound has every modal window closed. The number, language, file and window walks all
-// take their windows from here, so a window added later is walked by each of them without being named.
+// main window. A command that shows a panel inside its window instead (a dock, a panel, a page) reaches that
+// panel as it would a window: its controls are walked and its own commands followed, within the depth of the
+// window that holds it. A road names the steps that lead to a window, so a walk can open the same window
+// anew (on a fresh copy) as often as it needs; message boxes shown on the way are noted and closed, and a
+// command still waiting after the bound has every modal window closed. The number, language, file and window
+// walks all take their windows from here, so a window added later is walked by each of them without being
+// named.
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QDockWidget>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -80,6 +88,7 @@ struct TOpening {
     std::vector<std::string> Boxes;
     bool Stalled = false;  // a command was still waiting when its bound ran out
     bool Lost = false;     // a step of the road was not found in the window before it
+    bool Panel = false;    // the road's end is a panel its command showed inside a window
     bool Keep = false;     // set by a walk's `drive`: the window at the road's end stays open after
 };
 
@@ -88,6 +97,46 @@ inline std::string StepKey(const QObject& object, const QString& caption) {
     QString text = caption;
     text.remove('&');
     return text.trimmed().toStdString();
+}
+
+// Whether the widget lies in `scope`: a window holds what is in it, a panel what it shows.
+inline bool InScope(const QWidget& widget, const QWidget& scope) {
+    return scope.isWindow() ? widget.window() == &scope : &widget == &scope || scope.isAncestorOf(&widget);
+}
+
+// The controls a user acts in inside the widget: edits, lists, buttons, views.
+inline qsizetype ControlCount(const QWidget& widget) {
+    return widget.findChildren<QLineEdit*>().size() + widget.findChildren<QAbstractSpinBox*>().size() +
+           widget.findChildren<QComboBox*>().size() + widget.findChildren<QAbstractButton*>().size() +
+           widget.findChildren<QAbstractItemView*>().size();
+}
+
+// The widgets of the window shown now: what a command shows in place is told from them after.
+inline std::set<const QWidget*> ShownIn(const QWidget& window) {
+    std::set<const QWidget*> shown;
+    for (const QWidget* widget : window.findChildren<QWidget*>())
+        if (!widget->isWindow() && widget->isVisible()) shown.insert(widget);
+    return shown;
+}
+
+// The panel a command showed inside the window: of the parts newly shown (shown by themselves, in a part
+// shown before), the one that holds the most controls; null when none holds any. In the main window only a
+// dock counts: the areas and curves its commands add are the view, not a panel of theirs.
+inline QWidget* ShownPanel(QWidget& window, const std::set<const QWidget*>& before, bool docksOnly) {
+    QWidget* panel = nullptr;
+    qsizetype most = 0;
+    for (QWidget* widget : window.findChildren<QWidget*>()) {
+        if (widget->isWindow() || !widget->isVisible() || before.count(widget) != 0) continue;
+        QWidget* holder = widget->parentWidget();
+        if (holder != &window && before.count(holder) == 0) continue;
+        if (docksOnly && qobject_cast<QDockWidget*>(widget) == nullptr) continue;
+        const qsizetype controls = ControlCount(*widget);
+        if (controls > most) {
+            panel = widget;
+            most = controls;
+        }
+    }
+    return panel;
 }
 
 // A button that opens a window: its caption ends with an ellipsis.
@@ -116,7 +165,7 @@ inline std::vector<TReachStep> WindowSteps(QWidget& window) {
         if (!key.empty() && seen.insert(key).second) steps.push_back({key, 0, false});
     }
     for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
-        if (button->window() != &window || !button->isVisibleTo(&window) || !button->isEnabled() ||
+        if (!InScope(*button, window) || !button->isVisibleTo(&window) || !button->isEnabled() ||
             !OpensAWindow(*button))
             continue;
         const std::string key = StepKey(*button, button->text());
@@ -168,7 +217,7 @@ inline QTreeWidgetItem* FirstUntickedLeaf(QTreeWidgetItem* node) {
 inline std::vector<TReachStep> TickSteps(QWidget& window) {
     std::vector<TReachStep> ticks;
     for (QTreeWidget* tree : window.findChildren<QTreeWidget*>())
-        if (tree->window() == &window && tree->isVisibleTo(&window) && tree->isEnabled() &&
+        if (InScope(*tree, window) && tree->isVisibleTo(&window) && tree->isEnabled() &&
             !tree->objectName().isEmpty() && FirstUntickedLeaf(tree->invisibleRootItem()) != nullptr)
             ticks.push_back({tree->objectName().toStdString(), 0, false, true});
     return ticks;
@@ -179,7 +228,7 @@ inline bool GiveStep(QWidget& window, const TReachStep& step) {
     if (step.Tick) {
         // As a click on the box does: the tree hears of the change and spreads it as it does for a user.
         for (QTreeWidget* tree : window.findChildren<QTreeWidget*>())
-            if (tree->window() == &window && tree->objectName().toStdString() == step.Key)
+            if (InScope(*tree, window) && tree->objectName().toStdString() == step.Key)
                 if (QTreeWidgetItem* leaf = FirstUntickedLeaf(tree->invisibleRootItem())) {
                     tree->scrollToItem(leaf);
                     leaf->setCheckState(0, Qt::Checked);
@@ -189,7 +238,7 @@ inline bool GiveStep(QWidget& window, const TReachStep& step) {
     }
     if (step.Button) {
         for (QAbstractButton* button : window.findChildren<QAbstractButton*>())
-            if (button->window() == &window && button->isEnabled() &&
+            if (InScope(*button, window) && button->isEnabled() &&
                 StepKey(*button, button->text()) == step.Key) {
                 button->click();
                 return true;
@@ -209,8 +258,18 @@ inline bool GiveStep(QWidget& window, const TReachStep& step) {
 constexpr int kReachTickMs = 5;
 constexpr int kReachBoundMs = qortest::kWaitBoundMs;
 // The depth the walks go to: the windows of the main window's commands, and the windows their own commands
-// open.
+// open. A panel shown inside a window is walked at the depth of that window.
 constexpr int kReachDepth = 2;
+// The most steps a road takes: panels shown from panels add steps, not windows.
+constexpr size_t kReachLongestRoad = 5;
+
+// How a walk names what a road reached: the class and the title of a window; of a panel also its name.
+inline std::string ReachedName(const QWidget& found) {
+    const std::string kind = found.metaObject()->className();
+    if (found.isWindow()) return kind + " \"" + found.windowTitle().toStdString() + "\"";
+    return "panel " + kind + " " + found.objectName().toStdString() + " in \"" +
+           found.window()->windowTitle().toStdString() + "\"";
+}
 
 class TReachWalk {
 public:
@@ -221,6 +280,9 @@ public:
 
     // Hand file dialogs to `drive` as windows (the file walks do), instead of noting and closing them.
     bool DriveFileDialogs = false;
+    // What a user picks in a window before giving its commands, where they act on what is picked (an element
+    // of a screen): called in the window before each step given there.
+    std::function<void(QWidget&)> Select;
 
     // The roads of the main window's commands: its menus, tool bar and panel pop-ups, the statistics grid's
     // pop-up, then the signal tree's pop-ups, the commands on a node before those on the whole tree (which
@@ -249,21 +311,37 @@ public:
         return opening;
     }
 
-    // Every road to `depth` windows deep: `visit` is called in each window reached, with its road. A road
-    // whose window is not reached is listed with the reason (a box's text, a file dialog, nothing shown).
+    // Every road to `depth` windows deep: `visit` is called in each window reached, with its road, and in each
+    // panel a command showed inside a window. A road whose window is not reached is listed with the reason (a
+    // box's text, a file dialog, nothing shown).
     void Walk(int depth, const std::set<std::string>& notWalked,
               const std::function<void(QWidget&, const TReachRoad&, TOpening&)>& visit) {
-        std::vector<TReachRoad> level = MainRoads();
-        for (int d = 1; d <= depth && !level.empty(); ++d) {
-            std::vector<TReachRoad> next;
-            for (const TReachRoad& road : level) {
+        // A road to walk: how many windows deep the window is that its last step is given in, and that
+        // window's road (the steps given there are walked once, from the window or from a panel in it).
+        struct TPending {
+            TReachRoad Road;
+            int Deep = 0;
+            std::string Holder;
+        };
+        std::set<std::pair<std::string, std::string>> given;
+        std::vector<TPending> level;
+        for (TReachRoad& road : MainRoads()) {
+            given.emplace("", road.back().Key);
+            level.push_back({std::move(road), 0, ""});
+        }
+        while (!level.empty()) {
+            std::vector<TPending> next;
+            for (const TPending& pending : level) {
+                const TReachRoad& road = pending.Road;
                 if (notWalked.count(road.back().Key) != 0) continue;
                 if (!enabledHere(road)) continue;
                 if (std::getenv("QOR_WALK_TRACE") != nullptr)
                     std::cerr << "reach " << RoadName(road) << std::endl;
                 std::vector<TReachStep> steps;
                 const TOpening opening = Open(road, [&](QWidget& window, TOpening& met) {
-                    if (d < depth && !QtsOwnDialog(window)) steps = WindowSteps(window);
+                    const int deep = met.Panel ? pending.Deep : pending.Deep + 1;
+                    if (deep < depth && road.size() < kReachLongestRoad && !QtsOwnDialog(window))
+                        steps = WindowSteps(window);
                     visit(window, road, met);
                 });
                 if (opening.Stalled) stalled_.push_back(RoadName(road));
@@ -276,10 +354,13 @@ public:
                     continue;
                 }
                 reached_.emplace_back(RoadName(road), opening.Window);
+                const int deep = opening.Panel ? pending.Deep : pending.Deep + 1;
+                const std::string holder = opening.Panel ? pending.Holder : RoadName(road);
                 for (const TReachStep& step : steps) {
+                    if (!given.emplace(holder, (step.Button ? "button " : "") + step.Key).second) continue;
                     TReachRoad longer = road;
                     longer.push_back(step);
-                    next.push_back(std::move(longer));
+                    next.push_back({std::move(longer), deep, holder});
                 }
             }
             level = std::move(next);
@@ -354,7 +435,10 @@ private:
             return;
         }
         const auto give = [&]() -> bool {
-            if (window != nullptr) return GiveStep(*window, step);
+            if (window != nullptr) {
+                if (Select) Select(*window->window());
+                return GiveStep(*window, step);
+            }
             if (step.TreeMenu != 0 && !SelectNodeFor(step.TreeMenu)) return false;
             QAction* action = mainAction(step);
             if (action == nullptr || !action->isEnabled()) return false;
@@ -367,8 +451,8 @@ private:
         };
         const auto take = [&](QWidget& found) -> bool {
             if (last) {
-                opening.Window = std::string(found.metaObject()->className()) + " \"" +
-                                 found.windowTitle().toStdString() + "\"";
+                opening.Window = ReachedName(found);
+                opening.Panel = !found.isWindow();
                 opening.FileDialog = qobject_cast<QFileDialog*>(&found) != nullptr;
                 if (qobject_cast<QMessageBox*>(&found) != nullptr) {
                     opening.Window.clear();
@@ -386,16 +470,17 @@ private:
             }
             return false;
         };
-        Within(give, take, opening);
+        Within(give, take, opening, window);
     }
 
 public:
     // Runs `give` and hands the window it opens (modal in its own loop, or beside the others) to `take`;
     // message boxes and dialogs opened over that window while `take` runs are noted and closed. The window is
     // closed after, unless `take` returns true. Levels nest: a window's own command opens the next level
-    // while the window's loop runs.
+    // while the window's loop runs. A command given in `scope` (a window or a panel; null: the main window)
+    // that opens no window but shows a panel inside its window hands that panel to `take`.
     void Within(const std::function<bool()>& give, const std::function<bool(QWidget&)>& take,
-                TOpening& opening) {
+                TOpening& opening, QWidget* scope = nullptr) {
         const int level = ++levels_;
         QPointer<QWidget> window;
         bool taking = false;
@@ -410,7 +495,7 @@ public:
             window = found;
             taken = true;
             taking = true;
-            QApplication::setActiveWindow(found);
+            QApplication::setActiveWindow(found->window());
             const bool keep = take(*found);
             taking = false;
             if (!keep && window != nullptr) CloseReached(*window);
@@ -443,6 +528,8 @@ public:
                 opening.Boxes.push_back(box->text().toStdString());
             CloseReached(*modal);
         });
+        QWidget& holder = scope != nullptr ? *scope->window() : static_cast<QWidget&>(main_);
+        const std::set<const QWidget*> shownBefore = ShownIn(holder);
         closer.start();
         guard.start();
         const bool given = give();
@@ -456,6 +543,8 @@ public:
                     type != Qt::ToolTip && !shown->testAttribute(Qt::WA_DontShowOnScreen) && !taken)
                     hold(shown);
             }
+        if (given && !taken)
+            if (QWidget* panel = ShownPanel(holder, shownBefore, &holder == &main_)) hold(panel);
         guard.stop();
         closer.stop();
         --levels_;

@@ -215,6 +215,45 @@ TEST_F(ScreenEditor, ThePropertyEditorLetsGoOfARemovedElement) {
     showsNothing();
 }
 
+// The element menu's commands that change the selected element (a format pasted, aligned to the target, the
+// screen shifted) leave the property editor showing what the element holds, not what it held before.
+TEST_F(ScreenEditor, ThePropertyEditorShowsWhatTheElementMenuChanged) {
+    screenMenuItem(6)->trigger();
+    TFrmVarTree& tree = *form.varTree();
+    tree.tree().Select(nullptr);
+    Action(tree.treeMenu(), "Addlabel1")->trigger();
+    Action(tree.treeMenu(), "Addlabel1")->trigger();
+    TMimicElement& first = *form.model().list(MimicKind::LabelA)[0];
+    TMimicElement& second = *form.model().list(MimicKind::LabelA)[1];
+    const auto pick = [&](const TMimicElement& label) {
+        const QPoint at = form.surface()->elementGeometry(label).center();
+        QTest::mousePress(form.surface(), Qt::RightButton, {}, at);
+        tree.elementMenu()->hide();
+        QTest::mouseRelease(form.surface(), Qt::RightButton, {}, at);
+    };
+    pick(first);
+    Action(tree.elementMenu(), "Property1")->trigger();
+    TfrmProperty* editor = form.propertyEditor();
+    ASSERT_NE(editor, nullptr);
+    QLineEdit* height = editor->edit(PropertyField::Height);
+    height->setText("333");
+    QTest::keyClick(height, Qt::Key_Return);
+    ASSERT_EQ(first.Height, 333);
+    Action(tree.elementMenu(), "Copyformat1")->trigger();
+    Action(tree.elementMenu(), "Astarget1")->trigger();
+    pick(second);
+    EXPECT_NE(editor->edit(PropertyField::Height)->text(), "333");
+    Action(tree.elementMenu(), "Pasteformat1")->trigger();
+    EXPECT_EQ(second.Height, 333);
+    EXPECT_EQ(editor->edit(PropertyField::Height)->text(), "333");
+    Action(tree.elementMenu(), "Totargettop1")->trigger();
+    EXPECT_EQ(editor->edit(PropertyField::Top)->text(), QString::number(first.Top));
+    const int left = second.Left;
+    screenMenuItem(12)->trigger();  // shift right
+    ASSERT_NE(second.Left, left);
+    EXPECT_EQ(editor->edit(PropertyField::Left)->text(), QString::number(second.Left));
+}
+
 // Every element the tree's menu adds, and every edit of the property editor that shows a number for it: each
 // bad input, then Enter. The element keeps what it held, told at the edit by its caption, or holds the
 // value typed; never another one ("99999" as -31073, "abc" as 0, "1e40" as inf).
