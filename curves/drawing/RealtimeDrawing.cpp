@@ -306,14 +306,24 @@ int32_t drawBitCurve(QPainter& dc, const TRealtimeContext& c, int slot, const TR
     TBitEvent lastEvent;
     int64_t lastIndex = -1;
     int64_t lastPushed = -1;
+    // Where monitoring was off the level is not drawn on: the events from each start are stroked apart.
+    const std::vector<TLiveBreak> breaks = LiveBreaksOf(s.Slot->BufferIndex);
+    std::vector<size_t> runStarts{0};
+    double drawnBefore = -HUGE_VAL;
     TCurveAlarmSamples alarms(c.Area, slot, c.Alarms);
     forDrawnSamples(s, c.Begin, c.End, [&](int64_t i, double t) {
         const float v = (*s.Values)[static_cast<size_t>(i)];
         if (std::isnan(v)) return;
         const TBitEvent event{sampleX(c, t), RoundPixel(base - static_cast<double>(BitCurveHeight) * v + 10),
                               v};
-        // The picture needs the first sample, every change of level and the last one.
-        if (events.empty() || events.back().Y != event.Y) {
+        const bool broken = CrossesLiveBreak(breaks, drawnBefore, t);
+        drawnBefore = t;
+        if (broken) {
+            if (lastIndex != lastPushed) events.push_back(lastEvent);
+            runStarts.push_back(events.size());
+        }
+        // The picture needs the first sample of each run, every change of level and the last one.
+        if (broken || events.empty() || events.back().Y != event.Y) {
             events.push_back(event);
             lastPushed = i;
         }
@@ -329,13 +339,24 @@ int32_t drawBitCurve(QPainter& dc, const TRealtimeContext& c, int slot, const TR
     alarms.check();
     if (lastIndex >= 0 && lastIndex != lastPushed) events.push_back(lastEvent);
     if (events.empty()) return LastCurveY[c.Area][slot];
-    const TBitStrokes strokes = BuildBitStrokes(events, BitCurveHeight);
     const QColor color = CurveColor(*s.Buffer);
-    dc.setPen(CurvePen(*s.Buffer));
-    dc.drawLines(strokes.Lines.data(), static_cast<int>(strokes.Lines.size()));
-    for (const QRect& block : strokes.Blocks) dc.fillRect(block, color);
     const QColor background = SchemeBackgroundColor(ColorScheme);
-    for (const QRect& clear : strokes.Clears) dc.fillRect(clear, background);
+    dc.setPen(CurvePen(*s.Buffer));
+    const auto strokeRun = [&](const std::vector<TBitEvent>& run) {
+        const TBitStrokes strokes = BuildBitStrokes(run, BitCurveHeight);
+        dc.drawLines(strokes.Lines.data(), static_cast<int>(strokes.Lines.size()));
+        for (const QRect& block : strokes.Blocks) dc.fillRect(block, color);
+        for (const QRect& clear : strokes.Clears) dc.fillRect(clear, background);
+    };
+    if (runStarts.size() == 1) {
+        strokeRun(events);
+    } else {
+        runStarts.push_back(events.size());
+        for (size_t run = 0; run + 1 < runStarts.size(); ++run)
+            if (runStarts[run] < runStarts[run + 1])
+                strokeRun(std::vector<TBitEvent>(events.begin() + static_cast<ptrdiff_t>(runStarts[run]),
+                                                 events.begin() + static_cast<ptrdiff_t>(runStarts[run + 1])));
+    }
     drawMarkers(dc, markers, color);
     return events.back().Y;
 }

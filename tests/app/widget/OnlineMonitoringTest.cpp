@@ -179,6 +179,7 @@ TEST_F(OnlineMonitoring, TheTimeMonitoringWasOffIsAGapInTheLiveCurve) {
     };
     ASSERT_GE(qor::ConnectionCount, 1);
     showChannel(1, 1);  // the counter
+    showChannel(1, 4);  // a bit
     window.Panel1()->AllRefresh();
     switchMonitoring();
     ASSERT_TRUE(qor::MonitoringOn);
@@ -217,17 +218,21 @@ TEST_F(OnlineMonitoring, TheTimeMonitoringWasOffIsAGapInTheLiveCurve) {
     const int from = qor::RealtimeSampleX(times[after - 1], qor::ViewBeginTime, spanMs) + left + 2;
     const int to = qor::RealtimeSampleX(times[after], qor::ViewBeginTime, spanMs) + left - 2;
     ASSERT_GT(to - from, 10);
-    const QRgb colour = qor::CurveColor(qor::CurveBufferInfos[buffer]).rgb();
     const QImage& panel = qor::PanelBackBuffer;
-    const qor::TPixelRect& plot = qor::AreaPlotRects[1];
-    int drawnInGap = 0;
-    int drawnBefore = 0;
-    for (int y = plot.Top; y < plot.Bottom; ++y) {
-        for (int x = from; x < to; ++x) drawnInGap += SameColour(panel.pixel(x, y), colour) ? 1 : 0;
-        for (int x = from - 12; x < from - 2; ++x) drawnBefore += SameColour(panel.pixel(x, y), colour) ? 1 : 0;
+    // Neither the number curve nor the bit's level is drawn on across the pause.
+    for (int area = 1; area <= 2; ++area) {
+        const QRgb colour = qor::CurveColor(qor::CurveBufferInfos[qor::CurveSlots[area][1].BufferIndex]).rgb();
+        const qor::TPixelRect& plot = qor::AreaPlotRects[area];
+        int drawnInGap = 0;
+        int drawnBefore = 0;
+        for (int y = plot.Top; y < plot.Bottom; ++y) {
+            for (int x = from; x < to; ++x) drawnInGap += SameColour(panel.pixel(x, y), colour) ? 1 : 0;
+            for (int x = from - 12; x < from - 2; ++x)
+                drawnBefore += SameColour(panel.pixel(x, y), colour) ? 1 : 0;
+        }
+        EXPECT_GT(drawnBefore, 0) << "area " << area << ": the curve before the pause is drawn";
+        EXPECT_EQ(drawnInGap, 0) << "area " << area << ": columns " << from << ".." << to;
     }
-    EXPECT_GT(drawnBefore, 0) << "the curve before the pause is drawn";
-    EXPECT_EQ(drawnInGap, 0) << "columns " << from << ".." << to;
     panel.save(QString::fromStdString((artifactDir() / "live-gap.png").string()));
 }
 
