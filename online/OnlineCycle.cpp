@@ -15,6 +15,7 @@
 #include "datasources/CoordinationFlags.h"
 #include "datasources/CurveLoading.h"
 #include "datasources/FormulaHooks.h"
+#include "datasources/LiveBreaks.h"
 #include "datasources/LiveHistory.h"
 #include "datasources/OnlineState.h"
 #include "datasources/PanelHooks.h"
@@ -292,6 +293,7 @@ void copyBuffer(int32_t from, int32_t to, bool text) {
     if (!IsValidBufferIndex(from) || !IsValidBufferIndex(to) || !EnsureCurveBufferIndex(to)) return;
     CurveTimes[to] = CurveTimes[from];
     MarkTimeStampsRewritten(CurveTimes[to]);
+    CopyLiveBreaks(from, to);
     if (text) {
         if (static_cast<size_t>(from) < CurveStrings.size()) CurveStrings[to] = CurveStrings[from];
     } else if (static_cast<size_t>(from) < CurveValues.size()) {
@@ -621,6 +623,7 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     // The buffer is what the time line holds: one emptied or filled by others sets it anew.
     const auto now = PassedTimeNow();
     if (times.empty()) {
+        ForgetLiveBreaks(bufferIndex);
         if (read.Line.held()) {
             read.Emptied = read.Line.Newest;
             read.EmptiedTakenAt = read.Line.TakenAt;
@@ -660,6 +663,11 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     const auto resumedTakenAt = read.Line.TakenAt;
     const uint32_t resumedEpoch = read.Line.Epoch;
     read.Resuming = false;
+    // The curve goes on from what it held before monitoring went off: no stroke joins the two.
+    if (resumedLine && !times.empty())
+        NoteLiveBreak(bufferIndex, resumedNewest,
+                      std::chrono::duration<double, std::milli>(now - resumedTakenAt).count(), periodMs,
+                      times.front());
     ChooseTimeLineSamples(itemTimes, itemCount, periodMs, read.Line, now, chosen, &blockClockSteps, index);
     if (resumedLine && chosen.Count > 0 && read.Line.Epoch == resumedEpoch && read.Line.CandidateCount == 0)
         dateBackLateBlock(read.Line, resumedNewest, resumedTakenAt);
@@ -694,6 +702,10 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     }
     holdBackSamples(read, itemTimes, itemValues, width, chosen.Pending);
     if (n > 0 && read.Emptied > -HUGE_VAL) {
+        // What the first rounds read may begin with samples written before the curve was emptied.
+        NoteLiveBreak(bufferIndex, read.Emptied,
+                      std::chrono::duration<double, std::milli>(now - read.EmptiedTakenAt).count(), periodMs,
+                      -HUGE_VAL);
         dateBackLateBlock(read.Line, read.Emptied, read.EmptiedTakenAt);
         // Quietly: the curve held nothing of the old time line to step from.
         const double step = stepSinceEmptied(read, getLE<double>(newTimes, 0), now);

@@ -169,13 +169,14 @@ void TColumnReducer::addColumn(int32_t x, int32_t firstY, int32_t extentA, int32
     } else {
         if (started_) {
             flushColumn();
-            lines_.emplace_back(columnX_, lastY_, x, firstY);
+            if (!broken_) lines_.emplace_back(columnX_, lastY_, x, firstY);
         }
         started_ = true;
         columnX_ = x;
         top_ = top;
         bottom_ = bottom;
     }
+    broken_ = false;
     lastY_ = lastY;
 }
 

@@ -46,6 +46,9 @@ public:
     // Points of one column reduced to the first, the extent (top <= bottom or any order) and the last y.
     void addColumn(int32_t x, int32_t firstY, int32_t extentA, int32_t extentB, int32_t lastY);
     void finish();
+    // The next column begins a stroke of its own: nothing joins it to the column before (no data were
+    // taken between them). Within one column it changes nothing.
+    void breakStroke() { broken_ = started_; }
     bool empty() const { return !started_; }
     int32_t lastX() const { return columnX_; }
     int32_t lastY() const { return lastY_; }
@@ -54,6 +57,7 @@ private:
     void flushColumn();
     std::vector<QLine>& lines_;
     bool started_ = false;
+    bool broken_ = false;
     int32_t columnX_ = 0;
     int32_t top_ = 0;
     int32_t bottom_ = 0;

@@ -27,6 +27,7 @@
 #include "datasources/ChannelAlarmHook.h"
 #include "datasources/ChannelLookups.h"
 #include "datasources/CoordinationFlags.h"
+#include "datasources/LiveBreaks.h"
 #include "datasources/OnlineState.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
@@ -206,8 +207,8 @@ struct TRealtimeScratch {
 // smallest, the largest and the last number are mapped, which gives the same strokes as mapping every
 // sample.
 bool reduceRisingCurve(const TRealtimeContext& c, const TRealtimeSlot& s, const std::vector<float>& source,
-                       const TVerticalMap& yMap, TColumnReducer& reducer, TRealtimeScratch& scratch, int slot,
-                       int32_t& lastY) {
+                       const TVerticalMap& yMap, const std::vector<TLiveBreak>& breaks, TColumnReducer& reducer,
+                       TRealtimeScratch& scratch, int slot, int32_t& lastY) {
     int64_t first = 0, last = 0;
     if (!risingSamples(s, c.Begin, c.End, static_cast<int64_t>(source.size()), first, last)) return false;
     const float* values = source.data();
@@ -216,6 +217,7 @@ bool reduceRisingCurve(const TRealtimeContext& c, const TRealtimeSlot& s, const 
     const size_t count = columns.Starts.size();
     scratch.Extents.resize(count);
     int64_t numbers = 0;
+    int64_t drawnBefore = -1;  // the last sample of the column drawn before
     const TCurveSummaryLease summary = CurveSummaryOf(source);
     ColumnExtents(summary, values, columns.Starts.data(), count, last + 1, scratch.Extents.data(), &numbers,
                   &yMap);
@@ -231,6 +233,9 @@ bool reduceRisingCurve(const TRealtimeContext& c, const TRealtimeSlot& s, const 
         yMap.y(extent.Low, lowY);
         yMap.y(extent.High, highY);
         yMap.y(values[lastDrawn], y);
+        if (drawnBefore >= 0 && CrossesLiveBreak(breaks, (*s.Times)[drawnBefore], (*s.Times)[firstDrawn]))
+            reducer.breakStroke();
+        drawnBefore = lastDrawn;
         reducer.addColumn(columns.Xs[k], firstY, lowY, highY, y);
         if (s.Buffer->FirstDrawnIndex < 0) s.Buffer->FirstDrawnIndex = static_cast<int32_t>(firstDrawn);
         s.Buffer->LastDrawnIndex = static_cast<int32_t>(lastDrawn);
@@ -255,10 +260,12 @@ int32_t drawNumberCurve(QPainter& dc, const TRealtimeContext& c, int slot, const
     TColumnReducer reducer(lines);
     int32_t lastY = LastCurveY[c.Area][slot];
     const int64_t sourceCount = static_cast<int64_t>(source.size());
+    const std::vector<TLiveBreak> breaks = LiveBreaksOf(s.Slot->BufferIndex);
+    double drawnBefore = -HUGE_VAL;
     // Samples are mapped one by one only where each one matters: alarms, markers, the X-Y views, times
     // that do not rise.
     const bool reduced = !c.Alarms && !c.Markers && !c.XFromFirst &&
-                         reduceRisingCurve(c, s, source, yMap, reducer, scratch, slot, lastY);
+                         reduceRisingCurve(c, s, source, yMap, breaks, reducer, scratch, slot, lastY);
     TCurveAlarmSamples alarms(c.Area, slot, c.Alarms);
     if (!reduced)
         forDrawnSamples(s, c.Begin, c.End, [&](int64_t i, double t) {
@@ -275,6 +282,8 @@ int32_t drawNumberCurve(QPainter& dc, const TRealtimeContext& c, int slot, const
             if (s.Buffer->FirstDrawnIndex < 0) s.Buffer->FirstDrawnIndex = static_cast<int32_t>(i);
             s.Buffer->LastDrawnIndex = static_cast<int32_t>(i);
             LastDrawnValue[c.Area][slot] = v;
+            if (CrossesLiveBreak(breaks, drawnBefore, t)) reducer.breakStroke();
+            drawnBefore = t;
             reducer.addPoint(x, y);
             lastY = y;
             if (c.Markers) markers.emplace_back(x, y);
@@ -297,14 +306,24 @@ int32_t drawBitCurve(QPainter& dc, const TRealtimeContext& c, int slot, const TR
     TBitEvent lastEvent;
     int64_t lastIndex = -1;
     int64_t lastPushed = -1;
+    // Where monitoring was off the level is not drawn on: the events from each start are stroked apart.
+    const std::vector<TLiveBreak> breaks = LiveBreaksOf(s.Slot->BufferIndex);
+    std::vector<size_t> runStarts{0};
+    double drawnBefore = -HUGE_VAL;
     TCurveAlarmSamples alarms(c.Area, slot, c.Alarms);
     forDrawnSamples(s, c.Begin, c.End, [&](int64_t i, double t) {
         const float v = (*s.Values)[static_cast<size_t>(i)];
         if (std::isnan(v)) return;
         const TBitEvent event{sampleX(c, t), RoundPixel(base - static_cast<double>(BitCurveHeight) * v + 10),
                               v};
-        // The picture needs the first sample, every change of level and the last one.
-        if (events.empty() || events.back().Y != event.Y) {
+        const bool broken = CrossesLiveBreak(breaks, drawnBefore, t);
+        drawnBefore = t;
+        if (broken) {
+            if (lastIndex != lastPushed) events.push_back(lastEvent);
+            runStarts.push_back(events.size());
+        }
+        // The picture needs the first sample of each run, every change of level and the last one.
+        if (broken || events.empty() || events.back().Y != event.Y) {
             events.push_back(event);
             lastPushed = i;
         }
@@ -320,13 +339,24 @@ int32_t drawBitCurve(QPainter& dc, const TRealtimeContext& c, int slot, const TR
     alarms.check();
     if (lastIndex >= 0 && lastIndex != lastPushed) events.push_back(lastEvent);
     if (events.empty()) return LastCurveY[c.Area][slot];
-    const TBitStrokes strokes = BuildBitStrokes(events, BitCurveHeight);
     const QColor color = CurveColor(*s.Buffer);
-    dc.setPen(CurvePen(*s.Buffer));
-    dc.drawLines(strokes.Lines.data(), static_cast<int>(strokes.Lines.size()));
-    for (const QRect& block : strokes.Blocks) dc.fillRect(block, color);
     const QColor background = SchemeBackgroundColor(ColorScheme);
-    for (const QRect& clear : strokes.Clears) dc.fillRect(clear, background);
+    dc.setPen(CurvePen(*s.Buffer));
+    const auto strokeRun = [&](const std::vector<TBitEvent>& run) {
+        const TBitStrokes strokes = BuildBitStrokes(run, BitCurveHeight);
+        dc.drawLines(strokes.Lines.data(), static_cast<int>(strokes.Lines.size()));
+        for (const QRect& block : strokes.Blocks) dc.fillRect(block, color);
+        for (const QRect& clear : strokes.Clears) dc.fillRect(clear, background);
+    };
+    if (runStarts.size() == 1) {
+        strokeRun(events);
+    } else {
+        runStarts.push_back(events.size());
+        for (size_t run = 0; run + 1 < runStarts.size(); ++run)
+            if (runStarts[run] < runStarts[run + 1])
+                strokeRun(std::vector<TBitEvent>(events.begin() + static_cast<ptrdiff_t>(runStarts[run]),
+                                                 events.begin() + static_cast<ptrdiff_t>(runStarts[run + 1])));
+    }
     drawMarkers(dc, markers, color);
     return events.back().Y;
 }

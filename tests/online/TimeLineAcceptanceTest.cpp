@@ -70,6 +70,9 @@ struct TAcceptanceCase {
     // Monitoring is off from OffFrom for OffFor seconds of the run (none when OffFor is 0).
     double OffFrom = 0;
     double OffFor = 0;
+    // While off the view showed a recorded file (a report job's give-back does the same): the switch-on
+    // empties the curves, and their time lines begin anew with what the first round reads.
+    bool RecordedViewWhileOff = false;
     // The configuration is loaded anew at this second of the run (as when the server made its objects anew);
     // none when negative.
     double ReloadAt = -1;
@@ -414,6 +417,7 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                 // writing then (on the monitor-file road what the data file of then holds).
                 off = false;
                 offDone = true;
+                if (c.RecordedViewWhileOff) RealtimeDataMode = false;
                 EXPECT_TRUE(qortest::ProgramOnlineSide::Switch(true));
                 const std::array<int64_t, 4> written = writtenNow();
                 const int64_t margin = 2 * blockFrames + (rings() ? 0 : std::llround(kMonitorFileMs / periodMs));
@@ -750,6 +754,20 @@ const TAcceptanceCase kLeadingConnectionSteps[] = {
      .OffFrom = 3,
      .OffFor = 5.6,
      .LeaderWritesOverTheBlock = true},
+    // The same with the curves emptied at the switch-on: the first round's frames of the leading connection,
+    // written before the switch-off, begin the new time line; taken as written then, the next block lay the
+    // whole switch-off ahead ("went forward by 5 s").
+    {.Name = "LeadingOfThreeConnections10msFrameByFrameMonitoringOff5_6sOverARecordedView",
+     .Arguments = {"--connection", "1:2:10", "--connection", "2:2:10", "--connection", "3:2:10",
+                   "--block-frames", "100", "--frame-by-frame", "50"},
+     .Connections = 1,
+     .UntilSeconds = 14,
+     .StepsSeconds = {},
+     .Told = {},
+     .OffFrom = 3,
+     .OffFor = 5.6,
+     .RecordedViewWhileOff = true,
+     .LeaderWritesOverTheBlock = true},
 };
 
 // One program run (one test process) per schedule, its ring road first: a ring row that follows another in
@@ -767,6 +785,11 @@ INSTANTIATE_TEST_SUITE_P(DISABLED_LeadingConnectionStepBack, TimeLineAcceptance,
 INSTANTIATE_TEST_SUITE_P(LeadingConnectionMonitoringOff, TimeLineAcceptance,
                          ::testing::Combine(::testing::Values(kLeadingConnectionSteps[1]),
                                             ::testing::ValuesIn(kRoads)),
+                         kLeadingStepName);
+// Over a recorded view only the rings hold frames of the leading connection written before the switch-off.
+INSTANTIATE_TEST_SUITE_P(LeadingConnectionMonitoringOffOverARecordedView, TimeLineAcceptance,
+                         ::testing::Combine(::testing::Values(kLeadingConnectionSteps[2]),
+                                            ::testing::Values(TRoadOf{"Rings", true})),
                          kLeadingStepName);
 
 INSTANTIATE_TEST_SUITE_P(Cases, TimeLineAcceptance,

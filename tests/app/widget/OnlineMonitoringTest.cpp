@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <QAction>
 #include <QApplication>
@@ -32,6 +33,7 @@
 #include "curves/PanelState.h"
 #include "curves/drawing/AreaAxes.h"
 #include "curves/drawing/PanelSurfaces.h"
+#include "curves/drawing/RealtimeDrawing.h"
 #include "curves/panel/PanelA.h"
 #include "datasources/CurveLoading.h"
 #include "datasources/OnlineState.h"
@@ -157,6 +159,81 @@ TEST_F(OnlineMonitoring, TheCurvesFollowTheSimulatorAndTheSwitchEndsIt) {
     EXPECT_TRUE(qor::ViewPaused);
     EXPECT_FALSE(qor::OnlineReadBusy);
     window.close();
+}
+
+// Monitoring switched off for a while and on again over the same live curve, with the menu item: no data
+// were taken while it was off, and the drawn curve shows a gap there instead of a straight line from the
+// last sample before to the first after.
+TEST_F(OnlineMonitoring, TheTimeMonitoringWasOffIsAGapInTheLiveCurve) {
+    qor::TForm1 window(options());
+    showMainWindowAndWait(window);
+    // The counter's newest stamp; none (-inf) while it holds nothing.
+    const auto newestStamp = [] {
+        const qor::TCurveDataLock lock = qor::LockCurveData();
+        const int buffer = qor::CurveSlots[1][1].BufferIndex;
+        return buffer > 0 && !qor::CurveTimes[buffer].empty() ? qor::CurveTimes[buffer].back() : -HUGE_VAL;
+    };
+    const auto switchMonitoring = [&window] {
+        window.CommandMenus()->Action("Monitoringonoff1")->trigger();
+        QCoreApplication::processEvents();
+    };
+    ASSERT_GE(qor::ConnectionCount, 1);
+    showChannel(1, 1);  // the counter
+    showChannel(1, 4);  // a bit
+    window.Panel1()->AllRefresh();
+    switchMonitoring();
+    ASSERT_TRUE(qor::MonitoringOn);
+    ASSERT_TRUE(WaitFor([&] { return newestStamp() > qor::NowDateTime() - 5.0 / 86400; }));
+    // Off for longer than the server's ring keeps frames (what it holds of the pause is taken after the
+    // switch-on), then on until the curve reaches a second past the pause, both sides in the window.
+    const double offSeconds = 3;
+    ASSERT_GT(qor::PlotWidth * qor::TimeBase / 1000, offSeconds + 2);
+    switchMonitoring();
+    ASSERT_FALSE(qor::MonitoringOn);
+    const double heldBefore = newestStamp();
+    LetTimePass(static_cast<int>(offSeconds * 1000));
+    switchMonitoring();
+    ASSERT_TRUE(qor::MonitoringOn);
+    ASSERT_TRUE(WaitFor([&] { return newestStamp() > heldBefore + (offSeconds + 1) / 86400; }));
+    switchMonitoring();
+    window.Panel1()->AllRefresh();
+    QCoreApplication::processEvents();
+
+    const qor::TCurveDataLock lock = qor::LockCurveData();
+    const int buffer = qor::CurveSlots[1][1].BufferIndex;
+    const std::vector<double>& times = qor::CurveTimes[buffer];
+    // The pause in the samples: the one pair of neighbours further apart than a third of it.
+    size_t after = 0;
+    for (size_t i = 1; i < times.size(); ++i)
+        if ((times[i] - times[i - 1]) * qor::kMsPerDay > offSeconds * 333) {
+            EXPECT_EQ(after, 0u) << "a second pause at " << i;
+            after = i;
+        }
+    ASSERT_GT(after, 0u) << times.size() << " samples from " << (times.front() - heldBefore) * qor::kMsPerDay
+                         << " ms after the newest held before";
+    ASSERT_GE(times[after - 1], qor::ViewBeginTime);
+    ASSERT_LE(times[after], qor::ViewEndTime);
+    const double spanMs = (qor::ViewEndTime - qor::ViewBeginTime) * qor::kMsPerDay;
+    const int left = qor::LeftStripWidth + qor::YScaleWidth;
+    const int from = qor::RealtimeSampleX(times[after - 1], qor::ViewBeginTime, spanMs) + left + 2;
+    const int to = qor::RealtimeSampleX(times[after], qor::ViewBeginTime, spanMs) + left - 2;
+    ASSERT_GT(to - from, 10);
+    const QImage& panel = qor::PanelBackBuffer;
+    // Neither the number curve nor the bit's level is drawn on across the pause.
+    for (int area = 1; area <= 2; ++area) {
+        const QRgb colour = qor::CurveColor(qor::CurveBufferInfos[qor::CurveSlots[area][1].BufferIndex]).rgb();
+        const qor::TPixelRect& plot = qor::AreaPlotRects[area];
+        int drawnInGap = 0;
+        int drawnBefore = 0;
+        for (int y = plot.Top; y < plot.Bottom; ++y) {
+            for (int x = from; x < to; ++x) drawnInGap += SameColour(panel.pixel(x, y), colour) ? 1 : 0;
+            for (int x = from - 12; x < from - 2; ++x)
+                drawnBefore += SameColour(panel.pixel(x, y), colour) ? 1 : 0;
+        }
+        EXPECT_GT(drawnBefore, 0) << "area " << area << ": the curve before the pause is drawn";
+        EXPECT_EQ(drawnInGap, 0) << "area " << area << ": columns " << from << ".." << to;
+    }
+    panel.save(QString::fromStdString((artifactDir() / "live-gap.png").string()));
 }
 
 // The README's road for a newcomer: the simulator runs in a folder of its own; the client, started from
