@@ -287,15 +287,28 @@ protected:
                logLinesWith("wrote over the first frames of the block it announced") > 0;
     }
 
-    // The frames between the first and the last held that the client should have taken.
-    int64_t lost(const qortest::TSimulatorRecord& record, int32_t connection,
-                 const std::vector<int64_t>& places) const {
-        int64_t count = 0;
+    // The frames between the first and the last held that the client should have taken, and which they are
+    // (run and frame of the first and the last).
+    struct TLost {
+        int64_t Count = 0;
+        std::string Which;
+    };
+    TLost lost(const qortest::TSimulatorRecord& record, int32_t connection, const std::vector<int64_t>& places) const {
+        TLost missing;
         const std::vector<qortest::TRecordedFrame>& frames = record.Frames(connection);
+        const auto frameName = [&](int64_t place) {
+            const qortest::TRecordedFrame& frame = frames[static_cast<size_t>(place)];
+            return "run " + std::to_string(frame.Run) + " frame " + std::to_string(frame.Sequence);
+        };
+        std::string last;
         for (size_t i = 1; i < places.size(); ++i)
-            for (int64_t place = places[i - 1] + 1; place < places[i]; ++place)
-                count += expected(frames[static_cast<size_t>(place)]) && !excused(record, connection, place) ? 1 : 0;
-        return count;
+            for (int64_t place = places[i - 1] + 1; place < places[i]; ++place) {
+                if (!expected(frames[static_cast<size_t>(place)]) || excused(record, connection, place)) continue;
+                if (missing.Count++ == 0) missing.Which = "lost from " + frameName(place);
+                last = frameName(place);
+            }
+        if (missing.Count > 0) missing.Which += " to " + last;
+        return missing;
     }
 
     // Excuses the frames of every run but the last that the client could not have taken at its end, and on
@@ -541,8 +554,10 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
             EXPECT_EQ(curve.front(), stepPlace) << name << ": the new time line's first samples";
             EXPECT_EQ(written.front(), stepPlace) << file;
         }
-        EXPECT_EQ(lost(record, area, curve), 0) << name;
-        EXPECT_EQ(lost(record, area, written), 0) << file;
+        const TLost lostFromCurve = lost(record, area, curve);
+        EXPECT_EQ(lostFromCurve.Count, 0) << name << ": " << lostFromCurve.Which;
+        const TLost lostFromFile = lost(record, area, written);
+        EXPECT_EQ(lostFromFile.Count, 0) << file << ": " << lostFromFile.Which;
         // Alarm detection was handed every sample of every time line, the part of a block before a step too.
         std::vector<double> testedStamps;
         std::vector<float> testedValues;
@@ -553,7 +568,8 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
         const std::vector<int64_t> testedFrames =
             placesOf(record, area, name + " alarms", testedStamps.data(), testedValues.data(), testedStamps.size());
         ASSERT_FALSE(testedFrames.empty()) << name;
-        EXPECT_EQ(lost(record, area, testedFrames), 0) << name << " alarms";
+        const TLost lostFromAlarms = lost(record, area, testedFrames);
+        EXPECT_EQ(lostFromAlarms.Count, 0) << name << " alarms: " << lostFromAlarms.Which;
     }
     // Each step told once, with its size; no other step, and nothing of a server started anew.
     EXPECT_EQ(logLinesWith("the server's clock went"), static_cast<int>(c.Told.size()))
@@ -768,6 +784,30 @@ INSTANTIATE_TEST_SUITE_P(LeadingConnectionMonitoringOff, TimeLineAcceptance,
                          ::testing::Combine(::testing::Values(kLeadingConnectionSteps[1]),
                                             ::testing::ValuesIn(kRoads)),
                          kLeadingStepName);
+
+// A frame-by-frame server on the rings, all three connections shown, run after another schedule in the same
+// process (the online side stopped and started again, as the tests before it leave it). Its connections write
+// a second of frames before the first block is announced, and the server answers the monitor request file
+// within that second: the monitor data file fed the first frames, and the rings' first block, which starts
+// behind them, was taken as the server's clock going back (the frames before it handed to the alarms twice,
+// "went back by 1.3 s" told, the curve started anew).
+const TAcceptanceCase kFrameByFrameStart = {
+    .Name = "ThreeConnections10msFrameByFrameHalfABlockApart",
+    .Arguments = {"--connection", "1:2:10", "--connection", "2:2:10", "--connection", "3:2:10", "--block-frames",
+                  "100", "--frame-by-frame", "50"},
+    .Connections = 3,
+    .UntilSeconds = 5,
+    .StepsSeconds = {},
+    .Told = {},
+    .LeaderWritesOverTheBlock = true};
+
+INSTANTIATE_TEST_SUITE_P(StartAfterAnotherSchedule, TimeLineAcceptance,
+                         ::testing::Values(TAcceptanceParam{kSchedule[9], kRoads[1]},
+                                           TAcceptanceParam{kFrameByFrameStart, kRoads[0]}),
+                         [](const auto& info) {
+                             return std::to_string(info.index) + "_" + std::get<0>(info.param).Name + "_" +
+                                    std::get<1>(info.param).Name;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Cases, TimeLineAcceptance,
                          ::testing::Combine(::testing::ValuesIn(kSchedule), ::testing::ValuesIn(kRoads)),
