@@ -958,9 +958,14 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // 17804286765009: three connections of 100 ms on the monitor data file, back 0.3 s, then the server falls
     // behind and the client is held before the step is confirmed; 33140339064926: one connection of 2 ms on
     // the rings, back 0.3 s, then the client held longer than the ring keeps frames.
+    // 4865026560910: two 1-ms connections written frame by frame on the monitor data file, stepped an hour
+    // ahead, outliers 1.5 s behind, then the client held 2.7 s (real frames were left out around the
+    // outliers); 17795789265198: one 100-ms connection on the monitor data file stepping twice, switched off
+    // and on (a stale first block told a third step at the switch-on), then ended and started over its kept
+    // objects.
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
-                                17804286765009ull, 33140339064926ull};
+                                17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -978,18 +983,17 @@ const auto kSeedName = [](const auto& info) {
 
 INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(ExploredSchedules()), kSeedName);
 
-// Seeds that found a fault not mended yet (run with --gtest_also_run_disabled_tests): a 100-ms server on
-// the monitor data file stepping twice and then switched off and on, told a third step of 0.1 s at the
-// switch-on; a 20-ms server whose block is its whole ring, written frame by frame, whose step back of
-// 2.5 s is told as 2.0 s with true frames lost; seed 3 (20 ms, two connections written frame by frame in
-// one-frame blocks, back 1.9 s, random bytes) loses one frame on the rings now and then; 32858089789790
-// (three 10-ms connections written frame by frame half a block apart, started as the program starts): when
-// it runs after another schedule in one process, the first rounds over the empty status map hand out the
-// frames the connections wrote before the first block was announced (129, 79 and 29 of them), and the first
-// block then goes back behind them. Each moves to the fixed seeds above with its mend.
+// Seeds that found a fault not mended yet (run with --gtest_also_run_disabled_tests): seed 3 (20 ms, two
+// connections written frame by frame in one-frame blocks, back 1.9 s, random bytes) loses one frame on the
+// rings now and then; 340591845291 (two 20-ms connections written frame by frame, back 2.5 s with a
+// bad-stamp run, killed and started over new objects) loses the new run's first frames and begins its last
+// time line late; 32858089789790 (three 10-ms connections written frame by frame half a block apart, ended
+// and started over its kept objects) loses 1 to 11 of the new run's first frames of the leading connection
+// in about half of its runs (its start-up, which failed after another schedule, is mended: the row
+// StartAfterAnotherSchedule). Each moves to the fixed seeds above with its mend.
 std::vector<TAcceptanceParam> OpenSchedules() {
     std::vector<TAcceptanceParam> schedules;
-    for (const uint64_t seed : {3ull, 17795789265198ull, 340591845291ull, 32858089789790ull})
+    for (const uint64_t seed : {3ull, 340591845291ull, 32858089789790ull})
         schedules.push_back(ScheduleOfSeed(seed));
     return schedules;
 }
