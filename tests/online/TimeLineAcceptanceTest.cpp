@@ -962,10 +962,13 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // ahead, outliers 1.5 s behind, then the client held 2.7 s (real frames were left out around the
     // outliers); 17795789265198: one 100-ms connection on the monitor data file stepping twice, switched off
     // and on (a stale first block told a third step at the switch-on), then ended and started over its kept
-    // objects.
+    // objects. 9570099804225: two 20-ms connections on the rings whose block is the whole ring, the client held
+    // 2.9 s (the first frames of a lap, written after the block over its first places, were left to the next
+    // block, and written over before it came).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
-                                17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull};
+                                17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
+                                9570099804225ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
