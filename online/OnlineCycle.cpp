@@ -652,9 +652,10 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     const uint8_t* itemValues = block + item->ValuesOffset;
     size_t itemCount = static_cast<size_t>(item->Count);
     if (read.Resuming && read.Line.CandidateCount > 0 && !read.Line.CandidateJump &&
-        !GoesOnFromCandidate(itemTimes, itemCount, periodMs, read.Line)) {
-        // The run held back across the load is not gone on from (monitoring was off since, or another road
-        // serves the channel now): nothing will confirm it, and its samples are left out, said. (A stamp that
+        !GoesOnFromCandidateAfterAGap(itemTimes, itemCount, periodMs, read.Line, now)) {
+        // The run held back across the load is not gone on from, neither at once nor across the frames the
+        // road missed while monitoring was off (or another road serves the channel now): nothing will confirm
+        // it, and its samples are left out, said. (A stamp that
         // jumped ahead at a block's end is told by the next block as ever: an outlier or a gap.)
         noteLeftOutStamps(connectionNumber, channel, TNewerSamples{},
                           std::max(read.Line.CandidateCount, read.HeldTimes.size()));

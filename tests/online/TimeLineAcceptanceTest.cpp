@@ -864,7 +864,10 @@ TAcceptanceParam ScheduleOfSeed(uint64_t seed) {
     const int steps = periodMs >= 1000 ? pick(0, 1) : pick(0, 1, 1, 2);
     for (int k = 0; k < steps; ++k) {
         const bool back = chance(0.8);
-        const double by = back ? -pick(periodMs / 1000.0, 0.3, 1.9, 2.5, 10.0, 30.0, 3600.0) : pick(30.0, 3600.0);
+        // A step back of less than a period leaves the stamps rising, a frame a little early: none that a
+        // client could tell. Steps are of one period or more.
+        const double by = back ? -std::max(pick(periodMs / 1000.0, 0.3, 1.9, 2.5, 10.0, 30.0, 3600.0), periodMs / 1000.0)
+                               : pick(30.0, 3600.0);
         c.Arguments.insert(c.Arguments.end(), {"--clock-step", std::to_string(at) + ":" + std::to_string(by)});
         c.StepsSeconds.push_back(by);
         c.Told.push_back(std::string(by < 0 ? "went back by " : "went forward by ") +
@@ -964,11 +967,13 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // and on (a stale first block told a third step at the switch-on), then ended and started over its kept
     // objects. 9570099804225: two 20-ms connections on the rings whose block is the whole ring, the client held
     // 2.9 s (the first frames of a lap, written after the block over its first places, were left to the next
-    // block, and written over before it came).
+    // block, and written over before it came). 32674739227255: one 100-ms connection on the monitor data file,
+    // back 1.9 s, switched off 3 s later, before the step was confirmed (its samples were let go at the
+    // switch-on and the step never told).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
-                                9570099804225ull};
+                                9570099804225ull, 32674739227255ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
