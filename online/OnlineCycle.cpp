@@ -663,9 +663,12 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
         read.HeldTimes.clear();
         read.HeldValues.clear();
     }
+    // Frames the road lost right before the block's first (only the ring copy loses any).
+    size_t framesLost = FramesLostBeforeBlock(connectionNumber);
     if (read.Resuming && read.Line.CandidateCount == 0 && !times.empty()) {
         const size_t past = resumeAfterLoad(itemTimes, itemCount, times.back());
         if (past == itemCount) return;
+        if (past > 0) framesLost = 0;
         itemTimes += past * 8;
         itemValues += past * width;
         itemCount -= past;
@@ -676,7 +679,8 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     const auto resumedTakenAt = read.Line.TakenAt;
     const uint32_t resumedEpoch = read.Line.Epoch;
     read.Resuming = false;
-    ChooseTimeLineSamples(itemTimes, itemCount, periodMs, read.Line, now, chosen, &blockClockSteps, index);
+    ChooseTimeLineSamples(itemTimes, itemCount, periodMs, read.Line, now, chosen, &blockClockSteps, index,
+                          framesLost);
     if (resumedLine && chosen.Count > 0 && read.Line.Epoch == resumedEpoch && read.Line.CandidateCount == 0)
         dateBackLateBlock(read.Line, resumedNewest, resumedTakenAt);
     blockClockSteps.NoteHeld(index, read.Line);

@@ -276,6 +276,7 @@ struct TBlockRing {
     std::vector<uint32_t> Taken;  // else: the span positions of those that are
     size_t Count = 0;             // frames handed out
     double Newest = 0;            // the newest time stamp among them
+    size_t LostBefore = 0;        // frames written over right before the first of them, in the block
     double PeriodDays = 0;        // the connection's period
     std::vector<bool> HandedBefore;  // per span position: handed out before (MarkFramesHandedOutBefore)
     // The stamp the ring held at the copy's place when the round before read it (the newest frame the
@@ -547,12 +548,13 @@ void ChooseFirstFrames(TBlockRing& ring, const TRingSpan& span, double reach, si
 
 // How many of the announced block's first frames the server wrote after the block, on its next lap over the
 // block's places: a connection written a lap less a block ahead of the last one writes them one period after
-// the block is announced, before any copy can read them. The block ends on a run at the period that went on
-// from the frame before the block (`before`, its last frame handed out) across exactly those places, or the
-// frames on those places go on from the block's last frame by the ring's lap less the block; and they do not
-// go on from `before` themselves. Told by the ring's order alone, whatever the stamps say of the clock: when
-// the server's clock stepped, those frames stand on the new time line a lap early, and handed out before the
-// block they looked like a run off its time line on that connection alone.
+// the block is announced, before any copy can read them. They do not go on from `before` (the frame before
+// the block, its last frame handed out), and either the block's first frame after them goes on from `before`
+// across exactly their places, or they go on from the block's last frame by the ring's lap less the block, at
+// the period. Told by the ring's order alone, whatever the stamps say of the clock, and wherever it stepped
+// (a step inside the block, or among those frames, breaks neither): when the server's clock stepped, those
+// frames stand on the new time line a lap early, and handed out before the block they looked like a run off
+// its time line on that connection alone.
 size_t WrittenAfterTheBlock(const TBlockRing& ring, size_t blockStart, size_t n, double before,
                             size_t ringFrames) {
     const double period = ring.PeriodDays;
@@ -560,18 +562,21 @@ size_t WrittenAfterTheBlock(const TBlockRing& ring, size_t blockStart, size_t n,
         return FrameHasData(from) && FrameHasData(to) &&
                std::fabs(to - from - periods * period) <= period / 2;
     };
-    if (blockStart >= n || !std::isfinite(before)) return 0;
-    size_t run = n - 1;  // the first position of the run at the period that ends the block
-    while (run > blockStart && atPeriods(SpanStampAt(ring, run - 1), SpanStampAt(ring, run), 1)) --run;
-    const size_t over = run - blockStart;
-    if (over == 0 || over > (n - blockStart) / 3) return 0;
-    for (size_t i = blockStart + 1; i < run; ++i)
-        if (!atPeriods(SpanStampAt(ring, i - 1), SpanStampAt(ring, i), 1)) return 0;
-    if (atPeriods(before, SpanStampAt(ring, blockStart), 1)) return 0;
+    if (blockStart >= n || !std::isfinite(before) || atPeriods(before, SpanStampAt(ring, blockStart), 1))
+        return 0;
+    const size_t most = (n - blockStart) / 3;
+    for (size_t over = 1; over <= most && blockStart + over < n; ++over) {
+        if (!FrameHasData(SpanStampAt(ring, blockStart + over - 1))) return 0;
+        if (atPeriods(before, SpanStampAt(ring, blockStart + over), static_cast<double>(over + 1)))
+            return over;
+    }
     const double lapLessTheBlock = static_cast<double>(ringFrames - (n - blockStart) + 1);
-    const bool runGoesOn = atPeriods(before, SpanStampAt(ring, run), static_cast<double>(over + 1));
-    const bool nextLap = atPeriods(SpanStampAt(ring, n - 1), SpanStampAt(ring, blockStart), lapLessTheBlock);
-    return runGoesOn || nextLap ? over : 0;
+    if (!atPeriods(SpanStampAt(ring, n - 1), SpanStampAt(ring, blockStart), lapLessTheBlock)) return 0;
+    size_t over = 1;
+    while (over <= most &&
+           atPeriods(SpanStampAt(ring, blockStart + over - 1), SpanStampAt(ring, blockStart + over), 1))
+        ++over;
+    return over <= most ? over : 0;
 }
 
 // Once frames of the ring were handed out, the span holds what the server wrote since: the announced block
@@ -628,6 +633,7 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
     const auto writtenAfterTheBlock = [&](size_t i) {
         return i >= blockStart && i < blockStart + writtenAfter;
     };
+    ring.LostBefore = first > blockStart ? first - blockStart : writtenAfter;
     const std::string writtenOverKey = "block written over " + std::to_string(ring.ConnectionNumber);
     if (first > blockStart || writtenAfter > 0) {
         CopyLog().report(writtenOverKey, kCodeBlockWrittenOver,
@@ -674,6 +680,7 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
 // Chooses the frames of a ring to hand out, by the span's time stamps (docs/online-cycle.md, "The ring
 // copy's choice of frames"). The stamps of the frames handed out end up at the front of ring.Stamps.
 void ChooseFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
+    ring.LostBefore = 0;
     // The ring's span, with half a period to spare for the rounding of the stamps.
     const double reach = (static_cast<double>(ringFrames) + 0.5) * ring.PeriodDays;
     if (std::isfinite(FrameTimesOf(ring.ConnectionNumber).Newest))
@@ -761,9 +768,27 @@ bool ConnectionListed(int32_t connectionNumber) {
 // A listed ring that missed the rounds that moved the place on over the other rings' frames (it could not be
 // read meanwhile) has its frames since then before the place as well. That is answered once, so a ring that
 // stays unreadable costs no round a whole ring.
+// Where the place is the last frame of the announcement the copy took last, it counts as written over only
+// when every ring that held a frame there holds another one now (NoteAnnouncedStamps kept each ring's, listed
+// or not): a server announces a block once its last connection wrote it, and a connection written a lap less
+// a block ahead of the last one writes the place over on its next lap before the next block is announced.
+// That is no new run and no frame missed.
 bool PlaceWrittenOver(const TConfiguration& configuration) {
     if (LastRingFrame < 0 || LastRingFrame >= configuration.SamplesPerMap) return false;
     const auto maps = LockConnectionMaps();
+    bool placeKept = false;
+    for (int32_t c = 1; c <= std::min(configuration.ConnectionCount, kMaxMappedConnections) && !placeKept;
+         ++c) {
+        const TConnection* connection = ConfiguredConnection(configuration, c);
+        if (connection == nullptr) continue;
+        const TFrameTimes& times = FrameTimesOf(connection->Number);
+        uint64_t bytes = 0;
+        if (times.AnnouncedFrame != LastRingFrame || !RingStampAt(configuration, c, LastRingFrame, bytes))
+            continue;
+        double stamp = 0;
+        std::memcpy(&stamp, &bytes, 8);
+        placeKept = bytes == times.StampAtAnnounced && FrameHasData(stamp);
+    }
     bool writtenOver = false;
     for (int32_t c = 1; c <= std::min(configuration.ConnectionCount, kMaxMappedConnections); ++c) {
         const TConnection* connection = ConfiguredConnection(configuration, c);
@@ -776,7 +801,7 @@ bool PlaceWrittenOver(const TConfiguration& configuration) {
             writtenOver = true;
             continue;
         }
-        if (times.PlaceFrame != LastRingFrame) continue;
+        if (placeKept || times.PlaceFrame != LastRingFrame) continue;
         const size_t at = static_cast<size_t>(LastRingFrame) * connection->RingFrameBytes + kTimeStampOffset;
         uint64_t stamp = 0;
         if (connection->RingFrameBytes < kFrameHeaderBytes || at + 8 > ring.Bytes ||
@@ -1054,8 +1079,13 @@ int PackRamOnlineBlock(const TRingSpan& span, int32_t& lastFrameRead) {
     // The block is whole: from now on only frames newer than these are handed out.
     int items = 0;
     for (const TPackPlan& plan : plans) items += rings[plan.RingSlot].Count > 0 ? 1 : 0;
-    for (size_t r = 0; r < ringCount; ++r)
+    OnlineFramesLostBeforeBlock.clear();
+    for (size_t r = 0; r < ringCount; ++r) {
         if (rings[r].Count > 0) FrameTimesOf(rings[r].ConnectionNumber).Newest = rings[r].Newest;
+        if (rings[r].Count > 0 && rings[r].LostBefore > 0)
+            OnlineFramesLostBeforeBlock.emplace_back(rings[r].ConnectionNumber,
+                                                     static_cast<uint32_t>(rings[r].LostBefore));
+    }
     OnlineDataLength = static_cast<uint32_t>(length);
     return items;
 }
@@ -1136,8 +1166,8 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     // Where a ring was written over at the copy's place, the span is the whole ring up to the announced
     // block: the frames that lead up to the block are found in it by their stamps (ChooseFrames). Asked of
     // the rings as this round maps and lists them.
-    NoteAnnouncedStamps(*configuration, index + count - 1);
     const bool writtenOver = PlaceWrittenOver(*configuration);
+    NoteAnnouncedStamps(*configuration, index + count - 1);
     heldLongerMs = HeldLongerThanTheRings(*configuration, writtenOver, heldMs);
     const int32_t place = writtenOver ? index + count - 1 : LastRingFrame;
     TRingSpan span = ComputeRingSpan(place, index, count, samplesPerMap);
@@ -1169,6 +1199,7 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     RamOnlineActive = true;
     ++RamOnlineBlockCounter;
     if (MonitoringOn && (!ViewPaused || OnlineRefreshPausing)) CallReadOnlineData();
+    OnlineFramesLostBeforeBlock.clear();
     OnlineReadBusy = false;
     lock.unlock();
     CallRefreshOnlineView();

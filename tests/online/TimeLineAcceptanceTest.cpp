@@ -282,8 +282,12 @@ protected:
         for (const auto& [from, to] : excuses[connection])
             if (from <= place && place < to) return true;
         const qortest::TRecordedFrame& frame = record.Frames(connection)[static_cast<size_t>(place)];
-        return row().LeaderWritesOverTheBlock && frame.Run == 0 &&
-               static_cast<int64_t>(frame.Sequence) % blockFrames < blockFrames / 3 &&
+        const auto& restart = row().RestartArguments;
+        const bool leaderInRun =
+            frame.Run == 0 || std::find(restart.begin(), restart.end(), "--frame-by-frame") != restart.end();
+        const int64_t block = runBlocks[static_cast<size_t>(frame.Run)];
+        return row().LeaderWritesOverTheBlock && leaderInRun &&
+               static_cast<int64_t>(frame.Sequence) % block < block / 3 &&
                logLinesWith("wrote over the first frames of the block it announced") > 0;
     }
 
@@ -398,6 +402,27 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
         for (int32_t k = 1; k <= c.Connections; ++k) written[k] = static_cast<int64_t>(record.Frames(k).size());
         return written;
     };
+    // The server ended or killed, and started anew; the new run's connections and block. Each connection's
+    // frames of the runs before: those written when it stopped.
+    std::array<int64_t, 4> stoppedAt{};
+    const auto startAnew = [&] {
+        restartAt = -1;
+        if (c.RestartEnded)
+            simulator.End();
+        else
+            simulator.Kill();
+        runOutputs.back() = simulator.Output;
+        stoppedAt = writtenNow();
+        qortest::LetTimePass(static_cast<int>(std::lround(c.RestartPause * 1000)));
+        QStringList arguments;
+        for (const std::string& argument : c.RestartArguments) arguments << QString::fromStdString(argument);
+        if (!rings()) arguments << "--no-shared-memory";
+        arguments << "--objects" << (c.RestartNewObjects ? "recreate" : "keep");
+        EXPECT_TRUE(startRun(arguments)) << simulator.Output;
+        const size_t block = simulator.Output.find(" frames per ring, block ");
+        runBlocks.push_back(block == std::string::npos ? blockFrames
+                                                       : std::atoll(simulator.Output.c_str() + block + 24));
+    };
     const bool reached = qortest::WaitFor(
         [&] {
             simulator.WaitForOutput("\n", 0);
@@ -432,24 +457,7 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                 const int64_t margin = 2 * blockFrames + (rings() ? 0 : std::llround(kMonitorFileMs / periodMs));
                 for (int area = 1; area <= c.Connections; ++area) excuses[area].back().second = written[area] + margin;
             }
-            if (restartAt >= 0 && frameNow() >= restartAt) {
-                // The server ended or killed, and started anew; the new run's connections and block.
-                restartAt = -1;
-                if (c.RestartEnded)
-                    simulator.End();
-                else
-                    simulator.Kill();
-                runOutputs.back() = simulator.Output;
-                qortest::LetTimePass(static_cast<int>(std::lround(c.RestartPause * 1000)));
-                QStringList arguments;
-                for (const std::string& argument : c.RestartArguments) arguments << QString::fromStdString(argument);
-                if (!rings()) arguments << "--no-shared-memory";
-                arguments << "--objects" << (c.RestartNewObjects ? "recreate" : "keep");
-                EXPECT_TRUE(startRun(arguments)) << simulator.Output;
-                const size_t block = simulator.Output.find(" frames per ring, block ");
-                runBlocks.push_back(block == std::string::npos ? blockFrames
-                                                               : std::atoll(simulator.Output.c_str() + block + 24));
-            }
+            if (restartAt >= 0 && frameNow() >= restartAt) startAnew();
             if (until > 0 && untilStamps.empty() && frameNow() >= until) {
                 // The frames of the last connection's newest whole block now, on every shown connection.
                 const qortest::TSimulatorRecord record = readRecord();
@@ -488,15 +496,28 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
             if (holdAt >= 0 && frameNow() >= holdAt) {
                 // Held under the lock as by a drawing that takes long: both threads wait for it. Written
                 // meanwhile and no longer kept by the road at the release (the ring's span, less a block, or
-                // one monitor data file's time) may be lost.
+                // one monitor data file's time) may be lost. A server started anew while the client is held
+                // takes what its old run wrote meanwhile with it (over new objects its old ring is gone);
+                // of the new run, only what its road no longer keeps may be lost.
                 holdAt = -1;
                 const std::array<int64_t, 4> from = writtenNow();
-                qortest::LetTimePass(static_cast<int>(std::lround(c.HoldFor * 1000)));
+                const bool restartWhileHeld = c.RestartAt >= c.HoldFrom && c.RestartAt < c.HoldFrom + c.HoldFor;
+                const double heldBeforeRestart = restartWhileHeld ? c.RestartAt - c.HoldFrom : 0;
+                qortest::LetTimePass(static_cast<int>(std::lround(heldBeforeRestart * 1000)));
+                std::array<int64_t, 4> newRunFrom = from;
+                if (restartWhileHeld) {
+                    startAnew();
+                    newRunFrom = stoppedAt;
+                    for (int area = 1; area <= c.Connections; ++area)
+                        excuses[area].emplace_back(from[area] - blockFrames, newRunFrom[area]);
+                }
+                qortest::LetTimePass(static_cast<int>(std::lround((c.HoldFor - heldBeforeRestart) * 1000)));
                 const std::array<int64_t, 4> to = writtenNow();
                 const int64_t keptFrames = rings() ? ringFrames - blockFrames : std::llround(kMonitorFileMs / periodMs);
                 for (int area = 1; area <= c.Connections; ++area)
-                    if (to[area] - from[area] > keptFrames)
-                        excuses[area].emplace_back(from[area] - blockFrames, to[area] - keptFrames + 2 * blockFrames);
+                    if (to[area] - newRunFrom[area] > keptFrames)
+                        excuses[area].emplace_back(newRunFrom[area] - (restartWhileHeld ? 0 : blockFrames),
+                                                   to[area] - keptFrames + 2 * blockFrames);
             }
             if (off || logLinesWith("the server's clock went") < static_cast<int>(c.Told.size()) ||
                 untilStamps.empty())
@@ -550,9 +571,16 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
         excuseRunEnds(record, area, curve);
         // Nothing of the last time line is missing from its first frame on, but what the log names.
         if (lastStepSequence >= 0 && c.OffFor == 0) {
+            // Its first frames may be gone where the log says why (a leading connection's first frames of a
+            // block written over).
             const int64_t stepPlace = record.IndexOfSequence(area, 0, static_cast<uint64_t>(lastStepSequence));
-            EXPECT_EQ(curve.front(), stepPlace) << name << ": the new time line's first samples";
-            EXPECT_EQ(written.front(), stepPlace) << file;
+            const auto fromTheStep = [&](int64_t front) {
+                int64_t place = stepPlace;
+                while (place < front && excused(record, area, place)) ++place;
+                return place;
+            };
+            EXPECT_EQ(curve.front(), fromTheStep(curve.front())) << name << ": the new time line's first samples";
+            EXPECT_EQ(written.front(), fromTheStep(written.front())) << file;
         }
         const TLost lostFromCurve = lost(record, area, curve);
         EXPECT_EQ(lostFromCurve.Count, 0) << name << ": " << lostFromCurve.Which;
@@ -774,9 +802,7 @@ const TAcceptanceCase kLeadingConnectionSteps[] = {
 const auto kLeadingStepName = [](const auto& info) {
     return std::get<0>(info.param).Name + "_" + std::get<1>(info.param).Name;
 };
-// Open: the step back still fails now and then (1 of 4 runs: told as 4.9 s, 108 stamps of connection 1 at the
-// step left out one by one), so it stays off until that is found.
-INSTANTIATE_TEST_SUITE_P(DISABLED_LeadingConnectionStepBack, TimeLineAcceptance,
+INSTANTIATE_TEST_SUITE_P(LeadingConnectionStepBack, TimeLineAcceptance,
                          ::testing::Combine(::testing::Values(kLeadingConnectionSteps[0]),
                                             ::testing::ValuesIn(kRoads)),
                          kLeadingStepName);
@@ -802,12 +828,60 @@ const TAcceptanceCase kFrameByFrameStart = {
     .LeaderWritesOverTheBlock = true};
 
 INSTANTIATE_TEST_SUITE_P(StartAfterAnotherSchedule, TimeLineAcceptance,
-                         ::testing::Values(TAcceptanceParam{kSchedule[9], kRoads[1]},
+                         ::testing::Values(TAcceptanceParam{*std::find_if(std::begin(kSchedule), std::end(kSchedule),
+                                                                          [](const TAcceptanceCase& row) {
+                                                                              return row.Name == "TwoConnections2msRandomBytes";
+                                                                          }),
+                                                             kRoads[1]},
                                            TAcceptanceParam{kFrameByFrameStart, kRoads[0]}),
                          [](const auto& info) {
                              return std::to_string(info.index) + "_" + std::get<0>(info.param).Name + "_" +
                                     std::get<1>(info.param).Name;
                          });
+
+// A server ended and started anew over new objects while the client is held (a drawing that takes 4 s): its
+// old ring is gone with what the old run wrote meanwhile, but the new run's first frames are still in its
+// new ring when the client goes on, and no step of the clock is told. Before, that first block was lost
+// without a word, and in the real program, of a server writing its connections frame by frame, the log said
+// that the clock went back by 2.0 s and 1.7 s.
+const TAcceptanceCase kStartedAnewWhileHeld[] = {
+    {.Name = "OneConnection10msStartedAnewOverNewObjectsWhileHeld4s",
+     .Arguments = {"--connection", "1:2:10", "--block-frames", "100"},
+     .Connections = 1,
+     .UntilSeconds = 9,
+     .StepsSeconds = {},
+     .Told = {},
+     .HoldFrom = 2,
+     .HoldFor = 4,
+     .RestartAt = 5,
+     .RestartEnded = true,
+     .RestartNewObjects = true,
+     .RestartArguments = {"--connection", "1:2:10", "--block-frames", "100"}},
+    {.Name = "LeadingOfThreeConnections10msStartedAnewOverNewObjectsWhileHeld4s",
+     .Arguments = {"--connection", "1:2:10", "--connection", "2:2:10", "--connection", "3:2:10",
+                   "--block-frames", "100", "--frame-by-frame", "50"},
+     .Connections = 1,
+     .UntilSeconds = 9,
+     .StepsSeconds = {},
+     .Told = {},
+     .HoldFrom = 2,
+     .HoldFor = 4,
+     .LeaderWritesOverTheBlock = true,
+     .RestartAt = 5,
+     .RestartEnded = true,
+     .RestartNewObjects = true,
+     .RestartArguments = {"--connection", "1:2:10", "--connection", "2:2:10", "--connection", "3:2:10",
+                          "--block-frames", "100", "--frame-by-frame", "50"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(StartedAnewWhileHeld, TimeLineAcceptance,
+                         ::testing::Combine(::testing::Values(kStartedAnewWhileHeld[0]), ::testing::ValuesIn(kRoads)),
+                         kLeadingStepName);
+// Open: over a server writing its connections frame by frame, the new run's first block of the leading
+// connection is lost on the rings, without a word.
+INSTANTIATE_TEST_SUITE_P(DISABLED_StartedAnewWhileHeld, TimeLineAcceptance,
+                         ::testing::Combine(::testing::Values(kStartedAnewWhileHeld[1]), ::testing::ValuesIn(kRoads)),
+                         kLeadingStepName);
 
 INSTANTIATE_TEST_SUITE_P(Cases, TimeLineAcceptance,
                          ::testing::Combine(::testing::ValuesIn(kSchedule), ::testing::ValuesIn(kRoads)),
