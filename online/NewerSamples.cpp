@@ -280,6 +280,17 @@ bool GoesOnFromCandidateAcrossAGap(const uint8_t* times, size_t n, double period
     return std::fabs(off) < std::fabs(off + line.CandidateStep);
 }
 
+}  // namespace
+
+bool GoesOnFromCandidateAfterAGap(const uint8_t* times, size_t n, double periodMs, const TStampTimeLine& line,
+                                  TStampTimeLine::TClock::time_point now) {
+    const double period = PeriodDays(periodMs);
+    return GoesOnFromCandidate(times, n, periodMs, line) ||
+           GoesOnFromCandidateAcrossAGap(times, n, period, SlackDays(period), line, now);
+}
+
+namespace {
+
 // The block's trailing run is held back as the candidate, `step` (days) from where the time line stands.
 void HoldCandidate(TStampTimeLine& line, const TOffRun& off, double step,
                    TStampTimeLine::TClock::time_point now) {
@@ -316,7 +327,8 @@ struct TLook {
 // The first pass over a stream's block: chosen holds the stamps on the time line, and in Pending the
 // positions of the trailing run.
 TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLine& line,
-             TStampTimeLine::TClock::time_point now, TNewerSamples& chosen, double reference = std::nan("")) {
+             TStampTimeLine::TClock::time_point now, TNewerSamples& chosen, double reference = std::nan(""),
+             size_t framesLost = 0) {
     TLook look;
     look.Period = PeriodDays(periodMs);
     look.Slack = SlackDays(look.Period);
@@ -398,8 +410,10 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
     // From where the old time line stands: a stream's first block (nothing held before it) measures from
     // the part of it that it takes.
     if ((!line.held() && chosen.Count == 0) || off.Jump) return look;
+    // Frames the road lost before the block count as periods passed.
+    const double lostPeriods = look.Period * static_cast<double>(1 + framesLost);
     look.Step = off.First - (chosen.Count > 0 ? chosen.Newest + look.Period
-                                              : LineStandsAt(line, now, look.Period, off.First, off.Newest));
+                                              : LineStandsAt(line, now, lostPeriods, off.First, off.Newest));
     return look;
 }
 
@@ -462,7 +476,7 @@ double TBlockClockSteps::HeldElsewhere(int32_t connection) const {
 
 void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TStampTimeLine& line,
                            TStampTimeLine::TClock::time_point now, TNewerSamples& chosen,
-                           const TBlockClockSteps* block, int32_t connection) {
+                           const TBlockClockSteps* block, int32_t connection, size_t framesLost) {
     chosen.Step = 0;
     chosen.BeforeStep = 0;
     chosen.GaveWay = 0;
@@ -499,7 +513,7 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
     }
     const bool candidate = line.CandidateCount > 0;
     const double reference = block != nullptr && connection >= 0 ? block->HeldElsewhere(connection) : std::nan("");
-    const TLook look = LookAt(times, n, periodMs, line, now, chosen, reference);
+    const TLook look = LookAt(times, n, periodMs, line, now, chosen, reference, framesLost);
     chosen.Outliers += jumpOutliers;
     const TOffRun& off = look.Off;
     const bool elsewhere = block != nullptr && connection >= 0 && block->OnLineElsewhere(connection);

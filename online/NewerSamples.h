@@ -208,15 +208,23 @@ private:
 // (see above), moves the time line along and starts a new one when a step is confirmed: at once when
 // `block` (the streams of the same block, looked at before) shares it, else a block later. `now` is the time
 // on this machine's steady clock at which the block is taken; periodMs the stream's sample period (a step
-// of a few periods is always on the time line).
+// of a few periods is always on the time line). `framesLost`: the stream's frames that the road lost right
+// before the block's first (written over before they could be read); a step at the block's first stamp is
+// measured across them, as across frames without data.
 void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TStampTimeLine& line,
                            TStampTimeLine::TClock::time_point now, TNewerSamples& chosen,
-                           const TBlockClockSteps* block = nullptr, int32_t connection = -1);
+                           const TBlockClockSteps* block = nullptr, int32_t connection = -1,
+                           size_t framesLost = 0);
 
 // The block goes on from the candidate `line` holds (a run off the time line waiting to be confirmed): its
 // first stamp with data a period after the candidate's newest, or as many more as frames without data lie
 // before it.
 bool GoesOnFromCandidate(const uint8_t* times, size_t n, double periodMs, const TStampTimeLine& line);
+// The same, or, past a steady candidate, across frames the road missed (monitoring off, a hold): the block
+// lies nearer to where the candidate's run stands now than to where the old time line does, as the time line
+// itself takes it (ChooseTimeLineSamples).
+bool GoesOnFromCandidateAfterAGap(const uint8_t* times, size_t n, double periodMs, const TStampTimeLine& line,
+                                  TStampTimeLine::TClock::time_point now);
 
 // The plain rule behind it, for a consumer that takes only samples already chosen: those newer than `newest`
 // and than every stamp taken before them. A stamp that is not a number is never newer.

@@ -10,6 +10,13 @@ uint32_t OnlineDataLength = 0;
 std::atomic<int32_t> ServerRingIndex{0};
 std::atomic<uint32_t> ServerRingInfo{0};
 std::atomic<uint32_t> RamOnlineBlockCounter{0};
+std::vector<std::pair<int32_t, uint32_t>> OnlineFramesLostBeforeBlock;
+
+uint32_t FramesLostBeforeBlock(int32_t connectionNumber) {
+    for (const auto& [number, frames] : OnlineFramesLostBeforeBlock)
+        if (number == connectionNumber) return frames;
+    return 0;
+}
 
 namespace {
 std::mutex callsMutex;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace qor {
@@ -11,6 +12,12 @@ namespace qor {
 // Entry 0: the current online data block; it grows on demand and never shrinks.
 extern std::vector<std::vector<uint8_t>> OnlineDataBuffer;
 extern uint32_t OnlineDataLength;  // valid bytes of entry 0
+// Per connection number, the frames the road lost right before that connection's first frame in the block:
+// written over in the ring before they could be read (a connection written a lap less a block ahead of the
+// last one writes over the announced block's first places). The shared-memory copy fills it for the read
+// cycle of its block and empties it after; the monitor data file loses none.
+extern std::vector<std::pair<int32_t, uint32_t>> OnlineFramesLostBeforeBlock;
+uint32_t FramesLostBeforeBlock(int32_t connectionNumber);
 
 // The newest announced block of ring frames (from the status map or the server's window message).
 extern std::atomic<int32_t> ServerRingIndex;

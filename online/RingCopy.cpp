@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <utility>
 
 #include "datasources/CoordinationFlags.h"
 #include "datasources/FormulaHooks.h"
@@ -85,6 +86,9 @@ struct TFrameTimes {
     // Of the frame handed out last from each place in the ring: its time stamp's bytes
     // (MarkFramesHandedOutBefore).
     std::vector<uint64_t> HandedStamps;
+    // The places and stamp bytes of the next lap's frames handed out after a block that is the whole ring
+    // (NoteHandedAhead): the next block holds them, and they are not handed out again with it.
+    std::vector<std::pair<size_t, uint64_t>> HandedAhead;
 };
 std::vector<TFrameTimes> frameTimes;
 
@@ -272,6 +276,7 @@ struct TBlockRing {
     std::vector<uint32_t> Taken;  // else: the span positions of those that are
     size_t Count = 0;             // frames handed out
     double Newest = 0;            // the newest time stamp among them
+    size_t LostBefore = 0;        // frames written over right before the first of them, in the block
     double PeriodDays = 0;        // the connection's period
     std::vector<bool> HandedBefore;  // per span position: handed out before (MarkFramesHandedOutBefore)
     // The stamp the ring held at the copy's place when the round before read it (the newest frame the
@@ -307,6 +312,12 @@ void MarkFramesHandedOutBefore(TBlockRing& ring, const TRingSpan& span, size_t r
         std::memcpy(&stamp, ring.Stamps.data() + i * 8, 8);
         ring.HandedBefore[i] =
             stamp == times.HandedStamps[place] && FrameHasData(getLE<double>(ring.Stamps.data(), i * 8));
+    }
+    // Of the block's own frames, those handed out ahead of it as the next lap of the block before.
+    for (const auto& [place, stamp] : times.HandedAhead) {
+        const size_t i = (place + ringFrames - static_cast<size_t>(span.First)) % ringFrames;
+        if (i >= readAgain && i < n && std::memcmp(&stamp, ring.Stamps.data() + i * 8, 8) == 0)
+            ring.HandedBefore[i] = true;
     }
     // In a span short of the whole ring, the frames that lead up to the announced block frame by frame at the
     // period were written since the copy's place, one after the other into the block: new, whatever stamp
@@ -410,14 +421,30 @@ double NewestOfTheBlock(const TBlockRing& ring, const TRingSpan& span) {
     return upper;
 }
 
-// Hands out the span positions for which `take(position)` holds, asked once each in the ring's order: marks
-// them all or lists them, counts them, keeps the newest stamp among them, and puts their stamps at the front
-// of ring.Stamps.
+// Hands out the span positions for which `take(position)` holds, asked once each in the order the server
+// wrote them: from `nextLap` to the span's end, then the first `nextLap` positions (frames of the next lap
+// that a server whose block is its whole ring wrote after the block, over its first places). Marks them all
+// or lists them, counts them, keeps the newest stamp among them, and puts their stamps at the front of
+// ring.Stamps.
 template <typename Take>
-void HandOut(TBlockRing& ring, size_t n, Take take) {
-    ring.All = true;
+void HandOut(TBlockRing& ring, size_t n, Take take, size_t nextLap = 0) {
+    ring.All = nextLap == 0;
     ring.Taken.clear();
     ring.Count = 0;
+    if (nextLap > 0) {
+        for (size_t k = 0; k < n; ++k) {
+            const size_t i = (nextLap + k) % n;
+            if (!take(i)) continue;
+            ring.Taken.push_back(static_cast<uint32_t>(i));
+            ++ring.Count;
+            ring.Newest = SpanStampAt(ring, i);
+        }
+        static thread_local std::vector<uint8_t> stamps;
+        stamps.assign(ring.Stamps.begin(), ring.Stamps.end());
+        for (size_t k = 0; k < ring.Taken.size(); ++k)
+            std::memcpy(ring.Stamps.data() + k * 8, stamps.data() + ring.Taken[k] * 8, 8);
+        return;
+    }
     for (size_t i = 0; i < n; ++i) {
         if (take(i)) {
             if (!ring.All) ring.Taken.push_back(static_cast<uint32_t>(i));
@@ -447,13 +474,44 @@ void SayUnannouncedLeftOut(int32_t connectionNumber, bool leftOut) {
                          "never announced, or bytes that are no frames)");
 }
 
+// Of a span that is the announced block and the whole ring, how many frames at its start the server wrote
+// after the block, on its next lap over the block's first places: each goes on from the one before, the first
+// from the block's last frame, at the period (and at or past `lapPast`). The ring keeps them for one lap only,
+// and the next announcement of such a block comes when that lap is done, while the server writes over them
+// again: they are handed out after the block, in the round that finds them.
+size_t NextLapOverTheBlock(const TBlockRing& ring, size_t n, double lapPast) {
+    size_t first = 0;
+    for (double before = SpanStampAt(ring, n - 1);
+         first < n - 1 && FrameHasData(before) && SpanStampAt(ring, first) > before &&
+         SpanStampAt(ring, first) - before <= 1.5 * ring.PeriodDays && SpanStampAt(ring, first) >= lapPast;)
+        before = SpanStampAt(ring, first++);
+    return first;
+}
+
+// Keeps which of the next lap's frames were handed out after the block (HandedAhead), for the next round.
+void NoteHandedAhead(const TBlockRing& ring, const TRingSpan& span, size_t nextLap, size_t ringFrames) {
+    std::vector<std::pair<size_t, uint64_t>>& ahead = FrameTimesOf(ring.ConnectionNumber).HandedAhead;
+    ahead.clear();
+    if (nextLap == 0) return;
+    for (size_t k = 0; k < ring.Count; ++k) {
+        if (ring.Taken[k] >= nextLap) continue;
+        uint64_t stamp = 0;
+        std::memcpy(&stamp, ring.Stamps.data() + k * 8, 8);
+        ahead.emplace_back((static_cast<size_t>(span.First) + ring.Taken[k]) % ringFrames, stamp);
+    }
+}
+
 // The copy's first round (no frame of the ring handed out yet) starts from the announced block, which the
 // server has just written: its newest frame and the run of rising frames before it that lead up to it within
 // a ring's span, when that run looks like a server's (LooksLikeARun); a span that leaves no such run waits
 // for the next announcement.
-void ChooseFirstFrames(TBlockRing& ring, const TRingSpan& span, double reach) {
+void ChooseFirstFrames(TBlockRing& ring, const TRingSpan& span, double reach, size_t ringFrames) {
     const size_t n = static_cast<size_t>(span.Count);
     const double upper = NewestOfTheBlock(ring, span);
+    const size_t nextLap = static_cast<size_t>(span.BlockFrames) >= n && n == ringFrames
+                               ? NextLapOverTheBlock(ring, n, -HUGE_VAL)
+                               : 0;
+    const double newest = nextLap > 0 ? SpanStampAt(ring, nextLap - 1) : upper;
     size_t first = 0;
     bool startsHere = false;
     const double lower = std::max(upper - reach, 0.0);
@@ -473,25 +531,30 @@ void ChooseFirstFrames(TBlockRing& ring, const TRingSpan& span, double reach) {
         leftOut = leftOut || (!ring.HandedBefore[i] && stamp > 0 && stamp <= upper);
     }
     double running = lower;
-    HandOut(ring, n, [&](size_t i) {
-        const double stamp = SpanStampAt(ring, i);
-        if (!startsHere || i < first || !(stamp > running && stamp <= upper && stamp - running <= reach))
-            return false;
-        running = stamp;
-        return true;
-    });
+    HandOut(
+        ring, n,
+        [&](size_t i) {
+            const double stamp = SpanStampAt(ring, i);
+            if (!startsHere || i < first || !(stamp > running && stamp <= newest && stamp - running <= reach))
+                return false;
+            running = stamp;
+            return true;
+        },
+        nextLap);
+    NoteHandedAhead(ring, span, nextLap, ringFrames);
     streamConditionNotFound("older " + std::to_string(ring.ConnectionNumber));
     SayUnannouncedLeftOut(ring.ConnectionNumber, leftOut);
 }
 
 // How many of the announced block's first frames the server wrote after the block, on its next lap over the
 // block's places: a connection written a lap less a block ahead of the last one writes them one period after
-// the block is announced, before any copy can read them. The block ends on a run at the period that went on
-// from the frame before the block (`before`, its last frame handed out) across exactly those places, or the
-// frames on those places go on from the block's last frame by the ring's lap less the block; and they do not
-// go on from `before` themselves. Told by the ring's order alone, whatever the stamps say of the clock: when
-// the server's clock stepped, those frames stand on the new time line a lap early, and handed out before the
-// block they looked like a run off its time line on that connection alone.
+// the block is announced, before any copy can read them. They do not go on from `before` (the frame before
+// the block, its last frame handed out), and either the block's first frame after them goes on from `before`
+// across exactly their places, or they go on from the block's last frame by the ring's lap less the block, at
+// the period. Told by the ring's order alone, whatever the stamps say of the clock, and wherever it stepped
+// (a step inside the block, or among those frames, breaks neither): when the server's clock stepped, those
+// frames stand on the new time line a lap early, and handed out before the block they looked like a run off
+// its time line on that connection alone.
 size_t WrittenAfterTheBlock(const TBlockRing& ring, size_t blockStart, size_t n, double before,
                             size_t ringFrames) {
     const double period = ring.PeriodDays;
@@ -499,18 +562,21 @@ size_t WrittenAfterTheBlock(const TBlockRing& ring, size_t blockStart, size_t n,
         return FrameHasData(from) && FrameHasData(to) &&
                std::fabs(to - from - periods * period) <= period / 2;
     };
-    if (blockStart >= n || !std::isfinite(before)) return 0;
-    size_t run = n - 1;  // the first position of the run at the period that ends the block
-    while (run > blockStart && atPeriods(SpanStampAt(ring, run - 1), SpanStampAt(ring, run), 1)) --run;
-    const size_t over = run - blockStart;
-    if (over == 0 || over > (n - blockStart) / 3) return 0;
-    for (size_t i = blockStart + 1; i < run; ++i)
-        if (!atPeriods(SpanStampAt(ring, i - 1), SpanStampAt(ring, i), 1)) return 0;
-    if (atPeriods(before, SpanStampAt(ring, blockStart), 1)) return 0;
+    if (blockStart >= n || !std::isfinite(before) || atPeriods(before, SpanStampAt(ring, blockStart), 1))
+        return 0;
+    const size_t most = (n - blockStart) / 3;
+    for (size_t over = 1; over <= most && blockStart + over < n; ++over) {
+        if (!FrameHasData(SpanStampAt(ring, blockStart + over - 1))) return 0;
+        if (atPeriods(before, SpanStampAt(ring, blockStart + over), static_cast<double>(over + 1)))
+            return over;
+    }
     const double lapLessTheBlock = static_cast<double>(ringFrames - (n - blockStart) + 1);
-    const bool runGoesOn = atPeriods(before, SpanStampAt(ring, run), static_cast<double>(over + 1));
-    const bool nextLap = atPeriods(SpanStampAt(ring, n - 1), SpanStampAt(ring, blockStart), lapLessTheBlock);
-    return runGoesOn || nextLap ? over : 0;
+    if (!atPeriods(SpanStampAt(ring, n - 1), SpanStampAt(ring, blockStart), lapLessTheBlock)) return 0;
+    size_t over = 1;
+    while (over <= most &&
+           atPeriods(SpanStampAt(ring, blockStart + over - 1), SpanStampAt(ring, blockStart + over), 1))
+        ++over;
+    return over <= most ? over : 0;
 }
 
 // Once frames of the ring were handed out, the span holds what the server wrote since: the announced block
@@ -545,14 +611,15 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
     // lap, which makes the block's own first frame follow on from its last, keeps the block whole.
     const bool nextSpanFollows =
         static_cast<size_t>(span.Count) == ringFrames && FrameHasData(stampAt(n - 1));
+    // Where the block is the whole ring, the next span comes a lap later, when the server writes over those
+    // frames again: they are handed out after the block now (NextLapOverTheBlock).
+    size_t nextLap = 0;
     if (first == 0 && nextSpanFollows) {
         const double lapFrom = FrameHasData(ring.ReadAtPlace) ? ring.ReadAtPlace : held;
         const double lapPast =
             blockFrames < n ? -HUGE_VAL : lapFrom + (static_cast<double>(ringFrames) - 0.5) * ring.PeriodDays;
-        for (double before = stampAt(n - 1); first < n - 1 && stampAt(first) > before &&
-                                             stampAt(first) - before <= 1.5 * ring.PeriodDays &&
-                                             stampAt(first) >= lapPast;)
-            before = stampAt(first++);
+        first = NextLapOverTheBlock(ring, n, lapPast);
+        if (blockFrames >= n) std::swap(first, nextLap);
     }
     // The frames written after the block reach into the block's own places: the server began writing over
     // the block before the copy could read it (a connection written a lap less a block ahead of the last one,
@@ -566,6 +633,7 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
     const auto writtenAfterTheBlock = [&](size_t i) {
         return i >= blockStart && i < blockStart + writtenAfter;
     };
+    ring.LostBefore = first > blockStart ? first - blockStart : writtenAfter;
     const std::string writtenOverKey = "block written over " + std::to_string(ring.ConnectionNumber);
     if (first > blockStart || writtenAfter > 0) {
         CopyLog().report(writtenOverKey, kCodeBlockWrittenOver,
@@ -602,7 +670,8 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
         }
         firstHandedOut = false;
         return true;
-    });
+    }, nextLap);
+    NoteHandedAhead(ring, span, nextLap, ringFrames);
     if (heldLongerMs == 0) streamConditionNotFound(kHeldCondition);
     streamConditionNotFound("older " + std::to_string(ring.ConnectionNumber));
     SayUnannouncedLeftOut(ring.ConnectionNumber, leftOut);
@@ -611,12 +680,13 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
 // Chooses the frames of a ring to hand out, by the span's time stamps (docs/online-cycle.md, "The ring
 // copy's choice of frames"). The stamps of the frames handed out end up at the front of ring.Stamps.
 void ChooseFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
+    ring.LostBefore = 0;
     // The ring's span, with half a period to spare for the rounding of the stamps.
     const double reach = (static_cast<double>(ringFrames) + 0.5) * ring.PeriodDays;
     if (std::isfinite(FrameTimesOf(ring.ConnectionNumber).Newest))
         ChooseNewFrames(ring, span, ringFrames, reach);
     else
-        ChooseFirstFrames(ring, span, reach);
+        ChooseFirstFrames(ring, span, reach, ringFrames);
 }
 
 // The time stamp's bytes that connection index c's ring holds at frame `frame`; false when the ring is not
@@ -698,9 +768,27 @@ bool ConnectionListed(int32_t connectionNumber) {
 // A listed ring that missed the rounds that moved the place on over the other rings' frames (it could not be
 // read meanwhile) has its frames since then before the place as well. That is answered once, so a ring that
 // stays unreadable costs no round a whole ring.
+// Where the place is the last frame of the announcement the copy took last, it counts as written over only
+// when every ring that held a frame there holds another one now (NoteAnnouncedStamps kept each ring's, listed
+// or not): a server announces a block once its last connection wrote it, and a connection written a lap less
+// a block ahead of the last one writes the place over on its next lap before the next block is announced.
+// That is no new run and no frame missed.
 bool PlaceWrittenOver(const TConfiguration& configuration) {
     if (LastRingFrame < 0 || LastRingFrame >= configuration.SamplesPerMap) return false;
     const auto maps = LockConnectionMaps();
+    bool placeKept = false;
+    for (int32_t c = 1; c <= std::min(configuration.ConnectionCount, kMaxMappedConnections) && !placeKept;
+         ++c) {
+        const TConnection* connection = ConfiguredConnection(configuration, c);
+        if (connection == nullptr) continue;
+        const TFrameTimes& times = FrameTimesOf(connection->Number);
+        uint64_t bytes = 0;
+        if (times.AnnouncedFrame != LastRingFrame || !RingStampAt(configuration, c, LastRingFrame, bytes))
+            continue;
+        double stamp = 0;
+        std::memcpy(&stamp, &bytes, 8);
+        placeKept = bytes == times.StampAtAnnounced && FrameHasData(stamp);
+    }
     bool writtenOver = false;
     for (int32_t c = 1; c <= std::min(configuration.ConnectionCount, kMaxMappedConnections); ++c) {
         const TConnection* connection = ConfiguredConnection(configuration, c);
@@ -713,7 +801,7 @@ bool PlaceWrittenOver(const TConfiguration& configuration) {
             writtenOver = true;
             continue;
         }
-        if (times.PlaceFrame != LastRingFrame) continue;
+        if (placeKept || times.PlaceFrame != LastRingFrame) continue;
         const size_t at = static_cast<size_t>(LastRingFrame) * connection->RingFrameBytes + kTimeStampOffset;
         uint64_t stamp = 0;
         if (connection->RingFrameBytes < kFrameHeaderBytes || at + 8 > ring.Bytes ||
@@ -783,9 +871,15 @@ size_t KeepChosenFrames(uint8_t* block, const std::vector<TPackPlan>& plans,
         const uint8_t* packed = block + plan.ItemOffset + kOnlineItemHeadBytes;
         if (ring.All) {
             std::memmove(values, packed, width * n);
-        } else {
+        } else if (std::is_sorted(ring.Taken.begin(), ring.Taken.end())) {
             for (size_t k = 0; k < ring.Taken.size(); ++k)
                 std::memmove(values + k * width, packed + ring.Taken[k] * width, width);
+        } else {
+            // The next lap's frames after the block: taken from a copy of the packed values.
+            static thread_local std::vector<uint8_t> copied;
+            copied.assign(packed, packed + width * n);
+            for (size_t k = 0; k < ring.Taken.size(); ++k)
+                std::memcpy(values + k * width, copied.data() + ring.Taken[k] * width, width);
         }
         std::memcpy(values + width * ring.Count, ring.Stamps.data(), ring.Count * 8);
         out += kOnlineItemHeadBytes + (width + 8) * ring.Count;
@@ -985,8 +1079,13 @@ int PackRamOnlineBlock(const TRingSpan& span, int32_t& lastFrameRead) {
     // The block is whole: from now on only frames newer than these are handed out.
     int items = 0;
     for (const TPackPlan& plan : plans) items += rings[plan.RingSlot].Count > 0 ? 1 : 0;
-    for (size_t r = 0; r < ringCount; ++r)
+    OnlineFramesLostBeforeBlock.clear();
+    for (size_t r = 0; r < ringCount; ++r) {
         if (rings[r].Count > 0) FrameTimesOf(rings[r].ConnectionNumber).Newest = rings[r].Newest;
+        if (rings[r].Count > 0 && rings[r].LostBefore > 0)
+            OnlineFramesLostBeforeBlock.emplace_back(rings[r].ConnectionNumber,
+                                                     static_cast<uint32_t>(rings[r].LostBefore));
+    }
     OnlineDataLength = static_cast<uint32_t>(length);
     return items;
 }
@@ -1067,8 +1166,8 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     // Where a ring was written over at the copy's place, the span is the whole ring up to the announced
     // block: the frames that lead up to the block are found in it by their stamps (ChooseFrames). Asked of
     // the rings as this round maps and lists them.
-    NoteAnnouncedStamps(*configuration, index + count - 1);
     const bool writtenOver = PlaceWrittenOver(*configuration);
+    NoteAnnouncedStamps(*configuration, index + count - 1);
     heldLongerMs = HeldLongerThanTheRings(*configuration, writtenOver, heldMs);
     const int32_t place = writtenOver ? index + count - 1 : LastRingFrame;
     TRingSpan span = ComputeRingSpan(place, index, count, samplesPerMap);
@@ -1100,6 +1199,7 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     RamOnlineActive = true;
     ++RamOnlineBlockCounter;
     if (MonitoringOn && (!ViewPaused || OnlineRefreshPausing)) CallReadOnlineData();
+    OnlineFramesLostBeforeBlock.clear();
     OnlineReadBusy = false;
     lock.unlock();
     CallRefreshOnlineView();

@@ -550,6 +550,78 @@ TEST_F(RingCopy, FramesOfTheNextLapOverTheBlocksFirstPlacesAreNotHandedOutAheadO
     }
 }
 
+// A connection written a lap less a block ahead of the last one (shown alone) writes the frame at the copy's
+// place over before each block is announced; the last connection's ring still holds it. The frames it wrote
+// after the block lie round the ring from the block's end, its first frames may lie under its next lap. A
+// step back of the server's clock at any frame, read at once or a few periods after each announcement, hands
+// out every frame of every block once and in the order written, but those written over before they could be
+// read.
+TEST_F(RingCopy, AStepBackOfALeadingConnectionHandsOutEveryBlockInTheOrderWritten) {
+    Connections[2].Kind = Connections[1].Kind;
+    ASSERT_TRUE(FinishConnectionSetup().allAccepted());
+    SamplesPerMap = kRingFrames;
+    PublishWorkingConfiguration();
+    const size_t lastBytes = Connections[2].RingFrameBytes;
+    auto last = TSharedMemory::createOrOpen(ConnectionMapName(13), lastBytes * kRingFrames);
+    ASSERT_TRUE(last);
+    constexpr int32_t kBlock = 100;
+    constexpr int32_t kBlocks = 6;
+    // Frames from `stepFrom` on are stamped 5 s back; such a stamp is told from the others by its sign.
+    const auto frameOf = [](double stamp) {
+        const long ms = std::lround((stamp - At(0)) * kMsPerDay);
+        return ms < 0 ? ms + 5000 : ms;
+    };
+    // The frames as runs of consecutive ones ("103-199 300-302").
+    const auto runsOf = [](const std::vector<long>& frames) {
+        std::string runs;
+        for (size_t i = 0; i < frames.size(); ++i) {
+            if (i > 0 && frames[i] == frames[i - 1] + 1 &&
+                (i + 1 == frames.size() || frames[i + 1] != frames[i] + 1)) {
+                runs += "-" + std::to_string(frames[i]);
+            } else if (i == 0 || frames[i] != frames[i - 1] + 1) {
+                runs += (runs.empty() ? "" : " ") + std::to_string(frames[i]);
+            }
+        }
+        return runs;
+    };
+    for (const int32_t late : {0, 3, 20}) {
+        for (int32_t stepFrom = 195; stepFrom <= 405; stepFrom += 5) {
+            SCOPED_TRACE("read " + std::to_string(late) +
+                         " periods after each announcement, back 5 s from frame " + std::to_string(stepFrom));
+            ResetRingCopyState();
+            ASSERT_TRUE(OpenConnectionFileMap(1));
+            ASSERT_TRUE(OpenConnectionFileMap(2));
+            const auto stampOf = [&](int32_t frame) { return At(frame >= stepFrom ? frame - 5000 : frame); };
+            int32_t written = -kBlock;  // the next frame the leader writes, and the last connection
+            int32_t lastWritten = -kBlock;
+            const auto placeOf = [](int32_t frame) {
+                return (frame % kRingFrames + kRingFrames) % kRingFrames;
+            };
+            const auto writeUpTo = [&](int32_t leader, int32_t lastConnection) {
+                for (; written <= leader; ++written) Stamp(placeOf(written), stampOf(written));
+                for (; lastWritten <= lastConnection; ++lastWritten)
+                    putLE<double>(last->data() + placeOf(lastWritten) * lastBytes, 6, stampOf(lastWritten));
+            };
+            writeUpTo(kBlock - 1, kBlock - 1);
+            LastRingFrame = kRingFrames - 1;
+            LastRingIndex = -1;
+            ASSERT_TRUE(Announce(0, kBlock));
+            std::vector<long> handedOut;
+            std::vector<long> expected;
+            for (int32_t b = 1; b <= kBlocks; ++b) {
+                // Block b announced once the last connection wrote it; the leader is a lap less a block
+                // ahead.
+                writeUpTo(b * kBlock + kBlock - 1 + kRingFrames - kBlock + late,
+                          b * kBlock + kBlock - 1 + late);
+                ASSERT_TRUE(Announce(b * kBlock % kRingFrames, kBlock));
+                for (const double stamp : FirstItemStamps()) handedOut.push_back(frameOf(stamp));
+                for (long k = b * kBlock + late; k < (b + 1) * kBlock; ++k) expected.push_back(k);
+            }
+            EXPECT_EQ(runsOf(handedOut), runsOf(expected));
+        }
+    }
+}
+
 // A server that just started names frame 0 without a count in its status map. Its first connection, written
 // frame by frame ahead of the others, may lap the ring before the last one finished the first block: frame
 // 0's place then holds frame 200, which no announcement named. The copy's first round waits for the first
@@ -678,19 +750,33 @@ TEST_F(RingCopy, AServerWhoseBlockIsItsWholeRingIsRead) {
         ASSERT_TRUE(Announce(0, kRingFrames));
         EXPECT_EQ(firstAndLast(), std::pair(At(1200.0), At(1399.0)));
         // The next lap's first frames, written before the copy read the block announced before them, come
-        // with the next block, in their order.
+        // after the block, in their order: the ring holds them for one lap only, and the next announcement
+        // comes when the server writes over them again. The next block does not hand them out again.
+        const auto blockThenNextLap = [this](double blockFirst, double lapFirst) {
+            std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
+            ASSERT_EQ(items.size(), 3u);
+            ASSERT_EQ(items[0].n, kRingFrames);
+            EXPECT_EQ(getLE<double>(items[0].stamps, 0), At(blockFirst + 3));
+            EXPECT_EQ(getLE<double>(items[0].stamps, (kRingFrames - 4) * 8), At(blockFirst + kRingFrames - 1));
+            EXPECT_EQ(getLE<double>(items[0].stamps, (kRingFrames - 3) * 8), At(lapFirst));
+            EXPECT_EQ(getLE<double>(items[0].stamps, (kRingFrames - 1) * 8), At(lapFirst + 2));
+        };
+        const auto restOfTheLap = [this](double lapFirst) {
+            std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
+            ASSERT_EQ(items.size(), 3u);
+            ASSERT_EQ(items[0].n, kRingFrames - 3);
+            EXPECT_EQ(getLE<double>(items[0].stamps, 0), At(lapFirst + 3));
+            EXPECT_EQ(getLE<double>(items[0].stamps, (kRingFrames - 4) * 8), At(lapFirst + kRingFrames - 1));
+        };
         for (int32_t j = 0; j < kRingFrames; ++j) Stamp(j, At(1400.0 + j));
         for (int32_t j = 0; j < 3; ++j) Stamp(j, At(1600.0 + j));
         ASSERT_TRUE(Announce(0, kRingFrames));
-        std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
-        ASSERT_EQ(items.size(), 3u);
-        ASSERT_EQ(items[0].n, kRingFrames - 3);
-        EXPECT_EQ(getLE<double>(items[0].stamps, 0), At(1403.0));
+        blockThenNextLap(1400.0, 1600.0);
         for (int32_t j = 3; j < kRingFrames; ++j) Stamp(j, At(1600.0 + j));
         ASSERT_TRUE(Announce(0, kRingFrames));
-        EXPECT_EQ(firstAndLast(), std::pair(At(1600.0), At(1799.0)));
+        restOfTheLap(1600.0);
         // The server's clock went back 30 s: each block is still read once as it comes, the next lap's first
-        // frames with the block after theirs.
+        // frames after the block before theirs.
         const double back = -30000.0;
         for (int32_t j = 0; j < kRingFrames; ++j) Stamp(j, At(1800.0 + back + j));
         ASSERT_TRUE(Announce(0, kRingFrames));
@@ -699,10 +785,10 @@ TEST_F(RingCopy, AServerWhoseBlockIsItsWholeRingIsRead) {
         for (int32_t j = 0; j < kRingFrames; ++j) Stamp(j, At(2000.0 + back + j));
         for (int32_t j = 0; j < 3; ++j) Stamp(j, At(2200.0 + back + j));
         ASSERT_TRUE(Announce(0, kRingFrames));
-        items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
-        ASSERT_EQ(items.size(), 3u);
-        ASSERT_EQ(items[0].n, kRingFrames - 3);
-        EXPECT_EQ(getLE<double>(items[0].stamps, 0), At(2003.0 + back));
+        blockThenNextLap(2000.0 + back, 2200.0 + back);
+        for (int32_t j = 3; j < kRingFrames; ++j) Stamp(j, At(2200.0 + back + j));
+        ASSERT_TRUE(Announce(0, kRingFrames));
+        restOfTheLap(2200.0 + back);
         EXPECT_EQ(logLinesWith("left out"), 0);
     }
 }

@@ -285,20 +285,37 @@ protected:
         for (const auto& [from, to] : excuses[connection])
             if (from <= place && place < to) return true;
         const qortest::TRecordedFrame& frame = record.Frames(connection)[static_cast<size_t>(place)];
-        return row().LeaderWritesOverTheBlock && frame.Run == 0 &&
-               static_cast<int64_t>(frame.Sequence) % blockFrames < blockFrames / 3 &&
+        const auto& restart = row().RestartArguments;
+        const bool leaderInRun =
+            frame.Run == 0 || std::find(restart.begin(), restart.end(), "--frame-by-frame") != restart.end();
+        const int64_t block = runBlocks[static_cast<size_t>(frame.Run)];
+        return row().LeaderWritesOverTheBlock && leaderInRun &&
+               static_cast<int64_t>(frame.Sequence) % block < block / 3 &&
                logLinesWith("wrote over the first frames of the block it announced") > 0;
     }
 
-    // The frames between the first and the last held that the client should have taken.
-    int64_t lost(const qortest::TSimulatorRecord& record, int32_t connection,
-                 const std::vector<int64_t>& places) const {
-        int64_t count = 0;
+    // The frames between the first and the last held that the client should have taken, and which they are
+    // (run and frame of the first and the last).
+    struct TLost {
+        int64_t Count = 0;
+        std::string Which;
+    };
+    TLost lost(const qortest::TSimulatorRecord& record, int32_t connection, const std::vector<int64_t>& places) const {
+        TLost missing;
         const std::vector<qortest::TRecordedFrame>& frames = record.Frames(connection);
+        const auto frameName = [&](int64_t place) {
+            const qortest::TRecordedFrame& frame = frames[static_cast<size_t>(place)];
+            return "run " + std::to_string(frame.Run) + " frame " + std::to_string(frame.Sequence);
+        };
+        std::string last;
         for (size_t i = 1; i < places.size(); ++i)
-            for (int64_t place = places[i - 1] + 1; place < places[i]; ++place)
-                count += expected(frames[static_cast<size_t>(place)]) && !excused(record, connection, place) ? 1 : 0;
-        return count;
+            for (int64_t place = places[i - 1] + 1; place < places[i]; ++place) {
+                if (!expected(frames[static_cast<size_t>(place)]) || excused(record, connection, place)) continue;
+                if (missing.Count++ == 0) missing.Which = "lost from " + frameName(place);
+                last = frameName(place);
+            }
+        if (missing.Count > 0) missing.Which += " to " + last;
+        return missing;
     }
 
     // Excuses the frames of every run but the last that the client could not have taken at its end, and on
@@ -388,6 +405,27 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
         for (int32_t k = 1; k <= c.Connections; ++k) written[k] = static_cast<int64_t>(record.Frames(k).size());
         return written;
     };
+    // The server ended or killed, and started anew; the new run's connections and block. Each connection's
+    // frames of the runs before: those written when it stopped.
+    std::array<int64_t, 4> stoppedAt{};
+    const auto startAnew = [&] {
+        restartAt = -1;
+        if (c.RestartEnded)
+            simulator.End();
+        else
+            simulator.Kill();
+        runOutputs.back() = simulator.Output;
+        stoppedAt = writtenNow();
+        qortest::LetTimePass(static_cast<int>(std::lround(c.RestartPause * 1000)));
+        QStringList arguments;
+        for (const std::string& argument : c.RestartArguments) arguments << QString::fromStdString(argument);
+        if (!rings()) arguments << "--no-shared-memory";
+        arguments << "--objects" << (c.RestartNewObjects ? "recreate" : "keep");
+        EXPECT_TRUE(startRun(arguments)) << simulator.Output;
+        const size_t block = simulator.Output.find(" frames per ring, block ");
+        runBlocks.push_back(block == std::string::npos ? blockFrames
+                                                       : std::atoll(simulator.Output.c_str() + block + 24));
+    };
     const bool reached = qortest::WaitFor(
         [&] {
             simulator.WaitForOutput("\n", 0);
@@ -423,24 +461,7 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                 const int64_t margin = 2 * blockFrames + (rings() ? 0 : std::llround(kMonitorFileMs / periodMs));
                 for (int area = 1; area <= c.Connections; ++area) excuses[area].back().second = written[area] + margin;
             }
-            if (restartAt >= 0 && frameNow() >= restartAt) {
-                // The server ended or killed, and started anew; the new run's connections and block.
-                restartAt = -1;
-                if (c.RestartEnded)
-                    simulator.End();
-                else
-                    simulator.Kill();
-                runOutputs.back() = simulator.Output;
-                qortest::LetTimePass(static_cast<int>(std::lround(c.RestartPause * 1000)));
-                QStringList arguments;
-                for (const std::string& argument : c.RestartArguments) arguments << QString::fromStdString(argument);
-                if (!rings()) arguments << "--no-shared-memory";
-                arguments << "--objects" << (c.RestartNewObjects ? "recreate" : "keep");
-                EXPECT_TRUE(startRun(arguments)) << simulator.Output;
-                const size_t block = simulator.Output.find(" frames per ring, block ");
-                runBlocks.push_back(block == std::string::npos ? blockFrames
-                                                               : std::atoll(simulator.Output.c_str() + block + 24));
-            }
+            if (restartAt >= 0 && frameNow() >= restartAt) startAnew();
             if (until > 0 && untilStamps.empty() && frameNow() >= until) {
                 // The frames of the last connection's newest whole block now, on every shown connection.
                 const qortest::TSimulatorRecord record = readRecord();
@@ -479,15 +500,28 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
             if (holdAt >= 0 && frameNow() >= holdAt) {
                 // Held under the lock as by a drawing that takes long: both threads wait for it. Written
                 // meanwhile and no longer kept by the road at the release (the ring's span, less a block, or
-                // one monitor data file's time) may be lost.
+                // one monitor data file's time) may be lost. A server started anew while the client is held
+                // takes what its old run wrote meanwhile with it (over new objects its old ring is gone);
+                // of the new run, only what its road no longer keeps may be lost.
                 holdAt = -1;
                 const std::array<int64_t, 4> from = writtenNow();
-                qortest::LetTimePass(static_cast<int>(std::lround(c.HoldFor * 1000)));
+                const bool restartWhileHeld = c.RestartAt >= c.HoldFrom && c.RestartAt < c.HoldFrom + c.HoldFor;
+                const double heldBeforeRestart = restartWhileHeld ? c.RestartAt - c.HoldFrom : 0;
+                qortest::LetTimePass(static_cast<int>(std::lround(heldBeforeRestart * 1000)));
+                std::array<int64_t, 4> newRunFrom = from;
+                if (restartWhileHeld) {
+                    startAnew();
+                    newRunFrom = stoppedAt;
+                    for (int area = 1; area <= c.Connections; ++area)
+                        excuses[area].emplace_back(from[area] - blockFrames, newRunFrom[area]);
+                }
+                qortest::LetTimePass(static_cast<int>(std::lround((c.HoldFor - heldBeforeRestart) * 1000)));
                 const std::array<int64_t, 4> to = writtenNow();
                 const int64_t keptFrames = rings() ? ringFrames - blockFrames : std::llround(kMonitorFileMs / periodMs);
                 for (int area = 1; area <= c.Connections; ++area)
-                    if (to[area] - from[area] > keptFrames)
-                        excuses[area].emplace_back(from[area] - blockFrames, to[area] - keptFrames + 2 * blockFrames);
+                    if (to[area] - newRunFrom[area] > keptFrames)
+                        excuses[area].emplace_back(newRunFrom[area] - (restartWhileHeld ? 0 : blockFrames),
+                                                   to[area] - keptFrames + 2 * blockFrames);
             }
             if (off || logLinesWith("the server's clock went") < static_cast<int>(c.Told.size()) ||
                 untilStamps.empty())
@@ -541,12 +575,21 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
         excuseRunEnds(record, area, curve);
         // Nothing of the last time line is missing from its first frame on, but what the log names.
         if (lastStepSequence >= 0 && c.OffFor == 0) {
+            // Its first frames may be gone where the log says why (a leading connection's first frames of a
+            // block written over).
             const int64_t stepPlace = record.IndexOfSequence(area, 0, static_cast<uint64_t>(lastStepSequence));
-            EXPECT_EQ(curve.front(), stepPlace) << name << ": the new time line's first samples";
-            EXPECT_EQ(written.front(), stepPlace) << file;
+            const auto fromTheStep = [&](int64_t front) {
+                int64_t place = stepPlace;
+                while (place < front && excused(record, area, place)) ++place;
+                return place;
+            };
+            EXPECT_EQ(curve.front(), fromTheStep(curve.front())) << name << ": the new time line's first samples";
+            EXPECT_EQ(written.front(), fromTheStep(written.front())) << file;
         }
-        EXPECT_EQ(lost(record, area, curve), 0) << name;
-        EXPECT_EQ(lost(record, area, written), 0) << file;
+        const TLost lostFromCurve = lost(record, area, curve);
+        EXPECT_EQ(lostFromCurve.Count, 0) << name << ": " << lostFromCurve.Which;
+        const TLost lostFromFile = lost(record, area, written);
+        EXPECT_EQ(lostFromFile.Count, 0) << file << ": " << lostFromFile.Which;
         // Alarm detection was handed every sample of every time line, the part of a block before a step too.
         std::vector<double> testedStamps;
         std::vector<float> testedValues;
@@ -557,7 +600,8 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
         const std::vector<int64_t> testedFrames =
             placesOf(record, area, name + " alarms", testedStamps.data(), testedValues.data(), testedStamps.size());
         ASSERT_FALSE(testedFrames.empty()) << name;
-        EXPECT_EQ(lost(record, area, testedFrames), 0) << name << " alarms";
+        const TLost lostFromAlarms = lost(record, area, testedFrames);
+        EXPECT_EQ(lostFromAlarms.Count, 0) << name << " alarms: " << lostFromAlarms.Which;
     }
     // Each step told once, with its size; no other step, and nothing of a server started anew.
     EXPECT_EQ(logLinesWith("the server's clock went"), static_cast<int>(c.Told.size()))
@@ -776,9 +820,7 @@ const TAcceptanceCase kLeadingConnectionSteps[] = {
 const auto kLeadingStepName = [](const auto& info) {
     return std::get<0>(info.param).Name + "_" + std::get<1>(info.param).Name;
 };
-// Open: the step back still fails now and then (1 of 4 runs: told as 4.9 s, 108 stamps of connection 1 at the
-// step left out one by one), so it stays off until that is found.
-INSTANTIATE_TEST_SUITE_P(DISABLED_LeadingConnectionStepBack, TimeLineAcceptance,
+INSTANTIATE_TEST_SUITE_P(LeadingConnectionStepBack, TimeLineAcceptance,
                          ::testing::Combine(::testing::Values(kLeadingConnectionSteps[0]),
                                             ::testing::ValuesIn(kRoads)),
                          kLeadingStepName);
@@ -790,6 +832,78 @@ INSTANTIATE_TEST_SUITE_P(LeadingConnectionMonitoringOff, TimeLineAcceptance,
 INSTANTIATE_TEST_SUITE_P(LeadingConnectionMonitoringOffOverARecordedView, TimeLineAcceptance,
                          ::testing::Combine(::testing::Values(kLeadingConnectionSteps[2]),
                                             ::testing::Values(TRoadOf{"Rings", true})),
+                         kLeadingStepName);
+
+// A frame-by-frame server on the rings, all three connections shown, run after another schedule in the same
+// process (the online side stopped and started again, as the tests before it leave it). Its connections write
+// a second of frames before the first block is announced, and the server answers the monitor request file
+// within that second: the monitor data file fed the first frames, and the rings' first block, which starts
+// behind them, was taken as the server's clock going back (the frames before it handed to the alarms twice,
+// "went back by 1.3 s" told, the curve started anew).
+const TAcceptanceCase kFrameByFrameStart = {
+    .Name = "ThreeConnections10msFrameByFrameHalfABlockApart",
+    .Arguments = {"--connection", "1:2:10", "--connection", "2:2:10", "--connection", "3:2:10", "--block-frames",
+                  "100", "--frame-by-frame", "50"},
+    .Connections = 3,
+    .UntilSeconds = 5,
+    .StepsSeconds = {},
+    .Told = {},
+    .LeaderWritesOverTheBlock = true};
+
+INSTANTIATE_TEST_SUITE_P(StartAfterAnotherSchedule, TimeLineAcceptance,
+                         ::testing::Values(TAcceptanceParam{*std::find_if(std::begin(kSchedule), std::end(kSchedule),
+                                                                          [](const TAcceptanceCase& row) {
+                                                                              return row.Name == "TwoConnections2msRandomBytes";
+                                                                          }),
+                                                             kRoads[1]},
+                                           TAcceptanceParam{kFrameByFrameStart, kRoads[0]}),
+                         [](const auto& info) {
+                             return std::to_string(info.index) + "_" + std::get<0>(info.param).Name + "_" +
+                                    std::get<1>(info.param).Name;
+                         });
+
+// A server ended and started anew over new objects while the client is held (a drawing that takes 4 s): its
+// old ring is gone with what the old run wrote meanwhile, but the new run's first frames are still in its
+// new ring when the client goes on, and no step of the clock is told. Before, that first block was lost
+// without a word, and in the real program, of a server writing its connections frame by frame, the log said
+// that the clock went back by 2.0 s and 1.7 s.
+const TAcceptanceCase kStartedAnewWhileHeld[] = {
+    {.Name = "OneConnection10msStartedAnewOverNewObjectsWhileHeld4s",
+     .Arguments = {"--connection", "1:2:10", "--block-frames", "100"},
+     .Connections = 1,
+     .UntilSeconds = 9,
+     .StepsSeconds = {},
+     .Told = {},
+     .HoldFrom = 2,
+     .HoldFor = 4,
+     .RestartAt = 5,
+     .RestartEnded = true,
+     .RestartNewObjects = true,
+     .RestartArguments = {"--connection", "1:2:10", "--block-frames", "100"}},
+    {.Name = "LeadingOfThreeConnections10msStartedAnewOverNewObjectsWhileHeld4s",
+     .Arguments = {"--connection", "1:2:10", "--connection", "2:2:10", "--connection", "3:2:10",
+                   "--block-frames", "100", "--frame-by-frame", "50"},
+     .Connections = 1,
+     .UntilSeconds = 9,
+     .StepsSeconds = {},
+     .Told = {},
+     .HoldFrom = 2,
+     .HoldFor = 4,
+     .LeaderWritesOverTheBlock = true,
+     .RestartAt = 5,
+     .RestartEnded = true,
+     .RestartNewObjects = true,
+     .RestartArguments = {"--connection", "1:2:10", "--connection", "2:2:10", "--connection", "3:2:10",
+                          "--block-frames", "100", "--frame-by-frame", "50"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(StartedAnewWhileHeld, TimeLineAcceptance,
+                         ::testing::Combine(::testing::Values(kStartedAnewWhileHeld[0]), ::testing::ValuesIn(kRoads)),
+                         kLeadingStepName);
+// Open: over a server writing its connections frame by frame, the new run's first block of the leading
+// connection is lost on the rings, without a word.
+INSTANTIATE_TEST_SUITE_P(DISABLED_StartedAnewWhileHeld, TimeLineAcceptance,
+                         ::testing::Combine(::testing::Values(kStartedAnewWhileHeld[1]), ::testing::ValuesIn(kRoads)),
                          kLeadingStepName);
 
 INSTANTIATE_TEST_SUITE_P(Cases, TimeLineAcceptance,
@@ -847,7 +961,10 @@ TAcceptanceParam ScheduleOfSeed(uint64_t seed) {
     const int steps = periodMs >= 1000 ? pick(0, 1) : pick(0, 1, 1, 2);
     for (int k = 0; k < steps; ++k) {
         const bool back = chance(0.8);
-        const double by = back ? -pick(periodMs / 1000.0, 0.3, 1.9, 2.5, 10.0, 30.0, 3600.0) : pick(30.0, 3600.0);
+        // A step back of less than a period leaves the stamps rising, a frame a little early: none that a
+        // client could tell. Steps are of one period or more.
+        const double by = back ? -std::max(pick(periodMs / 1000.0, 0.3, 1.9, 2.5, 10.0, 30.0, 3600.0), periodMs / 1000.0)
+                               : pick(30.0, 3600.0);
         c.Arguments.insert(c.Arguments.end(), {"--clock-step", std::to_string(at) + ":" + std::to_string(by)});
         c.StepsSeconds.push_back(by);
         c.Told.push_back(std::string(by < 0 ? "went back by " : "went forward by ") +
@@ -941,9 +1058,19 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // 17804286765009: three connections of 100 ms on the monitor data file, back 0.3 s, then the server falls
     // behind and the client is held before the step is confirmed; 33140339064926: one connection of 2 ms on
     // the rings, back 0.3 s, then the client held longer than the ring keeps frames.
+    // 4865026560910: two 1-ms connections written frame by frame on the monitor data file, stepped an hour
+    // ahead, outliers 1.5 s behind, then the client held 2.7 s (real frames were left out around the
+    // outliers); 17795789265198: one 100-ms connection on the monitor data file stepping twice, switched off
+    // and on (a stale first block told a third step at the switch-on), then ended and started over its kept
+    // objects. 9570099804225: two 20-ms connections on the rings whose block is the whole ring, the client held
+    // 2.9 s (the first frames of a lap, written after the block over its first places, were left to the next
+    // block, and written over before it came). 32674739227255: one 100-ms connection on the monitor data file,
+    // back 1.9 s, switched off 3 s later, before the step was confirmed (its samples were let go at the
+    // switch-on and the step never told).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
-                                17804286765009ull, 33140339064926ull};
+                                17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
+                                9570099804225ull, 32674739227255ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -961,18 +1088,17 @@ const auto kSeedName = [](const auto& info) {
 
 INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(ExploredSchedules()), kSeedName);
 
-// Seeds that found a fault not mended yet (run with --gtest_also_run_disabled_tests): a 100-ms server on
-// the monitor data file stepping twice and then switched off and on, told a third step of 0.1 s at the
-// switch-on; a 20-ms server whose block is its whole ring, written frame by frame, whose step back of
-// 2.5 s is told as 2.0 s with true frames lost; seed 3 (20 ms, two connections written frame by frame in
-// one-frame blocks, back 1.9 s, random bytes) loses one frame on the rings now and then; 32858089789790
-// (three 10-ms connections written frame by frame half a block apart, started as the program starts): when
-// it runs after another schedule in one process, the first rounds over the empty status map hand out the
-// frames the connections wrote before the first block was announced (129, 79 and 29 of them), and the first
-// block then goes back behind them. Each moves to the fixed seeds above with its mend.
+// Seeds that found a fault not mended yet (run with --gtest_also_run_disabled_tests): seed 3 (20 ms, two
+// connections written frame by frame in one-frame blocks, back 1.9 s, random bytes) loses one frame on the
+// rings now and then; 340591845291 (two 20-ms connections written frame by frame, back 2.5 s with a
+// bad-stamp run, killed and started over new objects) loses the new run's first frames and begins its last
+// time line late; 32858089789790 (three 10-ms connections written frame by frame half a block apart, ended
+// and started over its kept objects) loses 1 to 11 of the new run's first frames of the leading connection
+// in about half of its runs (its start-up, which failed after another schedule, is mended: the row
+// StartAfterAnotherSchedule). Each moves to the fixed seeds above with its mend.
 std::vector<TAcceptanceParam> OpenSchedules() {
     std::vector<TAcceptanceParam> schedules;
-    for (const uint64_t seed : {3ull, 17795789265198ull, 340591845291ull, 32858089789790ull})
+    for (const uint64_t seed : {3ull, 340591845291ull, 32858089789790ull})
         schedules.push_back(ScheduleOfSeed(seed));
     return schedules;
 }
