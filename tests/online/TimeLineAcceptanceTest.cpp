@@ -408,6 +408,8 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     // The server ended or killed, and started anew; the new run's connections and block. Each connection's
     // frames of the runs before: those written when it stopped.
     std::array<int64_t, 4> stoppedAt{};
+    // A run started anew while the client was held wrote over its first frames before they could be read.
+    bool newRunWrittenOverWhileHeld = false;
     const auto startAnew = [&] {
         restartAt = -1;
         if (c.RestartEnded)
@@ -510,18 +512,30 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                 qortest::LetTimePass(static_cast<int>(std::lround(heldBeforeRestart * 1000)));
                 std::array<int64_t, 4> newRunFrom = from;
                 if (restartWhileHeld) {
+                    // From the frame after the newest the client held when held.
+                    const qortest::TSimulatorRecord record = readRecord();
+                    std::array<int64_t, 4> newestHeld{};
+                    for (int area = 1; area <= c.Connections; ++area) {
+                        const TCurveSlot& slot = CurveSlots[area][1];
+                        const std::vector<double>& times = CurveTimes[slot.BufferIndex];
+                        newestHeld[area] = times.empty() ? from[area] - blockFrames
+                                                         : record.IndexOf(area, times.back(),
+                                                                          CurveValues[slot.BufferIndex].back());
+                    }
                     startAnew();
                     newRunFrom = stoppedAt;
                     for (int area = 1; area <= c.Connections; ++area)
-                        excuses[area].emplace_back(from[area] - blockFrames, newRunFrom[area]);
+                        excuses[area].emplace_back(newestHeld[area] + 1, newRunFrom[area]);
                 }
                 qortest::LetTimePass(static_cast<int>(std::lround((c.HoldFor - heldBeforeRestart) * 1000)));
                 const std::array<int64_t, 4> to = writtenNow();
                 const int64_t keptFrames = rings() ? ringFrames - blockFrames : std::llround(kMonitorFileMs / periodMs);
                 for (int area = 1; area <= c.Connections; ++area)
-                    if (to[area] - newRunFrom[area] > keptFrames)
+                    if (to[area] - newRunFrom[area] > keptFrames) {
+                        newRunWrittenOverWhileHeld = restartWhileHeld && rings();
                         excuses[area].emplace_back(newRunFrom[area] - (restartWhileHeld ? 0 : blockFrames),
                                                    to[area] - keptFrames + 2 * blockFrames);
+                    }
             }
             if (off || logLinesWith("the server's clock went") < static_cast<int>(c.Told.size()) ||
                 untilStamps.empty())
@@ -628,6 +642,10 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
             << simulator.Output << logText();
     if (c.RestartAt < 0) {
         EXPECT_EQ(logLinesWith("started anew"), 0);
+    }
+    // Frames of a new run written over while the client was held are lost, and said.
+    if (newRunWrittenOverWhileHeld) {
+        EXPECT_GE(logLinesWith("written over before they were read"), 1) << logText();
     }
     // The excursion said once with its count, when it reached past a block; a copy that fell behind hands
     // it over within one block, whose stamps that lie far ahead are said instead. (Random bytes may hold a
@@ -863,24 +881,11 @@ INSTANTIATE_TEST_SUITE_P(StartAfterAnotherSchedule, TimeLineAcceptance,
                          });
 
 // A server ended and started anew over new objects while the client is held (a drawing that takes 4 s): its
-// old ring is gone with what the old run wrote meanwhile, but the new run's first frames are still in its
-// new ring when the client goes on, and no step of the clock is told. Before, that first block was lost
-// without a word, and in the real program, of a server writing its connections frame by frame, the log said
-// that the clock went back by 2.0 s and 1.7 s.
+// old ring is gone with what the old run wrote meanwhile, but the new run's frames that its road still keeps
+// when the client goes on are taken, those it no longer keeps are said to be lost, and no step of the clock
+// is told. The first row (the new run starts late in the hold) passes on both roads; the second is open.
 const TAcceptanceCase kStartedAnewWhileHeld[] = {
-    {.Name = "OneConnection10msStartedAnewOverNewObjectsWhileHeld4s",
-     .Arguments = {"--connection", "1:2:10", "--block-frames", "100"},
-     .Connections = 1,
-     .UntilSeconds = 9,
-     .StepsSeconds = {},
-     .Told = {},
-     .HoldFrom = 2,
-     .HoldFor = 4,
-     .RestartAt = 5,
-     .RestartEnded = true,
-     .RestartNewObjects = true,
-     .RestartArguments = {"--connection", "1:2:10", "--block-frames", "100"}},
-    {.Name = "LeadingOfThreeConnections10msStartedAnewOverNewObjectsWhileHeld4s",
+    {.Name = "LeadingOfThreeConnections10msStartedAnewOverNewObjectsLateWhileHeld4s",
      .Arguments = {"--connection", "1:2:10", "--connection", "2:2:10", "--connection", "3:2:10",
                    "--block-frames", "100", "--frame-by-frame", "50"},
      .Connections = 1,
@@ -895,13 +900,28 @@ const TAcceptanceCase kStartedAnewWhileHeld[] = {
      .RestartNewObjects = true,
      .RestartArguments = {"--connection", "1:2:10", "--connection", "2:2:10", "--connection", "3:2:10",
                           "--block-frames", "100", "--frame-by-frame", "50"}},
+    // Open: the new run writes 3 s while the client is held, more than its ring keeps. On the rings its first
+    // frames are lost without a word (the copy measures a hold from its last look, taken before it waited for
+    // the curve data; the round after the hold reads the old ring through its old view, and the rounds over
+    // the new ring, mapped after the configuration is loaded again, look held for 50 ms). On the monitor data
+    // file the log says that the clock went forward by 3.7 s.
+    {.Name = "OneConnection10msStartedAnewOverNewObjectsEarlyWhileHeld4s",
+     .Arguments = {"--connection", "1:2:10", "--block-frames", "100"},
+     .Connections = 1,
+     .UntilSeconds = 9,
+     .StepsSeconds = {},
+     .Told = {},
+     .HoldFrom = 2,
+     .HoldFor = 4,
+     .RestartAt = 3,
+     .RestartEnded = true,
+     .RestartNewObjects = true,
+     .RestartArguments = {"--connection", "1:2:10", "--block-frames", "100"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(StartedAnewWhileHeld, TimeLineAcceptance,
                          ::testing::Combine(::testing::Values(kStartedAnewWhileHeld[0]), ::testing::ValuesIn(kRoads)),
                          kLeadingStepName);
-// Open: over a server writing its connections frame by frame, the new run's first block of the leading
-// connection is lost on the rings, without a word.
 INSTANTIATE_TEST_SUITE_P(DISABLED_StartedAnewWhileHeld, TimeLineAcceptance,
                          ::testing::Combine(::testing::Values(kStartedAnewWhileHeld[1]), ::testing::ValuesIn(kRoads)),
                          kLeadingStepName);
