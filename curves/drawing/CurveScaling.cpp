@@ -20,7 +20,8 @@ constexpr double kMinRange = 1e-10;
 __attribute__((target("avx2"))) inline __m128i roundPixels(__m256d value) {
     const __m256d limit = _mm256_set1_pd(kPixelLimit);
     const __m256d shift = _mm256_set1_pd(6755399441055744.0);
-    const __m256d clamped = _mm256_min_pd(_mm256_max_pd(value, _mm256_sub_pd(_mm256_setzero_pd(), limit)), limit);
+    const __m256d clamped =
+        _mm256_min_pd(_mm256_max_pd(value, _mm256_sub_pd(_mm256_setzero_pd(), limit)), limit);
     return _mm256_cvttpd_epi32(_mm256_sub_pd(_mm256_add_pd(clamped, shift), shift));
 }
 

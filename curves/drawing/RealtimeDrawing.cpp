@@ -200,10 +200,10 @@ struct TRealtimeScratch {
     std::vector<QPoint> Markers;
     TColumnStarts Columns;
     std::vector<TColumnExtent> Extents;
-    std::vector<size_t> DrawnColumns;   // the columns that hold a number
-    std::vector<int64_t> LastIndices;   // the last number of each of them
-    std::vector<float> ColumnValues;    // their first, smallest, largest and last number
-    std::vector<int32_t> Rows;          // those mapped
+    std::vector<size_t> DrawnColumns;  // the columns that hold a number
+    std::vector<int64_t> LastIndices;  // the last number of each of them
+    std::vector<float> ColumnValues;   // their first, smallest, largest and last number
+    std::vector<int32_t> Rows;         // those mapped
 };
 
 // The column reduction of a numeric curve over rising samples: per pixel column only the first, the
@@ -241,7 +241,8 @@ bool reduceRisingCurve(const TRealtimeContext& c, const TRealtimeSlot& s, const 
             s.Buffer->FirstDrawnIndex = static_cast<int32_t>(firstDrawn);
         drawn.push_back(k);
         lastIndices.push_back(lastDrawn);
-        columnValues.insert(columnValues.end(), {values[firstDrawn], extent.Low, extent.High, values[lastDrawn]});
+        columnValues.insert(columnValues.end(),
+                            {values[firstDrawn], extent.Low, extent.High, values[lastDrawn]});
     }
     std::vector<int32_t>& rows = scratch.Rows;
     rows.resize(columnValues.size());

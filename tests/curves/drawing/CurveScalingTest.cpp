@@ -96,8 +96,9 @@ TEST(VerticalMap, ManyValuesAtOnceGiveThePixelsOfOneAtATime) {
         const TVerticalMap map(height, factor, min + span, min, offset);
         std::vector<float> values(37 + static_cast<size_t>(m % 9));
         for (size_t i = 0; i < values.size(); ++i)
-            values[i] = i % 6 == 5 ? specials[(i + static_cast<size_t>(m)) % std::size(specials)]
-                                   : static_cast<float>(min + (unit(random) * 3 - 1) * (std::isnan(span) ? 1 : span));
+            values[i] =
+                i % 6 == 5 ? specials[(i + static_cast<size_t>(m)) % std::size(specials)]
+                           : static_cast<float>(min + (unit(random) * 3 - 1) * (std::isnan(span) ? 1 : span));
         std::vector<int32_t> ys(values.size(), 7);
         map.ys(values.data(), values.size(), ys.data(), -123);
         for (size_t i = 0; i < values.size(); ++i) {
