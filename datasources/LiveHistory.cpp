@@ -54,11 +54,17 @@ void cutHistory(int32_t bufferIndex, size_t window) {
 }
 
 template <typename T>
-void takeRoom(std::vector<T>& samples, size_t room) {
+void takeRoom(std::vector<T>& samples, size_t room, size_t appending) {
     if (samples.capacity() >= room) return;
+    const size_t held = samples.size();
     samples.reserve(room);
     // Huge pages spare the live view most of its address translations when it reads a long window's stamps.
-    AdviseHugePages(samples.data(), room * sizeof(T));
+    // Not where the append about to come writes: the kernel zeroes a huge page whole (2 MB) at its first
+    // write, and every history shown takes its room in the same cycle, under the lock (hundreds of MB at
+    // once). Those first pages are small ones; the huge ones beyond are faulted in after the cycle.
+    const size_t written = (held + appending) * sizeof(T);
+    if (room * sizeof(T) > written)
+        AdviseHugePages(reinterpret_cast<const char*>(samples.data()) + written, room * sizeof(T) - written);
 }
 
 // A range of fresh memory at the end of an array.
@@ -67,11 +73,37 @@ struct TFreshRange {
     size_t Bytes = 0;
 };
 
+// How far an array's memory was faulted in: its first byte, and the bytes from there. Faulting in pages
+// that are in already costs a walk of their page tables all the same (on this kind of machine the larger
+// part of the client's time with hundreds of histories), so every page is asked for once.
+struct TFaultedIn {
+    const void* Data = nullptr;
+    size_t Bytes = 0;
+};
+
+struct TFaultedInArrays {
+    TFaultedIn Values;
+    TFaultedIn Times;
+};
+
+// Taken and changed with the notes' lock held.
+std::map<int32_t, TFaultedInArrays>& faultedIn() {
+    static std::map<int32_t, TFaultedInArrays> arrays;
+    return arrays;
+}
+
+// The pages ahead of the array's end not faulted in before; `known` is moved past them.
 template <typename T>
-TFreshRange freshAhead(const std::vector<T>& samples, size_t ahead) {
+TFreshRange freshAhead(const std::vector<T>& samples, size_t ahead, TFaultedIn& known) {
     const size_t spare = samples.capacity() - samples.size();
-    const size_t bytes = std::min(spare * sizeof(T), std::max(ahead * sizeof(T), kLeastBytesAhead));
-    return {samples.data() + samples.size(), bytes};
+    const size_t end = samples.size() * sizeof(T) +
+                       std::min(spare * sizeof(T), std::max(ahead * sizeof(T), kLeastBytesAhead));
+    // Other memory than before (the array moved, or was given up and taken anew): nothing of it is known.
+    if (known.Data != samples.data()) known = {samples.data(), 0};
+    const size_t from = std::max(known.Bytes, samples.size() * sizeof(T));
+    if (end <= from) return {};
+    known.Bytes = end;
+    return {reinterpret_cast<const char*>(samples.data()) + from, end - from};
 }
 
 bool isLiveBuffer(int32_t bufferIndex) {
@@ -96,8 +128,8 @@ void PrepareLiveAppend(int32_t bufferIndex, size_t appending, size_t window, siz
                       (stamped && times.size() + appending > times.capacity());
     if (full && values.size() > cutAbove) cutHistory(bufferIndex, window);
     const size_t room = LiveHistoryRoom(cutAbove, appending);
-    takeRoom(values, room);
-    if (stamped) takeRoom(times, room);
+    takeRoom(values, room, appending);
+    if (stamped) takeRoom(times, room, appending);
 }
 
 void NoteLiveAppend(int32_t bufferIndex, size_t appended, size_t window, size_t cutAbove) {
@@ -140,10 +172,15 @@ void TendLiveHistories() {
     std::vector<TFreshRange> ranges;
     {
         const TCurveDataLock lock = LockCurveData();
+        TLiveNotes& notes = liveNotes();
+        const std::lock_guard guard(notes.Lock);
         for (const auto& [bufferIndex, note] : noted) {
             if (!isLiveBuffer(bufferIndex)) continue;
-            ranges.push_back(freshAhead(CurveValues[static_cast<size_t>(bufferIndex)], note.Ahead));
-            ranges.push_back(freshAhead(CurveTimes[static_cast<size_t>(bufferIndex)], note.Ahead));
+            TFaultedInArrays& known = faultedIn()[bufferIndex];
+            ranges.push_back(
+                freshAhead(CurveValues[static_cast<size_t>(bufferIndex)], note.Ahead, known.Values));
+            ranges.push_back(
+                freshAhead(CurveTimes[static_cast<size_t>(bufferIndex)], note.Ahead, known.Times));
         }
     }
     for (const TFreshRange& range : ranges)

@@ -5,7 +5,8 @@
 // - it takes the memory of its largest length at once (the window it keeps, a tenth to a fifth of it more
 //   before it is cut, and what one round appends), so that it never moves to larger memory while it fills;
 // - the pages that its next rounds will write are faulted in after the writer let the lock go (the kernel
-//   zeroes fresh pages, 2 MB at once where they are huge pages, while the lock would be held otherwise);
+//   zeroes fresh pages, 2 MB at once where they are huge pages, while the lock would be held otherwise),
+//   each page once; the pages that the first append writes are never huge ones;
 // - once it holds more than its window by the margin, it is cut back after the cycle, each buffer under
 //   the lock on its own with the waiting threads let in between two buffers, not every long buffer in the
 //   cycle that found them long. Only a history that reached the end of its memory is cut at once.

@@ -22,6 +22,8 @@ namespace {
 constexpr char kNegativeSign = '~';
 // A divisor of at most this magnitude skips the sample (or gives "0.0" between numbers).
 constexpr float kSmallestDivisor = 1e-4f;
+// The pending operation that takes the absolute value of its left array (no right operand).
+constexpr char kAbsoluteOp = '|';
 
 std::unordered_map<std::string, TFormulaFunction>& FunctionTable() {
     static std::unordered_map<std::string, TFormulaFunction> table;
@@ -64,6 +66,9 @@ void CombineByShape(const float* a, float av, const float* b, float bv, float* o
 void CombineArrays(char op, const float* a, float av, const float* b, float bv, float* out, size_t n,
                    bool keep) {
     switch (op) {
+        case kAbsoluteOp:
+            for (size_t i = 0; i < n; ++i) out[i] = std::fabs(a[i]);
+            break;
         case '+':
             CombineByShape<'+'>(a, av, b, bv, out, n, keep);
             break;
@@ -355,6 +360,20 @@ std::string TFormulaEngine::combine(char op, const TOperand& left, const TOperan
     return IntermediateText(row);
 }
 
+std::string TFormulaEngine::absoluteLater(const TOperand& arg) {
+    // The same values as the function "abs", computed with the pending chain's blocks instead of a pass of
+    // its own: abs is the commonest function inside an arithmetic chain.
+    const int32_t row = newIntermediate(arg.Length, false);
+    TPendingOperation pending;
+    pending.Op = kAbsoluteOp;
+    pending.Left = arg.Data;
+    pending.Out = rowData(row);
+    pending.Length = arg.Length;
+    pending_.push_back(pending);
+    setReach(row, arg.LeadIn, arg.Pending);
+    return IntermediateText(row);
+}
+
 std::string TFormulaEngine::reduce(std::string text, TLevel level) {
     for (;;) {
         if (level == TLevel::AddSub) {
@@ -414,6 +433,7 @@ std::string TFormulaEngine::callFunction(const std::string& group) {
         if (reduced.empty() && (i == 1 || i == 2) && arity > i) reduced = "0.0";
         call.Args[static_cast<size_t>(i)] = resolve(reduced);
     }
+    if (arity == 1 && name == "abs" && call.Args[0].isArray()) return absoluteLater(call.Args[0]);
     finish();  // the function reads its arguments' samples
     for (int i = 0; i < arity; ++i) {
         call.LeadIn = std::max(call.LeadIn, call.Args[static_cast<size_t>(i)].LeadIn);

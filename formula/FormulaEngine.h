@@ -188,7 +188,7 @@ private:
     // An operation between arrays, run later: consecutive operations are run together block by block, so
     // that a chain such as a+b*2-c reads and writes each sample while it is still in the cache.
     struct TPendingOperation {
-        char Op = '+';
+        char Op = '+';  // or the absolute value of Left
         const float* Left = nullptr;  // null: the value
         float LeftValue = 0;
         const float* Right = nullptr;
@@ -200,6 +200,8 @@ private:
     enum class TLevel { Power, MulDiv, AddSub };
     std::string reduce(std::string text, TLevel level);
     std::string combine(char op, const TOperand& left, const TOperand& right);
+    // abs of an array as an operation of the pending chain.
+    std::string absoluteLater(const TOperand& arg);
     std::string callFunction(const std::string& group);
     void setReach(int32_t row, size_t leadIn, size_t pending);
     void stopWhenAsked();

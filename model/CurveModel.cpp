@@ -105,14 +105,16 @@ int32_t CountUsedAreas() {
     return used;
 }
 
+void CountAreaCurves(int area) {
+    if (!IsValidArea(area)) return;
+    const auto& slots = CurveSlots[area];
+    const auto used = static_cast<int32_t>(std::count_if(slots.begin() + 1, slots.end(), IsCurveSlotUsed));
+    // A count that stands is not written again: the live drawing counts on its thread every round.
+    if (AreaCurveCounts[area] != used) AreaCurveCounts[area] = used;
+}
+
 void CountAreaCurves() {
-    for (int area = 1; area <= kAreaCount; ++area) {
-        const auto& slots = CurveSlots[area];
-        const auto used =
-            static_cast<int32_t>(std::count_if(slots.begin() + 1, slots.end(), IsCurveSlotUsed));
-        // A count that stands is not written again: the live drawing counts on its thread every round.
-        if (AreaCurveCounts[area] != used) AreaCurveCounts[area] = used;
-    }
+    for (int area = 1; area <= kAreaCount; ++area) CountAreaCurves(area);
 }
 
 int16_t FirstFreeCurveNumber(int area) {

@@ -268,6 +268,7 @@ inline bool IsCurveSlotUsed(const TCurveSlot& slot) {
 // ---- Store routines ----
 int32_t CountUsedAreas();  // areas holding at least one used slot; writes nothing
 void CountAreaCurves();    // AreaCurveCounts[a] := used slots among the 116 of area a (when it differs)
+void CountAreaCurves(int area);  // the same for one area
 int16_t FirstFreeCurveNumber(
     int area);                       // smallest curve number 1..116 no slot carries; 0 when none / bad area
 void ClearAreaTransforms(int area);  // sample counts back to the array lengths, mode flags cleared

@@ -1,5 +1,7 @@
 #include "curves/drawing/CurveScaling.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -13,6 +15,15 @@ namespace qor {
 namespace {
 
 constexpr double kMinRange = 1e-10;
+
+// RoundPixel of four values that are numbers: the same clamp, the same shift, the same truncation.
+__attribute__((target("avx2"))) inline __m128i roundPixels(__m256d value) {
+    const __m256d limit = _mm256_set1_pd(kPixelLimit);
+    const __m256d shift = _mm256_set1_pd(6755399441055744.0);
+    const __m256d clamped =
+        _mm256_min_pd(_mm256_max_pd(value, _mm256_sub_pd(_mm256_setzero_pd(), limit)), limit);
+    return _mm256_cvttpd_epi32(_mm256_sub_pd(_mm256_add_pd(clamped, shift), shift));
+}
 
 }  // namespace
 
@@ -55,6 +66,41 @@ TVerticalMap::TVerticalMap(int height, double yFactor, double max, double min, i
       range_(max_ - min_),
       offsetPixels_(TruncPixel(static_cast<double>(verticalOffset) * height / 10000.0)) {
     if (!(range_ >= kMinRange)) range_ = 1.0;  // also a reversed or not-a-number range
+}
+
+// Four values at a time, each step the operation of y() in its order (no fused operation), so that every
+// pixel is the one y() gives; a group where a value maps to nothing is left to y().
+__attribute__((target("avx2"))) size_t TVerticalMap::ysAvx2(const float* values, size_t count,
+                                                            int32_t* ys) const {
+    const __m256d height = _mm256_set1_pd(height_);
+    const __m256d factor = _mm256_set1_pd(factor_);
+    const __m256d margin = _mm256_set1_pd(margin_);
+    const __m256d min = _mm256_set1_pd(min_);
+    const __m256d range = _mm256_set1_pd(range_);
+    const __m256d offset = _mm256_set1_pd(static_cast<double>(offsetPixels_));
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m256d value = _mm256_cvtps_pd(_mm_loadu_ps(values + i));
+        const __m256d scaled =
+            _mm256_mul_pd(_mm256_div_pd(_mm256_mul_pd(_mm256_sub_pd(value, min), height), range), factor);
+        const __m256d exact = _mm256_sub_pd(_mm256_sub_pd(height, scaled), margin);
+        if (_mm256_movemask_pd(_mm256_cmp_pd(exact, exact, _CMP_UNORD_Q)) != 0) break;
+        const __m256d rounded = _mm256_cvtepi32_pd(roundPixels(exact));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(ys + i), roundPixels(_mm256_sub_pd(rounded, offset)));
+    }
+    return i;
+}
+
+void TVerticalMap::ys(const float* values, size_t count, int32_t* ys, int32_t unmapped) const {
+    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+    size_t done = 0;
+    while (done < count) {
+        if (hasAvx2) done += ysAvx2(values + done, count - done, ys + done);
+        // The values the wide pass left: a group holding one that maps to nothing, and the last few.
+        const size_t groupEnd = std::min(count, done + 4);
+        for (; done < groupEnd; ++done)
+            if (!y(values[done], ys[done])) ys[done] = unmapped;
+    }
 }
 
 double TVerticalMap::valueAt(double y) const {

@@ -3,6 +3,7 @@
 // plain arithmetic: every conversion from a floating-point value to a pixel is guarded, so that an empty
 // range, a not-a-number or an infinite value never becomes a pixel coordinate.
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -65,12 +66,17 @@ public:
         y = RoundPixel(static_cast<double>(RoundPixel(exact)) - offsetPixels_);
         return true;
     }
+    // The y of each of `count` values into ys; `unmapped` where y() maps nothing (NaN). The same pixels as
+    // y() value by value, four values at once where the processor has AVX2 (a column takes four).
+    void ys(const float* values, size_t count, int32_t* ys, int32_t unmapped) const;
     // The value shown at row y of an area (the inverse mapping, used by the scales); NaN when the mapping
     // has no inverse (Y factor or height 0).
     double valueAt(double y) const;
     double topMargin() const { return margin_; }
 
 private:
+    // The leading groups of four that map whole; how many values it mapped.
+    size_t ysAvx2(const float* values, size_t count, int32_t* ys) const;
     double height_;
     double factor_;
     double margin_;

@@ -201,6 +201,11 @@ struct TRealtimeScratch {
     std::vector<QPoint> Markers;
     TColumnStarts Columns;
     std::vector<TColumnExtent> Extents;
+    std::vector<size_t> DrawnColumns;  // the columns that hold a number
+    std::vector<int64_t> LastIndices;  // the last number of each of them
+    std::vector<char> BreaksBefore;    // whether the stroke breaks before each of them (monitoring was off)
+    std::vector<float> ColumnValues;   // their first, smallest, largest and last number
+    std::vector<int32_t> Rows;         // those mapped
 };
 
 // The column reduction of a numeric curve over rising samples: per pixel column only the first, the
@@ -221,6 +226,15 @@ bool reduceRisingCurve(const TRealtimeContext& c, const TRealtimeSlot& s, const 
     const TCurveSummaryLease summary = CurveSummaryOf(source);
     ColumnExtents(summary, values, columns.Starts.data(), count, last + 1, scratch.Extents.data(), &numbers,
                   &yMap);
+    // Per column that holds a number: its first, smallest, largest and last number, mapped in one pass.
+    std::vector<size_t>& drawn = scratch.DrawnColumns;
+    std::vector<int64_t>& lastIndices = scratch.LastIndices;
+    std::vector<float>& columnValues = scratch.ColumnValues;
+    std::vector<char>& breaksBefore = scratch.BreaksBefore;
+    drawn.clear();
+    lastIndices.clear();
+    breaksBefore.clear();
+    columnValues.clear();
     for (size_t k = 0; k < count; ++k) {
         const TColumnExtent extent = scratch.Extents[k];
         if (!(extent.Low <= extent.High)) continue;  // NaN alone
@@ -228,19 +242,28 @@ bool reduceRisingCurve(const TRealtimeContext& c, const TRealtimeSlot& s, const 
         int64_t lastDrawn = (k + 1 < count ? columns.Starts[k + 1] : last + 1) - 1;
         while (std::isnan(values[firstDrawn])) ++firstDrawn;
         while (std::isnan(values[lastDrawn])) --lastDrawn;
-        int32_t firstY = 0, lowY = 0, highY = 0, y = 0;
-        yMap.y(values[firstDrawn], firstY);
-        yMap.y(extent.Low, lowY);
-        yMap.y(extent.High, highY);
-        yMap.y(values[lastDrawn], y);
-        if (drawnBefore >= 0 && CrossesLiveBreak(breaks, (*s.Times)[drawnBefore], (*s.Times)[firstDrawn]))
-            reducer.breakStroke();
+        if (drawn.empty() && s.Buffer->FirstDrawnIndex < 0)
+            s.Buffer->FirstDrawnIndex = static_cast<int32_t>(firstDrawn);
+        breaksBefore.push_back(drawnBefore >= 0 &&
+                               CrossesLiveBreak(breaks, (*s.Times)[drawnBefore], (*s.Times)[firstDrawn]));
         drawnBefore = lastDrawn;
-        reducer.addColumn(columns.Xs[k], firstY, lowY, highY, y);
-        if (s.Buffer->FirstDrawnIndex < 0) s.Buffer->FirstDrawnIndex = static_cast<int32_t>(firstDrawn);
-        s.Buffer->LastDrawnIndex = static_cast<int32_t>(lastDrawn);
-        LastDrawnValue[c.Area][slot] = values[lastDrawn];
-        lastY = y;
+        drawn.push_back(k);
+        lastIndices.push_back(lastDrawn);
+        columnValues.insert(columnValues.end(),
+                            {values[firstDrawn], extent.Low, extent.High, values[lastDrawn]});
+    }
+    std::vector<int32_t>& rows = scratch.Rows;
+    rows.resize(columnValues.size());
+    yMap.ys(columnValues.data(), columnValues.size(), rows.data(), 0);
+    for (size_t d = 0; d < drawn.size(); ++d) {
+        const int32_t* y = rows.data() + 4 * d;
+        if (breaksBefore[d]) reducer.breakStroke();
+        reducer.addColumn(columns.Xs[drawn[d]], y[0], y[1], y[2], y[3]);
+    }
+    if (!drawn.empty()) {
+        s.Buffer->LastDrawnIndex = static_cast<int32_t>(lastIndices.back());
+        LastDrawnValue[c.Area][slot] = values[lastIndices.back()];
+        lastY = rows.back();
     }
     RealtimeDrawCounts.Samples += numbers;
     return true;
@@ -580,8 +603,13 @@ void DrawRealtimeCurves(int area, double begin, double end) {
 namespace {
 
 // The counts are shared with the GUI thread: stored only when the slots changed since they were last
-// counted, and always under the curve data lock that the drawing holds.
-void countAreasForRealtime() {
+// counted, and always under the curve data lock that the drawing holds. A round drawn in turns counts the
+// areas in its first turn and each later area's curves in its own turn (the slots it draws by).
+void countAreasForRealtime(int area = 0) {
+    if (area > 1) {
+        CountAreaCurves(area);
+        return;
+    }
     if (const int32_t used = CountUsedAreas(); used != AreaCount) AreaCount = used;
     CountAreaCurves();
 }
@@ -637,7 +665,7 @@ bool DrawAreasRealtimeInTurns(const std::function<bool(int)>& prepare) {
         const TCurveDataLock lock = LockCurveData();
         if (!prepare(area)) return false;
         RealtimeDrawBusy = true;
-        countAreasForRealtime();
+        countAreasForRealtime(area);
         if (area <= std::min<int32_t>(AreaCount, kAreaCount)) drawAreaRealtime(area);
         RealtimeDrawBusy = false;
     }

@@ -146,6 +146,44 @@ TEST_F(FormulaEngineTest, FunctionTableDispatch) {
     EXPECT_EQ(row("[ym:1]"), (std::vector<float>{3, 2}));
 }
 
+TEST_F(FormulaEngineTest, AbsInsideAChainGivesEverySampleOfASeparatePass) {
+    // Longer than one block of the pending chain, with a NaN and both zeros: abs of a channel, of a chain
+    // still pending, of itself, written into in place by the steps after it, and read by a function.
+    constexpr size_t kLength = 5003;
+    std::vector<float> a = Ramp(kLength, -2500, 1);
+    std::vector<float> b = Ramp(kLength + 7, 40, -0.25f);
+    a[3000] = NAN;
+    a[17] = -0.0f;
+    signals.arrays["[1:1]"] = a;
+    signals.arrays["[1:2]"] = b;
+    struct TCase {
+        const char* expression;
+        float (*sample)(float a, float b);
+    };
+    const TCase cases[] = {
+        {"abs([1:1])", [](float x, float) { return std::fabs(x); }},
+        {"[1:2]+[1:2]*2-abs([1:1])", [](float x, float y) { return y + y * 2 - std::fabs(x); }},
+        {"abs([1:1]-[1:2]*3)*2", [](float x, float y) { return std::fabs(x - y * 3) * 2; }},
+        {"abs(abs([1:1])-1000)", [](float x, float) { return std::fabs(std::fabs(x) - 1000); }},
+        {"abs([1:1])*2+[1:2]", [](float x, float y) { return std::fabs(x) * 2 + y; }},
+        {"sqrt(abs([1:1])+1)*4", [](float x, float) { return std::sqrt(std::fabs(x) + 1) * 4; }},
+    };
+    for (const TCase& c : cases) {
+        const std::string result = eval(c.expression);
+        ASSERT_NE(result, "error") << c.expression;
+        const std::vector<float> got = row(result);
+        ASSERT_EQ(got.size(), kLength) << c.expression;
+        for (size_t i = 0; i < kLength; ++i) {
+            const float expected = c.sample(a[i], b[i]);
+            if (std::isnan(expected))
+                EXPECT_TRUE(std::isnan(got[i])) << c.expression << " at " << i;
+            else
+                ASSERT_EQ(got[i], expected) << c.expression << " at " << i;
+        }
+    }
+    EXPECT_EQ(eval("abs(0-4.5)"), "4.500000000");
+}
+
 TEST_F(FormulaEngineTest, EqualsNumpyFloat32) {
     if (!HaveNumpy()) GTEST_SKIP() << "/usr/bin/python3 with numpy is missing";
     std::mt19937 random(7);

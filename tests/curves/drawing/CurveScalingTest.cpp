@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
+#include <vector>
 
 #include "curves/PanelTestModel.h"
 #include "curves/drawing/AreaAxes.h"
@@ -77,6 +79,34 @@ TEST(VerticalMap, GuardsEmptyRangesAndBadValues) {
     const TVerticalMap noFactor(100, 0, 1, 0, 0);
     EXPECT_FALSE(noFactor.y(kInf, y));
     EXPECT_TRUE(std::isnan(noFactor.valueAt(10)));
+}
+
+TEST(VerticalMap, ManyValuesAtOnceGiveThePixelsOfOneAtATime) {
+    // Seeded maps (areas with and without height, narrow, wide and broken ranges, offsets up and down) and
+    // values of every kind: inside and far outside the range, NaN, infinities, values at the rounding ties.
+    std::mt19937 random(85);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const float specials[] = {NAN, INFINITY, -INFINITY, 0.0f, -0.0f, 3.4e38f, -3.4e38f, 1e-30f, 0.5f, 2.5f};
+    for (int m = 0; m < 300; ++m) {
+        const int height = m % 7 == 0 ? 0 : static_cast<int>(unit(random) * 2000);
+        const double factor = m % 11 == 0 ? 0.0 : unit(random);
+        const double min = (unit(random) - 0.5) * std::pow(10.0, static_cast<int>(unit(random) * 12) - 4);
+        const double span = m % 13 == 0 ? kNaN : m % 5 == 0 ? 1e-12 : unit(random) * 1000;
+        const auto offset = static_cast<int32_t>((unit(random) - 0.5) * 20000);
+        const TVerticalMap map(height, factor, min + span, min, offset);
+        std::vector<float> values(37 + static_cast<size_t>(m % 9));
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] =
+                i % 6 == 5 ? specials[(i + static_cast<size_t>(m)) % std::size(specials)]
+                           : static_cast<float>(min + (unit(random) * 3 - 1) * (std::isnan(span) ? 1 : span));
+        std::vector<int32_t> ys(values.size(), 7);
+        map.ys(values.data(), values.size(), ys.data(), -123);
+        for (size_t i = 0; i < values.size(); ++i) {
+            int32_t y = -123;
+            map.y(values[i], y);
+            ASSERT_EQ(ys[i], y) << "map " << m << " value " << values[i];
+        }
+    }
 }
 
 TEST(PixelConversion, TruncAndRoundAreClamped) {
