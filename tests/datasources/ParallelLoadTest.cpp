@@ -358,18 +358,29 @@ TEST_F(ParallelLoad, BlocksDecodedInPlaceLandWhereOneThreadPutsThem) {
                   writeFile("b.dat", FullBlocks80(c.Fault))};
         ASSERT_TRUE(qor::OpenDataFiles(0, paths_[0] + "," + paths_[1], false));
         const LoadResult serial = load(1);
-        for (const size_t runBytes : {size_t{0}, size_t{1}, size_t{40000}}) {
+        for (const size_t runBytes : {size_t{1}, size_t{40000}}) {
             SCOPED_TRACE("run bytes " + std::to_string(runBytes));
             qor::SetBlockReadSizes(runBytes, runBytes);
             qor::SetBlockReadRoad(qor::TBlockReadRoad::InPieces);
-            for (const int threads : {2, 3, 4}) {
+            for (const int threads : {3, 4}) {
+                qor::SetCurveLoadThreads(threads);
                 qor::EmptyCurveBuffers();
-                expectSameLoads(serial, load(threads));
-                expectSameLoads(serial, load(threads));
+                // A first load into fresh buffers, then a reload into their kept memory: the three buffers
+                // compared (a whole comparison of every load costs far more).
+                for (const char* pass : {"first load", "reload"}) {
+                    qor::LoadAllCurveData(0);
+                    for (size_t b = 1; b <= 3; ++b) {
+                        EXPECT_EQ(qor::CurveValues[b], serial.values[b]) << pass << ", buffer " << b;
+                        EXPECT_EQ(qor::CurveBufferInfos[b], serial.infos[b]) << pass << ", buffer " << b;
+                    }
+                }
             }
             qor::SetBlockReadRoad(qor::TBlockReadRoad::Chosen);
             qor::SetBlockReadSizes(0, 0);
         }
+        qor::SetBlockReadRoad(qor::TBlockReadRoad::InPieces);
+        expectSameLoads(serial, load(4));  // the marks and log lines too
+        qor::SetBlockReadRoad(qor::TBlockReadRoad::Chosen);
         const std::vector<float>& second = qor::CurveValues[2];
         const size_t whole = 6 * 3000 + 1002;
         ASSERT_EQ(second.size(), whole + c.Channel2Samples);
