@@ -390,6 +390,8 @@ int main(int argc, char** argv) {
             "peak RSS %.1f MB, curve buffers %.1f MB (of which the common frame times %.1f MB), above them "
             "%.1f MB (goal <= 64 MB); RSS before the first load %.1f MB\n",
             peakMemoryMb, bufferMb, stampMb, peakMemoryMb - bufferMb, RssBeforeLoadKb / 1024.0);
+    std::printf("  of the peak, mapped from files (the program's code and libraries, at the end): %.1f MB\n",
+                CurrentRssFileKb() / 1024.0);
     CloseOpenedDataFiles();
     Scratch.remove();
     benchmark::Shutdown();
