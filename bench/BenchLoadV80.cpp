@@ -4,8 +4,8 @@
 // ratio to the plain read's speed:
 //   - a reload of the same channels (the curve buffers keep their memory between loads; goal >= 1.0),
 //   - a first load into buffers whose memory the process has not touched before (goal >= 0.7),
-// and the peak resident memory of the loads beside the curve buffers' own bytes (goal: no more than 64 MB
-// above them).
+// and the peak resident memory of the loads beside the curve buffers' own bytes and the file's common frame
+// times (goal: no more than 64 MB above them).
 //
 // On some machines, virtual ones above all, the first touch of fresh memory costs far more than reading
 // the file from the page cache; the run also times that first touch alone (the buffers' size, allocated
@@ -102,11 +102,18 @@ void WriteBenchFile() {
             out.write(block.data(), 2 + static_cast<size_t>(records) * 5);
         }
     }
+    // The common time list is written in pieces: held whole (80 MB at 10^7 frames) it would stand in the
+    // peak memory the loads are measured by.
     const uint32_t timesAt = static_cast<uint32_t>(out.position());
-    std::vector<uint8_t> times(static_cast<size_t>(Frames) * 8);
-    for (int f = 0; f < Frames; ++f)
-        putLE<double>(times.data(), static_cast<size_t>(f) * 8, start + f * kPeriodMs / kMsPerDay);
-    out.write(times);
+    constexpr int kTimesPerPiece = 1 << 16;
+    std::vector<uint8_t> times(static_cast<size_t>(kTimesPerPiece) * 8);
+    for (int first = 0; first < Frames; first += kTimesPerPiece) {
+        const int count = std::min(kTimesPerPiece, Frames - first);
+        for (int f = 0; f < count; ++f)
+            putLE<double>(times.data(), static_cast<size_t>(f) * 8,
+                          start + (first + f) * kPeriodMs / kMsPerDay);
+        out.write(times.data(), static_cast<size_t>(count) * 8);
+    }
 
     std::vector<uint8_t> index;
     const TBcdDateTime firstValue = DateTimeToBcd(start);
@@ -127,7 +134,7 @@ void WriteBenchFile() {
     list[0] = 17;
     list[1] = 253;
     list[6] = 10;
-    putLE<uint32_t>(list.data(), 13, static_cast<uint32_t>(times.size()));
+    putLE<uint32_t>(list.data(), 13, static_cast<uint32_t>(static_cast<size_t>(Frames) * 8));
     putLE<uint16_t>(list.data(), 17, 1);
     putLE<uint32_t>(list.data(), 19, timesAt);
     index.insert(index.end(), list.begin(), list.end());
@@ -344,7 +351,10 @@ int main(int argc, char** argv) {
         ReloadSeconds * 1e3, ReloadInRunsSeconds * 1e3, PlainSeconds * 1e3, PreadDroppedSeconds * 1e3,
         PreadKeptSeconds * 1e3);
 
-    const double bufferMb = static_cast<double>(Channels) * Frames * sizeof(float) / (1 << 20);
+    // The loads keep the file's common frame times (8 bytes a frame) beside the channels' samples: loaded
+    // data like the samples, counted with the buffers.
+    const double stampMb = static_cast<double>(Frames) * sizeof(double) / (1 << 20);
+    const double bufferMb = static_cast<double>(Channels) * Frames * sizeof(float) / (1 << 20) + stampMb;
     const double peakMemoryMb = PeakAfterLoadKb / 1024.0;
     if (PlainSeconds > 0 && ReloadSeconds > 0) {
         std::printf("reload speed / plain read speed: %.2f (goal >= 1.0)\n", PlainSeconds / ReloadSeconds);
@@ -377,9 +387,11 @@ int main(int argc, char** argv) {
     }
     if (PeakAfterLoadKb > 0)
         std::printf(
-            "peak RSS %.1f MB, curve buffers %.1f MB, above them %.1f MB (goal <= 64 MB); "
-            "RSS before the first load %.1f MB\n",
-            peakMemoryMb, bufferMb, peakMemoryMb - bufferMb, RssBeforeLoadKb / 1024.0);
+            "peak RSS %.1f MB, curve buffers %.1f MB (of which the common frame times %.1f MB), above them "
+            "%.1f MB (goal <= 64 MB); RSS before the first load %.1f MB\n",
+            peakMemoryMb, bufferMb, stampMb, peakMemoryMb - bufferMb, RssBeforeLoadKb / 1024.0);
+    std::printf("  of the peak, mapped from files (the program's code and libraries, at the end): %.1f MB\n",
+                CurrentRssFileKb() / 1024.0);
     CloseOpenedDataFiles();
     Scratch.remove();
     benchmark::Shutdown();

@@ -196,6 +196,8 @@ int main(int argc, char** argv) {
     std::printf(
         "peak RSS after the loads %.1f MB, curve buffers %.1f MB, above them %.1f MB (goal <= 64 MB)\n",
         peakMb, bufferMb, peakMb - bufferMb);
+    std::printf("  of the peak, mapped from files (the program's code and libraries, at the end): %.1f MB\n",
+                CurrentRssFileKb() / 1024.0);
     if (RssBeforeLoadKb > 0)
         std::printf("  RSS before the first load %.1f MB (its peak until then %.1f MB)\n",
                     RssBeforeLoadKb / 1024.0, PeakBeforeLoadKb / 1024.0);

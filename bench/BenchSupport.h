@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -278,6 +279,15 @@ inline long CurrentRssKb() {
     long pages = 0, resident = 0;
     statm >> pages >> resident;
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// The resident pages of the process mapped from files now (its code and libraries), in KB: counted in the
+// resident memory, though no load takes them.
+inline long CurrentRssFileKb() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("RssFile:", 0) == 0) return std::atol(line.c_str() + 8);
+    return 0;
 }
 
 // The CPU time the process has taken so far, all threads together, in seconds.

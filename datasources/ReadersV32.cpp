@@ -171,6 +171,17 @@ struct TBlockRef {
     const uint8_t* Bytes = nullptr;
     size_t Got = 0;
     bool Read = false;
+    // On the road in pieces: the sample of this read where the block's samples start, were every block
+    // before it full (one sample per record of its first bytes).
+    size_t FirstSample = 0;
+};
+
+// What a piece of the file saw of one channel's blocks it decoded in place: the range of their samples, and
+// the first of them (in the channel's index order) that held a NaN.
+struct TPieceMarks {
+    TSampleRange Range;
+    bool Used = false;
+    size_t NanBlock = std::numeric_limits<size_t>::max();
 };
 
 // A run of the file read with one call into a slot of the ring, and the blocks whose first bytes it holds.
@@ -287,6 +298,111 @@ public:
             decoding_ = true;
         }
         decodeReadBlocks(done);
+    }
+
+    // The road in pieces: the file is cut by bytes into pieces read side by side, and every block is decoded
+    // straight to the place in the buffer where it starts when every block before it is full (the blocks a
+    // recorder writes). A block that is not where it was placed (fewer or more samples than its room
+    // promised, damage, a short read) ends the placing: the channel's samples from that block on are
+    // decoded anew in index order once every piece has ended (endPieces), as the other roads decode them.
+
+    // Places the blocks and sizes the buffer for their samples (on a worker: the sizing writes the
+    // buffer's memory once). A channel that cannot be placed (other records than floats, blocks out of file
+    // order, no room) is read whole by endPieces.
+    void placeBlocks() {
+        size_t samples = 0;
+        bool placeable = form_ == TRecordForm::Float && !blocks_.empty();
+        for (TBlockRef& block : blocks_) {
+            placeable = placeable && !block.Read;
+            block.FirstSample = samples;
+            samples += (block.FirstBytes - kBlockCountBytes) / recordBytes_;
+        }
+        std::vector<float>& samplesHeld = values();
+        piecesFrom_ = samplesHeld.size();
+        placeable = placeable && piecesFrom_ + samples <= std::min(samplesHeld.capacity(), kMaxCurveSamples);
+        if (!placeable) {
+            placedUpTo_ = 0;
+            return;
+        }
+        samplesHeld.resize(piecesFrom_ + samples);
+        placedUpTo_ = blocks_.size();
+    }
+    bool placed() const { return placedUpTo_.load(std::memory_order_relaxed) > 0; }
+    bool placesBlock(size_t b) const { return b < placedUpTo_.load(std::memory_order_relaxed); }
+    bool floats() const { return form_ == TRecordForm::Float; }
+
+    // Decodes block `b` from its first `got` bytes at `head` to its place, or ends the placing there.
+    void decodePlaced(size_t b, const uint8_t* head, size_t got, TPieceMarks& marks) {
+        if (!placesBlock(b)) return;
+        const TBlockRef& block = blocks_[b];
+        const bool last = b + 1 == blocks_.size();
+        const size_t room = last ? values().size() - piecesFrom_ - block.FirstSample
+                                 : blocks_[b + 1].FirstSample - block.FirstSample;
+        const uint32_t count = got >= kBlockCountBytes ? getLE<uint16_t>(head, 0) : 0;
+        const bool fits = got >= kBlockCountBytes && (last ? count <= room : count == room) &&
+                          kBlockCountBytes + static_cast<size_t>(count) * recordBytes_ <= got;
+        if (!fits) {
+            endPlacingAt(b);
+            return;
+        }
+        const TFloatScaling scaling{scaled_, request_.Offset, request_.Gain};
+        bool nan = false;
+        const uint32_t decoded =
+            DecodeSingleFloats(head + kBlockCountBytes, DescrambleKeyTable.data(), count, scaling,
+                               values().data() + piecesFrom_ + block.FirstSample, marks.Range, nan);
+        if (decoded < count) {  // a record that stands for another count than one
+            endPlacingAt(b);
+            return;
+        }
+        marks.Used = marks.Used || count > 0;
+        if (nan) marks.NanBlock = std::min(marks.NanBlock, b);
+        if (last) lastCount_ = count;
+    }
+
+    // Takes in what a piece saw of the channel.
+    void addPieceMarks(const TPieceMarks& marks) {
+        const std::lock_guard<std::mutex> lock(order_);
+        if (marks.Used && marks.Range.any()) {
+            pieceRange_.widen(marks.Range.Low);
+            pieceRange_.widen(marks.Range.High);
+        }
+        piecesUsed_ = piecesUsed_ || marks.Used;
+        nanBlock_ = std::min(nanBlock_, marks.NanBlock);
+    }
+
+    // No block from `b` on is decoded in place: it was not where it was placed, or a piece could not read
+    // it.
+    void endPlacingAt(size_t b) {
+        size_t upTo = placedUpTo_.load(std::memory_order_relaxed);
+        while (b < upTo && !placedUpTo_.compare_exchange_weak(upTo, b, std::memory_order_relaxed)) {
+        }
+    }
+
+    // After every piece: the buffer holds the placed samples up to the first block that was not where it
+    // was placed, and the blocks from there on are decoded in index order; then the summary takes them.
+    void endPieces() {
+        const TEffectsKept kept(read_);
+        try {
+            const size_t upTo = placedUpTo_.load(std::memory_order_relaxed);
+            std::vector<float>& samples = values();
+            if (upTo > 0 && upTo == blocks_.size()) {
+                samples.resize(piecesFrom_ + blocks_.back().FirstSample + lastCount_);
+                range_ = pieceRange_;
+                rangeUsed_ = piecesUsed_;
+                nanSeen_ = nanBlock_ < blocks_.size();
+            } else {
+                samples.resize(piecesFrom_ + (upTo < blocks_.size() ? blocks_[upTo].FirstSample : 0));
+                // The placed samples are the blocks' records one by one: their range is theirs.
+                range_ = TSampleRange{};
+                range_.widen(samples.data() + piecesFrom_, samples.size() - piecesFrom_);
+                rangeUsed_ = samples.size() > piecesFrom_;
+                nanSeen_ = nanBlock_ < upTo;
+                for (size_t b = upTo; b < blocks_.size() && !stopped_; ++b) decodeReadBlock(blocks_[b]);
+            }
+            if (form_ != TRecordForm::Text) SummarizeCurveSamples(values());
+        } catch (...) {
+            read_.Failure = std::current_exception();
+        }
     }
 
     // What ended the channel's read early (out of memory), kept for its caller.
@@ -544,6 +660,14 @@ private:
     bool stopped_ = false;
     bool grown_ = false;   // the buffer took fresh memory for this read
     size_t reserved_ = 0;  // samples of usual blocks: what the read expects to append
+    // The road in pieces: where this read's samples start, the blocks decoded in place (those before the
+    // first that was not where it was placed), the count of the last block, and what the pieces saw.
+    size_t piecesFrom_ = 0;
+    std::atomic<size_t> placedUpTo_{0};
+    uint32_t lastCount_ = 0;
+    TSampleRange pieceRange_;
+    bool piecesUsed_ = false;
+    size_t nanBlock_ = std::numeric_limits<size_t>::max();
 };
 
 // The signal key and record form of a request, or false when the channel cannot be read from the file.
@@ -688,15 +812,9 @@ constexpr size_t kGroupRoundsLeft = 2;
 // The road of the block reads: chosen by the file and the channels, or one of the two for tests.
 TBlockReadRoad ReadRoad = TBlockReadRoad::Chosen;
 
-// The road in groups of channels reads smaller pieces all over the file (the blocks of a recorder's file
-// take turns between the channels, and a group holds only some of them): cheap from the system's cache,
-// dear from a disk. It is taken when the file is in the cache (a spread sample of the blocks' first bytes
-// says so) and there is at least one channel a thread, so that every thread has work.
-bool ReadsChannelGroups(const TOpenedDataFile& file,
-                        const std::vector<std::unique_ptr<TChannelRead>>& channels, int threads) {
-    if (ReadRoad != TBlockReadRoad::Chosen) return ReadRoad == TBlockReadRoad::ChannelGroups;
+// Whether the file is in the system's cache: a spread sample of the blocks' first bytes says so.
+bool InSystemCache(const TOpenedDataFile& file, const std::vector<std::unique_ptr<TChannelRead>>& channels) {
     constexpr size_t kCacheProbes = 256;
-    if (threads < 2 || channels.size() < static_cast<size_t>(threads)) return false;
     size_t blocks = 0;
     for (const std::unique_ptr<TChannelRead>& channel : channels) blocks += channel->blocks().size();
     const size_t step = std::max<size_t>(1, blocks / kCacheProbes);
@@ -708,6 +826,29 @@ bool ReadsChannelGroups(const TOpenedDataFile& file,
         at += list.size();
     }
     return true;
+}
+
+// A group of channels reads its blocks with one call where they lie together: below this many channels a
+// group, the calls take more time than the copies they make (a call costs as much as copying some 20 kB).
+constexpr size_t kChannelsPerGroupRead = 4;
+
+// The roads in groups of channels and in pieces read smaller parts all over the file (the blocks of a
+// recorder's file take turns between the channels): cheap from the system's cache, dear from a disk. They
+// are taken when the file is in the cache (a spread sample of the blocks' first bytes says so) and there
+// are several threads: in groups when there are enough channels for groups of kChannelsPerGroupRead or more
+// (kGroupRoundsLeft a thread), else in pieces, whose reads hold the blocks of every channel; in runs
+// otherwise.
+TBlockReadRoad RoadOf(const TOpenedDataFile& file, const std::vector<std::unique_ptr<TChannelRead>>& channels,
+                      int threads) {
+    if (ReadRoad != TBlockReadRoad::Chosen) return ReadRoad;
+    if (threads < 2 || !InSystemCache(file, channels)) return TBlockReadRoad::InRuns;
+    const size_t groups = kGroupRoundsLeft * static_cast<size_t>(threads);
+    const bool floats =
+        std::all_of(channels.begin(), channels.end(),
+                    [](const std::unique_ptr<TChannelRead>& channel) { return channel->floats(); });
+    if (channels.size() < kChannelsPerGroupRead * groups && floats) return TBlockReadRoad::InPieces;
+    return channels.size() >= static_cast<size_t>(threads) ? TBlockReadRoad::ChannelGroups
+                                                           : TBlockReadRoad::InRuns;
 }
 
 // Reads run r into `bytes` and hands each of its blocks to its channel.
@@ -817,6 +958,80 @@ void ReadInRuns(const TOpenedDataFile& file, const std::vector<std::unique_ptr<T
         reading(runs.size()));
 }
 
+// The road in pieces (TChannelRead::placeBlocks): the runs of every channel that can be placed are cut by
+// bytes into kGroupRoundsLeft pieces a thread, each one task that reads its runs in file order and decodes
+// every block it read to its place; then each channel ends on a worker of its own. A few long channels are
+// so read with as few calls as many short ones.
+void ReadInPieces(const TOpenedDataFile& file, const std::vector<std::unique_ptr<TChannelRead>>& channels,
+                  TLoadWorkers& workers, const std::function<std::function<void(size_t)>(size_t)>& reading) {
+    // A shown load keeps the window answering while the buffers are sized and the channels end.
+    std::function<void(size_t)> answering;
+    if (LoadProgressWanted()) answering = [](size_t) { KeepLoadResponsive(); };
+    workers.run(
+        channels.size(), [&](size_t k) { channels[k]->placeBlocks(); }, answering);
+    std::vector<TChannelRead*> placedChannels;
+    for (const std::unique_ptr<TChannelRead>& channel : channels)
+        if (channel->placed()) placedChannels.push_back(channel.get());
+    std::vector<TV32Run> runs;
+    thread_local TRunPlanRoom planRoom;
+    try {
+        PlanRuns(placedChannels, runs, planRoom);
+    } catch (...) {  // no plan: every channel is read whole when it ends
+        runs.clear();
+        for (TChannelRead* channel : placedChannels) channel->endPlacingAt(0);
+    }
+    const std::vector<TPlacedBlock>& placed = planRoom.Placed;
+    size_t runBytes = 0;
+    for (const TV32Run& run : runs) runBytes += run.Bytes;
+    const size_t pieces = std::min(runs.size(), kGroupRoundsLeft * static_cast<size_t>(workers.threads()));
+    std::vector<size_t> firstRuns{0};  // piece k reads runs [firstRuns[k], firstRuns[k + 1])
+    size_t bytes = 0;
+    for (size_t r = 0; r < runs.size(); ++r) {
+        bytes += runs[r].Bytes;
+        if (bytes * pieces >= runBytes * firstRuns.size() && r + 1 < runs.size()) firstRuns.push_back(r + 1);
+    }
+    firstRuns.push_back(runs.size());
+    const size_t tasks = firstRuns.size() - 1;
+    workers.run(
+        runs.empty() ? 0 : tasks,
+        [&](size_t k) {
+            const size_t firstRun = firstRuns[k];
+            const size_t endRun = firstRuns[k + 1];
+            try {
+                std::vector<TPieceMarks> marks(placedChannels.size());
+                size_t longest = 0;
+                for (size_t r = firstRun; r < endRun; ++r) longest = std::max(longest, runs[r].Bytes);
+                std::vector<uint8_t>& room = ThreadBuffers().Run;
+                if (room.size() < longest) room.resize(longest);
+                for (size_t r = firstRun; r < endRun; ++r) {
+                    const TV32Run& run = runs[r];
+                    // A run whose blocks are all to be decoded anew (their channels' placing ended before
+                    // them, as in a file whose records stand for several samples) is not read.
+                    bool wanted = false;
+                    for (size_t p = run.FirstPlaced; p < run.EndPlaced && !wanted; ++p)
+                        wanted = placedChannels[placed[p].Channel]->placesBlock(placed[p].Block);
+                    if (!wanted) continue;
+                    const size_t got = ReadDataFileAt(file.Handle, run.Offset, room.data(), run.Bytes);
+                    for (size_t p = run.FirstPlaced; p < run.EndPlaced; ++p) {
+                        const TPlacedBlock& block = placed[p];
+                        const size_t inRun = static_cast<size_t>(block.Offset - run.Offset);
+                        const size_t blockGot =
+                            got > inRun ? std::min<size_t>(got - inRun, block.FirstBytes) : 0;
+                        placedChannels[block.Channel]->decodePlaced(block.Block, room.data() + inRun,
+                                                                    blockGot, marks[block.Channel]);
+                    }
+                }
+                for (size_t c = 0; c < placedChannels.size(); ++c) placedChannels[c]->addPieceMarks(marks[c]);
+            } catch (...) {  // the piece's blocks are read when their channels end
+                for (size_t p = runs[firstRun].FirstPlaced; p < runs[endRun - 1].EndPlaced; ++p)
+                    placedChannels[placed[p].Channel]->endPlacingAt(placed[p].Block);
+            }
+        },
+        reading(tasks));
+    workers.run(
+        channels.size(), [&](size_t k) { channels[k]->endPieces(); }, answering);
+}
+
 }  // namespace
 
 void ReadChannelsV32(std::vector<TChannelReadV32>& reads, TLoadWorkers& workers) {
@@ -894,10 +1109,16 @@ void ReadChannelsV32(std::vector<TChannelReadV32>& reads, TLoadWorkers& workers)
     };
     workers.run(
         planned.size(), [&](size_t k) { planned[k]->populate(); }, populating);
-    if (ReadsChannelGroups(*file, planned, workers.threads()))
-        ReadChannelGroups(*file, planned, workers, reading);
-    else
-        ReadInRuns(*file, planned, workers, reading);
+    switch (RoadOf(*file, planned, workers.threads())) {
+        case TBlockReadRoad::ChannelGroups:
+            ReadChannelGroups(*file, planned, workers, reading);
+            break;
+        case TBlockReadRoad::InPieces:
+            ReadInPieces(*file, planned, workers, reading);
+            break;
+        default:
+            ReadInRuns(*file, planned, workers, reading);
+    }
     // Every buffer's samples of the file are complete: each ends on a worker of its own.
     std::function<void(size_t)> finishing;
     if (LoadProgressWanted()) finishing = [](size_t) { KeepLoadResponsive(); };

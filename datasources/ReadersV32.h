@@ -40,10 +40,13 @@ struct TChannelReadV32 {
 void ReadChannelsV32(std::vector<TChannelReadV32>& reads, TLoadWorkers& workers);
 
 // How the blocks of several channels of one file are read: in groups of neighbouring channels (each
-// group one task, four a thread, that reads its blocks in runs on its own; taken for a file in the
-// system's cache with at least four channels a thread), or in runs of all channels in file order (one pass
-// over the file in large reads; every other file). Tests take either road for every file.
-enum class TBlockReadRoad : uint8_t { Chosen, ChannelGroups, InRuns };
+// group one task that reads its blocks in runs on its own; taken for a file in the system's cache with
+// enough channels for groups of four or more, two groups a thread), in pieces (the file cut by bytes, each
+// piece one task that reads the blocks of every channel in runs and decodes each block to the place in its
+// buffer where a full block before it leaves it; taken for a file in the system's cache with fewer float
+// channels), or in runs of all channels in file order (one pass over the file in large reads; every other
+// file). Every road leaves the same samples; tests take each road for every file.
+enum class TBlockReadRoad : uint8_t { Chosen, ChannelGroups, InRuns, InPieces };
 void SetBlockReadRoad(TBlockReadRoad road);
 
 // The most bytes of a window (the ring of runs holds two) and of a run read with one call (0: the usual

@@ -88,7 +88,7 @@ protected:
     void expectSameOnEveryRoad() {
         const LoadResult serial = load(1);
         for (const qor::TBlockReadRoad road : kBlockReadRoads) {
-            SCOPED_TRACE(road == qor::TBlockReadRoad::InRuns ? "in runs" : "in channel groups");
+            SCOPED_TRACE(RoadName(road));
             qor::SetBlockReadRoad(road);
             expectSameLoads(serial, load(4));
             expectSameLoads(serial, load(4));
@@ -98,8 +98,12 @@ protected:
         qor::SetBlockReadRoad(qor::TBlockReadRoad::Chosen);
     }
 
-    static constexpr qor::TBlockReadRoad kBlockReadRoads[] = {qor::TBlockReadRoad::InRuns,
-                                                              qor::TBlockReadRoad::ChannelGroups};
+    static constexpr qor::TBlockReadRoad kBlockReadRoads[] = {
+        qor::TBlockReadRoad::InRuns, qor::TBlockReadRoad::ChannelGroups, qor::TBlockReadRoad::InPieces};
+    static const char* RoadName(qor::TBlockReadRoad road) {
+        if (road == qor::TBlockReadRoad::InRuns) return "in runs";
+        return road == qor::TBlockReadRoad::InPieces ? "in pieces" : "in channel groups";
+    }
 
     // Area 1: channels 1..6 of connection 7, channel 3 scaled, then channel 99 (not configured) and
     // channel 2 shown a second time in the same buffer with another gain; area 2: channels 6..1 in buffers
@@ -186,6 +190,7 @@ TEST_F(ParallelLoad, SeveralThreadsLoadWhatOneThreadLoads) {
 
         const LoadResult serial = load(1);
         for (const qor::TBlockReadRoad road : kBlockReadRoads) {
+            SCOPED_TRACE(RoadName(road));
             qor::SetBlockReadRoad(road);
             expectSameLoads(serial, load(4));
         }
@@ -272,6 +277,121 @@ TEST_F(ParallelLoad, InterleavedBlocksDecodeInIndexOrderOnEveryThread) {
     }
 }
 
+// Channels 1..count of connection 7 in area 1, each in buffer c.
+void PutManyChannels(int16_t count) {
+    for (int16_t c = 1; c <= count; ++c) {
+        qor::TCurveSlot& slot = CurveSlots[1][c];
+        slot.ConnectionNumber = 7;
+        slot.ChannelNumber = c;
+        slot.BufferIndex = c;
+        slot.ValueKind = 5;
+        slot.Gain = 1;
+        slot.ConnectionIndex = 1;
+        qor::EnsureCurveBufferIndex(c);
+    }
+    qor::AreaCurveCounts[1] = count;
+    qor::AreaCount = 1;
+}
+
+// What spoils the place a block of FullBlocks80 was placed at, or its samples.
+enum class BlockFault { None, ShortBlock, RunOfTwo, DamagedCount, NaNs };
+
+// A format 80 file of three number channels of full blocks (3000 records of one sample each) laid out as
+// the recorder leaves them, block k of every channel before block k + 1 of any: channel c holds 5 + c
+// blocks, its last one of 1000 + c records; sample s of channel c is 100000 c + s. The fault spoils
+// channel 2's block 2 (2999 records; a run of two at record 17; a count beyond any block; a NaN, with
+// another in channel 3's last block).
+Bytes FullBlocks80(BlockFault fault) {
+    SampleSectionWriter file = SixChannels80(kParallelDay);
+    constexpr int kFull = 3000;
+    std::vector<std::vector<uint32_t>> offsets(4);
+    for (int k = 0; k < 9; ++k)
+        for (int16_t c = 1; c <= 3; ++c) {
+            const int blocks = 5 + c;
+            if (k >= blocks) continue;
+            const bool spoilt = c == 2 && k == 2;
+            if (spoilt && fault == BlockFault::DamagedCount) {
+                const uint32_t at = file.size();
+                Bytes block(2 + kFull * 5, 0);
+                block[0] = 0xE8;  // 65000 records
+                block[1] = 0xFD;
+                file.raw(block);
+                offsets[static_cast<size_t>(c)].push_back(at);
+                continue;
+            }
+            int records = k + 1 == blocks ? 1000 + c : kFull;
+            if (spoilt && fault == BlockFault::ShortBlock) records = kFull - 1;
+            std::vector<std::pair<uint8_t, float>> runs;
+            for (int r = 0; r < records; ++r) {
+                const float value = 100000.0f * c + static_cast<float>(k * kFull + r);
+                const bool nan =
+                    fault == BlockFault::NaNs && ((spoilt && r == 5) || (c == 3 && k == 7 && r == 9));
+                runs.emplace_back(spoilt && fault == BlockFault::RunOfTwo && r == 17 ? 2 : 1,
+                                  nan ? kParallelNaN : value);
+            }
+            offsets[static_cast<size_t>(c)].push_back(file.floatBlock(runs));
+        }
+    for (int16_t c = 1; c <= 3; ++c) file.entry(7, 5, c, offsets[static_cast<size_t>(c)]);
+    return file.finish();
+}
+
+// The road in pieces decodes every block straight to its place in the buffer, the file cut into pieces at
+// run ends anywhere among the channels' blocks; a block not where it was placed sends the channel's rest
+// to the decoding in index order. Every sample lands where one thread puts it, for every fault, cut and
+// count of threads, on a first load and a reload.
+TEST_F(ParallelLoad, BlocksDecodedInPlaceLandWhereOneThreadPutsThem) {
+    const struct {
+        const char* Name;
+        BlockFault Fault;
+        size_t Channel2Samples;  // of the second file (the first is whole)
+    } cases[] = {
+        {"whole", BlockFault::None, 6 * 3000 + 1002},
+        {"a short block", BlockFault::ShortBlock, 6 * 3000 + 1002 - 1},
+        {"a run of two", BlockFault::RunOfTwo, 6 * 3000 + 1002 + 1},
+        {"a count beyond any block", BlockFault::DamagedCount, 5 * 3000 + 1002},
+        {"NaNs", BlockFault::NaNs, 6 * 3000 + 1002},
+    };
+    PutManyChannels(3);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        paths_ = {writeFile("a.dat", FullBlocks80(BlockFault::None)),
+                  writeFile("b.dat", FullBlocks80(c.Fault))};
+        ASSERT_TRUE(qor::OpenDataFiles(0, paths_[0] + "," + paths_[1], false));
+        const LoadResult serial = load(1);
+        for (const size_t runBytes : {size_t{1}, size_t{40000}}) {
+            SCOPED_TRACE("run bytes " + std::to_string(runBytes));
+            qor::SetBlockReadSizes(runBytes, runBytes);
+            qor::SetBlockReadRoad(qor::TBlockReadRoad::InPieces);
+            for (const int threads : {3, 4}) {
+                qor::SetCurveLoadThreads(threads);
+                qor::EmptyCurveBuffers();
+                // A first load into fresh buffers, then a reload into their kept memory: the three buffers
+                // compared (a whole comparison of every load costs far more).
+                for (const char* pass : {"first load", "reload"}) {
+                    qor::LoadAllCurveData(0);
+                    for (size_t b = 1; b <= 3; ++b) {
+                        EXPECT_EQ(qor::CurveValues[b], serial.values[b]) << pass << ", buffer " << b;
+                        EXPECT_EQ(qor::CurveBufferInfos[b], serial.infos[b]) << pass << ", buffer " << b;
+                    }
+                }
+            }
+            qor::SetBlockReadRoad(qor::TBlockReadRoad::Chosen);
+            qor::SetBlockReadSizes(0, 0);
+        }
+        qor::SetBlockReadRoad(qor::TBlockReadRoad::InPieces);
+        expectSameLoads(serial, load(4));  // the marks and log lines too
+        qor::SetBlockReadRoad(qor::TBlockReadRoad::Chosen);
+        const std::vector<float>& second = qor::CurveValues[2];
+        const size_t whole = 6 * 3000 + 1002;
+        ASSERT_EQ(second.size(), whole + c.Channel2Samples);
+        for (size_t s = 0; s < whole; s += 997) EXPECT_EQ(second[s], 200000.0f + s) << s;
+        EXPECT_EQ(second[whole - 1], 200000.0f + whole - 1);
+        EXPECT_EQ(second.back(), 200000.0f + 6 * 3000 + 1001) << "the last sample of the second file";
+        EXPECT_EQ(qor::CurveValues[3].size(), 2 * (7 * 3000 + 1003u));
+        EXPECT_EQ(serial.markers[1], c.Fault == BlockFault::DamagedCount || c.Fault == BlockFault::NaNs);
+    }
+}
+
 // A format 80 file of connection 7 with `channels` number channels laid out as the recorder leaves them:
 // block k of every channel before block k + 1 of any, channel c holding 30 blocks of 4 + c % 5 records
 // from base + 100 c on (every fifth record a run of two), channel 5 listing its blocks 3 and 4 the other
@@ -321,22 +441,6 @@ TEST_F(ParallelLoad, ManyChannelsLoadInGroupsWhatOneThreadLoads) {
     EXPECT_EQ(fifth[0], 500.0f) << "a run of two";
     EXPECT_EQ(fifth[15], 500.0f + 4 * 4) << "block 4 is listed before block 3";
     EXPECT_EQ(fifth.back(), 50000.0f + 500 + 119);
-}
-
-// Channels 1..count of connection 7 in area 1, each in buffer c.
-void PutManyChannels(int16_t count) {
-    for (int16_t c = 1; c <= count; ++c) {
-        qor::TCurveSlot& slot = CurveSlots[1][c];
-        slot.ConnectionNumber = 7;
-        slot.ChannelNumber = c;
-        slot.BufferIndex = c;
-        slot.ValueKind = 5;
-        slot.Gain = 1;
-        slot.ConnectionIndex = 1;
-        qor::EnsureCurveBufferIndex(c);
-    }
-    qor::AreaCurveCounts[1] = count;
-    qor::AreaCount = 1;
 }
 
 // A load the user sees comes in parts: after each part (a quarter of the channels here, at least two a

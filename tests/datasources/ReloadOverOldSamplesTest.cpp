@@ -128,15 +128,15 @@ TEST_F(ReloadOverOldSamples, LeavesExactlyTheNewFilesSamples) {
         // that were written over later would still match the array at its first and last summarised sample.
         {"fewer old samples, the same at their ends", ReloadFile(2, 0, false, 50000), ReloadFile(4, 0)},
     };
-    constexpr qor::TBlockReadRoad kRoads[] = {qor::TBlockReadRoad::InRuns,
-                                              qor::TBlockReadRoad::ChannelGroups};
+    constexpr std::pair<qor::TBlockReadRoad, const char*> kRoads[] = {
+        {qor::TBlockReadRoad::InRuns, ", in runs"},
+        {qor::TBlockReadRoad::ChannelGroups, ", in groups"},
+        {qor::TBlockReadRoad::InPieces, ", in pieces"}};
     int written = 0;
     for (const Case& c : cases)
-        for (const qor::TBlockReadRoad road : kRoads)
+        for (const auto& [road, roadName] : kRoads)
             for (const int threads : {1, 3}) {
-                SCOPED_TRACE(std::string(c.name) +
-                             (road == qor::TBlockReadRoad::InRuns ? ", in runs" : ", in groups") +
-                             ", threads " + std::to_string(threads));
+                SCOPED_TRACE(std::string(c.name) + roadName + ", threads " + std::to_string(threads));
                 qor::SetBlockReadRoad(road);
                 qor::SetCurveLoadThreads(threads);
                 const std::string path = writeFile(std::to_string(++written) + ".dat", c.fresh);
