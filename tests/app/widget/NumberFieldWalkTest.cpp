@@ -473,8 +473,8 @@ TEST_F(NumberFieldWalk, OkWithoutAnEditKeepsEveryNumberHeld) {
         "Finddata1",  // OK searches from the first time shown on and moves the view to what it finds
         // Open: at a machine load of 40 to 60, about one run in three finds the arrangement a template saves
         // changed by the FFT style's OK without an edit over a dB view, every field shown as typed (so not
-        // the filter the dialog shows, which it now shows for every spectrum view): the first bin the
-        // drawing's rescale starts from differs (1 or 256), and with it the spectrum range it keeps.
+        // the filter the dialog shows, which it now shows for every spectrum view): 54 bytes among the
+        // curves' records differ, a whole number (1 or 256) and the range values beside it.
         "Phase1",
         "db1",
     };
