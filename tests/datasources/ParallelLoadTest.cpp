@@ -423,18 +423,7 @@ TEST_F(ParallelLoad, ManyChannelsLoadInGroupsWhatOneThreadLoads) {
     paths_ = {writeFile("a.dat", ManyChannels80(kMany, 0)), writeFile("b.dat", ManyChannels80(kMany, 50000))};
     std::string list = paths_[0] + "," + paths_[1];
     ASSERT_TRUE(qor::OpenDataFiles(0, list, false));
-    for (int16_t c = 1; c <= kMany; ++c) {
-        qor::TCurveSlot& slot = CurveSlots[1][c];
-        slot.ConnectionNumber = 7;
-        slot.ChannelNumber = c;
-        slot.BufferIndex = c;
-        slot.ValueKind = 5;
-        slot.Gain = 1;
-        slot.ConnectionIndex = 1;
-        qor::EnsureCurveBufferIndex(c);
-    }
-    qor::AreaCurveCounts[1] = kMany;
-    qor::AreaCount = 1;
+    PutManyChannels(kMany);
     expectSameOnEveryRoad();
     const std::vector<float>& fifth = qor::CurveValues[5];
     ASSERT_EQ(fifth.size(), 2u * (30 * 4 + 30));
