@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <thread>
-#include <vector>
 
 namespace qor {
 
@@ -20,9 +19,6 @@ std::recursive_mutex& curveDataMutex() {
 std::atomic<int> curveDataWaiters{0};
 
 constexpr auto kLongestHandOver = std::chrono::milliseconds(2);
-
-// The levels of the lock that the work on this thread registered, outermost first.
-thread_local std::vector<TCurveDataLock*> registeredTurns;
 
 }  // namespace
 
@@ -42,27 +38,6 @@ int CurveDataWaiters() {
 void HandCurveDataToWaiters() {
     const auto until = std::chrono::steady_clock::now() + kLongestHandOver;
     while (curveDataWaiters.load() > 0 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
-}
-
-TCurveDataTurns::TCurveDataTurns(TCurveDataLock& lock) {
-    registeredTurns.push_back(&lock);
-}
-
-TCurveDataTurns::~TCurveDataTurns() {
-    registeredTurns.pop_back();
-}
-
-bool LetCurveDataWaitersIn() {
-    if (curveDataWaiters.load() == 0 || registeredTurns.empty()) return false;
-    std::vector<TCurveDataLock*> released;
-    for (auto level = registeredTurns.rbegin(); level != registeredTurns.rend(); ++level)
-        if ((*level)->owns_lock()) {
-            (*level)->unlock();
-            released.push_back(*level);
-        }
-    HandCurveDataToWaiters();
-    for (auto level = released.rbegin(); level != released.rend(); ++level) (*level)->lock();
-    return true;
 }
 
 }  // namespace qor

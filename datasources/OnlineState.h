@@ -31,20 +31,4 @@ void HandCurveDataToWaiters();
 // The threads waiting in LockCurveData now.
 int CurveDataWaiters();
 
-// A long piece of work that holds the curve data lock and changes the buffers step by step (the read cycle,
-// channel by channel) registers each level of the lock that it holds on its thread (the shared-memory copy
-// holds one around the read cycle's own), so that between two steps it can let the waiting threads in.
-class TCurveDataTurns {
-public:
-    explicit TCurveDataTurns(TCurveDataLock& lock);
-    ~TCurveDataTurns();
-    TCurveDataTurns(const TCurveDataTurns&) = delete;
-    TCurveDataTurns& operator=(const TCurveDataTurns&) = delete;
-};
-// Between two steps of such work: when a thread waits for the curve data, every registered level is let go,
-// the waiting threads take the lock first (HandCurveDataToWaiters) and the levels are taken again. False
-// when no thread waited. A level that was not registered keeps the lock: the waiters then come after the
-// work, as before.
-bool LetCurveDataWaitersIn();
-
 }  // namespace qor

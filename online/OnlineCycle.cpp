@@ -748,21 +748,10 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
         testUndrawnAlarms(connectionNumber, channel, bufferIndex, getLE<double>(newTimes, 0));
 }
 
-// Between two slots of a read cycle: a thread waiting for the curve data (the window's) takes it first, so
-// that a cycle of many channels holds the window no longer than one channel takes. The cycle is not busy
-// reading while the lock is let go.
-void letWaitersIn() {
-    if (CurveDataWaiters() == 0) return;
-    OnlineReadBusy = false;
-    LetCurveDataWaitersIn();
-    OnlineReadBusy = true;
-}
-
 bool ReadOnlineData() {
     if (StopOnlinePoll) return false;
     if (RealtimeDataMode && !RamOnlineActive) readMonitorBlockAhead();
-    TCurveDataLock lock = LockCurveData();
-    const TCurveDataTurns turns(lock);
+    const TCurveDataLock lock = LockCurveData();
     const TConfigurationRound configuration;
     bool appended = false;
     if (RealtimeDataMode) {
@@ -790,7 +779,6 @@ bool ReadOnlineData() {
         bool firstRanged = false;
         for (int area = 1; area <= std::clamp(AreaCount, 0, kAreaCount); ++area) {
             for (int s = 1; s <= std::clamp(AreaCurveCounts[area], 0, kSlotsPerArea); ++s) {
-                letWaitersIn();
                 const TCurveSlot& slot = CurveSlots[area][s];
                 if (slot.ConnectionNumber < -1 || slot.ChannelNumber <= 0) continue;
                 try {

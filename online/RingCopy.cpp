@@ -1148,7 +1148,6 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     // The slots, the block and the curve buffers are shared with the GUI thread and the poll thread: the
     // packing and the read cycle hold the curve data lock, and OnlineReadBusy is set only inside it.
     TCurveDataLock lock = LockCurveData();
-    const TCurveDataTurns turns(lock);
     OnlineReadBusy = true;
     BuildRamOnlineSignalList();
     bool handBack = ListsAConnectionWithoutRing(*configuration);

@@ -3,7 +3,6 @@
 // would reach past the block, the steering of the server clock offset, and the poll thread started anew.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -317,54 +316,6 @@ public:
     void setIntermediateCount(int32_t) override {}
     void evaluateLogicalOffline(const std::string&, int32_t, int32_t, int16_t, double) override {}
 };
-
-// A formula engine that, at the start of the first read cycle, sets a thread waiting for the curve data (the
-// window's paint) and sees what the cycle had appended when that thread took it.
-class TWaiterAtCycleStart : public TChannelOneLogical {
-public:
-    explicit TWaiterAtCycleStart(std::vector<int> buffers) : buffers_(std::move(buffers)) {}
-    ~TWaiterAtCycleStart() override {
-        if (waiter_.joinable()) waiter_.join();
-    }
-    void onlineCycleBegins() override {
-        if (started_) return;
-        started_ = true;
-        waiter_ = std::thread([this] {
-            const TCurveDataLock lock = LockCurveData();
-            for (const int buffer : buffers_) appendedSeen += CurveValues[buffer].empty() ? 0 : 1;
-            busySeen = OnlineReadBusy.load();
-        });
-        EXPECT_TRUE(qortest::WaitFor([] { return CurveDataWaiters() > 0; }));
-    }
-    void join() { waiter_.join(); }
-    std::atomic<int> appendedSeen{0};
-    std::atomic<bool> busySeen{true};
-
-private:
-    std::vector<int> buffers_;
-    bool started_ = false;
-    std::thread waiter_;
-};
-
-TEST_F(OnlineCycle, AThreadWaitingForTheCurveDataTakesItBetweenTwoChannelsOfACycle) {
-    // The cycle holds the curve data channel by channel: a thread that waits for it while a cycle of many
-    // channels runs takes it before the cycle's last channel, and finds the cycle not busy reading.
-    std::vector<int> buffers;
-    std::vector<TItem> items;
-    for (int16_t channel = 1; channel <= 6; ++channel) {
-        buffers.push_back(show(channel, channel));
-        items.push_back({.Channel = channel, .Values = {1, 2, 3}, .Times = times(3)});
-    }
-    TWaiterAtCycleStart formula(buffers);
-    SetFormulaHooks(&formula);
-    EXPECT_TRUE(cycle(block(items)));
-    formula.join();
-    SetFormulaHooks(nullptr);
-    EXPECT_LT(formula.appendedSeen.load(), 6);
-    EXPECT_FALSE(formula.busySeen.load());
-    for (const int buffer : buffers) EXPECT_EQ(CurveValues[buffer], (std::vector<float>{1, 2, 3}));
-    EXPECT_FALSE(OnlineReadBusy);
-}
 
 // The read cycle's number wraps after 65,536 cycles, a few hours of monitoring: the cycle in which a channel
 // was last taken, or in which its time line started anew, is never taken for the current one then.
