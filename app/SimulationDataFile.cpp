@@ -25,6 +25,7 @@
 #include "model/SafeParse.h"
 #include "model/SystemSettings.h"
 #include "platform/ByteLayout.h"
+#include "platform/FileWriter.h"
 #include "platform/PlatformPaths.h"
 #include "platform/SystemReason.h"
 
@@ -306,11 +307,29 @@ private:
     std::string suffix_;
 };
 
-// Why the file could not be written: the system's reason when the folder takes no file; else the daily
-// log holds it, unless that cannot be written either.
-std::string SimulationWriteFailure(const std::string& folder, const std::string& fileName) {
+// The failure of the run that the one message tells: the data file's own, or that of the folder it was to be
+// made in; else the first the writers met (the recorder's daily log beside it fails for the same reason).
+const TWriteOutcome* RunFailure(const std::vector<TWriteOutcome>& failures, const std::string& fileName) {
+    for (const TWriteOutcome& failure : failures)
+        if (failure.FileName == fileName) return &failure;
+    for (const TWriteOutcome& failure : failures)
+        if (!failure.FileName.empty() && fileName.rfind(failure.FileName + "/", 0) == 0) return &failure;
+    return failures.empty() ? nullptr : &failures.front();
+}
+
+// Why the file could not be written, in one message: the system's reason when the folder takes no file, or
+// the reason a writer met (a folder of the day that could not be made is named itself); else the daily log
+// holds it, unless that cannot be written either.
+std::string SimulationWriteFailure(const std::string& folder, const std::string& fileName,
+                                   const std::vector<TWriteOutcome>& failures) {
     if (::access(mapWindowsPath(folder).c_str(), W_OK) != 0)
         return FileRoadText(kSimulationFolderKey, {ShownFileName(folder), SystemReason(errno)});
+    if (const TWriteOutcome* failure = RunFailure(failures, fileName)) {
+        const std::string reason = SystemReason(failure->Error);
+        return failure->FileName == fileName || fileName.empty()
+                   ? FileRoadText(kSimulationFailedKey, {ShownFileName(failure->FileName), reason})
+                   : FileRoadText(kSimulationFolderKey, {ShownFileName(failure->FileName), reason});
+    }
     const std::string shown = fileName.empty() ? ShownFileName(folder) : ShownFileName(fileName);
     const std::string log = LogFolder();
     if (log.empty() || ::access(mapWindowsPath(log).c_str(), W_OK) != 0)
@@ -579,6 +598,8 @@ TSimulationResult WriteSimulationDataFile(const TSimulationOptions& options) {
     const double firstFrameTime = commandTime + kSampleDays;
 
     TGenerationScope scope;
+    // What the recorder meets is told once, in the result's message, not once per file it touched.
+    TWriteFailuresTaken taken;
     PrepareWriterSettings(ChooseDataFolder(options));
     const std::shared_ptr<const TConfiguration> simulation = SimulationConfiguration(random);
     const TConnection& connection = simulation->Connections[1];
@@ -614,7 +635,10 @@ TSimulationResult WriteSimulationDataFile(const TSimulationOptions& options) {
     UseGivenStartTime = false;
     result.FileName = CurrentDataFileName;
     result.Ok = written && flushed && !result.FileName.empty();
-    if (!result.Ok) result.ErrorText = SimulationWriteFailure(DataDir, result.FileName);
+    if (!result.Ok) {
+        result.ErrorText = SimulationWriteFailure(DataDir, result.FileName, taken.failures());
+        taken.claim();
+    }
     return result;
 }
 

@@ -846,7 +846,8 @@ bool CreateDataFile(int32_t bufferSet) {
     FileStartTime = UseGivenStartTime ? GivenStartTime : RecordingClock();
     const std::string nameText = ComposeDataFileName(FileStartTime);
     const std::string folder = mapWindowsPath(nameText.substr(0, nameText.rfind('\\')));
-    ::mkdir(folder.c_str(), 0777);  // one level; a failure shows when the file cannot be created
+    int makingError = 0;
+    const bool folderMade = MakeFolder(folder, &makingError);  // one level
     const std::string path = mapWindowsPath(nameText);
 
     if (WriterFileHandles[bufferSet] != nullptr) {
@@ -863,8 +864,11 @@ bool CreateDataFile(int32_t bufferSet) {
     CurrentDataFileName = created;
     set.FileName = created;
     if (file == nullptr) {
-        Log(2002, "Create data file failed! " + Quoted(created) + ", " + SystemReason(error));
-        TellWriteFailure(created, error);
+        // No file in a folder that could not be made: the folder's own reason is the true one.
+        const std::string failed = folderMade ? created : folder;
+        if (!folderMade) error = makingError;
+        Log(2002, "Create data file failed! " + Quoted(ShownFileName(failed)) + ", " + SystemReason(error));
+        TellWriteFailure(failed, error, folderMade ? TWriteStep::Create : TWriteStep::Folder);
         set.Failed = true;
         DataFileCreating = 0;
         return false;

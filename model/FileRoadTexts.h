@@ -50,6 +50,7 @@ enum TFileRoadTextKey : int {
     kReadAsTextKey = 1267,             // %1: the file
     kSimulationLogKey = 1268,          // %1: the file, %2: the log's folder
     kSimulationNotWrittenKey = 1269,   // %1: the file
+    kSimulationFailedKey = 1227,       // %1: the file, %2: the reason
     kNoPrintFolderKey = 1292,          // %1: the reason
     kPrinterNotStartedKey = 1293,      // %1: the file
     kNoPrinterKey = 1294,

@@ -268,6 +268,8 @@ void SetAppendFailureReporter(TAppendFailureReporter reporter) {
 namespace {
 
 std::mutex toldMutex;
+// The failures this thread's writes would tell, taken by a caller that tells them itself (TWriteFailuresTaken).
+thread_local TWriteFailuresTaken* TakenWriteFailures = nullptr;
 std::set<std::string> toldFiles;  // the files whose failure was told and not yet followed by a success
 std::atomic<size_t> toldCount{0};
 
@@ -284,7 +286,11 @@ void NoteOutcome(const TWriteOutcome& outcome) {
             tell = toldFiles.insert(outcome.FileName).second;
         toldCount = toldFiles.size();
     }
-    if (tell) QueueAppendFailure(outcome);
+    // A caller that tells the run itself is handed each file's failure of the run, told before or not.
+    if (TakenWriteFailures != nullptr && !outcome.ok())
+        TakenWriteFailures->take(outcome, tell);
+    else if (tell)
+        QueueAppendFailure(outcome);
 }
 
 // A write to a file written in place: its writers hold no lock of the log's or the alarm files', so a
@@ -340,8 +346,50 @@ bool CutFileAt(int handle, const std::string& fileName, uint64_t size) {
     return NoteStep(fileName, TWriteStep::Write, error);
 }
 
-void TellWriteFailure(const std::string& fileName, int error) {
-    NoteStep(fileName, TWriteStep::Write, error != 0 ? error : EIO);
+void TellWriteFailure(const std::string& fileName, int error, TWriteStep step) {
+    NoteStep(fileName, step, error != 0 ? error : EIO);
+}
+
+bool MakeFolder(const std::string& folder, int* error) {
+    struct stat existing {};
+    int failure = 0;
+    if (::stat(folder.c_str(), &existing) != 0 || !S_ISDIR(existing.st_mode)) {
+        failure = InjectedError(TWriteStep::Folder);
+        if (failure == 0 && ::mkdir(folder.c_str(), 0777) != 0) {
+            failure = errno;
+            // Made meanwhile by another writer; a file under the name is no folder.
+            if (failure == EEXIST)
+                failure = ::stat(folder.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode) ? 0 : ENOTDIR;
+        }
+    }
+    if (error != nullptr) *error = failure;
+    return failure == 0;
+}
+
+TWriteFailuresTaken::TWriteFailuresTaken() : outer_(TakenWriteFailures) {
+    TakenWriteFailures = this;
+}
+
+TWriteFailuresTaken::~TWriteFailuresTaken() {
+    TakenWriteFailures = outer_;
+    if (claimed_) return;
+    for (size_t i = 0; i < failures_.size(); ++i) {
+        if (outer_ != nullptr)
+            outer_->take(failures_[i], untold_[i]);
+        else if (untold_[i])
+            QueueAppendFailure(failures_[i]);
+    }
+    if (outer_ == nullptr) TellQueuedAppendFailures();
+}
+
+void TWriteFailuresTaken::take(const TWriteOutcome& failure, bool untold) {
+    for (size_t i = 0; i < failures_.size(); ++i)
+        if (failures_[i].FileName == failure.FileName) {
+            untold_[i] = untold_[i] || untold;
+            return;
+        }
+    failures_.push_back(failure);
+    untold_.push_back(untold);
 }
 
 bool AppendToFileChecked(const std::string& fileName, std::string_view bytes) {

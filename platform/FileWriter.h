@@ -13,8 +13,9 @@
 
 namespace qor {
 
-// Where a write stopped; Done when the target holds the new bytes.
-enum class TWriteStep : uint8_t { Done, HeldOpen, Create, Write, Flush, Sync, Rename };
+// Where a write stopped; Done when the target holds the new bytes. Folder: the folder a file written in
+// place was to be made in could not be made.
+enum class TWriteStep : uint8_t { Done, HeldOpen, Create, Write, Flush, Sync, Rename, Folder };
 
 // What an input the program holds open is to the user.
 enum class THeldKind : uint8_t { DataFile, AnalysisTemplate, Configuration, LogicalSignals, ScreenFile };
@@ -121,7 +122,36 @@ bool WriteFileAt(int handle, const std::string& fileName, const void* bytes, siz
 // The file cut (or grown with zeros) to `size` bytes; false (told) when the system refused.
 bool CutFileAt(int handle, const std::string& fileName, uint64_t size);
 // A failure seen by a writer of its own (the data-file recorder's stream): told as the others are.
-void TellWriteFailure(const std::string& fileName, int error);
+void TellWriteFailure(const std::string& fileName, int error, TWriteStep step = TWriteStep::Write);
+// The folder, one level, for files written in place (the recorder's folder of the day): true when it is there
+// after the call; otherwise false with the system's errno in `error`. Its failure is told by the caller, with
+// the file that was to be made in it.
+bool MakeFolder(const std::string& folder, int* error = nullptr);
+
+// While one lives on a thread, the failures that this thread's appends and in-place writes would tell are
+// handed to it instead: its owner may tell the whole run in one message of its own (a command that writes a
+// file and reports its outcome), so that one failure is not told once per file it touched. Those it does not
+// claim are told as usual when it ends.
+class TWriteFailuresTaken {
+public:
+    TWriteFailuresTaken();
+    ~TWriteFailuresTaken();
+    TWriteFailuresTaken(const TWriteFailuresTaken&) = delete;
+    TWriteFailuresTaken& operator=(const TWriteFailuresTaken&) = delete;
+
+    // The first failure of each file, in the order they happened; a file told before is taken again.
+    const std::vector<TWriteOutcome>& failures() const { return failures_; }
+    // The owner's message told them all.
+    void claim() { claimed_ = true; }
+    // The writers hand a failure over (`untold`: not told before since the file's last success).
+    void take(const TWriteOutcome& failure, bool untold);
+
+private:
+    std::vector<TWriteOutcome> failures_;
+    std::vector<bool> untold_;
+    TWriteFailuresTaken* outer_ = nullptr;
+    bool claimed_ = false;
+};
 
 // Tests: the next write of any writer fails at the given step (the Nth buffer written out for Write) with the
 // given errno, once. Step Done clears it.

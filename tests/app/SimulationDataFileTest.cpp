@@ -1,11 +1,20 @@
 // The simulation data file written with the program's own writer and read back through the data-file
 // opening and the format-80 reader.
+#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 #include "app/AppTestSupport.h"
+#include "app/SimulationCommand.h"
 #include "model/DateTime.h"
+#include "model/FileRoadTexts.h"
+#include "model/LogWriter.h"
 #include "platform/ByteLayout.h"
+#include "platform/CodePage.h"
+#include "platform/FileWriter.h"
+#include "platform/SystemReason.h"
 
 namespace qortest::app {
 namespace {
@@ -212,6 +221,46 @@ TEST_F(SimulationDataFile, ConfigurationHasEveryTypeAndTwentyGroupDraws) {
     EXPECT_EQ(connection.Channels[10].Unit, "V");
     EXPECT_EQ(connection.Channels[1].HH, 900);
     EXPECT_EQ(connection.Channels[1].LL, -860);
+}
+
+// The program's telling of a failed write in place: a box, as the window shows it.
+void ShowToldWriteFailure(const qor::TWriteOutcome& outcome) {
+    qor::ShowMessageBox(0, "told", qor::AppendFailedMessage(outcome));
+}
+
+TEST_F(SimulationDataFile, AFolderThatCannotBeMadeIsToldInOneBoxWithItsOwnReason) {
+    // The folder of the day cannot be made (a folder that takes no file) and the recorder's daily log cannot
+    // be written either: one failure, told once, with the folder's reason, in the shown language.
+    const std::filesystem::path folder = scratch_.path() / "数据 目录";
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_directories(scratch_.path() / "log" /
+                                        qor::DailyLogFileName(std::chrono::system_clock::now(), "", "Simu"));
+    qor::SetAppendFailureReporter(ShowToldWriteFailure);
+    for (const int lang : {0, 1}) {
+        qor::CurrentLang = lang;
+        boxes_.boxes.clear();
+        qor::InjectWriteFault({qor::TWriteStep::Folder, 1, EACCES});
+        qor::TSimulationOptions options;
+        options.StartTime = kStart;
+        options.SampleCount = 10;
+        options.DataFolder = folder.string();
+        EXPECT_FALSE(qor::CreateAndOpenSimulationDataFile(kOwner, options));
+        qor::InjectWriteFault({});
+        std::string told;
+        for (const RecordedBox& box : boxes_.boxes) told += " | " + box.Text;
+        ASSERT_EQ(boxes_.boxes.size(), 1u) << lang << told;
+        const QString text = qor::toQString(boxes_.boxes.front().Text, lang);
+        EXPECT_TRUE(text.contains(qor::toQString(qor::SystemReason(EACCES), lang))) << text.toStdString();
+        EXPECT_FALSE(text.contains(qor::toQString(qor::SystemReason(ENOENT), lang))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromStdString((folder / "2024-03-05").string()))) << text.toStdString();
+        EXPECT_EQ(text, qor::toQString(qor::FileRoadText(qor::kSimulationFolderKey,
+                                                         {qor::ShownFileName((folder / "2024-03-05").string()),
+                                                          qor::SystemReason(EACCES)}),
+                                       lang));
+        EXPECT_TRUE(std::filesystem::is_empty(folder));
+    }
+    qor::SetAppendFailureReporter(nullptr);
+    qor::CurrentLang = 0;
 }
 
 }  // namespace

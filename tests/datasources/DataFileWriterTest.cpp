@@ -729,7 +729,7 @@ TEST_F(DataFileWriterTest, TheFirstFrameNamesTheFirstFile) {
 
 std::vector<std::string> ToldWriterFailures;
 void RecordWriterFailure(const TWriteOutcome& outcome) {
-    if (fs::path(outcome.FileName).extension() == ".dat") ToldWriterFailures.push_back(outcome.FileName);
+    if (fs::path(outcome.FileName).extension() != ".log") ToldWriterFailures.push_back(outcome.FileName);
 }
 
 // Each failure is logged and told to the user once per file (the writer's telling), however many writes
@@ -741,8 +741,9 @@ TEST_F(DataFileWriterTest, WriteErrorsAreReportedNotHidden) {
     Begin({MakeConnection(7, 1, 10, {{"REAL"}})});
     EXPECT_FALSE(Step([](int32_t, RingFrame& frame) { frame.number(1, 1); }));
     EXPECT_NE(LogText().find("Create data file failed!"), std::string::npos);
+    // The folder of the day could not be made (its parent is missing): the folder is told, not the file.
     ASSERT_EQ(ToldWriterFailures.size(), 1u);
-    EXPECT_EQ(ToldWriterFailures[0], CurrentDataFileName);
+    EXPECT_EQ(ToldWriterFailures[0], fs::path(CurrentDataFileName).parent_path().string());
     EXPECT_FALSE(Step([](int32_t, RingFrame& frame) { frame.number(1, 2); })) << "still no file";
     EXPECT_FALSE(Finish());
 

@@ -23,9 +23,11 @@
 #include <vector>
 
 #include "app/DataFileOpening.h"
+#include "app/SimulationDataFile.h"
 #include "app/widget/MainWindowShow.h"
 #include "app/widget/ReachWalk.h"
 #include "curves/SaveFileDialog.h"
+#include "datasources/CurveLoading.h"
 #include "datasources/MessageBoxHook.h"
 #include "datasources/OpenedDataFiles.h"
 #include "main/WaitFor.h"
@@ -43,6 +45,14 @@ const std::set<std::string> kSaveWalkNotWalked = {"Exit1", "Monitoringonoff1", "
                                                   "Createconlinedata1"};
 
 constexpr int kSaveWalkChinese = 1;
+
+// The channels a user draws into area 1 before the mill tools, so that their windows evaluate and save: a
+// triangle wave first and second (a stroke up and one down; a step its copy follows to a peak), two more
+// number curves (four analog curves for the stiffness trace, five for the strip report), then the coil number
+// and the steel grade as texts. Area 2 holds the sawtooth.
+const int16_t kSaveWalkMillCurves[] = {19, 19, 2, 3, 4, 36, 37};
+// The counter starts just below its turn: the triangle wave rises and falls within the file.
+constexpr int16_t kSaveWalkCounterStart = 19800;
 
 // One target a save is run against.
 struct TSaveCase {
@@ -104,7 +114,7 @@ protected:
         for (const auto& entry :
              std::filesystem::directory_iterator(std::filesystem::path(QOR_TEST_SOURCE_DIR) / "../app/templates"))
             std::filesystem::copy_file(entry.path(), scratch_.path() / entry.path().filename());
-        data_ = writeSimulation(qor::NowDateTime() - 0.01, 400);
+        data_ = writeSimulation(qor::NowDateTime() - 0.01, 400, kSaveWalkCounterStart);
         ASSERT_FALSE(data_.empty());
         startMainWindow({QString::fromStdString(data_)});
         ASSERT_TRUE(WaitFor([] { return qor::OpenedDataFileCount == 1 && !qor::CurveLoadBusy; }));
@@ -172,20 +182,23 @@ bool NamesFile(const std::string& message, const std::string& fileName) {
 }
 
 TEST_F(SaveDialogsWalk, EverySaveKeepsTheOldFileAndNamesItWhenItCannotReplaceIt) {
-    // Before each road the data file is open, two of its channels drawn and the cursors on, as a user has it
-    // when saving: a command of the walk may have closed the file (a new analysis, another file opened) or
-    // emptied the view, and the saves of shown data and the reports need curves and the span between the
-    // cursors.
+    // Before each road the data file is open, its channels drawn into two areas and the cursors on, as a user
+    // has it when saving: a command of the walk may have closed the file (a new analysis, another file opened)
+    // or emptied the view, and the saves of shown data and the reports need curves and the span between the
+    // cursors; the mill windows evaluate the curves of area 1 before they save.
     TReachWalk reach(*window_, [this] {
         WaitFor([] { return !qor::CurveLoadBusy; });
-        // A command that reads the settings anew (a new analysis) may have shown English again.
+        // The walk's own language commands (English, Traditional Chinese, the custom language) switch it.
         if (qor::CurrentLang != kSaveWalkChinese) switchLanguageTo(kSaveWalkChinese);
         if (!qor::IsHeldOpen(data_)) {
             qor::OpenDataFileList(0, data_, qor::kOpenModeInRow);
             WaitFor([this] { return qor::IsHeldOpen(data_) && !qor::CurveLoadBusy; });
         }
         if (qor::AreaCount == 0) {
-            ShowSimulationChannels({1, 2});
+            for (size_t n = 0; n < std::size(kSaveWalkMillCurves); ++n)
+                qor::AddCurveToArea(0, qor::SimulationChannelCurve(kSaveWalkMillCurves[n], static_cast<int16_t>(n + 1)),
+                                    1);
+            qor::AddCurveToArea(0, qor::SimulationChannelCurve(1, 1), 2);
             qor::ResetViewAfterOpen(0);
             WaitFor([] { return !qor::CurveLoadBusy; });
         }
@@ -216,7 +229,10 @@ TEST_F(SaveDialogsWalk, EverySaveKeepsTheOldFileAndNamesItWhenItCannotReplaceIt)
         // pressed once in the first window of its kind; a save dialog it shows is closed by the walk and its
         // road kept. The buttons that end a dialog come last, as they close it; a button that closed the
         // window leaves the ones after it to be pressed in the window opened anew.
-        if (!windowsProbed.insert(window.metaObject()->className()).second) return;
+        // A window is known by its class and its name: several windows of the mill tools share a class
+        // that is not their own.
+        const std::string kind = std::string(window.metaObject()->className()) + " " + window.objectName().toStdString();
+        if (!windowsProbed.insert(kind).second) return;
         QPointer<QWidget> alive(&window);
         // A pop-up a button shows (a list to pick from) is left as a user would.
         QTimer popups;
