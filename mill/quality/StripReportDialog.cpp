@@ -28,7 +28,7 @@ constexpr int kReportLabelBase = 242;  // record position of Label 0
 constexpr int kReportConfirm = 1366;   // "Ok"
 constexpr int kReportCancel = 1371;    // "&Cancel"
 constexpr int kAreaNotFitMessage = 61;
-constexpr int kStampedDataLabel = 1227;  // the report measures on a fixed sample period only
+constexpr int kStampedDataLabel = 1228;  // the report measures on a fixed sample period only
 
 QString reportLabelText(int key) {
     return DialogText(kReportLabelBase + key).replace('\r', '\n');

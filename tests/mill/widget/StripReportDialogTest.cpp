@@ -80,7 +80,7 @@ TEST_F(StripReportDialogTest, DataOpenedWithTheRealtimeClockIsRefusedWithTheReas
         boxes_.Texts.clear();
         ShowStripReportDialog(nullptr, 1);
         ASSERT_EQ(boxes_.Texts.size(), 1u) << language;
-        EXPECT_EQ(boxes_.Texts[0], LangText(LangSection::Label, 1227)) << language;
+        EXPECT_EQ(boxes_.Texts[0], LangText(LangSection::Label, 1228)) << language;
         EXPECT_FALSE(boxes_.Texts[0].empty()) << language;
         told.insert(boxes_.Texts[0]);
     }
