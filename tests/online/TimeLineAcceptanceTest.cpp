@@ -1043,11 +1043,14 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // 2.9 s (the first frames of a lap, written after the block over its first places, were left to the next
     // block, and written over before it came). 32674739227255: one 100-ms connection on the monitor data file,
     // back 1.9 s, switched off 3 s later, before the step was confirmed (its samples were let go at the
-    // switch-on and the step never told).
+    // switch-on and the step never told). 32858089789790: three 10-ms connections written frame by frame half
+    // a block apart, ended and started anew over its kept objects (its first rounds, run after another
+    // schedule in one process, took the monitor data file's first frames and then the rings' first block
+    // behind them as a step back).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
-                                9570099804225ull, 32674739227255ull};
+                                9570099804225ull, 32674739227255ull, 32858089789790ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -1069,13 +1072,10 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // connections written frame by frame in one-frame blocks, back 1.9 s, random bytes) loses one frame on the
 // rings now and then; 340591845291 (two 20-ms connections written frame by frame, back 2.5 s with a
 // bad-stamp run, killed and started over new objects) loses the new run's first frames and begins its last
-// time line late; 32858089789790 (three 10-ms connections written frame by frame half a block apart, ended
-// and started over its kept objects) loses 1 to 11 of the new run's first frames of the leading connection
-// in about half of its runs (its start-up, which failed after another schedule, is mended: the row
-// StartAfterAnotherSchedule). Each moves to the fixed seeds above with its mend.
+// time line late. Each moves to the fixed seeds above with its mend.
 std::vector<TAcceptanceParam> OpenSchedules() {
     std::vector<TAcceptanceParam> schedules;
-    for (const uint64_t seed : {3ull, 340591845291ull, 32858089789790ull})
+    for (const uint64_t seed : {3ull, 340591845291ull})
         schedules.push_back(ScheduleOfSeed(seed));
     return schedules;
 }
