@@ -280,6 +280,17 @@ bool GoesOnFromCandidateAcrossAGap(const uint8_t* times, size_t n, double period
     return std::fabs(off) < std::fabs(off + line.CandidateStep);
 }
 
+}  // namespace
+
+bool GoesOnFromCandidateAfterAGap(const uint8_t* times, size_t n, double periodMs, const TStampTimeLine& line,
+                                  TStampTimeLine::TClock::time_point now) {
+    const double period = PeriodDays(periodMs);
+    return GoesOnFromCandidate(times, n, periodMs, line) ||
+           GoesOnFromCandidateAcrossAGap(times, n, period, SlackDays(period), line, now);
+}
+
+namespace {
+
 // The block's trailing run is held back as the candidate, `step` (days) from where the time line stands.
 void HoldCandidate(TStampTimeLine& line, const TOffRun& off, double step,
                    TStampTimeLine::TClock::time_point now) {

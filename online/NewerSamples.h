@@ -220,6 +220,11 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
 // first stamp with data a period after the candidate's newest, or as many more as frames without data lie
 // before it.
 bool GoesOnFromCandidate(const uint8_t* times, size_t n, double periodMs, const TStampTimeLine& line);
+// The same, or, past a steady candidate, across frames the road missed (monitoring off, a hold): the block
+// lies nearer to where the candidate's run stands now than to where the old time line does, as the time line
+// itself takes it (ChooseTimeLineSamples).
+bool GoesOnFromCandidateAfterAGap(const uint8_t* times, size_t n, double periodMs, const TStampTimeLine& line,
+                                  TStampTimeLine::TClock::time_point now);
 
 // The plain rule behind it, for a consumer that takes only samples already chosen: those newer than `newest`
 // and than every stamp taken before them. A stamp that is not a number is never newer.

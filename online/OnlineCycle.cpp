@@ -137,6 +137,20 @@ TChannelRead& channelReadOf(int32_t index, int32_t channel) {
     return channels[static_cast<size_t>(channel)];
 }
 
+// The road the cycle took its last block from (the rings or the monitor data file); none before the first.
+std::optional<bool> lastRoadRings;
+
+// The rings take over from the monitor data file once a server wrote frames into them (or the monitor data
+// file from the rings): the new road's first block may show again what the other one brought, up to the
+// newest held, as after a configuration load. Each channel's next block is taken as such a block
+// (resumeAfterLoad), not as a step of the server's clock back to where the new road stands.
+void resumeOnAnotherRoad(bool fromRings) {
+    if (lastRoadRings && *lastRoadRings != fromRings)
+        for (std::vector<TChannelRead>& channels : channelReads)
+            for (TChannelRead& read : channels) read.Resuming = true;
+    lastRoadRings = fromRings;
+}
+
 // A channel's block after a new configuration load while its curve holds the samples the road of the load
 // before brought: the new road may lag behind the old one (the monitor data file behind the ring), so the
 // stamps it shows again up to the newest held, rising and ending within the slack of it, are those samples,
@@ -556,6 +570,7 @@ void startTimeLineAnew(TChannelRead& read, int16_t index, int16_t channel, int32
 
 void ForgetChannelTimeLines() {
     channelReads.clear();
+    lastRoadRings.reset();
     keptTimeLines.clear();
 }
 
@@ -637,9 +652,10 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     const uint8_t* itemValues = block + item->ValuesOffset;
     size_t itemCount = static_cast<size_t>(item->Count);
     if (read.Resuming && read.Line.CandidateCount > 0 && !read.Line.CandidateJump &&
-        !GoesOnFromCandidate(itemTimes, itemCount, periodMs, read.Line)) {
-        // The run held back across the load is not gone on from (monitoring was off since, or another road
-        // serves the channel now): nothing will confirm it, and its samples are left out, said. (A stamp that
+        !GoesOnFromCandidateAfterAGap(itemTimes, itemCount, periodMs, read.Line, now)) {
+        // The run held back across the load is not gone on from, neither at once nor across the frames the
+        // road missed while monitoring was off (or another road serves the channel now): nothing will confirm
+        // it, and its samples are left out, said. (A stamp that
         // jumped ahead at a block's end is told by the next block as ever: an outlier or a gap.)
         noteLeftOutStamps(connectionNumber, channel, TNewerSamples{},
                           std::max(read.Line.CandidateCount, read.HeldTimes.size()));
@@ -728,7 +744,8 @@ bool ReadOnlineData() {
     bool appended = false;
     if (RealtimeDataMode) {
         bool taken = false;
-        if (RamOnlineActive) {
+        const bool fromRings = RamOnlineActive;
+        if (fromRings) {
             const uint32_t counter = RamOnlineBlockCounter.load();
             taken = counter != LastOnlineBlockCounter;
             if (taken) {
@@ -744,6 +761,7 @@ bool ReadOnlineData() {
         ++readCycles;
         cycleClockStep = 0;
         startChannelReadsAnew(configuration->LoadNumber);
+        resumeOnAnotherRoad(fromRings);
         lookForClockSteps(*configuration);
         FormulaHooksInUse().onlineCycleBegins();
         bool firstRanged = false;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <utility>
 
 #include "datasources/CoordinationFlags.h"
 #include "datasources/FormulaHooks.h"
@@ -85,6 +86,9 @@ struct TFrameTimes {
     // Of the frame handed out last from each place in the ring: its time stamp's bytes
     // (MarkFramesHandedOutBefore).
     std::vector<uint64_t> HandedStamps;
+    // The places and stamp bytes of the next lap's frames handed out after a block that is the whole ring
+    // (NoteHandedAhead): the next block holds them, and they are not handed out again with it.
+    std::vector<std::pair<size_t, uint64_t>> HandedAhead;
 };
 std::vector<TFrameTimes> frameTimes;
 
@@ -309,6 +313,12 @@ void MarkFramesHandedOutBefore(TBlockRing& ring, const TRingSpan& span, size_t r
         ring.HandedBefore[i] =
             stamp == times.HandedStamps[place] && FrameHasData(getLE<double>(ring.Stamps.data(), i * 8));
     }
+    // Of the block's own frames, those handed out ahead of it as the next lap of the block before.
+    for (const auto& [place, stamp] : times.HandedAhead) {
+        const size_t i = (place + ringFrames - static_cast<size_t>(span.First)) % ringFrames;
+        if (i >= readAgain && i < n && std::memcmp(&stamp, ring.Stamps.data() + i * 8, 8) == 0)
+            ring.HandedBefore[i] = true;
+    }
     // In a span short of the whole ring, the frames that lead up to the announced block frame by frame at the
     // period were written since the copy's place, one after the other into the block: new, whatever stamp
     // they share with the frame handed out from their place a lap before (a clock set back by exactly the
@@ -411,14 +421,30 @@ double NewestOfTheBlock(const TBlockRing& ring, const TRingSpan& span) {
     return upper;
 }
 
-// Hands out the span positions for which `take(position)` holds, asked once each in the ring's order: marks
-// them all or lists them, counts them, keeps the newest stamp among them, and puts their stamps at the front
-// of ring.Stamps.
+// Hands out the span positions for which `take(position)` holds, asked once each in the order the server
+// wrote them: from `nextLap` to the span's end, then the first `nextLap` positions (frames of the next lap
+// that a server whose block is its whole ring wrote after the block, over its first places). Marks them all
+// or lists them, counts them, keeps the newest stamp among them, and puts their stamps at the front of
+// ring.Stamps.
 template <typename Take>
-void HandOut(TBlockRing& ring, size_t n, Take take) {
-    ring.All = true;
+void HandOut(TBlockRing& ring, size_t n, Take take, size_t nextLap = 0) {
+    ring.All = nextLap == 0;
     ring.Taken.clear();
     ring.Count = 0;
+    if (nextLap > 0) {
+        for (size_t k = 0; k < n; ++k) {
+            const size_t i = (nextLap + k) % n;
+            if (!take(i)) continue;
+            ring.Taken.push_back(static_cast<uint32_t>(i));
+            ++ring.Count;
+            ring.Newest = SpanStampAt(ring, i);
+        }
+        static thread_local std::vector<uint8_t> stamps;
+        stamps.assign(ring.Stamps.begin(), ring.Stamps.end());
+        for (size_t k = 0; k < ring.Taken.size(); ++k)
+            std::memcpy(ring.Stamps.data() + k * 8, stamps.data() + ring.Taken[k] * 8, 8);
+        return;
+    }
     for (size_t i = 0; i < n; ++i) {
         if (take(i)) {
             if (!ring.All) ring.Taken.push_back(static_cast<uint32_t>(i));
@@ -448,13 +474,44 @@ void SayUnannouncedLeftOut(int32_t connectionNumber, bool leftOut) {
                          "never announced, or bytes that are no frames)");
 }
 
+// Of a span that is the announced block and the whole ring, how many frames at its start the server wrote
+// after the block, on its next lap over the block's first places: each goes on from the one before, the first
+// from the block's last frame, at the period (and at or past `lapPast`). The ring keeps them for one lap only,
+// and the next announcement of such a block comes when that lap is done, while the server writes over them
+// again: they are handed out after the block, in the round that finds them.
+size_t NextLapOverTheBlock(const TBlockRing& ring, size_t n, double lapPast) {
+    size_t first = 0;
+    for (double before = SpanStampAt(ring, n - 1);
+         first < n - 1 && FrameHasData(before) && SpanStampAt(ring, first) > before &&
+         SpanStampAt(ring, first) - before <= 1.5 * ring.PeriodDays && SpanStampAt(ring, first) >= lapPast;)
+        before = SpanStampAt(ring, first++);
+    return first;
+}
+
+// Keeps which of the next lap's frames were handed out after the block (HandedAhead), for the next round.
+void NoteHandedAhead(const TBlockRing& ring, const TRingSpan& span, size_t nextLap, size_t ringFrames) {
+    std::vector<std::pair<size_t, uint64_t>>& ahead = FrameTimesOf(ring.ConnectionNumber).HandedAhead;
+    ahead.clear();
+    if (nextLap == 0) return;
+    for (size_t k = 0; k < ring.Count; ++k) {
+        if (ring.Taken[k] >= nextLap) continue;
+        uint64_t stamp = 0;
+        std::memcpy(&stamp, ring.Stamps.data() + k * 8, 8);
+        ahead.emplace_back((static_cast<size_t>(span.First) + ring.Taken[k]) % ringFrames, stamp);
+    }
+}
+
 // The copy's first round (no frame of the ring handed out yet) starts from the announced block, which the
 // server has just written: its newest frame and the run of rising frames before it that lead up to it within
 // a ring's span, when that run looks like a server's (LooksLikeARun); a span that leaves no such run waits
 // for the next announcement.
-void ChooseFirstFrames(TBlockRing& ring, const TRingSpan& span, double reach) {
+void ChooseFirstFrames(TBlockRing& ring, const TRingSpan& span, double reach, size_t ringFrames) {
     const size_t n = static_cast<size_t>(span.Count);
     const double upper = NewestOfTheBlock(ring, span);
+    const size_t nextLap = static_cast<size_t>(span.BlockFrames) >= n && n == ringFrames
+                               ? NextLapOverTheBlock(ring, n, -HUGE_VAL)
+                               : 0;
+    const double newest = nextLap > 0 ? SpanStampAt(ring, nextLap - 1) : upper;
     size_t first = 0;
     bool startsHere = false;
     const double lower = std::max(upper - reach, 0.0);
@@ -474,13 +531,17 @@ void ChooseFirstFrames(TBlockRing& ring, const TRingSpan& span, double reach) {
         leftOut = leftOut || (!ring.HandedBefore[i] && stamp > 0 && stamp <= upper);
     }
     double running = lower;
-    HandOut(ring, n, [&](size_t i) {
-        const double stamp = SpanStampAt(ring, i);
-        if (!startsHere || i < first || !(stamp > running && stamp <= upper && stamp - running <= reach))
-            return false;
-        running = stamp;
-        return true;
-    });
+    HandOut(
+        ring, n,
+        [&](size_t i) {
+            const double stamp = SpanStampAt(ring, i);
+            if (!startsHere || i < first || !(stamp > running && stamp <= newest && stamp - running <= reach))
+                return false;
+            running = stamp;
+            return true;
+        },
+        nextLap);
+    NoteHandedAhead(ring, span, nextLap, ringFrames);
     streamConditionNotFound("older " + std::to_string(ring.ConnectionNumber));
     SayUnannouncedLeftOut(ring.ConnectionNumber, leftOut);
 }
@@ -550,14 +611,15 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
     // lap, which makes the block's own first frame follow on from its last, keeps the block whole.
     const bool nextSpanFollows =
         static_cast<size_t>(span.Count) == ringFrames && FrameHasData(stampAt(n - 1));
+    // Where the block is the whole ring, the next span comes a lap later, when the server writes over those
+    // frames again: they are handed out after the block now (NextLapOverTheBlock).
+    size_t nextLap = 0;
     if (first == 0 && nextSpanFollows) {
         const double lapFrom = FrameHasData(ring.ReadAtPlace) ? ring.ReadAtPlace : held;
         const double lapPast =
             blockFrames < n ? -HUGE_VAL : lapFrom + (static_cast<double>(ringFrames) - 0.5) * ring.PeriodDays;
-        for (double before = stampAt(n - 1); first < n - 1 && stampAt(first) > before &&
-                                             stampAt(first) - before <= 1.5 * ring.PeriodDays &&
-                                             stampAt(first) >= lapPast;)
-            before = stampAt(first++);
+        first = NextLapOverTheBlock(ring, n, lapPast);
+        if (blockFrames >= n) std::swap(first, nextLap);
     }
     // The frames written after the block reach into the block's own places: the server began writing over
     // the block before the copy could read it (a connection written a lap less a block ahead of the last one,
@@ -608,7 +670,8 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
         }
         firstHandedOut = false;
         return true;
-    });
+    }, nextLap);
+    NoteHandedAhead(ring, span, nextLap, ringFrames);
     if (heldLongerMs == 0) streamConditionNotFound(kHeldCondition);
     streamConditionNotFound("older " + std::to_string(ring.ConnectionNumber));
     SayUnannouncedLeftOut(ring.ConnectionNumber, leftOut);
@@ -623,7 +686,7 @@ void ChooseFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
     if (std::isfinite(FrameTimesOf(ring.ConnectionNumber).Newest))
         ChooseNewFrames(ring, span, ringFrames, reach);
     else
-        ChooseFirstFrames(ring, span, reach);
+        ChooseFirstFrames(ring, span, reach, ringFrames);
 }
 
 // The time stamp's bytes that connection index c's ring holds at frame `frame`; false when the ring is not
@@ -808,9 +871,15 @@ size_t KeepChosenFrames(uint8_t* block, const std::vector<TPackPlan>& plans,
         const uint8_t* packed = block + plan.ItemOffset + kOnlineItemHeadBytes;
         if (ring.All) {
             std::memmove(values, packed, width * n);
-        } else {
+        } else if (std::is_sorted(ring.Taken.begin(), ring.Taken.end())) {
             for (size_t k = 0; k < ring.Taken.size(); ++k)
                 std::memmove(values + k * width, packed + ring.Taken[k] * width, width);
+        } else {
+            // The next lap's frames after the block: taken from a copy of the packed values.
+            static thread_local std::vector<uint8_t> copied;
+            copied.assign(packed, packed + width * n);
+            for (size_t k = 0; k < ring.Taken.size(); ++k)
+                std::memcpy(values + k * width, copied.data() + ring.Taken[k] * width, width);
         }
         std::memcpy(values + width * ring.Count, ring.Stamps.data(), ring.Count * 8);
         out += kOnlineItemHeadBytes + (width + 8) * ring.Count;

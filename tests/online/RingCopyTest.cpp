@@ -750,19 +750,33 @@ TEST_F(RingCopy, AServerWhoseBlockIsItsWholeRingIsRead) {
         ASSERT_TRUE(Announce(0, kRingFrames));
         EXPECT_EQ(firstAndLast(), std::pair(At(1200.0), At(1399.0)));
         // The next lap's first frames, written before the copy read the block announced before them, come
-        // with the next block, in their order.
+        // after the block, in their order: the ring holds them for one lap only, and the next announcement
+        // comes when the server writes over them again. The next block does not hand them out again.
+        const auto blockThenNextLap = [this](double blockFirst, double lapFirst) {
+            std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
+            ASSERT_EQ(items.size(), 3u);
+            ASSERT_EQ(items[0].n, kRingFrames);
+            EXPECT_EQ(getLE<double>(items[0].stamps, 0), At(blockFirst + 3));
+            EXPECT_EQ(getLE<double>(items[0].stamps, (kRingFrames - 4) * 8), At(blockFirst + kRingFrames - 1));
+            EXPECT_EQ(getLE<double>(items[0].stamps, (kRingFrames - 3) * 8), At(lapFirst));
+            EXPECT_EQ(getLE<double>(items[0].stamps, (kRingFrames - 1) * 8), At(lapFirst + 2));
+        };
+        const auto restOfTheLap = [this](double lapFirst) {
+            std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
+            ASSERT_EQ(items.size(), 3u);
+            ASSERT_EQ(items[0].n, kRingFrames - 3);
+            EXPECT_EQ(getLE<double>(items[0].stamps, 0), At(lapFirst + 3));
+            EXPECT_EQ(getLE<double>(items[0].stamps, (kRingFrames - 4) * 8), At(lapFirst + kRingFrames - 1));
+        };
         for (int32_t j = 0; j < kRingFrames; ++j) Stamp(j, At(1400.0 + j));
         for (int32_t j = 0; j < 3; ++j) Stamp(j, At(1600.0 + j));
         ASSERT_TRUE(Announce(0, kRingFrames));
-        std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
-        ASSERT_EQ(items.size(), 3u);
-        ASSERT_EQ(items[0].n, kRingFrames - 3);
-        EXPECT_EQ(getLE<double>(items[0].stamps, 0), At(1403.0));
+        blockThenNextLap(1400.0, 1600.0);
         for (int32_t j = 3; j < kRingFrames; ++j) Stamp(j, At(1600.0 + j));
         ASSERT_TRUE(Announce(0, kRingFrames));
-        EXPECT_EQ(firstAndLast(), std::pair(At(1600.0), At(1799.0)));
+        restOfTheLap(1600.0);
         // The server's clock went back 30 s: each block is still read once as it comes, the next lap's first
-        // frames with the block after theirs.
+        // frames after the block before theirs.
         const double back = -30000.0;
         for (int32_t j = 0; j < kRingFrames; ++j) Stamp(j, At(1800.0 + back + j));
         ASSERT_TRUE(Announce(0, kRingFrames));
@@ -771,10 +785,10 @@ TEST_F(RingCopy, AServerWhoseBlockIsItsWholeRingIsRead) {
         for (int32_t j = 0; j < kRingFrames; ++j) Stamp(j, At(2000.0 + back + j));
         for (int32_t j = 0; j < 3; ++j) Stamp(j, At(2200.0 + back + j));
         ASSERT_TRUE(Announce(0, kRingFrames));
-        items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
-        ASSERT_EQ(items.size(), 3u);
-        ASSERT_EQ(items[0].n, kRingFrames - 3);
-        EXPECT_EQ(getLE<double>(items[0].stamps, 0), At(2003.0 + back));
+        blockThenNextLap(2000.0 + back, 2200.0 + back);
+        for (int32_t j = 3; j < kRingFrames; ++j) Stamp(j, At(2200.0 + back + j));
+        ASSERT_TRUE(Announce(0, kRingFrames));
+        restOfTheLap(2200.0 + back);
         EXPECT_EQ(logLinesWith("left out"), 0);
     }
 }

@@ -291,15 +291,28 @@ protected:
                logLinesWith("wrote over the first frames of the block it announced") > 0;
     }
 
-    // The frames between the first and the last held that the client should have taken.
-    int64_t lost(const qortest::TSimulatorRecord& record, int32_t connection,
-                 const std::vector<int64_t>& places) const {
-        int64_t count = 0;
+    // The frames between the first and the last held that the client should have taken, and which they are
+    // (run and frame of the first and the last).
+    struct TLost {
+        int64_t Count = 0;
+        std::string Which;
+    };
+    TLost lost(const qortest::TSimulatorRecord& record, int32_t connection, const std::vector<int64_t>& places) const {
+        TLost missing;
         const std::vector<qortest::TRecordedFrame>& frames = record.Frames(connection);
+        const auto frameName = [&](int64_t place) {
+            const qortest::TRecordedFrame& frame = frames[static_cast<size_t>(place)];
+            return "run " + std::to_string(frame.Run) + " frame " + std::to_string(frame.Sequence);
+        };
+        std::string last;
         for (size_t i = 1; i < places.size(); ++i)
-            for (int64_t place = places[i - 1] + 1; place < places[i]; ++place)
-                count += expected(frames[static_cast<size_t>(place)]) && !excused(record, connection, place) ? 1 : 0;
-        return count;
+            for (int64_t place = places[i - 1] + 1; place < places[i]; ++place) {
+                if (!expected(frames[static_cast<size_t>(place)]) || excused(record, connection, place)) continue;
+                if (missing.Count++ == 0) missing.Which = "lost from " + frameName(place);
+                last = frameName(place);
+            }
+        if (missing.Count > 0) missing.Which += " to " + last;
+        return missing;
     }
 
     // Excuses the frames of every run but the last that the client could not have taken at its end, and on
@@ -583,8 +596,10 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
             EXPECT_EQ(curve.front(), fromTheStep(curve.front())) << name << ": the new time line's first samples";
             EXPECT_EQ(written.front(), fromTheStep(written.front())) << file;
         }
-        EXPECT_EQ(lost(record, area, curve), 0) << name;
-        EXPECT_EQ(lost(record, area, written), 0) << file;
+        const TLost lostFromCurve = lost(record, area, curve);
+        EXPECT_EQ(lostFromCurve.Count, 0) << name << ": " << lostFromCurve.Which;
+        const TLost lostFromFile = lost(record, area, written);
+        EXPECT_EQ(lostFromFile.Count, 0) << file << ": " << lostFromFile.Which;
         // Alarm detection was handed every sample of every time line, the part of a block before a step too.
         std::vector<double> testedStamps;
         std::vector<float> testedValues;
@@ -595,7 +610,8 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
         const std::vector<int64_t> testedFrames =
             placesOf(record, area, name + " alarms", testedStamps.data(), testedValues.data(), testedStamps.size());
         ASSERT_FALSE(testedFrames.empty()) << name;
-        EXPECT_EQ(lost(record, area, testedFrames), 0) << name << " alarms";
+        const TLost lostFromAlarms = lost(record, area, testedFrames);
+        EXPECT_EQ(lostFromAlarms.Count, 0) << name << " alarms: " << lostFromAlarms.Which;
     }
     // Each step told once, with its size; no other step, and nothing of a server started anew.
     EXPECT_EQ(logLinesWith("the server's clock went"), static_cast<int>(c.Told.size()))
@@ -813,6 +829,34 @@ INSTANTIATE_TEST_SUITE_P(LeadingConnectionMonitoringOff, TimeLineAcceptance,
                                             ::testing::ValuesIn(kRoads)),
                          kLeadingStepName);
 
+// A frame-by-frame server on the rings, all three connections shown, run after another schedule in the same
+// process (the online side stopped and started again, as the tests before it leave it). Its connections write
+// a second of frames before the first block is announced, and the server answers the monitor request file
+// within that second: the monitor data file fed the first frames, and the rings' first block, which starts
+// behind them, was taken as the server's clock going back (the frames before it handed to the alarms twice,
+// "went back by 1.3 s" told, the curve started anew).
+const TAcceptanceCase kFrameByFrameStart = {
+    .Name = "ThreeConnections10msFrameByFrameHalfABlockApart",
+    .Arguments = {"--connection", "1:2:10", "--connection", "2:2:10", "--connection", "3:2:10", "--block-frames",
+                  "100", "--frame-by-frame", "50"},
+    .Connections = 3,
+    .UntilSeconds = 5,
+    .StepsSeconds = {},
+    .Told = {},
+    .LeaderWritesOverTheBlock = true};
+
+INSTANTIATE_TEST_SUITE_P(StartAfterAnotherSchedule, TimeLineAcceptance,
+                         ::testing::Values(TAcceptanceParam{*std::find_if(std::begin(kSchedule), std::end(kSchedule),
+                                                                          [](const TAcceptanceCase& row) {
+                                                                              return row.Name == "TwoConnections2msRandomBytes";
+                                                                          }),
+                                                             kRoads[1]},
+                                           TAcceptanceParam{kFrameByFrameStart, kRoads[0]}),
+                         [](const auto& info) {
+                             return std::to_string(info.index) + "_" + std::get<0>(info.param).Name + "_" +
+                                    std::get<1>(info.param).Name;
+                         });
+
 // A server ended and started anew over new objects while the client is held (a drawing that takes 4 s): its
 // old ring is gone with what the old run wrote meanwhile, but the new run's frames that its road still keeps
 // when the client goes on are taken, those it no longer keeps are said to be lost, and no step of the clock
@@ -914,7 +958,10 @@ TAcceptanceParam ScheduleOfSeed(uint64_t seed) {
     const int steps = periodMs >= 1000 ? pick(0, 1) : pick(0, 1, 1, 2);
     for (int k = 0; k < steps; ++k) {
         const bool back = chance(0.8);
-        const double by = back ? -pick(periodMs / 1000.0, 0.3, 1.9, 2.5, 10.0, 30.0, 3600.0) : pick(30.0, 3600.0);
+        // A step back of less than a period leaves the stamps rising, a frame a little early: none that a
+        // client could tell. Steps are of one period or more.
+        const double by = back ? -std::max(pick(periodMs / 1000.0, 0.3, 1.9, 2.5, 10.0, 30.0, 3600.0), periodMs / 1000.0)
+                               : pick(30.0, 3600.0);
         c.Arguments.insert(c.Arguments.end(), {"--clock-step", std::to_string(at) + ":" + std::to_string(by)});
         c.StepsSeconds.push_back(by);
         c.Told.push_back(std::string(by < 0 ? "went back by " : "went forward by ") +
@@ -1008,9 +1055,22 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // 17804286765009: three connections of 100 ms on the monitor data file, back 0.3 s, then the server falls
     // behind and the client is held before the step is confirmed; 33140339064926: one connection of 2 ms on
     // the rings, back 0.3 s, then the client held longer than the ring keeps frames.
+    // 4865026560910: two 1-ms connections written frame by frame on the monitor data file, stepped an hour
+    // ahead, outliers 1.5 s behind, then the client held 2.7 s (real frames were left out around the
+    // outliers); 17795789265198: one 100-ms connection on the monitor data file stepping twice, switched off
+    // and on (a stale first block told a third step at the switch-on), then ended and started over its kept
+    // objects. 9570099804225: two 20-ms connections on the rings whose block is the whole ring, the client held
+    // 2.9 s (the first frames of a lap, written after the block over its first places, were left to the next
+    // block, and written over before it came). 32674739227255: one 100-ms connection on the monitor data file,
+    // back 1.9 s, switched off 3 s later, before the step was confirmed (its samples were let go at the
+    // switch-on and the step never told). 32858089789790: three 10-ms connections written frame by frame half
+    // a block apart, ended and started anew over its kept objects (its first rounds, run after another
+    // schedule in one process, took the monitor data file's first frames and then the rings' first block
+    // behind them as a step back).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
-                                17804286765009ull, 33140339064926ull};
+                                17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
+                                9570099804225ull, 32674739227255ull, 32858089789790ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -1028,18 +1088,14 @@ const auto kSeedName = [](const auto& info) {
 
 INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(ExploredSchedules()), kSeedName);
 
-// Seeds that found a fault not mended yet (run with --gtest_also_run_disabled_tests): a 100-ms server on
-// the monitor data file stepping twice and then switched off and on, told a third step of 0.1 s at the
-// switch-on; a 20-ms server whose block is its whole ring, written frame by frame, whose step back of
-// 2.5 s is told as 2.0 s with true frames lost; seed 3 (20 ms, two connections written frame by frame in
-// one-frame blocks, back 1.9 s, random bytes) loses one frame on the rings now and then; 32858089789790
-// (three 10-ms connections written frame by frame half a block apart, started as the program starts): when
-// it runs after another schedule in one process, the first rounds over the empty status map hand out the
-// frames the connections wrote before the first block was announced (129, 79 and 29 of them), and the first
-// block then goes back behind them. Each moves to the fixed seeds above with its mend.
+// Seeds that found a fault not mended yet (run with --gtest_also_run_disabled_tests): seed 3 (20 ms, two
+// connections written frame by frame in one-frame blocks, back 1.9 s, random bytes) loses one frame on the
+// rings now and then; 340591845291 (two 20-ms connections written frame by frame, back 2.5 s with a
+// bad-stamp run, killed and started over new objects) loses the new run's first frames and begins its last
+// time line late. Each moves to the fixed seeds above with its mend.
 std::vector<TAcceptanceParam> OpenSchedules() {
     std::vector<TAcceptanceParam> schedules;
-    for (const uint64_t seed : {3ull, 17795789265198ull, 340591845291ull, 32858089789790ull})
+    for (const uint64_t seed : {3ull, 340591845291ull})
         schedules.push_back(ScheduleOfSeed(seed));
     return schedules;
 }
