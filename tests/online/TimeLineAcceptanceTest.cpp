@@ -860,7 +860,8 @@ INSTANTIATE_TEST_SUITE_P(StartAfterAnotherSchedule, TimeLineAcceptance,
 // A server ended and started anew over new objects while the client is held (a drawing that takes 4 s): its
 // old ring is gone with what the old run wrote meanwhile, but the new run's frames that its road still keeps
 // when the client goes on are taken, those it no longer keeps are said to be lost, and no step of the clock
-// is told. The first row (the new run starts late in the hold) passes on both roads; the second is open.
+// is told. The new run starts late in the hold (its first block still in its ring) or early (it writes more
+// than its ring, or one monitor data file, keeps).
 const TAcceptanceCase kStartedAnewWhileHeld[] = {
     {.Name = "LeadingOfThreeConnections10msStartedAnewOverNewObjectsLateWhileHeld4s",
      .Arguments = {"--connection", "1:2:10", "--connection", "2:2:10", "--connection", "3:2:10",
@@ -877,11 +878,6 @@ const TAcceptanceCase kStartedAnewWhileHeld[] = {
      .RestartNewObjects = true,
      .RestartArguments = {"--connection", "1:2:10", "--connection", "2:2:10", "--connection", "3:2:10",
                           "--block-frames", "100", "--frame-by-frame", "50"}},
-    // Open: the new run writes 3 s while the client is held, more than its ring keeps. On the rings its first
-    // frames are lost without a word (the copy measures a hold from its last look, taken before it waited for
-    // the curve data; the round after the hold reads the old ring through its old view, and the rounds over
-    // the new ring, mapped after the configuration is loaded again, look held for 50 ms). On the monitor data
-    // file the log says that the clock went forward by 3.7 s.
     {.Name = "OneConnection10msStartedAnewOverNewObjectsEarlyWhileHeld4s",
      .Arguments = {"--connection", "1:2:10", "--block-frames", "100"},
      .Connections = 1,
@@ -897,10 +893,7 @@ const TAcceptanceCase kStartedAnewWhileHeld[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(StartedAnewWhileHeld, TimeLineAcceptance,
-                         ::testing::Combine(::testing::Values(kStartedAnewWhileHeld[0]), ::testing::ValuesIn(kRoads)),
-                         kLeadingStepName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_StartedAnewWhileHeld, TimeLineAcceptance,
-                         ::testing::Combine(::testing::Values(kStartedAnewWhileHeld[1]), ::testing::ValuesIn(kRoads)),
+                         ::testing::Combine(::testing::ValuesIn(kStartedAnewWhileHeld), ::testing::ValuesIn(kRoads)),
                          kLeadingStepName);
 
 INSTANTIATE_TEST_SUITE_P(Cases, TimeLineAcceptance,
