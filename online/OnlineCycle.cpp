@@ -181,6 +181,11 @@ TConditionLog& StampLog() {
     return log;
 }
 
+// When the cycle's block was read (by the passed-time clock): the moment its newest stamps stand for. A block
+// read ahead and taken once a long drawing let the curve data go is measured from its read, not from then, or
+// the next block's stamps would run ahead of the time passed since it by the drawing's length.
+std::chrono::steady_clock::time_point blockReadAt{};
+
 // The step of the server clock (days) that the cycle's channels followed, to move the clock offset by.
 double cycleClockStep = 0;
 // What the channels taken before show of a step in the cycle's block; empty outside a cycle.
@@ -191,7 +196,7 @@ TBlockClockSteps blockClockSteps;
 void lookForClockSteps(const TConfiguration& configuration) {
     blockClockSteps.Clear();
     const uint8_t* block = OnlineDataBuffer[0].data();
-    const auto now = PassedTimeNow();
+    const auto now = blockReadAt;
     const uint64_t before = readCycles - 1;
     for (size_t index = 0; index < channelReads.size() && index < configuration.Connections.size(); ++index)
         for (const TChannelRead& read : channelReads[index]) {
@@ -239,6 +244,7 @@ struct TMonitorBlockAhead {
     std::vector<uint8_t> Bytes;
     uint32_t Length = 0;
     uint32_t Seen = 0;  // LastOnlineBlockCounter as the last cycle left it
+    std::chrono::steady_clock::time_point ReadAt{};
 };
 TMonitorBlockAhead monitorAhead;
 
@@ -246,6 +252,7 @@ void readMonitorBlockAhead() {
     const std::lock_guard guard(monitorAhead.Lock);
     monitorAhead.From = monitorAhead.Seen;
     monitorAhead.Counter = monitorAhead.Seen;
+    monitorAhead.ReadAt = PassedTimeNow();
     monitorAhead.Read =
         MonitorDataFile.ReadBlock(monitorAhead.Counter, monitorAhead.Bytes, monitorAhead.Length);
     monitorAhead.Ready = true;
@@ -260,6 +267,7 @@ TMonitorRead takeMonitorBlock() {
         const bool ready = monitorAhead.Ready && monitorAhead.From == LastOnlineBlockCounter;
         monitorAhead.Ready = false;
         if (ready) {
+            blockReadAt = monitorAhead.ReadAt;
             LastOnlineBlockCounter = monitorAhead.Counter;
             if (monitorAhead.Read == TMonitorRead::NewBlock) {
                 OnlineDataBuffer[0].swap(monitorAhead.Bytes);
@@ -268,6 +276,7 @@ TMonitorRead takeMonitorBlock() {
             return monitorAhead.Read;
         }
     }
+    blockReadAt = PassedTimeNow();
     return MonitorDataFile.ReadBlock(LastOnlineBlockCounter, OnlineDataBuffer[0], OnlineDataLength);
 }
 
@@ -636,7 +645,7 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     static thread_local std::vector<uint8_t> chosenValues;
     static thread_local std::vector<uint8_t> chosenTimes;
     // The buffer is what the time line holds: one emptied or filled by others sets it anew.
-    const auto now = PassedTimeNow();
+    const auto now = blockReadAt;
     if (times.empty()) {
         ForgetLiveBreaks(bufferIndex);
         if (read.Line.held()) {
@@ -761,6 +770,8 @@ bool ReadOnlineData() {
             const uint32_t counter = RamOnlineBlockCounter.load();
             taken = counter != LastOnlineBlockCounter;
             if (taken) {
+                // The copy read the rings under the curve data lock, right before this cycle.
+                blockReadAt = PassedTimeNow();
                 LastOnlineBlockCounter = counter;
                 indexOnlineBlock();
             }

@@ -61,6 +61,11 @@ constexpr const char* kHeldCondition = "held";
 std::chrono::steady_clock::time_point lastLook{};
 bool looked = false;
 double heldLongerMs = 0;  // this round's HeldLongerThanTheRings
+// A hold longer than the rings that the round it ended found nothing written over in (it read a ring through
+// the view of a server that ended meanwhile): counted for the rounds until a ring's time after the release,
+// where a ring mapped anew shows the new run's frames written over before they were read.
+double carriedHeldMs = 0;
+std::chrono::steady_clock::time_point carriedUntil{};
 
 TConditionLog& CopyLog() {
     static TConditionLog log(kRingCopyLogTag);
@@ -811,10 +816,8 @@ bool PlaceWrittenOver(const TConfiguration& configuration) {
     return writtenOver;
 }
 
-// How long the copy was held before this round (by the drawing, or a machine too busy to run it), when that
-// is longer than a listed ring holds and the frame at its place was written over; 0 otherwise. (Were the
-// rounds run meanwhile, a server that was away and started anew lost nothing of the copy's.)
-double HeldLongerThanTheRings(const TConfiguration& configuration, bool writtenOver, double heldMs) {
+// The time the shortest listed ring holds; infinite when none is listed.
+double ShortestListedRingMs(const TConfiguration& configuration) {
     double ringMs = HUGE_VAL;
     for (int32_t c = 1; c <= configuration.ConnectionCount; ++c) {
         const TConnection* connection = ConfiguredConnection(configuration, c);
@@ -822,7 +825,25 @@ double HeldLongerThanTheRings(const TConfiguration& configuration, bool writtenO
         const double periodMs = connection->PeriodMs > 0 ? connection->PeriodMs : configuration.BasePeriodMs;
         ringMs = std::min(ringMs, periodMs * configuration.SamplesPerMap);
     }
-    return writtenOver && heldMs > ringMs ? heldMs : 0.0;
+    return ringMs;
+}
+
+// How long the copy was held before this round (by the drawing, or a machine too busy to run it), when that
+// is longer than a listed ring holds and the frame at its place was written over; 0 otherwise. (Were the
+// rounds run meanwhile, a server that was away and started anew lost nothing of the copy's.) A hold whose
+// round found nothing written over is carried for a ring's time after the release (carriedHeldMs).
+double HeldLongerThanTheRings(const TConfiguration& configuration, bool writtenOver, double heldMs,
+                              std::chrono::steady_clock::time_point released) {
+    const double ringMs = ShortestListedRingMs(configuration);
+    if (heldMs > ringMs) {
+        carriedHeldMs = heldMs;
+        carriedUntil = released + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                      std::chrono::duration<double, std::milli>(ringMs));
+    } else if (released > carriedUntil) {
+        carriedHeldMs = 0;
+    }
+    if (!writtenOver || carriedHeldMs == 0) return 0.0;
+    return std::exchange(carriedHeldMs, 0.0);
 }
 
 // Whether a listed channel belongs to a connection whose frames do not travel through a ring.
@@ -1094,6 +1115,7 @@ void ResetRingCopyState() {
     frameTimes.clear();
     looked = false;
     heldLongerMs = 0;
+    carriedHeldMs = 0;
     CopyLog().clearAll();
 }
 
@@ -1101,6 +1123,7 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     if (closing || !RealtimeDataMode || !MonitoringOn) {
         // What the server writes while monitoring is off is not the copy's to read.
         looked = false;
+        carriedHeldMs = 0;
         return false;
     }
     // One configuration for the whole round: the span, the list, the packing and the read cycle.
@@ -1110,9 +1133,9 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
         CallRefreshOnlineView();
         return false;
     }
-    const auto now = std::chrono::steady_clock::now();
-    const double heldMs = looked ? std::chrono::duration<double, std::milli>(now - lastLook).count() : 0.0;
-    lastLook = now;
+    const auto lookedBefore = lastLook;
+    const bool lookedAtAll = looked;
+    lastLook = std::chrono::steady_clock::now();
     looked = true;
     const int32_t index = ServerRingIndex.load();
     const auto announcedFrames = static_cast<int32_t>(ServerRingInfo.load() >> 16);
@@ -1148,6 +1171,11 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     // The slots, the block and the curve buffers are shared with the GUI thread and the poll thread: the
     // packing and the read cycle hold the curve data lock, and OnlineReadBusy is set only inside it.
     TCurveDataLock lock = LockCurveData();
+    // The hold is measured once the curve data is the copy's: a drawing that held it held this round too.
+    const auto released = std::chrono::steady_clock::now();
+    const double heldMs =
+        lookedAtAll ? std::chrono::duration<double, std::milli>(released - lookedBefore).count() : 0.0;
+    lastLook = released;
     OnlineReadBusy = true;
     BuildRamOnlineSignalList();
     bool handBack = ListsAConnectionWithoutRing(*configuration);
@@ -1168,7 +1196,7 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     // the rings as this round maps and lists them.
     const bool writtenOver = PlaceWrittenOver(*configuration);
     NoteAnnouncedStamps(*configuration, index + count - 1);
-    heldLongerMs = HeldLongerThanTheRings(*configuration, writtenOver, heldMs);
+    heldLongerMs = HeldLongerThanTheRings(*configuration, writtenOver, heldMs, released);
     const int32_t place = writtenOver ? index + count - 1 : LastRingFrame;
     TRingSpan span = ComputeRingSpan(place, index, count, samplesPerMap);
     span.BlockAnnounced = announcedFrames > 0;
