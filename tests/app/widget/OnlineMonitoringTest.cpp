@@ -32,7 +32,9 @@
 #include "curves/PanelLayout.h"
 #include "curves/PanelState.h"
 #include "curves/drawing/AreaAxes.h"
+#include "curves/drawing/NavigatorPicture.h"
 #include "curves/drawing/PanelSurfaces.h"
+#include "curves/drawing/RealtimeColumns.h"
 #include "curves/drawing/RealtimeDrawing.h"
 #include "curves/panel/PanelA.h"
 #include "datasources/CurveLoading.h"
@@ -234,6 +236,71 @@ TEST_F(OnlineMonitoring, TheTimeMonitoringWasOffIsAGapInTheLiveCurve) {
         EXPECT_EQ(drawnInGap, 0) << "area " << area << ": columns " << from << ".." << to;
     }
     panel.save(QString::fromStdString((artifactDir() / "live-gap.png").string()));
+}
+
+// The navigator's overview of the live history is a second drawing of the same samples: where monitoring was
+// off it shows the same gap as the areas. Found drawn straight across the pause (the overview's stroke asks
+// no break); enable once the overview keeps the gap.
+TEST_F(OnlineMonitoring, DISABLED_TheNavigatorShowsTheGapWhereMonitoringWasOff) {
+    qor::TForm1 window(options());
+    showMainWindowAndWait(window);
+    const auto newestStamp = [] {
+        const qor::TCurveDataLock lock = qor::LockCurveData();
+        const int buffer = qor::CurveSlots[1][1].BufferIndex;
+        return buffer > 0 && !qor::CurveTimes[buffer].empty() ? qor::CurveTimes[buffer].back() : -HUGE_VAL;
+    };
+    const auto switchMonitoring = [&window] {
+        window.CommandMenus()->Action("Monitoringonoff1")->trigger();
+        QCoreApplication::processEvents();
+    };
+    showChannel(1, 1);  // the counter
+    window.Panel1()->AllRefresh();
+    switchMonitoring();
+    ASSERT_TRUE(qor::MonitoringOn);
+    ASSERT_TRUE(WaitFor([&] { return newestStamp() > qor::NowDateTime() - 5.0 / 86400; }));
+    const double offSeconds = 3;
+    switchMonitoring();
+    const double heldBefore = newestStamp();
+    LetTimePass(static_cast<int>(offSeconds * 1000));
+    switchMonitoring();
+    ASSERT_TRUE(WaitFor([&] { return newestStamp() > heldBefore + (offSeconds + 1) / 86400; }));
+    switchMonitoring();
+    ASSERT_FALSE(qor::MonitoringOn);
+
+    double lastBefore = 0;
+    double firstAfter = 0;
+    {
+        const qor::TCurveDataLock lock = qor::LockCurveData();
+        const std::vector<double>& times = qor::CurveTimes[qor::CurveSlots[1][1].BufferIndex];
+        for (size_t i = 1; i < times.size(); ++i)
+            if ((times[i] - times[i - 1]) * qor::kMsPerDay > offSeconds * 333) {
+                lastBefore = times[i - 1];
+                firstAfter = times[i];
+            }
+    }
+    ASSERT_GT(firstAfter, lastBefore);
+    // The overview over a window of a second on either side of the pause, as the navigator tab draws it.
+    const double begin = lastBefore - 1.0 / 86400;
+    const double end = firstAfter + 1.0 / 86400;
+    const int width = 1000;
+    qor::DrawNavigatorRealtime(1, width, 100, begin, end);
+    const qor::TRealtimeXMap xMap{begin, (end - begin) * qor::kMsPerDay, qor::NavigatorPlotWidth(width),
+                                  qor::YScaleWidth};
+    const int from = xMap.x(lastBefore) + 2;
+    const int to = xMap.x(firstAfter) - 2;
+    ASSERT_GT(to - from, 10);
+    const QImage& overview = qor::NavigatorBackground;
+    const QRgb colour = qor::CurveColor(qor::CurveBufferInfos[qor::CurveSlots[1][1].BufferIndex]).rgb();
+    int drawnInGap = 0;
+    int drawnBefore = 0;
+    for (int y = 0; y < qor::NavigatorPlotHeight(100); ++y) {
+        for (int x = from; x < to; ++x) drawnInGap += SameColour(overview.pixel(x, y), colour) ? 1 : 0;
+        for (int x = std::max(from - 40, qor::YScaleWidth); x < from - 2; ++x)
+            drawnBefore += SameColour(overview.pixel(x, y), colour) ? 1 : 0;
+    }
+    EXPECT_GT(drawnBefore, 0) << "the overview draws the curve before the pause";
+    EXPECT_EQ(drawnInGap, 0) << "overview columns " << from << ".." << to;
+    overview.save(QString::fromStdString((artifactDir() / "navigator-gap.png").string()));
 }
 
 // The README's road for a newcomer: the simulator runs in a folder of its own; the client, started from
