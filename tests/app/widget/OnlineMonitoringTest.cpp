@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include <QAction>
@@ -499,6 +500,65 @@ TEST_F(RemoteServerMonitoring, TheMonitorDataFileFeedsTheCurvesWhenTheRingsStayE
     window.grab().save(
         QString::fromStdString((qortest::artifactDir() / "online-remote-window.png").string()));
     qor::ToggleMonitoringSwitch();
+    window.close();
+}
+
+class RemoteServerThenRings : public SimulatorMonitoring {
+protected:
+    QStringList simulatorConnections() const override {
+        return {"--connection", "1:8:4", "--no-shared-memory"};
+    }
+};
+
+// A server that wrote its monitor file at 4 ms, started anew on this machine at 2 ms, writes rings of another
+// size: the copy reads them by the new
+// server's geometry, so the counter goes on one by one, a period apart. Found drawn from the wrong places in
+// the real program (a 20-ms server followed by a 10-ms one: "announcement skipped ... ring of 100", a
+// sawtooth drawn as a triangle); enable once the rings are read by the new run's size.
+TEST_F(RemoteServerThenRings, DISABLED_AServerStartedAnewWithAnotherPeriodIsReadByItsOwnRings) {
+    qor::TForm1 window(options());
+    showMainWindowAndWait(window);
+    for (int16_t channel = 1; channel <= 4; ++channel) showChannel(1, channel);
+    window.Panel1()->AllRefresh();
+    qor::ToggleMonitoringSwitch();
+    const auto counterSamples = [] {
+        const qor::TCurveDataLock lock = qor::LockCurveData();
+        return qor::CurveValues[qor::CurveSlots[1][1].BufferIndex].size();
+    };
+    ASSERT_TRUE(WaitFor([&] { return counterSamples() > 1000; }));
+    simulator_.Kill();
+    const double newPeriodMs = 2;
+    ASSERT_TRUE(simulator_.Start(runtime_, qor::SharedMemoryPrefix(), scratch_.path().string(),
+                                 {"--connection", "1:8:2"}))
+        << simulator_.Output;
+    const auto newRunSamples = [] {
+        const qor::TCurveDataLock lock = qor::LockCurveData();
+        const std::vector<float>& sequence = qor::CurveValues[qor::CurveSlots[1][1].BufferIndex];
+        for (size_t i = sequence.size(); i-- > 1;)
+            if (sequence[i] < sequence[i - 1]) return sequence.size() - i;
+        return size_t{0};
+    };
+    EXPECT_TRUE(WaitFor([&] { return newRunSamples() > 1500; }));
+    qor::ToggleMonitoringSwitch();
+    const qor::TCurveDataLock lock = qor::LockCurveData();
+    const std::vector<float>& sequence = qor::CurveValues[qor::CurveSlots[1][1].BufferIndex];
+    const std::vector<double>& times = qor::CurveTimes[qor::CurveSlots[1][1].BufferIndex];
+    size_t newRun = 0;
+    for (size_t i = 1; i < sequence.size(); ++i)
+        if (sequence[i] < sequence[i - 1]) newRun = i;
+    ASSERT_GT(newRun, 0u);
+    int wrongSteps = 0;
+    std::string firstWrong;
+    for (size_t i = newRun + 1; i < sequence.size(); ++i) {
+        const double apartMs = (times[i] - times[i - 1]) * qor::kMsPerDay;
+        if (sequence[i] - sequence[i - 1] == 1 && std::fabs(apartMs - newPeriodMs) <= 0.5) continue;
+        if (++wrongSteps == 1)
+            firstWrong = std::to_string(sequence[i - 1]) + " -> " + std::to_string(sequence[i]) + ", " +
+                         std::to_string(apartMs) + " ms apart";
+    }
+    EXPECT_EQ(wrongSteps, 0) << "of " << sequence.size() - newRun << " samples of the new run; first "
+                             << firstWrong;
+    expectChannelsFollowTheCounter(newRun);
     window.close();
 }
 
