@@ -858,8 +858,8 @@ INSTANTIATE_TEST_SUITE_P(LeadingConnectionMonitoringOffOverARecordedView, TimeLi
 // by its size.
 const TAcceptanceCase kLeadingOfTwo20msBack30s = {
     .Name = "LeadingOfTwoConnections20msFrameByFrameBack30s",
-    .Arguments = {"--connection", "1:2:20", "--connection", "2:2:20", "--block-frames", "100", "--frame-by-frame",
-                  "50", "--clock-step", "4:-30"},
+    .Arguments = {"--connection", "1:2:20", "--connection", "2:2:20", "--block-frames", "100",
+                  "--frame-by-frame", "50", "--clock-step", "4:-30"},
     .Connections = 1,
     .UntilSeconds = 12,
     .StepsSeconds = {-30},
