@@ -852,6 +852,24 @@ INSTANTIATE_TEST_SUITE_P(LeadingConnectionMonitoringOffOverARecordedView, TimeLi
                                             ::testing::Values(TRoadOf{"Rings", true})),
                          kLeadingStepName);
 
+// A 20-ms server of two connections, the first written a second ahead, whose clock is set back 30 s while
+// monitoring runs. In the real program the ring road left 50 stamps of the leading connection out as bad
+// stamps and told "went back by 29 s" four seconds later; enable once that second is kept and the step told
+// by its size.
+const TAcceptanceCase kLeadingOfTwo20msBack30s = {
+    .Name = "LeadingOfTwoConnections20msFrameByFrameBack30s",
+    .Arguments = {"--connection", "1:2:20", "--connection", "2:2:20", "--block-frames", "100",
+                  "--frame-by-frame", "50", "--clock-step", "4:-30"},
+    .Connections = 1,
+    .UntilSeconds = 12,
+    .StepsSeconds = {-30},
+    .Told = {"went back by 30 s"},
+    .LeaderWritesOverTheBlock = true};
+INSTANTIATE_TEST_SUITE_P(DISABLED_LeadingOfTwoStepBack, TimeLineAcceptance,
+                         ::testing::Combine(::testing::Values(kLeadingOfTwo20msBack30s),
+                                            ::testing::ValuesIn(kRoads)),
+                         kLeadingStepName);
+
 // A frame-by-frame server on the rings, all three connections shown, run after another schedule in the same
 // process (the online side stopped and started again, as the tests before it leave it). Its connections write
 // a second of frames before the first block is announced, and the server answers the monitor request file

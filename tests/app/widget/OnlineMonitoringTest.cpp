@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include <QAction>
@@ -32,7 +33,9 @@
 #include "curves/PanelLayout.h"
 #include "curves/PanelState.h"
 #include "curves/drawing/AreaAxes.h"
+#include "curves/drawing/NavigatorPicture.h"
 #include "curves/drawing/PanelSurfaces.h"
+#include "curves/drawing/RealtimeColumns.h"
 #include "curves/drawing/RealtimeDrawing.h"
 #include "curves/panel/PanelA.h"
 #include "datasources/CurveLoading.h"
@@ -236,6 +239,71 @@ TEST_F(OnlineMonitoring, TheTimeMonitoringWasOffIsAGapInTheLiveCurve) {
     panel.save(QString::fromStdString((artifactDir() / "live-gap.png").string()));
 }
 
+// The navigator's overview of the live history is a second drawing of the same samples: where monitoring was
+// off it shows the same gap as the areas. Found drawn straight across the pause (the overview's stroke asks
+// no break); enable once the overview keeps the gap.
+TEST_F(OnlineMonitoring, DISABLED_TheNavigatorShowsTheGapWhereMonitoringWasOff) {
+    qor::TForm1 window(options());
+    showMainWindowAndWait(window);
+    const auto newestStamp = [] {
+        const qor::TCurveDataLock lock = qor::LockCurveData();
+        const int buffer = qor::CurveSlots[1][1].BufferIndex;
+        return buffer > 0 && !qor::CurveTimes[buffer].empty() ? qor::CurveTimes[buffer].back() : -HUGE_VAL;
+    };
+    const auto switchMonitoring = [&window] {
+        window.CommandMenus()->Action("Monitoringonoff1")->trigger();
+        QCoreApplication::processEvents();
+    };
+    showChannel(1, 1);  // the counter
+    window.Panel1()->AllRefresh();
+    switchMonitoring();
+    ASSERT_TRUE(qor::MonitoringOn);
+    ASSERT_TRUE(WaitFor([&] { return newestStamp() > qor::NowDateTime() - 5.0 / 86400; }));
+    const double offSeconds = 3;
+    switchMonitoring();
+    const double heldBefore = newestStamp();
+    LetTimePass(static_cast<int>(offSeconds * 1000));
+    switchMonitoring();
+    ASSERT_TRUE(WaitFor([&] { return newestStamp() > heldBefore + (offSeconds + 1) / 86400; }));
+    switchMonitoring();
+    ASSERT_FALSE(qor::MonitoringOn);
+
+    double lastBefore = 0;
+    double firstAfter = 0;
+    {
+        const qor::TCurveDataLock lock = qor::LockCurveData();
+        const std::vector<double>& times = qor::CurveTimes[qor::CurveSlots[1][1].BufferIndex];
+        for (size_t i = 1; i < times.size(); ++i)
+            if ((times[i] - times[i - 1]) * qor::kMsPerDay > offSeconds * 333) {
+                lastBefore = times[i - 1];
+                firstAfter = times[i];
+            }
+    }
+    ASSERT_GT(firstAfter, lastBefore);
+    // The overview over a window of a second on either side of the pause, as the navigator tab draws it.
+    const double begin = lastBefore - 1.0 / 86400;
+    const double end = firstAfter + 1.0 / 86400;
+    const int width = 1000;
+    qor::DrawNavigatorRealtime(1, width, 100, begin, end);
+    const qor::TRealtimeXMap xMap{begin, (end - begin) * qor::kMsPerDay, qor::NavigatorPlotWidth(width),
+                                  qor::YScaleWidth};
+    const int from = xMap.x(lastBefore) + 2;
+    const int to = xMap.x(firstAfter) - 2;
+    ASSERT_GT(to - from, 10);
+    const QImage& overview = qor::NavigatorBackground;
+    const QRgb colour = qor::CurveColor(qor::CurveBufferInfos[qor::CurveSlots[1][1].BufferIndex]).rgb();
+    int drawnInGap = 0;
+    int drawnBefore = 0;
+    for (int y = 0; y < qor::NavigatorPlotHeight(100); ++y) {
+        for (int x = from; x < to; ++x) drawnInGap += SameColour(overview.pixel(x, y), colour) ? 1 : 0;
+        for (int x = std::max(from - 40, qor::YScaleWidth); x < from - 2; ++x)
+            drawnBefore += SameColour(overview.pixel(x, y), colour) ? 1 : 0;
+    }
+    EXPECT_GT(drawnBefore, 0) << "the overview draws the curve before the pause";
+    EXPECT_EQ(drawnInGap, 0) << "overview columns " << from << ".." << to;
+    overview.save(QString::fromStdString((artifactDir() / "navigator-gap.png").string()));
+}
+
 // The README's road for a newcomer: the simulator runs in a folder of its own; the client, started from
 // its program folder, learns that folder in the server folder window, selects it, applies the template
 // the simulator wrote there and switches monitoring on with its tool button. The areas then show the
@@ -432,6 +500,65 @@ TEST_F(RemoteServerMonitoring, TheMonitorDataFileFeedsTheCurvesWhenTheRingsStayE
     window.grab().save(
         QString::fromStdString((qortest::artifactDir() / "online-remote-window.png").string()));
     qor::ToggleMonitoringSwitch();
+    window.close();
+}
+
+class RemoteServerThenRings : public SimulatorMonitoring {
+protected:
+    QStringList simulatorConnections() const override {
+        return {"--connection", "1:8:4", "--no-shared-memory"};
+    }
+};
+
+// A server that wrote its monitor file at 4 ms, started anew on this machine at 2 ms, writes rings of another
+// size: the copy reads them by the new
+// server's geometry, so the counter goes on one by one, a period apart. Found drawn from the wrong places in
+// the real program (a 20-ms server followed by a 10-ms one: "announcement skipped ... ring of 100", a
+// sawtooth drawn as a triangle); enable once the rings are read by the new run's size.
+TEST_F(RemoteServerThenRings, DISABLED_AServerStartedAnewWithAnotherPeriodIsReadByItsOwnRings) {
+    qor::TForm1 window(options());
+    showMainWindowAndWait(window);
+    for (int16_t channel = 1; channel <= 4; ++channel) showChannel(1, channel);
+    window.Panel1()->AllRefresh();
+    qor::ToggleMonitoringSwitch();
+    const auto counterSamples = [] {
+        const qor::TCurveDataLock lock = qor::LockCurveData();
+        return qor::CurveValues[qor::CurveSlots[1][1].BufferIndex].size();
+    };
+    ASSERT_TRUE(WaitFor([&] { return counterSamples() > 1000; }));
+    simulator_.Kill();
+    const double newPeriodMs = 2;
+    ASSERT_TRUE(simulator_.Start(runtime_, qor::SharedMemoryPrefix(), scratch_.path().string(),
+                                 {"--connection", "1:8:2"}))
+        << simulator_.Output;
+    const auto newRunSamples = [] {
+        const qor::TCurveDataLock lock = qor::LockCurveData();
+        const std::vector<float>& sequence = qor::CurveValues[qor::CurveSlots[1][1].BufferIndex];
+        for (size_t i = sequence.size(); i-- > 1;)
+            if (sequence[i] < sequence[i - 1]) return sequence.size() - i;
+        return size_t{0};
+    };
+    EXPECT_TRUE(WaitFor([&] { return newRunSamples() > 1500; }));
+    qor::ToggleMonitoringSwitch();
+    const qor::TCurveDataLock lock = qor::LockCurveData();
+    const std::vector<float>& sequence = qor::CurveValues[qor::CurveSlots[1][1].BufferIndex];
+    const std::vector<double>& times = qor::CurveTimes[qor::CurveSlots[1][1].BufferIndex];
+    size_t newRun = 0;
+    for (size_t i = 1; i < sequence.size(); ++i)
+        if (sequence[i] < sequence[i - 1]) newRun = i;
+    ASSERT_GT(newRun, 0u);
+    int wrongSteps = 0;
+    std::string firstWrong;
+    for (size_t i = newRun + 1; i < sequence.size(); ++i) {
+        const double apartMs = (times[i] - times[i - 1]) * qor::kMsPerDay;
+        if (sequence[i] - sequence[i - 1] == 1 && std::fabs(apartMs - newPeriodMs) <= 0.5) continue;
+        if (++wrongSteps == 1)
+            firstWrong = std::to_string(sequence[i - 1]) + " -> " + std::to_string(sequence[i]) + ", " +
+                         std::to_string(apartMs) + " ms apart";
+    }
+    EXPECT_EQ(wrongSteps, 0) << "of " << sequence.size() - newRun << " samples of the new run; first "
+                             << firstWrong;
+    expectChannelsFollowTheCounter(newRun);
     window.close();
 }
 
