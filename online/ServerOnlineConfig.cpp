@@ -13,6 +13,7 @@
 #include "model/CurveModel.h"
 #include "model/Systems.h"
 #include "online/OnlineCfg.h"
+#include "online/ServerConfigWatch.h"
 #include "platform/PlatformPaths.h"
 
 namespace qor {
@@ -44,11 +45,13 @@ bool LoadServerOnlineConfig(const std::string& folder, TOwnerWindow owner) {
         if (LoadOnlineCfg(onlineCfg)) {
             OnlineConfigFileName = folder + "online.cfg";
             DataSourceMode = kDataSourceOnlineCfg;
+            NoteLoadedServerConfig(onlineCfg);
             loaded = true;
         } else if (std::error_code error;
                    std::filesystem::exists(configCsv, error) && LoadConfigCsv(configCsv, report)) {
             OnlineConfigFileName = folder + "Config.csv";
             DataSourceMode = kDataSourceConfigCsv;
+            NoteLoadedServerConfig(configCsv);
             loaded = true;
         }
     }
