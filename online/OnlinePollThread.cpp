@@ -59,7 +59,8 @@ void TOnlinePollThread::Round(TClock::time_point& lastRead) {
     if (MonitoringOn && ServerConfigChanged()) NotifyServerMapChange();
     if (RamOnlineActive) return;
     const TClock::time_point now = TClock::now();
-    if (MonitoringOn && (!ViewPaused || OnlineRefreshPausing) && now - lastRead > kReadInterval) {
+    if (MonitoringOn && (!ViewPaused || OnlineRefreshPausing) && now - lastRead > kReadInterval &&
+        !ServerConfigAwaitsLoad()) {
         lastRead = now;
         ReadOnlineData();
     }

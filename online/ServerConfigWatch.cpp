@@ -1,8 +1,11 @@
 #include "online/ServerConfigWatch.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "platform/ReadOpening.h"
 
@@ -15,6 +18,8 @@ struct TWatchedConfig {
     std::string Bytes;
     std::optional<std::filesystem::file_time_type> WrittenAt;
     uintmax_t Size = 0;
+    // Bytes other than those loaded were found, and no load came since.
+    bool AwaitsLoad = false;
 };
 
 std::mutex watchMutex;
@@ -55,7 +60,18 @@ bool ServerConfigChanged() {
     // Written again with the same configuration (a server started anew as it ran): nothing to load.
     if (bytes == watched.Bytes) return false;
     watched.Bytes = std::move(bytes);
+    watched.AwaitsLoad = true;
     return true;
+}
+
+bool ServerConfigAwaitsLoad() {
+    const std::lock_guard lock(watchMutex);
+    return watched.AwaitsLoad;
+}
+
+void NoteServerConfigLoadTried() {
+    const std::lock_guard lock(watchMutex);
+    watched.AwaitsLoad = false;
 }
 
 }  // namespace qor

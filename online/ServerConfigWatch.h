@@ -15,5 +15,10 @@ void NoteLoadedServerConfig(const std::string& path);
 // false while nothing was loaded, or the file is missing, empty or cannot be read (a server writing it
 // anew).
 bool ServerConfigChanged();
+// From a change found until the next load was tried: the monitor data file's blocks wait, since read with the
+// old configuration's periods a new run's stamps are misjudged (1-ms stamps are one instant to a 100-ms
+// time line). A load that fails lets the reads go on with the configuration held.
+bool ServerConfigAwaitsLoad();
+void NoteServerConfigLoadTried();
 
 }  // namespace qor

@@ -55,6 +55,7 @@ bool LoadServerOnlineConfig(const std::string& folder, TOwnerWindow owner) {
             loaded = true;
         }
     }
+    NoteServerConfigLoadTried();
     for (const auto& [caption, text] : messages) ShowMessageBox(owner, caption, text);
     for (const int kind : kGroupKinds) BuildSignalGroups(kind);
     RefreshSignalTrees();

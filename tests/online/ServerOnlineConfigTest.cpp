@@ -19,6 +19,7 @@
 #include "online/CommandEndpoints.h"
 #include "online/MonitoringSwitch.h"
 #include "online/OnlinePollThread.h"
+#include "online/ServerConfigWatch.h"
 #include "online/ServerOnlineConfig.h"
 
 namespace qor {
@@ -128,8 +129,8 @@ TEST_F(ServerOnlineConfig, MonitoringWithoutAConfigurationSaysSoOnceAndStaysOff)
 
 // A server started anew with another configuration (another period) over a road that shows no change of its
 // objects (the monitor data file, or kept rings) writes its configuration file again: the poll thread hands
-// that to the handler of the server's changes, which loads it again. The same configuration written again
-// is nothing to load.
+// that to the handler of the server's changes, which loads it again, and reads no monitor data file until
+// then. The same configuration written again is nothing to load.
 TEST_F(ServerOnlineConfig, AConfigurationWrittenAnewWithOtherContentIsHandedOnForALoad) {
     std::atomic<int> changes{0};
     SetServerMapChangeHandler([&] { ++changes; });
@@ -147,7 +148,9 @@ TEST_F(ServerOnlineConfig, AConfigurationWrittenAnewWithOtherContentIsHandedOnFo
 
     qortest::writeText(folder + "/Config.csv", "[3,1CH,1ms,,21]\r\nCH1=,ok\r\n");
     ASSERT_TRUE(qortest::WaitFor([&] { return changes > 0; }));
+    EXPECT_TRUE(ServerConfigAwaitsLoad()) << "the monitor data file waits for the load";
     ASSERT_TRUE(LoadServerOnlineConfig(ServerDir));
+    EXPECT_FALSE(ServerConfigAwaitsLoad());
     EXPECT_EQ(Connections[1].PeriodMs, 1);
     const long after = OnlinePollThread().Rounds();
     ASSERT_TRUE(qortest::WaitFor([&] { return OnlinePollThread().Rounds() > after + 2; }));
