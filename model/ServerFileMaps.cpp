@@ -116,15 +116,6 @@ void LetGo(TRingMap& ring) {
     ring = TRingMap{};
 }
 
-void NotifyServerMapChange() {
-    std::function<void()> handler;
-    {
-        std::lock_guard lock(handlerMutex);
-        handler = changeHandler;
-    }
-    if (handler) handler();
-}
-
 // Checks an existing view against its object; true when the server changed something worth telling.
 bool RecheckRing(TRingMap& ring, const std::string& name) {
     bool changed = false;
@@ -157,6 +148,15 @@ bool RecheckRing(TRingMap& ring, const std::string& name) {
 }
 
 }  // namespace
+
+void NotifyServerMapChange() {
+    std::function<void()> handler;
+    {
+        std::lock_guard lock(handlerMutex);
+        handler = changeHandler;
+    }
+    if (handler) handler();
+}
 
 std::string ConnectionMapName(int32_t connectionNumber) {
     return kConnectionMapPrefix + std::to_string(connectionNumber);

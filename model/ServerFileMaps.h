@@ -67,6 +67,8 @@ void ReleaseConnectionFileMaps();
 // The handler of the server's changes (an object made anew or resized): runs on the thread that noticed,
 // which may hold the curve data lock, so it must only hand the work on. Empty: nothing is called.
 void SetServerMapChangeHandler(std::function<void()> handler);
+// Calls that handler (the ring watch for objects made anew, the poll thread for a configuration written anew).
+void NotifyServerMapChange();
 
 // Why this client cannot use the server's shared memory (the status map or a ring could not be mapped), so
 // that the monitoring road's change to the slower monitor file is shown to the user, not only logged: the

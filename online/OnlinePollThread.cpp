@@ -1,7 +1,9 @@
 #include "online/OnlinePollThread.h"
 
 #include "datasources/CoordinationFlags.h"
+#include "model/ServerFileMaps.h"
 #include "online/OnlineCycle.h"
+#include "online/ServerConfigWatch.h"
 
 namespace qor {
 
@@ -52,9 +54,13 @@ long TOnlinePollThread::Rounds() const {
 }
 
 void TOnlinePollThread::Round(TClock::time_point& lastRead) {
+    // A server started anew with another configuration: loaded again before its blocks are read with the
+    // old one's periods (on either road; the ring road's objects may be the kept ones).
+    if (MonitoringOn && ServerConfigChanged()) NotifyServerMapChange();
     if (RamOnlineActive) return;
     const TClock::time_point now = TClock::now();
-    if (MonitoringOn && (!ViewPaused || OnlineRefreshPausing) && now - lastRead > kReadInterval) {
+    if (MonitoringOn && (!ViewPaused || OnlineRefreshPausing) && now - lastRead > kReadInterval &&
+        !ServerConfigAwaitsLoad()) {
         lastRead = now;
         ReadOnlineData();
     }

@@ -13,6 +13,7 @@
 #include "model/CurveModel.h"
 #include "model/Systems.h"
 #include "online/OnlineCfg.h"
+#include "online/ServerConfigWatch.h"
 #include "platform/PlatformPaths.h"
 
 namespace qor {
@@ -44,14 +45,17 @@ bool LoadServerOnlineConfig(const std::string& folder, TOwnerWindow owner) {
         if (LoadOnlineCfg(onlineCfg)) {
             OnlineConfigFileName = folder + "online.cfg";
             DataSourceMode = kDataSourceOnlineCfg;
+            NoteLoadedServerConfig(onlineCfg);
             loaded = true;
         } else if (std::error_code error;
                    std::filesystem::exists(configCsv, error) && LoadConfigCsv(configCsv, report)) {
             OnlineConfigFileName = folder + "Config.csv";
             DataSourceMode = kDataSourceConfigCsv;
+            NoteLoadedServerConfig(configCsv);
             loaded = true;
         }
     }
+    NoteServerConfigLoadTried();
     for (const auto& [caption, text] : messages) ShowMessageBox(owner, caption, text);
     for (const int kind : kGroupKinds) BuildSignalGroups(kind);
     RefreshSignalTrees();

@@ -3,6 +3,7 @@
 // for a folder without a configuration says so once and goes off again instead of running on nothing.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,10 +14,12 @@
 #include "datasources/MessageBoxHook.h"
 #include "model/LogWriter.h"
 #include "model/ProgramFolders.h"
+#include "model/ServerFileMaps.h"
 #include "model/UnitLang.h"
 #include "online/CommandEndpoints.h"
 #include "online/MonitoringSwitch.h"
 #include "online/OnlinePollThread.h"
+#include "online/ServerConfigWatch.h"
 #include "online/ServerOnlineConfig.h"
 
 namespace qor {
@@ -122,6 +125,38 @@ TEST_F(ServerOnlineConfig, MonitoringWithoutAConfigurationSaysSoOnceAndStaysOff)
     EXPECT_EQ(states.back(), true);
     ToggleMonitoringSwitch();
     EXPECT_FALSE(MonitoringOn);
+}
+
+// A server started anew with another configuration (another period) over a road that shows no change of its
+// objects (the monitor data file, or kept rings) writes its configuration file again: the poll thread hands
+// that to the handler of the server's changes, which loads it again, and reads no monitor data file until
+// then. The same configuration written again is nothing to load.
+TEST_F(ServerOnlineConfig, AConfigurationWrittenAnewWithOtherContentIsHandedOnForALoad) {
+    std::atomic<int> changes{0};
+    SetServerMapChangeHandler([&] { ++changes; });
+    const std::string text = "[3,1CH,10ms,,21]\r\nCH1=,ok\r\n";
+    qortest::writeText(folder + "/Config.csv", text);
+    InstallMonitoringSwitch({[](bool) {}, [] {}, 0});
+    ToggleMonitoringSwitch();
+    ASSERT_TRUE(MonitoringOn);
+    EXPECT_EQ(Connections[1].PeriodMs, 10);
+
+    qortest::writeText(folder + "/Config.csv", text);
+    const long rounds = OnlinePollThread().Rounds();
+    ASSERT_TRUE(qortest::WaitFor([&] { return OnlinePollThread().Rounds() > rounds + 2; }));
+    EXPECT_EQ(changes, 0) << "the same configuration written again";
+
+    qortest::writeText(folder + "/Config.csv", "[3,1CH,1ms,,21]\r\nCH1=,ok\r\n");
+    ASSERT_TRUE(qortest::WaitFor([&] { return changes > 0; }));
+    EXPECT_TRUE(ServerConfigAwaitsLoad()) << "the monitor data file waits for the load";
+    ASSERT_TRUE(LoadServerOnlineConfig(ServerDir));
+    EXPECT_FALSE(ServerConfigAwaitsLoad());
+    EXPECT_EQ(Connections[1].PeriodMs, 1);
+    const long after = OnlinePollThread().Rounds();
+    ASSERT_TRUE(qortest::WaitFor([&] { return OnlinePollThread().Rounds() > after + 2; }));
+    EXPECT_EQ(changes, 1) << "told once";
+    ToggleMonitoringSwitch();
+    SetServerMapChangeHandler({});
 }
 
 }  // namespace

@@ -1091,9 +1091,7 @@ TAcceptanceParam ScheduleOfSeed(uint64_t seed) {
 std::vector<TAcceptanceParam> ExploredSchedules() {
     // 8270368679286: a 2-ms server whose block is its whole ring, stepped back one period; 30804949119893
     // and 24266529465225: one connection stepping twice, 3 s apart (1 ms on the rings, 100 ms on the monitor
-    // data file); 32858089789790: three connections of 10 ms written frame by frame, each half a block behind
-    // the one before, in a ring of two blocks (the first one writes over the announced block's first frames),
-    // is open again (below). Servers started anew: 7043677495052 (rings, 100 ms ended after a switch-off and
+    // data file). Servers started anew: 7043677495052 (rings, 100 ms ended after a switch-off and
     // started at 1 ms over its kept objects), 27477211912642 (rings, three 10-ms connections written frame by
     // frame in one-frame blocks, killed and started over new objects), 9406604764847 (monitor data file, 2 ms
     // killed and started at 10 ms), 18028934886267 (rings, 20 ms an hour ahead with random bytes, ended and
@@ -1112,11 +1110,17 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // switch-on and the step never told). 32858089789790: three 10-ms connections written frame by frame half
     // a block apart, ended and started anew over its kept objects (its first rounds, run after another
     // schedule in one process, took the monitor data file's first frames and then the rings' first block
-    // behind them as a step back).
+    // behind them as a step back). 26148891967987 (one 100-ms connection on the monitor data file, switched
+    // off and on, killed and started over its kept objects at 1 ms) and 20804833562762 (two 1-s connections
+    // on the monitor data file, ended and started over new objects at 10 ms): the new run's blocks were read
+    // with the old period, its stamps a hundredth of a period apart taken for one instant, and 1.3 to 2.6 s
+    // of them left out as bad stamps, since nothing on that road told the client to load the configuration
+    // again.
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
-                                9570099804225ull, 32674739227255ull, 32858089789790ull};
+                                9570099804225ull, 32674739227255ull, 32858089789790ull,
+                                26148891967987ull, 20804833562762ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);

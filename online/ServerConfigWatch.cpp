@@ -1,0 +1,77 @@
+#include "online/ServerConfigWatch.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "platform/ReadOpening.h"
+
+namespace qor {
+
+namespace {
+
+struct TWatchedConfig {
+    std::string Path;
+    std::string Bytes;
+    std::optional<std::filesystem::file_time_type> WrittenAt;
+    uintmax_t Size = 0;
+    // Bytes other than those loaded were found, and no load came since.
+    bool AwaitsLoad = false;
+};
+
+std::mutex watchMutex;
+TWatchedConfig watched;
+
+// The file's write time and size; none when it cannot be looked at.
+bool lookAt(const std::string& path, std::filesystem::file_time_type& writtenAt, uintmax_t& size) {
+    std::error_code error;
+    writtenAt = std::filesystem::last_write_time(path, error);
+    if (error) return false;
+    size = std::filesystem::file_size(path, error);
+    return !error;
+}
+
+}  // namespace
+
+void NoteLoadedServerConfig(const std::string& path) {
+    TWatchedConfig loaded;
+    loaded.Path = path;
+    std::filesystem::file_time_type writtenAt;
+    if (lookAt(path, writtenAt, loaded.Size) && ReadFileBytes(path, loaded.Bytes)) loaded.WrittenAt = writtenAt;
+    const std::lock_guard lock(watchMutex);
+    watched = std::move(loaded);
+}
+
+bool ServerConfigChanged() {
+    const std::lock_guard lock(watchMutex);
+    if (watched.Path.empty()) return false;
+    std::filesystem::file_time_type writtenAt;
+    uintmax_t size = 0;
+    // Missing or empty: a server writing it anew, looked at again in the next round.
+    if (!lookAt(watched.Path, writtenAt, size) || size == 0) return false;
+    if (watched.WrittenAt && *watched.WrittenAt == writtenAt && watched.Size == size) return false;
+    std::string bytes;
+    if (!ReadFileBytes(watched.Path, bytes)) return false;
+    watched.WrittenAt = writtenAt;
+    watched.Size = size;
+    // Written again with the same configuration (a server started anew as it ran): nothing to load.
+    if (bytes == watched.Bytes) return false;
+    watched.Bytes = std::move(bytes);
+    watched.AwaitsLoad = true;
+    return true;
+}
+
+bool ServerConfigAwaitsLoad() {
+    const std::lock_guard lock(watchMutex);
+    return watched.AwaitsLoad;
+}
+
+void NoteServerConfigLoadTried() {
+    const std::lock_guard lock(watchMutex);
+    watched.AwaitsLoad = false;
+}
+
+}  // namespace qor
