@@ -185,10 +185,14 @@ TEST_F(OnlineMonitoring, TheTimeMonitoringWasOffIsAGapInTheLiveCurve) {
     showChannel(1, 4);  // a bit
     qor::LoadLogicalsIni();
     ASSERT_TRUE(qor::ApplyLogicalToCurve(0, 3, 1, "[1:1]*2", 0));  // a formula of the counter
+    qor::AreaRescaleRequests[3] = 1;
     window.Panel1()->AllRefresh();
     switchMonitoring();
     ASSERT_TRUE(qor::MonitoringOn);
     ASSERT_TRUE(WaitFor([&] { return newestStamp() > qor::NowDateTime() - 5.0 / 86400; }));
+    // A second of curve before the pause, so that its end is drawn over several columns.
+    const double firstNewest = newestStamp();
+    ASSERT_TRUE(WaitFor([&] { return newestStamp() > firstNewest + 1.0 / 86400; }));
     // Off for longer than the server's ring keeps frames (what it holds of the pause is taken after the
     // switch-on), then on until the curve reaches a second past the pause, both sides in the window.
     const double offSeconds = 3;
