@@ -47,14 +47,21 @@ void ForgetLiveBreaks(int32_t bufferIndex) {
     store.ByBuffer.erase(bufferIndex);
 }
 
-void CopyLiveBreaks(int32_t from, int32_t to) {
+void CopyLiveBreaks(const std::vector<int32_t>& from, int32_t to) {
     TBreakStore& store = breakStore();
     const std::lock_guard guard(store.Lock);
-    const auto found = store.ByBuffer.find(from);
-    if (found == store.ByBuffer.end())
+    std::vector<TLiveBreak> copied;
+    for (const int32_t source : from)
+        if (const auto found = store.ByBuffer.find(source); found != store.ByBuffer.end())
+            copied.insert(copied.end(), found->second.begin(), found->second.end());
+    if (copied.empty()) {
         store.ByBuffer.erase(to);
-    else
-        store.ByBuffer[to] = found->second;
+        return;
+    }
+    std::sort(copied.begin(), copied.end(),
+              [](const TLiveBreak& a, const TLiveBreak& b) { return a.HeldNewest < b.HeldNewest; });
+    if (copied.size() > kMostBreaks) copied.erase(copied.begin(), copied.end() - kMostBreaks);
+    store.ByBuffer[to] = std::move(copied);
 }
 
 std::vector<TLiveBreak> LiveBreaksOf(int32_t bufferIndex) {

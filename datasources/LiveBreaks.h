@@ -23,8 +23,9 @@ struct TLiveBreak {
 void NoteLiveBreak(int32_t bufferIndex, double heldNewest, double offMs, double periodMs, double firstHeld);
 // The buffer's breaks forgotten (it was emptied, or shows another channel).
 void ForgetLiveBreaks(int32_t bufferIndex);
-// Buffer `to` holds a copy of buffer `from`: its breaks too.
-void CopyLiveBreaks(int32_t from, int32_t to);
+// Buffer `to` holds a copy of buffer `from`, or samples computed from buffers `from` (a formula's sources,
+// on their time lines): their breaks, and no other.
+void CopyLiveBreaks(const std::vector<int32_t>& from, int32_t to);
 // The breaks of a buffer as they stand (a drawing takes them once per curve).
 std::vector<TLiveBreak> LiveBreaksOf(int32_t bufferIndex);
 

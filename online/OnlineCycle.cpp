@@ -316,7 +316,7 @@ void copyBuffer(int32_t from, int32_t to, bool text) {
     if (!IsValidBufferIndex(from) || !IsValidBufferIndex(to) || !EnsureCurveBufferIndex(to)) return;
     CurveTimes[to] = CurveTimes[from];
     MarkTimeStampsRewritten(CurveTimes[to]);
-    CopyLiveBreaks(from, to);
+    CopyLiveBreaks({from}, to);
     if (text) {
         if (static_cast<size_t>(from) < CurveStrings.size()) CurveStrings[to] = CurveStrings[from];
     } else if (static_cast<size_t>(from) < CurveValues.size()) {
@@ -345,6 +345,7 @@ void appendLogicalSlot(const TConfiguration& configuration, const TCurveSlot& sl
         formula.expandLogicalRefs(RemoveBlanksLower(BoundLogicalExpression(formula, slot)));
     double periodMs = 0;
     bool stepped = false;
+    std::vector<int32_t> sourceBuffers;
     for (const std::string& reference : formula.collectExprRefs(expression, kLogicalRefList)) {
         const int32_t number = GetRefConnectionNumber(reference);
         const int32_t channel = GetRefChannelNumber(reference);
@@ -357,6 +358,7 @@ void appendLogicalSlot(const TConfiguration& configuration, const TCurveSlot& sl
         const int32_t buffer = FindChannelBufferIndex(number, static_cast<int16_t>(channel), slot.FileRow);
         // A source recorded before the buffers were emptied may name a buffer that is gone.
         if (buffer < 1 || !EnsureCurveBufferIndex(buffer)) continue;
+        sourceBuffers.push_back(buffer);
         const double connectionPeriodMs = configuration.Connections[index].PeriodMs;
         if (connectionPeriodMs > 0) periodMs = connectionPeriodMs;
         if (!append) continue;
@@ -374,6 +376,8 @@ void appendLogicalSlot(const TConfiguration& configuration, const TCurveSlot& sl
     }
     if (periodMs > 0)
         formula.evaluateLogicalOnline(expression, slot.BufferIndex, OnlineWindowSamples(periodMs), periodMs);
+    // The logical's samples lie on its sources' time lines: where monitoring was off for them, it was too.
+    if (IsValidBufferIndex(slot.BufferIndex)) CopyLiveBreaks(sourceBuffers, slot.BufferIndex);
 }
 
 // Widens the data range by the buffer's time stamps (the first slot of area 1 sets it anew).

@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -80,6 +81,9 @@ void TPanelA::SetFrameSize(const TFrameSize& size) {
 
 TFrameSize TPanelA::FrameSize() const {
     if (parentFrame_ == nullptr) return frameSize_;
+    // A dock shown or hidden a moment ago resizes the frame only when the window's layout runs: it runs
+    // now, so the areas are laid out for the frame as the window will show it.
+    if (QLayout* windowLayout = parentFrame_->window()->layout()) windowLayout->activate();
     TFrameSize size{parentFrame_->width(), parentFrame_->height(), parentFrame_->height()};
     if (const auto* scroll = qobject_cast<const QAbstractScrollArea*>(parentFrame_.data()))
         size.ClientHeight = scroll->viewport()->height();

@@ -3,6 +3,7 @@
 // fresh sample) and whether a stroke may join them; and what the store keeps of a buffer's breaks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "datasources/LiveBreaks.h"
@@ -49,12 +50,25 @@ TEST(LiveBreaks, AShortPauseBreaksNothingAndTheStoreFollowsTheBuffer) {
     // A history that no longer reaches the first break drops it.
     NoteLiveBreak(8, kHeld + 120000 * kMs, 3000, 10, kHeld + 30000 * kMs);
     EXPECT_EQ(LiveBreaksOf(8).size(), 2u);
-    CopyLiveBreaks(8, 9);
+    CopyLiveBreaks({8}, 9);
     EXPECT_EQ(LiveBreaksOf(9).size(), 2u);
+    // A formula over two sources: the breaks of both, in time order; over sources without any: none.
+    ForgetLiveBreaks(7);
+    NoteLiveBreak(7, kHeld + 90000 * kMs, 3000, 10, kHeld - 1);
+    CopyLiveBreaks({8, 7}, 10);
+    const std::vector<TLiveBreak> both = LiveBreaksOf(10);
+    ASSERT_EQ(both.size(), 3u);
+    EXPECT_TRUE(CrossesLiveBreak(both, kHeld + 90000 * kMs, kHeld + 92000 * kMs));
+    EXPECT_TRUE(std::is_sorted(both.begin(), both.end(), [](const TLiveBreak& a, const TLiveBreak& b) {
+        return a.HeldNewest < b.HeldNewest;
+    }));
     ForgetLiveBreaks(8);
     EXPECT_TRUE(LiveBreaksOf(8).empty());
-    CopyLiveBreaks(8, 9);
+    CopyLiveBreaks({8}, 9);
     EXPECT_TRUE(LiveBreaksOf(9).empty());
+    ForgetLiveBreaks(7);
+    CopyLiveBreaks({8, 7}, 10);
+    EXPECT_TRUE(LiveBreaksOf(10).empty());
 }
 
 }  // namespace

@@ -40,6 +40,8 @@
 #include "curves/panel/PanelA.h"
 #include "datasources/CurveLoading.h"
 #include "datasources/OnlineState.h"
+#include "formula/LogicalCurves.h"
+#include "formula/LogicalsIni.h"
 #include "main/TestSupport.h"
 #include "main/WaitFor.h"
 #include "model/DateTime.h"
@@ -168,6 +170,7 @@ TEST_F(OnlineMonitoring, TheCurvesFollowTheSimulatorAndTheSwitchEndsIt) {
 // were taken while it was off, and the drawn curve shows a gap there instead of a straight line from the
 // last sample before to the first after.
 TEST_F(OnlineMonitoring, TheTimeMonitoringWasOffIsAGapInTheLiveCurve) {
+    writeText(scratch_.file("Logicals.ini"), "[Twice]\r\nExpr=[1:1]*2\r\n");
     qor::TForm1 window(options());
     showMainWindowAndWait(window);
     // The counter's newest stamp; none (-inf) while it holds nothing.
@@ -183,10 +186,16 @@ TEST_F(OnlineMonitoring, TheTimeMonitoringWasOffIsAGapInTheLiveCurve) {
     ASSERT_GE(qor::ConnectionCount, 1);
     showChannel(1, 1);  // the counter
     showChannel(1, 4);  // a bit
+    qor::LoadLogicalsIni();
+    ASSERT_TRUE(qor::ApplyLogicalToCurve(0, 3, 1, "[1:1]*2", 0));  // a formula of the counter
+    qor::AreaRescaleRequests[3] = 1;
     window.Panel1()->AllRefresh();
     switchMonitoring();
     ASSERT_TRUE(qor::MonitoringOn);
     ASSERT_TRUE(WaitFor([&] { return newestStamp() > qor::NowDateTime() - 5.0 / 86400; }));
+    // A second of curve before the pause, so that its end is drawn over several columns.
+    const double firstNewest = newestStamp();
+    ASSERT_TRUE(WaitFor([&] { return newestStamp() > firstNewest + 1.0 / 86400; }));
     // Off for longer than the server's ring keeps frames (what it holds of the pause is taken after the
     // switch-on), then on until the curve reaches a second past the pause, both sides in the window.
     const double offSeconds = 3;
@@ -222,8 +231,8 @@ TEST_F(OnlineMonitoring, TheTimeMonitoringWasOffIsAGapInTheLiveCurve) {
     const int to = qor::RealtimeSampleX(times[after], qor::ViewBeginTime, spanMs) + left - 2;
     ASSERT_GT(to - from, 10);
     const QImage& panel = qor::PanelBackBuffer;
-    // Neither the number curve nor the bit's level is drawn on across the pause.
-    for (int area = 1; area <= 2; ++area) {
+    // Neither the number curve, the bit's level nor the formula is drawn on across the pause.
+    for (int area = 1; area <= 3; ++area) {
         const QRgb colour = qor::CurveColor(qor::CurveBufferInfos[qor::CurveSlots[area][1].BufferIndex]).rgb();
         const qor::TPixelRect& plot = qor::AreaPlotRects[area];
         int drawnInGap = 0;

@@ -550,8 +550,9 @@ TEST_F(ReportJobTransaction, TheSameJobGivesTheSamePictureFromEveryUserStateAndG
     };
     walk.Picture = data_ / "job.first.jpg";
     // Seed 2 first: its bar graph, picked in a view without a template, was once lost to the job. Seed 4
-    // switches the cursors on and off again: the user's grid kept their values, blank after the job.
-    const std::string faults = WalkUserStates(*window_, walk, UserStateSeeds({2, 1, 3, 4}));
+    // switches the cursors on and off again: the user's grid kept their values, blank after the job. Seed 10
+    // hides the statistics grid the job's template shows: the areas were laid out for the shorter frame.
+    const std::string faults = WalkUserStates(*window_, walk, UserStateSeeds({2, 1, 3, 4, 10}));
     EXPECT_TRUE(faults.empty()) << faults;
 }
 
