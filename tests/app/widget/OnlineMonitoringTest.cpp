@@ -249,9 +249,8 @@ TEST_F(OnlineMonitoring, TheTimeMonitoringWasOffIsAGapInTheLiveCurve) {
 }
 
 // The navigator's overview of the live history is a second drawing of the same samples: where monitoring was
-// off it shows the same gap as the areas. Found drawn straight across the pause (the overview's stroke asks
-// no break); enable once the overview keeps the gap.
-TEST_F(OnlineMonitoring, DISABLED_TheNavigatorShowsTheGapWhereMonitoringWasOff) {
+// off it shows the same gap as the areas.
+TEST_F(OnlineMonitoring, TheNavigatorShowsTheGapWhereMonitoringWasOff) {
     qor::TForm1 window(options());
     showMainWindowAndWait(window);
     const auto newestStamp = [] {
