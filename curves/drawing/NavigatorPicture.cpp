@@ -18,6 +18,7 @@
 #include "curves/drawing/RealtimeColumns.h"
 #include "datasources/ChannelLookups.h"
 #include "datasources/CoordinationFlags.h"
+#include "datasources/LiveBreaks.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
@@ -361,6 +362,9 @@ void DrawNavigatorRealtime(int area, int width, int height, double begin, double
         lines.clear();
         TColumnReducer reducer(lines);
         const double periodDays = s.Curve->SamplePeriodMs * daysPerMs;
+        // Where monitoring was off the overview shows the same gap as the areas.
+        const std::vector<TLiveBreak> breaks = LiveBreaksOf(s.Curve->BufferIndex);
+        double drawnBefore = -HUGE_VAL;
         for (int64_t i = 0; i < count; ++i) {
             const double t = times[static_cast<size_t>(i)];
             if (t < begin) continue;
@@ -368,7 +372,11 @@ void DrawNavigatorRealtime(int area, int width, int height, double begin, double
             int32_t y = 0;
             const bool drawn = bits ? !std::isnan(v) : yMap.y(v, y);
             if (bits) y = RoundPixel(base - static_cast<double>(BitCurveHeight) * v + 10);
-            if (drawn) reducer.addPoint(xMap.x(t), y);
+            if (drawn) {
+                if (CrossesLiveBreak(breaks, drawnBefore, t)) reducer.breakStroke();
+                drawnBefore = t;
+                reducer.addPoint(xMap.x(t), y);
+            }
             // The curve closes at its last sample or within one sample period of the range's end.
             if (t > end || end - t <= periodDays) break;
         }

@@ -250,7 +250,9 @@ TEST_F(OnlineMonitoring, TheTimeMonitoringWasOffIsAGapInTheLiveCurve) {
 
 // The navigator's overview of the live history is a second drawing of the same samples: where monitoring was
 // off it shows the same gap as the areas. Found drawn straight across the pause (the overview's stroke asks
-// no break); enable once the overview keeps the gap.
+// no break); the overview now asks it. Still disabled: the second before the pause is not drawn at all in
+// this picture, with or without the break (its values lie outside the overview's scale, 1000 samples a
+// millisecond apart are there); enable once the check of the curve before the pause holds.
 TEST_F(OnlineMonitoring, DISABLED_TheNavigatorShowsTheGapWhereMonitoringWasOff) {
     qor::TForm1 window(options());
     showMainWindowAndWait(window);
@@ -268,6 +270,9 @@ TEST_F(OnlineMonitoring, DISABLED_TheNavigatorShowsTheGapWhereMonitoringWasOff) 
     switchMonitoring();
     ASSERT_TRUE(qor::MonitoringOn);
     ASSERT_TRUE(WaitFor([&] { return newestStamp() > qor::NowDateTime() - 5.0 / 86400; }));
+    // A second of curve before the pause, so that its end is drawn over several columns.
+    const double firstNewest = newestStamp();
+    ASSERT_TRUE(WaitFor([&] { return newestStamp() > firstNewest + 1.0 / 86400; }));
     const double offSeconds = 3;
     switchMonitoring();
     const double heldBefore = newestStamp();
