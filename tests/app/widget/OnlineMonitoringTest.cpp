@@ -525,11 +525,10 @@ protected:
 };
 
 // A server that wrote its monitor file at 4 ms, started anew on this machine at 2 ms, writes rings of another
-// size: the copy reads them by the new
-// server's geometry, so the counter goes on one by one, a period apart. Found drawn from the wrong places in
-// the real program (a 20-ms server followed by a 10-ms one: "announcement skipped ... ring of 100", a
-// sawtooth drawn as a triangle); enable once the rings are read by the new run's size.
-TEST_F(RemoteServerThenRings, DISABLED_AServerStartedAnewWithAnotherPeriodIsReadByItsOwnRings) {
+// size: the configuration it wrote anew is loaded, and the copy reads the rings by that geometry, so the
+// counter goes on one by one, a period apart. (Before that load, the rings were read by the old ring size:
+// "announcement skipped ... ring of 100", half the frames lost, a sawtooth drawn as a triangle.)
+TEST_F(RemoteServerThenRings, AServerStartedAnewWithAnotherPeriodIsReadByItsOwnRings) {
     qor::TForm1 window(options());
     showMainWindowAndWait(window);
     for (int16_t channel = 1; channel <= 4; ++channel) showChannel(1, channel);
@@ -554,25 +553,28 @@ TEST_F(RemoteServerThenRings, DISABLED_AServerStartedAnewWithAnotherPeriodIsRead
     };
     EXPECT_TRUE(WaitFor([&] { return newRunSamples() > 1500; }));
     qor::ToggleMonitoringSwitch();
-    const qor::TCurveDataLock lock = qor::LockCurveData();
-    const std::vector<float>& sequence = qor::CurveValues[qor::CurveSlots[1][1].BufferIndex];
-    const std::vector<double>& times = qor::CurveTimes[qor::CurveSlots[1][1].BufferIndex];
-    size_t newRun = 0;
-    for (size_t i = 1; i < sequence.size(); ++i)
-        if (sequence[i] < sequence[i - 1]) newRun = i;
-    ASSERT_GT(newRun, 0u);
-    int wrongSteps = 0;
-    std::string firstWrong;
-    for (size_t i = newRun + 1; i < sequence.size(); ++i) {
-        const double apartMs = (times[i] - times[i - 1]) * qor::kMsPerDay;
-        if (sequence[i] - sequence[i - 1] == 1 && std::fabs(apartMs - newPeriodMs) <= 0.5) continue;
-        if (++wrongSteps == 1)
-            firstWrong = std::to_string(sequence[i - 1]) + " -> " + std::to_string(sequence[i]) + ", " +
-                         std::to_string(apartMs) + " ms apart";
+    {
+        // Let go before the window closes: the close joins the copy thread, which may wait for this lock.
+        const qor::TCurveDataLock lock = qor::LockCurveData();
+        const std::vector<float>& sequence = qor::CurveValues[qor::CurveSlots[1][1].BufferIndex];
+        const std::vector<double>& times = qor::CurveTimes[qor::CurveSlots[1][1].BufferIndex];
+        size_t newRun = 0;
+        for (size_t i = 1; i < sequence.size(); ++i)
+            if (sequence[i] < sequence[i - 1]) newRun = i;
+        ASSERT_GT(newRun, 0u);
+        int wrongSteps = 0;
+        std::string firstWrong;
+        for (size_t i = newRun + 1; i < sequence.size(); ++i) {
+            const double apartMs = (times[i] - times[i - 1]) * qor::kMsPerDay;
+            if (sequence[i] - sequence[i - 1] == 1 && std::fabs(apartMs - newPeriodMs) <= 0.5) continue;
+            if (++wrongSteps == 1)
+                firstWrong = std::to_string(sequence[i - 1]) + " -> " + std::to_string(sequence[i]) + ", " +
+                             std::to_string(apartMs) + " ms apart";
+        }
+        EXPECT_EQ(wrongSteps, 0) << "of " << sequence.size() - newRun << " samples of the new run; first "
+                                 << firstWrong;
+        expectChannelsFollowTheCounter(newRun);
     }
-    EXPECT_EQ(wrongSteps, 0) << "of " << sequence.size() - newRun << " samples of the new run; first "
-                             << firstWrong;
-    expectChannelsFollowTheCounter(newRun);
     window.close();
 }
 
