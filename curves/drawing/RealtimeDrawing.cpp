@@ -202,7 +202,6 @@ struct TRealtimeScratch {
     TColumnStarts Columns;
     std::vector<TColumnExtent> Extents;
     std::vector<size_t> DrawnColumns;  // the columns that hold a number
-    std::vector<int64_t> LastIndices;  // the last number of each of them
     std::vector<char> BreaksBefore;    // whether the stroke breaks before each of them (monitoring was off)
     std::vector<float> ColumnValues;   // their first, smallest, largest and last number
     std::vector<int32_t> Rows;         // those mapped
@@ -228,11 +227,9 @@ bool reduceRisingCurve(const TRealtimeContext& c, const TRealtimeSlot& s, const 
                   &yMap);
     // Per column that holds a number: its first, smallest, largest and last number, mapped in one pass.
     std::vector<size_t>& drawn = scratch.DrawnColumns;
-    std::vector<int64_t>& lastIndices = scratch.LastIndices;
     std::vector<float>& columnValues = scratch.ColumnValues;
     std::vector<char>& breaksBefore = scratch.BreaksBefore;
     drawn.clear();
-    lastIndices.clear();
     breaksBefore.clear();
     columnValues.clear();
     for (size_t k = 0; k < count; ++k) {
@@ -248,7 +245,6 @@ bool reduceRisingCurve(const TRealtimeContext& c, const TRealtimeSlot& s, const 
                                CrossesLiveBreak(breaks, (*s.Times)[drawnBefore], (*s.Times)[firstDrawn]));
         drawnBefore = lastDrawn;
         drawn.push_back(k);
-        lastIndices.push_back(lastDrawn);
         columnValues.insert(columnValues.end(),
                             {values[firstDrawn], extent.Low, extent.High, values[lastDrawn]});
     }
@@ -261,8 +257,8 @@ bool reduceRisingCurve(const TRealtimeContext& c, const TRealtimeSlot& s, const 
         reducer.addColumn(columns.Xs[drawn[d]], y[0], y[1], y[2], y[3]);
     }
     if (!drawn.empty()) {
-        s.Buffer->LastDrawnIndex = static_cast<int32_t>(lastIndices.back());
-        LastDrawnValue[c.Area][slot] = values[lastIndices.back()];
+        s.Buffer->LastDrawnIndex = static_cast<int32_t>(drawnBefore);
+        LastDrawnValue[c.Area][slot] = values[drawnBefore];
         lastY = rows.back();
     }
     RealtimeDrawCounts.Samples += numbers;
