@@ -3,6 +3,7 @@
 #include "datasources/CoordinationFlags.h"
 #include "model/ServerFileMaps.h"
 #include "online/OnlineCycle.h"
+#include "online/RingSilence.h"
 #include "online/ServerConfigWatch.h"
 
 namespace qor {
@@ -57,8 +58,14 @@ void TOnlinePollThread::Round(TClock::time_point& lastRead) {
     // A server started anew with another configuration: loaded again before its blocks are read with the
     // old one's periods (on either road; the ring road's objects may be the kept ones).
     if (MonitoringOn && ServerConfigChanged()) NotifyServerMapChange();
-    if (RamOnlineActive) return;
     const TClock::time_point now = TClock::now();
+    if (RamOnlineActive) {
+        // The rings feed the cycle, unless they fell silent while a server goes on writing the monitor
+        // data file.
+        if (!MonitoringOn || !HandBackWhenTheRingsFallSilent(now)) return;
+    } else {
+        ForgetRingSilence();
+    }
     if (MonitoringOn && (!ViewPaused || OnlineRefreshPausing) && now - lastRead > kReadInterval &&
         !ServerConfigAwaitsLoad()) {
         lastRead = now;

@@ -578,5 +578,50 @@ TEST_F(RemoteServerThenRings, AServerStartedAnewWithAnotherPeriodIsReadByItsOwnR
     window.close();
 }
 
+// The same server on this machine, its rings read for a while, is started anew writing its monitor data file
+// only (without shared memory; the killed run's objects are left as they were): the monitor data file takes
+// over as the road, and the curves and the window go on with the new run.
+class RingsThenRemoteServer : public SimulatorMonitoring {
+protected:
+    QStringList simulatorConnections() const override { return {"--connection", "1:8:1"}; }
+};
+
+TEST_F(RingsThenRemoteServer, TheMonitorDataFileTakesOverWhenTheRingsFallSilent) {
+    qor::TForm1 window(options());
+    showMainWindowAndWait(window);
+    for (int16_t channel = 1; channel <= 4; ++channel) showChannel(1, channel);
+    window.Panel1()->AllRefresh();
+    qor::ToggleMonitoringSwitch();
+    const auto newestCounterTime = [] {
+        const qor::TCurveDataLock lock = qor::LockCurveData();
+        const std::vector<double>& times = qor::CurveTimes[qor::CurveSlots[1][1].BufferIndex];
+        return times.size() > 1000 ? times.back() : 0.0;
+    };
+    ASSERT_TRUE(WaitFor([&] { return newestCounterTime() > 0 && qor::RamOnlineActive; }));
+    simulator_.Kill();
+    const double ringsEnd = newestCounterTime();
+    ASSERT_TRUE(simulator_.Start(runtime_, qor::SharedMemoryPrefix(), scratch_.path().string(),
+                                 {"--connection", "1:8:1", "--no-shared-memory"}))
+        << simulator_.Output;
+    // The new run's samples and the time axis go on, ten seconds past the rings' last frame.
+    const double tenSeconds = 10000 / qor::kMsPerDay;
+    const auto viewEnd = [] {
+        const qor::TCurveDataLock lock = qor::LockCurveData();
+        return qor::ViewEndTime;
+    };
+    EXPECT_TRUE(WaitFor(
+        [&] { return newestCounterTime() > ringsEnd + tenSeconds && viewEnd() > ringsEnd + tenSeconds; },
+        30000))
+        << (newestCounterTime() - ringsEnd) * qor::kMsPerDay << " ms of samples, "
+        << (viewEnd() - ringsEnd) * qor::kMsPerDay << " ms of the window past the rings' last frame";
+    {
+        const qor::TCurveDataLock lock = qor::LockCurveData();
+        EXPECT_FALSE(qor::RamOnlineActive);
+        expectChannelsFollowTheCounter(qor::CurveValues[qor::CurveSlots[1][1].BufferIndex].size() - 1000);
+    }
+    qor::ToggleMonitoringSwitch();
+    window.close();
+}
+
 }  // namespace
 }  // namespace qortest::app
