@@ -71,8 +71,10 @@ std::string FileWriteMessage(const TWriteOutcome& outcome) {
     const std::string reason = outcome.Step == TWriteStep::HeldOpen
                                    ? LangText(LangSection::Label, kHeldKeys[static_cast<size_t>(outcome.Held)])
                                    : SystemReason(outcome.Error);
-    const std::string message = FileRoadText(outcome.Step == TWriteStep::HeldOpen ? kHeldOpenKey : kNotWrittenKey,
-                                             {shown, reason});
+    const TFileRoadTextKey key = outcome.Step == TWriteStep::HeldOpen ? kHeldOpenKey
+                                 : outcome.NewFile                     ? kNewFileNotWrittenKey
+                                                                       : kNotWrittenKey;
+    const std::string message = FileRoadText(key, {shown, reason});
     // Before the texts are loaded (early at start-up) the failure is still named.
     return message.empty() ? "\"" + shown + "\": " + (reason.empty() ? "held open" : reason) : message;
 }

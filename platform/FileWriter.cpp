@@ -181,12 +181,15 @@ bool TFileWriter::fail(TWriteStep step, int error) {
 bool TFileWriter::open() {
     if (!outcome_.ok()) return false;
     if (IsHeldOpen(outcome_.FileName, &outcome_.Held, writer_)) return fail(TWriteStep::HeldOpen, 0);
+    written_ = LinkedTarget(outcome_.FileName).string();
+    // The target's own permissions carry over to the new file (a file kept private stays private). A name
+    // the system says no file has makes a new file: a failure then leaves no file, not an old one.
+    struct stat existing {};
+    const bool found = ::stat(written_.c_str(), &existing) == 0;
+    outcome_.NewFile = !found && (errno == ENOENT || errno == ENOTDIR);
+    const mode_t mode = found ? (existing.st_mode & 07777) : 0666;
     if (const int injected = InjectedError(TWriteStep::Create)) return fail(TWriteStep::Create, injected);
     static std::atomic<unsigned> counter{0};
-    written_ = LinkedTarget(outcome_.FileName).string();
-    // The target's own permissions carry over to the new file (a file kept private stays private).
-    struct stat existing {};
-    const mode_t mode = ::stat(written_.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0666;
     int error = 0;
     for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
         const std::string name = TemporaryNameBeside(written_, counter++).string();

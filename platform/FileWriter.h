@@ -33,6 +33,7 @@ struct TWriteOutcome {
     int Error = 0;                           // the system's errno of the failed step
     THeldKind Held = THeldKind::DataFile;    // what the target is when Step is HeldOpen
     std::string FileName;                    // the target
+    bool NewFile = false;                    // no file had the target's name when the write began
     bool ok() const { return Step == TWriteStep::Done; }
 };
 

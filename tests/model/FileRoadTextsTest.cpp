@@ -10,8 +10,10 @@
 
 #include "main/TestSupport.h"
 #include "model/FileRoadTexts.h"
+#include "model/FileWriteText.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
+#include "platform/FileWriter.h"
 #include "platform/ReadOpening.h"
 #include "platform/SystemReason.h"
 
@@ -103,6 +105,44 @@ TEST_F(FileRoads, SystemReasonsJoinTheShownTextInItsCodePage) {
     qor::SetSystemReasonHooks({});
     // Without the program's hooks nothing but ASCII leaves the conversion.
     EXPECT_TRUE(qor::isAscii(qor::SystemReason(QString::fromUtf8("设备上没有空间"))));
+}
+
+// A save that fails says what became of its target in every language: a file that was there keeps what it
+// held; a name no file had before is left without a file, and the message does not speak of an old one.
+TEST_F(FileRoads, AFailedSaveSaysWhetherAnOldFileWasKeptOrNoFileWasMade) {
+    struct TLanguage {
+        int16_t Lang;
+        const char* Kept;
+        const char* NoneMade;
+    };
+    const TLanguage languages[] = {
+        {0, "The file keeps what it held before.", "No file was made."},
+        {1, "该文件保持原有内容。", "未创建任何文件。"},
+        {2, "該檔案保持原有內容。", "未建立任何檔案。"},
+    };
+    const qor::TWriteFault faults[] = {{qor::TWriteStep::Create, 1, EACCES}, {qor::TWriteStep::Flush, 1, ENOSPC},
+                                       {qor::TWriteStep::Rename, 1, EIO}};
+    const std::string old = scratch.file("old.csv");
+    const std::string fresh = scratch.file("new.csv");
+    writeText(old, "old bytes\n");
+    for (const TLanguage& language : languages)
+        for (const qor::TWriteFault& fault : faults)
+            for (const bool existing : {true, false}) {
+                qor::CurrentLang = language.Lang;
+                const std::string& target = existing ? old : fresh;
+                qor::InjectWriteFault(fault);
+                const qor::TWriteOutcome outcome = qor::WriteWholeFile(target, "new bytes\n");
+                qor::InjectWriteFault({});
+                ASSERT_FALSE(outcome.ok());
+                const QString shown = qor::toQString(qor::FileWriteMessage(outcome), language.Lang);
+                const QString told = QString::fromUtf8(existing ? language.Kept : language.NoneMade);
+                const QString untrue = QString::fromUtf8(existing ? language.NoneMade : language.Kept);
+                EXPECT_TRUE(shown.contains(told) && !shown.contains(untrue))
+                    << language.Lang << " " << static_cast<int>(fault.Step) << " " << shown.toStdString();
+                EXPECT_TRUE(shown.contains(QString::fromStdString(existing ? "old.csv" : "new.csv")));
+                EXPECT_EQ(std::filesystem::exists(target), existing);
+            }
+    EXPECT_EQ(readText(old), "old bytes\n");
 }
 
 }  // namespace
