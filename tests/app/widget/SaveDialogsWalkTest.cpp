@@ -27,10 +27,12 @@
 #include "app/widget/MainWindowShow.h"
 #include "app/widget/ReachWalk.h"
 #include "curves/SaveFileDialog.h"
+#include "datasources/ChannelLookups.h"
 #include "datasources/CurveLoading.h"
 #include "datasources/MessageBoxHook.h"
 #include "datasources/OpenedDataFiles.h"
 #include "main/WaitFor.h"
+#include "model/CurveModel.h"
 #include "model/DateTime.h"
 #include "model/LogWriter.h"
 #include "model/UnitLang.h"
@@ -51,6 +53,7 @@ constexpr int kSaveWalkChinese = 1;
 // number curves (four analog curves for the stiffness trace, five for the strip report), then the coil number
 // and the steel grade as texts. Area 2 holds the sawtooth.
 const int16_t kSaveWalkMillCurves[] = {19, 19, 2, 3, 4, 36, 37};
+constexpr int16_t kSaveWalkSawtooth = 1;
 // The counter starts just below its turn: the triangle wave rises and falls within the file.
 constexpr int16_t kSaveWalkCounterStart = 19800;
 
@@ -104,6 +107,22 @@ std::vector<TReachStep> PlainButtons(QWidget& window) {
     }
     buttons.insert(buttons.end(), ending.begin(), ending.end());
     return buttons;
+}
+
+// Whether the view is the one the walk draws: area 1 in its plain time view holding the mill curves with
+// their samples, area 2 the sawtooth.
+bool MillViewInPlace() {
+    if (qor::AreaCount != 2 || qor::CountedSlots(1) != static_cast<int>(std::size(kSaveWalkMillCurves)) ||
+        qor::CountedSlots(2) != 1 || qor::CurveSlots[2][1].ChannelNumber != kSaveWalkSawtooth ||
+        qor::AreaSettings[1].TimeView == 0 || qor::AreaSettings[1].StandardTimeView == 0)
+        return false;
+    for (size_t n = 0; n < std::size(kSaveWalkMillCurves); ++n) {
+        const qor::TCurveSlot& slot = qor::CurveSlots[1][n + 1];
+        const qor::TCurveBufferInfo* buffer = qor::CurveBufferOf(slot);
+        if (slot.ChannelNumber != kSaveWalkMillCurves[n] || buffer == nullptr || buffer->SampleCount <= 0)
+            return false;
+    }
+    return true;
 }
 
 class SaveDialogsWalk : public ShownMainWindowTest {
@@ -172,6 +191,46 @@ protected:
         return messages;
     }
 
+    // Puts back what the saves need before each road: the data file open, its channels drawn into two
+    // areas and the cursors on, as a user has it when saving. A command of the walk may have closed the file
+    // (a new analysis, another file opened) or changed the view, and the saves of shown data and the reports
+    // need curves and the span between the cursors; the mill windows evaluate the curves of area 1.
+    void drawMillView() {
+        WaitFor([] { return !qor::CurveLoadBusy; });
+        // The walk's own language commands (English, Traditional Chinese, the custom language) switch it.
+        if (qor::CurrentLang != kSaveWalkChinese) switchLanguageTo(kSaveWalkChinese);
+        // The strip report measures on the sample period only: a user who met its refusal turns the realtime
+        // clock off, as it says (View > Use realtime clock), which loads the curves anew.
+        if (qor::UseRealtimeClock) giveMainCommand("Realtimeclock1");
+        // A command of the walk may have removed an area, moved a curve or left the area in another view:
+        // the view is started anew, as a user does with File > New analysis file (its areas in the time
+        // view), and drawn again.
+        const bool drawn = MillViewInPlace();
+        if (!drawn) giveMainCommand("Newanalysisfile1");
+        if (!qor::IsHeldOpen(data_)) {
+            qor::OpenDataFileList(0, data_, qor::kOpenModeInRow);
+            WaitFor([this] { return qor::IsHeldOpen(data_) && !qor::CurveLoadBusy; });
+        }
+        if (!drawn) {
+            for (size_t n = 0; n < std::size(kSaveWalkMillCurves); ++n)
+                qor::AddCurveToArea(0, qor::SimulationChannelCurve(kSaveWalkMillCurves[n], static_cast<int16_t>(n + 1)),
+                                    1);
+            qor::AddCurveToArea(0, qor::SimulationChannelCurve(kSaveWalkSawtooth, 1), 2);
+            // The areas are counted as a drop counts them, so that the load of the whole view reads them.
+            qor::CountAreaCurves();
+            qor::AreaCount = qor::CountUsedAreas();
+            qor::ResetViewAfterOpen(0);
+            WaitFor([] { return !qor::CurveLoadBusy; });
+        }
+        // The cursors are on, as the reports that evaluate the span between them need (View > x1 x2).
+        if (qor::ShowX1X2 == 0) giveMainCommand("N8");
+    }
+
+    void giveMainCommand(const char* name) {
+        if (auto* command = window_->findChild<QAction*>(QString::fromLatin1(name))) command->trigger();
+        WaitFor([] { return !qor::CurveLoadBusy; });
+    }
+
     std::string data_;
 };
 
@@ -182,30 +241,8 @@ bool NamesFile(const std::string& message, const std::string& fileName) {
 }
 
 TEST_F(SaveDialogsWalk, EverySaveKeepsTheOldFileAndNamesItWhenItCannotReplaceIt) {
-    // Before each road the data file is open, its channels drawn into two areas and the cursors on, as a user
-    // has it when saving: a command of the walk may have closed the file (a new analysis, another file opened)
-    // or emptied the view, and the saves of shown data and the reports need curves and the span between the
-    // cursors; the mill windows evaluate the curves of area 1 before they save.
-    TReachWalk reach(*window_, [this] {
-        WaitFor([] { return !qor::CurveLoadBusy; });
-        // The walk's own language commands (English, Traditional Chinese, the custom language) switch it.
-        if (qor::CurrentLang != kSaveWalkChinese) switchLanguageTo(kSaveWalkChinese);
-        if (!qor::IsHeldOpen(data_)) {
-            qor::OpenDataFileList(0, data_, qor::kOpenModeInRow);
-            WaitFor([this] { return qor::IsHeldOpen(data_) && !qor::CurveLoadBusy; });
-        }
-        if (qor::AreaCount == 0) {
-            for (size_t n = 0; n < std::size(kSaveWalkMillCurves); ++n)
-                qor::AddCurveToArea(0, qor::SimulationChannelCurve(kSaveWalkMillCurves[n], static_cast<int16_t>(n + 1)),
-                                    1);
-            qor::AddCurveToArea(0, qor::SimulationChannelCurve(1, 1), 2);
-            qor::ResetViewAfterOpen(0);
-            WaitFor([] { return !qor::CurveLoadBusy; });
-        }
-        // The cursors are on, as the reports that evaluate the span between them need (View > x1 x2).
-        if (qor::ShowX1X2 == 0)
-            if (auto* cursors = window_->findChild<QAction*>(QStringLiteral("N8"))) cursors->trigger();
-    });
+    // Before each road the view the saves need is put back.
+    TReachWalk reach(*window_, [this] { drawMillView(); });
     reach.DriveFileDialogs = true;
     struct TFound {
         TReachRoad Road;
