@@ -200,7 +200,7 @@ protected:
         // The walk's own language commands (English, Traditional Chinese, the custom language) switch it.
         if (qor::CurrentLang != kSaveWalkChinese) switchLanguageTo(kSaveWalkChinese);
         // The strip report measures on the sample period only: a user who met its refusal turns the realtime
-        // clock off, as it says (View > Use realtime clock), which loads the curves anew.
+        // clock off, as it says ("Use realtime clock for data files"), which loads the curves anew.
         if (qor::UseRealtimeClock) giveMainCommand("Realtimeclock1");
         // A command of the walk may have removed an area, moved a curve or left the area in another view:
         // the view is started anew, as a user does with File > New analysis file (its areas in the time
