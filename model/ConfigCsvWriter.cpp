@@ -390,10 +390,11 @@ std::string BuildConfigCsvText(std::vector<TConnection>& table, int count) {
     return text;
 }
 
-bool ReplaceFileText(const std::string& fileName, const std::string& text, std::string& reason) {
+bool ReplaceFileText(const std::string& fileName, const std::string& text, std::string& reason, bool* newFile) {
     reason.clear();
     // The configuration loaded is the save's own file; any other file the program holds open is refused.
     const TWriteOutcome outcome = WriteWholeFile(fileName, text, KindHolder(THeldKind::Configuration));
+    if (newFile) *newFile = outcome.NewFile;
     if (!outcome.ok())
         reason = outcome.Step == TWriteStep::HeldOpen ? FileWriteMessage(outcome) : SystemReason(outcome.Error);
     return outcome.ok();

@@ -44,8 +44,10 @@ std::string_view ConfigCsvColumnHeader(int column);
 std::string BuildConfigCsvText(std::vector<TConnection>& table, int count);
 
 // Writes `text` to the file through a temporary file beside it that replaces the file only when it is
-// written whole; false with the system's reason in `reason` otherwise (the old file is then left as it was).
-bool ReplaceFileText(const std::string& fileName, const std::string& text, std::string& reason);
+// written whole; false with the system's reason in `reason` otherwise (the old file is then left as it was;
+// `newFile`, when given, tells whether there was no file of that name, so that no file was made).
+bool ReplaceFileText(const std::string& fileName, const std::string& text, std::string& reason,
+                     bool* newFile = nullptr);
 
 // The name of the copy a save keeps of the old file: the file name, "." and the local time
 // "yyyymmddhhmmss" of the given date-time.

@@ -76,7 +76,8 @@ bool writeWithBackup(const std::string& fileName, TConfiguration& table, double 
     if (!write.Written) {
         const std::string text =
             write.BackupFailed ? labelText(kTextBackupFailed, {ShownFileName(fileName), ShownFileName(write.BackupName), write.Reason})
-                               : labelText(kTextWriteFailed, {ShownFileName(fileName), write.Reason});
+                               : labelText(write.HadFile ? kTextWriteFailed : kTextNewFileNotWritten,
+                                           {ShownFileName(fileName), write.Reason});
         WriteLogLine(true, kLogTag, 1, text);
         if (calls.Report) calls.Report(text, TMessageIcon::Warning);
         return false;
@@ -150,10 +151,12 @@ TConfigSaveOutcome SaveConfigurationFile(const std::string& fileName, TConfigura
                                          const TConfigSaveCalls& calls) {
     if (IsServedConfigCsv(fileName)) return SaveConfigurationSequence(fileName, now, calls, &table);
     std::string reason;
+    bool newFile = false;
     const int count = std::min<int>(table.ConnectionCount, static_cast<int>(table.Connections.size()) - 1);
-    if (ReplaceFileText(fileName, BuildConfigCsvText(table.Connections, count), reason))
+    if (ReplaceFileText(fileName, BuildConfigCsvText(table.Connections, count), reason, &newFile))
         return TConfigSaveOutcome::Written;
-    const std::string text = labelText(kTextWriteFailed, {ShownFileName(fileName), reason});
+    const std::string text =
+        labelText(newFile ? kTextNewFileNotWritten : kTextWriteFailed, {ShownFileName(fileName), reason});
     WriteLogLine(true, kLogTag, 1, text);
     if (calls.Report) calls.Report(text, TMessageIcon::Warning);
     return TConfigSaveOutcome::WriteFailed;

@@ -44,6 +44,7 @@ enum TConfigCheckTextKey : int {
     kTextReadAgain = 943,              // button "Read again"
     kTextOverwrite = 944,              // button "Overwrite"
     kTextWriteFailed = 945,            // nothing was saved: the file cannot be written
+    kTextNewFileNotWritten = 1230,     // nothing was saved under a name no file had: no file was made
     kTextBackupFailed = 946,           // nothing was saved: the dated copy cannot be made
     // 947 (two connections of one number in a loaded Config.csv) is the reader's, model/ConfigCsv.cpp.
     kTextDeleteAllConnectionsQuestion = 1167,  // delete every connection? (the opened files are closed)

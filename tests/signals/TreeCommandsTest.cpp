@@ -105,10 +105,23 @@ TEST_F(TreeCommands, SaveKeepsTheOlderBackupOfOneSecondAndSwitchesToTheFile) {
 TEST_F(TreeCommands, AFailedWriteNeitherSwitchesNorReloads) {
     setConfiguration({numberedConnection(1, "a", 1)});
     serverRunning = true;
-    EXPECT_EQ(save(scratch.file("missing/folder/Config.csv")), qor::TConfigSaveOutcome::WriteFailed);
+    const std::string missing = scratch.file("missing/folder/Config.csv");
+    EXPECT_EQ(save(missing), qor::TConfigSaveOutcome::WriteFailed);
     EXPECT_TRUE(switched.empty());
     EXPECT_TRUE(questions.empty()) << "nothing was saved: nothing to ask";
-    EXPECT_EQ(reports.size(), 1u) << "the failure is said";
+    ASSERT_EQ(reports.size(), 1u) << "the failure is said";
+    // No file had the name: none was made, and no old file is said to be kept.
+    const auto saysNoFileMade = [&](const std::string& report) {
+        return report.starts_with("Nothing was saved: " + missing + " cannot be written (") &&
+               report.ends_with("). No file was made.");
+    };
+    EXPECT_TRUE(saysNoFileMade(reports[0])) << reports[0];
+    // "Save config as" to such a name says the same.
+    reports.clear();
+    EXPECT_EQ(qor::SaveConfigurationFile(missing, qor::WorkingConfiguration, qor::NowDateTime(), calls),
+              qor::TConfigSaveOutcome::WriteFailed);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(saysNoFileMade(reports[0])) << reports[0];
 }
 
 // While a recording server runs, the save asks once before ending it: No keeps it recording (the file is
@@ -311,6 +324,9 @@ TEST_F(TreeCommands, AReadOnlyTargetSaysNothingWasSaved) {
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].rfind("Nothing was saved: " + unwritable + " cannot be written (", 0), 0u)
         << reports[0];
+    if (!writesAnywhere) {
+        EXPECT_TRUE(reports[0].ends_with("). The file is as it was.")) << reports[0];
+    }
     EXPECT_NE(readText((folder / "Config.csv").string()).find("Speed"), std::string::npos);
     EXPECT_TRUE(switched.empty());
     std::filesystem::permissions(folder / "Config.csv", std::filesystem::perms::owner_all);
