@@ -5,6 +5,7 @@
 // and the align commands, and removal.
 #include <QWidget>
 
+#include "mimic/MimicCaption.h"
 #include "mimic/editor/ElementCommands.h"
 #include "signals/SignalTreeNode.h"
 
@@ -39,6 +40,9 @@ public:
     TCompFormat CopiedFormat;
     int SavedTreeWidth = 0;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void buildMenus();
     void syncExpansion();
@@ -49,6 +53,7 @@ private:
     TSignalTreeModel* model_ = nullptr;
     QMenu* treeMenu_ = nullptr;
     QMenu* elementMenu_ = nullptr;
+    TMimicCaptions captions_;
 };
 
 }  // namespace qor
