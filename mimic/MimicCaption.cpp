@@ -1,6 +1,5 @@
 #include "mimic/MimicCaption.h"
 
-#include "model/TextInput.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
 
@@ -11,23 +10,6 @@ QString MimicCaption(int position, const char* english, const char* appended) {
     const std::string& text =
         language >= 0 && language < LanguageCount ? LangTexts[language].at(position) : LangTextAt(position);
     return (text.empty() ? QString(english) : toQString(text, language)) + appended;
-}
-
-QString MimicCaptionLine(int labelKey, int line, const char* english) {
-    const std::vector<std::string_view> lines = SplitTextLines(LangText(LangSection::Label, labelKey));
-    const bool held = line >= 0 && static_cast<size_t>(line) < lines.size() && !lines[line].empty();
-    return held ? toQString(lines[line], CurrentLang) : QString(english);
-}
-
-void TMimicCaptions::add(std::function<void(const QString&)> show, int labelKey, int line, const char* english,
-                         const char* appended) {
-    show(MimicCaptionLine(labelKey, line, english) + appended);
-    captions_.push_back({std::move(show), labelKey, line, english, appended});
-}
-
-void TMimicCaptions::apply() const {
-    for (const TCaption& caption : captions_)
-        caption.Show(MimicCaptionLine(caption.LabelKey, caption.Line, caption.English) + caption.Appended);
 }
 
 QString ScreenWriteFailureText(const QString& path) {

@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "curves/NumberEdits.h"
-#include "mimic/MimicCaption.h"
 #include "mimic/editor/PropertyFields.h"
+#include "model/TableCaptions.h"
 
 class QLabel;
 class QLineEdit;
@@ -68,7 +68,7 @@ private:
     TFontSpec fontPreset_;
     // The edits that hold numbers, read by the one number rule: a refused text is framed and told at the edit.
     TNumberEdits numbers_;
-    TMimicCaptions captions_;
+    TTableCaptions captions_;
 };
 
 }  // namespace qor

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "mimic/MimicCaption.h"
 #include "model/ClientSettings.h"
 
 namespace qor {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "curves/NumberEdits.h"
-#include "mimic/MimicCaption.h"
 #include "model/NumberFieldChecks.h"
+#include "model/TableCaptions.h"
 
 class QLineEdit;
 class QLabel;
@@ -49,7 +49,7 @@ private:
     QLineEdit* edit2_ = nullptr;
     QPushButton* button_ = nullptr;
     TNumberEdits numbers_;
-    TMimicCaptions captions_;
+    TTableCaptions captions_;
 };
 
 }  // namespace qor

@@ -5,8 +5,8 @@
 // and the align commands, and removal.
 #include <QWidget>
 
-#include "mimic/MimicCaption.h"
 #include "mimic/editor/ElementCommands.h"
+#include "model/TableCaptions.h"
 #include "signals/SignalTreeNode.h"
 
 class QMenu;
@@ -53,7 +53,7 @@ private:
     TSignalTreeModel* model_ = nullptr;
     QMenu* treeMenu_ = nullptr;
     QMenu* elementMenu_ = nullptr;
-    TMimicCaptions captions_;
+    TTableCaptions captions_;
 };
 
 }  // namespace qor
