@@ -6,7 +6,8 @@
 // fails, and so does a data item (a name, a word of the formula language) that the switch changed (a caption
 // English in a Chinese language whatever the switch is the dialog walk's, DialogKeysTest). Qt's own dialogs
 // that the commands open (print, page setup, font, colour, files, message boxes) are walked alike, their
-// texts judged by Qt's catalogs. A window added later is walked without being named.
+// texts judged by Qt's catalogs. A window added later is walked without being named. A second walk over
+// the same windows judges every text they show in the language shown (ShownLanguageWalk, below).
 #include <QAbstractButton>
 #include <QAbstractProxyModel>
 #include <QAction>
