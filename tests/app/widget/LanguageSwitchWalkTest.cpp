@@ -429,6 +429,11 @@ class ShownLanguageWalk : public LanguageSwitchWalk, public ::testing::WithParam
 
 TEST_P(ShownLanguageWalk, EveryTextOfEveryWindowIsOfTheShownLanguage) {
     const int16_t language = GetParam();
+    // The custom language's texts go back to what they were: the walk's marks stay in this test.
+    struct TKeptCustomTexts {
+        qor::TLangStr Texts = qor::LangTexts[3];
+        ~TKeptCustomTexts() { qor::LangTexts[3] = Texts; }
+    } keptCustomTexts;
     if (language == 3) WriteMarkedCustomLanguage();
     switchLanguageTo(language);
     ASSERT_EQ(qor::CurrentLang, language);
