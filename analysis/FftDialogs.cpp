@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QGridLayout>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -276,13 +277,17 @@ void TForm2::BitBtn1Click() {
 // ---- TFormFFTstyle ----
 
 TFormFFTstyle::TFormFFTstyle(QWidget* owner) : QDialog(owner) {
-    setWindowTitle(QStringLiteral("FFT style select"));
-    auto* group = new QGroupBox(QStringLiteral("FFT style"), this);
+    // The captions are the lines of one table entry: the title, the group, the five styles.
+    captions_.add([this](const QString& title) { setWindowTitle(title); }, kFftStyleCaptions, 0, "FFT style select");
+    auto* group = new QGroupBox(this);
+    captions_.add([group](const QString& title) { group->setTitle(title); }, kFftStyleCaptions, 1, "FFT style");
     RadioGroup1 = new QButtonGroup(this);
     auto* items = new QVBoxLayout(group);
     const char* names[] = {"Normal", "Lowerpass", "Highpass", "Bandpass", "bandstop "};
     for (int i = 0; i < 5; ++i) {
-        auto* radio = new QRadioButton(QString::fromLatin1(names[i]), group);
+        auto* radio = new QRadioButton(group);
+        captions_.add([radio](const QString& caption) { radio->setText(caption); }, kFftStyleCaptions, 2 + i,
+                      names[i]);
         RadioGroup1->addButton(radio, i);
         items->addWidget(radio);
     }
@@ -322,6 +327,11 @@ TFormFFTstyle::TFormFFTstyle(QWidget* owner) : QDialog(owner) {
     layout->addWidget(group);
     layout->addLayout(grid);
     layout->addLayout(buttons);
+}
+
+void TFormFFTstyle::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) captions_.apply();
 }
 
 void TFormFFTstyle::showEvent(QShowEvent* event) {

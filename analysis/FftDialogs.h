@@ -10,6 +10,7 @@
 #include <string>
 
 #include "curves/NumberEdits.h"
+#include "model/TableCaptions.h"
 
 class QButtonGroup;
 class QGroupBox;
@@ -77,11 +78,13 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QPushButton* ok_ = nullptr;
     TNumberEdits numbers_;
     QPushButton* cancel_ = nullptr;
+    TTableCaptions captions_;
 };
 
 class TForm14 : public QDialog {

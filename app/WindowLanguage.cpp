@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractFileIconProvider>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
@@ -18,6 +19,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QMainWindow>
+#include <QMenu>
 #include <QStandardItemModel>
 #include <QTabBar>
 #include <QTableWidget>
@@ -298,6 +300,15 @@ void RereadWindowTexts(QWidget& window, int fromLanguage, int fromCharset) {
         for (int child = 0; child < item->childCount(); ++child) self(item->child(child), self);
     };
     if (FollowsTwinTexts(&window)) return;
+    if (auto* menu = qobject_cast<QMenu*>(&window)) {
+        // A window's pop-up: its items (the main window's menus are written from its table of components).
+        const QWidget* owner = menu->parentWidget();
+        if (owner != nullptr && qobject_cast<const QMainWindow*>(owner->window()) != nullptr) return;
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator())
+                reread(action->text(), [&](const QString& text) { action->setText(text); });
+        return;
+    }
     reread(window.windowTitle(), [&](const QString& text) { window.setWindowTitle(text); });
     QList<QWidget*> widgets = window.findChildren<QWidget*>();
     for (QWidget* widget : widgets) {

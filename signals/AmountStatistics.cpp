@@ -1,5 +1,6 @@
 #include "signals/AmountStatistics.h"
 
+#include <QEvent>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -95,7 +96,12 @@ TForm13::TForm13(QWidget* parent) : QDialog(parent) {
     };
     connections_ = edit(labelText(818));
     period_ = edit(labelText(12));
-    frame_ = edit(QStringLiteral("HMI frame length: "));
+    frame_ = new QLineEdit(this);
+    frame_->setReadOnly(true);
+    auto* frameLabel = new QLabel(this);
+    captions_.add([frameLabel](const QString& caption) { frameLabel->setText(caption); }, kAmountStatisticsCaptions,
+                  0, "HMI frame length", ": ");
+    form->addRow(frameLabel, frame_);
     numbers_ = edit(labelText(819));
     bits_ = edit(labelText(52));
     texts_ = edit(labelText(48));
@@ -106,14 +112,24 @@ TForm13::TForm13(QWidget* parent) : QDialog(parent) {
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->verticalHeader()->hide();
     grid_->verticalHeader()->setDefaultSectionSize(15);
-    QStringList headers;
-    for (const std::string& h : AmountStatisticsHeaders()) headers << QString::fromStdString(h);
-    grid_->setHorizontalHeaderLabels(headers);
+    // The column heads follow the frame length's caption in the table entry, one a line.
+    const std::vector<std::string>& heads = AmountStatisticsHeaders();
+    for (int c = 0; c < static_cast<int>(heads.size()); ++c) {
+        auto* head = new QTableWidgetItem;
+        grid_->setHorizontalHeaderItem(c, head);
+        captions_.add([head](const QString& caption) { head->setText(caption); }, kAmountStatisticsCaptions, 1 + c,
+                      heads[static_cast<size_t>(c)].c_str());
+    }
     const int widths[kAmountColumnCount - 1] = {30, 38, 38, 38, 38, 38, 38, 90, 90, 35, 38, 60, 90};
     for (int i = 0; i < kAmountColumnCount - 1; ++i) grid_->setColumnWidth(i, widths[i]);
     grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->horizontalHeader()->setMinimumSectionSize(30);
     column->addWidget(grid_, 1);
+}
+
+void TForm13::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) captions_.apply();
 }
 
 void TForm13::showEvent(QShowEvent* event) {

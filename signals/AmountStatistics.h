@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "model/TableCaptions.h"
+
 class QLineEdit;
 class QTableWidget;
 
@@ -38,6 +40,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QTableWidget* grid_ = nullptr;
@@ -48,6 +51,7 @@ private:
     QLineEdit* bits_ = nullptr;
     QLineEdit* texts_ = nullptr;
     QLineEdit* total_ = nullptr;
+    TTableCaptions captions_;
 };
 
 }  // namespace qor

@@ -1,5 +1,6 @@
 #include "curves/transforms/DerivedSeriesDialogs.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,9 +33,12 @@ constexpr int kConfirmText = 1366;
 constexpr int kCancelText = 1371;
 constexpr int kIntegralCaption = 242 + 743;  // Label 743 "Integral the first curve"
 
+// The captions are lines of one table entry (kDerivedSeriesCaptions); each with its line and English text.
 struct TDialogSpec {
     const char* Caption;  // empty: the integral's caption from the text table
+    int CaptionLine;
     std::vector<const char*> Labels;
+    std::vector<int> LabelLines;
     std::vector<const char*> Defaults;
     int CheckedEdit;  // -1: nothing checked
     int Message;      // Message key of the refusal
@@ -43,20 +47,24 @@ struct TDialogSpec {
 
 const TDialogSpec& specOf(TDerivedSeriesKind kind) {
     static const TDialogSpec specs[] = {
-        {"Smoothing setup", {"Smoothing time constant  T="}, {"100.0"}, 0, 17, 2},
+        {"Smoothing setup", 0, {"Smoothing time constant  T="}, {1}, {"100.0"}, 0, 17, 2},
         {"Derivative action and smoothing setup",
+         2,
          {"Smoothing time constant TI=", "Derivative action time TD="},
+         {3, 4},
          {"100.0", "200.0"},
          0,
          10,
          3},
         {"Derivation and smoothing proportion setup",
+         5,
          {"Smoothing time constant TI=", "Derivative action time TD=", "Proportional gain factor KP="},
+         {3, 4, 6},
          {"100.0", "200.0", "1.0"},
          2,
          15,
          3},
-        {"", {"Integral factor:"}, {"1.000"}, -1, 0, 2},
+        {"", -1, {"Integral factor:"}, {7}, {"1.000"}, -1, 0, 2},
     };
     return specs[static_cast<size_t>(kind)];
 }
@@ -144,7 +152,9 @@ TDerivedSeriesDialog::TDerivedSeriesDialog(TDerivedSeriesKind kind, QWidget* own
     for (size_t i = 0; i < spec.Labels.size(); ++i) {
         auto* edit = new QLineEdit(QString::fromLatin1(spec.Defaults[i]), this);
         edit->setObjectName(QStringLiteral("MaskEdit%1").arg(i + 1));
-        auto* label = new QLabel(QString::fromLatin1(spec.Labels[i]), this);
+        auto* label = new QLabel(this);
+        captions_.add([label](const QString& caption) { label->setText(caption); }, kDerivedSeriesCaptions,
+                      spec.LabelLines[i], spec.Labels[i]);
         label->setBuddy(edit);
         grid->addWidget(label, static_cast<int>(i), 0);
         // Each parameter is a time, a gain or a factor of 0 or more (OK asks the checked one to be above 0).
@@ -179,9 +189,7 @@ void TDerivedSeriesDialog::showEvent(QShowEvent* event) {
 
 void TDerivedSeriesDialog::FormShow() {
     ApplyDialogFont(*this);
-    // The integral's title from the table, in the language chosen when it shows.
-    const char* design = specOf(kind_).Caption;
-    setWindowTitle(design[0] != '\0' ? QString::fromLatin1(design) : DialogText(kIntegralCaption));
+    applyTitle();
     if (auto* ok = findChild<QPushButton*>(QStringLiteral("BitBtn1"))) ok->setText(DialogText(kConfirmText));
     if (auto* cancel = findChild<QPushButton*>(QStringLiteral("BitBtn2")))
         cancel->setText(DialogText(kCancelText));
@@ -194,6 +202,20 @@ void TDerivedSeriesDialog::FormShow() {
         edits_.front()->setFocus();
     }
     WidenToTitle(*this);  // the two fields are narrower than "Integral the first curve"
+}
+
+void TDerivedSeriesDialog::applyTitle() {
+    // The integral's title is the menu item's text.
+    const TDialogSpec& spec = specOf(kind_);
+    setWindowTitle(spec.CaptionLine >= 0 ? TableCaptionLine(kDerivedSeriesCaptions, spec.CaptionLine, spec.Caption)
+                                         : DialogText(kIntegralCaption));
+}
+
+void TDerivedSeriesDialog::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange) return;
+    applyTitle();
+    captions_.apply();
 }
 
 void TDerivedSeriesDialog::editReturn(int index) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "curves/NumberEdits.h"
+#include "model/TableCaptions.h"
 
 class QLineEdit;
 class QPushButton;
@@ -37,14 +38,17 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void editReturn(int index);
+    void applyTitle();
 
     TDerivedSeriesKind kind_;
     std::vector<QLineEdit*> edits_;
     TNumberEdits numbers_;
     QPushButton* ok_ = nullptr;
+    TTableCaptions captions_;
 };
 
 }  // namespace qor

@@ -90,8 +90,12 @@ TfrmStrFit1::TfrmStrFit1(QWidget* parent) : QDialog(parent) {
         Chart1->chart()->zoomReset();
         fitAxes();
     });
-    connect(Chart1, &QWidget::customContextMenuRequested, this,
-            [this, chartMenu](const QPoint& at) { chartMenu->popup(Chart1->mapToGlobal(at)); });
+    // The item is part of a table text (the zoom menu's, without its key): written in the language of the
+    // moment each time the pop-up opens.
+    connect(Chart1, &QWidget::customContextMenuRequested, this, [this, chartMenu, zoomAll](const QPoint& at) {
+        zoomAll->setText(zoomAllText());
+        chartMenu->popup(Chart1->mapToGlobal(at));
+    });
 
     Label4 = new QLabel("mm");
     Label4->setObjectName("Label4");

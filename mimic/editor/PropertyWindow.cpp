@@ -2,6 +2,7 @@
 
 #include <QColorDialog>
 #include <QComboBox>
+#include <QEvent>
 #include <QFontDialog>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -31,6 +32,7 @@ constexpr int kSmallestCaptionPixels = 8;
 constexpr int kEditorLeft = 80;
 constexpr int kEditorWidth = 80;
 constexpr int kEditorHeight = 19;
+constexpr int kFontSampleLine = 23;  // the line of the font sample's caption, after the rows' captions
 
 // A sunken square (or the font sample) that runs its action on a double-click.
 class TDoubleClickLabel : public QLabel {
@@ -115,7 +117,7 @@ uint32_t BgrOf(const QColor& colour) {
 
 TfrmProperty::TfrmProperty(TScreenEditorHost& host, QWidget* parent) : QWidget(parent), host_(host) {
     setObjectName("frmProperty");
-    setWindowTitle("Property");
+    captions_.add([this](const QString& title) { setWindowTitle(title); }, kPropertyTitle, 0, "Property");
     chooseColour = [this](uint32_t preset) -> std::optional<uint32_t> {
         const QColor chosen = QColorDialog::getColor(ColourFromBgr(preset), this);
         if (!chosen.isValid()) return std::nullopt;
@@ -143,7 +145,9 @@ void TfrmProperty::buildRows() {
     outer->setSpacing(0);
     auto* header = new QHBoxLayout;
     header->setContentsMargins(4, 2, 2, 2);
-    header->addWidget(new QLabel("Property", this));
+    auto* title = new QLabel(this);
+    captions_.add([title](const QString& caption) { title->setText(caption); }, kPropertyTitle, 0, "Property");
+    header->addWidget(title);
     header->addStretch();
     auto* close = new QToolButton(this);
     close->setObjectName("CloseButton");
@@ -175,17 +179,26 @@ void TfrmProperty::buildRows() {
         w->setParent(column);
         w->setGeometry(x, 22 + row * kRowPitch, width, kEditorHeight);
     };
-    const auto label = [&](const char* name, const char* caption, int row, int x = 0, int width = kLabelWidth,
-                           Qt::Alignment align = Qt::AlignRight) {
-        auto* l = new QLabel(caption, column);
+    // The captions are the lines of the column's table entry: the rows' in their order, then the font
+    // sample's and the value and string columns'.
+    const auto label = [&](const char* name, int line, const char* english, int row, int x = 0,
+                           int width = kLabelWidth, Qt::Alignment align = Qt::AlignRight) {
+        auto* l = new QLabel(column);
         l->setObjectName(name);
         l->setAlignment(align | Qt::AlignVCenter);
         place(l, x, row, width);
-        // A caption wider than its place in this font ("NormalBackColor") takes a smaller size until it fits.
-        QFont fitted = l->font();
-        while (QFontMetrics(fitted).horizontalAdvance(l->text()) > width && fitted.pixelSize() > kSmallestCaptionPixels)
-            fitted.setPixelSize(fitted.pixelSize() - 1);
-        l->setFont(fitted);
+        captions_.add(
+            [l, small, width](const QString& caption) {
+                l->setText(caption);
+                // A caption wider than its place in this font ("NormalBackColor") takes a smaller size until
+                // it fits.
+                QFont fitted = small;
+                while (QFontMetrics(fitted).horizontalAdvance(caption) > width &&
+                       fitted.pixelSize() > kSmallestCaptionPixels)
+                    fitted.setPixelSize(fitted.pixelSize() - 1);
+                l->setFont(fitted);
+            },
+            kPropertyCaptions, line, english);
         return l;
     };
     const auto lineEdit = [&](PropertyField field, const char* name, int x, int row, int width) {
@@ -217,7 +230,7 @@ void TfrmProperty::buildRows() {
 
     int row = 0;
     for (const TRowSpec& spec : kRows) {
-        QLabel* l = label(spec.LabelName, spec.Caption, row);
+        QLabel* l = label(spec.LabelName, row, spec.Caption, row);
         if (spec.Type == TRowSpec::Panel) {
             auto* panel = new TDoubleClickLabel(
                 QString(), [this, c = spec.Colour] { pickColour(c); }, column);
@@ -244,26 +257,37 @@ void TfrmProperty::buildRows() {
     }
 
     fontSample_ = new TDoubleClickLabel(
-        "(TFont)", [this] { pickFont(); }, column);
+        QString(), [this] { pickFont(); }, column);
     fontSample_->setObjectName("txtFont");
+    captions_.add([sample = fontSample_](const QString& caption) { sample->setText(caption); }, kPropertyCaptions,
+                  kFontSampleLine, "(TFont)");
     place(fontSample_, kEditorLeft, row++, kEditorWidth);
     groups_.emplace(PropertyGroup::Font, fontSample_);
 
-    groups_.emplace(PropertyGroup::Values, label("LValue", "Value", row, 0, 64, Qt::AlignLeft));
-    groups_.emplace(PropertyGroup::Strings, label("LString", "String", row, 68, 96, Qt::AlignLeft));
+    groups_.emplace(PropertyGroup::Values, label("LValue", kFontSampleLine + 1, "Value", row, 0, 64, Qt::AlignLeft));
+    groups_.emplace(PropertyGroup::Strings,
+                    label("LString", kFontSampleLine + 2, "String", row, 68, 96, Qt::AlignLeft));
     ++row;
     for (int i = 0; i < 8; ++i, ++row) {
         if (i < 7) {
             QLineEdit* value = lineEdit(ValueField(i), ("txtValue" + std::to_string(i + 1)).c_str(), 0, row, 64);
             // The values are named by the column's caption and their place in it.
-            auto* caption = new QLabel(QStringLiteral("Value %1").arg(i + 1), column);
+            auto* caption = new QLabel(column);
+            captions_.add([caption, i](const QString& text) { caption->setText(text + QString(" %1").arg(i + 1)); },
+                          kPropertyCaptions, kFontSampleLine + 1, "Value");
             caption->hide();
             caption->setBuddy(value);
         } else {
-            groups_.emplace(PropertyGroup::Values, label("LOther", "Other", row, 0, 64, Qt::AlignLeft));
+            groups_.emplace(PropertyGroup::Values,
+                            label("LOther", kFontSampleLine + 3, "Other", row, 0, 64, Qt::AlignLeft));
         }
         lineEdit(StringField(i), ("txtString" + std::to_string(i + 1)).c_str(), 68, row, 96);
     }
+}
+
+void TfrmProperty::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) captions_.apply();
 }
 
 QLineEdit* TfrmProperty::edit(PropertyField field) const {

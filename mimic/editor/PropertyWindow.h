@@ -10,6 +10,7 @@
 
 #include "curves/NumberEdits.h"
 #include "mimic/editor/PropertyFields.h"
+#include "model/TableCaptions.h"
 
 class QLabel;
 class QLineEdit;
@@ -46,6 +47,9 @@ public:
     void pickColour(PropertyColour colour);
     void pickFont();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void buildRows();
     void commit(PropertyField field, const std::string& text);
@@ -64,6 +68,7 @@ private:
     TFontSpec fontPreset_;
     // The edits that hold numbers, read by the one number rule: a refused text is framed and told at the edit.
     TNumberEdits numbers_;
+    TTableCaptions captions_;
 };
 
 }  // namespace qor

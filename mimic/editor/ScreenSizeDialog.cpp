@@ -1,5 +1,6 @@
 #include "mimic/editor/ScreenSizeDialog.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -34,9 +35,10 @@ TfrmHeghtWidth::TfrmHeghtWidth(QWidget* screen) : QDialog(screen), screen_(scree
     setFixedSize(278, 125);
     QFont rowFont("Arial");
     rowFont.setPixelSize(13);
-    const auto row = [&](const char* name, const char* caption, const char* editName, int top, QLabel*& label,
-                         QLineEdit*& edit) {
-        label = new QLabel(caption, this);
+    const auto row = [&](const char* name, int line, const char* caption, const char* editName, int top,
+                         QLabel*& label, QLineEdit*& edit) {
+        label = new QLabel(this);
+        captions_.add([label](const QString& text) { label->setText(text); }, kScreenSizeCaptions, line, caption);
         label->setObjectName(name);
         label->setFont(rowFont);
         label->setGeometry(24, top + 3, 90, 16);
@@ -47,8 +49,8 @@ TfrmHeghtWidth::TfrmHeghtWidth(QWidget* screen) : QDialog(screen), screen_(scree
         edit->installEventFilter(this);
         label->setBuddy(edit);
     };
-    row("Label2", "ClientWidth", "Edit2", 14, label2_, edit2_);
-    row("Label1", "ClientHeight", "Edit1", 46, label1_, edit1_);
+    row("Label2", 0, "ClientWidth", "Edit2", 14, label2_, edit2_);
+    row("Label1", 1, "ClientHeight", "Edit1", 46, label1_, edit1_);
     button_ = new QPushButton("Ok", this);
     button_->setObjectName("BitBtn1");
     button_->setGeometry((278 - 90) / 2, 84, 90, 28);
@@ -71,9 +73,19 @@ void TfrmHeghtWidth::showEvent(QShowEvent* event) {
     QFont shown = font();
     shown.setPointSize(ClientSettings.UiCharset == 1 ? 9 : 10);
     setFont(shown);
+    applyCaptions();
+    edit2_->setFocus();
+}
+
+void TfrmHeghtWidth::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) applyCaptions();
+}
+
+void TfrmHeghtWidth::applyCaptions() {
     setWindowTitle(MimicCaption(1331, "Set width and height of view"));
     button_->setText(MimicCaption(1366, "Ok"));
-    edit2_->setFocus();
+    captions_.apply();
 }
 
 bool TfrmHeghtWidth::eventFilter(QObject* watched, QEvent* event) {

@@ -8,6 +8,7 @@
 
 #include "curves/NumberEdits.h"
 #include "model/NumberFieldChecks.h"
+#include "model/TableCaptions.h"
 
 class QLineEdit;
 class QLabel;
@@ -34,10 +35,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void apply();
+    void applyCaptions();
 
     QWidget* screen_;
     QLabel* label1_ = nullptr;
@@ -46,6 +49,7 @@ private:
     QLineEdit* edit2_ = nullptr;
     QPushButton* button_ = nullptr;
     TNumberEdits numbers_;
+    TTableCaptions captions_;
 };
 
 }  // namespace qor

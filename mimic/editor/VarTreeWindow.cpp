@@ -1,5 +1,6 @@
 #include "mimic/editor/VarTreeWindow.h"
 
+#include <QEvent>
 #include <QMenu>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -53,9 +54,8 @@ constexpr TAlignItem kAlignItems[] = {
     {"Totargetwidthheight1", "To target width height", AlignCommand::WidthHeight},
 };
 
-QAction* AddItem(QMenu* menu, const char* name, const char* caption, QObject* receiver,
-                 std::function<void()> run) {
-    QAction* action = menu->addAction(QString::fromLatin1(caption));
+QAction* AddItem(QMenu* menu, const char* name, QObject* receiver, std::function<void()> run) {
+    QAction* action = menu->addAction(QString());
     action->setObjectName(name);
     QObject::connect(action, &QAction::triggered, receiver, std::move(run));
     return action;
@@ -65,7 +65,7 @@ QAction* AddItem(QMenu* menu, const char* name, const char* caption, QObject* re
 
 TFrmVarTree::TFrmVarTree(TScreenEditorHost& host, QWidget* parent) : QWidget(parent), host_(host) {
     setObjectName("FrmVarTree");
-    setWindowTitle("Variable view");
+    captions_.add([this](const QString& title) { setWindowTitle(title); }, kVarTreeTitle, 0, "Variable view");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     view_ = new QTreeView(this);
@@ -122,35 +122,56 @@ void TFrmVarTree::syncExpansion() {
 }
 
 void TFrmVarTree::buildMenus() {
+    // Each item's caption is a line of its pop-up's table entry, in the order the items are shown.
+    const auto captioned = [this](QAction* action, int labelKey, int line, const char* english,
+                                  const char* appended = "") {
+        captions_.add([action](const QString& caption) { action->setText(caption); }, labelKey, line, english,
+                      appended);
+    };
     treeMenu_ = new QMenu(this);
     treeMenu_->setObjectName("PopupMenu3");
-    AddItem(treeMenu_, "Collapsetree1", "Collapse tree", this, [this] {
-        CollapseToConnectionNode(&tree_);
-        syncExpansion();
-    });
+    int line = 0;
+    captioned(AddItem(treeMenu_, "Collapsetree1", this,
+                      [this] {
+                          CollapseToConnectionNode(&tree_);
+                          syncExpansion();
+                      }),
+              kTreeMenuCaptions, line++, "Collapse tree");
     treeMenu_->addSeparator();
     for (const TAddItem& item : kAddItems) {
         if (!item.Caption) {
             treeMenu_->addSeparator();
             continue;
         }
-        AddItem(treeMenu_, item.Name, item.Caption, this,
-                [this, command = item.Command] { addElement(command); });
+        captioned(AddItem(treeMenu_, item.Name, this, [this, command = item.Command] { addElement(command); }),
+                  kTreeMenuCaptions, line++, item.Caption);
     }
 
     elementMenu_ = new QMenu(this);
     elementMenu_->setObjectName("PopupMenu1");
-    AddItem(elementMenu_, "Property1", "Property...", this, [this] { host_.showPropertyEditor(); });
-    AddItem(elementMenu_, "Copyformat1", "Copy format", this, [this] { copyFormat(); });
-    AddItem(elementMenu_, "Pasteformat1", "Paste format", this, [this] { pasteFormat(); });
+    captioned(AddItem(elementMenu_, "Property1", this, [this] { host_.showPropertyEditor(); }), kPropertyTitle, 0,
+              "Property", "...");
+    line = 0;
+    captioned(AddItem(elementMenu_, "Copyformat1", this, [this] { copyFormat(); }), kElementMenuCaptions, line++,
+              "Copy format");
+    captioned(AddItem(elementMenu_, "Pasteformat1", this, [this] { pasteFormat(); }), kElementMenuCaptions, line++,
+              "Paste format");
     elementMenu_->addSeparator();
-    AddItem(elementMenu_, "Astarget1", "Top left width height as target", this, [this] { takeTarget(); });
+    captioned(AddItem(elementMenu_, "Astarget1", this, [this] { takeTarget(); }), kElementMenuCaptions, line++,
+              "Top left width height as target");
     elementMenu_->addSeparator();
     for (const TAlignItem& item : kAlignItems)
-        AddItem(elementMenu_, item.Name, item.Caption, this,
-                [this, command = item.Command] { alignToTarget(command); });
+        captioned(AddItem(elementMenu_, item.Name, this,
+                          [this, command = item.Command] { alignToTarget(command); }),
+                  kElementMenuCaptions, line++, item.Caption);
     elementMenu_->addSeparator();
-    AddItem(elementMenu_, "Remove1", "&Remove", this, [this] { remove(); });
+    captioned(AddItem(elementMenu_, "Remove1", this, [this] { remove(); }), kElementMenuCaptions, line++,
+              "&Remove");
+}
+
+void TFrmVarTree::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) captions_.apply();
 }
 
 TMimicElement* TFrmVarTree::addElement(AddCommand command) {

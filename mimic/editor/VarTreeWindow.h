@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "mimic/editor/ElementCommands.h"
+#include "model/TableCaptions.h"
 #include "signals/SignalTreeNode.h"
 
 class QMenu;
@@ -39,6 +40,9 @@ public:
     TCompFormat CopiedFormat;
     int SavedTreeWidth = 0;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void buildMenus();
     void syncExpansion();
@@ -49,6 +53,7 @@ private:
     TSignalTreeModel* model_ = nullptr;
     QMenu* treeMenu_ = nullptr;
     QMenu* elementMenu_ = nullptr;
+    TTableCaptions captions_;
 };
 
 }  // namespace qor

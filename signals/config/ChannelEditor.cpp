@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -261,6 +262,10 @@ void TfmVar::buildPages() {
                        true);
     plcBit_ = MakeCombo(pages[0], "PLCBit", ToList(PlcBitItems()), false);
     statistic_ = MakeCombo(pages[0], "ComboBox1", {"0:Raw", "1:Integral", "2:Average"}, false);
+    const char* const statistics[] = {"0:Raw", "1:Integral", "2:Average"};
+    for (int i = 0; i < 3; ++i)
+        captions_.add([this, i](const QString& caption) { statistic_->setItemText(i, caption); },
+                      kChannelEditorCaptions, i, statistics[i]);
     area_ = MakeCombo(pages[2], "Area", ToList(AreaItems()), true);
     jOp_ = MakeCombo(pages[2], "jOp", {">", "<", "=", ">=", "<=", "<>"}, false);
     reverse_ = MakeCombo(pages[2], "Reverse", {"0:None", "1:Reverse"}, false);
@@ -309,12 +314,17 @@ void TfmVar::buildPages() {
     grids[2]->addWidget(new QLabel(LabelText(482), pages[2]), 0, 2);
 
     // The bit boxes with their sums.
-    auto boxes = [this](QWidget* page, QGridLayout* grid, const char* prefix, const char* const* captions,
-                        auto& array, QLineEdit*& hex, QLineEdit*& sum, const QString& title) {
+    // Their captions are lines of one table entry: the group flags', the alarms', the operations'.
+    int captionLine = 0;
+    auto boxes = [this, &captionLine](QWidget* page, QGridLayout* grid, const char* prefix,
+                                      const char* const* captions, auto& array, QLineEdit*& hex, QLineEdit*& sum,
+                                      const QString& title) {
         const int top = grid->rowCount();
         grid->addWidget(new QLabel(title, page), top, 0);
         for (size_t k = 0; k < array.size(); ++k) {
-            array[k] = new QCheckBox(captions[k], page);
+            array[k] = new QCheckBox(page);
+            captions_.add([box = array[k]](const QString& caption) { box->setText(caption); }, kBitFlagCaptions,
+                          captionLine++, captions[k]);
             array[k]->setObjectName(QString("%1%2").arg(prefix).arg(k));
             grid->addWidget(array[k], top + 1 + static_cast<int>(k % 4), 1 + static_cast<int>(k / 4));
             connect(array[k], &QCheckBox::clicked, this, [this] { refreshBitSums(); });
@@ -337,6 +347,15 @@ void TfmVar::buildPages() {
     oprHex_->setObjectName("txtOpr");
     oprSum_->setObjectName("txtOpr1");
     for (QLineEdit* edit : {alarmSum_, oprSum_}) edit->installEventFilter(this);
+}
+
+void TfmVar::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange) return;
+    captions_.apply();
+    const bool helpShown =
+        style_ != nullptr && help_ != nullptr && modbusHelp_[0] != nullptr && modbusHelp_[1] != nullptr;
+    if (helpShown) S73Refresh();
 }
 
 QWidget* TfmVar::Control(const QString& name) const {
@@ -473,9 +492,12 @@ void TfmVar::S73Refresh() {
     for (const std::string& line : AddressHelpLines(connectionKind_, style))
         lines += QString::fromLatin1(line.c_str()) + "\n";
     help_->setPlainText(lines);
+    // The register ranges of a bit, or of a word, are lines 3 and 4, or 5 and 6, of the window's entry.
     const std::array<std::string, 2> modbus = ModbusHelpLines(style);
+    const int firstLine = style == "BIT" ? 3 : 5;
     for (size_t k = 0; k < modbus.size(); ++k)
-        modbusHelp_[k]->setText(QString::fromLatin1(modbus[k].c_str()));
+        modbusHelp_[k]->setText(
+            TableCaptionLine(kChannelEditorCaptions, firstLine + static_cast<int>(k), modbus[k].c_str()));
 }
 
 bool TfmVar::confirm() {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/Systems.h"
+#include "model/TableCaptions.h"
 #include "signals/SignalTreeNode.h"
 #include "signals/config/ChannelEditModel.h"
 
@@ -68,6 +69,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -101,6 +103,7 @@ private:
     QPushButton* confirm_ = nullptr;
     QPushButton* confirmSave_ = nullptr;
     QPushButton* cancel_ = nullptr;
+    TTableCaptions captions_;
 
     TSignalTree* tree_ = nullptr;
     TTreeNode* node_ = nullptr;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -183,7 +184,13 @@ void TfmConnection::buildSettingsPage(QWidget* page) {
             swap_->setObjectName("txtSwap");
             swap_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
             swap_->setMinimumContentsLength(24);
-            for (const std::string& item : kSwapItems) swap_->addItem(QString::fromLatin1(item.c_str()));
+            // The items are lines of one table entry, in their order.
+            for (const std::string& item : kSwapItems) {
+                const int index = swap_->count();
+                swap_->addItem(QString());
+                captions_.add([this, index](const QString& caption) { swap_->setItemText(index, caption); },
+                              kSwapCaptions, index, item.c_str());
+            }
             place(swap_, DialogLabel(240));
         }
     }
@@ -282,6 +289,11 @@ void TfmConnection::buildReferencePages() {
 
 QWidget* TfmConnection::Control(const QString& name) const {
     return findChild<QWidget*>(name);
+}
+
+void TfmConnection::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) captions_.apply();
 }
 
 void TfmConnection::showEvent(QShowEvent* event) {

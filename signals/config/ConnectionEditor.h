@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/Systems.h"
+#include "model/TableCaptions.h"
 #include "signals/SignalTreeNode.h"
 #include "signals/config/ConnectionEditChecks.h"
 #include "signals/config/ConnectionEditModel.h"
@@ -66,6 +67,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -82,6 +84,7 @@ private:
     std::vector<std::pair<QWidget*, QLabel*>> labels_;  // every control with its label
     QLineEdit* portHex_ = nullptr;                      // Edit1
     QComboBox* swap_ = nullptr;
+    TTableCaptions captions_;
     QComboBox* slot_ = nullptr;
     QComboBox* baudRate_ = nullptr;
     QComboBox* station_ = nullptr;

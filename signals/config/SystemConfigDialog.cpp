@@ -252,6 +252,12 @@ struct TReferenceEdits {
 void TfrmSystemConfig::buildDataFilePage() {
     QGridLayout* page = newPage("TabSheet1");
     int row = 0;
+    // The caption of the field in `column` of `row`: a line of the page's table entry.
+    const auto captioned = [this, page](int atRow, int column, int line, const char* english) {
+        auto* label = static_cast<QLabel*>(page->itemAtPosition(atRow, column * 2)->widget());
+        captions_.add([label](const QString& caption) { label->setText(caption); }, kSystemConfigCaptions, line,
+                      english);
+    };
     QLineEdit* prefix = addEdit(page, row, 0, "Edit1", "Prefix:");
     captionedLabels_.emplace_back(page->itemAtPosition(row, 0)->widget(), 180);
     QLineEdit* suffix = addEdit(page, row++, 1, "Edit2", "Suffix:");
@@ -266,6 +272,7 @@ void TfrmSystemConfig::buildDataFilePage() {
                              DataFileSuffix = trimmedTyped(suffix);
                          }});
     bindText(addEdit(page, row++, 0, "txtTitle", "Title"), &SystemIni.Title, true);
+    captioned(row - 1, 0, 0, "Title");
     QLineEdit* timeBase = addEdit(page, row, 0, "Edit0", "TimeBase: (ms)");
     captionedLabels_.emplace_back(page->itemAtPosition(row, 0)->widget(), 285);
     timeBase->setVisible(false);
@@ -287,8 +294,10 @@ void TfrmSystemConfig::buildDataFilePage() {
     bindText(path, &DataDir, true);
     bindText(addEdit(page, row++, 0, "txtidatDir", "idatDir:"), &SystemIni.idatDir, true);
     bindText(addEdit(page, row++, 0, "Edit4", "Big data directory"), &SystemIni.BigDataDir, true);
+    captioned(row - 1, 0, 1, "Big data directory");
     bindText(addEdit(page, row++, 0, "txtLTADir", "LTA(Long Trend Analysis) directory"), &SystemIni.LTADir,
              true);
+    captioned(row - 1, 0, 2, "LTA(Long Trend Analysis) directory");
     QLineEdit* days = addEdit(page, row, 0, "Edit6", "Days of history data");
     captionedLabels_.emplace_back(page->itemAtPosition(row, 0)->widget(), 183);
     auto* dayRange = new QLabel("day (15~1080)", page->parentWidget());
@@ -306,12 +315,17 @@ void TfrmSystemConfig::buildDataFilePage() {
         [] { return QString::number(SystemIni.FreeSpace); },
         [](double value) { SystemIni.FreeSpace = static_cast<int32_t>(value); }, freeSpaceNote);
     // The recording trigger.
-    auto* triggerLabel = new QLabel("Trigger condition", page->parentWidget());
+    auto* triggerLabel = new QLabel(page->parentWidget());
+    captions_.add([triggerLabel](const QString& caption) { triggerLabel->setText(caption); },
+                  kSystemConfigCaptions, 3, "Trigger condition");
     page->addWidget(triggerLabel, row++, 0);
     QLineEdit* triggerPort = addEdit(page, row, 0, "txtTriggerPort", "Port / Id");
     QLineEdit* triggerChannel = addEdit(page, row, 1, "txtTriggerCH", "Channel No");
     QComboBox* triggerCompare = addCombo(page, row, 2, "txtTrigger", QString(), {">", "=", "<"});
     QLineEdit* triggerValue = addEdit(page, row++, 3, "txtTriggerValue", "Set value");
+    captioned(row - 1, 0, 4, "Port / Id");
+    captioned(row - 1, 1, 5, "Channel No");
+    captioned(row - 1, 3, 6, "Set value");
     bindNumber(
         triggerPort, "Trigger condition Port / Id", ConnectionNumberRule(),
         [] { return QString::number(TriggerConnection); },
@@ -334,6 +348,7 @@ void TfrmSystemConfig::buildDataFilePage() {
                                   QString::fromStdString(name));
         QLineEdit* channel =
             addEdit(page, row++, 1, QString::fromStdString("txtTriggerName" + letter + "CH"), "Channel No");
+        captioned(row - 1, 1, 5, "Channel No");
         bindNumber(
             port, name + " Port / Id", ConnectionNumberRule(),
             [k] { return QString::number(SystemIni.Name[k].ConnectionNumber); },
@@ -628,6 +643,7 @@ void TfrmSystemConfig::applyCaptions() {
     const int pageKeys[] = {179, 186, 191, 87, 87, 483, 483};
     for (int k = 0; k < 7; ++k) pages_->setTabText(k, systemText(pageKeys[k]));
     for (const auto& [label, key] : captionedLabels_) static_cast<QLabel*>(label)->setText(systemText(key));
+    captions_.apply();
     ok_->setText(shown(LangText(LangSection::Confirm)));
     cancel_->setText(shown(LangText(LangSection::Cancel)));
     okSave_->setText(systemText(794) + "\n" + systemText(822) + "\nSystem.ini");

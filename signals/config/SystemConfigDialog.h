@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/NumberFieldChecks.h"
+#include "model/TableCaptions.h"
 
 class QGridLayout;
 class QLabel;
@@ -100,6 +101,7 @@ private:
     std::vector<TBinding> bindings_;
     std::vector<TNumberBinding> numbers_;
     std::vector<std::pair<QWidget*, int>> captionedLabels_;  // label and its Label-section key
+    TTableCaptions captions_;                                // the captions one a line of an entry
     bool saveAll_ = false;
 };
 

@@ -6,18 +6,22 @@
 // fails, and so does a data item (a name, a word of the formula language) that the switch changed (a caption
 // English in a Chinese language whatever the switch is the dialog walk's, DialogKeysTest). Qt's own dialogs
 // that the commands open (print, page setup, font, colour, files, message boxes) are walked alike, their
-// texts judged by Qt's catalogs. A window added later is walked without being named.
+// texts judged by Qt's catalogs. A window added later is walked without being named. A second walk over
+// the same windows judges every text they show in the language shown (ShownLanguageWalk, below).
 #include <QAbstractButton>
+#include <QAbstractProxyModel>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDockWidget>
+#include <QFileSystemModel>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
@@ -26,13 +30,18 @@
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +61,8 @@
 #include "main/WaitFor.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
+#include "model/LanguageIni.h"
+#include "model/ProgramFolders.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
 #include "platform/DataItems.h"
@@ -82,10 +93,13 @@ QString captionCore(QString text) {
 QSet<QString> tableCores(int language) {
     QSet<QString> cores;
     for (int position = 0; position < qor::LangEntryCount; ++position) {
-        const std::string& bytes = qor::LangTexts[language].at(position);
+        // The custom language shows the English text where its language.ini has none (a single string the
+        // file carries no block for).
+        const int from = language == 3 && qor::LangTexts[3].at(position).empty() ? 0 : language;
+        const std::string& bytes = qor::LangTexts[from].at(position);
         if (bytes.empty()) continue;
         // The whole entry, and each of its lines (a caption may show them apart).
-        const QString text = qor::toQString(bytes, language);
+        const QString text = qor::toQString(bytes, from);
         cores.insert(captionCore(text));
         for (const QString& line : text.split(QRegularExpression("[\r\n]+"))) cores.insert(captionCore(line));
     }
@@ -112,11 +126,18 @@ bool writtenByQt(const QWidget* widget) {
     return false;
 }
 
+// A list of the file system's folders and files (a file dialog's, a folder tree's): its rows are data.
+bool listsFiles(const QAbstractItemModel& model) {
+    const QAbstractItemModel* source = &model;
+    while (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(source)) source = proxy->sourceModel();
+    return qobject_cast<const QFileSystemModel*>(source) != nullptr;
+}
+
 // Every text the user reads in the window: its title, captions, tool tips, tabs, fixed list items, tree
 // nodes, list items and column heads (of item widgets and of the views over the program's own models), and
 // the texts of its read-only panes (a help or a report the window writes, not what the user typed).
 void gatherTexts(QWidget& window, const std::function<void(const QString&, const char*, bool)>& take) {
-    take(window.windowTitle(), "title", writtenByQt(&window));
+    if (window.isWindow()) take(window.windowTitle(), "title", writtenByQt(&window));
     const auto modelTexts = [&](const QAbstractItemModel& model, const QModelIndex& parent, int depth,
                                 const auto& self) -> void {
         constexpr int kRowsLooked = 60;
@@ -127,15 +148,26 @@ void gatherTexts(QWidget& window, const std::function<void(const QString&, const
             if (depth < 3) self(model, index, depth + 1, self);
         }
     };
+    // The items of the pop-ups and menus the window (or a panel) owns, shown or not: a user opens them.
+    for (QMenu* menu : window.findChildren<QMenu*>()) {
+        const QWidget* owner = menu->parentWidget();
+        while (qobject_cast<const QMenu*>(owner) != nullptr) owner = owner->parentWidget();  // a submenu's
+        if (owner == nullptr || !owner->isVisibleTo(owner->window()) || !InScope(*owner, window)) continue;
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator() && action->isVisible()) take(action->text(), "menu item", false);
+    }
     for (QWidget* child : window.findChildren<QWidget*>()) {
-        if (!child->isVisibleTo(&window) || child->window() != &window) continue;
+        if (!child->isVisibleTo(&window) || !InScope(*child, window)) continue;
         const bool qt = writtenByQt(child);
         take(child->toolTip(), "tool tip", qt);
         if (auto* label = qobject_cast<QLabel*>(child)) {
             if (label->textFormat() != Qt::RichText && !label->text().contains('<'))
                 take(label->text(), "label", qt);
         } else if (auto* button = qobject_cast<QAbstractButton*>(child)) {
-            take(button->text(), "button", qt);
+            // A tool button that shows its picture alone shows its tool tip, not its text.
+            auto* tool = qobject_cast<QToolButton*>(child);
+            if (tool == nullptr || tool->toolButtonStyle() != Qt::ToolButtonIconOnly || tool->icon().isNull())
+                take(button->text(), "button", qt);
         } else if (auto* box = qobject_cast<QGroupBox*>(child)) {
             take(box->title(), "group", qt);
         } else if (auto* tabs = qobject_cast<QTabBar*>(child)) {
@@ -151,8 +183,9 @@ void gatherTexts(QWidget& window, const std::function<void(const QString&, const
             const QAbstractItemModel* model = view->model();
             if (model == nullptr) continue;
             for (int c = 0; c < model->columnCount(); ++c)
-                take(model->headerData(c, Qt::Horizontal).toString(), "column head", qt);
-            if (qobject_cast<QTreeView*>(view) != nullptr || qobject_cast<QListWidget*>(view) != nullptr)
+                take(model->headerData(c, Qt::Horizontal).toString(), "column head", qt || listsFiles(*model));
+            if ((qobject_cast<QTreeView*>(view) != nullptr || qobject_cast<QListWidget*>(view) != nullptr) &&
+                !listsFiles(*model))
                 modelTexts(*model, {}, 0, modelTexts);
         }
     }
@@ -178,7 +211,7 @@ QStringList dataItems(QWidget& window) {
 // in `from` that the current language writes otherwise (of Qt's catalogs where Qt wrote the text), Chinese
 // in English, or a table text of a Chinese language read from its bytes in the English code page ("信息"
 // shown as "ÐÅÏ¢").
-std::string leftBehind(QWidget& window, int from, const QSet<QString> (&cores)[3],
+std::string leftBehind(QWidget& window, int from, const QSet<QString> (&cores)[qor::LanguageCount],
                        const std::array<QSet<QString>, 3>& qtCores) {
     std::string found;
     const int now = qor::CurrentLang;
@@ -197,6 +230,106 @@ std::string leftBehind(QWidget& window, int from, const QSet<QString> (&cores)[3
         }
     });
     return found;
+}
+
+// A Latin word: two letters or more (a single letter is a sign: an axis, the close cross).
+bool holdsLatinWord(const QString& text) {
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+    return text.contains(word);
+}
+
+// Parts of a text with Latin words that every language shows as they are, because they are data or the
+// data's own names, not captions; each with its reason. They are taken out of a text before it is judged.
+struct TShownExemption {
+    const char* Pattern;
+    const char* Reason;
+};
+const TShownExemption kShownExemptions[] = {
+    {"QORClient( [0-9.]+)?", "the program's name (and version)"},
+    {"(?<![\\w/])/\\S*", "a folder or file path"},
+    {"\\bDL/T[0-9-]+", "a protocol standard's number"},
+    {"\\bAdr/note\\b", "a column of Config.csv, as the file names it (a channel's address or note)"},
+    {"[\\w-]+\\.(csv|ini|dat|dmc|dmw|txt)\\b", "a file name (Config.csv, System.ini)"},
+    {"[-+]?[0-9][0-9.,]*\\s*(ms|ns|Hz|kN|mm|in)\\b|\\b(ms|ns|Hz|kN|mm)\\b", "a unit the data carries"},
+    {"\\b(clk|frames|beginheader):.*", "a key of the data file's header, as the file writes it"},
+    {"^Expertise$", "the expertise library's root, the name of its folder on disk"},
+    {"\\b(QORServer|IP|SPC)\\b", "the server's name, and abbreviations a plant reads alike in every language"},
+    {"\\b(January|February|March|April|May|June|July|August|September|October|November|December)\\b",
+     "a month as the locale writes it (a calendar; the custom language has Qt's English locale)"},
+    {"\\b(UTC|TBase|Path|LTADir|idatDir|Name[0-4]|S7ONLINE|FC[0-9])\\b",
+     "a name of the data's own (the time standard, a System.ini key, the access point, a function code)"},
+    {".*\\bCH[0-9]+.*|^[0-9]+:(Simu|Logicals)$|^Bit[0-9]+$",
+     "a channel, the connection or a bit of the walk's data file, by its name"},
+    {"^-?[0-9]+:(bit[0-9]+|Bool)$", "a channel's PLC bit (or none: Bool), as its address names it"},
+    {"\\b(Os|Ds)\\b", "the mill's sides (operator, drive), named so in the stored fit too"},
+    {"\\b[A-Z0-9]+_CHARSET\\b", "a character set's name, as the font dialog of the system names it"},
+    {"\\b(SINT|BYTE|INT|WORD|DINT|DWORD|INT64|UINT64|REAL|DOUBLE|BIT|BOOL|CHAR)\\b",
+     "a data type of the recording format"},
+    {".*\\b(sqrt|sin|cos|exp|cubt|Power|ln)\\(.*|.*\\bc[0-9] \\*.*", "a formula in the formula language"},
+    {"\\b(Ymax|Ymin|HH|HI|LO|LL)\\b", "the statistics grid's limits, named alike in every language"},
+    {"(LabelA|BevelA|EditA|RectangleA|RectangleB|RectangleC|ShapeA|ButtonA|CheckBoxA|RadioButtonA|"
+     "LabeledEditA|LineA)[0-9]+",
+     "the element's kind name and slot, as the screen file names the element"},
+};
+
+// The text without its data (kShownExemptions).
+QString withoutData(QString text) {
+    static const std::vector<QRegularExpression> patterns = [] {
+        std::vector<QRegularExpression> made;
+        for (const TShownExemption& exemption : kShownExemptions)
+            made.emplace_back(QString::fromUtf8(exemption.Pattern));
+        return made;
+    }();
+    for (const QRegularExpression& pattern : patterns) text.replace(pattern, QStringLiteral(" "));
+    return text;
+}
+
+// The mark every text of the walk's custom language begins with.
+constexpr const char* kCustomMark = "`";
+
+// The texts of the window (or panel) with Latin words that the shown language's table does not hold: the
+// English of a table text, or a fixed text that is no table text, unless it is data (kShownExemptions).
+// Where Qt wrote the text, its catalog of the shown language counts.
+std::string notOfShownLanguage(QWidget& window, const QSet<QString> (&cores)[qor::LanguageCount],
+                               const std::array<QSet<QString>, 3>& qtCores, size_t& judged) {
+    const int now = qor::CurrentLang;
+    const QSet<QString>& qt = qtCores[now < 3 ? now : 0];
+    std::string found;
+    std::set<QString> named;
+    gatherTexts(window, [&](const QString& text, const char* what, bool byQt) {
+        for (const QString& line : text.split('\n')) {
+            const QString core = captionCore(line);
+            if (core.isEmpty()) continue;
+            ++judged;
+            // In the custom language every table text begins with the mark: a text put together from table
+            // texts (and data) is judged up to its first table text.
+            const QString own = now == 3 && core.contains(kCustomMark) ? core.left(core.indexOf(kCustomMark)) : core;
+            if (!holdsLatinWord(core) || cores[now].contains(core) || (byQt && qt.contains(core)) ||
+                !holdsLatinWord(withoutData(own)) || !named.insert(core).second)
+                continue;
+            const char* kind = cores[0].contains(core) ? "English of a table text" : "no table text";
+            found += "  \"" + core.toStdString() + "\" (" + what + ", " + kind + ")\n";
+        }
+    });
+    return found;
+}
+
+// A custom language as a translator makes it from the template the program writes: every text, and every
+// line of it, marked, so that a text the window takes from elsewhere than the table shows unmarked.
+void WriteMarkedCustomLanguage() {
+    std::string marked;
+    std::istringstream lines(qor::LanguageIniTemplate());
+    for (std::string line; std::getline(lines, line);) {
+        const size_t value = line.find("=_");
+        if (value != std::string::npos && line.size() > value + 2 && line[value + 2] != '\r') {
+            line.replace(value + 1, 1, kCustomMark);  // the template's "_" replaced, as a translator does
+            for (size_t at = line.find("<CR>"); at != std::string::npos; at = line.find("<CR>", at + 4))
+                line.insert(at + 4, kCustomMark);
+        }
+        marked += line + "\n";
+    }
+    std::ofstream(std::filesystem::path(qor::ExeDir) / std::string(qor::LanguageIniFileName), std::ios::binary)
+        << marked;
 }
 
 class LanguageSwitchWalk : public ShownMainWindowTest {
@@ -245,7 +378,7 @@ protected:
     }
 
     std::string file_;
-    QSet<QString> cores_[3];
+    QSet<QString> cores_[qor::LanguageCount];
     std::array<QSet<QString>, 3> qtCores_;
     std::vector<QPointer<QWidget>> kept_;
     std::vector<std::string> names_;
@@ -288,6 +421,47 @@ TEST_F(LanguageSwitchWalk, EveryOpenWindowFollowsEverySwitch) {
     EXPECT_GE(open.size(), 3u) << names;
     std::cout << "windows reached: " << reach.Reached().size() << "\n";
 }
+
+// Every visible text of every window the reach walk finds, judged in the language shown, switched to as a
+// user does (the Help menu; the custom language from a language.ini in the program folder): titles, labels,
+// buttons, menu and pop-up items (the tree's and the screen editor's), column heads, property captions.
+class ShownLanguageWalk : public LanguageSwitchWalk, public ::testing::WithParamInterface<int16_t> {};
+
+TEST_P(ShownLanguageWalk, EveryTextOfEveryWindowIsOfTheShownLanguage) {
+    const int16_t language = GetParam();
+    // The custom language's texts go back to what they were: the walk's marks stay in this test.
+    struct TKeptCustomTexts {
+        qor::TLangStr Texts = qor::LangTexts[3];
+        ~TKeptCustomTexts() { qor::LangTexts[3] = Texts; }
+    } keptCustomTexts;
+    if (language == 3) WriteMarkedCustomLanguage();
+    switchLanguageTo(language);
+    ASSERT_EQ(qor::CurrentLang, language);
+    cores_[language] = tableCores(language);
+    if (language == 3) {
+        ASSERT_EQ(qor::LangText(3, qor::LangSection::Label, 911), std::string(kCustomMark) + "Value");
+    }
+    TReachWalk reach(*window_, [this] {
+        showTwoChannelsAndCursors(*window_, file_);
+        qor::SelectedArea = 1;
+    });
+    reach.Select = SelectFirstElement;
+    size_t judged = 0;
+    size_t windows = 1;
+    std::string faults;
+    if (const std::string texts = notOfShownLanguage(*window_, cores_, qtCores_, judged); !texts.empty())
+        faults += "main window:\n" + texts;
+    reach.Walk(kReachDepth, kNotWalked, [&](QWidget& window, const TReachRoad& road, TOpening&) {
+        ++windows;
+        const std::string texts = notOfShownLanguage(window, cores_, qtCores_, judged);
+        if (!texts.empty()) faults += RoadName(road) + " (" + window.metaObject()->className() + "):\n" + texts;
+    });
+    EXPECT_TRUE(faults.empty()) << faults;
+    std::cout << "language " << language << ": " << windows << " windows and panels, " << judged
+              << " texts judged\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(TraditionalAndCustom, ShownLanguageWalk, ::testing::Values(int16_t{2}, int16_t{3}));
 
 }  // namespace
 }  // namespace qortest::app

@@ -56,7 +56,7 @@ protected:
     // The language item of the Help menu (0 English, 1 Simplified, 2 Traditional), as the user picks it;
     // the windows take the change.
     void switchLanguageTo(int16_t language) {
-        static const char* const kItems[] = {"English1", "Chinese1", "Chinese2"};
+        static const char* const kItems[] = {"English1", "Chinese1", "Chinese2", "CustomLang1"};
         if (qor::CurrentLang == language) return;
         QAction* item = window_->findChild<QAction*>(QString::fromLatin1(kItems[language]));
         ASSERT_NE(item, nullptr);
