@@ -43,8 +43,9 @@ struct TGridTextColumn {
 constexpr TGridTextColumn kGridTextColumns[] = {{4, true}, {8, false}, {9, false}};
 
 bool storedOtherwise(std::string_view text, bool colons) {
-    return std::any_of(text.begin(), text.end(),
-                       [colons](char c) { return c == ',' || c == '\r' || c == '\n' || (colons && c == ':'); });
+    return std::any_of(text.begin(), text.end(), [colons](char c) {
+        return c == ',' || c == '\r' || c == '\n' || (colons && c == ':');
+    });
 }
 
 std::string formatted(const char* format, double value) {

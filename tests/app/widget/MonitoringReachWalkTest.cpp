@@ -35,7 +35,7 @@ namespace {
 // simulator stands for (recording, ending it), that make data beside the live view, and the print dialog,
 // whose own loop the walk cannot reach offscreen.
 const std::set<std::string> kNotWalkedLive = {
-    "Exit1",         "Monitoringonoff1",       "ToolButton40",         "Record1",
+    "Exit1",           "Monitoringonoff1",       "ToolButton40",       "Record1",
     "Closeqorserver1", "RequestcloseQORServer1", "Createconlinedata1", "Createsimulationdata1",
     "ToolButton47",
 };

@@ -204,7 +204,8 @@ void TypeAndEnter(const TField& field, QWidget& window, const char* input) {
 // click into a field does, so that the window's own default is found, whatever button an earlier opening
 // left the focus on.
 QPushButton* OkButton(QWidget& window) {
-    if (auto* focused = qobject_cast<QPushButton*>(window.focusWidget()); focused != nullptr && focused->isDefault())
+    if (auto* focused = qobject_cast<QPushButton*>(window.focusWidget());
+        focused != nullptr && focused->isDefault())
         focused->clearFocus();
     for (QPushButton* button : window.findChildren<QPushButton*>())
         if (button->isDefault() && button->isVisible() && button->isEnabled()) return button;

@@ -290,7 +290,9 @@ TEST_F(TreeConfigMenus, GridRefusesTextsConfigCsvWouldStoreOtherwise) {
             dialog.findChild<QPushButton*>("BitBtn3")->click();
             EXPECT_TRUE(dialog.isVisible()) << typed.Text;
             ASSERT_EQ(boxes.texts.size(), 1u) << typed.Text;
-            EXPECT_EQ(boxes.texts[0].rfind(std::string(typed.Named) + ": \"" + typed.Text + "\" is not accepted", 0), 0u)
+            EXPECT_EQ(boxes.texts[0].rfind(
+                          std::string(typed.Named) + ": \"" + typed.Text + "\" is not accepted", 0),
+                      0u)
                 << boxes.texts[0];
             dialog.findChild<QPushButton*>("BitBtn2")->click();
         });
