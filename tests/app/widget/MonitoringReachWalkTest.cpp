@@ -43,23 +43,9 @@ const std::set<std::string> kNotWalkedLive = {
 // The simulator's counter and three signals, one area each.
 constexpr int16_t kLiveChannels[] = {1, 2, 3, 4};
 
-class MonitoringReachWalk : public SimulatorMonitoring {
+class MonitoringReachWalk : public SimulatorMainWindow {
 protected:
     QStringList simulatorConnections() const override { return {"--connection", "1:8:1"}; }
-
-    void TearDown() override {
-        if (window_ != nullptr && qor::MonitoringOn) switchMonitoring();
-        window_.reset();
-        for (QWidget* left : QApplication::topLevelWidgets())
-            if (left->isVisible()) left->hide();
-        SimulatorMonitoring::TearDown();
-    }
-
-    // The menu item "Monitoring on/off", as the operator picks it.
-    void switchMonitoring() {
-        window_->CommandMenus()->Action("Monitoringonoff1")->trigger();
-        QCoreApplication::processEvents();
-    }
 
     // The newest stamp of the counter's live curve; none (0) while it holds nothing.
     static double newestStamp() {
@@ -79,8 +65,6 @@ protected:
             window_->Panel1()->AllRefresh();
         }
     }
-
-    std::unique_ptr<qor::TForm1> window_;
 };
 
 TEST_F(MonitoringReachWalk, EveryWindowOpensAndClosesWhileTheLiveViewFollowsTheServer) {
