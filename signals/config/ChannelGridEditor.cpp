@@ -17,6 +17,7 @@
 #include "datasources/OpenedDataFiles.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
+#include "platform/DialogKeys.h"
 #include "signals/ConnectionEdits.h"
 #include "signals/SignalTreeBuild.h"
 #include "signals/config/ConfigDialogTexts.h"
@@ -77,6 +78,8 @@ TFormEditVars::TFormEditVars(QWidget* parent) : QDialog(parent) {
     cancel_->setObjectName("BitBtn2");
     okSave_ = new QPushButton(this);
     okSave_->setObjectName("BitBtn3");
+    // Enter confirms the table and nothing more: writing Config.csv is a button of its own.
+    SetDefaultButton(ok_);
     connect(ok_, &QPushButton::clicked, this, [this] { confirm(false); });
     connect(okSave_, &QPushButton::clicked, this, [this] { confirm(true); });
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);

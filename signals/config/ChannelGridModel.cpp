@@ -5,6 +5,8 @@
 
 #include "model/FieldCuts.h"
 #include "model/SafeParse.h"
+#include "model/TextFields.h"
+#include "model/UnitLang.h"
 
 namespace qor {
 
@@ -29,6 +31,22 @@ constexpr size_t kGridNoteWidth = 63;
 constexpr size_t kGridUnitWidth = 12;
 constexpr size_t kGridGroupWidth = 16;
 constexpr size_t kGridModbusWidth = 7;
+
+constexpr int kGridTextRefusedKey = 1266;  // %1 the channel and column, %2 the text typed
+
+// The text columns whose characters Config.csv cannot all hold, with what it turns into blanks there: the
+// unit (colons too), the Modbus address and the group.
+struct TGridTextColumn {
+    int Column;
+    bool Colons;
+};
+constexpr TGridTextColumn kGridTextColumns[] = {{4, true}, {8, false}, {9, false}};
+
+bool storedOtherwise(std::string_view text, bool colons) {
+    return std::any_of(text.begin(), text.end(), [colons](char c) {
+        return c == ',' || c == '\r' || c == '\n' || (colons && c == ':');
+    });
+}
 
 std::string formatted(const char* format, double value) {
     char text[64];
@@ -114,6 +132,16 @@ TChannelGridRefusal ChannelGridRefusal(const TChannelGridCells& cells, const TCh
                                                        rule == ChannelFieldRule(column.Field, shown[n][2]))
                                  : NumberFieldRefusal(label, cells[n][c], rule);
             if (!message.empty()) return {static_cast<int>(n), column.Column, std::move(message)};
+        }
+    // A text Config.csv would store with blanks in place of some characters is refused where it was typed.
+    for (size_t n = 1; n < cells.size(); ++n)
+        for (const TGridTextColumn& column : kGridTextColumns) {
+            const auto c = static_cast<size_t>(column.Column);
+            const std::string& text = cells[n][c];
+            if ((n < shown.size() && text == shown[n][c]) || !storedOtherwise(text, column.Colons)) continue;
+            return {static_cast<int>(n), column.Column,
+                    FillTextArgs(LangText(LangSection::Label, kGridTextRefusedKey),
+                                 {cells[n][0] + " " + header(column.Column), text})};
         }
     return {};
 }

@@ -199,7 +199,14 @@ void TypeAndEnter(const TField& field, QWidget& window, const char* input) {
     if (field.Cell == nullptr) QTest::keyClick(field.Control, Qt::Key_Return);
 }
 
+// The window's OK: its default button. A push button that has the focus is the default only while it has
+// it (Enter presses the button a user moved to, Cancel as well); the focus is taken off it first, as a
+// click into a field does, so that the window's own default is found, whatever button an earlier opening
+// left the focus on.
 QPushButton* OkButton(QWidget& window) {
+    if (auto* focused = qobject_cast<QPushButton*>(window.focusWidget());
+        focused != nullptr && focused->isDefault())
+        focused->clearFocus();
     for (QPushButton* button : window.findChildren<QPushButton*>())
         if (button->isDefault() && button->isVisible() && button->isEnabled()) return button;
     for (QDialogButtonBox* box : window.findChildren<QDialogButtonBox*>())
@@ -321,13 +328,8 @@ TEST_F(NumberFieldWalk, EveryFieldOfEveryWindowRefusesOrKeepsWhatItCannotHold) {
     std::string faults;
     std::vector<TReachRoad> roads;
     std::set<std::string> listsFed;
-    // Open: under load (the suite at -j8), "Modify variables by table" showed channel 1's group empty, took
-    // "0,5" typed there, and showed it empty again when opened anew; at a light load channel 1 shows its
-    // group and the walk passes the table by (the column holds a name). The row of a connection without
-    // channels takes no typing any more.
-    static const std::set<std::string> kOpenFaults = {"EditVariable1"};
     reach.Walk(kReachDepth, kNotWalked, [&](QWidget& window, const TReachRoad& road, TOpening&) {
-        if (!Fields(window).empty() && !kOpenFaults.count(road.back().Key)) roads.push_back(road);
+        if (!Fields(window).empty()) roads.push_back(road);
         // An editable list with a fixed set of entries takes none but those.
         for (QComboBox* list : window.findChildren<QComboBox*>()) {
             if (!list->isEditable() || list->count() == 0 || kOpenLists.count(list->objectName().toStdString()))
@@ -497,12 +499,6 @@ TEST_F(NumberFieldWalk, OkWithoutAnEditKeepsEveryNumberHeld) {
     // Windows left out, each with its reason (an OK that acts on each press rather than storing fields).
     static const std::set<std::string> kOkActs = {
         "Finddata1",  // OK searches from the first time shown on and moves the view to what it finds
-        // Open: at a machine load of 40 to 60, about one run in three finds the arrangement a template saves
-        // changed by the FFT style's OK without an edit over a dB view, every field shown as typed (so not
-        // the filter the dialog shows, which it now shows for every spectrum view): 54 bytes among the
-        // curves' records differ, a whole number (1 or 256) and the range values beside it.
-        "Phase1",
-        "db1",
     };
     TReachWalk reach(*window_, [this] { putCurves(); });
     reach.Select = SelectFirstElement;
@@ -548,6 +544,23 @@ TEST_F(NumberFieldWalk, OkWithoutAnEditKeepsEveryNumberHeld) {
     std::cout << "windows with number fields opened again: " << windows << ", fields given finer values: "
               << fieldsTyped << "\nnot typed (OK refused, or no field took a finer value):\n"
               << untyped;
+}
+
+// The walks press a window's own OK although an earlier opening left the focus on another of its buttons
+// (which is then the default while it has the focus): pressing Cancel there stored nothing, and the OK
+// without an edit that followed stored the typing instead.
+TEST_F(NumberFieldWalk, OkIsTheWindowsOwnWhereverTheFocusWasLeft) {
+    TReachWalk reach(*window_, [this] { putCurves(); });
+    for (const auto& [road, other] : {std::pair<TReachRoad, const char*>{{{"db1", 0, false}}, "BitBtn2"},
+                                      {{{"EditVariable1", 2, false}}, "BitBtn3"}}) {
+        std::string pressed;
+        const TOpening opening = reach.Open(road, [&](QWidget& window, TOpening&) {
+            window.findChild<QPushButton*>(other)->setFocus();
+            if (QPushButton* ok = OkButton(window)) pressed = ok->objectName().toStdString();
+        });
+        EXPECT_FALSE(opening.Window.empty()) << RoadName(road);
+        EXPECT_EQ(pressed, "BitBtn1") << RoadName(road);
+    }
 }
 
 }  // namespace numberwalk

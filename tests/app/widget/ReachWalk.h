@@ -283,6 +283,9 @@ public:
     // What a user picks in a window before giving its commands, where they act on what is picked (an element
     // of a screen): called in the window before each step given there.
     std::function<void(QWidget&)> Select;
+    // Called after each road of `Walk` was given, whether it reached a window or not (a walk that watches
+    // what each command leaves behind).
+    std::function<void(const TReachRoad&, const TOpening&)> After;
 
     // The roads of the main window's commands: its menus, tool bar and panel pop-ups, the statistics grid's
     // pop-up, then the signal tree's pop-ups, the commands on a node before those on the whole tree (which
@@ -344,6 +347,7 @@ public:
                         steps = WindowSteps(window);
                     visit(window, road, met);
                 });
+                if (After) After(road, opening);
                 if (opening.Stalled) stalled_.push_back(RoadName(road));
                 if (opening.Window.empty() || (opening.FileDialog && !DriveFileDialogs)) {
                     std::string reason = opening.Lost             ? "step not found"

@@ -45,12 +45,12 @@ namespace fs = std::filesystem;
 // The operator's live channels: the simulator's counter and three signals, one area each.
 constexpr int16_t kLiveChannels[] = {1, 2, 3, 4};
 
-class ReportJobMonitoring : public SimulatorMonitoring {
+class ReportJobMonitoring : public SimulatorMainWindow {
 protected:
     QStringList simulatorConnections() const override { return {"--connection", "1:8:1"}; }
 
     void SetUp() override {
-        SimulatorMonitoring::SetUp();
+        SimulatorMainWindow::SetUp();
         if (HasFatalFailure()) return;
         fs::create_directories(data_);
         // The job's file two days back, so that a time axis tells it from the live one.
@@ -70,17 +70,7 @@ protected:
     }
     void TearDown() override {
         stop_ = true;
-        if (window_ != nullptr && qor::MonitoringOn) switchMonitoring();
-        window_.reset();
-        for (QWidget* left : QApplication::topLevelWidgets())
-            if (left->isVisible()) left->hide();
-        SimulatorMonitoring::TearDown();
-    }
-
-    // The menu item "Monitoring on/off", as the operator picks it.
-    void switchMonitoring() {
-        window_->CommandMenus()->Action("Monitoringonoff1")->trigger();
-        QCoreApplication::processEvents();
+        SimulatorMainWindow::TearDown();
     }
 
     // The operator's live view: monitoring switched on (the server's configuration replaces the opened
@@ -126,7 +116,6 @@ protected:
     const fs::path data_ = scratch_.path() / "data";
     double jobStart_ = 0;
     std::atomic<bool> stop_{false};
-    std::unique_ptr<qor::TForm1> window_;
     qor::TReportJobSteps steps_;
 };
 

@@ -3,6 +3,8 @@
 // scratch folder (the program folder, so that the window's deferred start reads its configuration), with a
 // runtime folder and a shared-memory prefix of the test's own. Curves are shown as the signal tree's drop
 // does, and the GUI thread's events run while the test waits.
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QStringList>
@@ -14,10 +16,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/AppStartup.h"
 #include "app/AppTestSupport.h"
+#include "app/MainCommandMenus.h"
 #include "app/MainWindow.h"
 #include "curves/drawing/AreaAxes.h"
 #include "datasources/OnlineState.h"
@@ -94,6 +98,27 @@ protected:
 private:
     std::string oldRuntime_;
     bool hadRuntime_ = false;
+};
+
+// The main window against the simulator, made by a test with the start-up code, and the operator's
+// monitoring switch; the window is closed (monitoring switched off first) before the simulator stops.
+class SimulatorMainWindow : public SimulatorMonitoring {
+protected:
+    void TearDown() override {
+        if (window_ != nullptr && qor::MonitoringOn) switchMonitoring();
+        window_.reset();
+        for (QWidget* left : QApplication::topLevelWidgets())
+            if (left->isVisible()) left->hide();
+        SimulatorMonitoring::TearDown();
+    }
+
+    // The menu item "Monitoring on/off", as the operator picks it.
+    void switchMonitoring() {
+        window_->CommandMenus()->Action("Monitoringonoff1")->trigger();
+        QCoreApplication::processEvents();
+    }
+
+    std::unique_ptr<qor::TForm1> window_;
 };
 
 }  // namespace qortest::app

@@ -271,6 +271,36 @@ TEST_F(TreeConfigMenus, GridEditorStoresTypedCells) {
     EXPECT_EQ(qor::Connections[1].Channels[2].Group, "Drives");
 }
 
+// A text Config.csv would store otherwise (a comma made a blank: "0,5" saved as "0 5") is refused at the
+// table's OK with the channel and the column named, and nothing is stored; Enter confirms the table without
+// writing Config.csv.
+TEST_F(TreeConfigMenus, GridRefusesTextsConfigCsvWouldStoreOtherwise) {
+    const std::vector<qor::TConnection> before = qor::Connections;
+    const struct {
+        int Column;
+        const char* Text;
+        const char* Named;
+    } cases[] = {{8, "0,5", "CH1 Group"}, {9, "40,001", "CH1 Modbus address"}, {4, "m:s", "CH1 Unit"}};
+    for (const auto& typed : cases) {
+        mainTree().Select(connectionNode(0));
+        boxes.texts.clear();
+        WhenShown<qor::TFormEditVars>([&](qor::TFormEditVars& dialog) {
+            EXPECT_TRUE(dialog.findChild<QPushButton*>("BitBtn1")->isDefault());
+            dialog.StringGrid1()->item(0, typed.Column)->setText(typed.Text);
+            dialog.findChild<QPushButton*>("BitBtn3")->click();
+            EXPECT_TRUE(dialog.isVisible()) << typed.Text;
+            ASSERT_EQ(boxes.texts.size(), 1u) << typed.Text;
+            EXPECT_EQ(boxes.texts[0].rfind(
+                          std::string(typed.Named) + ": \"" + typed.Text + "\" is not accepted", 0),
+                      0u)
+                << boxes.texts[0];
+            dialog.findChild<QPushButton*>("BitBtn2")->click();
+        });
+        window->EditVariable1Click();
+        EXPECT_TRUE(qor::Connections == before) << typed.Text;
+    }
+}
+
 // A connection without channels shows one row that holds no channel: nothing can be typed, pasted or
 // deleted there (it would be dropped on Ok without a word), and Ok writes nothing.
 TEST_F(TreeConfigMenus, GridRowOfAConnectionWithoutChannelsTakesNothing) {

@@ -1,0 +1,108 @@
+// The reach walk with monitoring on, as an operator watching the plant opens the windows: the main window
+// is made by the program's start-up code against the recording-server simulator, monitoring is switched on
+// with its menu item and four live channels are shown; then every window the reach walk finds (and the
+// windows those open) is opened and closed while the live curves run. No command may still wait after its
+// bound, and after the walk the live view still follows the server: monitoring on, new samples coming in.
+// A command that ends monitoring (one that puts a recorded file in place of the live view) is named, and
+// monitoring is switched on again before the next road, so that every road is walked live.
+#include <QAction>
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "SimulatorMonitoring.h"
+#include "app/MainCommandMenus.h"
+#include "app/widget/MainWindowShow.h"
+#include "app/widget/ReachFixtures.h"
+#include "app/widget/ReachWalk.h"
+#include "curves/PanelState.h"
+#include "curves/panel/PanelA.h"
+#include "datasources/OnlineState.h"
+#include "main/FakePrograms.h"
+#include "main/WaitFor.h"
+#include "model/CurveModel.h"
+#include "model/HelpDocuments.h"
+
+namespace qortest::app {
+namespace {
+
+// Commands left out: those that end the program or the monitoring itself, that act on the server the
+// simulator stands for (recording, ending it), that make data beside the live view, and the print dialog,
+// whose own loop the walk cannot reach offscreen.
+const std::set<std::string> kNotWalkedLive = {
+    "Exit1",           "Monitoringonoff1",       "ToolButton40",       "Record1",
+    "Closeqorserver1", "RequestcloseQORServer1", "Createconlinedata1", "Createsimulationdata1",
+    "ToolButton47",
+};
+
+// The simulator's counter and three signals, one area each.
+constexpr int16_t kLiveChannels[] = {1, 2, 3, 4};
+
+class MonitoringReachWalk : public SimulatorMainWindow {
+protected:
+    QStringList simulatorConnections() const override { return {"--connection", "1:8:1"}; }
+
+    // The newest stamp of the counter's live curve; none (0) while it holds nothing.
+    static double newestStamp() {
+        const qor::TCurveDataLock lock = qor::LockCurveData();
+        const int buffer = qor::CurveSlots[1][1].BufferIndex;
+        return buffer > 0 && static_cast<size_t>(buffer) < qor::CurveTimes.size() &&
+                       !qor::CurveTimes[buffer].empty()
+                   ? qor::CurveTimes[buffer].back()
+                   : 0;
+    }
+
+    // The live view as the walk needs it before each road: monitoring on, the channels shown.
+    void liveView() {
+        if (!qor::MonitoringOn) switchMonitoring();
+        if (qor::CountUsedAreas() == 0 && qor::ConnectionCount >= 1 && qor::Connections[1].Number == 1) {
+            for (const int16_t channel : kLiveChannels) showChannel(1, channel);
+            window_->Panel1()->AllRefresh();
+        }
+    }
+};
+
+TEST_F(MonitoringReachWalk, EveryWindowOpensAndClosesWhileTheLiveViewFollowsTheServer) {
+    const FakePrograms noOutsidePrograms;  // nothing outside the program is started
+    qor::SetHelpDocumentOpener([](const std::string&) { return true; });
+    window_ = std::make_unique<qor::TForm1>(options());
+    showMainWindowAndWait(*window_);
+    ASSERT_TRUE(qor::ConnectionCount >= 1 && qor::Connections[1].Number == 1);
+    liveView();
+    ASSERT_TRUE(qor::MonitoringOn);
+    ASSERT_TRUE(WaitFor([] { return newestStamp() > 0; }));
+
+    // The roads after which monitoring was off.
+    std::vector<std::string> endedMonitoring;
+    TReachWalk reach(*window_, [this] { liveView(); });
+    reach.Select = SelectFirstElement;
+    reach.After = [&](const TReachRoad& road, const TOpening&) {
+        if (!qor::MonitoringOn) endedMonitoring.push_back(RoadName(road));
+    };
+    size_t visited = 0;
+    reach.Walk(kReachDepth, kNotWalkedLive, [&](QWidget&, const TReachRoad&, TOpening&) { ++visited; });
+    std::string stalled;
+    for (const std::string& road : reach.Stalled()) stalled += "  " + road + "\n";
+    EXPECT_TRUE(stalled.empty()) << "still waiting after " << kReachBoundMs << " ms:\n" << stalled;
+    EXPECT_GT(reach.Reached().size(), 40u) << reach.ReachedList();
+
+    // The live view goes on after every window was closed.
+    liveView();
+    EXPECT_TRUE(qor::MonitoringOn);
+    const double before = newestStamp();
+    EXPECT_TRUE(WaitFor([before] { return newestStamp() > before; })) << "no new live sample after the walk";
+
+    std::cout << "roads visited live: " << visited << ", windows reached: " << reach.Reached().size()
+              << ", not opened: " << reach.NotOpened().size() << "\nmonitoring found off after:\n";
+    for (const std::string& road : endedMonitoring) std::cout << "  " << road << "\n";
+    std::cout << "reached:\n" << reach.ReachedList() << "not opened:\n";
+    for (const auto& [road, reason] : reach.NotOpened()) std::cout << "  " << road << ": " << reason << "\n";
+}
+
+}  // namespace
+}  // namespace qortest::app
