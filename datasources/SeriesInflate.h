@@ -79,11 +79,12 @@ TInflateOutcome MeasureInflatedBytes(const uint8_t* stream, size_t length);
 // keeps exactly its memory.
 inline constexpr size_t kInPlaceStreamBytes = size_t{1} << 20;
 
-// Bytes a room for a series inflated in place holds beyond its samples: the inflation's write ahead and the
-// stored blocks' heads of an honest stream, and a block's worth of a part that compresses worse than the
-// rest.
+// Bytes a room for a series inflated in place holds beyond its samples: the inflation's write ahead, the
+// stored blocks' heads of an honest stream (5 bytes in 64 kB) many times over, and a part of a block that
+// compresses worse than the rest. It is written (the stream lies at the room's end), so it is kept small:
+// a stream that needs more is read again the usual way.
 inline size_t InPlaceSlackBytes(size_t length) {
-    return (size_t{64} << 10) + length / 1024;
+    return (size_t{16} << 10) + length / 256;
 }
 
 // The room in `out` from element `first` for a stream of `length` bytes inflating to `expected` elements,
