@@ -260,8 +260,7 @@ EntryOutcome CompressedChannelRead::seriesUnreadable() const {
 
 EntryOutcome CompressedChannelRead::streamNotInflated(const TInflateOutcome& outcome, int64_t length,
                                                       size_t readLength) const {
-    std::string text = ShownFileName(file_->FileName) +
-                       ", port=" + std::to_string(request_.ConnectionNumber) +
+    std::string text = ShownFileName(file_->FileName) + ", port=" + std::to_string(request_.ConnectionNumber) +
                        ", No=" + std::to_string(request_.ChannelNumber);
     if (!runHeads_)
         text += ", Len=" + std::to_string(length) + ", ReadLen=" + std::to_string(readLength) + "!";
